@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/l10n/s.h"
+
+#include <memory>
+
+// Holds the current message set for code without a screen context.
+class L10n
+{
+public:
+    static const S& current();
+    static void setCurrent(std::shared_ptr<const S> set);
+    // The text of a place of use in the current language.
+    static QString text(const QString& zh, const QString& zhHant, const QString& en)
+    {
+        return current().pick(zh, zhHant, en);
+    }
+};
