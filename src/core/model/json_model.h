@@ -35,6 +35,16 @@ public:
         return value;
     }
 
+    // The maps of the given models as one JSON list, so a stored list stays plain JSON.
+    template<typename M>
+    static Json modelMaps(const QList<M>& models)
+    {
+        JsonList list;
+        for (const auto& m : models)
+            list.append(Json(m.values()));
+        return Json(list);
+    }
+
     virtual QString className() const { return QStringLiteral("JsonModel"); }
     QString toString() const { return className() + u'(' + Json(values_).encodeText() + u')'; }
 
