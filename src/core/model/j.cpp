@@ -63,7 +63,7 @@ double J::dbl(const Json& v)
     const auto m = leadingNumber().match(str(v));
     if (!m.hasMatch())
         return 0;
-    // \d also matches non-ASCII digits; the C parser then stops early, which only ever
+    // \d also matches non-ASCII digits; the reader then stops early, which only ever
     // shortens the number, as the server never sends such digits.
     // from_chars, unlike strtod, ignores the C locale's decimal separator (Qt sets the C
     // locale from the environment, so "12.5" would read as 12 under a German one).

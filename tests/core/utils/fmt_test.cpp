@@ -172,6 +172,34 @@ TEST(FmtAgainstC, IgnoresTheCNumericLocale)
     EXPECT_EQ(Fmt::toDecimal("2.50").toString(), "2.5");
 }
 
+TEST(FmtMoney, ReadsServerValuesLeniently)
+{
+    struct Row
+    {
+        const char* name;
+        Json value;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"integer", Json(88), "88.00"},
+        {"large integer", Json(qint64(123456789012LL)), "123456789012.00"},
+        {"decimal through its double", Json(Decimal(2675, 3)), "2.67"},
+        {"text plus point", Json("+.5"), "0.50"},
+        {"text minus point", Json("-.5"), "-0.50"},
+        {"text trailing point", Json("5."), "5.00"},
+        {"text exponent then junk", Json(" 3e2x"), "300.00"},
+        {"text overflow", Json("1e400"), "Infinity"},
+        {"text negative overflow", Json("-1e400"), "-Infinity"},
+        {"text underflow", Json("1e-400"), "0.00"},
+        {"false", Json(false), "0.00"},
+        {"list", Json(JsonList{}), "0.00"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(Fmt::money(r.value), r.expected);
+    }
+}
+
 TEST(FmtFixed, UsesTheExactBinaryValue)
 {
     EXPECT_EQ(Fmt::fixed(0.1, 20), "0.10000000000000000555");
