@@ -322,7 +322,7 @@ TEST(FmtDates, ParseReadsServerDateTexts)
     struct Row
     {
         const char* text;
-        const char* expected; // "none", or the value in its own time spec
+        const char* expected; // "none", or the value as read in its own zone
         Qt::TimeSpec spec;
     };
     const Row rows[] = {
