@@ -1,8 +1,10 @@
 #include "core/model/j.h"
 
+#include "core/utils/decimal.h"
 #include "core/utils/number_text.h"
 
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -61,13 +63,24 @@ double J::dbl(const Json& v)
     const auto m = leadingNumber().match(str(v));
     if (!m.hasMatch())
         return 0;
-    // \d also matches non-ASCII digits; the C parser then stops early, which only ever
+    // \d also matches non-ASCII digits; the reader then stops early, which only ever
     // shortens the number, as the server never sends such digits.
+    // from_chars, unlike strtod, ignores the C locale's decimal separator (Qt sets the C
+    // locale from the environment, so "12.5" would read as 12 under a German one).
     const QByteArray text = m.captured(1).toLatin1();
-    char* end = nullptr;
-    const double d = std::strtod(text.constData(), &end);
-    if (end == text.constData())
+    const char* begin = text.constData();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    double d = 0;
+    const auto res = std::from_chars(begin, end, d);
+    if (res.ptr == begin)
         return 0;
+    if (res.ec == std::errc::result_out_of_range) {
+        // Overflow gives infinity and underflow zero, as strtod did.
+        const auto exact = Decimal::parse(QString::fromLatin1(begin, res.ptr - begin));
+        return exact ? exact->toDouble() : 0;
+    }
     return d;
 }
 

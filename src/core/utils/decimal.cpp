@@ -2,9 +2,12 @@
 
 #include "core/utils/number_text.h"
 
+#include <charconv>
 #include <cmath>
+#include <stdexcept>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using BigInt = Decimal::BigInt;
 
@@ -32,6 +35,19 @@ BigInt Decimal::pow10(int n)
     r *= small[n];
     return r;
 }
+
+namespace {
+
+// cpp_int reads a leading 0 as an octal prefix ("025" would be 21), so zeros go first.
+BigInt fromDigits(const std::string& digits)
+{
+    const auto first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return BigInt(0);
+    return BigInt(digits.substr(first));
+}
+
+} // namespace
 
 std::optional<Decimal> Decimal::parse(QStringView text)
 {
@@ -84,7 +100,7 @@ std::optional<Decimal> Decimal::parse(QStringView text)
     }
     if (i != n)
         return std::nullopt;
-    BigInt value(digits.empty() ? std::string("0") : digits);
+    BigInt value = fromDigits(digits);
     if (negative)
         value = -value;
     return Decimal(value, int(fraction - exponent));
@@ -97,7 +113,7 @@ Decimal Decimal::fromDouble(double value)
     if (value == 0)
         return Decimal();
     const auto d = NumberText::decompose(value);
-    BigInt unscaled(d.digits.toStdString());
+    BigInt unscaled = fromDigits(d.digits.toStdString());
     if (d.negative)
         unscaled = -unscaled;
     // value = 0.digits * 10^exponent = digits * 10^(exponent - k)
@@ -216,6 +232,8 @@ Decimal Decimal::rounded(int scale, Rounding mode) const
 
 Decimal Decimal::divide(const Decimal& a, const Decimal& b, int scale, Rounding mode)
 {
+    if (b.isZero())
+        throw std::domain_error("Decimal division by zero");
     // a/b * 10^scale = a.u * 10^(b.s - a.s + scale) / b.u
     BigInt num = a.unscaled_;
     BigInt den = b.unscaled_;
@@ -246,12 +264,45 @@ qint64 Decimal::toInt64() const
 double Decimal::toDouble() const
 {
     // Through the decimal text, so the result is the double nearest to the exact value.
-    return std::strtod(toScaledString().toLatin1().constData(), nullptr);
+    // from_chars, unlike strtod, ignores the C locale's decimal separator.
+    const QByteArray text = toScaledString().toLatin1();
+    double out = 0;
+    const auto res = std::from_chars(text.constData(), text.constData() + text.size(), out);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Below the smallest subnormal or above the largest double, as strtod gives.
+        const bool tiny = boost::multiprecision::abs(unscaled_) < pow10(scale_);
+        const double magnitude = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        return sign() < 0 ? -magnitude : magnitude;
+    }
+    return out;
+}
+
+std::string Decimal::digitsOf(const BigInt& value)
+{
+    // Eighteen digits at a time; also spares us a false stringop warning of g++ 12 on cpp_int::str.
+    static const BigInt chunk(quint64(1000000000000000000ULL));
+    BigInt rest = boost::multiprecision::abs(value);
+    std::vector<quint64> low;
+    while (rest >= chunk) {
+        BigInt q, r;
+        boost::multiprecision::divide_qr(rest, chunk, q, r);
+        low.push_back(r.convert_to<quint64>());
+        rest = std::move(q);
+    }
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, rest.convert_to<quint64>());
+    std::string out(buf, res.ptr);
+    for (auto it = low.rbegin(); it != low.rend(); ++it) {
+        res = std::to_chars(buf, buf + sizeof buf, *it);
+        out.append(size_t(18 - (res.ptr - buf)), '0');
+        out.append(buf, res.ptr);
+    }
+    return out;
 }
 
 QString Decimal::toScaledString() const
 {
-    std::string digits = BigInt(boost::multiprecision::abs(unscaled_)).str();
+    std::string digits = digitsOf(unscaled_);
     if (scale_ > 0) {
         if (int(digits.size()) <= scale_)
             digits.insert(0, size_t(scale_ + 1 - digits.size()), '0');

@@ -4,6 +4,7 @@
 #include <boost/multiprecision/cpp_int.hpp>
 #include <compare>
 #include <optional>
+#include <string>
 
 // Exact decimal: an arbitrary-precision unscaled integer and a count of decimal digits.
 // Payment and purchase arithmetic and the exact forms of Fmt rest on it.
@@ -71,6 +72,8 @@ public:
     QString toScaledString() const;
 
     static BigInt pow10(int n);
+    // Decimal digits of the magnitude, no sign: 0 gives "0".
+    static std::string digitsOf(const BigInt& value);
 
 private:
     Decimal withScale(int scale) const; // only to a larger scale

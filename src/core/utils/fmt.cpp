@@ -1,0 +1,263 @@
+#include "core/utils/fmt.h"
+
+#include "core/l10n/s.h"
+#include "core/model/j.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+using BigInt = Decimal::BigInt;
+
+namespace {
+
+// round(e * 10^t) for a non-negative exact value e, ties to even.
+BigInt scaledHalfEven(const Decimal& e, int t)
+{
+    const int s = e.scale();
+    if (t >= s)
+        return e.unscaled() * Decimal::pow10(t - s);
+    const BigInt den = Decimal::pow10(s - t);
+    BigInt q = e.unscaled() / den;
+    const BigInt twice = (e.unscaled() % den) * 2;
+    if (twice > den || (twice == den && (q & 1) != 0))
+        q += 1;
+    return q;
+}
+
+// Integer digits with a point before the last `digits` of them, zero-padded to digits + 1.
+QString placePoint(const BigInt& q, int digits)
+{
+    std::string text = Decimal::digitsOf(q);
+    if (int(text.size()) < digits + 1)
+        text.insert(0, size_t(digits + 1 - int(text.size())), '0');
+    if (digits > 0)
+        text.insert(text.size() - size_t(digits), 1, '.');
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QString nonFiniteText(double x)
+{
+    if (std::isnan(x))
+        return QStringLiteral("NaN");
+    return x > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+}
+
+QString fixedOf(double x, int digits)
+{
+    if (!std::isfinite(x))
+        return nonFiniteText(x);
+    digits = std::max(digits, 0);
+    const QString body = placePoint(scaledHalfEven(Decimal::exactFromDouble(std::fabs(x)), digits), digits);
+    return std::signbit(x) ? QLatin1Char('-') + body : body;
+}
+
+void dropTrailingZeros(QString& text)
+{
+    if (!text.contains(QLatin1Char('.')))
+        return;
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+}
+
+const QString& datePattern()
+{
+    static const QString p = QStringLiteral("yyyy-MM-dd");
+    return p;
+}
+
+const QString& dateTimePattern()
+{
+    static const QString p = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    return p;
+}
+
+} // namespace
+
+QString Fmt::fixed(const Json& value, int digits) { return fixedOf(J::dbl(value), digits); }
+
+QString Fmt::money(const Json& value) { return fixedOf(J::dbl(value), 2); }
+
+QString Fmt::g(const Json& value, int precision)
+{
+    const double x = J::dbl(value);
+    if (std::isnan(x))
+        return QStringLiteral("nan");
+    if (std::isinf(x))
+        return x > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+    if (x == 0)
+        return std::signbit(x) ? QStringLiteral("-0") : QStringLiteral("0");
+    const int p = precision <= 0 ? 1 : precision;
+
+    // Exponential form with p significant digits, correctly rounded from the exact value.
+    const Decimal exact = Decimal::exactFromDouble(std::fabs(x));
+    int exponent = int(Decimal::digitsOf(exact.unscaled()).size()) - 1 - exact.scale();
+    BigInt q = scaledHalfEven(exact, p - 1 - exponent);
+    if (q >= Decimal::pow10(p)) { // 9.99.. rounded up to 10.0..
+        q /= 10;
+        ++exponent;
+    }
+
+    QString out;
+    if (exponent >= -4 && exponent < p) {
+        out = fixedOf(x, p - 1 - exponent);
+        dropTrailingZeros(out);
+        return out;
+    }
+    out = placePoint(q, p - 1);
+    dropTrailingZeros(out);
+    if (x < 0)
+        out.prepend(QLatin1Char('-'));
+    out += QLatin1Char('e');
+    out += exponent < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    out += QString::number(std::abs(exponent)).rightJustified(2, QLatin1Char('0'));
+    return out;
+}
+
+Decimal Fmt::roundDecimal(int digits, double x)
+{
+    if (!std::isfinite(x))
+        return Decimal();
+    return Decimal::exactFromDouble(x).rounded(digits, Decimal::Rounding::HalfAwayFromZero);
+}
+
+double Fmt::round(double x) { return roundDecimal(2, x).toDouble(); }
+
+QString Fmt::trimZero(const Json& value, int digits)
+{
+    const Decimal r = roundDecimal(digits, J::dbl(value));
+    QString text = r.toFixed(std::max(digits, 0), Decimal::Rounding::HalfAwayFromZero);
+    dropTrailingZeros(text);
+    return text;
+}
+
+Decimal Fmt::toDecimal(const Json& value)
+{
+    switch (value.type()) {
+    case Json::Type::Null:
+        return Decimal();
+    case Json::Type::Decimal:
+        return value.decimalValue();
+    case Json::Type::Int:
+        return Decimal(value.intValue());
+    case Json::Type::Real:
+        return Decimal::fromDouble(value.realValue());
+    case Json::Type::String:
+        if (const auto d = Decimal::parse(value.stringValue().trimmed()))
+            return *d;
+        break;
+    default:
+        break;
+    }
+    return Decimal::fromDouble(J::dbl(value));
+}
+
+QString Fmt::zi(const Json& value) { return QString::number(J::integer(value)); }
+
+std::optional<QDateTime> Fmt::tryLongToDate(const Json& value)
+{
+    const qint64 ms = J::integer(value);
+    if (ms > kMaxEpochMs || ms < -kMaxEpochMs)
+        return std::nullopt;
+    QDateTime date = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+QDateTime Fmt::longToDate(const Json& value)
+{
+    const qint64 ms = J::integer(value);
+    if (ms > kMaxEpochMs || ms < -kMaxEpochMs)
+        throw std::out_of_range("epoch milliseconds out of range: " + std::to_string(ms));
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+}
+
+QString Fmt::longToDateStr(const Json& value) { return dateToDateStr(longToDate(value)); }
+
+QString Fmt::longToDateTimeStr(const Json& value) { return dateToDateTimeStr(longToDate(value)); }
+
+QString Fmt::tryLongToDateStr(const Json& value)
+{
+    const auto date = tryLongToDate(value);
+    return date ? dateToDateStr(*date) : QString();
+}
+
+QString Fmt::tryLongToDateTimeStr(const Json& value)
+{
+    const auto date = tryLongToDate(value);
+    return date ? dateToDateTimeStr(*date) : QString();
+}
+
+QString Fmt::dateToDateStr(const QDateTime& date) { return format(date, datePattern()); }
+
+QString Fmt::dateToDateTimeStr(const QDateTime& date) { return format(date, dateTimePattern()); }
+
+QString Fmt::format(const QDateTime& date, const QString& pattern)
+{
+    return QLocale::c().toString(date, pattern);
+}
+
+QString Fmt::displayDate(const QDateTime& date, const S& set)
+{
+    const QString name = set.localeName();
+    if (name.startsWith(QLatin1String("en")))
+        return QLocale(name).toString(date, QStringLiteral("MMM d, yyyy"));
+    return format(date, datePattern());
+}
+
+QDateTime Fmt::startOfDay(const QDateTime& date)
+{
+    return QDateTime(date.date(), QTime(0, 0), Qt::LocalTime);
+}
+
+std::optional<QDateTime> Fmt::parse(const QString& text)
+{
+    QString s = text.trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+    const qsizetype blank = s.indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        s[blank] = QLatin1Char('T');
+
+    // Qt's own ISO reader also takes "2024/01/05" and other near misses, so the form is checked
+    // here: date, optional time with seconds and fraction, optional "Z" or offset.
+    static const QRegularExpression iso(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})"
+        "(?:[Tt](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?"
+        "([Zz]|([+-])(\\d{2})(?::?(\\d{2}))?)?)?$"));
+    const auto m = iso.match(s);
+    if (!m.hasMatch())
+        return std::nullopt;
+    auto number = [&m](int group) { return m.captured(group).toInt(); };
+    const QDate date(number(1), number(2), number(3));
+    int ms = 0;
+    if (m.hasCaptured(7)) // fraction of a second, to the millisecond
+        ms = m.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt();
+    const QTime time(m.hasCaptured(4) ? number(4) : 0, m.hasCaptured(5) ? number(5) : 0,
+                     m.hasCaptured(6) ? number(6) : 0, ms);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+
+    QDateTime result;
+    if (!m.hasCaptured(8)) {
+        result = QDateTime(date, time, Qt::LocalTime);
+    } else if (m.captured(8).compare(QLatin1String("z"), Qt::CaseInsensitive) == 0) {
+        result = QDateTime(date, time, Qt::UTC);
+    } else {
+        const int hours = number(10);
+        const int minutes = m.hasCaptured(11) ? number(11) : 0;
+        if (hours > 23 || minutes > 59)
+            return std::nullopt;
+        const int sign = m.captured(9) == QLatin1String("-") ? -1 : 1;
+        result = QDateTime(date, time, Qt::OffsetFromUTC, sign * (hours * 3600 + minutes * 60));
+    }
+    if (!result.isValid())
+        return std::nullopt;
+    return result;
+}

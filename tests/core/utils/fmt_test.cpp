@@ -1,0 +1,368 @@
+#include "core/utils/fmt.h"
+
+#include "core/model/j.h"
+#include "core/utils/number_text.h"
+#include "message_sets.h"
+
+#include "qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QTimeZone>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+QString optionalDate(const std::optional<QDateTime>& d)
+{
+    return d ? d->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : QStringLiteral("none");
+}
+
+struct Case
+{
+    const char* name;
+    std::function<QString()> call;
+    const char* expected;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class FmtContract : public ::testing::TestWithParam<Case>
+{};
+
+TEST_P(FmtContract, GivesTheAgreedText)
+{
+    EXPECT_EQ(GetParam().call(), QString::fromUtf8(GetParam().expected));
+}
+
+const QDateTime kJan5(QDate(2024, 1, 5), QTime(9, 30));
+
+// The agreed results for odd and tie-breaking inputs.
+const Case kContract[] = {
+    {"fixed_tie_to_even_down", [] { return Fmt::fixed(0.125); }, "0.12"},
+    {"fixed_tie_to_even_up", [] { return Fmt::fixed(0.375); }, "0.38"},
+    {"fixed_2_5_digits_0", [] { return Fmt::fixed(2.5, 0); }, "2"},
+    {"fixed_3_5_digits_0", [] { return Fmt::fixed(3.5, 0); }, "4"},
+    {"fixed_minus_1_5_digits_0", [] { return Fmt::fixed(-1.5, 0); }, "-2"},
+    {"fixed_1_005_below_half", [] { return Fmt::fixed(1.005); }, "1.00"},
+    {"fixed_2_675", [] { return Fmt::fixed(2.675); }, "2.67"},
+    {"fixed_12_345_above_half", [] { return Fmt::fixed(12.345); }, "12.35"},
+    {"fixed_0_005", [] { return Fmt::fixed(0.005); }, "0.01"},
+    {"fixed_0_015", [] { return Fmt::fixed(0.015); }, "0.01"},
+    {"fixed_0_025", [] { return Fmt::fixed(0.025); }, "0.03"},
+    {"fixed_small_negative", [] { return Fmt::fixed(-0.001); }, "-0.00"},
+    {"fixed_negative_zero", [] { return Fmt::fixed(-0.0); }, "-0.00"},
+    {"fixed_no_grouping", [] { return Fmt::fixed(12345.678); }, "12345.68"},
+    {"fixed_1e21_no_exponent", [] { return Fmt::fixed(1e21); }, "1000000000000000000000.00"},
+    {"money_nothing", [] { return Fmt::money(Json()); }, "0.00"},
+    {"money_true", [] { return Fmt::money(true); }, "1.00"},
+    {"money_text_without_number", [] { return Fmt::money("abc"); }, "0.00"},
+    {"money_text_leading_number", [] { return Fmt::money("12.5kg"); }, "12.50"},
+    {"money_nan", [] { return Fmt::money(kNaN); }, "NaN"},
+    {"money_infinity", [] { return Fmt::money(kInf); }, "Infinity"},
+    {"trimZero_tie_away", [] { return Fmt::trimZero(0.125); }, "0.13"},
+    {"trimZero_2_5_digits_0", [] { return Fmt::trimZero(2.5, 0); }, "3"},
+    {"trimZero_minus_2_5_digits_0", [] { return Fmt::trimZero(-2.5, 0); }, "-3"},
+    {"trimZero_1_10", [] { return Fmt::trimZero(1.10); }, "1.1"},
+    {"trimZero_100", [] { return Fmt::trimZero(100); }, "100"},
+    {"trimZero_0", [] { return Fmt::trimZero(0); }, "0"},
+    {"trimZero_small_negative", [] { return Fmt::trimZero(-0.001); }, "0"},
+    {"trimZero_nan", [] { return Fmt::trimZero(kNaN); }, "0"},
+    {"round_0_125", [] { return NumberText::withFraction(Fmt::round(0.125)); }, "0.13"},
+    {"round_2_675", [] { return NumberText::withFraction(Fmt::round(2.675)); }, "2.67"},
+    {"round_nan", [] { return NumberText::withFraction(Fmt::round(kNaN)); }, "0.0"},
+    {"g_0_0001", [] { return Fmt::g(0.0001); }, "0.0001"},
+    {"g_0_00001", [] { return Fmt::g(0.00001); }, "1e-05"},
+    {"g_123456", [] { return Fmt::g(123456); }, "123456"},
+    {"g_1234567", [] { return Fmt::g(1234567); }, "1.23457e+06"},
+    {"g_minus_1234567", [] { return Fmt::g(-1234567); }, "-1.23457e+06"},
+    {"g_100", [] { return Fmt::g(100); }, "100"},
+    {"g_123_456", [] { return Fmt::g(123.456); }, "123.456"},
+    {"g_0_1_plus_0_2", [] { return Fmt::g(0.1 + 0.2); }, "0.3"},
+    {"g_0_000123456789", [] { return Fmt::g(0.000123456789); }, "0.000123457"},
+    {"g_precision_2", [] { return Fmt::g(1234.5678, 2); }, "1.2e+03"},
+    {"g_precision_0", [] { return Fmt::g(5, 0); }, "5"},
+    {"g_1e21", [] { return Fmt::g(1e21); }, "1e+21"},
+    {"g_zero", [] { return Fmt::g(0.0); }, "0"},
+    {"g_negative_zero", [] { return Fmt::g(-0.0); }, "-0"},
+    {"g_nan", [] { return Fmt::g(kNaN); }, "nan"},
+    {"g_negative_infinity", [] { return Fmt::g(-kInf); }, "-inf"},
+    {"zi_12", [] { return Fmt::zi(12); }, "12"},
+    {"zi_text_12_9", [] { return Fmt::zi("12.9"); }, "12"},
+    {"zi_minus_3_7", [] { return Fmt::zi(-3.7); }, "-3"},
+    {"zi_nothing", [] { return Fmt::zi(Json()); }, "0"},
+    {"toDecimal_0_1", [] { return Fmt::toDecimal(0.1).toString(); }, "0.1"},
+    {"toDecimal_text_with_blanks", [] { return Fmt::toDecimal(" 2.50 ").toString(); }, "2.5"},
+    {"toDecimal_7", [] { return Fmt::toDecimal(7).toString(); }, "7"},
+    {"displayDate_english", [] { return Fmt::displayDate(kJan5, TestSet::en()); }, "Jan 5, 2024"},
+    {"displayDate_chinese", [] { return Fmt::displayDate(kJan5, TestSet::zh()); }, "2024-01-05"},
+    {"displayDate_traditional", [] { return Fmt::displayDate(kJan5, TestSet::zhHant()); }, "2024-01-05"},
+    {"parse_empty", [] { return optionalDate(Fmt::parse("")); }, "none"},
+    {"parse_blank", [] { return optionalDate(Fmt::parse("   ")); }, "none"},
+    {"parse_slashes", [] { return optionalDate(Fmt::parse("2024/01/05")); }, "none"},
+    {"startOfDay",
+     [] { return optionalDate(Fmt::startOfDay(QDateTime(QDate(2024, 3, 10), QTime(17, 45)))); },
+     "2024-03-10 00:00:00.000"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edges, FmtContract, ::testing::ValuesIn(kContract),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Sets LC_NUMERIC for one scope and puts the previous one back.
+class NumericLocale
+{
+public:
+    explicit NumericLocale(const char* name) : previous_(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        ok_ = std::setlocale(LC_NUMERIC, name) != nullptr;
+    }
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+    bool ok() const { return ok_; }
+
+private:
+    std::string previous_;
+    bool ok_ = false;
+};
+
+// printf is the reference for the C conversions; the values include ties, carries into a new
+// digit, subnormals and the ends of the double range.
+const double kSamples[] = {0.5,          1.5,        2.5,       0.125,     0.375,       9.995,
+                           9.9999999,    99999.5,    999999.5,  0.0001,    0.00009999,  0.000099995,
+                           1e-5,         123.456,    1e15,      1e16 + 2,  1e21,        1e22,
+                           1.7976931348623157e308,  2.2250738585072014e-308, 5e-324,   0.1 + 0.2,
+                           -2.675,       -1234567.0, 3.14159265358979, 1.0 / 3, 2.0 / 3, 65536.125};
+
+TEST(FmtAgainstC, FixedAndGMatchPrintfInTheCLocale)
+{
+    NumericLocale c("C");
+    ASSERT_TRUE(c.ok());
+    char buf[2048];
+    for (double x : kSamples) {
+        for (double v : {x, -x}) {
+            for (int digits : {0, 1, 2, 3, 6, 10, 17, 25}) {
+                SCOPED_TRACE(::testing::Message() << std::hexfloat << v << " digits " << digits);
+                std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+                EXPECT_EQ(Fmt::fixed(v, digits), QString::fromLatin1(buf));
+                std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+                EXPECT_EQ(Fmt::g(v, digits), QString::fromLatin1(buf));
+            }
+        }
+    }
+}
+
+TEST(FmtAgainstC, IgnoresTheCNumericLocale)
+{
+    NumericLocale german("de_DE.UTF-8");
+    if (!german.ok())
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed here";
+    EXPECT_EQ(Fmt::money(12.345), "12.35");
+    EXPECT_EQ(Fmt::money("12.5kg"), "12.50");
+    EXPECT_EQ(Fmt::g(1234567), "1.23457e+06");
+    EXPECT_EQ(Fmt::trimZero(0.125), "0.13");
+    EXPECT_EQ(Fmt::round(2.675), 2.67);
+    EXPECT_EQ(Fmt::toDecimal("2.50").toString(), "2.5");
+}
+
+TEST(FmtMoney, ReadsServerValuesLeniently)
+{
+    struct Row
+    {
+        const char* name;
+        Json value;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"integer", Json(88), "88.00"},
+        {"large integer", Json(qint64(123456789012LL)), "123456789012.00"},
+        {"decimal through its double", Json(Decimal(2675, 3)), "2.67"},
+        {"text plus point", Json("+.5"), "0.50"},
+        {"text minus point", Json("-.5"), "-0.50"},
+        {"text trailing point", Json("5."), "5.00"},
+        {"text exponent then junk", Json(" 3e2x"), "300.00"},
+        {"text overflow", Json("1e400"), "Infinity"},
+        {"text negative overflow", Json("-1e400"), "-Infinity"},
+        {"text underflow", Json("1e-400"), "0.00"},
+        {"false", Json(false), "0.00"},
+        {"list", Json(JsonList{}), "0.00"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(Fmt::money(r.value), r.expected);
+    }
+}
+
+TEST(FmtFixed, UsesTheExactBinaryValue)
+{
+    EXPECT_EQ(Fmt::fixed(0.1, 20), "0.10000000000000000555");
+    EXPECT_EQ(Fmt::fixed(0.1, 60), "0.100000000000000005551115123125782702118158340454101562500000");
+    EXPECT_EQ(Fmt::fixed(5e-324, 0), "0");
+    EXPECT_EQ(Fmt::fixed(-5e-324), "-0.00");
+    const QString tiny = Fmt::fixed(5e-324, 1074);
+    // 2^-1074 has 751 significant digits, starting at the 324th decimal.
+    EXPECT_EQ(tiny.size(), 1076);
+    EXPECT_EQ(tiny.left(2 + 323 + 18), "0." + QString(323, '0') + "494065645841246544");
+    EXPECT_TRUE(tiny.endsWith("533447265625")) << tiny.right(12).toStdString();
+    EXPECT_EQ(Fmt::fixed(1.5, -3), "2"); // a negative count is no count
+    EXPECT_EQ(Fmt::fixed(-kInf), "-Infinity");
+    EXPECT_EQ(Fmt::fixed("  -7.126 "), "-7.13");
+}
+
+TEST(FmtRoundDecimal, RoundsHalfAwayOnTheExactValue)
+{
+    struct Row
+    {
+        int digits;
+        double x;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {2, 0.125, "0.13"},  {2, -0.125, "-0.13"}, {2, 1.005, "1"},  {2, 2.675, "2.67"},
+        {0, 0.5, "1"},       {0, -0.5, "-1"},      {1, 0.05, "0.1"}, {3, 1e-4, "0"},
+        {2, kNaN, "0"},      {2, kInf, "0"},       {2, -kInf, "0"},  {-1, 125.0, "130"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.x << " digits " << r.digits);
+        EXPECT_EQ(Fmt::roundDecimal(r.digits, r.x).toString(), r.expected);
+    }
+    EXPECT_EQ(Fmt::trimZero(1234.5, 0), "1235");
+    EXPECT_EQ(Fmt::trimZero("3.14159", 4), "3.1416");
+    EXPECT_EQ(Fmt::trimZero(-0.004), "0");
+    EXPECT_EQ(Fmt::trimZero(-0.006), "-0.01");
+}
+
+TEST(FmtToDecimal, ReadsEveryKindOfValue)
+{
+    struct Row
+    {
+        const char* name;
+        Json value;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"nothing", Json(), "0"},
+        {"decimal kept", Json(Decimal(12345, 3)), "12.345"},
+        {"large integer exact", Json(qint64(9007199254740993LL)), "9007199254740993"},
+        {"real shortest text", Json(2.675), "2.675"},
+        {"real tiny", Json(1e-7), "0.0000001"},
+        {"real nan", Json(kNaN), "0"},
+        {"real infinity", Json(-kInf), "0"},
+        {"text exponent", Json("1.5e3"), "1500"},
+        {"text with unit falls back", Json("12.5kg"), "12.5"},
+        {"text without number", Json("abc"), "0"},
+        {"truth", Json(true), "1"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(Fmt::toDecimal(r.value).toString(), r.expected);
+    }
+}
+
+TEST(FmtDates, EpochMillisecondsBecomeLocalTimes)
+{
+    const QDateTime local(QDate(2024, 1, 5), QTime(10, 20, 30));
+    const qint64 ms = local.toMSecsSinceEpoch();
+    EXPECT_EQ(Fmt::longToDateTimeStr(ms), "2024-01-05 10:20:30");
+    EXPECT_EQ(Fmt::longToDateStr(QString::number(ms)), "2024-01-05");
+    EXPECT_EQ(Fmt::longToDate(double(ms)).timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(Fmt::longToDate(0).toUTC().toString(Qt::ISODate), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(Fmt::longToDate(1704421230123).toUTC().toString(Qt::ISODateWithMs),
+              "2024-01-05T02:20:30.123Z");
+    EXPECT_EQ(Fmt::tryLongToDateTimeStr(ms), "2024-01-05 10:20:30");
+    EXPECT_EQ(Fmt::dateToDateStr(local), "2024-01-05");
+    EXPECT_EQ(Fmt::dateToDateTimeStr(local), "2024-01-05 10:20:30");
+}
+
+TEST(FmtDates, MillisecondsOutOfRange)
+{
+    const qint64 limit = Fmt::kMaxEpochMs;
+    EXPECT_NO_THROW(Fmt::longToDate(limit));
+    EXPECT_NO_THROW(Fmt::longToDate(-limit));
+    for (const Json& v : {Json(limit + 1), Json(-limit - 1), Json(QStringLiteral("9e15")), Json(1e300)}) {
+        SCOPED_TRACE(J::str(v).toStdString());
+        EXPECT_THROW(Fmt::longToDate(v), std::out_of_range);
+        EXPECT_THROW(Fmt::longToDateStr(v), std::out_of_range);
+        EXPECT_THROW(Fmt::longToDateTimeStr(v), std::out_of_range);
+        EXPECT_FALSE(Fmt::tryLongToDate(v).has_value());
+        EXPECT_EQ(Fmt::tryLongToDateStr(v), QString());
+        EXPECT_EQ(Fmt::tryLongToDateTimeStr(v), QString());
+    }
+}
+
+TEST(FmtDates, FormatUsesEnglishSymbolsWhateverTheDefaultLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QDateTime d(QDate(2024, 3, 1), QTime(8, 5, 9));
+    EXPECT_EQ(Fmt::format(d, "ddd MMM d HH:mm"), "Fri Mar 1 08:05");
+    EXPECT_EQ(Fmt::format(d, "MM-dd"), "03-01");
+    EXPECT_EQ(Fmt::displayDate(d, TestSet::en()), "Mar 1, 2024");
+    QLocale::setDefault(previous);
+}
+
+TEST(FmtDates, StartOfDayIsLocalMidnightOfTheSameCalendarDay)
+{
+    const QDateTime utcLate(QDate(2024, 3, 10), QTime(23, 59, 59, 999), QTimeZone::utc());
+    const QDateTime start = Fmt::startOfDay(utcLate);
+    EXPECT_EQ(start.timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(start.date(), QDate(2024, 3, 10));
+    EXPECT_EQ(start.time(), QTime(0, 0));
+}
+
+TEST(FmtDates, ParseReadsServerDateTexts)
+{
+    struct Row
+    {
+        const char* text;
+        const char* expected; // "none", or the value as read in its own zone
+        Qt::TimeSpec spec;
+    };
+    const Row rows[] = {
+        {"2024-01-05 10:20:30", "2024-01-05 10:20:30.000", Qt::LocalTime},
+        {"2024-01-05 10:20:30+08:00", "2024-01-05 10:20:30.000", Qt::OffsetFromUTC},
+        {"  2024-01-05T10:20:30  ", "2024-01-05 10:20:30.000", Qt::LocalTime},
+        {"2024-01-05 10:20:30.250", "2024-01-05 10:20:30.250", Qt::LocalTime},
+        {"2024-01-05T10:20:30Z", "2024-01-05 10:20:30.000", Qt::UTC},
+        {"2024-01-05T10:20:30+08:00", "2024-01-05 10:20:30.000", Qt::OffsetFromUTC},
+        {"2024-01-05T10:20:30.1234567z", "2024-01-05 10:20:30.123", Qt::UTC},
+        {"2024-01-05 10:20:30,5-0530", "2024-01-05 10:20:30.500", Qt::OffsetFromUTC},
+        {"2024-01-05T10:20", "2024-01-05 10:20:00.000", Qt::LocalTime},
+        {"2024-01-05", "2024-01-05 00:00:00.000", Qt::LocalTime},
+        {"2024-02-30", "none", Qt::LocalTime},
+        {"2024-01-05T25:00", "none", Qt::LocalTime},
+        {"2024-01-05T10:20:30+25:00", "none", Qt::LocalTime},
+        {"2024/01/05 10:20:30", "none", Qt::LocalTime},
+        {"2024-1-5", "none", Qt::LocalTime},
+        {"2024-01-05  10:20:30", "none", Qt::LocalTime},
+        {"2024-01-05 10:20:30 x", "none", Qt::LocalTime},
+        {"2024-13-05", "none", Qt::LocalTime},
+        {"05.01.2024", "none", Qt::LocalTime},
+        {"abc", "none", Qt::LocalTime},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        const auto d = Fmt::parse(QString::fromLatin1(r.text));
+        EXPECT_EQ(optionalDate(d), r.expected);
+        if (d) {
+            EXPECT_EQ(d->timeSpec(), r.spec);
+        }
+    }
+    const auto east = Fmt::parse("2024-01-05 10:20:30+08:00");
+    const auto west = Fmt::parse("2024-01-05 10:20:30-0530");
+    ASSERT_TRUE(east && west);
+    EXPECT_EQ(east->toUTC().toString(Qt::ISODate), "2024-01-05T02:20:30Z");
+    EXPECT_EQ(west->toUTC().toString(Qt::ISODate), "2024-01-05T15:50:30Z");
+    const auto local = Fmt::parse("2024-01-05 10:20:30");
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->toMSecsSinceEpoch(), QDateTime(QDate(2024, 1, 5), QTime(10, 20, 30)).toMSecsSinceEpoch());
+}
+
+} // namespace
