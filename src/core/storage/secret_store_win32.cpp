@@ -7,6 +7,10 @@
 #include <windows.h>
 #include <dpapi.h>
 
+#ifdef _MSC_VER
+#pragma comment(lib, "crypt32")
+#endif
+
 namespace {
 
 const QString kSealedPrefix = QStringLiteral("dpapi:v1:");

@@ -341,7 +341,7 @@ TEST_F(PrefsTest, AFailedSaveRaisesAndKeepsTheValueInMemory)
         await(Prefs::init());
         EXPECT_THROW(await(Prefs::setString("AuthCode", QString("C01"))), PrefsWriteError);
         EXPECT_EQ(Prefs::string("AuthCode"), "C01");
-        // A second writer waiting behind the failed one is told as well.
+        // Writers queued behind a failed save get a save of their own, and its failure.
         auto first = Prefs::setBool("a", true);
         auto second = Prefs::setBool("b", true);
         EXPECT_THROW(await(std::move(first)), PrefsWriteError);
