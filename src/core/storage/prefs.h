@@ -3,6 +3,7 @@
 #include "core/model/json.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
@@ -21,8 +22,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The local key-value preference store: reads come from the in-memory copy, writes complete
-// when the store has saved. The key "Password" is stored only under per-user protection.
+class SecretStore;
+
+// The local key-value preference store: one JSON file in the per-user data folder. Reads come
+// from the in-memory copy; writes change it at once and complete when the file has been saved
+// (one save at a time, each with everything written before it). The key "Password" is kept
+// only under per-user protection (SecretStore); where none is available it is not kept.
 class Prefs
 {
 public:
@@ -46,6 +51,17 @@ public:
     static QCoro::Task<void> setJson(const QString& key, const Json& value);
     static QCoro::Task<void> remove(const QString& key);
 
-    // Tests: closes the store and forgets its contents, so init opens it afresh.
+    // Where the store lives: the file set for tests, else "tessaro/prefs.json" in the
+    // per-user data folder.
+    static QString storePath();
+
+    // Tests: closes the store and forgets its contents (its file and protected values too),
+    // so init opens it afresh.
     static void resetForTests();
+    // Tests: closes the store but keeps its file, so init reads what was saved.
+    static void closeForTests();
+    // Tests: the file to use from the next init on; empty restores the default place.
+    static void setStorePathForTests(const QString& path);
+    // Tests: the protection of "Password" from the next init on; null restores the platform's.
+    static void setSecretStoreForTests(std::shared_ptr<SecretStore> store);
 };

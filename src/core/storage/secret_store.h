@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+// Per-user protection of a secret preference value. What the preference file keeps is the
+// sealed text this returns, never the secret itself.
+class SecretStore
+{
+public:
+    virtual ~SecretStore() = default;
+
+    // Protects the secret for the current user. Returns the sealed text to keep in the
+    // preference file, or nullopt when no protection is available: then nothing was stored.
+    virtual std::optional<QString> protect(const QString& key, const QString& secret) = 0;
+
+    // The secret back from its sealed text; nullopt when it cannot be recovered (another
+    // user, another machine, damaged data, keyring gone).
+    virtual std::optional<QString> unprotect(const QString& key, const QString& sealed) = 0;
+
+    // Forgets a secret that is no longer kept.
+    virtual void discard(const QString& key, const QString& sealed) = 0;
+
+    // Windows: the user's data-protection service. Linux: the desktop keyring through
+    // libsecret when one answers. Elsewhere a store that protects nothing.
+    static std::shared_ptr<SecretStore> platformDefault();
+};
