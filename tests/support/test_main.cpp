@@ -1,3 +1,5 @@
+#include "core/storage/prefs.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,8 @@ int main(int argc, char** argv)
     QDir().mkpath(home.filePath("runtime"));
     QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", home.filePath("runtime").toUtf8());
+    // Each test program keeps its preferences in its own temporary folder.
+    Prefs::setStorePathForTests(home.filePath("prefs.json"));
     QApplication app(argc, argv);
     QApplication::setOrganizationName("TessaroTests");
     QApplication::setApplicationName("tessaro-tests");
