@@ -9,6 +9,7 @@
 class L10n
 {
 public:
+    // The reference holds until the next setCurrent(); keep currentShared() to hold it longer.
     static const S& current();
     static std::shared_ptr<const S> currentShared();
     static void setCurrent(std::shared_ptr<const S> set);

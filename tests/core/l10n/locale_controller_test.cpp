@@ -1,4 +1,5 @@
 #include "core/l10n/locale_controller.h"
+#include "core/l10n/s.h"
 #include "locale_printer.h"
 #include "core/storage/prefs.h"
 
@@ -49,6 +50,9 @@ TEST_P(SystemLocaleResolution, FirstSystemLocaleMapsOntoSupportedSet)
         << "parsed " << c.systemTag;
     EXPECT_EQ(LocaleController::resolveLocale(std::nullopt, {Locale::fromQLocale(QLocale(c.systemTag))}), c.expected)
         << "QLocale " << c.systemTag;
+    // The window's message set is the one loaded for the result.
+    const Locale resolved = LocaleController::resolveLocale(std::nullopt, {Locale::parse(c.systemTag)});
+    EXPECT_EQ(S::delegate().load(resolved)->localeName(), c.expected.toString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SystemLocaleResolution,
@@ -73,6 +77,7 @@ TEST(LocaleResolution, ChoiceAndSystemListPrecedence)
 {
     const QList<Locale> english{Locale::parse("en_US")};
     EXPECT_EQ(LocaleController::resolveLocale(std::nullopt, {}), kZh) << "nothing known";
+    EXPECT_EQ(S::delegate().load(LocaleController::resolveLocale(std::nullopt, {}))->kind(), S::Kind::Zh);
     EXPECT_EQ(LocaleController::resolveLocale(kZhHant, english), kZhHant) << "choice wins over system";
     EXPECT_EQ(LocaleController::resolveLocale(kZh, english), kZh);
     EXPECT_EQ(LocaleController::resolveLocale(Locale::parse("zh_HK"), {}), kZhHant) << "a raw choice is mapped";
