@@ -5,7 +5,7 @@
 
 namespace l10n_text {
 
-// Joins the literal pieces and parameters of a message with nothing added between them.
+// Joins the literal parts and parameters of a message with nothing added between them.
 template <typename... Parts>
 QString cat(const Parts&... parts)
 {

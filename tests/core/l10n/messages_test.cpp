@@ -32,7 +32,7 @@ TEST_P(MessageTexts, EachSetSpellsItsOwnText)
     EXPECT_EQ(c.message(SEn()), c.en);
 }
 
-// Parameterised messages: the pieces and the parameters joined with nothing added, and the
+// Parameterised messages: the literal parts and the parameters joined with nothing added, and the
 // English plural rule (singular only for exactly one; 0 is plural where no zero form exists).
 INSTANTIATE_TEST_SUITE_P(
     Parameterised, MessageTexts,
@@ -132,8 +132,8 @@ TEST(PagedRecordCountLabel, OnlySimplifiedChineseEndsWithABlank)
     EXPECT_FALSE(SEn().pagedRecordCountLabel(3, 10, 1, 1).endsWith(u' '));
 }
 
-// The notice is the first piece, the product name and the second piece.
-TEST(SmsNotice, ProductSitsBetweenTheTwoPiecesInEveryLanguage)
+// The notice is the first part, the product name and the second part.
+TEST(SmsNotice, ProductSitsBetweenTheTwoPartsInEveryLanguage)
 {
     const struct
     {
