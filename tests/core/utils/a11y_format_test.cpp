@@ -75,8 +75,8 @@ TEST(SpokenDate, MonthWordFollowsTheLocaleNameAndLayoutTheKind)
 {
     // A set of another language with an English-like locale name keeps the English layout,
     // and one whose name is not English reads the month as a number.
-    const TestSet upperEnglish(S::Kind::En, QStringLiteral("EN_gb"));
-    const TestSet otherName(S::Kind::En, QStringLiteral("fr"));
+    const NamedEnglishSet upperEnglish(QStringLiteral("EN_gb"));
+    const NamedEnglishSet otherName(QStringLiteral("fr"));
     EXPECT_EQ(A11yFormat::date(day(2024, 2, 29), upperEnglish), "February 29, 2024");
     EXPECT_EQ(A11yFormat::date(day(2024, 2, 29), otherName), "2 29, 2024");
 }

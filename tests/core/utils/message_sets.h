@@ -1,32 +1,36 @@
 #pragma once
 
-#include "core/l10n/s.h"
+#include "core/l10n/s_en.h"
+#include "core/l10n/s_zh.h"
+#include "core/l10n/s_zh_hant.h"
 
-// Minimal message sets of the three languages, for texts picked by kind and locale name.
-class TestSet : public S
+// The three message sets, and an English set under another locale name.
+class TestSet
 {
 public:
-    TestSet(Kind kind, QString localeName) : kind_(kind), localeName_(std::move(localeName)) {}
-    Kind kind() const override { return kind_; }
-    QString localeName() const override { return localeName_; }
+    static const S& zh()
+    {
+        static const SZh s;
+        return s;
+    }
+    static const S& zhHant()
+    {
+        static const SZhHant s;
+        return s;
+    }
+    static const S& en()
+    {
+        static const SEn s;
+        return s;
+    }
+};
 
-    static const TestSet& zh()
-    {
-        static const TestSet s(Kind::Zh, QStringLiteral("zh"));
-        return s;
-    }
-    static const TestSet& zhHant()
-    {
-        static const TestSet s(Kind::ZhHant, QStringLiteral("zh_Hant"));
-        return s;
-    }
-    static const TestSet& en()
-    {
-        static const TestSet s(Kind::En, QStringLiteral("en"));
-        return s;
-    }
+class NamedEnglishSet : public SEn
+{
+public:
+    explicit NamedEnglishSet(QString name) : name_(std::move(name)) {}
+    QString localeName() const override { return name_; }
 
 private:
-    Kind kind_;
-    QString localeName_;
+    QString name_;
 };
