@@ -109,7 +109,7 @@ void PageLifecycle::disposeSubtree(QWidget* root)
             page->lifecycleDispose();
 }
 
-bool PageLifecycle::isVisible() const
+bool PageLifecycle::isShownForLifecycle() const
 {
     return LifecycleVisibility::of(host_).value_or(true);
 }
@@ -199,7 +199,7 @@ void PageLifecycle::lifecycleDispose()
 
 void PageLifecycle::notifyAppear()
 {
-    if (!mounted_ || !isVisible() || appeared_)
+    if (!mounted_ || !isShownForLifecycle() || appeared_)
         return;
     appeared_ = true;
     viewWillAppear();
@@ -235,7 +235,7 @@ void PageLifecycle::scheduleFirstAppear()
 
 void PageLifecycle::appearOrFirst()
 {
-    if (!mounted_ || !isVisible() || !isCurrentRoute())
+    if (!mounted_ || !isShownForLifecycle() || !isCurrentRoute())
         return;
     if (appearedOnce_)
         notifyAppear();
@@ -250,13 +250,13 @@ void PageLifecycle::didPush()
 
 void PageLifecycle::didPushNext()
 {
-    if (mounted_ && isVisible())
+    if (mounted_ && isShownForLifecycle())
         notifyDisappear();
 }
 
 void PageLifecycle::didPop()
 {
-    if (mounted_ && isVisible())
+    if (mounted_ && isShownForLifecycle())
         notifyDisappear();
 }
 
@@ -297,13 +297,13 @@ void PageLifecycle::didHostOriginReturn()
 void PageLifecycle::hostOriginReturnAppear()
 {
     // Deliberately no appeared check: the page never left the screen beside the pane.
-    if (mounted_ && isVisible() && appearedOnce_)
+    if (mounted_ && isShownForLifecycle() && appearedOnce_)
         viewWillAppear();
 }
 
 void PageLifecycle::didBridgePushNext()
 {
-    if (AppNavigator::shouldBridgePaneLifecycle(bridgedRoute_) && mounted_ && isVisible() && isCurrentRoute())
+    if (AppNavigator::shouldBridgePaneLifecycle(bridgedRoute_) && mounted_ && isShownForLifecycle() && isCurrentRoute())
         notifyDisappear();
 }
 
@@ -327,6 +327,6 @@ void PageLifecycle::didBridgePopNext()
 
 void PageLifecycle::didBridgePop()
 {
-    if (mounted_ && isVisible() && isCurrentRoute())
+    if (mounted_ && isShownForLifecycle() && isCurrentRoute())
         notifyDisappear();
 }

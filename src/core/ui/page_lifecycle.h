@@ -74,7 +74,7 @@ public:
 
 private:
     class Bridge;
-    bool isVisible() const;
+    bool isShownForLifecycle() const;
     bool isCurrentRoute() const;
     void notifyAppear();
     void notifyDisappear();
