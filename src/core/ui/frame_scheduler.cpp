@@ -35,11 +35,16 @@ void FrameScheduler::runFrame()
 
 void FrameScheduler::settle(int maxRounds)
 {
-    for (int i = 0; i < maxRounds; ++i) {
+    // Resumed coroutines may post further work; a few quiet rounds in a row mean nothing is left.
+    int quiet = 0;
+    for (int i = 0; i < maxRounds && quiet < 3; ++i) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!instance().hasPendingCallbacks())
-            return;
-        instance().runFrame();
+        if (instance().hasPendingCallbacks()) {
+            instance().runFrame();
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
     }
 }
