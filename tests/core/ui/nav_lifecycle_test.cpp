@@ -254,9 +254,9 @@ TEST_F(PaneLifecycleTest, DialogFromTheHostPageLeavesThePaneAloneAndReturnsToThe
     EXPECT_EQ(nav.log.count(QStringLiteral("MemberListPage:disappear")), 0);
 }
 
-TEST_F(PaneLifecycleTest, PlainPopupOverThePaneRouteStillBridges)
+TEST_F(PaneLifecycleTest, PageRouteOverThePaneRouteIsBridged)
 {
-    // A non-presentation page pushed on the root over the pane covers the pane's page.
+    // A full page pushed on the root over the pane covers the page inside the pane.
     nav.push(QStringLiteral("SettingsPage"));
     EXPECT_EQ(nav.log.count(QStringLiteral("MemberDetailPage:disappear")), 1);
     nav.navigator->pop();

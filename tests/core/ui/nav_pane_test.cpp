@@ -192,3 +192,70 @@ INSTANTIATE_TEST_SUITE_P(Widths, DetailReturnTest,
                          [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
+
+namespace {
+
+TEST(HostRouteCoveredByPane, OnlyWhileTheTwoPaneRouteDirectlyAboveShowsBeside)
+{
+    NavHarness nav(QSize(1000, 800));
+    auto* list = nav.setRoot(QStringLiteral("MemberListPage"));
+    EXPECT_EQ(AppNavigator::hostRouteCoveredByPane(list), nullptr) << "no pane yet";
+    auto* detail = nav.page(QStringLiteral("MemberDetailPage"));
+    auto pane = AppNavigator::pushAdaptivePane(detail);
+    nav.settle();
+    Route* listRoute = Route::of(list);
+    EXPECT_EQ(AppNavigator::hostRouteCoveredByPane(list), listRoute);
+    EXPECT_EQ(AppNavigator::hostRouteCoveredByPane(detail), nullptr) << "a context inside the pane has no host";
+
+    nav.resize(QSize(800, 800)); // medium: the pane covers the list
+    EXPECT_EQ(AppNavigator::hostRouteCoveredByPane(list), nullptr);
+    nav.resize(QSize(1000, 800));
+    EXPECT_EQ(AppNavigator::hostRouteCoveredByPane(list), listRoute);
+
+    // A route opened from the host remembers it.
+    AppNavigator::pushAdaptive(nav.page(QStringLiteral("FilterDialogPage")), PresentKind::dialog, true, list);
+    nav.settle();
+    EXPECT_EQ(nav.navigator->top()->hostRoute(), listRoute);
+}
+
+TEST(PaneReturnCheck, TwoPresentationsClosingInOneFrameNotifyOnce)
+{
+    NavHarness nav(QSize(1000, 800));
+    nav.setRoot(QStringLiteral("MemberListPage"));
+    int returns = 0;
+    AdaptivePaneOptions options;
+    options.onDetailSubpageReturn = [&] { ++returns; };
+    auto* detail = nav.page(QStringLiteral("MemberDetailPage"));
+    auto pane = AppNavigator::pushAdaptivePane(detail, options);
+    nav.settle();
+    auto* first = nav.page(QStringLiteral("NoteDialogPage"));
+    AppNavigator::pushAdaptive(first, PresentKind::dialog, true, detail);
+    AppNavigator::pushAdaptive(nav.page(QStringLiteral("TagDialogPage")), PresentKind::dialog, true, first);
+    nav.settle();
+    nav.navigator->pop();
+    nav.navigator->pop();
+    EXPECT_EQ(returns, 0) << "checked at the end of the frame";
+    nav.settle();
+    EXPECT_EQ(returns, 1);
+}
+
+TEST(PopToAcrossPanes, OnlyTheTopmostActivePaneIsSearched)
+{
+    NavHarness nav(QSize(1000, 800));
+    nav.setRoot(QStringLiteral("HomePage"));
+    auto* olderDetail = nav.page(QStringLiteral("OlderDetailPage"));
+    auto older = AppNavigator::pushAdaptivePane(olderDetail);
+    nav.settle();
+    nav.push(QStringLiteral("OlderNotePage"), olderDetail); // only inside the older pane
+    auto newer = AppNavigator::pushAdaptivePane(nav.page(QStringLiteral("NewerDetailPage")));
+    nav.settle();
+    EXPECT_TRUE(older->hasRouteNamed(QStringLiteral("OlderNotePage")));
+    EXPECT_FALSE(AppNavigator::popTo(QStringLiteral("OlderNotePage")))
+        << "held only by the older pane and not by the root stack";
+    EXPECT_EQ(nav.names().size(), 3);
+    EXPECT_TRUE(AppNavigator::popTo(QStringLiteral("HomePage")));
+    nav.settle();
+    EXPECT_EQ(nav.names(), QStringList{QStringLiteral("HomePage")});
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "core/ui/nav_harness.h"
 
+#include "core/ui/adaptive/adaptive_dialog.h"
 #include "core/ui/route_view.h"
 
 #include <QLabel>
@@ -216,6 +217,44 @@ TEST(PresentationRendering, ScrimDarkensAroundTheFrame)
         const QColor inside = image.pixelColor(frame.center());
         EXPECT_GT(inside.lightness(), outside.lightness()) << "the frame is not under the scrim";
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(AdaptiveDialogShow, SheetOnCompactDialogOtherwiseAndEscapeCloses)
+{
+    struct Case
+    {
+        int width;
+        RouteKind kind;
+        RouteFrame frame;
+    };
+    for (const Case c : {Case{500, RouteKind::bottomSheet, RouteFrame::sheet}, Case{900, RouteKind::popup, RouteFrame::dialog}}) {
+        SCOPED_TRACE(c.width);
+        NavHarness nav(QSize(c.width, 800));
+        auto* root = nav.setRoot(QStringLiteral("HomePage"));
+        auto task = AdaptiveDialog::show(root, [] { return new QLabel(QStringLiteral("Note")); });
+        nav.settle();
+        Route* route = nav.navigator->top();
+        EXPECT_EQ(route->kind(), c.kind);
+        EXPECT_EQ(route->frame(), c.frame);
+        EXPECT_FALSE(AppNavigator::isAdaptivePopup(route->content()));
+        QTest::keyClick(topView(nav.navigator)->frameWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(QCoro::waitFor(task).isValid());
+        EXPECT_EQ(nav.navigator->routes().size(), 1);
+    }
+}
+
+TEST(PushCupertino, ScanPageRouteHasAFixedName)
+{
+    NavHarness nav;
+    auto* root = nav.setRoot(QStringLiteral("HomePage"));
+    AppNavigator::pushCupertinoFrom(nav.page(QStringLiteral("CameraScanPage")), root);
+    nav.settle();
+    EXPECT_EQ(nav.names().last(), QStringLiteral("DIYScanPage"));
+    EXPECT_EQ(nav.navigator->top()->kind(), RouteKind::hostOriginCupertino);
 }
 
 } // namespace
