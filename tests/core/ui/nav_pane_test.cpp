@@ -2,6 +2,9 @@
 
 #include "core/ui/adaptive/adaptive_page_pane.h"
 
+#include <QDir>
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -256,6 +259,38 @@ TEST(PopToAcrossPanes, OnlyTheTopmostActivePaneIsSearched)
     EXPECT_TRUE(AppNavigator::popTo(QStringLiteral("HomePage")));
     nav.settle();
     EXPECT_EQ(nav.names(), QStringList{QStringLiteral("HomePage")});
+}
+
+} // namespace
+
+namespace {
+
+// The pane beside its host, written to the temporary folder for a look by eye: the host's own colour
+// must show left of the divider, the pane's right of it.
+TEST(PaneRendering, HostShowsLeftOfTheDivider)
+{
+    NavHarness nav(QSize(1000, 600));
+    auto* list = nav.setRoot(QStringLiteral("MemberListPage"));
+    QPalette listPalette = list->palette();
+    listPalette.setColor(QPalette::Window, QColor(0xDDE8F5));
+    list->setPalette(listPalette);
+    auto* label = new QLabel(QStringLiteral("Member list"), list);
+    label->move(16, 16);
+    label->show();
+    auto* detail = nav.page(QStringLiteral("MemberDetailPage"));
+    QPalette detailPalette = detail->palette();
+    detailPalette.setColor(QPalette::Window, QColor(0xFFFFFF));
+    detail->setPalette(detailPalette);
+    auto* column = new QVBoxLayout(detail);
+    column->addWidget(new QLabel(QStringLiteral("Member detail")));
+    column->addStretch();
+    auto pane = AppNavigator::pushAdaptivePane(detail);
+    nav.settle();
+    const QImage image = nav.window->grab().toImage();
+    image.save(QDir::temp().filePath(QStringLiteral("nav_pane.png")));
+    EXPECT_EQ(image.pixelColor(200, 300), QColor(0xDDE8F5));
+    EXPECT_EQ(image.pixelColor(700, 300), QColor(0xFFFFFF));
+    EXPECT_NE(image.pixelColor(360, 300), QColor(0xDDE8F5)) << "the divider";
 }
 
 } // namespace
