@@ -1,0 +1,180 @@
+#include "core/ui/adaptive/adaptive_grid.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/input_mode.h"
+#include "core/ui/ui_style_probe.h"
+#include "core/ui/window_class.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WindowClassOf, WidthBoundaries)
+{
+    struct Case
+    {
+        double width;
+        WindowClass::Value expected;
+        int padding;
+    };
+    for (const Case c : {Case{599, WindowClass::compact, 16}, Case{600, WindowClass::medium, 24},
+                         Case{839, WindowClass::medium, 24}, Case{840, WindowClass::expanded, 24},
+                         Case{1199, WindowClass::expanded, 24}, Case{1200, WindowClass::large, 32},
+                         Case{std::nan(""), WindowClass::large, 32}}) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(WindowClass::forWidth(c.width), c.expected);
+        EXPECT_EQ(WindowClass::forWidth(c.width).sidePadding(), c.padding);
+    }
+    QWidget window;
+    window.resize(700, 500);
+    auto* child = new QWidget(&window);
+    EXPECT_EQ(WindowClass::of(child), WindowClass::medium) << "read from the window, not the widget";
+}
+
+TEST(AdaptiveGridColumns, FromTileWidthBounds)
+{
+    struct Case
+    {
+        const char* label;
+        AdaptiveGrid::Options options;
+        int columns;
+    };
+    AdaptiveGrid::Options minTile;
+    minTile.minTileWidth = 300;
+    AdaptiveGrid::Options maxTile;
+    maxTile.maxTileWidth = 300;
+    AdaptiveGrid::Options both = maxTile;
+    both.minTileWidth = 900;
+    AdaptiveGrid::Options zero;
+    zero.minTileWidth = 0;
+    AdaptiveGrid::Options wideTile;
+    wideTile.minTileWidth = 2000;
+    for (const Case& c : {Case{"min", minTile, 3}, Case{"max", maxTile, 4}, Case{"maxWins", both, 4},
+                          Case{"none", {}, 1}, Case{"zero", zero, 1}, Case{"atLeastOne", wideTile, 1}}) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(AdaptiveGrid::columnCount(1000, c.options), c.columns);
+    }
+    EXPECT_DOUBLE_EQ(AdaptiveGrid::tileWidth(1000, 16, 3), (1000.0 - 32) / 3);
+    EXPECT_DOUBLE_EQ(AdaptiveGrid::tileWidth(10, 16, 3), 0.0);
+}
+
+TEST(AdaptiveGridLayout, LastRowKeepsTheTileWidthAndEqualHeightStretchesRows)
+{
+    AdaptiveGrid::Options options;
+    options.minTileWidth = 400;
+    options.spacing = 20;
+    options.runSpacing = 10;
+    options.equalHeight = true;
+    AdaptiveGrid grid(options);
+    for (int h : {40, 60, 30, 30, 50}) {
+        auto* tile = new QLabel;
+        tile->setFixedHeight(h);
+        grid.addTile(tile);
+    }
+    const auto rects = grid.tileRects(900); // floor(920 / 420) = 2 columns of 440
+    ASSERT_EQ(rects.size(), 5);
+    EXPECT_EQ(rects[0], QRect(0, 0, 440, 60)) << "stretched to the tallest of its row";
+    EXPECT_EQ(rects[1], QRect(460, 0, 440, 60));
+    EXPECT_EQ(rects[2].top(), 70);
+    EXPECT_EQ(rects[4], QRect(0, 110, 440, 50)) << "a lone tile keeps its own height and the normal width";
+    EXPECT_EQ(grid.heightForWidth(900), 160);
+}
+
+TEST(PageBodyPadding, ByWindowClassAndStyle)
+{
+    struct Case
+    {
+        int width;
+        bool classic;
+        bool padding;
+        QRect child;
+    };
+    for (const Case& c : {Case{500, false, true, QRect(16, 0, 468, 100)}, Case{500, true, true, QRect(0, 0, 500, 100)},
+                          Case{700, true, true, QRect(24, 0, 652, 100)}, Case{1000, false, false, QRect(20, 0, 960, 100)},
+                          Case{1400, false, true, QRect(220, 0, 960, 100)}}) {
+        SCOPED_TRACE(c.width);
+        UiStyleProbe::setProbe([classic = c.classic](const QWidget*) { return classic; });
+        QWidget window;
+        window.resize(c.width, 100);
+        PageBody body(new QLabel, 960, c.padding, &window);
+        EXPECT_EQ(body.childRect(QSize(c.width, 100)), c.child);
+    }
+    UiStyleProbe::setProbe(nullptr);
+}
+
+TEST(SectionCardContent, DividersBetweenChildrenAndMarginFromWindow)
+{
+    QWidget window;
+    window.resize(1300, 600);
+    SectionCard::Options options;
+    options.title = QStringLiteral("Payment");
+    options.dividers = true;
+    auto* card = new SectionCard(options, &window);
+    for (int i = 0; i < 3; ++i)
+        card->addChild(new QLabel(QStringLiteral("row %1").arg(i)));
+    EXPECT_EQ(card->dividerCount(), 2);
+    ASSERT_NE(card->titleLabel(), nullptr);
+    EXPECT_EQ(card->titleLabel()->text(), QStringLiteral("Payment"));
+    EXPECT_EQ(card->effectiveMargin(), QMargins(32, 12, 32, 12));
+    options.margin = QMargins(1, 2, 3, 4);
+    options.dividers = false;
+    SectionCard plain(options);
+    plain.addChild(new QLabel);
+    plain.addChild(new QLabel);
+    EXPECT_EQ(plain.dividerCount(), 0);
+    EXPECT_EQ(plain.effectiveMargin(), QMargins(1, 2, 3, 4));
+}
+
+TEST(InputModeScopeTest, FollowsTheLastPointerDeviceAndStillDeliversTheEvent)
+{
+    QWidget window;
+    auto* button = new QLabel(QStringLiteral("tap"));
+    auto* scope = new InputModeScope(button, &window);
+    window.resize(300, 200);
+    scope->resize(300, 200);
+    window.show();
+    EXPECT_EQ(InputMode::of(button), InputMode::pointer);
+
+    QPointingDevice touchScreen(QStringLiteral("screen"), 42, QInputDevice::DeviceType::TouchScreen,
+                                QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 1, 0);
+    struct Receiver : QObject
+    {
+        int presses = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::MouseButtonPress)
+                ++presses;
+            return false;
+        }
+    } receiver;
+    button->installEventFilter(&receiver);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier, &touchScreen);
+    QApplication::sendEvent(button, &press);
+    EXPECT_EQ(InputMode::of(button), InputMode::touch);
+    EXPECT_EQ(receiver.presses, 1) << "the first press still reaches its target";
+
+    QMouseEvent hover(QEvent::MouseMove, QPointF(6, 6), QPointF(6, 6), QPointF(6, 6), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier, QPointingDevice::primaryPointingDevice());
+    QApplication::sendEvent(button, &hover);
+    EXPECT_EQ(InputMode::of(button), InputMode::pointer);
+}
+
+TEST(InputModeScopeTest, MissingScopeIsAnError)
+{
+    QWidget orphan;
+    try {
+        InputMode::of(&orphan);
+        FAIL() << "expected an error";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "InputMode.of(context) called without an InputModeScope ancestor.");
+    }
+}
+
+} // namespace

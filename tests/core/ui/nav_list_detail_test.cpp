@@ -1,0 +1,212 @@
+#include "core/ui/nav_harness.h"
+
+#include "core/l10n/l10n.h"
+#include "core/ui/adaptive/adaptive_page_pane.h"
+#include "core/ui/adaptive/list_detail_layout.h"
+#include "core/ui/adaptive/two_pane.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A page holding a list-detail layout of member ids.
+class MembersPage : public AppPage
+{
+public:
+    MembersPage(LifecycleLog* log, bool paneMode, ListDetailLayoutController* controller = nullptr)
+    {
+        ListDetailLayout::Options options;
+        options.paneMode = paneMode;
+        options.controller = controller;
+        options.listBuilder = [](ListDetailLayout*) { return new QLabel(QStringLiteral("members")); };
+        options.detailBuilder = [](const QVariant& item) { return new QLabel(QStringLiteral("detail %1").arg(item.toInt())); };
+        options.detailPageBuilder = [log](const QVariant& item) {
+            return new ProbePage(QStringLiteral("MemberDetailPage"), log);
+            Q_UNUSED(item);
+        };
+        options.onDetailClosed = [this](const PageResultValue&) { ++closedCount; };
+        layout = new ListDetailLayout(options, this);
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(layout);
+    }
+    QString routeName() const override { return QStringLiteral("MembersPage"); }
+    ListDetailLayout* layout = nullptr;
+    int closedCount = 0;
+};
+
+TEST(ListDetailGeometry, ListWidthAndDividerByWindowClass)
+{
+    struct Case
+    {
+        int width;
+        int listWidth;
+        bool detailShown;
+    };
+    for (const Case c : {Case{1000, 360, true}, Case{1300, 400, true}, Case{800, 800, false}, Case{500, 500, false}}) {
+        SCOPED_TRACE(c.width);
+        NavHarness nav(QSize(c.width, 700));
+        auto* page = new MembersPage(&nav.log, true);
+        AppNavigator::setRoot(page);
+        nav.settle();
+        EXPECT_EQ(page->layout->listArea()->geometry(), QRect(0, 0, c.listWidth, 700));
+        EXPECT_EQ(page->layout->detailArea()->isVisible(), c.detailShown);
+        if (c.detailShown) {
+            EXPECT_EQ(page->layout->detailArea()->geometry().left(), c.listWidth + 1);
+            EXPECT_NE(page->layout->detailArea()->findChild<QLabel*>(QStringLiteral("ListDetailLayout.emptyText")), nullptr);
+        }
+    }
+}
+
+TEST(ListDetailPaneMode, ChoosingTheSameItemTwiceOpensOnePane)
+{
+    NavHarness nav(QSize(1000, 700));
+    auto* page = new MembersPage(&nav.log, true);
+    AppNavigator::setRoot(page);
+    nav.settle();
+    page->layout->select(7);
+    nav.settle();
+    auto pane = page->layout->paneHandle();
+    ASSERT_TRUE(pane);
+    page->layout->select(7);
+    nav.settle();
+    EXPECT_EQ(nav.names().size(), 2);
+    EXPECT_EQ(page->layout->paneHandle(), pane);
+    // The pane's leading strip lines up with the list.
+    EXPECT_EQ(pane->paneView()->paneGeometry().left(), 361);
+
+    page->layout->select(8); // another item replaces the pane's page
+    nav.settle();
+    EXPECT_EQ(nav.names().size(), 2);
+
+    EXPECT_TRUE(pane->close());
+    nav.settle();
+    EXPECT_EQ(page->closedCount, 1);
+    EXPECT_EQ(page->layout->selectedItem().toInt(), 8) << "the item stays marked after the pane closes";
+}
+
+TEST(ListDetailInLayout, WideDetailHasHeaderAndBackTooltipFollowsTheDetailStack)
+{
+    NavHarness nav(QSize(1000, 700));
+    auto* page = new MembersPage(&nav.log, false);
+    AppNavigator::setRoot(page);
+    nav.settle();
+    page->layout->select(3);
+    nav.settle();
+    QToolButton* back = page->layout->backButton();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->toolTip(), L10n::text(QStringLiteral("返回列表"), QStringLiteral("返回清單"), QStringLiteral("Back to list")));
+    ASSERT_NE(page->layout->detailNavigator(), nullptr);
+    EXPECT_EQ(page->layout->detailNavigator()->top()->name(), QStringLiteral("ListDetailLayout.detail"));
+
+    page->layout->detailNavigator()->push(
+        new Route(RouteKind::page, QStringLiteral("MemberNotePage"), new PlainPage(QStringLiteral("MemberNotePage"))));
+    EXPECT_EQ(back->toolTip(), L10n::text(QStringLiteral("返回列表"), QStringLiteral("返回清單"), QStringLiteral("Back to list"))) << "published after the frame";
+    nav.settle();
+    EXPECT_TRUE(page->layout->detailCanPop());
+    back->click();
+    nav.settle();
+    EXPECT_FALSE(page->layout->detailCanPop());
+    EXPECT_EQ(page->layout->backButton()->toolTip(), L10n::text(QStringLiteral("返回列表"), QStringLiteral("返回清單"), QStringLiteral("Back to list")));
+    page->layout->backButton()->click(); // nothing to go back to: the detail closes
+    nav.settle();
+    EXPECT_FALSE(page->layout->selectedItem().isValid());
+    EXPECT_EQ(page->layout->detailNavigator(), nullptr);
+}
+
+TEST(ListDetailInLayout, NarrowWindowPushesTheDetailPageAndShrinkingKeepsTheDetailInPlace)
+{
+    NavHarness nav(QSize(700, 700));
+    auto* page = new MembersPage(&nav.log, false);
+    AppNavigator::setRoot(page);
+    nav.settle();
+    page->layout->select(5);
+    nav.settle();
+    EXPECT_EQ(nav.names(), (QStringList{"MembersPage", "MemberDetailPage"}));
+    nav.navigator->pop();
+    nav.settle();
+    EXPECT_EQ(page->closedCount, 1);
+
+    nav.resize(QSize(1000, 700));
+    page->layout->select(6);
+    nav.settle();
+    nav.resize(QSize(700, 700)); // the detail beside the list now fills the view
+    EXPECT_TRUE(page->layout->isDetailShownInPlace());
+    EXPECT_FALSE(page->layout->listArea()->isVisible());
+    EXPECT_TRUE(nav.navigator->maybePop()) << "the pop is taken by the layout";
+    nav.settle();
+    EXPECT_EQ(nav.names(), QStringList{QStringLiteral("MembersPage")});
+    EXPECT_FALSE(page->layout->isDetailShownInPlace());
+    EXPECT_TRUE(page->layout->listArea()->isVisible());
+}
+
+TEST(ListDetailController, OpenInRightPaneFallsBackOnNarrowWindows)
+{
+    struct Case
+    {
+        int width;
+        bool fallback;
+    };
+    for (const Case c : {Case{800, true}, Case{1000, false}}) {
+        SCOPED_TRACE(c.width);
+        ListDetailLayoutController controller; // outlives the layout that attaches to it
+        NavHarness nav(QSize(c.width, 700));
+        auto* page = new MembersPage(&nav.log, false, &controller);
+        AppNavigator::setRoot(page);
+        nav.settle();
+        bool usedFallback = false;
+        auto* extra = nav.page(QStringLiteral("AddMemberPage"));
+        controller.openInRightPane(extra, [&] {
+            usedFallback = true;
+            return AppNavigator::push(extra);
+        });
+        nav.settle();
+        EXPECT_EQ(usedFallback, c.fallback);
+        // Without a detail shown, a wide window opens an adaptive pane.
+        EXPECT_EQ(AppNavigator::adaptivePanes().size(), c.fallback ? 0 : 1);
+        EXPECT_EQ(nav.names().last(), QStringLiteral("AddMemberPage"));
+    }
+}
+
+TEST(ListDetailController, DetachOnlyForgetsItsOwnLayout)
+{
+    ListDetailLayoutController controller;
+    NavHarness nav(QSize(1000, 700));
+    auto* first = new MembersPage(&nav.log, true, &controller);
+    auto* second = new MembersPage(&nav.log, true, &controller);
+    EXPECT_EQ(controller.attached(), second->layout);
+    delete first;
+    EXPECT_EQ(controller.attached(), second->layout);
+    delete second;
+    EXPECT_EQ(controller.attached(), nullptr);
+}
+
+TEST(TwoPaneSplit, FlexAndStacking)
+{
+    struct Case
+    {
+        double fraction;
+        int flex;
+    };
+    for (const Case c : {Case{0.4, 40}, Case{0.001, 1}, Case{0.625, 63}, Case{0.999, 99}, Case{0.5, 50}}) {
+        SCOPED_TRACE(c.fraction);
+        EXPECT_EQ(TwoPane::leadingFlex(c.fraction), c.flex);
+    }
+    QWidget window;
+    window.resize(1000, 600);
+    window.show();
+    auto* split = new TwoPane(new QLabel("a"), new QLabel("b"), 0.4, 1100, &window);
+    split->resize(1000, 600);
+    EXPECT_FALSE(split->isSideBySide()) << "narrower than its minimum width";
+    auto* wide = new TwoPane(new QLabel("a"), new QLabel("b"), 0.4, 700, &window);
+    wide->resize(1000, 600);
+    wide->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(wide->isSideBySide());
+    EXPECT_EQ(wide->findChildren<QLabel*>().at(0)->width(), 400);
+}
+
+} // namespace
