@@ -17,3 +17,13 @@ function(tessaro_use_pch target)
     <QtWidgets/QBoxLayout> <QtNetwork/QNetworkReply>
     <qcoro/qcorotask.h> <memory> <vector> <optional> <variant> <functional>)
 endfunction()
+
+# With globbed sources, a new header is not seen by AUTOMOC until its cached dependency list
+# changes: make the list of sources itself an input of the target's code generation.
+function(tessaro_autogen_tracks_sources target)
+  get_target_property(srcs ${target} SOURCES)
+  list(JOIN srcs "\n" listing)
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+  file(CONFIGURE OUTPUT "${file}" CONTENT "${listing}\n")
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS "${file}")
+endfunction()
