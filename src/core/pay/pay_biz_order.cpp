@@ -14,12 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::shared_ptr<PayEventBus>& busSlot()
-{
-    static std::shared_ptr<PayEventBus> bus;
-    return bus;
-}
-
 QString upper(const Json& value) { return J::str(value).toUpper(); }
 
 QString tr3(const char16_t* zh, const char16_t* zhHant, const char16_t* en)
@@ -73,9 +67,6 @@ QString codeAt(const std::array<const char16_t*, N>& codes, int index)
 
 } // namespace
 
-void PayBizOrder::setEventBus(std::shared_ptr<PayEventBus> bus) { busSlot() = std::move(bus); }
-
-std::shared_ptr<PayEventBus> PayBizOrder::eventBus() { return busSlot(); }
 
 QString PayBizOrder::payStatusText(const Json& value)
 {
@@ -328,21 +319,14 @@ JsonMap PayBizOrder::replayParams(const JsonMap& recorded, const QString& client
 
 void PayBizOrder::notifyDidSync(const QString& clientSn)
 {
-    if (clientSn.isEmpty())
-        return;
-    if (const auto bus = eventBus())
-        bus->post(kDidSyncEvent, Json(clientSn));
+    if (!clientSn.isEmpty())
+        AppEvents::post(kDidSyncEvent, clientSn);
 }
 
-PayEventBus::Cancel PayBizOrder::onDidSync(std::function<void(const QString& clientSn)> callback)
+AppSubscription PayBizOrder::onDidSync(std::function<void(const QString& clientSn)> callback)
 {
-    const auto bus = eventBus();
-    if (!bus)
-        return [] {};
-    return bus->on(kDidSyncEvent, [callback = std::move(callback)](const Json& payload) {
-        if (payload.isString())
-            callback(payload.stringValue());
-        else if (payload.isMap())
-            callback(J::str(payload.mapValue().value(u"client_sn"_s)));
+    return AppEvents::on(kDidSyncEvent, [callback = std::move(callback)](const std::optional<QString>& clientSn) {
+        if (clientSn && !clientSn->isEmpty())
+            callback(*clientSn);
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/app_events.h"
+
 #include "core/model/json.h"
 
 #include <QDate>
@@ -10,29 +12,12 @@
 #include <memory>
 #include <optional>
 
-// The application event bus as payment orders use it. The application installs its bus here;
-// tests install a fake.
-class PayEventBus
-{
-public:
-    using Handler = std::function<void(const Json& payload)>;
-    // Cancels the subscription it was returned for.
-    using Cancel = std::function<void()>;
-
-    virtual ~PayEventBus() = default;
-    virtual void post(const QString& name, const Json& payload) = 0;
-    virtual Cancel on(const QString& name, Handler handler) = 0;
-};
-
 // Payment business orders as the client reads them: texts of an order record, the request
 // parameters of the order list and of a replayed business call, and the synchronised event.
 class PayBizOrder
 {
 public:
-    static inline const QString kDidSyncEvent = QStringLiteral("PayBizOrderDidSyncNotification");
-
-    static void setEventBus(std::shared_ptr<PayEventBus> bus);
-    static std::shared_ptr<PayEventBus> eventBus();
+    static inline const QString kDidSyncEvent = AppEvents::kPayBizOrderDidSync;
 
     static QString payStatusText(const Json& value);
     static QString syncStatusText(const Json& value);
@@ -58,9 +43,8 @@ public:
     static QString dateText(const QDateTime& dateTime) { return dateText(dateTime.date()); }
     static JsonMap replayParams(const JsonMap& recorded, const QString& clientSn);
 
-    // Posts the synchronised event; nothing for an empty serial or while no bus is installed.
+    // Posts the synchronised event on the application bus; nothing for an empty serial.
     static void notifyDidSync(const QString& clientSn);
-    // Calls back with the serial of each synchronised event; the returned function cancels.
-    // Without a bus there is nothing to hear and the cancel does nothing.
-    static PayEventBus::Cancel onDidSync(std::function<void(const QString& clientSn)> callback);
+    // Calls back with the serial of each later synchronised event while the subscription lives.
+    [[nodiscard]] static AppSubscription onDidSync(std::function<void(const QString& clientSn)> callback);
 };

@@ -2,8 +2,9 @@
 
 #include "core/l10n/l10n.h"
 #include "core/pay/pay_json.h"
-#include "core/utils/message_sets.h"
+#include "support/language_scope.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -11,23 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Switches the current message set for one test and puts simplified Chinese back.
-class Language
-{
-public:
-    explicit Language(S::Kind kind) { L10n::setCurrent(setOf(kind)); }
-    ~Language() { L10n::setCurrent(setOf(S::Kind::Zh)); }
-
-    static std::shared_ptr<const S> setOf(S::Kind kind)
-    {
-        switch (kind) {
-        case S::Kind::Zh: return std::make_shared<TestSet>(kind, u"zh"_s);
-        case S::Kind::ZhHant: return std::make_shared<TestSet>(kind, u"zh_Hant"_s);
-        case S::Kind::En: return std::make_shared<TestSet>(kind, u"en"_s);
-        }
-        return nullptr;
-    }
-};
+using Language = LanguageScope;
 
 constexpr S::Kind kKinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};
 
@@ -37,28 +22,6 @@ QString localText(qint64 ms, const char* pattern = "yyyy-MM-dd HH:mm:ss")
 {
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QString::fromLatin1(pattern));
 }
-
-class FakeBus : public PayEventBus
-{
-public:
-    struct Posted
-    {
-        QString name;
-        Json payload;
-    };
-    std::vector<Posted> posted;
-    QString subscribedTo;
-    Handler handler;
-    int cancelled = 0;
-
-    void post(const QString& name, const Json& payload) override { posted.push_back({name, payload}); }
-    Cancel on(const QString& name, Handler h) override
-    {
-        subscribedTo = name;
-        handler = std::move(h);
-        return [this] { ++cancelled; };
-    }
-};
 
 } // namespace
 
@@ -393,35 +356,27 @@ TEST(PayBizOrderRequests, ReplayParametersAreFlatAndEndWithTheSerial)
     EXPECT_EQ(PayJson::encode(PayBizOrder::replayParams(JsonMap(), u"S"_s)), uR"({"client_sn":"S"})"_s);
 }
 
-TEST(PayBizOrderEvents, SynchronisedOrdersAreAnnounced)
+TEST(PayBizOrderEvents, SynchronisedOrdersAreAnnouncedOnTheApplicationBus)
 {
-    auto bus = std::make_shared<FakeBus>();
-    PayBizOrder::setEventBus(bus);
+    QStringList heard;
+    std::vector<std::optional<QString>> raw;
+    auto sub = PayBizOrder::onDidSync([&heard](const QString& sn) { heard.append(sn); });
+    auto rawSub = AppEvents::on(u"PayBizOrderDidSyncNotification"_s,
+                                [&raw](const std::optional<QString>& sn) { raw.push_back(sn); });
 
     PayBizOrder::notifyDidSync(u""_s);
-    EXPECT_TRUE(bus->posted.empty());
     PayBizOrder::notifyDidSync(u"SN1"_s);
-    ASSERT_EQ(bus->posted.size(), 1u);
-    EXPECT_EQ(bus->posted[0].name, u"PayBizOrderDidSyncNotification"_s);
-    EXPECT_EQ(bus->posted[0].payload, Json(u"SN1"_s));
+    EXPECT_TRUE(heard.isEmpty()); // delivered in a later turn, never inside the post
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, (QStringList{u"SN1"_s}));
+    ASSERT_EQ(raw.size(), 1u);
+    EXPECT_EQ(raw[0], std::optional<QString>(u"SN1"_s));
 
-    QStringList heard;
-    const auto cancel = PayBizOrder::onDidSync([&heard](const QString& sn) { heard.append(sn); });
-    EXPECT_EQ(bus->subscribedTo, u"PayBizOrderDidSyncNotification"_s);
-    ASSERT_TRUE(bus->handler);
-    bus->handler(Json(u"SN1"_s));
-    bus->handler(Json(JsonMap{{u"client_sn"_s, 77}}));
-    bus->handler(Json(5));
-    bus->handler(Json(JsonList{u"SN3"_s}));
-    bus->handler(Json());
-    EXPECT_EQ(heard, (QStringList{u"SN1"_s, u"77"_s}));
-    cancel();
-    EXPECT_EQ(bus->cancelled, 1);
-
-    // Without a bus nothing is posted or heard, and cancelling is harmless.
-    PayBizOrder::setEventBus(nullptr);
+    // Another poster's event without a serial is not handed on as an empty serial.
+    AppEvents::post(u"PayBizOrderDidSyncNotification"_s);
+    sub.cancel();
     PayBizOrder::notifyDidSync(u"SN2"_s);
-    EXPECT_EQ(bus->posted.size(), 1u);
-    const auto none = PayBizOrder::onDidSync([](const QString&) {});
-    none();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, (QStringList{u"SN1"_s}));
+    EXPECT_EQ(raw.size(), 3u);
 }

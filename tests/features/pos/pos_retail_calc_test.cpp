@@ -2,7 +2,7 @@
 
 #include "core/model/j.h"
 #include "core/utils/fmt.h"
-#include "core/utils/message_sets.h"
+#include "support/message_sets.h"
 
 #include <QFile>
 #include <cmath>
