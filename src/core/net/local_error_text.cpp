@@ -6,9 +6,9 @@ namespace {
 
 struct Variants
 {
-    const char16_t* zh;
-    const char16_t* zhHant;
-    const char16_t* en;
+    QStringView zh;
+    QStringView zhHant;
+    QStringView en;
 };
 
 constexpr Variants kTexts[] = {
@@ -27,9 +27,8 @@ constexpr Variants kTexts[] = {
 QString LocalErrorText::localize(const QString& text)
 {
     for (const Variants& v : kTexts) {
-        if (text == QStringView(v.zh))
-            return L10n::current().pick(QString::fromUtf16(v.zh), QString::fromUtf16(v.zhHant),
-                                        QString::fromUtf16(v.en));
+        if (text == v.zh)
+            return L10n::current().pick(v.zh.toString(), v.zhHant.toString(), v.en.toString());
     }
     return text;
 }
