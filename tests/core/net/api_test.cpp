@@ -3,6 +3,7 @@
 #include "core/net/api_sign.h"
 #include "core/session/session.h"
 #include "core/storage/prefs.h"
+#include "shared/models/shop_model.h"
 #include "loopback_fixture.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,16 @@ TEST_F(ApiTest, CallMapGivesAnEmptyMapForDataThatIsNoObject)
     server.once(kList, LoopbackReply::ok(QStringLiteral("text")));
     EXPECT_TRUE(awaitTask(Api::callMap(kList)).contains(QStringLiteral("List")));
     EXPECT_TRUE(awaitTask(Api::callMap(kList)).isEmpty());
+}
+
+TEST_F(ApiTest, FixtureAnswerReadsIntoModels)
+{
+    server.onFixture(kList, fixture(QStringLiteral("net/shop_list.json")));
+    const JsonMap data = awaitTask(Api::callMap(kList, JsonMap{{QStringLiteral("PN"), 1}}));
+    const QList<ShopModel> shops = J::list<ShopModel>(data.value(QStringLiteral("DataArr")));
+    ASSERT_EQ(shops.size(), 2);
+    EXPECT_EQ(shops[0].ID(), QStringLiteral("1"));
+    EXPECT_EQ(shops[1].NAME(), QStringLiteral("二号店"));
 }
 
 TEST_F(ApiTest, EnvelopeSuccessAndFailureForms)
