@@ -7,6 +7,7 @@
 #include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/storage/prefs.h"
+#include "fake_secret_store.h"
 
 void LoopbackTest::SetUp()
 {
@@ -19,6 +20,8 @@ void LoopbackTest::SetUp()
     DeviceInfo::setForTests(QStringLiteral("7.3.0"), QStringLiteral("TEST-PC"), QStringLiteral("DEVICE-1"));
     L10n::setCurrent(TestMessageSet::of(S::Kind::Zh));
     Prefs::resetForTests();
+    // A keyring that answers, so a remembered password is kept as it would be on a desktop.
+    Prefs::setSecretStoreForTests(std::make_shared<FakeSecretStore>());
     awaitTask(Prefs::init());
     Api::instance().resetForTests();
     Session::instance().clear();

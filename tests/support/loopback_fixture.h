@@ -3,6 +3,7 @@
 #include "core/l10n/s.h"
 #include "core/net/api_exception.h"
 #include "await_task.h"
+#include "language_scope.h"
 #include "server/loopback_server.h"
 
 #include <QString>
@@ -10,20 +11,10 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
-// A message set of a given kind, for tests that switch the language.
-class TestMessageSet : public S
+// The real message set of a given kind, for tests that switch the language.
+struct TestMessageSet
 {
-public:
-    explicit TestMessageSet(Kind kind) : kind_(kind) {}
-    Kind kind() const override { return kind_; }
-    QString localeName() const override
-    {
-        return kind_ == Kind::Zh ? QStringLiteral("zh") : kind_ == Kind::ZhHant ? QStringLiteral("zh_Hant") : QStringLiteral("en");
-    }
-    static std::shared_ptr<const S> of(Kind kind) { return std::make_shared<TestMessageSet>(kind); }
-
-private:
-    Kind kind_;
+    static std::shared_ptr<const S> of(S::Kind kind) { return LanguageScope::setOf(kind); }
 };
 
 // Starts a loopback business server, points the deployment settings at it with a test app id
