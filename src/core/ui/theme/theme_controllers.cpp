@@ -194,13 +194,21 @@ void ClassicThemePaletteController::loadFromPrefs()
     setValue(found);
 }
 
-QCoro::Task<void> ClassicThemePaletteController::persist(std::optional<ThemePalette> palette)
+namespace {
+QCoro::Task<void> storeClassicPalette(QString text)
 {
     try {
-        co_await Prefs::setString(kClassicPaletteKey, palette ? palette->id() : QStringLiteral("original"));
+        co_await Prefs::setString(kClassicPaletteKey, text);
     } catch (const PrefsWriteError&) {
         throw ThemeSaveError("Failed to save classic theme palette");
     }
+}
+} // namespace
+
+QCoro::Task<void> ClassicThemePaletteController::persist(std::optional<ThemePalette> palette)
+{
+    // The text is made before the coroutine starts, so the frame holds only a string.
+    return storeClassicPalette(palette ? palette->id() : QStringLiteral("original"));
 }
 
 QCoro::Task<void> ClassicThemePaletteController::setPalette(std::optional<ThemePalette> palette)
