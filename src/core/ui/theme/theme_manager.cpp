@@ -24,9 +24,16 @@ void ThemeManager::setTheme(const AppTheme& theme)
         } else {
             style_->setTheme(theme);
         }
-        QApplication::setPalette(AppStyle::paletteFor(theme));
-        QApplication::setFont(AppStyle::fontFor(theme));
-        qApp->setStyleSheet(AppStyle::styleSheetFor(theme));
+        // Each of these re-polishes every widget; skip the ones that would change nothing.
+        const QFont font = AppStyle::fontFor(theme);
+        if (QApplication::font() != font)
+            QApplication::setFont(font);
+        const QPalette palette = AppStyle::paletteFor(theme);
+        if (QApplication::palette() != palette)
+            QApplication::setPalette(palette);
+        const QString sheet = AppStyle::styleSheetFor(theme);
+        if (qApp->styleSheet() != sheet)
+            qApp->setStyleSheet(sheet);
         // Subtrees with a theme of their own keep it.
         for (auto& [w, t] : overrides_)
             if (w) {
