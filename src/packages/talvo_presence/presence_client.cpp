@@ -208,7 +208,8 @@ void PresenceClient::stopInternal()
 }
 
 template <typename T>
-QCoro::Task<T> PresenceClient::connectionStep(std::function<QCoro::Task<T>()> work)
+QCoro::Task<typename PresenceCompletion<T>::Outcome>
+PresenceClient::connectionStep(const std::function<QCoro::Task<T>()>& work)
 {
     PresenceCompletion<T> done;
     auto limit = options_.timers->create();
@@ -216,67 +217,77 @@ QCoro::Task<T> PresenceClient::connectionStep(std::function<QCoro::Task<T>()> wo
                  [done]() { done.fail(PresenceTimeoutError(QStringLiteral("连接等待超时"))); });
     const quint64 id = ++stepId_;
     stepCancel_ = [done]() { done.fail(PresenceTimeoutError(QStringLiteral("连接流程已取消"))); };
-    forwardInto<T>(std::move(work), done);
+    forwardInto<T>(work, done);
 
     const QPointer<PresenceClient> self(this);
-    std::optional<T> value;
-    std::exception_ptr error;
-    try {
-        value = co_await done.wait();
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto outcome = co_await done.outcome();
     limit->stop();
     if (self && stepId_ == id)
         stepCancel_ = {};
-    if (error)
-        std::rethrow_exception(error);
-    co_return std::move(*value);
+    co_return outcome;
 }
 
-QCoro::Task<std::shared_ptr<PresenceSocket>> PresenceClient::openWebSocket(quint64 generation,
-                                                                           PresenceConnectionConfig config)
+QCoro::Task<PresenceClient::Opened> PresenceClient::openWebSocket(quint64 generation,
+                                                                  const PresenceConnectionConfig& config)
 {
     auto socket = options_.transport->createSocket(config.securityContext());
     handshake_ = socket;
     handshakeGeneration_ = generation;
 
     const QPointer<PresenceClient> self(this);
-    std::exception_ptr error;
-    try {
-        co_await connectionStep<bool>(
-            [socket, url = config.uri(), headers = config.headers()]() -> QCoro::Task<bool> {
-                co_await socket->open(url, kSubprotocol, headers);
-                co_return true;
-            });
-    } catch (...) {
-        error = std::current_exception();
-    }
+    // Named, not a temporary inside the await: the step copies it before its first suspension.
+    const std::function<QCoro::Task<PresenceOpenResult>()> openStep = [socket, url = config.uri(),
+                                                                       headers = config.headers()] {
+        return socket->open(url, kSubprotocol, headers);
+    };
+    const auto step = co_await connectionStep<PresenceOpenResult>(openStep);
     if (!self) {
         socket->abort();
-        throw PresenceTimeoutError(QStringLiteral("连接流程已取消"));
+        co_return Opened{};
     }
     const bool stillRecorded = handshake_ == socket && handshakeGeneration_ == generation;
     if (stillRecorded)
         handshake_.reset();
-    if (error) {
+    if (step.error || !step.value->opened) {
         socket->abort();
-        std::rethrow_exception(error);
+        if (step.error)
+            co_return Opened{nullptr, step.error, 0};
+        co_return Opened{nullptr,
+                         std::make_exception_ptr(PresenceHandshakeError(step.value->httpStatus, step.value->error)),
+                         step.value->httpStatus};
     }
     if (generation != generation_ || !stillRecorded) {
         socket->close(1001, QStringLiteral("握手流程已取消"));
-        co_return socket;
+        co_return Opened{socket, nullptr, 0};
     }
     if (socket->acceptedSubprotocol() != kSubprotocol) {
         socket->close(1002, QStringLiteral("未协商 protobuf 协议"));
-        throw PresenceFormatError(QStringLiteral("服务端未选择 protobuf 子协议"));
+        co_return Opened{nullptr,
+                         std::make_exception_ptr(PresenceFormatError(QStringLiteral("服务端未选择 protobuf 子协议"))), 0};
     }
-    co_return socket;
+    co_return Opened{socket, nullptr, 0};
+}
+
+std::exception_ptr PresenceClient::greet(const std::shared_ptr<PresenceSocket>& socket,
+                                         const PresenceConnectionConfig& config)
+{
+    try {
+        if (const auto& registration = config.registration()) {
+            if (!registration->loginSessionId.isEmpty())
+                journal_->beginSession(registration->loginSessionId);
+            send(socket, PresenceProtocol::register_(*registration));
+        }
+        sendHeartbeat();
+        setState(PresenceConnectionState::connected);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
 }
 
 QCoro::Task<PresenceClient::WatchResult> PresenceClient::watchSocket(quint64 generation,
-                                                                     std::shared_ptr<PresenceSocket> socket,
-                                                                     PresenceConnectionConfig config)
+                                                                     const std::shared_ptr<PresenceSocket>& socket,
+                                                                     const PresenceConnectionConfig& config)
 {
     const PresenceCompletion<> watch;
     watch_ = watch;
@@ -312,18 +323,7 @@ QCoro::Task<PresenceClient::WatchResult> PresenceClient::watchSocket(quint64 gen
     });
     socket->listen(std::move(listener));
 
-    std::exception_ptr error;
-    try {
-        if (const auto& registration = config.registration()) {
-            if (!registration->loginSessionId.isEmpty())
-                journal_->beginSession(registration->loginSessionId);
-            send(socket, PresenceProtocol::register_(*registration));
-        }
-        sendHeartbeat();
-        setState(PresenceConnectionState::connected);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = greet(socket, config);
     if (!error) {
         co_await watch.wait();
         if (!self) {
@@ -337,9 +337,7 @@ QCoro::Task<PresenceClient::WatchResult> PresenceClient::watchSocket(quint64 gen
     socket->unlisten();
     if (socket->isOpen())
         socket->close(1001, QStringLiteral("连接已结束"));
-    if (error)
-        std::rethrow_exception(error);
-    co_return WatchResult{socket->closeCode(), *stable};
+    co_return WatchResult{socket->closeCode(), *stable, error};
 }
 
 void PresenceClient::handleFrame(quint64 generation, const std::shared_ptr<PresenceSocket>& socket,
@@ -422,6 +420,7 @@ QCoro::Task<void> PresenceClient::run(quint64 generation, PresenceCompletion<> f
     microseconds delay = kFirstRetryDelay;
     bool firstPass = true;
 
+    // Failures travel as values here: nothing is thrown across the awaits of this loop.
     while (true) {
         setState(firstPass ? PresenceConnectionState::connecting : PresenceConnectionState::reconnecting);
         firstPass = false;
@@ -429,33 +428,38 @@ QCoro::Task<void> PresenceClient::run(quint64 generation, PresenceCompletion<> f
         bool failed = false;
         int httpStatus = 0;
         WatchResult result;
-        try {
-            auto config = co_await connectionStep<PresenceConnectionConfig>(loader_);
-            if (!self || !isCurrent(generation))
-                co_return;
-            auto socket = co_await openWebSocket(generation, config);
-            if (!self)
-                co_return;
-            if (!isCurrent(generation)) {
-                socket->close(1001, QStringLiteral("连接流程已取消"));
-                co_return;
-            }
-            socket_ = socket;
-            result = co_await watchSocket(generation, socket, std::move(config));
-            if (!self)
-                co_return;
-            if (socket_ == socket)
-                socket_.reset();
-            if (!isCurrent(generation))
-                co_return;
-        } catch (const PresenceHandshakeError& e) {
-            failed = true;
-            httpStatus = e.httpStatus();
-        } catch (...) {
-            failed = true;
-        }
+        const auto loaded = co_await connectionStep<PresenceConnectionConfig>(loader_);
         if (!self)
             co_return;
+        if (loaded.error) {
+            failed = true;
+        } else {
+            if (!isCurrent(generation))
+                co_return;
+            const auto& config = *loaded.value;
+            const auto opened = co_await openWebSocket(generation, config);
+            if (!self)
+                co_return;
+            if (!opened.socket) {
+                failed = true;
+                httpStatus = opened.httpStatus;
+            } else {
+                if (!isCurrent(generation)) {
+                    opened.socket->close(1001, QStringLiteral("连接流程已取消"));
+                    co_return;
+                }
+                socket_ = opened.socket;
+                const auto& socket = opened.socket;
+                result = co_await watchSocket(generation, socket, config);
+                if (!self)
+                    co_return;
+                if (socket_ == opened.socket)
+                    socket_.reset();
+                if (!isCurrent(generation))
+                    co_return;
+                failed = result.error != nullptr;
+            }
+        }
 
         if (failed) {
             if (httpStatus == 401 || httpStatus == 403) {
@@ -484,13 +488,10 @@ QCoro::Task<void> PresenceClient::run(quint64 generation, PresenceCompletion<> f
 
         if (!isCurrent(generation))
             co_return;
-        if (failed)
-            socket_.reset();
         setState(PresenceConnectionState::reconnecting);
         const PresenceCompletion<> waited;
         retryWait_ = waited;
-        retryTimer_->start(jitterReconnectDelay(delay, options_.random()), false,
-                           [waited] { waited.complete(); });
+        retryTimer_->start(jitterReconnectDelay(delay, options_.random()), false, [waited] { waited.complete(); });
         co_await waited.wait();
         if (!self || !isCurrent(generation))
             co_return;

@@ -76,14 +76,24 @@ private:
     {
         int closeCode = 0;
         bool stable = false;
+        std::exception_ptr error;
+    };
+
+    struct Opened
+    {
+        std::shared_ptr<PresenceSocket> socket;
+        std::exception_ptr error;
+        int httpStatus = 0;
     };
 
     QCoro::Task<void> run(quint64 generation, PresenceCompletion<> finished);
     template <typename T>
-    QCoro::Task<T> connectionStep(std::function<QCoro::Task<T>()> work);
-    QCoro::Task<std::shared_ptr<PresenceSocket>> openWebSocket(quint64 generation, PresenceConnectionConfig config);
-    QCoro::Task<WatchResult> watchSocket(quint64 generation, std::shared_ptr<PresenceSocket> socket,
-                                         PresenceConnectionConfig config);
+    QCoro::Task<typename PresenceCompletion<T>::Outcome> connectionStep(const std::function<QCoro::Task<T>()>& work);
+    QCoro::Task<Opened> openWebSocket(quint64 generation, const PresenceConnectionConfig& config);
+    std::exception_ptr greet(const std::shared_ptr<PresenceSocket>& socket, const PresenceConnectionConfig& config);
+    // Coroutine parameters are references to values kept alive by the awaiting run loop.
+    QCoro::Task<WatchResult> watchSocket(quint64 generation, const std::shared_ptr<PresenceSocket>& socket,
+                                         const PresenceConnectionConfig& config);
     void handleFrame(quint64 generation, const std::shared_ptr<PresenceSocket>& socket, const QByteArray& bytes,
                      bool& stable);
     void handleText(quint64 generation, const std::shared_ptr<PresenceSocket>& socket);

@@ -65,6 +65,23 @@ public:
 
     Awaiter wait() const { return Awaiter{state_}; }
 
+    struct Outcome
+    {
+        std::optional<T> value;
+        std::exception_ptr error;
+    };
+
+    // Like wait, but hands the failure back instead of throwing it inside the coroutine.
+    struct OutcomeAwaiter
+    {
+        std::shared_ptr<State> state;
+        bool await_ready() const noexcept { return state->done; }
+        void await_suspend(std::coroutine_handle<> h) { state->waiters.push_back(h); }
+        Outcome await_resume() { return Outcome{state->value, state->error}; }
+    };
+
+    OutcomeAwaiter outcome() const { return OutcomeAwaiter{state_}; }
+
 private:
     void finish() const
     {

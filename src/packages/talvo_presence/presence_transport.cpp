@@ -100,12 +100,12 @@ public:
         QObject::connect(&ws_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), [this](QAbstractSocket::SocketError) {
             if (opening_ && !opening_->isDone()) {
                 const QString text = ws_.errorString();
-                opening_->fail(PresenceHandshakeError(handshakeStatusOf(text), text));
+                opening_->complete({false, handshakeStatusOf(text), text});
             }
         });
         QObject::connect(&ws_, &QWebSocket::disconnected, [this] {
             if (opening_ && !opening_->isDone())
-                opening_->fail(PresenceHandshakeError(0, QStringLiteral("连接已断开")));
+                opening_->complete({false, 0, QStringLiteral("连接已断开")});
             deliverEnded();
         });
         QObject::connect(&ws_, &QWebSocket::binaryMessageReceived,
@@ -119,7 +119,7 @@ public:
         ws_.abort();
     }
 
-    QCoro::Task<void> open(const QUrl& url, const QString& subprotocol,
+    QCoro::Task<PresenceOpenResult> open(const QUrl& url, const QString& subprotocol,
                            const QMap<QString, QString>& headers) override
     {
         QNetworkRequest request(url);
@@ -135,10 +135,10 @@ public:
             tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
             ws_.setSslConfiguration(tls);
         }
-        opening_ = PresenceCompletion<>();
+        opening_ = PresenceCompletion<PresenceOpenResult>();
         const auto opened = *opening_;
         ws_.open(request, options);
-        co_await opened.wait();
+        co_return co_await opened.wait();
     }
 
     QString acceptedSubprotocol() const override { return ws_.subprotocol(); }
@@ -159,7 +159,7 @@ public:
     void abort() override
     {
         if (opening_ && !opening_->isDone())
-            opening_->fail(PresenceHandshakeError(0, QStringLiteral("握手已中止")));
+            opening_->complete({false, 0, QStringLiteral("握手已中止")});
         ws_.abort();
     }
 
@@ -172,17 +172,17 @@ private:
             return;
         // The chain was checked against the pinned roots; the server's own certificate must be one of them too.
         if (secure_ && !security_.isPinned(ws_.sslConfiguration().peerCertificate())) {
-            opening_->fail(PresenceHandshakeError(0, QStringLiteral("服务端证书与固定证书不符")));
+            opening_->complete({false, 0, QStringLiteral("服务端证书与固定证书不符")});
             ws_.abort();
             return;
         }
-        opening_->complete();
+        opening_->complete({true, 101, QString()});
     }
 
     PresenceSecurityContext security_;
     QWebSocket ws_;
     bool secure_ = false;
-    std::optional<PresenceCompletion<>> opening_;
+    std::optional<PresenceCompletion<PresenceOpenResult>> opening_;
 };
 
 } // namespace

@@ -37,14 +37,21 @@ struct PresenceSocketListener
 
 // One WebSocket connection. Messages and the end that arrive before anyone listens are held
 // back and handed over by `listen`, so nothing is lost between the handshake and the watch.
+struct PresenceOpenResult
+{
+    bool opened = false;
+    // The HTTP status of a refused upgrade; 0 when no HTTP answer was read.
+    int httpStatus = 0;
+    QString error;
+};
+
 class PresenceSocket
 {
 public:
     virtual ~PresenceSocket() = default;
 
-    // Completes when the upgrade succeeded; throws PresenceHandshakeError (with the HTTP status
-    // when the server answered) or another error.
-    virtual QCoro::Task<void> open(const QUrl& url, const QString& subprotocol,
+    // Completes when the upgrade succeeded or failed; never throws.
+    virtual QCoro::Task<PresenceOpenResult> open(const QUrl& url, const QString& subprotocol,
                                    const QMap<QString, QString>& headers) = 0;
     virtual QString acceptedSubprotocol() const = 0;
     virtual bool isOpen() const = 0;
