@@ -8,7 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <qcoro/qcorotask.h>
+
+#include <exception>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 // Readable failure output for Qt texts.
@@ -50,5 +54,28 @@ nlohmann::ordered_json manifestJson(const WindowsUpdateEndpoints& endpoints = te
 QByteArray encode(const nlohmann::ordered_json& value);
 
 QString sha256Hex(const QByteArray& bytes);
+
+// Runs a task to its end and hands back its result or rethrows its exception (QCoro::waitFor on
+// its own never returns from a task that throws).
+template <typename T>
+T run(QCoro::Task<T> task) {
+  std::exception_ptr error;
+  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+  auto body = [&]() -> QCoro::Task<void> {
+    try {
+      if constexpr (std::is_void_v<T>) {
+        co_await task;
+        result = true;
+      } else {
+        result = co_await task;
+      }
+    } catch (...) {
+      error = std::current_exception();
+    }
+  };
+  QCoro::waitFor(body());
+  if (error) std::rethrow_exception(error);
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
 
 }  // namespace talvo::testing

@@ -182,7 +182,9 @@ QCoro::Task<QString> LocalWindowsInstallerStore::obtain(UpdateToken token, Windo
   QFile partial(paths.partialFile);
   std::exception_ptr failure;
   try {
-    response = co_await transport->openInstaller(manifest.installerUri(), token, config);
+    // Named first: g++ 12 destroys temporaries of a throwing co_await expression twice.
+    const QUrl address = manifest.installerUri();
+    response = co_await transport->openInstaller(address, token, config);
     unregister = token->onCancel([close = response->close] { close(); });
     if (response->contentLength && *response->contentLength != size) {
       throw UpdateFormatException(QStringLiteral("安装器 Content-Length 与清单不一致"));

@@ -2,6 +2,7 @@
 
 #include "packages/talvo_updater/src/update_errors.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -43,7 +44,10 @@ struct WaitState {
     for (const auto& c : connections) QObject::disconnect(c);
     if (timer) timer->stop();
     if (unregister) std::exchange(unregister, nullptr)();
-    handle.resume();
+    // Resumed in a later turn of the event loop, never inside the network layer's own signal or
+    // inside the token's cancel: the resumed code may abort and release the very reply.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [h = handle] { h.resume(); }, Qt::QueuedConnection);
   }
 };
 
@@ -136,7 +140,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   QCoro::Task<void> step(std::function<bool()> ready) {
     token_->throwIfCancelled();
     if (closed_) throw UpdateNetworkException(QStringLiteral("更新连接已关闭"));
-    const WaitOutcome outcome = co_await ReplyWait(reply_, std::move(ready), limit_, token_);
+    // Arguments of an awaited call are named first throughout: g++ 12 destroys temporaries of a
+    // co_await expression twice when the awaited call throws.
+    ReplyWait wait(reply_, std::move(ready), limit_, token_);
+    const WaitOutcome outcome = co_await wait;
     if (token_->cancelled() || outcome == WaitOutcome::Cancelled) throw UpdateCancelledException();
     if (outcome == WaitOutcome::TimedOut) {
       close();
@@ -184,14 +191,14 @@ QCoro::Task<QNetworkReply*> requestWithRedirects(std::shared_ptr<HttpSession> se
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setRawHeader("accept", accept);
     request.setRawHeader("accept-encoding", "identity");
     if (noCache) request.setRawHeader("cache-control", "no-cache");
     QNetworkReply* reply = session->get(request);
-    co_await session->step([r = QPointer<QNetworkReply>(reply)] {
+    const std::function<bool()> headersIn = [r = QPointer<QNetworkReply>(reply)] {
       return !r || r->isFinished() || r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    });
+    };
+    co_await session->step(headersIn);
     const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusValue.isValid()) throwNetworkError(reply);
     const int status = statusValue.toInt();
@@ -215,7 +222,8 @@ QCoro::Task<QNetworkReply*> requestWithRedirects(std::shared_ptr<HttpSession> se
     if (!isCanonicalLocation(location)) throw UpdateFormatException(QStringLiteral("更新重定向地址不是规范地址"));
     const QUrl next = address.resolved(QUrl(location, QUrl::StrictMode));
     if (!allow(next)) throw UpdateFormatException(QStringLiteral("更新重定向超出官网渠道"));
-    co_await session->step([r = QPointer<QNetworkReply>(reply)] { return !r || r->isFinished(); });
+    const std::function<bool()> bodyDone = [r = QPointer<QNetworkReply>(reply)] { return !r || r->isFinished(); };
+    co_await session->step(bodyDone);
     session->dropReply();
     address = next;
     ++redirects;
@@ -245,7 +253,10 @@ class HttpBodyReader : public UpdateBodyReader {
           finish();
           co_return std::nullopt;
         }
-        co_await session->step([reply] { return !reply || reply->bytesAvailable() > 0 || reply->isFinished(); });
+        const std::function<bool()> chunkIn = [reply] {
+          return !reply || reply->bytesAvailable() > 0 || reply->isFinished();
+        };
+        co_await session->step(chunkIn);
       }
       session->token()->throwIfCancelled();
       throw UpdateNetworkException(QStringLiteral("更新下载已停止"));
@@ -296,8 +307,9 @@ QCoro::Task<QByteArray> HttpWindowsUpdateTransport::fetchManifest(QUrl address, 
   const UpdateTrust trust = trust_;
   try {
     const QString self = urlText(address);
-    QNetworkReply* reply = co_await requestWithRedirects(
-        session, address, "application/json", [self](const QUrl& u) { return urlText(u) == self; }, true);
+    const QByteArray accept = "application/json";
+    const std::function<bool(const QUrl&)> allow = [self](const QUrl& u) { return urlText(u) == self; };
+    QNetworkReply* reply = co_await requestWithRedirects(session, address, accept, allow, true);
     if (auto length = declaredLength(reply); length && *length > kMaxManifestBytes) {
       throw UpdateFormatException(QStringLiteral("更新清单超过大小限制"));
     }
@@ -329,9 +341,9 @@ QCoro::Task<UpdateDownloadResponse> HttpWindowsUpdateTransport::openInstaller(QU
   auto session = std::make_shared<HttpSession>(token, stepTimeout_);
   session->open();
   try {
-    QNetworkReply* reply = co_await requestWithRedirects(
-        session, address, "application/octet-stream",
-        [config](const QUrl& u) { return config.allowsInstallerUri(u); }, false);
+    const QByteArray accept = "application/octet-stream";
+    const std::function<bool(const QUrl&)> allow = [config](const QUrl& u) { return config.allowsInstallerUri(u); };
+    QNetworkReply* reply = co_await requestWithRedirects(session, address, accept, allow, false);
     token->throwIfCancelled();
     UpdateDownloadResponse response;
     response.contentLength = declaredLength(reply);

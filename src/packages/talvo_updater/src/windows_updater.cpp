@@ -72,7 +72,7 @@ void WindowsUpdater::publish(WindowsUpdateState state) {
 QCoro::Task<void> WindowsUpdater::start() {
   if (disposed_) co_return;
   if (started_) {
-    if (pendingCheck_) co_await SharedCompletion<bool>(*pendingCheck_);
+    if (pendingCheck_) co_await *pendingCheck_;
     co_return;
   }
   started_ = true;
@@ -83,7 +83,7 @@ QCoro::Task<void> WindowsUpdater::start() {
 QCoro::Task<void> WindowsUpdater::onResume() {
   if (disposed_ || !started_) co_return;
   if (lastCheckStart_ && lastCheckStart_->secsTo(services_.clock()) < kCheckInterval.count()) {
-    if (pendingCheck_) co_await SharedCompletion<bool>(*pendingCheck_);
+    if (pendingCheck_) co_await *pendingCheck_;
     co_return;
   }
   co_await checkForUpdates();
@@ -92,7 +92,7 @@ QCoro::Task<void> WindowsUpdater::onResume() {
 QCoro::Task<void> WindowsUpdater::checkForUpdates() {
   if (disposed_) co_return;
   if (pendingCheck_) {
-    co_await SharedCompletion<bool>(*pendingCheck_);
+    co_await *pendingCheck_;
     co_return;
   }
   if (pendingInstall_) co_return;
@@ -131,7 +131,10 @@ QCoro::Task<void> WindowsUpdater::check(UpdateToken token) {
   std::exception_ptr failure;
   try {
     publish(stateOf(WindowsUpdatePhase::checking));
-    const QByteArray payload = co_await services.transport->fetchManifest(config.manifestUri(), token);
+    // Arguments of awaited calls are named first: g++ 12 destroys temporaries of a throwing
+    // co_await expression twice.
+    const QUrl manifestUri = config.manifestUri();
+    const QByteArray payload = co_await services.transport->fetchManifest(manifestUri, token);
     if (!self) co_return;
     token->throwIfCancelled();
     const WindowsUpdateManifest manifest = WindowsUpdateManifest::parse(payload, config);
@@ -147,7 +150,7 @@ QCoro::Task<void> WindowsUpdater::check(UpdateToken token) {
       keepPrevious = manifest.sha256() != previous->manifest->sha256();
     }
     publish(stateOf(WindowsUpdatePhase::downloading, manifest, {}, 0, manifest.sizeBytes()));
-    auto progress = [self, token, manifest](qint64 received, qint64 expected) {
+    const UpdateProgress progress = [self, token, manifest](qint64 received, qint64 expected) {
       if (self && !token->cancelled()) {
         self->publish(stateOf(WindowsUpdatePhase::downloading, manifest, {}, received, expected));
       }
@@ -171,7 +174,7 @@ QCoro::Task<void> WindowsUpdater::check(UpdateToken token) {
 
 QCoro::Task<bool> WindowsUpdater::installReady(Confirmation confirm) {
   if (disposed_) co_return false;
-  if (pendingInstall_) co_return co_await SharedCompletion<bool>(*pendingInstall_);
+  if (pendingInstall_) co_return co_await *pendingInstall_;
   if (pendingCheck_ || !state_.isReady()) co_return false;
   SharedCompletion<bool> completion;
   pendingInstall_ = completion;
@@ -187,7 +190,7 @@ QCoro::Task<void> WindowsUpdater::runInstall(UpdateToken token, SharedCompletion
   bool result = false;
   std::exception_ptr unexpected;
   try {
-    result = co_await install(token, ready, std::move(confirm));
+    result = co_await install(token, ready, confirm);
   } catch (...) {
     unexpected = std::current_exception();
   }
