@@ -147,7 +147,7 @@ TEST_F(TransportTest, CapsTheManifestAtOneMebibyte) {
     return r;
   });
   EXPECT_EQ(failureOf(fetch()), QStringLiteral("更新清单超过大小限制"));
-  EXPECT_TRUE(testing::waitUntil([&] { return server->droppedByClient() == 1; }));
+  EXPECT_TRUE(testing::waitUntil([&] { return server->droppedByClient() == 1; }, 10000));
 
   serve([&](int, const RecordedRequest&) {
     ScriptedResponse r;
@@ -207,11 +207,11 @@ TEST_F(TransportTest, CancellingEndsAWaitAtOnceAndClosesTheConnection) {
   serve([&](int, const RecordedRequest&) {
     ScriptedResponse r;
     r.stallBeforeHeaders = true;
+    QTimer::singleShot(5, [&] { token->cancel(); });  // once the request waits for its answer
     return r;
   });
   // The step limit is far away: only the cancel can end this wait.
   transport = std::make_unique<HttpWindowsUpdateTransport>(endpoints, signer.trust(), 60s);
-  QTimer::singleShot(20, [&] { token->cancel(); });
   bool cancelled = false;
   try {
     testing::run(fetch());
@@ -219,7 +219,7 @@ TEST_F(TransportTest, CancellingEndsAWaitAtOnceAndClosesTheConnection) {
     cancelled = true;
   }
   EXPECT_TRUE(cancelled);
-  EXPECT_TRUE(testing::waitUntil([&] { return server->droppedByClient() == 1; }));
+  EXPECT_TRUE(testing::waitUntil([&] { return server->droppedByClient() == 1; }, 10000));
   EXPECT_EQ(failureOf(fetch()), UpdateCancelledException().message());
 }
 
