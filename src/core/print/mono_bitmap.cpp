@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <QMutex>
 #include <qrencode.h>
 
 MonoBitmap MonoBitmap::fromPredicate(int width, int height, const std::function<bool(int, int)>& predicate)
@@ -63,10 +64,38 @@ QByteArray escStarBands(const MonoBitmap& bitmap)
     return out;
 }
 
+namespace {
+
+std::optional<MonoBitmap> drawQr(const QString& text);
+
+// Receipts of one shop carry the same QR text all day: keep the last drawing.
+struct QrMemo
+{
+    QMutex mutex;
+    QString text;
+    std::optional<MonoBitmap> bitmap;
+};
+
+} // namespace
+
 std::optional<MonoBitmap> qrBitmap(const std::optional<QString>& text)
 {
     if (!text || text->isEmpty())
         return std::nullopt;
+    static QrMemo memo;
+    QMutexLocker lock(&memo.mutex);
+    if (memo.text != *text || !memo.bitmap) {
+        memo.bitmap = drawQr(*text);
+        memo.text = *text;
+    }
+    return memo.bitmap;
+}
+
+namespace {
+
+std::optional<MonoBitmap> drawQr(const QString& textValue)
+{
+    const QString* text = &textValue;
     const QByteArray data = text->toUtf8();
     QRcode* code = QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0,
                                      QR_ECLEVEL_H);
@@ -90,3 +119,5 @@ std::optional<MonoBitmap> qrBitmap(const std::optional<QString>& text)
         return row >= 0 && row < n && col >= 0 && col < n && dark[size_t(row) * size_t(n) + size_t(col)] != 0;
     });
 }
+
+} // namespace
