@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/language_scope.h"
+
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/storage/prefs.h"
@@ -11,18 +13,7 @@
 #include <memory>
 
 // A message set of one language for texts picked without a screen.
-class PrintTestSet : public S
-{
-public:
-    explicit PrintTestSet(Kind k) : kind_(k) {}
-    Kind kind() const override { return kind_; }
-    QString localeName() const override { return kind_ == Kind::En ? QStringLiteral("en") : QStringLiteral("zh"); }
-
-private:
-    Kind kind_;
-};
-
-inline void useLanguage(S::Kind kind) { L10n::setCurrent(std::make_shared<PrintTestSet>(kind)); }
+inline void useLanguage(S::Kind kind) { L10n::setCurrent(LanguageScope::setOf(kind)); }
 
 // A fresh, open preference store for every test.
 class PrefsFixture : public ::testing::Test
