@@ -1,5 +1,7 @@
 #include "core/pay/pay_money.h"
 
+#include "core/session/session.h"
+
 #include "core/model/j.h"
 #include "core/utils/fmt.h"
 
@@ -61,7 +63,10 @@ std::optional<Decimal> PayMoney::scanChargeAmount(const Decimal& amount)
     return charged;
 }
 
-std::function<JsonMap()> IntegralDeduction::companyConfig = [] { return JsonMap(); };
+// The signed-in company's configuration; tests replace it.
+std::function<JsonMap()> IntegralDeduction::companyConfig = [] {
+    return Session::instance().loginModelOrEmpty().CompanyConfig().values();
+};
 
 IntegralDeduction::IntegralDeduction(Decimal money, qint64 payIntegral, Decimal integralMoney, Decimal payMoney)
     : money_(std::move(money)), payIntegral_(payIntegral), integralMoney_(std::move(integralMoney)),

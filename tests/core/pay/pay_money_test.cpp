@@ -1,6 +1,9 @@
 #include "core/pay/pay_money.h"
 
 #include <cmath>
+#include "core/session/session.h"
+#include "shared/models/login_model.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -168,4 +171,17 @@ TEST(IntegralDeductionCompute, ConfigurationOfTheCompany)
     EXPECT_EQ(unconfigured.integralMoney(), Decimal());
     EXPECT_EQ(unconfigured.payMoney(), dec("50"));
     IntegralDeduction::companyConfig = saved;
+}
+
+TEST(IntegralDeductionCompute, ReadsTheSignedInCompanysConfiguration)
+{
+    JsonMap config{{u"MAXINTEGRALMONEY"_s, u"500"_s}, {u"INTEGRALRATE"_s, u"0.01"_s},
+                   {u"ISPAYINTEGRALZERO"_s, u"1"_s}};
+    Session::instance().beginLogin(LoginModel(JsonMap{{u"CompanyConfig"_s, config}}), u"session-1"_s);
+    const auto signedIn = IntegralDeduction::fromConfig(dec("50.00"), 1234);
+    EXPECT_EQ(signedIn.payIntegral(), 500);
+    EXPECT_EQ(signedIn.payMoney(), dec("45"));
+
+    Session::instance().clear();
+    EXPECT_EQ(IntegralDeduction::fromConfig(dec("50.00"), 1234).payMoney(), dec("50"));
 }
