@@ -138,6 +138,16 @@ void launch(std::function<QCoro::Task<void>()> action)
     }(std::move(action));
 }
 
+// A radio row: the whole row takes the tap, not only the indicator and its text.
+class RadioRow : public QRadioButton
+{
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 } // namespace
 
 DialogConstraints DialogConstraints::forWindow(const QSize& window)
@@ -150,7 +160,7 @@ DialogConstraints DialogConstraints::forWindow(const QSize& window)
 }
 
 StyleAlertDialog::StyleAlertDialog(QWidget* title, QWidget* content, const QList<QWidget*>& actions, QWidget* parent)
-    : QFrame(parent), actions_(actions)
+    : QFrame(nullptr), actions_(actions)
 {
     setObjectName(u"StyleAlertDialog"_s);
     const bool classic = UiStyleProbe::isClassic(parent);
@@ -226,12 +236,14 @@ QCoro::Task<PageResultValue> Dialogs::showSheet(QWidget* content, bool barrierDi
 QCoro::Task<void> Dialogs::submitPop(QWidget* context, PageResultValue result)
 {
     QPointer<QWidget> target = context;
-    co_await FormSubmit::run<void>([target, result]() -> QCoro::Task<void> {
+    // Named, not a temporary: g++ 12 may destroy temporaries of a co_await expression twice.
+    std::function<QCoro::Task<void>()> pop = [target, result]() -> QCoro::Task<void> {
         if (target)
             if (Navigator* navigator = Navigator::of(target))
                 navigator->pop(result);
         co_return;
-    });
+    };
+    co_await FormSubmit::run<void>(std::move(pop));
 }
 
 QCoro::Task<void> Dialogs::alert(const QString& message)
@@ -322,8 +334,11 @@ QCoro::Task<std::optional<QString>> Dialogs::select(const QStringList& options, 
     const QString heading = title.isEmpty() ? L10n::text(u"请选择"_s, u"請選擇"_s, u"Select"_s) : title;
     const bool dialogForm = root->width() >= kSheetBelowWidth;
     auto* content = new SelectContent(heading, options, dialogForm, root);
-    const PageResultValue result = dialogForm ? co_await showDialog(content, false, u"SelectDialog"_s)
-                                              : co_await showSheet(content, false, true, u"SelectSheet"_s);
+    PageResultValue result;
+    if (dialogForm)
+        result = co_await showDialog(content, false, u"SelectDialog"_s);
+    else
+        result = co_await showSheet(content, false, true, u"SelectSheet"_s);
     if (!result.isValid())
         co_return std::nullopt;
     co_return result.toString();
@@ -379,8 +394,11 @@ QCoro::Task<std::optional<QString>> Dialogs::payPassword(const QString& amount, 
     const bool sheetForm = root->width() < kSheetBelowWidth;
     auto* content = new PayPasswordDialog(heading, amount, sheetForm, root);
     // The sheet has no Escape binding of its own: the close button or the sixth digit ends it.
-    const PageResultValue result = sheetForm ? co_await showSheet(content, false, false, u"PayPasswordSheet"_s)
-                                             : co_await showDialog(content, false, u"PayPasswordDialog"_s);
+    PageResultValue result;
+    if (sheetForm)
+        result = co_await showSheet(content, false, false, u"PayPasswordSheet"_s);
+    else
+        result = co_await showDialog(content, false, u"PayPasswordDialog"_s);
     if (!result.isValid())
         co_return std::nullopt;
     co_return result.toString();
@@ -389,7 +407,7 @@ QCoro::Task<std::optional<QString>> Dialogs::payPassword(const QString& amount, 
 // ---- select content ----------------------------------------------------------------------------
 
 SelectContent::SelectContent(const QString& title, const QStringList& options, bool dialogForm, QWidget* parent)
-    : QFrame(parent), options_(options)
+    : QFrame(nullptr), options_(options)
 {
     setObjectName(u"SelectContent"_s);
     setProperty("dialogForm", dialogForm);
@@ -415,7 +433,7 @@ SelectContent::SelectContent(const QString& title, const QStringList& options, b
             button->setStyleSheet(u"QPushButton { text-align: left; padding: 0 16px; min-height: 48px; }"_s);
             row = button;
         } else {
-            row = new QRadioButton(options[i]);
+            row = new RadioRow(options[i]);
             row->setMinimumHeight(48);
         }
         row->setObjectName(u"selectOption%1"_s.arg(i));
@@ -428,7 +446,7 @@ SelectContent::SelectContent(const QString& title, const QStringList& options, b
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(list);
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    scroll->setMinimumHeight(std::min(list->sizeHint().height(), 360));
     column->addWidget(scroll, 1);
     auto* ok = textButton(confirmText(), u"selectConfirm"_s);
     connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
@@ -473,7 +491,7 @@ QSize SelectContent::sizeHint() const
 // ---- payment password --------------------------------------------------------------------------
 
 PayPasswordDialog::PayPasswordDialog(const QString& title, const QString& amount, bool sheetForm, QWidget* parent)
-    : QFrame(parent), sheet_(sheetForm)
+    : QFrame(nullptr), sheet_(sheetForm)
 {
     setObjectName(u"PayPasswordDialog"_s);
     setProperty("sheetForm", sheetForm);

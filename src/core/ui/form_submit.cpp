@@ -48,8 +48,10 @@ void FormSubmit::clearFocus()
         focused->clearFocus();
 }
 
-QCoro::Task<void> FormSubmit::waitForEdits(WaitSet set)
+QCoro::Task<void> FormSubmit::waitForEdits(const WaitSet& waitSet)
 {
+    const WaitSet set = waitSet; // copied before the first suspension; see Completion::wait
+
     QList<Edit> awaited;
     std::exception_ptr failure;
     for (;;) {

@@ -67,5 +67,5 @@ private:
     static WaitSet openWaitSet();
     static void closeWaitSet(const WaitSet& set);
     static void clearFocus();
-    static QCoro::Task<void> waitForEdits(WaitSet set);
+    static QCoro::Task<void> waitForEdits(const WaitSet& waitSet);
 };

@@ -13,12 +13,15 @@ void Completion::finish(std::exception_ptr error)
     emit finished();
 }
 
-QCoro::Task<void> Completion::wait(std::shared_ptr<Completion> completion, bool rethrow)
+QCoro::Task<void> Completion::wait(const std::shared_ptr<Completion>& completion, bool rethrow)
 {
-    if (!completion->isDone())
-        co_await qCoro(completion.get(), &Completion::finished);
-    if (rethrow && completion->error())
-        std::rethrow_exception(completion->error());
+    // Taken by reference and copied here: a by-value argument would be a temporary of the
+    // caller's co_await expression, which g++ 12 may destroy twice.
+    const std::shared_ptr<Completion> keep = completion;
+    if (!keep->isDone())
+        co_await qCoro(keep.get(), &Completion::finished);
+    if (rethrow && keep->error())
+        std::rethrow_exception(keep->error());
 }
 
 QCoro::Task<void> afterFrame()

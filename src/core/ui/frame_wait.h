@@ -14,7 +14,7 @@ public:
     std::exception_ptr error() const { return error_; }
     void finish(std::exception_ptr error = nullptr);
     // Resumes once the completion has finished; rethrows its failure when `rethrow`.
-    static QCoro::Task<void> wait(std::shared_ptr<Completion> completion, bool rethrow = true);
+    static QCoro::Task<void> wait(const std::shared_ptr<Completion>& completion, bool rethrow = true);
 
 signals:
     void finished();

@@ -210,7 +210,8 @@ public:
 private:
     // Reports the failure, then settles the flags of the current generation; an error raised by
     // onError reaches the caller after that.
-    QCoro::Task<void> finishLoad(QPointer<PagedListNotifier> self, int g, std::exception_ptr failure, bool reload)
+    QCoro::Task<void> finishLoad(const QPointer<PagedListNotifier>& self, int g, const std::exception_ptr& failure,
+                                 bool reload)
     {
         std::exception_ptr raised;
         if (failure) {
