@@ -46,6 +46,8 @@ public:
     std::vector<Entry>::iterator end();
 
     bool isSameObject(const JsonMap& other) const { return d_ == other.d_; }
+    // A handle on the map's identity that does not keep the map alive (for side tables).
+    std::weak_ptr<const void> weakIdentity() const { return d_; }
     // A new map with the same entries; nested maps and lists stay shared.
     JsonMap shallowCopy() const;
     // A new map sharing nothing with this one.

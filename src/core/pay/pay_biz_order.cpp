@@ -1,0 +1,332 @@
+#include "core/pay/pay_biz_order.h"
+
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/pay/pay_json.h"
+#include "core/pay/pay_money.h"
+#include "core/utils/fmt.h"
+
+#include <QRegularExpression>
+#include <array>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString upper(const Json& value) { return J::str(value).toUpper(); }
+
+QString tr3(const char16_t* zh, const char16_t* zhHant, const char16_t* en)
+{
+    return L10n::text(QString::fromUtf16(zh), QString::fromUtf16(zhHant), QString::fromUtf16(en));
+}
+
+// The order's time under the first of these keys that the record has.
+constexpr std::array kTimeKeys = {u"created_at", u"created_time", u"create_time", u"pay_time",
+                                  u"paid_at",    u"order_time",   u"updated_at",  u"createdAt",
+                                  u"createTime", u"payTime",      u"paidAt",      u"updatedAt"};
+
+// Above this a time is taken as milliseconds, below as seconds.
+constexpr double kMillisecondsFrom = 100'000'000'000.0;
+
+const QString kNoTime = u"--"_s;
+
+QString instantText(double epochMs)
+{
+    if (!std::isfinite(epochMs) || std::fabs(epochMs) > double(Fmt::kMaxEpochMs))
+        return kNoTime;
+    return Fmt::dateToDateTimeStr(QDateTime::fromMSecsSinceEpoch(qint64(std::floor(epochMs))));
+}
+
+// A list date "yyyy-MM-dd"; month and day beyond their range roll over as a calendar does.
+std::optional<QDate> listDate(const QString& text)
+{
+    static const QRegularExpression re(u"^([0-9]{4})-([0-9]{2})-([0-9]{2})$"_s);
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int year = m.captured(1).toInt();
+    const int month = m.captured(2).toInt();
+    const int day = m.captured(3).toInt();
+    const QDate first(year, 1, 1);
+    if (!first.isValid())
+        return std::nullopt;
+    return first.addMonths(month - 1).addDays(day - 1);
+}
+
+constexpr std::array kPayStatusCodes = {u"", u"PENDING", u"PAID", u"FAILED"};
+constexpr std::array kSyncStatusCodes = {u"", u"UNSYNCED", u"SYNCED"};
+
+template<std::size_t N>
+QString codeAt(const std::array<const char16_t*, N>& codes, int index)
+{
+    if (index < 0 || std::size_t(index) >= N)
+        return QString();
+    return QString::fromUtf16(codes[std::size_t(index)]);
+}
+
+} // namespace
+
+
+QString PayBizOrder::payStatusText(const Json& value)
+{
+    const QString s = upper(value);
+    if (s == u"PAID")
+        return tr3(u"已支付", u"已付款", u"Paid");
+    if (s == u"FAILED")
+        return tr3(u"支付失败", u"付款失敗", u"Failed");
+    return tr3(u"待确认", u"待確認", u"Pending");
+}
+
+QString PayBizOrder::syncStatusText(const Json& value)
+{
+    if (upper(value) == u"SYNCED")
+        return tr3(u"已同步", u"已同步", u"Synced");
+    return tr3(u"未同步", u"未同步", u"Not synced");
+}
+
+QString PayBizOrder::channelText(const Json& value)
+{
+    const QString s = upper(value);
+    if (s == u"WECHAT")
+        return tr3(u"微信", u"微信", u"WeChat");
+    if (s == u"ALIPAY")
+        return tr3(u"支付宝", u"支付寶", u"Alipay");
+    return tr3(u"未确定", u"未確定", u"Unknown");
+}
+
+QString PayBizOrder::bizName(const Json& value)
+{
+    const QString code = value.isString() ? value.stringValue() : QString();
+    const auto startsWithAny = [&code](std::initializer_list<const char16_t*> prefixes) {
+        for (const char16_t* p : prefixes)
+            if (code.startsWith(QString::fromUtf16(p)))
+                return true;
+        return false;
+    };
+    if (startsWithAny({u"210020503", u"210020501"}))
+        return tr3(u"快速消费", u"快速消費", u"Quick sale");
+    if (startsWithAny({u"210020505", u"210020502"}))
+        return tr3(u"商品消费", u"商品消費", u"Product sale");
+    if (startsWithAny({u"210020111"}))
+        return tr3(u"储值卡充值", u"儲值卡充值", u"Stored-value card recharge");
+    if (startsWithAny({u"210020112"}))
+        return tr3(u"计次卡充值", u"計次卡充值", u"Count-based card recharge");
+    if (startsWithAny({u"210020113"}))
+        return tr3(u"时段卡充值", u"時段卡充值", u"Time-based card recharge");
+    if (startsWithAny({u"210020153"}))
+        return tr3(u"还款", u"還款", u"Repayment");
+    return tr3(u"其他业务", u"其他業務", u"Other business");
+}
+
+QString PayBizOrder::amountText(const Json& value)
+{
+    Decimal amount;
+    if (value.isString()) {
+        const auto parsed = Decimal::parse(value.stringValue().trimmed());
+        amount = parsed ? *parsed : Decimal::fromDouble(J::dbl(value));
+    } else if (value.isBool()) {
+        amount = Decimal(value.boolValue() ? 1 : 0);
+    } else {
+        amount = Fmt::toDecimal(value);
+    }
+    return PayMoney::fixed2(amount);
+}
+
+QString PayBizOrder::displayTime(const JsonMap& record)
+{
+    for (const char16_t* key : kTimeKeys) {
+        const Json* found = record.find(QString::fromUtf16(key));
+        if (!found)
+            continue;
+        const Json& v = *found;
+        if (v.isNull())
+            return kNoTime;
+        double number;
+        if (v.isBool())
+            number = v.boolValue() ? 1 : 0;
+        else if (v.isNumber() || v.isDecimal())
+            number = J::dbl(v);
+        else {
+            const QString text = J::str(v);
+            return text.isEmpty() ? kNoTime : text;
+        }
+        return instantText(number > kMillisecondsFrom ? number : number * 1000.0);
+    }
+    return kNoTime;
+}
+
+QString PayBizOrder::titleText(const JsonMap& record)
+{
+    const QString sn = clientSnOf(record);
+    if (sn.isEmpty())
+        return tr3(u"支付补单记录", u"付款補單記錄", u"Payment recovery record");
+    return L10n::text(u"商户支付单号："_s + sn, u"商戶付款單號："_s + sn, u"Merchant payment order: "_s + sn);
+}
+
+QString PayBizOrder::detailText(const JsonMap& record)
+{
+    const QString b = bizName(record.value(u"biz_interface"_s));
+    const QString c = channelText(record.value(u"channel"_s));
+    const QString a = amountText(record.value(u"amount"_s));
+    const QString p = payStatusText(record.value(u"pay_status"_s));
+    const QString s = syncStatusText(record.value(u"sync_status"_s));
+    const QString t = displayTime(record);
+    return L10n::text(
+        u"业务："_s + b + u"　支付渠道："_s + c + u'\n' + u"金额："_s + a + u"　支付："_s + p + u"　同步："_s + s
+            + u'\n' + u"时间："_s + t,
+        u"業務："_s + b + u"　付款管道："_s + c + u'\n' + u"金額："_s + a + u"　付款："_s + p + u"　同步："_s + s
+            + u'\n' + u"時間："_s + t,
+        u"Business: "_s + b + u"　channel: "_s + c + u'\n' + u"Amount: "_s + a + u"　payment: "_s + p
+            + u"　sync: "_s + s + u'\n' + u"Time: "_s + t);
+}
+
+QString PayBizOrder::detailAlertText(const JsonMap& record, const Json& answer)
+{
+    const JsonMap answerMap = answer.isMap() ? answer.mapValue() : JsonMap();
+    const Json objValue = answerMap.value(u"obj"_s);
+    const JsonMap obj = objValue.isMap() ? objValue.mapValue() : JsonMap();
+
+    JsonMap merged = record.shallowCopy();
+    for (const auto& [key, value] : obj)
+        merged.insert(key, value);
+
+    Json bizResult = obj.value(u"biz_result"_s);
+    if (bizResult.isNull())
+        bizResult = answerMap.value(u"biz_result"_s);
+    QString billId;
+    if (const auto result = PayJson::decodeMap(bizResult)) {
+        for (const QString& key : {u"BillId"_s, u"BillID"_s, u"billId"_s, u"bill_id"_s}) {
+            const Json v = result->value(key);
+            if (!v.isNull()) {
+                billId = J::str(v);
+                break;
+            }
+        }
+    }
+
+    QString sn = clientSnOf(merged);
+    if (sn.isEmpty())
+        sn = clientSnOf(record);
+    if (sn.isEmpty())
+        sn = kNoTime;
+
+    QStringList lines{
+        L10n::text(u"商户单号："_s, u"商戶單號："_s, u"Merchant order: "_s) + sn,
+        L10n::text(u"业务："_s, u"業務："_s, u"Business: "_s) + bizName(merged.value(u"biz_interface"_s)),
+        L10n::text(u"渠道："_s, u"管道："_s, u"Channel: "_s) + channelText(merged.value(u"channel"_s)),
+        L10n::text(u"金额："_s, u"金額："_s, u"Amount: "_s) + amountText(merged.value(u"amount"_s)),
+        L10n::text(u"时间："_s, u"時間："_s, u"Time: "_s) + displayTime(merged),
+        L10n::text(u"支付状态："_s, u"付款狀態："_s, u"Payment status: "_s)
+            + payStatusText(merged.value(u"pay_status"_s)),
+        L10n::text(u"同步状态："_s, u"同步狀態："_s, u"Sync status: "_s)
+            + syncStatusText(merged.value(u"sync_status"_s)),
+    };
+    if (!billId.isEmpty())
+        lines.append(L10n::text(u"业务单号："_s, u"業務單號："_s, u"Business order: "_s) + billId);
+    return lines.join(u'\n');
+}
+
+QStringList PayBizOrder::payStatusLabels()
+{
+    return {tr3(u"全部", u"全部", u"All"), tr3(u"待确认", u"待確認", u"Pending"), tr3(u"已支付", u"已付款", u"Paid"),
+            tr3(u"支付失败", u"付款失敗", u"Failed")};
+}
+
+QStringList PayBizOrder::syncStatusLabels()
+{
+    return {tr3(u"全部", u"全部", u"All"), tr3(u"未同步", u"未同步", u"Not synced"),
+            tr3(u"已同步", u"已同步", u"Synced")};
+}
+
+QString PayBizOrder::clientSnOf(const JsonMap& record)
+{
+    const Json v = record.value(u"client_sn"_s);
+    return v.isNull() ? QString() : J::str(v);
+}
+
+bool PayBizOrder::canSync(const JsonMap& record)
+{
+    return upper(record.value(u"pay_status"_s)) == u"PAID" && upper(record.value(u"sync_status"_s)) != u"SYNCED";
+}
+
+bool PayBizOrder::needsQuery(const JsonMap& record)
+{
+    const QString s = upper(record.value(u"pay_status"_s));
+    return s != u"PAID" && s != u"FAILED";
+}
+
+JsonMap PayBizOrder::listParams(const QString& search, const QString& fromDate, int page, int payStatusIndex,
+                                const QString& shop, int syncStatusIndex, const QString& toDate)
+{
+    JsonMap params;
+    params.insert(u"page_no"_s, page);
+    params.insert(u"page_size"_s, 20);
+    params.insert(u"shop_id"_s, shop);
+    const QString sn = search.trimmed();
+    if (!sn.isEmpty())
+        params.insert(u"client_sn"_s, sn);
+    const QString pay = codeAt(kPayStatusCodes, payStatusIndex);
+    if (!pay.isEmpty())
+        params.insert(u"pay_status"_s, pay);
+    const QString sync = codeAt(kSyncStatusCodes, syncStatusIndex);
+    if (!sync.isEmpty())
+        params.insert(u"sync_status"_s, sync);
+    if (const auto from = fromTimeMs(fromDate))
+        params.insert(u"from_time"_s, *from);
+    if (const auto to = toTimeMs(toDate))
+        params.insert(u"to_time"_s, *to);
+    return params;
+}
+
+std::optional<qint64> PayBizOrder::fromTimeMs(const QString& date)
+{
+    const auto day = listDate(date);
+    if (!day)
+        return std::nullopt;
+    return day->startOfDay().toMSecsSinceEpoch();
+}
+
+std::optional<qint64> PayBizOrder::toTimeMs(const QString& date)
+{
+    const auto day = listDate(date);
+    if (!day)
+        return std::nullopt;
+    return day->addDays(1).startOfDay().toMSecsSinceEpoch() - 1;
+}
+
+QString PayBizOrder::dateText(const QDate& date)
+{
+    return u"%1-%2-%3"_s.arg(date.year(), 4, 10, QLatin1Char('0')).arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+JsonMap PayBizOrder::replayParams(const JsonMap& recorded, const QString& clientSn)
+{
+    JsonMap out;
+    for (const auto& [key, value] : recorded) {
+        if (value.isNull())
+            continue;
+        if (value.isMap() || value.isList())
+            out.insert(key, PayJson::encode(value));
+        else
+            out.insert(key, value);
+    }
+    // The serial goes last, whether or not a recorded value stood before.
+    out.remove(u"client_sn"_s);
+    out.insert(u"client_sn"_s, clientSn);
+    return out;
+}
+
+void PayBizOrder::notifyDidSync(const QString& clientSn)
+{
+    if (!clientSn.isEmpty())
+        AppEvents::post(kDidSyncEvent, clientSn);
+}
+
+AppSubscription PayBizOrder::onDidSync(std::function<void(const QString& clientSn)> callback)
+{
+    return AppEvents::on(kDidSyncEvent, [callback = std::move(callback)](const std::optional<QString>& clientSn) {
+        if (clientSn && !clientSn->isEmpty())
+            callback(*clientSn);
+    });
+}

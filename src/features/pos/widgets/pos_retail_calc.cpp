@@ -1,0 +1,384 @@
+#include "features/pos/widgets/pos_retail_calc.h"
+
+#include "core/l10n/s.h"
+#include "core/model/j.h"
+#include "core/utils/fmt.h"
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+// Every amount here is rounded to single precision after each step. That only gives the same bits
+// on every build when a float really is a 32-bit IEEE value and no step is carried out wider: the
+// x87 unit would keep 80-bit intermediates, fast-math would reorder sums. Products are narrowed to
+// float before any sum uses them, so no multiply-add can be fused either.
+static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
+              "cart arithmetic needs IEEE-754 single and double precision");
+static_assert(FLT_EVAL_METHOD == 0, "cart arithmetic must not be evaluated in excess precision");
+#if defined(__FAST_MATH__)
+#error "cart arithmetic must not be built with fast-math"
+#endif
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__SSE2_MATH__)
+#error "cart arithmetic needs SSE2 floating point, not the x87 unit"
+#endif
+
+namespace {
+
+// Round to the nearest single, ties to even; past the single range the value becomes an infinity.
+float toSingle(double x) { return static_cast<float>(x); }
+float single(const Json& v) { return toSingle(J::dbl(v)); }
+// The double product (or sum, difference) of two singles, rounded back to a single.
+float mulS(float a, float b) { return toSingle(double(a) * double(b)); }
+float addS(float a, float b) { return toSingle(double(a) + double(b)); }
+float subS(float a, float b) { return toSingle(double(a) - double(b)); }
+// A coupon or a discount larger than the bill leaves nothing to pay, never a negative amount.
+float notBelowZero(float x) { return x > 0 ? x : 0.0f; }
+
+// Integer part toward zero; NaN gives 0 and infinities saturate.
+qint64 truncated(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    constexpr double limit = 9.2233720368547758e18;
+    if (x >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (x <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(std::trunc(x));
+}
+
+QString asText(float x) { return Fmt::fixed(Json(double(x)), 2); }
+
+bool hasValue(const JsonMap& map, const QString& key)
+{
+    const Json* v = map.find(key);
+    return v && !v->isNull();
+}
+
+// The side table of commission rows, keyed by line identity without keeping lines alive.
+struct SideEntry
+{
+    std::weak_ptr<const void> owner;
+    const void* address = nullptr;
+    QList<JsonMap> rows;
+};
+
+std::vector<SideEntry>& sideTable()
+{
+    static std::vector<SideEntry> table;
+    return table;
+}
+
+const void* addressOf(const GoodsModel& line)
+{
+    return line.values().weakIdentity().lock().get();
+}
+
+void dropExpired()
+{
+    auto& table = sideTable();
+    std::erase_if(table, [](const SideEntry& e) { return e.owner.expired(); });
+}
+
+} // namespace
+
+double posF32(double value) { return double(toSingle(value)); }
+
+double f32(const Json& value) { return posF32(J::dbl(value)); }
+
+double posFloatValue(const Json& value) { return posF32(J::dbl(value)); }
+
+Json tidyNum(double value)
+{
+    if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 9.2233720368547758e18)
+        return Json(qint64(value));
+    return Json(value);
+}
+
+std::optional<QList<JsonMap>> xgxzGoodsDataArr(const GoodsModel& line)
+{
+    dropExpired();
+    const void* address = addressOf(line);
+    for (const auto& e : sideTable())
+        if (e.address == address)
+            return e.rows;
+    return std::nullopt;
+}
+
+void setXgxzGoodsDataArr(const GoodsModel& line, std::optional<QList<JsonMap>> rows)
+{
+    dropExpired();
+    auto& table = sideTable();
+    const JsonMap map = line.values();
+    const void* address = addressOf(line);
+    std::erase_if(table, [address](const SideEntry& e) { return e.address == address; });
+    if (rows)
+        table.push_back(SideEntry{map.weakIdentity(), address, std::move(*rows)});
+}
+
+PosRetailCalc::Totals PosRetailCalc::totals(const Cart& cart)
+{
+    Totals t;
+    float due = 0;
+    float full = 0;
+    for (const GoodsModel& line : cart) {
+        const qint64 n = line.integer(u"SALEQTY"_s);
+        const float q = toSingle(double(n));
+        due = addS(due, mulS(q, single(line.raw(u"DISCOUNTPRICE"_s))));
+        full = addS(full, mulS(q, single(line.raw(u"PRICE"_s))));
+        t.count += n;
+    }
+    t.due = due;
+    t.full = full;
+    return t;
+}
+
+bool PosRetailCalc::cartChanged(Cart& cart, const GoodsModel& line)
+{
+    const QString id = line.ID();
+    if (line.integer(u"SALEQTY"_s) != 0) {
+        const bool inCart = std::any_of(cart.cbegin(), cart.cend(),
+                                        [&id](const GoodsModel& g) { return g.ID() == id; });
+        if (!inCart)
+            cart.append(line);
+        return false;
+    }
+    cart.removeIf([&id](const GoodsModel& g) { return g.ID() == id; });
+    return true;
+}
+
+void PosRetailCalc::setGoodsDiscount(const Cart& lines, const Json& rate)
+{
+    for (GoodsModel line : lines) {
+        if (line.ISNODISCOUNT())
+            continue;
+        line.set(u"DISCOUNTRATE"_s, rate);
+        line.set(u"DISCOUNTPRICE"_s, discountPrice(line.raw(u"PRICE"_s), rate));
+        recalcCommission(line);
+    }
+}
+
+double PosRetailCalc::discountPrice(const Json& price, const Json& rate)
+{
+    return Fmt::round(double(mulS(single(price), single(rate))));
+}
+
+void PosRetailCalc::recalcCommission(const GoodsModel& line)
+{
+    const auto rows = xgxzGoodsDataArr(line);
+    if (!rows)
+        return;
+    const float price = single(line.raw(u"DISCOUNTPRICE"_s));
+    const float qty = single(line.raw(u"SALEQTY"_s));
+    for (JsonMap row : *rows) {
+        const float value = single(row.value(u"CALCVALUE"_s));
+        float base;
+        if (J::integer(row.value(u"CALCTYPE"_s)) == 0)
+            base = toSingle(double(mulS(price, qty)) * (double(value) / 100.0));
+        else
+            base = mulS(value, qty);
+
+        const Json stored = row.value(u"saleArr"_s);
+        const QList<JsonMap> entries = J::mapList(stored);
+        JsonList written;
+        for (JsonMap entry : entries) {
+            const float share = mulS(single(entry.value(u"RATE"_s)), base);
+            entry.insert(u"MONEY"_s, Fmt::round(double(share) / 100.0));
+            written.append(entry);
+        }
+        if (!stored.isNull() && row.contains(u"saleArr"_s))
+            row.insert(u"saleArr"_s, written);
+    }
+}
+
+qint64 PosRetailCalc::getIntegral(const Decimal& amount, const Json& rate)
+{
+    return truncated(double(mulS(toSingle(amount.toDouble()), single(rate))));
+}
+
+QString PosRetailCalc::getIntegralText(const QString& amount, const Json& rate)
+{
+    return asText(mulS(single(amount), single(rate)));
+}
+
+PosRetailCalc::SaleAmounts PosRetailCalc::goodsSale(bool autoRoundDown, const Cart& lines,
+                                                     const Json& couponMoney, const QString& discountMoney,
+                                                     const Json& integralRate, bool companyRoundDown)
+{
+    const float due = toSingle(totals(lines).due);
+    const float afterCoupon = notBelowZero(subS(due, single(couponMoney)));
+    SaleAmounts out;
+    out.discountMoney = discountMoney;
+    if (autoRoundDown && companyRoundDown) {
+        const float whole = toSingle(double(truncated(afterCoupon)));
+        out.discountMoney = asText(subS(afterCoupon, whole));
+    }
+    out.amountDue = asText(notBelowZero(subS(afterCoupon, single(out.discountMoney))));
+    out.points = getIntegralText(out.amountDue, integralRate);
+    return out;
+}
+
+PosRetailCalc::SaleAmounts PosRetailCalc::fastSale(bool autoRoundDown, const Json& couponMoney,
+                                                    const QString& discountMoney, const Json& discountRate,
+                                                    const Json& integralRate, bool companyRoundDown,
+                                                    double amount)
+{
+    const float base = toSingle(Fmt::round(double(mulS(toSingle(amount), single(discountRate)))));
+    const float afterCoupon = notBelowZero(subS(base, single(couponMoney)));
+    SaleAmounts out;
+    out.discountMoney = discountMoney;
+    if (autoRoundDown && companyRoundDown) {
+        if (afterCoupon >= 1) {
+            const double whole = double(truncated(afterCoupon));
+            out.discountMoney = asText(toSingle(double(afterCoupon) - whole));
+        } else {
+            out.discountMoney = u"0.00"_s;
+        }
+    }
+    out.amountDue = asText(notBelowZero(subS(afterCoupon, single(out.discountMoney))));
+    out.points = getIntegralText(out.amountDue, integralRate);
+    return out;
+}
+
+QString PosRetailCalc::goodsDetail(const Cart& lines)
+{
+    JsonList out;
+    for (const GoodsModel& line : lines) {
+        const JsonMap values = line.values();
+        const float p = single(values.value(u"DISCOUNTPRICE"_s));
+        const float q = toSingle(double(line.integer(u"SALEQTY"_s)));
+        JsonMap item;
+        if (hasValue(values, u"ID"_s))
+            item.insert(u"GoodsId"_s, line.ID());
+        if (hasValue(values, u"SALEQTY"_s))
+            item.insert(u"Qty"_s, values.value(u"SALEQTY"_s));
+        item.insert(u"Price"_s, asText(p));
+        item.insert(u"PayPrice"_s, asText(mulS(q, p)));
+        if (hasValue(values, u"DISCOUNTRATE"_s))
+            item.insert(u"Discount"_s, values.value(u"DISCOUNTRATE"_s));
+        item.insert(u"SaleArr"_s, saleArr(line));
+        out.append(item);
+    }
+    return Json(out).encodeText();
+}
+
+JsonList PosRetailCalc::saleArr(const GoodsModel& line)
+{
+    JsonList out;
+    const auto rows = xgxzGoodsDataArr(line);
+    if (!rows)
+        return out;
+    for (const JsonMap& row : *rows) {
+        for (const JsonMap& entry : J::mapList(row.value(u"saleArr"_s))) {
+            JsonMap item;
+            if (hasValue(entry, u"ID"_s))
+                item.insert(u"EmpID"_s, J::str(entry.value(u"ID"_s)));
+            if (hasValue(row, u"NAME"_s))
+                item.insert(u"Name"_s, J::str(row.value(u"NAME"_s)));
+            item.insert(u"GoodsMode"_s, J::integer(row.value(u"GOODSMODE"_s)));
+            item.insert(u"CalcType"_s, J::integer(row.value(u"CALCTYPE"_s)));
+            item.insert(u"CalcValue"_s, tidyNum(f32(row.value(u"CALCVALUE"_s))));
+            if (hasValue(entry, u"MONEY"_s))
+                item.insert(u"Money"_s, entry.value(u"MONEY"_s));
+            out.append(item);
+        }
+    }
+    return out;
+}
+
+QString PosRetailCalc::commissionText(const std::optional<QList<JsonMap>>& rows,
+                                      const CommissionFormatter& format, const QString& fallback)
+{
+    if (!rows)
+        return fallback;
+    QString text;
+    for (const JsonMap& row : *rows) {
+        const QList<JsonMap> entries = J::mapList(row.value(u"saleArr"_s));
+        if (entries.isEmpty())
+            continue;
+        if (!text.isEmpty())
+            text += u' ';
+        text += J::str(row.value(u"NAME"_s));
+        for (const JsonMap& entry : entries) {
+            const QString part = format(J::str(entry.value(u"NAME"_s)),
+                                        Fmt::g(Json(f32(entry.value(u"MONEY"_s))), 6));
+            text += part;
+        }
+    }
+    return text.isEmpty() ? fallback : text;
+}
+
+JsonMap PosRetailCalc::commissionDictionary(const JsonMap& row)
+{
+    JsonMap out;
+    for (const QString& key : {u"GOODSID"_s, u"NAME"_s, u"UNITNAME"_s})
+        if (hasValue(row, key))
+            out.insert(key, J::str(row.value(key)));
+    out.insert(u"GOODSMODE"_s, J::integer(row.value(u"GOODSMODE"_s)));
+    out.insert(u"PRICE"_s, tidyNum(f32(row.value(u"PRICE"_s))));
+    out.insert(u"PURPRICE"_s, tidyNum(f32(row.value(u"PURPRICE"_s))));
+    out.insert(u"CALCTYPE"_s, J::integer(row.value(u"CALCTYPE"_s)));
+    out.insert(u"CALCVALUE"_s, tidyNum(f32(row.value(u"CALCVALUE"_s))));
+    out.insert(u"SORTINDEX"_s, J::integer(row.value(u"SORTINDEX"_s)));
+    out.insert(u"isEdit"_s, J::boolean(row.value(u"isEdit"_s)));
+    if (hasValue(row, u"saleArr"_s)) {
+        JsonList sales;
+        for (const JsonMap& entry : J::mapList(row.value(u"saleArr"_s))) {
+            JsonMap sale;
+            for (const QString& key : {u"ID"_s, u"NAME"_s})
+                if (hasValue(entry, key))
+                    sale.insert(key, J::str(entry.value(key)));
+            for (const QString& key : {u"MONEY"_s, u"RATE"_s})
+                if (hasValue(entry, key))
+                    sale.insert(key, entry.value(key));
+            sales.append(sale);
+        }
+        out.insert(u"saleArr"_s, sales);
+    }
+    if (hasValue(row, u"empArr"_s))
+        out.insert(u"empArr"_s, J::fromMaps(J::mapList(row.value(u"empArr"_s))));
+    return out;
+}
+
+bool GoodsText::isGoods(const GoodsModel& goods) { return goods.GOODSMODE() == 0; }
+
+QString GoodsText::price(const GoodsModel& goods)
+{
+    return u"￥"_s + Fmt::fixed(Json(f32(goods.raw(u"PRICE"_s))), 2);
+}
+
+QString GoodsText::detail(const GoodsModel& goods)
+{
+    if (isGoods(goods))
+        return u"库存:"_s + Fmt::zi(goods.raw(u"STOCKQTY"_s));
+    return u"时长:"_s + Fmt::zi(goods.raw(u"SERVICEMINUTE"_s)) + u"分钟"_s;
+}
+
+QString GoodsText::localizedDetail(const GoodsModel& goods, const S& set)
+{
+    if (isGoods(goods))
+        return localizedStock(goods, set);
+    const QString minutes = Fmt::zi(goods.raw(u"SERVICEMINUTE"_s));
+    return set.pick(u"时长:"_s + minutes + u"分钟"_s, u"時長:"_s + minutes + u"分鐘"_s,
+                    u"Duration: "_s + minutes + u" min"_s);
+}
+
+QString GoodsText::localizedStock(const GoodsModel& goods, const S& set)
+{
+    const QString stock = Fmt::zi(goods.raw(u"STOCKQTY"_s));
+    return set.pick(u"库存:"_s + stock, u"庫存:"_s + stock, u"Stock: "_s + stock);
+}
+
+QString GoodsText::localizedRetailPrice(const GoodsModel& goods, const S& set)
+{
+    const QString price = Fmt::fixed(Json(f32(goods.raw(u"PRICE"_s))), 2);
+    return set.pick(u"零售价￥"_s + price, u"零售價￥"_s + price, u"Retail price ¥"_s + price);
+}
+
+QString GoodsText::localizedGiftIntegral(const GoodsModel& goods, const S& set)
+{
+    const QString points = Fmt::zi(goods.raw(u"GIFTINTEGRAL"_s));
+    return set.pick(u"所需积分"_s + points, u"所需積分"_s + points, u"Required points: "_s + points);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/model/json.h"
+#include "core/utils/decimal.h"
+#include "shared/models/goods_models.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <tuple>
+
+class S;
+
+// Cart amounts pass through single precision before they are rounded, so that totals, line prices
+// and commissions come out the same as the server and the receipts compute them.
+
+// The value read leniently as a real, rounded to the nearest single and widened back exactly.
+double f32(const Json& value);
+// The same rounding for a number at hand.
+double posF32(double value);
+// posF32 of the value read leniently.
+double posFloatValue(const Json& value);
+// A finite real without fraction as an integer, anything else as the real itself.
+Json tidyNum(double value);
+
+// A cart line's commission rows, held beside the line object and never inside its map: they are
+// not sent with the map, not copied with it, and vanish with the line. Each row is the map of a
+// goods commission rule (CALCTYPE, CALCVALUE, NAME, saleArr, empArr ...).
+std::optional<QList<JsonMap>> xgxzGoodsDataArr(const GoodsModel& line);
+// Attaches the rows to that line object, replacing earlier ones; none detaches them.
+void setXgxzGoodsDataArr(const GoodsModel& line, std::optional<QList<JsonMap>> rows);
+
+class PosRetailCalc
+{
+public:
+    using Cart = QList<GoodsModel>;
+
+    struct Totals
+    {
+        qint64 count = 0;
+        double due = 0;  // amount after line discounts
+        double full = 0; // amount at retail prices
+    };
+
+    struct SaleAmounts
+    {
+        QString discountMoney;
+        QString points;
+        QString amountDue;
+    };
+
+    using CommissionFormatter = std::function<QString(const QString& employee, const QString& money)>;
+
+    static Totals totals(const Cart& cart);
+    // Keeps the cart in step with a line whose SALEQTY was just written; true when lines left it.
+    static bool cartChanged(Cart& cart, const GoodsModel& line);
+    static void setGoodsDiscount(const Cart& lines, const Json& rate);
+    static double discountPrice(const Json& price, const Json& rate);
+    static void recalcCommission(const GoodsModel& line);
+    static qint64 getIntegral(const Decimal& amount, const Json& rate);
+    static QString getIntegralText(const QString& amount, const Json& rate);
+
+    // The amount due never goes below zero: a coupon or discount money beyond the bill covers
+    // it, it does not make a refund.
+    static SaleAmounts goodsSale(bool autoRoundDown, const Cart& lines, const Json& couponMoney,
+                                 const QString& discountMoney, const Json& integralRate,
+                                 bool companyRoundDown);
+    static SaleAmounts fastSale(bool autoRoundDown, const Json& couponMoney, const QString& discountMoney,
+                                const Json& discountRate, const Json& integralRate, bool companyRoundDown,
+                                double amount);
+
+    // The "goodsdetail" parameter of a goods sale.
+    static QString goodsDetail(const Cart& lines);
+    static JsonList saleArr(const GoodsModel& line);
+    static QString commissionText(const std::optional<QList<JsonMap>>& rows,
+                                  const CommissionFormatter& format, const QString& fallback);
+    // One element of a held sale's "Commission" list.
+    static JsonMap commissionDictionary(const JsonMap& row);
+};
+
+class GoodsText
+{
+public:
+    static double f32(const Json& value) { return ::f32(value); }
+
+    static bool isGoods(const GoodsModel& goods);
+    static QString price(const GoodsModel& goods);
+    // Chinese only; the localized forms below serve every message set.
+    static QString detail(const GoodsModel& goods);
+    static QString localizedDetail(const GoodsModel& goods, const S& set);
+    static QString localizedStock(const GoodsModel& goods, const S& set);
+    static QString localizedRetailPrice(const GoodsModel& goods, const S& set);
+    static QString localizedGiftIntegral(const GoodsModel& goods, const S& set);
+};
