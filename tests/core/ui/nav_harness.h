@@ -14,11 +14,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 struct LifecycleLog
 {
     QStringList events; // "Name:appear" / "Name:disappear"
