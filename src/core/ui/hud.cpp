@@ -2,6 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/net/local_error_text.h"
 #include "core/ui/frame_scheduler.h"
 #include "core/ui/navigator.h"
 #include "core/ui/route_observer.h"
@@ -63,7 +64,10 @@ void recompute()
 
 bool accessibleNavigation() { return hud().accessibleNavigation && hud().accessibleNavigation(); }
 
-QString localized(const QString& text) { return hud().localize ? hud().localize(text) : text; }
+QString localized(const QString& text)
+{
+    return hud().localize ? hud().localize(text) : LocalErrorText::localize(text);
+}
 
 void appendHistory(const QString& text)
 {

@@ -57,8 +57,7 @@ public:
     // The builder placed around every page: the content unchanged, or an empty box without one.
     static std::function<QWidget*(QWidget*)> init();
 
-    // Every text passes through this before it is shown (the client's failure texts are
-    // translated by it).
+    // Every text passes through LocalErrorText::localize before it is shown; tests may replace it.
     static void setTextLocalizer(std::function<QString(const QString&)> localize);
     // The platform's accessible-navigation setting (messages last at least 10 s, with a close control).
     static void setAccessibleNavigationProbe(std::function<bool()> probe);

@@ -1,5 +1,6 @@
 #include "core/ui/paged_list_controller.h"
 
+#include "core/net/api_exception.h"
 #include "core/ui/frame_wait.h"
 #include "core/ui/hud.h"
 
@@ -45,6 +46,8 @@ QString PagedListNotifier::errorText(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        return e.message();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
