@@ -370,7 +370,9 @@ QCoro::Task<std::optional<int>> Dialogs::sheet(const QStringList& options, const
         column->addWidget(row);
     }
     auto* divider = new QFrame(content);
-    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShape(QFrame::NoFrame);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(u"background: %1;"_s.arg(UiColors::css(UiColors::outlineVariant(root))));
     column->addWidget(divider);
     auto* cancel = textButton(cancelText(), u"sheetCancel"_s);
     QObject::connect(cancel, &QPushButton::clicked, content, [content] {
