@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QVBoxLayout>
 #include <deque>
 #include <stdexcept>
 
@@ -274,6 +275,62 @@ TEST(PageDataTest, LabelInEveryLanguage)
                                     {u"PN"_s, Json(1)}, {u"PageNumber"_s, Json(3)}});
         EXPECT_EQ(data.label(), c.expected);
     }
+    L10n::setCurrent(std::make_shared<SZh>());
+}
+
+} // namespace
+
+#include "core/ui/paged_list_view.h"
+#include <QDir>
+#include <QLabel>
+
+namespace {
+
+// Renders a paged list in its four states and checks what each shows.
+TEST(PagedListViewTest, EmptyLoadingErrorAndFullStates)
+{
+    L10n::setCurrent(std::make_shared<SEn>());
+    ManualServer server;
+    PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
+    QWidget window;
+    window.resize(420, 600);
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new PagedListView(
+        &controller, [&controller](int i) { return new QLabel(controller.items[i].str(u"NAME"_s)); },
+        new EmptyView);
+    layout->addWidget(view);
+    window.show();
+    auto shot = [&](const char* name) {
+        FrameScheduler::settle();
+        window.grab().save(QDir::temp().filePath(u"ui6_list_%1.png"_s.arg(QString::fromLatin1(name))));
+    };
+    auto* header = view->findChild<QLabel*>(u"pagedListHeader"_s);
+
+    auto load = controller.loadData();
+    shot("loading");
+    EXPECT_EQ(header->text(), u"Refreshing..."_s);
+    server.answer(0, page({}));
+    awaitTask(std::move(load));
+    shot("empty");
+    ASSERT_NE(view->findChild<EmptyView*>(), nullptr);
+    EXPECT_TRUE(view->findChild<EmptyView*>()->isVisible());
+
+    auto failed = controller.loadData();
+    server.fail(1, "offline");
+    awaitTask(std::move(failed));
+    shot("error");
+    EXPECT_EQ(header->text(), u"Refresh failed"_s);
+
+    QStringList rows;
+    for (int i = 0; i < 30; ++i)
+        rows.append(u"Goods %1"_s.arg(i));
+    auto full = controller.loadData();
+    server.answer(2, page(rows, envelope(1, 1)));
+    awaitTask(std::move(full));
+    shot("full");
+    EXPECT_FALSE(view->findChild<EmptyView*>()->isVisible());
+    EXPECT_EQ(view->footer()->text(), u"All items loaded"_s);
+    EXPECT_EQ(PagedListView::loadedAnnouncement(1), u"1 item loaded"_s);
     L10n::setCurrent(std::make_shared<SZh>());
 }
 
