@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QList>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+// One button of the bottom bar; no action disables it.
+struct BarButton
+{
+    QString label;
+    std::function<QCoro::Task<void>()> onPressed;
+    QColor color;
+};
+
+// The fixed row of buttons at the bottom of a page. Every press first finishes pending field edits.
+class BottomButtonBar : public QFrame
+{
+    Q_OBJECT
+public:
+    static constexpr QRgb kLegacyOrange = 0xFFFF8548;
+    static constexpr QRgb kLegacyBlue = 0xFF008DD8;
+
+    BottomButtonBar(QList<BarButton> buttons, bool brandPrimary = false, bool isPair = false, QWidget* parent = nullptr);
+    static BottomButtonBar* single(const QString& label, std::function<QCoro::Task<void>()> onPressed,
+                                   QColor color = QColor::fromRgba(kLegacyOrange), bool brandPrimary = false);
+    static BottomButtonBar* pair(std::function<QCoro::Task<void>()> onLeft, std::function<QCoro::Task<void>()> onRight,
+                                 const QString& left = {}, const QString& right = {});
+
+    // The label shown for button i (a pair's empty labels become Delete and Save).
+    QString labelAt(int i) const;
+    bool isDestructive(int i) const;
+    bool isEmphasised(int i) const;
+    // The modern bar's height at a text scale.
+    static int modernHeight(double textScale);
+
+private:
+    QList<BarButton> buttons_;
+    bool brandPrimary_;
+    bool isPair_;
+};

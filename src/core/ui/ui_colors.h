@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+
+class QWidget;
+
+// The colour roles the shared controls need, read from the widget's palette (the theme in force
+// sets it). Roles the palette lacks (error, success, money) come from the theme's semantic set.
+class UiColors
+{
+public:
+    static QColor surface(const QWidget* w);
+    static QColor onSurface(const QWidget* w);
+    static QColor onSurfaceVariant(const QWidget* w);
+    static QColor primary(const QWidget* w);
+    static QColor onPrimary(const QWidget* w);
+    static QColor outline(const QWidget* w);
+    static QColor outlineVariant(const QWidget* w);
+    static QColor inverseSurface(const QWidget* w);
+    static QColor onInverseSurface(const QWidget* w);
+    static QColor surfaceContainerHigh(const QWidget* w);
+    static QColor error(const QWidget* w);
+    static QColor onError(const QWidget* w);
+    static QColor success(const QWidget* w);
+    static QColor secondary(const QWidget* w);
+    static QColor scrim(const QWidget* w);
+    // Black or white, whichever reads better on the background.
+    static QColor foregroundOn(const QColor& background);
+    // Channel-wise blend from a towards b by t.
+    static QColor lerp(const QColor& a, const QColor& b, double t);
+    // The input border token: outline-variant blended 70 % towards outline.
+    static QColor inputBorder(const QWidget* w);
+    static QString css(const QColor& c);
+};
