@@ -136,6 +136,15 @@ QCoro::Task<PageResultValue> ModalDialog::push(AppPage* page, bool barrierDismis
         QObject::connect(escape, &QShortcut::activated, page, [page] { AppNavigator::pop(page); });
     }
     root->push(route);
+    // The keyboard focus goes inside the dialog once it is on screen.
+    if (!page->focusProxy() && page->focusPolicy() == Qt::NoFocus)
+        page->setFocusPolicy(Qt::StrongFocus);
+    QMetaObject::invokeMethod(
+        page, [p = QPointer<AppPage>(page)] {
+            if (p)
+                p->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
     return route->result();
 }
 

@@ -4,13 +4,12 @@
 #include "core/model/j.h"
 #include "core/platform/photo_work.h"
 
+#include "core/net/api.h"
+#include "core/net/api_exception.h"
+
 #include <QDebug>
 #include <QHash>
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QUrl>
-#include <qcoro/qcoronetworkreply.h>
 
 namespace {
 
@@ -50,7 +49,7 @@ void throwOnFailureEnvelope(const Json& answer)
         return;
     const QString message = map.contains(QStringLiteral("message")) ? J::str(map.value(QStringLiteral("message")))
                                                                      : QString();
-    throw ServerImageUploadError(message.isEmpty() ? QStringLiteral("服务器异常") : message);
+    throw ApiException(message.isEmpty() ? QStringLiteral("服务器异常") : message);
 }
 
 } // namespace
@@ -99,8 +98,12 @@ QCoro::Task<void> ServerImage::upload(QByteArray bytes, QString dir, QString nam
 {
     const QByteArray compressed = co_await PhotoWork::run(&ServerImage::compress, std::move(bytes));
     const QString fileName = name + QStringLiteral(".png");
-    const TextFields fields{{QStringLiteral("name"), fileName}, {QStringLiteral("filePath"), dir}};
-    Uploader uploader = state().uploader ? state().uploader : Uploader(&ServerImage::postToServer);
+    JsonMap fields;
+    fields.insert(QStringLiteral("name"), fileName);
+    fields.insert(QStringLiteral("filePath"), dir);
+    Uploader uploader = state().uploader;
+    if (!uploader)
+        uploader = [](QByteArray b, JsonMap f, QString n) { return Api::upload(b, f, n); };
     const Json answer = co_await uploader(compressed, fields, fileName);
     throwOnFailureEnvelope(answer);
     bump(dir, name);
@@ -111,7 +114,7 @@ void ServerImage::uploadInBackground(QByteArray bytes, QString dir, QString name
     [](QByteArray bytes, QString dir, QString name) -> QCoro::Task<void> {
         try {
             co_await upload(std::move(bytes), std::move(dir), std::move(name));
-        } catch (const ServerImageUploadError& e) {
+        } catch (const ApiException& e) {
             qDebug().noquote() << "ServerImage upload failed: " + e.message();
         } catch (const std::exception& e) {
             qDebug().noquote() << "ServerImage upload failed: " + QString::fromUtf8(e.what());
@@ -129,40 +132,4 @@ void ServerImage::resetForTests()
     state().versions.clear();
     state().changes.resetForTests();
     state().uploader = nullptr;
-}
-
-QCoro::Task<Json> ServerImage::postToServer(QByteArray bytes, TextFields fields, QString fileName)
-{
-    static QNetworkAccessManager* manager = new QNetworkAccessManager;
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const auto& [field, value] : fields) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"").arg(field));
-        part.setBody(value.toUtf8());
-        multipart->append(part);
-    }
-    QHttpPart file;
-    file.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName));
-    file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpeg"));
-    file.setBody(bytes);
-    multipart->append(file);
-
-    const QUrl target(DeploySettings::require(DeploySettings::kBusinessServerBase)
-                      + QStringLiteral("/toFileUpload/oneFileUpload"));
-    QNetworkReply* reply = manager->post(QNetworkRequest(target), multipart);
-    multipart->setParent(reply);
-    co_await qCoro(reply).waitForFinished();
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
-        if (status != 0)
-            throw ServerImageUploadError(QStringLiteral("Request failed: (%1)").arg(status));
-        throw ServerImageUploadError(QStringLiteral("未能连接到服务器。"));
-    }
-    const QByteArray body = reply->readAll();
-    if (auto decoded = Json::parse(QByteArrayView(body)))
-        co_return *decoded;
-    co_return Json(QString::fromUtf8(body));
 }

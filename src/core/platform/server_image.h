@@ -9,7 +9,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
-#include <stdexcept>
 #include <utility>
 
 // An observable counter: listeners hear every increase.
@@ -33,34 +32,21 @@ private:
     int value_ = 0;
 };
 
-// A failed picture upload, with the text for the user.
-class ServerImageUploadError : public std::runtime_error
-{
-public:
-    explicit ServerImageUploadError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message)
-    {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
-};
-
 // Pictures stored on the business server by folder and record name ("goodsimage", "typeimage",
 // "billimage", "empimage", "headimage"). A picture uploaded in this run gets a version in its
 // address, so views fetch it again instead of showing the cached one.
 class ServerImage
 {
 public:
-    using TextFields = QList<std::pair<QString, QString>>;
     // Sends one picture as a multipart upload and gives the server's decoded answer.
-    using Uploader = std::function<QCoro::Task<Json>(QByteArray bytes, TextFields fields, QString fileName)>;
+    using Uploader = std::function<QCoro::Task<Json>(QByteArray bytes, JsonMap fields, QString fileName)>;
 
     static constexpr int kJpegQuality = 50;
     static constexpr qsizetype kMaxBytes = 102400;
     static constexpr int kMaxSide = 500;
 
     static QString url(const QString& folder, const QString& name);
+    // Fails with the ApiException of the upload, also when the answer is a failure envelope.
     static QCoro::Task<void> upload(QByteArray bytes, QString dir, QString name);
     static void uploadInBackground(QByteArray bytes, QString dir, QString name);
     static void bump(const QString& folder, const QString& name);
@@ -73,7 +59,4 @@ public:
     // The uploader in use; tests put a fake in, an empty function restores the real one.
     static void setUploader(Uploader uploader);
     static void resetForTests();
-
-private:
-    static QCoro::Task<Json> postToServer(QByteArray bytes, TextFields fields, QString fileName);
 };

@@ -14,10 +14,7 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+// QString values print through support/qstring_printer.h, which every test includes.
 
 struct LifecycleLog
 {
