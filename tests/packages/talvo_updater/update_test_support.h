@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/qstring_printer.h"
+
 #include "packages/talvo_updater/src/update_contract.h"
 #include "packages/talvo_updater/src/update_trust.h"
 
@@ -15,8 +17,6 @@
 #include <optional>
 #include <ostream>
 
-// Readable failure output for Qt texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace talvo::testing {
 

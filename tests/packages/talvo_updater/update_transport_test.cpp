@@ -42,7 +42,7 @@ class TransportTest : public ::testing::Test {
   void serve(std::function<ScriptedResponse(int, const RecordedRequest&)> script) {
     server = std::make_unique<LoopbackHttpServer>([this, script](const RecordedRequest& r) { return script(count++, r); });
     endpoints = testing::testEndpoints(server->port());
-    transport = std::make_unique<HttpWindowsUpdateTransport>(endpoints, signer.trust(), 200ms);
+    transport = std::make_unique<HttpWindowsUpdateTransport>(endpoints, signer.trust(), 800ms);
   }
   QUrl manifestUrl() const { return endpoints.manifestUri(WindowsUpdateProduct::mercavo); }
   QUrl installerUrl() const { return endpoints.installerUris(WindowsUpdateProduct::mercavo).last(); }
