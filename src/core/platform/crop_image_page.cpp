@@ -229,6 +229,13 @@ void CropImagePage::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
+void CropImagePage::showEvent(QShowEvent* event)
+{
+    AppPage::showEvent(event);
+    // The keyboard focus is taken at once, so Escape works from the first moment.
+    setFocus(Qt::OtherFocusReason);
+}
+
 void CropImagePage::wheelEvent(QWheelEvent* event)
 {
     wheelBy(event->angleDelta().y(), event->position() - frame_.topLeft());
