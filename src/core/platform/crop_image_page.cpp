@@ -78,6 +78,15 @@ CropImagePage::CropImagePage(QByteArray bytes, bool circle, int outputSize, QWid
     done_->setObjectName(QStringLiteral("crop-done"));
     done_->setMinimumSize(96, 48);
     done_->setEnabled(false);
+    // The primary action: filled in the accent colour, its label in the colour made for it.
+    QPalette dp = done_->palette();
+    const QColor accent = palette().color(QPalette::Highlight);
+    dp.setColor(QPalette::Button, accent);
+    dp.setColor(QPalette::ButtonText, palette().color(QPalette::HighlightedText));
+    dp.setColor(QPalette::Disabled, QPalette::Button, accent.darker(160));
+    dp.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 140));
+    done_->setPalette(dp);
+    done_->setAutoFillBackground(true);
     row->addWidget(cancel_);
     row->addStretch();
     row->addWidget(done_);
