@@ -40,14 +40,16 @@ ScanInputDialog::ScanInputDialog(bool offerCamera, QWidget* parent) : AppPage(pa
     header->addWidget(title);
     layout->addLayout(header);
 
+    auto* fieldGroup = new QVBoxLayout;
+    fieldGroup->setSpacing(4);
     auto* label = new QLabel(ScanGunField::labelText());
-    layout->addWidget(label);
+    fieldGroup->addWidget(label);
     field_ = new QLineEdit;
     field_->setObjectName(QStringLiteral("scan-input-field"));
     field_->setMinimumWidth(320);
     field_->setMaximumWidth(420);
     label->setBuddy(field_);
-    layout->addWidget(field_);
+    fieldGroup->addWidget(field_);
     auto* helper = new QLabel(ScanGunField::helperText());
     helper->setObjectName(QStringLiteral("scan-input-helper"));
     helper->setWordWrap(true);
@@ -56,7 +58,8 @@ ScanInputDialog::ScanInputDialog(bool offerCamera, QWidget* parent) : AppPage(pa
     QPalette hp = helper->palette();
     hp.setColor(QPalette::WindowText, hp.color(QPalette::PlaceholderText));
     helper->setPalette(hp);
-    layout->addWidget(helper);
+    fieldGroup->addWidget(helper);
+    layout->addLayout(fieldGroup);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
