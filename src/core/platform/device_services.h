@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+// Shows a phone number for copying; no call is placed from the desktop.
+class Phone
+{
+public:
+    static QCoro::Task<void> call(QString number);
+};
+
+// The maker's customer-service web page.
+class WeChat
+{
+public:
+    // Deployment setting holding the customer-service address.
+    static inline const QString kCustomerServiceUrlKey = QStringLiteral("customerServiceUrl");
+    static QCoro::Task<void> showCustomerService();
+    static QCoro::Task<void> launchCustomerService();
+};
+
+// Leads the user to the system settings when a device permission is missing.
+class PermissionGuide
+{
+public:
+    static bool ensure(const QString&, const QString&) { return true; }
+    static QCoro::Task<void> showSettingsAlert(QString message, QString title);
+};
+
+// The acknowledgement sound after a scan.
+class SoundPlayer
+{
+public:
+    static QCoro::Task<void> beep();
+};
+
+enum class PhysicalKeyboardConnection { unknown, connected, disconnected };
+
+// Whether a hardware keyboard is attached. The desktop cannot tell, so it stays unknown.
+class PhysicalKeyboardMonitor : public QObject
+{
+    Q_OBJECT
+public:
+    static PhysicalKeyboardMonitor& instance();
+    PhysicalKeyboardConnection value() const { return value_; }
+    void ensureStarted() {}
+
+signals:
+    void valueChanged(PhysicalKeyboardConnection value);
+
+private:
+    PhysicalKeyboardConnection value_ = PhysicalKeyboardConnection::unknown;
+};
+
+// The palette of the launch screen.
+class NativeSplashTheme
+{
+public:
+    static QString launchThemeId();
+};
+
+// The rating entry points; the desktop build has no store listing.
+class Rating
+{
+public:
+    static QCoro::Task<void> openStoreListing() { co_return; }
+    static QCoro::Task<void> incrementAndRate() { co_return; }
+};

@@ -1,0 +1,118 @@
+#include "core/platform/platform_channels.h"
+
+#include "core/app/app_navigator.h"
+#include "core/ui/navigator.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+class QtUrlLauncher : public UrlLauncher
+{
+public:
+    bool open(const QString& address) override { return QDesktopServices::openUrl(QUrl(address)); }
+    bool openAppSettings() override
+    {
+        // Desktop Linux has no settings page per application.
+        throw PlatformError(QStringLiteral("unsupported"), QStringLiteral("not supported on this platform"));
+    }
+};
+
+class QtImageFilePicker : public ImageFilePicker
+{
+public:
+    QCoro::Task<std::optional<QString>> pickImage(int, int) override
+    {
+        // A window-modal file dialog opened without a nested event loop; awaited by its signals.
+        auto* dialog = new QFileDialog(AppNavigator::state() ? AppNavigator::state()->window() : nullptr);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+        QPointer<QFileDialog> guard = dialog;
+        std::optional<QString> chosen;
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString& f) { chosen = f; });
+        dialog->open();
+        co_await qCoro(dialog, &QDialog::finished);
+        co_return chosen;
+    }
+};
+
+class QtGalleryStore : public GalleryStore
+{
+public:
+    bool hasAccess() override { return true; }
+    QCoro::Task<bool> requestAccess() override { co_return true; }
+    QCoro::Task<void> save(QByteArray bytes, QString name) override
+    {
+        const QString folder = PlatformChannels::galleryFolder();
+        if (!QDir().mkpath(folder))
+            throw PlatformError(QStringLiteral("save_failed"), QStringLiteral("cannot create ") + folder);
+        // Only the base name is used, so a name can never leave the gallery folder.
+        QString base = QFileInfo(name).fileName();
+        if (base.isEmpty())
+            base = QStringLiteral("image");
+        QString path = QDir(folder).filePath(base + QStringLiteral(".jpg"));
+        for (int i = 1; QFileInfo::exists(path); ++i)
+            path = QDir(folder).filePath(QStringLiteral("%1_%2.jpg").arg(base).arg(i));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw PlatformError(QStringLiteral("save_failed"), file.errorString());
+        co_return;
+    }
+};
+
+class QtAlertSound : public AlertSound
+{
+public:
+    void play() override { QApplication::beep(); }
+};
+
+struct Channels
+{
+    std::shared_ptr<UrlLauncher> url;
+    std::shared_ptr<ImageFilePicker> picker;
+    std::shared_ptr<GalleryStore> gallery;
+    std::shared_ptr<AlertSound> sound;
+};
+
+Channels& channels()
+{
+    static auto* c = new Channels;
+    return *c;
+}
+
+template<class T, class Q>
+T& orDefault(std::shared_ptr<T>& slot)
+{
+    if (!slot)
+        slot = std::make_shared<Q>();
+    return *slot;
+}
+
+} // namespace
+
+UrlLauncher& PlatformChannels::urlLauncher() { return orDefault<UrlLauncher, QtUrlLauncher>(channels().url); }
+ImageFilePicker& PlatformChannels::imagePicker()
+{
+    return orDefault<ImageFilePicker, QtImageFilePicker>(channels().picker);
+}
+GalleryStore& PlatformChannels::gallery() { return orDefault<GalleryStore, QtGalleryStore>(channels().gallery); }
+AlertSound& PlatformChannels::alertSound() { return orDefault<AlertSound, QtAlertSound>(channels().sound); }
+
+void PlatformChannels::setUrlLauncher(std::shared_ptr<UrlLauncher> l) { channels().url = std::move(l); }
+void PlatformChannels::setImagePicker(std::shared_ptr<ImageFilePicker> p) { channels().picker = std::move(p); }
+void PlatformChannels::setGallery(std::shared_ptr<GalleryStore> g) { channels().gallery = std::move(g); }
+void PlatformChannels::setAlertSound(std::shared_ptr<AlertSound> s) { channels().sound = std::move(s); }
+void PlatformChannels::reset() { channels() = Channels{}; }
+
+QString PlatformChannels::galleryFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}

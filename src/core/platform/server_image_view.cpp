@@ -1,0 +1,135 @@
+#include "core/platform/server_image_view.h"
+
+#include "core/platform/server_image.h"
+
+#include <QCache>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+
+namespace {
+
+QNetworkAccessManager& network()
+{
+    static auto* manager = new QNetworkAccessManager;
+    return *manager;
+}
+
+// Pictures by address; a new version of a picture has a new address, so entries never go stale.
+QCache<QString, QPixmap>& cache()
+{
+    static QCache<QString, QPixmap> c(64 * 1024); // in kilobytes
+    return c;
+}
+
+int costOf(const QPixmap& p)
+{
+    return std::max(1, int(qint64(p.width()) * p.height() * 4 / 1024));
+}
+
+} // namespace
+
+bool ServerImageView::isFetchable(const QString& address)
+{
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+ServerImageView::ServerImageView(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
+{
+    setObjectName(QStringLiteral("server-image"));
+    if (!options_.placeholder.isEmpty())
+        placeholder_ = QPixmap(QStringLiteral(":/images/") + options_.placeholder);
+    connect(ServerImage::changes(), &ChangeCounter::valueChanged, this, &ServerImageView::rebuild);
+    rebuild();
+}
+
+ServerImageView::~ServerImageView()
+{
+    if (reply_)
+        reply_->abort();
+}
+
+QSize ServerImageView::sizeHint() const
+{
+    return QSize(options_.width.value_or(80), options_.height.value_or(80));
+}
+
+QString ServerImageView::showing() const
+{
+    if (fromBytes_)
+        return QStringLiteral("bytes");
+    return picture_.isNull() ? QStringLiteral("placeholder") : QStringLiteral("network");
+}
+
+void ServerImageView::rebuild()
+{
+    fromBytes_ = false;
+    if (options_.bytes) {
+        picture_.loadFromData(*options_.bytes);
+        fromBytes_ = !picture_.isNull();
+        update();
+        return;
+    }
+    if (options_.name.isEmpty()) {
+        picture_ = QPixmap();
+        update();
+        return;
+    }
+    const QString address = ServerImage::url(options_.folder, options_.name);
+    if (address == requestedUrl_ && (reply_ || !picture_.isNull()))
+        return;
+    requestedUrl_ = address;
+    picture_ = QPixmap();
+    if (reply_)
+        reply_->abort();
+    if (QPixmap* cached = cache().object(address)) {
+        picture_ = *cached;
+        update();
+        return;
+    }
+    update();
+    if (!isFetchable(address))
+        return;
+    QNetworkRequest request{QUrl(address)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = network().get(request);
+    reply_ = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
+        reply->deleteLater();
+        if (reply != reply_ || reply->error() != QNetworkReply::NoError)
+            return;
+        QPixmap loaded;
+        if (!loaded.loadFromData(reply->readAll()))
+            return;
+        cache().insert(address, new QPixmap(loaded), costOf(loaded));
+        picture_ = loaded;
+        update();
+    });
+}
+
+void ServerImageView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    if (options_.cornerRadius) {
+        QPainterPath clip;
+        clip.addRoundedRect(box, *options_.cornerRadius, *options_.cornerRadius);
+        p.setClipPath(clip);
+    }
+    const QPixmap& shown = picture_.isNull() ? placeholder_ : picture_;
+    if (shown.isNull())
+        return;
+    QSizeF s = shown.size();
+    switch (options_.fit) {
+    case ImageFit::fill: s = box.size(); break;
+    case ImageFit::contain: s.scale(box.size(), Qt::KeepAspectRatio); break;
+    case ImageFit::cover: s.scale(box.size(), Qt::KeepAspectRatioByExpanding); break;
+    }
+    p.drawPixmap(QRectF(box.center() - QPointF(s.width() / 2, s.height() / 2), s), shown, shown.rect());
+}

@@ -1,0 +1,114 @@
+#include "core/platform/photo_browser.h"
+#include "platform_fakes.h"
+
+#include "language_scope.h"
+
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+class PhotoBrowserTest : public PlatformTest
+{
+protected:
+    PhotoBrowserPage* open(int count)
+    {
+        QStringList urls;
+        for (int i = 0; i < count; ++i)
+            urls << QStringLiteral("file:///nowhere/%1.png").arg(i); // never fetched
+        task = std::make_unique<QCoro::Task<void>>(PhotoBrowser::show(nav.window.get(), urls));
+        settle();
+        return top<PhotoBrowserPage>();
+    }
+    static void fireHideTimer(PhotoBrowserPage* page)
+    {
+        ASSERT_TRUE(page->hideTimer()->isActive());
+        EXPECT_EQ(page->hideTimer()->interval(), 5000);
+        page->hideTimer()->stop();
+        QMetaObject::invokeMethod(page->hideTimer(), "timeout");
+    }
+    bool visible(const char* name) const { return find<QWidget>(QString::fromLatin1(name))->isVisible(); }
+    std::unique_ptr<QCoro::Task<void>> task;
+};
+
+} // namespace
+
+TEST_F(PhotoBrowserTest, EmptyListOpensNothing)
+{
+    EXPECT_EQ(open(0), nullptr);
+    EXPECT_EQ(nav.names(), QStringList{QStringLiteral("HomePage")});
+}
+
+TEST_F(PhotoBrowserTest, SinglePictureOpensInThePagerAndTheBarsHide)
+{
+    auto* page = open(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->isGridMode());
+    EXPECT_EQ(page->title(), QStringLiteral("1 / 1"));
+    EXPECT_TRUE(visible("photo_top_bar"));
+    EXPECT_FALSE(visible("photo_bottom_bar"));
+    fireHideTimer(page);
+    EXPECT_FALSE(page->controlsVisible());
+    EXPECT_FALSE(visible("photo_top_bar"));
+    // A tap while hidden shows them and starts a new wait; a tap while shown hides at once.
+    page->tapPicture();
+    EXPECT_TRUE(visible("photo_top_bar"));
+    EXPECT_TRUE(page->hideTimer()->isActive());
+    page->tapPicture();
+    EXPECT_FALSE(visible("photo_top_bar"));
+}
+
+TEST_F(PhotoBrowserTest, SeveralPicturesOpenOnTheGrid)
+{
+    LanguageScope english(S::Kind::En);
+    auto* page = open(5);
+    ASSERT_TRUE(page->isGridMode());
+    EXPECT_TRUE(page->title().isEmpty());
+    EXPECT_FALSE(page->hideTimer()->isActive());
+    EXPECT_TRUE(visible("photo_top_bar"));
+    EXPECT_FALSE(visible("photo_bottom_bar"));
+    ASSERT_NE(find<QWidget>(QStringLiteral("photo_grid_4")), nullptr);
+    EXPECT_EQ(find<QWidget>(QStringLiteral("photo_grid_2"))->accessibleName(), QStringLiteral("Photo 3 of 5"));
+    nav.window->grab().save(QStringLiteral("/tmp/dev9_photo_browser_grid.png"));
+
+    page->openFromGrid(2);
+    EXPECT_FALSE(page->isGridMode());
+    EXPECT_EQ(page->title(), QStringLiteral("3 / 5"));
+    EXPECT_EQ(page->pagerLabel(), QStringLiteral("Photo 3 of 5"));
+    EXPECT_TRUE(visible("photo_bottom_bar"));
+    nav.window->grab().save(QStringLiteral("/tmp/dev9_photo_browser_pager.png"));
+    fireHideTimer(page);
+    EXPECT_FALSE(visible("photo_bottom_bar"));
+
+    page->showGrid();
+    EXPECT_TRUE(page->isGridMode());
+    EXPECT_TRUE(page->controlsVisible());
+    EXPECT_FALSE(page->hideTimer()->isActive());
+    find(QStringLiteral("photo_back"))->click();
+    finish(*task);
+}
+
+TEST_F(PhotoBrowserTest, PreviousAndNextStopAtTheEnds)
+{
+    auto* page = open(3);
+    page->openFromGrid(0);
+    EXPECT_FALSE(find(QStringLiteral("photo_prev"))->isEnabled());
+    EXPECT_TRUE(find(QStringLiteral("photo_next"))->isEnabled());
+    page->goTo(-1);
+    EXPECT_EQ(page->currentIndex(), 0);
+    find(QStringLiteral("photo_next"))->click();
+    find(QStringLiteral("photo_next"))->click();
+    EXPECT_EQ(page->currentIndex(), 2);
+    EXPECT_FALSE(find(QStringLiteral("photo_next"))->isEnabled());
+    page->goTo(3);
+    EXPECT_EQ(page->currentIndex(), 2);
+    EXPECT_TRUE(find(QStringLiteral("photo_prev"))->isEnabled());
+}
+
+TEST(PhotoBrowserGrid, ColumnsByWindowWidth)
+{
+    for (auto [width, columns] : {std::pair{599, 3}, {600, 4}, {320, 3}, {1280, 4}}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(PhotoBrowserPage::gridColumnsFor(width), columns);
+    }
+}
