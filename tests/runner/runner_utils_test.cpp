@@ -41,7 +41,8 @@ TEST(WideToUtf8, ReadsAtMostTheBoundedLength)
 
     // A pair cut in half by the bound is an unpaired surrogate: nothing, not a partial text.
     std::u16string split(kMaxWideArgumentUnits - 1, u'c');
-    split += u"\xD83D\xDE00";
+    split.push_back(char16_t(0xD83D));
+    split.push_back(char16_t(0xDE00));
     EXPECT_EQ(WideToUtf8(split.c_str()), "");
 }
 
