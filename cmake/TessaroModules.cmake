@@ -18,12 +18,19 @@ function(tessaro_use_pch target)
     <qcoro/qcorotask.h> <memory> <vector> <optional> <variant> <functional>)
 endfunction()
 
-# With globbed sources, a new header is not seen by AUTOMOC until its cached dependency list
-# changes: make the list of sources itself an input of the target's code generation.
+# With globbed sources, a new header is not seen by AUTOMOC until its cached state is dropped:
+# when the target's list of sources changes, make its code generation run again from scratch.
 function(tessaro_autogen_tracks_sources target)
   get_target_property(srcs ${target} SOURCES)
   list(JOIN srcs "\n" listing)
   set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
-  file(CONFIGURE OUTPUT "${file}" CONTENT "${listing}\n")
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS "${file}")
+  set(previous "")
+  if(EXISTS "${file}")
+    file(READ "${file}" previous)
+  endif()
+  if(NOT previous STREQUAL "${listing}\n")
+    file(WRITE "${file}" "${listing}\n")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp"
+                "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_autogen.dir/ParseCache.txt")
+  endif()
 endfunction()

@@ -1,5 +1,6 @@
 #include "core/storage/prefs.h"
 #include "core/storage/secret_store.h"
+#include "support/fake_secret_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,41 +13,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace {
-
-// Seals by scrambling, so the sealed text never shows the secret; can play "no keyring"
-// and "cannot be unprotected" (another user, damaged data).
-class FakeSecretStore : public SecretStore
-{
-public:
-    bool available = true;
-    bool canUnprotect = true;
-    QStringList protectedSecrets;
-    QStringList discarded;
-
-    std::optional<QString> protect(const QString& key, const QString& secret) override
-    {
-        if (!available)
-            return std::nullopt;
-        protectedSecrets << secret;
-        return QStringLiteral("fake:") + key + u':' + QString::fromLatin1(scramble(secret.toUtf8()).toBase64());
-    }
-    std::optional<QString> unprotect(const QString& key, const QString& sealed) override
-    {
-        const QString prefix = QStringLiteral("fake:") + key + u':';
-        if (!canUnprotect || !sealed.startsWith(prefix))
-            return std::nullopt;
-        return QString::fromUtf8(scramble(QByteArray::fromBase64(sealed.mid(prefix.size()).toLatin1())));
-    }
-    void discard(const QString&, const QString& sealed) override { discarded << sealed; }
-
-private:
-    static QByteArray scramble(QByteArray b)
-    {
-        for (auto& c : b)
-            c = char(c ^ 0x5A);
-        return b;
-    }
-};
 
 // QCoro::waitFor never returns when the task throws, so the failure is carried out by hand.
 QCoro::Task<void> capture(QCoro::Task<void> task, std::exception_ptr& error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/qstring_printer.h"
+
 // Test harness of the navigation tests: a window of a chosen size with the root navigator, and a
 // page that records its lifecycle callbacks.
 
@@ -14,10 +16,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 struct LifecycleLog
 {

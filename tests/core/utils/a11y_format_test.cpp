@@ -2,7 +2,7 @@
 
 #include "message_sets.h"
 
-#include "qstring_printer.h"
+#include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

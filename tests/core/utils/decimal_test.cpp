@@ -1,6 +1,6 @@
 #include "core/utils/decimal.h"
 
-#include "qstring_printer.h"
+#include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

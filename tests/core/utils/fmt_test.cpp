@@ -4,7 +4,7 @@
 #include "core/utils/number_text.h"
 #include "message_sets.h"
 
-#include "qstring_printer.h"
+#include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

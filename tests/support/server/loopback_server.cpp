@@ -1,1 +1,424 @@
-// Replaced by the loopback business server.
+#include "loopback_server.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+bool sameName(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString formDecode(QByteArray part)
+{
+    part.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(part));
+}
+
+QList<std::pair<QString, QString>> parseForm(const QByteArray& body)
+{
+    QList<std::pair<QString, QString>> out;
+    if (body.isEmpty())
+        return out;
+    for (const QByteArray& pair : body.split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq < 0)
+            out.append({formDecode(pair), QString()});
+        else
+            out.append({formDecode(pair.first(eq)), formDecode(pair.sliced(eq + 1))});
+    }
+    return out;
+}
+
+QList<std::pair<QString, QString>> parseCookies(const QByteArray& header)
+{
+    QList<std::pair<QString, QString>> out;
+    for (const QByteArray& item : header.split(';')) {
+        const QByteArray t = item.trimmed();
+        if (t.isEmpty())
+            continue;
+        const qsizetype eq = t.indexOf('=');
+        out.append({QString::fromUtf8(t.first(std::max<qsizetype>(eq, 0))),
+                    eq < 0 ? QString() : QString::fromUtf8(t.sliced(eq + 1))});
+    }
+    return out;
+}
+
+QString dispositionField(const QByteArray& disposition, const char* field)
+{
+    const QRegularExpression re(QStringLiteral("(?:^|;)\\s*%1=\"([^\"]*)\"").arg(QLatin1String(field)));
+    const auto m = re.match(QString::fromUtf8(disposition));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QList<LoopbackRequest::Part> parseMultipart(const QByteArray& contentType, const QByteArray& body)
+{
+    QList<LoopbackRequest::Part> parts;
+    const qsizetype at = contentType.indexOf("boundary=");
+    if (at < 0)
+        return parts;
+    QByteArray boundary = contentType.sliced(at + 9).trimmed();
+    if (boundary.startsWith('"'))
+        boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        pos += delimiter.size();
+        if (body.mid(pos, 2) == "--")
+            break;
+        const qsizetype next = body.indexOf("\r\n" + delimiter, pos);
+        if (next < 0)
+            break;
+        const QByteArray chunk = body.mid(pos + 2, next - pos - 2); // skip the CRLF after the boundary
+        const qsizetype split = chunk.indexOf("\r\n\r\n");
+        LoopbackRequest::Part part;
+        const QByteArray head = split < 0 ? chunk : chunk.first(split);
+        part.data = split < 0 ? QByteArray() : chunk.sliced(split + 4);
+        for (const QByteArray& line : head.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = line.first(colon).trimmed(), value = line.sliced(colon + 1).trimmed();
+            if (sameName(name, "content-disposition")) {
+                part.name = dispositionField(value, "name");
+                part.fileName = dispositionField(value, "filename");
+            } else if (sameName(name, "content-type")) {
+                part.contentType = value;
+            }
+        }
+        parts.append(part);
+        pos = next + 2;
+    }
+    return parts;
+}
+
+// The server's own key order: digit runs compare as numbers, other code units as they are.
+bool naturalLess(const QString& a, const QString& b)
+{
+    auto isDigit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            qsizetype ie = i, je = j;
+            while (ie < a.size() && isDigit(a[ie]))
+                ++ie;
+            while (je < b.size() && isDigit(b[je]))
+                ++je;
+            QString x = a.mid(i, ie - i), y = b.mid(j, je - j);
+            while (x.size() > 1 && x.startsWith(u'0'))
+                x.remove(0, 1);
+            while (y.size() > 1 && y.startsWith(u'0'))
+                y.remove(0, 1);
+            if (x.size() != y.size())
+                return x.size() < y.size();
+            if (x != y)
+                return x < y;
+            i = ie;
+            j = je;
+        } else {
+            if (a[i] != b[j])
+                return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 401: return "Unauthorized";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+} // namespace
+
+QByteArray LoopbackRequest::header(const QByteArray& name) const
+{
+    for (const auto& [n, v] : headers) {
+        if (sameName(n, name))
+            return v;
+    }
+    return {};
+}
+
+bool LoopbackRequest::hasHeader(const QByteArray& name) const
+{
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return sameName(h.first, name); });
+}
+
+QString LoopbackRequest::param(const QString& name) const
+{
+    for (const auto& [n, v] : params) {
+        if (n == name)
+            return v;
+    }
+    return {};
+}
+
+bool LoopbackRequest::hasParam(const QString& name) const
+{
+    return std::any_of(params.begin(), params.end(), [&](const auto& p) { return p.first == name; });
+}
+
+QStringList LoopbackRequest::paramNames() const
+{
+    QStringList names;
+    for (const auto& p : params)
+        names << p.first;
+    return names;
+}
+
+QString LoopbackRequest::cookie(const QString& name) const
+{
+    for (const auto& [n, v] : cookies) {
+        if (n == name)
+            return v;
+    }
+    return {};
+}
+
+LoopbackReply LoopbackReply::json(const Json& value, int status)
+{
+    return raw(value.encode(), status, "application/json;charset=UTF-8");
+}
+
+LoopbackReply LoopbackReply::ok(const Json& data)
+{
+    return json(JsonMap{{QStringLiteral("success"), true}, {QStringLiteral("message"), QString()},
+                        {QStringLiteral("data"), data}});
+}
+
+LoopbackReply LoopbackReply::fail(const QString& message)
+{
+    return json(JsonMap{{QStringLiteral("success"), false}, {QStringLiteral("message"), message}});
+}
+
+LoopbackReply LoopbackReply::raw(QByteArray body, int status, QByteArray contentType)
+{
+    LoopbackReply r;
+    r.status = status;
+    r.body = std::move(body);
+    r.headers.append({"Content-Type", std::move(contentType)});
+    return r;
+}
+
+LoopbackReply LoopbackReply::file(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("fixture not found: ") + path);
+    return raw(f.readAll(), 200, "application/json;charset=UTF-8");
+}
+
+LoopbackReply& LoopbackReply::withHeader(QByteArray name, QByteArray value)
+{
+    headers.append({std::move(name), std::move(value)});
+    return *this;
+}
+
+LoopbackServer::LoopbackServer(QObject* parent) : QObject(parent) {}
+
+LoopbackServer::~LoopbackServer() { stop(); }
+
+bool LoopbackServer::start()
+{
+    stop();
+    server_ = new QTcpServer(this);
+    connect(server_, &QTcpServer::newConnection, this, &LoopbackServer::onNewConnection);
+    return server_->listen(QHostAddress::LocalHost, 0);
+}
+
+void LoopbackServer::stop()
+{
+    if (!server_)
+        return;
+    server_->close();
+    for (QTcpSocket* s : buffers_.keys())
+        s->abort();
+    buffers_.clear();
+    delete server_; // sockets are its children
+    server_ = nullptr;
+}
+
+quint16 LoopbackServer::port() const { return server_ ? server_->serverPort() : 0; }
+
+QString LoopbackServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+
+QString LoopbackServer::smsBaseUrl() const { return QStringLiteral("http://localhost:%1/prod-api").arg(port()); }
+
+void LoopbackServer::on(const QString& interfaceCode, Handler handler)
+{
+    codeHandlers_.insert(interfaceCode, std::move(handler));
+}
+
+void LoopbackServer::onFixture(const QString& interfaceCode, const QString& fixturePath)
+{
+    on(interfaceCode, [fixturePath](const LoopbackRequest&) { return LoopbackReply::file(fixturePath); });
+}
+
+void LoopbackServer::onPath(const QByteArray& method, const QString& path, Handler handler)
+{
+    pathHandlers_.insert(QString::fromLatin1(method) + u' ' + path, std::move(handler));
+}
+
+void LoopbackServer::once(const QString& interfaceCodeOrPath, LoopbackReply reply)
+{
+    onceReplies_[interfaceCodeOrPath].enqueue(std::move(reply));
+}
+
+void LoopbackServer::clearHandlers()
+{
+    codeHandlers_.clear();
+    pathHandlers_.clear();
+    onceReplies_.clear();
+}
+
+QList<LoopbackRequest> LoopbackServer::requestsFor(const QString& interfaceCode) const
+{
+    QList<LoopbackRequest> out;
+    for (const auto& r : requests_) {
+        if (r.interfaceCode == interfaceCode)
+            out.append(r);
+    }
+    return out;
+}
+
+bool LoopbackServer::verifySignature(const QList<std::pair<QString, QString>>& params, const QString& secret)
+{
+    QList<std::pair<QString, QString>> sorted;
+    QString signature;
+    bool hasSignature = false;
+    for (const auto& p : params) {
+        if (p.first == u"signature") {
+            signature = p.second;
+            hasSignature = true;
+        } else {
+            sorted.append(p);
+        }
+    }
+    if (!hasSignature)
+        return false;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& x, const auto& y) { return naturalLess(x.first, y.first); });
+    QStringList pairs;
+    for (const auto& [k, v] : sorted)
+        pairs << k + u'=' + v;
+    const QByteArray canonical = (pairs.join(u'&') + secret).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(canonical, QCryptographicHash::Md5).toHex()) == signature;
+}
+
+void LoopbackServer::onNewConnection()
+{
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        buffers_.insert(socket, {});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            buffers_.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void LoopbackServer::onReadyRead(QTcpSocket* socket)
+{
+    QByteArray& buffer = buffers_[socket];
+    buffer += socket->readAll();
+    for (;;) {
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return;
+        const QList<QByteArray> lines = buffer.first(headEnd).split('\n');
+        const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+        LoopbackRequest request;
+        request.method = requestLine.value(0);
+        const QUrl target(QString::fromLatin1(requestLine.value(1)));
+        request.path = target.path();
+        qsizetype length = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = lines[i].first(colon).trimmed(), value = lines[i].sliced(colon + 1).trimmed();
+            request.headers.append({name, value});
+            if (sameName(name, "content-length"))
+                length = value.toLongLong();
+        }
+        if (buffer.size() < headEnd + 4 + length)
+            return; // wait for the rest of the body
+        request.body = buffer.mid(headEnd + 4, length);
+        buffer.remove(0, headEnd + 4 + length);
+
+        const QByteArray host = request.header("host");
+        request.host = QString::fromLatin1(host.first(host.lastIndexOf(':') > 0 ? host.lastIndexOf(':') : host.size()));
+        request.cookies = parseCookies(request.header("cookie"));
+        const QByteArray contentType = request.header("content-type");
+        if (contentType.startsWith("application/x-www-form-urlencoded"))
+            request.params = parseForm(request.body);
+        else if (contentType.startsWith("multipart/form-data"))
+            request.parts = parseMultipart(contentType, request.body);
+
+        const LoopbackReply reply = dispatch(request);
+        requests_.append(request);
+        if (reply.delayMs > 0) {
+            QPointer<QTcpSocket> target(socket);
+            QTimer::singleShot(reply.delayMs, this, [this, target, reply] {
+                if (target && target->state() == QAbstractSocket::ConnectedState)
+                    respond(target, reply);
+            });
+        } else {
+            respond(socket, reply);
+        }
+    }
+}
+
+LoopbackReply LoopbackServer::dispatch(LoopbackRequest& request)
+{
+    auto takeOnce = [this](const QString& key) -> std::optional<LoopbackReply> {
+        auto it = onceReplies_.find(key);
+        if (it == onceReplies_.end() || it->isEmpty())
+            return std::nullopt;
+        return it->dequeue();
+    };
+
+    if (request.path.endsWith(u"/system/systemService")) {
+        request.interfaceCode = request.param(QStringLiteral("InterfaceCode"));
+        request.signatureValid = verifySignature(request.params, secret_);
+        if (!request.signatureValid) {
+            ++rejected_;
+            return LoopbackReply::fail(kBadSignature);
+        }
+        if (auto r = takeOnce(request.interfaceCode))
+            return *r;
+        if (auto it = codeHandlers_.constFind(request.interfaceCode); it != codeHandlers_.constEnd())
+            return (*it)(request);
+        return LoopbackReply::fail(QStringLiteral("未知接口: ") + request.interfaceCode);
+    }
+    if (auto r = takeOnce(request.path))
+        return *r;
+    const QString key = QString::fromLatin1(request.method) + u' ' + request.path;
+    if (auto it = pathHandlers_.constFind(key); it != pathHandlers_.constEnd())
+        return (*it)(request);
+    return LoopbackReply::raw("not found", 404);
+}
+
+void LoopbackServer::respond(QTcpSocket* socket, const LoopbackReply& reply)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
+    for (const auto& [name, value] : reply.headers)
+        out += name + ": " + value + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    out += "Connection: keep-alive\r\n\r\n";
+    out += reply.body;
+    socket->write(out);
+}

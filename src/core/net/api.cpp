@@ -1,0 +1,442 @@
+#include "core/net/api.h"
+
+#include "core/app/deploy_settings.h"
+#include "core/model/j.h"
+#include "core/net/api_sign.h"
+#include "core/platform/device_info.h"
+#include "core/session/session.h"
+#include "core/storage/prefs.h"
+
+#include <QDateTime>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <qcoro/qcoronetwork.h>
+
+namespace {
+
+const QString kFailServer = QStringLiteral("服务器异常");
+const QString kFailFormat = QStringLiteral("未能读取数据，因为它的格式不正确。");
+const QString kFailTimeout = QStringLiteral("请求超时。");
+const QString kFailOffline = QStringLiteral("似乎已断开与互联网的连接。");
+const QString kFailCancelled = QStringLiteral("已取消");
+const QString kFailCertificate = QStringLiteral("此服务器的证书无效。");
+const QString kFailConnect = QStringLiteral("未能连接到服务器。");
+
+qint64 systemClock() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// application/x-www-form-urlencoded as an HTML form writes it.
+QByteArray formComponent(const QString& text)
+{
+    QByteArray out = text.toUtf8().toPercentEncoding(" *", "~");
+    out.replace(' ', '+');
+    return out;
+}
+
+QByteArray formEncode(const JsonMap& fields)
+{
+    QByteArray out;
+    for (const auto& [key, value] : fields) {
+        if (!out.isEmpty())
+            out += '&';
+        out += formComponent(key) + '=' + formComponent(value.stringValue());
+    }
+    return out;
+}
+
+QString prefString(const QString& key)
+{
+    // Requests made without an open store (tools, the demo server) simply have no fallback.
+    return Prefs::isOpen() ? Prefs::string(key) : QString();
+}
+
+QString firstNonEmpty(std::initializer_list<QString> candidates)
+{
+    for (const QString& c : candidates) {
+        if (!c.isEmpty())
+            return c;
+    }
+    return QString();
+}
+
+QString hostOf(const QString& base) { return QUrl(base).host(); }
+
+QString describeNetworkError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return kFailCertificate;
+    case QNetworkReply::OperationCanceledError:
+        return kFailCancelled;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return kFailTimeout;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return kFailOffline;
+    default:
+        return kFailConnect;
+    }
+}
+
+QList<QByteArray> setCookieValues(const QNetworkReply& reply)
+{
+    QList<QByteArray> values;
+    for (const auto& [name, value] : reply.rawHeaderPairs()) {
+        if (name.compare("set-cookie", Qt::CaseInsensitive) != 0)
+            continue;
+        // Qt joins repeated set-cookie headers with line breaks.
+        for (const QByteArray& one : value.split('\n')) {
+            if (!one.isEmpty())
+                values.append(one);
+        }
+    }
+    return values;
+}
+
+JsonMap decodeEnvelope(const QByteArray& body)
+{
+    if (body.isEmpty())
+        throw ApiException(kFailServer);
+    const auto decoded = Json::parse(QByteArrayView(body));
+    if (!decoded)
+        throw ApiException(kFailFormat);
+    return J::map(*decoded);
+}
+
+bool isSuccess(const JsonMap& envelope)
+{
+    const Json success = envelope.value(QStringLiteral("success"));
+    return (success.isBool() && success.boolValue()) || J::str(success) == u"1";
+}
+
+bool asksForLogin(const QString& message)
+{
+    return message.contains(u"请先登录!") || message.contains(u"[SMS_UNAUTHORIZED]");
+}
+
+} // namespace
+
+struct Api::Transfer
+{
+    std::optional<QString> failure; // the text of a transport failure
+    int status = 0;
+    QByteArray body;
+};
+
+Api::Api() : nam_(std::make_unique<QNetworkAccessManager>()), clock_(systemClock)
+{
+    nam_->setAutoDeleteReplies(false);
+}
+
+Api::~Api() = default;
+
+Api& Api::instance()
+{
+    static Api* api = new Api; // never released: replies may still finish at exit
+    return *api;
+}
+
+void Api::setClock(std::function<qint64()> clock) { clock_ = clock ? std::move(clock) : systemClock; }
+
+void Api::resetForTests()
+{
+    cookies_.clear();
+    remembered_.reset();
+    serverTimeOffset_ = 0;
+    timeout_ = kDefaultTimeout;
+    clock_ = systemClock;
+}
+
+qint64 Api::timestamp() const
+{
+    return clock_() / 1000 * 1000 + serverTimeOffset_;
+}
+
+QString Api::clientShopId() const
+{
+    if (const auto& model = Session::instance().loginModel()) {
+        const QString shop = model->ShopID();
+        if (!shop.isEmpty())
+            return shop;
+    }
+    return prefString(QStringLiteral("ShopID"));
+}
+
+QCoro::Task<Json> Api::call(const QString& interfaceCode, const JsonMap& params)
+{
+    co_return co_await instance().requestWithInftCode(interfaceCode, params);
+}
+
+QCoro::Task<JsonMap> Api::callMap(const QString& interfaceCode, const JsonMap& params)
+{
+    const Json data = co_await call(interfaceCode, params);
+    co_return J::map(data);
+}
+
+QCoro::Task<Json> Api::requestWithInftCode(const QString& interfaceCode, const JsonMap& params)
+{
+    JsonMap copy = params.shallowCopy();
+    copy.insert(QStringLiteral("InterfaceCode"), interfaceCode);
+    const QString base = DeploySettings::require(DeploySettings::kBusinessServerBase);
+    const JsonMap envelope = co_await requestWithUrl(base, copy, true);
+    co_return envelope.value(QStringLiteral("data"));
+}
+
+QCoro::Task<Json> Api::callSign(const QString& interfaceCode, const JsonMap& params)
+{
+    JsonMap copy = params.shallowCopy();
+    copy.insert(QStringLiteral("InterfaceCode"), interfaceCode);
+    const QString base = DeploySettings::require(DeploySettings::kSmsServerBase);
+    const JsonMap envelope = co_await instance().requestWithUrl(base, copy, true);
+    co_return envelope.value(QStringLiteral("data"));
+}
+
+QCoro::Task<JsonMap> Api::requestWithUrl(QString base, JsonMap params, bool reloginAllowed)
+{
+    JsonMap full = params.shallowCopy();
+    full.insert(QStringLiteral("appid"), DeploySettings::require(DeploySettings::kApiAppId));
+    full.insert(QStringLiteral("timestamp"), timestamp());
+    const JsonMap signedParams = ApiSign::sign(full);
+
+    QNetworkRequest request(QUrl(base + QStringLiteral("/system/systemService")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    // Always sent; Qt drops a header whose value is a null byte array, so give it a non-null one.
+    QByteArray shopId = clientShopId().toUtf8();
+    if (shopId.isNull())
+        shopId = QByteArray("");
+    request.setRawHeader("client-shopId", shopId);
+    const QByteArray body = formEncode(signedParams);
+    const Transfer answer = co_await transfer(request, QByteArrayLiteral("POST"), body, nullptr, false);
+    if (answer.failure)
+        throw ApiException(*answer.failure);
+
+    const JsonMap envelope = decodeEnvelope(answer.body);
+    if (isSuccess(envelope))
+        co_return envelope;
+    const Json message = envelope.value(QStringLiteral("message"));
+    if (message.isNull())
+        throw ApiException(kFailServer);
+    const QString text = J::str(message);
+    if (reloginAllowed && asksForLogin(text) && reloginPossible()) {
+        co_await relogin();
+        co_return co_await requestWithUrl(base, params, false);
+    }
+    throw ApiException(text);
+}
+
+bool Api::reloginPossible() const
+{
+    // Signing in again is only a repair of an open session: before consent or after logout
+    // nobody may be signed in behind the user's back.
+    return Session::instance().loginModel().has_value();
+}
+
+Api::Credentials Api::reloginCredentials() const
+{
+    const LoginModel model = Session::instance().loginModelOrEmpty();
+    const Credentials none;
+    const Credentials& r = remembered_ ? *remembered_ : none;
+    Credentials c;
+    c.companyCode = firstNonEmpty({r.companyCode, model.CompanyCode(), prefString(QStringLiteral("AuthCode"))});
+    c.userCode = firstNonEmpty({r.userCode, model.UserCode(), prefString(QStringLiteral("UserCode"))});
+    c.password = r.password;
+    if (c.password.text.isEmpty())
+        c.password = {model.Passwd(), PasswordKind::Digest};
+    if (c.password.text.isEmpty())
+        c.password = {prefString(Prefs::kPassword), PasswordKind::Typed};
+    return c;
+}
+
+QCoro::Task<void> Api::relogin()
+{
+    const Credentials c = reloginCredentials();
+    // The new answer is not handed to the session: only cookies and credentials change.
+    co_await loginWith(c.companyCode, c.userCode, c.password);
+}
+
+QCoro::Task<Json> Api::login(const QString& companyCode, const QString& userCode, const QString& password)
+{
+    // A named value, not a braced temporary: g++ 12 destroys braced temporaries of a
+    // co_await expression twice.
+    const Password typed{password, PasswordKind::Typed};
+    co_return co_await instance().loginWith(companyCode, userCode, typed);
+}
+
+QCoro::Task<Json> Api::loginWith(QString companyCode, QString userCode, Password password)
+{
+    const QString sent = password.kind == PasswordKind::Digest ? password.text : ApiSign::md5Hex(password.text);
+    // Built by inserts: g++ 12 mishandles brace lists inside coroutines.
+    JsonMap params;
+    params.insert(QStringLiteral("AuthCode"), companyCode);
+    params.insert(QStringLiteral("UserCode"), userCode);
+    params.insert(QStringLiteral("Password"), sent);
+    params.insert(QStringLiteral("AppType"), 0);
+    params.insert(QStringLiteral("platform"), 0);
+    params.insert(QStringLiteral("VersionText"), DeviceInfo::appVersion());
+    params.insert(QStringLiteral("PhoneName"), DeviceInfo::computerName());
+    params.insert(QStringLiteral("IMEI"), DeviceInfo::deviceId());
+    params.insert(QStringLiteral("InterfaceCode"), kLoginCode);
+    const QString base = DeploySettings::require(DeploySettings::kBusinessServerBase);
+    const JsonMap envelope = co_await requestWithUrl(base, params, false);
+    remembered_ = Credentials{companyCode, userCode, password};
+    co_return envelope.value(QStringLiteral("data"));
+}
+
+QCoro::Task<ApiJsonResponse> Api::sendJson(const QByteArray& method, const QString& url,
+                                           const std::optional<JsonMap>& body, const Headers& headers)
+{
+    co_return co_await instance().sendJsonImpl(method, url, body, headers, true);
+}
+
+QCoro::Task<ApiJsonResponse> Api::sendJsonImpl(QByteArray method, QString url, std::optional<JsonMap> body,
+                                               Headers headers, bool reloginAllowed)
+{
+    QNetworkRequest request{QUrl(url)};
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    QByteArray data;
+    if (body) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        data = Json(*body).encode();
+    }
+    const Transfer answer = co_await transfer(request, method, data, nullptr, true);
+    if (answer.failure)
+        throw ApiException(*answer.failure);
+
+    ApiJsonResponse response;
+    response.statusCode = answer.status;
+    if (!answer.body.isEmpty())
+        response.body = Json::parse(QByteArrayView(answer.body));
+    const bool unauthorized = response.statusCode == 401 && response.body && response.body->isMap()
+        && J::str(response.body->mapValue().value(QStringLiteral("code"))) == u"SMS_UNAUTHORIZED";
+    if (reloginAllowed && unauthorized && reloginPossible()) {
+        co_await relogin();
+        co_return co_await sendJsonImpl(method, url, body, headers, false);
+    }
+    co_return response;
+}
+
+QCoro::Task<Json> Api::upload(const QByteArray& bytes, const JsonMap& fields, const QString& fileName)
+{
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    auto quoted = [](QString s) { return u'"' + s.replace(u'"', QStringLiteral("%22")) + u'"'; };
+    for (const auto& [key, value] : fields) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       (QStringLiteral("form-data; name=") + quoted(key)).toUtf8());
+        part.setBody(J::str(value).toUtf8());
+        multipart->append(part);
+    }
+    QHttpPart file;
+    file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   (QStringLiteral("form-data; name=\"file\"; filename=") + quoted(fileName)).toUtf8());
+    file.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("image/jpeg"));
+    file.setBody(bytes);
+    multipart->append(file);
+
+    const QString base = DeploySettings::require(DeploySettings::kBusinessServerBase);
+    QNetworkRequest request(QUrl(base + QStringLiteral("/toFileUpload/oneFileUpload")));
+    const Transfer answer = co_await instance().transfer(request, QByteArrayLiteral("POST"), QByteArray(), multipart, false);
+    if (answer.failure)
+        throw ApiException(*answer.failure);
+    const QString text = QString::fromUtf8(answer.body);
+    if (auto decoded = Json::parse(QByteArrayView(answer.body)))
+        co_return *decoded;
+    co_return Json(text);
+}
+
+QCoro::Task<void> Api::syncServerTime()
+{
+    Api& api = instance();
+    try {
+        const Json data = co_await api.requestWithInftCode(kServerTimeCode, JsonMap());
+        const qint64 serverTime = J::integer(J::map(data).value(QStringLiteral("ServerTime")));
+        if (serverTime > 0)
+            api.serverTimeOffset_ = serverTime - api.clock_();
+    } catch (...) {
+        // A failed synchronisation keeps the offset; requests still go out with our clock.
+    }
+}
+
+void Api::clearSession()
+{
+    Api& api = instance();
+    api.cookies_.clear();
+    api.remembered_.reset();
+}
+
+QCoro::Task<Api::Transfer> Api::transfer(QNetworkRequest request, QByteArray method, QByteArray body,
+                                         QHttpMultiPart* multipart, bool anyStatusIsAnswer)
+{
+    // Our own cookie store replaces Qt's jar entirely.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    const QString host = request.url().host();
+    const QByteArray cookie = cookies_.cookieHeader(
+        host, hostOf(DeploySettings::value(DeploySettings::kSmsServerBase)),
+        hostOf(DeploySettings::value(DeploySettings::kBusinessServerBase)));
+    if (!cookie.isEmpty())
+        request.setRawHeader("Cookie", cookie);
+
+    QNetworkReply* reply = nullptr;
+    if (multipart) {
+        reply = nam_->post(request, multipart);
+        multipart->setParent(reply);
+    } else if (method == "POST") {
+        reply = nam_->post(request, body);
+    } else if (body.isEmpty()) {
+        reply = nam_->sendCustomRequest(request, method);
+    } else {
+        reply = nam_->sendCustomRequest(request, method, body);
+    }
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+
+    // A stall of any phase counts as a time-out; progress restarts the clock.
+    bool timedOut = false;
+    QTimer stall;
+    stall.setSingleShot(true);
+    stall.setInterval(timeout_);
+    QObject::connect(&stall, &QTimer::timeout, reply, [&timedOut, reply] {
+        timedOut = true;
+        // Aborting finishes the reply at once and this frame with it; leave the timer's slot first.
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    });
+    auto restart = [&stall] { stall.start(); };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &stall, restart);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &stall, restart);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &stall, restart);
+    stall.start();
+
+    if (!reply->isFinished())
+        co_await qCoro(reply).waitForFinished();
+    stall.stop();
+
+    cookies_.storeSetCookies(host, setCookieValues(*reply));
+
+    Transfer out;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    out.status = status.isValid() ? status.toInt() : 0;
+    out.body = reply->readAll();
+    if (timedOut) {
+        out.failure = kFailTimeout;
+    } else if (status.isValid() && (out.status < 200 || out.status > 299)) {
+        if (!anyStatusIsAnswer)
+            out.failure = QStringLiteral("Request failed: (%1)").arg(out.status);
+    } else if (reply->error() != QNetworkReply::NoError) {
+        out.failure = describeNetworkError(reply->error());
+    }
+    co_return out;
+}

@@ -1,0 +1,155 @@
+#include "core/print/esc_pos_builder.h"
+
+#include "core/print/gbk_text_encoder.h"
+#include "core/print/print_text.h"
+
+namespace {
+
+QString dashes(int count)
+{
+    QStringList parts;
+    for (int i = 0; i < count; ++i)
+        parts << QStringLiteral("-");
+    return parts.join(u' ');
+}
+
+QByteArray encodeClean(const QString& text)
+{
+    return GbkTextEncoder::encode(PrintText::withoutControls(text));
+}
+
+} // namespace
+
+const PaperProfile& PaperProfile::mm58()
+{
+    static const PaperProfile p{58, 384, dashes(16), 10,
+                                {{130, 6, 140}, {200, 6, 210}, {270, 6, 280}},
+                                {{130, 4, 130}, {190, 4, 190}, {250, 4, 250}, {310, 6, 310}}};
+    return p;
+}
+
+const PaperProfile& PaperProfile::mm80()
+{
+    static const PaperProfile p{80, 576, dashes(24), 16,
+                                {{204, 8, 214}, {312, 8, 322}, {420, 12, 430}},
+                                {{204, 7, 204}, {300, 7, 300}, {396, 7, 396}, {492, 7, 492}}};
+    return p;
+}
+
+const PaperProfile& PaperProfile::forPaper(int paperMm) { return paperMm == 80 ? mm80() : mm58(); }
+
+EscPosBuilder::EscPosBuilder(const PaperProfile& profile) : profile_(&profile)
+{
+    bytes_.reserve(4096);
+    bytes_.append("\x1B\x40", 2);     // ESC @: initialise
+    bytes_.append("\x1B\x32", 2);     // ESC 2: default line spacing
+    bytes_.append("\x1B\x4D\x00", 3); // ESC M 0: font A
+}
+
+void EscPosBuilder::newLine() { bytes_.append('\n'); }
+
+void EscPosBuilder::align(PosAlign a)
+{
+    bytes_.append("\x1B\x61", 2);
+    bytes_.append(char(a));
+}
+
+void EscPosBuilder::size(PosFontSize s)
+{
+    bytes_.append("\x1D\x21", 2);
+    bytes_.append(char(s));
+}
+
+void EscPosBuilder::text(const QString& text, PosAlign a, PosFontSize s)
+{
+    align(a);
+    size(s);
+    bytes_.append(encodeClean(text));
+    newLine();
+    // Double-height text needs a second feed to clear the line under it.
+    if (s != PosFontSize::normal)
+        newLine();
+}
+
+void EscPosBuilder::titleValue(const QString& label, const QString& value) { text(label + u' ' + value); }
+
+void EscPosBuilder::separator() { text(profile_->separatorLine, PosAlign::center); }
+
+void EscPosBuilder::footer(const QString& t)
+{
+    separator();
+    text(t, PosAlign::center);
+}
+
+void EscPosBuilder::position(QByteArray& out, int x) const
+{
+    out.append("\x1B\x24", 2);
+    out.append(char(x % 256));
+    out.append(char(x / 256));
+}
+
+void EscPosBuilder::columns(const std::optional<QString>& name, const QList<std::optional<QString>>& values,
+                            const QList<ColumnSpec>& specs)
+{
+    align(PosAlign::left);
+    size(PosFontSize::normal);
+    QByteArray continuation;
+    if (name) {
+        auto [head, tail] = splitColumnBytes(encodeClean(*name), profile_->nameColumnBytes);
+        bytes_.append(head);
+        if (tail)
+            continuation.append(*tail);
+    }
+    for (qsizetype i = 0; i < values.size() && i < specs.size(); ++i) {
+        if (!values[i])
+            continue;
+        const ColumnSpec& spec = specs[i];
+        position(bytes_, spec.x);
+        auto [head, tail] = splitColumnBytes(encodeClean(*values[i]), spec.maxBytes);
+        bytes_.append(head);
+        if (tail) {
+            position(continuation, spec.wrapX);
+            continuation.append(*tail);
+        }
+    }
+    newLine();
+    if (!continuation.isEmpty()) {
+        bytes_.append(continuation);
+        newLine();
+    }
+}
+
+void EscPosBuilder::columns4(const std::optional<QString>& name, const QList<std::optional<QString>>& values)
+{
+    columns(name, values, profile_->threeColumns);
+}
+
+void EscPosBuilder::columns5(const std::optional<QString>& name, const QList<std::optional<QString>>& values)
+{
+    columns(name, values, profile_->fourColumns);
+}
+
+std::pair<QByteArray, std::optional<QByteArray>> EscPosBuilder::splitColumnBytes(const QByteArray& bytes, int limit)
+{
+    if (bytes.size() <= limit)
+        return {bytes, std::nullopt};
+    int pos = 0;
+    while (pos < limit)
+        pos += quint8(bytes[pos]) >= 0x81 ? 2 : 1;
+    const int cut = pos > limit ? limit - 1 : limit;
+    return {bytes.left(cut), bytes.mid(cut)};
+}
+
+void EscPosBuilder::qrImage(const std::optional<QString>& t)
+{
+    if (const auto bitmap = qrBitmap(t))
+        image(*bitmap);
+}
+
+void EscPosBuilder::image(const MonoBitmap& bitmap)
+{
+    align(PosAlign::center);
+    bytes_.append(escStarBands(bitmap.scaledToMaxWidth()));
+    newLine();
+    bytes_.append("\x1B\x32", 2);
+}

@@ -1,0 +1,193 @@
+#include "core/print/transport/tcp_print_transport.h"
+
+#include "core/l10n/l10n.h"
+#include "core/print/print_exception.h"
+#include "core/print/time_limit.h"
+#include "core/print/transport/tcp_address.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <qcoro/qcoroabstractsocket.h>
+#include <qcoro/qcorotimer.h>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
+using namespace std::chrono;
+
+namespace {
+
+// The connect attempt gave no answer in time: not retried.
+class ConnectAbandoned : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Waits until the socket wrote some bytes, lost its connection, or the time is up.
+QCoro::Task<void> socketProgress(QTcpSocket& s, milliseconds limit, bool untilClosed)
+{
+    Latch latch;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &latch, &Latch::released);
+    if (!untilClosed)
+        QObject::connect(&s, &QIODevice::bytesWritten, &latch, &Latch::released);
+    QObject::connect(&s, &QAbstractSocket::disconnected, &latch, &Latch::released);
+    QObject::connect(&s, &QAbstractSocket::errorOccurred, &latch, &Latch::released);
+    timer.start(limit);
+    co_await qCoro(&latch, &Latch::released);
+}
+
+// Sends FIN after the queued bytes while the receiving side stays open for the drain.
+void shutdownSending(QTcpSocket& s)
+{
+    const qintptr fd = s.socketDescriptor();
+    if (fd == -1)
+        return;
+#ifdef _WIN32
+    ::shutdown(SOCKET(fd), SD_SEND);
+#else
+    ::shutdown(int(fd), SHUT_WR);
+#endif
+}
+
+} // namespace
+
+TcpPrintTransport::TcpPrintTransport(QString host, int port, Connector connector)
+    : host_(std::move(host)), port_(port), connector_(connector ? std::move(connector) : Connector(&platformConnect))
+{}
+
+std::unique_ptr<TcpPrintTransport> TcpPrintTransport::fromAddress(const QString& text, Connector connector)
+{
+    const auto address = TcpAddress::parse(text);
+    if (!address)
+        throw PrintException(unreachableMessage());
+    return std::make_unique<TcpPrintTransport>(address->host, address->port, std::move(connector));
+}
+
+QString TcpPrintTransport::unreachableMessage()
+{
+    return L10n::text(QStringLiteral("无法连接网络打印机，请检查地址、端口和网络"),
+                      QStringLiteral("無法連線至網路印表機，請檢查位址、連接埠與網路"),
+                      QStringLiteral("Cannot reach the network printer. Check the address, port and network"));
+}
+
+QString TcpPrintTransport::notSelectedMessage()
+{
+    return L10n::text(QStringLiteral("未选择网络打印机"), QStringLiteral("未選擇網路印表機"),
+                      QStringLiteral("No network printer selected"));
+}
+
+QString TcpPrintTransport::sendFailedMessage()
+{
+    return L10n::text(QStringLiteral("发送失败，请检查网络打印机是否开机并在同一网络"),
+                      QStringLiteral("傳送失敗，請檢查網路印表機是否開機並在同一網路"),
+                      QStringLiteral("Send failed. Check that the network printer is on and on the same network"));
+}
+
+QString TcpPrintTransport::where() const { return host_ + u':' + QString::number(port_); }
+
+QCoro::Task<TcpSocketPtr> TcpPrintTransport::platformConnect(QString host, int port, milliseconds timeout)
+{
+    TcpSocketPtr socket(new QTcpSocket);
+    socket->connectToHost(host, quint16(port));
+    const bool connected = co_await qCoro(socket.get()).waitForConnected(timeout);
+    if (!connected || socket->state() != QAbstractSocket::ConnectedState) {
+        const auto error = socket->error() == QAbstractSocket::UnknownSocketError ? QAbstractSocket::SocketTimeoutError
+                                                                                  : socket->error();
+        throw TcpConnectError(error, socket->errorString());
+    }
+    co_return socket;
+}
+
+QCoro::Task<TcpSocketPtr> TcpPrintTransport::connectOnce()
+{
+    const auto limit = connectTimeout;
+    auto socket = co_await withTimeLimit<TcpSocketPtr>(connector_(host_, port_, limit), limit,
+                                                       [](TcpSocketPtr&&) { /* released on arrival */ });
+    if (!socket)
+        throw ConnectAbandoned("connect gave no answer within " + std::to_string(limit.count()) + " ms");
+    co_return std::move(*socket);
+}
+
+QCoro::Task<TcpSocketPtr> TcpPrintTransport::connectForSending()
+{
+    for (int attempt = 1;; ++attempt) {
+        bool retry = false;
+        try {
+            co_return co_await connectOnce();
+        } catch (const TcpConnectError&) {
+            if (attempt >= connectAttempts)
+                throw;
+            retry = true;
+        }
+        if (retry)
+            co_await QCoro::sleepFor(retryDelay);
+    }
+}
+
+QCoro::Task<void> TcpPrintTransport::prepare(IsCurrent isCurrent)
+{
+    try {
+        TcpSocketPtr probe = co_await connectOnce();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("TCP print: ") + where() + QStringLiteral(" unreachable: ") +
+                                  QString::fromUtf8(e.what());
+        throw PrintException(unreachableMessage());
+    }
+    if (isCurrent && !isCurrent())
+        co_return;
+    ready_ = true;
+}
+
+QCoro::Task<void> TcpPrintTransport::send(QTcpSocket& s, QByteArray bytes)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto left = [&] { return writeTimeout - milliseconds(clock.elapsed()); };
+
+    s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // The printer may answer with status bytes; read and drop them, and let errors show in state.
+    QObject::connect(&s, &QAbstractSocket::errorOccurred, &s, [](QAbstractSocket::SocketError) {});
+    QObject::connect(&s, &QIODevice::readyRead, &s, [&s] { s.readAll(); });
+    s.readAll();
+
+    if (!bytes.isEmpty() && s.write(bytes) != bytes.size())
+        throw std::runtime_error("write: " + s.errorString().toStdString());
+    while (s.bytesToWrite() > 0) {
+        if (s.state() != QAbstractSocket::ConnectedState)
+            throw std::runtime_error("connection lost: " + s.errorString().toStdString());
+        if (left() <= milliseconds(0))
+            throw std::runtime_error("send took longer than " + std::to_string(writeTimeout.count()) + " ms");
+        co_await socketProgress(s, left(), false);
+    }
+    s.flush();
+    shutdownSending(s);
+    // Let the printer close its side, but do not wait long for it.
+    const auto drain = std::min(closeWait, left());
+    if (drain > milliseconds(0) && s.state() == QAbstractSocket::ConnectedState)
+        co_await socketProgress(s, drain, true);
+}
+
+QCoro::Task<void> TcpPrintTransport::write(QByteArray bytes)
+{
+    if (!ready_)
+        throw PrintException(notSelectedMessage());
+    bool failed = false;
+    QString failure;
+    try {
+        TcpSocketPtr socket = co_await connectForSending();
+        co_await send(*socket, std::move(bytes));
+    } catch (const std::exception& e) {
+        failed = true;
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failed)
+        co_return;
+    qDebug().noquote() << QStringLiteral("TCP print: send to ") + where() + QStringLiteral(" failed: ") + failure;
+    throw PrintException(sendFailedMessage());
+}

@@ -1,0 +1,225 @@
+#include "core/ui/theme/app_style.h"
+
+#include "packages/talvo_ui/app_fonts.h"
+
+#include <QCheckBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace {
+
+QString css(const QColor& c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QString px(double v) { return QString::number(qRound(v)) + QStringLiteral("px"); }
+
+bool isSwitch(const QWidget* w) { return w && w->property(kSwitchProperty).toBool(); }
+
+} // namespace
+
+AppStyle::AppStyle(const AppTheme& theme) : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), theme_(theme) {}
+
+QPalette AppStyle::paletteFor(const AppTheme& t)
+{
+    const ColorScheme& s = t.scheme;
+    QPalette p;
+    p.setColor(QPalette::Window, t.scaffoldBackground);
+    p.setColor(QPalette::WindowText, s.onSurface);
+    p.setColor(QPalette::Base, t.components.inputFill);
+    p.setColor(QPalette::AlternateBase, s.surfaceContainer);
+    p.setColor(QPalette::Text, s.onSurface);
+    p.setColor(QPalette::PlaceholderText, t.components.hintColor);
+    p.setColor(QPalette::Button, s.surfaceContainerHigh);
+    p.setColor(QPalette::ButtonText, s.primary);
+    p.setColor(QPalette::BrightText, s.error);
+    p.setColor(QPalette::Highlight, s.primary);
+    p.setColor(QPalette::HighlightedText, s.onPrimary);
+    p.setColor(QPalette::ToolTipBase, t.components.tooltipBackground);
+    p.setColor(QPalette::ToolTipText, t.components.tooltipText);
+    p.setColor(QPalette::Link, s.primary);
+    p.setColor(QPalette::Light, s.surfaceBright);
+    p.setColor(QPalette::Midlight, s.surfaceContainerHigh);
+    p.setColor(QPalette::Mid, s.outlineVariant);
+    p.setColor(QPalette::Dark, s.outline);
+    p.setColor(QPalette::Shadow, s.shadow);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, t.disabledColor);
+    return p;
+}
+
+QFont AppStyle::fontFor(const AppTheme& t)
+{
+    return AppFonts::font(t.fontFamily, t.textTheme.bodyMedium.size, t.textTheme.bodyMedium.weight);
+}
+
+QString AppStyle::styleSheetFor(const AppTheme& t)
+{
+    const ColorScheme& s = t.scheme;
+    const ComponentLooks& c = t.components;
+    const QColor fill = t.classicAccent ? t.classicAccent->fill : s.primary;
+    const QColor content = t.classicAccent ? t.classicAccent->content : s.onPrimary;
+    const QString r = px(c.buttonRadius);
+    QString out;
+    out += QStringLiteral("QWidget#tessaroPage, QDialog, QMainWindow { background: %1; color: %2; }\n")
+               .arg(css(t.scaffoldBackground), css(s.onSurface));
+    out += QStringLiteral("QLabel { color: %1; background: transparent; }\n").arg(css(s.onSurface));
+    out += QStringLiteral("QLabel[tessaroText=\"title\"] { font-size: %1; font-weight: %2; }\n")
+               .arg(px(t.textTheme.titleLarge.size)).arg(t.textTheme.titleLarge.weight);
+    out += QStringLiteral("QLabel[tessaroText=\"hint\"] { color: %1; }\n").arg(css(c.hintColor));
+    // Buttons: text-style by default, filled when marked.
+    out += QStringLiteral("QPushButton { min-height: %1; min-width: %2; padding: 0 %3; border-radius: %4;"
+                          " border: 1px solid %5; background: transparent; color: %6; font-size: %7;"
+                          " font-weight: %8; }\n")
+               .arg(px(c.buttonMinHeight - 2), px(c.buttonMinWidth), px(c.buttonPaddingH), r,
+                    css(c.outlinedSide.color), css(s.primary), px(t.textTheme.labelLarge.size))
+               .arg(t.textTheme.labelLarge.weight);
+    out += QStringLiteral("QPushButton:hover { background: %1; border-color: %2; }\n")
+               .arg(css(c.buttonOverlayHover), css(c.outlinedHoverSide.color));
+    out += QStringLiteral("QPushButton:pressed { background: %1; }\n").arg(css(c.buttonOverlayPressed));
+    out += QStringLiteral("QPushButton:focus { border: 2px solid %1; }\n").arg(css(c.buttonFocusRing.color));
+    out += QStringLiteral("QPushButton:disabled { color: %1; border-color: %2; }\n")
+               .arg(css(t.disabledColor), css(withAlpha(s.onSurface, 0.12)));
+    out += QStringLiteral("QPushButton[tessaroFilled=\"true\"] { background: %1; color: %2; border: none; }\n")
+               .arg(css(fill), css(content));
+    out += QStringLiteral("QPushButton[tessaroFilled=\"true\"]:hover { background: %1; }\n")
+               .arg(css(lerpColor(fill, content, 0.08)));
+    out += QStringLiteral("QPushButton[tessaroFilled=\"true\"]:focus { border: 2px solid %1; }\n")
+               .arg(css(c.buttonFocusRing.color));
+    out += QStringLiteral("QPushButton[tessaroFilled=\"true\"]:disabled { background: %1; color: %2; }\n")
+               .arg(css(withAlpha(s.onSurface, 0.12)), css(t.disabledColor));
+    // Text inputs: rounded outlines (modern) or an underline (classic).
+    const QString inputSel = QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox");
+    if (c.inputUnderlined) {
+        out += QStringLiteral("%1 { background: %2; color: %3; border: none; border-bottom: 1px solid %4;"
+                              " border-top-left-radius: 4px; border-top-right-radius: 4px; padding: 0 %5;"
+                              " min-height: %6; selection-background-color: %7; }\n")
+                   .arg(inputSel, css(c.inputFill), css(s.onSurface), css(c.inputBorder), px(c.inputPaddingH),
+                        px(c.inputMinHeight - 2), css(c.selectionColor));
+        out += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus"
+                              " { border-bottom: 2px solid %1; }\n").arg(css(c.inputFocusBorder));
+    } else {
+        out += QStringLiteral("%1 { background: %2; color: %3; border: 1px solid %4; border-radius: %5;"
+                              " padding: 0 %6; min-height: %7; selection-background-color: %8; }\n")
+                   .arg(inputSel, css(c.inputFill), css(s.onSurface), css(c.inputBorder), px(c.inputRadius),
+                        px(c.inputPaddingH), px(c.inputMinHeight - 2), css(withAlpha(s.primary, 0.3)));
+        out += QStringLiteral("QLineEdit:hover, QComboBox:hover { border-color: %1; }\n").arg(css(c.inputHoverBorder));
+        out += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus"
+                              " { border: %1 solid %2; }\n").arg(px(c.inputFocusWidth), css(c.inputFocusBorder));
+    }
+    out += QStringLiteral("QLineEdit[tessaroError=\"true\"] { border-color: %1; }\n").arg(css(c.inputErrorBorder));
+    out += QStringLiteral("QLineEdit:disabled { color: %1; border-color: %2; }\n")
+               .arg(css(t.disabledColor), css(c.inputDisabledBorder));
+    out += QStringLiteral("QCheckBox, QRadioButton { color: %1; spacing: 10px; background: transparent; }\n")
+               .arg(css(s.onSurface));
+    // Cards and dividers.
+    out += QStringLiteral("QFrame[tessaroCard=\"true\"] { background: %1; border-radius: %2; border: %3; }\n")
+               .arg(css(c.cardColor), px(c.cardRadius),
+                    c.cardOutline.none ? QStringLiteral("none")
+                                       : QStringLiteral("%1 solid %2").arg(px(qMax(1.0, c.cardOutline.width)),
+                                                                          css(c.cardOutline.color)));
+    out += QStringLiteral("QFrame[tessaroDivider=\"true\"] { background: %1; border: none; max-height: 1px; }\n")
+               .arg(css(c.dividerColor));
+    out += QStringLiteral("QWidget[tessaroTopBar=\"true\"] { background: %1; }\n").arg(css(c.topBarBackground));
+    out += QStringLiteral("QWidget[tessaroTopBar=\"true\"] QLabel { color: %1; font-size: %2; font-weight: %3; }\n")
+               .arg(css(c.topBarForeground), px(t.textTheme.titleLarge.size))
+               .arg(t.textTheme.titleLarge.weight);
+    out += QStringLiteral("QToolTip { background: %1; color: %2; border: none; border-radius: %3; padding: 4px; }\n")
+               .arg(css(c.tooltipBackground), css(c.tooltipText), px(c.tooltipRadius));
+    out += QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; }\n"
+                          "QScrollBar::handle:vertical { background: %1; border-radius: %2; min-height: 24px; }\n"
+                          "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }\n")
+               .arg(css(c.scrollThumb), px(c.scrollRadius));
+    return out;
+}
+
+void AppStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const
+{
+    const ComponentLooks& c = theme_.components;
+    if (pe == PE_IndicatorCheckBox && isSwitch(w)) {
+        const bool on = opt->state & State_On;
+        const bool enabled = opt->state & State_Enabled;
+        const QRectF r = QRectF(opt->rect).adjusted(1, 1, -1, -1);
+        const double h = r.height();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        QColor track = on ? c.switchTrackOn : c.switchTrackOff;
+        QColor thumb = on ? c.switchThumbOn : c.switchThumbOff;
+        if (!enabled) {
+            track = withAlpha(on ? theme_.scheme.onSurface : c.switchTrackOff, 0.12);
+            thumb = withAlpha(theme_.scheme.onSurface, on ? 1.0 : 0.38);
+        }
+        p->setPen(on ? Qt::NoPen : QPen(enabled ? c.switchOutlineOff : withAlpha(theme_.scheme.onSurface, 0.12), 2));
+        p->setBrush(track);
+        p->drawRoundedRect(r, h / 2, h / 2);
+        const double d = on ? h - 8 : h - 12;
+        const double cx = on ? r.right() - h / 2 : r.left() + h / 2;
+        p->setPen(Qt::NoPen);
+        p->setBrush(thumb);
+        p->drawEllipse(QPointF(cx, r.center().y()), d / 2, d / 2);
+        p->restore();
+        return;
+    }
+    if (pe == PE_IndicatorCheckBox) {
+        const bool on = opt->state & State_On;
+        const QRectF r = QRectF(opt->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(on ? Qt::NoPen : QPen(c.checkOutline, 1.5));
+        p->setBrush(on ? c.checkFill : Qt::transparent);
+        p->drawRoundedRect(r, c.checkRadius, c.checkRadius);
+        if (on) {
+            QPainterPath tick;
+            tick.moveTo(r.left() + r.width() * 0.22, r.top() + r.height() * 0.52);
+            tick.lineTo(r.left() + r.width() * 0.43, r.top() + r.height() * 0.72);
+            tick.lineTo(r.left() + r.width() * 0.78, r.top() + r.height() * 0.3);
+            p->setPen(QPen(c.checkMark, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p->setBrush(Qt::NoBrush);
+            p->drawPath(tick);
+        }
+        p->restore();
+        return;
+    }
+    if (pe == PE_IndicatorRadioButton) {
+        const bool on = opt->state & State_On;
+        const QRectF r = QRectF(opt->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        const QColor col = on ? c.radioOn : c.radioOff;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(QPen(col, 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawEllipse(r);
+        if (on) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(col);
+            p->drawEllipse(r.center(), r.width() / 4, r.height() / 4);
+        }
+        p->restore();
+        return;
+    }
+    QProxyStyle::drawPrimitive(pe, opt, p, w);
+}
+
+int AppStyle::pixelMetric(PixelMetric m, const QStyleOption* opt, const QWidget* w) const
+{
+    if (isSwitch(w)) {
+        if (m == PM_IndicatorWidth)
+            return 52;
+        if (m == PM_IndicatorHeight)
+            return 32;
+    }
+    if (m == PM_IndicatorWidth || m == PM_IndicatorHeight || m == PM_ExclusiveIndicatorWidth ||
+        m == PM_ExclusiveIndicatorHeight)
+        return 20;
+    return QProxyStyle::pixelMetric(m, opt, w);
+}
+
+int AppStyle::styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w, QStyleHintReturn* ret) const
+{
+    if (hint == SH_ToolTip_WakeUpDelay)
+        return 500;
+    return QProxyStyle::styleHint(hint, opt, w, ret);
+}

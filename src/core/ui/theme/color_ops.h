@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+
+// WCAG luminance and contrast, alpha compositing and the hue-saturation-lightness model.
+namespace ColorOps {
+
+double relativeLuminance(const QColor& c);
+// A translucent colour composited over an opaque background.
+QColor over(const QColor& fg, const QColor& bg);
+// WCAG 2 contrast of fg (composited over bg) against bg.
+double contrast(const QColor& fg, const QColor& bg);
+
+struct Hsl
+{
+    double hue = 0, saturation = 0, lightness = 0, alpha = 1;
+    static Hsl of(const QColor& c);
+    QColor toColor() const;
+};
+
+QColor withHue(const QColor& c, double hue);
+QColor withSaturation(const QColor& c, double s);
+QColor withLightness(const QColor& c, double l);
+QColor rotateHue(const QColor& c, double degrees);
+
+} // namespace ColorOps

@@ -1,0 +1,106 @@
+#include "core/ui/theme/theme_manager.h"
+
+#include "core/ui/theme/app_style.h"
+#include "core/ui/theme/theme_controllers.h"
+
+#include <QApplication>
+#include <QWidget>
+
+ThemeManager::ThemeManager() : current_(AppTheme::build(ThemePalette::blue, Brightness::light)) {}
+
+ThemeManager& ThemeManager::instance()
+{
+    static ThemeManager* m = new ThemeManager;
+    return *m;
+}
+
+void ThemeManager::setTheme(const AppTheme& theme)
+{
+    current_ = theme;
+    if (qApp) {
+        if (!style_) {
+            style_ = new AppStyle(theme);
+            QApplication::setStyle(style_); // the application owns it from here
+        } else {
+            style_->setTheme(theme);
+        }
+        // Each of these re-polishes every widget; skip the ones that would change nothing.
+        const QFont font = AppStyle::fontFor(theme);
+        if (QApplication::font() != font)
+            QApplication::setFont(font);
+        const QPalette palette = AppStyle::paletteFor(theme);
+        if (QApplication::palette() != palette)
+            QApplication::setPalette(palette);
+        const QString sheet = AppStyle::styleSheetFor(theme);
+        if (qApp->styleSheet() != sheet)
+            qApp->setStyleSheet(sheet);
+        // Subtrees with a theme of their own keep it.
+        for (auto& [w, t] : overrides_)
+            if (w) {
+                w->setPalette(AppStyle::paletteFor(*t));
+                w->setStyleSheet(AppStyle::styleSheetFor(*t));
+            }
+    }
+    emit themeChanged();
+}
+
+void ThemeManager::setWidgetTheme(QWidget* widget, const AppTheme& theme)
+{
+    clearWidgetTheme(widget);
+    overrides_.emplace_back(widget, std::make_shared<AppTheme>(theme));
+    widget->setPalette(AppStyle::paletteFor(theme));
+    widget->setStyleSheet(AppStyle::styleSheetFor(theme));
+}
+
+void ThemeManager::clearWidgetTheme(QWidget* widget)
+{
+    std::erase_if(overrides_, [widget](const auto& e) { return !e.first || e.first == widget; });
+    if (widget)
+        widget->setStyleSheet(QString());
+}
+
+const AppTheme* ThemeManager::widgetTheme(const QWidget* widget) const
+{
+    for (const auto& [w, t] : overrides_)
+        if (w && w == widget)
+            return t.get();
+    return nullptr;
+}
+
+const AppTheme& AppTheme::of(const QWidget* widget)
+{
+    const ThemeManager& m = ThemeManager::instance();
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (const AppTheme* t = m.widgetTheme(w))
+            return *t;
+    return m.current();
+}
+
+bool ThemeManager::systemIsDark() const
+{
+    // This Qt does not report the system's colour scheme; the platform layer tells us.
+    return systemDark_.value_or(false);
+}
+
+void ThemeManager::rebuild()
+{
+    const ThemeMode mode = ThemeModeController::instance().value();
+    const bool dark = mode == ThemeMode::dark || (mode == ThemeMode::system && systemIsDark());
+    if (dark)
+        setTheme(highContrast_ ? AppTheme::darkHighContrast() : AppTheme::dark());
+    else
+        setTheme(highContrast_ ? AppTheme::lightHighContrast() : AppTheme::light());
+}
+
+void ThemeManager::followControllers()
+{
+    if (following_)
+        return;
+    following_ = true;
+    const auto again = [this] { rebuild(); };
+    connect(&UiStyleController::instance(), &UiStyleController::changed, this, again);
+    connect(&ThemeModeController::instance(), &ThemeModeController::changed, this, again);
+    connect(&ThemePaletteController::instance(), &ThemePaletteController::changed, this, again);
+    connect(&ClassicThemePaletteController::instance(), &ClassicThemePaletteController::changed, this, again);
+    rebuild();
+}

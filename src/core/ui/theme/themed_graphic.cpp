@@ -1,0 +1,196 @@
+#include "core/ui/theme/themed_graphic.h"
+
+#include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/theme_manager.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+QString toString(ThemedGraphicBackground b)
+{
+    static const char* names[] = {"surface", "primaryContainer", "secondaryContainer", "tertiaryContainer", "primary", "secondary"};
+    return QStringLiteral("ThemedGraphicBackground.") + QLatin1String(names[int(b)]);
+}
+
+namespace {
+QColor orElse(const QColor& c, const QColor& f) { return c.isValid() ? c : f; }
+bool sufficient(const QColor& c, const QList<QColor>& bgs)
+{
+    for (const QColor& bg : bgs)
+        if (ThemedGraphics::contrastRatio(c, bg) < 3)
+            return false;
+    return true;
+}
+QString svgHex(const QColor& c) { return c.name(QColor::HexRgb).toUpper(); }
+} // namespace
+
+double ThemedGraphics::contrastRatio(const QColor& fg, const QColor& bg) { return ColorOps::contrast(fg, bg); }
+
+std::optional<QColor> ThemedGraphics::firstWithSufficientContrast(const QList<QColor>& candidates, const QList<QColor>& backgrounds)
+{
+    for (const QColor& c : candidates)
+        if (sufficient(c, backgrounds))
+            return c;
+    return std::nullopt;
+}
+
+QColor ThemedGraphics::backgroundColor(const ColorScheme& s, ThemedGraphicBackground role)
+{
+    switch (role) {
+    case ThemedGraphicBackground::surface: return s.surface;
+    case ThemedGraphicBackground::primaryContainer: return orElse(s.primaryContainer, s.primary);
+    case ThemedGraphicBackground::secondaryContainer: return orElse(s.secondaryContainer, s.secondary);
+    case ThemedGraphicBackground::tertiaryContainer: return orElse(s.tertiaryContainer, orElse(s.secondaryContainer, s.secondary));
+    case ThemedGraphicBackground::primary: return s.primary;
+    case ThemedGraphicBackground::secondary: return s.secondary;
+    }
+    return s.surface;
+}
+
+GraphicColors ThemedGraphics::resolveColors(const ColorScheme& s, ThemedGraphicBackground role, bool illustration,
+                                            std::optional<QColor> preferred, bool goodsOrService)
+{
+    const QColor C = backgroundColor(s, role);
+    QColor N, A, B, D;
+    switch (role) {
+    case ThemedGraphicBackground::surface:
+        N = s.primary; A = s.tertiary; B = s.onSurface; D = orElse(s.primaryContainer, s.primary); break;
+    case ThemedGraphicBackground::primaryContainer:
+        N = orElse(s.onPrimaryContainer, s.onPrimary); A = s.tertiary; B = N; D = C; break;
+    case ThemedGraphicBackground::secondaryContainer:
+        N = orElse(s.onSecondaryContainer, s.onSecondary); A = s.tertiary; B = N; D = C; break;
+    case ThemedGraphicBackground::tertiaryContainer:
+        N = orElse(s.onTertiaryContainer, orElse(s.onSecondaryContainer, s.onSecondary)); A = s.primary; B = N; D = C; break;
+    case ThemedGraphicBackground::primary:
+        N = s.onPrimary; A = s.tertiary; B = N; D = C; break;
+    case ThemedGraphicBackground::secondary:
+        N = s.onSecondary; A = s.tertiary; B = N; D = C; break;
+    }
+    const QColor none = Qt::transparent;
+    const QColor opc = orElse(s.onPrimaryContainer, s.onPrimary);
+    const bool spot = illustration && role == ThemedGraphicBackground::surface;
+    QColor ink = spot ? firstWithSufficientContrast({N, opc, s.onSurface}, {C, D}).value_or(none)
+                      : (sufficient(N, {C}) ? N : none);
+    QColor accent;
+    if (spot)
+        accent = firstWithSufficientContrast({A, opc, s.onSurface}, {C, D}).value_or(ink);
+    else
+        accent = firstWithSufficientContrast({A, B}, {C}).value_or(none);
+    if (goodsOrService && spot && ink.alpha() == 0) {
+        QList<QColor> inks;
+        if (preferred)
+            inks << *preferred;
+        inks << N << s.onSurface;
+        ink = firstWithSufficientContrast(inks, {C}).value_or(none);
+        accent = firstWithSufficientContrast({A, B, ink}, {C}).value_or(none);
+        return {ink, accent, none};
+    }
+    if (preferred) {
+        const QList<QColor> bgs = spot ? QList<QColor>{C, D} : QList<QColor>{C};
+        ink = firstWithSufficientContrast({*preferred, ink}, bgs).value_or(none);
+    }
+    return {ink, accent, D};
+}
+
+GraphicColors ThemedGraphics::cameraDecorationColors(const ColorScheme& s)
+{
+    const QColor pf = orElse(s.primaryFixed, s.primary), pfd = orElse(s.primaryFixedDim, s.primary);
+    const QColor opf = orElse(s.onPrimaryFixed, s.onPrimary), opfv = orElse(s.onPrimaryFixedVariant, s.onPrimary);
+    const QColor sfd = orElse(s.secondaryFixedDim, s.secondary), osf = orElse(s.onSecondaryFixed, s.onSecondary);
+    const QColor tfd = orElse(s.tertiaryFixedDim, s.tertiary), otf = orElse(s.onTertiaryFixed, s.onTertiary);
+    const std::pair<QColor, QColor> pairs[] = {{pfd, opf}, {pf, opf}, {pf, opfv}, {sfd, osf}, {tfd, otf}};
+    for (const auto& [ink, accent] : pairs)
+        if (contrastRatio(ink, accent) >= 3)
+            return {ink, accent, Qt::transparent};
+    return {Qt::transparent, Qt::transparent, Qt::transparent};
+}
+
+QByteArray ThemedGraphics::recolour(const QByteArray& svg, const GraphicColors& colors)
+{
+    QString text = QString::fromUtf8(svg);
+    const std::pair<const char*, QColor> map[] = {{"#FF0001", colors.ink}, {"#FF0002", colors.accent}, {"#FF0003", colors.fill}};
+    for (const auto& [reserved, colour] : map) {
+        // A transparent colour becomes "none" so the part disappears instead of turning black.
+        const QString with = colour.alpha() == 0 ? QStringLiteral("none") : svgHex(colour);
+        text.replace(QLatin1String(reserved), with, Qt::CaseInsensitive);
+        if (colour.alpha() > 0 && colour.alpha() < 255) {
+            // Partial opacity: carry it on the attribute that uses the colour.
+            text.replace(QStringLiteral("fill=\"%1\"").arg(with),
+                         QStringLiteral("fill=\"%1\" fill-opacity=\"%2\"").arg(with).arg(colour.alphaF()));
+            text.replace(QStringLiteral("stroke=\"%1\"").arg(with),
+                         QStringLiteral("stroke=\"%1\" stroke-opacity=\"%2\"").arg(with).arg(colour.alphaF()));
+        }
+    }
+    return text.toUtf8();
+}
+
+QPixmap ThemedGraphics::render(const QString& path, const QSize& size, const std::optional<GraphicColors>& colors, qreal dpr)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray data = f.readAll();
+    if (colors)
+        data = recolour(data, *colors);
+    QSvgRenderer renderer(data);
+    if (!renderer.isValid())
+        return {};
+    QPixmap pm(size * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    QSizeF vb = renderer.viewBoxF().size();
+    if (vb.isEmpty())
+        vb = renderer.defaultSize();
+    const QSizeF fitted = vb.scaled(QSizeF(size), Qt::KeepAspectRatio);
+    renderer.render(&p, QRectF(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted));
+    return pm;
+}
+
+void ThemedGraphicTheme::set(QWidget* w, ThemedGraphicBackground role) { w->setProperty("tessaroGraphicBackground", int(role)); }
+
+std::optional<ThemedGraphicBackground> ThemedGraphicTheme::maybeOf(const QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        const QVariant v = w->property("tessaroGraphicBackground");
+        if (v.isValid())
+            return ThemedGraphicBackground(v.toInt());
+    }
+    return std::nullopt;
+}
+
+ThemedGraphic::ThemedGraphic(Kind kind, QString path, QSize size, QWidget* parent)
+    : QWidget(parent), kind_(kind), path_(std::move(path)), size_(size)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(size);
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
+}
+
+GraphicColors ThemedGraphic::colors() const
+{
+    const ColorScheme& s = AppTheme::of(this).scheme;
+    if (kind_ == Kind::icon && camera_)
+        return ThemedGraphics::cameraDecorationColors(s);
+    const auto role = background_ ? *background_ : ThemedGraphicTheme::maybeOf(this).value_or(ThemedGraphicBackground::surface);
+    return ThemedGraphics::resolveColors(s, role, kind_ == Kind::illustration, color_, goods_);
+}
+
+void ThemedGraphic::paintEvent(QPaintEvent*)
+{
+    std::optional<GraphicColors> c;
+    if (kind_ != Kind::classicDark)
+        c = colors();
+    // An unchanged drawing with unchanged colours is not rendered again.
+    if (cache_.isNull() || cachedColors_ != c) {
+        cache_ = ThemedGraphics::render(path_, size_, c, devicePixelRatioF());
+        cachedColors_ = c;
+        if (cache_.isNull() && fallback_)
+            cache_ = fallback_(size_);
+    }
+    if (!cache_.isNull()) {
+        QPainter p(this);
+        p.drawPixmap(0, 0, cache_);
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/l10n/l10n.h"
+#include "core/l10n/s.h"
+#include "core/storage/prefs.h"
+#include "support/await_task.h"
+
+#include <QByteArray>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+
+// A message set of one language for texts picked without a screen.
+class PrintTestSet : public S
+{
+public:
+    explicit PrintTestSet(Kind k) : kind_(k) {}
+    Kind kind() const override { return kind_; }
+    QString localeName() const override { return kind_ == Kind::En ? QStringLiteral("en") : QStringLiteral("zh"); }
+
+private:
+    Kind kind_;
+};
+
+inline void useLanguage(S::Kind kind) { L10n::setCurrent(std::make_shared<PrintTestSet>(kind)); }
+
+// A fresh, open preference store for every test.
+class PrefsFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Prefs::resetForTests();
+        awaitTask(Prefs::init());
+    }
+    void TearDown() override
+    {
+        Prefs::resetForTests();
+        useLanguage(S::Kind::Zh);
+    }
+};
+
+inline QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+

@@ -1,0 +1,141 @@
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/themed_graphic.h"
+#include "packages/talvo_ui/primary_action_button.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+ColorScheme blueLight() { return ThemePalette::scheme(ThemePalette::blue, Brightness::light, true); }
+} // namespace
+
+TEST(ThemeGraphics, RecolourReplacesOnlyTheReservedColours)
+{
+    const QByteArray svg = "<svg><rect fill=\"#FF0001\"/><rect fill=\"#ff0002\"/><rect fill=\"#FF0003\"/>"
+                           "<rect fill=\"#FF0004\"/><rect fill=\"#000000\"/></svg>";
+    const QByteArray out =
+        ThemedGraphics::recolour(svg, {QColor(0x11, 0x22, 0x33), QColor(0x44, 0x55, 0x66), Qt::transparent});
+    EXPECT_TRUE(out.contains("fill=\"#112233\""));
+    EXPECT_TRUE(out.contains("fill=\"#445566\""));
+    EXPECT_TRUE(out.contains("fill=\"none\"")); // a transparent part disappears
+    EXPECT_TRUE(out.contains("#FF0004"));
+    EXPECT_TRUE(out.contains("#000000"));
+}
+
+TEST(ThemeGraphics, ColourRulesFollowTheBackgroundRole)
+{
+    const ColorScheme s = blueLight();
+    const GraphicColors card = ThemedGraphics::resolveColors(s, ThemedGraphicBackground::primaryContainer, false, {}, false);
+    EXPECT_EQ(card.ink, s.onPrimaryContainer);
+    EXPECT_EQ(card.fill, s.primaryContainer);
+    const GraphicColors page = ThemedGraphics::resolveColors(s, ThemedGraphicBackground::surface, false, {}, false);
+    EXPECT_EQ(page.ink, s.primary);
+    EXPECT_EQ(page.fill, s.primaryContainer);
+
+    // An ink without contrast becomes transparent rather than illegible.
+    ColorScheme weak = s;
+    weak.onPrimary = weak.primary.lighter(105);
+    EXPECT_EQ(ThemedGraphics::resolveColors(weak, ThemedGraphicBackground::primary, false, {}, false).ink.alpha(), 0);
+    // A preferred colour without contrast falls back to the computed ink; one with contrast wins.
+    EXPECT_EQ(ThemedGraphics::resolveColors(s, ThemedGraphicBackground::surface, false, QColor(250, 250, 250), false).ink,
+              s.primary);
+    EXPECT_EQ(ThemedGraphics::resolveColors(s, ThemedGraphicBackground::surface, false, QColor(0x8B, 0, 0), false).ink,
+              QColor(0x8B, 0, 0));
+    // A goods picture whose default ink vanishes still gets an ink, and no fill.
+    ColorScheme pale = s;
+    pale.surface = Qt::white;
+    pale.primary = Qt::white;                  // no contrast on the page
+    pale.primaryContainer = QColor(0x10, 0x18, 0x30);
+    pale.onPrimaryContainer = pale.primaryContainer;
+    pale.onSurface = Qt::black;                // readable on the page, not on the dark fill
+    const GraphicColors goods = ThemedGraphics::resolveColors(pale, ThemedGraphicBackground::surface, true, {}, true);
+    EXPECT_EQ(goods.ink, QColor(Qt::black));
+    EXPECT_EQ(goods.fill.alpha(), 0);
+    const GraphicColors cam = ThemedGraphics::cameraDecorationColors(s);
+    EXPECT_GE(ThemedGraphics::contrastRatio(cam.ink, cam.accent), 3.0);
+}
+
+TEST(ThemeImages, PathsFamiliesAndFrames)
+{
+    EXPECT_EQ(AppImages::path(QStringLiteral("mp收银台")), QStringLiteral("assets/images/mp收银台.jpeg"));
+    EXPECT_EQ(AppImages::path(QStringLiteral("g头像.png")), QStringLiteral("assets/images/g头像.png"));
+    EXPECT_EQ(AppImages::family(QStringLiteral("n会员管理.png")), AppImages::Family::navigation);
+    EXPECT_EQ(AppImages::family(QStringLiteral("AlbumAddBtn")), AppImages::Family::none);
+    EXPECT_EQ(AppImages::classicDarkAssets().size(), 70 + 3 + 5);
+    struct Frame
+    {
+        std::optional<double> w, h;
+        double width, height, padding;
+    };
+    for (const Frame f : {Frame{{}, 40, 40, 40, 4.8}, Frame{{}, {}, 24, 24, 2.88}, Frame{100, 10, 100, 10, 2},
+                          Frame{100, 100, 100, 100, 6}}) {
+        const auto got = AppImages::paymentFrame(f.w, f.h);
+        EXPECT_DOUBLE_EQ(got.width, f.width);
+        EXPECT_DOUBLE_EQ(got.height, f.height);
+        EXPECT_DOUBLE_EQ(got.padding, f.padding);
+    }
+    // Every modern and classic-dark drawing the catalogue names exists and renders.
+    for (const QString& n : {QStringLiteral("n会员管理"), QStringLiteral("g商品"), QStringLiteral("zf现金"),
+                             QStringLiteral("scan_1"), QStringLiteral("g欠款中")}) {
+        SCOPED_TRACE(n.toStdString());
+        EXPECT_FALSE(ThemedGraphics::render(AppImages::resource(AppImages::modernPath(n)), QSize(24, 24), GraphicColors{}).isNull());
+    }
+    for (auto it = AppImages::classicDarkAssets().begin(); it != AppImages::classicDarkAssets().end(); ++it)
+        EXPECT_FALSE(ThemedGraphics::render(AppImages::resource(*it), QSize(24, 24), std::nullopt).isNull()) << it.key().toStdString();
+}
+
+TEST(ThemeImages, VariantFollowsStyleAndBrightness)
+{
+    AppTheme modern;
+    modern.uiStyle = UiStyleTheme{UiStyle::modern, false};
+    AppTheme classicDark = modern;
+    classicDark.uiStyle = UiStyleTheme{UiStyle::classic, false};
+    classicDark.scheme.brightness = Brightness::dark;
+    ImageOptions tinted;
+    tinted.color = Qt::red;
+    using V = AppImages::Variant;
+    struct Case
+    {
+        const char* name;
+        const AppTheme* theme;
+        ImageOptions options;
+        V want;
+    };
+    const Case cases[] = {
+        {"AlbumAddBtn", &modern, {}, V::legacy},       {"AlbumAddBtn", &classicDark, {}, V::legacy},
+        {"n会员管理", &classicDark, tinted, V::legacyTinted}, {"n会员管理", &classicDark, {}, V::classicDark},
+        {"n会员管理", &modern, {}, V::modern},          {"empty_search", &modern, {}, V::fallback},
+        {"empty_search", &classicDark, {}, V::classicDark}, {"zf现金", &modern, {}, V::paymentGlyph},
+        {"zf微信", &modern, {}, V::paymentLogo},        {"scan_2", &modern, {}, V::modern},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AppImages::variantFor(QString::fromUtf8(c.name), *c.theme, c.options), c.want);
+    }
+}
+
+TEST(ThemePrimaryButton, SheenStopsShortOfTheLabel)
+{
+    struct Case
+    {
+        double width;
+        QList<double> lefts;
+        double want;
+    };
+    for (const Case& c : {Case{100, {20}, 14}, Case{100, {4}, -2}, Case{200, {150}, 96}, Case{300, {100}, 94},
+                         Case{300, {200}, 144}, Case{300, {6}, 0}, Case{300, {120, 40}, 34}}) {
+        SCOPED_TRACE(c.width);
+        EXPECT_DOUBLE_EQ(PrimaryActionButton::highlightWidth(c.width, c.lefts), c.want);
+    }
+    EXPECT_DOUBLE_EQ(PrimaryActionButton::highlightBlurSigma(40), 4.8);
+    EXPECT_DOUBLE_EQ(PrimaryActionButton::highlightBlurSigma(80), 8);
+    EXPECT_DOUBLE_EQ(PrimaryActionButton::highlightBlurSigma(5), 1.5);
+
+    PrimaryActionButton b(QStringLiteral("保存"));
+    EXPECT_FALSE(b.isEnabled()); // no action: disabled
+    int pressed = 0;
+    b.setOnPressed([&] { ++pressed; });
+    EXPECT_TRUE(b.isEnabled());
+    b.click();
+    EXPECT_EQ(pressed, 1);
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/model/json.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QQueue>
+#include <QString>
+#include <functional>
+#include <utility>
+
+class QTcpServer;
+class QTcpSocket;
+
+// One request as the loopback server received it.
+struct LoopbackRequest
+{
+    struct Part
+    {
+        QString name;
+        QString fileName;
+        QByteArray contentType;
+        QByteArray data;
+    };
+
+    QByteArray method;
+    QString path;
+    QString host; // the Host header without its port
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QList<std::pair<QString, QString>> params;  // form fields, in received order
+    QList<std::pair<QString, QString>> cookies; // the Cookie header, in order
+    QList<Part> parts;                          // multipart bodies
+    QString interfaceCode;
+    bool signatureValid = false;
+
+    QByteArray header(const QByteArray& name) const;
+    bool hasHeader(const QByteArray& name) const;
+    QString param(const QString& name) const;
+    bool hasParam(const QString& name) const;
+    QStringList paramNames() const;
+    QString cookie(const QString& name) const;
+};
+
+// What the server answers.
+struct LoopbackReply
+{
+    int status = 200;
+    QByteArray body;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    int delayMs = 0;
+
+    static LoopbackReply json(const Json& value, int status = 200);
+    // The business envelope of a success and of a failure.
+    static LoopbackReply ok(const Json& data = Json());
+    static LoopbackReply fail(const QString& message);
+    static LoopbackReply raw(QByteArray body, int status = 200, QByteArray contentType = "text/plain");
+    // The body of a fixture file (fixtures are kept as whole answers).
+    static LoopbackReply file(const QString& path);
+
+    LoopbackReply& withHeader(QByteArray name, QByteArray value);
+    LoopbackReply& withCookie(QByteArray setCookie) { return withHeader("Set-Cookie", std::move(setCookie)); }
+    LoopbackReply& after(int ms)
+    {
+        delayMs = ms;
+        return *this;
+    }
+};
+
+// A small HTTP/1.1 server on the loopback interface that speaks the business-server protocol:
+// signed form posts to ".../system/systemService" answered per interface code, the upload
+// endpoint and plain JSON endpoints. It checks every signature with its secret, refuses a wrong
+// one with a failure envelope, records every request and can be told to misbehave.
+class LoopbackServer : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<LoopbackReply(const LoopbackRequest&)>;
+
+    static inline const QString kBadSignature = QStringLiteral("签名验证失败");
+
+    explicit LoopbackServer(QObject* parent = nullptr);
+    ~LoopbackServer() override;
+
+    // Listens on 127.0.0.1 with a port chosen by the system.
+    bool start();
+    void stop();
+    quint16 port() const;
+    // "http://127.0.0.1:<port>": the business server.
+    QString baseUrl() const;
+    // "http://localhost:<port>/prod-api": the SMS server, on another host name.
+    QString smsBaseUrl() const;
+
+    void setSecret(const QString& secret) { secret_ = secret; }
+
+    // Answers for an interface code (both server paths) or for a method and path.
+    void on(const QString& interfaceCode, Handler handler);
+    void onFixture(const QString& interfaceCode, const QString& fixturePath);
+    void onPath(const QByteArray& method, const QString& path, Handler handler);
+    // Answers the next request of the code (or path) with this reply, before any handler; queued.
+    void once(const QString& interfaceCodeOrPath, LoopbackReply reply);
+    void clearHandlers();
+
+    const QList<LoopbackRequest>& requests() const { return requests_; }
+    QList<LoopbackRequest> requestsFor(const QString& interfaceCode) const;
+    int rejectedSignatures() const { return rejected_; }
+    void clearRequests() { requests_.clear(); }
+
+    // Verifies a signed parameter list the way the real server does.
+    static bool verifySignature(const QList<std::pair<QString, QString>>& params, const QString& secret);
+
+private:
+    struct Connection;
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    LoopbackReply dispatch(LoopbackRequest& request);
+    void respond(QTcpSocket* socket, const LoopbackReply& reply);
+
+    QTcpServer* server_ = nullptr;
+    QString secret_;
+    QHash<QString, Handler> codeHandlers_;
+    QHash<QString, Handler> pathHandlers_; // "METHOD path"
+    QHash<QString, QQueue<LoopbackReply>> onceReplies_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+    QList<LoopbackRequest> requests_;
+    int rejected_ = 0;
+};
