@@ -1,7 +1,9 @@
 #include "app/app_services.h"
 
 #include "app/login_placeholder_page.h"
+#include "core/net/api.h"
 #include "core/platform/desktop_window.h"
+#include "core/print/print_config.h"
 #include "core/platform/device_info.h"
 #include "core/storage/prefs.h"
 
@@ -26,11 +28,11 @@ AppServices AppServices::standard()
     s.openPrefs = [] { return Prefs::init(); };
     s.initializeWindow = [] { return DesktopWindow::initialize(); };
     s.gatherDeviceFacts = [] { return DeviceInfo::init(); };
-    // Still to come: the print configuration (PrintConfig::init), the business-server client's
-    // time sync (Api::syncServerTime), the theme controllers, presence (PresenceAdapter), the
-    // update adapter, and the session, permissions and client for the logout.
-    s.loadPrintConfig = nothingToAwait;
-    s.syncServerTime = nothingToAwait;
+    s.syncServerTime = [] { return Api::syncServerTime(); };
+    s.clearApiSession = [] { Api::clearSession(); };
+    s.loadPrintConfig = [] { return PrintConfig::instance().init(); };
+    // Still to come: the theme controllers, presence (PresenceAdapter), the update adapter, and
+    // the session and permission resets.
     s.loadAppearance = [] {};
     s.attachPresence = [](bool) {};
     s.reportPresencePage = [](const QString&) {};
@@ -44,7 +46,6 @@ AppServices AppServices::standard()
     s.stopPresence = [] {};
     s.clearSession = [] {};
     s.resetPurview = [] {};
-    s.clearApiSession = [] {};
     return s;
 }
 
