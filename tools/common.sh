@@ -13,6 +13,7 @@ PACKAGES=(
   libprotobuf-dev protobuf-compiler libsecret-1-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-lxgw-wenkai
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
 )
 
 install_missing() {

@@ -1,13 +1,17 @@
 #include "app/app_entry.h"
 
-#include <QApplication>
-#include <QLabel>
+#include "app/app_main.h"
+#include "core/engine/engine_binding.h"
 
-extern "C" Q_DECL_EXPORT int tessaroAppMain(int argc, char** argv)
+#include <cstdio>
+
+extern "C" Q_DECL_EXPORT int tessaroAppMain(engine::EngineContext* context)
 {
-    QApplication app(argc, argv);
-    QLabel window(QStringLiteral("Tessaro"));
-    window.resize(1280, 800);
-    window.show();
-    return app.exec();
+    if (!context || context->abiVersion() != engine::kAbiVersion) {
+        std::fprintf(stderr, "The engine does not match this application library\n");
+        return 2;
+    }
+    EngineBinding::bind(context);
+    startApplication();
+    return 0;
 }

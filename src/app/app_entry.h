@@ -1,4 +1,7 @@
 #pragma once
 
-// The one symbol the program resolves in the application library.
-extern "C" int tessaroAppMain(int argc, char** argv);
+#include "core/engine/engine_abi.h"
+
+// The one symbol the engine resolves in the application library: binds the engine, starts the
+// application and returns 0, or a non-zero status when the engine does not match this library.
+extern "C" int tessaroAppMain(engine::EngineContext* context);

@@ -1,21 +1,31 @@
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
-#include <cstdio>
+#include "runner/engine_project.h"
+#include "runner/first_frame_report.h"
+#include "runner/qt_engine_window.h"
+#include "runner/runner_utils.h"
 
-using AppMain = int (*)(int, char**);
+#include <QApplication>
 
+// The Linux program: the same steps as the Windows one, on Qt's event loop.
 int main(int argc, char** argv)
 {
-    // The application library lives in the data folder beside the program.
-    const QString exeDir = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteDir().absolutePath();
-    QLibrary library(exeDir + QStringLiteral("/data/app"));
-    auto entry = reinterpret_cast<AppMain>(library.resolve("tessaroAppMain"));
-    if (!entry) {
-        std::fprintf(stderr, "Failed to load the application library: %s\n",
-                     qPrintable(library.errorString()));
+    // Taken before Qt removes its own options from the command line.
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(ArgumentToUtf8(argv[i]));
+
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    EngineProject project = EngineProject::fromDataFolder("data");
+    project.entrypointArguments = std::move(arguments);
+
+    auto window = std::make_unique<QtEngineWindow>(project);
+    if (!window->open(QString::fromUtf16(kMainWindowTitle), kMainWindowPlacement))
         return 1;
-    }
-    return entry(argc, argv);
+    window->setQuitWhenDestroyed(true);
+    InstallFirstFrameReport(window.get());
+
+    const int status = QApplication::exec();
+    window.reset();
+    return status;
 }

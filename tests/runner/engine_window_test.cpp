@@ -1,0 +1,82 @@
+#include "core/app/app_navigator.h"
+#include "core/engine/engine_binding.h"
+#include "core/l10n/l10n.h"
+#include "core/ui/frame_scheduler.h"
+#include "core/ui/route_observer.h"
+#include "app/app.h"
+#include "runner/qt_engine_window.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// The Linux main window hosting the real application library in this process.
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FrameScheduler::settle();
+    }
+    return condition();
+}
+
+TEST(EngineWindow, StartsTheApplicationAndShowsOnlyAfterTheFirstFrame)
+{
+    EngineProject project = EngineProject::fromDataFolder("data");
+    project.aotLibraryPath = MERCAVO_APP_LIBRARY;
+    project.entrypointArguments = {"--shop", "\xE9\x97\xA8\xE5\xBA\x97 1", ""};
+
+    QtEngineWindow window(project);
+    bool shownBeforeFirstFrame = false;
+    int reveals = 0;
+    QObject::connect(&window, &QtEngineWindow::revealed, [&] { ++reveals; });
+    ASSERT_TRUE(window.open(QStringLiteral("Tessaro"), kMainWindowPlacement));
+    shownBeforeFirstFrame = window.isVisible();
+    EXPECT_FALSE(shownBeforeFirstFrame);
+
+    ASSERT_TRUE(waitFor([&] { return window.isVisible() && AppNavigator::state(); }));
+    EXPECT_EQ(reveals, 1);
+    EXPECT_EQ(EngineBinding::arguments(),
+              (QStringList{QStringLiteral("--shop"), QStringLiteral("门店 1"), QString()}));
+
+    // The application's start-up placed and titled the window through its plugin.
+    ASSERT_TRUE(waitFor([&] { return window.minimumSize() == QSize(960, 640); }));
+    EXPECT_EQ(window.size(), QSize(1280, 800));
+    ASSERT_TRUE(waitFor([&] { return window.windowTitle() == App::windowTitleFor(L10n::current()); }));
+    EXPECT_EQ(AppNavigator::stackObserver()->names(), QStringList{QStringLiteral("LoginPage")});
+
+    // The login page is drawn: its text is in the window's picture.
+    const QImage shot = window.grab().toImage();
+    if (!qEnvironmentVariableIsEmpty("TESSARO_SHOT"))
+        shot.save(qEnvironmentVariable("TESSARO_SHOT"));
+    const QRgb background = shot.pixel(2, 2);
+    int differing = 0;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            differing += shot.pixel(x, y) != background;
+    EXPECT_GT(differing, 20);
+
+    // The window manager's "destroy" closes the window.
+    window.setQuitWhenDestroyed(false);
+    EngineBinding::messenger()->send(QStringLiteral("window_manager"),
+                                     QByteArray(R"({"method":"destroy","args":null})"));
+    EXPECT_TRUE(waitFor([&] { return !window.isVisible(); }));
+    EngineBinding::resetForTests();
+}
+
+TEST(EngineWindow, FailsToOpenWithoutTheApplicationLibrary)
+{
+    EngineProject project = EngineProject::fromDataFolder("no-such-folder");
+    QtEngineWindow window(project);
+    EXPECT_FALSE(window.open(QStringLiteral("Tessaro"), kMainWindowPlacement));
+    EXPECT_FALSE(window.hasController());
+    EXPECT_FALSE(window.isVisible());
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Starts the built program in a folder of its own, with or without a usable application library.
+namespace {
+
+class ProgramFolder
+{
+public:
+    enum class Library { real, missing, broken };
+
+    explicit ProgramFolder(Library library)
+    {
+        program_ = dir_.filePath(QStringLiteral("mercavo"));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(MERCAVO_PROGRAM), program_));
+        QDir(dir_.path()).mkpath(QStringLiteral("data"));
+        const QString target = dir_.filePath(QStringLiteral("data/app.so"));
+        if (library == Library::real) {
+            EXPECT_TRUE(QFile::link(QStringLiteral(MERCAVO_APP_LIBRARY), target));
+        } else if (library == Library::broken) {
+            QFile file(target);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a library");
+        }
+    }
+
+    struct Outcome
+    {
+        int exitCode = -1;
+        QString errors;
+    };
+
+    Outcome run(const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("MERCAVO_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("home")));
+        process.setProcessEnvironment(env);
+        process.start(program_, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString program_;
+};
+
+TEST(Program, ShowsTheFirstFrameAndExitsZeroWhenTheWindowCloses)
+{
+    ProgramFolder folder(ProgramFolder::Library::real);
+    const auto outcome = folder.run({QStringLiteral("--shop"), QStringLiteral("门店 一")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    const auto report = QRegularExpression(QStringLiteral("first-frame-monotonic-ms=\\d+ peak-rss-kib=(\\d+)")).match(outcome.errors);
+    ASSERT_TRUE(report.hasMatch()) << outcome.errors.toStdString();
+    EXPECT_GT(report.captured(1).toLongLong(), 0);
+}
+
+TEST(Program, ExitsOneWithoutAUsableApplicationLibrary)
+{
+    for (auto library : {ProgramFolder::Library::missing, ProgramFolder::Library::broken}) {
+        SCOPED_TRACE(int(library));
+        ProgramFolder folder(library);
+        const auto outcome = folder.run({});
+        EXPECT_EQ(outcome.exitCode, 1) << outcome.errors.toStdString();
+        EXPECT_FALSE(outcome.errors.contains(QStringLiteral("first-frame")));
+    }
+}
+
+} // namespace
