@@ -2,6 +2,8 @@
 
 #include "app/login_placeholder_page.h"
 #include "core/net/api.h"
+#include "core/session/purview.h"
+#include "core/session/session.h"
 #include "core/platform/desktop_window.h"
 #include "core/print/print_config.h"
 #include "core/platform/device_info.h"
@@ -44,8 +46,8 @@ AppServices AppServices::standard()
     s.disposeUpdates = [] {};
     s.makeLoginPage = []() -> AppPage* { return new LoginPlaceholderPage; };
     s.stopPresence = [] {};
-    s.clearSession = [] {};
-    s.resetPurview = [] {};
+    s.clearSession = [] { Session::instance().clear(); };
+    s.resetPurview = [] { Purview::instance().reset(); };
     return s;
 }
 
