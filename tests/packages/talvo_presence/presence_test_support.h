@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/await_task.h"
+
 #include "packages/talvo_presence/presence_protocol.h"
 #include "packages/talvo_presence/presence_store.h"
 
@@ -16,44 +18,11 @@
 
 namespace presence_test {
 
-// QCoro::waitFor never returns when the task throws; these carry the error out instead.
-template <typename T>
-QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> capture(QCoro::Task<T> task)
-{
-    try {
-        co_return std::pair<std::optional<T>, std::exception_ptr>{co_await std::move(task), nullptr};
-    } catch (...) {
-        co_return std::pair<std::optional<T>, std::exception_ptr>{std::nullopt, std::current_exception()};
-    }
-}
-
-struct Outcome
-{
-    std::exception_ptr error;
-};
-
-inline QCoro::Task<Outcome> captureVoid(QCoro::Task<void> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        co_return Outcome{std::current_exception()};
-    }
-    co_return Outcome{};
-}
-
+// Runs a task to its end and returns its value or rethrows its failure.
 template <typename T>
 T await(QCoro::Task<T> task)
 {
-    if constexpr (std::is_void_v<T>) {
-        if (auto outcome = QCoro::waitFor(captureVoid(std::move(task))); outcome.error)
-            std::rethrow_exception(outcome.error);
-    } else {
-        auto [value, error] = QCoro::waitFor(capture<T>(std::move(task)));
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*value);
-    }
+    return awaitTask(std::move(task));
 }
 
 inline const QString kSessionA = QStringLiteral("3f2b8c1e-5a6d-4e7f-8a9b-0c1d2e3f4a5b");

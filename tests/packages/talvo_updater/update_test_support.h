@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/await_task.h"
+
 #include "support/qstring_printer.h"
 
 #include "packages/talvo_updater/src/update_contract.h"
@@ -55,27 +57,10 @@ QByteArray encode(const nlohmann::ordered_json& value);
 
 QString sha256Hex(const QByteArray& bytes);
 
-// Runs a task to its end and hands back its result or rethrows its exception (QCoro::waitFor on
-// its own never returns from a task that throws).
+// Runs a task to its end and hands back its result or rethrows its exception.
 template <typename T>
 T run(QCoro::Task<T> task) {
-  std::exception_ptr error;
-  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-  auto body = [&]() -> QCoro::Task<void> {
-    try {
-      if constexpr (std::is_void_v<T>) {
-        co_await task;
-        result = true;
-      } else {
-        result = co_await task;
-      }
-    } catch (...) {
-      error = std::current_exception();
-    }
-  };
-  QCoro::waitFor(body());
-  if (error) std::rethrow_exception(error);
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
+  return awaitTask(std::move(task));
 }
 
 }  // namespace talvo::testing
