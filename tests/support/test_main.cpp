@@ -27,5 +27,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName("TessaroTests");
     QApplication::setApplicationName("tessaro-tests");
     ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // Objects a test left to deleteLater (network clients among them) go before the application.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
 }

@@ -3,6 +3,7 @@
 #include "core/app/deploy_settings.h"
 #include "core/model/j.h"
 #include "core/net/api_sign.h"
+#include "core/net/app_network.h"
 #include "core/platform/device_info.h"
 #include "core/session/session.h"
 #include "core/storage/prefs.h"
@@ -135,10 +136,7 @@ struct Api::Transfer
     QByteArray body;
 };
 
-Api::Api() : nam_(std::make_unique<QNetworkAccessManager>()), clock_(systemClock)
-{
-    nam_->setAutoDeleteReplies(false);
-}
+Api::Api() : clock_(systemClock) {}
 
 Api::~Api() = default;
 
@@ -393,14 +391,14 @@ QCoro::Task<Api::Transfer> Api::transfer(QNetworkRequest request, QByteArray met
 
     QNetworkReply* reply = nullptr;
     if (multipart) {
-        reply = nam_->post(request, multipart);
+        reply = AppNetwork::manager().post(request, multipart);
         multipart->setParent(reply);
     } else if (method == "POST") {
-        reply = nam_->post(request, body);
+        reply = AppNetwork::manager().post(request, body);
     } else if (body.isEmpty()) {
-        reply = nam_->sendCustomRequest(request, method);
+        reply = AppNetwork::manager().sendCustomRequest(request, method);
     } else {
-        reply = nam_->sendCustomRequest(request, method, body);
+        reply = AppNetwork::manager().sendCustomRequest(request, method, body);
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
 

@@ -14,7 +14,6 @@
 #include <qcoro/qcorotask.h>
 #include <utility>
 
-class QNetworkAccessManager;
 class QNetworkRequest;
 class QHttpMultiPart;
 
@@ -104,7 +103,6 @@ private:
                                    QHttpMultiPart* multipart, bool anyStatusIsAnswer);
     QString clientShopId() const;
 
-    std::unique_ptr<QNetworkAccessManager> nam_;
     CookieStore cookies_;
     qint64 serverTimeOffset_ = 0;
     std::optional<Credentials> remembered_;

@@ -2,7 +2,9 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/net/app_network.h"
 #include "core/platform/server_image_view.h"
+
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,12 +26,6 @@ namespace {
 const QColor kBarColor = QColor::fromRgba(0xB3000000);
 const QColor kCellColor = QColor::fromRgba(0xFF222222);
 
-QNetworkAccessManager& network()
-{
-    static auto* manager = new QNetworkAccessManager;
-    return *manager;
-}
-
 // Loads one picture by address; only http(s) addresses are fetched.
 class NetPicture : public QObject
 {
@@ -42,7 +38,7 @@ public:
             state_ = State::failed;
             return;
         }
-        QNetworkReply* reply = network().get(QNetworkRequest(QUrl(url)));
+        QNetworkReply* reply = AppNetwork::manager().get(QNetworkRequest(QUrl(url)));
         reply_ = reply;
         connect(reply, &QNetworkReply::finished, this, [this, reply] {
             reply->deleteLater();

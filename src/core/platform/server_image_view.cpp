@@ -1,6 +1,8 @@
 #include "core/platform/server_image_view.h"
 
+#include "core/net/app_network.h"
 #include "core/platform/server_image.h"
+
 
 #include <QCache>
 #include <QNetworkAccessManager>
@@ -10,12 +12,6 @@
 #include <QUrl>
 
 namespace {
-
-QNetworkAccessManager& network()
-{
-    static auto* manager = new QNetworkAccessManager;
-    return *manager;
-}
 
 // Pictures by address; a new version of a picture has a new address, so entries never go stale.
 QCache<QString, QPixmap>& cache()
@@ -96,7 +92,7 @@ void ServerImageView::rebuild()
         return;
     QNetworkRequest request{QUrl(address)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = network().get(request);
+    QNetworkReply* reply = AppNetwork::manager().get(request);
     reply_ = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
         reply->deleteLater();
