@@ -22,6 +22,8 @@ public:
     JsonMap toJson() const { return values_; }
 
     Json raw(const QString& key) const { return values_.value(key); }
+    // Whether the server sent the key with a value; a null counts as not sent.
+    bool has(const QString& key) const { return !values_.value(key).isNull(); }
     QString str(const QString& key) const { return J::str(values_.value(key)); }
     double dbl(const QString& key) const { return J::dbl(values_.value(key)); }
     qint64 integer(const QString& key) const { return J::integer(values_.value(key)); }

@@ -26,8 +26,9 @@ public:
     void beginLogin(const LoginModel& model, const QString& loginSessionId);
     void setChosenShops(const QList<ShopModel>& shops);
     void clear();
-    // For pages that changed values inside the login model.
+    // For pages that changed values inside the login model or its company configuration.
     void notifyChanged() { emit changed(); }
+    void notifyListeners() { notifyChanged(); }
 
 signals:
     void changed();

@@ -52,6 +52,9 @@ public:
     double PAYMONEY1() const { return dbl(u"PAYMONEY1"_s); }
     QString PAYTYPENAME1() const { return str(u"PAYTYPENAME1"_s); }
     double COUPONMONEY() const { return dbl(u"COUPONMONEY"_s); }
+    double FAVORMONEY() const { return dbl(u"FAVORMONEY"_s); }
+    double INTEGRALMONEY() const { return dbl(u"INTEGRALMONEY"_s); }
+    double CURRMONEY() const { return dbl(u"CURRMONEY"_s); }
     double PAYINTEGRAL() const { return dbl(u"PAYINTEGRAL"_s); }
     double GETINTEGRAL() const { return dbl(u"GETINTEGRAL"_s); }
     double ADDMONEY() const { return dbl(u"ADDMONEY"_s); }
@@ -77,6 +80,8 @@ public:
     double DISCOUNT() const { return dbl(u"DISCOUNT"_s); }
     double MONEY() const { return dbl(u"MONEY"_s); }
     double INTEGRAL() const { return dbl(u"INTEGRAL"_s); }
+    // Points paid on a line of a points sale.
+    double PAYINTEGRAL() const { return dbl(u"PAYINTEGRAL"_s); }
 };
 
 class PrintBillModel : public JsonModel
@@ -182,6 +187,8 @@ public:
     Json EXPENDMONEY() const { return raw(u"EXPENDMONEY"_s); }
     QString PAYTYPENAME() const { return str(u"PAYTYPENAME"_s); }
     QString SHOPNAME() const { return str(u"SHOPNAME"_s); }
+    QString SHOPID() const { return str(u"SHOPID"_s); }
+    QString BILLID() const { return str(u"BILLID"_s); }
     QString EMPNAME() const { return str(u"EMPNAME"_s); }
     QString USERNAME() const { return str(u"USERNAME"_s); }
     QString REMARK() const { return str(u"REMARK"_s); }

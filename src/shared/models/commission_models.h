@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/json_model.h"
+#include "shared/models/shop_model.h"
 
 // Commission rules with salesperson shares, bookings and the online-mall list.
 // Getters are named exactly as the server keys and convert leniently on every read;
@@ -25,6 +26,7 @@ public:
     QString className() const override { return u"GoodsCommissionModel"_s; }
 
     QString NAME() const { return str(u"NAME"_s); }
+    void setNAME(const Json& value) { set(u"NAME"_s, value); }
     Json GOODSID() const { return raw(u"GOODSID"_s); }
     qint64 GOODSMODE() const { return integer(u"GOODSMODE"_s); }
     Json PRICE() const { return raw(u"PRICE"_s); }
@@ -36,11 +38,11 @@ public:
     void setCALCVALUE(const Json& value) { set(u"CALCVALUE"_s, value); }
     qint64 SORTINDEX() const { return integer(u"SORTINDEX"_s); }
     bool isEdit() const { return boolean(u"isEdit"_s); }
-    void setisEdit(const Json& value) { set(u"isEdit"_s, value); }
+    void setIsEdit(const Json& value) { set(u"isEdit"_s, value); }
     QList<EmployeeModel> empArr() const { return listOf<EmployeeModel>(u"empArr"_s); }
-    void setempArr(const QList<EmployeeModel>& items) { set(u"empArr"_s, modelMaps(items)); }
+    void setEmpArr(const QList<EmployeeModel>& items) { set(u"empArr"_s, modelMaps(items)); }
     QList<CommissionSaleModel> saleArr() const { return listOf<CommissionSaleModel>(u"saleArr"_s); }
-    void setsaleArr(const QList<CommissionSaleModel>& items) { set(u"saleArr"_s, modelMaps(items)); }
+    void setSaleArr(const QList<CommissionSaleModel>& items) { set(u"saleArr"_s, modelMaps(items)); }
 };
 
 class BookManagerModel : public JsonModel
@@ -63,6 +65,7 @@ public:
     QString STATUSNAME() const { return str(u"STATUSNAME"_s); }
     QString EMPNAME() const { return str(u"EMPNAME"_s); }
     QString REMARK() const { return str(u"REMARK"_s); }
+    QString IMAGEURL() const { return str(u"IMAGEURL"_s); }
 };
 
 class BookServiceModel : public JsonModel
@@ -78,6 +81,10 @@ public:
     qint64 IMAGECOUNT() const { return integer(u"IMAGECOUNT"_s); }
     double PRICE() const { return dbl(u"PRICE"_s); }
     QString DATESTR() const { return str(u"DATESTR"_s); }
+    qint64 SERVICEQTY() const { return integer(u"SERVICEQTY"_s); }
+    qint64 LIMITQTY() const { return integer(u"LIMITQTY"_s); }
+    Json BEGINTIME() const { return raw(u"BEGINTIME"_s); }
+    Json ENDTIME() const { return raw(u"ENDTIME"_s); }
     QString REMARK() const { return str(u"REMARK"_s); }
 };
 

@@ -66,7 +66,7 @@ public:
     Json NEWCOSTPRICE() const { return raw(u"NEWCOSTPRICE"_s); }
     void setNEWCOSTPRICE(const Json& value) { set(u"NEWCOSTPRICE"_s, value); }
     bool isChoose() const { return boolean(u"isChoose"_s); }
-    void setisChoose(const Json& value) { set(u"isChoose"_s, value); }
+    void setIsChoose(const Json& value) { set(u"isChoose"_s, value); }
 };
 
 class GoodsTypeModel : public JsonModel
@@ -79,6 +79,7 @@ public:
     QString NAME() const { return str(u"NAME"_s); }
     QString FULLNAME() const { return str(u"FULLNAME"_s); }
     Json PID() const { return raw(u"PID"_s); }
+    Json ORDERNO() const { return raw(u"ORDERNO"_s); }
     QString REMARK() const { return str(u"REMARK"_s); }
 };
 
@@ -145,6 +146,7 @@ public:
 
     QString BILLNO() const { return str(u"BILLNO"_s); }
     QString BILLTYPENAME() const { return str(u"BILLTYPENAME"_s); }
+    QString BILLTYPE() const { return str(u"BILLTYPE"_s); }
     QString USERNAME() const { return str(u"USERNAME"_s); }
 };
 

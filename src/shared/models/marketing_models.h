@@ -38,6 +38,7 @@ public:
     QString VIPCODE() const { return str(u"VIPCODE"_s); }
     QString VIPNAME() const { return str(u"VIPNAME"_s); }
     QString IMAGEURL() const { return str(u"IMAGEURL"_s); }
+    QString MOBILENO() const { return str(u"MOBILENO"_s); }
     bool ISUSE() const { return boolean(u"ISUSE"_s); }
     Json WRITETIME() const { return raw(u"WRITETIME"_s); }
 };
@@ -94,6 +95,8 @@ public:
     QString ADDRESS() const { return str(u"ADDRESS"_s); }
     bool ISSTOP() const { return boolean(u"ISSTOP"_s); }
     bool ISVALID() const { return boolean(u"ISVALID"_s); }
+    Json BEGINDATE() const { return raw(u"BEGINDATE"_s); }
+    Json ENDDATE() const { return raw(u"ENDDATE"_s); }
 };
 
 class DiscountGoodsModel : public JsonModel
@@ -114,6 +117,8 @@ public:
     QString TEL() const { return str(u"TEL"_s); }
     QString ADDRESS() const { return str(u"ADDRESS"_s); }
     bool ISSTOP() const { return boolean(u"ISSTOP"_s); }
+    Json BEGINDATE() const { return raw(u"BEGINDATE"_s); }
+    Json ENDDATE() const { return raw(u"ENDDATE"_s); }
 };
 
 class AddGiftDetailModel : public JsonModel
@@ -173,6 +178,7 @@ public:
 
     QString BILLID() const { return str(u"BILLID"_s); }
     QString NAME() const { return str(u"NAME"_s); }
+    double MONEY() const { return dbl(u"MONEY"_s); }
     Json BEGINDATE() const { return raw(u"BEGINDATE"_s); }
     Json ENDDATE() const { return raw(u"ENDDATE"_s); }
     qint64 INTEGRAL() const { return integer(u"INTEGRAL"_s); }

@@ -218,6 +218,7 @@ public:
     QString VIPID() const { return str(u"VIPID"_s); }
     QString VIPCODE() const { return str(u"VIPCODE"_s); }
     QString VIPNAME() const { return str(u"VIPNAME"_s); }
+    QString IMAGEURL() const { return str(u"IMAGEURL"_s); }
     double SALEMONEY() const { return dbl(u"SALEMONEY"_s); }
     double DETAILQTY() const { return dbl(u"DETAILQTY"_s); }
     QString GROSSPROFIT() const { return str(u"GROSSPROFIT"_s); }
@@ -261,6 +262,7 @@ public:
     double DETAILPRICE() const { return dbl(u"DETAILPRICE"_s); }
     double DETAILQTY() const { return dbl(u"DETAILQTY"_s); }
     double SALEMONEY() const { return dbl(u"SALEMONEY"_s); }
+    double IMAGECOUNT() const { return dbl(u"IMAGECOUNT"_s); }
     QString GROSSPROFITMONEY() const { return str(u"GROSSPROFITMONEY"_s); }
 };
 
@@ -272,6 +274,8 @@ public:
 
     QString BILLID() const { return str(u"BILLID"_s); }
     QString BILLTYPENAME() const { return str(u"BILLTYPENAME"_s); }
+    double RN() const { return dbl(u"RN"_s); }
+    double GETINTEGRAL() const { return dbl(u"GETINTEGRAL"_s); }
     QString DATESTR() const { return str(u"DATESTR"_s); }
     QString VIPCODE() const { return str(u"VIPCODE"_s); }
     QString VIPNAME() const { return str(u"VIPNAME"_s); }
@@ -309,6 +313,8 @@ public:
     QString className() const override { return u"SZJYTJReport_PayListModel"_s; }
 
     QString PAYTYPENAME() const { return str(u"PAYTYPENAME"_s); }
+    // Absent on the total row.
+    QString PAYTYPEID() const { return str(u"PAYTYPEID"_s); }
     double MONEY() const { return dbl(u"MONEY"_s); }
     double FCOUNT() const { return dbl(u"FCOUNT"_s); }
 };
@@ -335,6 +341,7 @@ public:
     Json RN() const { return raw(u"RN"_s); }
     QString GOODSID() const { return str(u"GOODSID"_s); }
     QString GOODSNAME() const { return str(u"GOODSNAME"_s); }
+    QString GOODSCODE() const { return str(u"GOODSCODE"_s); }
     Json QTY() const { return raw(u"QTY"_s); }
     Json MONEY() const { return raw(u"MONEY"_s); }
 };
@@ -348,6 +355,7 @@ public:
     Json RN() const { return raw(u"RN"_s); }
     QString GOODSID() const { return str(u"GOODSID"_s); }
     QString GOODSNAME() const { return str(u"GOODSNAME"_s); }
+    QString GOODSCODE() const { return str(u"GOODSCODE"_s); }
     Json OLDQTY() const { return raw(u"OLDQTY"_s); }
     Json NEWQTY() const { return raw(u"NEWQTY"_s); }
 };
@@ -361,6 +369,7 @@ public:
     Json RN() const { return raw(u"RN"_s); }
     QString GOODSID() const { return str(u"GOODSID"_s); }
     QString GOODSNAME() const { return str(u"GOODSNAME"_s); }
+    QString GOODSCODE() const { return str(u"GOODSCODE"_s); }
     Json QTY() const { return raw(u"QTY"_s); }
     Json MONEY() const { return raw(u"MONEY"_s); }
 };

@@ -76,6 +76,13 @@ public:
     QString NAME() const { return str(u"NAME"_s); }
     QString MOBILENO() const { return str(u"MOBILENO"_s); }
     QString POSITION() const { return str(u"POSITION"_s); }
+    QString IDCARDNO() const { return str(u"IDCARDNO"_s); }
+    QString REMARK() const { return str(u"REMARK"_s); }
+    // 1 man, 2 woman.
+    qint64 SEX() const { return integer(u"SEX"_s); }
+    Json BIRTHDATE() const { return raw(u"BIRTHDATE"_s); }
+    QString SHOPID() const { return str(u"SHOPID"_s); }
+    QString SHOPNAME() const { return str(u"SHOPNAME"_s); }
     // Selection mark of the multiple-choice employee lists; written only by this program.
     bool isSelect() const { return boolean(u"isSelect"_s); }
     void setIsSelect(const Json& v) { set(u"isSelect"_s, v); }
@@ -93,6 +100,31 @@ public:
     QString NAME() const { return str(u"NAME"_s); }
     QString MOBILENO() const { return str(u"MOBILENO"_s); }
     QString POSITION() const { return str(u"POSITION"_s); }
+    // Minutes booked that start in each hour of the day.
+    qint64 HH00() const { return integer(u"HH00"_s); }
+    qint64 HH01() const { return integer(u"HH01"_s); }
+    qint64 HH02() const { return integer(u"HH02"_s); }
+    qint64 HH03() const { return integer(u"HH03"_s); }
+    qint64 HH04() const { return integer(u"HH04"_s); }
+    qint64 HH05() const { return integer(u"HH05"_s); }
+    qint64 HH06() const { return integer(u"HH06"_s); }
+    qint64 HH07() const { return integer(u"HH07"_s); }
+    qint64 HH08() const { return integer(u"HH08"_s); }
+    qint64 HH09() const { return integer(u"HH09"_s); }
+    qint64 HH10() const { return integer(u"HH10"_s); }
+    qint64 HH11() const { return integer(u"HH11"_s); }
+    qint64 HH12() const { return integer(u"HH12"_s); }
+    qint64 HH13() const { return integer(u"HH13"_s); }
+    qint64 HH14() const { return integer(u"HH14"_s); }
+    qint64 HH15() const { return integer(u"HH15"_s); }
+    qint64 HH16() const { return integer(u"HH16"_s); }
+    qint64 HH17() const { return integer(u"HH17"_s); }
+    qint64 HH18() const { return integer(u"HH18"_s); }
+    qint64 HH19() const { return integer(u"HH19"_s); }
+    qint64 HH20() const { return integer(u"HH20"_s); }
+    qint64 HH21() const { return integer(u"HH21"_s); }
+    qint64 HH22() const { return integer(u"HH22"_s); }
+    qint64 HH23() const { return integer(u"HH23"_s); }
 };
 
 // A province, city or district of the address chooser.

@@ -91,7 +91,7 @@ public:
     QList<VipInfoServiceModel> timeServicList() const { return listOf<VipInfoServiceModel>(u"timeServicList"_s); }
     QList<VipCouponModel> couponList() const { return listOf<VipCouponModel>(u"couponList"_s); }
     bool isChoose() const { return boolean(u"isChoose"_s); }
-    void setisChoose(const Json& value) { set(u"isChoose"_s, value); }
+    void setIsChoose(const Json& value) { set(u"isChoose"_s, value); }
 };
 
 class VipIntegralMoneyModel : public JsonModel

@@ -58,3 +58,19 @@ TEST(JsonModelTest, SetterStoresUnconvertedAndToStringNamesTheClass)
     EXPECT_EQ(line.raw("SALEQTY").stringValue(), "4.5 kg");
     EXPECT_EQ(line.toString(), R"(LineModel({"SALEQTY":"4.5 kg"}))");
 }
+
+TEST(JsonModelTest, HasTellsSentValuesFromMissingAndNullKeys)
+{
+    const auto record = Json::parse(QByteArrayView(R"({"NULL":null,"EMPTY":"","FALSE":false,"ZERO":0,"LIST":[]})"));
+    ASSERT_TRUE(record);
+    const JsonModel m(record->mapValue());
+    const struct
+    {
+        const char* key;
+        bool present;
+    } cases[] = {{"MISSING", false}, {"NULL", false}, {"EMPTY", true}, {"FALSE", true}, {"ZERO", true}, {"LIST", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(m.has(QString::fromLatin1(c.key)), c.present);
+    }
+}
