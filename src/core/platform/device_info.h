@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 // Installation facts gathered once at start-up, sent at sign-in and to presence.
@@ -30,6 +31,10 @@ public:
     static QString osVersion();
     static QString computerName();    // sent as "PhoneName"
     static QString deviceId();        // sent as "IMEI"; never empty after init
+    // Phone builds report these; a desktop has none to give, so they stay unset.
+    static std::optional<QString> manufacturer() { return std::nullopt; }
+    static std::optional<QString> brand() { return std::nullopt; }
+    static std::optional<QString> model() { return std::nullopt; }
 
     // MD5 of the trimmed raw machine identifier, upper-case hex; "" for a blank identifier.
     static QString desktopDeviceId(const QString& raw);
