@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QTimer>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -28,6 +29,15 @@ protected:
         QMetaObject::invokeMethod(page->hideTimer(), "timeout");
     }
     bool visible(const char* name) const { return find<QWidget>(QString::fromLatin1(name))->isVisible(); }
+    // Runs the bars' slide to its end; true when the bar is then inside the page.
+    bool onScreen(PhotoBrowserPage* page, const char* name) const
+    {
+        QVariantAnimation* slide = page->barAnimation();
+        if (slide->state() == QAbstractAnimation::Running)
+            slide->setCurrentTime(slide->duration());
+        const QWidget* bar = find<QWidget>(QString::fromLatin1(name));
+        return bar->isVisible() && page->rect().intersects(bar->geometry());
+    }
     std::unique_ptr<QCoro::Task<void>> task;
 };
 
@@ -45,17 +55,17 @@ TEST_F(PhotoBrowserTest, SinglePictureOpensInThePagerAndTheBarsHide)
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->isGridMode());
     EXPECT_EQ(page->title(), QStringLiteral("1 / 1"));
-    EXPECT_TRUE(visible("photo_top_bar"));
+    EXPECT_TRUE(onScreen(page, "photo_top_bar"));
     EXPECT_FALSE(visible("photo_bottom_bar"));
     fireHideTimer(page);
     EXPECT_FALSE(page->controlsVisible());
-    EXPECT_FALSE(visible("photo_top_bar"));
+    EXPECT_FALSE(onScreen(page, "photo_top_bar"));
     // A tap while hidden shows them and starts a new wait; a tap while shown hides at once.
     page->tapPicture();
-    EXPECT_TRUE(visible("photo_top_bar"));
+    EXPECT_TRUE(onScreen(page, "photo_top_bar"));
     EXPECT_TRUE(page->hideTimer()->isActive());
     page->tapPicture();
-    EXPECT_FALSE(visible("photo_top_bar"));
+    EXPECT_FALSE(onScreen(page, "photo_top_bar"));
 }
 
 TEST_F(PhotoBrowserTest, SeveralPicturesOpenOnTheGrid)
@@ -65,7 +75,7 @@ TEST_F(PhotoBrowserTest, SeveralPicturesOpenOnTheGrid)
     ASSERT_TRUE(page->isGridMode());
     EXPECT_TRUE(page->title().isEmpty());
     EXPECT_FALSE(page->hideTimer()->isActive());
-    EXPECT_TRUE(visible("photo_top_bar"));
+    EXPECT_TRUE(onScreen(page, "photo_top_bar"));
     EXPECT_FALSE(visible("photo_bottom_bar"));
     ASSERT_NE(find<QWidget>(QStringLiteral("photo_grid_4")), nullptr);
     EXPECT_EQ(find<QWidget>(QStringLiteral("photo_grid_2"))->accessibleName(), QStringLiteral("Photo 3 of 5"));
@@ -75,10 +85,11 @@ TEST_F(PhotoBrowserTest, SeveralPicturesOpenOnTheGrid)
     EXPECT_FALSE(page->isGridMode());
     EXPECT_EQ(page->title(), QStringLiteral("3 / 5"));
     EXPECT_EQ(page->pagerLabel(), QStringLiteral("Photo 3 of 5"));
-    EXPECT_TRUE(visible("photo_bottom_bar"));
+    EXPECT_TRUE(onScreen(page, "photo_bottom_bar"));
+    EXPECT_EQ(page->pageTurnAnimation()->state(), QAbstractAnimation::Stopped) << "opening from the grid jumps";
     nav.window->grab().save(QStringLiteral("/tmp/dev9_photo_browser_pager.png"));
     fireHideTimer(page);
-    EXPECT_FALSE(visible("photo_bottom_bar"));
+    EXPECT_FALSE(onScreen(page, "photo_bottom_bar"));
 
     page->showGrid();
     EXPECT_TRUE(page->isGridMode());
@@ -103,6 +114,54 @@ TEST_F(PhotoBrowserTest, PreviousAndNextStopAtTheEnds)
     page->goTo(3);
     EXPECT_EQ(page->currentIndex(), 2);
     EXPECT_TRUE(find(QStringLiteral("photo_prev"))->isEnabled());
+}
+
+TEST_F(PhotoBrowserTest, BarsSlideOutOfViewAndPagesSlideWhenTurned)
+{
+    auto* page = open(3);
+    page->openFromGrid(1);
+    QWidget* top = find<QWidget>(QStringLiteral("photo_top_bar"));
+    QWidget* bottom = find<QWidget>(QStringLiteral("photo_bottom_bar"));
+    const int bottomY = page->height() - 48;
+    fireHideTimer(page);
+    QVariantAnimation* slide = page->barAnimation();
+    ASSERT_EQ(slide->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(slide->duration(), 200);
+    slide->setCurrentTime(100); // halfway: 60 of the 120 pixels
+    EXPECT_EQ(top->y(), -60);
+    EXPECT_EQ(bottom->y(), bottomY + 60);
+    // A tap halfway turns the bars back from where they are.
+    page->tapPicture();
+    ASSERT_EQ(slide->state(), QAbstractAnimation::Running);
+    EXPECT_DOUBLE_EQ(slide->startValue().toDouble(), 0.5);
+    slide->setCurrentTime(slide->duration());
+    EXPECT_EQ(top->y(), 0);
+    EXPECT_EQ(bottom->y(), bottomY);
+    page->tapPicture();
+    slide->setCurrentTime(slide->duration());
+    EXPECT_EQ(top->y(), -120);
+    EXPECT_EQ(bottom->y(), bottomY + 120);
+    // The grid brings its bar back at once.
+    page->showGrid();
+    EXPECT_EQ(slide->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(top->y(), 0);
+
+    page->openFromGrid(0);
+    QVariantAnimation* turn = page->pageTurnAnimation();
+    page->goTo(0); // no move, no slide
+    EXPECT_EQ(turn->state(), QAbstractAnimation::Stopped);
+    page->goTo(1);
+    ASSERT_EQ(turn->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(turn->duration(), 250);
+    // Ease in and out: slow at both ends, half way at half time.
+    EXPECT_LT(turn->easingCurve().valueForProgress(0.1), 0.1);
+    EXPECT_NEAR(turn->easingCurve().valueForProgress(0.5), 0.5, 1e-3);
+    EXPECT_GT(turn->easingCurve().valueForProgress(0.9), 0.9);
+    EXPECT_EQ(page->currentIndex(), 1);
+    turn->setCurrentTime(125);
+    nav.window->grab().save(QStringLiteral("/tmp/dev9_photo_browser_turning.png"));
+    turn->setCurrentTime(turn->duration());
+    EXPECT_EQ(turn->state(), QAbstractAnimation::Stopped);
 }
 
 TEST(PhotoBrowserGrid, ColumnsByWindowWidth)
