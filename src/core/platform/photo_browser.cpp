@@ -193,7 +193,7 @@ protected:
         p.fillRect(rect(), Qt::black);
         if (!picture_)
             return;
-        if (previous_ && slide_->state() == QAbstractAnimation::Running) {
+        if (previous_ && slide_->state() != QAbstractAnimation::Stopped) {
             const double shift = slide_->currentValue().toDouble() * width() * direction_;
             paintPicture(p, previous_, -shift, 1);
             paintPicture(p, picture_, direction_ * width() - shift, 1);

@@ -3,7 +3,12 @@
 
 #include "language_scope.h"
 
+#include "server/loopback_server.h"
+
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -146,22 +151,63 @@ TEST_F(PhotoBrowserTest, BarsSlideOutOfViewAndPagesSlideWhenTurned)
     EXPECT_EQ(slide->state(), QAbstractAnimation::Stopped);
     EXPECT_EQ(top->y(), 0);
 
+    find(QStringLiteral("photo_back"))->click();
+    finish(*task);
+}
+
+TEST_F(PhotoBrowserTest, TurningAPageSlidesTheNextPictureIn)
+{
+    // Two plain pictures, red and blue, from a loopback server.
+    LoopbackServer server;
+    ASSERT_TRUE(server.start());
+    QStringList urls;
+    for (const auto& [name, colour] : {std::pair{"red", Qt::red}, {"blue", Qt::blue}}) {
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray png;
+        QBuffer buffer(&png);
+        image.save(&buffer, "PNG");
+        const QString path = QStringLiteral("/%1.png").arg(QLatin1String(name));
+        server.onPath("GET", path, [png](const LoopbackRequest&) { return LoopbackReply::raw(png, 200, "image/png"); });
+        urls << server.baseUrl() + path;
+    }
+    task = std::make_unique<QCoro::Task<void>>(PhotoBrowser::show(nav.window.get(), urls));
+    settle();
+    auto* page = top<PhotoBrowserPage>();
+    ASSERT_NE(page, nullptr);
     page->openFromGrid(0);
+    QWidget* pager = find<QWidget>(QStringLiteral("photo_pager"));
+    const auto colourAt = [&](double fx) {
+        return pager->grab().toImage().pixelColor(int(pager->width() * fx), pager->height() / 2);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return colourAt(0.5) == QColor(Qt::red); }, 5000));
+
     QVariantAnimation* turn = page->pageTurnAnimation();
     page->goTo(0); // no move, no slide
     EXPECT_EQ(turn->state(), QAbstractAnimation::Stopped);
     page->goTo(1);
     ASSERT_EQ(turn->state(), QAbstractAnimation::Running);
     EXPECT_EQ(turn->duration(), 250);
+    EXPECT_EQ(page->currentIndex(), 1);
     // Ease in and out: slow at both ends, half way at half time.
     EXPECT_LT(turn->easingCurve().valueForProgress(0.1), 0.1);
     EXPECT_NEAR(turn->easingCurve().valueForProgress(0.5), 0.5, 1e-3);
     EXPECT_GT(turn->easingCurve().valueForProgress(0.9), 0.9);
-    EXPECT_EQ(page->currentIndex(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return colourAt(0.5) == QColor(Qt::blue); }, 5000));
+
+    // Back again, held half way: blue is leaving to the right, red coming in from the left.
+    page->goTo(0);
+    ASSERT_EQ(turn->state(), QAbstractAnimation::Running);
+    turn->pause();
     turn->setCurrentTime(125);
-    nav.window->grab().save(QStringLiteral("/tmp/dev9_photo_browser_turning.png"));
+    EXPECT_EQ(colourAt(0.3), QColor(Qt::red));
+    EXPECT_EQ(colourAt(0.7), QColor(Qt::blue));
+    nav.window->grab().save(QStringLiteral("/tmp/dev_photo_browser_turning.png"));
     turn->setCurrentTime(turn->duration());
-    EXPECT_EQ(turn->state(), QAbstractAnimation::Stopped);
+    turn->stop();
+    EXPECT_EQ(colourAt(0.7), QColor(Qt::red));
+    find(QStringLiteral("photo_back"))->click();
+    finish(*task);
 }
 
 TEST(PhotoBrowserGrid, ColumnsByWindowWidth)
