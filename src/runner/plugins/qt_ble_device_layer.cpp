@@ -29,21 +29,13 @@ QBluetoothUuid uuidFrom(const QString& text)
 class QtBleDeviceLayer : public BleDeviceLayer
 {
 public:
-    QtBleDeviceLayer()
-    {
-        if (!QBluetoothLocalDevice::allDevices().isEmpty()) {
-            local_ = new QBluetoothLocalDevice(this);
-            connect(local_, &QBluetoothLocalDevice::hostModeStateChanged, this,
-                    [this] { emit adapterStateChanged(adapterState()); });
-        }
-    }
-
     AdapterState adapterState() const override
     {
-        if (!local_ || !local_->isValid())
+        QBluetoothLocalDevice* local = const_cast<QtBleDeviceLayer*>(this)->localDevice();
+        if (!local || !local->isValid())
             return AdapterState::unsupported;
-        return local_->hostMode() == QBluetoothLocalDevice::HostPoweredOff ? AdapterState::poweredOff
-                                                                          : AdapterState::poweredOn;
+        return local->hostMode() == QBluetoothLocalDevice::HostPoweredOff ? AdapterState::poweredOff
+                                                                         : AdapterState::poweredOn;
     }
 
     void startScan(int timeoutMs, Done done) override
@@ -186,6 +178,21 @@ public:
     }
 
 private:
+    // Asked for on first use: looking for adapters costs a round trip to the system's Bluetooth
+    // service, which the program's start must not wait for.
+    QBluetoothLocalDevice* localDevice()
+    {
+        if (!localLooked_) {
+            localLooked_ = true;
+            if (!QBluetoothLocalDevice::allDevices().isEmpty()) {
+                local_ = new QBluetoothLocalDevice(this);
+                connect(local_, &QBluetoothLocalDevice::hostModeStateChanged, this,
+                        [this] { emit adapterStateChanged(adapterState()); });
+            }
+        }
+        return local_;
+    }
+
     struct Device
     {
         QBluetoothDeviceInfo info;
@@ -330,6 +337,7 @@ private:
     }
 
     QBluetoothLocalDevice* local_ = nullptr;
+    bool localLooked_ = false;
     QBluetoothDeviceDiscoveryAgent* agent_ = nullptr;
     QHash<QString, Device> devices_;
 };
