@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class BoolNotifier;
 class QToolButton;
@@ -87,6 +88,14 @@ private:
         bool moved = false;
     };
 
+    struct LastPointer
+    {
+        int type = 0;
+        quint64 timestamp = 0;
+        QPointF position;
+        bool operator==(const LastPointer&) const = default;
+    };
+
     void queueHostRefresh(bool reveal);
     void queueBoundaryRefresh();
     void queueSnapshotRefresh();
@@ -111,6 +120,7 @@ private:
     std::function<InputMode()> modeSource_;
 
     std::map<int, PointerDown> pointers_;
+    LastPointer lastPointer_;
     QSet<QWidget*> pendingUnfocus_;
     std::map<QWidget*, EditableTarget> targets_;
     std::map<QWidget*, QList<QPointer<QWidget>>> ordered_;
