@@ -8,6 +8,8 @@
 #include "core/l10n/locale_controller.h"
 #include "core/l10n/s.h"
 #include "core/ui/frame_scheduler.h"
+#include "core/ui/hud.h"
+#include "core/ui/keyboard_accessory_host.h"
 #include "core/ui/input_mode.h"
 #include "core/ui/navigator.h"
 
@@ -80,8 +82,10 @@ void App::build()
     layout->setContentsMargins(0, 0, 0, 0);
     navigator_ = new Navigator;
     navigator_->setObjectName(QStringLiteral("rootNavigator"));
-    // Still to come around the pages: the transient-message layer and the keyboard accessory host.
-    scope_ = new InputModeScope(navigator_);
+    // Outside in: input mode, keyboard accessory (blocked while the HUD blocks), the HUD's layer.
+    QWidget* content = Hud::init()(navigator_);
+    keyboardHost_ = new KeyboardAccessoryHost(content, Hud::blocksInteractionNotifier());
+    scope_ = new InputModeScope(keyboardHost_);
     layout->addWidget(scope_);
 
     AppNavigator::install(navigator_);

@@ -5,16 +5,13 @@
 #include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/platform/desktop_window.h"
+#include "core/presence/presence_adapter.h"
+#include "core/ui/theme/theme_controllers.h"
 #include "core/print/print_config.h"
 #include "core/platform/device_info.h"
 #include "core/storage/prefs.h"
 
 namespace {
-
-QCoro::Task<void> nothingToAwait()
-{
-    co_return;
-}
 
 AppServices& table()
 {
@@ -33,19 +30,25 @@ AppServices AppServices::standard()
     s.syncServerTime = [] { return Api::syncServerTime(); };
     s.clearApiSession = [] { Api::clearSession(); };
     s.loadPrintConfig = [] { return PrintConfig::instance().init(); };
-    // Still to come: the theme controllers, presence (PresenceAdapter), the update adapter, and
-    // the session and permission resets.
-    s.loadAppearance = [] {};
-    s.attachPresence = [](bool) {};
-    s.reportPresencePage = [](const QString&) {};
-    s.presenceLifecycle = [](int) {};
-    s.disposePresence = nothingToAwait;
+    s.loadAppearance = [] {
+        UiStyleController::instance().loadFromPrefs();
+        ThemeModeController::instance().loadFromPrefs();
+        ThemePaletteController::instance().loadFromPrefs();
+        ClassicThemePaletteController::instance().loadFromPrefs();
+    };
+    // The adapter marks itself in the foreground on attach; a later lifecycle change corrects it.
+    s.attachPresence = [](bool) { PresenceAdapter::instance().attach(); };
+    s.reportPresencePage = [](const QString& page) { PresenceAdapter::instance().reportPage(page); };
+    s.presenceLifecycle = [](int state) {
+        PresenceAdapter::instance().handleLifecycle(PresenceAdapter::lifecycleOf(state));
+    };
+    s.disposePresence = [] { return PresenceAdapter::instance().dispose(); };
     s.updateRouteObserver = []() -> NavigatorObserver* { return nullptr; };
     s.startUpdates = [] {};
     s.resumeUpdates = [] {};
     s.disposeUpdates = [] {};
     s.makeLoginPage = []() -> AppPage* { return new LoginPlaceholderPage; };
-    s.stopPresence = [] {};
+    s.stopPresence = [] { PresenceAdapter::instance().stop(); };
     s.clearSession = [] { Session::instance().clear(); };
     s.resetPurview = [] { Purview::instance().reset(); };
     return s;
