@@ -68,12 +68,13 @@ App::~App()
     disconnect(lifecycleConnection_);
     disconnect(localeConnection_);
     AppServices& services = AppServices::current();
-    services.disposeUpdates();
-    services.disposePresence();
+    // The observer belongs to the update adapter, so it leaves the navigator first.
     if (AppNavigator::state() == navigator_) {
         if (NavigatorObserver* updates = services.updateRouteObserver())
             navigator_->removeObserver(updates);
     }
+    services.disposeUpdates();
+    services.disposePresence();
 }
 
 void App::build()

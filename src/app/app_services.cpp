@@ -7,11 +7,22 @@
 #include "core/platform/desktop_window.h"
 #include "core/presence/presence_adapter.h"
 #include "core/ui/theme/theme_controllers.h"
+#include "core/ui/theme/theme_manager.h"
 #include "core/print/print_config.h"
 #include "core/platform/device_info.h"
+#include "core/platform/windows_update_adapter.h"
 #include "core/storage/prefs.h"
 
 namespace {
+
+// The root view's update adapter: made with the root, disposed with it.
+std::unique_ptr<WindowsUpdateAdapter>& updates()
+{
+    static std::unique_ptr<WindowsUpdateAdapter> adapter;
+    if (!adapter)
+        adapter = std::make_unique<WindowsUpdateAdapter>();
+    return adapter;
+}
 
 AppServices& table()
 {
@@ -35,6 +46,7 @@ AppServices AppServices::standard()
         ThemeModeController::instance().loadFromPrefs();
         ThemePaletteController::instance().loadFromPrefs();
         ClassicThemePaletteController::instance().loadFromPrefs();
+        ThemeManager::instance().followControllers();
     };
     // The adapter marks itself in the foreground on attach; a later lifecycle change corrects it.
     s.attachPresence = [](bool) { PresenceAdapter::instance().attach(); };
@@ -43,10 +55,14 @@ AppServices AppServices::standard()
         PresenceAdapter::instance().handleLifecycle(PresenceAdapter::lifecycleOf(state));
     };
     s.disposePresence = [] { return PresenceAdapter::instance().dispose(); };
-    s.updateRouteObserver = []() -> NavigatorObserver* { return nullptr; };
-    s.startUpdates = [] {};
-    s.resumeUpdates = [] {};
-    s.disposeUpdates = [] {};
+    s.updateRouteObserver = []() -> NavigatorObserver* { return updates()->routeObserver(); };
+    s.startUpdates = [] { updates()->start(); };
+    s.resumeUpdates = [] { updates()->onResume(); };
+    s.disposeUpdates = [] {
+        updates()->dispose();
+        // Kept until the end of the turn: its route observer is removed from the navigator after this.
+        updates().release()->deleteLater();
+    };
     s.makeLoginPage = []() -> AppPage* { return new LoginPlaceholderPage; };
     s.stopPresence = [] { PresenceAdapter::instance().stop(); };
     s.clearSession = [] { Session::instance().clear(); };
