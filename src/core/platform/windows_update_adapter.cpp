@@ -200,6 +200,8 @@ WindowsUpdateAdapter::WindowsUpdateAdapter(WindowsUpdateAdapterServices services
         s.buildNumber = [] { return DeviceInfo::buildNumber(); };
     if (!s.installationFolder)
         s.installationFolder = [] { return QCoreApplication::applicationDirPath(); };
+    if (!s.isUpdateTarget)
+        s.isUpdateTarget = [](const QString& folder) { return WindowsUpdateConfig::isUpdateTarget(folder); };
     if (!s.updaterFactory)
         s.updaterFactory = [](WindowsUpdateConfig config, WindowsUpdater::InstallerLaunched launched) {
             return std::make_unique<WindowsUpdater>(std::move(config), std::move(launched));
@@ -270,7 +272,7 @@ QCoro::Task<void> WindowsUpdateAdapter::start()
     try {
         const QString folder = services_.installationFolder();
         // Only a folder an installer may replace is updated; elsewhere updates stay off.
-        if (!WindowsUpdateConfig::isUpdateTarget(folder))
+        if (!services_.isUpdateTarget(folder))
             co_return;
         WindowsUpdateEndpoints endpoints = WindowsUpdateEndpoints::fromSettings(DeploySettings::value);
         WindowsUpdateConfig config(*build, folder, services_.version(), endpoints);

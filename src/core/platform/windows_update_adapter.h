@@ -60,6 +60,8 @@ struct WindowsUpdateAdapterServices
     std::function<QString()> version;
     std::function<QString()> buildNumber;
     std::function<QString()> installationFolder;
+    // Whether an installer may replace that folder (only a Windows program folder).
+    std::function<bool(const QString&)> isUpdateTarget;
     std::function<std::unique_ptr<talvo::WindowsUpdater>(talvo::WindowsUpdateConfig,
                                                          talvo::WindowsUpdater::InstallerLaunched)>
         updaterFactory;
