@@ -92,7 +92,7 @@ void FormRow::setChild(QWidget* child)
     child_ = child;
     if (child) {
         child->setParent(holder_);
-        holderLayout_->addWidget(child, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        holderLayout_->addWidget(child, 1, Qt::AlignVCenter);
     }
 }
 

@@ -35,6 +35,15 @@ QString searchText() { return L10n::text(u"搜索"_s, u"搜尋"_s, u"Search"_s);
 QString closeText() { return L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s); }
 QString backText() { return L10n::text(u"返回"_s, u"返回"_s, u"Back"_s); }
 
+// Leading buttons are flat in the bar's foreground; hover and focus show a light overlay.
+void styleLeading(QToolButton* b, const QColor& fg)
+{
+    QColor overlay = fg;
+    overlay.setAlphaF(0.1f);
+    b->setStyleSheet(u"QToolButton { border: none; background: transparent; border-radius: 10px; }"
+                     " QToolButton:hover, QToolButton:focus { background: %1; }"_s.arg(UiText::css(overlay)));
+}
+
 bool isIconWidget(const QWidget* w)
 {
     if (auto* a = qobject_cast<const NavAction*>(w))
@@ -271,6 +280,7 @@ NavBackButton::NavBackButton(QWidget* parent) : QToolButton(parent)
 void NavBackButton::setForeground(const QColor& color)
 {
     setIcon(UiGlyphs::icon(Glyph::back, color, 26));
+    styleLeading(this, color);
 }
 
 NavCloseButton::NavCloseButton(QWidget* parent) : QToolButton(parent)
@@ -288,6 +298,7 @@ NavCloseButton::NavCloseButton(QWidget* parent) : QToolButton(parent)
 void NavCloseButton::setForeground(const QColor& color)
 {
     setIcon(UiGlyphs::icon(Glyph::close, color, 24));
+    styleLeading(this, color);
 }
 
 NavActionLayout NavBar::measureActions(const QList<QWidget*>& actions, bool hasLeading, double W,

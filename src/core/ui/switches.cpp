@@ -188,7 +188,10 @@ void SegmentSwitch::applyLook()
     right_->setFont(f);
     if (classic) {
         const bool dark = isClassicDark(t);
-        setFixedWidth(100);
+        // 100 wide as designed; longer labels (English) widen it rather than being cut.
+        const QFontMetrics fm(f);
+        const int needed = 2 * (std::max(fm.horizontalAdvance(leftLabel_), fm.horizontalAdvance(rightLabel_)) + 12) + 4;
+        setFixedWidth(std::max(100, needed));
         setMinimumHeight(48);
         const QColor track = dark ? s.surfaceContainerLow : s.primary;
         const QColor selectedBg = dark ? s.primaryContainer : s.surface;
