@@ -41,7 +41,7 @@ void styleLeading(QToolButton* b, const QColor& fg)
     QColor overlay = fg;
     overlay.setAlphaF(0.1f);
     b->setStyleSheet(u"QToolButton { border: none; background: transparent; border-radius: 10px; }"
-                     " QToolButton:hover, QToolButton:focus { background: %1; }"_s.arg(UiText::css(overlay)));
+                     " QToolButton:hover { background: %1; }"_s.arg(UiText::css(overlay)));
 }
 
 bool isIconWidget(const QWidget* w)
@@ -138,17 +138,26 @@ protected:
         }
         p.setOpacity(e);
         const double start = bar_->leading() ? 72 : 16;
+        double textBottom = collapsed_;
         if (!subtitle_.isEmpty()) {
             p.setFont(UiText::font(t, t.textTheme.bodySmall));
             p.setPen(t.scheme.onSurfaceVariant);
-            const QRectF r(start, collapsed_ - 16 + 16, W - start - 16, p.fontMetrics().lineSpacing() * (compact_ ? 4 : 2));
+            const double lineHeight = p.fontMetrics().lineSpacing() * 1.25;
+            const QRectF r(start, collapsed_ - 16, W - start - 16, lineHeight * (compact_ ? 4 : 2));
+            const QRectF used = p.boundingRect(r, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, subtitle_);
             p.drawText(r, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, subtitle_);
+            textBottom = std::min(r.bottom(), used.bottom());
         }
         if (!motto_.isEmpty() && !compact_ && ambientOf(t).artworkOpacity > 0) {
             const TextStyle motto = brandMottoTextStyle(t, QLocale().name());
             p.setFont(UiText::font(t, motto));
             p.setPen(motto.color.isValid() ? motto.color : t.scheme.onSurface);
-            const double h = p.fontMetrics().lineSpacing() * 2;
+            // Two lines at most, fewer when the header is too low to hold them under the subtitle.
+            const double line = p.fontMetrics().lineSpacing();
+            const int lines = std::min(2, int((height() - 24 - 10 - textBottom) / line));
+            if (lines < 1)
+                return;
+            const double h = line * lines;
             const QRectF r(24, height() - 24 - 10 - h, std::max(1.0, W - artWidth - 24 - 8), h);
             p.drawText(r, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignBottom, motto_);
             p.save();

@@ -154,6 +154,8 @@ void PagedDataTable::rebuild()
     const int count = controller_->itemCount();
     const bool empty = showsEmpty();
     emptyBox_->setVisible(empty);
+    if (defaultEmpty_)
+        defaultEmpty_->setText(EmptyView::heading({}, {}));
     if (empty) {
         // Unbounded heights do not occur here; the box takes 0.6 of the visible height.
         emptyBox_->setMinimumHeight(int(0.6 * viewport()->height()));

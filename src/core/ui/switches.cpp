@@ -4,6 +4,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/classic_theme.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 
 #include <QDateTime>
@@ -199,13 +200,15 @@ void SegmentSwitch::applyLook()
         const QColor otherText = dark ? s.onSurface : ClassicColors::foregroundOn(s.primary);
         const QString border = dark ? u"1px solid %1"_s.arg(UiText::css(s.primary)) : u"none"_s;
         setStyleSheet(u"SegmentSwitch { background: %1; border-radius: 24px; }"
-                      " QPushButton { min-width: 0; min-height: 0; padding: 8px 4px; border-radius: 22px;"
+                      " QPushButton { min-width: 0; min-height: 0; padding: 8px 4px; border-radius: 18px;"
                       " border: none; background: transparent; color: %2; }"
                       " QPushButton:checked { background: %3; color: %4; border: %5; }"_s.arg(
                           UiText::css(track), UiText::css(otherText), UiText::css(selectedBg),
                           UiText::css(selectedText), border));
         left_->setText(leftLabel_);
         right_->setText(rightLabel_);
+        left_->setIcon(QIcon());
+        right_->setIcon(QIcon());
         setAttribute(Qt::WA_StyledBackground, true);
     } else {
         setMinimumWidth(0);
@@ -222,8 +225,16 @@ void SegmentSwitch::applyLook()
                       " QPushButton:checked { background: %4; color: %5; }"_s.arg(
                           pad, UiText::css(s.onSurface), UiText::css(s.outlineVariant),
                           UiText::css(s.primaryContainer), UiText::css(s.onPrimaryContainer)));
-        const QString mark = narrow ? QString() : u"✓ "_s;
-        left_->setText(!selectedRight_ ? mark + leftLabel_ : leftLabel_);
-        right_->setText(selectedRight_ ? mark + rightLabel_ : rightLabel_);
+        // The check mark sits on the selected segment; room for it is kept on both so the
+        // segments do not change size when the value flips.
+        const int markWidth = narrow ? 0 : 20;
+        const QFontMetrics fm(f);
+        for (QPushButton* b : {left_, right_}) {
+            const bool selected = b == (selectedRight_ ? right_ : left_);
+            b->setText(b == left_ ? leftLabel_ : rightLabel_);
+            b->setIcon(selected && !narrow ? UiGlyphs::icon(Glyph::check, s.onPrimaryContainer, 16) : QIcon());
+            b->setIconSize(QSize(16, 16));
+            b->setMinimumWidth(fm.horizontalAdvance(b->text()) + markWidth + (narrow ? 8 : 24) + 4);
+        }
     }
 }
