@@ -578,9 +578,7 @@ void AccordionSidebar::retranslate()
     const S& s = S::of(this);
     const TextStyle& st = t.textTheme.titleMedium;
     brand_->setFont(AppFonts::font(t.fontFamily, st.size, st.weight));
-    QPalette pal = brand_->palette();
-    pal.setColor(QPalette::WindowText, t.scheme.onSurface);
-    brand_->setPalette(pal);
+    brand_->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(t.scheme.onSurface.name()));
     const QString title = s.pick(QStringLiteral("Tessaro"), QStringLiteral("Tessaro"), QStringLiteral("Talvu Mercavo"));
     brand_->setText(fitLines(title, QFontMetrics(brand_->font()), 240 - 32, 2));
     update();

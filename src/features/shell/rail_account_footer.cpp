@@ -152,9 +152,7 @@ void RailAccountFooter::rebuild()
             l->setWordWrap(true);
             const TextStyle& s = strong ? t.textTheme.titleSmall : t.textTheme.bodySmall;
             l->setFont(AppFonts::font(t.fontFamily, s.size, s.weight));
-            QPalette pal = l->palette();
-            pal.setColor(QPalette::WindowText, strong ? c.onSurface : muted);
-            l->setPalette(pal);
+            l->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg((strong ? c.onSurface : muted).name()));
             // Two lines at most, cut with an ellipsis.
             const QFontMetrics fm(l->font());
             const int width = 240 - 32 - 40 - 12;

@@ -2,7 +2,9 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/s.h"
-#include "core/ui/theme/themed_graphic.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
+#include "features/shell/shell_icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -30,9 +32,8 @@ UnavailablePage::UnavailablePage(QString routeName, Title title, bool withBack, 
         column->addLayout(bar);
     }
     column->addStretch(1);
-    auto* art = new ThemedGraphic(ThemedGraphic::Kind::illustration, QStringLiteral(":/assets/images/empty_records.svg"),
-                                  QSize(160, 120), this);
-    column->addWidget(art, 0, Qt::AlignHCenter);
+    art_ = new ShellIconView(ShellIcon::hourglass, 72, this);
+    column->addWidget(art_, 0, Qt::AlignHCenter);
     column->addSpacing(16);
     heading_ = new QLabel(this);
     heading_->setObjectName(QStringLiteral("unavailable-title"));
@@ -48,6 +49,7 @@ UnavailablePage::UnavailablePage(QString routeName, Title title, bool withBack, 
     note_->setWordWrap(true);
     column->addWidget(note_);
     column->addStretch(2);
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { retranslate(); });
     retranslate();
 }
 
@@ -62,6 +64,8 @@ void UnavailablePage::retranslate()
     const S& s = S::of(this);
     heading_->setText(title_ ? title_(s) : QString());
     note_->setText(noticeText(s));
+    const ColorScheme& c = AppTheme::of(this).scheme;
+    art_->set(ShellIcon::hourglass, false, c.onSurfaceVariant.isValid() ? c.onSurfaceVariant : c.onSurface);
     if (back_)
         back_->setText(s.pick(QStringLiteral("返回"), QStringLiteral("返回"), QStringLiteral("Back")));
 }

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QToolButton;
+class ShellIconView;
 class S;
 
 // Stands where a page of a part of the program that is not built yet will go: it says so
@@ -36,4 +37,5 @@ private:
     QLabel* heading_ = nullptr;
     QLabel* note_ = nullptr;
     QToolButton* back_ = nullptr;
+    ShellIconView* art_ = nullptr;
 };
