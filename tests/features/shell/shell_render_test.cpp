@@ -2,6 +2,8 @@
 #include "features/shell/rail_account_footer.h"
 #include "shell_fixture.h"
 
+using namespace Qt::StringLiterals;
+
 #include <QAbstractButton>
 #include <QDir>
 
