@@ -8,6 +8,7 @@
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/window_class.h"
 #include "features/shell/nav_accordion.h"
+#include "features/shell/retire_widget.h"
 #include "features/shell/session_permissions.h"
 #include "features/shell/unavailable_page.h"
 
@@ -170,7 +171,7 @@ void MainTabsPage::showDashboard()
 {
     permissionsDone_ = true;
     if (dashboardWait_) {
-        delete dashboardWait_.data();
+        retireWidget(dashboardWait_.data());
         dashboardWait_ = nullptr;
     }
     ensureRootPage(MainTab::dashboard);
@@ -224,11 +225,11 @@ void MainTabsPage::applyNavigation(bool force)
         return;
     navKind_ = kind;
     navBuilt_ = true;
-    delete sideNav_;
+    retireWidget(sideNav_);
     sideNav_ = nullptr;
-    delete sideBorder_;
+    retireWidget(sideBorder_);
     sideBorder_ = nullptr;
-    delete bottomBar_;
+    retireWidget(bottomBar_);
     bottomBar_ = nullptr;
 
     const QList<MainTabItem> items = visibleItems();

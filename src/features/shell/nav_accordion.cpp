@@ -7,6 +7,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "features/shell/rail_account_footer.h"
+#include "features/shell/retire_widget.h"
 #include "features/shell/shell_icons.h"
 #include "packages/talvo_ui/app_fonts.h"
 
@@ -416,7 +417,7 @@ void NavAccordion::rebuild()
 {
     const int scroll = verticalScrollBar()->value();
     rows_.clear();
-    delete content_;
+    retireWidget(takeWidget());
     content_ = new QWidget;
     content_->setAutoFillBackground(false);
     column_ = new QVBoxLayout(content_);
@@ -471,7 +472,21 @@ void NavAccordion::onExpansionChanged(const NavGroup& group, bool expanded)
     selectedGroupId_ = group.id;
     collapseOthers(group.id);
     refreshRows();
+    revealRow(group.id);
     selectTabOf(group);
+}
+
+void NavAccordion::revealRow(const QString& groupId)
+{
+    // Once laid out, scroll the opened group into view (its header first when it is taller).
+    std::weak_ptr<bool> alive = alive_;
+    FrameScheduler::instance().addPostFrameCallback([this, alive, groupId] {
+        if (alive.expired())
+            return;
+        for (NavGroupRow* row : rows_)
+            if (row->id() == groupId)
+                ensureWidgetVisible(row, 0, 0);
+    });
 }
 
 void NavAccordion::onSingleTap(const NavGroup& group)
@@ -529,6 +544,7 @@ void NavAccordion::setCurrentTab(const QString& tab)
             expanded_[id] = true;
         collapseOthers(id);
         refreshRows();
+        revealRow(id);
     });
 }
 

@@ -47,6 +47,7 @@ private:
     void onExpansionChanged(const NavGroup& group, bool expanded);
     void onSingleTap(const NavGroup& group);
     void collapseOthers(const QString& groupId);
+    void revealRow(const QString& groupId);
     void selectTabOf(const NavGroup& group);
     const NavGroup* group(const QString& id) const;
     const NavGroup* firstGroupOfTab(const QString& tab) const;

@@ -5,6 +5,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "features/shell/account_actions.h"
+#include "features/shell/retire_widget.h"
 #include "features/shell/shell_icons.h"
 #include "packages/talvo_ui/app_fonts.h"
 
@@ -106,7 +107,7 @@ void RailAccountFooter::changeEvent(QEvent* event)
 
 void RailAccountFooter::rebuild()
 {
-    delete body_;
+    retireWidget(body_);
     const AppTheme& t = AppTheme::of(this);
     const ColorScheme& c = t.scheme;
     const RailAccount account = RailAccount::from(Session::instance().loginModelOrEmpty());

@@ -7,6 +7,7 @@
 using namespace Qt::StringLiterals;
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -235,4 +236,36 @@ TEST(RailAccount, NameFallsBackToTheUserCode)
         EXPECT_EQ(a.initial, QString::fromUtf16(c.initial));
         EXPECT_EQ(a.tooltip, QString::fromUtf16(c.tooltip));
     }
+}
+
+// The root view announces a language change to every widget; bars and sidebar pick their texts again.
+TEST_F(ShellTest, NavigationTextsFollowTheLanguage)
+{
+    signIn(u"2"_s, true);
+    MainTabsPage* shell = openShell(QSize(1280, 800));
+    auto* sidebar = find<AccordionSidebar>(u"app-side-nav"_s);
+    ASSERT_NE(sidebar, nullptr);
+    sidebar->accordion()->activateGroup(u"me"_s);
+    FrameScheduler::settle();
+    const auto textOf = [this](const char* name) {
+        auto* b = find<QAbstractButton>(QString::fromLatin1(name));
+        return b ? b->text() : QString();
+    };
+    EXPECT_EQ(textOf("nav-group-shop-daily"), u"日常管理"_s);
+    EXPECT_EQ(textOf("nav-entry-me-me.onlineMall"), u"在线商城"_s);
+
+    LanguageScope english(S::Kind::En);
+    QEvent change(QEvent::LanguageChange);
+    for (QWidget* w : window->findChildren<QWidget*>())
+        QCoreApplication::sendEvent(w, &change);
+    FrameScheduler::settle();
+    EXPECT_EQ(textOf("nav-group-shop-daily"), u"Daily management"_s);
+    EXPECT_EQ(textOf("nav-entry-me-me.onlineMall"), u"Online mall"_s);
+    EXPECT_TRUE(sidebar->accordion()->isExpanded(u"me"_s)); // the open row stays open
+    EXPECT_EQ(find<QLabel>(u"rail-brand"_s)->text(), u"Talvu Mercavo"_s);
+
+    setStyle(UiStyle::classic);
+    FrameScheduler::settle();
+    ASSERT_EQ(shell->navKind(), ShellNavKind::classicBar);
+    EXPECT_EQ(textOf("main-tab-stock"), u"Inventory"_s);
 }
