@@ -2,7 +2,8 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/frame_scheduler.h"
-#include "core/ui/route.h"
+#include "core/ui/keyboard_accessory_host.h" // complete type for the navigation header
+#include "core/ui/keyboard_navigation.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
@@ -27,10 +28,6 @@ namespace {
 constexpr char kLabelScope[] = "tessaroFieldLabel";
 constexpr char kRequiredScope[] = "tessaroFieldRequired";
 constexpr char kDividerScope[] = "tessaroParentOwnsDividers";
-constexpr char kBoundary[] = "tessaroFieldBoundary";
-constexpr char kBoundaryNavigable[] = "tessaroFieldNavigable";
-constexpr char kBoundaryOwnGroup[] = "tessaroFieldOwnGroup";
-constexpr char kField[] = "tessaroKeyboardField";
 
 QString leadingMatch(const QString& text, const QRegularExpression& re)
 {
@@ -134,77 +131,6 @@ bool FormRowDividerScope::parentOwnsDividersOf(const QWidget* widget)
     return false;
 }
 
-void KeyboardFieldScope::markBoundary(QWidget* boundary, bool navigable, bool ownGroup)
-{
-    boundary->setProperty(kBoundary, true);
-    boundary->setProperty(kBoundaryNavigable, navigable);
-    boundary->setProperty(kBoundaryOwnGroup, ownGroup);
-}
-
-KeyboardFieldScope::Info KeyboardFieldScope::of(const QWidget* field)
-{
-    // The nearest boundary with a group of its own names the group; any boundary on the way that
-    // switched navigation off turns it off for everything below.
-    Info info;
-    bool groupFound = false;
-    for (const QWidget* w = field; w; w = w->parentWidget()) {
-        if (!w->property(kBoundary).toBool())
-            continue;
-        if (!w->property(kBoundaryNavigable).toBool())
-            info.navigable = false;
-        if (!groupFound && w->property(kBoundaryOwnGroup).toBool()) {
-            info.group = w;
-            groupFound = true;
-        }
-    }
-    return info;
-}
-
-void KeyboardFieldScope::registerField(QWidget* editor)
-{
-    editor->setProperty(kField, true);
-}
-
-QList<QWidget*> KeyboardFieldScope::orderedFields(const QWidget* field)
-{
-    if (!field)
-        return {};
-    QWidget* root = nullptr;
-    if (Route* route = Route::of(field))
-        root = route->view();
-    if (!root)
-        root = field->window();
-    const Info mine = of(field);
-    QList<QWidget*> fields;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (!w->property(kField).toBool() || !w->isVisibleTo(root) || !w->isEnabled())
-            continue;
-        const Info other = of(w);
-        if (other.group != mine.group || !other.navigable)
-            continue;
-        if (Route::of(w) != Route::of(field))
-            continue;
-        fields.append(w);
-    }
-    // Reading order: top to bottom, then start to end.
-    std::stable_sort(fields.begin(), fields.end(), [root](QWidget* a, QWidget* b) {
-        const QPoint pa = a->mapTo(root, QPoint(0, 0)), pb = b->mapTo(root, QPoint(0, 0));
-        if (pa.y() != pb.y())
-            return pa.y() < pb.y();
-        return pa.x() < pb.x();
-    });
-    return fields;
-}
-
-QWidget* KeyboardFieldScope::nextField(const QWidget* field)
-{
-    if (!of(field).navigable)
-        return nullptr;
-    const QList<QWidget*> fields = orderedFields(field);
-    const qsizetype i = fields.indexOf(const_cast<QWidget*>(field));
-    return i >= 0 && i + 1 < fields.size() ? fields[i + 1] : nullptr;
-}
-
 AppTextField::AppTextField(AppTextFieldOptions options, QWidget* parent) : QWidget(parent), options_(std::move(options))
 {
     setObjectName(u"AppTextField"_s);
@@ -248,7 +174,6 @@ AppTextField::AppTextField(AppTextFieldOptions options, QWidget* parent) : QWidg
         row->addWidget(line_, 1);
     }
     QWidget* ed = editor();
-    KeyboardFieldScope::registerField(ed);
     ed->installEventFilter(this);
     ed->setEnabled(options_.enabled);
     clear_ = new QToolButton(box_);
@@ -322,7 +247,10 @@ InputAction AppTextField::effectiveInputAction() const
         return *options_.textInputAction;
     if (isMultiLine())
         return InputAction::newline;
-    return KeyboardFieldScope::nextField(editor()) ? InputAction::next : InputAction::done;
+    KeyboardNavigation* navigation = KeyboardNavigation::maybeOf(this);
+    if (!navigation)
+        return InputAction::done;
+    return navigation->hasNext(editor()) ? InputAction::next : InputAction::done;
 }
 
 KeyboardType AppTextField::effectiveKeyboardType() const
@@ -389,8 +317,9 @@ void AppTextField::onReturn()
     const bool moveOn = options_.textInputAction ? *options_.textInputAction == InputAction::next : !isMultiLine();
     const bool leave = options_.textInputAction ? *options_.textInputAction == InputAction::done : false;
     if (moveOn) {
-        if (QWidget* next = KeyboardFieldScope::nextField(editor())) {
-            next->setFocus(Qt::TabFocusReason);
+        KeyboardNavigation* navigation = KeyboardNavigation::maybeOf(this);
+        if (navigation && navigation->hasNext(editor())) {
+            navigation->moveNext(editor());
             return;
         }
         editor()->clearFocus();
@@ -507,4 +436,7 @@ void AppTextField::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     refreshAccessibility();
+    // The accessory host learns of the field once it is laid out.
+    if (KeyboardNavigation* navigation = KeyboardNavigation::maybeOf(this))
+        navigation->refreshAfterLayout();
 }

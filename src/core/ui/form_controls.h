@@ -59,27 +59,6 @@ public:
     static bool parentOwnsDividersOf(const QWidget* widget);
 };
 
-// What an editable field reads from the keyboard field boundaries around it: its group and
-// whether it takes part in Previous / Next navigation. The accessory host's boundaries mark
-// their widgets with `markBoundary`.
-class KeyboardFieldScope
-{
-public:
-    struct Info
-    {
-        const QObject* group = nullptr;
-        bool navigable = true;
-    };
-    static void markBoundary(QWidget* boundary, bool navigable = true, bool ownGroup = true);
-    static Info of(const QWidget* field);
-
-    // Registers an editor as a field of keyboard navigation.
-    static void registerField(QWidget* editor);
-    // The navigable fields of the field's group in the same route, in reading order.
-    static QList<QWidget*> orderedFields(const QWidget* field);
-    static QWidget* nextField(const QWidget* field);
-};
-
 enum class KeyboardType { text, multiline, number, decimal, phone, email };
 enum class InputAction { newline, next, done, search };
 

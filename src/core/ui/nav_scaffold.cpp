@@ -64,25 +64,25 @@ QPointF alignmentPoint(const QPointF& alignment, const QRectF& r)
     return QPointF(r.center().x() + alignment.x() * r.width() / 2, r.center().y() + alignment.y() * r.height() / 2);
 }
 
-QLinearGradient linearOf(const LinearGradientSpec& spec, const QRectF& r)
+QLinearGradient linearOf(const LinearGradientSpec& gradient, const QRectF& r)
 {
-    QLinearGradient g(alignmentPoint(spec.begin, r), alignmentPoint(spec.end, r));
-    const qsizetype n = spec.colors.size();
+    QLinearGradient g(alignmentPoint(gradient.begin, r), alignmentPoint(gradient.end, r));
+    const qsizetype n = gradient.colors.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const double stop = i < spec.stops.size() ? spec.stops[i] : (n == 1 ? 0.0 : double(i) / double(n - 1));
-        g.setColorAt(stop, spec.colors[i]);
+        const double stop = i < gradient.stops.size() ? gradient.stops[i] : (n == 1 ? 0.0 : double(i) / double(n - 1));
+        g.setColorAt(stop, gradient.colors[i]);
     }
     return g;
 }
 
-QRadialGradient radialOf(const RadialGradientSpec& spec, const QRectF& r)
+QRadialGradient radialOf(const RadialGradientSpec& gradient, const QRectF& r)
 {
-    const double radius = spec.radius * std::min(r.width(), r.height()) / 2;
-    QRadialGradient g(alignmentPoint(spec.center, r), radius);
-    const qsizetype n = spec.colors.size();
+    const double radius = gradient.radius * std::min(r.width(), r.height()) / 2;
+    QRadialGradient g(alignmentPoint(gradient.center, r), radius);
+    const qsizetype n = gradient.colors.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const double stop = i < spec.stops.size() ? spec.stops[i] : (n == 1 ? 0.0 : double(i) / double(n - 1));
-        g.setColorAt(stop, spec.colors[i]);
+        const double stop = i < gradient.stops.size() ? gradient.stops[i] : (n == 1 ? 0.0 : double(i) / double(n - 1));
+        g.setColorAt(stop, gradient.colors[i]);
     }
     return g;
 }

@@ -1,5 +1,7 @@
 #include "core/ui/ui_style_probe.h"
 
+#include "core/ui/theme/app_theme.h"
+
 namespace {
 std::function<bool(const QWidget*)>& probe()
 {
@@ -10,7 +12,7 @@ std::function<bool(const QWidget*)>& probe()
 
 bool UiStyleProbe::isClassic(const QWidget* context)
 {
-    return probe() ? probe()(context) : false;
+    return probe() ? probe()(context) : isClassicUi(AppTheme::of(context));
 }
 
 void UiStyleProbe::setProbe(std::function<bool(const QWidget*)> p)

@@ -4,8 +4,8 @@
 
 class QWidget;
 
-// Whether the classic look is in force for a widget. The theme code installs the real test; until
-// then every widget is modern.
+// Whether the classic look is in force for a widget: the theme in force decides, unless a test
+// installs a probe of its own.
 class UiStyleProbe
 {
 public:

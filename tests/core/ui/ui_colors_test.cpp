@@ -64,3 +64,20 @@ TEST(UiColorsFromTheme, DarkThemeErrorIsTheDarkSchemes)
 }
 
 } // namespace
+
+#include "core/ui/ui_style_probe.h"
+#include "ui_look_scope.h"
+
+namespace {
+
+TEST(UiStyleFromTheme, SharedControlsFollowTheStyleInForce)
+{
+    QWidget w;
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        SCOPED_TRACE(lookName(style));
+        LookScope look(style);
+        EXPECT_EQ(UiStyleProbe::isClassic(&w), style == UiStyle::classic);
+    }
+}
+
+} // namespace

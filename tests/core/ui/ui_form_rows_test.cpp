@@ -2,7 +2,12 @@
 // sections, and the fields' filters, keyboard actions, clear button and select-all on focus.
 
 #include "core/ui/form_rows.h"
+#include "core/app/app_navigator.h"
 #include "core/ui/frame_scheduler.h"
+#include "core/ui/keyboard_accessory_host.h"
+#include "core/ui/keyboard_navigation.h"
+#include "core/ui/navigator.h"
+#include "nav_harness.h"
 #include "core/ui/ui_text.h"
 #include "support/language_scope.h"
 #include "ui_look_scope.h"
@@ -307,34 +312,91 @@ TEST(AppTextFieldSelectAll, SelectsAfterTheFrameUnlessFocusLeftFirst)
     EXPECT_FALSE(amount->lineEdit()->hasSelectedText());
 }
 
-TEST(AppTextFieldActions, NextWhileAFieldFollowsDoneOnTheLast)
+// The application's arrangement: the accessory host around the root navigator, a form page on it.
+class FieldNavigationTest : public ::testing::Test
 {
-    LookScope look(UiStyle::modern);
-    Window win;
+protected:
+    FieldNavigationTest()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator;
+        layout->addWidget(new KeyboardAccessoryHost(navigator));
+        AppNavigator::install(navigator);
+        window.resize(500, 700);
+        window.show();
+        page = new PlainPage(u"FormPage"_s);
+        column = new QVBoxLayout(page);
+        AppNavigator::setRoot(page);
+        FrameScheduler::settle();
+    }
+    ~FieldNavigationTest() override { FrameScheduler::settle(); }
+    AppTextField* addField(QWidget* into = nullptr)
+    {
+        AppTextFieldOptions o;
+        o.onSubmitted = [this](const QString& t) { submitted << t; };
+        auto* field = new AppTextField(o);
+        if (into)
+            into->layout()->addWidget(field);
+        else
+            column->addWidget(field);
+        FrameScheduler::settle();
+        return field;
+    }
+    void focus(AppTextField* field)
+    {
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        field->editor()->setFocus();
+        FrameScheduler::settle();
+    }
+
+    QWidget window;
+    Navigator* navigator = nullptr;
+    PlainPage* page = nullptr;
+    QVBoxLayout* column = nullptr;
     QStringList submitted;
-    AppTextFieldOptions o;
-    o.onSubmitted = [&submitted](const QString& t) { submitted << t; };
-    auto* first = win.add(new AppTextField(o));
-    auto* last = win.add(new AppTextField(o));
+};
+
+TEST_F(FieldNavigationTest, NextWhileAFieldFollowsDoneOnTheLast)
+{
+    auto* first = addField();
+    auto* last = addField();
     EXPECT_EQ(first->effectiveInputAction(), InputAction::next);
     EXPECT_EQ(last->effectiveInputAction(), InputAction::done);
 
-    first->editor()->setFocus();
+    focus(first);
     QTest::keyClicks(first->editor(), u"a"_s);
     QTest::keyClick(first->editor(), Qt::Key_Return);
+    FrameScheduler::settle();
     EXPECT_TRUE(last->editor()->hasFocus()) << "Enter moves on";
     QTest::keyClick(last->editor(), Qt::Key_Return);
     EXPECT_FALSE(last->editor()->hasFocus()) << "the last field gives up the focus";
     EXPECT_EQ(submitted, QStringList({u"a"_s, QString()}));
+}
 
-    // A boundary of its own keeps the next field out of reach.
-    auto* pane = win.add(new QWidget);
-    KeyboardFieldScope::markBoundary(pane);
-    auto* inPane = new AppTextField(o, pane);
-    (new QVBoxLayout(pane))->addWidget(inPane);
-    QApplication::processEvents();
-    EXPECT_EQ(last->effectiveInputAction(), InputAction::done);
-    EXPECT_EQ(inPane->effectiveInputAction(), InputAction::done);
+TEST_F(FieldNavigationTest, AnIsolatedBoundaryIsAGroupOfItsOwn)
+{
+    auto* outside = addField();
+    auto* pane = new QWidget;
+    new QVBoxLayout(pane);
+    column->addWidget(new KeyboardFieldBoundary(pane));
+    auto* inPane = addField(pane);
+    auto* secondInPane = addField(pane);
+    EXPECT_EQ(outside->effectiveInputAction(), InputAction::done) << "Next does not jump into the pane";
+    EXPECT_EQ(inPane->effectiveInputAction(), InputAction::next);
+    EXPECT_EQ(secondInPane->effectiveInputAction(), InputAction::done);
+}
+
+TEST(AppTextFieldActions, WithoutKeyboardNavigationEveryFieldIsDone)
+{
+    Window win;
+    auto* first = win.add(new AppTextField());
+    win.add(new AppTextField());
+    EXPECT_EQ(first->effectiveInputAction(), InputAction::done);
+    AppTextFieldOptions o;
+    o.textInputAction = InputAction::search;
+    EXPECT_EQ(AppTextField(o).effectiveInputAction(), InputAction::search);
 }
 
 TEST(AppTextFieldLines, ObscuredIsOneLinePlainMultiLineGetsNewline)
