@@ -32,7 +32,10 @@ ImageLabelButton::ImageLabelButton(QString image, QString label, std::function<v
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    QWidget* picture = AppImages::image(image_, {}, this);
+    ImageOptions fit;
+    fit.width = kNominal - 25; // the picture's side in the nominal tile
+    fit.height = kNominal - 25;
+    QWidget* picture = AppImages::image(image_, fit, this);
     picture->setObjectName(QStringLiteral("ImageLabelButton.image"));
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
