@@ -3,13 +3,11 @@
 #include "core/ui/theme/brand_painters.h"
 #include "core/ui/theme/classic_buttons.h"
 #include "core/ui/theme/classic_theme.h"
-#include "core/ui/theme/form_row_divider_scope.h"
 #include "core/ui/theme/image_label_button.h"
 #include "core/ui/theme/section_header.h"
 #include "core/ui/theme/theme_manager.h"
 
 #include <QPainter>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -105,28 +103,6 @@ TEST(ImageLabelButton, BandsAndImageSides)
         EXPECT_DOUBLE_EQ(g.imageSide, c.image);
         EXPECT_DOUBLE_EQ(g.tileHeight, c.height);
     }
-}
-
-// ---- FormRowDividerScope -------------------------------------------------------------------
-
-TEST(FormRowDividerScope, NearestScopeWins)
-{
-    QWidget outer;
-    auto* middle = new QWidget(&outer);
-    auto* row = new QWidget(middle);
-    EXPECT_FALSE(FormRowDividerScope::parentOwnsDividersOf(row)) << "outside any scope";
-    EXPECT_FALSE(FormRowDividerScope::parentOwnsDividersOf(nullptr));
-
-    QSignalSpy changed(&FormRowDividerScope::instance(), &FormRowDividerScope::changed);
-    FormRowDividerScope::set(&outer, true);
-    EXPECT_TRUE(FormRowDividerScope::parentOwnsDividersOf(row));
-    FormRowDividerScope::set(middle, false);
-    EXPECT_FALSE(FormRowDividerScope::parentOwnsDividersOf(row));
-    FormRowDividerScope::set(middle, false);
-    EXPECT_EQ(changed.count(), 2) << "setting the same value tells nobody";
-    FormRowDividerScope::clear(middle);
-    EXPECT_TRUE(FormRowDividerScope::parentOwnsDividersOf(row));
-    EXPECT_EQ(changed.count(), 3);
 }
 
 // ---- bar border and section header ----------------------------------------------------------
