@@ -1,4 +1,5 @@
 #include "core/storage/prefs.h"
+#include "core/ui/route_view_transition.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     // Each test program keeps its preferences in its own temporary folder.
     Prefs::setStorePathForTests(home.filePath("prefs.json"));
     QApplication app(argc, argv);
+    // Route transitions play at once; a test that looks at one turns them back on.
+    RouteTransitions::setDurationScale(0);
     QApplication::setOrganizationName("TessaroTests");
     QApplication::setApplicationName("tessaro-tests");
     ::testing::InitGoogleMock(&argc, argv);

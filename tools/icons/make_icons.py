@@ -158,7 +158,11 @@ def main():
         write('classic_dark/' + n + '.svg', classic_dark(n, 'store' if '店铺' in n else ('photo' if '无' in n else 'person')))
     for n in EMPTY:
         write('classic_dark/' + n + '.svg', empty_state(n))
-    qrc = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '  <qresource prefix="/">', '  </qresource>',
+    # The UI package's pictures are hand-drawn files kept beside the generated ones.
+    package = sorted(str(f.relative_to(ROOT / 'assets')) for f in (ROOT / 'assets' / 'packages').rglob('*.svg'))
+    qrc = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '  <qresource prefix="/">']
+    qrc += ['    <file>%s</file>' % f for f in package]
+    qrc += ['  </qresource>',
            '  <qresource prefix="/assets">']
     qrc += ['    <file>%s</file>' % f for f in sorted(files)]
     qrc += ['  </qresource>', '</RCC>', '']

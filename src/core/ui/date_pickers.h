@@ -1,12 +1,19 @@
 #pragma once
 
+#include <QColor>
 #include <QDate>
 #include <QDateTime>
+#include <QFrame>
+#include <QPointer>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <utility>
 
 class QWidget;
+class QComboBox;
+class QLabel;
+class QPushButton;
 
 // Calendar arithmetic shared by the date pickers.
 class DateMath
@@ -63,3 +70,104 @@ private:
 // Asks for a begin and an end date in one dialog on the root navigator.
 QCoro::Task<std::optional<std::pair<QDateTime, QDateTime>>> showDateRangeDialog(QWidget* context, const QDate& begin,
                                                                                  const QDate& end);
+
+// One labelled wheel of numbered rows. Reports a row only when the user settles on a row other
+// than the one it was built with; given a new row, it follows after the frame without reporting.
+class ClassicNumberWheel : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QString label;
+        int initialItem = 0;
+        int itemCount = 0;
+        std::function<QString(int)> labelBuilder;
+        std::function<void(int)> onSelected;
+        std::optional<QColor> color;
+    };
+    explicit ClassicNumberWheel(Options options, QWidget* parent = nullptr);
+    // The owner's rebuild with a new row and count.
+    void rebuild(int initialItem, int itemCount);
+
+    int initialItem() const { return options_.initialItem; }
+    int itemCount() const { return options_.itemCount; }
+    // The row under the selector.
+    int selectedRow() const { return selected_; }
+    // Moves the selector as the user would and settles there.
+    void settleOn(int row);
+    static int rowHeight() { return 40; }
+    static constexpr int kWheelHeight = 180;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QRect wheelRect() const;
+    Options options_;
+    QLabel* heading_ = nullptr;
+    int selected_ = 0;
+    double dragOffset_ = 0;
+    std::optional<double> dragStart_;
+};
+
+// Year, month and day wheels side by side; a change clamps the day to the month.
+class ClassicDateWheel : public QWidget
+{
+    Q_OBJECT
+public:
+    ClassicDateWheel(const QDate& date, int firstYear, int lastYear, std::function<void(const QDate&)> onChanged,
+                     QWidget* parent = nullptr);
+    void setDate(const QDate& date);
+    QDate date() const { return date_; }
+    ClassicNumberWheel* wheel(int index) const { return wheels_[index]; } // 0 year, 1 month, 2 day
+
+private:
+    void change(std::optional<int> year, std::optional<int> month, std::optional<int> day);
+    QDate date_;
+    int firstYear_, lastYear_;
+    std::function<void(const QDate&)> onChanged_;
+    ClassicNumberWheel* wheels_[3] = {};
+};
+
+// The wheel date-time picker: five wheels (classic) or five drop-down fields (modern) and Done.
+class WheelDatePicker : public QFrame
+{
+    Q_OBJECT
+public:
+    enum class Style { ymdhm };
+    using Unit = WheelDateState::Unit;
+    WheelDatePicker(Style style, const QDateTime& initial, const QDateTime& first, const QDateTime& last,
+                    std::optional<QColor> accentColor, std::optional<QColor> buttonColor, bool classic,
+                    QWidget* parent = nullptr);
+
+    static QString unitName(Unit unit);
+    static QString rowText(Unit unit, int row);
+    static int fieldWidth(Unit unit);
+    const WheelDateState& state() const { return state_; }
+    void choose(Unit unit, int row);
+    QPushButton* doneButton() const { return done_; }
+    QComboBox* field(Unit unit) const;
+    ClassicNumberWheel* wheel(Unit unit) const;
+
+private:
+    void refresh();
+    WheelDateState state_;
+    QList<Unit> units_;
+    bool classic_;
+    QList<ClassicNumberWheel*> wheels_;
+    QList<QComboBox*> fields_;
+    QPushButton* done_ = nullptr;
+};
+
+// One date. Returns the chosen day with the initial value's time of day, or none when cancelled.
+QCoro::Task<std::optional<QDateTime>> showDateSheet(QWidget* context, std::optional<QDateTime> initial = std::nullopt);
+// A date and a time to the minute between 1900 and 2099, or none when dismissed.
+QCoro::Task<std::optional<QDateTime>> showWheelDateTimePicker(QWidget* context, std::optional<QColor> buttonColor,
+                                                              const QDateTime& initial,
+                                                              std::optional<QColor> accentColor);

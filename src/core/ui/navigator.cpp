@@ -48,8 +48,11 @@ void Navigator::installInitialRoutes()
 {
     auto routes = std::move(initialRoutes_);
     initialRoutes_.clear();
+    const bool was = installingDirectly_;
+    installingDirectly_ = true;
     for (Route* route : routes)
         push(route);
+    installingDirectly_ = was;
 }
 
 void Navigator::installView(Route* route)
@@ -63,6 +66,9 @@ void Navigator::installView(Route* route)
     view->layoutFrame();
     if (route->bindsEscape())
         view->frameWidget()->setFocus(Qt::OtherFocusReason);
+    // The first route and routes that replace the stack appear at once.
+    const bool direct = installingDirectly_ || routes_.size() == 1;
+    view->playTransition(RouteTransitions::forRoute(*route, direct), true);
 }
 
 void Navigator::push(Route* route)
@@ -80,13 +86,31 @@ void Navigator::push(Route* route)
     emit stackChanged();
 }
 
-void Navigator::dispose(Route* route)
+void Navigator::dispose(Route* route, bool animateExit)
 {
     PageLifecycle::disposeSubtree(route->view());
     route->navigator_ = nullptr;
-    if (QWidget* view = route->view()) {
-        view->hide();
-        view->deleteLater();
+    if (auto* view = qobject_cast<RouteView*>(route->view())) {
+        const TransitionSpec spec = RouteTransitions::forRoute(*route, false);
+        QPointer<RouteView> guard = view;
+        // The leaving view stays on top until its exit has played; nothing in it is reachable.
+        // Routes popped while another exit plays (batch pops) go at once, hidden beneath it.
+        std::erase_if(leaving_, [](const QPointer<RouteView>& v) { return !v || !v->transition(); });
+        if (animateExit && leaving_.empty() && view->playTransition(spec, false, [guard] {
+                if (guard) {
+                    guard->hide();
+                    guard->deleteLater();
+                }
+            })) {
+            view->raise();
+            leaving_.push_back(view);
+        } else {
+            view->hide();
+            view->deleteLater();
+        }
+    } else if (QWidget* other = route->view()) {
+        other->hide();
+        other->deleteLater();
     }
     route->deleteLater();
 }
@@ -102,7 +126,7 @@ void Navigator::pop(const PageResultValue& result)
     for (NavigatorObserver* observer : observersCopy())
         observer->didPop(route, previous);
     route->completion()->complete(result);
-    dispose(route);
+    dispose(route, true);
     emit stackChanged();
 }
 
@@ -145,7 +169,10 @@ void Navigator::removeRoute(Route* route)
 
 void Navigator::pushAndRemoveUntil(Route* route, const std::function<bool(Route*)>& keep)
 {
+    const bool was = installingDirectly_;
+    installingDirectly_ = true;
     push(route);
+    installingDirectly_ = was;
     const auto below = routes_.mid(0, routes_.size() - 1);
     for (auto it = below.rbegin(); it != below.rend(); ++it) {
         if (keep(*it))

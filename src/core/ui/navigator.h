@@ -3,11 +3,14 @@
 #include "core/ui/route.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class Navigator;
+class RouteView;
 
 // Told of every change of a navigator's stack, after it happened.
 class NavigatorObserver
@@ -71,10 +74,12 @@ protected:
 
 private:
     void installView(Route* route);
-    void dispose(Route* route);
+    void dispose(Route* route, bool animateExit = false);
     QList<NavigatorObserver*> observersCopy() const { return observers_; }
 
     QList<Route*> routes_;
     QList<Route*> initialRoutes_;
     QList<NavigatorObserver*> observers_;
+    bool installingDirectly_ = false;
+    std::vector<QPointer<RouteView>> leaving_;
 };

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -54,7 +55,9 @@ RouteView::RouteView(Route* route, QWidget* parent) : QWidget(parent), route_(ro
         layout->addWidget(route->content());
     frame_->setAutoFillBackground(route->frame() != RouteFrame::fill || route->opaque());
     frame_->setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_NoSystemBackground, !route->hasBarrier());
+    hadBarrier_ = route->hasBarrier();
+    barrierAlpha_ = route->barrierAlpha();
+    setAttribute(Qt::WA_NoSystemBackground, !hadBarrier_);
     if (route->bindsEscape()) {
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
         escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -141,15 +144,64 @@ void RouteView::resizeEvent(QResizeEvent* event)
     layoutFrame();
 }
 
+bool RouteView::playTransition(const TransitionSpec& spec, bool forward, std::function<void()> finished)
+{
+    const int ms = RouteTransitions::scaled(forward ? spec.forwardMs : spec.reverseMs);
+    if (spec.style == TransitionStyle::none || ms <= 0 || !isVisible())
+        return false;
+    finishTransition();
+    style_ = spec.style;
+    leaving_ = !forward;
+    if (leaving_)
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    effect_ = new TransitionEffect(frame_);
+    frame_->setGraphicsEffect(effect_);
+    animation_ = new QVariantAnimation(this);
+    animation_->setDuration(ms);
+    animation_->setStartValue(forward ? 0.0 : 1.0);
+    animation_->setEndValue(forward ? 1.0 : 0.0);
+    animation_->setEasingCurve(forward ? spec.forwardCurve : spec.reverseCurve);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { applyProgress(v.toDouble()); });
+    connect(animation_, &QVariantAnimation::finished, this, [this, finished = std::move(finished)] {
+        animation_->deleteLater();
+        animation_ = nullptr;
+        frame_->setGraphicsEffect(nullptr); // deletes the effect
+        effect_ = nullptr;
+        barrierShare_ = 1;
+        update();
+        if (finished)
+            finished();
+    });
+    applyProgress(forward ? 0.0 : 1.0);
+    animation_->start();
+    return true;
+}
+
+void RouteView::finishTransition()
+{
+    if (animation_)
+        animation_->setCurrentTime(animation_->duration());
+}
+
+void RouteView::applyProgress(double t)
+{
+    const TransitionFrame f = RouteTransitions::frameAt(style_, t, frame_->size(), size());
+    barrierShare_ = f.barrier;
+    if (effect_)
+        effect_->setFrame(f);
+    if (hadBarrier_)
+        update();
+}
+
 void RouteView::paintEvent(QPaintEvent*)
 {
-    if (!route_ || !route_->hasBarrier())
+    if (!hadBarrier_ || (!route_ && !leaving_))
         return;
     // The scrim: the palette's shadow role stands in for the theme's scrim colour.
     QColor scrim = palette().color(QPalette::Shadow);
     if (!scrim.isValid())
         scrim = Qt::black;
-    scrim.setAlphaF(route_->barrierAlpha());
+    scrim.setAlphaF(barrierAlpha_ * barrierShare_);
     QPainter painter(this);
     painter.fillRect(rect(), scrim);
 }

@@ -4,6 +4,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/ui/route_view_transition.h"
+
+#include <functional>
+
+class QVariantAnimation;
 class Route;
 
 // The widget of one route inside its navigator: the scrim (when the route has a barrier), the
@@ -19,6 +24,13 @@ public:
     QRect frameGeometryFor(const QSize& size) const;
     void layoutFrame();
 
+    // Plays the route's entrance (forward) or exit; returns false when there is none to play.
+    // An exit leaves the view in place, ignoring input, until `finished` runs.
+    bool playTransition(const TransitionSpec& spec, bool forward, std::function<void()> finished = {});
+    QVariantAnimation* transition() const { return animation_; }
+    // Jumps a running transition to its end.
+    void finishTransition();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -26,5 +38,13 @@ protected:
 
 private:
     QPointer<Route> route_;
+    void applyProgress(double t);
     QFrame* frame_ = nullptr;
+    QVariantAnimation* animation_ = nullptr;
+    TransitionStyle style_ = TransitionStyle::none;
+    TransitionEffect* effect_ = nullptr;
+    double barrierShare_ = 1;
+    bool leaving_ = false;
+    bool hadBarrier_ = false;
+    double barrierAlpha_ = 0;
 };

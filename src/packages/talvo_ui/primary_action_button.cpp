@@ -2,8 +2,10 @@
 
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_style.h"
+#include "core/ui/theme/paint_utils.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,38 +25,36 @@ QLinearGradient toGradient(const LinearGradientSpec& g, const QRectF& r)
     return q;
 }
 
-// Approximates a gaussian blur of sigma s with three box passes on an image.
-QImage blurred(const QImage& src, double sigma)
+// The blurred sheen for one size and colour. Buttons of a screen share sizes, and a theme change
+// repaints all of them, so each image is drawn once and kept.
+const QImage& sheenImage(double w, double H, const QColor& hl)
 {
-    if (sigma <= 0.5)
-        return src;
-    QImage img = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int radius = qMax(1, qRound(sigma));
-    const int w = img.width(), h = img.height();
-    QImage tmp(img.size(), img.format());
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y) {
-            const QRgb* in = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            QRgb* out = reinterpret_cast<QRgb*>(tmp.scanLine(y));
-            for (int x = 0; x < w; ++x) {
-                int a = 0, r = 0, g = 0, b = 0, n = 0;
-                for (int k = qMax(0, x - radius); k <= qMin(w - 1, x + radius); ++k, ++n) {
-                    a += qAlpha(in[k]); r += qRed(in[k]); g += qGreen(in[k]); b += qBlue(in[k]);
-                }
-                out[x] = qRgba(r / n, g / n, b / n, a / n);
-            }
-        }
-        for (int x = 0; x < w; ++x)
-            for (int y = 0; y < h; ++y) {
-                int a = 0, r = 0, g = 0, b = 0, n = 0;
-                for (int k = qMax(0, y - radius); k <= qMin(h - 1, y + radius); ++k, ++n) {
-                    const QRgb p = reinterpret_cast<const QRgb*>(tmp.constScanLine(k))[x];
-                    a += qAlpha(p); r += qRed(p); g += qGreen(p); b += qBlue(p);
-                }
-                reinterpret_cast<QRgb*>(img.scanLine(y))[x] = qRgba(r / n, g / n, b / n, a / n);
-            }
+    static QHash<QString, QImage> cache;
+    const QString key = QStringLiteral("%1x%2/%3").arg(w).arg(H).arg(hl.rgba(), 8, 16);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 64)
+        cache.clear();
+    QImage layer(QSize(qCeil(w), qCeil(H)), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter lp(&layer);
+        lp.setRenderHint(QPainter::Antialiasing);
+        QPainterPath sheen;
+        sheen.moveTo(0, H);
+        sheen.quadTo(0.22 * w, -0.15 * H, w, 0);
+        sheen.lineTo(0, 0);
+        sheen.closeSubpath();
+        QLinearGradient g(0, 0, w, H);
+        g.setColorAt(0, hl);
+        QColor mid = hl;
+        mid.setAlphaF(hl.alphaF() * 0.24);
+        g.setColorAt(0.42, mid);
+        g.setColorAt(1, withAlpha(hl, 0));
+        lp.fillPath(sheen, g);
     }
-    return img;
+    return *cache.insert(key, PaintUtils::blurred(layer, PrimaryActionButton::highlightBlurSigma(H)));
 }
 
 } // namespace
@@ -178,28 +178,11 @@ void PrimaryActionButton::paintEvent(QPaintEvent* event)
     const QColor hl = effects.actionHighlight;
     if (showsHighlight() && w > 1 && hl.alpha() > 0) {
         const double H = body.height();
-        QImage layer(QSize(qCeil(w), qCeil(H)), QImage::Format_ARGB32_Premultiplied);
-        layer.fill(Qt::transparent);
-        {
-            QPainter lp(&layer);
-            lp.setRenderHint(QPainter::Antialiasing);
-            QPainterPath sheen;
-            sheen.moveTo(0, H);
-            sheen.quadTo(0.22 * w, -0.15 * H, w, 0);
-            sheen.lineTo(0, 0);
-            sheen.closeSubpath();
-            QLinearGradient g(0, 0, w, H);
-            g.setColorAt(0, hl);
-            QColor mid = hl;
-            mid.setAlphaF(hl.alphaF() * 0.24);
-            g.setColorAt(0.42, mid);
-            g.setColorAt(1, withAlpha(hl, 0));
-            lp.fillPath(sheen, g);
-        }
+        const QImage& sheen = sheenImage(w, H, hl);
         p.save();
         p.setClipPath(shape);
         p.setClipRect(QRectF(body.topLeft(), QSizeF(w, H)), Qt::IntersectClip);
-        p.drawImage(body.topLeft(), blurred(layer, highlightBlurSigma(H)));
+        p.drawImage(body.topLeft(), sheen);
         p.restore();
     }
     if (hasFocus()) {

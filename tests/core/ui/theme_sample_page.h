@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/dialogs.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_style.h"
 #include "packages/talvo_ui/primary_action_button.h"
@@ -19,7 +20,7 @@ inline QWidget* makeThemeSamplePage()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tessaroPage"));
     page->setAttribute(Qt::WA_StyledBackground);
-    page->resize(480, 560);
+    page->resize(480, 760);
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 16);
     auto* bar = new QWidget;
@@ -97,6 +98,23 @@ inline QWidget* makeThemeSamplePage()
     primary->setMinimumWidth(180);
     buttons->addWidget(primary, 1);
     v->addLayout(buttons);
+
+    // An alert dialog as the dialogs show it, drawn in the page so one picture holds every control.
+    auto* dialogTitle = new QLabel(QStringLiteral("删除会员？ Delete member?"));
+    dialogTitle->setProperty("tessaroText", "title");
+    auto* dialogText = new QLabel(QStringLiteral("删除后会员的储值和积分将无法恢复。"));
+    dialogText->setWordWrap(true);
+    auto* keep = new QPushButton(QStringLiteral("取消"));
+    auto* remove = new QPushButton(QStringLiteral("删除"));
+    remove->setProperty(kFilledProperty, true);
+    auto* dialog = new StyleAlertDialog(dialogTitle, dialogText, {keep, remove});
+    dialog->setObjectName(QStringLiteral("sampleDialog"));
+    dialog->setProperty("tessaroCard", true); // the surface a dialog route gives it
+    dialog->setAttribute(Qt::WA_StyledBackground);
+    auto* dialogRow = new QHBoxLayout;
+    dialogRow->setContentsMargins(40, 16, 40, 0);
+    dialogRow->addWidget(dialog);
+    v->addLayout(dialogRow);
     v->addStretch();
     return page;
 }

@@ -1,0 +1,82 @@
+#include "core/ui/theme/paint_utils.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace PaintUtils {
+
+QLinearGradient gradient(const LinearGradientSpec& g, const QRectF& r)
+{
+    const auto at = [&](QPointF a) {
+        return QPointF(r.center().x() + a.x() * r.width() / 2, r.center().y() + a.y() * r.height() / 2);
+    };
+    QLinearGradient q(at(g.begin), at(g.end));
+    const qsizetype n = g.colors.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const double stop = i < g.stops.size() ? g.stops[i] : (n == 1 ? 0.0 : double(i) / double(n - 1));
+        q.setColorAt(stop, g.colors[i]);
+    }
+    return q;
+}
+
+QColor alpha(QColor c, double a)
+{
+    c.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
+    return c;
+}
+
+QImage blurred(const QImage& source, double sigma)
+{
+    if (sigma <= 0.5)
+        return source;
+    QImage img = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Three box passes of this radius come close to a gaussian of the sigma.
+    const int radius = std::max(1, int(std::lround(sigma)));
+    const int w = img.width(), h = img.height();
+    QImage tmp(img.size(), img.format());
+    const auto pass = [radius](const QRgb* in, QRgb* out, int n, int stride) {
+        long a = 0, r = 0, g = 0, b = 0;
+        int count = 0;
+        const auto add = [&](QRgb p, int sign) {
+            a += sign * qAlpha(p), r += sign * qRed(p), g += sign * qGreen(p), b += sign * qBlue(p);
+            count += sign;
+        };
+        for (int k = 0; k <= std::min(n - 1, radius); ++k)
+            add(in[k * stride], 1);
+        for (int x = 0; x < n; ++x) {
+            out[x * stride] = qRgba(int(r / count), int(g / count), int(b / count), int(a / count));
+            if (x + radius + 1 < n)
+                add(in[(x + radius + 1) * stride], 1);
+            if (x - radius >= 0)
+                add(in[(x - radius) * stride], -1);
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        for (int y = 0; y < h; ++y)
+            pass(reinterpret_cast<const QRgb*>(img.constScanLine(y)), reinterpret_cast<QRgb*>(tmp.scanLine(y)), w, 1);
+        const int stride = int(tmp.bytesPerLine() / 4);
+        for (int x = 0; x < w; ++x)
+            pass(reinterpret_cast<const QRgb*>(tmp.constBits()) + x, reinterpret_cast<QRgb*>(img.bits()) + x, h, stride);
+    }
+    return img;
+}
+
+void fillBlurred(QPainter* painter, const QSizeF& size, const QPainterPath& path, const QBrush& brush, double sigma)
+{
+    const QSize pixels = size.toSize();
+    if (pixels.isEmpty())
+        return;
+    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(path, brush);
+    }
+    painter->drawImage(QPointF(0, 0), blurred(layer, sigma));
+}
+
+} // namespace PaintUtils

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/ui/theme/theme_values.h"
+
+#include <QColor>
+#include <QImage>
+#include <QLinearGradient>
+#include <QRectF>
+
+class QPainter;
+class QPainterPath;
+
+// Small painting helpers shared by the painted controls and the brand painters.
+namespace PaintUtils {
+
+// The gradient spec laid over a rectangle (its alignments mapped to the rectangle's corners).
+QLinearGradient gradient(const LinearGradientSpec& spec, const QRectF& rect);
+QColor alpha(QColor c, double a);
+// A gaussian-looking blur (three box passes) of an image; sigma in pixels.
+QImage blurred(const QImage& source, double sigma);
+// Fills a path with a brush, blurred by sigma, onto the painter over a canvas of `size`.
+void fillBlurred(QPainter* painter, const QSizeF& size, const QPainterPath& path, const QBrush& brush, double sigma);
+
+} // namespace PaintUtils

@@ -1,0 +1,88 @@
+#include "core/ui/theme/section_header.h"
+
+#include "core/ui/theme/app_theme.h"
+#include "packages/talvo_ui/app_fonts.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor orElse(const QColor& c, const QColor& fallback)
+{
+    return c.isValid() ? c : fallback;
+}
+
+QColor hairline(const ColorScheme& s)
+{
+    return orElse(s.outlineVariant, orElse(s.onBackground, s.onSurface));
+}
+
+// The line itself: a child above the bar's content, so it is drawn over it.
+class TopLine : public QWidget
+{
+public:
+    explicit TopLine(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("BarTopBorder.line"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), BarTopBorder::lineColor(this));
+    }
+};
+
+} // namespace
+
+ClassicSectionHeader::ClassicSectionHeader(const QString& title, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("ClassicSectionHeader"));
+    setAccessibleDescription(QStringLiteral("heading"));
+    const AppTheme& t = AppTheme::of(parent);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    label_ = new QLabel(title);
+    label_->setObjectName(QStringLiteral("ClassicSectionHeader.title"));
+    label_->setWordWrap(true);
+    label_->setFont(AppFonts::font(t.textTheme.titleMedium.family.value_or(t.fontFamily), 16, 600));
+    label_->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: 16px; font-weight: 600;")
+                              .arg(t.scheme.onSurface.name(QColor::HexArgb)));
+    layout->addWidget(label_);
+}
+
+void ClassicSectionHeader::paintEvent(QPaintEvent*)
+{
+    const ColorScheme& s = AppTheme::of(this).scheme;
+    QPainter p(this);
+    p.fillRect(rect(), orElse(s.surfaceContainerHigh, s.surface));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), hairline(s));
+}
+
+BarTopBorder::BarTopBorder(QWidget* child, QWidget* parent) : QWidget(parent), child_(child)
+{
+    setObjectName(QStringLiteral("BarTopBorder"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (child)
+        layout->addWidget(child);
+    line_ = new TopLine(this);
+    line_->raise();
+}
+
+QColor BarTopBorder::lineColor(const QWidget* context)
+{
+    return hairline(AppTheme::of(context).scheme);
+}
+
+void BarTopBorder::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    line_->setGeometry(0, 0, width(), 1);
+    line_->raise();
+}
