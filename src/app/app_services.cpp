@@ -1,6 +1,6 @@
 #include "app/app_services.h"
 
-#include "app/login_placeholder_page.h"
+#include "features/auth/login_page.h"
 #include "core/net/api.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
@@ -44,7 +44,7 @@ AppServices AppServices::standard()
     s.startUpdates = [] {};
     s.resumeUpdates = [] {};
     s.disposeUpdates = [] {};
-    s.makeLoginPage = []() -> AppPage* { return new LoginPlaceholderPage; };
+    s.makeLoginPage = []() -> AppPage* { return new LoginPage; };
     s.stopPresence = [] {};
     s.clearSession = [] { Session::instance().clear(); };
     s.resetPurview = [] { Purview::instance().reset(); };

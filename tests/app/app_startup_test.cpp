@@ -1,7 +1,7 @@
 #include "app/app.h"
 #include "app/app_main.h"
 #include "app/app_services.h"
-#include "app/login_placeholder_page.h"
+#include "features/auth/login_page.h"
 #include "await_task.h"
 #include "core/app/app_events.h"
 #include "core/app/app_navigator.h"
@@ -100,7 +100,7 @@ TEST_F(AppStartupTest, LogOutTwiceRunsTheLogoutTwiceAndKeepsTheRememberedAccount
     awaitTask(Prefs::setString(QStringLiteral("UserCode"), QStringLiteral("boss")));
     awaitTask(Prefs::setString(QStringLiteral("ShopID"), QStringLiteral("7")));
     // Pages on top of the login page, as after a sign-in.
-    AppNavigator::push(new LoginPlaceholderPage);
+    AppNavigator::push(new LoginPage);
     FrameScheduler::settle();
     ASSERT_EQ(AppNavigator::state()->routes().size(), 2);
     log.clear();
