@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -59,6 +60,22 @@ QLinearGradient toGradient(const LinearGradientSpec& g, const QRectF& r)
         q.setColorAt(stop, g.colors[i]);
     }
     return q;
+}
+
+// A bitmap asset, else its vector drawing rendered at the given size; null when neither loads.
+QImage loadArtwork(const QString& pngAsset, const QString& svgAsset, QSize size)
+{
+    QImage image(AppImages::resource(pngAsset));
+    if (!image.isNull())
+        return image;
+    QSvgRenderer svg(AppImages::resource(svgAsset));
+    if (!svg.isValid())
+        return {};
+    image = QImage(size * 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    svg.render(&p);
+    return image;
 }
 
 QString localeName(const QWidget* context)
@@ -595,7 +612,8 @@ void LoginBadge::paintEvent(QPaintEvent*)
     QPainterPath clip;
     clip.addRoundedRect(rect(), 16, 16);
     p.setClipPath(clip);
-    static const QImage badge(AppImages::resource(u"assets/brand/login_badge.png"_s));
+    static const QImage badge =
+        loadArtwork(u"assets/brand/login_badge.png"_s, u"assets/brand/login_badge.svg"_s, QSize(72, 72));
     if (badge.isNull()) {
         // Without the artwork the badge is a plain tile of the colour.
         p.fillRect(rect(), color);
@@ -649,7 +667,7 @@ QImage ClassicLoginBrand::darkRecolor(const QImage& image)
 
 void ClassicLoginBrand::paintEvent(QPaintEvent*)
 {
-    const QImage image(AppImages::resource(AppImages::path(imageName_)));
+    const QImage image = loadArtwork(AppImages::path(imageName_), AppImages::modernPath(imageName_), size());
     if (image.isNull())
         return; // an empty box of the mark's size
     const bool dark = AppTheme::of(this).brightness() == Brightness::dark;

@@ -19,9 +19,13 @@
 #include "features/auth/login_hero.h"
 #include "features/auth/login_icons.h"
 #include "features/auth/login_intro.h"
-#include "features/auth/login_neighbours.h"
+#include "features/auth/auth_fields.h"
+#include "features/auth/forget_password_page.h"
+#include "features/auth/register_page.h"
 #include "features/auth/login_startup.h"
 #include "features/auth/shop_picker_view.h"
+#include "features/privacy/privacy_consent.h"
+#include "features/shell/main_tabs_page.h"
 #include "packages/talvo_ui/app_fonts.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
@@ -245,13 +249,13 @@ public:
         }
         if (password) {
             QPointer<LoginPage> page = page_;
-            QToolButton* eye = LoginNeighbours::eyeButton(page_->obscurePassword_, box);
+            auto* eye = new EyeButton(page_->obscurePassword_, {}, 24, box);
             eye->setObjectName(u"LoginPage.togglePasswordVisibility"_s);
             QObject::connect(eye, &QToolButton::clicked, box, [page, eye, edit] {
                 if (!page)
                     return;
                 page->obscurePassword_ = !page->obscurePassword_;
-                LoginNeighbours::setEyeObscured(eye, page->obscurePassword_);
+                eye->setObscured(page->obscurePassword_);
                 edit->setEchoMode(page->obscurePassword_ ? QLineEdit::Password : QLineEdit::Normal);
             });
             row->addWidget(eye);
@@ -291,7 +295,7 @@ public:
         link->setFont(fontOf(t_, t_.textTheme.labelLarge));
         QObject::connect(link, &QPushButton::clicked, page_, [page] {
             if (page)
-                page->pushAndRefill(LoginNeighbours::forgotPasswordPage());
+                page->pushAndRefill(new ForgetPage);
         });
         auto* row = new RememberRow(tick, link, parent);
         row->setObjectName(u"LoginPage.rememberRow"_s);
@@ -310,7 +314,7 @@ public:
         auto* tick = new QCheckBox(row);
         tick->setObjectName(u"LoginPage.agreement"_s);
         tick->setChecked(page_->agreed_);
-        tick->setAccessibleName(prefix + LoginNeighbours::termsLinkText() + joiner + LoginNeighbours::privacyLinkText());
+        tick->setAccessibleName(prefix + PrivacyRichText::termsLabel() + joiner + PrivacyRichText::policyLabel());
         QPointer<LoginPage> page = page_;
         QObject::connect(tick, &QCheckBox::clicked, page_, [page](bool on) {
             if (page)
@@ -321,7 +325,9 @@ public:
         TextStyle style = t_.textTheme.bodySmall;
         style.size = 12;
         style.letterSpacing = 0;
-        h->addWidget(LoginNeighbours::agreementText(prefix, joiner, QString(), style, row), 1);
+        auto* sentence = new PrivacyRichText(prefix, joiner, QString(), fontOf(t_, style), true, row);
+        sentence->setObjectName(u"LoginPage.agreementText"_s);
+        h->addWidget(sentence, 1);
         return row;
     }
 
@@ -472,7 +478,7 @@ public:
         QPointer<LoginPage> page = page_;
         QObject::connect(b, &QPushButton::clicked, page_, [page] {
             if (page)
-                page->pushAndRefill(LoginNeighbours::registrationPage());
+                page->pushAndRefill(new RegistPage);
         });
     }
 
@@ -657,7 +663,7 @@ LoginPage::~LoginPage() = default;
 
 void LoginPage::openMainShell()
 {
-    AppNavigator::setRoot(LoginNeighbours::mainShellPage());
+    AppNavigator::setRoot(new MainTabsPage);
 }
 
 void LoginPage::showEvent(QShowEvent* event)
@@ -678,7 +684,7 @@ void LoginPage::showEvent(QShowEvent* event)
 QCoro::Task<void> LoginPage::askConsent()
 {
     QPointer<LoginPage> self = this;
-    const bool given = co_await LoginNeighbours::ensureConsent(this);
+    const bool given = co_await PrivacyConsent::ensure(this);
     if (!self)
         co_return;
     agreed_ = given;
@@ -717,7 +723,7 @@ QCoro::Task<bool> LoginPage::ensureAgreed()
     QPointer<LoginPage> self = this;
     bool accepted = false;
     try {
-        accepted = co_await LoginNeighbours::askConsentGate(this);
+        accepted = co_await ConsentGateDialog::ask(this);
     } catch (...) {
         if (self)
             consentGateOpen_ = false;

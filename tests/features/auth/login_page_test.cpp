@@ -211,6 +211,54 @@ TEST_F(LoginPageTest, ClassicStyleDisablesSignInAndDemoWhileSigningIn)
     EXPECT_TRUE(find<QPushButton>(QStringLiteral("LoginPage.classicTryUse"))->isEnabled());
 }
 
+TEST_F(LoginPageTest, ClearingTheAgreementGatesTheNextSignIn)
+{
+    openLogin();
+    auto* agreement = find<QCheckBox>(QStringLiteral("LoginPage.agreement"));
+    ASSERT_NE(agreement, nullptr);
+    EXPECT_TRUE(agreement->isChecked());
+    agreement->click();
+    ASSERT_TRUE(waitFor([] { return !Prefs::getBool(LoginPage::kAgreedKey); }));
+    EXPECT_TRUE(Prefs::containsKey(LoginPage::kAgreedKey)) << "cleared means stored false";
+
+    // Cancel: nothing is sent.
+    click(QStringLiteral("LoginPage.signIn"));
+    ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("LoginConsentGate.cancel")) != nullptr; }));
+    click(QStringLiteral("LoginConsentGate.cancel"));
+    ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("LoginConsentGate.cancel")) == nullptr; }));
+    EXPECT_TRUE(server.requestsFor(kLogin).isEmpty());
+    EXPECT_FALSE(Prefs::getBool(LoginPage::kAgreedKey));
+
+    // Accept: the agreement is stored and the sign-in goes on.
+    click(QStringLiteral("LoginPage.signIn"));
+    ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("LoginConsentGate.accept")) != nullptr; }));
+    click(QStringLiteral("LoginConsentGate.accept"));
+    ASSERT_TRUE(waitFor([&] { return server.requestsFor(kLogin).size() == 1; }));
+    EXPECT_TRUE(Prefs::getBool(LoginPage::kAgreedKey));
+    EXPECT_TRUE(find<QCheckBox>(QStringLiteral("LoginPage.agreement"))->isChecked());
+}
+
+TEST_F(LoginPageTest, FirstRunAsksForConsentBeforeFetchingBanners)
+{
+    awaitTask(Prefs::remove(LoginPage::kAgreedKey));
+    openLogin();
+    ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("privacy-accept")) != nullptr; }));
+    EXPECT_TRUE(server.requests().isEmpty()) << "nothing is fetched before consent";
+    click(QStringLiteral("privacy-accept"));
+    ASSERT_TRUE(waitFor([&] { return !server.requests().isEmpty(); }));
+    EXPECT_EQ(server.requests().first().path, QStringLiteral("/resources/banner/version3.txt"));
+    EXPECT_TRUE(Prefs::getBool(LoginPage::kAgreedKey));
+    EXPECT_TRUE(find<QCheckBox>(QStringLiteral("LoginPage.agreement"))->isChecked());
+}
+
+TEST_F(LoginPageTest, AgreedBeforeFetchesBannersAtOnce)
+{
+    openLogin();
+    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+    EXPECT_EQ(server.requests().first().method, QByteArray("GET"));
+    EXPECT_EQ(find<QWidget>(QStringLiteral("privacy-accept")), nullptr);
+}
+
 class DemoLoginTest : public LoginPageTest
 {
 protected:
