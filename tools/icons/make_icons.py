@@ -26,8 +26,6 @@ PAY = "zf余额 zf余额支付 zf其它 zf刷卡 zf扫码 zf扫码支付 zf时�
 SCAN = "scan_1 scan_2 scan_3 scan_4 qrcode_scan_light_green".split()
 AVATARS = "g头像 g无图片 n店铺头像".split()
 GOODS = "g商品 g服务".split()
-# Prefixes of the classic login fields: bare glyphs, tinted by the page where needed.
-LOGIN_FIELDS = "dl手机号码 dl用户账号 dl登录密码".split()
 EMPTY = "empty_network empty_no_permission empty_records empty_search empty_select_left".split()
 
 # Glyphs on a 48×48 grid, chosen by what the name is about.
@@ -91,7 +89,7 @@ def glyph_for(name):
         (('上传',), 'upload'),
         (('分类', '项目', '类型', '内容', '主题'), 'grid'),
         (('好礼', '礼品', '支持'), 'gift'),
-        (('电话', '手机'), 'phone'),
+        (('电话',), 'phone'),
         (('地址',), 'pin'),
         (('照片', 'photo', '图片'), 'photo'),
         (('delete',), 'trash'),
@@ -169,8 +167,6 @@ def main():
         write(n + '.svg', plain_icon(n))
     for n in AVATARS:
         write(n + '.svg', avatar(n))
-    for n in LOGIN_FIELDS:
-        write(n + '.svg', plain_icon(n))
     write('gLogo3.svg', brand_mark())
     (ROOT / 'assets' / 'brand').mkdir(parents=True, exist_ok=True)
     (ROOT / 'assets' / 'brand' / 'login_badge.svg').write_text(login_badge(), encoding='utf-8')

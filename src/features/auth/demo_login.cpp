@@ -77,7 +77,7 @@ QPushButton* TryUseView::option(const QString& mode)
     card->setMinimumHeight(72);
     card->setCursor(Qt::PointingHandCursor);
     card->setStyleSheet(u"QPushButton#%1 { background: %2; border: none; border-radius: 12px; text-align: left; }"
-                        "QPushButton#%1:hover { background: %3; }"_s.arg(card->objectName(),
+                        "QPushButton#%1:hover { background: %3; }"_s.arg(card->objectName().replace(u'.', u"\\."_s),
                                                                          UiColors::css(t.scheme.surfaceContainerLow),
                                                                          UiColors::css(t.scheme.surfaceContainer)));
     auto* row = new QHBoxLayout(card);

@@ -418,7 +418,6 @@ void LoginHero::setGeometryInputs(double height, double width, bool compact, boo
     adaptHeight_ = adaptHeight;
     if (rebuild) {
         qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
-        delete layout();
         build();
     }
     updateGeometry();
@@ -430,10 +429,18 @@ QSize LoginHero::sizeHint() const
     return QSize(int(width_), int(std::ceil(heightFor(this, adaptHeight_, compact_, height_, width_))));
 }
 
+int LoginHero::heightForWidth(int width) const
+{
+    return int(std::ceil(heightFor(this, adaptHeight_, compact_, height_, compact_ ? width : width_)));
+}
+
 void LoginHero::build()
 {
     const AppTheme& t = AppTheme::of(this);
-    auto* column = new QVBoxLayout(this);
+    // The content lives in a child filling the hero, so the height rule alone sizes the hero.
+    content_ = new QWidget(this);
+    content_->setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(content_);
     column->setSpacing(0);
 
     buttons_ = new QWidget(this);
@@ -481,7 +488,8 @@ void LoginHero::build()
         column->setContentsMargins(24, 20, 24, 20);
         column->addStretch(1);
         title->setMaximumWidth(int(std::max(width_ - 48 - 96 - 16, 1.0)));
-        brand->addWidget(title, 0, Qt::AlignLeft);
+        title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        brand->addWidget(title);
         brand->addSpacing(8);
         brand->addWidget(taglineReveal);
         brand->addSpacing(16);
@@ -519,6 +527,8 @@ void LoginHero::build()
 
 void LoginHero::layoutButtons()
 {
+    if (content_)
+        content_->setGeometry(rect());
     if (!compact_ || !buttons_)
         return;
     buttons_->adjustSize();

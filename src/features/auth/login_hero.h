@@ -56,6 +56,9 @@ public:
     void setGeometryInputs(double height, double width, bool compact, bool adaptHeight);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The height rule, not the content layout, decides the height.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -73,6 +76,7 @@ private:
     bool adaptHeight_;
     QToolButton* language_ = nullptr;
     QToolButton* theme_ = nullptr;
+    QWidget* content_ = nullptr;
     QWidget* buttons_ = nullptr;
     QLabel* tagline_ = nullptr;
     QWidget* motto_ = nullptr;

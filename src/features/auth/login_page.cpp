@@ -31,6 +31,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -82,6 +83,12 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     return l;
 }
 
+// Style sheet selector of one object; dots in our object names would read as class selectors.
+QString idSelector(const QString& objectName)
+{
+    return u"#"_s + QString(objectName).replace(u'.', u"\\."_s);
+}
+
 QScrollArea* scrollOf(QWidget* content, QWidget* parent)
 {
     auto* scroll = new QScrollArea(parent);
@@ -108,6 +115,20 @@ QWidget* centred(QWidget* child, int maxWidth, int margin, QWidget* parent)
     row->addStretch(0);
     return holder;
 }
+
+// A tile button whose wrapping texts make it taller rather than being cut.
+class OptionButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        return std::max(56, layout() ? layout()->totalHeightForWidth(w) : 56);
+    }
+    QSize minimumSizeHint() const override { return QSize(120, 56); }
+    QSize sizeHint() const override { return QSize(180, heightForWidth(180)); }
+};
 
 // "Remember password" and the forgot link: one line when both fit, else the link below, at the end.
 class RememberRow : public QWidget
@@ -201,13 +222,21 @@ public:
             options.height = 28;
             if (isClassicDark(t_))
                 options.color = t_.scheme.onSurfaceVariant;
-            QWidget* prefix = AppImages::image(image, options, box);
+            QWidget* prefix = nullptr;
+            if (QFile::exists(AppImages::resource(AppImages::path(image)))) {
+                prefix = AppImages::image(image, options, box);
+            } else {
+                // Without the bitmap the field keeps a drawn mark rather than a blank space.
+                auto* mark = new QLabel(box);
+                mark->setPixmap(LoginIcons::icon(glyph, t_.scheme.onSurfaceVariant, 24).pixmap(24, 24));
+                mark->setAlignment(Qt::AlignCenter);
+                prefix = mark;
+            }
             prefix->setFixedSize(28, 28);
             row->addWidget(prefix);
             row->addWidget(edit, 1);
-            box->setStyleSheet(u"QFrame#%1 { background: transparent; border: none; border-bottom: 1px solid %2; }"
-                               "QFrame#%1:focus-within { border-bottom: 2px solid %3; }"_s.arg(
-                                   box->objectName(), UiColors::css(t_.scheme.outline), UiColors::css(t_.scheme.primary)));
+            box->setStyleSheet(u"QFrame%1 { background: transparent; border: none; border-bottom: 1px solid %2; }"_s.arg(
+                idSelector(box->objectName()), UiColors::css(t_.scheme.outline)));
         } else {
             box->setMinimumHeight(60);
             row->setContentsMargins(10, 6, 6, 6);
@@ -231,8 +260,8 @@ public:
             if (artwork)
                 enabled.setAlphaF(0.16);
             box->setStyleSheet(
-                u"QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }"_s.arg(
-                    box->objectName(), UiColors::css(t_.scheme.surfaceContainerLow), UiColors::css(enabled)));
+                u"QFrame%1 { background: %2; border: 1px solid %3; border-radius: 14px; }"_s.arg(
+                    idSelector(box->objectName()), UiColors::css(t_.scheme.surfaceContainerLow), UiColors::css(enabled)));
             if (!password) {
                 auto* clear = new QToolButton(box);
                 clear->setObjectName(key + u".clear"_s);
@@ -345,19 +374,21 @@ public:
     QPushButton* optionButton(const QString& key, LoginIcons::Glyph glyph, const QString& title, const QString& caption,
                               QWidget* parent)
     {
-        auto* b = new QPushButton(parent);
+        auto* b = new OptionButton(parent);
         b->setObjectName(key);
-        b->setMinimumHeight(56);
         b->setCursor(Qt::PointingHandCursor);
         b->setAccessibleName(title);
         b->setAccessibleDescription(caption);
-        b->setStyleSheet(u"QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }"
-                         "QPushButton#%1:hover { background: %4; }"_s.arg(
-                             key, UiColors::css(t_.scheme.surfaceContainerLow), UiColors::css(t_.scheme.outlineVariant),
+        b->setStyleSheet(u"QPushButton%1 { background: %2; border: 1px solid %3; border-radius: 14px; }"
+                         "QPushButton%1:hover { background: %4; }"_s.arg(
+                             idSelector(key), UiColors::css(t_.scheme.surfaceContainerLow), UiColors::css(t_.scheme.outlineVariant),
                              UiColors::css(t_.scheme.surfaceContainer)));
         auto* row = new QHBoxLayout(b);
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(10);
+        // The texts wrap; the tile must never force the card wider than the window.
+        row->setSizeConstraint(QLayout::SetNoConstraint);
+        b->setMinimumWidth(100);
         auto* circle = new QLabel(b);
         circle->setFixedSize(32, 32);
         circle->setAlignment(Qt::AlignCenter);
@@ -453,8 +484,14 @@ public:
                                            tr3(u"创建您的店铺", u"建立您的店鋪", u"Create your shop"), card);
         QPushButton* demo = optionButton(u"LoginPage.tryUse"_s, LoginIcons::Glyph::person, tr3(u"体验使用", u"體驗使用", u"Try demo"),
                                          tr3(u"快速了解功能", u"快速了解功能", u"Explore the features"), card);
-        QBoxLayout* options = LoginTextEnvironment::current().textScale > 1.4 ? static_cast<QBoxLayout*>(new QVBoxLayout)
-                                                                              : static_cast<QBoxLayout*>(new QHBoxLayout);
+        // Side by side unless the text is scaled up, or the captions would not fit half the card.
+        const double inner = (compact ? page_->width() - 32 : std::min(480, page_->width() - 48)) - 2 * pad;
+        double needed = 0;
+        for (const QString& text : {tr3(u"创建您的店铺", u"建立您的店鋪", u"Create your shop"),
+                                    tr3(u"快速了解功能", u"快速了解功能", u"Explore the features")})
+            needed = std::max(needed, QFontMetricsF(fontOf(t_, t_.textTheme.bodySmall)).horizontalAdvance(text) + 66);
+        const bool stack = LoginTextEnvironment::current().textScale > 1.4 || needed > (inner - 8) / 2;
+        QBoxLayout* options = stack ? static_cast<QBoxLayout*>(new QVBoxLayout) : static_cast<QBoxLayout*>(new QHBoxLayout);
         options->setSpacing(8);
         options->addWidget(regist, 1);
         options->addWidget(demo, 1);

@@ -46,7 +46,8 @@ public:
         const ColorScheme& s = AppTheme::of(parent).scheme;
         const QColor fill = selected ? (s.secondaryContainer.isValid() ? s.secondaryContainer : s.secondary)
                                      : (s.surfaceContainerLow.isValid() ? s.surfaceContainerLow : s.surface);
-        setStyleSheet(u"QFrame#%1 { background: %2; border-radius: 12px; }"_s.arg(objectName(), UiColors::css(fill)));
+        setStyleSheet(u"QFrame#%1 { background: %2; border-radius: 12px; }"_s.arg(
+            objectName().replace(u'.', u"\\."_s), UiColors::css(fill)));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 8, 16, 8);
         auto* name = new QLabel(shop.NAME(), this);
