@@ -122,7 +122,9 @@ ShopPickerView::ShopPickerView(LoginModel loginModel, bool rememberShop, QWidget
     header->addWidget(close_);
     column->addLayout(header);
 
+    // The list view takes the empty view into its rows when page 1 is empty.
     empty_ = new QLabel(this);
+    empty_->hide();
     empty_->setObjectName(u"ShopPickerView.empty"_s);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setContentsMargins(24, 24, 24, 24);
@@ -245,6 +247,14 @@ QCoro::Task<void> ShopPickerView::loginShop()
     }
     if (self)
         AppNavigator::pop(this, true);
+}
+
+QSize ShopPickerView::sizeHint() const
+{
+    // Room for a handful of shops, never more than 85 % of the window.
+    const QWidget* win = window();
+    const int cap = win && win != this ? int(win->height() * 0.85) - 48 : 560;
+    return QSize(520, std::max(240, std::min(560, cap)));
 }
 
 QWidget* ShopPickerView::cell(int index)

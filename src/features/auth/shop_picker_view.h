@@ -40,6 +40,7 @@ public:
     JsonMap pageParams(int page) const;
     void select(const ShopModel& shop);
     QCoro::Task<void> loginShop();
+    QSize sizeHint() const override;
 
 protected:
     void changeEvent(QEvent* event) override;
