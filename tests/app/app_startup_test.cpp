@@ -36,6 +36,9 @@ protected:
             if (failPrefs)
                 throw std::runtime_error("store unreadable");
             co_await Prefs::init();
+            // Consent was given on an earlier run, so the login page opens without its dialog.
+            const QString agreed = QStringLiteral("isSP");
+            co_await Prefs::setBool(agreed, true);
         };
         s.initializeWindow = step("window");
         s.loadPrintConfig = step("print");
