@@ -520,7 +520,12 @@ void NavAccordion::setCurrentTab(const QString& tab)
     FrameScheduler::instance().addPostFrameCallback([this, alive, id] {
         if (alive.expired())
             return;
-        if (expanded_.contains(id) && !expanded_.value(id))
+        // Rows with entries have an expansion; a row without entries only takes the others down.
+        const NavGroup* g = group(id);
+        bool hasEntries = false;
+        for (const NavEntry& e : g ? g->entries : QList<NavEntry>())
+            hasEntries = hasEntries || e.visible();
+        if (hasEntries)
             expanded_[id] = true;
         collapseOthers(id);
         refreshRows();

@@ -96,6 +96,29 @@ protected:
         FrameScheduler::settle();
     }
 
+    // A plain root page, for opening entries without the shell.
+    QWidget* openRoot(QSize size = QSize(1280, 800))
+    {
+        struct Root : AppPage
+        {
+            QString routeName() const override { return QStringLiteral("RootPage"); }
+        };
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator;
+        layout->addWidget(navigator);
+        window->resize(size);
+        AppNavigator::install(navigator);
+        window->show();
+        auto* root = new Root;
+        AppNavigator::setRoot(root);
+        FrameScheduler::settle();
+        return root;
+    }
+
+    static QStringList routeNames() { return AppNavigator::stackObserver()->names(); }
+
     void resize(QSize size)
     {
         window->resize(size);
