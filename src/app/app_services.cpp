@@ -1,6 +1,6 @@
 #include "app/app_services.h"
 
-#include "app/login_placeholder_page.h"
+#include "features/auth/login_page.h"
 #include "core/net/api.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
@@ -63,7 +63,7 @@ AppServices AppServices::standard()
         // Kept until the end of the turn: its route observer is removed from the navigator after this.
         updates().release()->deleteLater();
     };
-    s.makeLoginPage = []() -> AppPage* { return new LoginPlaceholderPage; };
+    s.makeLoginPage = []() -> AppPage* { return new LoginPage; };
     s.stopPresence = [] { PresenceAdapter::instance().stop(); };
     s.clearSession = [] { Session::instance().clear(); };
     s.resetPurview = [] { Purview::instance().reset(); };

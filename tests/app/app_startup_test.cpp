@@ -1,7 +1,7 @@
 #include "app/app.h"
 #include "app/app_main.h"
 #include "app/app_services.h"
-#include "app/login_placeholder_page.h"
+#include "features/auth/login_page.h"
 #include "await_task.h"
 #include "core/app/app_events.h"
 #include "core/app/app_navigator.h"
@@ -36,6 +36,9 @@ protected:
             if (failPrefs)
                 throw std::runtime_error("store unreadable");
             co_await Prefs::init();
+            // Consent was given on an earlier run, so the login page opens without its dialog.
+            const QString agreed = QStringLiteral("isSP");
+            co_await Prefs::setBool(agreed, true);
         };
         s.initializeWindow = step("window");
         s.loadPrintConfig = step("print");
@@ -100,7 +103,7 @@ TEST_F(AppStartupTest, LogOutTwiceRunsTheLogoutTwiceAndKeepsTheRememberedAccount
     awaitTask(Prefs::setString(QStringLiteral("UserCode"), QStringLiteral("boss")));
     awaitTask(Prefs::setString(QStringLiteral("ShopID"), QStringLiteral("7")));
     // Pages on top of the login page, as after a sign-in.
-    AppNavigator::push(new LoginPlaceholderPage);
+    AppNavigator::push(new LoginPage);
     FrameScheduler::settle();
     ASSERT_EQ(AppNavigator::state()->routes().size(), 2);
     log.clear();

@@ -138,6 +138,23 @@ def empty_state(name):
             '<ellipse cx="80" cy="104" rx="52" ry="8" fill="#2A2A2A"/>'
             '<g transform="translate(44,14) scale(1.5)" fill="#808080">' + body + '</g></svg>\n')
 
+def brand_mark():
+    # The classic login's mark in fixed brand colours: a warm tile with a stylised till receipt.
+    return svg('<defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#FF9A5A"/>'
+               '<stop offset="1" stop-color="#F06A2A"/></linearGradient></defs>'
+               '<rect x="2" y="2" width="44" height="44" rx="11" fill="url(#g)"/>'
+               '<path d="M15 11h18v26l-3-2-3 2-3-2-3 2-3-2-3 2z" fill="#FFFFFF"/>'
+               '<path d="M19 18h10M19 23h10M19 28h6" stroke="#F06A2A" stroke-width="2.4" stroke-linecap="round"/>')
+
+def login_badge():
+    # Greyscale artwork: the login page tints it with the theme's primary colour.
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="144" height="144" viewBox="0 0 144 144">'
+            '<rect width="144" height="144" fill="#7A7A7A"/>'
+            '<circle cx="118" cy="26" r="46" fill="#9A9A9A"/>'
+            '<path d="M40 52h64l-6 14H46z" fill="#F2F2F2"/>'
+            '<path d="M46 70h52v34a6 6 0 0 1-6 6H52a6 6 0 0 1-6-6z" fill="#DCDCDC"/>'
+            '<rect x="62" y="84" width="20" height="26" rx="3" fill="#8E8E8E"/></svg>\n')
+
 def main():
     (IMAGES / 'classic_dark').mkdir(parents=True, exist_ok=True)
     files = []
@@ -150,6 +167,10 @@ def main():
         write(n + '.svg', plain_icon(n))
     for n in AVATARS:
         write(n + '.svg', avatar(n))
+    write('gLogo3.svg', brand_mark())
+    (ROOT / 'assets' / 'brand').mkdir(parents=True, exist_ok=True)
+    (ROOT / 'assets' / 'brand' / 'login_badge.svg').write_text(login_badge(), encoding='utf-8')
+    files.append('brand/login_badge.svg')
     for n in GOODS:
         write(n + '.svg', goods(n))
     for n in NAV:

@@ -1,0 +1,945 @@
+#include "features/auth/auth_fields.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/ui/navigator.h"
+#include "core/ui/route.h"
+#include "packages/talvo_ui/primary_action_button.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_colors.h"
+#include "packages/talvo_ui/app_fonts.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QLinearGradient>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Glyph { visible, hidden, clear };
+
+// Small line icons drawn here, so they take the theme's colours at any size.
+QIcon glyphIcon(Glyph glyph, const QColor& color, int size)
+{
+    const qreal dpr = 2;
+    QPixmap pm(QSize(size, size) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    QPen pen(color, std::max<qreal>(1.5, s / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    if (glyph == Glyph::clear) {
+        const qreal m = s * 0.3;
+        p.drawLine(QPointF(m, m), QPointF(s - m, s - m));
+        p.drawLine(QPointF(s - m, m), QPointF(m, s - m));
+    } else {
+        QPainterPath eye;
+        eye.moveTo(s * 0.08, s * 0.5);
+        eye.quadTo(s * 0.5, s * 0.08, s * 0.92, s * 0.5);
+        eye.quadTo(s * 0.5, s * 0.92, s * 0.08, s * 0.5);
+        p.drawPath(eye);
+        p.drawEllipse(QPointF(s * 0.5, s * 0.5), s * 0.13, s * 0.13);
+        if (glyph == Glyph::hidden)
+            p.drawLine(QPointF(s * 0.15, s * 0.85), QPointF(s * 0.85, s * 0.15));
+    }
+    return QIcon(pm);
+}
+
+QFont styleFont(const AppTheme& t, const TextStyle& style)
+{
+    return AppFonts::font(t.fontFamily, style.size, style.weight);
+}
+
+QString captionHtml(const QString& label, bool required, const QColor& error)
+{
+    QString html = label.toHtmlEscaped();
+    if (required)
+        html += u"<span style=\"color:%1\"> *</span>"_s.arg(error.name());
+    return html;
+}
+
+Qt::InputMethodHints hintsFor(AuthKeyboard keyboard, bool obscured)
+{
+    Qt::InputMethodHints hints = Qt::ImhNoAutoUppercase;
+    if (obscured)
+        hints |= Qt::ImhNoPredictiveText | Qt::ImhSensitiveData;
+    switch (keyboard) {
+    case AuthKeyboard::phone: hints |= Qt::ImhDialableCharactersOnly; break;
+    case AuthKeyboard::number: hints |= Qt::ImhDigitsOnly; break;
+    case AuthKeyboard::visiblePassword: hints |= Qt::ImhNoPredictiveText | Qt::ImhPreferLatin; break;
+    case AuthKeyboard::text: break;
+    }
+    return hints;
+}
+
+void repolish(QWidget* w)
+{
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+    w->update();
+}
+
+QLineEdit* makeEdit(const AuthFieldOptions& o, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(u"authEdit"_s);
+    edit->setPlaceholderText(o.hint);
+    edit->setEchoMode(o.obscured ? QLineEdit::Password : QLineEdit::Normal);
+    edit->setInputMethodHints(hintsFor(o.keyboard, o.obscured));
+    edit->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    edit->setAccessibleName(o.label);
+    edit->setClearButtonEnabled(false);
+    return edit;
+}
+
+QToolButton* makeClear(QWidget* parent, const QColor& color)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(u"authClear"_s);
+    b->setAutoRaise(true);
+    b->setIcon(glyphIcon(Glyph::clear, color, 20));
+    b->setIconSize(QSize(20, 20));
+    b->setMinimumSize(48, 48);
+    b->setToolTip(authClearTooltip());
+    b->setAccessibleName(authClearTooltip());
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QLabel* makeError(QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(u"authError"_s);
+    l->setWordWrap(true);
+    l->hide();
+    return l;
+}
+
+// At most three lines of error text, as the fields allow.
+void setErrorLabel(QLabel* label, const std::optional<QString>& text, const AppTheme& t)
+{
+    label->setVisible(text.has_value());
+    label->setText(text.value_or(QString()));
+    const TextStyle& st = t.textTheme.bodySmall;
+    label->setFont(styleFont(t, st));
+    label->setStyleSheet(u"color: %1;"_s.arg(UiColors::css(t.scheme.error)));
+    label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 3 + 4);
+}
+
+} // namespace
+
+QString authClearTooltip() { return L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s); }
+
+// ---- EyeButton -------------------------------------------------------------------------------
+
+EyeButton::EyeButton(bool obscured, std::function<void()> onPressed, double iconSize, QWidget* parent)
+    : QToolButton(parent), obscured_(obscured), iconSize_(iconSize)
+{
+    setObjectName(u"EyeButton"_s);
+    setAutoRaise(true);
+    setCheckable(true);
+    setFocusPolicy(Qt::TabFocus);
+    setMinimumSize(48, 48);
+    setIconSize(QSize(int(iconSize_), int(iconSize_)));
+    connect(this, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] {
+        if (onPressed)
+            onPressed();
+    });
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &EyeButton::refresh);
+    refresh();
+}
+
+QString EyeButton::labelFor(bool obscured)
+{
+    return obscured ? L10n::text(u"显示密码"_s, u"顯示密碼"_s, u"Show password"_s)
+                    : L10n::text(u"隐藏密码"_s, u"隱藏密碼"_s, u"Hide password"_s);
+}
+
+void EyeButton::setObscured(bool obscured)
+{
+    obscured_ = obscured;
+    refresh();
+}
+
+void EyeButton::refresh()
+{
+    // Toggled on while the text is shown.
+    setChecked(!obscured_);
+    const QString label = labelFor(obscured_);
+    setToolTip(label);
+    setAccessibleName(label);
+    const QColor ink = AppTheme::of(this).scheme.onSurfaceVariant;
+    setIcon(glyphIcon(obscured_ ? Glyph::hidden : Glyph::visible, ink, int(iconSize_)));
+    setStyleSheet(u"QToolButton { border: none; background: transparent; }"_s);
+}
+
+void EyeButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+    QToolButton::changeEvent(event);
+}
+
+// ---- AuthTextField (modern) ------------------------------------------------------------------
+
+AuthTextField::AuthTextField(AuthFieldOptions options, QWidget* parent) : QWidget(parent), options_(std::move(options))
+{
+    setObjectName(u"AuthTextField"_s);
+    const AppTheme& t = AppTheme::of(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    caption_ = new QLabel(this);
+    caption_->setObjectName(u"authCaption"_s);
+    caption_->setTextFormat(Qt::RichText);
+    caption_->setText(captionHtml(options_.label, options_.required, t.scheme.error));
+    column->addWidget(caption_);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    edit_ = makeEdit(options_, this);
+    const double padH = t.components.inputPaddingH > 0 ? t.components.inputPaddingH : 12;
+    const double padV = t.components.inputPaddingV > 0 ? t.components.inputPaddingV : 16;
+    edit_->setTextMargins(0, 0, 0, 0);
+    edit_->setMinimumHeight(int(std::max<double>(48, 20 + 2 * padV)));
+    Q_UNUSED(padH);
+    row->addWidget(edit_, 1);
+    clear_ = makeClear(this, t.scheme.onSurfaceVariant);
+    row->addWidget(clear_);
+    if (options_.suffix) {
+        options_.suffix->setParent(this);
+        row->addWidget(options_.suffix);
+    }
+    column->addLayout(row);
+    error_ = makeError(this);
+    column->addWidget(error_);
+
+    edit_->installEventFilter(this);
+    connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        refresh();
+        if (options_.onChanged)
+            options_.onChanged(text);
+    });
+    connect(edit_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(clear_, &QToolButton::clicked, this, &AuthTextField::clear);
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] {
+        const AppTheme& th = AppTheme::of(this);
+        caption_->setText(captionHtml(options_.label, options_.required, th.scheme.error));
+        clear_->setIcon(glyphIcon(Glyph::clear, th.scheme.onSurfaceVariant, 20));
+        refresh();
+    });
+    refresh();
+}
+
+QString AuthTextField::text() const { return edit_->text(); }
+
+void AuthTextField::setText(const QString& text) { edit_->setText(text); }
+
+void AuthTextField::setErrorText(const std::optional<QString>& text)
+{
+    options_.errorText = text;
+    refresh();
+}
+
+void AuthTextField::setObscured(bool obscured)
+{
+    options_.obscured = obscured;
+    edit_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+    edit_->setInputMethodHints(hintsFor(options_.keyboard, obscured));
+}
+
+bool AuthTextField::showsClear() const { return !edit_->text().isEmpty() && edit_->hasFocus(); }
+
+void AuthTextField::clear()
+{
+    const bool hadText = !edit_->text().isEmpty();
+    edit_->clear();
+    if (hadText && options_.onChanged)
+        options_.onChanged(edit_->text());
+}
+
+bool AuthTextField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        refresh();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AuthTextField::refresh()
+{
+    const AppTheme& t = AppTheme::of(this);
+    clear_->setVisible(showsClear());
+    setErrorLabel(error_, options_.errorText, t);
+    const bool inError = options_.errorText.has_value();
+    if (edit_->property("tessaroError").toBool() != inError) {
+        edit_->setProperty("tessaroError", inError);
+        repolish(edit_);
+    }
+}
+
+// ---- UiStyleAuthTextField --------------------------------------------------------------------
+
+UiStyleAuthTextField::UiStyleAuthTextField(AuthFieldOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options))
+{
+    setObjectName(u"UiStyleAuthTextField"_s);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    rebuild();
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] {
+        if (isClassicUi(AppTheme::of(this)) != classic_)
+            rebuild();
+        else if (classic_)
+            refreshClassic();
+    });
+}
+
+bool UiStyleAuthTextField::classicStacked(int width, double textScale) { return width < 330 || textScale > 1.3; }
+
+void UiStyleAuthTextField::rebuild()
+{
+    const QString keep = edit_ ? edit_->text() : QString();
+    const bool hadFocus = edit_ && edit_->hasFocus();
+    QWidget* suffix = options_.suffix;
+    if (suffix)
+        suffix->setParent(nullptr); // survives the old body
+    delete body_;
+    body_ = nullptr;
+    modern_ = nullptr;
+    edit_ = nullptr;
+    caption_ = nullptr;
+    clear_ = nullptr;
+    error_ = nullptr;
+    grid_ = nullptr;
+    row_ = nullptr;
+    classic_ = isClassicUi(AppTheme::of(this));
+    if (classic_) {
+        buildClassic();
+    } else {
+        modern_ = new AuthTextField(options_, this);
+        body_ = modern_;
+        edit_ = modern_->lineEdit();
+    }
+    layout()->addWidget(body_);
+    edit_->setText(keep);
+    if (hadFocus)
+        edit_->setFocus();
+    update();
+}
+
+void UiStyleAuthTextField::buildClassic()
+{
+    const AppTheme& t = AppTheme::of(this);
+    body_ = new QWidget(this);
+    body_->setObjectName(u"classicAuthField"_s);
+    grid_ = new QGridLayout(body_);
+    grid_->setContentsMargins(16, 0, 16, 0);
+    grid_->setHorizontalSpacing(12);
+    grid_->setVerticalSpacing(0);
+
+    caption_ = new QLabel(body_);
+    caption_->setObjectName(u"authCaption"_s);
+    caption_->setTextFormat(Qt::RichText);
+    caption_->setFont(styleFont(t, t.textTheme.bodyLarge));
+    caption_->setText(captionHtml(options_.label, options_.required, t.scheme.error));
+    caption_->setWordWrap(true);
+
+    row_ = new QWidget(body_);
+    auto* row = new QHBoxLayout(row_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    edit_ = makeEdit(options_, row_);
+    edit_->setFont(styleFont(t, t.textTheme.bodyLarge));
+    edit_->setMinimumHeight(48);
+    row->addWidget(edit_, 1);
+    clear_ = makeClear(row_, t.scheme.onSurfaceVariant);
+    row->addWidget(clear_);
+    if (options_.suffix) {
+        options_.suffix->setParent(row_);
+        row->addWidget(options_.suffix);
+    }
+    error_ = makeError(body_);
+
+    edit_->installEventFilter(this);
+    connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        refreshClassic();
+        if (options_.onChanged)
+            options_.onChanged(text);
+    });
+    connect(edit_, &QLineEdit::textChanged, this, [this] { refreshClassic(); });
+    connect(clear_, &QToolButton::clicked, this, &UiStyleAuthTextField::clear);
+    placeClassic();
+    refreshClassic();
+}
+
+void UiStyleAuthTextField::placeClassic()
+{
+    if (!grid_)
+        return;
+    const bool stacked = classicStacked(width(), textScale_);
+    if (stacked == stacked_ && grid_->count() > 0)
+        return;
+    stacked_ = stacked;
+    grid_->removeWidget(caption_);
+    grid_->removeWidget(row_);
+    grid_->removeWidget(error_);
+    grid_->setColumnMinimumWidth(0, 0);
+    grid_->setColumnStretch(0, 0);
+    grid_->setColumnStretch(1, 0);
+    if (stacked_) {
+        caption_->setMinimumWidth(0);
+        caption_->setMaximumWidth(QWIDGETSIZE_MAX);
+        caption_->setContentsMargins(0, 12, 0, 0);
+        grid_->addWidget(caption_, 0, 0, 1, 2);
+        grid_->addWidget(row_, 1, 0, 1, 2);
+        grid_->addWidget(error_, 2, 0, 1, 2);
+    } else {
+        caption_->setContentsMargins(0, 0, 0, 0);
+        caption_->setFixedWidth(112);
+        grid_->addWidget(caption_, 0, 0, Qt::AlignVCenter);
+        grid_->addWidget(row_, 0, 1);
+        grid_->addWidget(error_, 1, 1);
+        grid_->setColumnStretch(1, 1);
+    }
+}
+
+void UiStyleAuthTextField::refreshClassic()
+{
+    if (!classic_)
+        return;
+    const AppTheme& t = AppTheme::of(this);
+    // The classic field shows its clear button whenever it holds text, focused or not.
+    clear_->setVisible(!edit_->text().isEmpty());
+    setErrorLabel(error_, options_.errorText, t);
+    const bool focused = edit_->hasFocus();
+    const bool inError = options_.errorText.has_value();
+    QString underline = u"transparent"_s;
+    int width = 2;
+    if (inError) {
+        underline = UiColors::css(t.scheme.error);
+        width = focused ? 2 : 1;
+    } else if (focused) {
+        underline = UiColors::css(t.scheme.primary);
+    }
+    edit_->setStyleSheet(u"QLineEdit { border: none; border-bottom: %1px solid %2; border-radius: 0;"
+                         " background: transparent; padding: 16px 0px; color: %3; }"_s
+                             .arg(width)
+                             .arg(underline, UiColors::css(t.scheme.onSurface)));
+    caption_->setText(captionHtml(options_.label, options_.required, t.scheme.error));
+    update();
+}
+
+QString UiStyleAuthTextField::text() const { return edit_->text(); }
+
+void UiStyleAuthTextField::setText(const QString& text) { edit_->setText(text); }
+
+void UiStyleAuthTextField::setErrorText(const std::optional<QString>& text)
+{
+    options_.errorText = text;
+    if (modern_)
+        modern_->setErrorText(text);
+    else
+        refreshClassic();
+}
+
+void UiStyleAuthTextField::setObscured(bool obscured)
+{
+    options_.obscured = obscured;
+    if (modern_) {
+        modern_->setObscured(obscured);
+        return;
+    }
+    edit_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+    edit_->setInputMethodHints(hintsFor(options_.keyboard, obscured));
+}
+
+void UiStyleAuthTextField::focusField() { edit_->setFocus(Qt::OtherFocusReason); }
+
+bool UiStyleAuthTextField::showsClear() const
+{
+    return modern_ ? modern_->showsClear() : !edit_->text().isEmpty();
+}
+
+void UiStyleAuthTextField::clear()
+{
+    if (modern_) {
+        modern_->clear();
+        return;
+    }
+    edit_->clear();
+    if (options_.onChanged)
+        options_.onChanged(edit_->text());
+}
+
+void UiStyleAuthTextField::setTextScale(double scale)
+{
+    textScale_ = scale;
+    stacked_ = !classicStacked(width(), scale); // force a re-place
+    placeClassic();
+}
+
+void UiStyleAuthTextField::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeClassic();
+}
+
+bool UiStyleAuthTextField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        refreshClassic();
+    return QWidget::eventFilter(watched, event);
+}
+
+void UiStyleAuthTextField::paintEvent(QPaintEvent* event)
+{
+    if (!classic_)
+        return QWidget::paintEvent(event);
+    const AppTheme& t = AppTheme::of(this);
+    QPainter p(this);
+    p.fillRect(rect(), t.scheme.surface);
+    p.fillRect(QRect(0, height() - 1, width(), 1), t.scheme.outlineVariant);
+}
+
+// ---- ClassicAuthButton -----------------------------------------------------------------------
+
+ClassicAuthButton::ClassicAuthButton(const QString& label, std::function<void()> onPressed, bool highlighted,
+                                     QWidget* parent)
+    : QPushButton(label, parent), highlighted_(highlighted)
+{
+    setObjectName(u"ClassicAuthButton"_s);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(50);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (onPressed_)
+            onPressed_();
+    });
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
+    setOnPressed(std::move(onPressed));
+}
+
+void ClassicAuthButton::setHighlighted(bool highlighted)
+{
+    highlighted_ = highlighted;
+    update();
+}
+
+void ClassicAuthButton::setOnPressed(std::function<void()> onPressed)
+{
+    onPressed_ = std::move(onPressed);
+    setEnabled(bool(onPressed_));
+}
+
+ClassicAuthButton::Look ClassicAuthButton::lookFor(const AppTheme& theme, bool highlighted)
+{
+    const ColorScheme& s = theme.scheme;
+    if (!usesClassicThemeColors(theme)) {
+        return highlighted ? Look{QColor::fromRgba(0xFF008DD8), Qt::black, u"蓝色按钮"_s}
+                           : Look{QColor::fromRgba(0xFFFF8548), Qt::black, u"橙色按钮"_s};
+    }
+    if (isClassicDark(theme))
+        return highlighted ? Look{s.secondaryContainer, s.onSecondaryContainer, std::nullopt}
+                           : Look{s.primaryContainer, s.onPrimaryContainer, std::nullopt};
+    return highlighted ? Look{s.secondary, s.onSecondary, std::nullopt} : Look{s.primary, s.onPrimary, std::nullopt};
+}
+
+QSize ClassicAuthButton::sizeHint() const
+{
+    const AppTheme& t = AppTheme::of(this);
+    const QFontMetrics fm(styleFont(t, t.textTheme.titleMedium));
+    return QSize(fm.horizontalAdvance(text()) + 32, std::max(50, fm.height() + 28));
+}
+
+QSize ClassicAuthButton::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+
+void ClassicAuthButton::paintEvent(QPaintEvent*)
+{
+    const AppTheme& t = AppTheme::of(this);
+    const Look look = lookFor(t, highlighted_);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 6, 6);
+    QColor bg = look.background;
+    if (!isEnabled() && !look.image)
+        bg.setAlphaF(bg.alphaF() * 0.38);
+    p.fillPath(shape, bg);
+    if (look.image) {
+        const QPixmap image(AppImages::resource(AppImages::path(*look.image)));
+        if (!image.isNull()) {
+            p.save();
+            p.setClipPath(shape);
+            p.setOpacity(imageOpacity(isEnabled()));
+            p.drawPixmap(rect(), image);
+            p.restore();
+        } else if (!isEnabled()) {
+            p.fillPath(shape, QColor(255, 255, 255, 110));
+        }
+    }
+    if (isDown() || underMouse()) {
+        QColor overlay = look.label;
+        overlay.setAlphaF(isDown() ? 0.12 : 0.06);
+        p.fillPath(shape, overlay);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(t.scheme.primary, 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+    QColor fg = look.label;
+    if (!isEnabled())
+        fg.setAlphaF(0.6);
+    p.setPen(fg);
+    p.setFont(styleFont(t, t.textTheme.titleMedium));
+    p.drawText(rect().adjusted(16, 14, -16, -14), Qt::AlignCenter | Qt::TextWordWrap, text());
+}
+
+// ---- ClassicAuthFormBody ---------------------------------------------------------------------
+
+AuthCentredColumn::AuthCentredColumn(QWidget* child, int maxWidth, QMargins margins, QWidget* parent)
+    : QWidget(parent), child_(child), max_(maxWidth), margins_(margins)
+{
+    child_->setParent(this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int AuthCentredColumn::childWidth(int w) const
+{
+    return std::max(0, std::min(w - margins_.left() - margins_.right(), max_));
+}
+
+int AuthCentredColumn::heightForWidth(int w) const
+{
+    const int cw = childWidth(w);
+    const int h = child_->hasHeightForWidth() ? child_->heightForWidth(cw) : child_->sizeHint().height();
+    return h + margins_.top() + margins_.bottom();
+}
+
+QSize AuthCentredColumn::sizeHint() const
+{
+    const QSize s = child_->sizeHint();
+    return QSize(std::min(s.width(), max_) + margins_.left() + margins_.right(), heightForWidth(width()));
+}
+
+QSize AuthCentredColumn::minimumSizeHint() const { return QSize(0, 0); }
+
+void AuthCentredColumn::resizeEvent(QResizeEvent*)
+{
+    const int cw = childWidth(width());
+    const int free = width() - margins_.left() - margins_.right() - cw;
+    child_->setGeometry(margins_.left() + free / 2, margins_.top(), cw,
+                        std::max(0, height() - margins_.top() - margins_.bottom()));
+}
+
+ClassicAuthFormBody::ClassicAuthFormBody(const QList<QWidget*>& children, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"ClassicAuthFormBody"_s);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(u"classicAuthScroll"_s);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column_ = new QWidget;
+    column_->setObjectName(u"classicAuthColumn"_s);
+    auto* col = new QVBoxLayout(column_);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    for (QWidget* c : children)
+        col->addWidget(c);
+    col->addStretch(1);
+    auto* centred = new AuthCentredColumn(column_, kMaxWidth, QMargins(0, 16, 0, 16));
+    centred->setAutoFillBackground(false);
+    scroll_->setWidget(centred);
+    scroll_->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll_);
+}
+
+void ClassicAuthFormBody::scrollTo(QWidget* child)
+{
+    if (!child)
+        return;
+    // Brings the field to a third of the way down, as the pages reveal a failed field.
+    const QPoint at = child->mapTo(scroll_->widget(), QPoint(0, 0));
+    const int target = at.y() - int(scroll_->viewport()->height() * 0.35);
+    scroll_->verticalScrollBar()->setValue(std::max(0, target));
+}
+
+// ---- ClassicAuthPrimaryAction ----------------------------------------------------------------
+
+ClassicAuthPrimaryAction::ClassicAuthPrimaryAction(const QString& label, std::function<void()> onPressed,
+                                                   QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(u"ClassicAuthPrimaryAction"_s);
+    button_ = new ClassicAuthButton(label, std::move(onPressed), false, this);
+    button_->setObjectName(u"classicPrimaryAction"_s);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(button_->sizeHint().height() + 24);
+}
+
+void ClassicAuthPrimaryAction::resizeEvent(QResizeEvent*)
+{
+    const int w = std::min(width(), 720) - 24;
+    button_->setGeometry((width() - w) / 2, 12, std::max(0, w), height() - 24);
+}
+
+// ---- AuthPageScaffold ------------------------------------------------------------------------
+
+namespace {
+QIcon backIcon(const QColor& color, bool close)
+{
+    if (close)
+        return glyphIcon(Glyph::clear, color, 24);
+    const qreal dpr = 2;
+    QPixmap pm(QSize(24, 24) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(15, 5), QPointF(8, 12));
+    p.drawLine(QPointF(8, 12), QPointF(15, 19));
+    return QIcon(pm);
+}
+
+// The modern brand header: the page gradient with the subtitle and headline over it.
+class BrandHeaderView : public QWidget
+{
+public:
+    BrandHeaderView(const AuthPageScaffold::BrandHeader& header, QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(u"brandHeader"_s);
+        setFixedHeight(header.height);
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(24, 12, 24, 16);
+        col->setSpacing(6);
+        col->addStretch(1);
+        const AppTheme& t = AppTheme::of(parent);
+        if (!header.subtitle.isEmpty()) {
+            auto* sub = new QLabel(header.subtitle, this);
+            sub->setObjectName(u"brandSubtitle"_s);
+            sub->setFont(styleFont(t, t.textTheme.bodyMedium));
+            sub->setStyleSheet(u"color: %1; background: transparent;"_s.arg(UiColors::css(t.scheme.onSurfaceVariant)));
+            col->addWidget(sub);
+        }
+        if (!header.headline.isEmpty()) {
+            auto* head = new QLabel(header.headline, this);
+            head->setObjectName(u"brandHeadline"_s);
+            head->setFont(styleFont(t, t.textTheme.headlineSmall));
+            head->setStyleSheet(u"color: %1; background: transparent;"_s.arg(UiColors::css(t.scheme.onSurface)));
+            col->addWidget(head);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        const QColor base = t.scheme.surface;
+        g.setColorAt(0, UiColors::lerp(base, t.scheme.primaryContainer, 0.65));
+        g.setColorAt(1, base);
+        p.fillRect(rect(), g);
+    }
+};
+} // namespace
+
+AuthPageScaffold::AuthPageScaffold(const QString& title, QWidget* body, QWidget* bottom,
+                                   std::optional<BrandHeader> brand, QWidget* parent)
+    : QWidget(parent), body_(body)
+{
+    setObjectName(u"AuthPageScaffold"_s);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+
+    bar_ = new QWidget(this);
+    bar_->setObjectName(u"authTopBar"_s);
+    bar_->setProperty("tessaroTopBar", true);
+    bar_->setAttribute(Qt::WA_StyledBackground, true);
+    bar_->setFixedHeight(56);
+    barLayout_ = new QHBoxLayout(bar_);
+    barLayout_->setContentsMargins(4, 0, 8, 0);
+    barLayout_->setSpacing(4);
+    back_ = new QToolButton(bar_);
+    back_->setObjectName(u"authBack"_s);
+    back_->setAutoRaise(true);
+    back_->setMinimumSize(48, 48);
+    back_->setIconSize(QSize(24, 24));
+    connect(back_, &QToolButton::clicked, this, [this] { AppNavigator::pop(this); });
+    title_ = new QLabel(title, bar_);
+    title_->setObjectName(u"authTitle"_s);
+    barLayout_->addWidget(back_);
+    barLayout_->addWidget(title_, 1);
+    layout_->addWidget(bar_);
+
+    if (brand && !isClassicUi(AppTheme::of(this))) {
+        brand_ = new BrandHeaderView(*brand, this);
+        layout_->addWidget(brand_);
+    }
+    body_->setParent(this);
+    layout_->addWidget(body_, 1);
+    setBottom(bottom);
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &AuthPageScaffold::restyle);
+    restyle();
+}
+
+void AuthPageScaffold::setTitle(const QString& title) { title_->setText(title); }
+
+void AuthPageScaffold::addBarAction(QWidget* action)
+{
+    action->setParent(bar_);
+    barLayout_->addWidget(action);
+}
+
+void AuthPageScaffold::setBottom(QWidget* bottom)
+{
+    if (bottom_)
+        bottom_->deleteLater();
+    bottom_ = bottom;
+    if (bottom_) {
+        bottom_->setParent(this);
+        layout_->addWidget(bottom_);
+    }
+}
+
+void AuthPageScaffold::showEvent(QShowEvent* event)
+{
+    restyle();
+    QWidget::showEvent(event);
+}
+
+void AuthPageScaffold::restyle()
+{
+    const AppTheme& t = AppTheme::of(this);
+    const QColor fg = t.components.topBarForeground.isValid() ? t.components.topBarForeground : t.scheme.onSurface;
+    title_->setFont(styleFont(t, t.textTheme.titleLarge));
+    title_->setStyleSheet(u"color: %1; background: transparent;"_s.arg(UiColors::css(fg)));
+    title_->setAlignment(t.components.topBarCentered ? Qt::AlignCenter : (Qt::AlignLeading | Qt::AlignVCenter));
+    // A dialog presentation gets a close button; a page its back button when there is a page to go back to.
+    Route* route = Route::of(this);
+    const bool inDialog = route && route->frame() != RouteFrame::fill;
+    Navigator* nav = Navigator::of(this);
+    back_->setVisible(inDialog || (nav && nav->canPop()));
+    back_->setIcon(backIcon(fg, inDialog));
+    const QString tip = inDialog ? L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s) : L10n::text(u"返回"_s, u"返回"_s, u"Back"_s);
+    back_->setToolTip(tip);
+    back_->setAccessibleName(tip);
+}
+
+// ---- AuthActionBar ---------------------------------------------------------------------------
+
+AuthActionBar::AuthActionBar(const QString& label, std::function<void()> onPressed, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"AuthActionBar"_s);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 16);
+    auto* primary = new PrimaryActionButton(label, this);
+    primary->setObjectName(u"authPrimaryAction"_s);
+    primary->setMinimumHeight(48);
+    button_ = primary;
+    row->addStretch(1);
+    row->addWidget(button_, 4);
+    row->addStretch(1);
+    setOnPressed(std::move(onPressed));
+}
+
+void AuthActionBar::setOnPressed(std::function<void()> onPressed)
+{
+    static_cast<PrimaryActionButton*>(button_)->setOnPressed(std::move(onPressed));
+}
+
+void AuthActionBar::setBusy(bool busy)
+{
+    if (busy) {
+        auto* fade = new QGraphicsOpacityEffect(this);
+        fade->setOpacity(0.6);
+        setGraphicsEffect(fade);
+    } else {
+        setGraphicsEffect(nullptr);
+    }
+    setAttribute(Qt::WA_TransparentForMouseEvents, busy);
+}
+
+QWidget* authPrimaryAction(QWidget* context, const QString& label, std::function<void()> onPressed)
+{
+    if (isClassicUi(AppTheme::of(context)))
+        return new ClassicAuthPrimaryAction(label, std::move(onPressed));
+    return new AuthActionBar(label, std::move(onPressed));
+}
+
+void setAuthPrimaryActionEnabled(QWidget* action, std::function<void()> onPressed)
+{
+    if (auto* classic = qobject_cast<ClassicAuthPrimaryAction*>(action))
+        classic->setOnPressed(std::move(onPressed));
+    else if (auto* bar = qobject_cast<AuthActionBar*>(action))
+        bar->setOnPressed(std::move(onPressed));
+}
+
+// ---- VerifyCodeRow ---------------------------------------------------------------------------
+
+VerifyCodeRow::VerifyCodeRow(QWidget* field, QWidget* button, int rowWidth, QWidget* parent)
+    : QWidget(parent), field_(field), button_(button), rowWidth_(rowWidth)
+{
+    setObjectName(u"VerifyCodeRow"_s);
+    field_->setParent(this);
+    button_->setParent(this);
+    box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    box_->setContentsMargins(0, 0, 0, 0);
+    box_->setSpacing(8);
+    place();
+}
+
+void VerifyCodeRow::setTextScale(double scale)
+{
+    textScale_ = scale;
+    place();
+}
+
+void VerifyCodeRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void VerifyCodeRow::place()
+{
+    const bool side = sideBySide(width(), rowWidth_, textScale_);
+    if (placed_ && side == sideBySide_)
+        return;
+    placed_ = true;
+    sideBySide_ = side;
+    box_->removeWidget(field_);
+    box_->removeWidget(button_);
+    if (side) {
+        box_->setDirection(QBoxLayout::LeftToRight);
+        box_->addWidget(field_, 1);
+        box_->addWidget(button_, 0, Qt::AlignTop);
+    } else {
+        box_->setDirection(QBoxLayout::TopToBottom);
+        box_->addWidget(field_);
+        box_->addWidget(button_, 0, Qt::AlignRight);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+
+// The chooser of the demo industry: service ("0") or retail ("1"). A choice runs onTry with the
+// chooser itself (the context to close) and the trade mode; both choices are disabled meanwhile.
+class TryUseView : public QFrame
+{
+    Q_OBJECT
+public:
+    static inline const QString kDemoAccountCode = QStringLiteral("2100113_v1");
+    static inline const QString kServiceMode = QStringLiteral("0");
+    static inline const QString kRetailMode = QStringLiteral("1");
+
+    using OnTry = std::function<QCoro::Task<void>(QWidget* chooser, QString tradeMode)>;
+    explicit TryUseView(OnTry onTry, QWidget* parent = nullptr);
+
+    bool busy() const { return busy_; }
+    QCoro::Task<void> tryMode(QString tradeMode);
+    QSize sizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QPushButton* option(const QString& mode);
+    void retranslate();
+    void setBusy(bool busy);
+
+    OnTry onTry_;
+    bool busy_ = false;
+    QLabel* title_ = nullptr;
+    QList<QPushButton*> options_;
+    QPushButton* cancel_ = nullptr;
+};

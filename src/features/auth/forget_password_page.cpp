@@ -1,0 +1,217 @@
+#include "features/auth/forget_password_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/net/api.h"
+#include "core/print/legacy_format.h"
+#include "core/storage/prefs.h"
+#include "core/ui/hud.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/verify_code_button.h"
+#include "features/auth/auth_fields.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void launch(std::function<QCoro::Task<void>()> action)
+{
+    [](std::function<QCoro::Task<void>()> a) -> QCoro::Task<void> {
+        try {
+            co_await a();
+        } catch (...) {
+        }
+    }(std::move(action));
+}
+
+QString invalidMobile() { return L10n::text(u"请输入有效手机号码"_s, u"請輸入有效手機號碼"_s, u"Enter a valid mobile number"_s); }
+
+} // namespace
+
+ForgetPage::ForgetPage(QWidget* parent) : AppPage(parent)
+{
+    setObjectName(u"ForgetPage"_s);
+    const bool classic = isClassicUi(AppTheme::of(this));
+
+    auto makeField = [this](const QString& name, AuthFieldOptions o) {
+        o.required = true;
+        o.onChanged = [this, name](const QString&) { clearError(name); };
+        auto* f = new UiStyleAuthTextField(std::move(o));
+        f->setObjectName(u"forget."_s + name);
+        fields_.insert(name, f);
+        return f;
+    };
+    auto makeEye = [this](const QString& name) {
+        obscured_.insert(name, true);
+        auto* eye = new EyeButton(true, [this, name] {
+            // Each password field has its own flag.
+            const bool now = !obscured_.value(name);
+            obscured_.insert(name, now);
+            fields_.value(name)->setObscured(now);
+            eyes_.value(name)->setObscured(now);
+        });
+        eye->setObjectName(u"forget.eye."_s + name);
+        eyes_.insert(name, eye);
+        return eye;
+    };
+    makeField(u"mobile"_s, AuthFieldOptions(L10n::text(u"手机号码"_s, u"手機號碼"_s, u"Mobile"_s),
+                                            L10n::text(u"请输入手机号码"_s, u"請輸入手機號碼"_s, u"Enter your mobile number"_s),
+                                            AuthKeyboard::phone));
+    makeField(u"code"_s, AuthFieldOptions(L10n::text(u"验证码"_s, u"驗證碼"_s, u"Code"_s),
+                                          L10n::text(u"请输入验证码"_s, u"請輸入驗證碼"_s, u"Enter the verification code"_s),
+                                          AuthKeyboard::phone));
+    makeField(u"password"_s, AuthFieldOptions(L10n::text(u"新密码"_s, u"新密碼"_s, u"New password"_s),
+                                              L10n::text(u"请输入新密码"_s, u"請輸入新密碼"_s, u"Enter a new password"_s),
+                                              AuthKeyboard::visiblePassword)
+                                 .withObscured(true)
+                                 .withSuffix(makeEye(u"password"_s)));
+    makeField(u"confirm"_s, AuthFieldOptions(L10n::text(u"确认密码"_s, u"確認密碼"_s, u"Confirm"_s),
+                                             L10n::text(u"请输入确认密码"_s, u"請輸入確認密碼"_s, u"Re-enter your password"_s),
+                                             AuthKeyboard::visiblePassword)
+                                .withObscured(true)
+                                .withSuffix(makeEye(u"confirm"_s)));
+
+    codeButton_ = new VerifyCodeButton([this]() { return getVerifyCode(); });
+    codeButton_->setObjectName(u"forget.getCode"_s);
+    auto* codeRow = new VerifyCodeRow(fields_.value(u"code"_s), codeButton_, 400);
+
+    const QList<QWidget*> ordered = {fields_.value(u"mobile"_s), codeRow, fields_.value(u"password"_s),
+                                     fields_.value(u"confirm"_s)};
+    action_ = authPrimaryAction(this, L10n::text(u"修改密码"_s, u"修改密碼"_s, u"Change password"_s),
+                                [this] { launch([this] { return save(); }); });
+    const QString title = L10n::text(u"找回密码"_s, u"找回密碼"_s, u"Reset password"_s);
+    AuthPageScaffold* scaffold = nullptr;
+    if (classic) {
+        classicBody_ = new ClassicAuthFormBody(ordered);
+        scaffold = new AuthPageScaffold(title, classicBody_, action_, std::nullopt, this);
+    } else {
+        auto* card = new QFrame;
+        card->setObjectName(u"forget.card"_s);
+        card->setProperty("tessaroCard", true);
+        auto* col = new QVBoxLayout(card);
+        col->setContentsMargins(16, 16, 16, 16);
+        col->setSpacing(16);
+        for (QWidget* w : ordered)
+            col->addWidget(w);
+        auto* column = new AuthCentredColumn(card, 720, QMargins(16, 24, 16, 24));
+        modernScroll_ = new QScrollArea;
+        modernScroll_->setFrameShape(QFrame::NoFrame);
+        modernScroll_->setWidgetResizable(true);
+        modernScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        modernScroll_->setWidget(column);
+        scaffold = new AuthPageScaffold(title, modernScroll_, action_, std::nullopt, this);
+    }
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scaffold);
+}
+
+std::optional<QString> ForgetPage::errorOf(const QString& name) const
+{
+    if (!errors_.contains(name))
+        return std::nullopt;
+    return errors_.value(name);
+}
+
+void ForgetPage::clearError(const QString& name)
+{
+    if (errors_.remove(name))
+        fields_.value(name)->setErrorText(std::nullopt);
+}
+
+void ForgetPage::showError(const QString& name, const QString& message)
+{
+    errors_.insert(name, message);
+    UiStyleAuthTextField* f = fields_.value(name);
+    f->setErrorText(message);
+    f->focusField();
+    if (classicBody_) {
+        classicBody_->scrollTo(f);
+    } else if (modernScroll_) {
+        const int y = f->mapTo(modernScroll_->widget(), QPoint(0, 0)).y();
+        modernScroll_->verticalScrollBar()->setValue(std::max(0, y - int(modernScroll_->viewport()->height() * 0.35)));
+    }
+    Hud::toast(message);
+}
+
+void ForgetPage::setBusy(bool busy)
+{
+    busy_ = busy;
+    setAuthPrimaryActionEnabled(action_, busy ? std::function<void()>() : [this] { launch([this] { return save(); }); });
+    if (auto* bar = qobject_cast<AuthActionBar*>(action_))
+        bar->setBusy(busy);
+}
+
+QCoro::Task<bool> ForgetPage::getVerifyCode()
+{
+    const QString mobile = fields_.value(u"mobile"_s)->text();
+    if (mobile.size() != 11) {
+        showError(u"mobile"_s, invalidMobile());
+        co_return false;
+    }
+    JsonMap params;
+    params.insert(u"MobileNo"_s, mobile);
+    try {
+        co_await Api::call(kSmsCode, params);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        co_return false;
+    }
+    co_return true;
+}
+
+std::optional<std::pair<QString, QString>> ForgetPage::firstFailure() const
+{
+    auto text = [this](const QString& name) { return fields_.value(name)->text(); };
+    if (text(u"mobile"_s).size() != 11)
+        return std::pair{u"mobile"_s, invalidMobile()};
+    if (LegacyFormat::blank(text(u"code"_s)))
+        return std::pair{u"code"_s, L10n::text(u"请输入验证码"_s, u"請輸入驗證碼"_s, u"Enter the verification code"_s)};
+    if (LegacyFormat::blank(text(u"password"_s)))
+        return std::pair{u"password"_s, L10n::text(u"请输入新密码！"_s, u"請輸入新密碼！"_s, u"Enter a new password!"_s)};
+    if (text(u"password"_s) != text(u"confirm"_s))
+        return std::pair{u"confirm"_s,
+                         L10n::text(u"两次输入的密码不一致！"_s, u"兩次輸入的密碼不一致！"_s, u"The passwords do not match!"_s)};
+    return std::nullopt;
+}
+
+QCoro::Task<void> ForgetPage::save()
+{
+    if (busy_)
+        co_return;
+    if (const auto failure = firstFailure()) {
+        showError(failure->first, failure->second);
+        co_return;
+    }
+    QPointer<ForgetPage> self = this;
+    const QString mobile = fields_.value(u"mobile"_s)->text();
+    const QString password = fields_.value(u"password"_s)->text();
+    JsonMap params;
+    params.insert(u"InterfaceCode"_s, kResetCode);
+    params.insert(u"mobileno"_s, mobile);
+    params.insert(u"newpassword"_s, password);
+    params.insert(u"verifycode"_s, fields_.value(u"code"_s)->text());
+    setBusy(true);
+    try {
+        co_await Api::call(kResetCode, params);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self)
+            self->setBusy(false);
+        co_return;
+    }
+    if (Prefs::getString(u"AuthCode"_s) == std::optional<QString>(mobile)) {
+        const std::optional<QString> remembered = password;
+        co_await Prefs::setString(Prefs::kPassword, remembered);
+    }
+    const QString done = L10n::text(u"修改密码成功！"_s, u"修改密碼成功！"_s, u"Password changed successfully!"_s);
+    co_await Hud::loading(done);
+    if (self)
+        AppNavigator::pop(self);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/ui/app_page.h"
+
+#include <QHash>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class ClassicAuthFormBody;
+class EyeButton;
+class QScrollArea;
+class UiStyleAuthTextField;
+class VerifyCodeButton;
+
+// Resets an account's password with an SMS code. On success the new password is remembered, but
+// only when the reset mobile number is the company code the preferences hold: a reset of another
+// account must not replace the remembered password of this one.
+class ForgetPage : public AppPage
+{
+    Q_OBJECT
+public:
+    static inline const QString kSmsCode = QStringLiteral("2100124");
+    static inline const QString kResetCode = QStringLiteral("20660201");
+
+    explicit ForgetPage(QWidget* parent = nullptr);
+    QString routeName() const override { return QStringLiteral("ForgetPage"); }
+
+    // Field names: "mobile", "code", "password", "confirm".
+    UiStyleAuthTextField* field(const QString& name) const { return fields_.value(name); }
+    std::optional<QString> errorOf(const QString& name) const;
+    bool isBusy() const { return busy_; }
+    VerifyCodeButton* codeButton() const { return codeButton_; }
+    EyeButton* eye(const QString& name) const { return eyes_.value(name); }
+
+    QCoro::Task<bool> getVerifyCode();
+    QCoro::Task<void> save();
+
+private:
+    std::optional<std::pair<QString, QString>> firstFailure() const;
+    void showError(const QString& name, const QString& message);
+    void clearError(const QString& name);
+    void setBusy(bool busy);
+
+    QHash<QString, UiStyleAuthTextField*> fields_;
+    QHash<QString, EyeButton*> eyes_;
+    QHash<QString, bool> obscured_;
+    QHash<QString, QString> errors_;
+    VerifyCodeButton* codeButton_ = nullptr;
+    QWidget* action_ = nullptr;
+    ClassicAuthFormBody* classicBody_ = nullptr;
+    QScrollArea* modernScroll_ = nullptr;
+    bool busy_ = false;
+};

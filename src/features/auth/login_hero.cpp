@@ -1,0 +1,700 @@
+#include "features/auth/login_hero.h"
+
+#include "core/l10n/l10n.h"
+#include "core/l10n/locale_controller.h"
+#include "core/ui/adaptive/adaptive_dialog.h"
+#include "core/app/app_navigator.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_controllers.h"
+#include "core/ui/theme/theme_manager.h"
+#include "features/auth/login_icons.h"
+#include "features/auth/login_intro.h"
+#include "packages/talvo_ui/app_fonts.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSvgRenderer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+LoginTextEnvironment& environment()
+{
+    static LoginTextEnvironment e;
+    return e;
+}
+
+QFont fontFor(const AppTheme& theme, const TextStyle& style)
+{
+    QString family = style.family.value_or(theme.fontFamily);
+    family.remove(u"packages/talvo_ui/"_s);
+    const LoginTextEnvironment& env = LoginTextEnvironment::current();
+    QFont font = AppFonts::font(family, style.size * env.textScale, env.boldText ? 700 : style.weight);
+    font.setItalic(style.italic);
+    return font;
+}
+
+QLinearGradient toGradient(const LinearGradientSpec& g, const QRectF& r)
+{
+    const auto at = [&](QPointF a) {
+        return QPointF(r.center().x() + a.x() * r.width() / 2, r.center().y() + a.y() * r.height() / 2);
+    };
+    QLinearGradient q(at(g.begin), at(g.end));
+    for (qsizetype i = 0; i < g.colors.size(); ++i) {
+        const double stop = g.stops.size() == g.colors.size()
+                                ? g.stops[i]
+                                : (g.colors.size() == 1 ? 0.0 : double(i) / double(g.colors.size() - 1));
+        q.setColorAt(stop, g.colors[i]);
+    }
+    return q;
+}
+
+// A bitmap asset, else its vector drawing rendered at the given size; null when neither loads.
+QImage loadArtwork(const QString& pngAsset, const QString& svgAsset, QSize size)
+{
+    QImage image(AppImages::resource(pngAsset));
+    if (!image.isNull())
+        return image;
+    QSvgRenderer svg(AppImages::resource(svgAsset));
+    if (!svg.isValid())
+        return {};
+    image = QImage(size * 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    svg.render(&p);
+    return image;
+}
+
+QString localeName(const QWidget* context)
+{
+    return S::of(context).localeName();
+}
+
+QStringList mottoLines()
+{
+    return LoginHero::motto().split(u'\n');
+}
+
+// The two-line motto in the brand motto font, underlined and tilted by -0.1 radian.
+class MottoView : public QWidget
+{
+public:
+    MottoView(bool stacked, QWidget* parent) : QWidget(parent), stacked_(stacked)
+    {
+        setObjectName(stacked ? u"LoginHero.compactMotto"_s : u"LoginHero.motto"_s);
+        setAccessibleName(LoginHero::motto());
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF fm(font());
+        double w = 0;
+        const QStringList lines = mottoLines();
+        for (int i = 0; i < lines.size(); ++i)
+            w = std::max(w, fm.horizontalAdvance(lines[i]) + (stacked_ && i == 1 ? 16 : 0));
+        return QSize(int(std::ceil(w)) + 8, int(std::ceil(fm.lineSpacing() * lines.size())) + 10);
+    }
+    void refresh()
+    {
+        const AppTheme& t = AppTheme::of(this);
+        setFont(fontFor(t, brandMottoTextStyle(t, localeName(this))));
+        setAccessibleName(LoginHero::motto());
+        updateGeometry();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.translate(0, height() / 2.0);
+        p.rotate(-0.1 * 180.0 / M_PI);
+        p.translate(0, -height() / 2.0);
+        p.setFont(font());
+        p.setPen(t.scheme.primary);
+        const QFontMetricsF fm(font());
+        const QStringList lines = mottoLines();
+        double y = fm.ascent();
+        double right = 0;
+        for (int i = 0; i < lines.size(); ++i) {
+            const double x = stacked_ && i == 1 ? 16 : 0;
+            p.drawText(QPointF(x, y), lines[i]);
+            right = std::max(right, x + fm.horizontalAdvance(lines[i]));
+            y += fm.lineSpacing();
+        }
+        QColor line = t.scheme.primary;
+        line.setAlphaF(0.45);
+        p.setPen(QPen(line, 3, Qt::SolidLine, Qt::RoundCap));
+        const double underline = y - fm.lineSpacing() + fm.descent() + 5;
+        p.drawLine(QPointF(right * 0.35, underline), QPointF(right, underline));
+    }
+
+private:
+    bool stacked_;
+};
+
+QToolButton* heroButton(const QString& key, LoginIcons::Glyph glyph, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(key);
+    b->setAutoRaise(true);
+    b->setFixedSize(48, 48);
+    b->setIconSize(QSize(24, 24));
+    b->setIcon(LoginIcons::icon(glyph, AppTheme::of(parent).scheme.onSurfaceVariant));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QComboBox* preferenceCombo(QWidget* parent, const QString& key, const QString& label, QWidget** holder)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(key);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* caption = new QLabel(label, box);
+    caption->setObjectName(u"caption"_s);
+    auto* combo = new QComboBox(box);
+    combo->setObjectName(u"choice"_s);
+    combo->setMinimumHeight(40);
+    column->addWidget(caption);
+    column->addWidget(combo);
+    *holder = box;
+    return combo;
+}
+
+// The popup content: a heading with a close button, then the fields.
+class PreferencePanel : public QFrame
+{
+public:
+    PreferencePanel(const QString& title, const LoginHero::FieldsBuilder& fields)
+    {
+        setObjectName(u"LoginHero.preferences"_s);
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(24, 16, 16, 24);
+        outer->setSpacing(0);
+        auto* header = new QHBoxLayout;
+        auto* heading = new QLabel(title, this);
+        heading->setObjectName(u"LoginHero.preferencesTitle"_s);
+        heading->setAccessibleDescription(u"heading"_s);
+        const AppTheme& t = AppTheme::of(this);
+        heading->setFont(fontFor(t, t.textTheme.titleLarge));
+        header->addWidget(heading, 1);
+        close_ = new QToolButton(this);
+        close_->setObjectName(u"LoginHero.preferencesClose"_s);
+        close_->setAutoRaise(true);
+        close_->setFixedSize(40, 40);
+        close_->setIcon(LoginIcons::icon(LoginIcons::Glyph::close, t.scheme.onSurfaceVariant));
+        connect(close_, &QToolButton::clicked, this, [this] { AppNavigator::pop(this); });
+        header->addWidget(close_);
+        outer->addLayout(header);
+        outer->addSpacing(8);
+        for (QWidget* field : fields(this)) {
+            auto* row = new QHBoxLayout;
+            row->setContentsMargins(0, 0, 8, 0);
+            row->addWidget(field);
+            outer->addLayout(row);
+            outer->addSpacing(16);
+        }
+        outer->addStretch(1);
+        retranslate();
+    }
+    QSize sizeHint() const override { return QSize(420, QFrame::sizeHint().height()); }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        // The heading stays in the language it was opened in; the rest follows.
+        if (event->type() == QEvent::LanguageChange)
+            retranslate();
+        QFrame::changeEvent(event);
+    }
+
+private:
+    void retranslate() { close_->setToolTip(L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s)); }
+    QToolButton* close_;
+};
+
+QString paletteName(ThemePalette p)
+{
+    switch (p.value()) {
+    case ThemePalette::blue: return L10n::text(u"蓝色"_s, u"藍色"_s, u"Blue"_s);
+    case ThemePalette::teal: return L10n::text(u"青色"_s, u"青色"_s, u"Teal"_s);
+    case ThemePalette::purple: return L10n::text(u"紫色"_s, u"紫色"_s, u"Purple"_s);
+    case ThemePalette::rose: return L10n::text(u"玫瑰"_s, u"玫瑰"_s, u"Rose"_s);
+    case ThemePalette::green: return L10n::text(u"绿色"_s, u"綠色"_s, u"Green"_s);
+    case ThemePalette::red: return L10n::text(u"红色"_s, u"紅色"_s, u"Red"_s);
+    case ThemePalette::slate: return L10n::text(u"石板灰"_s, u"石板灰"_s, u"Slate"_s);
+    }
+    return p.id();
+}
+
+} // namespace
+
+const LoginTextEnvironment& LoginTextEnvironment::current()
+{
+    return environment();
+}
+
+void LoginTextEnvironment::setCurrent(const LoginTextEnvironment& e)
+{
+    environment() = e;
+}
+
+namespace LoginPreferenceFields {
+
+QWidget* language(QWidget* parent)
+{
+    QWidget* holder = nullptr;
+    QComboBox* combo = preferenceCombo(parent, u"LanguagePreferenceField"_s,
+                                       L10n::text(u"语言"_s, u"語言"_s, u"Language"_s), &holder);
+    combo->addItem(L10n::text(u"跟随系统"_s, u"跟隨系統"_s, u"Follow system"_s));
+    combo->addItem(u"简体中文"_s);
+    combo->addItem(u"繁體中文"_s);
+    combo->addItem(u"English"_s);
+    const std::optional<Locale>& chosen = LocaleController::instance().value();
+    int index = 0;
+    if (chosen)
+        index = chosen->language == u"en" ? 3 : (chosen->script == u"Hant" ? 2 : 1);
+    combo->setCurrentIndex(index);
+    QObject::connect(combo, &QComboBox::activated, combo, [](int i) {
+        std::optional<Locale> locale;
+        if (i == 1)
+            locale = Locale::simplifiedChinese();
+        else if (i == 2)
+            locale = Locale::traditionalChinese();
+        else if (i == 3)
+            locale = Locale::english();
+        LocaleController::instance().setLocale(locale);
+    });
+    return holder;
+}
+
+QWidget* uiStyle(QWidget* parent)
+{
+    QWidget* holder = nullptr;
+    QComboBox* combo = preferenceCombo(parent, u"UiStylePreferenceField"_s,
+                                       L10n::text(u"界面风格"_s, u"介面風格"_s, u"Interface style"_s), &holder);
+    combo->addItem(L10n::text(u"经典"_s, u"經典"_s, u"Classic"_s));
+    combo->addItem(L10n::text(u"现代"_s, u"現代"_s, u"Modern"_s));
+    combo->setCurrentIndex(UiStyleController::instance().value() == UiStyle::classic ? 0 : 1);
+    QObject::connect(combo, &QComboBox::activated, combo, [](int i) {
+        UiStyleController::instance().setStyle(i == 0 ? UiStyle::classic : UiStyle::modern);
+    });
+    return holder;
+}
+
+QWidget* themeMode(QWidget* parent)
+{
+    QWidget* holder = nullptr;
+    QComboBox* combo = preferenceCombo(parent, u"ThemeModePreferenceField"_s,
+                                       L10n::text(u"主题模式"_s, u"主題模式"_s, u"Theme mode"_s), &holder);
+    combo->addItem(L10n::text(u"跟随系统"_s, u"跟隨系統"_s, u"Follow system"_s));
+    combo->addItem(L10n::text(u"浅色"_s, u"淺色"_s, u"Light"_s));
+    combo->addItem(L10n::text(u"深色"_s, u"深色"_s, u"Dark"_s));
+    combo->setCurrentIndex(int(ThemeModeController::instance().value()));
+    QObject::connect(combo, &QComboBox::activated, combo,
+                     [](int i) { ThemeModeController::instance().setMode(ThemeMode(i)); });
+    return holder;
+}
+
+QWidget* themePalette(QWidget* parent)
+{
+    QWidget* holder = nullptr;
+    QComboBox* combo = preferenceCombo(parent, u"ThemePalettePreferenceField"_s,
+                                       L10n::text(u"主题色"_s, u"主題色"_s, u"Palette"_s), &holder);
+    const AppTheme& t = AppTheme::of(parent);
+    const bool classic = isClassicUi(t);
+    // A dark classic theme has one palette only.
+    if (classic && isClassicDark(t)) {
+        holder->hide();
+        return holder;
+    }
+    if (classic) {
+        combo->addItem(L10n::text(u"经典橙"_s, u"經典橙"_s, u"Classic orange"_s));
+        int index = 0;
+        const std::optional<ThemePalette> current = ClassicThemePaletteController::instance().value();
+        for (ThemePalette p : ThemePalette::values()) {
+            combo->addItem(paletteName(p), p.id());
+            if (current && *current == p)
+                index = combo->count() - 1;
+        }
+        combo->setCurrentIndex(index);
+        QObject::connect(combo, &QComboBox::activated, combo, [combo](int i) {
+            if (i == 0)
+                ClassicThemePaletteController::instance().setPalette(std::nullopt);
+            else
+                ClassicThemePaletteController::instance().setPalette(ThemePalette::fromId(combo->itemData(i).toString()));
+        });
+    } else {
+        for (ThemePalette p : ThemePalette::values()) {
+            combo->addItem(paletteName(p), p.id());
+            if (ThemePaletteController::instance().value() == p)
+                combo->setCurrentIndex(combo->count() - 1);
+        }
+        QObject::connect(combo, &QComboBox::activated, combo, [combo](int i) {
+            ThemePaletteController::instance().setPalette(ThemePalette::fromId(combo->itemData(i).toString()));
+        });
+    }
+    return holder;
+}
+
+} // namespace LoginPreferenceFields
+
+QString LoginHero::displayName()
+{
+    return L10n::text(u"Tessaro"_s, u"Tessaro"_s, u"Talvu Mercavo"_s);
+}
+
+QString LoginHero::tagline()
+{
+    return L10n::text(u"专注店铺 · 让经营更简单"_s, u"專注店鋪 · 讓經營更簡單"_s, u"Focused on shops · Simpler business"_s);
+}
+
+QString LoginHero::motto()
+{
+    return L10n::text(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s, u"Make every day\nof business simpler"_s);
+}
+
+double LoginHero::textHeight(const QWidget* context, const QString& text, const TextStyle& style, double maxWidth)
+{
+    const QFontMetricsF fm(fontFor(AppTheme::of(context), style));
+    return fm.boundingRect(QRectF(0, 0, maxWidth, 1e6), Qt::TextWordWrap, text).height();
+}
+
+double LoginHero::heightFor(const QWidget* context, bool adaptHeight, bool compact, double height, double width)
+{
+    if (!adaptHeight)
+        return height;
+    const LoginTextEnvironment& env = LoginTextEnvironment::current();
+    if (compact) {
+        const AppTheme& t = AppTheme::of(context);
+        const double content = width - 48;
+        const double mottoWidth = std::max(content, 1.0);
+        const double nameWidth = std::max(content - 96 - 16, 1.0);
+        const TextStyle motto = brandMottoTextStyle(t, localeName(context));
+        double sum = textHeight(context, displayName(), t.textTheme.headlineSmall, nameWidth) + 8
+                     + textHeight(context, tagline(), t.textTheme.bodySmall, mottoWidth) + 16;
+        const QStringList lines = mottoLines();
+        for (int i = 0; i < lines.size(); ++i)
+            sum += textHeight(context, lines[i], motto, i == 1 ? std::max(mottoWidth - 16, 1.0) : mottoWidth);
+        sum += 10 + 40;
+        return std::max(height, sum) + env.topInset;
+    }
+    const double english = S::of(context).kind() == S::Kind::En ? 60 : 0;
+    return height + env.topInset + std::clamp(env.textScale - 1, 0.0, 1.5) * 260 + english;
+}
+
+LoginHero::LoginHero(double height, double width, bool compact, bool adaptHeight, QWidget* parent)
+    : QWidget(parent), height_(height), width_(width), compact_(compact), adaptHeight_(adaptHeight)
+{
+    setObjectName(u"LoginHero"_s);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    build();
+}
+
+void LoginHero::setGeometryInputs(double height, double width, bool compact, bool adaptHeight)
+{
+    const bool rebuild = compact != compact_;
+    height_ = height;
+    width_ = width;
+    compact_ = compact;
+    adaptHeight_ = adaptHeight;
+    if (rebuild) {
+        qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+        build();
+    }
+    updateGeometry();
+    update();
+}
+
+QSize LoginHero::sizeHint() const
+{
+    return QSize(int(width_), int(std::ceil(heightFor(this, adaptHeight_, compact_, height_, width_))));
+}
+
+int LoginHero::heightForWidth(int width) const
+{
+    return int(std::ceil(heightFor(this, adaptHeight_, compact_, height_, compact_ ? width : width_)));
+}
+
+void LoginHero::build()
+{
+    const AppTheme& t = AppTheme::of(this);
+    // The content lives in a child filling the hero, so the height rule alone sizes the hero.
+    content_ = new QWidget(this);
+    content_->setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(content_);
+    column->setSpacing(0);
+
+    buttons_ = new QWidget(this);
+    auto* row = new QHBoxLayout(buttons_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    language_ = heroButton(u"LoginHero.language"_s, LoginIcons::Glyph::translate, buttons_);
+    theme_ = heroButton(u"LoginHero.theme"_s, LoginIcons::Glyph::palette, buttons_);
+    row->addWidget(language_);
+    row->addWidget(theme_);
+    auto* buttonsReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroButtons, 8, buttons_, this);
+    buttonsReveal->setObjectName(u"LoginHero.buttons"_s);
+    buttons_ = buttonsReveal;
+
+    QPointer<LoginHero> self = this;
+    connect(language_, &QToolButton::clicked, this, [this] {
+        showPreferences(this, [](QWidget* p) { return QList<QWidget*>{LoginPreferenceFields::language(p)}; },
+                        L10n::text(u"语言"_s, u"語言"_s, u"Language"_s));
+    });
+    connect(theme_, &QToolButton::clicked, this, [this] {
+        showPreferences(this,
+                        [](QWidget* p) {
+                            return QList<QWidget*>{LoginPreferenceFields::uiStyle(p), LoginPreferenceFields::themeMode(p),
+                                                   LoginPreferenceFields::themePalette(p)};
+                        },
+                        L10n::text(u"主题"_s, u"主題"_s, u"Theme"_s));
+    });
+
+    auto* brand = new QVBoxLayout;
+    brand->setSpacing(0);
+    auto* title = new LoginBrandTitle(this);
+    tagline_ = new QLabel(this);
+    tagline_->setObjectName(u"LoginHero.tagline"_s);
+    tagline_->setWordWrap(true);
+    tagline_->setFont(fontFor(t, t.textTheme.bodySmall));
+    tagline_->setStyleSheet(u"color: %1; background: transparent;"_s.arg(t.scheme.onSurfaceVariant.name(QColor::HexArgb)));
+    auto* mottoView = new MottoView(compact_, this);
+    motto_ = mottoView;
+    mottoView->refresh();
+    auto* taglineReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroText, 12, tagline_, this);
+    auto* mottoReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroText, 12, motto_, this);
+
+    if (compact_) {
+        // Buttons float at the top end; the brand column fills the hero.
+        column->setContentsMargins(24, 20, 24, 20);
+        column->addStretch(1);
+        title->setMaximumWidth(int(std::max(width_ - 48 - 96 - 16, 1.0)));
+        title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        brand->addWidget(title);
+        brand->addSpacing(8);
+        brand->addWidget(taglineReveal);
+        brand->addSpacing(16);
+        brand->addWidget(mottoReveal, 0, Qt::AlignLeft);
+        column->addLayout(brand);
+        column->addStretch(1);
+        buttons_->setParent(this);
+        buttons_->raise();
+    } else {
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* top = new QHBoxLayout;
+        top->setContentsMargins(8, 4, 8, 4);
+        top->addStretch(1);
+        top->addWidget(buttons_);
+        column->addLayout(top);
+        auto* inset = new QHBoxLayout;
+        inset->setContentsMargins(24, 0, 24, 0);
+        auto* badge = new LoginBadge(std::nullopt, this);
+        badge->setObjectName(u"LoginHero.badge"_s);
+        brand->addWidget(badge, 0, Qt::AlignLeft);
+        brand->addSpacing(12);
+        brand->addWidget(title, 0, Qt::AlignLeft);
+        brand->addSpacing(8);
+        brand->addWidget(taglineReveal);
+        brand->addSpacing(14);
+        brand->addWidget(mottoReveal, 0, Qt::AlignLeft);
+        inset->addLayout(brand);
+        column->addStretch(1);
+        column->addLayout(inset);
+        column->addStretch(1);
+    }
+    retranslate();
+    layoutButtons();
+}
+
+void LoginHero::layoutButtons()
+{
+    if (content_)
+        content_->setGeometry(rect());
+    if (!compact_ || !buttons_)
+        return;
+    buttons_->adjustSize();
+    buttons_->move(width() - buttons_->width() - 8, 4);
+}
+
+void LoginHero::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The compact height follows the width the texts wrap in.
+    if (compact_ && width() != int(width_)) {
+        width_ = width();
+        updateGeometry();
+    }
+    layoutButtons();
+}
+
+void LoginHero::retranslate()
+{
+    language_->setToolTip(L10n::text(u"切换语言"_s, u"切換語言"_s, u"Change language"_s));
+    language_->setAccessibleName(language_->toolTip());
+    theme_->setToolTip(L10n::text(u"主题设置"_s, u"主題設定"_s, u"Theme settings"_s));
+    theme_->setAccessibleName(theme_->toolTip());
+    tagline_->setText(tagline());
+    static_cast<MottoView*>(motto_)->refresh();
+    updateGeometry();
+}
+
+void LoginHero::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void LoginHero::paintEvent(QPaintEvent*)
+{
+    const AppTheme& t = AppTheme::of(this);
+    const AmbientBackground ambient = ambientOf(t);
+    const double progress = LoginIntroScope::progressOf(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setOpacity(LoginIntroTimeline::waves(progress));
+    const QRectF r = rect();
+    p.fillRect(r, toGradient(ambient.hero, r));
+    if (ambient.artworkOpacity > 0) {
+        static const QImage artwork(u":/packages/talvo_ui/assets/store_reception_ambient.png"_s);
+        if (!artwork.isNull()) {
+            const double scale = 1 + 0.06 * (1 - LoginIntroTimeline::kenBurns(progress));
+            const QSizeF cover = QSizeF(artwork.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding) * scale;
+            const QRectF target(r.right() - cover.width(), r.center().y() - cover.height() / 2, cover.width(),
+                                cover.height());
+            p.save();
+            p.setOpacity(p.opacity() * ambient.artworkOpacity);
+            p.drawImage(target, artwork);
+            p.restore();
+        }
+    }
+    p.fillRect(r, toGradient(ambient.artworkFade, r));
+}
+
+LoginBadge::LoginBadge(std::optional<QColor> color, QWidget* parent) : QWidget(parent), color_(color)
+{
+    setFixedSize(72, 72);
+    setAccessibleName(QString());
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QImage LoginBadge::colorize(const QImage& image, const QColor& color)
+{
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    const QColor hsl = color.toHsl();
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QColor px = QColor::fromRgba(line[x]);
+            QColor mixed = QColor::fromHslF(hsl.hslHueF() < 0 ? 0 : hsl.hslHueF(), hsl.hslSaturationF(), px.lightnessF(),
+                                            px.alphaF());
+            line[x] = mixed.rgba();
+        }
+    }
+    return out;
+}
+
+void LoginBadge::paintEvent(QPaintEvent*)
+{
+    const QColor color = color_.value_or(AppTheme::of(this).scheme.primary);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(rect(), 16, 16);
+    p.setClipPath(clip);
+    static const QImage badge =
+        loadArtwork(u"assets/brand/login_badge.png"_s, u"assets/brand/login_badge.svg"_s, QSize(72, 72));
+    if (badge.isNull()) {
+        // Without the artwork the badge is a plain tile of the colour.
+        p.fillRect(rect(), color);
+        return;
+    }
+    const QImage tinted = colorize(badge, color);
+    const QSizeF cover = QSizeF(tinted.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
+    p.drawImage(QRectF((width() - cover.width()) / 2, (height() - cover.height()) / 2, cover.width(), cover.height()),
+                tinted);
+}
+
+LoginBrandTitle::LoginBrandTitle(QWidget* parent) : QLabel(parent)
+{
+    setObjectName(u"LoginBrandTitle"_s);
+    setAlignment(Qt::AlignCenter);
+    setWordWrap(true);
+    setAccessibleDescription(u"heading"_s);
+    const AppTheme& t = AppTheme::of(parent);
+    setFont(fontFor(t, t.textTheme.headlineSmall));
+    setStyleSheet(u"color: %1; background: transparent;"_s.arg(t.scheme.onSurface.name(QColor::HexArgb)));
+    setText(LoginHero::displayName());
+}
+
+void LoginBrandTitle::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        setText(LoginHero::displayName());
+    QLabel::changeEvent(event);
+}
+
+ClassicLoginBrand::ClassicLoginBrand(QString imageName, QWidget* parent) : QWidget(parent), imageName_(std::move(imageName))
+{
+    setFixedSize(80, 80);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
+}
+
+QImage ClassicLoginBrand::darkRecolor(const QImage& image)
+{
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb px = line[x];
+            const int v = std::clamp(int(std::lround(-0.75 * qRed(px) + 1.65 * qBlue(px) + 12)), 0, 255);
+            line[x] = qRgba(v, v, v, qAlpha(px));
+        }
+    }
+    return out;
+}
+
+void ClassicLoginBrand::paintEvent(QPaintEvent*)
+{
+    const QImage image = loadArtwork(AppImages::path(imageName_), AppImages::modernPath(imageName_), size());
+    if (image.isNull())
+        return; // an empty box of the mark's size
+    const bool dark = AppTheme::of(this).brightness() == Brightness::dark;
+    const QImage shown = dark ? darkRecolor(image) : image;
+    setObjectName(dark ? u"LoginPage.classicDarkBrand"_s : u"ClassicLoginBrand"_s);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(rect(), 16, 16);
+    p.setClipPath(clip);
+    const QSizeF fit = QSizeF(shown.size()).scaled(size(), Qt::KeepAspectRatio);
+    p.drawImage(QRectF((width() - fit.width()) / 2, (height() - fit.height()) / 2, fit.width(), fit.height()), shown);
+}
+
+QCoro::Task<void> LoginHero::showPreferences(QWidget* context, FieldsBuilder fields, QString title)
+{
+    const std::function<QWidget*()> builder = [fields, title] { return new PreferencePanel(title, fields); };
+    co_await AdaptiveDialog::show(context, builder);
+}

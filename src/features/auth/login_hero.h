@@ -1,0 +1,128 @@
+#pragma once
+
+#include "core/ui/theme/theme_values.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QWidget>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QToolButton;
+class LoginIntroReveal;
+
+// What the screen's text settings are: the scale applied to text, the bold-text setting and the
+// top system inset. The desktop has no such settings, so the defaults stand unless set.
+struct LoginTextEnvironment
+{
+    double textScale = 1.0;
+    bool boldText = false;
+    double topInset = 0;
+
+    static const LoginTextEnvironment& current();
+    static void setCurrent(const LoginTextEnvironment& environment);
+};
+
+// The preference fields the hero's and the classic login's popups show; each hands its choice to
+// the process-wide controller, which applies and stores it.
+namespace LoginPreferenceFields {
+QWidget* language(QWidget* parent = nullptr);
+QWidget* uiStyle(QWidget* parent = nullptr);
+QWidget* themeMode(QWidget* parent = nullptr);
+QWidget* themePalette(QWidget* parent = nullptr);
+} // namespace LoginPreferenceFields
+
+// The brand panel of the modern login layout: badge, name, tagline and motto over the ambient
+// background, with the language and theme buttons.
+class LoginHero : public QWidget
+{
+    Q_OBJECT
+public:
+    LoginHero(double height, double width, bool compact, bool adaptHeight, QWidget* parent = nullptr);
+
+    // The hero's height for a base height and an available width.
+    static double heightFor(const QWidget* context, bool adaptHeight, bool compact, double height, double width);
+    // The laid-out height of one text at a maximum width, as the hero draws it.
+    static double textHeight(const QWidget* context, const QString& text, const TextStyle& style, double maxWidth);
+
+    static QString displayName();
+    static QString tagline();
+    static QString motto();
+
+    using FieldsBuilder = std::function<QList<QWidget*>(QWidget* parent)>;
+    // Opens the popup with the fields; completes when it closes.
+    static QCoro::Task<void> showPreferences(QWidget* context, FieldsBuilder fields, QString title);
+
+    void setGeometryInputs(double height, double width, bool compact, bool adaptHeight);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The height rule, not the content layout, decides the height.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    void retranslate();
+    void layoutButtons();
+
+    double height_;
+    double width_;
+    bool compact_;
+    bool adaptHeight_;
+    QToolButton* language_ = nullptr;
+    QToolButton* theme_ = nullptr;
+    QWidget* content_ = nullptr;
+    QWidget* buttons_ = nullptr;
+    QLabel* tagline_ = nullptr;
+    QWidget* motto_ = nullptr;
+};
+
+// The product badge: the badge image recoloured with one colour, 72 × 72.
+class LoginBadge : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LoginBadge(std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {72, 72}; }
+    // The image keeps its luminance and takes the colour's hue and saturation.
+    static QImage colorize(const QImage& image, const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<QColor> color_;
+};
+
+// The display name as a heading.
+class LoginBrandTitle : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit LoginBrandTitle(QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+};
+
+// The brand mark of the classic login: the app image, recoloured on a dark theme.
+class ClassicLoginBrand : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ClassicLoginBrand(QString imageName = QStringLiteral("gLogo3"), QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {80, 80}; }
+    // Red, green and blue each become -0.75 R + 1.65 B + 12; alpha stays.
+    static QImage darkRecolor(const QImage& image);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString imageName_;
+};

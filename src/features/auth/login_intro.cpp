@@ -1,0 +1,140 @@
+#include "features/auth/login_intro.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+double LoginIntroTimeline::span(int start, int end, double t)
+{
+    return std::clamp((t * kDurationMs - start) / double(end - start), 0.0, 1.0);
+}
+
+double LoginIntroTimeline::reveal(LoginIntroSlot slot, double t)
+{
+    return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(span(slot.start, slot.end, t));
+}
+
+double LoginIntroTimeline::waves(double t)
+{
+    return QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(span(1200, 2050, t));
+}
+
+double LoginIntroTimeline::kenBurns(double t)
+{
+    return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(span(1200, 2300, t));
+}
+
+LoginIntroScope::LoginIntroScope(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LoginIntroScope"));
+}
+
+void LoginIntroScope::setProgress(double progress)
+{
+    progress = std::clamp(progress, 0.0, 1.0);
+    if (progress == progress_)
+        return;
+    progress_ = progress;
+    emit changed();
+}
+
+void LoginIntroScope::setActive(bool active)
+{
+    if (active == active_)
+        return;
+    active_ = active;
+    emit changed();
+}
+
+LoginIntroScope* LoginIntroScope::maybeOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* scope = qobject_cast<LoginIntroScope*>(const_cast<QWidget*>(w)))
+            return scope;
+    }
+    return nullptr;
+}
+
+double LoginIntroScope::progressOf(const QWidget* widget)
+{
+    const LoginIntroScope* scope = maybeOf(widget);
+    return scope ? scope->progress() : 1.0;
+}
+
+LoginIntroReveal::LoginIntroReveal(LoginIntroSlot slot, double rise, QWidget* child, QWidget* parent)
+    : QWidget(parent), slot_(slot), rise_(rise), child_(child), layout_(new QVBoxLayout(this))
+{
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    layout_->addWidget(child_);
+    attachScope();
+    apply();
+}
+
+double LoginIntroReveal::opacity() const
+{
+    return LoginIntroTimeline::reveal(slot_, LoginIntroScope::progressOf(this));
+}
+
+double LoginIntroReveal::offset() const
+{
+    return (1.0 - opacity()) * rise_;
+}
+
+bool LoginIntroReveal::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange) {
+        attachScope();
+        apply();
+    }
+    return QWidget::event(event);
+}
+
+void LoginIntroReveal::attachScope()
+{
+    disconnect(scopeConnection_);
+    if (LoginIntroScope* scope = LoginIntroScope::maybeOf(parentWidget()))
+        scopeConnection_ = connect(scope, &LoginIntroScope::changed, this, &LoginIntroReveal::apply);
+}
+
+void LoginIntroReveal::apply()
+{
+    const double r = opacity();
+    layout_->setContentsMargins(0, int(std::lround(offset())), 0, 0);
+    if (r >= 1.0) {
+        if (effect_) {
+            setGraphicsEffect(nullptr);
+            effect_ = nullptr;
+        }
+        return;
+    }
+    if (!effect_) {
+        effect_ = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(effect_);
+    }
+    effect_->setOpacity(r);
+}
+
+LoginIntroLayer::LoginIntroLayer(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind)
+{
+    setObjectName(kind == Kind::backdrop ? QStringLiteral("LoginIntroBackdrop") : QStringLiteral("LoginIntroOverlay"));
+    // The layers lie over the page's controls; they must never take their clicks.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+bool LoginIntroLayer::drawsSomething() const
+{
+    const LoginIntroScope* scope = LoginIntroScope::maybeOf(parentWidget());
+    return scope && scope->active();
+}
+
+void LoginIntroLayer::paintEvent(QPaintEvent*)
+{
+    // The sequence is never played, so an active scope has nothing to draw either.
+}

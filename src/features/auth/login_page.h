@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/ui/app_page.h"
+#include "core/ui/window_class.h"
+#include "shared/models/login_model.h"
+
+#include <QPointer>
+#include <qcoro/qcorotask.h>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class LoginIntroScope;
+class LoginHero;
+
+// The first page of every run and the page after every logout: company code, account and
+// password, the agreement, and the ways to registration, password reset, the demo and support.
+class LoginPage : public AppPage
+{
+    Q_OBJECT
+public:
+    static inline const QString kSavePasswordKey = QStringLiteral("isSavePW");
+    static inline const QString kAgreedKey = QStringLiteral("isSP");
+    static inline const QString kAuthCodeKey = QStringLiteral("AuthCode");
+    static inline const QString kUserCodeKey = QStringLiteral("UserCode");
+
+    explicit LoginPage(QWidget* parent = nullptr);
+    ~LoginPage() override;
+    QString routeName() const override { return QStringLiteral("LoginPage"); }
+
+    // The actions of the page's buttons.
+    QCoro::Task<void> login();
+    QCoro::Task<void> showTryUse();
+    QCoro::Task<void> contactCustomerService();
+    QCoro::Task<void> setAgreed(bool value);
+
+    bool agreed() const { return agreed_; }
+    bool loggingIn() const { return loggingIn_; }
+    bool rememberPassword() const { return rememberPassword_; }
+    bool isClassicLayout() const { return classic_; }
+    WindowClass windowClass() const { return windowClass_; }
+
+    // The successful end of every sign-in: the main shell becomes the only page.
+    static void openMainShell();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    friend class LoginPageBuilder;
+
+    QCoro::Task<void> askConsent();
+    void startup();
+    QCoro::Task<bool> ensureAgreed();
+    void initViewData();
+    QCoro::Task<void> pushAndRefill(AppPage* page);
+    QCoro::Task<void> loadShop(LoginModel model, QString loginSessionId);
+    QCoro::Task<void> tryLogin(QWidget* chooser, QString tradeMode);
+    QCoro::Task<void> showClassicPreferences();
+    void rebuild();
+    void syncEnabled();
+    QWidget* buildModern();
+    QWidget* buildClassic();
+
+    QString code_, name_, pwd_;
+    bool rememberPassword_ = false;
+    bool agreed_ = false;
+    bool obscurePassword_ = true;
+    bool loggingIn_ = false;
+    bool dependenciesSeen_ = false;
+    bool startupDone_ = false;
+    bool consentGateOpen_ = false;
+
+    bool classic_ = false;
+    WindowClass windowClass_ = WindowClass::compact;
+    int builtHeight_ = -1;
+    int builtWidth_ = -1;
+    bool rebuildPending_ = false;
+    QWidget* content_ = nullptr;
+    LoginIntroScope* scope_ = nullptr;
+    QPointer<QPushButton> signIn_;
+    QPointer<QPushButton> tryUse_;
+    QPointer<QCheckBox> agreement_;
+};

@@ -1,0 +1,119 @@
+#include "features/auth/login_startup.h"
+
+#include "core/app/deploy_settings.h"
+#include "core/model/j.h"
+#include "core/model/json.h"
+#include "core/net/app_network.h"
+#include "core/storage/prefs.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+#include <exception>
+#include <qcoro/qcoronetwork.h>
+
+namespace {
+
+constexpr int kTimeoutMs = 60'000;
+
+std::function<void(const QString&)>& debugSink()
+{
+    static std::function<void(const QString&)> sink;
+    return sink;
+}
+
+void debugLine(const QString& line)
+{
+    if (debugSink())
+        debugSink()(line);
+    else
+        qDebug().noquote() << line;
+}
+
+QString errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SettingsException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// "." and ".." would climb out of the banner folder even when encoded by some servers.
+QString pathSafeName(const QString& name)
+{
+    if (name == u"." || name == u"..")
+        return QString();
+    return QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+} // namespace
+
+void LoginStartup::setDebugSink(std::function<void(const QString&)> sink)
+{
+    debugSink() = std::move(sink);
+}
+
+QCoro::Task<LoginStartup::IndexAnswer> LoginStartup::get()
+{
+    const QString base = DeploySettings::require(DeploySettings::kBusinessServerBase);
+    QNetworkRequest request{QUrl(base + kIndexPath)};
+    request.setTransferTimeout(kTimeoutMs);
+    QPointer<QNetworkReply> reply = AppNetwork::manager().get(request);
+    co_await qCoro(reply.data()).waitForFinished();
+    if (!reply)
+        throw std::runtime_error("request cancelled");
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // An HTTP error status still carries a body; only a missing answer is a failure.
+    if (status == 0)
+        throw std::runtime_error(reply->errorString().toStdString());
+    IndexAnswer answer;
+    answer.status = status;
+    answer.body = QString::fromUtf8(reply->readAll());
+    co_return answer;
+}
+
+QStringList LoginStartup::addressesFrom(const QString& base, const QString& indexText)
+{
+    const std::optional<Json> decoded = Json::parse(indexText);
+    const Json files = decoded && decoded->isMap() ? decoded->mapValue().value(QStringLiteral("files")) : Json();
+    QStringList addresses;
+    for (const JsonMap& entry : J::mapList(files))
+        addresses << base + kBannerFolder + pathSafeName(J::str(entry.value(QStringLiteral("name"))));
+    return addresses;
+}
+
+QCoro::Task<void> LoginStartup::loadBannerList()
+{
+    IndexAnswer answer;
+    QString base;
+    try {
+        base = DeploySettings::require(DeploySettings::kBusinessServerBase);
+        answer = co_await get();
+    } catch (...) {
+        debugLine(QStringLiteral("getImageArr ERROR:") + errorText(std::current_exception()));
+        co_return;
+    }
+    // The body of an error page is no banner index: keep the list we have.
+    if (answer.status < 200 || answer.status > 299) {
+        debugLine(QStringLiteral("getImageArr ERROR:HTTP ") + QString::number(answer.status));
+        co_return;
+    }
+    JsonList list;
+    for (const QString& address : addressesFrom(base, answer.body))
+        list.append(Json(address));
+    try {
+        const Json value(list);
+        co_await Prefs::setJson(kImageArrKey, value);
+    } catch (...) {
+        debugLine(QStringLiteral("getImageArr save ERROR:") + errorText(std::current_exception()));
+    }
+}

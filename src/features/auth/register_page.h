@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/ui/app_page.h"
+
+#include <QFrame>
+#include <QHash>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AuthPageScaffold;
+class ClassicAuthFormBody;
+class EyeButton;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class UiStyleAuthTextField;
+class VerifyCodeButton;
+
+// Opens a business account on the server: mobile number, password, SMS code, business name,
+// contact, industry and an optional invite code, sent as one registration request. A completion
+// view shows the new login details; "Sign in now" stores them and closes the page.
+class RegistPage : public AppPage
+{
+    Q_OBJECT
+public:
+    static inline const QString kSmsCode = QStringLiteral("2100124");
+    static inline const QString kRegisterCode = QStringLiteral("2100101_v1");
+
+    explicit RegistPage(QWidget* parent = nullptr);
+    QString routeName() const override { return QStringLiteral("RegistPage"); }
+
+    // Field names: "phone", "password", "code", "company", "contact", "invitation"; the industry is "trade".
+    UiStyleAuthTextField* field(const QString& name) const { return fields_.value(name); }
+    QWidget* tradeField() const { return tradeField_; }
+    std::optional<QString> errorOf(const QString& name) const;
+    bool isBusy() const { return busy_; }
+    QString tradeId() const { return tradeId_; }
+    VerifyCodeButton* codeButton() const { return codeButton_; }
+
+    // The request of the get-code button; true starts its countdown.
+    QCoro::Task<bool> getVerifyCode();
+    // Opens the industry picker and keeps what comes back.
+    QCoro::Task<void> chooseTrade();
+    void setTrade(const QString& id, const QString& name);
+    // Checks the fields in order, then registers; an account registered by this page is not
+    // registered again by a second submit, which only shows its details once more.
+    QCoro::Task<void> saveAction();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::optional<std::pair<QString, QString>> firstFailure() const;
+    void showError(const QString& name, const QString& message);
+    void clearError(const QString& name);
+    QWidget* focusTarget(const QString& name) const;
+    void refreshTrade();
+    void setBusy(bool busy);
+    void layoutGroups();
+    QCoro::Task<void> regComplete();
+
+    QHash<QString, UiStyleAuthTextField*> fields_;
+    QHash<QString, QString> errors_;
+    QWidget* tradeField_ = nullptr;
+    QLabel* tradeValue_ = nullptr;
+    QLabel* tradeError_ = nullptr;
+    EyeButton* eye_ = nullptr;
+    VerifyCodeButton* codeButton_ = nullptr;
+    QWidget* action_ = nullptr;
+    AuthPageScaffold* scaffold_ = nullptr;
+    ClassicAuthFormBody* classicBody_ = nullptr;
+    QScrollArea* modernScroll_ = nullptr;
+    QWidget* group1_ = nullptr;
+    QWidget* group2_ = nullptr;
+    QGridLayout* groupGrid_ = nullptr;
+    bool groupsWide_ = false;
+    bool groupsPlaced_ = false;
+    QString tradeId_;
+    std::optional<QString> tradeName_;
+    bool obscured_ = true;
+    bool busy_ = false;
+    std::optional<QString> registeredMobile_;
+};
+
+// The new login details after a registration: "Sign in now" closes it with true, "Cancel" with false.
+class RegCompleteView : public QFrame
+{
+    Q_OBJECT
+public:
+    RegCompleteView(const QString& mobile, const QString& password, QWidget* parent = nullptr);
+    static QString masked(const QString& password) { return QString(password.size(), QChar(0x2022)); }
+};

@@ -1,0 +1,284 @@
+#include "features/privacy/legal_document_page.h"
+
+#include "core/l10n/s.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_colors.h"
+#include "core/ui/window_class.h"
+#include "features/auth/auth_fields.h"
+#include "packages/talvo_ui/app_fonts.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+
+bool nonBlankString(const Json& v) { return v.isString() && !v.stringValue().trimmed().isEmpty(); }
+
+QFont fontOf(const AppTheme& t, const TextStyle& st) { return AppFonts::font(t.fontFamily, st.size, st.weight); }
+
+QLabel* textLabel(const QString& text, const AppTheme& t, const TextStyle& style, const QColor& color, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setFont(fontOf(t, style));
+    l->setStyleSheet(u"color: %1; background: transparent;"_s.arg(UiColors::css(color)));
+    return l;
+}
+
+} // namespace
+
+// ---- the document ----------------------------------------------------------------------------
+
+LegalDocument LegalDocument::fromJson(const JsonMap& map)
+{
+    const Json title = map.value(u"title"_s), updated = map.value(u"updated"_s), sections = map.value(u"sections"_s);
+    if (!nonBlankString(title) || !nonBlankString(updated) || !sections.isList())
+        throw LegalDocumentFormatError("Legal document fields are invalid.");
+    LegalDocument doc;
+    doc.title = title.stringValue();
+    doc.updated = updated.stringValue();
+    for (const Json& item : sections.listValue()) {
+        if (!item.isMap())
+            throw LegalDocumentFormatError("Legal document section is invalid.");
+        const JsonMap section = item.mapValue();
+        const Json heading = section.value(u"heading"_s), paragraphs = section.value(u"paragraphs"_s);
+        if (!nonBlankString(heading) || !paragraphs.isList())
+            throw LegalDocumentFormatError("Legal document section fields are invalid.");
+        LegalDocumentSection out;
+        out.heading = heading.stringValue();
+        for (const Json& p : paragraphs.listValue()) {
+            if (!p.isString())
+                throw LegalDocumentFormatError("Legal document section fields are invalid.");
+            out.paragraphs << p.stringValue();
+        }
+        doc.sections << out;
+    }
+    return doc;
+}
+
+LegalDocument LegalDocument::parse(const QByteArray& text)
+{
+    const std::optional<Json> value = Json::parse(QByteArrayView(text));
+    if (!value || !value->isMap())
+        throw LegalDocumentFormatError("Legal document must be a JSON object.");
+    return fromJson(value->mapValue());
+}
+
+// ---- the page --------------------------------------------------------------------------------
+
+namespace {
+LegalDocumentPage::AssetReader defaultReader()
+{
+    // The legal texts are compiled into the program's resources under ":/assets/legal/".
+    return [](const QString& path) -> std::optional<QByteArray> {
+        QFile f(u":/"_s + path);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return f.readAll();
+    };
+}
+LegalDocumentPage::AssetReader& assetReader()
+{
+    static LegalDocumentPage::AssetReader reader = defaultReader();
+    return reader;
+}
+} // namespace
+
+void LegalDocumentPage::setAssetReader(AssetReader reader) { assetReader() = reader ? std::move(reader) : defaultReader(); }
+
+std::optional<QByteArray> LegalDocumentPage::readAsset(const QString& path) { return assetReader()(path); }
+
+QString LegalDocumentPage::assetPathFor(bool policy, const QString& localeName)
+{
+    QString suffix = u"zh"_s;
+    if (localeName == u"zh_Hant")
+        suffix = u"zh_Hant"_s;
+    else if (localeName == u"en" || localeName.startsWith(u"en_"))
+        suffix = u"en"_s;
+    return u"assets/legal/"_s + (policy ? u"privacy"_s : u"service"_s) + u'_' + suffix + u".json"_s;
+}
+
+LegalDocumentPage::LegalDocumentPage(bool policy, QWidget* parent) : AppPage(parent), policy_(policy)
+{
+    setObjectName(u"LegalDocumentPage"_s);
+    auto* holder = new QWidget;
+    stack_ = new QStackedLayout(holder);
+    std::optional<AuthPageScaffold::BrandHeader> brand;
+    brand = AuthPageScaffold::BrandHeader{QString(), QString(), 88};
+    scaffold_ = new AuthPageScaffold(QString(), holder, nullptr, brand, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scaffold_);
+    retitle();
+    reloadIfNeeded();
+}
+
+void LegalDocumentPage::retitle()
+{
+    const S& s = S::of(this);
+    scaffold_->setTitle(policy_ ? s.pick(u"隐私政策"_s, u"隱私政策"_s, u"Privacy Policy"_s)
+                                : s.pick(u"服务协议"_s, u"服務協議"_s, u"Terms of Service"_s));
+}
+
+void LegalDocumentPage::reloadIfNeeded()
+{
+    const QString path = assetPathFor(policy_, S::of(this).localeName());
+    if (path == assetPath_)
+        return;
+    assetPath_ = path;
+    const int generation = ++generation_;
+    showLoading();
+    // The read finishes in a later turn, so the progress shows first and a newer load wins.
+    QPointer<LegalDocumentPage> self = this;
+    QTimer::singleShot(0, this, [self, path, generation] {
+        if (!self || generation != self->generation_)
+            return;
+        try {
+            const std::optional<QByteArray> text = readAsset(path);
+            if (!text)
+                throw LegalDocumentFormatError("Legal document asset is missing.");
+            self->showDocument(LegalDocument::parse(*text));
+        } catch (const std::exception&) {
+            self->showFailed();
+        }
+    });
+}
+
+void LegalDocumentPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retitle();
+        reloadIfNeeded();
+    }
+    AppPage::changeEvent(event);
+}
+
+void LegalDocumentPage::showEvent(QShowEvent* event)
+{
+    retitle();
+    reloadIfNeeded();
+    AppPage::showEvent(event);
+}
+
+namespace {
+void replaceContent(QStackedLayout* stack, QWidget*& content, QWidget* next)
+{
+    if (content) {
+        stack->removeWidget(content);
+        content->deleteLater();
+    }
+    content = next;
+    stack->addWidget(next);
+    stack->setCurrentWidget(next);
+}
+} // namespace
+
+void LegalDocumentPage::showLoading()
+{
+    state_ = State::loading;
+    const AppTheme& t = AppTheme::of(this);
+    auto* box = new QWidget;
+    box->setObjectName(u"legal-document-loading"_s);
+    auto* col = new QVBoxLayout(box);
+    col->addStretch(1);
+    auto* spinner = new QProgressBar(box);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(160, 4);
+    col->addWidget(spinner, 0, Qt::AlignHCenter);
+    col->addSpacing(12);
+    auto* text = textLabel(S::of(this).pick(u"加载中"_s, u"載入中"_s, u"Loading"_s), t, t.textTheme.bodyMedium,
+                           t.scheme.onSurfaceVariant, box);
+    text->setAlignment(Qt::AlignCenter);
+    col->addWidget(text);
+    col->addStretch(1);
+    replaceContent(stack_, content_, box);
+}
+
+void LegalDocumentPage::showFailed()
+{
+    state_ = State::failed;
+    const AppTheme& t = AppTheme::of(this);
+    auto* box = new QWidget;
+    box->setObjectName(u"legal-document-failed"_s);
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(24, 24, 24, 24);
+    auto* text = textLabel(S::of(this).pick(u"加载失败"_s, u"載入失敗"_s, u"Loading failed"_s), t,
+                           t.textTheme.bodyLarge, t.scheme.onSurface, box);
+    text->setObjectName(u"legal-document-failure"_s);
+    text->setAlignment(Qt::AlignCenter);
+    col->addWidget(text, 1);
+    replaceContent(stack_, content_, box);
+}
+
+void LegalDocumentPage::showDocument(const LegalDocument& doc)
+{
+    state_ = State::done;
+    const AppTheme& t = AppTheme::of(this);
+    const bool classic = isClassicUi(t);
+    const int s = WindowClass::of(this) == WindowClass::compact ? 16 : 24;
+
+    auto* column = new QWidget;
+    column->setObjectName(u"legal-document-column"_s);
+    auto* col = new QVBoxLayout(column);
+    col->setContentsMargins(classic ? 0 : s, classic ? 0 : s, classic ? 0 : s, classic ? 0 : s);
+    col->setSpacing(0);
+    auto* title = textLabel(doc.title, t, t.textTheme.headlineSmall, t.scheme.onSurface, column);
+    title->setObjectName(u"legal-document-title"_s);
+    title->setAccessibleDescription(u"heading"_s);
+    col->addWidget(title);
+    col->addSpacing(8);
+    auto* updated = textLabel(doc.updated, t, t.textTheme.bodySmall,
+                              classic ? t.scheme.onSurface : t.scheme.onSurfaceVariant, column);
+    updated->setObjectName(u"legal-document-updated"_s);
+    col->addWidget(updated);
+    col->addSpacing(24);
+    for (const LegalDocumentSection& section : doc.sections) {
+        auto* heading = textLabel(section.heading, t, t.textTheme.titleLarge, t.scheme.onSurface, column);
+        heading->setObjectName(u"legal-document-heading"_s);
+        heading->setAccessibleDescription(u"heading"_s);
+        col->addWidget(heading);
+        col->addSpacing(8);
+        for (const QString& paragraph : section.paragraphs) {
+            auto* p = textLabel(paragraph, t, t.textTheme.bodyLarge, t.scheme.onSurface, column);
+            p->setObjectName(u"legal-document-paragraph"_s);
+            p->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            col->addWidget(p);
+            col->addSpacing(16);
+        }
+        col->addSpacing(8);
+    }
+
+    QWidget* block = column;
+    if (!classic) {
+        auto* card = new QFrame;
+        card->setObjectName(u"legal-document-card"_s);
+        card->setProperty("tessaroCard", true);
+        auto* cl = new QVBoxLayout(card);
+        cl->setContentsMargins(0, 0, 0, 0);
+        cl->addWidget(column);
+        block = card;
+    }
+    const int side = WindowClass::of(this) == WindowClass::compact ? (classic ? 0 : 16)
+                     : WindowClass::of(this) == WindowClass::large ? 32 : 24;
+    const int vertical = classic ? 24 : s;
+    auto* centred = new AuthCentredColumn(block, 960, QMargins(side, vertical, side, vertical));
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(u"legal-document-scroll"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(centred);
+    replaceContent(stack_, content_, scroll);
+}

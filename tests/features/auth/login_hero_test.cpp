@@ -1,0 +1,154 @@
+#include "core/l10n/l10n.h"
+#include "features/auth/login_hero.h"
+#include "login_test_support.h"
+#include "support/language_scope.h"
+
+#include <QToolButton>
+
+namespace {
+
+class LoginHeroTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { LoginTextEnvironment::setCurrent({}); }
+    QWidget context;
+};
+
+TEST_F(LoginHeroTest, WithoutAdaptingTheHeightIsTheBaseHeight)
+{
+    LoginTextEnvironment::setCurrent({2.0, true, 30});
+    for (const bool compact : {true, false}) {
+        SCOPED_TRACE(compact ? "compact" : "wide");
+        EXPECT_EQ(LoginHero::heightFor(&context, false, compact, 340, 20), 340);
+    }
+}
+
+TEST_F(LoginHeroTest, WideHeroGrowsWithTextScaleAndEnglish)
+{
+    struct Case
+    {
+        const char* name;
+        S::Kind language;
+        double scale;
+        double topInset;
+        double expected;
+    };
+    const Case cases[] = {
+        {"scale 1 adds nothing", S::Kind::Zh, 1.0, 0, 340},
+        {"scale below 1 adds nothing", S::Kind::Zh, 0.8, 0, 340},
+        {"scale 2 adds 260", S::Kind::Zh, 2.0, 0, 600},
+        {"scale 2.5 adds the most", S::Kind::Zh, 2.5, 0, 730},
+        {"scale 4 adds no more", S::Kind::Zh, 4.0, 0, 730},
+        {"English adds 60", S::Kind::En, 1.0, 0, 400},
+        {"traditional Chinese adds nothing", S::Kind::ZhHant, 1.0, 0, 340},
+        {"the top inset is added", S::Kind::En, 2.5, 24, 340 + 24 + 390 + 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LanguageScope language(c.language);
+        LoginTextEnvironment::setCurrent({c.scale, false, c.topInset});
+        EXPECT_DOUBLE_EQ(LoginHero::heightFor(&context, true, false, 340, 900), c.expected);
+    }
+}
+
+TEST_F(LoginHeroTest, CompactHeroFitsItsTextsAndNeverMeasuresBelowOnePixel)
+{
+    const double roomy = LoginHero::heightFor(&context, true, true, 0, 400);
+    const double narrow = LoginHero::heightFor(&context, true, true, 0, 30);
+    EXPECT_GT(roomy, 50) << "content plus the 50 of insets";
+    EXPECT_GT(narrow, roomy) << "wrapping texts make the hero taller";
+    EXPECT_TRUE(std::isfinite(LoginHero::heightFor(&context, true, true, 0, 0)));
+    // A base height above the content wins; the top inset comes on top.
+    LoginTextEnvironment::setCurrent({1.0, false, 20});
+    EXPECT_DOUBLE_EQ(LoginHero::heightFor(&context, true, true, 1000, 400), 1020);
+    // Bigger text needs more room.
+    LoginTextEnvironment::setCurrent({1.5, false, 0});
+    EXPECT_GT(LoginHero::heightFor(&context, true, true, 0, 400), roomy);
+}
+
+TEST_F(LoginHeroTest, ClassicMarkIsRecolouredForDarkThemes)
+{
+    struct Case
+    {
+        QRgb in;
+        int expected;
+    };
+    const Case cases[] = {
+        {qRgba(40, 0, 60, 255), 81},     // -30 + 99 + 12
+        {qRgba(100, 50, 200, 128), 255}, // clamped above
+        {qRgba(200, 0, 50, 255), 0},     // clamped below
+    };
+    for (const Case& c : cases) {
+        QImage img(1, 1, QImage::Format_ARGB32);
+        img.setPixel(0, 0, c.in);
+        const QRgb out = ClassicLoginBrand::darkRecolor(img).pixel(0, 0);
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(qRed(out), c.expected);
+        EXPECT_EQ(qGreen(out), c.expected);
+        EXPECT_EQ(qBlue(out), c.expected);
+        EXPECT_EQ(qAlpha(out), qAlpha(c.in));
+    }
+}
+
+TEST_F(LoginHeroTest, BadgeKeepsLuminanceAndTakesTheHue)
+{
+    QImage img(3, 1, QImage::Format_ARGB32);
+    img.setPixel(0, 0, qRgb(255, 255, 255));
+    img.setPixel(1, 0, qRgb(0, 0, 0));
+    img.setPixel(2, 0, qRgb(128, 128, 128));
+    const QColor teal(0, 150, 136);
+    const QImage out = LoginBadge::colorize(img, teal);
+    EXPECT_EQ(out.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(out.pixel(1, 0), qRgb(0, 0, 0));
+    const QColor mid = out.pixelColor(2, 0);
+    EXPECT_NEAR(mid.hslHueF(), teal.hslHueF(), 0.01);
+    EXPECT_NEAR(mid.lightnessF(), QColor(128, 128, 128).lightnessF(), 0.01);
+}
+
+class LoginHeroPopupTest : public LoginScreenTest
+{
+};
+
+TEST_F(LoginHeroPopupTest, PopupHeadingKeepsTheLanguageItOpenedIn)
+{
+    openWindow(QSize(1000, 800));
+    nav->setRoot(QStringLiteral("LoginPage"));
+    auto* hero = new LoginHero(340, 400, false, true, nav->window.get());
+    hero->show();
+    FrameScheduler::settle();
+    hero->findChild<QToolButton*>(QStringLiteral("LoginHero.language"))->click();
+    ASSERT_TRUE(waitFor([&] { return find<QLabel>(QStringLiteral("LoginHero.preferencesTitle")) != nullptr; }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("LoginHero.preferencesTitle"))->text(), QStringLiteral("语言"));
+    EXPECT_NE(find<QWidget>(QStringLiteral("LanguagePreferenceField")), nullptr);
+
+    L10n::setCurrent(TestMessageSet::of(S::Kind::En));
+    QEvent change(QEvent::LanguageChange);
+    for (QWidget* w : nav->window->findChildren<QWidget*>())
+        QCoreApplication::sendEvent(w, &change);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("LoginHero.preferencesTitle"))->text(), QStringLiteral("语言"));
+    EXPECT_EQ(find<QToolButton>(QStringLiteral("LoginHero.preferencesClose"))->toolTip(), QStringLiteral("Close"));
+    EXPECT_EQ(hero->findChild<QToolButton*>(QStringLiteral("LoginHero.language"))->toolTip(),
+              QStringLiteral("Change language"));
+
+    click(QStringLiteral("LoginHero.preferencesClose"));
+    EXPECT_TRUE(waitFor([&] { return find<QLabel>(QStringLiteral("LoginHero.preferencesTitle")) == nullptr; }));
+}
+
+TEST_F(LoginHeroPopupTest, ThemePopupListsStyleModeAndPaletteInOrder)
+{
+    openWindow(QSize(1000, 800));
+    nav->setRoot(QStringLiteral("LoginPage"));
+    auto* hero = new LoginHero(340, 400, false, true, nav->window.get());
+    hero->show();
+    hero->findChild<QToolButton*>(QStringLiteral("LoginHero.theme"))->click();
+    ASSERT_TRUE(waitFor([&] { return find<QLabel>(QStringLiteral("LoginHero.preferencesTitle")) != nullptr; }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("LoginHero.preferencesTitle"))->text(), QStringLiteral("主题"));
+    const QWidget* style = find<QWidget>(QStringLiteral("UiStylePreferenceField"));
+    const QWidget* mode = find<QWidget>(QStringLiteral("ThemeModePreferenceField"));
+    const QWidget* palette = find<QWidget>(QStringLiteral("ThemePalettePreferenceField"));
+    ASSERT_TRUE(style && mode && palette);
+    EXPECT_LT(style->mapTo(nav->window.get(), QPoint()).y(), mode->mapTo(nav->window.get(), QPoint()).y());
+    EXPECT_LT(mode->mapTo(nav->window.get(), QPoint()).y(), palette->mapTo(nav->window.get(), QPoint()).y());
+}
+
+} // namespace

@@ -1,0 +1,354 @@
+#include "core/net/api.h"
+#include "core/session/session.h"
+#include "core/storage/prefs.h"
+#include "core/ui/theme/theme_controllers.h"
+#include "core/ui/theme/theme_manager.h"
+#include "features/auth/demo_login.h"
+#include "features/auth/login_page.h"
+#include "features/auth/shop_picker_view.h"
+#include "login_test_support.h"
+
+#include <QCryptographicHash>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kLogin = QStringLiteral("2100102_v1");
+
+class LoginPageTest : public LoginScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        LoginScreenTest::SetUp();
+        server.onFixture(kLogin, fixture(QStringLiteral("login/login_answer.json")));
+        server.onFixture(ShopPickerView::kFirstPageCode, fixture(QStringLiteral("login/shops_page1.json")));
+        server.onPath("GET", QStringLiteral("/resources/banner/version3.txt"),
+                      [](const LoopbackRequest&) { return LoopbackReply::raw(R"({"files":[]})"); });
+        awaitTask(Prefs::setBool(LoginPage::kAgreedKey, true));
+    }
+    void TearDown() override
+    {
+        if (UiStyleController::instance().value() != UiStyle::modern) {
+            awaitTask(UiStyleController::instance().setStyle(UiStyle::modern));
+            ThemeManager::instance().rebuild();
+        }
+        LoginScreenTest::TearDown();
+    }
+    LoginPage* openLogin(QSize size = QSize(1000, 800))
+    {
+        openWindow(size);
+        auto* page = new LoginPage;
+        AppNavigator::setRoot(page);
+        FrameScheduler::settle();
+        return page;
+    }
+    void type(const QString& field, const QString& text)
+    {
+        auto* edit = find<QLineEdit>(field);
+        ASSERT_NE(edit, nullptr) << field.toStdString();
+        edit->setText(text);
+    }
+    QString text(const QString& field) const { return find<QLineEdit>(field)->text(); }
+    ShopPickerView* picker() const { return find<ShopPickerView>(QStringLiteral("ShopPickerView")); }
+    bool pickerLoaded() const { return picker() && picker()->list()->loaded() && !picker()->list()->loading(); }
+    static QString md5(const QString& s)
+    {
+        return QString::fromLatin1(QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Md5).toHex());
+    }
+    QStringList codesSent() const
+    {
+        QStringList codes;
+        for (const LoopbackRequest& r : server.requests())
+            if (!r.interfaceCode.isEmpty())
+                codes << r.interfaceCode;
+        return codes;
+    }
+};
+
+TEST_F(LoginPageTest, SignInLeadsThroughTheShopPickerIntoTheShell)
+{
+    awaitTask(Prefs::setString(ShopPickerView::kShopIdKey, QStringLiteral("S-B")));
+    openLogin();
+    type(QStringLiteral("LoginPage.codeField"), QStringLiteral("13800000000"));
+    type(QStringLiteral("LoginPage.nameField"), QStringLiteral("admin"));
+    type(QStringLiteral("LoginPage.pwdField"), QStringLiteral("abc"));
+    click(QStringLiteral("LoginPage.signIn"));
+    ASSERT_TRUE(waitFor([&] { return pickerLoaded(); }));
+
+    const auto logins = server.requestsFor(kLogin);
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_EQ(logins.first().method, QByteArray("POST"));
+    EXPECT_EQ(logins.first().param(QStringLiteral("AuthCode")), QStringLiteral("13800000000"));
+    EXPECT_EQ(logins.first().param(QStringLiteral("UserCode")), QStringLiteral("admin"));
+    EXPECT_EQ(logins.first().param(QStringLiteral("Password")), md5(QStringLiteral("abc")));
+    EXPECT_EQ(codesSent(), (QStringList{kLogin, ShopPickerView::kFirstPageCode}));
+    EXPECT_EQ(picker()->loginModel().ShopID(), QStringLiteral("S-B")) << "the stored, listed shop is preselected";
+    EXPECT_FALSE(Session::instance().loginModel().has_value()) << "no session before a shop is confirmed";
+
+    click(QStringLiteral("ShopPickerView.confirm"));
+    ASSERT_TRUE(waitFor([&] { return nav->names() == QStringList{QStringLiteral("MainTabsPage")}; }))
+        << nav->names().join(u',').toStdString() << " " << Hud::history().join(u',').toStdString();
+    EXPECT_EQ(Prefs::getString(ShopPickerView::kShopIdKey), QStringLiteral("S-B"));
+    ASSERT_TRUE(Session::instance().loginModel().has_value());
+    EXPECT_EQ(Session::instance().loginModel()->ShopID(), QStringLiteral("S-B"));
+    EXPECT_EQ(Session::instance().loginModel()->ShopName(), QStringLiteral("西门店"));
+    EXPECT_FALSE(Session::instance().loginModel()->isTest());
+    const QRegularExpression uuid4(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    EXPECT_TRUE(uuid4.match(Session::instance().loginSessionId().value_or(QString())).hasMatch());
+    EXPECT_EQ(Prefs::getString(LoginPage::kAuthCodeKey), QStringLiteral("13800000000"));
+    EXPECT_EQ(Prefs::getString(LoginPage::kUserCodeKey), QStringLiteral("admin"));
+}
+
+TEST_F(LoginPageTest, ThePasswordIsKeptOnlyWhenRemembered)
+{
+    struct Case
+    {
+        const char* name;
+        bool remember;
+        std::optional<QString> before;
+        std::optional<QString> after;
+    };
+    const Case cases[] = {
+        {"ticked stores the typed password", true, std::nullopt, QStringLiteral("abc")},
+        {"ticked replaces an older one", true, QStringLiteral("old"), QStringLiteral("abc")},
+        {"unticked stores nothing", false, std::nullopt, std::nullopt},
+        {"unticking deletes a stored one", false, QStringLiteral("old"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        awaitTask(Prefs::setString(Prefs::kPassword, c.before));
+        awaitTask(Prefs::setBool(LoginPage::kSavePasswordKey, !c.remember));
+        openLogin();
+        auto* tick = find<QCheckBox>(QStringLiteral("LoginPage.rememberPassword"));
+        ASSERT_NE(tick, nullptr);
+        tick->setChecked(c.remember);
+        type(QStringLiteral("LoginPage.codeField"), QStringLiteral("13800000000"));
+        type(QStringLiteral("LoginPage.nameField"), QStringLiteral("admin"));
+        type(QStringLiteral("LoginPage.pwdField"), QStringLiteral("abc"));
+        click(QStringLiteral("LoginPage.signIn"));
+        ASSERT_TRUE(waitFor([&] { return pickerLoaded(); }));
+        EXPECT_EQ(Prefs::getBool(LoginPage::kSavePasswordKey), c.remember);
+        EXPECT_EQ(Prefs::getString(Prefs::kPassword), c.after);
+        // The silent re-login still has the credentials of this run.
+        EXPECT_TRUE(Api::instance().hasRememberedCredentials());
+        AppNavigator::pop(picker(), false);
+        ASSERT_TRUE(waitFor([&] { return picker() == nullptr; }));
+        EXPECT_EQ(nav->names(), QStringList{QStringLiteral("LoginPage")}) << "closing the picker stays signed out";
+        EXPECT_FALSE(Session::instance().loginModel().has_value());
+        nav.reset();
+    }
+}
+
+TEST_F(LoginPageTest, TheFormIsFilledFromThePreferences)
+{
+    struct Case
+    {
+        const char* name;
+        bool remember;
+        QString password;
+    };
+    const Case cases[] = {
+        {"remembered", true, QStringLiteral("secret")},
+        {"not remembered", false, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        awaitTask(Prefs::setString(LoginPage::kAuthCodeKey, QStringLiteral(" 138 ")));
+        awaitTask(Prefs::setString(LoginPage::kUserCodeKey, QStringLiteral("cashier")));
+        awaitTask(Prefs::setString(Prefs::kPassword, QStringLiteral("secret")));
+        awaitTask(Prefs::setBool(LoginPage::kSavePasswordKey, c.remember));
+        openLogin();
+        EXPECT_EQ(text(QStringLiteral("LoginPage.codeField")), QStringLiteral(" 138 ")) << "stored texts are not trimmed";
+        EXPECT_EQ(text(QStringLiteral("LoginPage.nameField")), QStringLiteral("cashier"));
+        EXPECT_EQ(text(QStringLiteral("LoginPage.pwdField")), c.password);
+        EXPECT_EQ(find<QCheckBox>(QStringLiteral("LoginPage.rememberPassword"))->isChecked(), c.remember);
+        nav.reset();
+    }
+}
+
+TEST_F(LoginPageTest, AFailedSignInShowsTheMessageAndKeepsTheStoredAccount)
+{
+    awaitTask(Prefs::setString(LoginPage::kAuthCodeKey, QStringLiteral("13800000000")));
+    LoginPage* page = openLogin();
+    type(QStringLiteral("LoginPage.codeField"), QStringLiteral("13900000000"));
+    server.once(kLogin, LoopbackReply::fail(QStringLiteral("密码错误")));
+    click(QStringLiteral("LoginPage.signIn"));
+    ASSERT_TRUE(waitFor([&] { return hudSaid(QStringLiteral("密码错误")); }));
+    EXPECT_TRUE(waitFor([&] { return !page->loggingIn(); }));
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("LoginPage.signIn"))->isEnabled());
+    EXPECT_EQ(Prefs::getString(LoginPage::kAuthCodeKey), QStringLiteral("13800000000"));
+    EXPECT_EQ(text(QStringLiteral("LoginPage.codeField")), QStringLiteral("13900000000"));
+    EXPECT_EQ(picker(), nullptr);
+}
+
+TEST_F(LoginPageTest, EmptyFieldsAreStillSent)
+{
+    openLogin();
+    server.once(kLogin, LoopbackReply::fail(QStringLiteral("账号不能为空")));
+    click(QStringLiteral("LoginPage.signIn"));
+    ASSERT_TRUE(waitFor([&] { return hudSaid(QStringLiteral("账号不能为空")); }));
+    const auto logins = server.requestsFor(kLogin);
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_EQ(logins.first().param(QStringLiteral("AuthCode")), QString());
+    EXPECT_EQ(logins.first().param(QStringLiteral("Password")), md5(QString()));
+}
+
+TEST_F(LoginPageTest, ClassicStyleDisablesSignInAndDemoWhileSigningIn)
+{
+    awaitTask(UiStyleController::instance().setStyle(UiStyle::classic));
+    ThemeManager::instance().rebuild();
+    LoginPage* page = openLogin();
+    ASSERT_TRUE(page->isClassicLayout());
+    server.once(kLogin, LoopbackReply::fail(QStringLiteral("稍后再试")).after(300));
+    click(QStringLiteral("LoginPage.classicLogin"));
+    ASSERT_TRUE(waitFor([&] { return page->loggingIn(); }));
+    EXPECT_FALSE(find<QPushButton>(QStringLiteral("LoginPage.classicLogin"))->isEnabled());
+    EXPECT_FALSE(find<QPushButton>(QStringLiteral("LoginPage.classicTryUse"))->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !page->loggingIn(); }));
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("LoginPage.classicTryUse"))->isEnabled());
+}
+
+TEST_F(LoginPageTest, ClearingTheAgreementGatesTheNextSignIn)
+{
+    openLogin();
+    auto* agreement = find<QCheckBox>(QStringLiteral("LoginPage.agreement"));
+    ASSERT_NE(agreement, nullptr);
+    EXPECT_TRUE(agreement->isChecked());
+    agreement->click();
+    ASSERT_TRUE(waitFor([] { return !Prefs::getBool(LoginPage::kAgreedKey); }));
+    EXPECT_TRUE(Prefs::containsKey(LoginPage::kAgreedKey)) << "cleared means stored false";
+
+    // Cancel: nothing is sent.
+    click(QStringLiteral("LoginPage.signIn"));
+    ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("LoginConsentGate.cancel")) != nullptr; }));
+    click(QStringLiteral("LoginConsentGate.cancel"));
+    ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("LoginConsentGate.cancel")) == nullptr; }));
+    EXPECT_TRUE(server.requestsFor(kLogin).isEmpty());
+    EXPECT_FALSE(Prefs::getBool(LoginPage::kAgreedKey));
+
+    // Accept: the agreement is stored and the sign-in goes on.
+    click(QStringLiteral("LoginPage.signIn"));
+    ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("LoginConsentGate.accept")) != nullptr; }));
+    click(QStringLiteral("LoginConsentGate.accept"));
+    ASSERT_TRUE(waitFor([&] { return server.requestsFor(kLogin).size() == 1; }));
+    EXPECT_TRUE(Prefs::getBool(LoginPage::kAgreedKey));
+    EXPECT_TRUE(find<QCheckBox>(QStringLiteral("LoginPage.agreement"))->isChecked());
+}
+
+TEST_F(LoginPageTest, FirstRunAsksForConsentBeforeFetchingBanners)
+{
+    awaitTask(Prefs::remove(LoginPage::kAgreedKey));
+    openLogin();
+    ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("privacy-accept")) != nullptr; }));
+    EXPECT_TRUE(server.requests().isEmpty()) << "nothing is fetched before consent";
+    click(QStringLiteral("privacy-accept"));
+    ASSERT_TRUE(waitFor([&] { return !server.requests().isEmpty(); }));
+    EXPECT_EQ(server.requests().first().path, QStringLiteral("/resources/banner/version3.txt"));
+    EXPECT_TRUE(Prefs::getBool(LoginPage::kAgreedKey));
+    EXPECT_TRUE(find<QCheckBox>(QStringLiteral("LoginPage.agreement"))->isChecked());
+}
+
+TEST_F(LoginPageTest, AgreedBeforeFetchesBannersAtOnce)
+{
+    openLogin();
+    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+    EXPECT_EQ(server.requests().first().method, QByteArray("GET"));
+    EXPECT_EQ(find<QWidget>(QStringLiteral("privacy-accept")), nullptr);
+}
+
+class DemoLoginTest : public LoginPageTest
+{
+protected:
+    void SetUp() override
+    {
+        LoginPageTest::SetUp();
+        server.onFixture(TryUseView::kDemoAccountCode, fixture(QStringLiteral("login/demo_account.json")));
+        awaitTask(Prefs::setString(LoginPage::kAuthCodeKey, QStringLiteral("real-company")));
+        awaitTask(Prefs::setString(LoginPage::kUserCodeKey, QStringLiteral("real-user")));
+        awaitTask(Prefs::setBool(LoginPage::kSavePasswordKey, true));
+        awaitTask(Prefs::setString(Prefs::kPassword, QStringLiteral("real-pass")));
+    }
+    TryUseView* chooser() const { return find<TryUseView>(QStringLiteral("TryUseView")); }
+    void openChooser()
+    {
+        openLogin();
+        click(QStringLiteral("LoginPage.tryUse"));
+        ASSERT_TRUE(waitFor([&] { return chooser() != nullptr; }));
+    }
+    void expectRealAccountUntouched()
+    {
+        EXPECT_EQ(Prefs::getString(LoginPage::kAuthCodeKey), QStringLiteral("real-company"));
+        EXPECT_EQ(Prefs::getString(LoginPage::kUserCodeKey), QStringLiteral("real-user"));
+        EXPECT_EQ(Prefs::getString(Prefs::kPassword), QStringLiteral("real-pass"));
+        EXPECT_TRUE(Prefs::getBool(LoginPage::kSavePasswordKey));
+    }
+};
+
+TEST_F(DemoLoginTest, RetailDemoWithAShopSkipsThePicker)
+{
+    openChooser();
+    click(QStringLiteral("TryUseView.option1"));
+    ASSERT_TRUE(waitFor([&] { return nav->names() == QStringList{QStringLiteral("MainTabsPage")}; }));
+
+    const auto demo = server.requestsFor(TryUseView::kDemoAccountCode);
+    ASSERT_EQ(demo.size(), 1);
+    EXPECT_EQ(demo.first().param(QStringLiteral("tradeMode")), QStringLiteral("1"));
+    EXPECT_TRUE(demo.first().hasParam(QStringLiteral("versionText")));
+    EXPECT_EQ(demo.first().param(QStringLiteral("versionText")), QString());
+    const auto logins = server.requestsFor(kLogin);
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_EQ(logins.first().param(QStringLiteral("AuthCode")), QStringLiteral("13800000001"));
+    EXPECT_EQ(logins.first().param(QStringLiteral("Password")), md5(QStringLiteral("demo123")));
+    EXPECT_TRUE(server.requestsFor(ShopPickerView::kFirstPageCode).isEmpty());
+    ASSERT_TRUE(Session::instance().loginModel().has_value());
+    EXPECT_TRUE(Session::instance().loginModel()->isTest());
+    EXPECT_EQ(Session::instance().loginModel()->ShopID(), QStringLiteral("S-A"));
+    expectRealAccountUntouched();
+    EXPECT_FALSE(Prefs::getString(ShopPickerView::kShopIdKey).has_value());
+}
+
+TEST_F(DemoLoginTest, DemoWithoutAShopOpensThePickerOverTheChooser)
+{
+    JsonMap answer;
+    answer.insert(QStringLiteral("CompanyID"), QStringLiteral("C-D"));
+    answer.insert(QStringLiteral("UserID"), QStringLiteral("U-D"));
+    server.on(kLogin, [answer](const LoopbackRequest&) { return LoopbackReply::ok(Json(answer)); });
+    openChooser();
+    click(QStringLiteral("TryUseView.option0"));
+    ASSERT_TRUE(waitFor([&] { return pickerLoaded(); }));
+    EXPECT_EQ(server.requestsFor(TryUseView::kDemoAccountCode).first().param(QStringLiteral("tradeMode")),
+              QStringLiteral("0"));
+
+    // Closing the picker returns to the chooser with its choices enabled.
+    click(QStringLiteral("ShopPickerView.close"));
+    ASSERT_TRUE(waitFor([&] { return picker() == nullptr && chooser() && !chooser()->busy(); }));
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("TryUseView.option0"))->isEnabled());
+    EXPECT_FALSE(Session::instance().loginModel().has_value());
+
+    click(QStringLiteral("TryUseView.option0"));
+    ASSERT_TRUE(waitFor([&] { return pickerLoaded(); }));
+    picker()->select(picker()->list()->items.at(1));
+    click(QStringLiteral("ShopPickerView.confirm"));
+    ASSERT_TRUE(waitFor([&] { return nav->names() == QStringList{QStringLiteral("MainTabsPage")}; }));
+    EXPECT_TRUE(Session::instance().loginModel()->isTest());
+    EXPECT_EQ(Session::instance().loginModel()->ShopID(), QStringLiteral("S-B"));
+    EXPECT_EQ(Prefs::getString(ShopPickerView::kShopIdKey), QStringLiteral("S-B")) << "the picker remembers";
+    expectRealAccountUntouched();
+}
+
+TEST_F(DemoLoginTest, AFailureIsShownAsAnErrorAndTheChoicesComeBack)
+{
+    server.once(TryUseView::kDemoAccountCode, LoopbackReply::fail(QStringLiteral("体验账号已用完")));
+    openChooser();
+    click(QStringLiteral("TryUseView.option1"));
+    ASSERT_TRUE(waitFor([&] { return hudSaid(QStringLiteral("体验账号已用完")) && !chooser()->busy(); }));
+    EXPECT_FALSE(Hud::waitingActive());
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("TryUseView.option1"))->isEnabled());
+    EXPECT_TRUE(server.requestsFor(kLogin).isEmpty());
+    expectRealAccountUntouched();
+}
+
+} // namespace

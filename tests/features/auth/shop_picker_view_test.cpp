@@ -1,0 +1,194 @@
+#include "core/storage/prefs.h"
+#include "features/auth/shop_picker_view.h"
+#include "login_test_support.h"
+
+namespace {
+
+LoginModel loginModel(std::optional<QString> shopId, bool withUser = true)
+{
+    JsonMap m;
+    m.insert(QStringLiteral("CompanyID"), QStringLiteral("C-9"));
+    if (withUser)
+        m.insert(QStringLiteral("UserID"), QStringLiteral("U-7"));
+    if (shopId)
+        m.insert(QStringLiteral("ShopID"), *shopId);
+    return LoginModel(m);
+}
+
+class ShopPickerTest : public LoginScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        LoginScreenTest::SetUp();
+        server.onFixture(ShopPickerView::kFirstPageCode, fixture(QStringLiteral("login/shops_page1.json")));
+        server.onFixture(ShopPickerView::kLaterPageCode, fixture(QStringLiteral("login/shops_page2.json")));
+        openWindow();
+        nav->setRoot(QStringLiteral("LoginPage"));
+    }
+    // Opens the picker and waits for page 1.
+    ShopPickerView* open(const LoginModel& model, bool remember)
+    {
+        result = std::make_unique<QCoro::Task<std::optional<bool>>>(ShopPickerView::show(nav->navigator, model, remember));
+        EXPECT_TRUE(waitFor([this] { return view() && view()->list()->loaded() && !view()->list()->loading(); }));
+        return view();
+    }
+    ShopPickerView* view() const { return find<ShopPickerView>(QStringLiteral("ShopPickerView")); }
+    std::optional<bool> closedWith()
+    {
+        EXPECT_TRUE(waitFor([this] { return view() == nullptr; }));
+        return awaitTask(std::move(*result));
+    }
+    std::unique_ptr<QCoro::Task<std::optional<bool>>> result;
+};
+
+TEST_F(ShopPickerTest, PreselectsTheStoredShopOverTheAnswersOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<QString> answerShop;
+        std::optional<QString> storedShop;
+        bool remember;
+        QString expectedId;
+        QString expectedName;
+    };
+    const Case cases[] = {
+        {"answer's shop, nothing stored", QStringLiteral("S-A"), std::nullopt, true, QStringLiteral("S-A"), QStringLiteral("东门店")},
+        {"stored shop that is listed wins", QStringLiteral("S-A"), QStringLiteral("S-B"), true, QStringLiteral("S-B"), QStringLiteral("西门店")},
+        {"stored shop not listed", QStringLiteral("S-A"), QStringLiteral("S-Z"), true, QStringLiteral("S-A"), QStringLiteral("东门店")},
+        {"stored shop only counts when remembering", QStringLiteral("S-A"), QStringLiteral("S-B"), false, QStringLiteral("S-A"), QStringLiteral("东门店")},
+        {"neither", std::nullopt, std::nullopt, true, QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        awaitTask(Prefs::setString(ShopPickerView::kShopIdKey, c.storedShop));
+        const LoginModel model = loginModel(c.answerShop);
+        ShopPickerView* picker = open(model, c.remember);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(model.ShopID(), c.expectedId);
+        EXPECT_EQ(model.ShopName(), c.expectedName);
+        auto* radio = picker->findChild<QWidget*>(QStringLiteral("ShopPickerView.row.") + c.expectedId);
+        EXPECT_EQ(radio != nullptr, !c.expectedId.isEmpty());
+        AppNavigator::pop(picker, false);
+        EXPECT_EQ(closedWith(), std::optional<bool>(false));
+    }
+}
+
+TEST_F(ShopPickerTest, SendsThePageParametersInOrder)
+{
+    struct Case
+    {
+        const char* name;
+        bool withUser;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"with a user", true, {"Companyid", "isinvalid", "PN", "Filterstr", "userid", "ClientType"}},
+        {"without a user", false, {"Companyid", "isinvalid", "PN", "Filterstr", "ClientType"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        ShopPickerView* picker = open(loginModel(std::nullopt, c.withUser), false);
+        ASSERT_NE(picker, nullptr);
+        const auto requests = server.requestsFor(ShopPickerView::kFirstPageCode);
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(picker->pageParams(1).keys(), c.names);
+        EXPECT_EQ(requests.first().hasParam(QStringLiteral("userid")), c.withUser);
+        EXPECT_EQ(requests.first().param(QStringLiteral("Companyid")), QStringLiteral("C-9"));
+        EXPECT_EQ(requests.first().param(QStringLiteral("isinvalid")), QStringLiteral("0"));
+        EXPECT_EQ(requests.first().param(QStringLiteral("PN")), QStringLiteral("1"));
+        EXPECT_EQ(requests.first().param(QStringLiteral("Filterstr")), QString());
+        EXPECT_EQ(requests.first().param(QStringLiteral("ClientType")), QStringLiteral("1"));
+        EXPECT_TRUE(requests.first().signatureValid);
+
+        // The second page comes from the other interface with the next page number.
+        awaitTask(picker->list()->loadMore());
+        const auto later = server.requestsFor(ShopPickerView::kLaterPageCode);
+        ASSERT_EQ(later.size(), 1);
+        EXPECT_EQ(later.first().param(QStringLiteral("PN")), QStringLiteral("2"));
+        EXPECT_EQ(later.first().param(QStringLiteral("userid")), requests.first().param(QStringLiteral("userid")));
+        EXPECT_EQ(picker->list()->items.size(), 4);
+        EXPECT_TRUE(picker->list()->isLastPage());
+        AppNavigator::pop(picker, false);
+        closedWith();
+    }
+}
+
+TEST_F(ShopPickerTest, ConfirmStoresTheChoiceOnlyWhenRemembering)
+{
+    for (const bool remember : {true, false}) {
+        SCOPED_TRACE(remember ? "remembering" : "switching shops");
+        awaitTask(Prefs::setString(ShopPickerView::kShopIdKey, std::nullopt));
+        const LoginModel model = loginModel(QStringLiteral("S-A"));
+        ShopPickerView* picker = open(model, remember);
+        ASSERT_NE(picker, nullptr);
+        // The row's radio picks it.
+        auto* row = picker->findChild<QWidget*>(QStringLiteral("ShopPickerView.row.S-C"));
+        ASSERT_NE(row, nullptr);
+        row->findChild<QAbstractButton*>(QStringLiteral("shopRadio"))->click();
+        FrameScheduler::settle();
+        EXPECT_EQ(model.ShopID(), QStringLiteral("S-C"));
+        EXPECT_EQ(model.ShopName(), QStringLiteral("Riverside flagship store with a rather long name"));
+        click(QStringLiteral("ShopPickerView.confirm"));
+        EXPECT_EQ(closedWith(), std::optional<bool>(true));
+        EXPECT_EQ(Prefs::getString(ShopPickerView::kShopIdKey),
+                  remember ? std::optional<QString>(QStringLiteral("S-C")) : std::nullopt);
+    }
+}
+
+TEST_F(ShopPickerTest, ReloadSelectsTheStoredShopAgain)
+{
+    awaitTask(Prefs::setString(ShopPickerView::kShopIdKey, QStringLiteral("S-B")));
+    const LoginModel model = loginModel(QStringLiteral("S-A"));
+    ShopPickerView* picker = open(model, true);
+    ASSERT_NE(picker, nullptr);
+    picker->select(picker->list()->items.at(2));
+    EXPECT_EQ(model.ShopID(), QStringLiteral("S-C"));
+    click(QStringLiteral("ShopPickerView.refresh"));
+    ASSERT_TRUE(waitFor([&] { return picker->list()->loadCount() == 2 && !picker->list()->loading(); }));
+    EXPECT_EQ(model.ShopID(), QStringLiteral("S-B"));
+    EXPECT_EQ(server.requestsFor(ShopPickerView::kFirstPageCode).size(), 2);
+    AppNavigator::pop(picker, false);
+    closedWith();
+}
+
+TEST_F(ShopPickerTest, EmptyCompanyShowsNoDataAndConfirmAsksForAShop)
+{
+    server.onFixture(ShopPickerView::kFirstPageCode, fixture(QStringLiteral("login/shops_empty.json")));
+    ShopPickerView* picker = open(loginModel(std::nullopt), true);
+    ASSERT_NE(picker, nullptr);
+    auto* empty = picker->findChild<QLabel*>(QStringLiteral("ShopPickerView.empty"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->text(), QStringLiteral("暂无数据"));
+    click(QStringLiteral("ShopPickerView.confirm"));
+    EXPECT_TRUE(hudSaid(QStringLiteral("请选择门店")));
+    EXPECT_NE(view(), nullptr) << "the dialog stays open";
+    EXPECT_FALSE(Prefs::getString(ShopPickerView::kShopIdKey).has_value());
+    AppNavigator::pop(picker, false);
+    closedWith();
+}
+
+TEST_F(ShopPickerTest, AFailedPageKeepsTheRowsAndShowsTheMessage)
+{
+    ShopPickerView* picker = open(loginModel(QStringLiteral("S-A")), true);
+    ASSERT_NE(picker, nullptr);
+    server.once(ShopPickerView::kFirstPageCode, LoopbackReply::fail(QStringLiteral("门店查询失败")));
+    awaitTask(picker->list()->loadData());
+    EXPECT_TRUE(hudSaid(QStringLiteral("门店查询失败")));
+    EXPECT_EQ(picker->list()->items.size(), 3);
+    AppNavigator::pop(picker, false);
+    closedWith();
+}
+
+TEST_F(ShopPickerTest, DismissingGivesNoResult)
+{
+    ShopPickerView* picker = open(loginModel(QStringLiteral("S-A")), true);
+    ASSERT_NE(picker, nullptr);
+    AppNavigator::pop(picker);
+    EXPECT_EQ(closedWith(), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+#include "features/privacy/privacy_consent.h"
+
+#include "await_task.h"
+#include "core/storage/prefs.h"
+#include "core/ui/nav_harness.h"
+#include "core/ui/route.h"
+#include "core/ui/route_view.h"
+#include "features/privacy/legal_document_page.h"
+#include "language_scope.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PrivacyConsentTest : public testing::Test
+{
+public:
+    void SetUp() override
+    {
+        Prefs::resetForTests();
+        awaitTask(Prefs::init());
+        PrivacyConsent::setExitFunction([this] { ++exits; });
+        // Documents opened from links load instantly from a tiny valid asset.
+        LegalDocumentPage::setAssetReader([](const QString&) -> std::optional<QByteArray> {
+            return QByteArray(R"({"title":"T","updated":"U","sections":[]})");
+        });
+        nav.setRoot(QStringLiteral("LoginPage"));
+    }
+    void TearDown() override
+    {
+        PrivacyConsent::setExitFunction(nullptr);
+        LegalDocumentPage::setAssetReader(nullptr);
+        Prefs::resetForTests();
+    }
+
+    QWidget* topContent() const
+    {
+        Route* top = nav.navigator->top();
+        return top ? top->content() : nullptr;
+    }
+    QString topName() const { return nav.navigator->top() ? nav.navigator->top()->name() : QString(); }
+    void press(const QString& button)
+    {
+        QWidget* content = topContent();
+        ASSERT_NE(content, nullptr);
+        auto* b = content->findChild<QPushButton*>(button);
+        ASSERT_NE(b, nullptr) << button.toStdString() << " on " << topName().toStdString();
+        b->click();
+        NavHarness::settle();
+    }
+
+    NavHarness nav{QSize(900, 700)};
+    int exits = 0;
+};
+
+} // namespace
+
+TEST_F(PrivacyConsentTest, StoredConsentShowsNothing)
+{
+    awaitTask(Prefs::setBool(PrivacyConsent::kAgreedKey, true));
+    EXPECT_TRUE(awaitTask(PrivacyConsent::ensure(nav.navigator)));
+    EXPECT_EQ(nav.names().size(), 1);
+}
+
+// The first-run dialog and its confirmation: accepting either stores consent, refusing both exits.
+TEST_F(PrivacyConsentTest, AnswersDecideConsentAndExit)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList presses;
+        bool result;
+        int exits;
+    };
+    const Case cases[] = {
+        {"accept", {"privacy-accept"}, true, 0},
+        {"refuse then accept", {"privacy-refuse", "privacy-accept"}, true, 0},
+        {"refuse twice", {"privacy-refuse", "privacy-refuse"}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        awaitTask(Prefs::remove(PrivacyConsent::kAgreedKey));
+        exits = 0;
+        auto task = PrivacyConsent::ensure(nav.navigator);
+        NavHarness::settle();
+        for (int i = 0; i < c.presses.size(); ++i) {
+            auto* dialog = qobject_cast<PrivacyDialog*>(topContent());
+            ASSERT_NE(dialog, nullptr) << "dialog " << i;
+            EXPECT_EQ(dialog->confirm(), i == 1);
+            press(c.presses[i]);
+        }
+        EXPECT_EQ(awaitTask(std::move(task)), c.result);
+        EXPECT_EQ(exits, c.exits);
+        EXPECT_EQ(Prefs::containsKey(PrivacyConsent::kAgreedKey), c.result);
+        EXPECT_EQ(Prefs::getBool(PrivacyConsent::kAgreedKey), c.result);
+        EXPECT_EQ(nav.names().size(), 1) << "no dialog left behind";
+    }
+}
+
+TEST_F(PrivacyConsentTest, OnlyTheButtonsCloseTheFirstRunDialog)
+{
+    auto task = PrivacyConsent::ensure(nav.navigator);
+    NavHarness::settle();
+    ASSERT_EQ(topName(), QStringLiteral("PrivacyDialog"));
+    auto* view = qobject_cast<RouteView*>(nav.navigator->top()->view());
+    ASSERT_NE(view, nullptr);
+    QTest::keyClick(view->frameWidget(), Qt::Key_Escape);
+    NavHarness::settle();
+    EXPECT_TRUE(nav.navigator->maybePop());
+    NavHarness::settle();
+    // A tap on the barrier, outside the frame.
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(3, 3));
+    NavHarness::settle();
+    EXPECT_EQ(topName(), QStringLiteral("PrivacyDialog"));
+    press(QStringLiteral("privacy-accept"));
+    EXPECT_TRUE(awaitTask(std::move(task)));
+}
+
+TEST_F(PrivacyConsentTest, ContextGoneAfterRefusalEndsWithoutExit)
+{
+    auto* context = new QWidget;
+    auto task = PrivacyConsent::ensure(context);
+    NavHarness::settle();
+    delete context;
+    press(QStringLiteral("privacy-refuse"));
+    EXPECT_FALSE(awaitTask(std::move(task)));
+    EXPECT_EQ(exits, 0);
+    EXPECT_FALSE(Prefs::containsKey(PrivacyConsent::kAgreedKey));
+    EXPECT_EQ(nav.names().size(), 1) << "no second dialog";
+}
+
+// A document link opens the document over the dialog; closing it returns to the waiting dialog.
+TEST_F(PrivacyConsentTest, LinksOpenTheDocumentsOverTheDialog)
+{
+    for (bool policy : {false, true}) {
+        SCOPED_TRACE(policy);
+        awaitTask(Prefs::remove(PrivacyConsent::kAgreedKey));
+        auto task = PrivacyConsent::ensure(nav.navigator);
+        NavHarness::settle();
+        auto* text = topContent()->findChild<PrivacyRichText*>();
+        ASSERT_NE(text, nullptr);
+        text->activate(policy ? QStringLiteral("policy") : QStringLiteral("service"));
+        NavHarness::settle();
+        auto* page = qobject_cast<LegalDocumentPage*>(topContent());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->policy(), policy);
+        AppNavigator::pop(page);
+        NavHarness::settle();
+        ASSERT_EQ(topName(), QStringLiteral("PrivacyDialog"));
+        press(QStringLiteral("privacy-accept"));
+        EXPECT_TRUE(awaitTask(std::move(task)));
+    }
+}
+
+TEST_F(PrivacyConsentTest, GateAnswersTrueOnlyOnAccept)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(PrivacyConsentTest&)> act;
+        bool result;
+    };
+    const Case cases[] = {
+        {"accept", [](PrivacyConsentTest& t) { t.press(QStringLiteral("LoginConsentGate.accept")); }, true},
+        {"cancel", [](PrivacyConsentTest& t) { t.press(QStringLiteral("LoginConsentGate.cancel")); }, false},
+        {"escape",
+         [](PrivacyConsentTest& t) {
+             QTest::keyClick(t.topContent(), Qt::Key_Escape);
+             NavHarness::settle();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto task = ConsentGateDialog::ask(nav.navigator);
+        NavHarness::settle();
+        ASSERT_EQ(topName(), QStringLiteral("ConsentGateDialog"));
+        // A tap outside leaves the gate open.
+        QTest::mouseClick(nav.navigator->top()->view(), Qt::LeftButton, {}, QPoint(3, 3));
+        NavHarness::settle();
+        ASSERT_EQ(topName(), QStringLiteral("ConsentGateDialog"));
+        c.act(*this);
+        EXPECT_EQ(awaitTask(std::move(task)), c.result);
+        // Storing the agreement is the caller's business.
+        EXPECT_FALSE(Prefs::containsKey(PrivacyConsent::kAgreedKey));
+    }
+}
+
+TEST_F(PrivacyConsentTest, DialogTextsFollowTheLanguage)
+{
+    LanguageScope en(S::Kind::En);
+    auto task = ConsentGateDialog::ask(nav.navigator);
+    NavHarness::settle();
+    auto* text = topContent()->findChild<PrivacyRichText*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->plainText(), QStringLiteral("Before you continue, please read and agree to the Terms of Service and "
+                                                "Privacy Policy."));
+    press(QStringLiteral("LoginConsentGate.cancel"));
+    awaitTask(std::move(task));
+}
