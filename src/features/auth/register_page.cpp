@@ -442,23 +442,10 @@ std::optional<std::pair<QString, QString>> RegistPage::firstFailure() const
     return std::nullopt;
 }
 
-QCoro::Task<void> RegistPage::saveAction()
+JsonMap RegistPage::registrationParams() const
 {
-    if (busy_)
-        co_return;
-    QPointer<RegistPage> self = this;
-    if (const auto failure = firstFailure()) {
-        showError(failure->first, failure->second);
-        co_return;
-    }
     auto text = [this](const QString& name) { return fields_.value(name)->text(); };
     const QString mobile = text(u"phone"_s);
-    setBusy(true);
-    if (registeredMobile_ && *registeredMobile_ == mobile) {
-        // Already registered from this page: show the details again instead of a second account request.
-        co_await regComplete();
-        co_return;
-    }
     JsonMap params;
     params.insert(u"mobileno"_s, mobile);
     params.insert(u"companyname"_s, text(u"company"_s));
@@ -478,6 +465,27 @@ QCoro::Task<void> RegistPage::saveAction()
     params.insert(u"regversion"_s, u"3"_s);
     params.insert(u"smssinger"_s, QString());
     params.insert(u"platform"_s, qint64(0));
+    return params;
+}
+
+QCoro::Task<void> RegistPage::saveAction()
+{
+    if (busy_)
+        co_return;
+    QPointer<RegistPage> self = this;
+    if (const auto failure = firstFailure()) {
+        showError(failure->first, failure->second);
+        co_return;
+    }
+    auto text = [this](const QString& name) { return fields_.value(name)->text(); };
+    const QString mobile = text(u"phone"_s);
+    setBusy(true);
+    if (registeredMobile_ && *registeredMobile_ == mobile) {
+        // Already registered from this page: show the details again instead of a second account request.
+        co_await regComplete();
+        co_return;
+    }
+    const JsonMap params = registrationParams();
     try {
         co_await Api::call(kRegisterCode, params);
     } catch (const ApiException& e) {

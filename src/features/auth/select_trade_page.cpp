@@ -38,6 +38,17 @@ void startLoad(SelectTradePage* page)
     }(page);
 }
 
+// The page is built before it joins the window, where the input-mode scope lives; until then the
+// desktop's pointer mode applies.
+InputMode inputModeOf(const QWidget* w)
+{
+    try {
+        return InputMode::of(w);
+    } catch (const std::logic_error&) {
+        return InputMode::pointer;
+    }
+}
+
 QFont fontOf(const AppTheme& t, const TextStyle& st) { return AppFonts::font(t.fontFamily, st.size, st.weight); }
 
 } // namespace
@@ -95,8 +106,6 @@ SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    if (InputMode::of(this) == InputMode::pointer)
-        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     col->addWidget(scroll_, 1);
 
     auto* bottom = authPrimaryAction(this, L10n::text(u"确认选择"_s, u"確認選擇"_s, u"Confirm selection"_s),
@@ -104,7 +113,7 @@ SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
     bottom->setObjectName(u"tradeConfirm"_s);
     scaffold_ = new AuthPageScaffold(L10n::text(u"选择行业"_s, u"選擇行業"_s, u"Select an industry"_s), content,
                                      bottom, std::nullopt, this);
-    if (InputMode::of(this) == InputMode::pointer) {
+    {
         auto* refresh = new QToolButton;
         refresh->setObjectName(u"tradeRefresh"_s);
         refresh->setText(u"⟳"_s);
@@ -130,6 +139,15 @@ SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
     refreshSegments();
     rebuildList();
     startLoad(this);
+}
+
+void SelectTradePage::showEvent(QShowEvent* event)
+{
+    // Pointer input: a refresh button and an always visible scrollbar; touch: pull to refresh only.
+    const bool pointer = inputModeOf(this) == InputMode::pointer;
+    refresh_->setVisible(pointer);
+    scroll_->setVerticalScrollBarPolicy(pointer ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    AppPage::showEvent(event);
 }
 
 void SelectTradePage::refreshSegments()
