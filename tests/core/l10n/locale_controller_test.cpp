@@ -2,6 +2,7 @@
 #include "core/l10n/s.h"
 #include "locale_printer.h"
 #include "core/storage/prefs.h"
+#include "await_task.h"
 
 #include <QLocale>
 #include <QSignalSpy>
@@ -9,22 +10,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace {
-
-// QCoro::waitFor never returns from a task that throws, so the failure is caught inside.
-struct Outcome
-{
-    std::exception_ptr error;
-};
-
-QCoro::Task<Outcome> outcomeOf(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-        co_return Outcome{std::current_exception()};
-    }
-    co_return Outcome{};
-}
 
 const Locale kZh = Locale::simplifiedChinese();
 const Locale kZhHant = Locale::traditionalChinese();
@@ -212,9 +197,7 @@ TEST(LocaleControllerClosedStore, StoreStateErrorReachesTheCaller)
     Prefs::resetForTests();
     LocaleController controller;
     EXPECT_THROW(controller.loadFromPrefs(), PrefsStateError);
-    const std::exception_ptr failure = QCoro::waitFor(outcomeOf(controller.setLocale(kEn))).error;
-    ASSERT_TRUE(failure);
-    EXPECT_THROW(std::rethrow_exception(failure), PrefsStateError);
+    EXPECT_THROW(awaitTask(controller.setLocale(kEn)), PrefsStateError);
     // The value is set before the write is attempted.
     EXPECT_EQ(controller.value(), kEn);
 }

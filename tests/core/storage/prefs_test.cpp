@@ -1,5 +1,6 @@
 #include "core/storage/prefs.h"
 #include "core/storage/secret_store.h"
+#include "support/await_task.h"
 #include "support/fake_secret_store.h"
 
 #include <QDir>
@@ -14,22 +15,9 @@
 
 namespace {
 
-// QCoro::waitFor never returns when the task throws, so the failure is carried out by hand.
-QCoro::Task<void> capture(QCoro::Task<void> task, std::exception_ptr& error)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        error = std::current_exception();
-    }
-}
-
 void await(QCoro::Task<void> task)
 {
-    std::exception_ptr error;
-    QCoro::waitFor(capture(std::move(task), error));
-    if (error)
-        std::rethrow_exception(error);
+    awaitTask(std::move(task));
 }
 
 class PrefsTest : public ::testing::Test
