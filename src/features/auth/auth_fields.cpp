@@ -646,8 +646,11 @@ void AuthCentredColumn::resizeEvent(QResizeEvent*)
 {
     const int cw = childWidth(width());
     const int free = width() - margins_.left() - margins_.right() - cw;
-    child_->setGeometry(margins_.left() + free / 2, margins_.top(), cw,
-                        std::max(0, height() - margins_.top() - margins_.bottom()));
+    // The child takes its own height (top-aligned), or all the room when it asks for no height of its own.
+    const int room = std::max(0, height() - margins_.top() - margins_.bottom());
+    const int own = child_->hasHeightForWidth() ? child_->heightForWidth(cw) : child_->sizeHint().height();
+    const bool fills = child_->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
+    child_->setGeometry(margins_.left() + free / 2, margins_.top(), cw, fills ? room : std::min(room, std::max(own, 0)));
 }
 
 ClassicAuthFormBody::ClassicAuthFormBody(const QList<QWidget*>& children, QWidget* parent) : QWidget(parent)
@@ -844,6 +847,8 @@ void AuthPageScaffold::restyle()
     Navigator* nav = Navigator::of(this);
     back_->setVisible(inDialog || (nav && nav->canPop()));
     back_->setIcon(backIcon(fg, inDialog));
+    back_->setStyleSheet(u"QToolButton { background: transparent; border: none; border-radius: 24px; }"
+                         "QToolButton:hover { background: %1; }"_s.arg(UiColors::css(UiColors::lerp(bar_->palette().window().color(), fg, 0.1))));
     const QString tip = inDialog ? L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s) : L10n::text(u"返回"_s, u"返回"_s, u"Back"_s);
     back_->setToolTip(tip);
     back_->setAccessibleName(tip);
@@ -907,7 +912,8 @@ VerifyCodeRow::VerifyCodeRow(QWidget* field, QWidget* button, int rowWidth, QWid
     field_->setParent(this);
     button_->setParent(this);
     box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-    box_->setContentsMargins(0, 0, 0, 0);
+    const bool classic = isClassicUi(AppTheme::of(this));
+    box_->setContentsMargins(0, 0, classic ? 16 : 0, classic ? 8 : 0);
     box_->setSpacing(8);
     place();
 }
@@ -924,6 +930,18 @@ void VerifyCodeRow::resizeEvent(QResizeEvent* event)
     place();
 }
 
+void VerifyCodeRow::paintEvent(QPaintEvent* event)
+{
+    // In the classic style the row continues the field's surface under the button.
+    const AppTheme& t = AppTheme::of(this);
+    if (isClassicUi(t)) {
+        QPainter p(this);
+        p.fillRect(rect(), t.scheme.surface);
+        p.fillRect(QRect(0, height() - 1, width(), 1), t.scheme.outlineVariant);
+    }
+    QWidget::paintEvent(event);
+}
+
 void VerifyCodeRow::place()
 {
     const bool side = sideBySide(width(), rowWidth_, textScale_);
@@ -936,7 +954,7 @@ void VerifyCodeRow::place()
     if (side) {
         box_->setDirection(QBoxLayout::LeftToRight);
         box_->addWidget(field_, 1);
-        box_->addWidget(button_, 0, Qt::AlignTop);
+        box_->addWidget(button_, 0, isClassicUi(AppTheme::of(this)) ? Qt::AlignVCenter : Qt::AlignBottom);
     } else {
         box_->setDirection(QBoxLayout::TopToBottom);
         box_->addWidget(field_);

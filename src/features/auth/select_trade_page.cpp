@@ -63,8 +63,6 @@ int SelectTradePage::classicCardWidth(int available, double textScale)
 SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"SelectTradePage"_s);
-    const AppTheme& t = AppTheme::of(this);
-    const bool classic = isClassicUi(t);
 
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);
@@ -90,7 +88,7 @@ SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
         auto* b = new QPushButton(labels[i], segHolder);
         b->setObjectName(u"tradeSegment%1"_s.arg(i));
         b->setCheckable(true);
-        b->setMinimumHeight(classic ? 40 : 40);
+        b->setFixedHeight(40);
         group->addButton(b, i);
         segRow->addWidget(b, 1);
         segments_ << b;
@@ -117,6 +115,9 @@ SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
         auto* refresh = new QToolButton;
         refresh->setObjectName(u"tradeRefresh"_s);
         refresh->setText(u"⟳"_s);
+        QFont big = refresh->font();
+        big.setPixelSize(22);
+        refresh->setFont(big);
         refresh->setAutoRaise(true);
         refresh->setMinimumSize(48, 48);
         refresh->setToolTip(L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s));
@@ -160,7 +161,7 @@ void SelectTradePage::refreshSegments()
         const QColor fg = on ? (isClassicUi(t) ? t.scheme.onPrimary : t.scheme.onSecondaryContainer) : t.scheme.onSurface;
         const QString radius = i == 0 ? u"border-top-left-radius: 20px; border-bottom-left-radius: 20px;"_s
                                       : u"border-top-right-radius: 20px; border-bottom-right-radius: 20px;"_s;
-        segments_[i]->setStyleSheet(u"QPushButton { background: %1; color: %2; border: 1px solid %3; %4 padding: 10px 12px; }"_s
+        segments_[i]->setStyleSheet(u"QPushButton { background: %1; color: %2; border: 1px solid %3; %4 padding: 0px 12px; min-height: 38px; max-height: 38px; }"_s
                                         .arg(UiColors::css(bg), UiColors::css(fg), UiColors::css(t.scheme.outline), radius));
     }
 }
