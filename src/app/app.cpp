@@ -8,6 +8,8 @@
 #include "core/l10n/locale_controller.h"
 #include "core/l10n/s.h"
 #include "core/ui/frame_scheduler.h"
+#include "core/ui/hud.h"
+#include "core/ui/keyboard_accessory_host.h"
 #include "core/ui/input_mode.h"
 #include "core/ui/navigator.h"
 
@@ -66,12 +68,13 @@ App::~App()
     disconnect(lifecycleConnection_);
     disconnect(localeConnection_);
     AppServices& services = AppServices::current();
-    services.disposeUpdates();
-    services.disposePresence();
+    // The observer belongs to the update adapter, so it leaves the navigator first.
     if (AppNavigator::state() == navigator_) {
         if (NavigatorObserver* updates = services.updateRouteObserver())
             navigator_->removeObserver(updates);
     }
+    services.disposeUpdates();
+    services.disposePresence();
 }
 
 void App::build()
@@ -80,8 +83,10 @@ void App::build()
     layout->setContentsMargins(0, 0, 0, 0);
     navigator_ = new Navigator;
     navigator_->setObjectName(QStringLiteral("rootNavigator"));
-    // Still to come around the pages: the transient-message layer and the keyboard accessory host.
-    scope_ = new InputModeScope(navigator_);
+    // Outside in: input mode, keyboard accessory (blocked while the HUD blocks), the HUD's layer.
+    QWidget* content = Hud::init()(navigator_);
+    keyboardHost_ = new KeyboardAccessoryHost(content, Hud::blocksInteractionNotifier());
+    scope_ = new InputModeScope(keyboardHost_);
     layout->addWidget(scope_);
 
     AppNavigator::install(navigator_);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class InputModeScope;
+class KeyboardAccessoryHost;
 class Navigator;
 class S;
 
@@ -19,6 +20,8 @@ public:
     ~App() override;
 
     Navigator* navigator() const { return navigator_; }
+    KeyboardAccessoryHost* keyboardHost() const { return keyboardHost_; }
+    InputModeScope* inputModeScope() const { return scope_; }
 
     // Ends the session and makes a new login page the only route; the preference store is left
     // as it is, so the remembered account stays for the login page.
@@ -32,6 +35,7 @@ private:
     void applyLocale();
 
     InputModeScope* scope_ = nullptr;
+    KeyboardAccessoryHost* keyboardHost_ = nullptr;
     Navigator* navigator_ = nullptr;
     AppSubscription logoutSub_;
     QMetaObject::Connection presencePageConnection_;

@@ -5,15 +5,23 @@
 #include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/platform/desktop_window.h"
+#include "core/presence/presence_adapter.h"
+#include "core/ui/theme/theme_controllers.h"
+#include "core/ui/theme/theme_manager.h"
 #include "core/print/print_config.h"
 #include "core/platform/device_info.h"
+#include "core/platform/windows_update_adapter.h"
 #include "core/storage/prefs.h"
 
 namespace {
 
-QCoro::Task<void> nothingToAwait()
+// The root view's update adapter: made with the root, disposed with it.
+std::unique_ptr<WindowsUpdateAdapter>& updates()
 {
-    co_return;
+    static std::unique_ptr<WindowsUpdateAdapter> adapter;
+    if (!adapter)
+        adapter = std::make_unique<WindowsUpdateAdapter>();
+    return adapter;
 }
 
 AppServices& table()
@@ -33,19 +41,30 @@ AppServices AppServices::standard()
     s.syncServerTime = [] { return Api::syncServerTime(); };
     s.clearApiSession = [] { Api::clearSession(); };
     s.loadPrintConfig = [] { return PrintConfig::instance().init(); };
-    // Still to come: the theme controllers, presence (PresenceAdapter), the update adapter, and
-    // the session and permission resets.
-    s.loadAppearance = [] {};
-    s.attachPresence = [](bool) {};
-    s.reportPresencePage = [](const QString&) {};
-    s.presenceLifecycle = [](int) {};
-    s.disposePresence = nothingToAwait;
-    s.updateRouteObserver = []() -> NavigatorObserver* { return nullptr; };
-    s.startUpdates = [] {};
-    s.resumeUpdates = [] {};
-    s.disposeUpdates = [] {};
+    s.loadAppearance = [] {
+        UiStyleController::instance().loadFromPrefs();
+        ThemeModeController::instance().loadFromPrefs();
+        ThemePaletteController::instance().loadFromPrefs();
+        ClassicThemePaletteController::instance().loadFromPrefs();
+        ThemeManager::instance().followControllers();
+    };
+    // The adapter marks itself in the foreground on attach; a later lifecycle change corrects it.
+    s.attachPresence = [](bool) { PresenceAdapter::instance().attach(); };
+    s.reportPresencePage = [](const QString& page) { PresenceAdapter::instance().reportPage(page); };
+    s.presenceLifecycle = [](int state) {
+        PresenceAdapter::instance().handleLifecycle(PresenceAdapter::lifecycleOf(state));
+    };
+    s.disposePresence = [] { return PresenceAdapter::instance().dispose(); };
+    s.updateRouteObserver = []() -> NavigatorObserver* { return updates()->routeObserver(); };
+    s.startUpdates = [] { updates()->start(); };
+    s.resumeUpdates = [] { updates()->onResume(); };
+    s.disposeUpdates = [] {
+        updates()->dispose();
+        // Kept until the end of the turn: its route observer is removed from the navigator after this.
+        updates().release()->deleteLater();
+    };
     s.makeLoginPage = []() -> AppPage* { return new LoginPlaceholderPage; };
-    s.stopPresence = [] {};
+    s.stopPresence = [] { PresenceAdapter::instance().stop(); };
     s.clearSession = [] { Session::instance().clear(); };
     s.resetPurview = [] { Purview::instance().reset(); };
     return s;

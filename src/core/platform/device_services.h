@@ -46,6 +46,14 @@ public:
     static PhysicalKeyboardMonitor& instance();
     PhysicalKeyboardConnection value() const { return value_; }
     void ensureStarted() {}
+    // What a platform watcher (or a test) reports; listeners hear only real changes.
+    void setValue(PhysicalKeyboardConnection value)
+    {
+        if (value == value_)
+            return;
+        value_ = value;
+        emit valueChanged(value_);
+    }
 
 signals:
     void valueChanged(PhysicalKeyboardConnection value);

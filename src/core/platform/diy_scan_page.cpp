@@ -5,8 +5,11 @@
 #include "core/platform/device_services.h"
 #include "core/platform/modal_dialog.h"
 #include "core/platform/platform_channels.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/ui_style_probe.h"
 
 #include <QDebug>
+#include <QLinearGradient>
 #include <QGestureEvent>
 #include <QLabel>
 #include <QPainter>
@@ -66,7 +69,125 @@ void logError(const char* prefix, const std::exception& e)
     qDebug().noquote() << QString::fromUtf8(prefix) + QString::fromUtf8(e.what());
 }
 
+const QColor kClassicFrame = QColor::fromRgba(0xFF00A7E7);
+constexpr int kNetCycleMs = 1700;
+constexpr int kNetSlideMs = 1400;
+constexpr QSize kClassicButton(65, 87);
+
+QPixmap picture(const QString& name) { return QPixmap(AppImages::resource(AppImages::path(name))); }
+
+// A white activity arc of the given radius.
+void drawSpinner(QPainter& p, const QPointF& centre, double radius)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+    const QRectF r(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    p.drawArc(r, 90 * 16, 270 * 16);
+    p.restore();
+}
+
+// Stands in for the net picture: a fine grid fading in toward the bottom, with a green band there.
+void drawNetGrid(QPainter& p, const QRectF& area)
+{
+    const double w = area.width();
+    if (w <= 0)
+        return;
+    const double unit = w / 482;
+    const double step = 10 * unit;
+    QLinearGradient shade(area.topLeft(), area.bottomLeft());
+    shade.setColorAt(0, QColor(0x7F, 0xE8, 0xFF, 0));
+    shade.setColorAt(1, QColor(0x7F, 0xE8, 0xFF, 200));
+    p.save();
+    p.setPen(QPen(QBrush(shade), std::max(unit, 1.0)));
+    for (double x = area.left(); x <= area.right(); x += step)
+        p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    for (double y = area.top(); y <= area.bottom(); y += step)
+        p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+    const QRectF band(area.left(), area.bottom() - step, w, step);
+    QLinearGradient green(band.topLeft(), band.bottomLeft());
+    green.setColorAt(0, QColor(0x9B, 0xF5, 0x9B, 0));
+    green.setColorAt(1, QColor(0x9B, 0xF5, 0x9B, 220));
+    p.fillRect(band, green);
+    p.restore();
+}
+
+// The white outline icons the classic buttons fall back to without their pictures.
+void drawBolt(QPainter& p, const QRectF& box)
+{
+    const double s = 34;
+    const QPointF o(box.center().x() - s / 2, box.center().y() - s / 2);
+    QPainterPath bolt;
+    bolt.moveTo(o + QPointF(0.60 * s, 0.02 * s));
+    bolt.lineTo(o + QPointF(0.20 * s, 0.56 * s));
+    bolt.lineTo(o + QPointF(0.48 * s, 0.56 * s));
+    bolt.lineTo(o + QPointF(0.38 * s, 0.98 * s));
+    bolt.lineTo(o + QPointF(0.80 * s, 0.42 * s));
+    bolt.lineTo(o + QPointF(0.52 * s, 0.42 * s));
+    bolt.closeSubpath();
+    p.fillPath(bolt, Qt::white);
+}
+
+void drawPhotoIcon(QPainter& p, const QRectF& box)
+{
+    const QRectF frame(box.center().x() - 17, box.center().y() - 13, 34, 26);
+    p.setPen(QPen(Qt::white, 2));
+    p.drawRoundedRect(frame, 3, 3);
+    QPainterPath hills;
+    hills.moveTo(frame.left() + 3, frame.bottom() - 4);
+    hills.lineTo(frame.left() + 13, frame.top() + 11);
+    hills.lineTo(frame.left() + 20, frame.bottom() - 9);
+    hills.lineTo(frame.left() + 24, frame.bottom() - 13);
+    hills.lineTo(frame.right() - 3, frame.bottom() - 4);
+    hills.closeSubpath();
+    p.fillPath(hills, Qt::white);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(frame.right() - 8, frame.top() + 7), 3, 3);
+}
+
 } // namespace
+
+// A bottom-bar button: a flat white text button in the modern layout, a picture button (with a
+// painted icon when its picture is missing) in the classic one.
+class ScanBarButton : public QPushButton
+{
+public:
+    using Icon = void (*)(QPainter&, const QRectF&);
+    ScanBarButton(QString normal, QString down, Icon fallback, QWidget* parent)
+        : QPushButton(parent), normal_(std::move(normal)), down_(std::move(down)), fallback_(fallback)
+    {
+        setFlat(true);
+    }
+    void setClassic(bool classic)
+    {
+        classic_ = classic;
+        update();
+    }
+    bool isClassic() const { return classic_; }
+    // The picture in use, by state: down while pressed or checked.
+    QString pictureName() const { return isDown() || isChecked() ? down_ : normal_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!classic_) {
+            QPushButton::paintEvent(event);
+            return;
+        }
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPixmap pix = picture(pictureName());
+        if (!pix.isNull())
+            p.drawPixmap(rect(), pix);
+        else
+            fallback_(p, QRectF(rect()));
+    }
+
+private:
+    QString normal_, down_;
+    Icon fallback_;
+    bool classic_ = false;
+};
 
 DIYScanPage::DIYScanPage(ScanMode mode, QWidget* parent) : AppPage(parent), mode_(mode)
 {
@@ -93,10 +214,10 @@ DIYScanPage::DIYScanPage(ScanMode mode, QWidget* parent) : AppPage(parent), mode
     net_->setEasingCurve(QEasingCurve::InOutCubic);
     connect(net_, &QVariantAnimation::valueChanged, this, [this] { update(); });
 
-    torch_ = new QPushButton(this);
+    torch_ = new ScanBarButton(QStringLiteral("qrcode_scan_btn_flash_nor"), QStringLiteral("qrcode_scan_btn_flash_down"),
+                               &drawBolt, this);
     torch_->setObjectName(QStringLiteral("scan_flash"));
     torch_->setCheckable(true);
-    torch_->setFlat(true);
     connect(torch_, &QPushButton::clicked, this, [this] {
         [](QPointer<DIYScanPage> self) -> QCoro::Task<void> {
             try {
@@ -108,11 +229,12 @@ DIYScanPage::DIYScanPage(ScanMode mode, QWidget* parent) : AppPage(parent), mode
                 self->cameraStateChanged();
         }(this);
     });
-    photo_ = new QPushButton(L10n::text(QStringLiteral("去相册选择"), QStringLiteral("從相簿選擇"),
-                                        QStringLiteral("Choose from photos")),
-                             this);
+    photo_ = new ScanBarButton(QStringLiteral("qrcode_scan_btn_photo_nor"), QStringLiteral("qrcode_scan_btn_photo_down"),
+                               &drawPhotoIcon, this);
     photo_->setObjectName(QStringLiteral("scan_photo"));
-    photo_->setFlat(true);
+    photoText_ = L10n::text(QStringLiteral("去相册选择"), QStringLiteral("從相簿選擇"), QStringLiteral("Choose from photos"));
+    photo_->setToolTip(photoText_);
+    photo_->setAccessibleName(photoText_);
     connect(photo_, &QPushButton::clicked, this, [this] { openPhoto(); });
 
     errorPanel_ = new QWidget(this);
@@ -153,7 +275,7 @@ ScanGeometry DIYScanPage::geometry() const
     g.screenHeight = window() ? window()->height() : height();
     g.topInset = 56;
     g.bottomInset = 0;
-    g.modern = true;
+    g.modern = !UiStyleProbe::isClassic(this);
     return g;
 }
 
@@ -193,16 +315,24 @@ void DIYScanPage::cameraStateChanged()
         net_->start();
     }
     const bool failed = state == CameraRunState::failed;
-    errorPanel_->setVisible(failed);
+    const bool classic = !geometry().modern;
+    // The classic layout shows a plain black panel when the camera fails.
+    errorPanel_->setVisible(failed && !classic);
     if (auto* denied = errorPanel_->findChild<QLabel*>(QStringLiteral("scan_error_denied")))
         denied->setVisible(scanner_->permissionDenied());
     retry_->setEnabled(state != CameraRunState::starting);
     torch_->setChecked(scanner_->torchOn());
-    torch_->setText(scanner_->torchOn() ? L10n::text(QStringLiteral("关闭手电筒"), QStringLiteral("關閉手電筒"),
-                                                     QStringLiteral("Turn flashlight off"))
-                                        : L10n::text(QStringLiteral("打开手电筒"), QStringLiteral("開啟手電筒"),
-                                                     QStringLiteral("Turn flashlight on")));
-    torch_->setToolTip(torch_->text());
+    const QString torchText = scanner_->torchOn() ? L10n::text(QStringLiteral("关闭手电筒"), QStringLiteral("關閉手電筒"),
+                                                               QStringLiteral("Turn flashlight off"))
+                                                  : L10n::text(QStringLiteral("打开手电筒"), QStringLiteral("開啟手電筒"),
+                                                               QStringLiteral("Turn flashlight on"));
+    torch_->setClassic(classic);
+    photo_->setClassic(classic);
+    // Picture buttons carry their texts only as tooltip and spoken label.
+    torch_->setText(classic ? QString() : torchText);
+    photo_->setText(classic ? QString() : photoText_);
+    torch_->setToolTip(torchText);
+    torch_->setAccessibleName(torchText);
     torch_->setVisible(!failed);
     photo_->setVisible(!failed);
     layoutControls();
@@ -362,11 +492,23 @@ void DIYScanPage::layoutControls()
     if (preview_)
         preview_->setGeometry(rect());
     const QRectF bar = g.bottomBar();
-    const int half = int(bar.width() - 48 - 16) / 2;
-    torch_->setGeometry(int(bar.left() + 24), int(bar.center().y() - 22), std::max(half, 0), 44);
-    photo_->setGeometry(int(bar.left() + 24 + half + 16), int(bar.center().y() - 22), std::max(half, 0), 44);
+    if (!g.modern) {
+        const int top = qRound(bar.top() + 6.5);
+        torch_->setGeometry(QRect(QPoint(qRound(bar.left() + bar.width() / 4 - 32.5), top), kClassicButton));
+        photo_->setGeometry(QRect(QPoint(qRound(bar.left() + bar.width() * 3 / 4 - 32.5), top), kClassicButton));
+    } else {
+        const int half = int(bar.width() - 48 - 16) / 2;
+        torch_->setGeometry(int(bar.left() + 24), int(bar.center().y() - 22), std::max(half, 0), 44);
+        photo_->setGeometry(int(bar.left() + 24 + half + 16), int(bar.center().y() - 22), std::max(half, 0), 44);
+    }
     const int w = std::min(width(), 420);
     errorPanel_->setGeometry((width() - w) / 2, height() / 4, w, std::max(errorPanel_->sizeHint().height(), 0));
+}
+
+double DIYScanPage::netProgress(int loopTimeMs)
+{
+    const double t = std::clamp(double(loopTimeMs) / kNetSlideMs, 0.0, 1.0);
+    return QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(t);
 }
 
 void DIYScanPage::paintEvent(QPaintEvent*)
@@ -382,7 +524,7 @@ void DIYScanPage::paintEvent(QPaintEvent*)
     QPainterPath hole;
     hole.addRect(window);
     p.fillPath(outside.subtracted(hole), QColor::fromRgba(0x99000000));
-    const QColor frame = palette().color(QPalette::Highlight);
+    const QColor frame = g.modern ? palette().color(QPalette::Highlight) : kClassicFrame;
     p.setPen(QPen(frame, 2, Qt::SolidLine, Qt::FlatCap));
     const QRectF in = window.adjusted(1, 1, -1, -1);
     const double l = 17;
@@ -392,6 +534,13 @@ void DIYScanPage::paintEvent(QPaintEvent*)
         p.drawLine(corner, corner + QPointF(dx, 0));
         p.drawLine(corner, corner + QPointF(0, dy));
     }
+    const QString instruction =
+        L10n::text(QStringLiteral("将取景框对准二维码即可自动扫描"), QStringLiteral("將取景框對準 QR Code 即可自動掃描"),
+                   QStringLiteral("Point the camera at a QR code to scan automatically"));
+    if (!g.modern) {
+        paintClassic(p, g, window, instruction);
+        return;
+    }
     p.setPen(Qt::white);
     if (scanner_->state() == CameraRunState::running) {
         const double y = window.top() + net_->currentValue().toDouble() * (window.height() - 2);
@@ -399,7 +548,46 @@ void DIYScanPage::paintEvent(QPaintEvent*)
     } else {
         p.drawText(window, Qt::AlignCenter, startingText());
     }
-    p.drawText(g.titleRect(), Qt::AlignCenter | Qt::TextWordWrap,
-               L10n::text(QStringLiteral("将取景框对准二维码即可自动扫描"), QStringLiteral("將取景框對準 QR Code 即可自動掃描"),
-                          QStringLiteral("Point the camera at a QR code to scan automatically")));
+    p.drawText(g.titleRect(), Qt::AlignCenter | Qt::TextWordWrap, instruction);
+}
+
+void DIYScanPage::paintClassic(QPainter& p, const ScanGeometry& g, const QRectF& window, const QString& instruction)
+{
+    if (ready_) {
+        // The net slides down from one window height above and fades in, then holds.
+        const double k = netProgress(net_->currentLoopTime());
+        p.save();
+        p.setClipRect(window);
+        p.setOpacity(0.5 + 0.5 * k);
+        const QRectF net = window.translated(0, -window.height() * (1 - k));
+        const QPixmap pix = picture(QStringLiteral("qrcode_scan_full_net"));
+        if (!pix.isNull())
+            p.drawPixmap(net, pix, QRectF(pix.rect()));
+        else
+            drawNetGrid(p, net);
+        p.restore();
+    } else {
+        const QPointF at = window.center() - QPointF(65, 15);
+        drawSpinner(p, at + QPointF(15, 15), 15);
+        QFont f = font();
+        f.setPixelSize(18);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        const QRectF textBox(at.x() + 34, at.y(), 100, 30);
+        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QFontMetrics(f).elidedText(startingText(), Qt::ElideRight, 100));
+    }
+    QFont title = font();
+    title.setPixelSize(g.screenHeight > 568 ? 17 : 14);
+    p.setFont(title);
+    p.setPen(Qt::white);
+    // The title box was drawn for the short Chinese text; a longer one widens it about its centre
+    // rather than running off the top of the screen.
+    QRectF box = g.titleRect();
+    const QFontMetricsF fm(title);
+    const QRectF need = fm.boundingRect(box, Qt::AlignCenter | Qt::TextWordWrap, instruction);
+    if (need.height() > box.height())
+        box = QRectF(16, box.top(), std::max(width() - 32.0, box.width()), box.height());
+    p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, instruction);
+    p.fillRect(g.bottomBar(), QColor::fromRgba(0x99000000));
 }

@@ -10,8 +10,10 @@
 
 #include <memory>
 
+class QPainter;
 class QPushButton;
 class QVariantAnimation;
+class ScanBarButton;
 class QWidget;
 
 // The screen facts the camera scan page lays itself out by.
@@ -51,6 +53,9 @@ public:
     void pinchUpdated(double scale, int pointerCount);
     QCoro::Task<void> openPhoto();
 
+    // The classic net's slide and fade, 0 to 1, at a time into its 1,700 ms cycle.
+    static double netProgress(int loopTimeMs);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -62,6 +67,7 @@ private:
     void restartCameraUnlessDone();
     void cameraStateChanged();
     void layoutControls();
+    void paintClassic(QPainter& p, const ScanGeometry& g, const QRectF& window, const QString& instruction);
     QCoro::Task<void> startCamera();
     QCoro::Task<void> stopCamera();
 
@@ -70,8 +76,9 @@ private:
     QWidget* preview_ = nullptr;
     QWidget* errorPanel_ = nullptr;
     QPushButton* retry_ = nullptr;
-    QPushButton* torch_ = nullptr;
-    QPushButton* photo_ = nullptr;
+    ScanBarButton* torch_ = nullptr;
+    ScanBarButton* photo_ = nullptr;
+    QString photoText_;
     QVariantAnimation* net_ = nullptr;
     bool finished_ = false;
     bool picking_ = false;

@@ -20,8 +20,8 @@ public:
                                              int maxWidth = 560);
 };
 
-// The few dialog and message services these device services need. They default to small dialogs
-// of our own on the root navigator; the application's dialog and message layer replaces them.
+// The few dialog and message services these device services need: by default the shared
+// Dialogs and Hud; tests replace them.
 class DeviceDialogs
 {
 public:

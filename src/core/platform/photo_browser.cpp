@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 namespace {
@@ -140,22 +141,48 @@ private:
 } // namespace
 
 // The pager: one picture at a time, fitted at first; the wheel zooms up to three times the size at
-// which the picture covers the page; a click toggles the bars.
+// which the picture covers the page; a click toggles the bars. Turning a page slides the pictures.
 class PhotoPagerView : public QWidget
 {
 public:
     explicit PhotoPagerView(std::function<void()> onTap) : onTap_(std::move(onTap))
     {
         setObjectName(QStringLiteral("photo_pager"));
+        slide_ = new QVariantAnimation(this);
+        slide_->setObjectName(QStringLiteral("photo_pager_slide"));
+        slide_->setStartValue(0.0);
+        slide_->setEndValue(1.0);
+        slide_->setDuration(PhotoBrowserPage::kPageTurnMs);
+        // The standard ease-in-out curve.
+        QEasingCurve easeInOut(QEasingCurve::BezierSpline);
+        easeInOut.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+        slide_->setEasingCurve(easeInOut);
+        connect(slide_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(slide_, &QVariantAnimation::finished, this, [this] {
+            previous_ = nullptr;
+            update();
+        });
     }
-    void setPicture(NetPicture* picture, const QString& label)
+    QVariantAnimation* slide() const { return slide_; }
+
+    // Shows a picture at once, or slides it in from the side of the direction (+1 next, -1 back).
+    void setPicture(NetPicture* picture, const QString& label, int direction = 0)
     {
+        if (picture_ == picture) {
+            setAccessibleName(label);
+            return;
+        }
         if (picture_)
             disconnect(picture_, nullptr, this, nullptr);
+        slide_->stop();
+        previous_ = direction != 0 ? picture_ : nullptr;
+        direction_ = direction;
         picture_ = picture;
         scale_ = 1;
         setAccessibleName(label);
         connect(picture, &NetPicture::changed, this, qOverload<>(&QWidget::update));
+        if (previous_)
+            slide_->start();
         update();
     }
 
@@ -166,19 +193,13 @@ protected:
         p.fillRect(rect(), Qt::black);
         if (!picture_)
             return;
-        if (picture_->state() == NetPicture::State::loading) {
-            p.setRenderHint(QPainter::Antialiasing);
-            drawSpinner(p, rect());
+        if (previous_ && slide_->state() != QAbstractAnimation::Stopped) {
+            const double shift = slide_->currentValue().toDouble() * width() * direction_;
+            paintPicture(p, previous_, -shift, 1);
+            paintPicture(p, picture_, direction_ * width() - shift, 1);
             return;
         }
-        if (picture_->state() == NetPicture::State::failed)
-            return;
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        QSizeF s = picture_->pixmap().size();
-        s.scale(size(), Qt::KeepAspectRatio);
-        s *= scale_;
-        p.drawPixmap(QRectF(QPointF(width() - s.width(), height() - s.height()) / 2, s), picture_->pixmap(),
-                     picture_->pixmap().rect());
+        paintPicture(p, picture_, 0, scale_);
     }
     void wheelEvent(QWheelEvent* e) override
     {
@@ -194,8 +215,29 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override { onTap_(); }
 
 private:
+    void paintPicture(QPainter& p, NetPicture* picture, double dx, double scale)
+    {
+        const QRectF page = QRectF(rect()).translated(dx, 0);
+        if (picture->state() == NetPicture::State::loading) {
+            p.setRenderHint(QPainter::Antialiasing);
+            drawSpinner(p, page);
+            return;
+        }
+        if (picture->state() == NetPicture::State::failed)
+            return;
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QSizeF s = picture->pixmap().size();
+        s.scale(size(), Qt::KeepAspectRatio);
+        s *= scale;
+        p.drawPixmap(QRectF(page.topLeft() + QPointF(width() - s.width(), height() - s.height()) / 2, s),
+                     picture->pixmap(), picture->pixmap().rect());
+    }
+
     std::function<void()> onTap_;
     QPointer<NetPicture> picture_;
+    QPointer<NetPicture> previous_;
+    QVariantAnimation* slide_ = nullptr;
+    int direction_ = 0;
     double scale_ = 1;
 };
 
@@ -223,6 +265,15 @@ PhotoBrowserPage::PhotoBrowserPage(QStringList urls, int startIndex, QWidget* pa
 
     pager_ = new PhotoPagerView([this] { tapPicture(); });
     pager_->setParent(this);
+
+    // 0 with the bars in place, 1 with them slid out of view.
+    barSlide_ = new QVariantAnimation(this);
+    barSlide_->setObjectName(QStringLiteral("photo_bar_slide"));
+    barSlide_->setDuration(kBarSlideMs);
+    connect(barSlide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        barHidden_ = v.toDouble();
+        placeBars();
+    });
 
     grid_ = new QScrollArea(this);
     grid_->setObjectName(QStringLiteral("photo_grid"));
@@ -322,10 +373,14 @@ void PhotoBrowserPage::goTo(int index)
 {
     if (index < 0 || index >= urls_.size())
         return;
+    turnDirection_ = index > current_ ? 1 : index < current_ ? -1 : 0;
     current_ = index;
     restartHideTimer();
     refresh();
+    turnDirection_ = 0;
 }
+
+QVariantAnimation* PhotoBrowserPage::pageTurnAnimation() const { return pager_->slide(); }
 
 void PhotoBrowserPage::tapPicture()
 {
@@ -381,18 +436,36 @@ void PhotoBrowserPage::refresh()
     const int m = int(urls_.size());
     const auto pictures = findChildren<NetPicture*>(Qt::FindDirectChildrenOnly);
     if (current_ < pictures.size())
-        pager_->setPicture(pictures[current_], gridMode_ ? QString() : pagerLabel());
+        pager_->setPicture(pictures[current_], gridMode_ ? QString() : pagerLabel(), turnDirection_);
     title_->setText(title());
     prev_->setEnabled(current_ >= 1);
     next_->setEnabled(current_ < m - 1);
     grid_->setVisible(gridMode_);
     if (gridMode_)
         rebuildGrid();
-    const bool topShown = gridMode_ || controlsVisible_;
-    const bool bottomShown = !gridMode_ && m > 1 && controlsVisible_;
-    topBar_->setVisible(topShown);
-    bottomBar_->setVisible(bottomShown);
+    bottomBar_->setVisible(!gridMode_ && m > 1);
+    // The grid keeps its bar in place; elsewhere the bars slide with the controls.
+    const double target = gridMode_ || controlsVisible_ ? 0.0 : 1.0;
+    if (gridMode_ || !isVisible()) {
+        barSlide_->stop();
+        barHidden_ = target;
+    } else if (barSlide_->state() == QAbstractAnimation::Running ? barSlide_->endValue().toDouble() != target
+                                                                 : barHidden_ != target) {
+        barSlide_->stop();
+        barSlide_->setStartValue(barHidden_);
+        barSlide_->setEndValue(target);
+        barSlide_->start();
+    }
     resizeEvent(nullptr);
+}
+
+void PhotoBrowserPage::placeBars()
+{
+    const int shift = qRound(kBarSlideDistance * barHidden_);
+    topBar_->setGeometry(0, -shift, width(), 56);
+    bottomBar_->setGeometry(0, height() - 48 + shift, width(), 48);
+    topBar_->raise();
+    bottomBar_->raise();
 }
 
 void PhotoBrowserPage::resizeEvent(QResizeEvent* event)
@@ -401,10 +474,7 @@ void PhotoBrowserPage::resizeEvent(QResizeEvent* event)
         AppPage::resizeEvent(event);
     pager_->setGeometry(rect());
     grid_->setGeometry(rect());
-    topBar_->setGeometry(0, 0, width(), 56);
-    bottomBar_->setGeometry(0, height() - 48, width(), 48);
-    topBar_->raise();
-    bottomBar_->raise();
+    placeBars();
     if (gridMode_ && gridColumns() != gridColumnsBuilt_)
         rebuildGrid();
 }

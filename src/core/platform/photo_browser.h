@@ -9,6 +9,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTimer;
+class QVariantAnimation;
 class QWidget;
 class PhotoPagerView;
 
@@ -19,6 +20,9 @@ class PhotoBrowserPage : public AppPage
     Q_OBJECT
 public:
     static constexpr int kHideAfterMs = 5000;
+    static constexpr int kBarSlideMs = 200;
+    static constexpr int kBarSlideDistance = 120;
+    static constexpr int kPageTurnMs = 250;
 
     explicit PhotoBrowserPage(QStringList urls, int startIndex = 0, QWidget* parent = nullptr);
     ~PhotoBrowserPage() override;
@@ -32,6 +36,10 @@ public:
     static int gridColumnsFor(int windowWidth) { return windowWidth >= 600 ? 4 : 3; }
     QString title() const;
     QString pagerLabel() const;
+    // How far the bars have slid out of view, 0 (in place) to 1 (kBarSlideDistance away).
+    double barsHidden() const { return barHidden_; }
+    QVariantAnimation* barAnimation() const { return barSlide_; }
+    QVariantAnimation* pageTurnAnimation() const;
 
     void goTo(int index);
     void tapPicture();
@@ -46,6 +54,7 @@ private:
     void restartHideTimer();
     void refresh();
     void rebuildGrid();
+    void placeBars();
 
     QStringList urls_;
     int current_ = 0;
@@ -60,6 +69,9 @@ private:
     QPushButton* prev_ = nullptr;
     QPushButton* next_ = nullptr;
     int gridColumnsBuilt_ = 0;
+    QVariantAnimation* barSlide_ = nullptr;
+    double barHidden_ = 0;
+    int turnDirection_ = 0;
 };
 
 class PhotoBrowser

@@ -40,7 +40,8 @@ const PaperProfile& PaperProfile::forPaper(int paperMm) { return paperMm == 80 ?
 
 EscPosBuilder::EscPosBuilder(const PaperProfile& profile) : profile_(&profile)
 {
-    bytes_.reserve(4096);
+    // Room for a long receipt with its QR image, so the buffer does not grow while writing.
+    bytes_.reserve(16384);
     bytes_.append("\x1B\x40", 2);     // ESC @: initialise
     bytes_.append("\x1B\x32", 2);     // ESC 2: default line spacing
     bytes_.append("\x1B\x4D\x00", 3); // ESC M 0: font A
@@ -142,14 +143,19 @@ std::pair<QByteArray, std::optional<QByteArray>> EscPosBuilder::splitColumnBytes
 
 void EscPosBuilder::qrImage(const std::optional<QString>& t)
 {
-    if (const auto bitmap = qrBitmap(t))
-        image(*bitmap);
+    const QByteArray bands = qrBands(t);
+    if (bands.isEmpty())
+        return;
+    align(PosAlign::center);
+    bytes_.append(bands);
+    newLine();
+    bytes_.append("\x1B\x32", 2);
 }
 
 void EscPosBuilder::image(const MonoBitmap& bitmap)
 {
     align(PosAlign::center);
-    bytes_.append(escStarBands(bitmap.scaledToMaxWidth()));
+    bytes_.append(escStarBands(bitmap.width <= MonoBitmap::kMaxWidth ? bitmap : bitmap.scaledToMaxWidth()));
     newLine();
     bytes_.append("\x1B\x32", 2);
 }

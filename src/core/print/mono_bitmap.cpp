@@ -68,13 +68,33 @@ namespace {
 
 std::optional<MonoBitmap> drawQr(const QString& text);
 
-// Receipts of one shop carry the same QR text all day: keep the last drawing.
+// Receipts of one shop carry the same QR text all day: keep the last drawing and its printer
+// bytes, so a receipt neither redraws nor copies the bitmap.
 struct QrMemo
 {
     QMutex mutex;
     QString text;
+    bool drawn = false;
     std::optional<MonoBitmap> bitmap;
+    QByteArray bands;
+
+    void refresh(const QString& t)
+    {
+        if (drawn && text == t)
+            return;
+        bitmap = drawQr(t);
+        bands = bitmap ? escStarBands(bitmap->width <= MonoBitmap::kMaxWidth ? *bitmap : bitmap->scaledToMaxWidth())
+                       : QByteArray();
+        text = t;
+        drawn = true;
+    }
 };
+
+QrMemo& qrMemo()
+{
+    static QrMemo memo;
+    return memo;
+}
 
 } // namespace
 
@@ -82,13 +102,20 @@ std::optional<MonoBitmap> qrBitmap(const std::optional<QString>& text)
 {
     if (!text || text->isEmpty())
         return std::nullopt;
-    static QrMemo memo;
+    QrMemo& memo = qrMemo();
     QMutexLocker lock(&memo.mutex);
-    if (memo.text != *text || !memo.bitmap) {
-        memo.bitmap = drawQr(*text);
-        memo.text = *text;
-    }
+    memo.refresh(*text);
     return memo.bitmap;
+}
+
+QByteArray qrBands(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty())
+        return {};
+    QrMemo& memo = qrMemo();
+    QMutexLocker lock(&memo.mutex);
+    memo.refresh(*text);
+    return memo.bands;
 }
 
 namespace {

@@ -28,3 +28,5 @@ QByteArray escStarBands(const MonoBitmap& bitmap);
 // The QR code (byte mode, level H) of the text's UTF-8 bytes, drawn 250 pixels square with a
 // quiet zone of two modules; none for no text, the empty text or data that fits no version.
 std::optional<MonoBitmap> qrBitmap(const std::optional<QString>& text);
+// escStarBands of that QR code, drawn once per text; empty where qrBitmap gives none.
+QByteArray qrBands(const std::optional<QString>& text);

@@ -12,6 +12,10 @@
 #include <algorithm>
 
 namespace {
+// Presented frames never grow past this share of the window height.
+constexpr double kMaxHeightFactor = 0.85;
+constexpr int kDialogMargin = 32;
+constexpr int kPageDialogMargin = 48;
 
 // The frame's outline with the chosen corners rounded (top-left, top-right, bottom-right, bottom-left).
 QRegion roundedRegion(const QSize& size, int r, bool tl, bool tr, bool br, bool bl)
@@ -74,9 +78,13 @@ QRect RouteView::frameGeometryFor(const QSize& size) const
     case RouteFrame::fill:
         return QRect(QPoint(0, 0), size);
     case RouteFrame::dialog: {
-        const int maxW = std::clamp(W - 48, 0, route_->maxFrameWidth());
+        // Dialogs of the common frame keep 16 on each side and 0.85 of the height; page dialogs
+        // of pushAdaptive sit inside a 24 inset on every side.
+        const bool pageDialog = route_->kind() != RouteKind::popup;
+        const int margin = pageDialog ? kPageDialogMargin : kDialogMargin;
+        const int maxW = std::clamp(W - margin, 0, route_->maxFrameWidth());
         const int minW = std::min(maxW, 320);
-        const int maxH = std::clamp(int(0.85 * H - 48), 0, H);
+        const int maxH = std::clamp(int(kMaxHeightFactor * H - (pageDialog ? kPageDialogMargin : 0)), 0, H);
         const int w = std::clamp(hint.isValid() ? hint.width() : minW, minW, maxW);
         int h = hint.isValid() ? hint.height() : maxH;
         if (content && content->hasHeightForWidth())
@@ -93,7 +101,7 @@ QRect RouteView::frameGeometryFor(const QSize& size) const
         int h = hint.isValid() ? hint.height() : H / 2;
         if (content && content->hasHeightForWidth())
             h = content->heightForWidth(w);
-        h = std::clamp(h, 0, H * 9 / 16);
+        h = std::clamp(h, 0, int(kMaxHeightFactor * H));
         return QRect((W - w) / 2, H - h, w, h);
     }
     case RouteFrame::popup: {

@@ -1,50 +1,32 @@
 #include "core/ui/ui_colors.h"
 
-#include <QApplication>
-#include <QPalette>
-#include <QWidget>
+#include "core/ui/theme/app_theme.h"
 
 #include <cmath>
 
 namespace {
-QPalette paletteOf(const QWidget* w)
-{
-    return w ? w->palette() : QApplication::palette();
-}
+const ColorScheme& schemeOf(const QWidget* w) { return AppTheme::of(w).scheme; }
+QColor orElse(const QColor& c, const QColor& fallback) { return c.isValid() ? c : fallback; }
 } // namespace
 
-QColor UiColors::surface(const QWidget* w) { return paletteOf(w).color(QPalette::Base); }
-QColor UiColors::onSurface(const QWidget* w) { return paletteOf(w).color(QPalette::Text); }
-QColor UiColors::onSurfaceVariant(const QWidget* w) { return paletteOf(w).color(QPalette::PlaceholderText); }
-QColor UiColors::primary(const QWidget* w) { return paletteOf(w).color(QPalette::Highlight); }
-QColor UiColors::onPrimary(const QWidget* w) { return paletteOf(w).color(QPalette::HighlightedText); }
-QColor UiColors::outline(const QWidget* w) { return paletteOf(w).color(QPalette::Mid); }
-QColor UiColors::outlineVariant(const QWidget* w) { return paletteOf(w).color(QPalette::Midlight); }
-QColor UiColors::inverseSurface(const QWidget* w) { return paletteOf(w).color(QPalette::ToolTipText); }
-QColor UiColors::onInverseSurface(const QWidget* w) { return paletteOf(w).color(QPalette::ToolTipBase); }
-QColor UiColors::surfaceContainerHigh(const QWidget* w) { return paletteOf(w).color(QPalette::AlternateBase); }
-QColor UiColors::secondary(const QWidget* w) { return paletteOf(w).color(QPalette::Link); }
-
-QColor UiColors::error(const QWidget* w)
+QColor UiColors::surface(const QWidget* w) { return schemeOf(w).surface; }
+QColor UiColors::onSurface(const QWidget* w) { return schemeOf(w).onSurface; }
+QColor UiColors::onSurfaceVariant(const QWidget* w) { return schemeOf(w).onSurfaceVariant; }
+QColor UiColors::primary(const QWidget* w) { return schemeOf(w).primary; }
+QColor UiColors::onPrimary(const QWidget* w) { return schemeOf(w).onPrimary; }
+QColor UiColors::outline(const QWidget* w) { return orElse(schemeOf(w).outline, schemeOf(w).onSurface); }
+QColor UiColors::outlineVariant(const QWidget* w) { return orElse(schemeOf(w).outlineVariant, schemeOf(w).onSurface); }
+QColor UiColors::inverseSurface(const QWidget* w) { return schemeOf(w).inverseSurface; }
+QColor UiColors::onInverseSurface(const QWidget* w) { return schemeOf(w).onInverseSurface; }
+QColor UiColors::surfaceContainerHigh(const QWidget* w)
 {
-    // The palette has no error role; the semantic colours of the theme replace this one.
-    const bool dark = paletteOf(w).color(QPalette::Window).lightnessF() < 0.5;
-    return dark ? QColor(0xFF, 0xB4, 0xAB) : QColor(0xBA, 0x1A, 0x1A);
+    return orElse(schemeOf(w).surfaceContainerHigh, schemeOf(w).surface);
 }
-
-QColor UiColors::onError(const QWidget* w) { return foregroundOn(error(w)); }
-
-QColor UiColors::success(const QWidget* w)
-{
-    const bool dark = paletteOf(w).color(QPalette::Window).lightnessF() < 0.5;
-    return dark ? QColor(0x7D, 0xDA, 0x8F) : QColor(0x1E, 0x7D, 0x32);
-}
-
-QColor UiColors::scrim(const QWidget* w)
-{
-    QColor c = paletteOf(w).color(QPalette::Shadow);
-    return c.isValid() ? c : QColor(Qt::black);
-}
+QColor UiColors::secondary(const QWidget* w) { return schemeOf(w).secondary; }
+QColor UiColors::error(const QWidget* w) { return schemeOf(w).error; }
+QColor UiColors::onError(const QWidget* w) { return orElse(schemeOf(w).onError, foregroundOn(error(w))); }
+QColor UiColors::success(const QWidget* w) { return semanticColorsOf(AppTheme::of(w)).success; }
+QColor UiColors::scrim(const QWidget* w) { return orElse(schemeOf(w).scrim, QColor(Qt::black)); }
 
 QColor UiColors::foregroundOn(const QColor& background)
 {
@@ -62,7 +44,7 @@ QColor UiColors::lerp(const QColor& a, const QColor& b, double t)
                             float(mix(a.blueF(), b.blueF())), float(mix(a.alphaF(), b.alphaF())));
 }
 
-QColor UiColors::inputBorder(const QWidget* w) { return lerp(outlineVariant(w), outline(w), 0.7); }
+QColor UiColors::inputBorder(const QWidget* w) { return AppTokens::inputBorder(schemeOf(w)); }
 
 QString UiColors::css(const QColor& c)
 {

@@ -4,8 +4,8 @@
 
 class QWidget;
 
-// The colour roles the shared controls need, read from the widget's palette (the theme in force
-// sets it). Roles the palette lacks (error, success, money) come from the theme's semantic set.
+// The colour roles the shared controls need, from the theme in force for the widget (its own
+// subtree theme, else the application's): scheme roles, and the semantic set for success.
 class UiColors
 {
 public:

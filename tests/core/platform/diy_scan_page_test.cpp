@@ -1,5 +1,7 @@
 #include "core/l10n/l10n.h"
 #include "core/platform/diy_scan_page.h"
+#include "core/ui/ui_style_probe.h"
+#include "language_scope.h"
 #include "platform_fakes.h"
 
 #include <QTest>
@@ -47,11 +49,12 @@ struct FakeCamera : CameraScanner
     QList<double> zooms;
     QList<DetectedBarcode> inPicture;
     CameraRunState runState = CameraRunState::stopped;
+    CameraRunState startsInto = CameraRunState::running;
     void restrictToQrCodes(bool on) override { qrOnly = on; }
     QCoro::Task<void> start() override
     {
         ++starts;
-        runState = CameraRunState::running;
+        runState = startsInto;
         emit stateChanged();
         co_return;
     }
@@ -178,6 +181,97 @@ TEST_F(ScanPageTest, DetectionsWhilePickingAreIgnored)
     EXPECT_FALSE(page->isPicking());
     AppNavigator::pop(page);
     EXPECT_FALSE(finish(*result).isValid());
+}
+
+namespace {
+
+// The classic look for every widget while it lives.
+struct ClassicStyle
+{
+    ClassicStyle() { UiStyleProbe::setProbe([](const QWidget*) { return true; }); }
+    ~ClassicStyle() { UiStyleProbe::setProbe(nullptr); }
+};
+
+QRgb pixelAt(QWidget* w, QPointF at)
+{
+    return w->grab().toImage().pixel(at.toPoint()) & 0xFFFFFF;
+}
+
+} // namespace
+
+TEST_F(ScanPageTest, ClassicOverlayHasPictureButtonsTheBlueFrameAndNoErrorPanel)
+{
+    LanguageScope english(S::Kind::En);
+    ClassicStyle classic;
+    nav.window->resize(400, 800); // the classic layout is a phone's portrait screen
+    auto* page = open(ScanMode::general);
+    ASSERT_NE(page, nullptr);
+    const ScanGeometry g = page->geometry();
+    ASSERT_FALSE(g.modern);
+    const QRectF bar = g.bottomBar();
+    auto* torch = find(QStringLiteral("scan_flash"));
+    auto* photo = find(QStringLiteral("scan_photo"));
+    EXPECT_EQ(torch->geometry(), QRect(qRound(bar.width() / 4 - 32.5), qRound(bar.top() + 6.5), 65, 87));
+    EXPECT_EQ(photo->geometry(), QRect(qRound(bar.width() * 3 / 4 - 32.5), qRound(bar.top() + 6.5), 65, 87));
+    // Picture buttons: the texts only as tooltip and spoken label.
+    EXPECT_TRUE(torch->text().isEmpty());
+    EXPECT_EQ(torch->toolTip(), QStringLiteral("Turn flashlight on"));
+    EXPECT_EQ(photo->accessibleName(), QStringLiteral("Choose from photos"));
+
+    const QRectF window = g.scanWindow();
+    EXPECT_EQ(pixelAt(page, window.topLeft() + QPointF(8, 1)), 0x00A7E7u) << "corner stroke";
+    QTest::qWait(900); // the net half way down
+    page->grab().save(QStringLiteral("/tmp/dev_scan_classic_en.png"));
+
+    FakeCamera::last->runState = CameraRunState::failed;
+    emit FakeCamera::last->stateChanged();
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("scan_error_panel"))->isVisible());
+    EXPECT_FALSE(torch->isVisible());
+    EXPECT_EQ(pixelAt(page, window.topLeft() + QPointF(8, 1)), 0x000000u) << "a failed camera shows black";
+    AppNavigator::pop(page);
+    finish(*result);
+}
+
+TEST_F(ScanPageTest, ClassicStartingShowsTheIndicatorUntilTheCameraRuns)
+{
+    ClassicStyle classic;
+    CameraScanner::setFactory([] {
+        auto camera = std::make_unique<FakeCamera>();
+        camera->startsInto = CameraRunState::starting;
+        return camera;
+    });
+    nav.window->resize(400, 800);
+    auto* page = open(ScanMode::paymentQr);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->isReady());
+    page->grab().save(QStringLiteral("/tmp/dev_scan_classic_starting.png"));
+    const QRectF window = page->geometry().scanWindow();
+    // The white indicator ring: its left edge 65 pixels left of the window centre.
+    const QImage shot = page->grab().toImage();
+    bool white = false;
+    for (int dx = -2; dx <= 2; ++dx)
+        white |= (shot.pixel(qRound(window.center().x() - 65 + dx), qRound(window.center().y())) & 0xFFFFFF) > 0xC0C0C0;
+    EXPECT_TRUE(white);
+    FakeCamera::last->runState = CameraRunState::running;
+    emit FakeCamera::last->stateChanged();
+    EXPECT_TRUE(page->isReady());
+    AppNavigator::pop(page);
+    finish(*result);
+}
+
+TEST(ScanNetAnimation, SlidesInDuringTheFirst1400MsThenHolds)
+{
+    const struct
+    {
+        int ms;
+        double progress;
+    } cases[] = {{0, 0}, {700, 0.5}, {1400, 1}, {1650, 1}, {-5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ms);
+        EXPECT_NEAR(DIYScanPage::netProgress(c.ms), c.progress, 1e-9);
+    }
+    EXPECT_LT(DIYScanPage::netProgress(200), 200.0 / 1400); // eases in
+    EXPECT_GT(DIYScanPage::netProgress(1200), 1200.0 / 1400); // and out
 }
 
 TEST(CameraScannerDesktop, HasNoCameraAndSaysSo)

@@ -151,6 +151,24 @@ TEST(QrImage, NoTextWritesNothingAndTextDrawsA250SquareBand)
     EXPECT_TRUE(out.endsWith(QByteArray("\r\n\n") + bytes({27, 50})));
     const int bands = (qr->height + 23) / 24;
     EXPECT_EQ(out.size(), 3 + bands * (8 + qr->width * 3 + 2) + 1 + 2);
+    EXPECT_EQ(out.mid(3, out.size() - 6), escStarBands(*qr));
+}
+
+TEST(QrImage, TheRememberedDrawingFollowsTheText)
+{
+    // Alternating texts: each receipt must carry its own code, never the previous one's.
+    const QString texts[] = {u"https://shop.example/a"_s, u"https://shop.example/b"_s, u"https://shop.example/a"_s};
+    QByteArray previous;
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QByteArray bands = qrBands(text);
+        const auto drawn = qrBitmap(text);
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(bands, escStarBands(*drawn));
+        EXPECT_NE(bands, previous);
+        previous = bands;
+    }
+    EXPECT_TRUE(qrBands(QString()).isEmpty());
 }
 
 } // namespace

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         AdaptiveCase{"largeDialogOnLarge", 1300, 800, PresentKind::largeDialog, RouteKind::adaptivePresentation,
                      RouteFrame::dialog, 720, 720, 632},
         AdaptiveCase{"bottomSheet", 700, 800, PresentKind::bottomSheet, RouteKind::bottomSheet, RouteFrame::sheet,
-                     640, 700, 450}),
+                     640, 700, 680}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PushAdaptiveDialogSize, SmallPageKeepsTheMinimumWidth)

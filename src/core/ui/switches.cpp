@@ -1,0 +1,240 @@
+#include "core/ui/switches.h"
+
+#include "core/ui/form_controls.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/classic_theme.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The iOS switch's own colours: the classic look keeps them whatever the theme.
+constexpr QRgb kIosOnTrack = 0xFF34C759;
+constexpr QRgb kIosOffTrack = 0xFFE9E9EA;
+
+qint64 steadyNow()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+} // namespace
+
+SevenSwitch::SevenSwitch(Options options, QWidget* parent) : QAbstractButton(parent), options_(std::move(options))
+{
+    setObjectName(u"SevenSwitch"_s);
+    setCheckable(true);
+    setChecked(options_.value);
+    setEnabled(bool(options_.onChanged));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        if (options_.onChanged)
+            options_.onChanged(on);
+    });
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
+}
+
+void SevenSwitch::setValue(bool on)
+{
+    const QSignalBlocker block(this);
+    setChecked(on);
+    update();
+}
+
+QSize SevenSwitch::sizeHint() const
+{
+    return QSize(int(std::max(options_.width, 48.0)), int(std::max(options_.height, 48.0)));
+}
+
+QString SevenSwitch::accessibleLabel() const
+{
+    if (!options_.semanticLabel.isEmpty())
+        return options_.semanticLabel;
+    const auto scope = FormFieldLabelScope::maybeOf(this);
+    return scope ? scope->label : QString();
+}
+
+bool SevenSwitch::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        setAccessibleName(accessibleLabel());
+    return QAbstractButton::event(event);
+}
+
+void SevenSwitch::paintEvent(QPaintEvent*)
+{
+    const AppTheme& t = AppTheme::of(this);
+    const bool classic = isClassicUi(t);
+    const bool on = isChecked();
+    const QSizeF track(options_.width, options_.height);
+    const QRectF r(QPointF((width() - track.width()) / 2, (height() - track.height()) / 2), track);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double radius = r.height() / 2;
+    QColor trackColor, thumbColor, outline;
+    if (classic) {
+        trackColor = QColor::fromRgba(on ? kIosOnTrack : kIosOffTrack);
+        thumbColor = Qt::white;
+    } else {
+        const ComponentLooks& c = t.components;
+        trackColor = on ? c.switchTrackOn : c.switchTrackOff;
+        thumbColor = on ? c.switchThumbOn : c.switchThumbOff;
+        outline = on ? QColor(Qt::transparent) : c.switchOutlineOff;
+    }
+    if (!isEnabled()) {
+        trackColor.setAlphaF(trackColor.alphaF() * 0.5f);
+        thumbColor.setAlphaF(thumbColor.alphaF() * 0.6f);
+    }
+    p.setPen(outline.isValid() && outline.alpha() ? QPen(outline, 2) : Qt::NoPen);
+    p.setBrush(trackColor);
+    p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    const double inset = classic ? 2 : (on ? 4 : 7);
+    const double d = r.height() - 2 * inset;
+    const double cx = on ? r.right() - inset - d / 2 : r.left() + inset + d / 2;
+    if (classic) {
+        p.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
+    } else {
+        p.setPen(Qt::NoPen);
+    }
+    p.setBrush(thumbColor);
+    p.drawEllipse(QPointF(cx, r.center().y()), d / 2, d / 2);
+    if (hasFocus()) {
+        p.setPen(QPen(t.scheme.primary, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
+    }
+}
+
+SegmentSwitch::SegmentSwitch(QString leftLabel, QString rightLabel, bool selectedRight,
+                             std::function<void(bool)> onChanged, QWidget* parent, Clock clock)
+    : QWidget(parent), leftLabel_(std::move(leftLabel)), rightLabel_(std::move(rightLabel)),
+      selectedRight_(selectedRight), configured_(selectedRight), onChanged_(std::move(onChanged)),
+      clock_(clock ? std::move(clock) : Clock(steadyNow))
+{
+    setObjectName(u"SegmentSwitch"_s);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(0);
+    left_ = new QPushButton(leftLabel_, this);
+    right_ = new QPushButton(rightLabel_, this);
+    left_->setObjectName(u"segmentLeft"_s);
+    right_->setObjectName(u"segmentRight"_s);
+    for (QPushButton* b : {left_, right_}) {
+        b->setCheckable(true);
+        b->setMinimumSize(48, 44);
+        connect(b, &QPushButton::clicked, this, &SegmentSwitch::tap);
+        row->addWidget(b, 1);
+    }
+    applyLook();
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &SegmentSwitch::applyLook);
+}
+
+void SegmentSwitch::setSelectedRight(bool selectedRight)
+{
+    if (selectedRight == configured_)
+        return;
+    configured_ = selectedRight;
+    if (selectedRight != selectedRight_) {
+        selectedRight_ = selectedRight;
+        applyLook();
+    }
+}
+
+void SegmentSwitch::tap()
+{
+    const qint64 now = clock_();
+    if (lockedUntil_ >= 0 && now < lockedUntil_) {
+        applyLook(); // the button toggled its own check state; show the value that stands
+        return;
+    }
+    // With two segments every tap lands on the other value: the unselected one is chosen, the
+    // selected one leaves nothing chosen, which means the opposite.
+    selectedRight_ = !selectedRight_;
+    lockedUntil_ = now + 500;
+    applyLook();
+    if (onChanged_)
+        onChanged_(selectedRight_);
+}
+
+void SegmentSwitch::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyLook();
+}
+
+void SegmentSwitch::applyLook()
+{
+    const AppTheme& t = AppTheme::of(this);
+    const ColorScheme& s = t.scheme;
+    const bool classic = isClassicUi(t);
+    left_->setChecked(!selectedRight_);
+    right_->setChecked(selectedRight_);
+    left_->setAccessibleDescription(!selectedRight_ ? u"selected"_s : QString());
+    right_->setAccessibleDescription(selectedRight_ ? u"selected"_s : QString());
+    const QFont f = UiText::font(t, t.textTheme.labelLarge);
+    left_->setFont(f);
+    right_->setFont(f);
+    if (classic) {
+        const bool dark = isClassicDark(t);
+        // 100 wide as designed; longer labels (English) widen it rather than being cut.
+        const QFontMetrics fm(f);
+        const int needed = 2 * (std::max(fm.horizontalAdvance(leftLabel_), fm.horizontalAdvance(rightLabel_)) + 12) + 4;
+        setFixedWidth(std::max(100, needed));
+        setMinimumHeight(48);
+        const QColor track = dark ? s.surfaceContainerLow : s.primary;
+        const QColor selectedBg = dark ? s.primaryContainer : s.surface;
+        const QColor selectedText = dark ? s.onPrimaryContainer : s.onSurface;
+        const QColor otherText = dark ? s.onSurface : ClassicColors::foregroundOn(s.primary);
+        const QString border = dark ? u"1px solid %1"_s.arg(UiText::css(s.primary)) : u"none"_s;
+        setStyleSheet(u"SegmentSwitch { background: %1; border-radius: 24px; }"
+                      " QPushButton { min-width: 0; min-height: 0; padding: 8px 4px; border-radius: 18px;"
+                      " border: none; background: transparent; color: %2; }"
+                      " QPushButton:checked { background: %3; color: %4; border: %5; }"_s.arg(
+                          UiText::css(track), UiText::css(otherText), UiText::css(selectedBg),
+                          UiText::css(selectedText), border));
+        left_->setText(leftLabel_);
+        right_->setText(rightLabel_);
+        left_->setIcon(QIcon());
+        right_->setIcon(QIcon());
+        setAttribute(Qt::WA_StyledBackground, true);
+    } else {
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+        const bool narrow = width() < 120;
+        const QString pad = narrow ? u"0px 4px"_s : u"0px 12px"_s;
+        setStyleSheet(u"SegmentSwitch { background: transparent; }"
+                      " QPushButton { min-width: 0; min-height: 44px; padding: %1; background: transparent;"
+                      " color: %2; border: 1px solid %3; }"
+                      " QPushButton#segmentLeft { border-top-left-radius: 10px; border-bottom-left-radius: 10px;"
+                      " border-top-right-radius: 0; border-bottom-right-radius: 0; }"
+                      " QPushButton#segmentRight { border-top-right-radius: 10px; border-bottom-right-radius: 10px;"
+                      " border-top-left-radius: 0; border-bottom-left-radius: 0; border-left: none; }"
+                      " QPushButton:checked { background: %4; color: %5; }"_s.arg(
+                          pad, UiText::css(s.onSurface), UiText::css(s.outlineVariant),
+                          UiText::css(s.primaryContainer), UiText::css(s.onPrimaryContainer)));
+        // The check mark sits on the selected segment; room for it is kept on both so the
+        // segments do not change size when the value flips.
+        const int markWidth = narrow ? 0 : 20;
+        const QFontMetrics fm(f);
+        for (QPushButton* b : {left_, right_}) {
+            const bool selected = b == (selectedRight_ ? right_ : left_);
+            b->setText(b == left_ ? leftLabel_ : rightLabel_);
+            b->setIcon(selected && !narrow ? UiGlyphs::icon(Glyph::check, s.onPrimaryContainer, 16) : QIcon());
+            b->setIconSize(QSize(16, 16));
+            b->setMinimumWidth(fm.horizontalAdvance(b->text()) + markWidth + (narrow ? 8 : 24) + 4);
+        }
+    }
+}

@@ -1,0 +1,605 @@
+#include "features/shell/nav_accordion.h"
+
+#include "core/l10n/s.h"
+#include "core/session/session.h"
+#include "core/ui/frame_scheduler.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
+#include "features/shell/rail_account_footer.h"
+#include "features/shell/shell_icons.h"
+#include "packages/talvo_ui/app_fonts.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor orElse(const QColor& c, const QColor& fallback) { return c.isValid() ? c : fallback; }
+
+QColor muted(const ColorScheme& c) { return orElse(c.onSurfaceVariant, c.onSurface); }
+
+// Text cut to at most `lines` lines of `width`, with an ellipsis when cut.
+QString fitLines(const QString& text, const QFontMetrics& fm, int width, int lines)
+{
+    const auto height = [&](const QString& t) {
+        return fm.boundingRect(QRect(0, 0, qMax(1, width), 100000), Qt::TextWordWrap, t).height();
+    };
+    if (height(text) <= lines * fm.lineSpacing())
+        return text;
+    QString cut = text;
+    while (!cut.isEmpty() && height(cut + QStringLiteral("…")) > lines * fm.lineSpacing())
+        cut.chop(1);
+    return cut.trimmed() + QStringLiteral("…");
+}
+
+void drawHover(QPainter& p, QWidget* w, const ColorScheme& c, const QRect& r, double radius)
+{
+    if (!w->underMouse() && !w->hasFocus())
+        return;
+    QColor overlay = c.onSurface;
+    overlay.setAlphaF(w->hasFocus() ? 0.12 : 0.06);
+    p.setPen(Qt::NoPen);
+    p.setBrush(overlay);
+    p.drawRoundedRect(r, radius, radius);
+}
+
+// Base of the sidebar's clickable rows: hover and focus repaint.
+class RowButton : public QAbstractButton
+{
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void enterEvent(QEnterEvent* e) override
+    {
+        update();
+        QAbstractButton::enterEvent(e);
+    }
+    void leaveEvent(QEvent* e) override
+    {
+        update();
+        QAbstractButton::leaveEvent(e);
+    }
+};
+
+// The leading icon of a group: a 40 × 32 box, filled when its group is highlighted.
+class GroupIcon : public QWidget
+{
+public:
+    GroupIcon(ShellIcon icon, bool selected, QWidget* parent) : QWidget(parent), icon_(icon), selected_(selected)
+    {
+        setFixedSize(40, 32);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setSelected(bool on)
+    {
+        selected_ = on;
+        update();
+    }
+    bool isSelected() const { return selected_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme& c = AppTheme::of(this).scheme;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor ink = muted(c);
+        if (selected_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(orElse(c.primaryContainer, c.primary));
+            p.drawRoundedRect(rect(), 8, 8);
+            ink = orElse(c.onPrimaryContainer, c.onPrimary);
+        }
+        p.drawPixmap(8, 4, ShellIcons::pixmap(icon_, false, ink, 24, devicePixelRatioF()));
+    }
+
+private:
+    ShellIcon icon_;
+    bool selected_;
+};
+
+// The header of a group: icon, title and, when it has entries, the expand arrow.
+class GroupHeader : public RowButton
+{
+public:
+    GroupHeader(const NavGroup& group, bool expandable, QWidget* parent)
+        : RowButton(parent), expandable_(expandable)
+    {
+        setObjectName(QStringLiteral("nav-group-") + group.id);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setMinimumHeight(48);
+        icon_ = new GroupIcon(group.icon, false, this);
+        icon_->setObjectName(QStringLiteral("nav-group-indicator-") + group.id);
+        icon_->move(12, 8);
+    }
+    void setState(bool highlighted, bool expanded)
+    {
+        highlighted_ = highlighted;
+        expanded_ = expanded;
+        icon_->setSelected(highlighted);
+        setAccessibleDescription(highlighted ? QStringLiteral("selected") : QString());
+        update();
+    }
+    bool isHighlighted() const { return highlighted_; }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(titleFont());
+        const int textW = qMax(40, width() > 0 ? width() - 12 - 40 - 12 - 12 - 24 : 140);
+        const QString shown = fitLines(text(), fm, textW, 2);
+        const int h = fm.boundingRect(QRect(0, 0, textW, 1000), Qt::TextWordWrap, shown).height();
+        return {240, qMax(48, h + 16)};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        const QFontMetrics fm(titleFont());
+        const int textW = qMax(40, w - 12 - 40 - 12 - 12 - 24);
+        const QString shown = fitLines(text(), fm, textW, 2);
+        return qMax(48, fm.boundingRect(QRect(0, 0, textW, 1000), Qt::TextWordWrap, shown).height() + 16);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { icon_->move(12, (height() - icon_->height()) / 2); }
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme& c = AppTheme::of(this).scheme;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawHover(p, this, c, rect().adjusted(4, 2, -4, -2), 12);
+        const QFont f = titleFont();
+        const QFontMetrics fm(f);
+        const int left = 12 + 40 + 12;
+        const int right = expandable_ ? 12 + 24 : 12;
+        const QRect textRect(left, 0, width() - left - right, height());
+        p.setFont(f);
+        p.setPen(highlighted_ ? c.onSurface : muted(c));
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+                   fitLines(text(), fm, textRect.width(), 2));
+        if (expandable_) {
+            QPixmap arrow = ShellIcons::pixmap(ShellIcon::expandMore, false, muted(c), 20, devicePixelRatioF());
+            p.save();
+            p.translate(width() - 12 - 10, height() / 2.0);
+            if (expanded_)
+                p.rotate(180);
+            p.drawPixmap(-10, -10, arrow);
+            p.restore();
+        }
+    }
+
+private:
+    QFont titleFont() const
+    {
+        const AppTheme& t = AppTheme::of(this);
+        const TextStyle& s = t.textTheme.titleSmall;
+        return AppFonts::font(t.fontFamily, s.size, highlighted_ ? 600 : s.weight);
+    }
+
+    GroupIcon* icon_;
+    bool expandable_;
+    bool highlighted_ = false;
+    bool expanded_ = false;
+};
+
+// One entry of a group.
+class EntryTile : public RowButton
+{
+public:
+    EntryTile(const QString& groupId, const NavEntry& entry, const QString& title, QWidget* parent)
+        : RowButton(parent), entry_(entry)
+    {
+        setObjectName(QStringLiteral("nav-entry-") + groupId + u'-' + entry.id);
+        setText(title);
+        setAccessibleName(title);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        connect(this, &QAbstractButton::clicked, this, [this] { openNavEntry(this, entry_); });
+        if (entry.image) {
+            // A Me menu tile: the image in a rounded box.
+            image_ = AppImages::image(*entry.image, ImageOptions{30.0, 30.0, std::nullopt, std::nullopt}, this);
+            image_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+    }
+    const NavEntry& entry() const { return entry_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        const QFontMetrics fm(titleFont());
+        const int lead = leading();
+        const int trail = entry_.image || entry_.icon ? 16 + 20 : 12;
+        const int textW = qMax(40, w - lead - trail);
+        const QString shown = fitLines(text(), fm, textW, 2);
+        const int textH = fm.boundingRect(QRect(0, 0, textW, 1000), Qt::TextWordWrap, shown).height();
+        const int minH = entry_.image || entry_.icon ? 52 : 44;
+        return qMax(minH, textH + 16);
+    }
+    QSize sizeHint() const override { return {240, heightForWidth(240)}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (image_)
+            image_->move(16 + 3, (height() - 30) / 2);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        const ColorScheme& c = t.scheme;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawHover(p, this, c, rect().adjusted(8, 1, -8, -1), 12);
+        const int lead = leading();
+        const bool decorated = entry_.image || entry_.icon;
+        if (entry_.image) {
+            QColor box = orElse(c.surfaceContainerHigh, c.surfaceVariant);
+            p.setPen(Qt::NoPen);
+            p.setBrush(box);
+            p.drawRoundedRect(QRect(16, (height() - 36) / 2, 36, 36), 10, 10);
+        } else if (entry_.icon) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(orElse(c.primaryContainer, c.primary));
+            const QRect box(16, (height() - 36) / 2, 36, 36);
+            p.drawRoundedRect(box, 16, 16);
+            p.drawPixmap(box.x() + 8, box.y() + 8,
+                         ShellIcons::pixmap(*entry_.icon, false, orElse(c.onPrimaryContainer, c.onPrimary), 20,
+                                            devicePixelRatioF()));
+        }
+        const int trail = decorated ? 16 + 20 : 12;
+        const QFont f = titleFont();
+        const QFontMetrics fm(f);
+        const QRect textRect(lead, 0, width() - lead - trail, height());
+        p.setFont(f);
+        p.setPen(c.onSurface);
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+                   fitLines(text(), fm, textRect.width(), 2));
+        if (decorated)
+            p.drawPixmap(width() - 16 - 18, (height() - 18) / 2,
+                         ShellIcons::pixmap(ShellIcon::chevronRight, false, muted(c), 18, devicePixelRatioF()));
+    }
+
+private:
+    int leading() const { return entry_.image || entry_.icon ? 16 + 36 + 16 : 68; }
+    QFont titleFont() const
+    {
+        const AppTheme& t = AppTheme::of(this);
+        const TextStyle& s = t.textTheme.bodyMedium;
+        return AppFonts::font(t.fontFamily, s.size, s.weight);
+    }
+
+    NavEntry entry_;
+    QWidget* image_ = nullptr;
+};
+
+class Divider : public QWidget
+{
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(9); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme& c = AppTheme::of(this).scheme;
+        QPainter(this).fillRect(QRect(68, 4, width() - 68 - 12, 1), orElse(c.outlineVariant, c.onSurface));
+    }
+};
+
+} // namespace
+
+// One group: its header and, below it, its entries while expanded.
+class NavGroupRow : public QWidget
+{
+public:
+    NavGroupRow(const NavGroup& group, const S& s, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), id_(group.id)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        QList<const NavEntry*> visible;
+        for (const NavEntry& e : group.entries)
+            if (e.visible())
+                visible.append(&e);
+        header_ = new GroupHeader(group, !visible.isEmpty(), this);
+        header_->setText(group.title(s));
+        header_->setAccessibleName(header_->text());
+        QObject::connect(header_, &QAbstractButton::clicked, this, std::move(onTap));
+        column->addWidget(header_);
+        hasEntries_ = !visible.isEmpty();
+        if (hasEntries_) {
+            body_ = new QWidget(this);
+            body_->setObjectName(QStringLiteral("nav-group-entries-") + group.id);
+            auto* entries = new QVBoxLayout(body_);
+            entries->setContentsMargins(0, 0, 0, 4);
+            entries->setSpacing(0);
+            for (const NavEntry* e : visible) {
+                if (group.dividersBefore.contains(e->id))
+                    entries->addWidget(new Divider(body_));
+                entries->addWidget(new EntryTile(group.id, *e, e->title(s), body_));
+            }
+            body_->setVisible(false);
+            column->addWidget(body_);
+        }
+    }
+    QString id() const { return id_; }
+    bool hasEntries() const { return hasEntries_; }
+    void setState(bool highlighted, bool expanded)
+    {
+        header_->setState(highlighted, expanded);
+        if (body_)
+            body_->setVisible(expanded);
+    }
+
+private:
+    QString id_;
+    GroupHeader* header_ = nullptr;
+    QWidget* body_ = nullptr;
+    bool hasEntries_ = false;
+};
+
+NavAccordion::NavAccordion(QList<NavGroup> groups, QString currentTab, QWidget* parent)
+    : QScrollArea(parent), groups_(std::move(groups)), currentTab_(std::move(currentTab)),
+      alive_(std::make_shared<bool>(true))
+{
+    setObjectName(QStringLiteral("nav-accordion"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    if (const NavGroup* g = firstGroupOfTab(currentTab_))
+        initialGroupId_ = g->id;
+    selectedGroupId_ = initialGroupId_;
+    if (initialGroupId_) {
+        const NavGroup* g = group(*initialGroupId_);
+        bool any = false;
+        for (const NavEntry& e : g->entries)
+            any = any || e.visible();
+        if (any)
+            expanded_.insert(*initialGroupId_, true);
+    }
+    rebuild();
+}
+
+NavAccordion::~NavAccordion() { *alive_ = false; }
+
+const NavGroup* NavAccordion::group(const QString& id) const
+{
+    for (const NavGroup& g : groups_)
+        if (g.id == id)
+            return &g;
+    return nullptr;
+}
+
+const NavGroup* NavAccordion::firstGroupOfTab(const QString& tab) const
+{
+    for (const NavGroup& g : groups_)
+        if (g.tab && *g.tab == tab)
+            return &g;
+    return nullptr;
+}
+
+std::optional<QString> NavAccordion::highlightedId() const
+{
+    if (selectedGroupId_) {
+        const NavGroup* g = group(*selectedGroupId_);
+        if (g && g->tab && *g->tab == currentTab_)
+            return g->id;
+    }
+    if (const NavGroup* g = firstGroupOfTab(currentTab_))
+        return g->id;
+    return std::nullopt;
+}
+
+QStringList NavAccordion::expandedIds() const
+{
+    QStringList out;
+    for (const NavGroup& g : groups_)
+        if (isExpanded(g.id))
+            out.append(g.id);
+    return out;
+}
+
+void NavAccordion::setGroups(QList<NavGroup> groups)
+{
+    groups_ = std::move(groups);
+    rebuild();
+}
+
+void NavAccordion::rebuild()
+{
+    const int scroll = verticalScrollBar()->value();
+    rows_.clear();
+    delete content_;
+    content_ = new QWidget;
+    content_->setAutoFillBackground(false);
+    column_ = new QVBoxLayout(content_);
+    column_->setContentsMargins(0, 8, 0, 8);
+    column_->setSpacing(0);
+    const S& s = S::of(this);
+    for (const NavGroup& g : groups_) {
+        const QString id = g.id;
+        auto* row = new NavGroupRow(g, s, [this, id] { activateGroup(id); }, content_);
+        rows_.append(row);
+        column_->addWidget(row);
+    }
+    column_->addStretch(1);
+    setWidget(content_);
+    refreshRows();
+    verticalScrollBar()->setValue(scroll);
+}
+
+void NavAccordion::refreshRows()
+{
+    const std::optional<QString> highlighted = highlightedId();
+    for (NavGroupRow* row : rows_)
+        row->setState(highlighted && *highlighted == row->id(), row->hasEntries() && isExpanded(row->id()));
+}
+
+void NavAccordion::activateGroup(const QString& groupId)
+{
+    const NavGroup* g = group(groupId);
+    if (!g)
+        return;
+    const NavGroup copy = *g;
+    bool hasEntries = false;
+    for (const NavEntry& e : copy.entries)
+        hasEntries = hasEntries || e.visible();
+    if (!hasEntries) {
+        onSingleTap(copy);
+        return;
+    }
+    const bool expand = !isExpanded(groupId);
+    expanded_[groupId] = expand;
+    onExpansionChanged(copy, expand);
+}
+
+void NavAccordion::onExpansionChanged(const NavGroup& group, bool expanded)
+{
+    if (!expanded) {
+        if (selectedGroupId_ == group.id)
+            selectedGroupId_.reset();
+        refreshRows();
+        return;
+    }
+    selectedGroupId_ = group.id;
+    collapseOthers(group.id);
+    refreshRows();
+    selectTabOf(group);
+}
+
+void NavAccordion::onSingleTap(const NavGroup& group)
+{
+    selectedGroupId_ = group.id;
+    collapseOthers(group.id);
+    refreshRows();
+    selectTabOf(group);
+}
+
+void NavAccordion::collapseOthers(const QString& groupId)
+{
+    for (auto it = expanded_.begin(); it != expanded_.end(); ++it)
+        if (it.key() != groupId && it.value())
+            it.value() = false;
+}
+
+void NavAccordion::selectTabOf(const NavGroup& group)
+{
+    if (group.tab && *group.tab != currentTab_)
+        emit selectTab(*group.tab);
+}
+
+void NavAccordion::setCurrentTab(const QString& tab)
+{
+    if (tab == currentTab_)
+        return;
+    currentTab_ = tab;
+    if (selectedGroupId_) {
+        const NavGroup* g = group(*selectedGroupId_);
+        if (g && g->tab && *g->tab == tab) {
+            refreshRows();
+            return;
+        }
+    }
+    const NavGroup* first = firstGroupOfTab(tab);
+    if (!first) {
+        refreshRows();
+        return;
+    }
+    const QString id = first->id;
+    selectedGroupId_ = id;
+    refreshRows();
+    // Open the tab's group once the frame is done, if the accordion is still there.
+    std::weak_ptr<bool> alive = alive_;
+    FrameScheduler::instance().addPostFrameCallback([this, alive, id] {
+        if (alive.expired())
+            return;
+        // Rows with entries have an expansion; a row without entries only takes the others down.
+        const NavGroup* g = group(id);
+        bool hasEntries = false;
+        for (const NavEntry& e : g ? g->entries : QList<NavEntry>())
+            hasEntries = hasEntries || e.visible();
+        if (hasEntries)
+            expanded_[id] = true;
+        collapseOthers(id);
+        refreshRows();
+    });
+}
+
+void NavAccordion::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+    QScrollArea::changeEvent(event);
+}
+
+AccordionSidebar::AccordionSidebar(QList<MainTabItem> items, int selectedIndex, QWidget* parent)
+    : QWidget(parent), items_(std::move(items)), selected_(selectedIndex)
+{
+    setObjectName(QStringLiteral("app-side-nav"));
+    setFixedWidth(240);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    brand_ = new QLabel(this);
+    brand_->setObjectName(QStringLiteral("rail-brand"));
+    brand_->setWordWrap(true);
+    brand_->setContentsMargins(16, 12, 16, 16);
+    column->addWidget(brand_);
+    const QString tab = selected_ >= 0 && selected_ < items_.size() ? mainTabName(items_[selected_].tab()) : QString();
+    accordion_ = new NavAccordion(buildNavGroups(items_, S::of(this)), tab, this);
+    connect(accordion_, &NavAccordion::selectTab, this, [this](const QString& name) {
+        for (int i = 0; i < items_.size(); ++i) {
+            if (mainTabName(items_[i].tab()) == name) {
+                emit selected(i);
+                return;
+            }
+        }
+    });
+    column->addWidget(accordion_, 1);
+    column->addWidget(new RailAccountFooter(1.0, this));
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &AccordionSidebar::retranslate);
+    connect(&Session::instance(), &Session::changed, this,
+            [this] { accordion_->setGroups(buildNavGroups(items_, S::of(this))); });
+    retranslate();
+}
+
+void AccordionSidebar::setSelectedIndex(int index)
+{
+    selected_ = index;
+    if (index >= 0 && index < items_.size())
+        accordion_->setCurrentTab(mainTabName(items_[index].tab()));
+}
+
+void AccordionSidebar::retranslate()
+{
+    const AppTheme& t = AppTheme::of(this);
+    const S& s = S::of(this);
+    const TextStyle& st = t.textTheme.titleMedium;
+    brand_->setFont(AppFonts::font(t.fontFamily, st.size, st.weight));
+    brand_->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(t.scheme.onSurface.name()));
+    const QString title = s.pick(QStringLiteral("Tessaro"), QStringLiteral("Tessaro"), QStringLiteral("Talvu Mercavo"));
+    brand_->setText(fitLines(title, QFontMetrics(brand_->font()), 240 - 32, 2));
+    update();
+}
+
+void AccordionSidebar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        accordion_->setGroups(buildNavGroups(items_, S::of(this)));
+    }
+    QWidget::changeEvent(event);
+}
+
+void AccordionSidebar::paintEvent(QPaintEvent*)
+{
+    const ColorScheme& c = AppTheme::of(this).scheme;
+    QPainter(this).fillRect(rect(), orElse(c.surfaceContainerLow, c.surface));
+}

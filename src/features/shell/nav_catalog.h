@@ -1,0 +1,34 @@
+#pragma once
+
+#include "features/shell/nav_registry.h"
+
+// The navigation lists the feature areas publish. They live here until each area is built; the
+// area's hub then takes its list over and wires in its pages. Entries whose page does not exist
+// yet open the "not available yet" notice.
+
+const QList<NavEntry>& shopDailyNavEntries();
+const QList<NavEntry>& shopMarketingNavEntries();
+QList<NavSection> serviceNavSections();
+QList<NavSection> stockNavSections();
+QList<NavSection> reportNavSections();
+const QList<QList<NavEntry>>& tradeConfigNavSections();
+
+// The Me destinations, in menu order.
+enum class MyPageDestination { account, onlineMall, changePassword, feedback, help, about, unregister, settings };
+QString myPageDestinationName(MyPageDestination d);
+QString myPageDestinationPageName(MyPageDestination d);
+
+struct MyPageMenuRecord
+{
+    MyPageDestination destination;
+    QString image;
+    QString title;
+};
+// The Me menu, titles in the language of the set.
+QList<MyPageMenuRecord> myPageMenuEntries(const S& s);
+
+// Opens group SMS for administrators; others are told they may not.
+void openSmsMarketing(QWidget* context);
+
+// The page that stands in for an unbuilt one: pushed with a back button.
+std::function<AppPage*()> unwiredPage(QString target, NavTitle title);

@@ -1,0 +1,220 @@
+#include "features/shell/nav_registry.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/s.h"
+#include "core/session/purview.h"
+#include "core/session/session.h"
+#include "features/shell/nav_catalog.h"
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+NavTitle navTitle(const QString& zh, const QString& zhHant, const QString& en)
+{
+    return [zh, zhHant, en](const S& s) { return s.pick(zh, zhHant, en); };
+}
+
+NavEntry NavEntry::makeAction(QString id, NavTitle title, std::function<void(QWidget*)> action,
+                              std::optional<ShellIcon> icon)
+{
+    NavEntry e;
+    e.id = std::move(id);
+    e.title = std::move(title);
+    e.page = navEntryNoPage;
+    e.action = std::move(action);
+    e.icon = icon;
+    return e;
+}
+
+AppPage* navEntryNoPage() { throw std::logic_error("NavEntry.action entries have no target page"); }
+
+QSet<QString> navDividersBetween(const QList<QList<NavEntry>>& sections)
+{
+    QSet<QString> out;
+    for (qsizetype i = 1; i < sections.size(); ++i)
+        if (!sections[i].isEmpty())
+            out.insert(sections[i].first().id);
+    return out;
+}
+
+const QList<NavEntry>& shopQuickNavEntries()
+{
+    static const QList<NavEntry> list = [] {
+        NavEntry recharge;
+        recharge.id = u"shopQuickRecharge"_s;
+        recharge.title = navTitle(u"会员充值"_s, u"會員充值"_s, u"Member recharge"_s);
+        recharge.code = u"21004010101"_s;
+        recharge.target = u"VipAddPage"_s;
+        recharge.unwired = true;
+        recharge.page = unwiredPage(recharge.target, recharge.title);
+
+        NavEntry checkout;
+        checkout.id = u"shopQuickCheckout"_s;
+        checkout.title = navTitle(u"收银结帐"_s, u"收銀結帳"_s, u"Checkout"_s);
+        checkout.code = u"21004010102"_s;
+        checkout.target = u"PosPage / Pos2Page"_s;
+        checkout.unwired = true;
+        // The cashier page depends on the trade type at the moment of opening.
+        checkout.page = [title = checkout.title]() -> AppPage* {
+            const bool serviceShop = Session::instance().loginModelOrEmpty().TradeType() == u"1";
+            return unwiredPage(serviceShop ? u"PosPage"_s : u"Pos2Page"_s, title)();
+        };
+        return QList<NavEntry>{recharge, checkout};
+    }();
+    return list;
+}
+
+namespace {
+
+QList<NavEntry> flatten(const QList<NavSection>& sections)
+{
+    QList<NavEntry> out;
+    for (const NavSection& s : sections)
+        out.append(s.entries);
+    return out;
+}
+
+QList<QList<NavEntry>> entryLists(const QList<NavSection>& sections)
+{
+    QList<QList<NavEntry>> out;
+    for (const NavSection& s : sections)
+        out.append(s.entries);
+    return out;
+}
+
+NavGroup sectionGroup(const MainTabItem& item, ShellIcon icon, const QList<NavSection>& sections)
+{
+    return NavGroup{mainTabName(item.tab()), [item](const S& set) { return item.localizedTitle(set); }, icon,
+                    flatten(sections), mainTabName(item.tab()), navDividersBetween(entryLists(sections))};
+}
+
+NavEntry unwiredEntry(QString id, NavTitle title, QString target, std::optional<ShellIcon> icon = std::nullopt)
+{
+    NavEntry e;
+    e.id = std::move(id);
+    e.title = std::move(title);
+    e.target = std::move(target);
+    e.unwired = true;
+    e.page = unwiredPage(e.target, e.title);
+    e.icon = icon;
+    return e;
+}
+
+NavEntry appSettingsEntry()
+{
+    return unwiredEntry(u"app-settings"_s, navTitle(u"设置"_s, u"設定"_s, u"Settings"_s), u"AppSettingsPage"_s);
+}
+
+NavGroup systemGroup()
+{
+    const QList<QList<NavEntry>>& lists = tradeConfigNavSections();
+    QList<NavEntry> entries;
+    for (const QList<NavEntry>& l : lists)
+        entries.append(l);
+    const NavEntry settings = appSettingsEntry();
+    entries.append(settings);
+    QSet<QString> dividers = navDividersBetween(lists);
+    dividers.insert(settings.id);
+    return NavGroup{u"system"_s, navTitle(u"系统设置"_s, u"系統設定"_s, u"System settings"_s), ShellIcon::settings,
+                    entries, std::nullopt, dividers};
+}
+
+// The Me preference dialogs belong to the Me tab, which is not built yet.
+NavEntry preferenceAction(QString id, NavTitle title, QString target, ShellIcon icon)
+{
+    NavEntry e = NavEntry::makeAction(std::move(id), title,
+                                      [title, target](QWidget* context) {
+                                          [[maybe_unused]] auto shown =
+                                              AppNavigator::pushFrom(unwiredPage(target, title)(), context);
+                                      },
+                                      icon);
+    e.target = std::move(target);
+    e.unwired = true;
+    return e;
+}
+
+NavGroup meGroup(const S& s)
+{
+    QList<NavEntry> entries;
+    entries.append(unwiredEntry(u"me.account"_s, navTitle(u"账户信息"_s, u"帳戶資訊"_s, u"Account information"_s),
+                                u"CompanyAccountPage"_s, ShellIcon::business));
+    entries.append(preferenceAction(u"me.theme"_s, navTitle(u"主题设置"_s, u"主題設定"_s, u"Theme settings"_s),
+                                    u"showMyPagePreferences(appearance)"_s, ShellIcon::palette));
+    entries.append(preferenceAction(u"me.language"_s, navTitle(u"语言设置"_s, u"語言設定"_s, u"Language settings"_s),
+                                    u"showMyPagePreferences(language)"_s, ShellIcon::translate));
+    QSet<QString> dividers;
+    const QList<MyPageMenuRecord> menu = myPageMenuEntries(s);
+    for (const MyPageMenuRecord& r : menu) {
+        // The record's title is already in the set's language.
+        NavEntry e = unwiredEntry(u"me."_s + myPageDestinationName(r.destination),
+                                  [title = r.title](const S&) { return title; }, myPageDestinationPageName(r.destination));
+        e.image = r.image;
+        entries.append(e);
+    }
+    if (!menu.isEmpty())
+        dividers.insert(u"me."_s + myPageDestinationName(menu.first().destination));
+    return NavGroup{u"me"_s, navTitle(u"我的"_s, u"我的"_s, u"Me"_s), ShellIcon::person, entries, std::nullopt, dividers};
+}
+
+} // namespace
+
+QList<NavGroup> buildNavGroups(const QList<MainTabItem>& items, const S& s)
+{
+    QList<NavGroup> groups;
+    for (const MainTabItem& item : items) {
+        switch (item.tab()) {
+        case MainTab::shop: {
+            QList<NavEntry> daily = shopQuickNavEntries();
+            QString firstDaily;
+            for (const NavEntry& e : shopDailyNavEntries()) {
+                if (e.id == u"shopHomeTradeSettings")
+                    continue;
+                if (firstDaily.isEmpty())
+                    firstDaily = e.id;
+                daily.append(e);
+            }
+            QSet<QString> dividers;
+            if (!firstDaily.isEmpty())
+                dividers.insert(firstDaily);
+            groups.append(NavGroup{u"shop-daily"_s, navTitle(u"日常管理"_s, u"日常管理"_s, u"Daily management"_s),
+                                   ShellIcon::store, daily, u"shop"_s, dividers});
+            groups.append(NavGroup{u"shop-marketing"_s, navTitle(u"营销拓客"_s, u"行銷拓客"_s, u"Marketing"_s),
+                                   ShellIcon::campaign, shopMarketingNavEntries(), u"shop"_s, {}});
+            break;
+        }
+        case MainTab::dashboard:
+            groups.append(NavGroup{u"dashboard"_s, [item](const S& set) { return item.localizedTitle(set); },
+                                   ShellIcon::dashboard, {}, u"dashboard"_s, {}});
+            break;
+        case MainTab::service: groups.append(sectionGroup(item, ShellIcon::headset, serviceNavSections())); break;
+        case MainTab::stock: groups.append(sectionGroup(item, ShellIcon::inventory, stockNavSections())); break;
+        case MainTab::report: groups.append(sectionGroup(item, ShellIcon::barChart, reportNavSections())); break;
+        case MainTab::me: break;
+        }
+    }
+    groups.append(systemGroup());
+    groups.append(meGroup(s));
+    return groups;
+}
+
+bool openNavEntry(QWidget* context, const NavEntry& entry)
+{
+    if (entry.action) {
+        entry.action(context);
+        return true;
+    }
+    if (entry.needsLoadedPermissions) {
+        if (!Purview::guardCompleted())
+            return false;
+    } else if (entry.code) {
+        if (!Purview::guard(*entry.code))
+            return false;
+    }
+    if (entry.open) {
+        entry.open(context);
+        return true;
+    }
+    [[maybe_unused]] auto pushed = AppNavigator::pushFrom(entry.page(), context);
+    return true;
+}

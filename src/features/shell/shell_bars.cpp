@@ -1,0 +1,306 @@
+#include "features/shell/shell_bars.h"
+
+#include "core/l10n/s.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/window_class.h"
+#include "features/shell/rail_account_footer.h"
+#include "features/shell/shell_icons.h"
+#include "packages/talvo_ui/app_fonts.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+ShellNavKind shellNavKindFor(bool classicUi, int windowClass)
+{
+    if (classicUi)
+        return ShellNavKind::classicBar;
+    switch (windowClass) {
+    case WindowClass::compact: return ShellNavKind::modernBar;
+    case WindowClass::medium:
+    case WindowClass::expanded: return ShellNavKind::rail;
+    default: return ShellNavKind::sidebar;
+    }
+}
+
+ShellIcon shellIconOf(MainTab tab)
+{
+    switch (tab) {
+    case MainTab::shop: return ShellIcon::store;
+    case MainTab::dashboard: return ShellIcon::dashboard;
+    case MainTab::service: return ShellIcon::headset;
+    case MainTab::stock: return ShellIcon::inventory;
+    case MainTab::report: return ShellIcon::barChart;
+    case MainTab::me: return ShellIcon::person;
+    }
+    return ShellIcon::person;
+}
+
+namespace {
+
+QColor orElse(const QColor& c, const QColor& fallback) { return c.isValid() ? c : fallback; }
+
+} // namespace
+
+// One destination: an icon over its label.
+class TabDestination : public QAbstractButton
+{
+public:
+    TabDestination(ShellNavKind kind, const MainTabItem& item, QWidget* parent)
+        : QAbstractButton(parent), kind_(kind), item_(item)
+    {
+        setObjectName(QStringLiteral("main-tab-") + mainTabName(item.tab()));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        retranslate();
+    }
+
+    void retranslate()
+    {
+        setText(item_.localizedTitle(S::of(this)));
+        setAccessibleName(text());
+        updateGeometry();
+        update();
+    }
+
+    void setSelectedState(bool on)
+    {
+        selected_ = on;
+        setAccessibleDescription(on ? QStringLiteral("selected") : QString());
+        update();
+    }
+    bool isSelectedState() const { return selected_; }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(labelFont());
+        switch (kind_) {
+        case ShellNavKind::rail: return {80, 64 + fm.height()};
+        case ShellNavKind::modernBar: return {qMax(64, fm.horizontalAdvance(text()) + 16), 80};
+        default: return {qMax(56, fm.horizontalAdvance(text()) + 12), 56};
+        }
+    }
+    QSize minimumSizeHint() const override { return {48, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        const ColorScheme& c = t.scheme;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor muted = orElse(c.onSurfaceVariant, c.onSurface);
+        QColor iconColor, labelColor;
+        int iconSize = 24;
+        QRect iconBox;
+        const QFont font = labelFont();
+        const QFontMetrics fm(font);
+
+        if (kind_ == ShellNavKind::classicBar) {
+            iconSize = 28;
+            const bool classicDark = isClassicDark(t);
+            labelColor = selected_ ? (classicDark ? c.onSurface : c.primary) : muted;
+            iconColor = selected_ ? (classicDark ? c.onSurface : c.primary) : muted;
+            iconBox = QRect((width() - 28) / 2, 6, 28, 28);
+            drawClassicIcon(p, iconBox, iconColor);
+            p.setFont(font);
+            p.setPen(labelColor);
+            p.drawText(QRect(2, iconBox.bottom() + 2, width() - 4, fm.height()), Qt::AlignHCenter | Qt::AlignTop,
+                       fm.elidedText(text(), Qt::ElideRight, width() - 4));
+            return;
+        }
+
+        // Modern rail and bar: an indicator pill behind the selected icon.
+        const int pillW = 56, pillH = 32;
+        const int top = kind_ == ShellNavKind::rail ? 12 : 12;
+        const QRect pill((width() - pillW) / 2, top, pillW, pillH);
+        if (selected_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(orElse(c.secondaryContainer, c.primaryContainer));
+            p.drawRoundedRect(pill, pillH / 2.0, pillH / 2.0);
+        } else if (underMouse()) {
+            QColor hover = c.onSurface;
+            hover.setAlphaF(0.08);
+            p.setPen(Qt::NoPen);
+            p.setBrush(hover);
+            p.drawRoundedRect(pill, pillH / 2.0, pillH / 2.0);
+        }
+        iconColor = selected_ ? orElse(c.onSecondaryContainer, orElse(c.onPrimaryContainer, c.onPrimary)) : muted;
+        labelColor = selected_ ? orElse(c.onPrimaryContainer, c.onPrimary) : muted;
+        if (selected_ && kind_ == ShellNavKind::modernBar)
+            labelColor = c.onSurface;
+        const QPixmap pm =
+            ShellIcons::pixmap(shellIconOf(item_.tab()), selected_, iconColor, iconSize, devicePixelRatioF());
+        p.drawPixmap(pill.center().x() - iconSize / 2 + 1, pill.center().y() - iconSize / 2 + 1, pm);
+        p.setFont(font);
+        p.setPen(labelColor);
+        const QRect label(2, pill.bottom() + 5, width() - 4, fm.height() * 2);
+        p.drawText(label, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+        if (hasFocus()) {
+            QPen ring(c.primary, 2);
+            p.setPen(ring);
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(rect().adjusted(2, 2, -2, -2), 8, 8);
+        }
+    }
+    void enterEvent(QEnterEvent* e) override
+    {
+        update();
+        QAbstractButton::enterEvent(e);
+    }
+    void leaveEvent(QEvent* e) override
+    {
+        update();
+        QAbstractButton::leaveEvent(e);
+    }
+
+private:
+    QFont labelFont() const
+    {
+        const AppTheme& t = AppTheme::of(this);
+        if (kind_ == ShellNavKind::classicBar)
+            return AppFonts::font(t.fontFamily, 12, selected_ ? 500 : 400);
+        const TextStyle& s = t.textTheme.labelMedium;
+        return AppFonts::font(t.fontFamily, s.size, selected_ ? 600 : s.weight);
+    }
+
+    // The classic tab image where the program ships one; otherwise the line icon in the same tint.
+    void drawClassicIcon(QPainter& p, const QRect& box, const QColor& tint)
+    {
+        const QString name = selected_ ? item_.selectedImage() : item_.image();
+        if (!name.isEmpty()) {
+            const QString path = AppImages::resource(AppImages::modernPath(name));
+            if (QFile::exists(path)) {
+                const QPixmap pm = ThemedGraphics::render(path, box.size(), std::nullopt, devicePixelRatioF());
+                if (!pm.isNull()) {
+                    p.drawPixmap(box.topLeft(), pm);
+                    return;
+                }
+            }
+        }
+        p.drawPixmap(box.topLeft(), ShellIcons::pixmap(shellIconOf(item_.tab()), selected_ && item_.tab() != MainTab::dashboard,
+                                                       tint, box.width(), devicePixelRatioF()));
+    }
+
+    ShellNavKind kind_;
+    MainTabItem item_;
+    bool selected_ = false;
+};
+
+ShellBar::ShellBar(ShellNavKind kind, const QList<MainTabItem>& items, int selectedIndex, QWidget* parent)
+    : QWidget(parent), kind_(kind), items_(items), selected_(selectedIndex)
+{
+    QBoxLayout* layout = nullptr;
+    switch (kind) {
+    case ShellNavKind::rail:
+        setObjectName(QStringLiteral("navigation-rail"));
+        setFixedWidth(80);
+        layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 12, 0, 0);
+        layout->setSpacing(4);
+        break;
+    case ShellNavKind::modernBar:
+        setObjectName(QStringLiteral("brand-navigation-surface"));
+        setFixedHeight(80);
+        layout = new QHBoxLayout(this);
+        layout->setContentsMargins(8, 0, 8, 0);
+        break;
+    default:
+        setObjectName(QStringLiteral("classic-bottom-navigation"));
+        setFixedHeight(56);
+        layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        break;
+    }
+    layout->setSpacing(kind == ShellNavKind::rail ? 4 : 0);
+
+    QWidget* host = this;
+    QBoxLayout* target = layout;
+    if (kind == ShellNavKind::rail) {
+        auto* scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("navigation-rail-destinations"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(true);
+        scroll->viewport()->setAutoFillBackground(false);
+        host = new QWidget;
+        host->setAutoFillBackground(false);
+        target = new QVBoxLayout(host);
+        target->setContentsMargins(0, 0, 0, 0);
+        target->setSpacing(4);
+        scroll->setWidget(host);
+        layout->addWidget(scroll, 1);
+    }
+    for (int i = 0; i < items_.size(); ++i) {
+        auto* d = new TabDestination(kind, items_[i], host);
+        d->setSelectedState(i == selected_);
+        connect(d, &QAbstractButton::clicked, this, [this, i] { emit selected(i); });
+        destinations_.append(d);
+        target->addWidget(d, kind == ShellNavKind::rail ? 0 : 1);
+    }
+    if (kind == ShellNavKind::rail) {
+        target->addStretch(1);
+        layout->addWidget(new RailAccountFooter(std::nullopt, this));
+    }
+}
+
+void ShellBar::setSelectedIndex(int index)
+{
+    selected_ = index;
+    for (int i = 0; i < destinations_.size(); ++i)
+        destinations_[i]->setSelectedState(i == index);
+}
+
+void ShellBar::retranslate()
+{
+    for (TabDestination* d : destinations_)
+        d->retranslate();
+}
+
+void ShellBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void ShellBar::paintEvent(QPaintEvent*)
+{
+    const AppTheme& t = AppTheme::of(this);
+    const ColorScheme& c = t.scheme;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    switch (kind_) {
+    case ShellNavKind::rail:
+        p.fillRect(rect(), orElse(c.surfaceContainerLow, c.surface));
+        break;
+    case ShellNavKind::modernBar: {
+        p.fillRect(rect(), orElse(c.surface, c.background));
+        QPainterPath path;
+        const QRectF r = rect();
+        path.moveTo(r.left(), r.bottom() + 1);
+        path.lineTo(r.left(), r.top() + 24);
+        path.arcTo(QRectF(r.left(), r.top(), 48, 48), 180, -90);
+        path.lineTo(r.right() - 24, r.top());
+        path.arcTo(QRectF(r.right() - 48, r.top(), 48, 48), 90, -90);
+        path.lineTo(r.right() + 1, r.bottom() + 1);
+        path.closeSubpath();
+        p.setBrush(orElse(c.surfaceContainer, c.surface));
+        p.drawPath(path);
+        break;
+    }
+    default: {
+        p.fillRect(rect(), c.surface);
+        QColor line = orElse(c.outlineVariant, c.onSurface);
+        p.fillRect(QRect(0, 0, width(), 1), line);
+        break;
+    }
+    }
+}

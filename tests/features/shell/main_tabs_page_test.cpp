@@ -1,0 +1,238 @@
+#include "core/app/app_events.h"
+#include "features/shell/nav_accordion.h"
+#include "features/shell/rail_account_footer.h"
+#include "features/shell/unavailable_page.h"
+#include "shell_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+#include <QAbstractButton>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace {
+
+QStringList destinationNames(QWidget* bar)
+{
+    QStringList out;
+    for (QAbstractButton* b : bar->findChildren<QAbstractButton*>())
+        if (b->objectName().startsWith(u"main-tab-"_s))
+            out.append(b->objectName());
+    return out;
+}
+
+} // namespace
+
+TEST_F(ShellTest, TradeTypeOneLeavesOutTheStockTab)
+{
+    setStyle(UiStyle::classic);
+    const std::pair<const char*, QStringList> cases[] = {
+        {"1", {u"main-tab-dashboard"_s, u"main-tab-shop"_s, u"main-tab-service"_s, u"main-tab-report"_s}},
+        {"2", {u"main-tab-dashboard"_s, u"main-tab-shop"_s, u"main-tab-service"_s, u"main-tab-stock"_s,
+               u"main-tab-report"_s}},
+    };
+    for (const auto& [tradeType, destinations] : cases) {
+        SCOPED_TRACE(tradeType);
+        signIn(QString::fromLatin1(tradeType), true);
+        MainTabsPage* shell = openShell(QSize(1280, 800));
+        ASSERT_NE(shell->bottomBar(), nullptr);
+        EXPECT_EQ(destinationNames(shell->bottomBar()), destinations);
+        // The me tab is in the list but is no destination.
+        EXPECT_EQ(shell->allItems().last().tab(), MainTab::me);
+        shell->select(MainTab::me);
+        EXPECT_EQ(shell->currentTab(), MainTab::dashboard);
+    }
+}
+
+TEST_F(ShellTest, NavigationFollowsStyleAndWindowWidth)
+{
+    struct Case
+    {
+        UiStyle style;
+        int width;
+        ShellNavKind kind;
+        const char* view;
+    };
+    // Narrowing one modern window replaces the sidebar by the rail and the rail by the bar.
+    const Case cases[] = {
+        {UiStyle::modern, 1280, ShellNavKind::sidebar, "app-side-nav"},
+        {UiStyle::modern, 1000, ShellNavKind::rail, "navigation-rail"},
+        {UiStyle::modern, 700, ShellNavKind::rail, "navigation-rail"},
+        {UiStyle::modern, 500, ShellNavKind::modernBar, "brand-navigation-surface"},
+        {UiStyle::classic, 1280, ShellNavKind::classicBar, "classic-bottom-navigation"},
+        {UiStyle::classic, 500, ShellNavKind::classicBar, "classic-bottom-navigation"},
+    };
+    signIn(u"2"_s, true);
+    MainTabsPage* shell = openShell(QSize(1280, 800));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.view) + " at " + std::to_string(c.width));
+        setStyle(c.style);
+        resize(QSize(c.width, 800));
+        EXPECT_EQ(shell->navKind(), c.kind);
+        EXPECT_NE(find(QString::fromLatin1(c.view)), nullptr);
+        const bool side = c.kind == ShellNavKind::sidebar || c.kind == ShellNavKind::rail;
+        EXPECT_EQ(shell->sideNavigation() != nullptr, side);
+        EXPECT_EQ(shell->bottomBar() != nullptr, !side);
+        if (side) {
+            auto* footer = shell->sideNavigation()->findChild<RailAccountFooter*>(u"rail-account-footer"_s);
+            ASSERT_NE(footer, nullptr);
+            EXPECT_EQ(footer->isExtended(), c.kind == ShellNavKind::sidebar);
+            EXPECT_EQ(footer->width(), c.kind == ShellNavKind::sidebar ? 240 : 80);
+        }
+    }
+}
+
+TEST_F(ShellTest, TabsAreMadeOnFirstVisitAndKeptWithTheirLifecycle)
+{
+    signIn(u"2"_s, true);
+    MainTabsPage* shell = openShell(QSize(1280, 800));
+    auto* dashboard = qobject_cast<UnavailablePage*>(shell->rootPage(MainTab::dashboard));
+    ASSERT_NE(dashboard, nullptr); // administrators do not wait
+    EXPECT_EQ(shell->rootPage(MainTab::shop), nullptr);
+    EXPECT_TRUE(dashboard->hasAppeared());
+    EXPECT_EQ(AppNavigator::presencePage()->value(), u"DashboardPage"_s);
+
+    shell->select(MainTab::shop);
+    FrameScheduler::settle();
+    auto* shop = qobject_cast<UnavailablePage*>(shell->rootPage(MainTab::shop));
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->hasAppeared());
+    EXPECT_FALSE(dashboard->hasAppeared());
+    EXPECT_EQ(AppNavigator::presencePage()->value(), u"ShopPage"_s);
+    EXPECT_EQ(find<QStackedWidget>(u"main-tabs-content"_s)->currentWidget()->objectName(), u"main-tab-root-shop"_s);
+
+    shell->select(MainTab::dashboard);
+    shell->select(MainTab::shop);
+    FrameScheduler::settle();
+    EXPECT_EQ(shell->rootPage(MainTab::shop), shop); // kept, not made again
+    EXPECT_TRUE(shop->hasAppeared());
+    EXPECT_FALSE(shell->isLoaded(MainTab::stock));
+}
+
+TEST_F(ShellTest, DashboardWaitsForThePermissionLoadOnce)
+{
+    server.on(Purview::kLoadCode, [this](const LoopbackRequest&) {
+        return LoopbackReply::file(fixture(u"shell/permissions_cashier.json"_s)).after(150);
+    });
+    signIn(u"2"_s);
+    MainTabsPage* shell = openShell(QSize(1280, 800));
+    EXPECT_EQ(shell->rootPage(MainTab::dashboard), nullptr);
+    auto* progress = find<QProgressBar>(u"dashboard-permission-progress"_s);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+
+    finishPermissionLoad();
+    EXPECT_NE(shell->rootPage(MainTab::dashboard), nullptr);
+    EXPECT_EQ(find<QProgressBar>(u"dashboard-permission-progress"_s), nullptr);
+    EXPECT_EQ(server.requestsFor(Purview::kLoadCode).size(), 1);
+}
+
+TEST_F(ShellTest, DashboardShowsEvenWhenThePermissionLoadFails)
+{
+    server.once(Purview::kLoadCode, LoopbackReply::fail(u"权限服务暂不可用"_s));
+    signIn(u"2"_s);
+    MainTabsPage* shell = openShell(QSize(1280, 800));
+    finishPermissionLoad();
+    EXPECT_NE(shell->rootPage(MainTab::dashboard), nullptr);
+    EXPECT_EQ(notices, QStringList{u"权限服务暂不可用"_s});
+    EXPECT_EQ(retries, 1);
+}
+
+// A cashier opens what the list grants; a refused entry tells why and opens nothing.
+TEST_F(ShellTest, OrdinaryUserOpensOnlyPermittedEntries)
+{
+    server.onFixture(Purview::kLoadCode, fixture(u"shell/permissions_cashier.json"_s));
+    signIn(u"2"_s);
+    MainTabsPage* shell = openShell(QSize(1280, 800));
+    finishPermissionLoad();
+    auto* side = find<AccordionSidebar>(u"app-side-nav"_s);
+    ASSERT_NE(side, nullptr);
+    side->accordion()->activateGroup(u"shop-daily"_s);
+    FrameScheduler::settle();
+    EXPECT_EQ(shell->currentTab(), MainTab::shop);
+
+    struct Case
+    {
+        const char* tile;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"nav-entry-shop-daily-shopQuickCheckout", true},
+        {"nav-entry-shop-daily-shopQuickRecharge", false},
+        {"nav-entry-shop-daily-shopHomeAddMember", true},
+        {"nav-entry-shop-daily-shopHomeMemberManagement", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tile);
+        notices.clear();
+        auto* tile = find<QAbstractButton>(QString::fromLatin1(c.tile));
+        ASSERT_NE(tile, nullptr);
+        ASSERT_TRUE(tile->isVisible());
+        QTest::mouseClick(tile, Qt::LeftButton);
+        FrameScheduler::settle();
+        EXPECT_EQ(routeNames().size(), c.opens ? 2 : 1);
+        EXPECT_EQ(notices, c.opens ? QStringList() : QStringList{u"您无权进行此操作."_s});
+        if (c.opens) {
+            auto back = navigator->findChildren<QAbstractButton*>(u"unavailable-back"_s);
+            ASSERT_EQ(back.size(), 1);
+            QTest::mouseClick(back.first(), Qt::LeftButton);
+            FrameScheduler::settle();
+            EXPECT_EQ(routeNames(), QStringList{u"MainTabsPage"_s});
+        }
+    }
+}
+
+TEST_F(ShellTest, FooterSignOutPostsLogOutOnlyWhenConfirmed)
+{
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+        signIn(u"2"_s, true);
+        openShell(QSize(1280, 800));
+        int posted = 0;
+        AppSubscription sub = AppEvents::on(AppEvents::kLogOut, [&](const std::optional<QString>&) { ++posted; });
+        auto* logout = find<QAbstractButton>(u"rail-account-logout"_s);
+        ASSERT_NE(logout, nullptr);
+        QTest::mouseClick(logout, Qt::LeftButton);
+        FrameScheduler::settle();
+        auto* answer = navigator->findChild<QPushButton*>(confirm ? u"dialogConfirm"_s : u"dialogCancel"_s);
+        ASSERT_NE(answer, nullptr);
+        QTest::mouseClick(answer, Qt::LeftButton);
+        FrameScheduler::settle();
+        EXPECT_EQ(posted, confirm ? 1 : 0);
+        EXPECT_EQ(routeNames(), QStringList{u"MainTabsPage"_s}); // the root's handler is not part of this test
+    }
+}
+
+TEST(RailAccount, NameFallsBackToTheUserCode)
+{
+    struct Case
+    {
+        const char16_t* userName;
+        const char16_t* userCode;
+        const char16_t* company;
+        const char16_t* shop;
+        const char16_t* name;
+        const char16_t* initial;
+        const char16_t* tooltip;
+    };
+    const Case cases[] = {
+        {u"  王店长 ", u"boss", u"泰萨罗", u"一号店", u"王店长", u"王", u"王店长\n泰萨罗\n一号店"},
+        {u"   ", u" cashier01 ", u"泰萨罗", u"", u"cashier01", u"C", u"cashier01\n泰萨罗"},
+        {u"", u"", u"", u" 二号店 ", u"", u"", u"二号店"},
+        {u"👩🏽‍💼 Amy", u"", u"", u"", u"👩🏽‍💼 Amy", u"👩🏽‍💼", u"👩🏽‍💼 Amy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.name).toStdString());
+        JsonMap m;
+        m.insert(u"UserName"_s, QString::fromUtf16(c.userName));
+        m.insert(u"UserCode"_s, QString::fromUtf16(c.userCode));
+        m.insert(u"CompanyName"_s, QString::fromUtf16(c.company));
+        m.insert(u"ShopName"_s, QString::fromUtf16(c.shop));
+        const RailAccount a = RailAccount::from(LoginModel(m));
+        EXPECT_EQ(a.name, QString::fromUtf16(c.name));
+        EXPECT_EQ(a.initial, QString::fromUtf16(c.initial));
+        EXPECT_EQ(a.tooltip, QString::fromUtf16(c.tooltip));
+    }
+}

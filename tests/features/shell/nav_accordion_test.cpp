@@ -1,0 +1,93 @@
+#include "features/shell/nav_accordion.h"
+#include "shell_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+// The sidebar's accordion on a large modern window, driven as a user would through its rows and
+// through the shell's tab changes.
+class AccordionTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        signIn(u"2"_s, true);
+        shell = openShell(QSize(1280, 800));
+    }
+    NavAccordion* accordion() const
+    {
+        auto* side = find<AccordionSidebar>(u"app-side-nav"_s);
+        return side ? side->accordion() : nullptr;
+    }
+    void tap(const QString& group)
+    {
+        accordion()->activateGroup(group);
+        FrameScheduler::settle();
+    }
+    void expectState(MainTab tab, const char* highlighted, const QStringList& expanded)
+    {
+        EXPECT_EQ(shell->currentTab(), tab);
+        EXPECT_EQ(accordion()->highlightedId(), QString::fromLatin1(highlighted));
+        EXPECT_EQ(accordion()->expandedIds(), expanded);
+    }
+
+    MainTabsPage* shell = nullptr;
+};
+
+TEST_F(AccordionTest, StartsOnTheDashboardRowWithNothingOpen)
+{
+    ASSERT_NE(accordion(), nullptr);
+    expectState(MainTab::dashboard, "dashboard", {});
+}
+
+TEST_F(AccordionTest, OpeningAGroupOfAnotherTabSwitchesTheTab)
+{
+    tap(u"shop-marketing"_s);
+    expectState(MainTab::shop, "shop-marketing", {u"shop-marketing"_s});
+    tap(u"service"_s);
+    expectState(MainTab::service, "service", {u"service"_s}); // one group open at a time
+}
+
+TEST_F(AccordionTest, GroupsWithoutATabKeepTheTabAndItsHighlight)
+{
+    tap(u"shop-marketing"_s);
+    tap(u"system"_s);
+    expectState(MainTab::shop, "shop-daily", {u"system"_s});
+    tap(u"me"_s);
+    expectState(MainTab::shop, "shop-daily", {u"me"_s});
+}
+
+TEST_F(AccordionTest, CollapsingTheHighlightedGroupFallsBackToTheTabsFirstGroup)
+{
+    tap(u"shop-marketing"_s);
+    tap(u"shop-marketing"_s);
+    expectState(MainTab::shop, "shop-daily", {});
+}
+
+TEST_F(AccordionTest, TappingTheDashboardRowSelectsItAndClosesEveryGroup)
+{
+    tap(u"stock"_s);
+    tap(u"dashboard"_s);
+    expectState(MainTab::dashboard, "dashboard", {});
+}
+
+TEST_F(AccordionTest, FollowsATabChangeAfterTheFrame)
+{
+    tap(u"system"_s);
+    shell->select(MainTab::report);
+    // The highlight moves at once; the report group opens once the frame is over.
+    EXPECT_EQ(accordion()->highlightedId(), u"report"_s);
+    EXPECT_EQ(accordion()->expandedIds(), QStringList{u"system"_s});
+    FrameScheduler::settle();
+    expectState(MainTab::report, "report", {u"report"_s});
+}
+
+TEST_F(AccordionTest, ANewSidebarStartsFromTheCurrentTabsGroup)
+{
+    tap(u"shop-marketing"_s);
+    resize(QSize(1000, 800)); // the rail replaces the sidebar and its state goes
+    EXPECT_EQ(accordion(), nullptr);
+    resize(QSize(1280, 800));
+    ASSERT_NE(accordion(), nullptr);
+    expectState(MainTab::shop, "shop-daily", {u"shop-daily"_s});
+}

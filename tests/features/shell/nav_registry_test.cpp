@@ -1,0 +1,274 @@
+#include "core/ui/hud.h"
+#include "features/shell/nav_catalog.h"
+#include "features/shell/nav_registry.h"
+#include "shell_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+#include <QFile>
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace {
+
+QList<MainTabItem> visibleItems(const QString& tradeType)
+{
+    QList<MainTabItem> out;
+    for (const MainTabItem& i : MainTabsPage::itemsFor(tradeType))
+        if (i.tab() != MainTab::me)
+            out.append(i);
+    return out;
+}
+
+QList<NavGroup> groupsFor(const QString& tradeType, S::Kind kind = S::Kind::Zh)
+{
+    return buildNavGroups(visibleItems(tradeType), *LanguageScope::setOf(kind));
+}
+
+QStringList ids(const QList<NavGroup>& groups)
+{
+    QStringList out;
+    for (const NavGroup& g : groups)
+        out.append(g.id);
+    return out;
+}
+
+QStringList ids(const QList<NavEntry>& entries)
+{
+    QStringList out;
+    for (const NavEntry& e : entries)
+        out.append(e.id);
+    return out;
+}
+
+const NavGroup& groupNamed(const QList<NavGroup>& groups, const QString& id)
+{
+    for (const NavGroup& g : groups)
+        if (g.id == id)
+            return g;
+    throw std::runtime_error("no group " + id.toStdString());
+}
+
+std::optional<NavEntry> entryNamed(const QList<NavGroup>& groups, const QString& id)
+{
+    for (const NavGroup& g : groups)
+        for (const NavEntry& e : g.entries)
+            if (e.id == id)
+                return e;
+    return std::nullopt;
+}
+
+QList<NavEntry> tradeConfigEntries()
+{
+    QList<NavEntry> out;
+    for (const QList<NavEntry>& l : tradeConfigNavSections())
+        out.append(l);
+    return out;
+}
+
+} // namespace
+
+TEST(NavRegistry, GroupsFollowTheVisibleTabs)
+{
+    EXPECT_EQ(ids(groupsFor(u"1"_s)), (QStringList{u"dashboard"_s, u"shop-daily"_s, u"shop-marketing"_s, u"service"_s,
+                                                   u"report"_s, u"system"_s, u"me"_s}));
+    EXPECT_EQ(ids(groupsFor(u"2"_s)), (QStringList{u"dashboard"_s, u"shop-daily"_s, u"shop-marketing"_s, u"service"_s,
+                                                   u"stock"_s, u"report"_s, u"system"_s, u"me"_s}));
+    const QList<NavGroup> groups = groupsFor(u"2"_s);
+    const std::pair<const char*, std::optional<QString>> tabs[] = {
+        {"dashboard", u"dashboard"_s}, {"shop-daily", u"shop"_s}, {"shop-marketing", u"shop"_s},
+        {"service", u"service"_s},     {"stock", u"stock"_s},     {"report", u"report"_s},
+        {"system", std::nullopt},      {"me", std::nullopt},
+    };
+    for (const auto& [id, tab] : tabs) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(groupNamed(groups, QString::fromLatin1(id)).tab, tab);
+    }
+    EXPECT_TRUE(groupNamed(groups, u"dashboard"_s).entries.isEmpty());
+}
+
+TEST(NavRegistry, DividersStartEachLaterSection)
+{
+    const QList<NavGroup> groups = groupsFor(u"2"_s);
+    const std::pair<const char*, QSet<QString>> cases[] = {
+        {"shop-daily", {u"shopHomeAddMember"_s}},
+        {"shop-marketing", {}},
+        {"service", {u"service.book_service"_s, u"service.return_visit"_s}},
+        {"stock", {u"stock.supplier_manage"_s, u"stock.purchase_stat"_s}},
+        {"report", {u"p5ReportMainSalesAnalysis"_s, u"p5ReportMainBusinessOverview"_s,
+                    u"p5ReportMainPerformanceStatistics"_s}},
+        {"system", {u"shop-profile"_s, u"config"_s, u"app-settings"_s}},
+        {"me", {u"me.onlineMall"_s}},
+    };
+    for (const auto& [id, dividers] : cases) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(groupNamed(groups, QString::fromLatin1(id)).dividersBefore, dividers);
+    }
+}
+
+TEST(NavRegistry, DividersBetweenSkipEmptySections)
+{
+    NavEntry a, b, c;
+    a.id = u"a"_s;
+    b.id = u"b"_s;
+    c.id = u"c"_s;
+    EXPECT_EQ(navDividersBetween({{a}, {}, {b, c}}), QSet<QString>{u"b"_s});
+    EXPECT_EQ(navDividersBetween({{}, {b}}), QSet<QString>{u"b"_s});
+    EXPECT_TRUE(navDividersBetween({{a, b}}).isEmpty());
+}
+
+TEST(NavRegistry, ShopDailyStartsWithTheQuickEntriesAndLeavesOutTradeSettings)
+{
+    const QStringList daily = ids(groupNamed(groupsFor(u"2"_s), u"shop-daily"_s).entries);
+    ASSERT_GE(daily.size(), 3);
+    EXPECT_EQ(daily.mid(0, 3), (QStringList{u"shopQuickRecharge"_s, u"shopQuickCheckout"_s, u"shopHomeAddMember"_s}));
+    EXPECT_FALSE(daily.contains(u"shopHomeTradeSettings"_s));
+    EXPECT_TRUE(ids(shopDailyNavEntries()).contains(u"shopHomeTradeSettings"_s));
+    EXPECT_EQ(daily.size(), 2 + shopDailyNavEntries().size() - 1);
+}
+
+TEST(NavRegistry, SystemAndMeGroupsInOrder)
+{
+    const QList<NavGroup> groups = groupsFor(u"2"_s, S::Kind::En);
+    QStringList system = ids(tradeConfigEntries());
+    system.append(u"app-settings"_s);
+    EXPECT_EQ(ids(groupNamed(groups, u"system"_s).entries), system);
+    const NavGroup& me = groupNamed(groups, u"me"_s);
+    EXPECT_EQ(ids(me.entries), (QStringList{u"me.account"_s, u"me.theme"_s, u"me.language"_s, u"me.onlineMall"_s,
+                                            u"me.changePassword"_s, u"me.feedback"_s, u"me.help"_s, u"me.about"_s,
+                                            u"me.unregister"_s}));
+    // Me menu rows are drawn as menu tiles with their image; their titles come in the set's language.
+    const NavEntry& mall = me.entries[3];
+    EXPECT_EQ(mall.image, u"n在线商城"_s);
+    EXPECT_EQ(mall.title(*LanguageScope::setOf(S::Kind::Zh)), u"Online mall"_s);
+    EXPECT_EQ(me.entries[0].icon, ShellIcon::business);
+    EXPECT_FALSE(me.entries[0].image.has_value());
+}
+
+TEST_F(ShellTest, RechargeCountShowsOnlyForServiceShops)
+{
+    const std::pair<const char*, bool> cases[] = {{"1", true}, {"2", false}, {"", false}};
+    for (const auto& [tradeType, visible] : cases) {
+        SCOPED_TRACE(tradeType);
+        signIn(QString::fromLatin1(tradeType));
+        const auto entry = entryNamed(groupsFor(QString::fromLatin1(tradeType)), u"recharge-count"_s);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(entry->visible(), visible);
+    }
+}
+
+TEST(NavRegistry, ActionEntriesHaveNoPage)
+{
+    const NavEntry e = NavEntry::makeAction(u"x"_s, navTitle(u"甲"_s, u"甲"_s, u"A"_s), [](QWidget*) {});
+    try {
+        e.page();
+        FAIL() << "expected std::logic_error";
+    } catch (const std::logic_error& err) {
+        EXPECT_STREQ(err.what(), "NavEntry.action entries have no target page");
+    }
+}
+
+// The permission gate of openNavEntry, per user and load state.
+TEST_F(ShellTest, OpeningAnEntryPassesItsGate)
+{
+    const QString loading = u"权限尚未加载完成..."_s;
+    const QString denied = u"您无权进行此操作."_s;
+    struct Case
+    {
+        const char* entry;
+        const char* tradeType;
+        bool admin;
+        bool loaded; // with the manager's list
+        bool opened;
+        QString notice;
+        bool pushed;
+    };
+    const Case cases[] = {
+        {"shopQuickCheckout", "2", false, false, false, loading, false},
+        {"shopQuickCheckout", "2", false, true, true, {}, true},
+        {"shopQuickRecharge", "2", false, true, true, {}, true},
+        {"shop-profile", "2", false, true, true, {}, true},
+        {"employee", "2", false, true, false, denied, false},   // not in the list
+        {"employee", "2", true, false, true, {}, true},         // administrators pass every gate
+        {"stock.check", "2", false, true, true, {}, true},
+        {"stock.check", "1", false, true, false, denied, false}, // granted, but no stock code for service shops
+        {"payBizTitle", "2", false, true, true, {}, true},       // needs only a loaded list
+        {"print", "2", false, false, false, loading, false},
+        {"me.theme", "2", false, false, true, {}, true},         // actions run without a check
+        {"app-settings", "2", false, false, true, {}, true},     // no code: no check
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " trade " + c.tradeType + (c.admin ? " admin" : "")
+                     + (c.loaded ? " loaded" : ""));
+        Purview::instance().reset();
+        notices.clear();
+        signIn(QString::fromLatin1(c.tradeType), c.admin);
+        if (c.loaded) {
+            server.onFixture(Purview::kLoadCode, fixture(u"shell/permissions_manager.json"_s));
+            awaitTask(Purview::instance().load());
+        }
+        QWidget* root = openRoot();
+        // An entry outside this trade type's sidebar is still opened by its area's hub.
+        auto entry = entryNamed(groupsFor(QString::fromLatin1(c.tradeType)), QString::fromLatin1(c.entry));
+        if (!entry)
+            entry = entryNamed(groupsFor(u"2"_s), QString::fromLatin1(c.entry));
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(openNavEntry(root, *entry), c.opened);
+        FrameScheduler::settle();
+        EXPECT_EQ(notices, c.notice.isEmpty() ? QStringList() : QStringList{c.notice});
+        EXPECT_EQ(routeNames().size(), c.pushed ? 2 : 1) << routeNames().join(u' ').toStdString();
+    }
+}
+
+TEST_F(ShellTest, SmsMarketingOpensAfterItsCodeForAdministratorsOnly)
+{
+    server.onFixture(Purview::kLoadCode, fixture(u"shell/permissions_cashier.json"_s));
+    const auto entry = entryNamed(groupsFor(u"2"_s), u"shopHomeSmsMarketing"_s);
+    ASSERT_TRUE(entry.has_value());
+
+    signIn(u"2"_s);
+    QWidget* root = openRoot();
+    EXPECT_FALSE(openNavEntry(root, *entry)); // list not loaded: the code's gate refuses first
+    EXPECT_EQ(notices, QStringList{u"权限尚未加载完成..."_s});
+    awaitTask(Purview::instance().load());
+    const qsizetype before = Hud::history().size();
+    EXPECT_TRUE(openNavEntry(root, *entry)); // the code is granted; the opener refuses a non-administrator
+    FrameScheduler::settle();
+    ASSERT_GT(Hud::history().size(), before);
+    EXPECT_EQ(Hud::history().last(), u"您无权进行此操作."_s);
+    EXPECT_EQ(routeNames().size(), 1);
+
+    signIn(u"2"_s, true);
+    EXPECT_TRUE(openNavEntry(root, *entry));
+    FrameScheduler::settle();
+    EXPECT_EQ(routeNames().size(), 2);
+}
+
+// Every entry whose page is not built yet is listed in docs/unwired-navigation.md, and the list
+// names nothing else.
+TEST(NavRegistry, UnwiredEntriesAreAllListedInTheDocs)
+{
+    QSet<QString> unwired;
+    for (const char* tradeType : {"1", "2"})
+        for (const NavGroup& g : groupsFor(QString::fromLatin1(tradeType)))
+            for (const NavEntry& e : g.entries)
+                if (e.unwired)
+                    unwired.insert(e.id);
+    for (const NavEntry& e : shopDailyNavEntries())
+        if (e.unwired)
+            unwired.insert(e.id);
+    for (MainTab tab : {MainTab::dashboard, MainTab::shop, MainTab::service, MainTab::stock, MainTab::report})
+        unwired.insert(MainTabsPage::rootPageName(tab));
+
+    QFile doc(QStringLiteral(TESSARO_SOURCE_DIR "/docs/unwired-navigation.md"));
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+    QSet<QString> listed;
+    static const QRegularExpression row(u"^\\|\\s*`([^`]+)`"_s);
+    for (const QString& line : QString::fromUtf8(doc.readAll()).split(u'\n')) {
+        const auto m = row.match(line);
+        if (m.hasMatch())
+            listed.insert(m.captured(1));
+    }
+    EXPECT_EQ(listed - unwired, QSet<QString>()) << "listed but wired or unknown";
+    EXPECT_EQ(unwired - listed, QSet<QString>()) << "unwired but not listed";
+}
