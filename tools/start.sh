@@ -1,6 +1,69 @@
 #!/usr/bin/env bash
-# Starts the built program; without a configured business server, against the local demo server.
+# Starts the built program. When the deployment settings name no business server, a local demo
+# server is started on a free port first, the program is pointed at it through TESSARO_* variables,
+# and the server is stopped when the program exits.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${TESSARO_BUILD_DIR:-$ROOT/build}"
-exec "$BUILD_DIR/mercavo" "$@"
+
+# The same places the program reads its settings from, in its order.
+business_server_configured() {
+  [ -n "${TESSARO_BUSINESS_SERVER_BASE:-}" ] && return 0
+  local f
+  for f in "$BUILD_DIR/tessaro.json" "${XDG_CONFIG_HOME:-$HOME/.config}/tessaro/tessaro.json" "${TESSARO_CONFIG:-}"; do
+    if [ -n "$f" ] && [ -f "$f" ] && grep -Eq '"businessServerBase"[[:space:]]*:[[:space:]]*"[^"[:space:]]+' "$f"; then
+      return 0
+    fi
+  done
+  return 1
+}
+
+if business_server_configured; then
+  exec "$BUILD_DIR/mercavo" "$@"
+fi
+
+DEMO="$BUILD_DIR/demo-server"
+if [ ! -x "$DEMO" ]; then
+  echo "No business server is configured and $DEMO is missing; build the project first (tools/run.sh)." >&2
+  exit 1
+fi
+
+work="$(mktemp -d)"
+"$DEMO" --port "${TESSARO_DEMO_PORT:-0}" --port-file "$work/port" >"$work/log" 2>&1 &
+demo_pid=$!
+cleanup() {
+  kill "$demo_pid" 2>/dev/null || true
+  wait "$demo_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+for _ in $(seq 1 100); do
+  [ -s "$work/port" ] && break
+  if ! kill -0 "$demo_pid" 2>/dev/null; then
+    echo "The demo server did not start:" >&2
+    cat "$work/log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+port="$(tr -dc '0-9' <"$work/port")"
+if [ -z "$port" ]; then
+  echo "The demo server did not report its port." >&2
+  exit 1
+fi
+
+# The demo's app id and signing secret come from its own data; only well-formed lines are taken.
+while IFS='=' read -r key value; do
+  if [[ "$key" =~ ^TESSARO_(API_APP_ID|SIGN_SECRET)$ && "$value" =~ ^[0-9a-f]{32}$ ]]; then
+    export "$key=$value"
+  fi
+done < <("$DEMO" --print-env)
+export TESSARO_BUSINESS_SERVER_BASE="http://127.0.0.1:$port"
+export TESSARO_SMS_SERVER_BASE="http://localhost:$port/prod-api"
+
+echo "No business server is configured: using the local demo server at $TESSARO_BUSINESS_SERVER_BASE."
+echo "Sign in with one of these demo accounts (or press \"Try demo\"):"
+grep -E '^  ' "$work/log" || true
+"$BUILD_DIR/mercavo" "$@"

@@ -646,8 +646,11 @@ void AuthCentredColumn::resizeEvent(QResizeEvent*)
 {
     const int cw = childWidth(width());
     const int free = width() - margins_.left() - margins_.right() - cw;
-    child_->setGeometry(margins_.left() + free / 2, margins_.top(), cw,
-                        std::max(0, height() - margins_.top() - margins_.bottom()));
+    // The child takes its own height (top-aligned), or all the room when it asks for no height of its own.
+    const int room = std::max(0, height() - margins_.top() - margins_.bottom());
+    const int own = child_->hasHeightForWidth() ? child_->heightForWidth(cw) : child_->sizeHint().height();
+    const bool fills = child_->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
+    child_->setGeometry(margins_.left() + free / 2, margins_.top(), cw, fills ? room : std::min(room, std::max(own, 0)));
 }
 
 ClassicAuthFormBody::ClassicAuthFormBody(const QList<QWidget*>& children, QWidget* parent) : QWidget(parent)
@@ -844,6 +847,8 @@ void AuthPageScaffold::restyle()
     Navigator* nav = Navigator::of(this);
     back_->setVisible(inDialog || (nav && nav->canPop()));
     back_->setIcon(backIcon(fg, inDialog));
+    back_->setStyleSheet(u"QToolButton { background: transparent; border: none; border-radius: 24px; }"
+                         "QToolButton:hover { background: %1; }"_s.arg(UiColors::css(UiColors::lerp(bar_->palette().window().color(), fg, 0.1))));
     const QString tip = inDialog ? L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s) : L10n::text(u"返回"_s, u"返回"_s, u"Back"_s);
     back_->setToolTip(tip);
     back_->setAccessibleName(tip);
@@ -899,6 +904,8 @@ void setAuthPrimaryActionEnabled(QWidget* action, std::function<void()> onPresse
 }
 
 // ---- VerifyCodeRow ---------------------------------------------------------------------------
+// Placed by hand rather than by a layout, so the height a parent asks for matches the arrangement
+// the width will get.
 
 VerifyCodeRow::VerifyCodeRow(QWidget* field, QWidget* button, int rowWidth, QWidget* parent)
     : QWidget(parent), field_(field), button_(button), rowWidth_(rowWidth)
@@ -906,17 +913,44 @@ VerifyCodeRow::VerifyCodeRow(QWidget* field, QWidget* button, int rowWidth, QWid
     setObjectName(u"VerifyCodeRow"_s);
     field_->setParent(this);
     button_->setParent(this);
-    box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-    box_->setContentsMargins(0, 0, 0, 0);
-    box_->setSpacing(8);
-    place();
+    const bool classic = isClassicUi(AppTheme::of(this));
+    margins_ = QMargins(0, 0, classic ? 16 : 0, classic ? 8 : 0);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    sideBySide_ = sideBySide(width(), rowWidth_, textScale_);
 }
 
 void VerifyCodeRow::setTextScale(double scale)
 {
     textScale_ = scale;
     place();
+    updateGeometry();
 }
+
+int VerifyCodeRow::fieldHeight(int w) const
+{
+    const int h = field_->hasHeightForWidth() ? field_->heightForWidth(w) : -1;
+    return h >= 0 ? h : field_->sizeHint().height();
+}
+
+int VerifyCodeRow::heightForWidth(int width) const
+{
+    const int inner = std::max(0, width - margins_.left() - margins_.right());
+    const QSize b = button_->sizeHint();
+    if (sideBySide(width, rowWidth_, textScale_))
+        return std::max(fieldHeight(std::max(0, inner - b.width() - kGap)), b.height()) + margins_.top() + margins_.bottom();
+    return fieldHeight(inner) + kGap + b.height() + margins_.top() + margins_.bottom();
+}
+
+QSize VerifyCodeRow::sizeHint() const
+{
+    const QSize f = field_->sizeHint(), b = button_->sizeHint();
+    const int w = f.width() + kGap + b.width() + margins_.left() + margins_.right();
+    return QSize(w, heightForWidth(w));
+}
+
+QSize VerifyCodeRow::minimumSizeHint() const { return QSize(button_->sizeHint().width(), heightForWidth(rowWidth_ - 1)); }
 
 void VerifyCodeRow::resizeEvent(QResizeEvent* event)
 {
@@ -924,22 +958,38 @@ void VerifyCodeRow::resizeEvent(QResizeEvent* event)
     place();
 }
 
+void VerifyCodeRow::paintEvent(QPaintEvent* event)
+{
+    // In the classic style the row continues the field's surface under the button.
+    const AppTheme& t = AppTheme::of(this);
+    if (isClassicUi(t)) {
+        QPainter p(this);
+        p.fillRect(rect(), t.scheme.surface);
+        p.fillRect(QRect(0, height() - 1, width(), 1), t.scheme.outlineVariant);
+    }
+    QWidget::paintEvent(event);
+}
+
 void VerifyCodeRow::place()
 {
     const bool side = sideBySide(width(), rowWidth_, textScale_);
-    if (placed_ && side == sideBySide_)
-        return;
-    placed_ = true;
-    sideBySide_ = side;
-    box_->removeWidget(field_);
-    box_->removeWidget(button_);
+    if (side != sideBySide_) {
+        sideBySide_ = side;
+        updateGeometry();
+    }
+    const QRect inner = rect().marginsRemoved(margins_);
+    const QSize b = button_->sizeHint();
     if (side) {
-        box_->setDirection(QBoxLayout::LeftToRight);
-        box_->addWidget(field_, 1);
-        box_->addWidget(button_, 0, Qt::AlignTop);
+        const int fw = std::max(0, inner.width() - b.width() - kGap);
+        const int fh = fieldHeight(fw);
+        field_->setGeometry(inner.x(), inner.y(), fw, fh);
+        // The button sits level with the input line, below the caption.
+        const int by = isClassicUi(AppTheme::of(this)) ? inner.y() + (inner.height() - b.height()) / 2
+                                                       : inner.y() + std::max(0, fh - b.height() - (fh > 80 ? 16 : 0));
+        button_->setGeometry(inner.right() - b.width() + 1, by, b.width(), b.height());
     } else {
-        box_->setDirection(QBoxLayout::TopToBottom);
-        box_->addWidget(field_);
-        box_->addWidget(button_, 0, Qt::AlignRight);
+        const int fh = fieldHeight(inner.width());
+        field_->setGeometry(inner.x(), inner.y(), inner.width(), fh);
+        button_->setGeometry(inner.right() - b.width() + 1, inner.y() + fh + kGap, b.width(), b.height());
     }
 }

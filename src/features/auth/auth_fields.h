@@ -299,19 +299,26 @@ public:
     static bool sideBySide(int width, int rowWidth, double textScale) { return width >= rowWidth && textScale < 1.5; }
     bool isSideBySide() const { return sideBySide_; }
     void setTextScale(double scale);
+    // The height the arrangement for that width needs, so a parent sizes the row before it is placed.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    static constexpr int kGap = 8;
+    int fieldHeight(int width) const;
     void place();
     QWidget* field_;
     QWidget* button_;
     int rowWidth_;
     double textScale_ = 1.0;
     bool sideBySide_ = true;
-    bool placed_ = false;
-    QBoxLayout* box_;
+    QMargins margins_;
 };
 
 // Tooltip of the clear button of both field styles.

@@ -196,21 +196,22 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
     auto* trade = new QWidget;
     trade->setObjectName(u"reg.trade"_s);
     auto* tradeCol = new QVBoxLayout(trade);
-    tradeCol->setContentsMargins(classic ? 16 : 0, 0, classic ? 16 : 0, 0);
+    tradeCol->setContentsMargins(0, 0, 0, 0);
     tradeCol->setSpacing(4);
     auto* tradeButton = new QPushButton(trade);
     tradeButton->setObjectName(u"reg.tradeButton"_s);
     tradeButton->setFlat(true);
-    tradeButton->setMinimumHeight(classic ? 56 : 52);
+    tradeButton->setMinimumHeight(classic ? 56 : 56);
     tradeButton->setCursor(Qt::PointingHandCursor);
     tradeButton->setFocusPolicy(Qt::StrongFocus);
     auto* tradeRow = new QHBoxLayout(tradeButton);
-    tradeRow->setContentsMargins(classic ? 0 : 12, 4, 8, 4);
+    tradeRow->setContentsMargins(classic ? 16 : 12, 4, classic ? 16 : 8, 4);
     auto* tradeLabel = new QLabel(tradeButton);
     tradeLabel->setTextFormat(Qt::RichText);
     tradeLabel->setText(L10n::text(u"所在行业"_s, u"所屬行業"_s, u"Industry"_s).toHtmlEscaped()
                         + u"<span style=\"color:%1\"> *</span>"_s.arg(t.scheme.error.name()));
     tradeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    tradeLabel->setFont(fontOf(t, classic ? t.textTheme.bodyLarge : t.textTheme.bodyMedium));
     tradeValue_ = new QLabel(tradeButton);
     tradeValue_->setObjectName(u"reg.tradeValue"_s);
     tradeValue_->setWordWrap(true);
@@ -225,6 +226,11 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
         tradeValue_->setFont(f);
         tradeRow->addWidget(tradeLabel);
         tradeRow->addWidget(tradeValue_, 1);
+        tradeButton->setStyleSheet(u"QPushButton#reg\\.tradeButton { background: %1; border: none; border-bottom: 1px solid %2;"
+                                   " border-radius: 0; text-align: left; }"
+                                   "QPushButton#reg\\.tradeButton:focus { border-bottom: 2px solid %3; }"_s.arg(
+                                       UiColors::css(t.scheme.surface), UiColors::css(t.scheme.outlineVariant),
+                                       UiColors::css(t.scheme.primary)));
     } else {
         auto* stack = new QVBoxLayout;
         stack->setSpacing(2);
@@ -241,7 +247,7 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
     tradeError_->setObjectName(u"authError"_s);
     tradeError_->setWordWrap(true);
     tradeError_->setStyleSheet(u"color: %1;"_s.arg(UiColors::css(t.scheme.error)));
-    tradeError_->setContentsMargins(0, 0, 0, classic ? 8 : 0);
+    tradeError_->setContentsMargins(classic ? 16 : 0, 0, classic ? 16 : 0, classic ? 8 : 0);
     tradeError_->hide();
     tradeCol->addWidget(tradeButton);
     tradeCol->addWidget(tradeError_);
@@ -442,23 +448,10 @@ std::optional<std::pair<QString, QString>> RegistPage::firstFailure() const
     return std::nullopt;
 }
 
-QCoro::Task<void> RegistPage::saveAction()
+JsonMap RegistPage::registrationParams() const
 {
-    if (busy_)
-        co_return;
-    QPointer<RegistPage> self = this;
-    if (const auto failure = firstFailure()) {
-        showError(failure->first, failure->second);
-        co_return;
-    }
     auto text = [this](const QString& name) { return fields_.value(name)->text(); };
     const QString mobile = text(u"phone"_s);
-    setBusy(true);
-    if (registeredMobile_ && *registeredMobile_ == mobile) {
-        // Already registered from this page: show the details again instead of a second account request.
-        co_await regComplete();
-        co_return;
-    }
     JsonMap params;
     params.insert(u"mobileno"_s, mobile);
     params.insert(u"companyname"_s, text(u"company"_s));
@@ -478,6 +471,27 @@ QCoro::Task<void> RegistPage::saveAction()
     params.insert(u"regversion"_s, u"3"_s);
     params.insert(u"smssinger"_s, QString());
     params.insert(u"platform"_s, qint64(0));
+    return params;
+}
+
+QCoro::Task<void> RegistPage::saveAction()
+{
+    if (busy_)
+        co_return;
+    QPointer<RegistPage> self = this;
+    if (const auto failure = firstFailure()) {
+        showError(failure->first, failure->second);
+        co_return;
+    }
+    auto text = [this](const QString& name) { return fields_.value(name)->text(); };
+    const QString mobile = text(u"phone"_s);
+    setBusy(true);
+    if (registeredMobile_ && *registeredMobile_ == mobile) {
+        // Already registered from this page: show the details again instead of a second account request.
+        co_await regComplete();
+        co_return;
+    }
+    const JsonMap params = registrationParams();
     try {
         co_await Api::call(kRegisterCode, params);
     } catch (const ApiException& e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/json.h"
 #include "core/ui/app_page.h"
 
 #include <QFrame>
@@ -47,6 +48,8 @@ public:
     // Checks the fields in order, then registers; an account registered by this page is not
     // registered again by a second submit, which only shows its details once more.
     QCoro::Task<void> saveAction();
+    // The registration request's parameters, in the order the server expects.
+    JsonMap registrationParams() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -38,6 +38,17 @@ void startLoad(SelectTradePage* page)
     }(page);
 }
 
+// The page is built before it joins the window, where the input-mode scope lives; until then the
+// desktop's pointer mode applies.
+InputMode inputModeOf(const QWidget* w)
+{
+    try {
+        return InputMode::of(w);
+    } catch (const std::logic_error&) {
+        return InputMode::pointer;
+    }
+}
+
 QFont fontOf(const AppTheme& t, const TextStyle& st) { return AppFonts::font(t.fontFamily, st.size, st.weight); }
 
 } // namespace
@@ -52,8 +63,6 @@ int SelectTradePage::classicCardWidth(int available, double textScale)
 SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"SelectTradePage"_s);
-    const AppTheme& t = AppTheme::of(this);
-    const bool classic = isClassicUi(t);
 
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);
@@ -79,7 +88,7 @@ SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
         auto* b = new QPushButton(labels[i], segHolder);
         b->setObjectName(u"tradeSegment%1"_s.arg(i));
         b->setCheckable(true);
-        b->setMinimumHeight(classic ? 40 : 40);
+        b->setFixedHeight(40);
         group->addButton(b, i);
         segRow->addWidget(b, 1);
         segments_ << b;
@@ -95,8 +104,6 @@ SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    if (InputMode::of(this) == InputMode::pointer)
-        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     col->addWidget(scroll_, 1);
 
     auto* bottom = authPrimaryAction(this, L10n::text(u"确认选择"_s, u"確認選擇"_s, u"Confirm selection"_s),
@@ -104,10 +111,13 @@ SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
     bottom->setObjectName(u"tradeConfirm"_s);
     scaffold_ = new AuthPageScaffold(L10n::text(u"选择行业"_s, u"選擇行業"_s, u"Select an industry"_s), content,
                                      bottom, std::nullopt, this);
-    if (InputMode::of(this) == InputMode::pointer) {
+    {
         auto* refresh = new QToolButton;
         refresh->setObjectName(u"tradeRefresh"_s);
         refresh->setText(u"⟳"_s);
+        QFont big = refresh->font();
+        big.setPixelSize(22);
+        refresh->setFont(big);
         refresh->setAutoRaise(true);
         refresh->setMinimumSize(48, 48);
         refresh->setToolTip(L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s));
@@ -132,6 +142,15 @@ SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
     startLoad(this);
 }
 
+void SelectTradePage::showEvent(QShowEvent* event)
+{
+    // Pointer input: a refresh button and an always visible scrollbar; touch: pull to refresh only.
+    const bool pointer = inputModeOf(this) == InputMode::pointer;
+    refresh_->setVisible(pointer);
+    scroll_->setVerticalScrollBarPolicy(pointer ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    AppPage::showEvent(event);
+}
+
 void SelectTradePage::refreshSegments()
 {
     const AppTheme& t = AppTheme::of(this);
@@ -142,7 +161,7 @@ void SelectTradePage::refreshSegments()
         const QColor fg = on ? (isClassicUi(t) ? t.scheme.onPrimary : t.scheme.onSecondaryContainer) : t.scheme.onSurface;
         const QString radius = i == 0 ? u"border-top-left-radius: 20px; border-bottom-left-radius: 20px;"_s
                                       : u"border-top-right-radius: 20px; border-bottom-right-radius: 20px;"_s;
-        segments_[i]->setStyleSheet(u"QPushButton { background: %1; color: %2; border: 1px solid %3; %4 padding: 10px 12px; }"_s
+        segments_[i]->setStyleSheet(u"QPushButton { background: %1; color: %2; border: 1px solid %3; %4 padding: 0px 12px; min-height: 38px; max-height: 38px; }"_s
                                         .arg(UiColors::css(bg), UiColors::css(fg), UiColors::css(t.scheme.outline), radius));
     }
 }

@@ -25,6 +25,8 @@ public:
 
     explicit SelectTradePage(QWidget* parent = nullptr);
     QString routeName() const override { return QStringLiteral("SelectTradePage"); }
+    // As a dialog it asks for room for a page of industries.
+    QSize sizeHint() const override { return QSize(560, 640); }
 
     int segment() const { return segment_; }
     const QList<TradeModel>& trades() const { return trades_; }
@@ -46,6 +48,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     int classicColumns() const;

@@ -231,12 +231,12 @@ LoopbackServer::LoopbackServer(QObject* parent) : QObject(parent) {}
 
 LoopbackServer::~LoopbackServer() { stop(); }
 
-bool LoopbackServer::start()
+bool LoopbackServer::start(quint16 port)
 {
     stop();
     server_ = new QTcpServer(this);
     connect(server_, &QTcpServer::newConnection, this, &LoopbackServer::onNewConnection);
-    return server_->listen(QHostAddress::LocalHost, 0);
+    return server_->listen(QHostAddress::LocalHost, port);
 }
 
 void LoopbackServer::stop()
@@ -369,7 +369,8 @@ void LoopbackServer::onReadyRead(QTcpSocket* socket)
             request.parts = parseMultipart(contentType, request.body);
 
         const LoopbackReply reply = dispatch(request);
-        requests_.append(request);
+        if (recording_)
+            requests_.append(request);
         if (reply.delayMs > 0) {
             QPointer<QTcpSocket> target(socket);
             QTimer::singleShot(reply.delayMs, this, [this, target, reply] {

@@ -85,8 +85,8 @@ public:
     explicit LoopbackServer(QObject* parent = nullptr);
     ~LoopbackServer() override;
 
-    // Listens on 127.0.0.1 with a port chosen by the system.
-    bool start();
+    // Listens on 127.0.0.1, on the given port or, with 0, one chosen by the system.
+    bool start(quint16 port = 0);
     void stop();
     quint16 port() const;
     // "http://127.0.0.1:<port>": the business server.
@@ -108,6 +108,8 @@ public:
     QList<LoopbackRequest> requestsFor(const QString& interfaceCode) const;
     int rejectedSignatures() const { return rejected_; }
     void clearRequests() { requests_.clear(); }
+    // A long-running server (the demo server) keeps no request log.
+    void setRecording(bool on) { recording_ = on; }
 
     // Verifies a signed parameter list the way the real server does.
     static bool verifySignature(const QList<std::pair<QString, QString>>& params, const QString& secret);
@@ -127,4 +129,5 @@ private:
     QHash<QTcpSocket*, QByteArray> buffers_;
     QList<LoopbackRequest> requests_;
     int rejected_ = 0;
+    bool recording_ = true;
 };

@@ -1,0 +1,154 @@
+#include "demo_service.h"
+
+#include "core/app/deploy_settings.h"
+#include "core/model/j.h"
+#include "core/net/api.h"
+#include "core/session/purview.h"
+#include "core/session/session.h"
+#include "loopback_fixture.h"
+#include "shared/models/login_model.h"
+
+#include <QNetworkReply>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The demo handlers on the fixture's loopback server, with the client signing with the demo secret.
+class DemoServerTest : public LoopbackTest
+{
+protected:
+    void SetUp() override
+    {
+        LoopbackTest::SetUp();
+        QString error;
+        auto loaded = DemoService::load(QStringLiteral(TESSARO_DEMO_DATA_DIR), &error);
+        ASSERT_TRUE(loaded.has_value()) << error.toStdString();
+        demo = std::make_unique<DemoService>(*loaded);
+        demo->install(server);
+        DeploySettings::override(DeploySettings::kSignSecret, demo->signSecret());
+        DeploySettings::override(DeploySettings::kApiAppId, demo->appId());
+    }
+    static JsonMap params(std::initializer_list<std::pair<QString, Json>> entries)
+    {
+        JsonMap m;
+        for (const auto& [k, v] : entries)
+            m.insert(k, v);
+        return m;
+    }
+    QStringList shopNames(const LoginModel& model)
+    {
+        const JsonMap p = params({{QStringLiteral("Companyid"), model.CompanyID()},
+                                  {QStringLiteral("isinvalid"), qint64(0)},
+                                  {QStringLiteral("PN"), qint64(1)},
+                                  {QStringLiteral("Filterstr"), QString()},
+                                  {QStringLiteral("userid"), model.UserID()},
+                                  {QStringLiteral("ClientType"), QStringLiteral("1")}});
+        const JsonMap page = J::map(awaitTask(Api::call(QStringLiteral("2100132"), p)));
+        QStringList names;
+        for (const JsonMap& row : J::mapList(page.value(QStringLiteral("DataArr"))))
+            names << J::str(row.value(QStringLiteral("NAME")));
+        return names;
+    }
+    std::unique_ptr<DemoService> demo;
+};
+
+} // namespace
+
+TEST_F(DemoServerTest, ManagerSignsInAndListsTheTwoShops)
+{
+    const LoginModel model(J::map(awaitTask(Api::login(QStringLiteral("18800000001"), QStringLiteral("admin"),
+                                                       QStringLiteral("demo123")))));
+    EXPECT_EQ(model.CompanyID(), QStringLiteral("9001"));
+    EXPECT_TRUE(model.IsAdmin());
+    EXPECT_EQ(model.TradeType(), QStringLiteral("2"));
+    EXPECT_EQ(model.ShopID(), QStringLiteral("900101"));
+    EXPECT_EQ(shopNames(model).size(), 2);
+    EXPECT_EQ(server.rejectedSignatures(), 0);
+}
+
+TEST_F(DemoServerTest, WrongPasswordAndWrongSecretAreRefused)
+{
+    EXPECT_EQ(apiError(Api::login(QStringLiteral("18800000001"), QStringLiteral("admin"), QStringLiteral("nope"))),
+              QStringLiteral("商家代码、账号或密码错误"));
+    DeploySettings::override(DeploySettings::kSignSecret, kSecret);
+    EXPECT_EQ(apiError(Api::login(QStringLiteral("18800000001"), QStringLiteral("admin"), QStringLiteral("demo123"))),
+              LoopbackServer::kBadSignature);
+}
+
+// The cashier's permissions differ from the manager's: only the listed codes are granted.
+TEST_F(DemoServerTest, CashierGetsOnlyItsPermissions)
+{
+    const LoginModel model(J::map(awaitTask(Api::login(QStringLiteral("18800000002"), QStringLiteral("cashier"),
+                                                       QStringLiteral("demo123")))));
+    EXPECT_FALSE(model.IsAdmin());
+    EXPECT_EQ(model.TradeType(), QStringLiteral("1"));
+    EXPECT_TRUE(model.ShopID().isEmpty()) << "the cashier picks a shop";
+    Session::instance().beginLogin(model, QStringLiteral("00000000-0000-4000-8000-000000000000"));
+    awaitTask(Purview::instance().load());
+    EXPECT_TRUE(Purview::instance().check(QStringLiteral("21004010101")));
+    EXPECT_FALSE(Purview::instance().check(QStringLiteral("21004040101")));
+}
+
+TEST_F(DemoServerTest, DemoAccountOfEachModeSignsIn)
+{
+    for (const char* mode : {"0", "1"}) {
+        SCOPED_TRACE(mode);
+        const JsonMap account = awaitTask(Api::callMap(
+            QStringLiteral("2100113_v1"),
+            params({{QStringLiteral("versionText"), QString()}, {QStringLiteral("tradeMode"), QString::fromLatin1(mode)}})));
+        const LoginModel model(J::map(awaitTask(Api::login(J::str(account.value(QStringLiteral("authCode"))),
+                                                           J::str(account.value(QStringLiteral("userCode"))),
+                                                           J::str(account.value(QStringLiteral("password")))))));
+        EXPECT_EQ(model.TradeType(), QString::fromLatin1(mode) == u"0" ? QStringLiteral("1") : QStringLiteral("2"));
+        EXPECT_FALSE(model.ShopID().isEmpty()) << "the demo answer names its shop";
+    }
+}
+
+// A newcomer registers with the SMS code, then signs in; a reset changes the password.
+TEST_F(DemoServerTest, RegistrationAndResetWork)
+{
+    const QString mobile = QStringLiteral("13700001234");
+    EXPECT_EQ(apiError(Api::call(QStringLiteral("2100101_v1"),
+                                 params({{QStringLiteral("mobileno"), mobile}, {QStringLiteral("verifycode"), QStringLiteral("1")}}))),
+              QStringLiteral("验证码错误"));
+    awaitTask(Api::call(QStringLiteral("2100124"), params({{QStringLiteral("MobileNo"), mobile}})));
+    awaitTask(Api::call(QStringLiteral("2100101_v1"),
+                        params({{QStringLiteral("mobileno"), mobile},
+                                {QStringLiteral("companyname"), QStringLiteral("新店")},
+                                {QStringLiteral("tradeid"), QStringLiteral("101")},
+                                {QStringLiteral("linker"), QStringLiteral("张")},
+                                {QStringLiteral("verifycode"), demo->verifyCode()},
+                                {QStringLiteral("password"), QStringLiteral("pw1")},
+                                {QStringLiteral("platform"), qint64(0)}})));
+    const LoginModel fresh(J::map(awaitTask(Api::login(mobile, mobile, QStringLiteral("pw1")))));
+    EXPECT_EQ(fresh.TradeType(), QStringLiteral("1"));
+    EXPECT_EQ(shopNames(fresh), QStringList{QStringLiteral("新店")});
+
+    awaitTask(Api::call(QStringLiteral("2100124"), params({{QStringLiteral("MobileNo"), mobile}})));
+    awaitTask(Api::call(QStringLiteral("20660201"),
+                        params({{QStringLiteral("mobileno"), mobile},
+                                {QStringLiteral("newpassword"), QStringLiteral("pw2")},
+                                {QStringLiteral("verifycode"), demo->verifyCode()}})));
+    EXPECT_FALSE(apiError(Api::login(mobile, mobile, QStringLiteral("pw1"))).isEmpty());
+    awaitTask(Api::login(mobile, mobile, QStringLiteral("pw2")));
+}
+
+TEST_F(DemoServerTest, IndustriesPerKindAndTheBannerIndex)
+{
+    for (qint64 type : {1, 2}) {
+        const JsonMap data = awaitTask(Api::callMap(QStringLiteral("2100122"), params({{QStringLiteral("Type"), type}})));
+        const QList<JsonMap> list = J::mapList(data.value(QStringLiteral("List")));
+        EXPECT_EQ(list.size(), 4);
+        EXPECT_TRUE(J::str(list.first().value(QStringLiteral("ID"))).startsWith(QString::number(type)));
+    }
+    const ApiJsonResponse index = awaitTask(Api::sendJson("GET", server.baseUrl() + QStringLiteral("/resources/banner/version3.txt"),
+                                                          std::nullopt, {}));
+    EXPECT_EQ(index.statusCode, 200);
+    ASSERT_TRUE(index.body.has_value());
+    const QList<JsonMap> files = J::mapList(index.body->mapValue().value(QStringLiteral("files")));
+    ASSERT_EQ(files.size(), 3);
+    const ApiJsonResponse image = awaitTask(Api::sendJson(
+        "GET", server.baseUrl() + QStringLiteral("/resources/banner/") + J::str(files.first().value(QStringLiteral("name"))),
+        std::nullopt, {}));
+    EXPECT_EQ(image.statusCode, 200);
+}

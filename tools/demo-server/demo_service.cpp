@@ -1,0 +1,346 @@
+#include "demo_service.h"
+
+#include "core/model/j.h"
+#include "server/loopback_server.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+struct DemoService::State
+{
+    JsonMap data;
+    JsonList companies;
+    QHash<QString, QString> pendingCodes; // mobile → code sent
+
+    JsonMap settings() const { return data.value(u"settings"_s).mapValue(); }
+};
+
+namespace {
+
+QString md5(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+std::optional<JsonMap> companyByCode(const JsonList& companies, const QString& authCode)
+{
+    for (const Json& c : companies) {
+        if (J::str(c.mapValue().value(u"AuthCode"_s)) == authCode)
+            return c.mapValue();
+    }
+    return std::nullopt;
+}
+
+std::optional<JsonMap> companyById(const JsonList& companies, const QString& id)
+{
+    for (const Json& c : companies) {
+        if (J::str(c.mapValue().value(u"CompanyID"_s)) == id)
+            return c.mapValue();
+    }
+    return std::nullopt;
+}
+
+std::optional<JsonMap> userOf(const JsonMap& company, const QString& field, const QString& value)
+{
+    for (const Json& u : company.value(u"users"_s).listValue()) {
+        if (J::str(u.mapValue().value(field)) == value)
+            return u.mapValue();
+    }
+    return std::nullopt;
+}
+
+std::optional<JsonMap> userById(const JsonList& companies, const QString& userId)
+{
+    for (const Json& c : companies) {
+        if (auto u = userOf(c.mapValue(), u"UserID"_s, userId))
+            return u;
+    }
+    return std::nullopt;
+}
+
+// The typed password arrives as its MD5 digest; a 32-character password is its own digest.
+bool passwordMatches(const JsonMap& user, const QString& sent)
+{
+    const QString stored = J::str(user.value(u"Password"_s));
+    return sent == md5(stored) || (stored.size() == 32 && sent == stored);
+}
+
+JsonMap loginRecord(const JsonMap& company, const JsonMap& user)
+{
+    JsonMap out;
+    out.insert(u"CompanyID"_s, J::str(company.value(u"CompanyID"_s)));
+    out.insert(u"CompanyCode"_s, J::str(company.value(u"AuthCode"_s)));
+    out.insert(u"CompanyName"_s, J::str(company.value(u"CompanyName"_s)));
+    out.insert(u"TradeType"_s, J::str(company.value(u"TradeType"_s)));
+    out.insert(u"UserID"_s, J::str(user.value(u"UserID"_s)));
+    out.insert(u"UserCode"_s, J::str(user.value(u"UserCode"_s)));
+    out.insert(u"UserName"_s, J::str(user.value(u"UserName"_s)));
+    out.insert(u"IsAdmin"_s, J::boolean(user.value(u"IsAdmin"_s)));
+    const QString shopId = J::str(user.value(u"ShopID"_s));
+    out.insert(u"ShopID"_s, shopId);
+    QString shopName;
+    for (const Json& s : company.value(u"shops"_s).listValue()) {
+        if (J::str(s.mapValue().value(u"ID"_s)) == shopId)
+            shopName = J::str(s.mapValue().value(u"NAME"_s));
+    }
+    out.insert(u"ShopName"_s, shopName);
+    out.insert(u"Passwd"_s, md5(J::str(user.value(u"Password"_s))));
+    out.insert(u"Broadcast"_s, QString());
+    out.insert(u"isShowPhoneNo"_s, true);
+    JsonMap config;
+    config.insert(u"AUTOGENGOODSCODE"_s, true);
+    config.insert(u"AUTOGENVIPCODE"_s, true);
+    config.insert(u"INTEGRALRATE"_s, qint64(100));
+    config.insert(u"DELETEDAY"_s, qint64(0));
+    out.insert(u"CompanyConfig"_s, config);
+    return out;
+}
+
+QByteArray bannerPng(const QColor& from, const QColor& to)
+{
+    QImage image(750, 300, QImage::Format_ARGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, image.width(), image.height());
+    g.setColorAt(0, from);
+    g.setColorAt(1, to);
+    p.fillRect(image.rect(), g);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 60));
+    p.drawEllipse(QPointF(620, 60), 150, 150);
+    p.drawEllipse(QPointF(120, 280), 110, 110);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+std::optional<DemoService> DemoService::load(const QString& dataDir, QString* error)
+{
+    QFile f(QDir(dataDir).filePath(u"demo.json"_s));
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = u"cannot read "_s + f.fileName();
+        return std::nullopt;
+    }
+    const std::optional<Json> value = Json::parse(QByteArrayView(f.readAll()));
+    if (!value || !value->isMap()) {
+        if (error)
+            *error = f.fileName() + u" is not a JSON object"_s;
+        return std::nullopt;
+    }
+    return DemoService(value->mapValue());
+}
+
+DemoService::DemoService(JsonMap data) : state_(std::make_shared<State>())
+{
+    state_->data = data.deepCopy();
+    state_->companies = state_->data.value(u"companies"_s).listValue();
+}
+
+QString DemoService::appId() const { return J::str(state_->settings().value(u"apiAppId"_s)); }
+QString DemoService::signSecret() const { return J::str(state_->settings().value(u"signSecret"_s)); }
+QString DemoService::verifyCode() const { return J::str(state_->settings().value(u"verifyCode"_s)); }
+
+QStringList DemoService::accountLines() const
+{
+    QStringList lines;
+    for (const Json& c : state_->companies) {
+        const JsonMap company = c.mapValue();
+        for (const Json& u : company.value(u"users"_s).listValue()) {
+            const JsonMap user = u.mapValue();
+            lines << u"%1 (%2)  company code %3  account %4  password %5"_s.arg(
+                J::str(company.value(u"CompanyName"_s)), J::boolean(user.value(u"IsAdmin"_s)) ? u"manager"_s : u"cashier"_s,
+                J::str(company.value(u"AuthCode"_s)), J::str(user.value(u"UserCode"_s)), J::str(user.value(u"Password"_s)));
+        }
+    }
+    return lines;
+}
+
+void DemoService::install(LoopbackServer& server)
+{
+    server.setSecret(signSecret());
+    std::shared_ptr<State> st = state_;
+
+    server.on(u"2100100"_s, [](const LoopbackRequest&) {
+        JsonMap data;
+        data.insert(u"ServerTime"_s, QDateTime::currentMSecsSinceEpoch());
+        return LoopbackReply::ok(data);
+    });
+
+    server.on(u"2100102_v1"_s, [st](const LoopbackRequest& r) {
+        const auto company = companyByCode(st->companies, r.param(u"AuthCode"_s));
+        const auto user = company ? userOf(*company, u"UserCode"_s, r.param(u"UserCode"_s)) : std::nullopt;
+        if (!user || !passwordMatches(*user, r.param(u"Password"_s)))
+            return LoopbackReply::fail(u"商家代码、账号或密码错误"_s);
+        return LoopbackReply::ok(loginRecord(*company, *user));
+    });
+
+    server.on(u"2100104_v1"_s, [st](const LoopbackRequest& r) {
+        JsonList list;
+        if (const auto user = userById(st->companies, r.param(u"UserID"_s))) {
+            for (const Json& code : user->value(u"permissions"_s).listValue()) {
+                JsonMap item;
+                item.insert(u"MODULECODE"_s, J::str(code));
+                item.insert(u"ISPURVIEW"_s, true);
+                list.append(item);
+            }
+        }
+        JsonMap data;
+        data.insert(u"List"_s, list);
+        return LoopbackReply::ok(data);
+    });
+
+    auto shops = [st](const LoopbackRequest& r) {
+        const qint64 page = std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
+        JsonList rows;
+        if (const auto company = companyById(st->companies, r.param(u"Companyid"_s)); company && page == 1)
+            rows = company->value(u"shops"_s).listValue();
+        JsonMap data;
+        data.insert(u"PageNumber"_s, qint64(1));
+        data.insert(u"PN"_s, page);
+        data.insert(u"PageSize"_s, qint64(20));
+        data.insert(u"TotalNumber"_s, qint64(page == 1 ? rows.size() : 0));
+        data.insert(u"DataArr"_s, rows);
+        return LoopbackReply::ok(data);
+    };
+    server.on(u"2100132"_s, shops);
+    server.on(u"2100132_v1"_s, shops);
+
+    server.on(u"2100113_v1"_s, [st](const LoopbackRequest& r) {
+        const QString mode = r.param(u"tradeMode"_s);
+        for (const Json& c : st->companies) {
+            const JsonMap company = c.mapValue();
+            if (J::str(company.value(u"demoMode"_s)) != mode)
+                continue;
+            for (const Json& u : company.value(u"users"_s).listValue()) {
+                if (!J::boolean(u.mapValue().value(u"demo"_s)))
+                    continue;
+                JsonMap data;
+                data.insert(u"authCode"_s, J::str(company.value(u"AuthCode"_s)));
+                data.insert(u"userCode"_s, J::str(u.mapValue().value(u"UserCode"_s)));
+                data.insert(u"password"_s, J::str(u.mapValue().value(u"Password"_s)));
+                return LoopbackReply::ok(data);
+            }
+        }
+        return LoopbackReply::fail(u"暂无体验账号"_s);
+    });
+
+    server.on(u"2100124"_s, [st](const LoopbackRequest& r) {
+        const QString mobile = r.param(u"MobileNo"_s);
+        const QString code = J::str(st->settings().value(u"verifyCode"_s));
+        st->pendingCodes.insert(mobile, code);
+        QTextStream(stdout) << "demo-server: verification code for " << mobile << " is " << code << Qt::endl;
+        return LoopbackReply::ok();
+    });
+
+    server.on(u"2100122"_s, [st](const LoopbackRequest& r) {
+        const qint64 type = r.param(u"Type"_s).toLongLong();
+        JsonList list;
+        for (const Json& i : st->data.value(u"industries"_s).listValue()) {
+            if (J::integer(i.mapValue().value(u"Type"_s)) != type)
+                continue;
+            JsonMap item;
+            item.insert(u"ID"_s, J::str(i.mapValue().value(u"ID"_s)));
+            item.insert(u"NAME"_s, J::str(i.mapValue().value(u"NAME"_s)));
+            list.append(item);
+        }
+        JsonMap data;
+        data.insert(u"List"_s, list);
+        return LoopbackReply::ok(data);
+    });
+
+    auto codeAccepted = [st](const QString& mobile, const QString& code) {
+        return st->pendingCodes.contains(mobile) && st->pendingCodes.value(mobile) == code;
+    };
+
+    server.on(u"2100101_v1"_s, [st, codeAccepted](const LoopbackRequest& r) {
+        const QString mobile = r.param(u"mobileno"_s);
+        if (!codeAccepted(mobile, r.param(u"verifycode"_s)))
+            return LoopbackReply::fail(u"验证码错误"_s);
+        if (companyByCode(st->companies, mobile))
+            return LoopbackReply::fail(u"该手机号已注册"_s);
+        QString tradeType = u"2"_s;
+        for (const Json& i : st->data.value(u"industries"_s).listValue()) {
+            if (J::str(i.mapValue().value(u"ID"_s)) == r.param(u"tradeid"_s))
+                tradeType = J::integer(i.mapValue().value(u"Type"_s)) == 1 ? u"1"_s : u"2"_s;
+        }
+        const QString id = QString::number(9100 + st->companies.size());
+        JsonMap shop;
+        shop.insert(u"ID"_s, id + u"01"_s);
+        shop.insert(u"NAME"_s, r.param(u"companyname"_s));
+        shop.insert(u"REMARK"_s, QString());
+        JsonList shopList;
+        shopList.append(shop);
+        JsonMap user;
+        user.insert(u"UserID"_s, id + u"1"_s);
+        user.insert(u"UserCode"_s, mobile);
+        user.insert(u"UserName"_s, r.param(u"linker"_s));
+        user.insert(u"Password"_s, r.param(u"password"_s));
+        user.insert(u"IsAdmin"_s, true);
+        JsonList users;
+        users.append(user);
+        JsonMap company;
+        company.insert(u"AuthCode"_s, mobile);
+        company.insert(u"CompanyID"_s, id);
+        company.insert(u"CompanyName"_s, r.param(u"companyname"_s));
+        company.insert(u"TradeType"_s, tradeType);
+        company.insert(u"TradeID"_s, r.param(u"tradeid"_s));
+        company.insert(u"shops"_s, shopList);
+        company.insert(u"users"_s, users);
+        st->companies.append(company);
+        st->pendingCodes.remove(mobile);
+        return LoopbackReply::ok();
+    });
+
+    server.on(u"20660201"_s, [st, codeAccepted](const LoopbackRequest& r) {
+        const QString mobile = r.param(u"mobileno"_s);
+        if (!codeAccepted(mobile, r.param(u"verifycode"_s)))
+            return LoopbackReply::fail(u"验证码错误"_s);
+        for (const Json& c : st->companies) {
+            JsonMap company = c.mapValue();
+            if (J::str(company.value(u"AuthCode"_s)) != mobile)
+                continue;
+            for (const Json& u : company.value(u"users"_s).listValue()) {
+                JsonMap user = u.mapValue();
+                if (J::boolean(user.value(u"IsAdmin"_s)))
+                    user.insert(u"Password"_s, r.param(u"newpassword"_s)); // shared map: written in place
+            }
+            st->pendingCodes.remove(mobile);
+            return LoopbackReply::ok();
+        }
+        return LoopbackReply::fail(u"该手机号未注册"_s);
+    });
+
+    server.on(u"LogOut"_s, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+
+    JsonList files;
+    for (const Json& b : st->data.value(u"banners"_s).listValue()) {
+        const JsonMap banner = b.mapValue();
+        const QString name = J::str(banner.value(u"name"_s));
+        JsonMap file;
+        file.insert(u"name"_s, name);
+        files.append(file);
+        const QByteArray png = bannerPng(QColor(J::str(banner.value(u"from"_s))), QColor(J::str(banner.value(u"to"_s))));
+        server.onPath("GET", u"/resources/banner/"_s + name,
+                      [png](const LoopbackRequest&) { return LoopbackReply::raw(png, 200, "image/png"); });
+    }
+    JsonMap index;
+    index.insert(u"files"_s, files);
+    const QByteArray indexText = Json(index).encode();
+    server.onPath("GET", u"/resources/banner/version3.txt"_s,
+                  [indexText](const LoopbackRequest&) { return LoopbackReply::raw(indexText, 200, "text/plain;charset=UTF-8"); });
+}

@@ -1,0 +1,70 @@
+// The local demo business server: serves a small demo company on 127.0.0.1 for trying the program.
+#include "demo_service.h"
+#include "server/loopback_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"demo-server"_s);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Local demo business server for Tessaro."_s);
+    parser.addHelpOption();
+    const QCommandLineOption portOption(u"port"_s, u"Port on 127.0.0.1; 0 picks a free one (default 18080)."_s,
+                                        u"port"_s, qEnvironmentVariable("TESSARO_DEMO_PORT", u"18080"_s));
+    const QCommandLineOption dataOption(u"data"_s, u"Folder holding demo.json."_s, u"dir"_s,
+                                        qEnvironmentVariable("TESSARO_DEMO_DATA", QStringLiteral(TESSARO_DEMO_DATA_DIR)));
+    const QCommandLineOption secretOption(u"secret"_s, u"Signing secret; the demo data's by default."_s, u"secret"_s,
+                                          qEnvironmentVariable("TESSARO_DEMO_SECRET"));
+    const QCommandLineOption portFileOption(u"port-file"_s, u"Write the port listened on to this file."_s, u"file"_s);
+    const QCommandLineOption envOption(u"print-env"_s, u"Print the program's settings for this server and exit."_s);
+    parser.addOptions({portOption, dataOption, secretOption, portFileOption, envOption});
+    parser.process(app);
+
+    QTextStream out(stdout), err(stderr);
+    QString error;
+    std::optional<DemoService> demo = DemoService::load(parser.value(dataOption), &error);
+    if (!demo) {
+        err << "demo-server: " << error << Qt::endl;
+        return 2;
+    }
+    const QString secret = parser.value(secretOption).isEmpty() ? demo->signSecret() : parser.value(secretOption);
+    if (parser.isSet(envOption)) {
+        out << "TESSARO_API_APP_ID=" << demo->appId() << '\n' << "TESSARO_SIGN_SECRET=" << secret << Qt::endl;
+        return 0;
+    }
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        err << "demo-server: bad port " << parser.value(portOption) << Qt::endl;
+        return 2;
+    }
+
+    LoopbackServer server;
+    server.setRecording(false);
+    demo->install(server);
+    server.setSecret(secret);
+    if (!server.start(quint16(port))) {
+        err << "demo-server: cannot listen on 127.0.0.1:" << port << Qt::endl;
+        return 1;
+    }
+    if (parser.isSet(portFileOption)) {
+        QSaveFile f(parser.value(portFileOption));
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(QByteArray::number(server.port()) + '\n');
+            f.commit();
+        }
+    }
+    out << "demo-server: listening on " << server.baseUrl() << Qt::endl;
+    for (const QString& line : demo->accountLines())
+        out << "  " << line << '\n';
+    out << "  SMS verification code: " << demo->verifyCode() << Qt::endl;
+    return app.exec();
+}
