@@ -7,6 +7,7 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/locale_controller.h"
 #include "core/l10n/s.h"
+#include "core/session/purview.h"
 #include "core/ui/frame_scheduler.h"
 #include "core/ui/hud.h"
 #include "core/ui/keyboard_accessory_host.h"
@@ -48,6 +49,14 @@ App::App(QWidget* parent) : QWidget(parent)
             AppServices::current().startUpdates();
     });
 
+    // Permission gates speak through the message layer.
+    Purview::instance().setNoticeHandler([](Purview::NoticeKind kind, const QString& text) {
+        if (kind == Purview::NoticeKind::Loading)
+            [[maybe_unused]] auto shown = Hud::loading(text);
+        else
+            [[maybe_unused]] auto shown = Hud::error(text);
+    });
+
     // 7. Application lifecycle.
     lifecycleConnection_ = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
                                    [](Qt::ApplicationState state) {
@@ -65,6 +74,7 @@ App::~App()
 {
     disconnect(presencePageConnection_);
     logoutSub_.cancel();
+    Purview::instance().setNoticeHandler({});
     disconnect(lifecycleConnection_);
     disconnect(localeConnection_);
     AppServices& services = AppServices::current();
@@ -115,11 +125,10 @@ void App::applyLocale()
     } else if (isWindow()) {
         setWindowTitle(title);
     }
-    // Pages pick their texts again.
+    // Pages pick their texts again. Qt hands the change on to every child after the widget's own
+    // handler, so a page may rebuild its children while it handles it; one delivery reaches all.
     QEvent change(QEvent::LanguageChange);
-    const auto widgets = findChildren<QWidget*>();
-    for (QWidget* widget : widgets)
-        QCoreApplication::sendEvent(widget, &change);
+    QCoreApplication::sendEvent(this, &change);
 }
 
 void App::logout()

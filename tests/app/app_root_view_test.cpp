@@ -2,7 +2,11 @@
 #include "app/app_services.h"
 #include "await_task.h"
 #include "core/app/app_navigator.h"
+#include "core/l10n/locale_controller.h"
+#include "core/session/purview.h"
+#include "core/session/session.h"
 #include "core/storage/prefs.h"
+#include "shared/models/login_model.h"
 #include "core/ui/frame_scheduler.h"
 #include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
@@ -11,6 +15,7 @@
 #include "core/ui/theme/theme_controllers.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,6 +93,62 @@ TEST_F(AppRootViewTest, TheSavedAppearanceIsLoadedBeforeThePagesAreBuilt)
     root = std::make_unique<App>();
     EXPECT_EQ(UiStyleController::instance().value(), UiStyle::classic);
     EXPECT_EQ(ThemeModeController::instance().value(), ThemeMode::dark);
+}
+
+TEST_F(AppRootViewTest, PermissionGatesSpeakThroughTheMessageLayerWhileTheRootLives)
+{
+    Session::instance().beginLogin(LoginModel(JsonMap{{QStringLiteral("IsAdmin"), false}}), QStringLiteral("s"));
+    Purview::instance().reset();
+    root = std::make_unique<App>();
+    const qsizetype before = Hud::history().size();
+    EXPECT_FALSE(Purview::guard(QStringLiteral("210040101")));
+    ASSERT_EQ(Hud::history().size(), before + 1) << "a refused gate tells the user why";
+    EXPECT_FALSE(Hud::history().last().isEmpty());
+
+    root.reset();
+    EXPECT_FALSE(Purview::guard(QStringLiteral("210040101")));
+    EXPECT_EQ(Hud::history().size(), before + 1) << "without a root nothing is shown";
+    Session::instance().clear();
+}
+
+// Rebuilds its children on a language change, as pages do, and counts the changes it hears.
+class RebuildingWidget : public QWidget
+{
+public:
+    explicit RebuildingWidget(QWidget* parent) : QWidget(parent) { rebuild(); }
+    QPointer<QWidget> part;
+    int changes = 0;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange) {
+            ++changes;
+            rebuild();
+        }
+        QWidget::changeEvent(event);
+    }
+
+private:
+    void rebuild()
+    {
+        delete part.data();
+        part = new QWidget(this);
+        new QWidget(part); // deleted with its parent while the change is under way
+    }
+};
+
+TEST_F(AppRootViewTest, EachWidgetHearsALanguageChangeOnceAndMayRebuildItsParts)
+{
+    root = std::make_unique<App>();
+    auto* outer = new RebuildingWidget(root->navigator());
+    auto* inner = new RebuildingWidget(outer);
+    const QWidget* firstPart = inner->part;
+
+    emit LocaleController::instance().valueChanged();
+    EXPECT_EQ(outer->changes, 1);
+    EXPECT_EQ(inner->changes, 1) << "nested widgets are not told again for every ancestor";
+    EXPECT_NE(inner->part.data(), firstPart);
 }
 
 } // namespace

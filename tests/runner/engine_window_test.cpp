@@ -49,7 +49,10 @@ TEST(EngineWindow, StartsTheApplicationAndShowsOnlyAfterTheFirstFrame)
     ASSERT_TRUE(waitFor([&] { return window.minimumSize() == QSize(960, 640); }));
     EXPECT_EQ(window.size(), QSize(1280, 800));
     ASSERT_TRUE(waitFor([&] { return window.windowTitle() == App::windowTitleFor(L10n::current()); }));
-    EXPECT_EQ(AppNavigator::stackObserver()->names(), QStringList{QStringLiteral("LoginPage")});
+    // A first run asks for the privacy consent over the login page.
+    const QStringList firstRun{QStringLiteral("LoginPage"), QStringLiteral("PrivacyDialog")};
+    EXPECT_TRUE(waitFor([&] { return AppNavigator::stackObserver()->names() == firstRun; }))
+        << AppNavigator::stackObserver()->names().join(u',').toStdString();
 
     // The login page is drawn: its text is in the window's picture.
     const QImage shot = window.grab().toImage();
