@@ -6,6 +6,7 @@
 #include "core/ui/navigator.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_style_probe.h"
+#include "core/utils/detached_task.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -126,18 +127,6 @@ void focusWhenShown(QWidget* content)
     });
 }
 
-// Runs a button's coroutine without letting a failure escape into the event loop.
-void launch(std::function<QCoro::Task<void>()> action)
-{
-    [](std::function<QCoro::Task<void>()> a) -> QCoro::Task<void> {
-        try {
-            co_await a();
-        } catch (...) {
-            // A failed pending edit keeps the dialog open; the field shows its own error.
-        }
-    }(std::move(action));
-}
-
 // A radio row: the whole row takes the tap, not only the indicator and its text.
 class RadioRow : public QRadioButton
 {
@@ -252,7 +241,7 @@ QCoro::Task<void> Dialogs::alert(const QString& message)
         co_return;
     auto* ok = textButton(confirmText(), u"dialogConfirm"_s);
     auto* dialog = new StyleAlertDialog(titleLabel(noticeText()), messageLabel(message), {ok}, AppNavigator::state());
-    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { launch([dialog] { return submitPop(dialog, {}); }); });
+    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { launchDetached([dialog] { return submitPop(dialog, {}); }); });
     co_await showDialog(dialog, false, u"AlertDialog"_s);
 }
 
@@ -274,7 +263,7 @@ QCoro::Task<std::optional<int>> Dialogs::alertButtons(const QStringList& labels,
                     n->pop(i);
                 return;
             }
-            launch([dialog, i] { return submitPop(dialog, i); });
+            launchDetached([dialog, i] { return submitPop(dialog, i); });
         });
     }
     const PageResultValue result = co_await showDialog(dialog, false, u"AlertButtonsDialog"_s);
@@ -317,7 +306,7 @@ QCoro::Task<bool> Dialogs::ask(const QString& message, const QString& title, boo
                                                           : QList<QWidget*>{cancel, confirm};
     auto* dialog = new StyleAlertDialog(heading, messageLabel(message), order, root);
     QObject::connect(confirm, &QPushButton::clicked, dialog,
-                     [dialog] { launch([dialog] { return submitPop(dialog, true); }); });
+                     [dialog] { launchDetached([dialog] { return submitPop(dialog, true); }); });
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] {
         if (Navigator* n = Navigator::of(dialog))
             n->pop(false);
@@ -478,7 +467,7 @@ void SelectContent::refreshRows()
 void SelectContent::confirm()
 {
     const PageResultValue value = selected_ ? PageResultValue(options_[*selected_]) : PageResultValue();
-    launch([this, value] { return Dialogs::submitPop(this, value); });
+    launchDetached([this, value] { return Dialogs::submitPop(this, value); });
 }
 
 QSize SelectContent::sizeHint() const

@@ -79,6 +79,24 @@ QString PagedListView::loadedAnnouncement(int count)
     return L10n::text(u"已加载 "_s + n + u" 条"_s, u"已載入 "_s + n + u" 筆"_s, en);
 }
 
+void bindPagedListRefresh(QWidget* host, PagedListNotifier* controller)
+{
+    const QPointer<PagedListNotifier> guarded(controller);
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(u"Ctrl+R"_s)}) {
+        auto* refresh = new QShortcut(key, host);
+        refresh->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(refresh, &QShortcut::activated, host, [guarded] {
+            if (guarded)
+                guarded->beginRefresh();
+        });
+    }
+    // A refresh always reloads from the first page.
+    controller->setRefreshHandler([guarded] {
+        if (guarded)
+            guarded->loadData();
+    });
+}
+
 PagedListView::PagedListView(PagedListNotifier* controller, RowBuilder rowBuilder, QWidget* emptyView, QWidget* parent)
     : QScrollArea(parent), controller_(controller), rowBuilder_(std::move(rowBuilder)), empty_(emptyView)
 {
@@ -104,18 +122,7 @@ PagedListView::PagedListView(PagedListNotifier* controller, RowBuilder rowBuilde
     column->addWidget(footer_);
     column->addStretch(1);
     setWidget(body_);
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(u"Ctrl+R"_s)}) {
-        auto* refresh = new QShortcut(key, this);
-        refresh->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(refresh, &QShortcut::activated, this, [this] {
-            if (controller_)
-                controller_->beginRefresh();
-        });
-    }
-    controller->setRefreshHandler([c = QPointer<PagedListNotifier>(controller)] {
-        if (c)
-            c->loadData();
-    });
+    bindPagedListRefresh(this, controller);
     connect(controller, &PagedListNotifier::changed, this, &PagedListView::rebuild);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PagedListView::maybeLoadMore);
     if (auto* r = controller->refreshController()) {

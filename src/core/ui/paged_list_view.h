@@ -30,6 +30,10 @@ public:
 
 // Shows a paged list: rows from a builder, the empty view once loaded without rows, the footer
 // state, refresh on F5 or Ctrl+R and on overscroll at the top, and load-more near the end.
+// F5 and Ctrl+R inside the host start a refresh of the controller, and a refresh reloads
+// from the first page.
+void bindPagedListRefresh(QWidget* host, PagedListNotifier* controller);
+
 class PagedListView : public QScrollArea
 {
     Q_OBJECT

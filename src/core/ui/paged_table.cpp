@@ -93,19 +93,7 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
     column->addStretch(1);
     setWidget(body_);
 
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(u"Ctrl+R"_s)}) {
-        auto* refresh = new QShortcut(key, this);
-        refresh->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(refresh, &QShortcut::activated, this, [this] {
-            if (controller_)
-                controller_->beginRefresh();
-        });
-    }
-    // Pulling always reloads from the first page; the table has no switch to turn it off.
-    controller->setRefreshHandler([c = QPointer<PagedListNotifier>(controller)] {
-        if (c)
-            c->loadData();
-    });
+    bindPagedListRefresh(this, controller);
     connect(controller, &PagedListNotifier::changed, this, &PagedDataTable::rebuild);
     if (auto* r = controller->refreshController()) {
         connect(r, &PullRefreshController::headerChanged, this, &PagedDataTable::rebuild);

@@ -8,7 +8,9 @@
 #include "core/ui/hud.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/verify_code_button.h"
+#include "core/utils/detached_task.h"
 #include "features/auth/auth_fields.h"
+#include "features/auth/sms_code.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -20,17 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void launch(std::function<QCoro::Task<void>()> action)
-{
-    [](std::function<QCoro::Task<void>()> a) -> QCoro::Task<void> {
-        try {
-            co_await a();
-        } catch (...) {
-        }
-    }(std::move(action));
-}
-
-QString invalidMobile() { return L10n::text(u"请输入有效手机号码"_s, u"請輸入有效手機號碼"_s, u"Enter a valid mobile number"_s); }
 
 } // namespace
 
@@ -84,7 +75,7 @@ ForgetPage::ForgetPage(QWidget* parent) : AppPage(parent)
     const QList<QWidget*> ordered = {fields_.value(u"mobile"_s), codeRow, fields_.value(u"password"_s),
                                      fields_.value(u"confirm"_s)};
     action_ = authPrimaryAction(this, L10n::text(u"修改密码"_s, u"修改密碼"_s, u"Change password"_s),
-                                [this] { launch([this] { return save(); }); });
+                                [this] { launchDetached([this] { return save(); }); });
     const QString title = L10n::text(u"找回密码"_s, u"找回密碼"_s, u"Reset password"_s);
     AuthPageScaffold* scaffold = nullptr;
     if (classic) {
@@ -143,7 +134,7 @@ void ForgetPage::showError(const QString& name, const QString& message)
 void ForgetPage::setBusy(bool busy)
 {
     busy_ = busy;
-    setAuthPrimaryActionEnabled(action_, busy ? std::function<void()>() : [this] { launch([this] { return save(); }); });
+    setAuthPrimaryActionEnabled(action_, busy ? std::function<void()>() : [this] { launchDetached([this] { return save(); }); });
     if (auto* bar = qobject_cast<AuthActionBar*>(action_))
         bar->setBusy(busy);
 }
@@ -152,25 +143,17 @@ QCoro::Task<bool> ForgetPage::getVerifyCode()
 {
     const QString mobile = fields_.value(u"mobile"_s)->text();
     if (mobile.size() != 11) {
-        showError(u"mobile"_s, invalidMobile());
+        showError(u"mobile"_s, SmsCode::invalidMobileText());
         co_return false;
     }
-    JsonMap params;
-    params.insert(u"MobileNo"_s, mobile);
-    try {
-        co_await Api::call(kSmsCode, params);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        co_return false;
-    }
-    co_return true;
+    co_return co_await SmsCode::request(mobile);
 }
 
 std::optional<std::pair<QString, QString>> ForgetPage::firstFailure() const
 {
     auto text = [this](const QString& name) { return fields_.value(name)->text(); };
     if (text(u"mobile"_s).size() != 11)
-        return std::pair{u"mobile"_s, invalidMobile()};
+        return std::pair{u"mobile"_s, SmsCode::invalidMobileText()};
     if (LegacyFormat::blank(text(u"code"_s)))
         return std::pair{u"code"_s, L10n::text(u"请输入验证码"_s, u"請輸入驗證碼"_s, u"Enter the verification code"_s)};
     if (LegacyFormat::blank(text(u"password"_s)))

@@ -20,7 +20,6 @@ class ForgetPage : public AppPage
 {
     Q_OBJECT
 public:
-    static inline const QString kSmsCode = QStringLiteral("2100124");
     static inline const QString kResetCode = QStringLiteral("20660201");
 
     explicit ForgetPage(QWidget* parent = nullptr);

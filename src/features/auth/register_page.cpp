@@ -11,7 +11,9 @@
 #include "core/ui/ui_colors.h"
 #include "core/ui/verify_code_button.h"
 #include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
 #include "features/auth/auth_fields.h"
+#include "features/auth/sms_code.h"
 #include "features/auth/select_trade_page.h"
 #include "packages/talvo_ui/app_fonts.h"
 
@@ -31,17 +33,6 @@ namespace {
 QFont fontOf(const AppTheme& t, const TextStyle& st) { return AppFonts::font(t.fontFamily, st.size, st.weight); }
 
 QString tradePlaceholder() { return L10n::text(u"请选择您的所属行业"_s, u"請選擇您所屬的行業"_s, u"Select your industry"_s); }
-
-// Runs a page coroutine from a button without letting a failure reach the event loop.
-void launch(std::function<QCoro::Task<void>()> action)
-{
-    [](std::function<QCoro::Task<void>()> a) -> QCoro::Task<void> {
-        try {
-            co_await a();
-        } catch (...) {
-        }
-    }(std::move(action));
-}
 
 QWidget* groupOf(const QString& title, const QString& note, const QList<QWidget*>& fields, const AppTheme& t)
 {
@@ -252,10 +243,10 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
     tradeCol->addWidget(tradeButton);
     tradeCol->addWidget(tradeError_);
     tradeField_ = tradeButton;
-    connect(tradeButton, &QPushButton::clicked, this, [this] { launch([this] { return chooseTrade(); }); });
+    connect(tradeButton, &QPushButton::clicked, this, [this] { launchDetached([this] { return chooseTrade(); }); });
 
     const QString submit = L10n::text(u"完成注册"_s, u"完成註冊"_s, u"Complete registration"_s);
-    action_ = authPrimaryAction(this, submit, [this] { launch([this] { return saveAction(); }); });
+    action_ = authPrimaryAction(this, submit, [this] { launchDetached([this] { return saveAction(); }); });
     const QString title = L10n::text(u"商家注册"_s, u"商家註冊"_s, u"Business registration"_s);
 
     QList<QWidget*> ordered = {fields_.value(u"phone"_s), fields_.value(u"password"_s), codeRow,
@@ -396,7 +387,7 @@ void RegistPage::setTrade(const QString& id, const QString& name)
 void RegistPage::setBusy(bool busy)
 {
     busy_ = busy;
-    setAuthPrimaryActionEnabled(action_, busy ? std::function<void()>() : [this] { launch([this] { return saveAction(); }); });
+    setAuthPrimaryActionEnabled(action_, busy ? std::function<void()>() : [this] { launchDetached([this] { return saveAction(); }); });
 }
 
 QCoro::Task<bool> RegistPage::getVerifyCode()
@@ -404,18 +395,10 @@ QCoro::Task<bool> RegistPage::getVerifyCode()
     QPointer<RegistPage> self = this;
     const QString mobile = fields_.value(u"phone"_s)->text();
     if (mobile.size() != 11) {
-        showError(u"phone"_s, L10n::text(u"请输入有效手机号码"_s, u"請輸入有效手機號碼"_s, u"Enter a valid mobile number"_s));
+        showError(u"phone"_s, SmsCode::invalidMobileText());
         co_return false;
     }
-    JsonMap params;
-    params.insert(u"MobileNo"_s, mobile);
-    try {
-        co_await Api::call(kSmsCode, params);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        co_return false;
-    }
-    co_return true;
+    co_return co_await SmsCode::request(mobile);
 }
 
 QCoro::Task<void> RegistPage::chooseTrade()
@@ -434,7 +417,7 @@ std::optional<std::pair<QString, QString>> RegistPage::firstFailure() const
     // In this order, nothing trimmed; the first failure is the one reported.
     auto text = [this](const QString& name) { return fields_.value(name)->text(); };
     if (text(u"phone"_s).size() != 11)
-        return std::pair{u"phone"_s, L10n::text(u"请输入有效手机号码"_s, u"請輸入有效手機號碼"_s, u"Enter a valid mobile number"_s)};
+        return std::pair{u"phone"_s, SmsCode::invalidMobileText()};
     if (text(u"password"_s).isEmpty())
         return std::pair{u"password"_s, L10n::text(u"请输入登录密码"_s, u"請輸入登入密碼"_s, u"Enter your password"_s)};
     if (text(u"code"_s).isEmpty())

@@ -26,7 +26,6 @@ class RegistPage : public AppPage
 {
     Q_OBJECT
 public:
-    static inline const QString kSmsCode = QStringLiteral("2100124");
     static inline const QString kRegisterCode = QStringLiteral("2100101_v1");
 
     explicit RegistPage(QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "features/auth/register_page.h"
+#include "features/auth/sms_code.h"
 
 #include "core/storage/prefs.h"
 #include "core/ui/hud.h"
@@ -201,19 +202,19 @@ TEST_F(RegistPageTest, FailedRegistrationKeepsTheFormUsable)
 
 TEST_F(RegistPageTest, CodeRequestNeedsElevenCharacters)
 {
-    server.on(RegistPage::kSmsCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    server.on(SmsCode::kInterfaceCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     fill(QStringLiteral("phone"), QStringLiteral("1380000111"));
     EXPECT_FALSE(awaitTask(page->getVerifyCode()));
     EXPECT_EQ(page->errorOf(QStringLiteral("phone")), QStringLiteral("请输入有效手机号码"));
-    EXPECT_TRUE(server.requestsFor(RegistPage::kSmsCode).isEmpty());
+    EXPECT_TRUE(server.requestsFor(SmsCode::kInterfaceCode).isEmpty());
 
     fill(QStringLiteral("phone"), QStringLiteral("abcdefghijk")); // any eleven characters pass
     EXPECT_TRUE(awaitTask(page->getVerifyCode()));
-    ASSERT_EQ(server.requestsFor(RegistPage::kSmsCode).size(), 1);
-    EXPECT_EQ(server.requestsFor(RegistPage::kSmsCode).first().param(QStringLiteral("MobileNo")),
+    ASSERT_EQ(server.requestsFor(SmsCode::kInterfaceCode).size(), 1);
+    EXPECT_EQ(server.requestsFor(SmsCode::kInterfaceCode).first().param(QStringLiteral("MobileNo")),
               QStringLiteral("abcdefghijk"));
 
-    server.once(RegistPage::kSmsCode, LoopbackReply::fail(QStringLiteral("发送过于频繁")));
+    server.once(SmsCode::kInterfaceCode, LoopbackReply::fail(QStringLiteral("发送过于频繁")));
     EXPECT_FALSE(awaitTask(page->getVerifyCode()));
     EXPECT_EQ(Hud::history().last(), QStringLiteral("发送过于频繁"));
 }
