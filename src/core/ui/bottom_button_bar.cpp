@@ -1,11 +1,16 @@
 #include "core/ui/bottom_button_bar.h"
 
+#include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/form_submit.h"
+#include "core/ui/theme/section_header.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_style_probe.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
+#include "packages/talvo_ui/primary_action_button.h"
 
-#include <QHBoxLayout>
+#include <QPainter>
 #include <QPushButton>
 
 #include <algorithm>
@@ -22,18 +27,163 @@ BottomButtonBar::BottomButtonBar(QList<BarButton> buttons, bool brandPrimary, bo
     : QFrame(parent), buttons_(std::move(buttons)), brandPrimary_(brandPrimary), isPair_(isPair)
 {
     setObjectName(u"BottomButtonBar"_s);
-    const bool classic = UiStyleProbe::isClassic(parent);
-    setMinimumHeight(classic ? 80 : modernHeight(1.0));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(classic ? QMargins(8, 8, 8, 8) : QMargins(16, 16, 16, 16));
-    row->setSpacing(8);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (int i = 0; i < buttons_.size(); ++i) {
-        auto* button = new QPushButton(labelAt(i), this);
+        const bool brand = brandPrimary_ && isEmphasised(i) && buttons_[i].color.rgba() == kLegacyOrange;
+        QPushButton* button = brand ? new PrimaryActionButton(labelAt(i), this) : new QPushButton(labelAt(i), this);
         button->setObjectName(u"barButton%1"_s.arg(i));
-        button->setMinimumSize(classic ? 0 : 120, 48);
         button->setEnabled(bool(buttons_[i].onPressed));
         button->setProperty("destructive", isDestructive(i));
         button->setProperty("emphasised", isEmphasised(i));
+        button->setProperty("brandPrimary", brand);
+        auto action = buttons_[i].onPressed;
+        connect(button, &QPushButton::clicked, this, [action] {
+            if (!action)
+                return;
+            launchDetached([action]() -> QCoro::Task<void> { co_await FormSubmit::run<void>(action); });
+        });
+        widgets_.append(button);
+    }
+    restyle();
+}
+
+bool BottomButtonBar::classic() const
+{
+    return UiStyleProbe::isClassic(this);
+}
+
+bool BottomButtonBar::isPopupForm() const
+{
+    return !classic() && AppNavigator::isAdaptivePopup(this);
+}
+
+bool BottomButtonBar::rightAligned() const
+{
+    return !classic() && (isPopupForm() || width() >= kWideWidth);
+}
+
+QMargins BottomButtonBar::padding() const
+{
+    return classic() ? QMargins(8, 8, 8, 8) : QMargins(16, 16, 16, 16);
+}
+
+int BottomButtonBar::minimumBarHeight() const
+{
+    return classic() ? 80 : modernHeight(UiText::scale());
+}
+
+QList<QSize> BottomButtonBar::buttonHints() const
+{
+    QList<QSize> hints;
+    const int minWidth = classic() ? 0 : 120;
+    for (QPushButton* b : widgets_)
+        hints.append(QSize(std::max(minWidth, b->sizeHint().width()), std::max(48, b->sizeHint().height())));
+    return hints;
+}
+
+QList<QRect> BottomButtonBar::arrange(const QRect& content, const QList<QSize>& hints, bool rightAligned)
+{
+    constexpr int kGap = 8;
+    QList<QRect> out;
+    if (hints.isEmpty())
+        return out;
+    if (!rightAligned) {
+        const int n = int(hints.size());
+        const int free = std::max(0, content.width() - kGap * (n - 1));
+        const int share = free / n;
+        const int extra = free % n; // the odd pixels go to the first buttons, so the row ends at the padding
+        int height = 0;
+        for (const QSize& h : hints)
+            height = std::max(height, h.height());
+        int x = content.left();
+        for (int i = 0; i < n; ++i) {
+            const int w = share + (i < extra ? 1 : 0);
+            out.append(QRect(x, content.top(), w, height));
+            x += w + kGap;
+        }
+        return out;
+    }
+    // Rows filled from the left, each moved to the right edge; a button wider than the bar gets a row of its own.
+    QList<QList<int>> rows{{}};
+    int used = 0;
+    for (int i = 0; i < hints.size(); ++i) {
+        const int w = std::min(hints[i].width(), content.width());
+        const int needed = rows.last().isEmpty() ? w : used + kGap + w;
+        if (!rows.last().isEmpty() && needed > content.width()) {
+            rows.append(QList<int>());
+            used = w;
+        } else {
+            used = needed;
+        }
+        rows.last().append(i);
+    }
+    out.resize(hints.size());
+    int top = content.top();
+    for (const QList<int>& row : rows) {
+        int rowWidth = 0;
+        int rowHeight = 0;
+        for (int i : row) {
+            rowWidth += std::min(hints[i].width(), content.width());
+            rowHeight = std::max(rowHeight, hints[i].height());
+        }
+        rowWidth += kGap * (int(row.size()) - 1);
+        int x = content.right() + 1 - rowWidth;
+        for (int i : row) {
+            const int w = std::min(hints[i].width(), content.width());
+            out[i] = QRect(x, top, w, hints[i].height());
+            x += w + kGap;
+        }
+        top += rowHeight + kGap;
+    }
+    return out;
+}
+
+int BottomButtonBar::heightForWidth(int width) const
+{
+    const QMargins m = padding();
+    const QRect content(0, 0, std::max(0, width - m.left() - m.right()), 0);
+    const bool right = !classic() && (isPopupForm() || width >= kWideWidth);
+    int bottom = 0;
+    for (const QRect& r : arrange(content, buttonHints(), right))
+        bottom = std::max(bottom, r.bottom() + 1);
+    return std::max(minimumBarHeight(), bottom + m.top() + m.bottom());
+}
+
+QSize BottomButtonBar::sizeHint() const
+{
+    const QMargins m = padding();
+    int width = m.left() + m.right();
+    const QList<QSize> hints = buttonHints();
+    for (const QSize& h : hints)
+        width += h.width();
+    width += 8 * std::max(0, int(hints.size()) - 1);
+    return QSize(width, heightForWidth(width));
+}
+
+QSize BottomButtonBar::minimumSizeHint() const
+{
+    return QSize(0, minimumBarHeight());
+}
+
+void BottomButtonBar::place()
+{
+    const QRect content = rect().marginsRemoved(padding());
+    const QList<QRect> geometry = arrange(content, buttonHints(), rightAligned());
+    for (int i = 0; i < widgets_.size(); ++i)
+        widgets_[i]->setGeometry(geometry.value(i));
+    const int wanted = heightForWidth(width());
+    if (height() != wanted)
+        setFixedHeight(wanted);
+}
+
+void BottomButtonBar::restyle()
+{
+    const bool isClassic = classic();
+    const bool popup = isPopupForm();
+    for (int i = 0; i < widgets_.size(); ++i) {
+        QPushButton* button = widgets_[i];
+        if (button->property("brandPrimary").toBool())
+            continue; // draws itself
         QColor bg;
         if (isDestructive(i))
             bg = UiColors::error(this);
@@ -43,27 +193,44 @@ BottomButtonBar::BottomButtonBar(QList<BarButton> buttons, bool brandPrimary, bo
             bg = UiColors::secondary(this);
         else
             bg = buttons_[i].color;
-        if (classic || isEmphasised(i))
+        if (isClassic || isEmphasised(i)) {
             button->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: %3px; }"_s.arg(
-                UiColors::css(bg), UiColors::css(UiColors::foregroundOn(bg)), QString::number(classic ? 4 : 10)));
-        else
-            button->setStyleSheet(u"QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                                  " border-radius: 10px; }"_s.arg(UiColors::css(isDestructive(i) ? bg : UiColors::onSurface(this)),
-                                                                 UiColors::css(isDestructive(i) ? bg : UiColors::outline(this))));
-        auto action = buttons_[i].onPressed;
-        connect(button, &QPushButton::clicked, this, [action] {
-            if (!action)
-                return;
-            [](std::function<QCoro::Task<void>()> a) -> QCoro::Task<void> {
-                try {
-                    co_await FormSubmit::run<void>(std::move(a));
-                } catch (...) {
-                    // A failed pending edit stops the press; the field shows its own error.
-                }
-            }(action);
-        });
-        row->addWidget(button, 1);
+                UiColors::css(bg), UiColors::css(UiColors::foregroundOn(bg)), QString::number(isClassic ? 4 : 10)));
+            continue;
+        }
+        // Outlined: the destructive one in the error colour; outside a popup, a pair's left button in a
+        // colour of its own keeps it; the rest in the on-surface colour.
+        QColor text = UiColors::onSurface(this);
+        QColor border = UiColors::outline(this);
+        if (isDestructive(i)) {
+            text = border = bg;
+        } else if (!popup && isPair_ && i == 0 && buttons_[i].color.rgba() != kLegacyBlue) {
+            text = border = buttons_[i].color;
+        }
+        button->setStyleSheet(u"QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                              " border-radius: 10px; }"_s.arg(UiColors::css(text), UiColors::css(border)));
     }
+}
+
+void BottomButtonBar::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    place();
+}
+
+void BottomButtonBar::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    // Style and popup state are only known once the bar sits in its page.
+    restyle();
+    place();
+}
+
+void BottomButtonBar::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.fillRect(QRect(0, 0, width(), 1), BarTopBorder::lineColor(this));
 }
 
 BottomButtonBar* BottomButtonBar::single(const QString& label, std::function<QCoro::Task<void>()> onPressed,

@@ -3,8 +3,11 @@
 #include <QColor>
 #include <QFrame>
 #include <QList>
+#include <QRect>
 #include <functional>
 #include <qcoro/qcorotask.h>
+
+class QPushButton;
 
 // One button of the bottom bar; no action disables it.
 struct BarButton
@@ -35,7 +38,33 @@ public:
     // The modern bar's height at a text scale.
     static int modernHeight(double textScale);
 
+    // Modern bars of 840 or more and the popup form put the buttons right-aligned in rows that
+    // wrap; otherwise the buttons share the width.
+    static constexpr int kWideWidth = 840;
+    static QList<QRect> arrange(const QRect& content, const QList<QSize>& hints, bool rightAligned);
+    bool rightAligned() const;
+    // Shown inside an adaptive popup in the modern style.
+    bool isPopupForm() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    bool classic() const;
+    QMargins padding() const;
+    int minimumBarHeight() const;
+    QList<QSize> buttonHints() const;
+    void restyle();
+    void place();
+
+    QList<QPushButton*> widgets_;
     QList<BarButton> buttons_;
     bool brandPrimary_;
     bool isPair_;
