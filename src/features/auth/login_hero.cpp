@@ -6,6 +6,7 @@
 #include "core/app/app_navigator.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
 #include "features/auth/login_icons.h"
@@ -42,7 +43,7 @@ QFont fontFor(const AppTheme& theme, const TextStyle& style)
     QString family = style.family.value_or(theme.fontFamily);
     family.remove(u"packages/talvo_ui/"_s);
     const LoginTextEnvironment& env = LoginTextEnvironment::current();
-    QFont font = AppFonts::font(family, style.size * env.textScale, env.boldText ? 700 : style.weight);
+    QFont font = AppFonts::font(family, style.size * UiText::scale(), env.boldText ? 700 : style.weight);
     font.setItalic(style.italic);
     return font;
 }
@@ -398,7 +399,7 @@ double LoginHero::heightFor(const QWidget* context, bool adaptHeight, bool compa
         return std::max(height, sum) + env.topInset;
     }
     const double english = S::of(context).kind() == S::Kind::En ? 60 : 0;
-    return height + env.topInset + std::clamp(env.textScale - 1, 0.0, 1.5) * 260 + english;
+    return height + env.topInset + std::clamp(UiText::scale() - 1, 0.0, 1.5) * 260 + english;
 }
 
 LoginHero::LoginHero(double height, double width, bool compact, bool adaptHeight, QWidget* parent)

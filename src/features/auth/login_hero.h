@@ -11,11 +11,10 @@
 class QToolButton;
 class LoginIntroReveal;
 
-// What the screen's text settings are: the scale applied to text, the bold-text setting and the
-// top system inset. The desktop has no such settings, so the defaults stand unless set.
+// The login screens' other text settings: the bold-text setting and the top system inset. The
+// desktop has no such settings, so the defaults stand unless set. The text scale is `UiText::scale`.
 struct LoginTextEnvironment
 {
-    double textScale = 1.0;
     bool boldText = false;
     double topInset = 0;
 

@@ -13,6 +13,7 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
 #include "features/auth/demo_login.h"
@@ -70,7 +71,7 @@ QString newLoginSessionId()
 
 QFont fontOf(const AppTheme& t, const TextStyle& s, double size = 0, int weight = 0)
 {
-    return AppFonts::font(t.fontFamily, (size > 0 ? size : s.size) * LoginTextEnvironment::current().textScale,
+    return AppFonts::font(t.fontFamily, (size > 0 ? size : s.size) * UiText::scale(),
                           weight > 0 ? weight : s.weight);
 }
 
@@ -490,7 +491,7 @@ public:
         for (const QString& text : {tr3(u"创建您的店铺", u"建立您的店鋪", u"Create your shop"),
                                     tr3(u"快速了解功能", u"快速了解功能", u"Explore the features")})
             needed = std::max(needed, QFontMetricsF(fontOf(t_, t_.textTheme.bodySmall)).horizontalAdvance(text) + 66);
-        const bool stack = LoginTextEnvironment::current().textScale > 1.4 || needed > (inner - 8) / 2;
+        const bool stack = UiText::scale() > 1.4 || needed > (inner - 8) / 2;
         QBoxLayout* options = stack ? static_cast<QBoxLayout*>(new QVBoxLayout) : static_cast<QBoxLayout*>(new QHBoxLayout);
         options->setSpacing(8);
         options->addWidget(regist, 1);
@@ -543,7 +544,7 @@ public:
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(0);
             const double available = page_->height();
-            const bool adapt = available < 720 || LoginTextEnvironment::current().textScale > 1;
+            const bool adapt = available < 720 || UiText::scale() > 1;
             auto* left = new QWidget;
             auto* leftColumn = new QVBoxLayout(left);
             leftColumn->setContentsMargins(0, 0, 0, 0);

@@ -1,4 +1,5 @@
 #include "core/l10n/l10n.h"
+#include "core/ui/ui_text.h"
 #include "features/auth/login_hero.h"
 #include "login_test_support.h"
 #include "support/language_scope.h"
@@ -10,13 +11,18 @@ namespace {
 class LoginHeroTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { LoginTextEnvironment::setCurrent({}); }
+    void TearDown() override
+    {
+        LoginTextEnvironment::setCurrent({});
+        UiText::setScale(1.0);
+    }
     QWidget context;
 };
 
 TEST_F(LoginHeroTest, WithoutAdaptingTheHeightIsTheBaseHeight)
 {
-    LoginTextEnvironment::setCurrent({2.0, true, 30});
+    UiText::setScale(2.0);
+    LoginTextEnvironment::setCurrent({true, 30});
     for (const bool compact : {true, false}) {
         SCOPED_TRACE(compact ? "compact" : "wide");
         EXPECT_EQ(LoginHero::heightFor(&context, false, compact, 340, 20), 340);
@@ -46,7 +52,8 @@ TEST_F(LoginHeroTest, WideHeroGrowsWithTextScaleAndEnglish)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LanguageScope language(c.language);
-        LoginTextEnvironment::setCurrent({c.scale, false, c.topInset});
+        UiText::setScale(c.scale);
+        LoginTextEnvironment::setCurrent({false, c.topInset});
         EXPECT_DOUBLE_EQ(LoginHero::heightFor(&context, true, false, 340, 900), c.expected);
     }
 }
@@ -59,10 +66,12 @@ TEST_F(LoginHeroTest, CompactHeroFitsItsTextsAndNeverMeasuresBelowOnePixel)
     EXPECT_GT(narrow, roomy) << "wrapping texts make the hero taller";
     EXPECT_TRUE(std::isfinite(LoginHero::heightFor(&context, true, true, 0, 0)));
     // A base height above the content wins; the top inset comes on top.
-    LoginTextEnvironment::setCurrent({1.0, false, 20});
+    UiText::setScale(1.0);
+    LoginTextEnvironment::setCurrent({false, 20});
     EXPECT_DOUBLE_EQ(LoginHero::heightFor(&context, true, true, 1000, 400), 1020);
     // Bigger text needs more room.
-    LoginTextEnvironment::setCurrent({1.5, false, 0});
+    UiText::setScale(1.5);
+    LoginTextEnvironment::setCurrent({false, 0});
     EXPECT_GT(LoginHero::heightFor(&context, true, true, 0, 400), roomy);
 }
 
