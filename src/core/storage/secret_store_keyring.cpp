@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QLibrary>
 #include <QtGlobal>
 
 // GLib names a struct member "signals", which Qt defines as a macro.
@@ -29,6 +30,45 @@ const SecretSchema* schema()
     return &s;
 }
 
+// The keyring library, with GLib's services behind it, is loaded when a secret is first asked
+// for: most starts never need it, and loading it costs the start several milliseconds.
+struct Libsecret
+{
+    using Store = gboolean (*)(const SecretSchema*, const gchar*, const gchar*, const gchar*, GCancellable*,
+                               GError**, ...);
+    using Lookup = gchar* (*)(const SecretSchema*, GCancellable*, GError**, ...);
+    using Clear = gboolean (*)(const SecretSchema*, GCancellable*, GError**, ...);
+    using Free = void (*)(gchar*);
+    using ErrorFree = void (*)(GError*);
+
+    Store store = nullptr;
+    Lookup lookup = nullptr;
+    Clear clear = nullptr;
+    Free free = nullptr;
+    ErrorFree errorFree = nullptr;
+
+    bool loaded() const { return store && lookup && clear && free && errorFree; }
+
+    static const Libsecret& get()
+    {
+        static const Libsecret api = [] {
+            Libsecret a;
+            QLibrary library(QStringLiteral("secret-1"), 0);
+            if (!library.load()) {
+                qDebug().noquote() << "SecretStore keyring library unavailable:" << library.errorString();
+                return a;
+            }
+            a.store = reinterpret_cast<Store>(library.resolve("secret_password_store_sync"));
+            a.lookup = reinterpret_cast<Lookup>(library.resolve("secret_password_lookup_sync"));
+            a.clear = reinterpret_cast<Clear>(library.resolve("secret_password_clear_sync"));
+            a.free = reinterpret_cast<Free>(library.resolve("secret_password_free"));
+            a.errorFree = reinterpret_cast<ErrorFree>(library.resolve("g_error_free"));
+            return a;
+        }();
+        return api;
+    }
+};
+
 // Without a session bus no keyring can answer; asking anyway would make GLib try to
 // launch a bus of its own.
 bool sessionBusPresent() { return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
@@ -38,19 +78,18 @@ class KeyringSecretStore : public SecretStore
 public:
     std::optional<QString> protect(const QString& key, const QString& secret) override
     {
-        if (!sessionBusPresent())
+        if (!sessionBusPresent() || !Libsecret::get().loaded())
             return std::nullopt;
+        const Libsecret& api = Libsecret::get();
         const QByteArray k = key.toUtf8();
         const QByteArray label = "Tessaro " + k;
         const QByteArray value = secret.toUtf8();
         GError* error = nullptr;
-        const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT,
-                                                       label.constData(), value.constData(),
-                                                       nullptr, &error, "key", k.constData(),
-                                                       nullptr);
+        const gboolean ok = api.store(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), value.constData(),
+                                      nullptr, &error, "key", k.constData(), nullptr);
         if (error) {
             qDebug().noquote() << "SecretStore keyring unavailable:" << QString::fromUtf8(error->message);
-            g_error_free(error);
+            api.errorFree(error);
             return std::nullopt;
         }
         if (!ok)
@@ -60,34 +99,35 @@ public:
 
     std::optional<QString> unprotect(const QString& key, const QString& sealed) override
     {
-        if (sealed != kSealedMarker || !sessionBusPresent())
+        if (sealed != kSealedMarker || !sessionBusPresent() || !Libsecret::get().loaded())
             return std::nullopt;
+        const Libsecret& api = Libsecret::get();
         const QByteArray k = key.toUtf8();
         GError* error = nullptr;
-        gchar* found = secret_password_lookup_sync(schema(), nullptr, &error, "key", k.constData(),
-                                                   nullptr);
+        gchar* found = api.lookup(schema(), nullptr, &error, "key", k.constData(), nullptr);
         if (error) {
-            g_error_free(error);
+            api.errorFree(error);
             if (found)
-                secret_password_free(found);
+                api.free(found);
             return std::nullopt;
         }
         if (!found)
             return std::nullopt;
         QString result = QString::fromUtf8(found);
-        secret_password_free(found);
+        api.free(found);
         return result;
     }
 
     void discard(const QString& key, const QString& sealed) override
     {
-        if (sealed != kSealedMarker || !sessionBusPresent())
+        if (sealed != kSealedMarker || !sessionBusPresent() || !Libsecret::get().loaded())
             return;
+        const Libsecret& api = Libsecret::get();
         const QByteArray k = key.toUtf8();
         GError* error = nullptr;
-        secret_password_clear_sync(schema(), nullptr, &error, "key", k.constData(), nullptr);
+        api.clear(schema(), nullptr, &error, "key", k.constData(), nullptr);
         if (error)
-            g_error_free(error);
+            api.errorFree(error);
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -602,13 +604,19 @@ QImage LoginBadge::colorize(const QImage& image, const QColor& color)
 {
     QImage out = image.convertToFormat(QImage::Format_ARGB32);
     const QColor hsl = color.toHsl();
+    const double hue = hsl.hslHueF() < 0 ? 0 : hsl.hslHueF();
+    // A pixel's HSL lightness is (max + min) / 2 of its channels, so its new colour depends on that
+    // sum alone: one table of the 511 sums instead of a colour conversion per pixel.
+    std::array<QRgb, 511> bySum{};
+    for (int sum = 0; sum <= 510; ++sum)
+        bySum[size_t(sum)] = QColor::fromHslF(hue, hsl.hslSaturationF(), sum / 510.0).rgb() & RGB_MASK;
     for (int y = 0; y < out.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
-            const QColor px = QColor::fromRgba(line[x]);
-            QColor mixed = QColor::fromHslF(hsl.hslHueF() < 0 ? 0 : hsl.hslHueF(), hsl.hslSaturationF(), px.lightnessF(),
-                                            px.alphaF());
-            line[x] = mixed.rgba();
+            const QRgb px = line[x];
+            const int r = qRed(px), g = qGreen(px), b = qBlue(px);
+            const int sum = std::max({r, g, b}) + std::min({r, g, b});
+            line[x] = bySum[size_t(sum)] | (QRgb(qAlpha(px)) << 24);
         }
     }
     return out;
@@ -630,7 +638,12 @@ void LoginBadge::paintEvent(QPaintEvent*)
         p.fillRect(rect(), color);
         return;
     }
-    const QImage tinted = colorize(badge, color);
+    // Each rebuild of the page makes a new badge; the tint of a colour is made once.
+    static QHash<QRgb, QImage> tintedByColor;
+    auto found = tintedByColor.find(color.rgba());
+    if (found == tintedByColor.end())
+        found = tintedByColor.insert(color.rgba(), colorize(badge, color));
+    const QImage& tinted = *found;
     const QSizeF cover = QSizeF(tinted.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
     p.drawImage(QRectF((width() - cover.width()) / 2, (height() - cover.height()) / 2, cover.width(), cover.height()),
                 tinted);

@@ -1,5 +1,7 @@
 #include "features/auth/login_intro.h"
 
+#include "core/ui/theme/card_shadow.h"
+
 #include <QEasingCurve>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -66,13 +68,22 @@ double LoginIntroScope::progressOf(const QWidget* widget)
 }
 
 LoginIntroReveal::LoginIntroReveal(LoginIntroSlot slot, double rise, QWidget* child, QWidget* parent)
-    : QWidget(parent), slot_(slot), rise_(rise), child_(child), layout_(new QVBoxLayout(this))
+    : QWidget(parent), slot_(slot), rise_(rise), layout_(new QVBoxLayout(this))
 {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
-    layout_->addWidget(child_);
+    setChild(child);
     attachScope();
     apply();
+}
+
+void LoginIntroReveal::setChild(QWidget* child)
+{
+    if (child_)
+        layout_->removeWidget(child_);
+    child_ = child;
+    if (child_)
+        layout_->addWidget(child_);
 }
 
 double LoginIntroReveal::opacity() const
@@ -105,6 +116,9 @@ void LoginIntroReveal::apply()
 {
     const double r = opacity();
     layout_->setContentsMargins(0, int(std::lround(offset())), 0, 0);
+    // A shadow beside the reveal fades with it.
+    if (CardShadow* shadow = CardShadow::of(this))
+        shadow->setOpacity(r);
     if (r >= 1.0) {
         if (effect_) {
             setGraphicsEffect(nullptr);

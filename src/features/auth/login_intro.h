@@ -58,9 +58,11 @@ class LoginIntroReveal : public QWidget
 {
     Q_OBJECT
 public:
+    // The child may come later (setChild): one built with the reveal as its parent is styled once.
     LoginIntroReveal(LoginIntroSlot slot, double rise, QWidget* child, QWidget* parent = nullptr);
 
     QWidget* child() const { return child_; }
+    void setChild(QWidget* child);
     // The child's opacity and downward offset for the current progress.
     double opacity() const;
     double offset() const;
@@ -74,7 +76,7 @@ private:
 
     LoginIntroSlot slot_;
     double rise_;
-    QWidget* child_;
+    QWidget* child_ = nullptr;
     QVBoxLayout* layout_;
     QGraphicsOpacityEffect* effect_ = nullptr;
     QMetaObject::Connection scopeConnection_;

@@ -13,6 +13,7 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/card_shadow.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
@@ -34,7 +35,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,7 +90,9 @@ QString idSelector(const QString& objectName)
     return u"#"_s + QString(objectName).replace(u'.', u"\\."_s);
 }
 
-QScrollArea* scrollOf(QWidget* content, QWidget* parent)
+// A scroll area whose content is built straight inside it: moving a built subtree to another
+// parent would restyle every widget in it again.
+QScrollArea* scrollOf(QWidget* parent, const std::function<QWidget*(QWidget* viewport)>& build)
 {
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -98,18 +100,20 @@ QScrollArea* scrollOf(QWidget* content, QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     scroll->viewport()->setAutoFillBackground(false);
+    QWidget* content = build(scroll->viewport());
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
     return scroll;
 }
 
 // Places a child centred with a maximum width and margins; the child keeps its own height.
-QWidget* centred(QWidget* child, int maxWidth, int margin, QWidget* parent)
+QWidget* centred(int maxWidth, int margin, QWidget* parent, const std::function<QWidget*(QWidget* holder)>& build)
 {
     auto* holder = new QWidget(parent);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(margin, margin, margin, margin);
     row->addStretch(0);
+    QWidget* child = build(holder);
     if (maxWidth > 0)
         child->setMaximumWidth(maxWidth);
     row->addWidget(child, 100);
@@ -431,18 +435,13 @@ public:
     QWidget* formCard(WindowClass wc, QWidget* parent)
     {
         const bool compact = wc == WindowClass::compact;
-        auto* card = new QFrame;
+        auto* reveal = new LoginIntroReveal(LoginIntroTimeline::kFormCard, 16, nullptr, parent);
+        // The shadow goes beside the reveal, where the margins around the card leave it room.
+        CardShadow::attach(reveal, effectsOf(t_).cardShadow, 20);
+        auto* card = new QFrame(reveal);
         card->setObjectName(u"LoginPage.formCard"_s);
         card->setStyleSheet(u"QFrame#LoginPage\\.formCard { background: %1; border-radius: 20px; }"_s.arg(
             UiColors::css(t_.scheme.surfaceContainerLowest.isValid() ? t_.scheme.surfaceContainerLowest : t_.scheme.surface)));
-        const ShadowSpec shadow = effectsOf(t_).cardShadow;
-        if (shadow.color.isValid() && shadow.color.alpha() > 0) {
-            auto* effect = new QGraphicsDropShadowEffect(card);
-            effect->setColor(shadow.color);
-            effect->setOffset(shadow.offset);
-            effect->setBlurRadius(shadow.blur);
-            card->setGraphicsEffect(effect);
-        }
         const int pad = compact ? 16 : 24;
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(pad, pad, pad, pad);
@@ -507,7 +506,7 @@ public:
             if (page)
                 page->login();
         });
-        auto* reveal = new LoginIntroReveal(LoginIntroTimeline::kFormCard, 16, card, parent);
+        reveal->setChild(card);
         return reveal;
     }
 
@@ -545,33 +544,40 @@ public:
             row->setSpacing(0);
             const double available = page_->height();
             const bool adapt = available < 720 || UiText::scale() > 1;
-            auto* left = new QWidget;
-            auto* leftColumn = new QVBoxLayout(left);
-            leftColumn->setContentsMargins(0, 0, 0, 0);
-            LoginHero* h = hero(std::max(available, 340.0), false, adapt, left);
-            h->setGeometryInputs(std::max(available, 340.0), page_->width() * 9 / 20.0, false, adapt);
-            leftColumn->addWidget(h);
-            leftColumn->addStretch(1);
-            auto* right = new QWidget;
-            auto* rightColumn = new QVBoxLayout(right);
-            rightColumn->setContentsMargins(0, 0, 0, 0);
-            if (!adapt)
+            row->addWidget(scrollOf(root, [&](QWidget* viewport) {
+                auto* left = new QWidget(viewport);
+                auto* leftColumn = new QVBoxLayout(left);
+                leftColumn->setContentsMargins(0, 0, 0, 0);
+                LoginHero* h = hero(std::max(available, 340.0), false, adapt, left);
+                h->setGeometryInputs(std::max(available, 340.0), page_->width() * 9 / 20.0, false, adapt);
+                leftColumn->addWidget(h);
+                leftColumn->addStretch(1);
+                return left;
+            }), 9);
+            row->addWidget(scrollOf(root, [&](QWidget* viewport) {
+                auto* right = new QWidget(viewport);
+                auto* rightColumn = new QVBoxLayout(right);
+                rightColumn->setContentsMargins(0, 0, 0, 0);
+                if (!adapt)
+                    rightColumn->addStretch(1);
+                rightColumn->addWidget(centred(480, 24, right, [&](QWidget* holder) { return formCard(wc, holder); }));
                 rightColumn->addStretch(1);
-            rightColumn->addWidget(centred(formCard(wc, right), 480, 24, right));
-            rightColumn->addStretch(1);
-            row->addWidget(scrollOf(left, root), 9);
-            row->addWidget(scrollOf(right, root), 11);
+                return right;
+            }), 11);
             return root;
         }
         const bool compact = wc == WindowClass::compact;
-        auto* body = new QWidget;
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        column->addWidget(hero(compact ? 210 : 340, compact, true, body));
-        column->addWidget(centred(formCard(wc, body), compact ? 0 : 480, compact ? 16 : 24, body));
-        column->addStretch(1);
-        auto* scroll = scrollOf(body, parent);
+        auto* scroll = scrollOf(parent, [&](QWidget* viewport) {
+            auto* body = new QWidget(viewport);
+            auto* column = new QVBoxLayout(body);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(0);
+            column->addWidget(hero(compact ? 210 : 340, compact, true, body));
+            column->addWidget(centred(compact ? 0 : 480, compact ? 16 : 24, body,
+                                      [&](QWidget* holder) { return formCard(wc, holder); }));
+            column->addStretch(1);
+            return body;
+        });
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         return scroll;
     }
@@ -579,8 +585,15 @@ public:
     QWidget* classic(QWidget* parent)
     {
         const bool narrow = page_->width() <= 340;
-        auto* body = new QWidget;
+        return scrollOf(parent, [&](QWidget* viewport) { return classicBody(narrow, viewport); });
+    }
+
+    QWidget* classicBody(bool narrow, QWidget* viewport)
+    {
+        auto* body = new QWidget(viewport);
         body->setObjectName(u"LoginPage.classicLayout"_s);
+        // Styled before it has children, so they are styled once.
+        body->setStyleSheet(u"QWidget#LoginPage\\.classicLayout { background: transparent; }"_s);
         auto* outer = new QVBoxLayout(body);
         outer->setContentsMargins(narrow ? 12 : 16, 8, narrow ? 12 : 16, 24);
         outer->addStretch(1);
@@ -673,8 +686,7 @@ public:
         outer->addWidget(content, 0, Qt::AlignHCenter);
         content->setMinimumWidth(std::min(460, std::max(0, page_->width() - 2 * (narrow ? 12 : 16))));
         outer->addStretch(1);
-        body->setStyleSheet(u"QWidget#LoginPage\\.classicLayout { background: transparent; }"_s);
-        return scrollOf(body, parent);
+        return body;
     }
 
 private:
@@ -693,8 +705,8 @@ LoginPage::LoginPage(QWidget* parent) : AppPage(parent)
     root->setContentsMargins(0, 0, 0, 0);
     scope_ = new LoginIntroScope(this);
     root->addWidget(scope_);
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { rebuild(); });
-    rebuild();
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { rebuildIfBuilt(); });
+    // The layout depends on the size, which the page only gets once it is placed: built then, once.
 }
 
 LoginPage::~LoginPage() = default;
@@ -704,8 +716,16 @@ void LoginPage::openMainShell()
     AppNavigator::setRoot(new MainTabsPage);
 }
 
+void LoginPage::rebuildIfBuilt()
+{
+    if (content_)
+        rebuild();
+}
+
 void LoginPage::showEvent(QShowEvent* event)
 {
+    if (!content_)
+        rebuild();
     AppPage::showEvent(event);
     if (dependenciesSeen_)
         return;
@@ -803,7 +823,7 @@ QCoro::Task<void> LoginPage::pushAndRefill(AppPage* page)
     if (!self)
         co_return;
     initViewData();
-    rebuild();
+    rebuildIfBuilt();
 }
 
 QCoro::Task<void> LoginPage::login()
@@ -978,6 +998,10 @@ void LoginPage::rebuild()
 void LoginPage::resizeEvent(QResizeEvent* event)
 {
     AppPage::resizeEvent(event);
+    if (!content_) {
+        rebuild();
+        return;
+    }
     const WindowClass wc = WindowClass::forWidth(width());
     const bool wideHeightChanged = !classic_ && wc.isWide() && height() != builtHeight_;
     const bool classicNarrowChanged = classic_ && (width() <= 340) != (builtWidth_ <= 340);
@@ -998,7 +1022,7 @@ void LoginPage::resizeEvent(QResizeEvent* event)
 void LoginPage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
-        rebuild();
+        rebuildIfBuilt();
     AppPage::changeEvent(event);
 }
 

@@ -61,6 +61,7 @@ private:
     QCoro::Task<void> tryLogin(QWidget* chooser, QString tradeMode);
     QCoro::Task<void> showClassicPreferences();
     void rebuild();
+    void rebuildIfBuilt();
     void syncEnabled();
     QWidget* buildModern();
     QWidget* buildClassic();

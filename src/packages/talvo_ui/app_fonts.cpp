@@ -1,10 +1,19 @@
 #include "packages/talvo_ui/app_fonts.h"
 
 #include <QFontDatabase>
+#include <QSet>
 #include <QStringList>
 
 namespace {
-bool installed(const QString& family) { return QFontDatabase::families().contains(family); }
+// Asked for every font the screens make; the installed families are read once.
+bool installed(const QString& family)
+{
+    static const QSet<QString> families = [] {
+        const QStringList all = QFontDatabase::families();
+        return QSet<QString>(all.begin(), all.end());
+    }();
+    return families.contains(family);
+}
 } // namespace
 
 QString AppFonts::bodyFamily()

@@ -112,6 +112,23 @@ TEST_F(LoginHeroTest, BadgeKeepsLuminanceAndTakesTheHue)
     const QColor mid = out.pixelColor(2, 0);
     EXPECT_NEAR(mid.hslHueF(), teal.hslHueF(), 0.01);
     EXPECT_NEAR(mid.lightnessF(), QColor(128, 128, 128).lightnessF(), 0.01);
+
+    // Coloured and translucent pixels: the colour's hue and saturation, the pixel's lightness and alpha.
+    const QRgb samples[] = {qRgba(200, 30, 60, 128), qRgba(10, 220, 90, 255), qRgba(250, 250, 5, 3)};
+    QImage mixed(3, 1, QImage::Format_ARGB32);
+    for (int x = 0; x < 3; ++x)
+        mixed.setPixel(x, 0, samples[x]);
+    const QImage tinted = LoginBadge::colorize(mixed, teal);
+    for (int x = 0; x < 3; ++x) {
+        SCOPED_TRACE(x);
+        const QColor in = QColor::fromRgba(samples[x]);
+        const QColor want = QColor::fromHslF(teal.hslHueF(), teal.hslSaturationF(), in.lightnessF(), in.alphaF());
+        const QColor got = QColor::fromRgba(tinted.pixel(x, 0));
+        EXPECT_EQ(got.alpha(), in.alpha());
+        EXPECT_NEAR(got.red(), want.red(), 1);
+        EXPECT_NEAR(got.green(), want.green(), 1);
+        EXPECT_NEAR(got.blue(), want.blue(), 1);
+    }
 }
 
 class LoginHeroPopupTest : public LoginScreenTest

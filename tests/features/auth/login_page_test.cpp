@@ -6,9 +6,11 @@
 #include "features/auth/demo_login.h"
 #include "features/auth/login_page.h"
 #include "features/auth/shop_picker_view.h"
+#include "core/ui/window_class.h"
 #include "login_test_support.h"
 
 #include <QCryptographicHash>
+#include <QPointer>
 #include <QLineEdit>
 #include <QRegularExpression>
 
@@ -140,6 +142,34 @@ TEST_F(LoginPageTest, ThePasswordIsKeptOnlyWhenRemembered)
         EXPECT_FALSE(Session::instance().loginModel().has_value());
         nav.reset();
     }
+}
+
+TEST_F(LoginPageTest, TheLayoutIsBuiltOnceForTheSizeThePageIsPlacedAt)
+{
+    const QSize sizes[] = {QSize(1280, 800), QSize(700, 800), QSize(390, 844)};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(size.width());
+        openWindow(size);
+        auto* page = new LoginPage;
+        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("LoginPage.formCard")), nullptr)
+            << "nothing is built before the page has its size";
+        AppNavigator::setRoot(page);
+        FrameScheduler::settle();
+        QPointer<QWidget> card = page->findChild<QWidget*>(QStringLiteral("LoginPage.formCard"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(page->windowClass(), WindowClass::forWidth(page->width()));
+        waitFor([] { return false; }, 50);
+        EXPECT_EQ(card.data(), page->findChild<QWidget*>(QStringLiteral("LoginPage.formCard")))
+            << "the first layout was already the right one";
+        nav.reset();
+    }
+    // A later change of window class still lays the page out again.
+    openWindow(QSize(1280, 800));
+    auto* page = new LoginPage;
+    AppNavigator::setRoot(page);
+    FrameScheduler::settle();
+    nav->window->resize(390, 844);
+    EXPECT_TRUE(waitFor([&] { return page->windowClass() == WindowClass::compact; }));
 }
 
 TEST_F(LoginPageTest, TheFormIsFilledFromThePreferences)

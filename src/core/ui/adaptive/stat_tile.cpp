@@ -3,12 +3,12 @@
 #include "core/l10n/s.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/brand_painters.h"
+#include "core/ui/theme/card_shadow.h"
 #include "core/ui/theme/paint_utils.h"
 #include "core/ui/window_class.h"
 #include "core/utils/a11y_format.h"
 #include "packages/talvo_ui/app_fonts.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -272,12 +272,7 @@ void StatTile::build()
         surface_->lower();
     }
     if (options_.gradient && !options_.transparent) {
-        const BrandEffects fx = effectsOf(t);
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setColor(fx.cardShadow.color);
-        shadow->setOffset(fx.cardShadow.offset);
-        shadow->setBlurRadius(fx.cardShadow.blur);
-        setGraphicsEffect(shadow);
+        CardShadow::attach(this, effectsOf(t).cardShadow, t.components.cardRadius);
     }
     setAccessibleName(spokenText(options_, S::of(this)));
     setAccessibleDescription(options_.onTap ? QStringLiteral("button") : QString());
