@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -66,6 +67,8 @@ QWidget* EngineHostPluginRegistrar::window() const
 
 EngineHostEngine::~EngineHostEngine()
 {
+    if (fontWarmup.joinable())
+        fontWarmup.join();
     registrars.clear();
     delete viewHandle.widget.data();
     delete frameWatcher;
@@ -159,6 +162,9 @@ EngineHostViewControllerRef EngineHostViewControllerCreate(int width, int height
     if (!project)
         return nullptr;
     auto engine = std::make_unique<EngineHostEngine>();
+    // The first text laid out waits for the whole font list; it is read beside the library's
+    // loading instead (the font database may be used from any thread).
+    engine->fontWarmup = std::thread([] { (void)QFontDatabase::families(); });
     engine->library.setFileName(resolved(project->aot_library_path));
     if (!engine->library.load()) {
         std::fprintf(stderr, "Cannot load the application library: %s\n",

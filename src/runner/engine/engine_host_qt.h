@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QEvent;
@@ -74,6 +75,8 @@ struct EngineHostEngine : engine::EngineContext
     engine::EntrypointFunction entry = nullptr;
     std::map<std::string, std::unique_ptr<EngineHostPluginRegistrar>> registrars;
     std::vector<std::function<void()>> frameCallbacks;
+    // Lists the system fonts while the application library loads and starts.
+    std::thread fontWarmup;
     bool hasContent = false;
     bool framePending = false;
     int framesDrawn = 0;
