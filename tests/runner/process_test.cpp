@@ -11,7 +11,7 @@ namespace {
 class ProgramFolder
 {
 public:
-    enum class Library { real, missing, broken };
+    enum class Library { real, probe, missing, broken };
 
     explicit ProgramFolder(Library library)
     {
@@ -21,6 +21,8 @@ public:
         const QString target = dir_.filePath(QStringLiteral("data/app.so"));
         if (library == Library::real) {
             EXPECT_TRUE(QFile::link(QStringLiteral(MERCAVO_APP_LIBRARY), target));
+        } else if (library == Library::probe) {
+            EXPECT_TRUE(QFile::link(QStringLiteral(MERCAVO_PROBE_LIBRARY), target));
         } else if (library == Library::broken) {
             QFile file(target);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -62,6 +64,32 @@ TEST(Program, ShowsTheFirstFrameAndExitsZeroWhenTheWindowCloses)
     const auto report = QRegularExpression(QStringLiteral("first-frame-monotonic-ms=\\d+ peak-rss-kib=(\\d+)")).match(outcome.errors);
     ASSERT_TRUE(report.hasMatch()) << outcome.errors.toStdString();
     EXPECT_GT(report.captured(1).toLongLong(), 0);
+}
+
+TEST(Program, HandsTheEntryPointExactlyItsArgumentsAsUtf8BeforeTheWindowShows)
+{
+    ProgramFolder folder(ProgramFolder::Library::probe);
+    const QStringList arguments = {QStringLiteral("--shop"), QStringLiteral("门店 一"), QString(),
+                                   QStringLiteral("Ünïcode \"quoted\"")};
+    const auto outcome = folder.run(arguments);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    const auto argc = QRegularExpression(QStringLiteral("probe-argc=(\\d+)")).match(outcome.errors);
+    const auto list = QRegularExpression(QStringLiteral("probe-arguments=([0-9a-f;]*)")).match(outcome.errors);
+    ASSERT_TRUE(argc.hasMatch() && list.hasMatch()) << outcome.errors.toStdString();
+    ASSERT_EQ(argc.captured(1).toInt(), arguments.size());
+    // Each argument's bytes in hex, each followed by ";": an empty argument keeps its place.
+    const QStringList encoded = list.captured(1).split(u';');
+    ASSERT_EQ(encoded.size(), arguments.size() + 1);
+    QStringList received;
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        received << QString::fromUtf8(QByteArray::fromHex(encoded.value(i).toLatin1()));
+    EXPECT_EQ(received, arguments);
+    EXPECT_TRUE(outcome.errors.contains(QStringLiteral("probe-window-visible-at-entry=0")))
+        << "the window waits for the application's first frame";
+    const qsizetype entry = outcome.errors.indexOf(QStringLiteral("probe-argc"));
+    const qsizetype frame = outcome.errors.indexOf(QStringLiteral("first-frame-monotonic-ms"));
+    EXPECT_GE(frame, 0) << outcome.errors.toStdString();
+    EXPECT_LT(entry, frame);
 }
 
 TEST(Program, ExitsOneWithoutAUsableApplicationLibrary)
