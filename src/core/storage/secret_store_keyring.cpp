@@ -47,9 +47,8 @@ struct Libsecret
     Free free = nullptr;
     ErrorFree errorFree = nullptr;
 
-    bool loaded() const { return store && lookup && clear && free && errorFree; }
-
-    static const Libsecret& get()
+    // The loaded library, or null when it or one of its functions is missing.
+    static const Libsecret* available()
     {
         static const Libsecret api = [] {
             Libsecret a;
@@ -65,7 +64,8 @@ struct Libsecret
             a.errorFree = reinterpret_cast<ErrorFree>(library.resolve("g_error_free"));
             return a;
         }();
-        return api;
+        const bool complete = api.store && api.lookup && api.clear && api.free && api.errorFree;
+        return complete ? &api : nullptr;
     }
 };
 
@@ -78,18 +78,18 @@ class KeyringSecretStore : public SecretStore
 public:
     std::optional<QString> protect(const QString& key, const QString& secret) override
     {
-        if (!sessionBusPresent() || !Libsecret::get().loaded())
+        const Libsecret* api = sessionBusPresent() ? Libsecret::available() : nullptr;
+        if (!api)
             return std::nullopt;
-        const Libsecret& api = Libsecret::get();
         const QByteArray k = key.toUtf8();
         const QByteArray label = "Tessaro " + k;
         const QByteArray value = secret.toUtf8();
         GError* error = nullptr;
-        const gboolean ok = api.store(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), value.constData(),
+        const gboolean ok = api->store(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), value.constData(),
                                       nullptr, &error, "key", k.constData(), nullptr);
         if (error) {
             qDebug().noquote() << "SecretStore keyring unavailable:" << QString::fromUtf8(error->message);
-            api.errorFree(error);
+            api->errorFree(error);
             return std::nullopt;
         }
         if (!ok)
@@ -99,35 +99,35 @@ public:
 
     std::optional<QString> unprotect(const QString& key, const QString& sealed) override
     {
-        if (sealed != kSealedMarker || !sessionBusPresent() || !Libsecret::get().loaded())
+        const Libsecret* api = sealed == kSealedMarker && sessionBusPresent() ? Libsecret::available() : nullptr;
+        if (!api)
             return std::nullopt;
-        const Libsecret& api = Libsecret::get();
         const QByteArray k = key.toUtf8();
         GError* error = nullptr;
-        gchar* found = api.lookup(schema(), nullptr, &error, "key", k.constData(), nullptr);
+        gchar* found = api->lookup(schema(), nullptr, &error, "key", k.constData(), nullptr);
         if (error) {
-            api.errorFree(error);
+            api->errorFree(error);
             if (found)
-                api.free(found);
+                api->free(found);
             return std::nullopt;
         }
         if (!found)
             return std::nullopt;
         QString result = QString::fromUtf8(found);
-        api.free(found);
+        api->free(found);
         return result;
     }
 
     void discard(const QString& key, const QString& sealed) override
     {
-        if (sealed != kSealedMarker || !sessionBusPresent() || !Libsecret::get().loaded())
+        const Libsecret* api = sealed == kSealedMarker && sessionBusPresent() ? Libsecret::available() : nullptr;
+        if (!api)
             return;
-        const Libsecret& api = Libsecret::get();
         const QByteArray k = key.toUtf8();
         GError* error = nullptr;
-        api.clear(schema(), nullptr, &error, "key", k.constData(), nullptr);
+        api->clear(schema(), nullptr, &error, "key", k.constData(), nullptr);
         if (error)
-            api.errorFree(error);
+            api->errorFree(error);
     }
 };
 

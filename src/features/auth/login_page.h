@@ -63,8 +63,6 @@ private:
     void rebuild();
     void rebuildIfBuilt();
     void syncEnabled();
-    QWidget* buildModern();
-    QWidget* buildClassic();
 
     QString code_, name_, pwd_;
     bool rememberPassword_ = false;

@@ -15,6 +15,12 @@ namespace {
 // The blur radius reads like a graphics effect's: the shadow fades out over about that distance.
 double sigmaOf(const ShadowSpec& spec) { return std::max(0.0, spec.blur) / 2.0; }
 
+// How far past the card the blur and the offset can carry the shadow.
+int reachOf(const ShadowSpec& spec)
+{
+    return int(std::ceil(3 * sigmaOf(spec) + std::max(std::abs(spec.offset.x()), std::abs(spec.offset.y())))) + 1;
+}
+
 // Cards of one look share their tile.
 QPixmap tileFor(const ShadowSpec& spec, double radius, const QSize& tileCard)
 {
@@ -98,13 +104,13 @@ CardShadow::CardShadow(QWidget* card, const ShadowSpec& spec, double radius)
 
 int CardShadow::reach() const
 {
-    return int(std::ceil(3 * sigmaOf(spec_) + std::max(std::abs(spec_.offset.x()), std::abs(spec_.offset.y())))) + 1;
+    return reachOf(spec_);
 }
 
 QImage CardShadow::shadowImage(const QSize& cardSize, const ShadowSpec& spec, double radius)
 {
     const double sigma = sigmaOf(spec);
-    const int reach = int(std::ceil(3 * sigma + std::max(std::abs(spec.offset.x()), std::abs(spec.offset.y())))) + 1;
+    const int reach = reachOf(spec);
     const QSize size = cardSize + QSize(2 * reach, 2 * reach);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

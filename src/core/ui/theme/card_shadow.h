@@ -18,8 +18,6 @@ public:
     static CardShadow* attach(QWidget* card, const ShadowSpec& spec, double radius);
     static CardShadow* of(const QWidget* card);
 
-    const ShadowSpec& spec() const { return spec_; }
-    double opacity() const { return opacity_; }
     void setOpacity(double opacity);
     // How far the shadow may reach past the card on every side.
     int reach() const;
