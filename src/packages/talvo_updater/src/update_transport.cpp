@@ -163,7 +163,12 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 };
 
 [[noreturn]] void throwNetworkError(QNetworkReply* reply) {
-  if (reply && reply->error() == QNetworkReply::TimeoutError) throw UpdateTimeoutException();
+  // The client's transfer timeout and the step's own timer share one limit, so either may fire
+  // first. Qt 6.4 ends a reply whose transfer timed out by aborting it: a cancelled reply that we
+  // did not abort ourselves (a cancel or close never reaches here) is that time-out.
+  if (reply && (reply->error() == QNetworkReply::TimeoutError ||
+                reply->error() == QNetworkReply::OperationCanceledError))
+    throw UpdateTimeoutException();
   throw UpdateNetworkException(QStringLiteral("更新网络请求失败：") +
                                (reply ? reply->errorString() : QStringLiteral("连接已关闭")));
 }
@@ -249,7 +254,10 @@ class HttpBodyReader : public UpdateBodyReader {
           co_return chunk;
         }
         if (reply->isFinished()) {
-          if (reply->error() != QNetworkReply::NoError) throwNetworkError(reply);
+          if (reply->error() != QNetworkReply::NoError) {
+            session->token()->throwIfCancelled();
+            throwNetworkError(reply);
+          }
           finish();
           co_return std::nullopt;
         }
