@@ -8,7 +8,7 @@ BUILD_DIR="${TESSARO_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-websockets-dev qt6-charts-dev
-  qt6-connectivity-dev qt6-httpserver-dev
+  qt6-connectivity-dev qt6-httpserver-dev libqt6opengl6-dev
   qcoro-qt6-dev nlohmann-json3-dev libssl-dev libboost-dev libqrencode-dev
   libprotobuf-dev protobuf-compiler libsecret-1-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev

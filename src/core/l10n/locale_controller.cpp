@@ -1,5 +1,6 @@
 #include "core/l10n/locale_controller.h"
 
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 
 namespace {
@@ -44,7 +45,7 @@ LocaleController::LocaleController(QObject* parent) : QObject(parent) {}
 
 void LocaleController::loadFromPrefs()
 {
-    const std::optional<QString> stored = Prefs::getString(kPrefsKey);
+    const std::optional<QString> stored = Prefs::getString(PrefKeys::locale);
     std::optional<Locale> chosen;
     if (stored == u"zh")
         chosen = Locale::simplifiedChinese();
@@ -60,9 +61,9 @@ QCoro::Task<void> LocaleController::setLocale(std::optional<Locale> locale)
     const std::optional<Locale> canonical = canonicalize(locale);
     setValue(canonical);
     if (canonical)
-        co_await Prefs::setString(kPrefsKey, storedName(*canonical));
+        co_await Prefs::setString(PrefKeys::locale, storedName(*canonical));
     else
-        co_await Prefs::remove(kPrefsKey);
+        co_await Prefs::remove(PrefKeys::locale);
 }
 
 std::optional<Locale> LocaleController::canonicalize(const std::optional<Locale>& locale)

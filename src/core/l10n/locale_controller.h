@@ -13,8 +13,6 @@ class LocaleController : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString kPrefsKey = QStringLiteral("app_locale");
-
     // The process-wide controller, made on first use with no choice.
     static LocaleController& instance();
 

@@ -6,6 +6,7 @@
 #include "core/net/app_network.h"
 #include "core/platform/device_info.h"
 #include "core/session/session.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 
 #include <QDateTime>
@@ -169,7 +170,7 @@ QString Api::clientShopId() const
         if (!shop.isEmpty())
             return shop;
     }
-    return prefString(QStringLiteral("ShopID"));
+    return prefString(PrefKeys::shopId);
 }
 
 QCoro::Task<Json> Api::call(const QString& interfaceCode, const JsonMap& params)
@@ -248,13 +249,13 @@ Api::Credentials Api::reloginCredentials() const
     const Credentials none;
     const Credentials& r = remembered_ ? *remembered_ : none;
     Credentials c;
-    c.companyCode = firstNonEmpty({r.companyCode, model.CompanyCode(), prefString(QStringLiteral("AuthCode"))});
-    c.userCode = firstNonEmpty({r.userCode, model.UserCode(), prefString(QStringLiteral("UserCode"))});
+    c.companyCode = firstNonEmpty({r.companyCode, model.CompanyCode(), prefString(PrefKeys::authCode)});
+    c.userCode = firstNonEmpty({r.userCode, model.UserCode(), prefString(PrefKeys::userCode)});
     c.password = r.password;
     if (c.password.text.isEmpty())
         c.password = {model.Passwd(), PasswordKind::Digest};
     if (c.password.text.isEmpty())
-        c.password = {prefString(Prefs::kPassword), PasswordKind::Typed};
+        c.password = {prefString(PrefKeys::password), PasswordKind::Typed};
     return c;
 }
 

@@ -1,6 +1,7 @@
 #include "core/platform/desktop_window.h"
 
 #include "core/engine/method_channel.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 
 #include <QDebug>
@@ -151,7 +152,7 @@ QCoro::Task<void> DesktopWindow::initialize()
     s.initializing = true;
     try {
         co_await call("waitUntilReadyToShow");
-        const std::optional<QRectF> saved = boundsFrom(Prefs::getJson(kBoundsKey));
+        const std::optional<QRectF> saved = boundsFrom(Prefs::getJson(PrefKeys::desktopWindowBounds));
 
         const QRectF target = saved.value_or(QRectF(0, 0, kDefaultWidth, kDefaultHeight));
         co_await call("setSize", size(target.width(), target.height()));
@@ -227,7 +228,7 @@ QCoro::Task<void> DesktopWindow::save(int generation)
         const std::optional<QRectF> bounds = boundsOf(co_await call("getBounds"));
         if (generation != state().saveGeneration || !bounds)
             co_return;
-        co_await Prefs::setJson(kBoundsKey, boundsJson(*bounds));
+        co_await Prefs::setJson(PrefKeys::desktopWindowBounds, boundsJson(*bounds));
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("DesktopWindow save bounds error: ") + QString::fromUtf8(error.what());
     }

@@ -1,6 +1,7 @@
 #include "core/platform/device_info.h"
 
 #include "core/app/build_info.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 
 #include <QCryptographicHash>
@@ -68,7 +69,7 @@ QString randomHexId()
 QString storedGeneratedId()
 {
     try {
-        return Prefs::string(DeviceInfo::kGeneratedDeviceIdKey);
+        return Prefs::string(PrefKeys::desktopDeviceId);
     } catch (const std::exception&) {
         return QString();
     }
@@ -100,7 +101,7 @@ QCoro::Task<void> DeviceInfo::init()
         co_return;
     f.deviceId = randomHexId();
     try {
-        co_await Prefs::setString(kGeneratedDeviceIdKey, f.deviceId);
+        co_await Prefs::setString(PrefKeys::desktopDeviceId, f.deviceId);
     } catch (...) {
         // The identifier holds for this run; the next run makes another.
     }

@@ -10,8 +10,6 @@ class DeviceInfo
 {
 public:
     // Preference key of the identifier made up for a machine without one of its own.
-    static inline const QString kGeneratedDeviceIdKey = QStringLiteral("DesktopDeviceId");
-
     // Where the machine's own facts come from. Each read may throw.
     class Platform
     {

@@ -2,6 +2,7 @@
 
 #include "core/model/j.h"
 #include "core/print/time_limit.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 
 #include <QRegularExpression>
@@ -54,7 +55,7 @@ PrintConfig& PrintConfig::instance()
 
 JsonMap PrintConfig::stored() const
 {
-    if (auto m = Prefs::getJson(kPrefKey))
+    if (auto m = Prefs::getJson(PrefKeys::printConfig))
         return *m;
     return JsonMap();
 }
@@ -127,7 +128,7 @@ QCoro::Task<void> PrintConfig::put(const QString& key, Json value)
 {
     JsonMap m = stored().deepCopy();
     m.insert(key, std::move(value));
-    co_await Prefs::setJson(kPrefKey, Json(m));
+    co_await Prefs::setJson(PrefKeys::printConfig, Json(m));
 }
 
 QCoro::Task<void> PrintConfig::init()

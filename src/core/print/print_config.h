@@ -11,8 +11,6 @@
 class PrintConfig
 {
 public:
-    static inline const QString kPrefKey = QStringLiteral("print_config");
-
     static PrintConfig& instance();
 
     QCoro::Task<void> init();

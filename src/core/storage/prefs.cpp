@@ -1,5 +1,6 @@
 #include "core/storage/prefs.h"
 
+#include "core/storage/pref_keys.h"
 #include "core/storage/secret_store.h"
 #include "core/utils/number_text.h"
 
@@ -313,7 +314,7 @@ void discardSecret(Store& s, const QString& key)
 quint64 put(const QString& key, std::optional<Value> value)
 {
     Store& s = openStore();
-    if (key == Prefs::kPassword && value) {
+    if (key == PrefKeys::password && value) {
         const QString plain = textOf(*value);
         if (auto sealed = protect(s, key, plain)) {
             value = Sealed{plain, *sealed};

@@ -31,8 +31,6 @@ class SecretStore;
 class Prefs
 {
 public:
-    static inline const QString kPassword = QStringLiteral("Password");
-
     static QCoro::Task<void> init();
     static bool isOpen();
 

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api.h"
 #include "core/print/legacy_format.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/hud.h"
 #include "core/ui/theme/app_theme.h"
@@ -189,9 +190,9 @@ QCoro::Task<void> ForgetPage::save()
             self->setBusy(false);
         co_return;
     }
-    if (Prefs::getString(u"AuthCode"_s) == std::optional<QString>(mobile)) {
+    if (Prefs::getString(PrefKeys::authCode) == std::optional<QString>(mobile)) {
         const std::optional<QString> remembered = password;
-        co_await Prefs::setString(Prefs::kPassword, remembered);
+        co_await Prefs::setString(PrefKeys::password, remembered);
     }
     const QString done = L10n::text(u"修改密码成功！"_s, u"修改密碼成功！"_s, u"Password changed successfully!"_s);
     co_await Hud::loading(done);

@@ -6,6 +6,7 @@
 #include "core/net/api.h"
 #include "core/platform/device_services.h"
 #include "core/session/session.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
 #include "core/ui/frame_scheduler.h"
@@ -697,7 +698,7 @@ private:
 LoginPage::LoginPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"LoginPage"_s);
-    agreed_ = Prefs::getBool(kAgreedKey);
+    agreed_ = Prefs::getBool(PrefKeys::privacyAgreed);
     initViewData();
     if (agreed_)
         startup();
@@ -766,7 +767,7 @@ QCoro::Task<void> LoginPage::setAgreed(bool value)
     if (agreement_ && agreement_->isChecked() != value)
         agreement_->setChecked(value);
     QPointer<LoginPage> self = this;
-    co_await Prefs::setBool(kAgreedKey, value);
+    co_await Prefs::setBool(PrefKeys::privacyAgreed, value);
     if (self && value)
         startup();
 }
@@ -798,10 +799,10 @@ QCoro::Task<bool> LoginPage::ensureAgreed()
 
 void LoginPage::initViewData()
 {
-    code_ = Prefs::getString(kAuthCodeKey).value_or(QString());
-    name_ = Prefs::getString(kUserCodeKey).value_or(QString());
-    rememberPassword_ = Prefs::getBool(kSavePasswordKey);
-    pwd_ = rememberPassword_ ? Prefs::getString(Prefs::kPassword).value_or(QString()) : QString();
+    code_ = Prefs::getString(PrefKeys::authCode).value_or(QString());
+    name_ = Prefs::getString(PrefKeys::userCode).value_or(QString());
+    rememberPassword_ = Prefs::getBool(PrefKeys::savePassword);
+    pwd_ = rememberPassword_ ? Prefs::getString(PrefKeys::password).value_or(QString()) : QString();
 }
 
 QCoro::Task<void> LoginPage::pushAndRefill(AppPage* page)
@@ -836,7 +837,7 @@ QCoro::Task<void> LoginPage::login()
     const QString code = code_, user = name_, password = pwd_;
     const bool remember = rememberPassword_;
     try {
-        co_await Prefs::setBool(kSavePasswordKey, remember);
+        co_await Prefs::setBool(PrefKeys::savePassword, remember);
         const QString waiting = tr3(u"请求中...", u"請求中...", u"Signing in...");
         Hud::waiting(waiting);
         if (self) {
@@ -850,9 +851,9 @@ QCoro::Task<void> LoginPage::login()
         // The password is kept only when the user asked for it; the silent re-login of this run
         // uses the credentials the client holds in memory.
         const std::optional<QString> storedPassword = remember ? std::optional<QString>(password) : std::nullopt;
-        co_await Prefs::setString(kAuthCodeKey, storedCode);
-        co_await Prefs::setString(kUserCodeKey, storedUser);
-        co_await Prefs::setString(Prefs::kPassword, storedPassword);
+        co_await Prefs::setString(PrefKeys::authCode, storedCode);
+        co_await Prefs::setString(PrefKeys::userCode, storedUser);
+        co_await Prefs::setString(PrefKeys::password, storedPassword);
         LoginModel model(J::map(data));
         model.setIsTest(false);
         if (!self)

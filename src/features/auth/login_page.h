@@ -19,11 +19,6 @@ class LoginPage : public AppPage
 {
     Q_OBJECT
 public:
-    static inline const QString kSavePasswordKey = QStringLiteral("isSavePW");
-    static inline const QString kAgreedKey = QStringLiteral("isSP");
-    static inline const QString kAuthCodeKey = QStringLiteral("AuthCode");
-    static inline const QString kUserCodeKey = QStringLiteral("UserCode");
-
     explicit LoginPage(QWidget* parent = nullptr);
     ~LoginPage() override;
     QString routeName() const override { return QStringLiteral("LoginPage"); }

@@ -4,6 +4,7 @@
 #include "core/model/j.h"
 #include "core/model/json.h"
 #include "core/net/app_network.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 
 #include <QDebug>
@@ -112,7 +113,7 @@ QCoro::Task<void> LoginStartup::loadBannerList()
         list.append(Json(address));
     try {
         const Json value(list);
-        co_await Prefs::setJson(kImageArrKey, value);
+        co_await Prefs::setJson(PrefKeys::loginBanners, value);
     } catch (...) {
         debugLine(QStringLiteral("getImageArr save ERROR:") + errorText(std::current_exception()));
     }

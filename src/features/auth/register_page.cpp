@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
 #include "core/ui/hud.h"
@@ -499,9 +500,9 @@ QCoro::Task<void> RegistPage::regComplete()
     if (!self)
         co_return;
     if (result.isValid() && result.toBool()) {
-        co_await Prefs::setString(u"AuthCode"_s, mobile);
-        co_await Prefs::setString(u"UserCode"_s, mobile);
-        co_await Prefs::setString(Prefs::kPassword, password);
+        co_await Prefs::setString(PrefKeys::authCode, mobile);
+        co_await Prefs::setString(PrefKeys::userCode, mobile);
+        co_await Prefs::setString(PrefKeys::password, password);
         if (self)
             AppNavigator::pop(self);
         co_return;

@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
 #include "core/ui/hud.h"
@@ -211,7 +212,7 @@ QCoro::Task<PageResult<ShopModel>> ShopPickerView::fetch(int page)
     result.pageData = PageData::from(data);
     if (!self)
         co_return result;
-    const std::optional<QString> stored = rememberShop_ ? Prefs::getString(kShopIdKey) : std::nullopt;
+    const std::optional<QString> stored = rememberShop_ ? Prefs::getString(PrefKeys::shopId) : std::nullopt;
     for (const JsonMap& row : result.pageData->DataArr()) {
         ShopModel shop(row);
         if (stored && shop.ID() == *stored) {
@@ -243,7 +244,7 @@ QCoro::Task<void> ShopPickerView::loginShop()
     QPointer<ShopPickerView> self = this;
     if (rememberShop_) {
         const std::optional<QString> shopId = model_.ShopID();
-        co_await Prefs::setString(kShopIdKey, shopId);
+        co_await Prefs::setString(PrefKeys::shopId, shopId);
     }
     if (self)
         AppNavigator::pop(this, true);

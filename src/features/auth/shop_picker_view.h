@@ -23,8 +23,6 @@ class ShopPickerView : public QFrame
 public:
     static inline const QString kFirstPageCode = QStringLiteral("2100132");
     static inline const QString kLaterPageCode = QStringLiteral("2100132_v1");
-    static inline const QString kShopIdKey = QStringLiteral("ShopID");
-
     ShopPickerView(LoginModel loginModel, bool rememberShop, QWidget* parent = nullptr);
     ~ShopPickerView() override;
 

@@ -2,6 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/navigator.h"
@@ -95,7 +96,7 @@ QCoro::Task<void> PrivacyConsent::exitApp()
     co_return;
 }
 
-QCoro::Task<void> PrivacyConsent::setAgreed(bool value) { co_await Prefs::setBool(kAgreedKey, value); }
+QCoro::Task<void> PrivacyConsent::setAgreed(bool value) { co_await Prefs::setBool(PrefKeys::privacyAgreed, value); }
 
 QCoro::Task<void> PrivacyConsent::openDocument(bool policy)
 {
@@ -105,7 +106,7 @@ QCoro::Task<void> PrivacyConsent::openDocument(bool policy)
 
 QCoro::Task<bool> PrivacyConsent::ensure(QWidget* context)
 {
-    if (Prefs::getBool(kAgreedKey))
+    if (Prefs::getBool(PrefKeys::privacyAgreed))
         co_return true;
     QPointer<QWidget> ctx = context;
     const bool accepted = co_await PrivacyDialog::show(false);

@@ -14,8 +14,6 @@ class QPushButton;
 class PrivacyConsent
 {
 public:
-    static inline const QString kAgreedKey = QStringLiteral("isSP");
-
     // True once consent is stored (before, or given now). Refusing both first-run dialogs ends the
     // program through exitApp and answers false; so does a context gone between the two.
     static QCoro::Task<bool> ensure(QWidget* context);

@@ -1,5 +1,6 @@
 #include "core/l10n/locale_controller.h"
 #include "core/l10n/s.h"
+#include "core/storage/pref_keys.h"
 #include "locale_printer.h"
 #include "core/storage/prefs.h"
 #include "await_task.h"
@@ -113,12 +114,12 @@ TEST_F(LocaleControllerTest, SetLocaleCanonicalisesAndStores)
     for (const StoreCase& c : cases) {
         SCOPED_TRACE(c.name);
         // Start from a different stored choice so a missing write shows.
-        QCoro::waitFor(Prefs::setString(LocaleController::kPrefsKey, QStringLiteral("placeholder")));
+        QCoro::waitFor(Prefs::setString(PrefKeys::locale, QStringLiteral("placeholder")));
         LocaleController controller;
         QCoro::waitFor(controller.setLocale(c.input));
         EXPECT_EQ(controller.value(), c.value);
-        EXPECT_EQ(Prefs::getString(LocaleController::kPrefsKey), c.stored);
-        EXPECT_EQ(Prefs::containsKey(LocaleController::kPrefsKey), c.stored.has_value());
+        EXPECT_EQ(Prefs::getString(PrefKeys::locale), c.stored);
+        EXPECT_EQ(Prefs::containsKey(PrefKeys::locale), c.stored.has_value());
     }
 }
 
@@ -128,13 +129,13 @@ TEST_F(LocaleControllerTest, ListenersHearTheChangeBeforeTheStoreIsWritten)
     std::optional<QString> storedWhenTold = QStringLiteral("not told");
     std::optional<Locale> valueWhenTold;
     QObject::connect(&controller, &LocaleController::valueChanged, [&] {
-        storedWhenTold = Prefs::getString(LocaleController::kPrefsKey);
+        storedWhenTold = Prefs::getString(PrefKeys::locale);
         valueWhenTold = controller.value();
     });
     QCoro::waitFor(controller.setLocale(kZhHant));
     EXPECT_EQ(storedWhenTold, std::nullopt);
     EXPECT_EQ(valueWhenTold, kZhHant);
-    EXPECT_EQ(Prefs::getString(LocaleController::kPrefsKey), QStringLiteral("zh_Hant"));
+    EXPECT_EQ(Prefs::getString(PrefKeys::locale), QStringLiteral("zh_Hant"));
 }
 
 TEST_F(LocaleControllerTest, EqualValueTellsNobody)
@@ -155,7 +156,7 @@ TEST_F(LocaleControllerTest, RemovingTheChoiceFollowsTheSystemAgain)
     LocaleController controller;
     QCoro::waitFor(controller.setLocale(kZh));
     QCoro::waitFor(controller.setLocale(std::nullopt));
-    EXPECT_FALSE(Prefs::containsKey(LocaleController::kPrefsKey));
+    EXPECT_FALSE(Prefs::containsKey(PrefKeys::locale));
     EXPECT_EQ(LocaleController::resolveLocale(controller.value(), {Locale::parse("en_US")}), kEn);
     EXPECT_EQ(controller.resolvedLocale(), LocaleController::resolveLocale(std::nullopt, systemPreferredLocales()));
 }
@@ -176,7 +177,7 @@ TEST_F(LocaleControllerTest, LoadFromPrefsAcceptsOnlyTheThreeStoredNames)
         LocaleController controller;
         // A prior choice must be replaced, including by "follow the system".
         QCoro::waitFor(controller.setLocale(c.expected == kEn ? kZh : kEn));
-        QCoro::waitFor(Prefs::setString(LocaleController::kPrefsKey, c.stored));
+        QCoro::waitFor(Prefs::setString(PrefKeys::locale, c.stored));
         controller.loadFromPrefs();
         EXPECT_EQ(controller.value(), c.expected);
     }

@@ -2,6 +2,7 @@
 #include "core/net/api.h"
 #include "core/net/api_sign.h"
 #include "core/session/session.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "shared/models/shop_model.h"
 #include "loopback_fixture.h"
@@ -236,7 +237,7 @@ TEST_F(ApiTest, NoSilentSignInWithoutAnOpenSession)
     acceptLogins();
     awaitTask(Prefs::setString(QStringLiteral("AuthCode"), QStringLiteral("C9")));
     awaitTask(Prefs::setString(QStringLiteral("UserCode"), QStringLiteral("U9")));
-    awaitTask(Prefs::setString(Prefs::kPassword, QStringLiteral("typed")));
+    awaitTask(Prefs::setString(PrefKeys::password, QStringLiteral("typed")));
     server.on(kList, [](const LoopbackRequest&) { return LoopbackReply::fail(QStringLiteral("请先登录!")); });
 
     EXPECT_EQ(apiError(Api::call(kList)), QStringLiteral("请先登录!")) << "before any session";
@@ -276,7 +277,7 @@ TEST_F(ApiTest, ReloginChoosesEachCredentialAndHashesOnlyTypedPasswords)
         Api::instance().resetForTests();
         awaitTask(Prefs::setString(QStringLiteral("AuthCode"), QStringLiteral("PC")));
         awaitTask(Prefs::setString(QStringLiteral("UserCode"), QStringLiteral("PU")));
-        awaitTask(Prefs::setString(Prefs::kPassword, c.prefPassword));
+        awaitTask(Prefs::setString(PrefKeys::password, c.prefPassword));
         Session::instance().beginLogin(LoginModel(c.model.deepCopy()), "s");
         server.clearRequests();
         server.once(kList, LoopbackReply::fail(QStringLiteral("请先登录!")));

@@ -3,6 +3,7 @@
 #include "core/engine/engine_binding.h"
 #include "core/engine/method_codec.h"
 #include "core/platform/desktop_window.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 
 #include <QCoreApplication>
@@ -90,7 +91,7 @@ protected:
 
 TEST_F(DesktopWindowTest, RestoresASavedGeometryBeforeShowing)
 {
-    awaitTask(Prefs::setJson(DesktopWindow::kBoundsKey, JsonMap{{"x", 100.0}, {"y", 50.0}, {"width", 1000.0}, {"height", 700.0}}));
+    awaitTask(Prefs::setJson(PrefKeys::desktopWindowBounds, JsonMap{{"x", 100.0}, {"y", 50.0}, {"width", 1000.0}, {"height", 700.0}}));
     awaitTask(DesktopWindow::initialize());
     EXPECT_EQ(fake.bounds, QRectF(100, 50, 1000, 700));
     EXPECT_FALSE(fake.calls.contains(QStringLiteral("center")));
@@ -115,7 +116,7 @@ TEST_F(DesktopWindowTest, InvalidSavedGeometryGivesTheCentredDefault)
         SCOPED_TRACE(name);
         DesktopWindow::resetForTests();
         fake.calls.clear();
-        awaitTask(Prefs::setJson(DesktopWindow::kBoundsKey, saved));
+        awaitTask(Prefs::setJson(PrefKeys::desktopWindowBounds, saved));
         awaitTask(DesktopWindow::initialize());
         EXPECT_EQ(fake.bounds.size(), QSizeF(1280, 800));
         EXPECT_EQ(fake.bounds.center(), QPointF(960, 540));
@@ -133,7 +134,7 @@ TEST_F(DesktopWindowTest, ABurstOfMovesIsSavedOnceAndMaximisingCancels)
     fake.event("resize");
     pump(200);
     EXPECT_EQ(fake.calls.count(QStringLiteral("getBounds")), 1);
-    const auto saved = Prefs::getJson(DesktopWindow::kBoundsKey);
+    const auto saved = Prefs::getJson(PrefKeys::desktopWindowBounds);
     ASSERT_TRUE(saved);
     EXPECT_EQ(DesktopWindow::boundsFrom(saved), QRectF(30, 40, 1100, 720));
     EXPECT_EQ(Json(*saved).encode(), QStringLiteral(R"({"x":30.0,"y":40.0,"width":1100.0,"height":720.0})"));

@@ -1,4 +1,5 @@
 #include "core/platform/device_info.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 
 #include <QRegularExpression>
@@ -88,7 +89,7 @@ TEST_F(DeviceInfoTest, AMachineIdentifierGivesAStableIdAndNothingIsStored)
     EXPECT_EQ(first, DeviceInfo::desktopDeviceId(platform->id));
     EXPECT_EQ(DeviceInfo::computerName(), "POS-01");
     EXPECT_EQ(DeviceInfo::osVersion(), "10.0.19045");
-    EXPECT_FALSE(Prefs::containsKey(DeviceInfo::kGeneratedDeviceIdKey));
+    EXPECT_FALSE(Prefs::containsKey(PrefKeys::desktopDeviceId));
 
     Prefs::resetForTests();
     QCoro::waitFor(Prefs::init());
@@ -118,7 +119,7 @@ TEST_F(DeviceInfoTest, WithoutAMachineIdentifierOneIsGeneratedAndKept)
         init();
         const QString generated = DeviceInfo::deviceId();
         EXPECT_TRUE(isGeneratedId(generated)) << generated.toStdString();
-        EXPECT_EQ(Prefs::getString(DeviceInfo::kGeneratedDeviceIdKey), generated);
+        EXPECT_EQ(Prefs::getString(PrefKeys::desktopDeviceId), generated);
 
         // The next run, with the store read back from its file, keeps the same identifier.
         Prefs::closeForTests();

@@ -1,4 +1,5 @@
 #include "core/storage/prefs.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/secret_store.h"
 #include "support/await_task.h"
 #include "support/fake_secret_store.h"
@@ -330,47 +331,47 @@ TEST_F(PrefsTest, ThePasswordIsKeptOnlyProtected)
 {
     const QString password = QStringLiteral("s3cret-Pw!");
     await(Prefs::setString("UserCode", QString("u01")));
-    await(Prefs::setString(Prefs::kPassword, password));
-    EXPECT_EQ(Prefs::getString(Prefs::kPassword), password);
+    await(Prefs::setString(PrefKeys::password, password));
+    EXPECT_EQ(Prefs::getString(PrefKeys::password), password);
     EXPECT_EQ(secrets->protectedSecrets, QStringList{password});
     EXPECT_TRUE(fileBytes().contains("u01"));
     EXPECT_FALSE(fileBytes().contains(password.toUtf8()));
 
     reopen();
-    EXPECT_EQ(Prefs::getString(Prefs::kPassword), password);
+    EXPECT_EQ(Prefs::getString(PrefKeys::password), password);
 
     // A number written under the key is protected all the same.
-    await(Prefs::setInt(Prefs::kPassword, 987654321));
-    EXPECT_EQ(Prefs::getString(Prefs::kPassword), QString("987654321"));
+    await(Prefs::setInt(PrefKeys::password, 987654321));
+    EXPECT_EQ(Prefs::getString(PrefKeys::password), QString("987654321"));
     EXPECT_FALSE(fileBytes().contains("987654321"));
 
-    await(Prefs::remove(Prefs::kPassword));
+    await(Prefs::remove(PrefKeys::password));
     EXPECT_EQ(secrets->discarded.size(), 1);
     reopen();
-    EXPECT_FALSE(Prefs::containsKey(Prefs::kPassword));
+    EXPECT_FALSE(Prefs::containsKey(PrefKeys::password));
 }
 
 TEST_F(PrefsTest, APasswordThatCannotBeUnprotectedReadsAsAbsent)
 {
-    await(Prefs::setString(Prefs::kPassword, QString("pw-1")));
+    await(Prefs::setString(PrefKeys::password, QString("pw-1")));
     secrets->canUnprotect = false;
     reopen();
-    EXPECT_FALSE(Prefs::containsKey(Prefs::kPassword));
-    EXPECT_EQ(Prefs::getString(Prefs::kPassword), std::nullopt);
+    EXPECT_FALSE(Prefs::containsKey(PrefKeys::password));
+    EXPECT_EQ(Prefs::getString(PrefKeys::password), std::nullopt);
 }
 
 TEST_F(PrefsTest, WithoutProtectionThePasswordIsNotStored)
 {
-    await(Prefs::setString(Prefs::kPassword, QString("old-pw")));
+    await(Prefs::setString(PrefKeys::password, QString("old-pw")));
     secrets->available = false;
-    await(Prefs::setString(Prefs::kPassword, QString("new-pw")));
+    await(Prefs::setString(PrefKeys::password, QString("new-pw")));
     // The earlier protected copy goes too, so no stale password survives.
-    EXPECT_FALSE(Prefs::containsKey(Prefs::kPassword));
+    EXPECT_FALSE(Prefs::containsKey(PrefKeys::password));
     EXPECT_EQ(secrets->discarded.size(), 1);
     EXPECT_FALSE(fileBytes().contains("new-pw"));
     EXPECT_FALSE(fileBytes().contains("Password"));
     reopen();
-    EXPECT_FALSE(Prefs::containsKey(Prefs::kPassword));
+    EXPECT_FALSE(Prefs::containsKey(PrefKeys::password));
 }
 
 TEST(PlatformSecretStore, WithoutASessionBusNothingIsProtected)
@@ -378,13 +379,13 @@ TEST(PlatformSecretStore, WithoutASessionBusNothingIsProtected)
     const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     const auto store = SecretStore::platformDefault();
-    const auto sealed = store->protect(Prefs::kPassword, QStringLiteral("pw"));
+    const auto sealed = store->protect(PrefKeys::password, QStringLiteral("pw"));
     if (!bus.isEmpty())
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
 #ifdef _WIN32
     ASSERT_TRUE(sealed);
     EXPECT_FALSE(sealed->contains("pw"));
-    EXPECT_EQ(store->unprotect(Prefs::kPassword, *sealed), QString("pw"));
+    EXPECT_EQ(store->unprotect(PrefKeys::password, *sealed), QString("pw"));
 #else
     EXPECT_EQ(sealed, std::nullopt);
 #endif

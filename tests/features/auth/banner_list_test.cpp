@@ -1,4 +1,5 @@
 #include "core/app/deploy_settings.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "features/auth/login_startup.h"
 #include "support/await_task.h"
@@ -27,7 +28,7 @@ protected:
     {
         LoopbackTest::SetUp();
         LoginStartup::setDebugSink([this](const QString& line) { debugLines << line; });
-        awaitTask(Prefs::setString(LoginStartup::kImageArrKey, kPrevious));
+        awaitTask(Prefs::setString(PrefKeys::loginBanners, kPrevious));
     }
     void TearDown() override
     {
@@ -52,7 +53,7 @@ protected:
 
 QStringList storedList()
 {
-    const auto text = Prefs::getString(LoginStartup::kImageArrKey);
+    const auto text = Prefs::getString(PrefKeys::loginBanners);
     if (!text)
         return {};
     QStringList out;
@@ -81,7 +82,7 @@ TEST_F(BannerListTest, StoresTheAddressesTheIndexNames)
     };
     for (const BannerCase& c : cases) {
         SCOPED_TRACE(c.name);
-        awaitTask(Prefs::setString(LoginStartup::kImageArrKey, kPrevious));
+        awaitTask(Prefs::setString(PrefKeys::loginBanners, kPrevious));
         serveIndex(c.status, c.body);
         debugLines.clear();
         awaitTask(LoginStartup::loadBannerList());
@@ -89,7 +90,7 @@ TEST_F(BannerListTest, StoresTheAddressesTheIndexNames)
             EXPECT_EQ(storedList(), withBase(*c.expected));
             EXPECT_TRUE(debugLines.isEmpty()) << debugLines.join(u'\n').toStdString();
         } else {
-            EXPECT_EQ(Prefs::getString(LoginStartup::kImageArrKey), kPrevious);
+            EXPECT_EQ(Prefs::getString(PrefKeys::loginBanners), kPrevious);
             ASSERT_EQ(debugLines.size(), 1);
             EXPECT_TRUE(debugLines.first().startsWith(QStringLiteral("getImageArr ERROR:")));
         }
@@ -117,7 +118,7 @@ TEST_F(BannerListTest, UnreachableServerKeepsTheListAndLogsOnce)
 
     awaitTask(LoginStartup::loadBannerList());
 
-    EXPECT_EQ(Prefs::getString(LoginStartup::kImageArrKey), kPrevious);
+    EXPECT_EQ(Prefs::getString(PrefKeys::loginBanners), kPrevious);
     ASSERT_EQ(debugLines.size(), 1);
     EXPECT_TRUE(debugLines.first().startsWith(QStringLiteral("getImageArr ERROR:")));
     EXPECT_GT(debugLines.first().size(), QStringLiteral("getImageArr ERROR:").size());

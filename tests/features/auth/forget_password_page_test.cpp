@@ -1,5 +1,6 @@
 #include "features/auth/forget_password_page.h"
 
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_harness.h"
@@ -93,7 +94,7 @@ TEST_F(ForgetPageTest, RemembersThePasswordOnlyForTheStoredCompanyCode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         awaitTask(Prefs::setString(QStringLiteral("AuthCode"), c.storedCode));
-        awaitTask(Prefs::setString(Prefs::kPassword, QStringLiteral("old")));
+        awaitTask(Prefs::setString(PrefKeys::password, QStringLiteral("old")));
         if (!page) {
             page = new ForgetPage;
             AppNavigator::push(page);
@@ -103,7 +104,7 @@ TEST_F(ForgetPageTest, RemembersThePasswordOnlyForTheStoredCompanyCode)
         fill(QStringLiteral("13800001111"), QStringLiteral("654321"), QStringLiteral(" new "), QStringLiteral(" new "));
         awaitTask(page->save());
         NavHarness::settle();
-        EXPECT_EQ(Prefs::getString(Prefs::kPassword), c.remembered ? QStringLiteral(" new ") : QStringLiteral("old"));
+        EXPECT_EQ(Prefs::getString(PrefKeys::password), c.remembered ? QStringLiteral(" new ") : QStringLiteral("old"));
         EXPECT_EQ(Prefs::getString(QStringLiteral("AuthCode")), c.storedCode) << "account codes are left alone";
         EXPECT_EQ(Hud::history().last(), QStringLiteral("修改密码成功！"));
         EXPECT_TRUE(alive.isNull() || nav->names() == QStringList{QStringLiteral("LoginPage")}) << "the page closed";
@@ -126,7 +127,7 @@ TEST_F(ForgetPageTest, FailedResetKeepsValuesAndEnablesTheAction)
     awaitTask(page->save());
     EXPECT_EQ(Hud::history().last(), QStringLiteral("验证码已过期"));
     EXPECT_FALSE(page->isBusy());
-    EXPECT_FALSE(Prefs::containsKey(Prefs::kPassword));
+    EXPECT_FALSE(Prefs::containsKey(PrefKeys::password));
     EXPECT_EQ(page->field(QStringLiteral("password"))->text(), QStringLiteral("p"));
 }
 

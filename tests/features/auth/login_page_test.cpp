@@ -1,5 +1,6 @@
 #include "core/net/api.h"
 #include "core/session/session.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
@@ -28,7 +29,7 @@ protected:
         server.onFixture(ShopPickerView::kFirstPageCode, fixture(QStringLiteral("login/shops_page1.json")));
         server.onPath("GET", QStringLiteral("/resources/banner/version3.txt"),
                       [](const LoopbackRequest&) { return LoopbackReply::raw(R"({"files":[]})"); });
-        awaitTask(Prefs::setBool(LoginPage::kAgreedKey, true));
+        awaitTask(Prefs::setBool(PrefKeys::privacyAgreed, true));
     }
     void TearDown() override
     {
@@ -71,7 +72,7 @@ protected:
 
 TEST_F(LoginPageTest, SignInLeadsThroughTheShopPickerIntoTheShell)
 {
-    awaitTask(Prefs::setString(ShopPickerView::kShopIdKey, QStringLiteral("S-B")));
+    awaitTask(Prefs::setString(PrefKeys::shopId, QStringLiteral("S-B")));
     openLogin();
     type(QStringLiteral("LoginPage.codeField"), QStringLiteral("13800000000"));
     type(QStringLiteral("LoginPage.nameField"), QStringLiteral("admin"));
@@ -92,7 +93,7 @@ TEST_F(LoginPageTest, SignInLeadsThroughTheShopPickerIntoTheShell)
     click(QStringLiteral("ShopPickerView.confirm"));
     ASSERT_TRUE(waitFor([&] { return nav->names() == QStringList{QStringLiteral("MainTabsPage")}; }))
         << nav->names().join(u',').toStdString() << " " << Hud::history().join(u',').toStdString();
-    EXPECT_EQ(Prefs::getString(ShopPickerView::kShopIdKey), QStringLiteral("S-B"));
+    EXPECT_EQ(Prefs::getString(PrefKeys::shopId), QStringLiteral("S-B"));
     ASSERT_TRUE(Session::instance().loginModel().has_value());
     EXPECT_EQ(Session::instance().loginModel()->ShopID(), QStringLiteral("S-B"));
     EXPECT_EQ(Session::instance().loginModel()->ShopName(), QStringLiteral("西门店"));
@@ -100,8 +101,8 @@ TEST_F(LoginPageTest, SignInLeadsThroughTheShopPickerIntoTheShell)
     const QRegularExpression uuid4(
         QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
     EXPECT_TRUE(uuid4.match(Session::instance().loginSessionId().value_or(QString())).hasMatch());
-    EXPECT_EQ(Prefs::getString(LoginPage::kAuthCodeKey), QStringLiteral("13800000000"));
-    EXPECT_EQ(Prefs::getString(LoginPage::kUserCodeKey), QStringLiteral("admin"));
+    EXPECT_EQ(Prefs::getString(PrefKeys::authCode), QStringLiteral("13800000000"));
+    EXPECT_EQ(Prefs::getString(PrefKeys::userCode), QStringLiteral("admin"));
 }
 
 TEST_F(LoginPageTest, ThePasswordIsKeptOnlyWhenRemembered)
@@ -121,8 +122,8 @@ TEST_F(LoginPageTest, ThePasswordIsKeptOnlyWhenRemembered)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        awaitTask(Prefs::setString(Prefs::kPassword, c.before));
-        awaitTask(Prefs::setBool(LoginPage::kSavePasswordKey, !c.remember));
+        awaitTask(Prefs::setString(PrefKeys::password, c.before));
+        awaitTask(Prefs::setBool(PrefKeys::savePassword, !c.remember));
         openLogin();
         auto* tick = find<QCheckBox>(QStringLiteral("LoginPage.rememberPassword"));
         ASSERT_NE(tick, nullptr);
@@ -132,8 +133,8 @@ TEST_F(LoginPageTest, ThePasswordIsKeptOnlyWhenRemembered)
         type(QStringLiteral("LoginPage.pwdField"), QStringLiteral("abc"));
         click(QStringLiteral("LoginPage.signIn"));
         ASSERT_TRUE(waitFor([&] { return pickerLoaded(); }));
-        EXPECT_EQ(Prefs::getBool(LoginPage::kSavePasswordKey), c.remember);
-        EXPECT_EQ(Prefs::getString(Prefs::kPassword), c.after);
+        EXPECT_EQ(Prefs::getBool(PrefKeys::savePassword), c.remember);
+        EXPECT_EQ(Prefs::getString(PrefKeys::password), c.after);
         // The silent re-login still has the credentials of this run.
         EXPECT_TRUE(Api::instance().hasRememberedCredentials());
         AppNavigator::pop(picker(), false);
@@ -186,10 +187,10 @@ TEST_F(LoginPageTest, TheFormIsFilledFromThePreferences)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        awaitTask(Prefs::setString(LoginPage::kAuthCodeKey, QStringLiteral(" 138 ")));
-        awaitTask(Prefs::setString(LoginPage::kUserCodeKey, QStringLiteral("cashier")));
-        awaitTask(Prefs::setString(Prefs::kPassword, QStringLiteral("secret")));
-        awaitTask(Prefs::setBool(LoginPage::kSavePasswordKey, c.remember));
+        awaitTask(Prefs::setString(PrefKeys::authCode, QStringLiteral(" 138 ")));
+        awaitTask(Prefs::setString(PrefKeys::userCode, QStringLiteral("cashier")));
+        awaitTask(Prefs::setString(PrefKeys::password, QStringLiteral("secret")));
+        awaitTask(Prefs::setBool(PrefKeys::savePassword, c.remember));
         openLogin();
         EXPECT_EQ(text(QStringLiteral("LoginPage.codeField")), QStringLiteral(" 138 ")) << "stored texts are not trimmed";
         EXPECT_EQ(text(QStringLiteral("LoginPage.nameField")), QStringLiteral("cashier"));
@@ -201,7 +202,7 @@ TEST_F(LoginPageTest, TheFormIsFilledFromThePreferences)
 
 TEST_F(LoginPageTest, AFailedSignInShowsTheMessageAndKeepsTheStoredAccount)
 {
-    awaitTask(Prefs::setString(LoginPage::kAuthCodeKey, QStringLiteral("13800000000")));
+    awaitTask(Prefs::setString(PrefKeys::authCode, QStringLiteral("13800000000")));
     LoginPage* page = openLogin();
     type(QStringLiteral("LoginPage.codeField"), QStringLiteral("13900000000"));
     server.once(kLogin, LoopbackReply::fail(QStringLiteral("密码错误")));
@@ -209,7 +210,7 @@ TEST_F(LoginPageTest, AFailedSignInShowsTheMessageAndKeepsTheStoredAccount)
     ASSERT_TRUE(waitFor([&] { return hudSaid(QStringLiteral("密码错误")); }));
     EXPECT_TRUE(waitFor([&] { return !page->loggingIn(); }));
     EXPECT_TRUE(find<QPushButton>(QStringLiteral("LoginPage.signIn"))->isEnabled());
-    EXPECT_EQ(Prefs::getString(LoginPage::kAuthCodeKey), QStringLiteral("13800000000"));
+    EXPECT_EQ(Prefs::getString(PrefKeys::authCode), QStringLiteral("13800000000"));
     EXPECT_EQ(text(QStringLiteral("LoginPage.codeField")), QStringLiteral("13900000000"));
     EXPECT_EQ(picker(), nullptr);
 }
@@ -248,8 +249,8 @@ TEST_F(LoginPageTest, ClearingTheAgreementGatesTheNextSignIn)
     ASSERT_NE(agreement, nullptr);
     EXPECT_TRUE(agreement->isChecked());
     agreement->click();
-    ASSERT_TRUE(waitFor([] { return !Prefs::getBool(LoginPage::kAgreedKey); }));
-    EXPECT_TRUE(Prefs::containsKey(LoginPage::kAgreedKey)) << "cleared means stored false";
+    ASSERT_TRUE(waitFor([] { return !Prefs::getBool(PrefKeys::privacyAgreed); }));
+    EXPECT_TRUE(Prefs::containsKey(PrefKeys::privacyAgreed)) << "cleared means stored false";
 
     // Cancel: nothing is sent.
     click(QStringLiteral("LoginPage.signIn"));
@@ -257,27 +258,27 @@ TEST_F(LoginPageTest, ClearingTheAgreementGatesTheNextSignIn)
     click(QStringLiteral("LoginConsentGate.cancel"));
     ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("LoginConsentGate.cancel")) == nullptr; }));
     EXPECT_TRUE(server.requestsFor(kLogin).isEmpty());
-    EXPECT_FALSE(Prefs::getBool(LoginPage::kAgreedKey));
+    EXPECT_FALSE(Prefs::getBool(PrefKeys::privacyAgreed));
 
     // Accept: the agreement is stored and the sign-in goes on.
     click(QStringLiteral("LoginPage.signIn"));
     ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("LoginConsentGate.accept")) != nullptr; }));
     click(QStringLiteral("LoginConsentGate.accept"));
     ASSERT_TRUE(waitFor([&] { return server.requestsFor(kLogin).size() == 1; }));
-    EXPECT_TRUE(Prefs::getBool(LoginPage::kAgreedKey));
+    EXPECT_TRUE(Prefs::getBool(PrefKeys::privacyAgreed));
     EXPECT_TRUE(find<QCheckBox>(QStringLiteral("LoginPage.agreement"))->isChecked());
 }
 
 TEST_F(LoginPageTest, FirstRunAsksForConsentBeforeFetchingBanners)
 {
-    awaitTask(Prefs::remove(LoginPage::kAgreedKey));
+    awaitTask(Prefs::remove(PrefKeys::privacyAgreed));
     openLogin();
     ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("privacy-accept")) != nullptr; }));
     EXPECT_TRUE(server.requests().isEmpty()) << "nothing is fetched before consent";
     click(QStringLiteral("privacy-accept"));
     ASSERT_TRUE(waitFor([&] { return !server.requests().isEmpty(); }));
     EXPECT_EQ(server.requests().first().path, QStringLiteral("/resources/banner/version3.txt"));
-    EXPECT_TRUE(Prefs::getBool(LoginPage::kAgreedKey));
+    EXPECT_TRUE(Prefs::getBool(PrefKeys::privacyAgreed));
     EXPECT_TRUE(find<QCheckBox>(QStringLiteral("LoginPage.agreement"))->isChecked());
 }
 
@@ -296,10 +297,10 @@ protected:
     {
         LoginPageTest::SetUp();
         server.onFixture(TryUseView::kDemoAccountCode, fixture(QStringLiteral("login/demo_account.json")));
-        awaitTask(Prefs::setString(LoginPage::kAuthCodeKey, QStringLiteral("real-company")));
-        awaitTask(Prefs::setString(LoginPage::kUserCodeKey, QStringLiteral("real-user")));
-        awaitTask(Prefs::setBool(LoginPage::kSavePasswordKey, true));
-        awaitTask(Prefs::setString(Prefs::kPassword, QStringLiteral("real-pass")));
+        awaitTask(Prefs::setString(PrefKeys::authCode, QStringLiteral("real-company")));
+        awaitTask(Prefs::setString(PrefKeys::userCode, QStringLiteral("real-user")));
+        awaitTask(Prefs::setBool(PrefKeys::savePassword, true));
+        awaitTask(Prefs::setString(PrefKeys::password, QStringLiteral("real-pass")));
     }
     TryUseView* chooser() const { return find<TryUseView>(QStringLiteral("TryUseView")); }
     void openChooser()
@@ -310,10 +311,10 @@ protected:
     }
     void expectRealAccountUntouched()
     {
-        EXPECT_EQ(Prefs::getString(LoginPage::kAuthCodeKey), QStringLiteral("real-company"));
-        EXPECT_EQ(Prefs::getString(LoginPage::kUserCodeKey), QStringLiteral("real-user"));
-        EXPECT_EQ(Prefs::getString(Prefs::kPassword), QStringLiteral("real-pass"));
-        EXPECT_TRUE(Prefs::getBool(LoginPage::kSavePasswordKey));
+        EXPECT_EQ(Prefs::getString(PrefKeys::authCode), QStringLiteral("real-company"));
+        EXPECT_EQ(Prefs::getString(PrefKeys::userCode), QStringLiteral("real-user"));
+        EXPECT_EQ(Prefs::getString(PrefKeys::password), QStringLiteral("real-pass"));
+        EXPECT_TRUE(Prefs::getBool(PrefKeys::savePassword));
     }
 };
 
@@ -337,7 +338,7 @@ TEST_F(DemoLoginTest, RetailDemoWithAShopSkipsThePicker)
     EXPECT_TRUE(Session::instance().loginModel()->isTest());
     EXPECT_EQ(Session::instance().loginModel()->ShopID(), QStringLiteral("S-A"));
     expectRealAccountUntouched();
-    EXPECT_FALSE(Prefs::getString(ShopPickerView::kShopIdKey).has_value());
+    EXPECT_FALSE(Prefs::getString(PrefKeys::shopId).has_value());
 }
 
 TEST_F(DemoLoginTest, DemoWithoutAShopOpensThePickerOverTheChooser)
@@ -365,7 +366,7 @@ TEST_F(DemoLoginTest, DemoWithoutAShopOpensThePickerOverTheChooser)
     ASSERT_TRUE(waitFor([&] { return nav->names() == QStringList{QStringLiteral("MainTabsPage")}; }));
     EXPECT_TRUE(Session::instance().loginModel()->isTest());
     EXPECT_EQ(Session::instance().loginModel()->ShopID(), QStringLiteral("S-B"));
-    EXPECT_EQ(Prefs::getString(ShopPickerView::kShopIdKey), QStringLiteral("S-B")) << "the picker remembers";
+    EXPECT_EQ(Prefs::getString(PrefKeys::shopId), QStringLiteral("S-B")) << "the picker remembers";
     expectRealAccountUntouched();
 }
 

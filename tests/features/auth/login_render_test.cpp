@@ -1,4 +1,5 @@
 #include "core/l10n/l10n.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
@@ -23,7 +24,7 @@ protected:
         server.onPath("GET", QStringLiteral("/resources/banner/version3.txt"),
                       [](const LoopbackRequest&) { return LoopbackReply::raw("{}"); });
         server.onFixture(ShopPickerView::kFirstPageCode, fixture(QStringLiteral("login/shops_page1.json")));
-        awaitTask(Prefs::setBool(LoginPage::kAgreedKey, true));
+        awaitTask(Prefs::setBool(PrefKeys::privacyAgreed, true));
     }
     void TearDown() override
     {

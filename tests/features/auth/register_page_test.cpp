@@ -1,4 +1,5 @@
 #include "features/auth/register_page.h"
+#include "core/storage/pref_keys.h"
 #include "features/auth/sms_code.h"
 
 #include "core/storage/prefs.h"
@@ -163,7 +164,7 @@ TEST_F(RegistPageTest, PostsItsKeysInOrderAndStoresTheAccountOnSignIn)
     NavHarness::settle();
     EXPECT_EQ(Prefs::getString(QStringLiteral("AuthCode")), QStringLiteral("13800001111"));
     EXPECT_EQ(Prefs::getString(QStringLiteral("UserCode")), QStringLiteral("13800001111"));
-    EXPECT_EQ(Prefs::getString(Prefs::kPassword), QStringLiteral("pw 1"));
+    EXPECT_EQ(Prefs::getString(PrefKeys::password), QStringLiteral("pw 1"));
     EXPECT_EQ(nav->names(), QStringList{QStringLiteral("LoginPage")}) << "the page closed";
 }
 

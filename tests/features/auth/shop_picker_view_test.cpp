@@ -1,4 +1,5 @@
 #include "core/storage/prefs.h"
+#include "core/storage/pref_keys.h"
 #include "features/auth/shop_picker_view.h"
 #include "login_test_support.h"
 
@@ -62,7 +63,7 @@ TEST_F(ShopPickerTest, PreselectsTheStoredShopOverTheAnswersOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        awaitTask(Prefs::setString(ShopPickerView::kShopIdKey, c.storedShop));
+        awaitTask(Prefs::setString(PrefKeys::shopId, c.storedShop));
         const LoginModel model = loginModel(c.answerShop);
         ShopPickerView* picker = open(model, c.remember);
         ASSERT_NE(picker, nullptr);
@@ -120,7 +121,7 @@ TEST_F(ShopPickerTest, ConfirmStoresTheChoiceOnlyWhenRemembering)
 {
     for (const bool remember : {true, false}) {
         SCOPED_TRACE(remember ? "remembering" : "switching shops");
-        awaitTask(Prefs::setString(ShopPickerView::kShopIdKey, std::nullopt));
+        awaitTask(Prefs::setString(PrefKeys::shopId, std::nullopt));
         const LoginModel model = loginModel(QStringLiteral("S-A"));
         ShopPickerView* picker = open(model, remember);
         ASSERT_NE(picker, nullptr);
@@ -133,14 +134,14 @@ TEST_F(ShopPickerTest, ConfirmStoresTheChoiceOnlyWhenRemembering)
         EXPECT_EQ(model.ShopName(), QStringLiteral("Riverside flagship store with a rather long name"));
         click(QStringLiteral("ShopPickerView.confirm"));
         EXPECT_EQ(closedWith(), std::optional<bool>(true));
-        EXPECT_EQ(Prefs::getString(ShopPickerView::kShopIdKey),
+        EXPECT_EQ(Prefs::getString(PrefKeys::shopId),
                   remember ? std::optional<QString>(QStringLiteral("S-C")) : std::nullopt);
     }
 }
 
 TEST_F(ShopPickerTest, ReloadSelectsTheStoredShopAgain)
 {
-    awaitTask(Prefs::setString(ShopPickerView::kShopIdKey, QStringLiteral("S-B")));
+    awaitTask(Prefs::setString(PrefKeys::shopId, QStringLiteral("S-B")));
     const LoginModel model = loginModel(QStringLiteral("S-A"));
     ShopPickerView* picker = open(model, true);
     ASSERT_NE(picker, nullptr);
@@ -166,7 +167,7 @@ TEST_F(ShopPickerTest, EmptyCompanyShowsNoDataAndConfirmAsksForAShop)
     click(QStringLiteral("ShopPickerView.confirm"));
     EXPECT_TRUE(hudSaid(QStringLiteral("请选择门店")));
     EXPECT_NE(view(), nullptr) << "the dialog stays open";
-    EXPECT_FALSE(Prefs::getString(ShopPickerView::kShopIdKey).has_value());
+    EXPECT_FALSE(Prefs::getString(PrefKeys::shopId).has_value());
     AppNavigator::pop(picker, false);
     closedWith();
 }

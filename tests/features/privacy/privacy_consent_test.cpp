@@ -1,6 +1,7 @@
 #include "features/privacy/privacy_consent.h"
 
 #include "await_task.h"
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/nav_harness.h"
 #include "core/ui/route.h"
@@ -59,7 +60,7 @@ public:
 
 TEST_F(PrivacyConsentTest, StoredConsentShowsNothing)
 {
-    awaitTask(Prefs::setBool(PrivacyConsent::kAgreedKey, true));
+    awaitTask(Prefs::setBool(PrefKeys::privacyAgreed, true));
     EXPECT_TRUE(awaitTask(PrivacyConsent::ensure(nav.navigator)));
     EXPECT_EQ(nav.names().size(), 1);
 }
@@ -81,7 +82,7 @@ TEST_F(PrivacyConsentTest, AnswersDecideConsentAndExit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        awaitTask(Prefs::remove(PrivacyConsent::kAgreedKey));
+        awaitTask(Prefs::remove(PrefKeys::privacyAgreed));
         exits = 0;
         auto task = PrivacyConsent::ensure(nav.navigator);
         NavHarness::settle();
@@ -93,8 +94,8 @@ TEST_F(PrivacyConsentTest, AnswersDecideConsentAndExit)
         }
         EXPECT_EQ(awaitTask(std::move(task)), c.result);
         EXPECT_EQ(exits, c.exits);
-        EXPECT_EQ(Prefs::containsKey(PrivacyConsent::kAgreedKey), c.result);
-        EXPECT_EQ(Prefs::getBool(PrivacyConsent::kAgreedKey), c.result);
+        EXPECT_EQ(Prefs::containsKey(PrefKeys::privacyAgreed), c.result);
+        EXPECT_EQ(Prefs::getBool(PrefKeys::privacyAgreed), c.result);
         EXPECT_EQ(nav.names().size(), 1) << "no dialog left behind";
     }
 }
@@ -127,7 +128,7 @@ TEST_F(PrivacyConsentTest, ContextGoneAfterRefusalEndsWithoutExit)
     press(QStringLiteral("privacy-refuse"));
     EXPECT_FALSE(awaitTask(std::move(task)));
     EXPECT_EQ(exits, 0);
-    EXPECT_FALSE(Prefs::containsKey(PrivacyConsent::kAgreedKey));
+    EXPECT_FALSE(Prefs::containsKey(PrefKeys::privacyAgreed));
     EXPECT_EQ(nav.names().size(), 1) << "no second dialog";
 }
 
@@ -136,7 +137,7 @@ TEST_F(PrivacyConsentTest, LinksOpenTheDocumentsOverTheDialog)
 {
     for (bool policy : {false, true}) {
         SCOPED_TRACE(policy);
-        awaitTask(Prefs::remove(PrivacyConsent::kAgreedKey));
+        awaitTask(Prefs::remove(PrefKeys::privacyAgreed));
         auto task = PrivacyConsent::ensure(nav.navigator);
         NavHarness::settle();
         auto* text = topContent()->findChild<PrivacyRichText*>();
@@ -184,7 +185,7 @@ TEST_F(PrivacyConsentTest, GateAnswersTrueOnlyOnAccept)
         c.act(*this);
         EXPECT_EQ(awaitTask(std::move(task)), c.result);
         // Storing the agreement is the caller's business.
-        EXPECT_FALSE(Prefs::containsKey(PrivacyConsent::kAgreedKey));
+        EXPECT_FALSE(Prefs::containsKey(PrefKeys::privacyAgreed));
     }
 }
 

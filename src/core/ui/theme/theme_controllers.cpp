@@ -1,17 +1,11 @@
 #include "core/ui/theme/theme_controllers.h"
 
+#include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 
 #include <QFuture>
 #include <QPromise>
 #include <qcoro/qcorofuture.h>
-
-namespace {
-const QString kStyleKey = QStringLiteral("app_ui_style");
-const QString kModeKey = QStringLiteral("app_theme_mode");
-const QString kPaletteKey = QStringLiteral("app_theme_palette");
-const QString kClassicPaletteKey = QStringLiteral("app_classic_theme_palette");
-} // namespace
 
 namespace themedetail {
 
@@ -60,7 +54,7 @@ UiStyleController& UiStyleController::instance()
 void UiStyleController::resetForTests()
 {
     value_ = UiStyle::modern;
-    reader_ = [] { return Prefs::getString(kStyleKey); };
+    reader_ = [] { return Prefs::getString(PrefKeys::uiStyle); };
     writer_ = &UiStyleController::persist;
 }
 
@@ -80,7 +74,7 @@ void UiStyleController::loadFromPrefs()
 QCoro::Task<void> UiStyleController::persist(UiStyle style)
 {
     try {
-        co_await Prefs::setString(kStyleKey, uiStyleName(style));
+        co_await Prefs::setString(PrefKeys::uiStyle, uiStyleName(style));
     } catch (const PrefsWriteError&) {
         throw ThemeSaveError("Failed to save UI style");
     }
@@ -106,7 +100,7 @@ void ThemeModeController::resetForTests() { value_ = ThemeMode::system; }
 
 void ThemeModeController::loadFromPrefs()
 {
-    const auto stored = Prefs::getString(kModeKey);
+    const auto stored = Prefs::getString(PrefKeys::themeMode);
     const ThemeMode mode = stored == QStringLiteral("light")  ? ThemeMode::light
                            : stored == QStringLiteral("dark") ? ThemeMode::dark
                                                               : ThemeMode::system;
@@ -122,7 +116,7 @@ QCoro::Task<void> ThemeModeController::setMode(ThemeMode mode)
         value_ = mode;
         emit changed();
     }
-    co_await Prefs::setString(kModeKey, themeModeName(mode));
+    co_await Prefs::setString(PrefKeys::themeMode, themeModeName(mode));
 }
 
 // ---- palette ----
@@ -137,7 +131,7 @@ void ThemePaletteController::resetForTests() { value_ = ThemePalette::blue; }
 
 void ThemePaletteController::loadFromPrefs()
 {
-    const ThemePalette p = ThemePalette::fromId(Prefs::getString(kPaletteKey));
+    const ThemePalette p = ThemePalette::fromId(Prefs::getString(PrefKeys::themePalette));
     if (!(p == value_)) {
         value_ = p;
         emit changed();
@@ -150,7 +144,7 @@ QCoro::Task<void> ThemePaletteController::setPalette(ThemePalette palette)
         value_ = palette;
         emit changed();
     }
-    co_await Prefs::setString(kPaletteKey, palette.id());
+    co_await Prefs::setString(PrefKeys::themePalette, palette.id());
 }
 
 // ---- classic palette ----
@@ -169,7 +163,7 @@ ClassicThemePaletteController& ClassicThemePaletteController::instance()
 void ClassicThemePaletteController::resetForTests()
 {
     value_.reset();
-    reader_ = [] { return Prefs::getString(kClassicPaletteKey); };
+    reader_ = [] { return Prefs::getString(PrefKeys::classicThemePalette); };
     writer_ = &ClassicThemePaletteController::persist;
 }
 
@@ -198,7 +192,7 @@ namespace {
 QCoro::Task<void> storeClassicPalette(QString text)
 {
     try {
-        co_await Prefs::setString(kClassicPaletteKey, text);
+        co_await Prefs::setString(PrefKeys::classicThemePalette, text);
     } catch (const PrefsWriteError&) {
         throw ThemeSaveError("Failed to save classic theme palette");
     }
