@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "core/storage/prefs.h"
 #include "shared/models/login_model.h"
+#include "support/language_scope.h"
 #include "core/ui/frame_scheduler.h"
 #include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
@@ -24,6 +25,9 @@ namespace {
 class AppRootViewTest : public ::testing::Test
 {
 protected:
+    // The root sets the language the system asks for; simplified Chinese comes back after each test.
+    LanguageScope language{S::Kind::Zh};
+
     void SetUp() override
     {
         Prefs::resetForTests();

@@ -1,6 +1,5 @@
 #include "core/model/j.h"
 
-#include "core/utils/decimal.h"
 #include "core/utils/number_text.h"
 
 #include <QRegularExpression>
@@ -74,13 +73,9 @@ double J::dbl(const Json& v)
         ++begin;
     double d = 0;
     const auto res = std::from_chars(begin, end, d);
-    if (res.ptr == begin)
+    // A number no double holds (1e400, 1e-400) reads as unreadable, not as an infinity.
+    if (res.ptr == begin || res.ec == std::errc::result_out_of_range)
         return 0;
-    if (res.ec == std::errc::result_out_of_range) {
-        // Overflow gives infinity and underflow zero, as strtod did.
-        const auto exact = Decimal::parse(QString::fromLatin1(begin, res.ptr - begin));
-        return exact ? exact->toDouble() : 0;
-    }
     return d;
 }
 

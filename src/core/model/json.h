@@ -84,7 +84,18 @@ public:
     JsonList deepCopy() const;
 
 private:
-    std::shared_ptr<std::vector<Json>> d_;
+    struct Data;
+    std::shared_ptr<Data> d_;
+};
+
+// How Json::encode lays out its text.
+struct JsonFormat
+{
+    // Spaces per level, each item on its own line and " : " after a key; 0 writes one line
+    // without white space.
+    int indent = 0;
+    // Whole reals below 1e15 are written as integers ("12", not "12.0").
+    bool wholeRealsAsIntegers = false;
 };
 
 // One decoded JSON value. Integers and reals stay apart, as the server sent them; an exact
@@ -136,13 +147,19 @@ public:
     JsonList listValue() const;     // shares the list; a new empty list when not a list
     JsonMap mapValue() const;       // shares the map; a new empty map when not a map
 
-    // Decodes JSON text; nullopt when the text is not one valid JSON value.
+    // Decodes JSON text; nullopt when the text is not one valid JSON value or nests deeper than
+    // kMaxDepth. Ill-formed UTF-8 and escaped lone surrogates inside a text read as U+FFFD; a
+    // number beyond the range of a double is kept as a text of its digits.
     static std::optional<Json> parse(QByteArrayView utf8);
+    // Lists and maps inside one another; no answer comes near it, and the depth of a decoded
+    // tree bounds the stack that walking it takes.
+    static constexpr int kMaxDepth = 512;
     static std::optional<Json> parse(const QString& text) { return parse(QByteArrayView(text.toUtf8())); }
 
     // Compact JSON text (no white space). Reals keep one fraction digit ("12.0"), non-finite
     // reals are written as null, decimals by their plain digits.
-    QByteArray encode() const;
+    QByteArray encode() const { return encode(JsonFormat()); }
+    QByteArray encode(const JsonFormat& format) const;
     QString encodeText() const { return QString::fromUtf8(encode()); }
 
     // Deep structural equality (1 and 1.0 differ, as their kinds do).

@@ -28,20 +28,21 @@ qint64 ceilDiv(const Decimal& a, const Decimal& b)
 
 } // namespace
 
-Decimal PayMoney::parse(const QString& text)
+std::optional<Decimal> PayMoney::tryParse(const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return Decimal();
+        return std::nullopt;
     if (const auto whole = Decimal::parse(trimmed))
-        return *whole;
+        return whole;
+    // The prefix of a refused exponent is the whole of it, so "1e99999kg" stays refused.
     const auto m = leadingNumber().match(trimmed);
-    if (m.hasMatch()) {
-        if (const auto prefix = Decimal::parse(m.capturedView(0)))
-            return *prefix;
-    }
-    return Decimal();
+    if (m.hasMatch())
+        return Decimal::parse(m.capturedView(0));
+    return std::nullopt;
 }
+
+Decimal PayMoney::parse(const QString& text) { return tryParse(text).value_or(Decimal()); }
 
 Decimal PayMoney::round2(const Decimal& value)
 {

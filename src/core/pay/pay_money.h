@@ -14,7 +14,10 @@ class PayMoney
 {
 public:
     // The number that a typed or stored text shows: the whole trimmed text when it is a decimal
-    // literal, else its leading number, else zero. Keeps the scale it was written with.
+    // literal, else its leading number. Keeps the scale it was written with. None when the text
+    // shows no number, or one whose exponent is beyond Decimal::kMaxExponent ("1e99999").
+    static std::optional<Decimal> tryParse(const QString& text);
+    // tryParse, zero when it gives none.
     static Decimal parse(const QString& text);
     // Two decimals, ties away from zero; a value with at most two decimals is returned as it is.
     static Decimal round2(const Decimal& value);

@@ -4,6 +4,7 @@
 #include "core/storage/secret_store.h"
 #include "core/utils/number_text.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <qcoro/qcorosignal.h>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -64,6 +67,8 @@ struct Config
 {
     QString pathOverride;
     std::shared_ptr<SecretStore> secretsOverride;
+    // The name a damaged store was kept under, until someone tells the user.
+    std::optional<QString> setAside;
 };
 
 Config& config()
@@ -212,6 +217,26 @@ std::optional<Value> decodeEntry(const QString& key, const Json& json, SecretSto
     return std::nullopt;
 }
 
+// Renames the file to "<name>.damaged-<time>[-n].<suffix>" beside it; the new path, or none
+// when it could not be renamed.
+std::optional<QString> setAside(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString stem = info.completeBaseName() + QStringLiteral(".damaged-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 1; n < 100; ++n) {
+        const QString name = stem + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + suffix;
+        const QString target = info.dir().filePath(name);
+        if (QFileInfo::exists(target))
+            continue;
+        if (QFile::rename(path, target))
+            return target;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 void load(Store& s)
 {
     QFile file(s.path);
@@ -221,14 +246,22 @@ void load(Store& s)
         qDebug().noquote() << "Prefs cannot read the store, starting empty:" << file.errorString();
         return;
     }
-    const auto doc = Json::parse(QByteArrayView(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const auto doc = Json::parse(QByteArrayView(bytes));
     const JsonMap root = doc ? doc->mapValue() : JsonMap();
-    if (!doc || !doc->isMap() || root.value(QStringLiteral("format")) != Json(kFormat)) {
-        // A damaged file must not keep the program from starting; the next save replaces it.
-        qDebug().noquote() << "Prefs store is unreadable, starting empty:" << s.path;
+    const Json values = root.value(QStringLiteral("values"));
+    if (!doc || !doc->isMap() || root.value(QStringLiteral("format")) != Json(kFormat)
+        || !(values.isMap() || values.isNull())) {
+        // A damaged file must not keep the program from starting, nor be lost to the next save.
+        const auto kept = setAside(s.path);
+        qWarning().noquote() << "Prefs store is unreadable, starting with defaults; kept as"
+                             << kept.value_or(s.path);
+        if (kept)
+            config().setAside = kept;
         return;
     }
-    for (const auto& [key, json] : root.value(QStringLiteral("values")).mapValue())
+    for (const auto& [key, json] : values.mapValue())
         if (auto v = decodeEntry(key, json, *s.secrets))
             s.values.insert(key, std::move(*v));
 }
@@ -460,8 +493,11 @@ QCoro::Task<void> Prefs::setJson(const QString& key, const Json& value)
 
 QCoro::Task<void> Prefs::remove(const QString& key) { return write(key, std::nullopt); }
 
+std::optional<QString> Prefs::takeSetAsideFile() { return std::exchange(config().setAside, std::nullopt); }
+
 void Prefs::resetForTests()
 {
+    config().setAside.reset();
     if (auto& s = current()) {
         for (auto it = s->values.constBegin(); it != s->values.constEnd(); ++it)
             discardSecret(*s, it.key());

@@ -53,6 +53,12 @@ public:
     // per-user data folder.
     static QString storePath();
 
+    // A store file that init could not read (not JSON, nested too deeply, not the store's
+    // layout) is kept for the user under a new name beside it ("prefs.damaged-<time>.json")
+    // and the store opens empty. The first call after such an init gives that name; every
+    // other call gives none, so the user is told once.
+    static std::optional<QString> takeSetAsideFile();
+
     // Tests: closes the store and forgets its contents (its file and protected values too),
     // so init opens it afresh.
     static void resetForTests();

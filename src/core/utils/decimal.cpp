@@ -88,7 +88,7 @@ std::optional<Decimal> Decimal::parse(QStringView text)
         bool expDigit = false;
         while (i < n && text[i].unicode() >= '0' && text[i].unicode() <= '9') {
             exponent = exponent * 10 + (text[i].unicode() - '0');
-            if (exponent > 100000)
+            if (exponent > kMaxExponent)
                 return std::nullopt;
             expDigit = true;
             ++i;

@@ -27,9 +27,12 @@ public:
     Decimal(qint64 value) : unscaled_(value) {}
     Decimal(BigInt unscaled, int scale);
 
-    // A decimal literal: optional sign, digits with an optional fraction, optional exponent.
-    // Surrounding white space is not accepted here; callers trim.
+    // A decimal literal: optional sign, digits with an optional fraction, optional exponent of
+    // at most kMaxExponent. Surrounding white space is not accepted here; callers trim.
     static std::optional<Decimal> parse(QStringView text);
+    // Enough for the text of any double (4.9e-324, 1.8e308). A larger exponent asks for an
+    // absurd count of digits ("1e99999") and is no amount.
+    static constexpr int kMaxExponent = 324;
     // The decimal named by the double's shortest round-trip text; 0 for NaN and infinities.
     static Decimal fromDouble(double value);
     // The double's binary value with no rounding at all; 0 for NaN and infinities.

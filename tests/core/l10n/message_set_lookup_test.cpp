@@ -2,6 +2,7 @@
 #include "core/l10n/s.h"
 #include "core/l10n/s_en.h"
 #include "core/l10n/s_zh_hant.h"
+#include "support/language_scope.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST(SDelegateTest, NeverAsksForAReload)
     EXPECT_FALSE(S::delegate().shouldReload(SDelegate()));
 }
 
-// Leaves L10n's current set as it found it.
+// Leaves L10n's current set as it found it, also for the tests that call its setter.
 class ScopeTest : public ::testing::Test
 {
 protected:
@@ -106,7 +107,7 @@ TEST_F(ScopeTest, OutsideEveryScopeFallsBackToTheCurrentSet)
     EXPECT_EQ(S::maybeOf(&loose), nullptr);
     EXPECT_EQ(S::maybeOf(nullptr), nullptr);
 
-    L10n::setCurrent(std::make_shared<SEn>());
+    LanguageScope english(S::Kind::En);
     EXPECT_EQ(S::of(&loose).kind(), S::Kind::En);
     EXPECT_EQ(S::of(nullptr).kind(), S::Kind::En);
     EXPECT_EQ(&S::of(&loose), &L10n::current());

@@ -36,6 +36,8 @@ TEST(JDbl, Table)
         {text("  3.5kg"), 3.5}, {text("+.5"), 0.5}, {text("1e3"), 1000}, {text("word"), 0},
         {text(""), 0}, {text("NaN"), 0}, {text("12.50"), 12.5}, {text("1,234"), 1}, {text("-.5"), -0.5},
         {text("3e2"), 300}, {text("12."), 12}, {text("¥12"), 0}, {Json(JsonList{1}), 0}, {Json(JsonMap{}), 0},
+        {text("1e400"), 0}, {text("-1e400 kg"), 0}, {text("1e99999"), 0}, {text("1e-400"), 0},
+        {text("1.7976931348623157e308"), 1.7976931348623157e308},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in.encode().constData());
@@ -99,4 +101,21 @@ TEST(JMapList, KeepsMapsOnlyAndDecodesText)
     EXPECT_TRUE(J::mapList(Json()).isEmpty());
     EXPECT_TRUE(J::mapList(text("[oops")).isEmpty());
     EXPECT_TRUE(J::mapList(text("{\"a\":1}")).isEmpty());
+}
+
+TEST(JReaders, NumbersBeyondADoubleReadAsTheirTextOrAsUnreadable)
+{
+    const auto answer = Json::parse(QByteArrayView(R"({"MONEY":1e400,"LOSS":-1e400,"QTY":2})"));
+    ASSERT_TRUE(answer);
+    const JsonMap row = answer->mapValue();
+    const struct { const char* key; const char* text; double real; qint64 integer; } cases[] = {
+        {"MONEY", "1e400", 0, 0}, {"LOSS", "-1e400", 0, 0}, {"QTY", "2", 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const Json v = row.value(QString::fromLatin1(c.key));
+        EXPECT_EQ(J::str(v), QString::fromLatin1(c.text));
+        EXPECT_EQ(J::dbl(v), c.real);
+        EXPECT_EQ(J::integer(v), c.integer);
+    }
 }

@@ -1,6 +1,11 @@
 #include "core/model/json.h"
 
+#include "core/model/deep_json.h"
+#include "core/model/j.h"
+
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 TEST(JsonParse, KeepsIntegerRealAndKeyOrder)
 {
@@ -80,4 +85,157 @@ TEST(JsonEquality, KindsMatter)
     EXPECT_FALSE(Json(1) == Json(1.0));
     EXPECT_TRUE(Json(JsonList{1, "a"}) == Json(JsonList{1, "a"}));
     EXPECT_FALSE(Json(JsonMap{{"a", 1}, {"b", 2}}) == Json(JsonMap{{"b", 2}, {"a", 1}}));
+}
+
+TEST(JsonDepth, TextsNestedBeyondTheLimitAreRefusedAtEveryEntryPoint)
+{
+    const int limit = Json::kMaxDepth;
+    for (const QByteArray& text : {DeepJson::lists(limit), DeepJson::maps(limit)}) {
+        SCOPED_TRACE(text.left(12).constData());
+        EXPECT_TRUE(Json::parse(QByteArrayView(text)));
+    }
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+    } refused[] = {
+        {"lists one past", DeepJson::lists(limit + 1)},
+        {"maps one past", DeepJson::maps(limit + 1)},
+        {"lists inside a map", "{\"a\":" + DeepJson::lists(limit) + "}"},
+        {"lists at the crash depth", DeepJson::lists(DeepJson::kCrashDepth)},
+        {"maps at the crash depth", DeepJson::maps(DeepJson::kCrashDepth)},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        // On a small stack, where releasing such a tree level by level would crash.
+        bool parsed = true, asMap = true, asMapList = true;
+        DeepJson::onSmallStack([&] {
+            parsed = Json::parse(QByteArrayView(r.text)).has_value();
+            const QString wrapped = u"{\"x\":"_s + QString::fromLatin1(r.text) + u'}';
+            asMap = !J::map(Json(wrapped)).isEmpty();
+            asMapList = !J::mapList(Json(u'[' + wrapped + u']')).isEmpty();
+        });
+        EXPECT_FALSE(parsed);
+        EXPECT_FALSE(asMap);
+        EXPECT_FALSE(asMapList);
+    }
+}
+
+TEST(JsonDepth, TreesBuiltInCodeAreWrittenAndFreedWithoutDeepRecursion)
+{
+    constexpr int depth = 200'000;
+    qsizetype written = 0;
+    QByteArray head;
+    DeepJson::onSmallStack([&] {
+        Json root = JsonList();
+        Json* innermost = &root;
+        for (int i = 0; i < depth; ++i) {
+            // Alternate the kinds so both containers free their children without recursion.
+            Json child = i % 2 ? Json(JsonList()) : Json(JsonMap());
+            if (innermost->isList()) {
+                JsonList l = innermost->listValue();
+                l.append(child);
+                innermost = &l[0];
+            } else {
+                JsonMap m = innermost->mapValue();
+                m.insert(u"k"_s, child);
+                innermost = m.find(u"k"_s);
+            }
+        }
+        const QByteArray text = root.encode();
+        written = text.size();
+        head = text.left(12);
+    });
+    // Half the levels are maps ({"k":...}), the rest and the root lists ([...]).
+    EXPECT_EQ(head, QByteArray(R"([{"k":[{"k":)"));
+    EXPECT_EQ(written, qsizetype(depth / 2) * (6 + 2) + 2);
+}
+
+TEST(JsonParse, OneBadCharacterInATextCostsOnlyItself)
+{
+    const QString bad = QString(QChar(0xFFFD));
+    const struct
+    {
+        const char* name;
+        QByteArray text; // inside the quotes of one JSON text
+        QString decoded;
+    } cases[] = {
+        {"stray continuation byte", "a\x80" "b", u"a"_s + bad + u"b"_s},
+        {"invalid lead byte", "\xff", bad},
+        {"sequence cut short", "\xe4\xbc" "x", bad + u"x"_s},
+        {"sequence cut short at the end", "x\xe4\xbc", u"x"_s + bad},
+        {"overlong slash", "\xc0\xaf", bad + bad},
+        {"encoded surrogate", "\xed\xa0\x80", bad + bad + bad},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", bad + bad + bad + bad},
+        {"four bytes kept", "\xf0\x9f\x98\x80", u"😀"_s},
+        {"lone high surrogate", "\\ud800", bad},
+        {"lone high then a letter", "\\uD800x", bad + u"x"_s},
+        {"lone low surrogate", "a\\udc00", u"a"_s + bad},
+        {"two high surrogates", "\\ud800\\ud800", bad + bad},
+        {"high then another escape", "\\ud800\\u0041", bad + u"A"_s},
+        {"pair kept", "\\ud83d\\ude00", u"😀"_s},
+        {"escapes kept", "\\\"\\\\\\n", u"\"\\\n"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto v = Json::parse(QByteArrayView("[\"" + c.text + "\",1]"));
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->listValue().at(0).stringValue(), c.decoded);
+        EXPECT_EQ(v->listValue().at(1).intValue(), 1);
+    }
+
+    // One bad member name keeps the rest of the list.
+    const auto rows = J::mapList(Json(QString::fromUtf8(
+        QByteArray(R"([{"NAME":"a"},{"NA)") + "\xff" + QByteArray(R"(ME":"b"},{"NAME":"c"}])"))));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1].keys(), QStringList{u"NA"_s + bad + u"ME"_s});
+    EXPECT_EQ(rows[2].value(u"NAME"_s).stringValue(), u"c"_s);
+}
+
+TEST(JsonParse, NumbersBeyondADoubleStayTheirText)
+{
+    const QByteArray longInteger = "1" + QByteArray(400, '0');
+    const struct
+    {
+        QByteArray text;
+        Json value;
+    } cases[] = {
+        {"1e400", Json(u"1e400"_s)},
+        {"-1e400", Json(u"-1e400"_s)},
+        {"1.5E+309", Json(u"1.5E+309"_s)},
+        {longInteger, Json(QString::fromLatin1(longInteger))},
+        {"-0.0001e99999", Json(u"-0.0001e99999"_s)},
+        {"1.7976931348623157e308", Json(1.7976931348623157e308)},
+        {"1e-400", Json(0.0)},
+        {"0.0e999", Json(0.0)},
+        {"12", Json(12)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.constData());
+        const auto v = Json::parse(QByteArrayView("[" + c.text + "]"));
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->listValue().at(0), c.value);
+    }
+
+    // Every other number keeps its place and value.
+    const auto mixed = Json::parse(QByteArrayView(R"({"a":1e400,"b":2,"c":[-1e999,0.5,"1e400",7]})"));
+    ASSERT_TRUE(mixed);
+    EXPECT_EQ(mixed->encode(), QByteArray(R"({"a":"1e400","b":2,"c":["-1e999",0.5,"1e400",7]})"));
+
+    // What was not JSON stays refused.
+    for (const char* text : {"[01e400]", "[1e400", "{1e400:1}", "[+1e400]", "[1e400]x", "[.1e400]", "\xff[1]",
+                             "[1]\xff", "[\"a\"\xff]"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(Json::parse(QByteArrayView(text)));
+    }
+}
+
+TEST(JsonEncode, IndentedAndWholeRealForms)
+{
+    const Json sample(JsonMap{{"a", 12.0}, {"b", JsonList{1e15, -0.0, 2.5}}, {"c", JsonMap{}}, {"d", JsonList{}}});
+    EXPECT_EQ(sample.encode(), QByteArray(R"({"a":12.0,"b":[1000000000000000.0,-0.0,2.5],"c":{},"d":[]})"));
+    EXPECT_EQ(sample.encode(JsonFormat{0, true}), QByteArray(R"({"a":12,"b":[1000000000000000.0,0,2.5],"c":{},"d":[]})"));
+    EXPECT_EQ(sample.encode(JsonFormat{3, false}),
+              QByteArray("{\n   \"a\" : 12.0,\n   \"b\" : [\n      1000000000000000.0,\n      -0.0,\n      2.5\n   ],\n"
+                         "   \"c\" : {},\n   \"d\" : []\n}"));
 }

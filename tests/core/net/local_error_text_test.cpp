@@ -1,18 +1,11 @@
-#include "core/l10n/l10n.h"
 #include "core/net/local_error_text.h"
-#include "loopback_fixture.h"
+#include "support/language_scope.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class LocalErrorTextTest : public ::testing::Test
-{
-protected:
-    void TearDown() override { L10n::setCurrent(TestMessageSet::of(S::Kind::Zh)); }
-};
-
-TEST_F(LocalErrorTextTest, ClientTextsFollowTheCurrentLanguage)
+TEST(LocalErrorTextTest, ClientTextsFollowTheCurrentLanguage)
 {
     const struct
     {
@@ -29,20 +22,20 @@ TEST_F(LocalErrorTextTest, ClientTextsFollowTheCurrentLanguage)
     };
     for (const auto& t : texts) {
         SCOPED_TRACE(t.zh.toStdString());
-        L10n::setCurrent(TestMessageSet::of(S::Kind::Zh));
-        EXPECT_EQ(LocalErrorText::localize(t.zh), t.zh);
-        L10n::setCurrent(TestMessageSet::of(S::Kind::ZhHant));
-        EXPECT_EQ(LocalErrorText::localize(t.zh), t.zhHant);
-        L10n::setCurrent(TestMessageSet::of(S::Kind::En));
-        EXPECT_EQ(LocalErrorText::localize(t.zh), t.en);
+        const std::pair<S::Kind, QString> expected[] = {
+            {S::Kind::Zh, t.zh}, {S::Kind::ZhHant, t.zhHant}, {S::Kind::En, t.en}};
+        for (const auto& [kind, text] : expected) {
+            LanguageScope language(kind);
+            EXPECT_EQ(LocalErrorText::localize(t.zh), text);
+        }
     }
 }
 
-TEST_F(LocalErrorTextTest, OtherTextsAreUnchangedInEveryLanguage)
+TEST(LocalErrorTextTest, OtherTextsAreUnchangedInEveryLanguage)
 {
     const QString others[] = {"Request failed: (500)", "库存不足", "", "请求超时", "Server error"};
     for (const auto kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
-        L10n::setCurrent(TestMessageSet::of(kind));
+        LanguageScope language(kind);
         for (const QString& text : others)
             EXPECT_EQ(LocalErrorText::localize(text), text);
     }

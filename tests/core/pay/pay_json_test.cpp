@@ -1,5 +1,7 @@
 #include "core/pay/pay_json.h"
 
+#include "core/model/deep_json.h"
+
 #include "shared/models/goods_models.h"
 
 #include <cmath>
@@ -102,5 +104,21 @@ TEST(PayJsonDecode, OnlyMapsComeBack)
                           Json(JsonList{JsonMap{}})}) {
         SCOPED_TRACE(v.encodeText().toStdString());
         EXPECT_FALSE(PayJson::decodeMap(v).has_value());
+    }
+}
+
+TEST(PayJsonDecode, TextNestedTooDeeplyIsNoMap)
+{
+    const struct
+    {
+        int depth;
+        bool decoded;
+    } cases[] = {{Json::kMaxDepth, true}, {Json::kMaxDepth + 1, false}, {DeepJson::kCrashDepth, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const Json text(QString::fromLatin1(DeepJson::maps(c.depth)));
+        bool decoded = !c.decoded;
+        DeepJson::onSmallStack([&] { decoded = PayJson::decodeMap(text).has_value(); });
+        EXPECT_EQ(decoded, c.decoded);
     }
 }

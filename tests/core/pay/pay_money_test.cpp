@@ -47,6 +47,33 @@ TEST(PayMoneyParse, WholeTextLeadingNumberOrZero)
     EXPECT_EQ(PayMoney::parse(u"8.80"_s), dec("8.8"));
 }
 
+TEST(PayMoneyParse, ExponentsBeyondADoubleAreNoAmount)
+{
+    struct Case
+    {
+        QString text;
+        const char* scaled; // nullptr when refused
+    } cases[] = {
+        {u"1e99999"_s, nullptr},
+        {u"-1e400"_s, nullptr},
+        {u"1e-99999"_s, nullptr},
+        {u" 1e99999kg"_s, nullptr},
+        {u"abc"_s, nullptr},
+        {u""_s, nullptr},
+        {u"12.5kg"_s, "12.5"},
+        {u"8.80"_s, "8.80"},
+        {u"-3.25E-1"_s, "-0.325"},
+        {u"1e"_s, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const auto amount = PayMoney::tryParse(c.text);
+        EXPECT_EQ(amount ? amount->toScaledString() : QString(), QString::fromLatin1(c.scaled));
+        EXPECT_EQ(amount.has_value(), c.scaled != nullptr);
+        EXPECT_EQ(PayMoney::parse(c.text), amount.value_or(Decimal()));
+    }
+}
+
 TEST(PayMoneyRounding, TiesAwayFromZeroAndTwoDecimalTexts)
 {
     struct Case

@@ -1,7 +1,7 @@
 #include "core/session/purview.h"
 #include "core/session/session.h"
-#include "core/l10n/l10n.h"
 #include "loopback_fixture.h"
+#include "support/language_scope.h"
 
 #include <QSignalSpy>
 
@@ -169,9 +169,10 @@ TEST_F(PurviewTest, GuardTellsWhy)
     EXPECT_FALSE(Purview::guard(QStringLiteral("210040602")));
     EXPECT_FALSE(Purview::guard(QStringLiteral("210040602"), QStringLiteral("不能作废")));
 
-    L10n::setCurrent(TestMessageSet::of(S::Kind::En));
-    EXPECT_FALSE(Purview::guard(QStringLiteral("210040602")));
-    L10n::setCurrent(TestMessageSet::of(S::Kind::Zh));
+    {
+        LanguageScope english(S::Kind::En);
+        EXPECT_FALSE(Purview::guard(QStringLiteral("210040602")));
+    }
 
     const QList<std::pair<Purview::NoticeKind, QString>> expected = {
         {Purview::NoticeKind::Loading, "权限尚未加载完成..."},

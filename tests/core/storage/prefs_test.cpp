@@ -1,4 +1,6 @@
 #include "core/storage/prefs.h"
+
+#include "core/model/deep_json.h"
 #include "core/storage/pref_keys.h"
 #include "core/storage/secret_store.h"
 #include "support/await_task.h"
@@ -304,16 +306,23 @@ TEST_F(PrefsTest, AFailedSaveRaisesAndKeepsTheValueInMemory)
     }
 }
 
-TEST_F(PrefsTest, ADamagedFileOpensAsAnEmptyStore)
+TEST_F(PrefsTest, ADamagedFileIsKeptAsideAndTheStoreOpensEmpty)
 {
     const std::vector<std::pair<const char*, QByteArray>> files = {
         {"not JSON", "{\"format\":1,"},
+        {"empty", ""},
         {"not an object", "[1,2,3]"},
         {"unknown format", R"({"format":99,"values":{"a":{"text":"x"}}})"},
+        {"values not an object", R"({"format":1,"values":[{"a":{"text":"x"}}]})"},
+        {"too deep", R"({"format":1,"values":{"a":)" + DeepJson::maps(DeepJson::kCrashDepth) + "}}"},
     };
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QDir folder = QFileInfo(path).absoluteDir();
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    EXPECT_FALSE(Prefs::takeSetAsideFile()) << "a missing file is no damage";
     for (const auto& [label, bytes] : files) {
         SCOPED_TRACE(label);
+        for (const QString& old : folder.entryList({"prefs.damaged-*.json"}))
+            ASSERT_TRUE(folder.remove(old));
         Prefs::closeForTests();
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -321,10 +330,48 @@ TEST_F(PrefsTest, ADamagedFileOpensAsAnEmptyStore)
         f.close();
         await(Prefs::init());
         EXPECT_FALSE(Prefs::containsKey("a"));
+
+        // The damaged bytes wait for the user beside the store, and the user is told once.
+        const QStringList kept = folder.entryList({"prefs.damaged-*.json"});
+        ASSERT_EQ(kept.size(), 1);
+        QFile keptFile(folder.filePath(kept.first()));
+        ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(keptFile.readAll(), bytes);
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(Prefs::takeSetAsideFile(), folder.filePath(kept.first()));
+        EXPECT_FALSE(Prefs::takeSetAsideFile());
+
+        // The next start reads the fresh store and has nothing to tell.
         await(Prefs::setString("a", QString("fresh")));
         reopen();
         EXPECT_EQ(Prefs::string("a"), "fresh");
+        EXPECT_FALSE(Prefs::takeSetAsideFile());
+        EXPECT_EQ(folder.entryList({"prefs.damaged-*.json"}), kept);
     }
+}
+
+TEST_F(PrefsTest, DamagedFilesOfOneMomentAreAllKept)
+{
+    const QDir folder = QFileInfo(path).absoluteDir();
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    for (int i = 0; i < 3; ++i) {
+        Prefs::closeForTests();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::number(i));
+        f.close();
+        await(Prefs::init());
+        ASSERT_TRUE(Prefs::takeSetAsideFile());
+    }
+    // Names carry the time to the second, so starts within one second must not overwrite.
+    QStringList contents;
+    for (const QString& name : folder.entryList({"prefs.damaged-*.json"}, QDir::Files, QDir::Name)) {
+        QFile kept(folder.filePath(name));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        contents.append(QString::fromLatin1(kept.readAll()));
+    }
+    contents.sort();
+    EXPECT_EQ(contents, (QStringList{"0", "1", "2"}));
 }
 
 TEST_F(PrefsTest, ThePasswordIsKeptOnlyProtected)

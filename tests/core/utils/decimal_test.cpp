@@ -52,6 +52,33 @@ TEST(DecimalParse, RefusesWhatIsNotOneDecimal)
     EXPECT_FALSE(Decimal::parse(QString::fromUtf8("１２"))); // full-width digits
 }
 
+TEST(DecimalParse, ExponentsStayWithinTheTextOfADouble)
+{
+    struct Row
+    {
+        const char* text;
+        qsizetype digits; // length of toScaledString, 0 when refused
+    };
+    const Row rows[] = {
+        {"1e99999", 0},
+        {"-1e400", 0},
+        {"1e-99999", 0},
+        {"1e325", 0},
+        {"1e-325", 0},
+        {"1e99999999999999999999", 0},
+        {"4.9e-324", 327},
+        {"-1.8e308", 310},
+        {"1e324", 325},
+        {"1e0000000000000000000000000003", 4},
+        {"12.50", 5},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        const auto d = Decimal::parse(QString::fromLatin1(r.text));
+        EXPECT_EQ(d ? d->toScaledString().size() : 0, r.digits);
+    }
+}
+
 TEST(DecimalFromDouble, ShortestTextAgainstBinaryValue)
 {
     struct Row
@@ -188,9 +215,9 @@ TEST(DecimalText, FixedPlainAndDouble)
     EXPECT_EQ(dec("0.1").toDouble(), 0.1);
     EXPECT_EQ(dec("-2.675").toDouble(), -2.675);
     EXPECT_EQ(Decimal::exactFromDouble(0.1).toDouble(), 0.1);
-    EXPECT_EQ(dec("1e400").toDouble(), std::numeric_limits<double>::infinity());
-    EXPECT_EQ(dec("-1e400").toDouble(), -std::numeric_limits<double>::infinity());
-    EXPECT_EQ(dec("1e-400").toDouble(), 0.0);
+    EXPECT_EQ(Decimal(1, -400).toDouble(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(Decimal(-1, -400).toDouble(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(Decimal(1, 400).toDouble(), 0.0);
     EXPECT_EQ(dec("123.999").toInt64(), 123);
     EXPECT_EQ(dec("-123.999").toInt64(), -123);
     EXPECT_EQ(dec("1e30").toInt64(), std::numeric_limits<qint64>::max());

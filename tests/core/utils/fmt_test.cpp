@@ -188,8 +188,8 @@ TEST(FmtMoney, ReadsServerValuesLeniently)
         {"text minus point", Json("-.5"), "-0.50"},
         {"text trailing point", Json("5."), "5.00"},
         {"text exponent then junk", Json(" 3e2x"), "300.00"},
-        {"text overflow", Json("1e400"), "Infinity"},
-        {"text negative overflow", Json("-1e400"), "-Infinity"},
+        {"text overflow reads as no number", Json("1e400"), "0.00"},
+        {"text negative overflow reads as no number", Json("-1e400"), "0.00"},
         {"text underflow", Json("1e-400"), "0.00"},
         {"false", Json(false), "0.00"},
         {"list", Json(JsonList{}), "0.00"},
@@ -257,6 +257,10 @@ TEST(FmtToDecimal, ReadsEveryKindOfValue)
         {"real infinity", Json(-kInf), "0"},
         {"text exponent", Json("1.5e3"), "1500"},
         {"text with unit falls back", Json("12.5kg"), "12.5"},
+        {"text huge exponent", Json("1e99999"), "0"},
+        {"text beyond a double", Json("-1e400"), "0"},
+        {"text tiny exponent", Json("1e-99999"), "0"},
+        {"text huge exponent and unit", Json("1e99999kg"), "0"},
         {"text without number", Json("abc"), "0"},
         {"truth", Json(true), "1"},
     };
@@ -264,6 +268,7 @@ TEST(FmtToDecimal, ReadsEveryKindOfValue)
         SCOPED_TRACE(r.name);
         EXPECT_EQ(Fmt::toDecimal(r.value).toString(), r.expected);
     }
+    EXPECT_EQ(Fmt::toDecimal(Json("1e308")).toString(), "1" + QString(308, u'0'));
 }
 
 TEST(FmtDates, EpochMillisecondsBecomeLocalTimes)
