@@ -9,7 +9,8 @@
 #include "features/shell/rail_account_footer.h"
 #include "features/shell/retire_widget.h"
 #include "features/shell/shell_icons.h"
-#include "packages/talvo_ui/app_fonts.h"
+#include "core/ui/ui_text.h"
+#include "features/shell/shell_bars.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -136,7 +137,7 @@ public:
         const int textW = qMax(40, width() > 0 ? width() - 12 - 40 - 12 - 12 - 24 : 140);
         const QString shown = fitLines(text(), fm, textW, 2);
         const int h = fm.boundingRect(QRect(0, 0, textW, 1000), Qt::TextWordWrap, shown).height();
-        return {240, qMax(48, h + 16)};
+        return {ShellRail::kExtendedWidth, qMax(48, h + 16)};
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override
@@ -180,7 +181,7 @@ private:
     {
         const AppTheme& t = AppTheme::of(this);
         const TextStyle& s = t.textTheme.titleSmall;
-        return AppFonts::font(t.fontFamily, s.size, highlighted_ ? 600 : s.weight);
+        return UiText::font(t, UiText::withWeight(s, highlighted_ ? 600 : s.weight));
     }
 
     GroupIcon* icon_;
@@ -222,7 +223,7 @@ public:
         const int minH = entry_.image || entry_.icon ? 52 : 44;
         return qMax(minH, textH + 16);
     }
-    QSize sizeHint() const override { return {240, heightForWidth(240)}; }
+    QSize sizeHint() const override { return {ShellRail::kExtendedWidth, heightForWidth(ShellRail::kExtendedWidth)}; }
 
 protected:
     void resizeEvent(QResizeEvent*) override
@@ -271,8 +272,7 @@ private:
     QFont titleFont() const
     {
         const AppTheme& t = AppTheme::of(this);
-        const TextStyle& s = t.textTheme.bodyMedium;
-        return AppFonts::font(t.fontFamily, s.size, s.weight);
+        return UiText::font(t, t.textTheme.bodyMedium);
     }
 
     NavEntry entry_;
@@ -354,6 +354,8 @@ NavAccordion::NavAccordion(QList<NavGroup> groups, QString currentTab, QWidget* 
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+    // The bar comes and goes with the open group; the rows keep their width either way.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &NavAccordion::reserveScrollBarRoom);
     if (const NavGroup* g = firstGroupOfTab(currentTab_))
         initialGroupId_ = g->id;
     selectedGroupId_ = initialGroupId_;
@@ -432,8 +434,25 @@ void NavAccordion::rebuild()
     }
     column_->addStretch(1);
     setWidget(content_);
+    reserveScrollBarRoom();
     refreshRows();
     verticalScrollBar()->setValue(scroll);
+}
+
+void NavAccordion::reserveScrollBarRoom()
+{
+    // Without a bar its strip stays empty; with one the bar fills it. So the rows never shift
+    // and the bar never covers a highlight or a chevron.
+    if (!column_)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const bool shown = bar->maximum() > bar->minimum();
+    const int room = shown ? 0 : bar->sizeHint().width();
+    QMargins m = column_->contentsMargins();
+    if (m.right() == room)
+        return;
+    m.setRight(room);
+    column_->setContentsMargins(m);
 }
 
 void NavAccordion::refreshRows()
@@ -559,7 +578,7 @@ AccordionSidebar::AccordionSidebar(QList<MainTabItem> items, int selectedIndex, 
     : QWidget(parent), items_(std::move(items)), selected_(selectedIndex)
 {
     setObjectName(QStringLiteral("app-side-nav"));
-    setFixedWidth(240);
+    setFixedWidth(ShellRail::kExtendedWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -597,11 +616,10 @@ void AccordionSidebar::retranslate()
 {
     const AppTheme& t = AppTheme::of(this);
     const S& s = S::of(this);
-    const TextStyle& st = t.textTheme.titleMedium;
-    brand_->setFont(AppFonts::font(t.fontFamily, st.size, st.weight));
-    brand_->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(t.scheme.onSurface.name()));
+    brand_->setFont(UiText::font(t, t.textTheme.titleMedium));
     const QString title = s.pick(QStringLiteral("Tessaro"), QStringLiteral("Tessaro"), QStringLiteral("Talvu Mercavo"));
-    brand_->setText(fitLines(title, QFontMetrics(brand_->font()), 240 - 32, 2));
+    const QMargins pad = brand_->contentsMargins();
+    brand_->setText(fitLines(title, QFontMetrics(brand_->font()), ShellRail::kExtendedWidth - pad.left() - pad.right(), 2));
     update();
 }
 

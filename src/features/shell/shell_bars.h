@@ -8,12 +8,21 @@
 class QBoxLayout;
 class TabDestination;
 
+// Widths of the side navigation: the rail, and the sidebar it extends into.
+namespace ShellRail {
+inline constexpr int kWidth = 80;
+inline constexpr int kExtendedWidth = 240;
+// The width at an extension between 0 (the rail) and 1 (the sidebar).
+inline int widthAt(double extension) { return int(kWidth + (kExtendedWidth - kWidth) * extension + 0.5); }
+} // namespace ShellRail
+
 // Which navigation the shell shows, by UI style and window width class.
 enum class ShellNavKind { classicBar, modernBar, rail, sidebar };
 ShellNavKind shellNavKindFor(bool classicUi, int windowClass);
 
 // The rail (medium and expanded windows) and the two bottom bars: one destination per visible
-// tab; a tap reports the index into the visible items.
+// tab; a tap reports the index into the visible items. The classic bar ends with the Me button,
+// which asks for the account sheet.
 class ShellBar : public QWidget
 {
     Q_OBJECT
@@ -27,6 +36,7 @@ public:
 
 signals:
     void selected(int index);
+    void accountRequested();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -206,6 +206,63 @@ TEST_F(ShellTest, FooterSignOutPostsLogOutOnlyWhenConfirmed)
     }
 }
 
+// Until the Me pages exist the classic bar's Me button is the only way to the account actions.
+TEST_F(ShellTest, ClassicShellOffersSignOutAndThePreferencePopups)
+{
+    setStyle(UiStyle::classic);
+    signIn(u"2"_s, true);
+    openShell(QSize(1280, 800));
+    const auto openSheet = [this] {
+        auto* me = find<QAbstractButton>(u"classic-bar-account"_s);
+        EXPECT_NE(me, nullptr);
+        if (!me)
+            return false;
+        QTest::mouseClick(me, Qt::LeftButton);
+        FrameScheduler::settle();
+        return routeNames() == QStringList{u"MainTabsPage"_s, u"AccountSheet"_s};
+    };
+
+    struct Case
+    {
+        const char* row;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {"account-sheet-theme",
+         {u"UiStylePreferenceField"_s, u"ThemeModePreferenceField"_s, u"ThemePalettePreferenceField"_s}},
+        {"account-sheet-language", {u"LanguagePreferenceField"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        ASSERT_TRUE(openSheet());
+        auto* row = find<QWidget>(QString::fromLatin1(c.row));
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(row, Qt::LeftButton);
+        FrameScheduler::settle();
+        auto* panel = navigator->findChild<QWidget*>(u"LoginHero.preferences"_s);
+        ASSERT_NE(panel, nullptr);
+        for (const QString& field : {u"UiStylePreferenceField"_s, u"ThemeModePreferenceField"_s,
+                                     u"ThemePalettePreferenceField"_s, u"LanguagePreferenceField"_s})
+            EXPECT_EQ(panel->findChild<QWidget*>(field) != nullptr, c.fields.contains(field)) << field.toStdString();
+        QTest::mouseClick(panel->findChild<QAbstractButton*>(u"LoginHero.preferencesClose"_s), Qt::LeftButton);
+        FrameScheduler::settle();
+        AppNavigator::popToRoot();
+        FrameScheduler::settle();
+        EXPECT_EQ(routeNames(), QStringList{u"MainTabsPage"_s});
+    }
+
+    int posted = 0;
+    AppSubscription sub = AppEvents::on(AppEvents::kLogOut, [&](const std::optional<QString>&) { ++posted; });
+    ASSERT_TRUE(openSheet());
+    QTest::mouseClick(find<QWidget>(u"account-sheet-logout"_s), Qt::LeftButton);
+    FrameScheduler::settle();
+    auto* confirm = navigator->findChild<QPushButton*>(u"dialogConfirm"_s);
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    FrameScheduler::settle();
+    EXPECT_EQ(posted, 1);
+}
+
 TEST(RailAccount, NameFallsBackToTheUserCode)
 {
     struct Case
