@@ -5,6 +5,7 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/form_rows.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/utils/detached_task.h"
 #include "features/shell/account_actions.h"
 #include "features/shell/rail_account_footer.h"
 #include "features/shell/retire_widget.h"
@@ -28,15 +29,24 @@ void AccountSheet::setupContent()
     const S& s = S::of(this);
     const RailAccount account = RailAccount::from(Session::instance().loginModelOrEmpty());
     QPointer<AccountSheet> self = this;
-    const auto row = [](FormSelectRow* r, const QString& name) {
+    // A row that runs one of the account actions.
+    const auto action = [](const QString& name, const QString& label, bool arrow, std::function<void()> onTap) {
+        FormSelectRow::Options options;
+        options.onTap = std::move(onTap);
+        options.arrow = arrow;
+        auto* r = new FormSelectRow(label, QString(), options);
         r->setObjectName(name);
-        return r;
+        return static_cast<QWidget*>(r);
     };
     const auto preferences = [self](bool appearance) {
         return [self, appearance] {
             if (self)
-                [[maybe_unused]] auto shown = AccountActions::showPreferences(self, appearance);
+                launchDetached([self, appearance] { return AccountActions::showPreferences(self, appearance); });
         };
+    };
+    const auto logout = [self] {
+        if (self)
+            launchDetached([self] { return AccountActions::logout(self); });
     };
 
     QList<QWidget*> who;
@@ -56,22 +66,16 @@ void AccountSheet::setupContent()
     if (!who.isEmpty())
         rows->addWidget(new FormSection(who, true));
     rows->addWidget(new FormSection({
-        row(new FormSelectRow(AccountActions::preferencesTitle(true), QString(), {.onTap = preferences(true)}),
-            QStringLiteral("account-sheet-theme")),
-        row(new FormSelectRow(AccountActions::preferencesTitle(false), QString(), {.onTap = preferences(false)}),
-            QStringLiteral("account-sheet-language")),
+        action(QStringLiteral("account-sheet-theme"), AccountActions::preferencesTitle(true), true, preferences(true)),
+        action(QStringLiteral("account-sheet-language"), AccountActions::preferencesTitle(false), true, preferences(false)),
     }));
-    rows->addWidget(new FormSection({row(new FormSelectRow(AccountActions::logoutLabel(), QString(),
-                                                           {.onTap = [self] {
-                                                                if (self)
-                                                                    [[maybe_unused]] auto asked = AccountActions::logout(self);
-                                                            },
-                                                            .arrow = false}),
-                                         QStringLiteral("account-sheet-logout"))}));
+    rows->addWidget(new FormSection({action(QStringLiteral("account-sheet-logout"), AccountActions::logoutLabel(), false, logout)}));
     rows->addStretch(1);
 
-    content_ = new NavScaffold({.title = s.pick(QStringLiteral("我的"), QStringLiteral("我的"), QStringLiteral("Me")),
-                                .body = new PageBody(column)});
+    NavScaffoldOptions frame;
+    frame.title = s.pick(QStringLiteral("我的"), QStringLiteral("我的"), QStringLiteral("Me"));
+    frame.body = new PageBody(column);
+    content_ = new NavScaffold(frame);
     layout()->addWidget(content_);
 }
 

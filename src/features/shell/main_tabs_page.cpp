@@ -7,6 +7,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
 #include "features/shell/account_sheet.h"
 #include "features/shell/nav_accordion.h"
 #include "features/shell/retire_widget.h"
@@ -257,7 +258,7 @@ void MainTabsPage::applyNavigation(bool force)
         auto* bar = new ShellBar(kind, items, selected, this);
         connect(bar, &ShellBar::selected, this, onSelected);
         connect(bar, &ShellBar::accountRequested, this, [] {
-            [[maybe_unused]] auto shown = AppNavigator::pushAdaptive(new AccountSheet, PresentKind::dialog);
+            launchDetached([]() -> QCoro::Task<void> { co_await AppNavigator::pushAdaptive(new AccountSheet, PresentKind::dialog); });
         });
         bottomBar_ = bar;
         break;

@@ -355,7 +355,7 @@ NavAccordion::NavAccordion(QList<NavGroup> groups, QString currentTab, QWidget* 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     // The bar comes and goes with the open group; the rows keep their width either way.
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &NavAccordion::reserveScrollBarRoom);
+    reserveScrollBarStrip(this);
     if (const NavGroup* g = firstGroupOfTab(currentTab_))
         initialGroupId_ = g->id;
     selectedGroupId_ = initialGroupId_;
@@ -434,25 +434,9 @@ void NavAccordion::rebuild()
     }
     column_->addStretch(1);
     setWidget(content_);
-    reserveScrollBarRoom();
+    fitScrollBarStrip(this);
     refreshRows();
     verticalScrollBar()->setValue(scroll);
-}
-
-void NavAccordion::reserveScrollBarRoom()
-{
-    // Without a bar its strip stays empty; with one the bar fills it. So the rows never shift
-    // and the bar never covers a highlight or a chevron.
-    if (!column_)
-        return;
-    QScrollBar* bar = verticalScrollBar();
-    const bool shown = bar->maximum() > bar->minimum();
-    const int room = shown ? 0 : bar->sizeHint().width();
-    QMargins m = column_->contentsMargins();
-    if (m.right() == room)
-        return;
-    m.setRight(room);
-    column_->setContentsMargins(m);
 }
 
 void NavAccordion::refreshRows()

@@ -44,7 +44,6 @@ protected:
 private:
     void rebuild();
     void refreshRows();
-    void reserveScrollBarRoom();
     void onExpansionChanged(const NavGroup& group, bool expanded);
     void onSingleTap(const NavGroup& group);
     void collapseOthers(const QString& groupId);

@@ -8,6 +8,7 @@
 #include "features/shell/retire_widget.h"
 #include "features/shell/shell_icons.h"
 #include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
 #include "features/shell/shell_bars.h"
 
 #include <QEvent>
@@ -131,7 +132,7 @@ void RailAccountFooter::rebuild()
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(label);
     button->setAccessibleName(label);
-    connect(button, &QToolButton::clicked, this, [this] { [[maybe_unused]] auto asked = AccountActions::logout(this); });
+    connect(button, &QToolButton::clicked, this, [this] { launchDetached([this] { return AccountActions::logout(this); }); });
     logout_ = button;
 
     if (isExtended()) {

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 ShellNavKind shellNavKindFor(bool classicUi, int windowClass)
@@ -27,6 +28,27 @@ ShellNavKind shellNavKindFor(bool classicUi, int windowClass)
     case WindowClass::expanded: return ShellNavKind::rail;
     default: return ShellNavKind::sidebar;
     }
+}
+
+void fitScrollBarStrip(QScrollArea* area)
+{
+    QLayout* rows = area->widget() ? area->widget()->layout() : nullptr;
+    if (!rows)
+        return;
+    // Without a bar its strip stays empty; with one the bar fills it.
+    const QScrollBar* bar = area->verticalScrollBar();
+    const int strip = bar->maximum() > bar->minimum() ? 0 : bar->sizeHint().width();
+    QMargins m = rows->contentsMargins();
+    if (m.right() == strip)
+        return;
+    m.setRight(strip);
+    rows->setContentsMargins(m);
+}
+
+void reserveScrollBarStrip(QScrollArea* area)
+{
+    QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, area, [area] { fitScrollBarStrip(area); });
+    fitScrollBarStrip(area);
 }
 
 ShellIcon shellIconOf(MainTab tab)

@@ -51,8 +51,8 @@ protected:
         settle();
         auto* page = top<CropImagePage>();
         // The picture is decoded off the event loop; wait for it, not for a time.
-        if (page)
-            QTest::qWaitFor([page] { return bool(page->pictureSize()); }, 5000);
+        if (page && !QTest::qWaitFor([page] { return bool(page->pictureSize()); }, 5000))
+            ADD_FAILURE() << "the picture was not decoded";
         settle();
         return page;
     }
@@ -209,12 +209,11 @@ TEST_F(PhotoPickerTest, CircleWithoutCropStillOpensTheCropPage)
     picker->answer = write(encode(solid(400, 300, Qt::white), "jpeg"));
     auto task = PhotoPicker::pick(nav.window.get(), false, true);
     CropImagePage* page = nullptr;
-    QTest::qWaitFor([&] {
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         settle();
         page = top<CropImagePage>();
         return page && page->pictureSize();
-    }, 5000);
-    ASSERT_TRUE(page && page->pictureSize());
+    }, 5000));
     find(QStringLiteral("crop-done"))->click();
     const auto bytes = finish(task);
     ASSERT_TRUE(bytes);

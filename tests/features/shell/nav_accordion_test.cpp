@@ -123,7 +123,9 @@ TEST_F(AccordionTest, TheScrollBarTakesItsOwnStripAndMovesNoRow)
     const int barLeft = area->verticalScrollBar()->geometry().left();
     for (const QRect& r : after)
         EXPECT_LE(r.right(), barLeft - 1) << "the bar covers a row";
-    for (auto* tile : area->widget()->findChildren<QAbstractButton*>())
-        if (tile->objectName().startsWith(u"nav-entry-me-"_s) && tile->isVisible())
+    for (auto* tile : area->widget()->findChildren<QAbstractButton*>()) {
+        if (tile->objectName().startsWith(u"nav-entry-me-"_s) && tile->isVisible()) {
             EXPECT_LE(tile->mapTo(area, QPoint(tile->width() - 1, 0)).x(), barLeft - 1) << tile->objectName().toStdString();
+        }
+    }
 }
