@@ -3,7 +3,7 @@
 #include "core/ui/app_page.h"
 
 // The signed-in user's own corner until the Me pages exist: who is signed in, the look and
-// language popups, and signing out. The classic bar's Me button opens it.
+// language popups, and signing out. The bottom bars' Me button opens it.
 class AccountSheet : public AppPage
 {
     Q_OBJECT

@@ -269,13 +269,14 @@ ShellBar::ShellBar(ShellNavKind kind, const QList<MainTabItem>& items, int selec
         destinations_.append(d);
         target->addWidget(d, kind == ShellNavKind::rail ? 0 : 1);
     }
-    if (kind == ShellNavKind::classicBar) {
-        // Where the Me tab will be; until its pages exist it opens the account sheet.
+    if (kind == ShellNavKind::classicBar || kind == ShellNavKind::modernBar) {
+        // The bottom bars have no account footer: where the Me tab will be, until its pages
+        // exist, a button opens the account sheet.
         for (const MainTabItem& item : mainTabItemsFor(QString())) {
             if (item.tab() != MainTab::me)
                 continue;
             auto* me = new TabDestination(kind, item, host);
-            me->setObjectName(QStringLiteral("classic-bar-account")); // a button, not one of the tabs
+            me->setObjectName(QStringLiteral("shell-bar-account")); // a button, not one of the tabs
             connect(me, &QAbstractButton::clicked, this, &ShellBar::accountRequested);
             destinations_.append(me);
             target->addWidget(me, 1);

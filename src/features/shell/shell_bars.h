@@ -28,7 +28,7 @@ enum class ShellNavKind { classicBar, modernBar, rail, sidebar };
 ShellNavKind shellNavKindFor(bool classicUi, int windowClass);
 
 // The rail (medium and expanded windows) and the two bottom bars: one destination per visible
-// tab; a tap reports the index into the visible items. The classic bar ends with the Me button,
+// tab; a tap reports the index into the visible items. The bottom bars end with the Me button,
 // which asks for the account sheet.
 class ShellBar : public QWidget
 {

@@ -76,6 +76,8 @@ TEST_F(ShellTest, NavigationFollowsStyleAndWindowWidth)
         const bool side = c.kind == ShellNavKind::sidebar || c.kind == ShellNavKind::rail;
         EXPECT_EQ(shell->sideNavigation() != nullptr, side);
         EXPECT_EQ(shell->bottomBar() != nullptr, !side);
+        // Without an account footer, the bottom bars carry the Me button.
+        EXPECT_EQ(find(u"shell-bar-account"_s) != nullptr, !side);
         if (side) {
             auto* footer = shell->sideNavigation()->findChild<RailAccountFooter*>(u"rail-account-footer"_s);
             ASSERT_NE(footer, nullptr);
@@ -206,14 +208,14 @@ TEST_F(ShellTest, FooterSignOutPostsLogOutOnlyWhenConfirmed)
     }
 }
 
-// Until the Me pages exist the classic bar's Me button is the only way to the account actions.
+// Until the Me pages exist the bottom bars' Me button is the only way to the account actions.
 TEST_F(ShellTest, ClassicShellOffersSignOutAndThePreferencePopups)
 {
     setStyle(UiStyle::classic);
     signIn(u"2"_s, true);
     openShell(QSize(1280, 800));
     const auto openSheet = [this] {
-        auto* me = find<QAbstractButton>(u"classic-bar-account"_s);
+        auto* me = find<QAbstractButton>(u"shell-bar-account"_s);
         EXPECT_NE(me, nullptr);
         if (!me)
             return false;

@@ -120,7 +120,7 @@ TEST_F(AccordionTest, TheScrollBarTakesItsOwnStripAndMovesNoRow)
     ASSERT_TRUE(area->verticalScrollBar()->isVisible());
     const QList<QRect> after = rowsAt();
     EXPECT_EQ(across(after), across(before));
-    const int barLeft = area->verticalScrollBar()->geometry().left();
+    const int barLeft = area->verticalScrollBar()->mapTo(area, QPoint()).x();
     for (const QRect& r : after)
         EXPECT_LE(r.right(), barLeft - 1) << "the bar covers a row";
     for (auto* tile : area->widget()->findChildren<QAbstractButton*>()) {
