@@ -55,7 +55,11 @@ void drawHover(QPainter& p, QWidget* w, const ColorScheme& c, const QRect& r, do
 class RowButton : public QAbstractButton
 {
 public:
-    using QAbstractButton::QAbstractButton;
+    explicit RowButton(QWidget* parent) : QAbstractButton(parent)
+    {
+        // A button's width hint is its minimum; a row must fit the room beside the scroll bar.
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    }
 
 protected:
     void enterEvent(QEnterEvent* e) override
