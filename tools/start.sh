@@ -62,6 +62,8 @@ while IFS='=' read -r key value; do
 done < <("$DEMO" --print-env)
 export TESSARO_BUSINESS_SERVER_BASE="http://127.0.0.1:$port"
 export TESSARO_SMS_SERVER_BASE="http://localhost:$port/prod-api"
+# The demo has no customer service of its own: the button opens the demo server's placeholder page.
+export TESSARO_CUSTOMER_SERVICE_URL="${TESSARO_CUSTOMER_SERVICE_URL:-http://127.0.0.1:$port/customer-service}"
 
 echo "No business server is configured: using the local demo server at $TESSARO_BUSINESS_SERVER_BASE."
 echo "Sign in with one of these demo accounts (or press \"Try demo\"):"

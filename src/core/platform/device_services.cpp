@@ -31,8 +31,41 @@ QCoro::Task<void> Phone::call(QString number)
     DeviceDialogs::toast(copied);
 }
 
+QString WeChat::customerServiceUrl()
+{
+    const QString address = DeploySettings::value(kCustomerServiceUrlKey).trimmed();
+    return ExternalLaunchGuard::isLaunchable(address) ? address : QString();
+}
+
+QString WeChat::customerServiceMissingText()
+{
+    return L10n::text(QStringLiteral("未设置客服地址，暂时无法联系客服"), QStringLiteral("未設定客服網址，暫時無法聯絡客服"),
+                      QStringLiteral("No customer-service address is set up, so customer service can't be reached"));
+}
+
+namespace {
+
+// Says once, before any question, that there is nothing to open; the console names the setting.
+bool reportMissingCustomerService()
+{
+    if (!WeChat::customerServiceUrl().isEmpty())
+        return false;
+    const QString key = WeChat::kCustomerServiceUrlKey;
+    const QString configured = DeploySettings::value(key).trimmed();
+    qDebug().noquote() << (configured.isEmpty()
+                               ? QStringLiteral("WeChat open kf url error: the deployment setting \"%1\" (or %2) is not set")
+                                     .arg(key, DeploySettings::environmentName(key))
+                               : QStringLiteral("WeChat open kf url error: \"%1\" is not a web address: %2").arg(key, configured));
+    DeviceDialogs::message(WeChat::customerServiceMissingText());
+    return true;
+}
+
+} // namespace
+
 QCoro::Task<void> WeChat::showCustomerService()
 {
+    if (reportMissingCustomerService())
+        co_return;
     const bool confirmed = co_await DeviceDialogs::ask(L10n::text(QStringLiteral("是否需要联系官方客服？"),
                                                                   QStringLiteral("是否需要聯絡官方客服？"),
                                                                   QStringLiteral("Would you like to contact official support?")));
@@ -42,15 +75,15 @@ QCoro::Task<void> WeChat::showCustomerService()
 
 QCoro::Task<void> WeChat::launchCustomerService()
 {
+    if (reportMissingCustomerService())
+        co_return;
     co_await ExternalLaunchGuard::run(ExternalLaunchKind::link, []() -> QCoro::Task<void> {
         const QString unavailable = L10n::text(QStringLiteral("当前环境无法显示网页内容"),
                                                QStringLiteral("目前環境無法顯示網頁內容"),
                                                QStringLiteral("Web content is unavailable here"));
         bool opened = false;
         try {
-            opened = ExternalLaunchGuard::launchWithoutPrompt(DeploySettings::require(kCustomerServiceUrlKey));
-        } catch (const SettingsException& e) {
-            qDebug().noquote() << "WeChat open kf url error: " + e.message();
+            opened = ExternalLaunchGuard::launchWithoutPrompt(customerServiceUrl());
         } catch (const std::exception& e) {
             qDebug().noquote() << "WeChat open kf url error: " + QString::fromUtf8(e.what());
         }

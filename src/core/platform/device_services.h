@@ -17,6 +17,11 @@ class WeChat
 public:
     // Deployment setting holding the customer-service address.
     static inline const QString kCustomerServiceUrlKey = QStringLiteral("customerServiceUrl");
+    // The configured address when it is one the browser may open, else an empty text.
+    static QString customerServiceUrl();
+    // What the user is told when no usable address is configured.
+    static QString customerServiceMissingText();
+    // Both check the address first: without one the user gets that notice and no question.
     static QCoro::Task<void> showCustomerService();
     static QCoro::Task<void> launchCustomerService();
 };

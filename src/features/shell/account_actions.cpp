@@ -3,6 +3,7 @@
 #include "core/app/app_events.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/dialogs.h"
+#include "features/auth/login_hero.h"
 
 QString AccountActions::logoutQuestion()
 {
@@ -21,4 +22,22 @@ QCoro::Task<void> AccountActions::logout(QWidget*)
     const bool confirmed = co_await Dialogs::ask(question);
     if (confirmed)
         AppEvents::post(AppEvents::kLogOut);
+}
+
+QString AccountActions::preferencesTitle(bool appearance)
+{
+    return appearance ? L10n::text(QStringLiteral("主题设置"), QStringLiteral("主題設定"), QStringLiteral("Theme settings"))
+                      : L10n::text(QStringLiteral("语言设置"), QStringLiteral("語言設定"), QStringLiteral("Language settings"));
+}
+
+QCoro::Task<void> AccountActions::showPreferences(QWidget* context, bool appearance)
+{
+    // The same fields as the login page's popup: each applies and stores its choice at once.
+    const LoginHero::FieldsBuilder fields = [appearance](QWidget* parent) {
+        if (!appearance)
+            return QList<QWidget*>{LoginPreferenceFields::language(parent)};
+        return QList<QWidget*>{LoginPreferenceFields::uiStyle(parent), LoginPreferenceFields::themeMode(parent),
+                               LoginPreferenceFields::themePalette(parent)};
+    };
+    co_await LoginHero::showPreferences(context, fields, preferencesTitle(appearance));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <qcoro/qcorotask.h>
 
 class QWidget;
@@ -13,4 +14,9 @@ public:
     static QCoro::Task<void> logout(QWidget* context);
     static QString logoutQuestion();
     static QString logoutLabel();
+
+    // The preference popup of the signed-in user: the look (style, brightness, palette) or the
+    // language. Completes when it closes.
+    static QCoro::Task<void> showPreferences(QWidget* context, bool appearance);
+    static QString preferencesTitle(bool appearance);
 };

@@ -7,6 +7,8 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "features/shell/account_sheet.h"
 #include "features/shell/nav_accordion.h"
 #include "features/shell/retire_widget.h"
 #include "features/shell/session_permissions.h"
@@ -255,6 +257,9 @@ void MainTabsPage::applyNavigation(bool force)
     default: {
         auto* bar = new ShellBar(kind, items, selected, this);
         connect(bar, &ShellBar::selected, this, onSelected);
+        connect(bar, &ShellBar::accountRequested, this, [] {
+            launchDetached([]() -> QCoro::Task<void> { co_await AppNavigator::pushAdaptive(new AccountSheet, PresentKind::dialog); });
+        });
         bottomBar_ = bar;
         break;
     }

@@ -9,7 +9,8 @@
 #include "features/shell/rail_account_footer.h"
 #include "features/shell/retire_widget.h"
 #include "features/shell/shell_icons.h"
-#include "packages/talvo_ui/app_fonts.h"
+#include "core/ui/ui_text.h"
+#include "features/shell/shell_bars.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -54,7 +55,11 @@ void drawHover(QPainter& p, QWidget* w, const ColorScheme& c, const QRect& r, do
 class RowButton : public QAbstractButton
 {
 public:
-    using QAbstractButton::QAbstractButton;
+    explicit RowButton(QWidget* parent) : QAbstractButton(parent)
+    {
+        // A button's width hint is its minimum; a row must fit the room beside the scroll bar.
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    }
 
 protected:
     void enterEvent(QEnterEvent* e) override
@@ -136,7 +141,7 @@ public:
         const int textW = qMax(40, width() > 0 ? width() - 12 - 40 - 12 - 12 - 24 : 140);
         const QString shown = fitLines(text(), fm, textW, 2);
         const int h = fm.boundingRect(QRect(0, 0, textW, 1000), Qt::TextWordWrap, shown).height();
-        return {240, qMax(48, h + 16)};
+        return {ShellRail::kExtendedWidth, qMax(48, h + 16)};
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override
@@ -180,7 +185,7 @@ private:
     {
         const AppTheme& t = AppTheme::of(this);
         const TextStyle& s = t.textTheme.titleSmall;
-        return AppFonts::font(t.fontFamily, s.size, highlighted_ ? 600 : s.weight);
+        return UiText::font(t, UiText::withWeight(s, highlighted_ ? 600 : s.weight));
     }
 
     GroupIcon* icon_;
@@ -222,7 +227,7 @@ public:
         const int minH = entry_.image || entry_.icon ? 52 : 44;
         return qMax(minH, textH + 16);
     }
-    QSize sizeHint() const override { return {240, heightForWidth(240)}; }
+    QSize sizeHint() const override { return {ShellRail::kExtendedWidth, heightForWidth(ShellRail::kExtendedWidth)}; }
 
 protected:
     void resizeEvent(QResizeEvent*) override
@@ -271,8 +276,7 @@ private:
     QFont titleFont() const
     {
         const AppTheme& t = AppTheme::of(this);
-        const TextStyle& s = t.textTheme.bodyMedium;
-        return AppFonts::font(t.fontFamily, s.size, s.weight);
+        return UiText::font(t, t.textTheme.bodyMedium);
     }
 
     NavEntry entry_;
@@ -354,6 +358,8 @@ NavAccordion::NavAccordion(QList<NavGroup> groups, QString currentTab, QWidget* 
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+    // The bar comes and goes with the open group; the rows keep their width either way.
+    reserveScrollBarStrip(this);
     if (const NavGroup* g = firstGroupOfTab(currentTab_))
         initialGroupId_ = g->id;
     selectedGroupId_ = initialGroupId_;
@@ -432,6 +438,7 @@ void NavAccordion::rebuild()
     }
     column_->addStretch(1);
     setWidget(content_);
+    fitScrollBarStrip(this);
     refreshRows();
     verticalScrollBar()->setValue(scroll);
 }
@@ -559,7 +566,7 @@ AccordionSidebar::AccordionSidebar(QList<MainTabItem> items, int selectedIndex, 
     : QWidget(parent), items_(std::move(items)), selected_(selectedIndex)
 {
     setObjectName(QStringLiteral("app-side-nav"));
-    setFixedWidth(240);
+    setFixedWidth(ShellRail::kExtendedWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -597,11 +604,10 @@ void AccordionSidebar::retranslate()
 {
     const AppTheme& t = AppTheme::of(this);
     const S& s = S::of(this);
-    const TextStyle& st = t.textTheme.titleMedium;
-    brand_->setFont(AppFonts::font(t.fontFamily, st.size, st.weight));
-    brand_->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(t.scheme.onSurface.name()));
+    brand_->setFont(UiText::font(t, t.textTheme.titleMedium));
     const QString title = s.pick(QStringLiteral("Tessaro"), QStringLiteral("Tessaro"), QStringLiteral("Talvu Mercavo"));
-    brand_->setText(fitLines(title, QFontMetrics(brand_->font()), 240 - 32, 2));
+    const QMargins pad = brand_->contentsMargins();
+    brand_->setText(fitLines(title, QFontMetrics(brand_->font()), ShellRail::kExtendedWidth - pad.left() - pad.right(), 2));
     update();
 }
 

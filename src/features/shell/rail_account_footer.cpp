@@ -7,7 +7,9 @@
 #include "features/shell/account_actions.h"
 #include "features/shell/retire_widget.h"
 #include "features/shell/shell_icons.h"
-#include "packages/talvo_ui/app_fonts.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
+#include "features/shell/shell_bars.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -74,8 +76,7 @@ protected:
             p.drawPixmap(8, 8, ShellIcons::pixmap(ShellIcon::person, true, ink, 24, devicePixelRatioF()));
             return;
         }
-        const TextStyle& s = t.textTheme.titleMedium;
-        p.setFont(AppFonts::font(t.fontFamily, s.size, s.weight));
+        p.setFont(UiText::font(t, t.textTheme.titleMedium));
         p.setPen(ink);
         p.setClipRect(rect());
         p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, initial_);
@@ -89,12 +90,12 @@ RailAccountFooter::RailAccountFooter(std::optional<double> extension, QWidget* p
     : QWidget(parent), t_(extension.value_or(0.0))
 {
     setObjectName(QStringLiteral("rail-account-footer"));
-    setFixedWidth(qRound(80 + (240 - 80) * t_));
+    setFixedWidth(ShellRail::widthAt(t_));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     connect(&Session::instance(), &Session::changed, this, &RailAccountFooter::rebuild);
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &RailAccountFooter::rebuild);
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &RailAccountFooter::applyTheme);
     rebuild();
 }
 
@@ -108,11 +109,9 @@ void RailAccountFooter::changeEvent(QEvent* event)
 void RailAccountFooter::rebuild()
 {
     retireWidget(body_);
-    const AppTheme& t = AppTheme::of(this);
-    const ColorScheme& c = t.scheme;
+    texts_.clear();
     const RailAccount account = RailAccount::from(Session::instance().loginModelOrEmpty());
-    const QString label = S::of(this).pick(QStringLiteral("退出登录"), QStringLiteral("退出登入"), QStringLiteral("Log out"));
-    const QColor muted = orElse(c.onSurfaceVariant, c.onSurface);
+    const QString label = AccountActions::logoutLabel();
 
     body_ = new QWidget(this);
     auto* column = new QVBoxLayout(body_);
@@ -129,12 +128,11 @@ void RailAccountFooter::rebuild()
     auto* button = new QToolButton(body_);
     button->setObjectName(QStringLiteral("rail-account-logout"));
     button->setAutoRaise(true);
-    button->setIcon(QIcon(ShellIcons::pixmap(ShellIcon::logout, false, c.primary, 20, devicePixelRatioF())));
     button->setIconSize(QSize(20, 20));
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(label);
     button->setAccessibleName(label);
-    connect(button, &QToolButton::clicked, this, [this] { [[maybe_unused]] auto asked = AccountActions::logout(this); });
+    connect(button, &QToolButton::clicked, this, [this] { launchDetached([this] { return AccountActions::logout(this); }); });
     logout_ = button;
 
     if (isExtended()) {
@@ -145,40 +143,26 @@ void RailAccountFooter::rebuild()
         row->addWidget(avatar, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto addText = [&](const QString& text, const QString& key, bool strong) {
+        const std::pair<QString, QString> lines[] = {{account.name, QStringLiteral("rail-account-name")},
+                                                     {account.company, QStringLiteral("rail-account-company")},
+                                                     {account.shop, QStringLiteral("rail-account-shop")}};
+        for (const auto& [text, key] : lines) {
             if (text.isEmpty())
-                return;
+                continue;
             auto* l = new QLabel(body_);
             l->setObjectName(key);
             l->setWordWrap(true);
-            const TextStyle& s = strong ? t.textTheme.titleSmall : t.textTheme.bodySmall;
-            l->setFont(AppFonts::font(t.fontFamily, s.size, s.weight));
-            l->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg((strong ? c.onSurface : muted).name()));
-            // Two lines at most, cut with an ellipsis.
-            const QFontMetrics fm(l->font());
-            const int width = 240 - 32 - 40 - 12;
-            QString shown = text;
-            if (fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text).height() > 2 * fm.lineSpacing()) {
-                QString cut = text;
-                while (!cut.isEmpty()
-                       && fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, cut + QStringLiteral("…")).height()
-                              > 2 * fm.lineSpacing())
-                    cut.chop(1);
-                shown = cut + QStringLiteral("…");
-            }
-            l->setText(shown);
             l->setToolTip(account.tooltip);
+            // The name in the text colour, company and shop in the hint colour.
+            if (!texts_.isEmpty())
+                l->setProperty("tessaroText", QStringLiteral("hint"));
+            texts_.append({l, text});
             texts->addWidget(l);
-        };
-        addText(account.name, QStringLiteral("rail-account-name"), true);
-        addText(account.company, QStringLiteral("rail-account-company"), false);
-        addText(account.shop, QStringLiteral("rail-account-shop"), false);
+        }
         row->addLayout(texts, 1);
         content->addLayout(row);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setText(label);
-        button->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: 500; padding: 4px 8px; }")
-                                  .arg(c.primary.name()));
         content->addWidget(button, 0, Qt::AlignLeft);
     } else {
         content->setContentsMargins(8, 12, 8, 16);
@@ -190,4 +174,36 @@ void RailAccountFooter::rebuild()
         content->addWidget(button, 0, Qt::AlignHCenter);
     }
     layout()->addWidget(body_);
+    applyTheme();
+}
+
+void RailAccountFooter::applyTheme()
+{
+    const AppTheme& t = AppTheme::of(this);
+    const ColorScheme& c = t.scheme;
+    if (logout_) {
+        logout_->setIcon(QIcon(ShellIcons::pixmap(ShellIcon::logout, false, c.primary, 20, devicePixelRatioF())));
+        QPalette p = logout_->palette();
+        p.setColor(QPalette::ButtonText, c.primary);
+        logout_->setPalette(p);
+        logout_->setFont(UiText::font(t, UiText::withWeight(t.textTheme.labelLarge, 500)));
+    }
+    // Two lines at most, cut with an ellipsis, in the room beside the avatar.
+    const int width = ShellRail::kExtendedWidth - 16 - 16 - 40 - 12;
+    for (int i = 0; i < texts_.size(); ++i) {
+        QLabel* l = texts_[i].first;
+        l->setFont(UiText::font(t, i == 0 ? t.textTheme.titleSmall : t.textTheme.bodySmall));
+        const QFontMetrics fm(l->font());
+        const auto height = [&](const QString& text) {
+            return fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text).height();
+        };
+        QString shown = texts_[i].second;
+        if (height(shown) > 2 * fm.lineSpacing()) {
+            QString cut = shown;
+            while (!cut.isEmpty() && height(cut + QStringLiteral("…")) > 2 * fm.lineSpacing())
+                cut.chop(1);
+            shown = cut + QStringLiteral("…");
+        }
+        l->setText(shown);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -22,8 +23,8 @@ struct RailAccount
     static RailAccount from(const LoginModel& model);
 };
 
-// The signed-in user with a log-out button, at the bottom of the sidebar (extended, 240 wide) and
-// of the navigation rail (compact, 80 wide). Extension t: given, or that of the rail (never
+// The signed-in user with a log-out button, at the bottom of the sidebar (extended) and of the
+// navigation rail (compact). Extension t: given, or that of the rail (never
 // extended here, so 0). Rebuilds whenever the session changes.
 class RailAccountFooter : public QWidget
 {
@@ -40,8 +41,11 @@ protected:
 
 private:
     void rebuild();
+    // Fonts, colours and the fitted texts of the theme in force.
+    void applyTheme();
 
     double t_;
     QWidget* body_ = nullptr;
     QAbstractButton* logout_ = nullptr;
+    QList<std::pair<QLabel*, QString>> texts_; // name first, then company and shop
 };

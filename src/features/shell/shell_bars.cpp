@@ -6,7 +6,7 @@
 #include "core/ui/window_class.h"
 #include "features/shell/rail_account_footer.h"
 #include "features/shell/shell_icons.h"
-#include "packages/talvo_ui/app_fonts.h"
+#include "core/ui/ui_text.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 ShellNavKind shellNavKindFor(bool classicUi, int windowClass)
@@ -27,6 +28,27 @@ ShellNavKind shellNavKindFor(bool classicUi, int windowClass)
     case WindowClass::expanded: return ShellNavKind::rail;
     default: return ShellNavKind::sidebar;
     }
+}
+
+void fitScrollBarStrip(QScrollArea* area)
+{
+    QLayout* rows = area->widget() ? area->widget()->layout() : nullptr;
+    if (!rows)
+        return;
+    // Without a bar its strip stays empty; with one the bar fills it.
+    const QScrollBar* bar = area->verticalScrollBar();
+    const int strip = bar->maximum() > bar->minimum() ? 0 : bar->sizeHint().width();
+    QMargins m = rows->contentsMargins();
+    if (m.right() == strip)
+        return;
+    m.setRight(strip);
+    rows->setContentsMargins(m);
+}
+
+void reserveScrollBarStrip(QScrollArea* area)
+{
+    QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, area, [area] { fitScrollBarStrip(area); });
+    fitScrollBarStrip(area);
 }
 
 ShellIcon shellIconOf(MainTab tab)
@@ -81,7 +103,7 @@ public:
     {
         const QFontMetrics fm(labelFont());
         switch (kind_) {
-        case ShellNavKind::rail: return {80, 64 + fm.height()};
+        case ShellNavKind::rail: return {ShellRail::kWidth, 64 + fm.height()};
         case ShellNavKind::modernBar: return {qMax(64, fm.horizontalAdvance(text()) + 16), 80};
         default: return {qMax(56, fm.horizontalAdvance(text()) + 12), 56};
         }
@@ -164,10 +186,13 @@ private:
     QFont labelFont() const
     {
         const AppTheme& t = AppTheme::of(this);
-        if (kind_ == ShellNavKind::classicBar)
-            return AppFonts::font(t.fontFamily, 12, selected_ ? 500 : 400);
-        const TextStyle& s = t.textTheme.labelMedium;
-        return AppFonts::font(t.fontFamily, s.size, selected_ ? 600 : s.weight);
+        TextStyle s = t.textTheme.labelMedium;
+        if (kind_ == ShellNavKind::classicBar) {
+            // The classic bar keeps its older 12-pixel captions.
+            s.size = 12;
+            return UiText::font(t, UiText::withWeight(s, selected_ ? 500 : 400));
+        }
+        return UiText::font(t, UiText::withWeight(s, selected_ ? 600 : s.weight));
     }
 
     // The classic tab image where the program ships one; otherwise the line icon in the same tint.
@@ -200,7 +225,7 @@ ShellBar::ShellBar(ShellNavKind kind, const QList<MainTabItem>& items, int selec
     switch (kind) {
     case ShellNavKind::rail:
         setObjectName(QStringLiteral("navigation-rail"));
-        setFixedWidth(80);
+        setFixedWidth(ShellRail::kWidth);
         layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 12, 0, 0);
         layout->setSpacing(4);
@@ -243,6 +268,19 @@ ShellBar::ShellBar(ShellNavKind kind, const QList<MainTabItem>& items, int selec
         connect(d, &QAbstractButton::clicked, this, [this, i] { emit selected(i); });
         destinations_.append(d);
         target->addWidget(d, kind == ShellNavKind::rail ? 0 : 1);
+    }
+    if (kind == ShellNavKind::classicBar || kind == ShellNavKind::modernBar) {
+        // The bottom bars have no account footer: where the Me tab will be, until its pages
+        // exist, a button opens the account sheet.
+        for (const MainTabItem& item : mainTabItemsFor(QString())) {
+            if (item.tab() != MainTab::me)
+                continue;
+            auto* me = new TabDestination(kind, item, host);
+            me->setObjectName(QStringLiteral("shell-bar-account")); // a button, not one of the tabs
+            connect(me, &QAbstractButton::clicked, this, &ShellBar::accountRequested);
+            destinations_.append(me);
+            target->addWidget(me, 1);
+        }
     }
     if (kind == ShellNavKind::rail) {
         target->addStretch(1);

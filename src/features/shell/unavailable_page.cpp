@@ -1,56 +1,50 @@
 #include "features/shell/unavailable_page.h"
 
-#include "core/app/app_navigator.h"
 #include "core/l10n/s.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "features/shell/shell_icons.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 UnavailablePage::UnavailablePage(QString routeName, Title title, bool withBack, QWidget* parent)
     : AppPage(parent), PageLifecycle(this), routeName_(std::move(routeName)), title_(std::move(title))
 {
-    setObjectName(QStringLiteral("tessaroPage"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 8, 16, 16);
-    if (withBack) {
-        auto* bar = new QHBoxLayout;
-        back_ = new QToolButton(this);
-        back_->setObjectName(QStringLiteral("unavailable-back"));
-        back_->setArrowType(Qt::LeftArrow);
-        back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        back_->setAutoRaise(true);
-        connect(back_, &QToolButton::clicked, this, [this] { AppNavigator::pop(this); });
-        bar->addWidget(back_);
-        bar->addStretch(1);
-        column->addLayout(bar);
-    }
+    setupContent(withBack);
+}
+
+void UnavailablePage::setupContent(bool withBack)
+{
+    auto* notice = new QWidget;
+    auto* column = new QVBoxLayout(notice);
+    column->setContentsMargins(0, 0, 0, 0);
     column->addStretch(1);
-    art_ = new ShellIconView(ShellIcon::hourglass, 72, this);
+    art_ = new ShellIconView(ShellIcon::hourglass, 72, notice);
     column->addWidget(art_, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    heading_ = new QLabel(this);
-    heading_->setObjectName(QStringLiteral("unavailable-title"));
-    heading_->setProperty("tessaroText", QStringLiteral("title"));
-    heading_->setAlignment(Qt::AlignCenter);
-    heading_->setWordWrap(true);
-    column->addWidget(heading_);
-    column->addSpacing(8);
-    note_ = new QLabel(this);
+    note_ = new QLabel(notice);
     note_->setObjectName(QStringLiteral("unavailable-note"));
     note_->setProperty("tessaroText", QStringLiteral("hint"));
     note_->setAlignment(Qt::AlignCenter);
     note_->setWordWrap(true);
     column->addWidget(note_);
     column->addStretch(2);
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { retranslate(); });
+
+    NavScaffoldOptions frame;
+    frame.title = title_ ? title_(S::of(this)) : QString();
+    frame.body = new PageBody(notice);
+    frame.showBack = withBack;
+    scaffold_ = new NavScaffold(frame);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold_);
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &UnavailablePage::applyTheme);
     retranslate();
+    applyTheme();
 }
 
 QString UnavailablePage::noticeText(const S& s)
@@ -62,12 +56,15 @@ QString UnavailablePage::noticeText(const S& s)
 void UnavailablePage::retranslate()
 {
     const S& s = S::of(this);
-    heading_->setText(title_ ? title_(s) : QString());
+    if (QLabel* title = scaffold_->bar() ? scaffold_->bar()->titleLabel() : nullptr)
+        title->setText(title_ ? title_(s) : QString());
     note_->setText(noticeText(s));
+}
+
+void UnavailablePage::applyTheme()
+{
     const ColorScheme& c = AppTheme::of(this).scheme;
     art_->set(ShellIcon::hourglass, false, c.onSurfaceVariant.isValid() ? c.onSurfaceVariant : c.onSurface);
-    if (back_)
-        back_->setText(s.pick(QStringLiteral("返回"), QStringLiteral("返回"), QStringLiteral("Back")));
 }
 
 void UnavailablePage::changeEvent(QEvent* event)

@@ -5,8 +5,8 @@
 
 #include <functional>
 
+class NavScaffold;
 class QLabel;
-class QToolButton;
 class ShellIconView;
 class S;
 
@@ -30,12 +30,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void setupContent(bool withBack);
     void retranslate();
+    void applyTheme();
 
     QString routeName_;
     Title title_;
-    QLabel* heading_ = nullptr;
+    NavScaffold* scaffold_ = nullptr;
     QLabel* note_ = nullptr;
-    QToolButton* back_ = nullptr;
     ShellIconView* art_ = nullptr;
 };

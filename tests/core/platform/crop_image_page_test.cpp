@@ -50,10 +50,10 @@ protected:
             AppNavigator::pushAdaptive(new CropImagePage(bytes, circle), PresentKind::full));
         settle();
         auto* page = top<CropImagePage>();
-        for (int i = 0; page && !page->pictureSize() && i < 200; ++i) {
-            QTest::qWait(5);
-            settle();
-        }
+        // The picture is decoded off the event loop; wait for it, not for a time.
+        if (page && !QTest::qWaitFor([page] { return bool(page->pictureSize()); }, 5000))
+            ADD_FAILURE() << "the picture was not decoded";
+        settle();
         return page;
     }
     std::unique_ptr<QCoro::Task<PageResultValue>> result;
@@ -134,7 +134,7 @@ TEST_F(CropPageTest, RendersTheMaskOverThePicture)
     auto* page = open(encode(halves(800, 600), "jpeg"), true);
     ASSERT_TRUE(page && page->pictureSize());
     const QImage shot = page->grab().toImage();
-    shot.save(QStringLiteral("/tmp/dev9_crop_page.png"));
+    saveShot(page, QStringLiteral("crop_page"));
     EXPECT_EQ(find(QStringLiteral("crop-done"))->text(), QStringLiteral("Done"));
     // The toolbar sits at the bottom, below the frame.
     EXPECT_EQ(find<QWidget>(QStringLiteral("crop-toolbar"))->geometry().bottom(), page->height() - 1);
@@ -209,12 +209,11 @@ TEST_F(PhotoPickerTest, CircleWithoutCropStillOpensTheCropPage)
     picker->answer = write(encode(solid(400, 300, Qt::white), "jpeg"));
     auto task = PhotoPicker::pick(nav.window.get(), false, true);
     CropImagePage* page = nullptr;
-    for (int i = 0; i < 200 && !(page && page->pictureSize()); ++i) {
-        QTest::qWait(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         settle();
         page = top<CropImagePage>();
-    }
-    ASSERT_TRUE(page && page->pictureSize());
+        return page && page->pictureSize();
+    }, 5000));
     find(QStringLiteral("crop-done"))->click();
     const auto bytes = finish(task);
     ASSERT_TRUE(bytes);

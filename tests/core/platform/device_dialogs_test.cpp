@@ -40,7 +40,7 @@ TEST_F(DeviceDialogsTest, PhoneNumberPromptIsTheSharedAlertAndCopies)
     EXPECT_TRUE(labels().contains(QStringLiteral("0571-88888888")));
     ASSERT_NE(find(QStringLiteral("dialogButton1")), nullptr);
     EXPECT_EQ(find(QStringLiteral("dialogButton0"))->text(), QStringLiteral("Cancel"));
-    nav.window->grab().save(QStringLiteral("/tmp/dev_device_dialog_en.png"));
+    saveShot(nav.window.get(), QStringLiteral("device_dialog_en"));
     find(QStringLiteral("dialogButton1"))->click();
     finish(task);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("0571-88888888"));

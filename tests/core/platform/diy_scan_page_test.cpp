@@ -5,6 +5,7 @@
 #include "platform_fakes.h"
 
 #include <QTest>
+#include <QVariantAnimation>
 
 TEST(ScanGeometryTest, WindowsByLayout)
 {
@@ -220,8 +221,24 @@ TEST_F(ScanPageTest, ClassicOverlayHasPictureButtonsTheBlueFrameAndNoErrorPanel)
 
     const QRectF window = g.scanWindow();
     EXPECT_EQ(pixelAt(page, window.topLeft() + QPointF(8, 1)), 0x00A7E7u) << "corner stroke";
-    QTest::qWait(900); // the net half way down
-    page->grab().save(QStringLiteral("/tmp/dev_scan_classic_en.png"));
+    // Half way through its slide the net covers the upper half of the window only.
+    auto* net = page->findChild<QVariantAnimation*>();
+    ASSERT_NE(net, nullptr);
+    net->pause();
+    net->setCurrentTime(700);
+    ASSERT_DOUBLE_EQ(DIYScanPage::netProgress(net->currentLoopTime()), 0.5);
+    const QImage shot = page->grab().toImage();
+    saveShot(page, QStringLiteral("scan_classic_en"));
+    const auto lit = [&](double fromY, double toY) {
+        int count = 0;
+        for (int y = qRound(fromY); y <= qRound(toY); ++y)
+            for (int x = qRound(window.left() + 20); x <= qRound(window.right() - 20); ++x)
+                count += (shot.pixel(x, y) & 0xFFFFFF) != 0;
+        return count;
+    };
+    const double middle = window.center().y();
+    EXPECT_GT(lit(middle - 12, middle - 2), 0) << "the net's lower edge";
+    EXPECT_EQ(lit(middle + 10, middle + 40), 0) << "below the net";
 
     FakeCamera::last->runState = CameraRunState::failed;
     emit FakeCamera::last->stateChanged();
@@ -244,7 +261,7 @@ TEST_F(ScanPageTest, ClassicStartingShowsTheIndicatorUntilTheCameraRuns)
     auto* page = open(ScanMode::paymentQr);
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->isReady());
-    page->grab().save(QStringLiteral("/tmp/dev_scan_classic_starting.png"));
+    saveShot(page, QStringLiteral("scan_classic_starting"));
     const QRectF window = page->geometry().scanWindow();
     // The white indicator ring: its left edge 65 pixels left of the window centre.
     const QImage shot = page->grab().toImage();

@@ -165,6 +165,53 @@ TEST_F(ExternalLaunchTest, CustomerServiceOpensTheConfiguredPageOrSaysItCannot)
     DeploySettings::clearOverrides();
 }
 
+TEST_F(ExternalLaunchTest, CustomerServiceWithoutAUsableAddressSaysSoBeforeAskingAnything)
+{
+    DialogRecorder dialogs;
+    dialogs.install();
+    struct Case
+    {
+        const char* label;
+        const char* address;
+        bool usable;
+    } cases[] = {
+        {"missing", "", false},
+        {"blank", "   ", false},
+        {"not a web address", "file:///etc/passwd", false},
+        {"web address", " https://kf.example.test/x ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        dialogs.questions.clear();
+        dialogs.messages.clear();
+        launcher->opened.clear();
+        DeploySettings::override(WeChat::kCustomerServiceUrlKey, QString::fromLatin1(c.address));
+        EXPECT_EQ(WeChat::customerServiceUrl().isEmpty(), !c.usable);
+
+        auto task = WeChat::showCustomerService();
+        settle();
+        if (!c.usable) {
+            // Nothing is asked and nothing opened: one notice that says why.
+            finish(task);
+            EXPECT_TRUE(dialogs.questions.isEmpty());
+            EXPECT_FALSE(dialogOpen());
+            EXPECT_TRUE(launcher->opened.isEmpty());
+            EXPECT_EQ(dialogs.messages, QStringList{WeChat::customerServiceMissingText()});
+            awaitTask(WeChat::launchCustomerService());
+            EXPECT_FALSE(dialogOpen());
+            EXPECT_EQ(dialogs.messages.size(), 2);
+            continue;
+        }
+        EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("是否需要联系官方客服？")});
+        ASSERT_TRUE(dialogOpen());
+        find(QStringLiteral("external-launch-confirm"))->click();
+        finish(task);
+        EXPECT_EQ(launcher->opened, QStringList{QStringLiteral("https://kf.example.test/x")});
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+    }
+    DeploySettings::clearOverrides();
+}
+
 TEST_F(ExternalLaunchTest, PhoneNumberCanBeCopied)
 {
     DialogRecorder dialogs;

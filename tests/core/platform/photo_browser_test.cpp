@@ -84,7 +84,7 @@ TEST_F(PhotoBrowserTest, SeveralPicturesOpenOnTheGrid)
     EXPECT_FALSE(visible("photo_bottom_bar"));
     ASSERT_NE(find<QWidget>(QStringLiteral("photo_grid_4")), nullptr);
     EXPECT_EQ(find<QWidget>(QStringLiteral("photo_grid_2"))->accessibleName(), QStringLiteral("Photo 3 of 5"));
-    nav.window->grab().save(QStringLiteral("/tmp/dev9_photo_browser_grid.png"));
+    saveShot(nav.window.get(), QStringLiteral("photo_browser_grid"));
 
     page->openFromGrid(2);
     EXPECT_FALSE(page->isGridMode());
@@ -92,7 +92,7 @@ TEST_F(PhotoBrowserTest, SeveralPicturesOpenOnTheGrid)
     EXPECT_EQ(page->pagerLabel(), QStringLiteral("Photo 3 of 5"));
     EXPECT_TRUE(onScreen(page, "photo_bottom_bar"));
     EXPECT_EQ(page->pageTurnAnimation()->state(), QAbstractAnimation::Stopped) << "opening from the grid jumps";
-    nav.window->grab().save(QStringLiteral("/tmp/dev9_photo_browser_pager.png"));
+    saveShot(nav.window.get(), QStringLiteral("photo_browser_pager"));
     fireHideTimer(page);
     EXPECT_FALSE(onScreen(page, "photo_bottom_bar"));
 
@@ -202,7 +202,7 @@ TEST_F(PhotoBrowserTest, TurningAPageSlidesTheNextPictureIn)
     turn->setCurrentTime(125);
     EXPECT_EQ(colourAt(0.3), QColor(Qt::red));
     EXPECT_EQ(colourAt(0.7), QColor(Qt::blue));
-    nav.window->grab().save(QStringLiteral("/tmp/dev_photo_browser_turning.png"));
+    saveShot(nav.window.get(), QStringLiteral("photo_browser_turning"));
     turn->setCurrentTime(turn->duration());
     turn->stop();
     EXPECT_EQ(colourAt(0.7), QColor(Qt::red));

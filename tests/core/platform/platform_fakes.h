@@ -13,6 +13,7 @@
 #include "await_task.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -72,11 +73,24 @@ struct FakeSound : AlertSound
     void play() override { ++plays; }
 };
 
-// Records what the dialog services were asked; the alert answers with the queued indexes.
+// Writes the widget's picture for a look, only when TESSARO_SHOTS names a folder.
+inline void saveShot(QWidget* widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("TESSARO_SHOTS");
+    if (dir.isEmpty() || !widget)
+        return;
+    QDir().mkpath(dir);
+    widget->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+}
+
+// Records what the dialog services were asked; the alert answers with the queued indexes, a
+// question with `confirm`.
 struct DialogRecorder
 {
     QList<QStringList> alerts; // title, message, buttons...
     QList<std::optional<int>> answers;
+    QStringList questions;
+    bool confirm = true;
     QStringList messages;
     QStringList toasts;
 
@@ -85,6 +99,10 @@ struct DialogRecorder
         DeviceDialogs::setAlertButtons([this](QString t, QString m, QStringList b) -> QCoro::Task<std::optional<int>> {
             alerts.append(QStringList{t, m} + b);
             co_return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+        });
+        DeviceDialogs::setAsk([this](QString m) -> QCoro::Task<bool> {
+            questions << m;
+            co_return confirm;
         });
         DeviceDialogs::setMessage([this](QString text) { messages << text; });
         DeviceDialogs::setToast([this](QString text) { toasts << text; });

@@ -119,8 +119,8 @@ TEST_F(ScanDialogTest, DesktopDialogShowsCancelAndConfirmOnly)
         SCOPED_TRACE(w->objectName().toStdString());
         EXPECT_TRUE(frame.contains(QRect(w->mapTo(frameOfTop(), QPoint(0, 0)), w->size())));
     }
-    frameOfTop()->grab().save(QStringLiteral("/tmp/dev9_scan_input_dialog.png"));
-    nav.window->grab().save(QStringLiteral("/tmp/dev9_scan_input_window.png"));
+    saveShot(frameOfTop(), QStringLiteral("scan_input_dialog"));
+    saveShot(nav.window.get(), QStringLiteral("scan_input_window"));
     find(QStringLiteral("scan-input-cancel"))->click();
     finish(task);
 }

@@ -76,6 +76,8 @@ TEST_F(ShellTest, NavigationFollowsStyleAndWindowWidth)
         const bool side = c.kind == ShellNavKind::sidebar || c.kind == ShellNavKind::rail;
         EXPECT_EQ(shell->sideNavigation() != nullptr, side);
         EXPECT_EQ(shell->bottomBar() != nullptr, !side);
+        // Without an account footer, the bottom bars carry the Me button.
+        EXPECT_EQ(find(u"shell-bar-account"_s) != nullptr, !side);
         if (side) {
             auto* footer = shell->sideNavigation()->findChild<RailAccountFooter*>(u"rail-account-footer"_s);
             ASSERT_NE(footer, nullptr);
@@ -176,7 +178,7 @@ TEST_F(ShellTest, OrdinaryUserOpensOnlyPermittedEntries)
         EXPECT_EQ(routeNames().size(), c.opens ? 2 : 1);
         EXPECT_EQ(notices, c.opens ? QStringList() : QStringList{u"您无权进行此操作."_s});
         if (c.opens) {
-            auto back = navigator->findChildren<QAbstractButton*>(u"unavailable-back"_s);
+            auto back = navigator->findChildren<QAbstractButton*>(u"NavBackButton"_s);
             ASSERT_EQ(back.size(), 1);
             QTest::mouseClick(back.first(), Qt::LeftButton);
             FrameScheduler::settle();
@@ -204,6 +206,63 @@ TEST_F(ShellTest, FooterSignOutPostsLogOutOnlyWhenConfirmed)
         EXPECT_EQ(posted, confirm ? 1 : 0);
         EXPECT_EQ(routeNames(), QStringList{u"MainTabsPage"_s}); // the root's handler is not part of this test
     }
+}
+
+// Until the Me pages exist the bottom bars' Me button is the only way to the account actions.
+TEST_F(ShellTest, ClassicShellOffersSignOutAndThePreferencePopups)
+{
+    setStyle(UiStyle::classic);
+    signIn(u"2"_s, true);
+    openShell(QSize(1280, 800));
+    const auto openSheet = [this] {
+        auto* me = find<QAbstractButton>(u"shell-bar-account"_s);
+        EXPECT_NE(me, nullptr);
+        if (!me)
+            return false;
+        QTest::mouseClick(me, Qt::LeftButton);
+        FrameScheduler::settle();
+        return routeNames() == QStringList{u"MainTabsPage"_s, u"AccountSheet"_s};
+    };
+
+    struct Case
+    {
+        const char* row;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {"account-sheet-theme",
+         {u"UiStylePreferenceField"_s, u"ThemeModePreferenceField"_s, u"ThemePalettePreferenceField"_s}},
+        {"account-sheet-language", {u"LanguagePreferenceField"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        ASSERT_TRUE(openSheet());
+        auto* row = find<QWidget>(QString::fromLatin1(c.row));
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(row, Qt::LeftButton);
+        FrameScheduler::settle();
+        auto* panel = navigator->findChild<QWidget*>(u"LoginHero.preferences"_s);
+        ASSERT_NE(panel, nullptr);
+        for (const QString& field : {u"UiStylePreferenceField"_s, u"ThemeModePreferenceField"_s,
+                                     u"ThemePalettePreferenceField"_s, u"LanguagePreferenceField"_s})
+            EXPECT_EQ(panel->findChild<QWidget*>(field) != nullptr, c.fields.contains(field)) << field.toStdString();
+        QTest::mouseClick(panel->findChild<QAbstractButton*>(u"LoginHero.preferencesClose"_s), Qt::LeftButton);
+        FrameScheduler::settle();
+        AppNavigator::popToRoot();
+        FrameScheduler::settle();
+        EXPECT_EQ(routeNames(), QStringList{u"MainTabsPage"_s});
+    }
+
+    int posted = 0;
+    AppSubscription sub = AppEvents::on(AppEvents::kLogOut, [&](const std::optional<QString>&) { ++posted; });
+    ASSERT_TRUE(openSheet());
+    QTest::mouseClick(find<QWidget>(u"account-sheet-logout"_s), Qt::LeftButton);
+    FrameScheduler::settle();
+    auto* confirm = navigator->findChild<QPushButton*>(u"dialogConfirm"_s);
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    FrameScheduler::settle();
+    EXPECT_EQ(posted, 1);
 }
 
 TEST(RailAccount, NameFallsBackToTheUserCode)

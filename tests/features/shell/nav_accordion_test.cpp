@@ -1,6 +1,9 @@
 #include "features/shell/nav_accordion.h"
 #include "shell_fixture.h"
 
+#include <QAbstractButton>
+#include <QScrollBar>
+
 using namespace Qt::StringLiterals;
 
 // The sidebar's accordion on a large modern window, driven as a user would through its rows and
@@ -90,4 +93,39 @@ TEST_F(AccordionTest, ANewSidebarStartsFromTheCurrentTabsGroup)
     resize(QSize(1280, 800));
     ASSERT_NE(accordion(), nullptr);
     expectState(MainTab::shop, "shop-daily", {u"shop-daily"_s});
+}
+
+TEST_F(AccordionTest, TheScrollBarTakesItsOwnStripAndMovesNoRow)
+{
+    auto* area = accordion();
+    ASSERT_NE(area, nullptr);
+    const auto rowsAt = [area] {
+        QList<QRect> out;
+        for (auto* b : area->widget()->findChildren<QAbstractButton*>())
+            if (b->objectName().startsWith(u"nav-group-"_s) && b->isVisible())
+                out.append(QRect(b->mapTo(area, QPoint()), b->size()));
+        return out;
+    };
+    const auto across = [](const QList<QRect>& rows) {
+        QList<std::pair<int, int>> out;
+        for (const QRect& r : rows)
+            out.append({r.left(), r.width()});
+        return out;
+    };
+    ASSERT_FALSE(area->verticalScrollBar()->isVisible());
+    const QList<QRect> before = rowsAt();
+    ASSERT_FALSE(before.isEmpty());
+
+    tap(u"me"_s); // the longest group: the list now scrolls
+    ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+    const QList<QRect> after = rowsAt();
+    EXPECT_EQ(across(after), across(before));
+    const int barLeft = area->verticalScrollBar()->mapTo(area, QPoint()).x();
+    for (const QRect& r : after)
+        EXPECT_LE(r.right(), barLeft - 1) << "the bar covers a row";
+    for (auto* tile : area->widget()->findChildren<QAbstractButton*>()) {
+        if (tile->objectName().startsWith(u"nav-entry-me-"_s) && tile->isVisible()) {
+            EXPECT_LE(tile->mapTo(area, QPoint(tile->width() - 1, 0)).x(), barLeft - 1) << tile->objectName().toStdString();
+        }
+    }
 }

@@ -17,11 +17,12 @@ struct Look
     bool manager;
     int width = 1280;
     const char16_t* openGroup = u"shop-daily";
+    Brightness brightness = Brightness::light;
 };
 
 } // namespace
 
-// The shell as a user sees it at 1280 × 800: set TESSARO_SHELL_SHOTS to a folder to keep the
+// The shell as a user sees it at 1280 × 800: set TESSARO_SHOTS to a folder to keep the
 // pictures. Checked here: the navigation the style calls for, and no destination or sidebar
 // row narrower than its own text needs.
 TEST_F(ShellTest, RendersAtDesktopSizeInEveryStyleAndLanguage)
@@ -36,14 +37,17 @@ TEST_F(ShellTest, RendersAtDesktopSizeInEveryStyleAndLanguage)
         {"modern_en_system_group", UiStyle::modern, S::Kind::En, false, 1280, u"system"},
         {"modern_en_rail", UiStyle::modern, S::Kind::En, false, 1000},
         {"modern_zh_compact", UiStyle::modern, S::Kind::Zh, false, 500},
+        {"classic_hant_manager_dark", UiStyle::classic, S::Kind::ZhHant, true, 1280, u"shop-daily", Brightness::dark},
+        {"modern_zh_me_group_dark", UiStyle::modern, S::Kind::Zh, true, 1280, u"me", Brightness::dark},
+        {"modern_hant_system_group_dark", UiStyle::modern, S::Kind::ZhHant, false, 1280, u"system", Brightness::dark},
     };
-    const QString shots = qEnvironmentVariable("TESSARO_SHELL_SHOTS");
+    const QString shots = qEnvironmentVariable("TESSARO_SHOTS");
     if (!shots.isEmpty())
         QDir().mkpath(shots);
     for (const Look& look : looks) {
         SCOPED_TRACE(look.name);
         LanguageScope language(look.language);
-        setStyle(look.style);
+        setStyle(look.style, look.brightness);
         server.onFixture(Purview::kLoadCode, fixture(look.manager ? u"shell/permissions_manager.json"_s
                                                                    : u"shell/permissions_cashier.json"_s));
         Purview::instance().reset();
