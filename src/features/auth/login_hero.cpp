@@ -9,6 +9,7 @@
 #include "core/ui/ui_text.h"
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/preference_fields.h"
 #include "features/auth/login_icons.h"
 #include "features/auth/login_intro.h"
 #include "packages/talvo_ui/app_fonts.h"
@@ -164,90 +165,6 @@ QToolButton* heroButton(const QString& key, LoginIcons::Glyph glyph, QWidget* pa
     return b;
 }
 
-QComboBox* preferenceCombo(QWidget* parent, const QString& key, const QString& label, QWidget** holder)
-{
-    auto* box = new QWidget(parent);
-    box->setObjectName(key);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    auto* caption = new QLabel(label, box);
-    caption->setObjectName(u"caption"_s);
-    auto* combo = new QComboBox(box);
-    combo->setObjectName(u"choice"_s);
-    combo->setMinimumHeight(40);
-    column->addWidget(caption);
-    column->addWidget(combo);
-    *holder = box;
-    return combo;
-}
-
-// The popup content: a heading with a close button, then the fields.
-class PreferencePanel : public QFrame
-{
-public:
-    PreferencePanel(const QString& title, const LoginHero::FieldsBuilder& fields)
-    {
-        setObjectName(u"LoginHero.preferences"_s);
-        auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(24, 16, 16, 24);
-        outer->setSpacing(0);
-        auto* header = new QHBoxLayout;
-        auto* heading = new QLabel(title, this);
-        heading->setObjectName(u"LoginHero.preferencesTitle"_s);
-        heading->setAccessibleDescription(u"heading"_s);
-        const AppTheme& t = AppTheme::of(this);
-        heading->setFont(fontFor(t, t.textTheme.titleLarge));
-        header->addWidget(heading, 1);
-        close_ = new QToolButton(this);
-        close_->setObjectName(u"LoginHero.preferencesClose"_s);
-        close_->setAutoRaise(true);
-        close_->setFixedSize(40, 40);
-        close_->setIcon(LoginIcons::icon(LoginIcons::Glyph::close, t.scheme.onSurfaceVariant));
-        connect(close_, &QToolButton::clicked, this, [this] { AppNavigator::pop(this); });
-        header->addWidget(close_);
-        outer->addLayout(header);
-        outer->addSpacing(8);
-        for (QWidget* field : fields(this)) {
-            auto* row = new QHBoxLayout;
-            row->setContentsMargins(0, 0, 8, 0);
-            row->addWidget(field);
-            outer->addLayout(row);
-            outer->addSpacing(16);
-        }
-        outer->addStretch(1);
-        retranslate();
-    }
-    QSize sizeHint() const override { return QSize(420, QFrame::sizeHint().height()); }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        // The heading stays in the language it was opened in; the rest follows.
-        if (event->type() == QEvent::LanguageChange)
-            retranslate();
-        QFrame::changeEvent(event);
-    }
-
-private:
-    void retranslate() { close_->setToolTip(L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s)); }
-    QToolButton* close_;
-};
-
-QString paletteName(ThemePalette p)
-{
-    switch (p.value()) {
-    case ThemePalette::blue: return L10n::text(u"蓝色"_s, u"藍色"_s, u"Blue"_s);
-    case ThemePalette::teal: return L10n::text(u"青色"_s, u"青色"_s, u"Teal"_s);
-    case ThemePalette::purple: return L10n::text(u"紫色"_s, u"紫色"_s, u"Purple"_s);
-    case ThemePalette::rose: return L10n::text(u"玫瑰"_s, u"玫瑰"_s, u"Rose"_s);
-    case ThemePalette::green: return L10n::text(u"绿色"_s, u"綠色"_s, u"Green"_s);
-    case ThemePalette::red: return L10n::text(u"红色"_s, u"紅色"_s, u"Red"_s);
-    case ThemePalette::slate: return L10n::text(u"石板灰"_s, u"石板灰"_s, u"Slate"_s);
-    }
-    return p.id();
-}
-
 } // namespace
 
 const LoginTextEnvironment& LoginTextEnvironment::current()
@@ -260,105 +177,6 @@ void LoginTextEnvironment::setCurrent(const LoginTextEnvironment& e)
     environment() = e;
 }
 
-namespace LoginPreferenceFields {
-
-QWidget* language(QWidget* parent)
-{
-    QWidget* holder = nullptr;
-    QComboBox* combo = preferenceCombo(parent, u"LanguagePreferenceField"_s,
-                                       L10n::text(u"语言"_s, u"語言"_s, u"Language"_s), &holder);
-    combo->addItem(L10n::text(u"跟随系统"_s, u"跟隨系統"_s, u"Follow system"_s));
-    combo->addItem(u"简体中文"_s);
-    combo->addItem(u"繁體中文"_s);
-    combo->addItem(u"English"_s);
-    const std::optional<Locale>& chosen = LocaleController::instance().value();
-    int index = 0;
-    if (chosen)
-        index = chosen->language == u"en" ? 3 : (chosen->script == u"Hant" ? 2 : 1);
-    combo->setCurrentIndex(index);
-    QObject::connect(combo, &QComboBox::activated, combo, [](int i) {
-        std::optional<Locale> locale;
-        if (i == 1)
-            locale = Locale::simplifiedChinese();
-        else if (i == 2)
-            locale = Locale::traditionalChinese();
-        else if (i == 3)
-            locale = Locale::english();
-        LocaleController::instance().setLocale(locale);
-    });
-    return holder;
-}
-
-QWidget* uiStyle(QWidget* parent)
-{
-    QWidget* holder = nullptr;
-    QComboBox* combo = preferenceCombo(parent, u"UiStylePreferenceField"_s,
-                                       L10n::text(u"界面风格"_s, u"介面風格"_s, u"Interface style"_s), &holder);
-    combo->addItem(L10n::text(u"经典"_s, u"經典"_s, u"Classic"_s));
-    combo->addItem(L10n::text(u"现代"_s, u"現代"_s, u"Modern"_s));
-    combo->setCurrentIndex(UiStyleController::instance().value() == UiStyle::classic ? 0 : 1);
-    QObject::connect(combo, &QComboBox::activated, combo, [](int i) {
-        UiStyleController::instance().setStyle(i == 0 ? UiStyle::classic : UiStyle::modern);
-    });
-    return holder;
-}
-
-QWidget* themeMode(QWidget* parent)
-{
-    QWidget* holder = nullptr;
-    QComboBox* combo = preferenceCombo(parent, u"ThemeModePreferenceField"_s,
-                                       L10n::text(u"主题模式"_s, u"主題模式"_s, u"Theme mode"_s), &holder);
-    combo->addItem(L10n::text(u"跟随系统"_s, u"跟隨系統"_s, u"Follow system"_s));
-    combo->addItem(L10n::text(u"浅色"_s, u"淺色"_s, u"Light"_s));
-    combo->addItem(L10n::text(u"深色"_s, u"深色"_s, u"Dark"_s));
-    combo->setCurrentIndex(int(ThemeModeController::instance().value()));
-    QObject::connect(combo, &QComboBox::activated, combo,
-                     [](int i) { ThemeModeController::instance().setMode(ThemeMode(i)); });
-    return holder;
-}
-
-QWidget* themePalette(QWidget* parent)
-{
-    QWidget* holder = nullptr;
-    QComboBox* combo = preferenceCombo(parent, u"ThemePalettePreferenceField"_s,
-                                       L10n::text(u"主题色"_s, u"主題色"_s, u"Palette"_s), &holder);
-    const AppTheme& t = AppTheme::of(parent);
-    const bool classic = isClassicUi(t);
-    // A dark classic theme has one palette only.
-    if (classic && isClassicDark(t)) {
-        holder->hide();
-        return holder;
-    }
-    if (classic) {
-        combo->addItem(L10n::text(u"经典橙"_s, u"經典橙"_s, u"Classic orange"_s));
-        int index = 0;
-        const std::optional<ThemePalette> current = ClassicThemePaletteController::instance().value();
-        for (ThemePalette p : ThemePalette::values()) {
-            combo->addItem(paletteName(p), p.id());
-            if (current && *current == p)
-                index = combo->count() - 1;
-        }
-        combo->setCurrentIndex(index);
-        QObject::connect(combo, &QComboBox::activated, combo, [combo](int i) {
-            if (i == 0)
-                ClassicThemePaletteController::instance().setPalette(std::nullopt);
-            else
-                ClassicThemePaletteController::instance().setPalette(ThemePalette::fromId(combo->itemData(i).toString()));
-        });
-    } else {
-        for (ThemePalette p : ThemePalette::values()) {
-            combo->addItem(paletteName(p), p.id());
-            if (ThemePaletteController::instance().value() == p)
-                combo->setCurrentIndex(combo->count() - 1);
-        }
-        QObject::connect(combo, &QComboBox::activated, combo, [combo](int i) {
-            ThemePaletteController::instance().setPalette(ThemePalette::fromId(combo->itemData(i).toString()));
-        });
-    }
-    return holder;
-}
-
-} // namespace LoginPreferenceFields
 
 QString LoginHero::displayName()
 {
@@ -460,16 +278,16 @@ void LoginHero::build()
 
     QPointer<LoginHero> self = this;
     connect(language_, &QToolButton::clicked, this, [this] {
-        showPreferences(this, [](QWidget* p) { return QList<QWidget*>{LoginPreferenceFields::language(p)}; },
+        PreferenceFields::showPanel(this, [](QWidget* p) { return QList<QWidget*>{PreferenceFields::language(p)}; },
                         L10n::text(u"语言"_s, u"語言"_s, u"Language"_s));
     });
     connect(theme_, &QToolButton::clicked, this, [this] {
-        showPreferences(this,
-                        [](QWidget* p) {
-                            return QList<QWidget*>{LoginPreferenceFields::uiStyle(p), LoginPreferenceFields::themeMode(p),
-                                                   LoginPreferenceFields::themePalette(p)};
-                        },
-                        L10n::text(u"主题"_s, u"主題"_s, u"Theme"_s));
+        PreferenceFields::showPanel(this,
+                                    [](QWidget* p) {
+                                        return QList<QWidget*>{PreferenceFields::uiStyle(p), PreferenceFields::themeMode(p),
+                                                               PreferenceFields::themePalette(p)};
+                                    },
+                                    L10n::text(u"主题"_s, u"主題"_s, u"Theme"_s));
     });
 
     auto* brand = new QVBoxLayout;
@@ -705,10 +523,4 @@ void ClassicLoginBrand::paintEvent(QPaintEvent*)
     p.setClipPath(clip);
     const QSizeF fit = QSizeF(shown.size()).scaled(size(), Qt::KeepAspectRatio);
     p.drawImage(QRectF((width() - fit.width()) / 2, (height() - fit.height()) / 2, fit.width(), fit.height()), shown);
-}
-
-QCoro::Task<void> LoginHero::showPreferences(QWidget* context, FieldsBuilder fields, QString title)
-{
-    const std::function<QWidget*()> builder = [fields, title] { return new PreferencePanel(title, fields); };
-    co_await AdaptiveDialog::show(context, builder);
 }

@@ -15,6 +15,7 @@
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/card_shadow.h"
+#include "core/ui/theme/preference_fields.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
@@ -947,12 +948,12 @@ QCoro::Task<void> LoginPage::contactCustomerService()
 
 QCoro::Task<void> LoginPage::showClassicPreferences()
 {
-    const LoginHero::FieldsBuilder fields = [](QWidget* p) {
-        return QList<QWidget*>{LoginPreferenceFields::uiStyle(p), LoginPreferenceFields::themeMode(p),
-                               LoginPreferenceFields::themePalette(p), LoginPreferenceFields::language(p)};
+    const PreferenceFields::Builder fields = [](QWidget* p) {
+        return QList<QWidget*>{PreferenceFields::uiStyle(p), PreferenceFields::themeMode(p),
+                               PreferenceFields::themePalette(p), PreferenceFields::language(p)};
     };
     const QString title = tr3(u"界面风格", u"介面風格", u"Interface style");
-    co_await LoginHero::showPreferences(this, fields, title);
+    co_await PreferenceFields::showPanel(this, fields, title);
 }
 
 void LoginPage::syncEnabled()
