@@ -10,7 +10,7 @@
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/preference_fields.h"
-#include "features/auth/login_icons.h"
+#include "core/ui/ui_glyphs.h"
 #include "features/auth/login_intro.h"
 #include "packages/talvo_ui/app_fonts.h"
 
@@ -41,14 +41,15 @@ LoginTextEnvironment& environment()
     return e;
 }
 
-QFont fontFor(const AppTheme& theme, const TextStyle& style)
+// The style's font through the shared text helper, with the bold-text setting and the package
+// prefix of the brand fonts taken off their family.
+QFont fontFor(const AppTheme& theme, TextStyle style)
 {
-    QString family = style.family.value_or(theme.fontFamily);
-    family.remove(u"packages/talvo_ui/"_s);
-    const LoginTextEnvironment& env = LoginTextEnvironment::current();
-    QFont font = AppFonts::font(family, style.size * UiText::scale(), env.boldText ? 700 : style.weight);
-    font.setItalic(style.italic);
-    return font;
+    if (style.family)
+        style.family->remove(u"packages/talvo_ui/"_s);
+    if (LoginTextEnvironment::current().boldText)
+        style.weight = 700;
+    return UiText::font(theme, style);
 }
 
 QLinearGradient toGradient(const LinearGradientSpec& g, const QRectF& r)
@@ -109,8 +110,10 @@ public:
         const QStringList lines = mottoLines();
         for (int i = 0; i < lines.size(); ++i)
             w = std::max(w, fm.horizontalAdvance(lines[i]) + (stacked_ && i == 1 ? 16 : 0));
-        return QSize(int(std::ceil(w)) + 8, int(std::ceil(fm.lineSpacing() * lines.size())) + 10);
+        return QSize(int(std::ceil(w)) + 8, int(std::ceil(fm.lineSpacing() * lines.size() + lift(w))) + 10);
     }
+    // The tilt raises the end of the first line by this much; the box makes room for it above.
+    static double lift(double textWidth) { return std::ceil(textWidth * std::sin(kTilt)); }
     void refresh()
     {
         const AppTheme& t = AppTheme::of(this);
@@ -127,13 +130,19 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        p.translate(0, height() / 2.0);
-        p.rotate(-0.1 * 180.0 / M_PI);
-        p.translate(0, -height() / 2.0);
-        p.setFont(font());
-        p.setPen(t.scheme.primary);
         const QFontMetricsF fm(font());
         const QStringList lines = mottoLines();
+        double widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, fm.horizontalAdvance(line) + 16);
+        // Rotated about the left-centre of the text below the room the tilt needs.
+        const double top = lift(widest);
+        const double centre = top + (height() - top) / 2.0;
+        p.translate(0, centre);
+        p.rotate(-kTilt * 180.0 / M_PI);
+        p.translate(0, -centre + top);
+        p.setFont(font());
+        p.setPen(t.scheme.primary);
         double y = fm.ascent();
         double right = 0;
         for (int i = 0; i < lines.size(); ++i) {
@@ -150,17 +159,18 @@ protected:
     }
 
 private:
+    static constexpr double kTilt = 0.1;
     bool stacked_;
 };
 
-QToolButton* heroButton(const QString& key, LoginIcons::Glyph glyph, QWidget* parent)
+QToolButton* heroButton(const QString& key, Glyph glyph, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(key);
     b->setAutoRaise(true);
     b->setFixedSize(48, 48);
     b->setIconSize(QSize(24, 24));
-    b->setIcon(LoginIcons::icon(glyph, AppTheme::of(parent).scheme.onSurfaceVariant));
+    b->setIcon(UiGlyphs::icon(glyph, AppTheme::of(parent).scheme.onSurfaceVariant, 24));
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
@@ -228,6 +238,7 @@ LoginHero::LoginHero(double height, double width, bool compact, bool adaptHeight
     setObjectName(u"LoginHero"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     build();
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { applyTheme(); });
 }
 
 void LoginHero::setGeometryInputs(double height, double width, bool compact, bool adaptHeight)
@@ -268,8 +279,8 @@ void LoginHero::build()
     auto* row = new QHBoxLayout(buttons_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    language_ = heroButton(u"LoginHero.language"_s, LoginIcons::Glyph::translate, buttons_);
-    theme_ = heroButton(u"LoginHero.theme"_s, LoginIcons::Glyph::palette, buttons_);
+    language_ = heroButton(u"LoginHero.language"_s, Glyph::translate, buttons_);
+    theme_ = heroButton(u"LoginHero.theme"_s, Glyph::palette, buttons_);
     row->addWidget(language_);
     row->addWidget(theme_);
     auto* buttonsReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroButtons, 8, buttons_, this);
@@ -297,7 +308,7 @@ void LoginHero::build()
     tagline_->setObjectName(u"LoginHero.tagline"_s);
     tagline_->setWordWrap(true);
     tagline_->setFont(fontFor(t, t.textTheme.bodySmall));
-    tagline_->setStyleSheet(u"color: %1; background: transparent;"_s.arg(t.scheme.onSurfaceVariant.name(QColor::HexArgb)));
+    tagline_->setProperty("tessaroText", u"hint"_s);
     auto* mottoView = new MottoView(compact_, this);
     motto_ = mottoView;
     mottoView->refresh();
@@ -343,7 +354,17 @@ void LoginHero::build()
         column->addStretch(1);
     }
     retranslate();
+    applyTheme();
     layoutButtons();
+}
+
+void LoginHero::applyTheme()
+{
+    const QColor ink = AppTheme::of(this).scheme.onSurfaceVariant;
+    language_->setIcon(UiGlyphs::icon(Glyph::translate, ink, 24));
+    theme_->setIcon(UiGlyphs::icon(Glyph::palette, ink, 24));
+    static_cast<MottoView*>(motto_)->refresh();
+    update();
 }
 
 void LoginHero::layoutButtons()
@@ -475,7 +496,6 @@ LoginBrandTitle::LoginBrandTitle(QWidget* parent) : QLabel(parent)
     setAccessibleDescription(u"heading"_s);
     const AppTheme& t = AppTheme::of(parent);
     setFont(fontFor(t, t.textTheme.headlineSmall));
-    setStyleSheet(u"color: %1; background: transparent;"_s.arg(t.scheme.onSurface.name(QColor::HexArgb)));
     setText(LoginHero::displayName());
 }
 

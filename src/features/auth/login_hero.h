@@ -54,6 +54,7 @@ protected:
 private:
     void build();
     void retranslate();
+    void applyTheme();
     void layoutButtons();
 
     double height_;

@@ -170,6 +170,14 @@ void PrivacyRichText::render()
     setAccessibleName(plainText());
 }
 
+void PrivacyRichText::setTexts(QString prefix, QString joiner, QString suffix)
+{
+    prefix_ = std::move(prefix);
+    joiner_ = std::move(joiner);
+    suffix_ = std::move(suffix);
+    render();
+}
+
 void PrivacyRichText::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
