@@ -19,12 +19,12 @@ public:
     // user, another machine, damaged data, keyring gone).
     virtual std::optional<QString> unprotect(const QString& key, const QString& sealed) = 0;
 
+    // Forgets a secret that is no longer kept.
+    virtual void discard(const QString& key, const QString& sealed) = 0;
+
     // Whether protect can keep anything here at all, asked before offering to remember a secret.
     // False where no protection answers (no keyring on the session bus).
     virtual bool canStore() { return true; }
-
-    // Forgets a secret that is no longer kept.
-    virtual void discard(const QString& key, const QString& sealed) = 0;
 
     // Windows: the user's data-protection service. Linux: the desktop keyring through
     // libsecret when one answers. Elsewhere a store that protects nothing.

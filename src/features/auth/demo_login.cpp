@@ -47,6 +47,8 @@ public:
     explicit OptionTile(QWidget* parent) : QAbstractButton(parent)
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        // A hard floor: a dialog short of room would otherwise squeeze the tile below it.
+        setMinimumHeight(kMinHeight);
         setAttribute(Qt::WA_Hover);
         setFocusPolicy(Qt::StrongFocus);
     }
