@@ -132,8 +132,9 @@ QScrollArea* scrollOf(QWidget* parent, const std::function<QWidget*(QWidget* vie
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     QWidget* content = build(scroll->viewport());
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // After setWidget, which fills the content with the window colour: the page paints below.
+    content->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -1210,6 +1211,9 @@ void LoginPage::rebuild()
     windowClass_ = WindowClass::forWidth(width() > 0 ? width() : 1000);
     builtHeight_ = height();
     builtWidth_ = width();
+    // The focused field goes with the old widgets; its namesake in the new layout takes it over.
+    const QWidget* focused = QApplication::focusWidget();
+    const QString focusedKey = focused && isAncestorOf(focused) ? focused->objectName() : QString();
     delete content_;
     retranslators_.clear();
     restylers_.clear();
@@ -1236,6 +1240,10 @@ void LoginPage::rebuild()
     scope_->layout()->addWidget(stack);
     syncEnabled();
     update();
+    if (QWidget* again = focusedKey.isEmpty() ? nullptr : findChild<QWidget*>(focusedKey))
+        again->setFocus(Qt::OtherFocusReason);
+    else if (dependenciesSeen_)
+        focusFirstEmptyField();
 }
 
 void LoginPage::resizeEvent(QResizeEvent* event)
