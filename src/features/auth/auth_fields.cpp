@@ -11,7 +11,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
-#include "packages/talvo_ui/app_fonts.h"
+#include "core/ui/ui_text.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -33,7 +33,7 @@ namespace {
 
 QFont styleFont(const AppTheme& t, const TextStyle& style)
 {
-    return AppFonts::font(t.fontFamily, style.size, style.weight);
+    return UiText::font(t, style);
 }
 
 QString captionHtml(const QString& label, bool required, const QColor& error)
@@ -728,14 +728,13 @@ public:
             auto* sub = new QLabel(header.subtitle, this);
             sub->setObjectName(u"brandSubtitle"_s);
             sub->setFont(styleFont(t, t.textTheme.bodyMedium));
-            sub->setStyleSheet(u"color: %1; background: transparent;"_s.arg(UiColors::css(t.scheme.onSurfaceVariant)));
+            sub->setProperty("tessaroText", u"hint"_s);
             col->addWidget(sub);
         }
         if (!header.headline.isEmpty()) {
             auto* head = new QLabel(header.headline, this);
             head->setObjectName(u"brandHeadline"_s);
             head->setFont(styleFont(t, t.textTheme.headlineSmall));
-            head->setStyleSheet(u"color: %1; background: transparent;"_s.arg(UiColors::css(t.scheme.onSurface)));
             col->addWidget(head);
         }
     }
@@ -824,7 +823,7 @@ void AuthPageScaffold::restyle()
     const AppTheme& t = AppTheme::of(this);
     const QColor fg = t.components.topBarForeground.isValid() ? t.components.topBarForeground : t.scheme.onSurface;
     title_->setFont(styleFont(t, t.textTheme.titleLarge));
-    title_->setStyleSheet(u"color: %1; background: transparent;"_s.arg(UiColors::css(fg)));
+    // The bar's own rule in the application's style gives the title its colour.
     title_->setAlignment(t.components.topBarCentered ? Qt::AlignCenter : (Qt::AlignLeading | Qt::AlignVCenter));
     // A dialog presentation gets a close button; a page its back button when there is a page to go back to.
     Route* route = Route::of(this);

@@ -12,7 +12,6 @@
 #include "core/ui/theme/preference_fields.h"
 #include "core/ui/ui_glyphs.h"
 #include "features/auth/login_intro.h"
-#include "packages/talvo_ui/app_fonts.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -31,7 +31,6 @@
 #include "features/auth/shop_picker_view.h"
 #include "features/privacy/privacy_consent.h"
 #include "features/shell/main_tabs_page.h"
-#include "packages/talvo_ui/app_fonts.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
 #include <QApplication>
