@@ -22,6 +22,10 @@ public:
     // Forgets a secret that is no longer kept.
     virtual void discard(const QString& key, const QString& sealed) = 0;
 
+    // Whether protect can keep anything here at all, asked before offering to remember a secret.
+    // False where no protection answers (no keyring on the session bus).
+    virtual bool canStore() { return true; }
+
     // Windows: the user's data-protection service. Linux: the desktop keyring through
     // libsecret when one answers. Elsewhere a store that protects nothing.
     static std::shared_ptr<SecretStore> platformDefault();

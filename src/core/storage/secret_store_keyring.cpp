@@ -90,11 +90,20 @@ public:
         if (error) {
             qDebug().noquote() << "SecretStore keyring unavailable:" << QString::fromUtf8(error->message);
             api->errorFree(error);
+            answers_ = false;
             return std::nullopt;
         }
         if (!ok)
             return std::nullopt;
+        answers_ = true;
         return kSealedMarker;
+    }
+
+    bool canStore() override
+    {
+        if (!answers_)
+            answers_ = probe();
+        return *answers_;
     }
 
     std::optional<QString> unprotect(const QString& key, const QString& sealed) override
@@ -129,6 +138,26 @@ public:
         if (error)
             api->errorFree(error);
     }
+
+private:
+    // A bus without a secret service answers a lookup with an error; a missing item is no error.
+    static bool probe()
+    {
+        const Libsecret* api = sessionBusPresent() ? Libsecret::available() : nullptr;
+        if (!api)
+            return false;
+        GError* error = nullptr;
+        gchar* found = api->lookup(schema(), nullptr, &error, "key", "Tessaro.probe", nullptr);
+        if (found)
+            api->free(found);
+        if (!error)
+            return true;
+        qDebug().noquote() << "SecretStore keyring unavailable:" << QString::fromUtf8(error->message);
+        api->errorFree(error);
+        return false;
+    }
+
+    std::optional<bool> answers_;
 };
 
 } // namespace

@@ -17,4 +17,5 @@ public:
     std::optional<QString> protect(const QString&, const QString&) override { return std::nullopt; }
     std::optional<QString> unprotect(const QString&, const QString&) override { return std::nullopt; }
     void discard(const QString&, const QString&) override {}
+    bool canStore() override { return false; }
 };

@@ -3,6 +3,92 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace {
+
+void drawOnGrid(QPainter& p, Glyph glyph)
+{
+    switch (glyph) {
+    case Glyph::phone:
+        p.drawRoundedRect(QRectF(7, 2.5, 10, 19), 2, 2);
+        p.drawLine(QPointF(10.5, 18.5), QPointF(13.5, 18.5));
+        break;
+    case Glyph::account:
+        p.drawEllipse(QPointF(12, 8), 4, 4);
+        p.drawArc(QRectF(4.5, 13.5, 15, 13), 0, 180 * 16);
+        break;
+    case Glyph::lock:
+        p.drawRoundedRect(QRectF(5, 10.5, 14, 10.5), 2, 2);
+        p.drawArc(QRectF(8, 3, 8, 11), 0, 180 * 16);
+        p.drawLine(QPointF(8, 8.5), QPointF(8, 10.5));
+        p.drawLine(QPointF(16, 8.5), QPointF(16, 10.5));
+        break;
+    case Glyph::translate:
+        // A stroked "文" at the top left and an "A" at the bottom right.
+        p.drawLine(QPointF(7, 2.5), QPointF(7, 4));
+        p.drawLine(QPointF(2.5, 5), QPointF(11.5, 5));
+        p.drawLine(QPointF(4.5, 6.5), QPointF(10.5, 13));
+        p.drawLine(QPointF(9.5, 6.5), QPointF(3, 13));
+        p.drawPolyline(QPolygonF({QPointF(12.5, 21.5), QPointF(16.5, 11), QPointF(20.5, 21.5)}));
+        p.drawLine(QPointF(14, 18), QPointF(19, 18));
+        break;
+    case Glyph::palette:
+        p.drawEllipse(QRectF(3, 3, 18, 18));
+        p.setBrush(p.pen().color());
+        p.drawEllipse(QPointF(8.5, 9), 1.4, 1.4);
+        p.drawEllipse(QPointF(12, 7), 1.4, 1.4);
+        p.drawEllipse(QPointF(15.5, 9), 1.4, 1.4);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(14.5, 15), 2.2, 2.2);
+        break;
+    case Glyph::shop:
+        p.drawLine(QPointF(4, 10), QPointF(4, 20));
+        p.drawLine(QPointF(20, 10), QPointF(20, 20));
+        p.drawLine(QPointF(3, 20), QPointF(21, 20));
+        p.drawPolyline(QPolygonF({QPointF(3, 10), QPointF(5, 4), QPointF(19, 4), QPointF(21, 10), QPointF(3, 10)}));
+        p.drawRect(QRectF(9.5, 14, 5, 6));
+        break;
+    case Glyph::support:
+        p.drawArc(QRectF(4, 4, 16, 16), 0, 180 * 16);
+        p.drawRoundedRect(QRectF(3, 11, 4, 6), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(17, 11, 4, 6), 1.5, 1.5);
+        p.drawArc(QRectF(9, 12, 10, 8), 270 * 16, 90 * 16);
+        break;
+    case Glyph::arrow:
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        p.drawPolyline(QPolygonF({QPointF(13, 6), QPointF(19, 12), QPointF(13, 18)}));
+        break;
+    case Glyph::settings:
+        p.drawEllipse(QPointF(12, 12), 3, 3);
+        for (int i = 0; i < 8; ++i) {
+            p.save();
+            p.translate(12, 12);
+            p.rotate(i * 45);
+            p.drawLine(QPointF(0, -6), QPointF(0, -9));
+            p.restore();
+        }
+        p.drawEllipse(QPointF(12, 12), 6, 6);
+        break;
+    case Glyph::spa: {
+        QPainterPath leaf;
+        leaf.moveTo(12, 20);
+        leaf.cubicTo(6, 16, 6, 9, 12, 4);
+        leaf.cubicTo(18, 9, 18, 16, 12, 20);
+        p.drawPath(leaf);
+        p.drawArc(QRectF(2, 8, 10, 12), 180 * 16, 90 * 16);
+        p.drawArc(QRectF(12, 8, 10, 12), 270 * 16, 90 * 16);
+        break;
+    }
+    case Glyph::refresh:
+        p.drawArc(QRectF(5, 5, 14, 14), 30 * 16, 300 * 16);
+        p.drawPolyline(QPolygonF({QPointF(19, 4), QPointF(19, 9), QPointF(14, 9)}));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 QPixmap UiGlyphs::pixmap(Glyph glyph, const QColor& color, int size, qreal dpr)
 {
     QPixmap pm(QSize(size, size) * dpr);
@@ -59,6 +145,29 @@ QPixmap UiGlyphs::pixmap(Glyph glyph, const QColor& color, int size, qreal dpr)
         path.lineTo(s * 0.42, s * 0.74);
         path.lineTo(s * 0.8, s * 0.3);
         break;
+    case Glyph::cross:
+        path.moveTo(s * 0.3, s * 0.3);
+        path.lineTo(s * 0.7, s * 0.7);
+        path.moveTo(s * 0.7, s * 0.3);
+        path.lineTo(s * 0.3, s * 0.7);
+        break;
+    case Glyph::visible:
+    case Glyph::hidden:
+        path.moveTo(s * 0.08, s * 0.5);
+        path.quadTo(s * 0.5, s * 0.08, s * 0.92, s * 0.5);
+        path.quadTo(s * 0.5, s * 0.92, s * 0.08, s * 0.5);
+        path.addEllipse(QPointF(s * 0.5, s * 0.5), s * 0.13, s * 0.13);
+        if (glyph == Glyph::hidden) {
+            path.moveTo(s * 0.15, s * 0.85);
+            path.lineTo(s * 0.85, s * 0.15);
+        }
+        break;
+    default:
+        // The sign-in glyphs are drawn on a 24-unit grid with a pen of 1.8 units.
+        p.scale(s / 24.0, s / 24.0);
+        p.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        drawOnGrid(p, glyph);
+        return pm;
     }
     p.drawPath(path);
     return pm;

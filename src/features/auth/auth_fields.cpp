@@ -1,5 +1,7 @@
 #include "features/auth/auth_fields.h"
 
+#include "core/ui/ui_glyphs.h"
+
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/navigator.h"
@@ -9,7 +11,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
-#include "packages/talvo_ui/app_fonts.h"
+#include "core/ui/ui_text.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -29,40 +31,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum class Glyph { visible, hidden, clear };
-
-// Small line icons drawn here, so they take the theme's colours at any size.
-QIcon glyphIcon(Glyph glyph, const QColor& color, int size)
-{
-    const qreal dpr = 2;
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
-    QPen pen(color, std::max<qreal>(1.5, s / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    if (glyph == Glyph::clear) {
-        const qreal m = s * 0.3;
-        p.drawLine(QPointF(m, m), QPointF(s - m, s - m));
-        p.drawLine(QPointF(s - m, m), QPointF(m, s - m));
-    } else {
-        QPainterPath eye;
-        eye.moveTo(s * 0.08, s * 0.5);
-        eye.quadTo(s * 0.5, s * 0.08, s * 0.92, s * 0.5);
-        eye.quadTo(s * 0.5, s * 0.92, s * 0.08, s * 0.5);
-        p.drawPath(eye);
-        p.drawEllipse(QPointF(s * 0.5, s * 0.5), s * 0.13, s * 0.13);
-        if (glyph == Glyph::hidden)
-            p.drawLine(QPointF(s * 0.15, s * 0.85), QPointF(s * 0.85, s * 0.15));
-    }
-    return QIcon(pm);
-}
-
 QFont styleFont(const AppTheme& t, const TextStyle& style)
 {
-    return AppFonts::font(t.fontFamily, style.size, style.weight);
+    return UiText::font(t, style);
 }
 
 QString captionHtml(const QString& label, bool required, const QColor& error)
@@ -112,7 +83,7 @@ QToolButton* makeClear(QWidget* parent, const QColor& color)
     auto* b = new QToolButton(parent);
     b->setObjectName(u"authClear"_s);
     b->setAutoRaise(true);
-    b->setIcon(glyphIcon(Glyph::clear, color, 20));
+    b->setIcon(UiGlyphs::icon(Glyph::cross, color, 20));
     b->setIconSize(QSize(20, 20));
     b->setMinimumSize(48, 48);
     b->setToolTip(authClearTooltip());
@@ -184,8 +155,22 @@ void EyeButton::refresh()
     setToolTip(label);
     setAccessibleName(label);
     const QColor ink = AppTheme::of(this).scheme.onSurfaceVariant;
-    setIcon(glyphIcon(obscured_ ? Glyph::hidden : Glyph::visible, ink, int(iconSize_)));
+    setIcon(UiGlyphs::icon(obscured_ ? Glyph::hidden : Glyph::visible, ink, int(iconSize_)));
     setStyleSheet(u"QToolButton { border: none; background: transparent; }"_s);
+}
+
+void EyeButton::paintEvent(QPaintEvent* event)
+{
+    QToolButton::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // The bare button has no frame of its own to show the keyboard focus with.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AppTheme::of(this).scheme.primary, 2));
+    p.setBrush(Qt::NoBrush);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
 }
 
 void EyeButton::changeEvent(QEvent* event)
@@ -242,7 +227,7 @@ AuthTextField::AuthTextField(AuthFieldOptions options, QWidget* parent) : QWidge
     connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] {
         const AppTheme& th = AppTheme::of(this);
         caption_->setText(captionHtml(options_.label, options_.required, th.scheme.error));
-        clear_->setIcon(glyphIcon(Glyph::clear, th.scheme.onSurfaceVariant, 20));
+        clear_->setIcon(UiGlyphs::icon(Glyph::cross, th.scheme.onSurfaceVariant, 20));
         refresh();
     });
     refresh();
@@ -713,7 +698,7 @@ namespace {
 QIcon backIcon(const QColor& color, bool close)
 {
     if (close)
-        return glyphIcon(Glyph::clear, color, 24);
+        return UiGlyphs::icon(Glyph::cross, color, 24);
     const qreal dpr = 2;
     QPixmap pm(QSize(24, 24) * dpr);
     pm.setDevicePixelRatio(dpr);
@@ -743,14 +728,13 @@ public:
             auto* sub = new QLabel(header.subtitle, this);
             sub->setObjectName(u"brandSubtitle"_s);
             sub->setFont(styleFont(t, t.textTheme.bodyMedium));
-            sub->setStyleSheet(u"color: %1; background: transparent;"_s.arg(UiColors::css(t.scheme.onSurfaceVariant)));
+            sub->setProperty("tessaroText", u"hint"_s);
             col->addWidget(sub);
         }
         if (!header.headline.isEmpty()) {
             auto* head = new QLabel(header.headline, this);
             head->setObjectName(u"brandHeadline"_s);
             head->setFont(styleFont(t, t.textTheme.headlineSmall));
-            head->setStyleSheet(u"color: %1; background: transparent;"_s.arg(UiColors::css(t.scheme.onSurface)));
             col->addWidget(head);
         }
     }
@@ -839,7 +823,7 @@ void AuthPageScaffold::restyle()
     const AppTheme& t = AppTheme::of(this);
     const QColor fg = t.components.topBarForeground.isValid() ? t.components.topBarForeground : t.scheme.onSurface;
     title_->setFont(styleFont(t, t.textTheme.titleLarge));
-    title_->setStyleSheet(u"color: %1; background: transparent;"_s.arg(UiColors::css(fg)));
+    // The bar's own rule in the application's style gives the title its colour.
     title_->setAlignment(t.components.topBarCentered ? Qt::AlignCenter : (Qt::AlignLeading | Qt::AlignVCenter));
     // A dialog presentation gets a close button; a page its back button when there is a page to go back to.
     Route* route = Route::of(this);

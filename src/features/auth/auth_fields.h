@@ -58,6 +58,7 @@ public:
 protected:
     void nextCheckState() override {}
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void refresh();

@@ -3,11 +3,13 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_colors.h"
-#include "features/auth/login_icons.h"
-#include "packages/talvo_ui/app_fonts.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_text.h"
+#include "core/ui/ui_glyphs.h"
 
+#include <QAbstractButton>
 #include <QEvent>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -35,19 +37,57 @@ OptionTexts textsFor(const QString& mode)
                        u"Focus on product management. For retail businesses."_s)};
 }
 
+// One choice of the chooser: icon, title and description over a rounded tile that grows with
+// its wrapping texts. Not a QPushButton, whose style sheet would clamp it to one button height.
+class OptionTile : public QAbstractButton
+{
+public:
+    static constexpr int kMinHeight = 72;
+
+    explicit OptionTile(QWidget* parent) : QAbstractButton(parent)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        // A hard floor: a dialog short of room would otherwise squeeze the tile below it.
+        setMinimumHeight(kMinHeight);
+        setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        return std::max(kMinHeight, layout() ? layout()->totalHeightForWidth(w) : kMinHeight);
+    }
+    QSize sizeHint() const override
+    {
+        const int w = layout() ? layout()->sizeHint().width() : 320;
+        return QSize(w, heightForWidth(std::max(w, 320)));
+    }
+    QSize minimumSizeHint() const override { return QSize(160, kMinHeight); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool lit = isEnabled() && (underMouse() || isDown());
+        p.setPen(hasFocus() ? QPen(t.scheme.primary, 2) : Qt::NoPen);
+        p.setBrush(lit ? t.scheme.surfaceContainer : t.scheme.surfaceContainerLow);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    }
+};
+
 } // namespace
 
 TryUseView::TryUseView(OnTry onTry, QWidget* parent) : QFrame(parent), onTry_(std::move(onTry))
 {
     setObjectName(u"TryUseView"_s);
-    const AppTheme& t = AppTheme::of(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(0);
     title_ = new QLabel(this);
     title_->setObjectName(u"TryUseView.title"_s);
     title_->setWordWrap(true);
-    title_->setFont(AppFonts::font(t.fontFamily, t.textTheme.titleLarge.size, t.textTheme.titleLarge.weight));
     column->addWidget(title_);
     column->addSpacing(16);
     column->addWidget(option(kServiceMode));
@@ -60,61 +100,73 @@ TryUseView::TryUseView(OnTry onTry, QWidget* parent) : QFrame(parent), onTry_(st
     cancel_->setMinimumSize(48, 48);
     connect(cancel_, &QPushButton::clicked, this, [this] { AppNavigator::pop(this); });
     column->addWidget(cancel_, 0, Qt::AlignRight);
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { applyTheme(); });
+    applyTheme();
     retranslate();
 }
 
 QSize TryUseView::sizeHint() const
 {
-    return QSize(460, QFrame::sizeHint().height());
+    // The wrapped texts decide the height at the width the dialog gives.
+    return QSize(460, heightForWidth(460));
 }
 
-QPushButton* TryUseView::option(const QString& mode)
+QAbstractButton* TryUseView::option(const QString& mode)
 {
-    const AppTheme& t = AppTheme::of(this);
-    auto* card = new QPushButton(this);
+    auto* card = new OptionTile(this);
     card->setObjectName(u"TryUseView.option"_s + mode);
     card->setProperty("tradeMode", mode);
-    card->setMinimumHeight(72);
     card->setCursor(Qt::PointingHandCursor);
-    card->setStyleSheet(u"QPushButton#%1 { background: %2; border: none; border-radius: 12px; text-align: left; }"
-                        "QPushButton#%1:hover { background: %3; }"_s.arg(card->objectName().replace(u'.', u"\\."_s),
-                                                                         UiColors::css(t.scheme.surfaceContainerLow),
-                                                                         UiColors::css(t.scheme.surfaceContainer)));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(16);
     auto* icon = new QLabel(card);
-    icon->setPixmap(LoginIcons::icon(mode == kServiceMode ? LoginIcons::Glyph::spa : LoginIcons::Glyph::shop,
-                                     t.scheme.primary, 28)
-                        .pixmap(28, 28));
+    icon->setObjectName(u"optionIcon"_s);
+    icon->setFixedSize(28, 28);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = new QLabel(card);
     title->setObjectName(u"optionTitle"_s);
     title->setWordWrap(true);
-    title->setFont(AppFonts::font(t.fontFamily, t.textTheme.titleMedium.size, t.textTheme.titleMedium.weight));
     auto* description = new QLabel(card);
     description->setObjectName(u"optionDescription"_s);
     description->setWordWrap(true);
-    description->setStyleSheet(u"color: %1;"_s.arg(UiColors::css(t.scheme.onSurfaceVariant)));
+    description->setProperty("tessaroText", u"hint"_s);
     texts->addWidget(title);
     texts->addWidget(description);
     row->addLayout(texts, 1);
     auto* chevron = new QLabel(card);
-    chevron->setPixmap(LoginIcons::icon(LoginIcons::Glyph::chevron, t.scheme.onSurfaceVariant, 20).pixmap(20, 20));
+    chevron->setObjectName(u"optionChevron"_s);
+    chevron->setFixedSize(20, 20);
     row->addWidget(chevron, 0, Qt::AlignVCenter);
     for (QLabel* l : {icon, title, description, chevron})
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(card, &QPushButton::clicked, this, [this, mode] { tryMode(mode); });
+    connect(card, &QAbstractButton::clicked, this, [this, mode] { tryMode(mode); });
     options_ << card;
     return card;
+}
+
+void TryUseView::applyTheme()
+{
+    const AppTheme& t = AppTheme::of(this);
+    title_->setFont(UiText::font(t, t.textTheme.titleLarge));
+    for (QAbstractButton* o : options_) {
+        const bool service = o->property("tradeMode").toString() == kServiceMode;
+        o->findChild<QLabel*>(u"optionIcon"_s)
+            ->setPixmap(UiGlyphs::pixmap(service ? Glyph::spa : Glyph::shop, t.scheme.primary, 28));
+        o->findChild<QLabel*>(u"optionChevron"_s)
+            ->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.onSurfaceVariant, 20));
+        o->findChild<QLabel*>(u"optionTitle"_s)->setFont(UiText::font(t, t.textTheme.titleMedium));
+        o->findChild<QLabel*>(u"optionDescription"_s)->setFont(UiText::font(t, t.textTheme.bodyMedium));
+        o->update();
+    }
 }
 
 void TryUseView::setBusy(bool busy)
 {
     busy_ = busy;
-    for (QPushButton* o : options_)
+    for (QAbstractButton* o : options_)
         o->setEnabled(!busy);
 }
 
@@ -138,7 +190,7 @@ QCoro::Task<void> TryUseView::tryMode(QString tradeMode)
 void TryUseView::retranslate()
 {
     title_->setText(L10n::text(u"选择体验行业"_s, u"選擇體驗行業"_s, u"Choose a demo industry"_s));
-    for (QPushButton* o : options_) {
+    for (QAbstractButton* o : options_) {
         const OptionTexts texts = textsFor(o->property("tradeMode").toString());
         o->findChild<QLabel*>(u"optionTitle"_s)->setText(texts.title);
         o->findChild<QLabel*>(u"optionDescription"_s)->setText(texts.description);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+class QAbstractButton;
 class QLabel;
 class QPushButton;
 
@@ -29,13 +30,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QPushButton* option(const QString& mode);
+    QAbstractButton* option(const QString& mode);
     void retranslate();
+    void applyTheme();
     void setBusy(bool busy);
 
     OnTry onTry_;
     bool busy_ = false;
     QLabel* title_ = nullptr;
-    QList<QPushButton*> options_;
+    QList<QAbstractButton*> options_;
     QPushButton* cancel_ = nullptr;
 };

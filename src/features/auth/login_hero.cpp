@@ -9,9 +9,9 @@
 #include "core/ui/ui_text.h"
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
-#include "features/auth/login_icons.h"
+#include "core/ui/theme/preference_fields.h"
+#include "core/ui/ui_glyphs.h"
 #include "features/auth/login_intro.h"
-#include "packages/talvo_ui/app_fonts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -40,14 +40,15 @@ LoginTextEnvironment& environment()
     return e;
 }
 
-QFont fontFor(const AppTheme& theme, const TextStyle& style)
+// The style's font through the shared text helper, with the bold-text setting and the package
+// prefix of the brand fonts taken off their family.
+QFont fontFor(const AppTheme& theme, TextStyle style)
 {
-    QString family = style.family.value_or(theme.fontFamily);
-    family.remove(u"packages/talvo_ui/"_s);
-    const LoginTextEnvironment& env = LoginTextEnvironment::current();
-    QFont font = AppFonts::font(family, style.size * UiText::scale(), env.boldText ? 700 : style.weight);
-    font.setItalic(style.italic);
-    return font;
+    if (style.family)
+        style.family->remove(u"packages/talvo_ui/"_s);
+    if (LoginTextEnvironment::current().boldText)
+        style.weight = 700;
+    return UiText::font(theme, style);
 }
 
 QLinearGradient toGradient(const LinearGradientSpec& g, const QRectF& r)
@@ -108,8 +109,10 @@ public:
         const QStringList lines = mottoLines();
         for (int i = 0; i < lines.size(); ++i)
             w = std::max(w, fm.horizontalAdvance(lines[i]) + (stacked_ && i == 1 ? 16 : 0));
-        return QSize(int(std::ceil(w)) + 8, int(std::ceil(fm.lineSpacing() * lines.size())) + 10);
+        return QSize(int(std::ceil(w)) + 8, int(std::ceil(fm.lineSpacing() * lines.size() + lift(w))) + 10);
     }
+    // The tilt raises the end of the first line by this much; the box makes room for it above.
+    static double lift(double textWidth) { return std::ceil(textWidth * std::sin(kTilt)); }
     void refresh()
     {
         const AppTheme& t = AppTheme::of(this);
@@ -126,13 +129,19 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        p.translate(0, height() / 2.0);
-        p.rotate(-0.1 * 180.0 / M_PI);
-        p.translate(0, -height() / 2.0);
-        p.setFont(font());
-        p.setPen(t.scheme.primary);
         const QFontMetricsF fm(font());
         const QStringList lines = mottoLines();
+        double widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, fm.horizontalAdvance(line) + 16);
+        // Rotated about the left-centre of the text below the room the tilt needs.
+        const double top = lift(widest);
+        const double centre = top + (height() - top) / 2.0;
+        p.translate(0, centre);
+        p.rotate(-kTilt * 180.0 / M_PI);
+        p.translate(0, -centre + top);
+        p.setFont(font());
+        p.setPen(t.scheme.primary);
         double y = fm.ascent();
         double right = 0;
         for (int i = 0; i < lines.size(); ++i) {
@@ -149,103 +158,20 @@ protected:
     }
 
 private:
+    static constexpr double kTilt = 0.1;
     bool stacked_;
 };
 
-QToolButton* heroButton(const QString& key, LoginIcons::Glyph glyph, QWidget* parent)
+QToolButton* heroButton(const QString& key, Glyph glyph, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(key);
     b->setAutoRaise(true);
     b->setFixedSize(48, 48);
     b->setIconSize(QSize(24, 24));
-    b->setIcon(LoginIcons::icon(glyph, AppTheme::of(parent).scheme.onSurfaceVariant));
+    b->setIcon(UiGlyphs::icon(glyph, AppTheme::of(parent).scheme.onSurfaceVariant, 24));
     b->setCursor(Qt::PointingHandCursor);
     return b;
-}
-
-QComboBox* preferenceCombo(QWidget* parent, const QString& key, const QString& label, QWidget** holder)
-{
-    auto* box = new QWidget(parent);
-    box->setObjectName(key);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    auto* caption = new QLabel(label, box);
-    caption->setObjectName(u"caption"_s);
-    auto* combo = new QComboBox(box);
-    combo->setObjectName(u"choice"_s);
-    combo->setMinimumHeight(40);
-    column->addWidget(caption);
-    column->addWidget(combo);
-    *holder = box;
-    return combo;
-}
-
-// The popup content: a heading with a close button, then the fields.
-class PreferencePanel : public QFrame
-{
-public:
-    PreferencePanel(const QString& title, const LoginHero::FieldsBuilder& fields)
-    {
-        setObjectName(u"LoginHero.preferences"_s);
-        auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(24, 16, 16, 24);
-        outer->setSpacing(0);
-        auto* header = new QHBoxLayout;
-        auto* heading = new QLabel(title, this);
-        heading->setObjectName(u"LoginHero.preferencesTitle"_s);
-        heading->setAccessibleDescription(u"heading"_s);
-        const AppTheme& t = AppTheme::of(this);
-        heading->setFont(fontFor(t, t.textTheme.titleLarge));
-        header->addWidget(heading, 1);
-        close_ = new QToolButton(this);
-        close_->setObjectName(u"LoginHero.preferencesClose"_s);
-        close_->setAutoRaise(true);
-        close_->setFixedSize(40, 40);
-        close_->setIcon(LoginIcons::icon(LoginIcons::Glyph::close, t.scheme.onSurfaceVariant));
-        connect(close_, &QToolButton::clicked, this, [this] { AppNavigator::pop(this); });
-        header->addWidget(close_);
-        outer->addLayout(header);
-        outer->addSpacing(8);
-        for (QWidget* field : fields(this)) {
-            auto* row = new QHBoxLayout;
-            row->setContentsMargins(0, 0, 8, 0);
-            row->addWidget(field);
-            outer->addLayout(row);
-            outer->addSpacing(16);
-        }
-        outer->addStretch(1);
-        retranslate();
-    }
-    QSize sizeHint() const override { return QSize(420, QFrame::sizeHint().height()); }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        // The heading stays in the language it was opened in; the rest follows.
-        if (event->type() == QEvent::LanguageChange)
-            retranslate();
-        QFrame::changeEvent(event);
-    }
-
-private:
-    void retranslate() { close_->setToolTip(L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s)); }
-    QToolButton* close_;
-};
-
-QString paletteName(ThemePalette p)
-{
-    switch (p.value()) {
-    case ThemePalette::blue: return L10n::text(u"蓝色"_s, u"藍色"_s, u"Blue"_s);
-    case ThemePalette::teal: return L10n::text(u"青色"_s, u"青色"_s, u"Teal"_s);
-    case ThemePalette::purple: return L10n::text(u"紫色"_s, u"紫色"_s, u"Purple"_s);
-    case ThemePalette::rose: return L10n::text(u"玫瑰"_s, u"玫瑰"_s, u"Rose"_s);
-    case ThemePalette::green: return L10n::text(u"绿色"_s, u"綠色"_s, u"Green"_s);
-    case ThemePalette::red: return L10n::text(u"红色"_s, u"紅色"_s, u"Red"_s);
-    case ThemePalette::slate: return L10n::text(u"石板灰"_s, u"石板灰"_s, u"Slate"_s);
-    }
-    return p.id();
 }
 
 } // namespace
@@ -260,105 +186,6 @@ void LoginTextEnvironment::setCurrent(const LoginTextEnvironment& e)
     environment() = e;
 }
 
-namespace LoginPreferenceFields {
-
-QWidget* language(QWidget* parent)
-{
-    QWidget* holder = nullptr;
-    QComboBox* combo = preferenceCombo(parent, u"LanguagePreferenceField"_s,
-                                       L10n::text(u"语言"_s, u"語言"_s, u"Language"_s), &holder);
-    combo->addItem(L10n::text(u"跟随系统"_s, u"跟隨系統"_s, u"Follow system"_s));
-    combo->addItem(u"简体中文"_s);
-    combo->addItem(u"繁體中文"_s);
-    combo->addItem(u"English"_s);
-    const std::optional<Locale>& chosen = LocaleController::instance().value();
-    int index = 0;
-    if (chosen)
-        index = chosen->language == u"en" ? 3 : (chosen->script == u"Hant" ? 2 : 1);
-    combo->setCurrentIndex(index);
-    QObject::connect(combo, &QComboBox::activated, combo, [](int i) {
-        std::optional<Locale> locale;
-        if (i == 1)
-            locale = Locale::simplifiedChinese();
-        else if (i == 2)
-            locale = Locale::traditionalChinese();
-        else if (i == 3)
-            locale = Locale::english();
-        LocaleController::instance().setLocale(locale);
-    });
-    return holder;
-}
-
-QWidget* uiStyle(QWidget* parent)
-{
-    QWidget* holder = nullptr;
-    QComboBox* combo = preferenceCombo(parent, u"UiStylePreferenceField"_s,
-                                       L10n::text(u"界面风格"_s, u"介面風格"_s, u"Interface style"_s), &holder);
-    combo->addItem(L10n::text(u"经典"_s, u"經典"_s, u"Classic"_s));
-    combo->addItem(L10n::text(u"现代"_s, u"現代"_s, u"Modern"_s));
-    combo->setCurrentIndex(UiStyleController::instance().value() == UiStyle::classic ? 0 : 1);
-    QObject::connect(combo, &QComboBox::activated, combo, [](int i) {
-        UiStyleController::instance().setStyle(i == 0 ? UiStyle::classic : UiStyle::modern);
-    });
-    return holder;
-}
-
-QWidget* themeMode(QWidget* parent)
-{
-    QWidget* holder = nullptr;
-    QComboBox* combo = preferenceCombo(parent, u"ThemeModePreferenceField"_s,
-                                       L10n::text(u"主题模式"_s, u"主題模式"_s, u"Theme mode"_s), &holder);
-    combo->addItem(L10n::text(u"跟随系统"_s, u"跟隨系統"_s, u"Follow system"_s));
-    combo->addItem(L10n::text(u"浅色"_s, u"淺色"_s, u"Light"_s));
-    combo->addItem(L10n::text(u"深色"_s, u"深色"_s, u"Dark"_s));
-    combo->setCurrentIndex(int(ThemeModeController::instance().value()));
-    QObject::connect(combo, &QComboBox::activated, combo,
-                     [](int i) { ThemeModeController::instance().setMode(ThemeMode(i)); });
-    return holder;
-}
-
-QWidget* themePalette(QWidget* parent)
-{
-    QWidget* holder = nullptr;
-    QComboBox* combo = preferenceCombo(parent, u"ThemePalettePreferenceField"_s,
-                                       L10n::text(u"主题色"_s, u"主題色"_s, u"Palette"_s), &holder);
-    const AppTheme& t = AppTheme::of(parent);
-    const bool classic = isClassicUi(t);
-    // A dark classic theme has one palette only.
-    if (classic && isClassicDark(t)) {
-        holder->hide();
-        return holder;
-    }
-    if (classic) {
-        combo->addItem(L10n::text(u"经典橙"_s, u"經典橙"_s, u"Classic orange"_s));
-        int index = 0;
-        const std::optional<ThemePalette> current = ClassicThemePaletteController::instance().value();
-        for (ThemePalette p : ThemePalette::values()) {
-            combo->addItem(paletteName(p), p.id());
-            if (current && *current == p)
-                index = combo->count() - 1;
-        }
-        combo->setCurrentIndex(index);
-        QObject::connect(combo, &QComboBox::activated, combo, [combo](int i) {
-            if (i == 0)
-                ClassicThemePaletteController::instance().setPalette(std::nullopt);
-            else
-                ClassicThemePaletteController::instance().setPalette(ThemePalette::fromId(combo->itemData(i).toString()));
-        });
-    } else {
-        for (ThemePalette p : ThemePalette::values()) {
-            combo->addItem(paletteName(p), p.id());
-            if (ThemePaletteController::instance().value() == p)
-                combo->setCurrentIndex(combo->count() - 1);
-        }
-        QObject::connect(combo, &QComboBox::activated, combo, [combo](int i) {
-            ThemePaletteController::instance().setPalette(ThemePalette::fromId(combo->itemData(i).toString()));
-        });
-    }
-    return holder;
-}
-
-} // namespace LoginPreferenceFields
 
 QString LoginHero::displayName()
 {
@@ -410,6 +237,7 @@ LoginHero::LoginHero(double height, double width, bool compact, bool adaptHeight
     setObjectName(u"LoginHero"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     build();
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { applyTheme(); });
 }
 
 void LoginHero::setGeometryInputs(double height, double width, bool compact, bool adaptHeight)
@@ -450,8 +278,8 @@ void LoginHero::build()
     auto* row = new QHBoxLayout(buttons_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    language_ = heroButton(u"LoginHero.language"_s, LoginIcons::Glyph::translate, buttons_);
-    theme_ = heroButton(u"LoginHero.theme"_s, LoginIcons::Glyph::palette, buttons_);
+    language_ = heroButton(u"LoginHero.language"_s, Glyph::translate, buttons_);
+    theme_ = heroButton(u"LoginHero.theme"_s, Glyph::palette, buttons_);
     row->addWidget(language_);
     row->addWidget(theme_);
     auto* buttonsReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroButtons, 8, buttons_, this);
@@ -460,16 +288,16 @@ void LoginHero::build()
 
     QPointer<LoginHero> self = this;
     connect(language_, &QToolButton::clicked, this, [this] {
-        showPreferences(this, [](QWidget* p) { return QList<QWidget*>{LoginPreferenceFields::language(p)}; },
+        PreferenceFields::showPanel(this, [](QWidget* p) { return QList<QWidget*>{PreferenceFields::language(p)}; },
                         L10n::text(u"语言"_s, u"語言"_s, u"Language"_s));
     });
     connect(theme_, &QToolButton::clicked, this, [this] {
-        showPreferences(this,
-                        [](QWidget* p) {
-                            return QList<QWidget*>{LoginPreferenceFields::uiStyle(p), LoginPreferenceFields::themeMode(p),
-                                                   LoginPreferenceFields::themePalette(p)};
-                        },
-                        L10n::text(u"主题"_s, u"主題"_s, u"Theme"_s));
+        PreferenceFields::showPanel(this,
+                                    [](QWidget* p) {
+                                        return QList<QWidget*>{PreferenceFields::uiStyle(p), PreferenceFields::themeMode(p),
+                                                               PreferenceFields::themePalette(p)};
+                                    },
+                                    L10n::text(u"主题"_s, u"主題"_s, u"Theme"_s));
     });
 
     auto* brand = new QVBoxLayout;
@@ -479,7 +307,7 @@ void LoginHero::build()
     tagline_->setObjectName(u"LoginHero.tagline"_s);
     tagline_->setWordWrap(true);
     tagline_->setFont(fontFor(t, t.textTheme.bodySmall));
-    tagline_->setStyleSheet(u"color: %1; background: transparent;"_s.arg(t.scheme.onSurfaceVariant.name(QColor::HexArgb)));
+    tagline_->setProperty("tessaroText", u"hint"_s);
     auto* mottoView = new MottoView(compact_, this);
     motto_ = mottoView;
     mottoView->refresh();
@@ -525,7 +353,17 @@ void LoginHero::build()
         column->addStretch(1);
     }
     retranslate();
+    applyTheme();
     layoutButtons();
+}
+
+void LoginHero::applyTheme()
+{
+    const QColor ink = AppTheme::of(this).scheme.onSurfaceVariant;
+    language_->setIcon(UiGlyphs::icon(Glyph::translate, ink, 24));
+    theme_->setIcon(UiGlyphs::icon(Glyph::palette, ink, 24));
+    static_cast<MottoView*>(motto_)->refresh();
+    update();
 }
 
 void LoginHero::layoutButtons()
@@ -657,7 +495,6 @@ LoginBrandTitle::LoginBrandTitle(QWidget* parent) : QLabel(parent)
     setAccessibleDescription(u"heading"_s);
     const AppTheme& t = AppTheme::of(parent);
     setFont(fontFor(t, t.textTheme.headlineSmall));
-    setStyleSheet(u"color: %1; background: transparent;"_s.arg(t.scheme.onSurface.name(QColor::HexArgb)));
     setText(LoginHero::displayName());
 }
 
@@ -705,10 +542,4 @@ void ClassicLoginBrand::paintEvent(QPaintEvent*)
     p.setClipPath(clip);
     const QSizeF fit = QSizeF(shown.size()).scaled(size(), Qt::KeepAspectRatio);
     p.drawImage(QRectF((width() - fit.width()) / 2, (height() - fit.height()) / 2, fit.width(), fit.height()), shown);
-}
-
-QCoro::Task<void> LoginHero::showPreferences(QWidget* context, FieldsBuilder fields, QString title)
-{
-    const std::function<QWidget*()> builder = [fields, title] { return new PreferencePanel(title, fields); };
-    co_await AdaptiveDialog::show(context, builder);
 }

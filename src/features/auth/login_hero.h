@@ -22,15 +22,6 @@ struct LoginTextEnvironment
     static void setCurrent(const LoginTextEnvironment& environment);
 };
 
-// The preference fields the hero's and the classic login's popups show; each hands its choice to
-// the process-wide controller, which applies and stores it.
-namespace LoginPreferenceFields {
-QWidget* language(QWidget* parent = nullptr);
-QWidget* uiStyle(QWidget* parent = nullptr);
-QWidget* themeMode(QWidget* parent = nullptr);
-QWidget* themePalette(QWidget* parent = nullptr);
-} // namespace LoginPreferenceFields
-
 // The brand panel of the modern login layout: badge, name, tagline and motto over the ambient
 // background, with the language and theme buttons.
 class LoginHero : public QWidget
@@ -48,10 +39,6 @@ public:
     static QString tagline();
     static QString motto();
 
-    using FieldsBuilder = std::function<QList<QWidget*>(QWidget* parent)>;
-    // Opens the popup with the fields; completes when it closes.
-    static QCoro::Task<void> showPreferences(QWidget* context, FieldsBuilder fields, QString title);
-
     void setGeometryInputs(double height, double width, bool compact, bool adaptHeight);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -67,6 +54,7 @@ protected:
 private:
     void build();
     void retranslate();
+    void applyTheme();
     void layoutButtons();
 
     double height_;

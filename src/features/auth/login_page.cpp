@@ -15,12 +15,14 @@
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/card_shadow.h"
+#include "core/ui/theme/preference_fields.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
+#include "core/utils/detached_task.h"
 #include "features/auth/demo_login.h"
 #include "features/auth/login_hero.h"
-#include "features/auth/login_icons.h"
+#include "core/ui/ui_glyphs.h"
 #include "features/auth/login_intro.h"
 #include "features/auth/auth_fields.h"
 #include "features/auth/forget_password_page.h"
@@ -29,9 +31,9 @@
 #include "features/auth/shop_picker_view.h"
 #include "features/privacy/privacy_consent.h"
 #include "features/shell/main_tabs_page.h"
-#include "packages/talvo_ui/app_fonts.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFile>
@@ -55,11 +57,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString tr3(const char16_t* zh, const char16_t* zhHant, const char16_t* en)
-{
-    return L10n::text(QString::fromUtf16(zh), QString::fromUtf16(zhHant), QString::fromUtf16(en));
-}
-
 QCoro::Task<void> nothingToDo()
 {
     co_return;
@@ -70,26 +67,59 @@ QString newLoginSessionId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QFont fontOf(const AppTheme& t, const TextStyle& s, double size = 0, int weight = 0)
+// One text of the page in its three languages, read again when the language changes.
+struct Tr
 {
-    return AppFonts::font(t.fontFamily, (size > 0 ? size : s.size) * UiText::scale(),
-                          weight > 0 ? weight : s.weight);
+    QString zh, zhHant, en;
+    QString operator()() const { return L10n::text(zh, zhHant, en); }
+};
+
+// A text style with another size or weight (0 keeps the style's own).
+TextStyle styled(TextStyle style, double size = 0, int weight = 0)
+{
+    if (size > 0)
+        style.size = size;
+    if (weight > 0)
+        style.weight = weight;
+    return style;
 }
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+// The card behind the form, painted from the theme in force.
+class FormCard : public QFrame
 {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setWordWrap(true);
-    l->setStyleSheet(u"color: %1; background: transparent;"_s.arg(UiColors::css(color)));
-    return l;
-}
+public:
+    FormCard(bool classic, QWidget* parent) : QFrame(parent), classic_(classic) {}
 
-// Style sheet selector of one object; dots in our object names would read as class selectors.
-QString idSelector(const QString& objectName)
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (classic_) {
+            p.setPen(QPen(t.scheme.outlineVariant, 1));
+            p.setBrush(t.scheme.surface);
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+            return;
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(t.scheme.surfaceContainerLowest.isValid() ? t.scheme.surfaceContainerLowest : t.scheme.surface);
+        p.drawRoundedRect(rect(), 20, 20);
+    }
+
+private:
+    bool classic_;
+};
+
+// A short rule beside the "other options" caption.
+class RuleLine : public QWidget
 {
-    return u"#"_s + QString(objectName).replace(u'.', u"\\."_s);
-}
+public:
+    explicit RuleLine(QWidget* parent) : QWidget(parent) { setFixedSize(24, 1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppTheme::of(this).scheme.outlineVariant); }
+};
 
 // A scroll area whose content is built straight inside it: moving a built subtree to another
 // parent would restyle every widget in it again.
@@ -99,11 +129,11 @@ QScrollArea* scrollOf(QWidget* parent, const std::function<QWidget*(QWidget* vie
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     scroll->viewport()->setAutoFillBackground(false);
     QWidget* content = build(scroll->viewport());
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // After setWidget, which fills the content with the window colour: the page paints below.
+    content->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -122,11 +152,99 @@ QWidget* centred(int maxWidth, int margin, QWidget* parent, const std::function<
     return holder;
 }
 
-// A tile button whose wrapping texts make it taller rather than being cut.
+// The frame of one login field, painted from the theme at paint time: filled and rounded in the
+// modern style, underlined in the classic one; the primary colour 2 wide while the field has the
+// focus.
+class FieldBox : public QFrame
+{
+public:
+    FieldBox(bool classic, QWidget* parent) : QFrame(parent), classic_(classic)
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+            if (isAncestorOf(from) || isAncestorOf(to))
+                update();
+        });
+    }
+    bool focused() const
+    {
+        const QWidget* f = QApplication::focusWidget();
+        return f && isAncestorOf(f);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool focus = focused();
+        if (classic_) {
+            const double w = focus ? 2 : 1;
+            p.fillRect(QRectF(0, height() - w, width(), w), focus ? t.scheme.primary : t.scheme.outline);
+            return;
+        }
+        QColor enabled = t.components.inputBorder;
+        if (ambientOf(t).artworkOpacity > 0)
+            enabled = withAlpha(t.scheme.primary, 0.16);
+        const double w = focus ? 2 : 1;
+        p.setPen(QPen(focus ? t.scheme.primary : enabled, w));
+        p.setBrush(t.scheme.surfaceContainerLow);
+        p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), 14, 14);
+    }
+
+private:
+    bool classic_;
+};
+
+// The icon of a modern field: the glyph in a small circle tinted with the primary colour.
+class GlyphBadge : public QWidget
+{
+public:
+    GlyphBadge(Glyph glyph, int diameter, int glyphSize, QWidget* parent)
+        : QWidget(parent), glyph_(glyph), glyphSize_(glyphSize)
+    {
+        setFixedSize(diameter, diameter);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QColor primary = AppTheme::of(this).scheme.primary;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(primary, 0.12));
+        p.drawEllipse(rect());
+        const QPixmap mark = UiGlyphs::pixmap(glyph_, primary, glyphSize_, devicePixelRatioF());
+        p.drawPixmap(QPointF((width() - glyphSize_) / 2.0, (height() - glyphSize_) / 2.0), mark);
+    }
+
+private:
+    Glyph glyph_;
+    int glyphSize_;
+};
+
+// A tile button whose wrapping texts make it taller rather than being cut; painted, so the theme
+// in force gives its colours.
 class OptionButton : public QPushButton
 {
 public:
     using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool lit = isEnabled() && (underMouse() || isDown());
+        p.setPen(hasFocus() ? QPen(t.scheme.primary, 2) : QPen(t.scheme.outlineVariant, 1));
+        p.setBrush(lit ? t.scheme.surfaceContainer : t.scheme.surfaceContainerLow);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
+    }
+
+public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override
     {
@@ -140,7 +258,7 @@ public:
 class RememberRow : public QWidget
 {
 public:
-    RememberRow(QCheckBox* tick, QPushButton* link, QWidget* parent) : QWidget(parent), tick_(tick), link_(link)
+    RememberRow(QCheckBox* tick, QAbstractButton* link, QWidget* parent) : QWidget(parent), tick_(tick), link_(link)
     {
         tick_->setParent(this);
         link_->setParent(this);
@@ -184,7 +302,7 @@ private:
         return QFontMetricsF(b->font()).horizontalAdvance(b->text());
     }
     QCheckBox* tick_;
-    QPushButton* link_;
+    QAbstractButton* link_;
 };
 
 } // namespace
@@ -195,33 +313,100 @@ class LoginPageBuilder
 public:
     explicit LoginPageBuilder(LoginPage* page) : page_(page), t_(AppTheme::of(page)) {}
 
-    QWidget* textField(QString* store, const QString& hint, LoginIcons::Glyph glyph, const QString& key,
-                       const QString& caption, bool password, QWidget* parent)
+    // Sets a text now and again at every language change, while the widget lives.
+    template<typename W, typename Set>
+    void bind(W* widget, Tr text, Set set)
+    {
+        QPointer<W> guarded = widget;
+        std::function<bool()> run = [guarded, text, set] {
+            if (!guarded)
+                return false;
+            set(guarded.data(), text());
+            return true;
+        };
+        run();
+        page_->retranslators_.push_back(std::move(run));
+    }
+    // Applies what the theme decides (fonts, glyph colours) now and at every theme change.
+    template<typename W>
+    void themed(W* widget, std::function<void(W*, const AppTheme&)> apply)
+    {
+        QPointer<W> guarded = widget;
+        std::function<bool()> run = [guarded, apply] {
+            if (!guarded)
+                return false;
+            apply(guarded.data(), AppTheme::of(guarded.data()));
+            return true;
+        };
+        run();
+        page_->restylers_.push_back(std::move(run));
+    }
+    void font(QWidget* widget, TextStyle (*pick)(const AppTheme&))
+    {
+        themed<QWidget>(widget, [pick](QWidget* w, const AppTheme& t) { w->setFont(UiText::font(t, pick(t))); });
+    }
+    // A wrapping label; muted ones take the hint colour of the application's style.
+    QLabel* label(Tr text, TextStyle (*pick)(const AppTheme&), bool muted, QWidget* parent)
+    {
+        auto* l = new QLabel(parent);
+        l->setWordWrap(true);
+        if (muted)
+            l->setProperty("tessaroText", u"hint"_s);
+        bind(l, std::move(text), [](QLabel* w, const QString& v) { w->setText(v); });
+        font(l, pick);
+        return l;
+    }
+    // A text button drawn as a link: the primary colour through its palette, no frame.
+    QToolButton* linkButton(const QString& key, Tr text, std::optional<Glyph> glyph, QWidget* parent)
+    {
+        auto* b = new QToolButton(parent);
+        b->setObjectName(key);
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumHeight(40);
+        b->setToolButtonStyle(glyph ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
+        bind(b, std::move(text), [](QToolButton* w, const QString& v) { w->setText(v); });
+        themed<QToolButton>(b, [glyph](QToolButton* w, const AppTheme& t) {
+            QPalette pal = w->palette();
+            pal.setColor(QPalette::ButtonText, t.scheme.primary);
+            pal.setColor(QPalette::Disabled, QPalette::ButtonText, t.scheme.outline);
+            w->setPalette(pal);
+            w->setFont(UiText::font(t, t.textTheme.labelLarge));
+            if (glyph)
+                w->setIcon(UiGlyphs::icon(*glyph, t.scheme.primary, 18));
+        });
+        return b;
+    }
+
+    QWidget* textField(QString* store, Tr hint, Glyph glyph, const QString& key, Tr caption, bool password,
+                       QWidget* parent)
     {
         const bool classic = page_->classic_;
-        auto* box = new QFrame(parent);
+        auto* box = new FieldBox(classic, parent);
         box->setObjectName(key + u".box"_s);
         auto* row = new QHBoxLayout(box);
         row->setSpacing(10);
         auto* edit = new QLineEdit(box);
         edit->setObjectName(key);
         edit->setText(*store);
-        edit->setPlaceholderText(hint);
-        edit->setAccessibleName(caption);
+        bind(edit, hint, [](QLineEdit* w, const QString& v) { w->setPlaceholderText(v); });
+        bind(edit, caption, [](QLineEdit* w, const QString& v) { w->setAccessibleName(v); });
         edit->setFrame(false);
         edit->setInputMethodHints(password ? (Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData)
                                            : Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
         if (password && page_->obscurePassword_)
             edit->setEchoMode(QLineEdit::Password);
-        edit->setStyleSheet(u"QLineEdit { background: transparent; border: none; padding: 0; }"_s);
-        edit->setFont(fontOf(t_, t_.textTheme.bodyLarge));
+        // The box draws the frame; the editor is bare and masks with the bullet, not the heavy dot.
+        edit->setStyleSheet(u"QLineEdit { background: transparent; border: none; padding: 0;"
+                            " lineedit-password-character: 8226; }"_s);
+        font(edit, [](const AppTheme& t) { return t.textTheme.bodyLarge; });
         QObject::connect(edit, &QLineEdit::textChanged, page_, [store](const QString& text) { *store = text; });
 
         if (classic) {
             box->setMinimumHeight(56);
             row->setContentsMargins(0, 14, 0, 14);
-            const QString image = glyph == LoginIcons::Glyph::phone     ? u"dl手机号码"_s
-                                  : glyph == LoginIcons::Glyph::account ? u"dl用户账号"_s
+            const QString image = glyph == Glyph::phone     ? u"dl手机号码"_s
+                                  : glyph == Glyph::account ? u"dl用户账号"_s
                                                                         : u"dl登录密码"_s;
             ImageOptions options;
             options.width = 28;
@@ -234,47 +419,35 @@ public:
             } else {
                 // Without the bitmap the field keeps a drawn mark rather than a blank space.
                 auto* mark = new QLabel(box);
-                mark->setPixmap(LoginIcons::icon(glyph, t_.scheme.onSurfaceVariant, 24).pixmap(24, 24));
+                mark->setPixmap(UiGlyphs::icon(glyph, t_.scheme.onSurfaceVariant, 24).pixmap(24, 24));
                 mark->setAlignment(Qt::AlignCenter);
                 prefix = mark;
             }
             prefix->setFixedSize(28, 28);
             row->addWidget(prefix);
             row->addWidget(edit, 1);
-            box->setStyleSheet(u"QFrame%1 { background: transparent; border: none; border-bottom: 1px solid %2; }"_s.arg(
-                idSelector(box->objectName()), UiColors::css(t_.scheme.outline)));
         } else {
             box->setMinimumHeight(60);
             row->setContentsMargins(10, 6, 6, 6);
-            auto* circle = new QLabel(box);
-            circle->setFixedSize(36, 36);
-            circle->setAlignment(Qt::AlignCenter);
-            circle->setPixmap(LoginIcons::icon(glyph, t_.scheme.primary, 22).pixmap(22, 22));
-            QColor tint = t_.scheme.primary;
-            tint.setAlphaF(0.12);
-            circle->setStyleSheet(u"background: %1; border-radius: 18px;"_s.arg(UiColors::css(tint)));
-            row->addWidget(circle);
+            row->addWidget(new GlyphBadge(glyph, 36, 22, box));
             auto* column = new QVBoxLayout;
             column->setSpacing(0);
-            auto* floating = label(caption, fontOf(t_, t_.textTheme.bodySmall), t_.scheme.onSurfaceVariant, box);
+            auto* floating = label(caption, [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, box);
             floating->setWordWrap(false);
             column->addWidget(floating);
             column->addWidget(edit);
             row->addLayout(column, 1);
-            const bool artwork = ambientOf(t_).artworkOpacity > 0;
-            QColor enabled = artwork ? t_.scheme.primary : t_.components.inputBorder;
-            if (artwork)
-                enabled.setAlphaF(0.16);
-            box->setStyleSheet(
-                u"QFrame%1 { background: %2; border: 1px solid %3; border-radius: 14px; }"_s.arg(
-                    idSelector(box->objectName()), UiColors::css(t_.scheme.surfaceContainerLow), UiColors::css(enabled)));
             if (!password) {
                 auto* clear = new QToolButton(box);
                 clear->setObjectName(key + u".clear"_s);
                 clear->setAutoRaise(true);
                 clear->setFixedSize(40, 40);
-                clear->setIcon(LoginIcons::icon(LoginIcons::Glyph::close, t_.scheme.onSurfaceVariant, 18));
-                clear->setToolTip(tr3(u"清空", u"清除", u"Clear"));
+                // A Tab stop here would carry typed text into the wrong field.
+                clear->setFocusPolicy(Qt::NoFocus);
+                themed<QToolButton>(clear, [](QToolButton* w, const AppTheme& t) {
+                    w->setIcon(UiGlyphs::icon(Glyph::close, t.scheme.onSurfaceVariant, 18));
+                });
+                bind(clear, {u"清空"_s, u"清除"_s, u"Clear"_s}, [](QToolButton* w, const QString& v) { w->setToolTip(v); });
                 clear->setVisible(!store->isEmpty());
                 QObject::connect(edit, &QLineEdit::textChanged, clear,
                                  [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
@@ -300,35 +473,36 @@ public:
 
     QWidget* fields(QWidget* parent, QVBoxLayout* column, int gap)
     {
-        column->addWidget(textField(&page_->code_, tr3(u"请输入注册手机号", u"請輸入註冊手機號", u"Enter your registered mobile number"),
-                                    LoginIcons::Glyph::phone, u"LoginPage.codeField"_s,
-                                    tr3(u"手机号", u"手機號", u"Mobile"), false, parent));
+        column->addWidget(textField(&page_->code_, {u"请输入注册手机号"_s, u"請輸入註冊手機號"_s, u"Enter your registered mobile number"_s},
+                                    Glyph::phone, u"LoginPage.codeField"_s, {u"手机号"_s, u"手機號"_s, u"Mobile"_s},
+                                    false, parent));
         column->addSpacing(gap);
-        column->addWidget(textField(&page_->name_, tr3(u"请输入用户账号", u"請輸入使用者帳號", u"Enter your account"),
-                                    LoginIcons::Glyph::account, u"LoginPage.nameField"_s,
-                                    tr3(u"账号", u"帳號", u"Account"), false, parent));
+        column->addWidget(textField(&page_->name_, {u"请输入用户账号"_s, u"請輸入使用者帳號"_s, u"Enter your account"_s},
+                                    Glyph::account, u"LoginPage.nameField"_s, {u"账号"_s, u"帳號"_s, u"Account"_s},
+                                    false, parent));
         column->addSpacing(gap);
-        column->addWidget(textField(&page_->pwd_, tr3(u"请输入登录密码", u"請輸入登入密碼", u"Enter your password"),
-                                    LoginIcons::Glyph::lock, u"LoginPage.pwdField"_s, tr3(u"密码", u"密碼", u"Password"),
-                                    true, parent));
+        column->addWidget(textField(&page_->pwd_, {u"请输入登录密码"_s, u"請輸入登入密碼"_s, u"Enter your password"_s},
+                                    Glyph::lock, u"LoginPage.pwdField"_s, {u"密码"_s, u"密碼"_s, u"Password"_s}, true,
+                                    parent));
         return parent;
     }
 
     QWidget* rememberAndForgotRow(QWidget* parent)
     {
-        auto* tick = new QCheckBox(tr3(u"记住密码", u"記住密碼", u"Remember password"));
+        auto* tick = new QCheckBox;
+        bind(tick, {u"记住密码"_s, u"記住密碼"_s, u"Remember password"_s}, [](QCheckBox* w, const QString& v) { w->setText(v); });
         tick->setObjectName(u"LoginPage.rememberPassword"_s);
         tick->setChecked(page_->rememberPassword_);
+        page_->remember_ = tick;
+        page_->syncRememberTick();
         QPointer<LoginPage> page = page_;
-        QObject::connect(tick, &QCheckBox::toggled, page_, [page](bool on) { page->rememberPassword_ = on; });
-        auto* link = new QPushButton(tr3(u"忘记密码", u"忘記密碼", u"Forgot password"));
-        link->setObjectName(u"LoginPage.forgotPassword"_s);
-        link->setFlat(true);
-        link->setCursor(Qt::PointingHandCursor);
-        link->setStyleSheet(u"QPushButton { color: %1; border: none; background: transparent; padding: 4px 8px; }"_s.arg(
-            UiColors::css(t_.scheme.primary)));
-        link->setFont(fontOf(t_, t_.textTheme.labelLarge));
-        QObject::connect(link, &QPushButton::clicked, page_, [page] {
+        QObject::connect(tick, &QCheckBox::toggled, page_, [page](bool on) {
+            if (page)
+                page->setRememberPassword(on);
+        });
+        QToolButton* link = linkButton(u"LoginPage.forgotPassword"_s, {u"忘记密码"_s, u"忘記密碼"_s, u"Forgot password"_s},
+                                       std::nullopt, nullptr);
+        QObject::connect(link, &QToolButton::clicked, page_, [page] {
             if (page)
                 page->pushAndRefill(new ForgetPage);
         });
@@ -344,12 +518,14 @@ public:
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(4);
-        const QString prefix = tr3(u"已同意", u"已同意", u"I have agreed to the ");
-        const QString joiner = tr3(u"及", u"及", u" and ");
+        const Tr prefix{u"已同意"_s, u"已同意"_s, u"I have agreed to the "_s};
+        const Tr joiner{u"及"_s, u"及"_s, u" and "_s};
         auto* tick = new QCheckBox(row);
         tick->setObjectName(u"LoginPage.agreement"_s);
         tick->setChecked(page_->agreed_);
-        tick->setAccessibleName(prefix + PrivacyRichText::termsLabel() + joiner + PrivacyRichText::policyLabel());
+        bind(tick, prefix, [joiner](QCheckBox* w, const QString& before) {
+            w->setAccessibleName(before + PrivacyRichText::termsLabel() + joiner() + PrivacyRichText::policyLabel());
+        });
         QPointer<LoginPage> page = page_;
         QObject::connect(tick, &QCheckBox::clicked, page_, [page](bool on) {
             if (page)
@@ -357,56 +533,52 @@ public:
         });
         page_->agreement_ = tick;
         h->addWidget(tick, 0, Qt::AlignTop);
-        TextStyle style = t_.textTheme.bodySmall;
-        style.size = 12;
-        style.letterSpacing = 0;
-        auto* sentence = new PrivacyRichText(prefix, joiner, QString(), fontOf(t_, style), true, row);
+        auto* sentence = new PrivacyRichText(prefix(), joiner(), QString(), std::nullopt, true, row);
         sentence->setObjectName(u"LoginPage.agreementText"_s);
+        bind(sentence, prefix, [joiner](PrivacyRichText* w, const QString& before) { w->setTexts(before, joiner(), QString()); });
+        font(sentence, [](const AppTheme& t) {
+            TextStyle style = t.textTheme.bodySmall;
+            style.size = 12;
+            style.letterSpacing = 0;
+            return style;
+        });
         h->addWidget(sentence, 1);
         return row;
     }
 
     QPushButton* modernSignIn(QWidget* parent)
     {
-        auto* b = new PrimaryActionButton(LoginIcons::icon(LoginIcons::Glyph::arrow, t_.scheme.onPrimary, 18),
-                                          tr3(u"登录", u"登入", u"Sign in"), parent);
+        auto* b = new PrimaryActionButton(QIcon(), QString(), parent);
         b->setObjectName(u"LoginPage.signIn"_s);
         b->setLayoutDirection(Qt::RightToLeft); // the arrow mark at the end
         b->setMinimumHeight(48);
-        b->setFont(fontOf(t_, t_.textTheme.titleLarge, 0, 600));
+        bind(b, {u"登录"_s, u"登入"_s, u"Sign in"_s}, [](PrimaryActionButton* w, const QString& v) { w->setText(v); });
+        themed<PrimaryActionButton>(b, [](PrimaryActionButton* w, const AppTheme& t) {
+            w->setIcon(UiGlyphs::icon(Glyph::arrow, t.scheme.onPrimary, 18));
+            w->setFont(UiText::font(t, styled(t.textTheme.titleLarge, 0, 600)));
+        });
         return b;
     }
 
-    QPushButton* optionButton(const QString& key, LoginIcons::Glyph glyph, const QString& title, const QString& caption,
-                              QWidget* parent)
+    QPushButton* optionButton(const QString& key, Glyph glyph, Tr title, Tr caption, QWidget* parent)
     {
         auto* b = new OptionButton(parent);
         b->setObjectName(key);
         b->setCursor(Qt::PointingHandCursor);
-        b->setAccessibleName(title);
-        b->setAccessibleDescription(caption);
-        b->setStyleSheet(u"QPushButton%1 { background: %2; border: 1px solid %3; border-radius: 14px; }"
-                         "QPushButton%1:hover { background: %4; }"_s.arg(
-                             idSelector(key), UiColors::css(t_.scheme.surfaceContainerLow), UiColors::css(t_.scheme.outlineVariant),
-                             UiColors::css(t_.scheme.surfaceContainer)));
+        bind(b, title, [](QPushButton* w, const QString& v) { w->setAccessibleName(v); });
+        bind(b, caption, [](QPushButton* w, const QString& v) { w->setAccessibleDescription(v); });
         auto* row = new QHBoxLayout(b);
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(10);
         // The texts wrap; the tile must never force the card wider than the window.
         row->setSizeConstraint(QLayout::SetNoConstraint);
         b->setMinimumWidth(100);
-        auto* circle = new QLabel(b);
-        circle->setFixedSize(32, 32);
-        circle->setAlignment(Qt::AlignCenter);
-        circle->setPixmap(LoginIcons::icon(glyph, t_.scheme.primary, 18).pixmap(18, 18));
-        QColor tint = t_.scheme.primary;
-        tint.setAlphaF(0.12);
-        circle->setStyleSheet(u"background: %1; border-radius: 16px;"_s.arg(UiColors::css(tint)));
+        auto* circle = new GlyphBadge(glyph, 32, 18, b);
         row->addWidget(circle, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* t1 = label(title, fontOf(t_, t_.textTheme.titleSmall), t_.scheme.onSurface, b);
-        auto* t2 = label(caption, fontOf(t_, t_.textTheme.bodySmall), t_.scheme.onSurfaceVariant, b);
+        auto* t1 = label(title, [](const AppTheme& t) { return t.textTheme.titleSmall; }, false, b);
+        auto* t2 = label(caption, [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, b);
         texts->addWidget(t1);
         texts->addWidget(t2);
         row->addLayout(texts, 1);
@@ -415,18 +587,11 @@ public:
         return b;
     }
 
-    QPushButton* supportButton(const QString& key, QWidget* parent)
+    QToolButton* supportButton(const QString& key, QWidget* parent)
     {
-        auto* b = new QPushButton(LoginIcons::icon(LoginIcons::Glyph::support, t_.scheme.primary, 18),
-                                  tr3(u"联系客服", u"聯絡客服", u"Contact customer service"), parent);
-        b->setObjectName(key);
-        b->setFlat(true);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setMinimumHeight(40);
-        b->setStyleSheet(u"QPushButton { color: %1; border: none; background: transparent; }"_s.arg(
-            UiColors::css(t_.scheme.primary)));
+        QToolButton* b = linkButton(key, {u"联系客服"_s, u"聯絡客服"_s, u"Contact customer service"_s}, Glyph::support, parent);
         QPointer<LoginPage> page = page_;
-        QObject::connect(b, &QPushButton::clicked, page_, [page] {
+        QObject::connect(b, &QToolButton::clicked, page_, [page] {
             if (page)
                 page->contactCustomerService();
         });
@@ -439,19 +604,17 @@ public:
         auto* reveal = new LoginIntroReveal(LoginIntroTimeline::kFormCard, 16, nullptr, parent);
         // The shadow goes beside the reveal, where the margins around the card leave it room.
         CardShadow::attach(reveal, effectsOf(t_).cardShadow, 20);
-        auto* card = new QFrame(reveal);
+        auto* card = new FormCard(false, reveal);
         card->setObjectName(u"LoginPage.formCard"_s);
-        card->setStyleSheet(u"QFrame#LoginPage\\.formCard { background: %1; border-radius: 20px; }"_s.arg(
-            UiColors::css(t_.scheme.surfaceContainerLowest.isValid() ? t_.scheme.surfaceContainerLowest : t_.scheme.surface)));
         const int pad = compact ? 16 : 24;
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(pad, pad, pad, pad);
         column->setSpacing(0);
-        column->addWidget(label(tr3(u"欢迎使用", u"歡迎使用", u"Welcome"), fontOf(t_, t_.textTheme.headlineSmall, 0, 700),
-                                t_.scheme.onSurface, card));
+        column->addWidget(label({u"欢迎使用"_s, u"歡迎使用"_s, u"Welcome"_s},
+                                [](const AppTheme& t) { return styled(t.textTheme.headlineSmall, 0, 700); }, false, card));
         column->addSpacing(6);
-        column->addWidget(label(tr3(u"登录账号，开启高效经营之旅", u"登入帳號，開啟高效經營之旅", u"Sign in and simplify your daily business"),
-                                fontOf(t_, t_.textTheme.bodyMedium), t_.scheme.onSurfaceVariant, card));
+        column->addWidget(label({u"登录账号，开启高效经营之旅"_s, u"登入帳號，開啟高效經營之旅"_s, u"Sign in and simplify your daily business"_s},
+                                [](const AppTheme& t) { return t.textTheme.bodyMedium; }, true, card));
         column->addSpacing(16);
         fields(card, column, 12);
         column->addSpacing(8);
@@ -466,12 +629,10 @@ public:
         auto* divider = new QHBoxLayout;
         divider->addStretch(1);
         for (int i = 0; i < 2; ++i) {
-            auto* line = new QFrame(card);
-            line->setFixedSize(24, 1);
-            line->setStyleSheet(u"background: %1;"_s.arg(UiColors::css(t_.scheme.outlineVariant)));
+            auto* line = new RuleLine(card);
             if (i == 1) {
-                auto* caption = label(tr3(u"其他方式", u"其他方式", u"Other options"), fontOf(t_, t_.textTheme.bodySmall),
-                                      t_.scheme.onSurfaceVariant, card);
+                auto* caption = label({u"其他方式"_s, u"其他方式"_s, u"Other options"_s},
+                                      [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, card);
                 caption->setWordWrap(false);
                 divider->addWidget(caption);
             }
@@ -481,16 +642,16 @@ public:
         column->addLayout(divider);
         column->addSpacing(8);
 
-        QPushButton* regist = optionButton(u"LoginPage.register"_s, LoginIcons::Glyph::shop, tr3(u"商家注册", u"商家註冊", u"Register"),
-                                           tr3(u"创建您的店铺", u"建立您的店鋪", u"Create your shop"), card);
-        QPushButton* demo = optionButton(u"LoginPage.tryUse"_s, LoginIcons::Glyph::person, tr3(u"体验使用", u"體驗使用", u"Try demo"),
-                                         tr3(u"快速了解功能", u"快速了解功能", u"Explore the features"), card);
+        QPushButton* regist = optionButton(u"LoginPage.register"_s, Glyph::shop, {u"商家注册"_s, u"商家註冊"_s, u"Register"_s},
+                                           {u"创建您的店铺"_s, u"建立您的店鋪"_s, u"Create your shop"_s}, card);
+        QPushButton* demo = optionButton(u"LoginPage.tryUse"_s, Glyph::account, {u"体验使用"_s, u"體驗使用"_s, u"Try demo"_s},
+                                         {u"快速了解功能"_s, u"快速了解功能"_s, u"Explore the features"_s}, card);
         // Side by side unless the text is scaled up, or the captions would not fit half the card.
         const double inner = (compact ? page_->width() - 32 : std::min(480, page_->width() - 48)) - 2 * pad;
         double needed = 0;
-        for (const QString& text : {tr3(u"创建您的店铺", u"建立您的店鋪", u"Create your shop"),
-                                    tr3(u"快速了解功能", u"快速了解功能", u"Explore the features")})
-            needed = std::max(needed, QFontMetricsF(fontOf(t_, t_.textTheme.bodySmall)).horizontalAdvance(text) + 66);
+        for (const QString& text : {L10n::text(u"创建您的店铺"_s, u"建立您的店鋪"_s, u"Create your shop"_s),
+                                    L10n::text(u"快速了解功能"_s, u"快速了解功能"_s, u"Explore the features"_s)})
+            needed = std::max(needed, QFontMetricsF(UiText::font(t_, t_.textTheme.bodySmall)).horizontalAdvance(text) + 66);
         const bool stack = UiText::scale() > 1.4 || needed > (inner - 8) / 2;
         QBoxLayout* options = stack ? static_cast<QBoxLayout*>(new QVBoxLayout) : static_cast<QBoxLayout*>(new QHBoxLayout);
         options->setSpacing(8);
@@ -511,19 +672,19 @@ public:
         return reveal;
     }
 
-    void connectRegister(QPushButton* b)
+    void connectRegister(QAbstractButton* b)
     {
         QPointer<LoginPage> page = page_;
-        QObject::connect(b, &QPushButton::clicked, page_, [page] {
+        QObject::connect(b, &QAbstractButton::clicked, page_, [page] {
             if (page)
                 page->pushAndRefill(new RegistPage);
         });
     }
 
-    void connectDemo(QPushButton* b)
+    void connectDemo(QAbstractButton* b)
     {
         QPointer<LoginPage> page = page_;
-        QObject::connect(b, &QPushButton::clicked, page_, [page] {
+        QObject::connect(b, &QAbstractButton::clicked, page_, [page] {
             if (page)
                 page->showTryUse();
         });
@@ -593,8 +754,6 @@ public:
     {
         auto* body = new QWidget(viewport);
         body->setObjectName(u"LoginPage.classicLayout"_s);
-        // Styled before it has children, so they are styled once.
-        body->setStyleSheet(u"QWidget#LoginPage\\.classicLayout { background: transparent; }"_s);
         auto* outer = new QVBoxLayout(body);
         outer->setContentsMargins(narrow ? 12 : 16, 8, narrow ? 12 : 16, 24);
         outer->addStretch(1);
@@ -608,8 +767,15 @@ public:
         prefs->setObjectName(u"LoginPage.classicPreferences"_s);
         prefs->setAutoRaise(true);
         prefs->setFixedSize(44, 44);
-        prefs->setIcon(LoginIcons::icon(LoginIcons::Glyph::settings, t_.scheme.onSurfaceVariant));
-        prefs->setToolTip(tr3(u"界面风格", u"介面風格", u"Interface style"));
+        // A 24-px mark in the text colour: the button is the only way to the preferences here.
+        prefs->setIconSize(QSize(24, 24));
+        themed<QToolButton>(prefs, [](QToolButton* w, const AppTheme& t) {
+            w->setIcon(UiGlyphs::icon(Glyph::settings, t.scheme.onSurface, 24));
+        });
+        bind(prefs, {u"界面风格"_s, u"介面風格"_s, u"Interface style"_s}, [](QToolButton* w, const QString& v) {
+            w->setToolTip(v);
+            w->setAccessibleName(v);
+        });
         QPointer<LoginPage> page = page_;
         QObject::connect(prefs, &QToolButton::clicked, page_, [page] {
             if (page)
@@ -626,18 +792,17 @@ public:
         auto* names = new QVBoxLayout;
         names->setSpacing(6);
         names->addStretch(1);
-        names->addWidget(label(LoginHero::displayName(), fontOf(t_, t_.textTheme.titleLarge, 23, 700), t_.scheme.onSurface, brand));
-        names->addWidget(label(tr3(u"欢迎使用", u"歡迎使用", u"Welcome"), fontOf(t_, t_.textTheme.bodyLarge),
-                               t_.scheme.onSurfaceVariant, brand));
+        names->addWidget(label({u"Tessaro"_s, u"Tessaro"_s, u"Talvu Mercavo"_s},
+                               [](const AppTheme& t) { return styled(t.textTheme.titleLarge, 23, 700); }, false, brand));
+        names->addWidget(label({u"欢迎使用"_s, u"歡迎使用"_s, u"Welcome"_s}, [](const AppTheme& t) { return t.textTheme.bodyLarge; },
+                               true, brand));
         names->addStretch(1);
         brandRow->addLayout(names, 1);
         column->addWidget(brand);
         column->addSpacing(24);
 
-        auto* card = new QFrame(content);
+        auto* card = new FormCard(true, content);
         card->setObjectName(u"LoginPage.formCard"_s);
-        card->setStyleSheet(u"QFrame#LoginPage\\.formCard { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-            UiColors::css(t_.scheme.surface), UiColors::css(t_.scheme.outlineVariant)));
         auto* form = new QVBoxLayout(card);
         const int pad = narrow ? 12 : 16;
         form->setContentsMargins(pad, pad, pad, pad);
@@ -647,11 +812,12 @@ public:
         form->addWidget(rememberAndForgotRow(card));
         form->addWidget(agreementRow(card));
         form->addSpacing(8);
-        auto* signIn = new QPushButton(tr3(u"登录", u"登入", u"Sign in"), card);
+        auto* signIn = new QPushButton(card);
+        bind(signIn, {u"登录"_s, u"登入"_s, u"Sign in"_s}, [](QPushButton* w, const QString& v) { w->setText(v); });
         signIn->setObjectName(u"LoginPage.classicLogin"_s);
         signIn->setProperty(kFilledProperty, true);
         signIn->setMinimumHeight(52);
-        signIn->setFont(fontOf(t_, t_.textTheme.titleMedium));
+        font(signIn, [](const AppTheme& t) { return t.textTheme.titleMedium; });
         QObject::connect(signIn, &QPushButton::clicked, page_, [page] {
             if (page)
                 page->login();
@@ -664,19 +830,12 @@ public:
         auto* links = new QHBoxLayout;
         links->setSpacing(16);
         links->addStretch(1);
-        auto* regist = new QPushButton(tr3(u"商家注册", u"商家註冊", u"Register"), content);
-        regist->setObjectName(u"LoginPage.classicRegister"_s);
-        auto* demo = new QPushButton(tr3(u"体验使用", u"體驗使用", u"Try demo"), content);
-        demo->setObjectName(u"LoginPage.classicTryUse"_s);
-        for (QPushButton* b : {regist, demo}) {
-            b->setFlat(true);
-            b->setMinimumHeight(40);
-            b->setCursor(Qt::PointingHandCursor);
-            b->setStyleSheet(u"QPushButton { color: %1; border: none; background: transparent; padding: 4px 12px; }"
-                             "QPushButton:disabled { color: %2; }"_s.arg(UiColors::css(t_.scheme.primary),
-                                                                         UiColors::css(t_.scheme.outline)));
-            links->addWidget(b);
-        }
+        QToolButton* regist = linkButton(u"LoginPage.classicRegister"_s, {u"商家注册"_s, u"商家註冊"_s, u"Register"_s},
+                                         std::nullopt, content);
+        QToolButton* demo = linkButton(u"LoginPage.classicTryUse"_s, {u"体验使用"_s, u"體驗使用"_s, u"Try demo"_s},
+                                       std::nullopt, content);
+        links->addWidget(regist);
+        links->addWidget(demo);
         links->addStretch(1);
         connectRegister(regist);
         connectDemo(demo);
@@ -706,7 +865,7 @@ LoginPage::LoginPage(QWidget* parent) : AppPage(parent)
     root->setContentsMargins(0, 0, 0, 0);
     scope_ = new LoginIntroScope(this);
     root->addWidget(scope_);
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { rebuildIfBuilt(); });
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { applyTheme(); });
     // The layout depends on the size, which the page only gets once it is placed: built then, once.
 }
 
@@ -731,6 +890,8 @@ void LoginPage::showEvent(QShowEvent* event)
     if (dependenciesSeen_)
         return;
     dependenciesSeen_ = true;
+    if (agreed_)
+        focusFirstEmptyField();
     if (!agreed_) {
         QPointer<LoginPage> self = this;
         FrameScheduler::instance().addPostFrameCallback([self] {
@@ -749,8 +910,10 @@ QCoro::Task<void> LoginPage::askConsent()
     agreed_ = given;
     if (agreement_)
         agreement_->setChecked(given);
-    if (given)
+    if (given) {
         startup();
+        focusFirstEmptyField();
+    }
 }
 
 void LoginPage::startup()
@@ -835,10 +998,11 @@ QCoro::Task<void> LoginPage::login()
     if (!co_await ensureAgreed() || !self)
         co_return;
     const QString code = code_, user = name_, password = pwd_;
-    const bool remember = rememberPassword_;
+    const bool remember = rememberPassword_ && !passwordUnkeepable_;
+    bool failed = false;
     try {
         co_await Prefs::setBool(PrefKeys::savePassword, remember);
-        const QString waiting = tr3(u"请求中...", u"請求中...", u"Signing in...");
+        const QString waiting = L10n::text(u"请求中..."_s, u"請求中..."_s, u"Signing in..."_s);
         Hud::waiting(waiting);
         if (self) {
             loggingIn_ = true;
@@ -854,26 +1018,33 @@ QCoro::Task<void> LoginPage::login()
         co_await Prefs::setString(PrefKeys::authCode, storedCode);
         co_await Prefs::setString(PrefKeys::userCode, storedUser);
         co_await Prefs::setString(PrefKeys::password, storedPassword);
+        // Without a keyring the store keeps nothing rather than plain text; "remembered" must
+        // not stay on then, or the next page would promise a password it cannot fill in.
+        const bool unkept = remember && !Prefs::getString(PrefKeys::password).has_value();
+        if (unkept)
+            co_await Prefs::setBool(PrefKeys::savePassword, false);
         LoginModel model(J::map(data));
         model.setIsTest(false);
         if (!self)
             co_return;
         loggingIn_ = false;
         syncEnabled();
+        if (unkept)
+            passwordNotKept();
         co_await loadShop(model, sessionId);
     } catch (const ApiException& e) {
         Hud::loading(e.message());
-        if (self) {
-            loggingIn_ = false;
-            syncEnabled();
-        }
+        failed = true;
     } catch (const std::exception& e) {
         Hud::loading(QString::fromUtf8(e.what()));
-        if (self) {
-            loggingIn_ = false;
-            syncEnabled();
-        }
+        failed = true;
     }
+    if (!failed || !self)
+        co_return;
+    loggingIn_ = false;
+    syncEnabled();
+    // The disabled button gave the focus away; it goes back to the form to correct it.
+    focusFirstEmptyField();
 }
 
 QCoro::Task<void> LoginPage::loadShop(LoginModel model, QString loginSessionId)
@@ -906,7 +1077,7 @@ QCoro::Task<void> LoginPage::tryLogin(QWidget* chooser, QString tradeMode)
     QPointer<LoginPage> self = this;
     QPointer<QWidget> chooserAlive = chooser;
     try {
-        const QString waiting = tr3(u"正在登陆...", u"正在登入...", u"Starting demo session...");
+        const QString waiting = L10n::text(u"正在登陆..."_s, u"正在登入..."_s, u"Starting demo session..."_s);
         Hud::waiting(waiting);
         JsonMap params;
         params.insert(u"versionText"_s, QString());
@@ -947,12 +1118,81 @@ QCoro::Task<void> LoginPage::contactCustomerService()
 
 QCoro::Task<void> LoginPage::showClassicPreferences()
 {
-    const LoginHero::FieldsBuilder fields = [](QWidget* p) {
-        return QList<QWidget*>{LoginPreferenceFields::uiStyle(p), LoginPreferenceFields::themeMode(p),
-                               LoginPreferenceFields::themePalette(p), LoginPreferenceFields::language(p)};
+    const PreferenceFields::Builder fields = [](QWidget* p) {
+        return QList<QWidget*>{PreferenceFields::uiStyle(p), PreferenceFields::themeMode(p),
+                               PreferenceFields::themePalette(p), PreferenceFields::language(p)};
     };
-    const QString title = tr3(u"界面风格", u"介面風格", u"Interface style");
-    co_await LoginHero::showPreferences(this, fields, title);
+    const QString title = L10n::text(u"界面风格"_s, u"介面風格"_s, u"Interface style"_s);
+    co_await PreferenceFields::showPanel(this, fields, title);
+}
+
+void LoginPage::setRememberPassword(bool on)
+{
+    rememberPassword_ = on;
+    if (on)
+        return;
+    // Unticked means forgotten now, not at the next sign-in, which may never come.
+    launchDetached([]() -> QCoro::Task<void> {
+        co_await Prefs::setBool(PrefKeys::savePassword, false);
+        co_await Prefs::setString(PrefKeys::password, std::nullopt);
+    });
+}
+
+void LoginPage::syncRememberTick()
+{
+    if (!remember_)
+        return;
+    remember_->setEnabled(!passwordUnkeepable_);
+    remember_->setToolTip(passwordUnkeepable_ ? L10n::text(u"此系统没有可用的密钥环，无法记住密码"_s,
+                                                           u"此系統沒有可用的金鑰圈，無法記住密碼"_s,
+                                                           u"No keyring answers on this system, so the password cannot be remembered"_s)
+                                              : QString());
+}
+
+void LoginPage::passwordNotKept()
+{
+    const bool first = !passwordUnkeepable_;
+    passwordUnkeepable_ = true;
+    rememberPassword_ = false;
+    if (remember_) {
+        const QSignalBlocker quiet(remember_.data());
+        remember_->setChecked(false);
+    }
+    syncRememberTick();
+    if (first)
+        Hud::message(L10n::text(u"此系统无法记住密码"_s, u"此系統無法記住密碼"_s,
+                                         u"This system cannot remember the password"_s));
+}
+
+void LoginPage::focusFirstEmptyField()
+{
+    // After the frame: a dialog closing in this turn hands the focus back first.
+    QPointer<LoginPage> self = this;
+    FrameScheduler::instance().addPostFrameCallback([self] {
+        if (self)
+            self->focusFirstEmptyFieldNow();
+    });
+}
+
+void LoginPage::focusFirstEmptyFieldNow()
+{
+    if (!agreed_ || !isVisible())
+        return;
+    QLineEdit* target = nullptr;
+    for (const QString& key : {u"LoginPage.codeField"_s, u"LoginPage.nameField"_s, u"LoginPage.pwdField"_s}) {
+        auto* edit = findChild<QLineEdit*>(key);
+        if (edit && edit->text().isEmpty()) {
+            target = edit;
+            break;
+        }
+        if (edit)
+            target = edit; // all filled: the password, the likeliest to correct
+    }
+    if (!target)
+        return;
+    target->setFocus(Qt::OtherFocusReason);
+    if (!target->text().isEmpty())
+        target->selectAll();
 }
 
 void LoginPage::syncEnabled()
@@ -970,7 +1210,12 @@ void LoginPage::rebuild()
     windowClass_ = WindowClass::forWidth(width() > 0 ? width() : 1000);
     builtHeight_ = height();
     builtWidth_ = width();
+    // The focused field goes with the old widgets; its namesake in the new layout takes it over.
+    const QWidget* focused = QApplication::focusWidget();
+    const QString focusedKey = focused && isAncestorOf(focused) ? focused->objectName() : QString();
     delete content_;
+    retranslators_.clear();
+    restylers_.clear();
     signIn_.clear();
     tryUse_.clear();
     agreement_.clear();
@@ -994,6 +1239,10 @@ void LoginPage::rebuild()
     scope_->layout()->addWidget(stack);
     syncEnabled();
     update();
+    if (QWidget* again = focusedKey.isEmpty() ? nullptr : findChild<QWidget*>(focusedKey))
+        again->setFocus(Qt::OtherFocusReason);
+    else if (dependenciesSeen_)
+        focusFirstEmptyField();
 }
 
 void LoginPage::resizeEvent(QResizeEvent* event)
@@ -1023,8 +1272,29 @@ void LoginPage::resizeEvent(QResizeEvent* event)
 void LoginPage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
-        rebuildIfBuilt();
+        retranslate();
     AppPage::changeEvent(event);
+}
+
+void LoginPage::retranslate()
+{
+    std::erase_if(retranslators_, [](const std::function<bool()>& run) { return !run(); });
+    syncRememberTick();
+}
+
+void LoginPage::applyTheme()
+{
+    if (!content_)
+        return;
+    // Only the other style needs the other layout; colours and fonts change in place.
+    if (isClassicUi(AppTheme::of(this)) != classic_) {
+        rebuild();
+        return;
+    }
+    std::erase_if(restylers_, [](const std::function<bool()>& run) { return !run(); });
+    for (QWidget* w : findChildren<QWidget*>())
+        w->update();
+    update();
 }
 
 void LoginPage::paintEvent(QPaintEvent*)

@@ -5,8 +5,11 @@
 #include "shared/models/login_model.h"
 
 #include <QPointer>
+#include <functional>
+#include <vector>
 #include <qcoro/qcorotask.h>
 
+class QAbstractButton;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -57,7 +60,14 @@ private:
     QCoro::Task<void> showClassicPreferences();
     void rebuild();
     void rebuildIfBuilt();
+    void retranslate();
+    void applyTheme();
     void syncEnabled();
+    void setRememberPassword(bool on);
+    void syncRememberTick();
+    void passwordNotKept();
+    void focusFirstEmptyField();
+    void focusFirstEmptyFieldNow();
 
     QString code_, name_, pwd_;
     bool rememberPassword_ = false;
@@ -67,6 +77,8 @@ private:
     bool dependenciesSeen_ = false;
     bool startupDone_ = false;
     bool consentGateOpen_ = false;
+    // Nothing could keep the password on this system; the tick is off and says why.
+    bool passwordUnkeepable_ = false;
 
     bool classic_ = false;
     WindowClass windowClass_ = WindowClass::compact;
@@ -76,6 +88,11 @@ private:
     QWidget* content_ = nullptr;
     LoginIntroScope* scope_ = nullptr;
     QPointer<QPushButton> signIn_;
-    QPointer<QPushButton> tryUse_;
+    QPointer<QAbstractButton> tryUse_;
     QPointer<QCheckBox> agreement_;
+    QPointer<QCheckBox> remember_;
+    // Set again at a language or theme change, while their widgets live: the page keeps its
+    // widgets and only a change of style builds the other layout.
+    std::vector<std::function<bool()>> retranslators_;
+    std::vector<std::function<bool()>> restylers_;
 };

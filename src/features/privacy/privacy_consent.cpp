@@ -8,9 +8,9 @@
 #include "core/ui/navigator.h"
 #include "core/ui/route.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/ui_colors.h"
 #include "features/privacy/legal_document_page.h"
-#include "packages/talvo_ui/app_fonts.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
 #include <QCoreApplication>
@@ -138,7 +138,7 @@ PrivacyRichText::PrivacyRichText(QString prefix, QString joiner, QString suffix,
         setFont(*font);
     } else {
         const AppTheme& t = AppTheme::of(this);
-        setFont(AppFonts::font(t.fontFamily, t.textTheme.bodyMedium.size, t.textTheme.bodyMedium.weight));
+        setFont(UiText::font(t, t.textTheme.bodyMedium));
     }
     connect(this, &QLabel::linkActivated, this, &PrivacyRichText::activate);
     render();
@@ -168,6 +168,14 @@ void PrivacyRichText::render()
             + link(u"service"_s, termsLabel()) + joiner_.toHtmlEscaped() + link(u"policy"_s, policyLabel())
             + suffix_.toHtmlEscaped() + u"</span>"_s);
     setAccessibleName(plainText());
+}
+
+void PrivacyRichText::setTexts(QString prefix, QString joiner, QString suffix)
+{
+    prefix_ = std::move(prefix);
+    joiner_ = std::move(joiner);
+    suffix_ = std::move(suffix);
+    render();
 }
 
 void PrivacyRichText::changeEvent(QEvent* event)
@@ -215,7 +223,7 @@ void buildAlert(QFrame* self, const QString& title, PrivacyRichText* text, QPush
     heading->setObjectName(u"dialogTitle"_s);
     heading->setWordWrap(true);
     const AppTheme& t = AppTheme::of(self);
-    heading->setFont(AppFonts::font(t.fontFamily, t.textTheme.titleLarge.size, t.textTheme.titleLarge.weight));
+    heading->setFont(UiText::font(t, t.textTheme.titleLarge));
     col->addWidget(heading);
     col->addWidget(scrollOf(text), 1);
     auto* row = new QHBoxLayout;

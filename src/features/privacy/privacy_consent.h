@@ -40,6 +40,8 @@ public:
     QString plainText() const;
     // Runs a link as a tap would: "service" or "policy".
     void activate(const QString& link);
+    // New texts around the links, for a language change of the sentence's owner.
+    void setTexts(QString prefix, QString joiner, QString suffix);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -4,6 +4,10 @@
 #include "login_test_support.h"
 #include "support/language_scope.h"
 
+#include "core/ui/theme/preference_fields.h"
+#include "style_scope.h"
+
+#include <QComboBox>
 #include <QToolButton>
 
 namespace {
@@ -143,21 +147,21 @@ TEST_F(LoginHeroPopupTest, PopupHeadingKeepsTheLanguageItOpenedIn)
     hero->show();
     FrameScheduler::settle();
     hero->findChild<QToolButton*>(QStringLiteral("LoginHero.language"))->click();
-    ASSERT_TRUE(waitFor([&] { return find<QLabel>(QStringLiteral("LoginHero.preferencesTitle")) != nullptr; }));
-    EXPECT_EQ(find<QLabel>(QStringLiteral("LoginHero.preferencesTitle"))->text(), QStringLiteral("语言"));
+    ASSERT_TRUE(waitFor([&] { return find<QLabel>(QStringLiteral("PreferencePanel.title")) != nullptr; }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("PreferencePanel.title"))->text(), QStringLiteral("语言"));
     EXPECT_NE(find<QWidget>(QStringLiteral("LanguagePreferenceField")), nullptr);
 
     L10n::setCurrent(TestMessageSet::of(S::Kind::En));
     QEvent change(QEvent::LanguageChange);
     for (QWidget* w : nav->window->findChildren<QWidget*>())
         QCoreApplication::sendEvent(w, &change);
-    EXPECT_EQ(find<QLabel>(QStringLiteral("LoginHero.preferencesTitle"))->text(), QStringLiteral("语言"));
-    EXPECT_EQ(find<QToolButton>(QStringLiteral("LoginHero.preferencesClose"))->toolTip(), QStringLiteral("Close"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("PreferencePanel.title"))->text(), QStringLiteral("语言"));
+    EXPECT_EQ(find<QToolButton>(QStringLiteral("PreferencePanel.close"))->toolTip(), QStringLiteral("Close"));
     EXPECT_EQ(hero->findChild<QToolButton*>(QStringLiteral("LoginHero.language"))->toolTip(),
               QStringLiteral("Change language"));
 
-    click(QStringLiteral("LoginHero.preferencesClose"));
-    EXPECT_TRUE(waitFor([&] { return find<QLabel>(QStringLiteral("LoginHero.preferencesTitle")) == nullptr; }));
+    click(QStringLiteral("PreferencePanel.close"));
+    EXPECT_TRUE(waitFor([&] { return find<QLabel>(QStringLiteral("PreferencePanel.title")) == nullptr; }));
 }
 
 TEST_F(LoginHeroPopupTest, ThemePopupListsStyleModeAndPaletteInOrder)
@@ -167,14 +171,110 @@ TEST_F(LoginHeroPopupTest, ThemePopupListsStyleModeAndPaletteInOrder)
     auto* hero = new LoginHero(340, 400, false, true, nav->window.get());
     hero->show();
     hero->findChild<QToolButton*>(QStringLiteral("LoginHero.theme"))->click();
-    ASSERT_TRUE(waitFor([&] { return find<QLabel>(QStringLiteral("LoginHero.preferencesTitle")) != nullptr; }));
-    EXPECT_EQ(find<QLabel>(QStringLiteral("LoginHero.preferencesTitle"))->text(), QStringLiteral("主题"));
+    ASSERT_TRUE(waitFor([&] { return find<QLabel>(QStringLiteral("PreferencePanel.title")) != nullptr; }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("PreferencePanel.title"))->text(), QStringLiteral("主题"));
     const QWidget* style = find<QWidget>(QStringLiteral("UiStylePreferenceField"));
     const QWidget* mode = find<QWidget>(QStringLiteral("ThemeModePreferenceField"));
     const QWidget* palette = find<QWidget>(QStringLiteral("ThemePalettePreferenceField"));
     ASSERT_TRUE(style && mode && palette);
     EXPECT_LT(style->mapTo(nav->window.get(), QPoint()).y(), mode->mapTo(nav->window.get(), QPoint()).y());
     EXPECT_LT(mode->mapTo(nav->window.get(), QPoint()).y(), palette->mapTo(nav->window.get(), QPoint()).y());
+}
+
+// The popup stays open while its own choices change the look and the language: what it shows must
+// follow, field by field.
+class PreferencePopupFollowsTest : public LoginScreenTest
+{
+protected:
+    void openThemePopup()
+    {
+        openWindow(QSize(1000, 800));
+        nav->setRoot(QStringLiteral("LoginPage"));
+        PreferenceFields::showPanel(nav->window.get(),
+                                    [](QWidget* p) {
+                                        return QList<QWidget*>{PreferenceFields::uiStyle(p), PreferenceFields::themeMode(p),
+                                                               PreferenceFields::themePalette(p)};
+                                    },
+                                    QStringLiteral("主题"));
+        ASSERT_TRUE(waitFor([&] { return field(u"ThemePalettePreferenceField") != nullptr; }));
+    }
+    QWidget* field(QStringView key) const { return find<QWidget>(key.toString()); }
+    QComboBox* combo(QStringView key) const
+    {
+        QWidget* f = field(key);
+        return f ? f->findChild<QComboBox*>(QStringLiteral("choice")) : nullptr;
+    }
+    QStringList items(QStringView key) const
+    {
+        QStringList out;
+        for (int i = 0; i < combo(key)->count(); ++i)
+            out << combo(key)->itemText(i);
+        return out;
+    }
+    static void announceLanguageChange(QWidget* root)
+    {
+        QEvent change(QEvent::LanguageChange);
+        for (QWidget* w : root->findChildren<QWidget*>())
+            QCoreApplication::sendEvent(w, &change);
+    }
+};
+
+TEST_F(PreferencePopupFollowsTest, FieldsTakeTheNewLanguageWhileTheHeadingKeepsItsOwn)
+{
+    StyleScope modern(UiStyle::modern);
+    openThemePopup();
+    const int modeBefore = combo(u"ThemeModePreferenceField")->currentIndex();
+    LanguageScope english(S::Kind::En);
+    announceLanguageChange(nav->window.get());
+    EXPECT_EQ(field(u"UiStylePreferenceField")->findChild<QLabel*>(QStringLiteral("caption"))->text(),
+              QStringLiteral("Interface style"));
+    EXPECT_EQ(items(u"UiStylePreferenceField"), (QStringList{QStringLiteral("Classic"), QStringLiteral("Modern")}));
+    EXPECT_EQ(items(u"ThemeModePreferenceField"),
+              (QStringList{QStringLiteral("Follow system"), QStringLiteral("Light"), QStringLiteral("Dark")}));
+    EXPECT_EQ(combo(u"ThemeModePreferenceField")->currentIndex(), modeBefore);
+    EXPECT_EQ(items(u"ThemePalettePreferenceField").value(0), QStringLiteral("Ocean"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("PreferencePanel.title"))->text(), QStringLiteral("主题"));
+}
+
+TEST_F(PreferencePopupFollowsTest, PaletteFieldFollowsTheStyleChosenWhileOpen)
+{
+    StyleScope scope(UiStyle::modern);
+    openThemePopup();
+    const QString classicOrange = QStringLiteral("经典橙");
+    struct Step
+    {
+        const char* name;
+        UiStyle style;
+        Brightness brightness;
+        bool visible;
+        bool offersClassicOrange;
+    };
+    const Step steps[] = {
+        {"modern light", UiStyle::modern, Brightness::light, true, false},
+        {"classic light", UiStyle::classic, Brightness::light, true, true},
+        {"classic dark", UiStyle::classic, Brightness::dark, false, true},
+        {"modern dark", UiStyle::modern, Brightness::dark, true, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        StyleScope::apply(step.style, step.brightness);
+        FrameScheduler::settle();
+        EXPECT_EQ(field(u"ThemePalettePreferenceField")->isVisible(), step.visible);
+        EXPECT_EQ(items(u"ThemePalettePreferenceField").contains(classicOrange), step.offersClassicOrange);
+        EXPECT_EQ(combo(u"UiStylePreferenceField")->currentIndex(), step.style == UiStyle::classic ? 0 : 1);
+    }
+}
+
+TEST_F(PreferencePopupFollowsTest, ValuesChangedElsewhereShowInTheOpenPopup)
+{
+    StyleScope scope(UiStyle::modern);
+    openThemePopup();
+    QCoro::waitFor(ThemeModeController::instance().setMode(ThemeMode::dark));
+    QCoro::waitFor(ThemePaletteController::instance().setPalette(ThemePalette::rose));
+    EXPECT_EQ(combo(u"ThemeModePreferenceField")->currentText(), QStringLiteral("深色"));
+    EXPECT_EQ(combo(u"ThemePalettePreferenceField")->currentText(), PreferenceFields::paletteName(ThemePalette::rose));
+    ThemeModeController::instance().resetForTests();
+    ThemePaletteController::instance().resetForTests();
 }
 
 } // namespace

@@ -9,11 +9,16 @@
 #include "features/auth/shop_picker_view.h"
 #include "core/ui/window_class.h"
 #include "login_test_support.h"
+#include "style_scope.h"
+#include "support/fake_secret_store.h"
+#include "support/language_scope.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QPointer>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStyle>
 
 namespace {
 
@@ -145,6 +150,236 @@ TEST_F(LoginPageTest, ThePasswordIsKeptOnlyWhenRemembered)
     }
 }
 
+TEST_F(LoginPageTest, UntickingForgetsTheStoredPasswordAtOnce)
+{
+    awaitTask(Prefs::setBool(PrefKeys::savePassword, true));
+    awaitTask(Prefs::setString(PrefKeys::password, QStringLiteral("kept")));
+    openLogin();
+    EXPECT_EQ(text(QStringLiteral("LoginPage.pwdField")), QStringLiteral("kept"));
+    find<QCheckBox>(QStringLiteral("LoginPage.rememberPassword"))->click();
+    EXPECT_TRUE(waitFor([] { return !Prefs::getString(PrefKeys::password).has_value(); }));
+    EXPECT_FALSE(Prefs::getBool(PrefKeys::savePassword));
+    EXPECT_TRUE(server.requestsFor(kLogin).isEmpty()) << "no sign-in was needed for it";
+}
+
+// Where no keyring answers, the store keeps nothing: the page must not go on promising otherwise.
+TEST_F(LoginPageTest, WithoutAKeyringTheTickTellsOnceAndStaysOff)
+{
+    struct Case
+    {
+        S::Kind language;
+        QString notice;
+    };
+    const Case cases[] = {
+        {S::Kind::Zh, QStringLiteral("此系统无法记住密码")},
+        {S::Kind::ZhHant, QStringLiteral("此系統無法記住密碼")},
+        {S::Kind::En, QStringLiteral("This system cannot remember the password")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.language));
+        LanguageScope language(c.language);
+        auto noKeyring = std::make_shared<FakeSecretStore>();
+        noKeyring->available = false;
+        Prefs::resetForTests();
+        Prefs::setSecretStoreForTests(noKeyring);
+        awaitTask(Prefs::init());
+        awaitTask(Prefs::setBool(PrefKeys::privacyAgreed, true));
+        openLogin();
+        auto* tick = find<QCheckBox>(QStringLiteral("LoginPage.rememberPassword"));
+        tick->setChecked(true);
+        type(QStringLiteral("LoginPage.pwdField"), QStringLiteral("abc"));
+        const qsizetype before = Hud::history().count(c.notice);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            click(QStringLiteral("LoginPage.signIn"));
+            ASSERT_TRUE(waitFor([&] { return pickerLoaded(); }));
+            EXPECT_FALSE(Prefs::getBool(PrefKeys::savePassword)) << "the next page would show an empty password";
+            EXPECT_FALSE(Prefs::getString(PrefKeys::password).has_value());
+            EXPECT_FALSE(tick->isChecked());
+            EXPECT_FALSE(tick->isEnabled());
+            EXPECT_FALSE(tick->toolTip().isEmpty()) << "the disabled tick says why";
+            AppNavigator::pop(picker(), false);
+            ASSERT_TRUE(waitFor([&] { return picker() == nullptr; }));
+        }
+        EXPECT_EQ(Hud::history().count(c.notice) - before, 1) << "told once, not at every sign-in";
+        nav.reset();
+    }
+}
+
+TEST_F(LoginPageTest, ThePasswordIsMaskedWithBullets)
+{
+    for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        SCOPED_TRACE(int(style));
+        StyleScope scope(style);
+        openLogin();
+        auto* edit = find<QLineEdit>(QStringLiteral("LoginPage.pwdField"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit), 0x2022);
+        nav.reset();
+    }
+}
+
+class LoginKeyboardTest : public LoginPageTest
+{
+protected:
+    LoginPage* openActive(QSize size = QSize(1000, 800))
+    {
+        LoginPage* page = openLogin(size);
+        nav->window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
+        return page;
+    }
+    static QWidget* focused() { return QApplication::focusWidget(); }
+    static QString nameOfFocus() { return focused() ? focused()->objectName() : QString(); }
+};
+
+// Filled fields show their clear buttons: those must not sit between the fields in the Tab chain.
+TEST_F(LoginKeyboardTest, TabMovesFromFieldToFieldInBothStyles)
+{
+    for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        SCOPED_TRACE(int(style));
+        StyleScope scope(style);
+        awaitTask(Prefs::setString(PrefKeys::authCode, QStringLiteral("138")));
+        awaitTask(Prefs::setString(PrefKeys::userCode, QStringLiteral("ann")));
+        openActive();
+        auto* code = find<QLineEdit>(QStringLiteral("LoginPage.codeField"));
+        code->setFocus();
+        code->clear();
+        QTest::keyClicks(focused(), QStringLiteral("13900000000"));
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        ASSERT_EQ(nameOfFocus(), QStringLiteral("LoginPage.nameField"));
+        find<QLineEdit>(QStringLiteral("LoginPage.nameField"))->clear();
+        QTest::keyClicks(focused(), QStringLiteral("bob"));
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        ASSERT_EQ(nameOfFocus(), QStringLiteral("LoginPage.pwdField"));
+        QTest::keyClicks(focused(), QStringLiteral("pw"));
+        EXPECT_EQ(text(QStringLiteral("LoginPage.codeField")), QStringLiteral("13900000000"));
+        EXPECT_EQ(text(QStringLiteral("LoginPage.nameField")), QStringLiteral("bob"));
+        EXPECT_EQ(text(QStringLiteral("LoginPage.pwdField")), QStringLiteral("pw"));
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        EXPECT_EQ(nameOfFocus(), QStringLiteral("LoginPage.togglePasswordVisibility"));
+        nav.reset();
+    }
+}
+
+TEST_F(LoginKeyboardTest, TheFirstEmptyFieldTakesTheFocus)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<QString> code, user;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"nothing stored", std::nullopt, std::nullopt, QStringLiteral("LoginPage.codeField")},
+        {"mobile stored", QStringLiteral("138"), std::nullopt, QStringLiteral("LoginPage.nameField")},
+        {"both stored", QStringLiteral("138"), QStringLiteral("ann"), QStringLiteral("LoginPage.pwdField")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        awaitTask(Prefs::setString(PrefKeys::authCode, c.code));
+        awaitTask(Prefs::setString(PrefKeys::userCode, c.user));
+        openActive();
+        EXPECT_TRUE(waitFor([&] { return nameOfFocus() == c.expected; })) << nameOfFocus().toStdString();
+        nav.reset();
+    }
+}
+
+TEST_F(LoginKeyboardTest, AfterTheConsentAFieldHasTheFocus)
+{
+    awaitTask(Prefs::remove(PrefKeys::privacyAgreed));
+    awaitTask(Prefs::setString(PrefKeys::authCode, QStringLiteral("138")));
+    openActive();
+    ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("privacy-accept")) != nullptr; }));
+    click(QStringLiteral("privacy-accept"));
+    EXPECT_TRUE(waitFor([&] { return nameOfFocus() == QStringLiteral("LoginPage.nameField"); }))
+        << nameOfFocus().toStdString();
+}
+
+TEST_F(LoginKeyboardTest, AFailedSignInHandsTheFocusBackToTheForm)
+{
+    awaitTask(Prefs::setString(PrefKeys::authCode, QStringLiteral("138")));
+    awaitTask(Prefs::setString(PrefKeys::userCode, QStringLiteral("ann")));
+    LoginPage* page = openActive();
+    type(QStringLiteral("LoginPage.pwdField"), QStringLiteral("wrong"));
+    server.once(kLogin, LoopbackReply::fail(QStringLiteral("密码错误")));
+    auto* signIn = find<QPushButton>(QStringLiteral("LoginPage.signIn"));
+    signIn->setFocus();
+    QTest::keyClick(signIn, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return hudSaid(QStringLiteral("密码错误")) && !page->loggingIn(); }));
+    EXPECT_TRUE(waitFor([&] { return nameOfFocus() == QStringLiteral("LoginPage.pwdField"); }))
+        << "focus went to " << nameOfFocus().toStdString();
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("LoginPage.pwdField"))->selectedText(), QStringLiteral("wrong"));
+}
+
+// The field's frame is painted: the focused one in the primary colour, 2 wide.
+TEST_F(LoginKeyboardTest, TheFocusedFieldShowsThePrimaryBorder)
+{
+    for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        SCOPED_TRACE(int(style));
+        StyleScope scope(style);
+        openActive();
+        auto* box = find<QWidget>(QStringLiteral("LoginPage.nameField.box"));
+        ASSERT_NE(box, nullptr);
+        const QColor primary = AppTheme::of(box).scheme.primary;
+        // Modern: the middle of the top edge; classic: the middle of the underline.
+        const auto edge = [&] {
+            const QImage shot = box->grab().toImage();
+            const double dpr = shot.devicePixelRatio();
+            const int y = style == UiStyle::classic ? int((box->height() - 1) * dpr) : int(1 * dpr);
+            return QColor(shot.pixel(int(box->width() / 2 * dpr), y));
+        };
+        find<QLineEdit>(QStringLiteral("LoginPage.codeField"))->setFocus();
+        FrameScheduler::settle();
+        EXPECT_NE(edge().rgb(), primary.rgb()) << "not focused yet";
+        find<QLineEdit>(QStringLiteral("LoginPage.nameField"))->setFocus();
+        FrameScheduler::settle();
+        const QColor focusedEdge = edge();
+        EXPECT_NEAR(focusedEdge.red(), primary.red(), 24);
+        EXPECT_NEAR(focusedEdge.green(), primary.green(), 24);
+        EXPECT_NEAR(focusedEdge.blue(), primary.blue(), 24);
+        nav.reset();
+    }
+}
+
+// A language or colour change keeps the widgets (and what the user typed, and the focus); only a
+// change of style builds the other layout.
+TEST_F(LoginPageTest, LanguageAndColoursChangeInPlace)
+{
+    for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        SCOPED_TRACE(int(style));
+        StyleScope scope(style);
+        LoginPage* page = openLogin();
+        QPointer<QWidget> card = find<QWidget>(QStringLiteral("LoginPage.formCard"));
+        QPointer<QLineEdit> code = find<QLineEdit>(QStringLiteral("LoginPage.codeField"));
+        ASSERT_TRUE(card && code);
+        code->setText(QStringLiteral("typed"));
+        {
+            LanguageScope english(S::Kind::En);
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(page, &change);
+            FrameScheduler::settle();
+            EXPECT_EQ(card.data(), find<QWidget>(QStringLiteral("LoginPage.formCard"))) << "rebuilt for a language";
+            EXPECT_EQ(code->placeholderText(), QStringLiteral("Enter your registered mobile number"));
+            EXPECT_EQ(find<QCheckBox>(QStringLiteral("LoginPage.rememberPassword"))->text(), QStringLiteral("Remember password"));
+            EXPECT_TRUE(find<QLabel>(QStringLiteral("LoginPage.agreementText"))->text().contains(QStringLiteral("I have agreed to the ")));
+            EXPECT_EQ(find<QAbstractButton>(QStringLiteral("LoginPage.forgotPassword"))->text(), QStringLiteral("Forgot password"));
+        }
+        StyleScope::apply(style, Brightness::dark);
+        FrameScheduler::settle();
+        EXPECT_EQ(card.data(), find<QWidget>(QStringLiteral("LoginPage.formCard"))) << "rebuilt for a colour change";
+        EXPECT_EQ(code->text(), QStringLiteral("typed"));
+        // The other style is another layout.
+        StyleScope::apply(style == UiStyle::modern ? UiStyle::classic : UiStyle::modern);
+        FrameScheduler::settle();
+        EXPECT_EQ(page->isClassicLayout(), style == UiStyle::modern);
+        EXPECT_TRUE(card.isNull());
+        EXPECT_EQ(text(QStringLiteral("LoginPage.codeField")), QStringLiteral("typed")) << "the new layout keeps the text";
+        nav.reset();
+    }
+}
+
 TEST_F(LoginPageTest, TheLayoutIsBuiltOnceForTheSizeThePageIsPlacedAt)
 {
     const QSize sizes[] = {QSize(1280, 800), QSize(700, 800), QSize(390, 844)};
@@ -159,7 +394,8 @@ TEST_F(LoginPageTest, TheLayoutIsBuiltOnceForTheSizeThePageIsPlacedAt)
         QPointer<QWidget> card = page->findChild<QWidget*>(QStringLiteral("LoginPage.formCard"));
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(page->windowClass(), WindowClass::forWidth(page->width()));
-        waitFor([] { return false; }, 50);
+        // A relayout would be queued by now; draining the queue runs it.
+        FrameScheduler::settle();
         EXPECT_EQ(card.data(), page->findChild<QWidget*>(QStringLiteral("LoginPage.formCard")))
             << "the first layout was already the right one";
         nav.reset();
@@ -237,9 +473,9 @@ TEST_F(LoginPageTest, ClassicStyleDisablesSignInAndDemoWhileSigningIn)
     click(QStringLiteral("LoginPage.classicLogin"));
     ASSERT_TRUE(waitFor([&] { return page->loggingIn(); }));
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("LoginPage.classicLogin"))->isEnabled());
-    EXPECT_FALSE(find<QPushButton>(QStringLiteral("LoginPage.classicTryUse"))->isEnabled());
+    EXPECT_FALSE(find<QAbstractButton>(QStringLiteral("LoginPage.classicTryUse"))->isEnabled());
     ASSERT_TRUE(waitFor([&] { return !page->loggingIn(); }));
-    EXPECT_TRUE(find<QPushButton>(QStringLiteral("LoginPage.classicTryUse"))->isEnabled());
+    EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("LoginPage.classicTryUse"))->isEnabled());
 }
 
 TEST_F(LoginPageTest, ClearingTheAgreementGatesTheNextSignIn)
@@ -356,7 +592,7 @@ TEST_F(DemoLoginTest, DemoWithoutAShopOpensThePickerOverTheChooser)
     // Closing the picker returns to the chooser with its choices enabled.
     click(QStringLiteral("ShopPickerView.close"));
     ASSERT_TRUE(waitFor([&] { return picker() == nullptr && chooser() && !chooser()->busy(); }));
-    EXPECT_TRUE(find<QPushButton>(QStringLiteral("TryUseView.option0"))->isEnabled());
+    EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("TryUseView.option0"))->isEnabled());
     EXPECT_FALSE(Session::instance().loginModel().has_value());
 
     click(QStringLiteral("TryUseView.option0"));
@@ -377,7 +613,7 @@ TEST_F(DemoLoginTest, AFailureIsShownAsAnErrorAndTheChoicesComeBack)
     click(QStringLiteral("TryUseView.option1"));
     ASSERT_TRUE(waitFor([&] { return hudSaid(QStringLiteral("体验账号已用完")) && !chooser()->busy(); }));
     EXPECT_FALSE(Hud::waitingActive());
-    EXPECT_TRUE(find<QPushButton>(QStringLiteral("TryUseView.option1"))->isEnabled());
+    EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("TryUseView.option1"))->isEnabled());
     EXPECT_TRUE(server.requestsFor(kLogin).isEmpty());
     expectRealAccountUntouched();
 }

@@ -5,7 +5,12 @@
 #include "core/ui/theme/theme_manager.h"
 #include "features/auth/login_page.h"
 #include "features/auth/shop_picker_view.h"
+#include "features/auth/demo_login.h"
+#include "features/auth/login_hero.h"
 #include "login_test_support.h"
+#include "support/language_scope.h"
+
+#include "core/ui/adaptive/adaptive_dialog.h"
 
 #include <QDir>
 #include <QFontMetrics>
@@ -83,12 +88,12 @@ TEST_F(LoginRenderTest, EveryLayoutShowsItsControlsUncut)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setStyle(c.style);
-        L10n::setCurrent(TestMessageSet::of(c.language));
+        LanguageScope language(c.language);
         openWindow(c.size);
         auto* page = new LoginPage;
         AppNavigator::setRoot(page);
+        // Drains the queued relayout the first placement may ask for.
         FrameScheduler::settle();
-        waitFor([] { return false; }, 50);
         EXPECT_EQ(page->isClassicLayout(), c.style == UiStyle::classic);
         const bool classic = c.style == UiStyle::classic;
         for (const QString& key : {QStringLiteral("LoginPage.codeField"), QStringLiteral("LoginPage.pwdField"),
@@ -106,13 +111,12 @@ TEST_F(LoginRenderTest, EveryLayoutShowsItsControlsUncut)
         save(QString::fromLatin1(c.name));
         nav.reset();
     }
-    L10n::setCurrent(TestMessageSet::of(S::Kind::Zh));
 }
 
 TEST_F(LoginRenderTest, ShopPickerShowsItsRowsAndConfirm)
 {
     for (const S::Kind language : {S::Kind::Zh, S::Kind::En}) {
-        L10n::setCurrent(TestMessageSet::of(language));
+        LanguageScope scope(language);
         openWindow(QSize(1280, 800));
         nav->setRoot(QStringLiteral("LoginPage"));
         JsonMap m;
@@ -123,7 +127,7 @@ TEST_F(LoginRenderTest, ShopPickerShowsItsRowsAndConfirm)
             auto* v = find<ShopPickerView>(QStringLiteral("ShopPickerView"));
             return v && v->list()->loaded() && !v->list()->loading();
         }));
-        waitFor([] { return false; }, 50);
+        FrameScheduler::settle();
         expectUncut(QStringLiteral("ShopPickerView.confirm"));
         expectUncut(QStringLiteral("ShopPickerView.row.S-C"));
         save(language == S::Kind::Zh ? QStringLiteral("shop-picker-zh") : QStringLiteral("shop-picker-en"));
@@ -131,7 +135,83 @@ TEST_F(LoginRenderTest, ShopPickerShowsItsRowsAndConfirm)
         awaitTask(std::move(task));
         nav.reset();
     }
-    L10n::setCurrent(TestMessageSet::of(S::Kind::Zh));
+}
+
+TEST_F(LoginRenderTest, DemoChoicesShowTitleAndDescriptionWhole)
+{
+    struct Case
+    {
+        const char* name;
+        S::Kind language;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"demo-compact-zh", S::Kind::Zh, QSize(390, 844)},
+        {"demo-compact-zhHant", S::Kind::ZhHant, QSize(390, 844)},
+        {"demo-compact-en", S::Kind::En, QSize(320, 700)},
+        {"demo-wide-en", S::Kind::En, QSize(1280, 800)},
+        {"demo-wide-zh", S::Kind::Zh, QSize(1280, 800)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LanguageScope language(c.language);
+        openWindow(c.size);
+        nav->setRoot(QStringLiteral("LoginPage"));
+        const std::function<QWidget*()> builder = [] {
+            return new TryUseView([](QWidget*, QString) -> QCoro::Task<void> { co_return; });
+        };
+        auto task = AdaptiveDialog::show(nav->navigator, builder);
+        ASSERT_TRUE(waitFor([&] { return find<TryUseView>(QStringLiteral("TryUseView")) != nullptr; }));
+        FrameScheduler::settle();
+        for (const QString& key : {QStringLiteral("TryUseView.option0"), QStringLiteral("TryUseView.option1")}) {
+            auto* tile = find<QWidget>(key);
+            ASSERT_NE(tile, nullptr) << key.toStdString();
+            EXPECT_GE(tile->height(), 72) << key.toStdString();
+            auto* title = tile->findChild<QLabel*>(QStringLiteral("optionTitle"));
+            auto* description = tile->findChild<QLabel*>(QStringLiteral("optionDescription"));
+            ASSERT_TRUE(title && description);
+            EXPECT_LE(title->geometry().bottom(), description->geometry().top()) << "the texts overlap";
+            for (QLabel* label : {title, description}) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+                EXPECT_TRUE(tile->rect().contains(label->geometry())) << label->text().toStdString();
+            }
+        }
+        save(QString::fromLatin1(c.name));
+        AppNavigator::pop(find<TryUseView>(QStringLiteral("TryUseView")));
+        awaitTask(std::move(task));
+        nav.reset();
+    }
+}
+
+// The tilted motto keeps room above it: glyphs reaching the first row were cut by the edge.
+TEST_F(LoginRenderTest, TheTiltedMottoIsNotClippedAtTheTop)
+{
+    for (const S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
+        for (const bool compact : {false, true}) {
+            SCOPED_TRACE(int(kind) * 2 + int(compact));
+            LanguageScope language(kind);
+            QWidget host;
+            host.resize(compact ? 390 : 600, 700);
+            auto* hero = new LoginHero(compact ? 210 : 600, host.width(), compact, true, &host);
+            hero->setGeometry(host.rect());
+            host.show();
+            FrameScheduler::settle();
+            auto* motto = hero->findChild<QWidget*>(compact ? QStringLiteral("LoginHero.compactMotto")
+                                                            : QStringLiteral("LoginHero.motto"));
+            ASSERT_NE(motto, nullptr);
+            QImage shot(motto->size(), QImage::Format_ARGB32);
+            shot.fill(Qt::transparent);
+            motto->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+            int firstInkRow = -1;
+            for (int y = 0; y < shot.height() && firstInkRow < 0; ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (qAlpha(shot.pixel(x, y)) > 60) {
+                        firstInkRow = y;
+                        break;
+                    }
+            EXPECT_GT(firstInkRow, 0) << "ink at the top edge means the glyphs run past it";
+        }
+    }
 }
 
 } // namespace
