@@ -125,8 +125,9 @@ TEST(AuthRequests, ShopPagesSendOnlyTheIdentifiersTheModelHolds)
         EXPECT_TRUE(params.value(u"PN"_s).isInt());
         EXPECT_TRUE(params.value(u"isinvalid"_s).isInt());
         EXPECT_TRUE(params.value(u"ClientType"_s).isString());
-        if (params.contains(u"userid"_s))
+        if (params.contains(u"userid"_s)) {
             EXPECT_TRUE(params.value(u"userid"_s).isString());
+        }
     }
 }
 
