@@ -2,7 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/net/api.h"
+#include "core/net/api_exception.h"
 #include "core/print/legacy_format.h"
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
@@ -11,8 +11,11 @@
 #include "core/ui/verify_code_button.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/auth_fields.h"
+#include "features/auth/auth_requests.h"
 #include "features/auth/sms_code.h"
 
+#include <QEvent>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -23,6 +26,44 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The modern card of the form. AuthCentredColumn sizes it by its height for width alone, which
+// can fall short of what its rows need, and does not hear when a row grows by its message: the
+// card asks for its full need and refits itself.
+class FormCard : public QFrame
+{
+public:
+    FormCard() { setProperty("tessaroCard", true); }
+    int heightForWidth(int w) const override { return std::max(QFrame::heightForWidth(w), minimumSizeHint().height()); }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        const bool done = QFrame::event(e);
+        if (e->type() == QEvent::LayoutRequest && parentWidget()) {
+            QWidget* column = parentWidget();
+            column->resize(column->width(), column->heightForWidth(column->width()));
+            const int need = heightForWidth(width());
+            if (need != height())
+                resize(width(), need);
+        }
+        return done;
+    }
+};
+
+// ClassicAuthFormBody's centred column sizes its child by its height for width alone and does not
+// hear when a field grows by its message; refit it once the message is laid out.
+void refitClassicColumn(ClassicAuthFormBody* body)
+{
+    QPointer<QWidget> child = body->column();
+    QMetaObject::invokeMethod(child, [child] {
+        if (!child || !child->parentWidget())
+            return;
+        const int need = std::max(child->heightForWidth(child->width()), child->minimumSizeHint().height());
+        QWidget* column = child->parentWidget();
+        column->setMinimumHeight(need + column->height() - child->height());
+        child->resize(child->width(), need);
+    }, Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -71,9 +112,9 @@ ForgetPage::ForgetPage(QWidget* parent) : AppPage(parent)
 
     codeButton_ = new VerifyCodeButton([this]() { return getVerifyCode(); });
     codeButton_->setObjectName(u"forget.getCode"_s);
-    auto* codeRow = new VerifyCodeRow(fields_.value(u"code"_s), codeButton_, 400);
+    codeRow_ = new VerifyCodeRow(fields_.value(u"code"_s), codeButton_, 400);
 
-    const QList<QWidget*> ordered = {fields_.value(u"mobile"_s), codeRow, fields_.value(u"password"_s),
+    const QList<QWidget*> ordered = {fields_.value(u"mobile"_s), codeRow_, fields_.value(u"password"_s),
                                      fields_.value(u"confirm"_s)};
     action_ = authPrimaryAction(this, L10n::text(u"修改密码"_s, u"修改密碼"_s, u"Change password"_s),
                                 [this] { launchDetached([this] { return save(); }); });
@@ -83,9 +124,8 @@ ForgetPage::ForgetPage(QWidget* parent) : AppPage(parent)
         classicBody_ = new ClassicAuthFormBody(ordered);
         scaffold = new AuthPageScaffold(title, classicBody_, action_, std::nullopt, this);
     } else {
-        auto* card = new QFrame;
+        auto* card = new FormCard;
         card->setObjectName(u"forget.card"_s);
-        card->setProperty("tessaroCard", true);
         auto* col = new QVBoxLayout(card);
         col->setContentsMargins(16, 16, 16, 16);
         col->setSpacing(16);
@@ -113,8 +153,12 @@ std::optional<QString> ForgetPage::errorOf(const QString& name) const
 
 void ForgetPage::clearError(const QString& name)
 {
-    if (errors_.remove(name))
-        fields_.value(name)->setErrorText(std::nullopt);
+    if (!errors_.remove(name))
+        return;
+    fields_.value(name)->setErrorText(std::nullopt);
+    codeRow_->updateGeometry();
+    if (classicBody_)
+        refitClassicColumn(classicBody_);
 }
 
 void ForgetPage::showError(const QString& name, const QString& message)
@@ -122,6 +166,10 @@ void ForgetPage::showError(const QString& name, const QString& message)
     errors_.insert(name, message);
     UiStyleAuthTextField* f = fields_.value(name);
     f->setErrorText(message);
+    // The code row places its field by hand: it must be told the field grew by its message.
+    codeRow_->updateGeometry();
+    if (classicBody_)
+        refitClassicColumn(classicBody_);
     f->focusField();
     if (classicBody_) {
         classicBody_->scrollTo(f);
@@ -176,14 +224,11 @@ QCoro::Task<void> ForgetPage::save()
     QPointer<ForgetPage> self = this;
     const QString mobile = fields_.value(u"mobile"_s)->text();
     const QString password = fields_.value(u"password"_s)->text();
-    JsonMap params;
-    params.insert(u"InterfaceCode"_s, kResetCode);
-    params.insert(u"mobileno"_s, mobile);
-    params.insert(u"newpassword"_s, password);
-    params.insert(u"verifycode"_s, fields_.value(u"code"_s)->text());
+    const AuthRequests::PasswordReset reset{
+        .mobile = mobile, .newPassword = password, .code = fields_.value(u"code"_s)->text()};
     setBusy(true);
     try {
-        co_await Api::call(kResetCode, params);
+        co_await AuthRequests::resetPassword(reset);
     } catch (const ApiException& e) {
         Hud::message(e.message());
         if (self)

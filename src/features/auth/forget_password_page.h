@@ -20,8 +20,6 @@ class ForgetPage : public AppPage
 {
     Q_OBJECT
 public:
-    static inline const QString kResetCode = QStringLiteral("20660201");
-
     explicit ForgetPage(QWidget* parent = nullptr);
     QString routeName() const override { return QStringLiteral("ForgetPage"); }
 
@@ -46,6 +44,7 @@ private:
     QHash<QString, bool> obscured_;
     QHash<QString, QString> errors_;
     VerifyCodeButton* codeButton_ = nullptr;
+    QWidget* codeRow_ = nullptr;
     QWidget* action_ = nullptr;
     ClassicAuthFormBody* classicBody_ = nullptr;
     QScrollArea* modernScroll_ = nullptr;

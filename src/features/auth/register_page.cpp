@@ -2,36 +2,109 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/net/api.h"
+#include "core/net/api_exception.h"
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
 #include "core/ui/hud.h"
 #include "core/ui/navigator.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_colors.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/verify_code_button.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/auth_fields.h"
+#include "features/auth/login_icons.h"
 #include "features/auth/sms_code.h"
 #include "features/auth/select_trade_page.h"
-#include "packages/talvo_ui/app_fonts.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QEvent>
+#include <QFrame>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QFont fontOf(const AppTheme& t, const TextStyle& st) { return AppFonts::font(t.fontFamily, st.size, st.weight); }
+// The modern card of the form. AuthCentredColumn sizes it by its height for width alone, which
+// can fall short of what its rows need, and does not hear when a row grows by its message: the
+// card asks for its full need and refits itself.
+class FormCard : public QFrame
+{
+public:
+    FormCard() { setProperty("tessaroCard", true); }
+    int heightForWidth(int w) const override { return std::max(QFrame::heightForWidth(w), minimumSizeHint().height()); }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        const bool done = QFrame::event(e);
+        if (e->type() == QEvent::LayoutRequest && parentWidget()) {
+            QWidget* column = parentWidget();
+            column->resize(column->width(), column->heightForWidth(column->width()));
+            const int need = heightForWidth(width());
+            if (need != height())
+                resize(width(), need);
+        }
+        return done;
+    }
+};
+
+
+// The primary bar before a group's title, painted so it follows the theme.
+class GroupBar : public QWidget
+{
+public:
+    explicit GroupBar(QWidget* parent) : QWidget(parent) { setFixedSize(3, 16); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppTheme::of(this).scheme.primary);
+        p.drawRoundedRect(QRectF(rect()), 2, 2);
+    }
+};
+
+// The industry field's box: the classic row's surface with its bottom line, or the modern
+// outlined box with corners of 14; the focus shows in the primary colour.
+class TradeBox : public QPushButton
+{
+public:
+    explicit TradeBox(QWidget* parent) : QPushButton(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool focus = hasFocus();
+        const QColor line = focus ? t.scheme.primary : t.scheme.outlineVariant;
+        const int stroke = focus ? 2 : 1;
+        if (isClassicUi(t)) {
+            p.fillRect(rect(), t.scheme.surface);
+            p.fillRect(QRect(0, height() - stroke, width(), stroke), line);
+            return;
+        }
+        p.setPen(QPen(line, stroke));
+        p.setBrush(t.scheme.surfaceContainerLow);
+        const double half = stroke / 2.0;
+        p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 14, 14);
+    }
+};
 
 QString tradePlaceholder() { return L10n::text(u"请选择您的所属行业"_s, u"請選擇您所屬的行業"_s, u"Select your industry"_s); }
 
@@ -45,12 +118,10 @@ QWidget* groupOf(const QString& title, const QString& note, const QList<QWidget*
     auto* row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* bar = new QFrame(head);
-    bar->setFixedSize(3, 16);
-    bar->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(UiColors::css(t.scheme.primary)));
+    auto* bar = new GroupBar(head);
     auto* label = new QLabel(title, head);
     label->setObjectName(u"groupTitle"_s);
-    label->setFont(fontOf(t, t.textTheme.titleSmall));
+    label->setFont(UiText::font(t, t.textTheme.titleSmall));
     label->setAccessibleDescription(u"heading"_s);
     row->addWidget(bar);
     row->addWidget(label, 1);
@@ -58,8 +129,7 @@ QWidget* groupOf(const QString& title, const QString& note, const QList<QWidget*
     col->addSpacing(8);
     auto* noteLabel = new QLabel(note, group);
     noteLabel->setWordWrap(true);
-    noteLabel->setFont(fontOf(t, t.textTheme.bodySmall));
-    noteLabel->setStyleSheet(u"color: %1;"_s.arg(UiColors::css(t.scheme.onSurfaceVariant)));
+    UiText::apply(noteLabel, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
     col->addWidget(noteLabel);
     col->addSpacing(12);
     for (int i = 0; i < fields.size(); ++i) {
@@ -69,6 +139,74 @@ QWidget* groupOf(const QString& title, const QString& note, const QList<QWidget*
     }
     col->addStretch(1);
     return group;
+}
+
+// The leading icon tile of a modern registration field, drawn inside the field's box: the line
+// edit keeps room for it with its text margin and places it on every resize.
+class LeadingTile : public QWidget
+{
+public:
+    static constexpr int kIcon = 22;
+    static constexpr int kInset = 5;
+    static constexpr int kGap = 8;
+    static constexpr int kTile = kIcon + 2 * kInset;
+
+    LeadingTile(LoginIcons::Glyph glyph, QWidget* parent) : QWidget(parent), glyph_(glyph)
+    {
+        setObjectName(u"reg.fieldIcon"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedSize(kTile, kTile);
+    }
+    // Inside a line edit's box, before its text.
+    static void into(QLineEdit* edit, LoginIcons::Glyph glyph)
+    {
+        auto* tile = new LeadingTile(glyph, edit);
+        const QMargins m = edit->textMargins();
+        edit->setTextMargins(kTile + kGap, m.top(), m.right(), m.bottom());
+        edit->installEventFilter(tile);
+        tile->place(edit);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            place(static_cast<QLineEdit*>(watched));
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        QColor fill = t.scheme.primaryContainer;
+        fill.setAlphaF(0.45f);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        p.drawPixmap(QRect(kInset, kInset, kIcon, kIcon),
+                     LoginIcons::icon(glyph_, t.scheme.primary, kIcon).pixmap(QSize(kIcon, kIcon), devicePixelRatioF()));
+    }
+
+private:
+    void place(QLineEdit* edit) { move(kGap, (edit->height() - kTile) / 2); }
+    LoginIcons::Glyph glyph_;
+};
+
+// ClassicAuthFormBody's centred column sizes its child by its height for width alone and does not
+// hear when a field grows by its message; refit it once the message is laid out.
+void refitClassicColumn(ClassicAuthFormBody* body)
+{
+    QPointer<QWidget> child = body->column();
+    QMetaObject::invokeMethod(child, [child] {
+        if (!child || !child->parentWidget())
+            return;
+        const int need = std::max(child->heightForWidth(child->width()), child->minimumSizeHint().height());
+        QWidget* column = child->parentWidget();
+        column->setMinimumHeight(need + column->height() - child->height());
+        child->resize(child->width(), need);
+    }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -87,8 +225,7 @@ RegCompleteView::RegCompleteView(const QString& mobile, const QString& password,
     title->setObjectName(u"regTitle"_s);
     title->setWordWrap(true);
     title->setAlignment(Qt::AlignCenter);
-    title->setFont(fontOf(t, t.textTheme.titleLarge));
-    title->setStyleSheet(u"color: %1;"_s.arg(UiColors::css(t.scheme.primary)));
+    UiText::apply(title, t, t.textTheme.titleLarge, t.scheme.primary);
     col->addWidget(title);
     col->addSpacing(16);
     auto* intro = new QLabel(L10n::text(u"请牢记您的登录账号信息:"_s, u"請牢記您的登入帳號資訊："_s,
@@ -114,7 +251,7 @@ RegCompleteView::RegCompleteView(const QString& mobile, const QString& password,
     auto* note = new QLabel(L10n::text(u"在使用过程中如遇到疑问，可联系我们的客服。"_s, u"使用期間如有疑問，歡迎聯絡客服。"_s,
                                        u"Questions? Contact customer support."_s), this);
     note->setWordWrap(true);
-    note->setStyleSheet(u"color: %1;"_s.arg(UiColors::css(t.scheme.onSurfaceVariant)));
+    UiText::apply(note, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
     col->addWidget(note);
     col->addSpacing(16);
     auto* signIn = new QPushButton(L10n::text(u"马上登录"_s, u"立即登入"_s, u"Sign in now"_s), this);
@@ -180,9 +317,19 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
                                                            u"Inviter's business code (optional)"_s),
                                                 AuthKeyboard::phone));
 
+    if (!classic) {
+        const std::pair<const char*, LoginIcons::Glyph> icons[] = {
+            {"phone", LoginIcons::Glyph::phone},  {"password", LoginIcons::Glyph::lock},
+            {"code", LoginIcons::Glyph::account}, {"company", LoginIcons::Glyph::shop},
+            {"contact", LoginIcons::Glyph::person}, {"invitation", LoginIcons::Glyph::arrow},
+        };
+        for (const auto& [name, glyph] : icons)
+            LeadingTile::into(fields_.value(QString::fromLatin1(name))->lineEdit(), glyph);
+    }
+
     codeButton_ = new VerifyCodeButton([this]() { return getVerifyCode(); });
     codeButton_->setObjectName(u"reg.getCode"_s);
-    auto* codeRow = new VerifyCodeRow(fields_.value(u"code"_s), codeButton_, classic ? 400 : 300);
+    codeRow_ = new VerifyCodeRow(fields_.value(u"code"_s), codeButton_, classic ? 400 : 300);
 
     // The industry: a row that opens the picker, with its error under it.
     auto* trade = new QWidget;
@@ -190,10 +337,10 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
     auto* tradeCol = new QVBoxLayout(trade);
     tradeCol->setContentsMargins(0, 0, 0, 0);
     tradeCol->setSpacing(4);
-    auto* tradeButton = new QPushButton(trade);
+    auto* tradeButton = new TradeBox(trade);
     tradeButton->setObjectName(u"reg.tradeButton"_s);
     tradeButton->setFlat(true);
-    tradeButton->setMinimumHeight(classic ? 56 : 56);
+    tradeButton->setMinimumHeight(56);
     tradeButton->setCursor(Qt::PointingHandCursor);
     tradeButton->setFocusPolicy(Qt::StrongFocus);
     auto* tradeRow = new QHBoxLayout(tradeButton);
@@ -203,12 +350,14 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
     tradeLabel->setText(L10n::text(u"所在行业"_s, u"所屬行業"_s, u"Industry"_s).toHtmlEscaped()
                         + u"<span style=\"color:%1\"> *</span>"_s.arg(t.scheme.error.name()));
     tradeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    tradeLabel->setFont(fontOf(t, classic ? t.textTheme.bodyLarge : t.textTheme.bodyMedium));
+    tradeLabel->setFont(UiText::font(t, classic ? t.textTheme.bodyLarge : t.textTheme.bodyMedium));
     tradeValue_ = new QLabel(tradeButton);
     tradeValue_->setObjectName(u"reg.tradeValue"_s);
     tradeValue_->setWordWrap(true);
     tradeValue_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* chevron = new QLabel(u"›"_s, tradeButton);
+    auto* chevron = new QLabel(tradeButton);
+    chevron->setObjectName(u"reg.tradeChevron"_s);
+    chevron->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.onSurfaceVariant, 20));
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (classic) {
         tradeLabel->setFixedWidth(112);
@@ -218,27 +367,20 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
         tradeValue_->setFont(f);
         tradeRow->addWidget(tradeLabel);
         tradeRow->addWidget(tradeValue_, 1);
-        tradeButton->setStyleSheet(u"QPushButton#reg\\.tradeButton { background: %1; border: none; border-bottom: 1px solid %2;"
-                                   " border-radius: 0; text-align: left; }"
-                                   "QPushButton#reg\\.tradeButton:focus { border-bottom: 2px solid %3; }"_s.arg(
-                                       UiColors::css(t.scheme.surface), UiColors::css(t.scheme.outlineVariant),
-                                       UiColors::css(t.scheme.primary)));
     } else {
+        tradeRow->addWidget(new LeadingTile(LoginIcons::Glyph::shop, tradeButton));
+        tradeRow->addSpacing(LeadingTile::kGap);
         auto* stack = new QVBoxLayout;
         stack->setSpacing(2);
         stack->addWidget(tradeLabel);
         stack->addWidget(tradeValue_);
         tradeRow->addLayout(stack, 1);
-        tradeButton->setStyleSheet(u"QPushButton#reg\\.tradeButton { background: %1; border: 1px solid %2; border-radius: 14px; text-align: left; }"
-                                   "QPushButton#reg\\.tradeButton:focus { border: 2px solid %3; }"_s.arg(
-                                       UiColors::css(t.scheme.surfaceContainerLow), UiColors::css(t.scheme.outlineVariant),
-                                       UiColors::css(t.scheme.primary)));
     }
     tradeRow->addWidget(chevron);
     tradeError_ = new QLabel(trade);
     tradeError_->setObjectName(u"authError"_s);
     tradeError_->setWordWrap(true);
-    tradeError_->setStyleSheet(u"color: %1;"_s.arg(UiColors::css(t.scheme.error)));
+    UiText::apply(tradeError_, t, t.textTheme.bodySmall, t.scheme.error);
     tradeError_->setContentsMargins(classic ? 16 : 0, 0, classic ? 16 : 0, classic ? 8 : 0);
     tradeError_->hide();
     tradeCol->addWidget(tradeButton);
@@ -250,7 +392,7 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
     action_ = authPrimaryAction(this, submit, [this] { launchDetached([this] { return saveAction(); }); });
     const QString title = L10n::text(u"商家注册"_s, u"商家註冊"_s, u"Business registration"_s);
 
-    QList<QWidget*> ordered = {fields_.value(u"phone"_s), fields_.value(u"password"_s), codeRow,
+    QList<QWidget*> ordered = {fields_.value(u"phone"_s), fields_.value(u"password"_s), codeRow_,
                                fields_.value(u"company"_s), fields_.value(u"contact"_s), trade,
                                fields_.value(u"invitation"_s)};
     if (classic) {
@@ -264,9 +406,8 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
                           L10n::text(u"完善商家信息，让顾客更容易找到您"_s, u"完善商家資訊，讓顧客更容易找到您"_s,
                                      u"Help customers find your business"_s),
                           ordered.mid(3), t);
-        auto* card = new QFrame;
+        auto* card = new FormCard;
         card->setObjectName(u"reg.card"_s);
-        card->setProperty("tessaroCard", true);
         groupGrid_ = new QGridLayout(card);
         groupGrid_->setContentsMargins(16, 16, 16, 16);
         groupGrid_->setHorizontalSpacing(16);
@@ -332,6 +473,9 @@ void RegistPage::clearError(const QString& name)
         refreshTrade();
     else if (auto* f = fields_.value(name))
         f->setErrorText(std::nullopt);
+    codeRow_->updateGeometry();
+    if (classicBody_)
+        refitClassicColumn(classicBody_);
 }
 
 QWidget* RegistPage::focusTarget(const QString& name) const
@@ -349,6 +493,10 @@ void RegistPage::showError(const QString& name, const QString& message)
         refreshTrade();
     else if (auto* f = fields_.value(name))
         f->setErrorText(message);
+    // The code row places its field by hand: it must be told the field grew by its message.
+    codeRow_->updateGeometry();
+    if (classicBody_)
+        refitClassicColumn(classicBody_);
     QWidget* target = focusTarget(name);
     target->setFocus(Qt::OtherFocusReason);
     if (classicBody_) {
@@ -363,13 +511,15 @@ void RegistPage::showError(const QString& name, const QString& message)
 
 void RegistPage::refreshTrade()
 {
-    const AppTheme& t = AppTheme::of(this);
     const bool none = !tradeName_.has_value();
     tradeValue_->setText(none ? tradePlaceholder() : *tradeName_);
-    tradeValue_->setStyleSheet(u"color: %1;"_s.arg(UiColors::css(none ? t.components.hintColor.isValid()
-                                                                              ? t.components.hintColor
-                                                                              : t.scheme.onSurfaceVariant
-                                                                        : t.scheme.onSurface)));
+    // The placeholder takes the theme's hint colour, a chosen industry the body colour.
+    const QVariant look = none ? QVariant(u"hint"_s) : QVariant();
+    if (tradeValue_->property("tessaroText") != look) {
+        tradeValue_->setProperty("tessaroText", look);
+        tradeValue_->style()->unpolish(tradeValue_);
+        tradeValue_->style()->polish(tradeValue_);
+    }
     const std::optional<QString> error = errorOf(u"trade"_s);
     tradeError_->setVisible(error.has_value());
     tradeError_->setText(error.value_or(QString()));
@@ -432,30 +582,16 @@ std::optional<std::pair<QString, QString>> RegistPage::firstFailure() const
     return std::nullopt;
 }
 
-JsonMap RegistPage::registrationParams() const
+AuthRequests::Registration RegistPage::form() const
 {
     auto text = [this](const QString& name) { return fields_.value(name)->text(); };
-    const QString mobile = text(u"phone"_s);
-    JsonMap params;
-    params.insert(u"mobileno"_s, mobile);
-    params.insert(u"companyname"_s, text(u"company"_s));
-    params.insert(u"tradeid"_s, tradeId_);
-    params.insert(u"licenseno"_s, QString());
-    params.insert(u"linker"_s, text(u"contact"_s));
-    params.insert(u"phoneno"_s, mobile);
-    params.insert(u"address"_s, QString());
-    params.insert(u"qq"_s, QString());
-    params.insert(u"provinceid"_s, QString());
-    params.insert(u"cityid"_s, QString());
-    params.insert(u"districtid"_s, QString());
-    params.insert(u"remark"_s, QString());
-    params.insert(u"verifycode"_s, text(u"code"_s));
-    params.insert(u"password"_s, text(u"password"_s));
-    params.insert(u"shareauthcode"_s, text(u"invitation"_s));
-    params.insert(u"regversion"_s, u"3"_s);
-    params.insert(u"smssinger"_s, QString());
-    params.insert(u"platform"_s, qint64(0));
-    return params;
+    return {.mobile = text(u"phone"_s),
+            .password = text(u"password"_s),
+            .code = text(u"code"_s),
+            .company = text(u"company"_s),
+            .contact = text(u"contact"_s),
+            .tradeId = tradeId_,
+            .invitation = text(u"invitation"_s)};
 }
 
 QCoro::Task<void> RegistPage::saveAction()
@@ -475,9 +611,9 @@ QCoro::Task<void> RegistPage::saveAction()
         co_await regComplete();
         co_return;
     }
-    const JsonMap params = registrationParams();
+    const AuthRequests::Registration registration = form();
     try {
-        co_await Api::call(kRegisterCode, params);
+        co_await AuthRequests::registerAccount(registration);
     } catch (const ApiException& e) {
         Hud::message(e.message());
         if (self)

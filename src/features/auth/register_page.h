@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/model/json.h"
 #include "core/ui/app_page.h"
+#include "features/auth/auth_requests.h"
 
 #include <QFrame>
 #include <QHash>
@@ -26,8 +26,6 @@ class RegistPage : public AppPage
 {
     Q_OBJECT
 public:
-    static inline const QString kRegisterCode = QStringLiteral("2100101_v1");
-
     explicit RegistPage(QWidget* parent = nullptr);
     QString routeName() const override { return QStringLiteral("RegistPage"); }
 
@@ -47,14 +45,13 @@ public:
     // Checks the fields in order, then registers; an account registered by this page is not
     // registered again by a second submit, which only shows its details once more.
     QCoro::Task<void> saveAction();
-    // The registration request's parameters, in the order the server expects.
-    JsonMap registrationParams() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     std::optional<std::pair<QString, QString>> firstFailure() const;
+    AuthRequests::Registration form() const;
     void showError(const QString& name, const QString& message);
     void clearError(const QString& name);
     QWidget* focusTarget(const QString& name) const;
@@ -70,6 +67,7 @@ private:
     QLabel* tradeError_ = nullptr;
     EyeButton* eye_ = nullptr;
     VerifyCodeButton* codeButton_ = nullptr;
+    QWidget* codeRow_ = nullptr;
     QWidget* action_ = nullptr;
     AuthPageScaffold* scaffold_ = nullptr;
     ClassicAuthFormBody* classicBody_ = nullptr;

@@ -2,20 +2,23 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/model/j.h"
-#include "core/net/api.h"
+#include "core/net/api_exception.h"
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/ui_colors.h"
 #include "features/auth/auth_fields.h"
-#include "packages/talvo_ui/app_fonts.h"
+#include "features/auth/auth_requests.h"
+#include "features/auth/login_icons.h"
+#include "core/ui/ui_text.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -49,7 +52,117 @@ InputMode inputModeOf(const QWidget* w)
     }
 }
 
-QFont fontOf(const AppTheme& t, const TextStyle& st) { return AppFonts::font(t.fontFamily, st.size, st.weight); }
+// A modern industry card: outlined, filled when selected; a click anywhere on it selects, not
+// only on its radio.
+class TradeCard : public QFrame
+{
+public:
+    TradeCard(const TradeModel& trade, bool selected, bool enabled, std::function<void()> onPick)
+        : selected_(selected), onPick_(std::move(onPick))
+    {
+        setObjectName(u"tradeCard"_s);
+        setProperty("tradeId", trade.ID());
+        setEnabled(enabled);
+        setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        const AppTheme& t = AppTheme::of(this);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 8, 16, 8);
+        auto* name = new QLabel(trade.NAME(), this);
+        name->setObjectName(u"tradeName"_s);
+        name->setWordWrap(true);
+        name->setFont(UiText::font(t, t.textTheme.titleMedium));
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        radio_ = new QRadioButton(this);
+        radio_->setObjectName(u"tradeRadio"_s);
+        radio_->setChecked(selected);
+        radio_->setAccessibleName(trade.NAME());
+        row->addWidget(name, 1);
+        row->addWidget(radio_);
+        connect(radio_, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                pickLater();
+        });
+    }
+    QRadioButton* radio() const { return radio_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(t.scheme.outlineVariant, 1));
+        p.setBrush(selected_ ? t.scheme.secondaryContainer : t.scheme.surface);
+        const double r = t.components.cardRadius;
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            pickLater();
+    }
+
+private:
+    // Selecting rebuilds the list, this card included: never inside its own event.
+    void pickLater()
+    {
+        QMetaObject::invokeMethod(this, [pick = onPick_] { pick(); }, Qt::QueuedConnection);
+    }
+    bool selected_;
+    std::function<void()> onPick_;
+    QRadioButton* radio_ = nullptr;
+};
+
+// One half of the kind switch, painted from the theme at each paint: the outer end rounded,
+// filled while it is the current kind.
+class TradeSegment : public QAbstractButton
+{
+public:
+    TradeSegment(const QString& label, bool leading, QWidget* parent) : QAbstractButton(parent), leading_(leading)
+    {
+        setText(label);
+        setFont(UiText::font(AppTheme::of(parent), AppTheme::of(parent).textTheme.labelLarge));
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const int h = int(AppTheme::of(this).components.buttonMinHeight) - 8;
+        return QSize(fontMetrics().horizontalAdvance(text()) + 24, std::max(h, fontMetrics().height() + 20));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        const bool classic = isClassicUi(t);
+        const bool on = isChecked();
+        const QColor bg = on ? (classic ? t.scheme.primary : t.scheme.secondaryContainer) : t.scheme.surface;
+        const QColor fg = on ? (classic ? t.scheme.onPrimary : t.scheme.onSecondaryContainer) : t.scheme.onSurface;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const double radius = r.height() / 2;
+        // A pill cut in half: the outer end round, the inner edge straight.
+        QPainterPath path;
+        path.addRoundedRect(r, radius, radius);
+        QPainterPath inner;
+        inner.addRect(leading_ ? r.adjusted(r.width() / 2, 0, 0, 0) : r.adjusted(0, 0, -r.width() / 2, 0));
+        path = path.united(inner);
+        p.setPen(QPen(hasFocus() ? t.scheme.primary : t.scheme.outline, hasFocus() ? 2 : 1));
+        p.setBrush(bg);
+        p.drawPath(path);
+        p.setPen(fg);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    bool leading_;
+};
 
 } // namespace
 
@@ -85,10 +198,8 @@ SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
     segRow->setContentsMargins(0, 0, 0, 0);
     segRow->setSpacing(0);
     for (int i = 0; i < 2; ++i) {
-        auto* b = new QPushButton(labels[i], segHolder);
+        auto* b = new TradeSegment(labels[i], i == 0, segHolder);
         b->setObjectName(u"tradeSegment%1"_s.arg(i));
-        b->setCheckable(true);
-        b->setFixedHeight(40);
         group->addButton(b, i);
         segRow->addWidget(b, 1);
         segments_ << b;
@@ -114,10 +225,7 @@ SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
     {
         auto* refresh = new QToolButton;
         refresh->setObjectName(u"tradeRefresh"_s);
-        refresh->setText(u"⟳"_s);
-        QFont big = refresh->font();
-        big.setPixelSize(22);
-        refresh->setFont(big);
+        refresh->setIconSize(QSize(24, 24));
         refresh->setAutoRaise(true);
         refresh->setMinimumSize(48, 48);
         refresh->setToolTip(L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s));
@@ -137,9 +245,16 @@ SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
         sc->setContext(Qt::WidgetWithChildrenShortcut);
         connect(sc, &QShortcut::activated, this, [this] { startLoad(this); });
     }
-    refreshSegments();
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &SelectTradePage::applyTheme);
+    applyTheme();
     rebuildList();
     startLoad(this);
+}
+
+void SelectTradePage::applyTheme()
+{
+    refresh_->setIcon(LoginIcons::icon(LoginIcons::Glyph::refresh, AppTheme::of(this).scheme.onSurfaceVariant, 24));
+    refreshSegments();
 }
 
 void SelectTradePage::showEvent(QShowEvent* event)
@@ -153,16 +268,9 @@ void SelectTradePage::showEvent(QShowEvent* event)
 
 void SelectTradePage::refreshSegments()
 {
-    const AppTheme& t = AppTheme::of(this);
     for (int i = 0; i < segments_.size(); ++i) {
-        const bool on = i == segment_;
-        segments_[i]->setChecked(on);
-        const QColor bg = on ? (isClassicUi(t) ? t.scheme.primary : t.scheme.secondaryContainer) : t.scheme.surface;
-        const QColor fg = on ? (isClassicUi(t) ? t.scheme.onPrimary : t.scheme.onSecondaryContainer) : t.scheme.onSurface;
-        const QString radius = i == 0 ? u"border-top-left-radius: 20px; border-bottom-left-radius: 20px;"_s
-                                      : u"border-top-right-radius: 20px; border-bottom-right-radius: 20px;"_s;
-        segments_[i]->setStyleSheet(u"QPushButton { background: %1; color: %2; border: 1px solid %3; %4 padding: 0px 12px; min-height: 38px; max-height: 38px; }"_s
-                                        .arg(UiColors::css(bg), UiColors::css(fg), UiColors::css(t.scheme.outline), radius));
+        segments_[i]->setChecked(i == segment_);
+        segments_[i]->update();
     }
 }
 
@@ -181,14 +289,13 @@ QCoro::Task<void> SelectTradePage::initData()
     const int generation = ++generation_;
     loading_ = true;
     rebuildList();
-    JsonMap params;
-    params.insert(u"Type"_s, qint64(segment_ + 1));
+    const AuthRequests::TradeKind kind = segment_ == 0 ? AuthRequests::TradeKind::services : AuthRequests::TradeKind::retail;
     try {
-        const JsonMap answer = co_await Api::callMap(kTradesCode, params);
+        QList<TradeModel> answer = co_await AuthRequests::trades(kind);
         if (!self || generation != self->generation_)
             co_return; // a newer request owns the list now
         self->selected_.reset();
-        self->trades_ = J::list<TradeModel>(answer.value(u"List"_s));
+        self->trades_ = std::move(answer);
         self->loading_ = false;
         self->rebuildList();
     } catch (const ApiException& e) {
@@ -229,29 +336,7 @@ QWidget* SelectTradePage::buildCard(const TradeModel& trade, bool selected)
         b->setAccessibleDescription(selected ? L10n::text(u"已选中"_s, u"已選取"_s, u"Selected"_s) : QString());
         return b;
     }
-    auto* card = new QFrame;
-    card->setObjectName(u"tradeCard"_s);
-    card->setProperty("tradeId", trade.ID());
-    card->setStyleSheet(u"QFrame#tradeCard { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-        UiColors::css(selected ? t.scheme.secondaryContainer : t.scheme.surface), UiColors::css(t.scheme.outlineVariant)));
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 8, 16, 8);
-    auto* name = new QLabel(trade.NAME(), card);
-    name->setWordWrap(true);
-    name->setFont(fontOf(t, t.textTheme.titleMedium));
-    name->setStyleSheet(u"background: transparent; border: none;"_s);
-    auto* radio = new QRadioButton(card);
-    radio->setObjectName(u"tradeRadio"_s);
-    radio->setChecked(selected);
-    radio->setEnabled(!loading_);
-    radio->setAccessibleName(trade.NAME());
-    row->addWidget(name, 1);
-    row->addWidget(radio);
-    connect(radio, &QRadioButton::toggled, this, [this, trade](bool on) {
-        if (on)
-            select(trade);
-    });
-    return card;
+    return new TradeCard(trade, selected, !loading_, [this, trade] { select(trade); });
 }
 
 void SelectTradePage::rebuildList()
@@ -309,8 +394,7 @@ void SelectTradePage::rebuildList()
             const bool on = selected_ && selected_->ID() == trade.ID();
             QWidget* tile = buildCard(trade, on);
             grid->addTile(tile);
-            if (auto* r = tile->findChild<QRadioButton*>())
-                radios->addButton(r);
+            radios->addButton(static_cast<TradeCard*>(tile)->radio());
         }
         cardCol->addWidget(grid);
         bodyCol->addWidget(card);

@@ -21,8 +21,6 @@ class SelectTradePage : public AppPage
 {
     Q_OBJECT
 public:
-    static inline const QString kTradesCode = QStringLiteral("2100122");
-
     explicit SelectTradePage(QWidget* parent = nullptr);
     QString routeName() const override { return QStringLiteral("SelectTradePage"); }
     // As a dialog it asks for room for a page of industries.
@@ -54,6 +52,7 @@ private:
     int classicColumns() const;
     void rebuildList();
     void refreshSegments();
+    void applyTheme();
     QWidget* buildCard(const TradeModel& trade, bool selected);
 
     int segment_ = 0;

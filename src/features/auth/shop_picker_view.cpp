@@ -2,7 +2,6 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/net/api.h"
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
@@ -11,20 +10,23 @@
 #include "core/ui/paged_list_view.h"
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_colors.h"
-#include "packages/talvo_ui/app_fonts.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
+#include "features/auth/login_icons.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,15 +42,10 @@ class ShopRow : public QFrame
 {
 public:
     ShopRow(const ShopModel& shop, bool selected, std::function<void()> onPick, QWidget* parent)
-        : QFrame(parent), onPick_(std::move(onPick))
+        : QFrame(parent), onPick_(std::move(onPick)), selected_(selected)
     {
         setObjectName(u"ShopPickerView.row."_s + shop.ID());
         setCursor(Qt::PointingHandCursor);
-        const ColorScheme& s = AppTheme::of(parent).scheme;
-        const QColor fill = selected ? (s.secondaryContainer.isValid() ? s.secondaryContainer : s.secondary)
-                                     : (s.surfaceContainerLow.isValid() ? s.surfaceContainerLow : s.surface);
-        setStyleSheet(u"QFrame#%1 { background: %2; border-radius: 12px; }"_s.arg(
-            objectName().replace(u'.', u"\\."_s), UiColors::css(fill)));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 8, 16, 8);
         auto* name = new QLabel(shop.NAME(), this);
@@ -66,6 +63,20 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        // Read at paint time, so a theme change needs no rebuild.
+        const AppTheme& t = AppTheme::of(this);
+        const ColorScheme& s = t.scheme;
+        const QColor fill = selected_ ? (s.secondaryContainer.isValid() ? s.secondaryContainer : s.secondary)
+                                      : (s.surfaceContainerLow.isValid() ? s.surfaceContainerLow : s.surface);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        const double r = t.components.cardRadius;
+        p.drawRoundedRect(QRectF(rect()), r, r);
+    }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
@@ -81,6 +92,7 @@ private:
         QMetaObject::invokeMethod(this, [pick = onPick_] { pick(); }, Qt::QueuedConnection);
     }
     std::function<void()> onPick_;
+    bool selected_;
     QRadioButton* radio_;
 };
 
@@ -90,6 +102,8 @@ ShopPickerView::ShopPickerView(LoginModel loginModel, bool rememberShop, QWidget
     : QFrame(parent), model_(std::move(loginModel)), rememberShop_(rememberShop)
 {
     setObjectName(u"ShopPickerView"_s);
+    // Opaque from its first frame, before the list has rows to cover it.
+    setAutoFillBackground(true);
     QPointer<ShopPickerView> self = this;
     list_ = new PagedListController<ShopModel>(
         [this](int page) { return fetch(page); },
@@ -104,19 +118,16 @@ ShopPickerView::ShopPickerView(LoginModel loginModel, bool rememberShop, QWidget
     header->setContentsMargins(24, 16, 16, 8);
     title_ = new QLabel(this);
     title_->setObjectName(u"ShopPickerView.title"_s);
-    const TextStyle& ts = AppTheme::of(this).textTheme.titleLarge;
-    title_->setFont(AppFonts::font(AppTheme::of(this).fontFamily, ts.size, ts.weight));
+    title_->setFont(UiText::font(AppTheme::of(this), AppTheme::of(this).textTheme.titleLarge));
     header->addWidget(title_, 1);
     refresh_ = new QToolButton(this);
     refresh_->setObjectName(u"ShopPickerView.refresh"_s);
-    refresh_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     refresh_->setAutoRaise(true);
     refresh_->setMinimumSize(40, 40);
     connect(refresh_, &QToolButton::clicked, this, [this] { list_->loadData(); });
     header->addWidget(refresh_);
     close_ = new QToolButton(this);
     close_->setObjectName(u"ShopPickerView.close"_s);
-    close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     close_->setAutoRaise(true);
     close_->setMinimumSize(40, 40);
     connect(close_, &QToolButton::clicked, this, [this] { AppNavigator::pop(this, false); });
@@ -140,10 +151,10 @@ ShopPickerView::ShopPickerView(LoginModel loginModel, bool rememberShop, QWidget
         confirm_ = new QPushButton(this);
         confirm_->setProperty(kFilledProperty, true);
         confirm_->setMinimumHeight(48);
-        connect(confirm_, &QPushButton::clicked, this, [this] { loginShop(); });
+        connect(confirm_, &QPushButton::clicked, this, [this] { launchDetached([this] { return loginShop(); }); });
     } else {
         auto* primary = new PrimaryActionButton(QString(), this);
-        primary->setOnPressed([this] { loginShop(); });
+        primary->setOnPressed([this] { launchDetached([this] { return loginShop(); }); });
         confirm_ = primary;
     }
     confirm_->setObjectName(u"ShopPickerView.confirm"_s);
@@ -153,6 +164,20 @@ ShopPickerView::ShopPickerView(LoginModel loginModel, bool rememberShop, QWidget
     connect(list_, &PagedListNotifier::changed, this, [this] {
         refresh_->setEnabled(!list_->loading());
     });
+
+    // The keys reload from anywhere in the view; the list's own F5 and Ctrl+R would only make
+    // them ambiguous while the focus is inside the list.
+    for (QShortcut* own : view_->findChildren<QShortcut*>())
+        own->setEnabled(false);
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R),
+                                    QKeySequence(Qt::META | Qt::Key_R)}) {
+        auto* reload = new QShortcut(key, this);
+        reload->setObjectName(u"ShopPickerView.reloadKey"_s);
+        reload->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(reload, &QShortcut::activated, this, [this] { list_->loadData(); });
+    }
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &ShopPickerView::applyTheme);
+    applyTheme();
     retranslate();
 
     // The refresh button belongs to pointer use; touch has pull-to-refresh.
@@ -180,46 +205,18 @@ QCoro::Task<std::optional<bool>> ShopPickerView::show(QWidget* context, LoginMod
     co_return result.toBool();
 }
 
-std::optional<QString> ShopPickerView::opt(const QString& key) const
-{
-    const Json value = model_.raw(key);
-    if (value.isNull())
-        return std::nullopt;
-    return model_.str(key);
-}
-
-JsonMap ShopPickerView::pageParams(int page) const
-{
-    JsonMap params;
-    if (const auto company = opt(u"CompanyID"_s))
-        params.insert(u"Companyid"_s, *company);
-    params.insert(u"isinvalid"_s, 0);
-    params.insert(u"PN"_s, page);
-    params.insert(u"Filterstr"_s, QString());
-    if (const auto user = opt(u"UserID"_s))
-        params.insert(u"userid"_s, *user);
-    params.insert(u"ClientType"_s, u"1"_s);
-    return params;
-}
-
 QCoro::Task<PageResult<ShopModel>> ShopPickerView::fetch(int page)
 {
-    const JsonMap params = pageParams(page);
-    const QString code = page == 1 ? kFirstPageCode : kLaterPageCode;
     QPointer<ShopPickerView> self = this;
-    const Json data = co_await Api::call(code, params);
-    PageResult<ShopModel> result;
-    result.pageData = PageData::from(data);
+    PageResult<ShopModel> result = co_await AuthRequests::shopPage(model_, page);
     if (!self)
         co_return result;
     const std::optional<QString> stored = rememberShop_ ? Prefs::getString(PrefKeys::shopId) : std::nullopt;
-    for (const JsonMap& row : result.pageData->DataArr()) {
-        ShopModel shop(row);
+    for (const ShopModel& shop : result.items) {
         if (stored && shop.ID() == *stored) {
             model_.setShopID(*stored);
             model_.setShopName(shop.NAME());
         }
-        result.items.append(shop);
     }
     for (const ShopModel& shop : result.items) {
         if (shop.ID() == model_.ShopID())
@@ -244,10 +241,16 @@ QCoro::Task<void> ShopPickerView::loginShop()
     QPointer<ShopPickerView> self = this;
     if (rememberShop_) {
         const std::optional<QString> shopId = model_.ShopID();
-        co_await Prefs::setString(PrefKeys::shopId, shopId);
+        try {
+            co_await Prefs::setString(PrefKeys::shopId, shopId);
+        } catch (const std::exception&) {
+            // The choice still holds for this sign-in; only the next one will not preselect it.
+            Hud::message(L10n::text(u"门店未能保存，下次登录需重新选择"_s, u"門市未能儲存，下次登入需重新選擇"_s,
+                                    u"The store could not be saved; choose it again next time"_s));
+        }
     }
     if (self)
-        AppNavigator::pop(this, true);
+        AppNavigator::pop(self, true);
 }
 
 QSize ShopPickerView::sizeHint() const
@@ -287,6 +290,16 @@ void ShopPickerView::retranslate()
     close_->setToolTip(L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s));
     empty_->setText(L10n::text(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s));
     confirm_->setText(L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s));
+}
+
+void ShopPickerView::applyTheme()
+{
+    // The program's own line icons, redrawn in the bar colour of the theme in force.
+    const QColor ink = AppTheme::of(this).scheme.onSurfaceVariant;
+    refresh_->setIcon(LoginIcons::icon(LoginIcons::Glyph::refresh, ink, 24));
+    close_->setIcon(UiGlyphs::icon(Glyph::close, ink, 24));
+    refresh_->setIconSize(QSize(24, 24));
+    close_->setIconSize(QSize(24, 24));
 }
 
 void ShopPickerView::changeEvent(QEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/paged_list_controller.h"
+#include "features/auth/auth_requests.h"
 #include "shared/models/login_model.h"
 #include "shared/models/shop_model.h"
 
@@ -21,8 +22,9 @@ class ShopPickerView : public QFrame
 {
     Q_OBJECT
 public:
-    static inline const QString kFirstPageCode = QStringLiteral("2100132");
-    static inline const QString kLaterPageCode = QStringLiteral("2100132_v1");
+    // The sign-in tests name the first page's interface through the picker.
+    static inline const QString kFirstPageCode = AuthRequests::kShopsFirstPageCode;
+    static inline const QString kLaterPageCode = AuthRequests::kShopsLaterPageCode;
     ShopPickerView(LoginModel loginModel, bool rememberShop, QWidget* parent = nullptr);
     ~ShopPickerView() override;
 
@@ -34,9 +36,8 @@ public:
     bool rememberShop() const { return rememberShop_; }
     PagedListController<ShopModel>* list() const { return list_; }
 
-    // The parameters of one page request, in the order the server expects.
-    JsonMap pageParams(int page) const;
     void select(const ShopModel& shop);
+    // Confirm: stores the choice when remembering and closes with true; a failed save is reported.
     QCoro::Task<void> loginShop();
     QSize sizeHint() const override;
 
@@ -45,10 +46,9 @@ protected:
 
 private:
     QCoro::Task<PageResult<ShopModel>> fetch(int page);
-    std::optional<QString> opt(const QString& key) const;
     QWidget* cell(int index);
     void retranslate();
-    void refreshSelection();
+    void applyTheme();
 
     LoginModel model_;
     bool rememberShop_;

@@ -2,10 +2,9 @@
 
 #include "core/l10n/s.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_colors.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "features/auth/auth_fields.h"
-#include "packages/talvo_ui/app_fonts.h"
 
 #include <QEvent>
 #include <QFile>
@@ -21,18 +20,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 bool nonBlankString(const Json& v) { return v.isString() && !v.stringValue().trimmed().isEmpty(); }
-
-QFont fontOf(const AppTheme& t, const TextStyle& st) { return AppFonts::font(t.fontFamily, st.size, st.weight); }
 
 QLabel* textLabel(const QString& text, const AppTheme& t, const TextStyle& style, const QColor& color, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
-    l->setFont(fontOf(t, style));
-    l->setStyleSheet(u"color: %1; background: transparent;"_s.arg(UiColors::css(color)));
+    UiText::apply(l, t, style, color);
     return l;
 }
 

@@ -1,4 +1,5 @@
 #include "features/auth/forget_password_page.h"
+#include "features/auth/auth_requests.h"
 
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
@@ -7,6 +8,7 @@
 #include "features/auth/auth_fields.h"
 #include "loopback_fixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -24,7 +26,7 @@ protected:
         page = new ForgetPage;
         AppNavigator::push(page);
         NavHarness::settle();
-        server.on(ForgetPage::kResetCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+        server.on(AuthRequests::kResetPasswordCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     }
     void TearDown() override
     {
@@ -74,7 +76,7 @@ TEST_F(ForgetPageTest, ChecksStopAtTheFirstFailure)
         QTest::keyClick(page->field(QString::fromLatin1(c.field))->lineEdit(), Qt::Key_X);
         EXPECT_FALSE(page->errorOf(QString::fromLatin1(c.field)).has_value()) << "editing drops the message";
     }
-    EXPECT_TRUE(server.requestsFor(ForgetPage::kResetCode).isEmpty());
+    EXPECT_TRUE(server.requestsFor(AuthRequests::kResetPasswordCode).isEmpty());
 }
 
 // The new password is remembered only for the account the preferences hold.
@@ -111,17 +113,20 @@ TEST_F(ForgetPageTest, RemembersThePasswordOnlyForTheStoredCompanyCode)
         EXPECT_EQ(nav->names(), QStringList{QStringLiteral("LoginPage")});
         page = nullptr;
     }
-    const auto requests = server.requestsFor(ForgetPage::kResetCode);
+    const auto requests = server.requestsFor(AuthRequests::kResetPasswordCode);
     ASSERT_EQ(requests.size(), 3);
     const LoopbackRequest& r = requests.first();
     EXPECT_EQ(r.param(QStringLiteral("mobileno")), QStringLiteral("13800001111"));
     EXPECT_EQ(r.param(QStringLiteral("newpassword")), QStringLiteral(" new ")) << "sent untrimmed";
     EXPECT_EQ(r.param(QStringLiteral("verifycode")), QStringLiteral("654321"));
+    EXPECT_EQ(r.paramNames().count(QStringLiteral("InterfaceCode")), 1) << "the client adds it; the page must not";
+    EXPECT_EQ(r.interfaceCode, AuthRequests::kResetPasswordCode);
+    EXPECT_TRUE(r.signatureValid);
 }
 
 TEST_F(ForgetPageTest, FailedResetKeepsValuesAndEnablesTheAction)
 {
-    server.once(ForgetPage::kResetCode, LoopbackReply::fail(QStringLiteral("验证码已过期")));
+    server.once(AuthRequests::kResetPasswordCode, LoopbackReply::fail(QStringLiteral("验证码已过期")));
     awaitTask(Prefs::setString(QStringLiteral("AuthCode"), QStringLiteral("13800001111")));
     fill(QStringLiteral("13800001111"), QStringLiteral("1"), QStringLiteral("p"), QStringLiteral("p"));
     awaitTask(page->save());
@@ -129,6 +134,36 @@ TEST_F(ForgetPageTest, FailedResetKeepsValuesAndEnablesTheAction)
     EXPECT_FALSE(page->isBusy());
     EXPECT_FALSE(Prefs::containsKey(PrefKeys::password));
     EXPECT_EQ(page->field(QStringLiteral("password"))->text(), QStringLiteral("p"));
+}
+
+// A message under a field moves what follows down instead of being drawn over its border; the
+// code field sits in a row of its own with the get-code button, so it is checked with the others.
+TEST_F(ForgetPageTest, AMessageUnderAFieldPushesTheNextFieldDown)
+{
+    struct Case
+    {
+        const char* field;
+        const char* next;
+        const char* mobile;
+        const char* code;
+    };
+    const Case cases[] = {{"mobile", "code", "1", "1"}, {"code", "password", "13800001111", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        fill(QString::fromLatin1(c.mobile), QString::fromLatin1(c.code), QStringLiteral("p"), QStringLiteral("p"));
+        awaitTask(page->save());
+        NavHarness::settle();
+        UiStyleAuthTextField* field = page->field(QString::fromLatin1(c.field));
+        auto* message = field->findChild<QLabel*>(QStringLiteral("authError"));
+        ASSERT_NE(message, nullptr);
+        ASSERT_TRUE(message->isVisible());
+        QWidget* next = page->field(QString::fromLatin1(c.next))->lineEdit();
+        const int messageBottom = message->mapTo(page, QPoint(0, message->height())).y();
+        EXPECT_LE(messageBottom, next->mapTo(page, QPoint(0, 0)).y()) << "the message overlaps " << c.next;
+        const QRect edit(field->lineEdit()->mapTo(page, QPoint(0, 0)), field->lineEdit()->size());
+        EXPECT_LE(edit.bottom(), message->mapTo(page, QPoint(0, 0)).y()) << "the message covers its own field";
+        QTest::keyClick(field->lineEdit(), Qt::Key_1); // drops the message
+    }
 }
 
 TEST_F(ForgetPageTest, EachPasswordFieldHasItsOwnEye)

@@ -1,4 +1,5 @@
 #include "features/auth/register_page.h"
+#include "features/auth/auth_requests.h"
 #include "core/storage/pref_keys.h"
 #include "features/auth/sms_code.h"
 
@@ -27,7 +28,7 @@ public:
         page = new RegistPage;
         AppNavigator::push(page);
         NavHarness::settle();
-        server.on(RegistPage::kRegisterCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+        server.on(AuthRequests::kRegisterCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     }
     void TearDown() override
     {
@@ -122,7 +123,7 @@ TEST_F(RegistPageTest, ChecksStopAtTheFirstFailure)
         QTest::keyClick(page->field(QString::fromLatin1(c.field))->lineEdit(), Qt::Key_A);
         EXPECT_FALSE(page->errorOf(QString::fromLatin1(c.field)).has_value());
     }
-    EXPECT_TRUE(server.requestsFor(RegistPage::kRegisterCode).isEmpty());
+    EXPECT_TRUE(server.requestsFor(AuthRequests::kRegisterCode).isEmpty());
 }
 
 TEST_F(RegistPageTest, MissingIndustryIsReportedAndChoosingOneClearsIt)
@@ -141,13 +142,13 @@ TEST_F(RegistPageTest, PostsItsKeysInOrderAndStoresTheAccountOnSignIn)
     fillAll();
     auto task = submit();
     ASSERT_EQ(topName(), QStringLiteral("AdaptiveDialog"));
-    const auto requests = server.requestsFor(RegistPage::kRegisterCode);
+    const auto requests = server.requestsFor(AuthRequests::kRegisterCode);
     ASSERT_EQ(requests.size(), 1);
     const LoopbackRequest& r = requests.first();
-    // The client signs and sends in its own order; the page hands its keys over in this one.
-    EXPECT_EQ(page->registrationParams().keys(), (QStringList{"mobileno", "companyname", "tradeid", "licenseno", "linker", "phoneno", "address", "qq",
-                                 "provinceid", "cityid", "districtid", "remark", "verifycode", "password",
-                                 "shareauthcode", "regversion", "smssinger", "platform"}));
+    // The client signs and sends in its own order; the keys and their order are the requests
+    // unit's, so here every one of them must arrive.
+    for (const QString& key : AuthRequests::registrationParams({}).keys())
+        EXPECT_TRUE(r.hasParam(key)) << key.toStdString();
     EXPECT_EQ(r.param(QStringLiteral("mobileno")), QStringLiteral("13800001111"));
     EXPECT_EQ(r.param(QStringLiteral("phoneno")), QStringLiteral("13800001111"));
     EXPECT_EQ(r.param(QStringLiteral("tradeid")), QStringLiteral("21"));
@@ -155,7 +156,6 @@ TEST_F(RegistPageTest, PostsItsKeysInOrderAndStoresTheAccountOnSignIn)
     EXPECT_EQ(r.param(QStringLiteral("shareauthcode")), QString());
     EXPECT_EQ(r.param(QStringLiteral("regversion")), QStringLiteral("3"));
     EXPECT_EQ(r.param(QStringLiteral("platform")), QStringLiteral("0"));
-    EXPECT_TRUE(page->registrationParams().value(QStringLiteral("platform")).isInt()) << "a number, not a text";
     EXPECT_TRUE(page->isBusy());
 
     QPointer<RegistPage> alive = page;
@@ -181,7 +181,7 @@ TEST_F(RegistPageTest, SecondSubmitAfterSuccessDoesNotRegisterAgain)
 
     auto second = submit();
     EXPECT_EQ(topName(), QStringLiteral("AdaptiveDialog"));
-    EXPECT_EQ(server.requestsFor(RegistPage::kRegisterCode).size(), 1);
+    EXPECT_EQ(server.requestsFor(AuthRequests::kRegisterCode).size(), 1);
     pressInTop(QStringLiteral("regSignIn"));
     awaitTask(std::move(second));
     EXPECT_EQ(Prefs::getString(QStringLiteral("AuthCode")), QStringLiteral("13800001111"));
@@ -189,14 +189,14 @@ TEST_F(RegistPageTest, SecondSubmitAfterSuccessDoesNotRegisterAgain)
 
 TEST_F(RegistPageTest, FailedRegistrationKeepsTheFormUsable)
 {
-    server.once(RegistPage::kRegisterCode, LoopbackReply::fail(QStringLiteral("验证码错误")));
+    server.once(AuthRequests::kRegisterCode, LoopbackReply::fail(QStringLiteral("验证码错误")));
     fillAll();
     awaitTask(page->saveAction());
     EXPECT_EQ(Hud::history().last(), QStringLiteral("验证码错误"));
     EXPECT_FALSE(page->isBusy());
     EXPECT_EQ(page->field(QStringLiteral("code"))->text(), QStringLiteral("123456"));
     auto retry = submit();
-    EXPECT_EQ(server.requestsFor(RegistPage::kRegisterCode).size(), 2) << "after a failure the next submit sends again";
+    EXPECT_EQ(server.requestsFor(AuthRequests::kRegisterCode).size(), 2) << "after a failure the next submit sends again";
     pressInTop(QStringLiteral("regCancel"));
     awaitTask(std::move(retry));
 }

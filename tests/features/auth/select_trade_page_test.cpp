@@ -1,4 +1,5 @@
 #include "features/auth/select_trade_page.h"
+#include "features/auth/auth_requests.h"
 
 #include "core/ui/hud.h"
 #include "core/ui/nav_harness.h"
@@ -47,7 +48,7 @@ protected:
     QStringList types() const
     {
         QStringList out;
-        for (const auto& r : server.requestsFor(SelectTradePage::kTradesCode))
+        for (const auto& r : server.requestsFor(AuthRequests::kTradesCode))
             out << r.param(QStringLiteral("Type"));
         return out;
     }
@@ -60,7 +61,7 @@ protected:
 
 TEST_F(SelectTradeTest, OpensOnServicesThenSwitchesToRetail)
 {
-    server.onFixture(SelectTradePage::kTradesCode, fixture(QStringLiteral("auth/trades_services.json")));
+    server.onFixture(AuthRequests::kTradesCode, fixture(QStringLiteral("auth/trades_services.json")));
     SelectTradePage* page = open();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isLoading()) << "the first frame shows the progress";
@@ -69,7 +70,7 @@ TEST_F(SelectTradeTest, OpensOnServicesThenSwitchesToRetail)
     EXPECT_EQ(names(page), (QStringList{QStringLiteral("美容美发"), QStringLiteral("汽车服务"), QStringLiteral("宠物店")}));
 
     page->select(page->trades().at(1));
-    server.onFixture(SelectTradePage::kTradesCode, fixture(QStringLiteral("auth/trades_retail.json")));
+    server.onFixture(AuthRequests::kTradesCode, fixture(QStringLiteral("auth/trades_retail.json")));
     page->changeType(1);
     EXPECT_EQ(names(page).size(), 3) << "the services cards stay while retail loads";
     page->select(page->trades().at(0));
@@ -87,30 +88,82 @@ TEST_F(SelectTradeTest, OpensOnServicesThenSwitchesToRetail)
 // A slow answer of the first kind must not land under the kind chosen meanwhile.
 TEST_F(SelectTradeTest, StaleAnswerOfTheOtherKindIsDropped)
 {
-    server.on(SelectTradePage::kTradesCode, [this](const LoopbackRequest& r) {
+    bool slowServices = false;
+    server.on(AuthRequests::kTradesCode, [this, &slowServices](const LoopbackRequest& r) {
         const bool services = r.param(QStringLiteral("Type")) == u"1";
         LoopbackReply reply = LoopbackReply::file(
             fixture(services ? QStringLiteral("auth/trades_services.json") : QStringLiteral("auth/trades_retail.json")));
-        return services ? reply.after(400) : reply;
+        return services && slowServices ? reply.after(400) : reply;
     });
     SelectTradePage* page = open();
+    waitLoaded(page);
+    slowServices = true;
+    // The test holds the services load, so it knows when its late answer has been handled.
+    auto stale = page->initData();
     page->changeType(1);
     waitLoaded(page);
     EXPECT_EQ(names(page), (QStringList{QStringLiteral("便利店"), QStringLiteral("服装鞋帽")}));
-    // Let the slow services answer arrive too.
-    QTest::qWait(600);
+    awaitTask(std::move(stale));
     NavHarness::settle();
+    EXPECT_EQ(types(), (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(page->segment(), 1);
     EXPECT_EQ(names(page), (QStringList{QStringLiteral("便利店"), QStringLiteral("服装鞋帽")}));
     EXPECT_FALSE(page->isLoading());
 }
 
-TEST_F(SelectTradeTest, FailedLoadKeepsTheListAndShowsTheMessage)
+// A modern card selects wherever it is clicked, not only on its radio; while loading it does not.
+TEST_F(SelectTradeTest, ClickingAnywhereOnACardSelectsIt)
 {
-    server.onFixture(SelectTradePage::kTradesCode, fixture(QStringLiteral("auth/trades_services.json")));
+    server.onFixture(AuthRequests::kTradesCode, fixture(QStringLiteral("auth/trades_services.json")));
     SelectTradePage* page = open();
     waitLoaded(page);
-    server.once(SelectTradePage::kTradesCode, LoopbackReply::fail(QStringLiteral("行业加载失败")));
+    auto cardOf = [page](const QString& id) -> QWidget* {
+        for (QWidget* card : page->findChildren<QWidget*>(QStringLiteral("tradeCard")))
+            if (card->property("tradeId").toString() == id)
+                return card;
+        return nullptr;
+    };
+    struct Case
+    {
+        const char* where;
+        std::function<QPoint(QWidget*)> point;
+    };
+    const Case cases[] = {
+        {"left edge", [](QWidget* c) { return QPoint(4, c->height() / 2); }},
+        {"middle of the name", [](QWidget* c) { return QPoint(c->width() / 3, c->height() / 2); }},
+        {"radio", [](QWidget* c) {
+             QWidget* radio = c->findChild<QWidget*>(QStringLiteral("tradeRadio"));
+             return radio->mapTo(c, radio->rect().center());
+         }},
+    };
+    const QStringList ids = {QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("11")};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].where);
+        QWidget* card = cardOf(ids[i]);
+        ASSERT_NE(card, nullptr);
+        QTest::mouseClick(card, Qt::LeftButton, {}, cases[i].point(card));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->selected() && page->selected()->ID() == ids[i]; }, 5000));
+    }
+
+    // While a reload runs the cards stay but take no choice; the answer is held back meanwhile.
+    server.once(AuthRequests::kTradesCode,
+                LoopbackReply::file(fixture(QStringLiteral("auth/trades_services.json"))).after(1000));
+    auto reload = page->initData();
+    QWidget* card = cardOf(QStringLiteral("12"));
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(4, card->height() / 2));
+    NavHarness::settle();
+    ASSERT_TRUE(page->isLoading());
+    EXPECT_EQ(page->selected() ? page->selected()->ID() : QString(), QStringLiteral("11"));
+    awaitTask(std::move(reload));
+}
+
+TEST_F(SelectTradeTest, FailedLoadKeepsTheListAndShowsTheMessage)
+{
+    server.onFixture(AuthRequests::kTradesCode, fixture(QStringLiteral("auth/trades_services.json")));
+    SelectTradePage* page = open();
+    waitLoaded(page);
+    server.once(AuthRequests::kTradesCode, LoopbackReply::fail(QStringLiteral("行业加载失败")));
     awaitTask(page->initData());
     EXPECT_FALSE(page->isLoading());
     EXPECT_EQ(names(page).size(), 3);
@@ -119,7 +172,7 @@ TEST_F(SelectTradeTest, FailedLoadKeepsTheListAndShowsTheMessage)
 
 TEST_F(SelectTradeTest, ConfirmNeedsASelectionAndReturnsIt)
 {
-    server.onFixture(SelectTradePage::kTradesCode, fixture(QStringLiteral("auth/trades_services.json")));
+    server.onFixture(AuthRequests::kTradesCode, fixture(QStringLiteral("auth/trades_services.json")));
     SelectTradePage* page = open();
     waitLoaded(page);
     page->confirm();

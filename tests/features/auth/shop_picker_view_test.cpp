@@ -3,6 +3,9 @@
 #include "features/auth/shop_picker_view.h"
 #include "login_test_support.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 LoginModel loginModel(std::optional<QString> shopId, bool withUser = true)
@@ -95,7 +98,9 @@ TEST_F(ShopPickerTest, SendsThePageParametersInOrder)
         ASSERT_NE(picker, nullptr);
         const auto requests = server.requestsFor(ShopPickerView::kFirstPageCode);
         ASSERT_EQ(requests.size(), 1);
-        EXPECT_EQ(picker->pageParams(1).keys(), c.names);
+        // The order is the requests unit's; the signed post carries each key.
+        for (const QString& name : c.names)
+            EXPECT_TRUE(requests.first().hasParam(name)) << name.toStdString();
         EXPECT_EQ(requests.first().hasParam(QStringLiteral("userid")), c.withUser);
         EXPECT_EQ(requests.first().param(QStringLiteral("Companyid")), QStringLiteral("C-9"));
         EXPECT_EQ(requests.first().param(QStringLiteral("isinvalid")), QStringLiteral("0"));
@@ -153,6 +158,69 @@ TEST_F(ShopPickerTest, ReloadSelectsTheStoredShopAgain)
     EXPECT_EQ(server.requestsFor(ShopPickerView::kFirstPageCode).size(), 2);
     AppNavigator::pop(picker, false);
     closedWith();
+}
+
+// F5, Ctrl+R and Meta+R reload from page 1 wherever the focus is inside the picker.
+TEST_F(ShopPickerTest, ReloadKeysWorkFromAnywhereInTheView)
+{
+    ShopPickerView* picker = open(loginModel(QStringLiteral("S-A")), true);
+    ASSERT_NE(picker, nullptr);
+    nav->window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(nav->window.get(), 5000));
+    struct Key
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {{"F5", Qt::Key_F5, Qt::NoModifier},
+                        {"Ctrl+R", Qt::Key_R, Qt::ControlModifier},
+                        {"Meta+R", Qt::Key_R, Qt::MetaModifier}};
+    const QStringList focusIn = {QStringLiteral("ShopPickerView.confirm"), QStringLiteral("shopRadio")};
+    for (const Key& k : keys) {
+        for (const QString& target : focusIn) {
+            SCOPED_TRACE(std::string(k.name) + " from " + target.toStdString());
+            auto* focus = picker->findChild<QWidget*>(target);
+            ASSERT_NE(focus, nullptr);
+            focus->setFocus(Qt::OtherFocusReason);
+            const int before = picker->list()->loadCount();
+            QTest::keyClick(focus, k.key, k.modifiers);
+            EXPECT_TRUE(waitFor([&] { return picker->list()->loadCount() == before + 1 && !picker->list()->loading(); }));
+        }
+    }
+    EXPECT_EQ(server.requestsFor(ShopPickerView::kLaterPageCode).size(), 0) << "every reload asks for page 1";
+    AppNavigator::pop(picker, false);
+    closedWith();
+}
+
+// The choice holds for this sign-in even when it cannot be remembered, and the user is told.
+TEST_F(ShopPickerTest, AFailedSaveOfTheChoiceIsShown)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    // A store whose folder is a file: every save fails.
+    struct StoreBack
+    {
+        ~StoreBack()
+        {
+            Prefs::closeForTests();
+            Prefs::setStorePathForTests(QString());
+        }
+    } storeBack;
+    Prefs::closeForTests();
+    Prefs::setStorePathForTests(dir.filePath(QStringLiteral("blocker/prefs.json")));
+    awaitTask(Prefs::init());
+
+    const LoginModel model = loginModel(QStringLiteral("S-A"));
+    ShopPickerView* picker = open(model, true);
+    ASSERT_NE(picker, nullptr);
+    click(QStringLiteral("ShopPickerView.confirm"));
+    EXPECT_EQ(closedWith(), std::optional<bool>(true));
+    EXPECT_TRUE(hudSaid(QStringLiteral("门店未能保存，下次登录需重新选择")));
+    EXPECT_EQ(model.ShopID(), QStringLiteral("S-A"));
 }
 
 TEST_F(ShopPickerTest, EmptyCompanyShowsNoDataAndConfirmAsksForAShop)

@@ -1,0 +1,74 @@
+#pragma once
+
+// The server requests of the account pages: interface codes, parameters in the order the server
+// signs and reads them, and what the answers become. The pages keep the widgets and show failures.
+
+#include "core/model/json.h"
+#include "core/ui/page_data.h"
+#include "shared/models/login_model.h"
+#include "shared/models/shop_model.h"
+
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace AuthRequests {
+
+// ---- Registration ----------------------------------------------------------------------------
+
+inline const QString kRegisterCode = QStringLiteral("2100101_v1");
+
+// What the registration form holds, every text as typed.
+struct Registration
+{
+    QString mobile;
+    QString password;
+    QString code;
+    QString company;
+    QString contact;
+    QString tradeId;
+    QString invitation;
+};
+
+JsonMap registrationParams(const Registration& form);
+// Success is the absence of an ApiException; the answer's data is not read.
+QCoro::Task<void> registerAccount(Registration form);
+
+// ---- Password reset --------------------------------------------------------------------------
+
+inline const QString kResetPasswordCode = QStringLiteral("20660201");
+
+struct PasswordReset
+{
+    QString mobile;
+    QString newPassword;
+    QString code;
+};
+
+// The interface code is not among them: the client adds it to every call.
+JsonMap passwordResetParams(const PasswordReset& form);
+QCoro::Task<void> resetPassword(PasswordReset form);
+
+// ---- Industries ------------------------------------------------------------------------------
+
+inline const QString kTradesCode = QStringLiteral("2100122");
+
+enum class TradeKind { services = 1, retail = 2 };
+
+JsonMap tradesParams(TradeKind kind);
+QList<TradeModel> tradesFrom(const JsonMap& answer);
+QCoro::Task<QList<TradeModel>> trades(TradeKind kind);
+
+// ---- Shops -----------------------------------------------------------------------------------
+
+inline const QString kShopsFirstPageCode = QStringLiteral("2100132");
+inline const QString kShopsLaterPageCode = QStringLiteral("2100132_v1");
+
+// Page 1 and every later page come from two interfaces with the same parameters.
+QString shopPageCode(int page);
+// "Companyid" and "userid" are left out when the model holds no value for them.
+JsonMap shopPageParams(const LoginModel& model, int page);
+PageResult<ShopModel> shopPageFrom(const Json& data);
+QCoro::Task<PageResult<ShopModel>> shopPage(LoginModel model, int page);
+
+} // namespace AuthRequests
