@@ -149,8 +149,10 @@ TEST(TcpPrintTransport, RefusedPortFailsAtOnceAfterThreeAttemptsAndTwoPauses)
               "Send failed. Check that the network printer is on and on the same network");
     EXPECT_LT(call.elapsed(), bound);
     ASSERT_EQ(starts.size(), 3);
-    EXPECT_GE(starts[1] - starts[0], 245);
-    EXPECT_GE(starts[2] - starts[1], 245);
+    // The pause is a coarse timer, which Qt may fire up to 5 % early.
+    const qint64 pause = transport->retryDelay.count() * 95 / 100;
+    EXPECT_GE(starts[1] - starts[0], pause);
+    EXPECT_GE(starts[2] - starts[1], pause);
 
     starts.clear();
     call.restart();
