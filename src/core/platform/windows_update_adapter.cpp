@@ -12,6 +12,7 @@
 #include "core/ui/navigator.h"
 #include "core/ui/route_observer.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/utils/detached_task.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -352,7 +353,13 @@ void WindowsUpdateAdapter::represent()
     QWidget* host = services_.noticeHost();
     if (!host)
         return; // the next re-presentation tries again
-    auto* notice = new UpdateNotice(host, ready, [this] { requestInstall(); });
+    const QPointer<WindowsUpdateAdapter> self = this;
+    auto* notice = new UpdateNotice(host, ready, [self] {
+        launchDetached([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->requestInstall();
+        });
+    });
     notice_ = notice;
     connect(notice, &UpdateNotice::closed, this, [this, notice] {
         if (notice_ == notice)

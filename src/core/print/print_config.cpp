@@ -1,22 +1,20 @@
 #include "core/print/print_config.h"
 
 #include "core/model/j.h"
-#include "core/print/time_limit.h"
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
+#include "core/utils/completion.h"
 
 #include <QRegularExpression>
 #include <QTimer>
 #include <cmath>
 #include <memory>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
 struct InitState
 {
-    bool done = false;
-    std::shared_ptr<Latch> pending;
+    std::shared_ptr<Completion> loaded;
     int loads = 0;
 };
 
@@ -134,32 +132,22 @@ QCoro::Task<void> PrintConfig::put(const QString& key, Json value)
 QCoro::Task<void> PrintConfig::init()
 {
     auto& s = initState();
-    if (s.done)
-        co_return;
-    if (s.pending) {
-        auto latch = s.pending;
-        co_await qCoro(latch.get(), &Latch::released);
-        co_return;
+    if (!s.loaded) {
+        auto loaded = std::make_shared<Completion>();
+        s.loaded = loaded;
+        ++s.loads;
+        // Nothing to load: every read goes to the store. The step still ends in a later turn, so
+        // callers arriving meanwhile share it.
+        QTimer::singleShot(0, loaded.get(), [loaded] { loaded->finish(); });
     }
-    auto latch = std::make_shared<Latch>();
-    s.pending = latch;
-    ++s.loads;
-    // Nothing to load: every read goes to the store. The step still ends in a later turn, so
-    // callers arriving meanwhile share it.
-    QTimer::singleShot(0, latch.get(), [latch] {
-        auto& st = initState();
-        st.done = true;
-        st.pending.reset();
-        emit latch->released();
-    });
-    co_await qCoro(latch.get(), &Latch::released);
+    const std::shared_ptr<Completion> loaded = s.loaded;
+    co_await Completion::wait(loaded);
 }
 
 void PrintConfig::resetForTests()
 {
     auto& s = initState();
-    s.done = false;
-    s.pending.reset();
+    s.loaded.reset();
     s.loads = 0;
 }
 

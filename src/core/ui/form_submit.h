@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/frame_wait.h"
+#include "core/utils/completion.h"
 
 #include <QList>
 #include <functional>

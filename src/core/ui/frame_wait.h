@@ -1,28 +1,6 @@
 #pragma once
 
-#include <QObject>
-#include <exception>
-#include <memory>
 #include <qcoro/qcorotask.h>
-
-// A one-shot completion that coroutines can await: finished once, with an optional failure.
-class Completion : public QObject
-{
-    Q_OBJECT
-public:
-    bool isDone() const { return done_; }
-    std::exception_ptr error() const { return error_; }
-    void finish(std::exception_ptr error = nullptr);
-    // Resumes once the completion has finished; rethrows its failure when `rethrow`.
-    static QCoro::Task<void> wait(const std::shared_ptr<Completion>& completion, bool rethrow = true);
-
-signals:
-    void finished();
-
-private:
-    bool done_ = false;
-    std::exception_ptr error_;
-};
 
 // Resumes after the current frame of the UI (the frame scheduler's post-frame queue).
 QCoro::Task<void> afterFrame();

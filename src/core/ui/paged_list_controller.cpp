@@ -1,7 +1,7 @@
 #include "core/ui/paged_list_controller.h"
 
 #include "core/net/api_exception.h"
-#include "core/ui/frame_wait.h"
+#include "core/utils/completion.h"
 #include "core/ui/hud.h"
 
 #include <qcoro/qcorosignal.h>

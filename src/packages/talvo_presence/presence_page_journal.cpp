@@ -3,7 +3,7 @@
 #include "packages/talvo_presence/presence_errors.h"
 #include "packages/talvo_presence/presence_protocol.h"
 
-
+#include <QDebug>
 #include <algorithm>
 
 namespace talvo {
@@ -195,6 +195,7 @@ int PresencePageJournal::restore(const nlohmann::ordered_json& stored)
 
     QList<PresencePageVisit> pending;
     QHash<QString, qint64> highest;
+    int untimed = 0;
     for (const Json& entry : storedPending) {
         const Json& session = member(entry, "session");
         const Json& sequence = member(entry, "sequence");
@@ -210,10 +211,15 @@ int PresencePageJournal::restore(const nlohmann::ordered_json& stored)
         }
         const QString s = QString::fromStdString(session.get<std::string>());
         const QString p = QString::fromStdString(page.get<std::string>());
+        // A time the codec refuses would fail every heartbeat that carries the visit, for good.
+        if (!PresenceProtocol::isValidTimeMs(ms)) {
+            ++untimed;
+            ++skipped;
+            continue;
+        }
         // Visits of one session must stay in rising order for acknowledgements to remove the right ones.
         const bool valid = PresenceProtocol::isUuidV4(s) && seq > 0 && seq <= counterOf(s) && seq > highest.value(s, 0)
-                           && PresenceProtocol::isPageId(p) && ms >= -PresenceProtocol::kMaxTimeMs
-                           && ms <= PresenceProtocol::kMaxTimeMs;
+                           && PresenceProtocol::isPageId(p);
         if (!valid) {
             ++skipped;
             continue;
@@ -221,6 +227,9 @@ int PresencePageJournal::restore(const nlohmann::ordered_json& stored)
         highest.insert(s, seq);
         pending.append(PresencePageVisit(seq, p, QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), s));
     }
+
+    if (untimed > 0)
+        qDebug().noquote() << QStringLiteral("presence: %1 stored page visit(s) with a time out of range dropped").arg(untimed);
 
     const QList<PresencePageVisit> inMemory = pending_;
     pending_ = std::move(pending);

@@ -60,7 +60,7 @@ void checkUnsigned(quint64 value, const char* name, bool positive)
 
 QDateTime checkDate(qint64 ms)
 {
-    if (ms < 1 || ms > PresenceProtocol::kMaxTimeMs)
+    if (!PresenceProtocol::isValidTimeMs(ms))
         fail(QStringLiteral("服务端时间无效"));
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }

@@ -30,6 +30,8 @@ public:
 
     static void validateFrame(const presence::v2::Frame& frame);
 
+    // Times travel as milliseconds since the epoch: from 1 up to the end of what QDateTime holds.
+    static bool isValidTimeMs(qint64 ms) { return ms >= 1 && ms <= kMaxTimeMs; }
     static bool isPageId(const QString& text);
     static bool isUuidV4(const QString& text);
 

@@ -117,7 +117,7 @@ TEST(TcpPrintTransport, StaleOrUnpreparedTransportsDoNotBecomeReady)
     useLanguage(S::Kind::Zh);
 }
 
-TEST(TcpPrintTransport, RefusedPortCostsThreeAttemptsTwoPausesAndTheSendMessage)
+TEST(TcpPrintTransport, RefusedPortFailsAtOnceAfterThreeAttemptsAndTwoPauses)
 {
     useLanguage(S::Kind::En);
     int port = 0;
@@ -137,14 +137,28 @@ TEST(TcpPrintTransport, RefusedPortCostsThreeAttemptsTwoPausesAndTheSendMessage)
             starts << clock.elapsed();
             return TcpPrintTransport::platformConnect(host, refuse ? port : p, limit);
         });
+    transport->connectTimeout = seconds(8);
+    // A refusal ends its attempt at once: only the pauses between attempts may cost time.
+    const qint64 bound = transport->connectTimeout.count() / 4;
     EXPECT_EQ(printFailure(transport->prepare()), "<no failure>");
     refuse = true;
     starts.clear();
+    QElapsedTimer call;
+    call.start();
     EXPECT_EQ(printFailure(transport->write("x")),
               "Send failed. Check that the network printer is on and on the same network");
+    EXPECT_LT(call.elapsed(), bound);
     ASSERT_EQ(starts.size(), 3);
-    EXPECT_GE(starts[1] - starts[0], 245);
-    EXPECT_GE(starts[2] - starts[1], 245);
+    // The pause is a coarse timer, which Qt may fire up to 5 % early.
+    const qint64 pause = transport->retryDelay.count() * 95 / 100;
+    EXPECT_GE(starts[1] - starts[0], pause);
+    EXPECT_GE(starts[2] - starts[1], pause);
+
+    starts.clear();
+    call.restart();
+    EXPECT_EQ(printFailure(transport->prepare()), TcpPrintTransport::unreachableMessage());
+    EXPECT_LT(call.elapsed(), bound);
+    EXPECT_EQ(starts.size(), 1);
     useLanguage(S::Kind::Zh);
 }
 

@@ -6,7 +6,7 @@
 #include "core/l10n/s_zh.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form_submit.h"
-#include "core/ui/frame_wait.h"
+#include "core/utils/completion.h"
 #include "core/ui/route_view.h"
 #include "support/await_task.h"
 #include "nav_harness.h"

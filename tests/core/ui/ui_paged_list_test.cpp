@@ -5,7 +5,7 @@
 #include "core/l10n/s_zh.h"
 #include "core/l10n/s_zh_hant.h"
 #include "core/ui/frame_scheduler.h"
-#include "core/ui/frame_wait.h"
+#include "core/utils/completion.h"
 #include "core/ui/hud.h"
 #include "core/ui/paged_list_controller.h"
 #include "support/await_task.h"

@@ -3,7 +3,7 @@
 // wrapper, and renders of its states.
 
 #include "core/ui/frame_scheduler.h"
-#include "core/ui/frame_wait.h"
+#include "core/utils/completion.h"
 #include "core/ui/paged_list_view.h"
 #include "core/ui/paged_table.h"
 #include "support/language_scope.h"

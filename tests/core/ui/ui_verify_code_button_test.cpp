@@ -4,7 +4,7 @@
 #include "core/l10n/s_en.h"
 #include "core/l10n/s_zh.h"
 #include "core/ui/frame_scheduler.h"
-#include "core/ui/frame_wait.h"
+#include "core/utils/completion.h"
 #include "core/ui/verify_code_button.h"
 #include "support/await_task.h"
 

@@ -1,5 +1,6 @@
 #include "packages/talvo_presence/presence_client.h"
 #include "packages/talvo_presence/presence_errors.h"
+#include "packages/talvo_presence/presence_outbox.h"
 #include "presence_fakes.h"
 #include "presence_test_support.h"
 
@@ -53,6 +54,16 @@ protected:
     }
 
     bool waitFor(const std::function<bool()>& condition, int ms = 3000) { return QTest::qWaitFor(condition, ms); }
+
+    // Returns once every turn queued so far has run: the client's own resumptions are queued
+    // the same way, so whatever they would do next has been done.
+    static void afterQueuedTurns()
+    {
+        const PresenceCompletion<> barrier;
+        auto waiting = [](PresenceCompletion<> b) -> QCoro::Task<void> { co_await b.wait(); }(barrier);
+        barrier.complete();
+        await(std::move(waiting));
+    }
     bool waitForState(State s) { return waitFor([&] { return client->state() == s; }); }
 
     void startAndConnect()
@@ -131,14 +142,18 @@ TEST_F(ClientTest, HandshakeRefusals)
     for (const Case c : {Case{401, true}, Case{403, true}, Case{500, false}, Case{0, false}}) {
         SCOPED_TRACE(c.status);
         states.clear();
+        timers->starts.clear();
         make({{Answer::refuse, c.status}});
         await(client->start());
         if (c.unauthorized) {
             ASSERT_TRUE(waitForState(State::unauthorized));
-            QTest::qWait(30);
+            // The loop ended there without arming a retry, so no later attempt can come.
+            EXPECT_TRUE(retryWaits().empty());
             EXPECT_EQ(transport->sockets.size(), 1u);
+            const int loadsBefore = loads;
             await(client->start());
-            QTest::qWait(10);
+            afterQueuedTurns();
+            EXPECT_EQ(loads, loadsBefore);
             EXPECT_EQ(transport->sockets.size(), 1u);
             EXPECT_EQ(client->state(), State::unauthorized);
             await(client->stop());
@@ -165,6 +180,7 @@ TEST_F(ClientTest, ServerCloseCodes)
     for (const Case c : {Case{4403, State::unauthorized, false}, Case{4409, State::stopped, false},
                          Case{1000, State::connected, true}}) {
         SCOPED_TRACE(c.code);
+        timers->starts.clear();
         make();
         startAndConnect();
         transport->last()->serverClose(c.code);
@@ -172,12 +188,18 @@ TEST_F(ClientTest, ServerCloseCodes)
             EXPECT_TRUE(waitFor([&] { return transport->sockets.size() == 2 && client->state() == State::connected; }));
         } else {
             ASSERT_TRUE(waitForState(c.expected));
-            QTest::qWait(30);
+            EXPECT_TRUE(retryWaits().empty());
             EXPECT_EQ(transport->sockets.size(), 1u);
+            const int loadsBefore = loads;
             await(client->start());
-            QTest::qWait(20);
             // After 4409 the client may be started again; after 4403 only a stop clears the refusal.
-            EXPECT_EQ(transport->sockets.size(), c.code == 4409 ? 2u : 1u);
+            if (c.code == 4409) {
+                EXPECT_TRUE(waitFor([&] { return transport->sockets.size() == 2; }));
+            } else {
+                afterQueuedTurns();
+                EXPECT_EQ(loads, loadsBefore);
+                EXPECT_EQ(transport->sockets.size(), 1u);
+            }
         }
         await(client->dispose());
         client.reset();
@@ -221,10 +243,9 @@ TEST_F(ClientTest, AnAcceptedFrameResetsTheDelay)
         timers->starts.clear();
         make({{Answer::refuse, 500}, {Answer::accept}});
         startAndConnect();
-        if (pong) {
+        // Frames are handled as they arrive, so the pong counts before the close below.
+        if (pong)
             transport->last()->serverSend(pongFrame(0, QString()));
-            QTest::qWait(5);
-        }
         transport->last()->serverClose(1000);
         ASSERT_TRUE(waitFor([&] { return retryWaits().size() >= 2; }));
         EXPECT_EQ(retryWaits().at(0), 2s);
@@ -263,12 +284,15 @@ TEST_F(ClientTest, RefusedServerMessagesClose1002)
         startAndConnect();
         const auto socket = transport->last();
         c.send(*socket);
-        QTest::qWait(10);
         if (c.refused) {
             EXPECT_EQ(socket->closedCode, 1002);
             EXPECT_EQ(socket->closedReason, "服务端协议错误");
         } else {
+            // Still in use: the next heartbeat goes out on the same socket.
+            const auto sent = socket->sent.size();
+            EXPECT_TRUE(waitFor([&] { return socket->sent.size() > sent; }));
             EXPECT_TRUE(socket->isOpen());
+            EXPECT_EQ(socket->closedCode, 0);
         }
         await(client->dispose());
         client.reset();
@@ -296,10 +320,51 @@ TEST_F(ClientTest, AcknowledgedBatchesAreFollowedByTheNext)
     EXPECT_EQ(next.ping().visits(0).sequence(), 101u);
     EXPECT_EQ(journal->pending().size(), 50);
 
+    const int batches = timers->startsOf(PresenceClient::kBatchDelay);
     socket->serverSend(pongFrame(150, kSessionA));
-    QTest::qWait(20);
     EXPECT_FALSE(journal->isNotEmpty());
+    // Nothing left: no further batch is armed.
+    EXPECT_EQ(timers->startsOf(PresenceClient::kBatchDelay), batches);
     EXPECT_EQ(socket->sent.size(), 3);
+}
+
+TEST_F(ClientTest, AStoredVisitWithATimeTheCodecRefusesIsDroppedAndTheRestAreAcknowledged)
+{
+    const std::string a = kSessionA.toStdString();
+    const auto visit = [&](int sequence, const char* page, qint64 at) {
+        return nlohmann::ordered_json{{"session", a}, {"sequence", sequence}, {"page", page}, {"visitedAt", at}};
+    };
+    const nlohmann::ordered_json stored = {
+        {"version", 1},
+        {"sequences", {{a, 4}}},
+        {"pending",
+         {visit(1, "Good1", 1'700'000'000'000), visit(2, "Epoch", 0), visit(3, "Good3", 1'700'000'000'001),
+          visit(4, "BeforeEpoch", -5)}},
+    };
+    auto store = std::make_shared<MemoryStore>();
+    store->values.insert(PresenceOutbox::kKey, QString::fromStdString(stored.dump()));
+    auto journal = std::make_shared<PresencePageJournal>();
+    PresenceOutbox outbox(journal, store);
+    await(outbox.load());
+
+    make();
+    client->usePageJournal(journal);
+    timers->held.insert(PresenceClient::kHeartbeatInterval);
+    startAndConnect();
+    const auto socket = transport->last();
+    const Frame ping = framesOf(*socket).at(1);
+    ASSERT_EQ(ping.ping().visits_size(), 2);
+    EXPECT_EQ(ping.ping().visits(0).page(), "Good1");
+    EXPECT_EQ(ping.ping().visits(1).page(), "Good3");
+    EXPECT_EQ(ping.ping().visits(1).sequence(), 3u);
+
+    socket->serverSend(pongFrame(3, kSessionA));
+    EXPECT_TRUE(socket->isOpen());
+    EXPECT_FALSE(journal->isNotEmpty());
+    await(outbox.close());
+    const auto saved = nlohmann::ordered_json::parse(store->values.value(PresenceOutbox::kKey).toStdString());
+    EXPECT_TRUE(saved["pending"].empty());
+    EXPECT_EQ(uncaught, 0);
 }
 
 TEST_F(ClientTest, SnapshotsArePublished)
@@ -328,13 +393,16 @@ TEST_F(ClientTest, PageChangesAreSentOnceAfterTheBatchDelay)
 {
     make();
     timers->held.insert(PresenceClient::kHeartbeatInterval);
+    timers->held.insert(PresenceClient::kBatchDelay);
     startAndConnect();
     const auto socket = transport->last();
     const auto before = socket->sent.size();
     client->reportPage("Members");
     client->reportPage("Cashier");
-    ASSERT_TRUE(waitFor([&] { return socket->sent.size() > before; }));
-    QTest::qWait(10);
+    // Both changes wait for one send after the delay.
+    EXPECT_EQ(socket->sent.size(), before);
+    EXPECT_EQ(timers->pending(PresenceClient::kBatchDelay), 1);
+    timers->release(PresenceClient::kBatchDelay);
     ASSERT_EQ(socket->sent.size(), before + 1);
     const Frame ping = parse(socket->sent.last());
     EXPECT_EQ(ping.ping().currentpage(), "Cashier");
@@ -342,8 +410,8 @@ TEST_F(ClientTest, PageChangesAreSentOnceAfterTheBatchDelay)
 
     const auto recorded = client->journal()->pending().size();
     client->reportPage("Cashier");
-    QTest::qWait(10);
     EXPECT_EQ(client->journal()->pending().size(), recorded);
+    EXPECT_EQ(timers->pending(PresenceClient::kBatchDelay), 0);
     EXPECT_EQ(socket->sent.size(), before + 1);
 }
 
@@ -354,9 +422,14 @@ TEST_F(ClientTest, StopEndsTheWaitBetweenAttempts)
     await(client->start());
     ASSERT_TRUE(waitFor([&] { return !retryWaits().empty(); }));
     EXPECT_EQ(client->state(), State::reconnecting);
+    EXPECT_EQ(timers->pending(2s), 1);
+    const int loadsBefore = loads;
     await(client->stop());
     EXPECT_EQ(client->state(), State::stopped);
-    QTest::qWait(20);
+    EXPECT_EQ(timers->pending(2s), 0);
+    // The loop wakes from its wait and ends instead of trying again.
+    afterQueuedTurns();
+    EXPECT_EQ(loads, loadsBefore);
     EXPECT_EQ(transport->sockets.size(), 1u);
     EXPECT_EQ(client->state(), State::stopped);
 }

@@ -7,6 +7,7 @@
 
 #include <QByteArrayList>
 #include <QTimer>
+#include <algorithm>
 #include <qcoro/qcorotimer.h>
 #include <chrono>
 #include <functional>
@@ -16,7 +17,8 @@
 
 namespace presence_test {
 
-// Timers whose intervals are recorded exactly and run a thousand times faster.
+// Timers whose intervals are recorded exactly and run a thousand times faster. Held intervals
+// never run out by themselves: they stay pending until the test releases them.
 class FastTimers : public talvo::PresenceTimerFactory
 {
 public:
@@ -38,8 +40,38 @@ public:
         return out;
     }
 
+    int startsOf(std::chrono::microseconds interval) const
+    {
+        return static_cast<int>(std::count_if(starts.begin(), starts.end(),
+                                              [&](const Start& s) { return s.interval == interval; }));
+    }
+
+    // Held timers of this interval that were started and not stopped.
+    int pending(std::chrono::microseconds interval) const
+    {
+        return static_cast<int>(std::count_if(live_.begin(), live_.end(), [&](const Timer* t) {
+            return t->heldPending && t->interval == interval;
+        }));
+    }
+
+    // Runs the pending held timers of this interval, as if their time had come.
+    void release(std::chrono::microseconds interval)
+    {
+        std::vector<std::function<void()>> due;
+        for (Timer* t : live_) {
+            if (!t->heldPending || t->interval != interval)
+                continue;
+            t->heldPending = t->repeating;
+            due.push_back(t->onFire);
+        }
+        for (const auto& fire : due) {
+            if (fire)
+                fire();
+        }
+    }
+
     std::vector<Start> starts;
-    // Intervals that never run out, to look at the client while it waits.
+    // Intervals that never run out by themselves, to look at the client while it waits.
     std::set<std::chrono::microseconds> held;
 
 private:
@@ -48,17 +80,22 @@ private:
     public:
         explicit Timer(FastTimers* owner) : owner_(owner)
         {
+            owner_->live_.insert(this);
             QObject::connect(&timer_, &QTimer::timeout, [this] {
-                auto fire = onFire_;
+                auto fire = onFire;
                 if (fire)
                     fire();
             });
         }
-        void start(std::chrono::microseconds interval, bool repeating, std::function<void()> onFire) override
+        ~Timer() override { owner_->live_.erase(this); }
+        void start(std::chrono::microseconds interval, bool repeating, std::function<void()> fire) override
         {
             owner_->starts.push_back({interval, repeating});
-            onFire_ = std::move(onFire);
-            if (owner_->held.count(interval)) {
+            onFire = std::move(fire);
+            this->interval = interval;
+            this->repeating = repeating;
+            heldPending = owner_->held.count(interval) > 0;
+            if (heldPending) {
                 timer_.stop();
                 return;
             }
@@ -68,15 +105,22 @@ private:
         void stop() override
         {
             timer_.stop();
-            onFire_ = {};
+            heldPending = false;
+            onFire = {};
         }
-        bool isActive() const override { return timer_.isActive(); }
+        bool isActive() const override { return heldPending || timer_.isActive(); }
+
+        std::function<void()> onFire;
+        std::chrono::microseconds interval{0};
+        bool repeating = false;
+        bool heldPending = false;
 
     private:
         FastTimers* owner_;
         QTimer timer_;
-        std::function<void()> onFire_;
     };
+
+    std::set<Timer*> live_;
 };
 
 // A socket the test plays the server of.

@@ -1,7 +1,6 @@
 #include "packages/talvo_presence/presence_outbox.h"
 #include "presence_test_support.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
@@ -33,8 +32,7 @@ TEST_F(OutboxTest, NothingIsWrittenBeforeLoading)
     PresenceOutbox outbox(journal, store);
     journal->beginSession(kSessionA);
     journal->record("Home");
-    QTest::qWait(10);
-    EXPECT_TRUE(store->writes.isEmpty());
+    EXPECT_EQ(store->writeCalls, 0);
 }
 
 TEST_F(OutboxTest, LoadRestoresThenSavesAtOnceAndOnEveryChange)
@@ -61,8 +59,9 @@ TEST_F(OutboxTest, LoadRestoresThenSavesAtOnceAndOnEveryChange)
     EXPECT_EQ(store->values.value(PresenceOutbox::kKey), QString::fromStdString(journal->toJson().dump()));
 
     // After closing, changes stay in memory.
+    const int asked = store->writeCalls;
     journal->record("Later");
-    QTest::qWait(10);
+    EXPECT_EQ(store->writeCalls, asked);
     EXPECT_EQ(store->writes.size(), 3);
 }
 

@@ -209,11 +209,16 @@ TEST_F(JournalTest, RestoreSkipsOnlyTheBrokenEntries)
              visit(a, 0, "ZeroSequence", 10),
              visit(a, 1, "Repeated", 10),
              Json("not a visit"),
-             visit(a, 3, "Good3", -8'640'000'000'000'000LL),
+             // Times the codec refuses; the edges of its range are kept.
+             visit(a, 3, "EpochTime", 0),
+             visit(a, 3, "BeforeEpoch", -1),
+             visit(a, 3, "FarPast", -8'640'000'000'000'000LL),
+             visit(a, 3, "Good3", 8'640'000'000'000'000LL),
+             visit(a, 4, "Good4", 1),
          }},
     };
-    EXPECT_EQ(journal.restore(stored), 11);
-    EXPECT_EQ(pages(journal.pending()), QStringList({"Good1#1", "Good3#3"}));
+    EXPECT_EQ(journal.restore(stored), 14);
+    EXPECT_EQ(pages(journal.pending()), QStringList({"Good1#1", "Good3#3", "Good4#4"}));
     EXPECT_EQ(journal.lastSequence(kSessionA), 4);
     EXPECT_EQ(journal.lastSequence(QString()), 0);
 }

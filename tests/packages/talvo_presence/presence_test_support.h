@@ -94,6 +94,7 @@ public:
 
     QCoro::Task<void> write(const QString& key, const QString& value) override
     {
+        ++writeCalls;
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         if (failWrites > 0) {
             --failWrites;
@@ -105,6 +106,8 @@ public:
 
     QMap<QString, QString> values;
     QStringList writes;
+    // Writes asked for, counted at once: the written ones above come a turn later.
+    int writeCalls = 0;
     int reads = 0;
     int failReads = 0;
     int failWrites = 0;

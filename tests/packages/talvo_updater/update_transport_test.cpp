@@ -112,6 +112,40 @@ TEST_F(TransportTest, RefusesARedirectWithoutLocation) {
   EXPECT_EQ(failureOf(fetch()), QStringLiteral("更新重定向缺少 Location"));
 }
 
+// Qt 6.4 keeps only the last of repeated Location headers before the reply sees them, so the
+// transport cannot refuse a redirect for carrying two. What it can do is check the hop it takes:
+// whichever Location Qt hands on goes through the same rules as a single one.
+TEST_F(TransportTest, OfTwoLocationHeadersOnlyTheLastReachesTheTransportAndIsChecked) {
+  const QByteArray outside = "http://127.0.0.2/downloads/updates/windows/mercavo.signed.json";
+  struct Case {
+    QByteArray first;
+    QByteArray last;
+    QString failure;  // empty: the manifest is fetched
+    int requests;
+  };
+  const std::vector<Case> cases = {
+      {outside, kManifestPath, QString(), 2},
+      {kManifestPath, outside, QStringLiteral("更新重定向超出官网渠道"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last.toStdString());
+    count = 0;
+    serve([&](int n, const RecordedRequest&) {
+      ScriptedResponse r;
+      if (n == 0) {
+        r.status = 302;
+        r.headers = {{"location", c.first}, {"location", c.last}};
+      } else {
+        r.body = signer.envelope(payload);
+      }
+      return r;
+    });
+    EXPECT_EQ(failureOf(fetch()), c.failure);
+    ASSERT_EQ(server->requests().size(), c.requests);
+    for (const RecordedRequest& r : server->requests()) EXPECT_EQ(r.target, kManifestPath);
+  }
+}
+
 TEST_F(TransportTest, StopsAtTheSixthRedirect) {
   serve([&](int n, const RecordedRequest&) { return redirectTo(kInstallerPath, n % 2 ? 308 : 303); });
   EXPECT_EQ(failureOf(transport->openInstaller(installerUrl(), token, config())),

@@ -2,12 +2,12 @@
 
 #include "core/l10n/l10n.h"
 #include "core/print/print_exception.h"
-#include "core/print/time_limit.h"
 #include "core/print/transport/tcp_address.h"
+#include "core/utils/latch.h"
+#include "core/utils/time_limit.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <qcoro/qcoroabstractsocket.h>
 #include <qcoro/qcorotimer.h>
 
 #ifdef _WIN32
@@ -30,16 +30,12 @@ public:
 // Waits until the socket wrote some bytes, lost its connection, or the time is up.
 QCoro::Task<void> socketProgress(QTcpSocket& s, milliseconds limit, bool untilClosed)
 {
-    Latch latch;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &latch, &Latch::released);
+    Latch progress;
     if (!untilClosed)
-        QObject::connect(&s, &QIODevice::bytesWritten, &latch, &Latch::released);
-    QObject::connect(&s, &QAbstractSocket::disconnected, &latch, &Latch::released);
-    QObject::connect(&s, &QAbstractSocket::errorOccurred, &latch, &Latch::released);
-    timer.start(limit);
-    co_await qCoro(&latch, &Latch::released);
+        progress.releaseOn(&s, &QIODevice::bytesWritten);
+    progress.releaseOn(&s, &QAbstractSocket::disconnected);
+    progress.releaseOn(&s, &QAbstractSocket::errorOccurred);
+    co_await progress.wait(limit);
 }
 
 // Sends FIN after the queued bytes while the receiving side stays open for the drain.
@@ -94,9 +90,14 @@ QString TcpPrintTransport::where() const { return host_ + u':' + QString::number
 QCoro::Task<TcpSocketPtr> TcpPrintTransport::platformConnect(QString host, int port, milliseconds timeout)
 {
     TcpSocketPtr socket(new QTcpSocket);
+    // A refused port answers with an error, not with a connection: waiting for the connection
+    // alone would wait out the whole time-out.
+    Latch answered;
+    answered.releaseOn(socket.get(), &QAbstractSocket::connected);
+    answered.releaseOn(socket.get(), &QAbstractSocket::errorOccurred);
     socket->connectToHost(host, quint16(port));
-    const bool connected = co_await qCoro(socket.get()).waitForConnected(timeout);
-    if (!connected || socket->state() != QAbstractSocket::ConnectedState) {
+    co_await answered.wait(timeout);
+    if (socket->state() != QAbstractSocket::ConnectedState) {
         const auto error = socket->error() == QAbstractSocket::UnknownSocketError ? QAbstractSocket::SocketTimeoutError
                                                                                   : socket->error();
         throw TcpConnectError(error, socket->errorString());

@@ -2,7 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/print/print_exception.h"
-#include "core/print/time_limit.h"
+#include "core/utils/time_limit.h"
 
 #include <QDebug>
 #include <QFuture>

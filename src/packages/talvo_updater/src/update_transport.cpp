@@ -213,6 +213,8 @@ QCoro::Task<QNetworkReply*> requestWithRedirects(std::shared_ptr<HttpSession> se
                                 urlText(address));
     }
     if (redirects >= kMaxRedirects) throw UpdateFormatException(QStringLiteral("更新请求重定向次数过多"));
+    // Qt 6.4 keeps only the last of repeated Location headers, so this sees more than one only
+    // from a Qt that hands all of them on.
     QList<QByteArray> locations;
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
       if (name.compare("location", Qt::CaseInsensitive) == 0) locations << value;

@@ -1,22 +1,15 @@
 #pragma once
 
-#include <QObject>
-#include <QTimer>
+#include "core/utils/latch.h"
+
 #include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
-// A one-shot signal a coroutine can wait on.
-class Latch : public QObject
-{
-    Q_OBJECT
-signals:
-    void released();
-};
+// A time limit around a task: the caller goes on when either the task or the limit ends first.
 
 namespace time_limit_detail {
 
@@ -25,10 +18,9 @@ struct Race
 {
     std::optional<T> value;
     std::exception_ptr error;
-    bool settled = false;
     bool abandoned = false;
     std::function<void(T&&)> late;
-    Latch latch;
+    Latch settled;
 };
 
 template<typename T>
@@ -48,8 +40,7 @@ QCoro::Task<void> runRace(QCoro::Task<T> task, std::shared_ptr<Race<T>> race)
             co_return;
         race->error = std::current_exception();
     }
-    race->settled = true;
-    emit race->latch.released();
+    race->settled.release();
 }
 
 } // namespace time_limit_detail
@@ -64,14 +55,8 @@ QCoro::Task<std::optional<T>> withTimeLimit(QCoro::Task<T> task, std::chrono::mi
     auto race = std::make_shared<Race<T>>();
     race->late = std::move(late);
     auto running = runRace<T>(std::move(task), race);
-    if (!race->settled) {
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &race->latch, &Latch::released);
-        timer.start(limit);
-        co_await qCoro(&race->latch, &Latch::released);
-    }
-    if (!race->settled) {
+    const bool settled = co_await race->settled.wait(limit);
+    if (!settled) {
         race->abandoned = true;
         co_return std::nullopt;
     }
