@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,32 @@ TEST(EngineWindow, StartsTheApplicationAndShowsOnlyAfterTheFirstFrame)
         for (int x = 0; x < shot.width(); x += 4)
             differing += shot.pixel(x, y) != background;
     EXPECT_GT(differing, 20);
+
+    // What getBounds reports, setPosition puts back: the window does not creep by its frame.
+    // The offscreen platform gives windows a small frame, so the two places differ here too.
+    const auto call = [](const QByteArray& message) {
+        std::optional<QJsonObject> answer;
+        EngineBinding::messenger()->send(QStringLiteral("window_manager"), message, [&](const QByteArray& reply) {
+            answer = QJsonDocument::fromJson(reply).object();
+        });
+        EXPECT_TRUE(waitFor([&] { return answer.has_value(); }, 5000)) << message.toStdString();
+        return answer.value_or(QJsonObject());
+    };
+    call(R"({"method":"setPosition","args":{"x":120,"y":90}})");
+    ASSERT_NE(window.frameGeometry().topLeft(), window.geometry().topLeft()) << "the platform draws no frame";
+    for (int start = 0; start < 3; ++start) {
+        const QJsonObject bounds = call(R"({"method":"getBounds","args":null})");
+        const QJsonObject saved = bounds.value(QStringLiteral("ok")).toObject();
+        EXPECT_EQ(saved.value(QStringLiteral("x")).toInt(), 120) << "start " << start;
+        EXPECT_EQ(saved.value(QStringLiteral("y")).toInt(), 90) << "start " << start;
+        EXPECT_EQ(saved.value(QStringLiteral("width")).toInt(), window.width());
+        const QByteArray restore = QJsonDocument(QJsonObject{
+            {QStringLiteral("method"), QStringLiteral("setPosition")},
+            {QStringLiteral("args"), QJsonObject{{QStringLiteral("x"), saved.value(QStringLiteral("x"))},
+                                                 {QStringLiteral("y"), saved.value(QStringLiteral("y"))}}}})
+                                       .toJson(QJsonDocument::Compact);
+        call(restore);
+    }
 
     // The window manager's "destroy" closes the window.
     window.setQuitWhenDestroyed(false);

@@ -30,11 +30,13 @@ public:
 private:
     QWidget* window() const { return registrar_->window(); }
 
+    // The place is the frame's (what setPosition moves), the size the client area's (what
+    // setSize resizes): mixing the two made a saved window creep by its title bar on every start.
     static QJsonObject bounds(const QWidget* w)
     {
-        const QRect frame = w->geometry();
-        return {{QStringLiteral("x"), frame.x()}, {QStringLiteral("y"), frame.y()},
-                {QStringLiteral("width"), frame.width()}, {QStringLiteral("height"), frame.height()}};
+        const QPoint at = w->pos();
+        return {{QStringLiteral("x"), at.x()}, {QStringLiteral("y"), at.y()},
+                {QStringLiteral("width"), w->width()}, {QStringLiteral("height"), w->height()}};
     }
 
     void handle(const engine::MethodCall& call, const PluginChannel::Result& result)
@@ -63,7 +65,7 @@ private:
         } else if (m == QLatin1String("center")) {
             const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
             if (screen) {
-                QRect frame = w->geometry();
+                QRect frame = w->frameGeometry();
                 frame.moveCenter(screen->availableGeometry().center());
                 w->move(frame.topLeft());
             }
