@@ -187,14 +187,11 @@ AppTextField::AppTextField(AppTextFieldOptions options, QWidget* parent) : QWidg
     connect(clear_, &QToolButton::clicked, this, &AppTextField::clearAndNotify);
     row->addWidget(clear_);
     column->addWidget(box_);
-    error_ = new QLabel(this);
+    error_ = new ElidedLabel(options_.errorText, 10, this);
     error_->setObjectName(u"appTextFieldError"_s);
-    error_->setWordWrap(true);
-    error_->setText(options_.errorText);
     error_->setVisible(!options_.errorText.isEmpty());
     column->addWidget(error_);
     applyTheme();
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &AppTextField::applyTheme);
     hadFocus_ = ed->hasFocus();
 }
 
@@ -378,7 +375,6 @@ void AppTextField::applyTheme()
     clear_->setIcon(UiGlyphs::icon(Glyph::clear, t.scheme.onSurfaceVariant, 18));
     TextStyle errorStyle = t.textTheme.bodySmall;
     UiText::apply(error_, t, errorStyle, t.scheme.error);
-    error_->setMaximumHeight(error_->fontMetrics().lineSpacing() * 10 + 2);
     fitLines();
 }
 
@@ -427,6 +423,8 @@ bool AppTextField::eventFilter(QObject* watched, QEvent* event)
 
 bool AppTextField::event(QEvent* event)
 {
+    if (isThemeChange(event))
+        applyTheme();
     if (event->type() == QEvent::ParentChange)
         refreshAccessibility();
     return QWidget::event(event);

@@ -119,7 +119,6 @@ LegacySearchBar::LegacySearchBar(Options options, QWidget* parent)
         if (old == field_ || old == clear_ || now == field_ || now == clear_)
             refresh();
     });
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &LegacySearchBar::refresh);
     refresh();
 }
 
@@ -242,7 +241,6 @@ AppSearchField::AppSearchField(Options options, QWidget* parent) : QWidget(paren
             options_.onSubmitted(field_->text());
     });
     applyTheme();
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &AppSearchField::applyTheme);
 }
 
 bool AppSearchField::usesThemeBorder(const AppTheme& theme)
@@ -300,4 +298,18 @@ void AppSearchField::paintEvent(QPaintEvent*)
         p.setBrush(fillColor());
         p.drawRoundedRect(QRectF(rect()), radius, radius);
     }
+}
+
+bool LegacySearchBar::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        refresh();
+    return QWidget::event(event);
+}
+
+bool AppSearchField::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
 }

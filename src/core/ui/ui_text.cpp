@@ -1,5 +1,6 @@
 #include "core/ui/ui_text.h"
 
+#include "core/ui/ui_colors.h"
 #include "packages/talvo_ui/app_fonts.h"
 
 #include <QWidget>
@@ -24,15 +25,18 @@ QFont UiText::font(const AppTheme& theme, const TextStyle& style)
     return f;
 }
 
+QFont UiText::font(const QWidget* widget, const TextStyle& style) { return font(AppTheme::of(widget), style); }
+
 void UiText::apply(QWidget* widget, const AppTheme& theme, const TextStyle& style, const QColor& color)
 {
     widget->setFont(font(theme, style));
     const QColor c = color.isValid() ? color : style.color;
-    if (c.isValid())
-        widget->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(c)));
+    if (!c.isValid())
+        return;
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, c);
+    pal.setColor(QPalette::Text, c);
+    widget->setPalette(pal);
 }
 
-QString UiText::css(const QColor& c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
+QString UiText::css(const QColor& c) { return UiColors::css(c); }

@@ -1,6 +1,7 @@
 #include "core/ui/theme/app_style.h"
 
-#include "packages/talvo_ui/app_fonts.h"
+#include "core/ui/ui_colors.h"
+#include "core/ui/ui_text.h"
 
 #include <QCheckBox>
 #include <QPainter>
@@ -10,12 +11,11 @@
 
 namespace {
 
-QString css(const QColor& c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
+QString css(const QColor& c) { return UiColors::css(c); }
 
 QString px(double v) { return QString::number(qRound(v)) + QStringLiteral("px"); }
+// Text sizes in the sheet follow the user's text scale, as UiText::font does.
+QString textPx(double v) { return px(v * UiText::scale()); }
 
 bool isSwitch(const QWidget* w) { return w && w->property(kSwitchProperty).toBool(); }
 
@@ -53,7 +53,7 @@ QPalette AppStyle::paletteFor(const AppTheme& t)
 
 QFont AppStyle::fontFor(const AppTheme& t)
 {
-    return AppFonts::font(t.fontFamily, t.textTheme.bodyMedium.size, t.textTheme.bodyMedium.weight);
+    return UiText::font(t, t.textTheme.bodyMedium);
 }
 
 QString AppStyle::styleSheetFor(const AppTheme& t)
@@ -66,16 +66,18 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
     QString out;
     out += QStringLiteral("QWidget#tessaroPage, QDialog, QMainWindow { background: %1; color: %2; }\n")
                .arg(css(t.scaffoldBackground), css(s.onSurface));
-    out += QStringLiteral("QLabel { color: %1; background: transparent; }\n").arg(css(s.onSurface));
+    // No colour for plain labels: they take the palette's window text, so a label coloured
+    // through its palette (UiText::apply) keeps its colour.
+    out += QStringLiteral("QLabel { background: transparent; }\n");
     out += QStringLiteral("QLabel[tessaroText=\"title\"] { font-size: %1; font-weight: %2; }\n")
-               .arg(px(t.textTheme.titleLarge.size)).arg(t.textTheme.titleLarge.weight);
+               .arg(textPx(t.textTheme.titleLarge.size)).arg(t.textTheme.titleLarge.weight);
     out += QStringLiteral("QLabel[tessaroText=\"hint\"] { color: %1; }\n").arg(css(c.hintColor));
     // Buttons: text-style by default, filled when marked.
     out += QStringLiteral("QPushButton { min-height: %1; min-width: %2; padding: 0 %3; border-radius: %4;"
                           " border: 1px solid %5; background: transparent; color: %6; font-size: %7;"
                           " font-weight: %8; }\n")
                .arg(px(c.buttonMinHeight - 2), px(c.buttonMinWidth), px(c.buttonPaddingH), r,
-                    css(c.outlinedSide.color), css(s.primary), px(t.textTheme.labelLarge.size))
+                    css(c.outlinedSide.color), css(s.primary), textPx(t.textTheme.labelLarge.size))
                .arg(t.textTheme.labelLarge.weight);
     out += QStringLiteral("QPushButton:hover { background: %1; border-color: %2; }\n")
                .arg(css(c.buttonOverlayHover), css(c.outlinedHoverSide.color));
@@ -110,6 +112,14 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
         out += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus"
                               " { border: %1 solid %2; }\n").arg(px(c.inputFocusWidth), css(c.inputFocusBorder));
     }
+    // The arrow sits inside the rounded outline: a drop-down with a frame or fill of its own would
+    // cut the corners off.
+    out += QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
+                          " width: %1; border: none; background: transparent; }\n")
+               .arg(px(c.inputPaddingH + 12));
+    out += QStringLiteral("QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
+                          " selection-background-color: %4; selection-color: %2; }\n")
+               .arg(css(s.surfaceContainer), css(s.onSurface), css(s.outlineVariant), css(withAlpha(s.primary, 0.12)));
     out += QStringLiteral("QLineEdit[tessaroError=\"true\"] { border-color: %1; }\n").arg(css(c.inputErrorBorder));
     out += QStringLiteral("QLineEdit:disabled { color: %1; border-color: %2; }\n")
                .arg(css(t.disabledColor), css(c.inputDisabledBorder));
@@ -125,7 +135,7 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
                .arg(css(c.dividerColor));
     out += QStringLiteral("QWidget[tessaroTopBar=\"true\"] { background: %1; }\n").arg(css(c.topBarBackground));
     out += QStringLiteral("QWidget[tessaroTopBar=\"true\"] QLabel { color: %1; font-size: %2; font-weight: %3; }\n")
-               .arg(css(c.topBarForeground), px(t.textTheme.titleLarge.size))
+               .arg(css(c.topBarForeground), textPx(t.textTheme.titleLarge.size))
                .arg(t.textTheme.titleLarge.weight);
     out += QStringLiteral("QToolTip { background: %1; color: %2; border: none; border-radius: %3; padding: 4px; }\n")
                .arg(css(c.tooltipBackground), css(c.tooltipText), px(c.tooltipRadius));
@@ -221,5 +231,8 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* 
 {
     if (hint == SH_ToolTip_WakeUpDelay)
         return 500;
+    // A light bullet, not the base style's heavy circle.
+    if (hint == SH_LineEdit_PasswordCharacter)
+        return 0x2022;
     return QProxyStyle::styleHint(hint, opt, w, ret);
 }

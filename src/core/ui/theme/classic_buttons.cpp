@@ -2,7 +2,7 @@
 
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/classic_theme.h"
-#include "packages/talvo_ui/app_fonts.h"
+#include "core/ui/ui_text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -16,11 +16,6 @@ QColor orElse(const QColor& c, const QColor& fallback)
     return c.isValid() ? c : fallback;
 }
 
-QColor mix(const QColor& a, const QColor& b, double t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
 
 constexpr int kPadH = 12, kPadV = 10;
 
@@ -49,7 +44,7 @@ ClassicButtonSurface::Look ClassicButtonSurface::lookFor(const Options& o, const
         look.text = o.textColor.value_or(ClassicColors::foregroundOn(look.base));
     else
         look.text = orElse(s.onSurfaceVariant, s.onSurface);
-    look.sheen = mix(look.base, ClassicColors::foregroundOn(look.text), 0.1);
+    look.sheen = lerpColor(look.base, ClassicColors::foregroundOn(look.text), 0.1);
     look.gradient = o.gradient && enabled;
     return look;
 }
@@ -57,7 +52,7 @@ ClassicButtonSurface::Look ClassicButtonSurface::lookFor(const Options& o, const
 QFont ClassicButtonSurface::labelFont() const
 {
     const AppTheme& t = AppTheme::of(this);
-    return AppFonts::font(t.textTheme.labelLarge.family.value_or(t.fontFamily), options_.fontSize, 600);
+    return UiText::font(t, UiText::withWeight(UiText::withSize(t.textTheme.labelLarge, options_.fontSize), 600));
 }
 
 int ClassicButtonSurface::heightForWidth(int width) const
@@ -129,9 +124,8 @@ LegacyButton::LegacyButton(const QString& label, std::function<void()> onPressed
         button_ = new QPushButton(label);
         button_->setProperty("tessaroFilled", true);
         button_->setMinimumHeight(48);
-        QFont f = AppFonts::font(t.textTheme.labelLarge.family.value_or(t.fontFamily), 16, t.textTheme.labelLarge.weight);
-        button_->setFont(f);
-        button_->setStyleSheet(QStringLiteral("font-size: 16px;"));
+        // A font of its own wins over the application sheet's button size.
+        button_->setFont(UiText::font(t, UiText::withSize(t.textTheme.labelLarge, 16)));
         button_->setEnabled(static_cast<bool>(onPressed));
         QObject::connect(button_, &QPushButton::clicked, button_, [action = std::move(onPressed)] {
             if (action)
