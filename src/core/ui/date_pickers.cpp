@@ -298,7 +298,7 @@ void ClassicNumberWheel::paintEvent(QPaintEvent*)
     const QRectF band(area.left() + 4, centre - h / 2.0, area.width() - 8, h);
     QPainterPath bandPath;
     bandPath.addRoundedRect(band, 8, 8);
-    p.fillPath(bandPath, PaintUtils::alpha(orElse(s.surfaceContainerHighest, s.surfaceVariant), 0.9));
+    p.fillPath(bandPath, withAlpha(orElse(s.surfaceContainerHighest, s.surfaceVariant), 0.9));
     QFont font = styleFont(t, t.textTheme.bodyLarge);
     p.setFont(font);
     const int span = kWheelHeight / h / 2 + 2;

@@ -15,6 +15,7 @@ ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    refreshTooltip();
 }
 
 void ElidedLabel::setMaxLines(int lines)

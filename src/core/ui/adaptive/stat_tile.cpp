@@ -193,7 +193,7 @@ void StatTile::build()
     QFont valueFont = layout == Layout::leading ? fontOf(t, t.textTheme.titleLarge, 700)
                                                 : fontOf(t, wide ? t.textTheme.headlineMedium : t.textTheme.headlineSmall);
     const int pad = innerPadding(options_);
-    const QColor iconBg = PaintUtils::alpha(s.primary, 0.1);
+    const QColor iconBg = withAlpha(s.primary, 0.1);
 
     auto valueRow = [&] {
         auto* row = new QHBoxLayout;
@@ -254,7 +254,7 @@ void StatTile::build()
         column->addWidget(value);
         outer->addLayout(column, 1);
         largeIcon_ = new IconBadge(options_.largeIcon, 24, 24, s.primary,
-                                   PaintUtils::alpha(orElse(s.primaryContainer, s.primary), 0.35));
+                                   withAlpha(orElse(s.primaryContainer, s.primary), 0.35));
         largeIcon_->setObjectName(QStringLiteral("StatTile.largeIcon"));
         outer->addSpacing(8);
         outer->addWidget(largeIcon_, 0, Qt::AlignVCenter);
