@@ -6,7 +6,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form_submit.h"
 #include "core/ui/frame_scheduler.h"
-#include "nav_harness.h"
+#include "support/nav_harness.h"
 #include "packages/talvo_ui/primary_action_button.h"
 #include "support/await_task.h"
 

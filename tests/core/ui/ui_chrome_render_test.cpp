@@ -3,9 +3,9 @@
 // in the temp folder for review.
 
 #include "core/ui/route_view.h"
-#include "nav_harness.h"
+#include "support/nav_harness.h"
 #include "support/language_scope.h"
-#include "ui_look_scope.h"
+#include "support/look_scope.h"
 #include "ui_sample_pages.h"
 
 #include <QDir>

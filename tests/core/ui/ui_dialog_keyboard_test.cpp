@@ -4,7 +4,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/route_view.h"
 #include "core/ui/ui_text.h"
-#include "nav_harness.h"
+#include "support/nav_harness.h"
 #include "support/await_task.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "core/ui/frame_wait.h"
 #include "core/ui/route_view.h"
 #include "support/await_task.h"
-#include "nav_harness.h"
+#include "support/nav_harness.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/hud.h"
 #include "support/await_task.h"
-#include "nav_harness.h"
+#include "support/nav_harness.h"
 
 #include <QLabel>
 #include <QTest>

@@ -9,7 +9,8 @@
 #include "core/ui/hud.h"
 #include "core/ui/paged_list_controller.h"
 #include "support/await_task.h"
-#include "nav_harness.h"
+#include "support/held_page_server.h"
+#include "support/nav_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -39,40 +40,6 @@ JsonMap envelope(qint64 pn, qint64 pageNumber)
     return JsonMap{{u"PN"_s, Json(pn)}, {u"PageNumber"_s, Json(pageNumber)}};
 }
 
-// A server whose answers the test releases one by one, in any order.
-struct ManualServer
-{
-    struct Request
-    {
-        int page;
-        std::shared_ptr<Completion> done = std::make_shared<Completion>();
-        Result result;
-    };
-    std::vector<std::shared_ptr<Request>> requests;
-
-    PagedListController<Row>::Fetch fetch()
-    {
-        return [this](int p) -> QCoro::Task<Result> {
-            auto request = std::make_shared<Request>();
-            request->page = p;
-            requests.push_back(request);
-            co_await Completion::wait(request->done);
-            co_return request->result;
-        };
-    }
-    void answer(size_t i, Result r)
-    {
-        requests.at(i)->result = std::move(r);
-        requests.at(i)->done->finish();
-        FrameScheduler::settle();
-    }
-    void fail(size_t i, const char* message)
-    {
-        requests.at(i)->done->finish(std::make_exception_ptr(std::runtime_error(message)));
-        FrameScheduler::settle();
-    }
-};
-
 QStringList names(const PagedListController<Row>& c)
 {
     QStringList out;
@@ -84,7 +51,7 @@ QStringList names(const PagedListController<Row>& c)
 class PagedListTest : public ::testing::Test
 {
 protected:
-    ManualServer server;
+    HeldPageServer<Row> server;
     std::vector<std::exception_ptr> errors;
     PagedListController<Row> controller{server.fetch(), [this](std::exception_ptr e) { errors.push_back(e); }};
     int notifications = 0;
@@ -229,7 +196,7 @@ TEST(PagedListDefaultError, WithoutOnErrorTheMessageGoesToHud)
 {
     NavHarness nav(QSize(800, 600));
     nav.setRoot(u"HomePage"_s);
-    ManualServer server;
+    HeldPageServer<Row> server;
     PagedListController<Row> controller(server.fetch());
     auto task = controller.loadData();
     server.fail(0, "网络连接失败");
@@ -290,7 +257,7 @@ namespace {
 TEST(PagedListViewTest, EmptyLoadingErrorAndFullStates)
 {
     L10n::setCurrent(std::make_shared<SEn>());
-    ManualServer server;
+    HeldPageServer<Row> server;
     PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
     QWidget window;
     window.resize(420, 600);

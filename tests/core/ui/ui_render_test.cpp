@@ -8,7 +8,7 @@
 #include "core/ui/route_view.h"
 #include "core/ui/ui_style_probe.h"
 #include "support/await_task.h"
-#include "nav_harness.h"
+#include "support/nav_harness.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "core/ui/theme/section_header.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
-#include "ui_look_scope.h"
+#include "support/look_scope.h"
 
 #include <QLabel>
 #include <QPushButton>
