@@ -225,29 +225,30 @@ TEST(PageDataTest, LabelInEveryLanguage)
 {
     struct Case
     {
-        std::shared_ptr<const S> set;
+        S::Kind language;
         qint64 total;
         QString expected;
     };
     const Case cases[] = {
-        {std::make_shared<SZh>(), 42, u"记录数:42条 页大小:20 1/3页 "_s},
-        {std::make_shared<SZhHant>(), 42, u"記錄數：42 筆 每頁筆數：20 1/3 頁"_s},
-        {std::make_shared<SEn>(), 42, u"42 records · page size 20 · page 1 of 3"_s},
-        {std::make_shared<SEn>(), 1, u"1 record · page size 20 · page 1 of 3"_s},
+        {S::Kind::Zh, 42, u"记录数:42条 页大小:20 1/3页 "_s},
+        {S::Kind::ZhHant, 42, u"記錄數：42 筆 每頁筆數：20 1/3 頁"_s},
+        {S::Kind::En, 42, u"42 records · page size 20 · page 1 of 3"_s},
+        {S::Kind::En, 1, u"1 record · page size 20 · page 1 of 3"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
-        L10n::setCurrent(c.set);
+        LanguageScope language(c.language);
         const PageData data(JsonMap{{u"TotalNumber"_s, Json(c.total)}, {u"PageSize"_s, Json(20)},
                                     {u"PN"_s, Json(1)}, {u"PageNumber"_s, Json(3)}});
         EXPECT_EQ(data.label(), c.expected);
     }
-    L10n::setCurrent(std::make_shared<SZh>());
 }
 
 } // namespace
 
 #include "core/ui/paged_list_view.h"
+#include "support/shots.h"
+#include "support/language_scope.h"
 #include <QDir>
 #include <QLabel>
 
@@ -256,7 +257,7 @@ namespace {
 // Renders a paged list in its four states and checks what each shows.
 TEST(PagedListViewTest, EmptyLoadingErrorAndFullStates)
 {
-    L10n::setCurrent(std::make_shared<SEn>());
+    LanguageScope language(S::Kind::En);
     HeldPageServer<Row> server;
     PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
     QWidget window;
@@ -269,7 +270,7 @@ TEST(PagedListViewTest, EmptyLoadingErrorAndFullStates)
     window.show();
     auto shot = [&](const char* name) {
         FrameScheduler::settle();
-        window.grab().save(QDir::temp().filePath(u"ui6_list_%1.png"_s.arg(QString::fromLatin1(name))));
+        saveShot(window.grab(), u"list_%1"_s.arg(QString::fromLatin1(name)));
     };
     auto* header = view->findChild<QLabel*>(u"pagedListHeader"_s);
 
@@ -298,7 +299,6 @@ TEST(PagedListViewTest, EmptyLoadingErrorAndFullStates)
     EXPECT_FALSE(view->findChild<EmptyView*>()->isVisible());
     EXPECT_EQ(view->footer()->text(), u"All items loaded"_s);
     EXPECT_EQ(PagedListView::loadedAnnouncement(1), u"1 item loaded"_s);
-    L10n::setCurrent(std::make_shared<SZh>());
 }
 
 } // namespace

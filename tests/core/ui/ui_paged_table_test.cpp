@@ -9,6 +9,7 @@
 #include "support/held_page_server.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
+#include "support/shots.h"
 
 #include <QDir>
 #include <QLabel>
@@ -153,7 +154,6 @@ TEST(PagedTableWrapper, ReplacesTheTableUnlessItGivesNone)
 TEST(PagedTableRenders, EmptyLoadingErrorAndFull)
 {
     LanguageScope en(S::Kind::En);
-    QDir().mkpath(QDir::temp().filePath(u"ui6-shots"_s));
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
         LookScope look(style);
         for (const char* state : {"loading", "empty", "error", "full"}) {
@@ -180,8 +180,7 @@ TEST(PagedTableRenders, EmptyLoadingErrorAndFull)
             else if (s == u"full"_s)
                 server.answerNext(rows(1, 12, envelope(1, 3, 52)));
             EXPECT_TRUE(table->header()->isVisible() || s == u"empty"_s || s == u"full"_s);
-            window.grab().save(QDir::temp().filePath(u"ui6-shots/table_%1_%2.png"_s.arg(
-                QLatin1String(lookName(style)), s)));
+            saveShot(window.grab(), u"table_%1_%2"_s.arg(QLatin1String(lookName(style)), s));
             if (s == u"loading"_s)
                 server.answerNext(rows(0, 0));
             controller.dispose();
