@@ -96,22 +96,31 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
     // Text inputs: rounded outlines (modern) or an underline (classic).
     const QString inputSel = QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox");
     if (c.inputUnderlined) {
-        out += QStringLiteral("%1 { background: %2; color: %3; border: none; border-bottom: 1px solid %4;"
-                              " border-top-left-radius: 4px; border-top-right-radius: 4px; padding: 0 %5;"
-                              " min-height: %6; selection-background-color: %7; }\n")
-                   .arg(inputSel, css(c.inputFill), css(s.onSurface), css(c.inputBorder), px(c.inputPaddingH),
-                        px(c.inputMinHeight - 2), css(c.selectionColor));
+        out += QStringLiteral("%1 { background: %2; border: none; border-bottom: 1px solid %3;"
+                              " border-top-left-radius: 4px; border-top-right-radius: 4px; padding: 0 %4;"
+                              " min-height: %5; selection-background-color: %6; }\n")
+                   .arg(inputSel, css(c.inputFill), css(c.inputBorder), px(c.inputPaddingH), px(c.inputMinHeight - 2),
+                        css(c.selectionColor));
         out += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus"
                               " { border-bottom: 2px solid %1; }\n").arg(css(c.inputFocusBorder));
     } else {
-        out += QStringLiteral("%1 { background: %2; color: %3; border: 1px solid %4; border-radius: %5;"
-                              " padding: 0 %6; min-height: %7; selection-background-color: %8; }\n")
-                   .arg(inputSel, css(c.inputFill), css(s.onSurface), css(c.inputBorder), px(c.inputRadius),
-                        px(c.inputPaddingH), px(c.inputMinHeight - 2), css(withAlpha(s.primary, 0.3)));
+        out += QStringLiteral("%1 { background: %2; border: 1px solid %3; border-radius: %4;"
+                              " padding: 0 %5; min-height: %6; selection-background-color: %7; }\n")
+                   .arg(inputSel, css(c.inputFill), css(c.inputBorder), px(c.inputRadius), px(c.inputPaddingH),
+                        px(c.inputMinHeight - 2), css(withAlpha(s.primary, 0.3)));
         out += QStringLiteral("QLineEdit:hover, QComboBox:hover { border-color: %1; }\n").arg(css(c.inputHoverBorder));
         out += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus"
                               " { border: %1 solid %2; }\n").arg(px(c.inputFocusWidth), css(c.inputFocusBorder));
     }
+    // The form fields (AppTextField): text colour from their palette (inputs take no colour from
+    // the sheet), the classic one borderless until focused.
+    const QString focus = css(AppInputBorder(s).resolve(int(InteractionState::focused)).side.color);
+    out += QStringLiteral("QLineEdit[tessaroField=\"classic\"], QPlainTextEdit[tessaroField=\"classic\"]"
+                          " { background: transparent; border: 1px solid transparent; border-radius: 4px; padding: 0 %1;"
+                          " min-height: 24px; }\n"
+                          "QLineEdit[tessaroField=\"modern\"], QPlainTextEdit[tessaroField=\"modern\"] { padding: 0 %1; }\n"
+                          "QLineEdit[tessaroField]:focus, QPlainTextEdit[tessaroField]:focus { border: 2px solid %2; }\n")
+               .arg(px(c.inputPaddingH), focus);
     // The arrow sits inside the rounded outline: a drop-down with a frame or fill of its own would
     // cut the corners off.
     out += QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
@@ -120,7 +129,8 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
     out += QStringLiteral("QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
                           " selection-background-color: %4; selection-color: %2; }\n")
                .arg(css(s.surfaceContainer), css(s.onSurface), css(s.outlineVariant), css(withAlpha(s.primary, 0.12)));
-    out += QStringLiteral("QLineEdit[tessaroError=\"true\"] { border-color: %1; }\n").arg(css(c.inputErrorBorder));
+    out += QStringLiteral("QLineEdit[tessaroError=\"true\"], QPlainTextEdit[tessaroError=\"true\"] { border: 1px solid %1; }\n")
+               .arg(css(c.inputErrorBorder));
     out += QStringLiteral("QLineEdit:disabled { color: %1; border-color: %2; }\n")
                .arg(css(t.disabledColor), css(c.inputDisabledBorder));
     out += QStringLiteral("QCheckBox, QRadioButton { color: %1; spacing: 10px; background: transparent; }\n")
