@@ -121,6 +121,10 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
                           "QLineEdit[tessaroField=\"modern\"], QPlainTextEdit[tessaroField=\"modern\"] { padding: 0 %1; }\n"
                           "QLineEdit[tessaroField]:focus, QPlainTextEdit[tessaroField]:focus { border: 2px solid %2; }\n")
                .arg(px(c.inputPaddingH), focus);
+    // A field drawn inside a box of its own (the search fields): no fill, outline or padding.
+    out += QStringLiteral("QLineEdit[tessaroBare=\"true\"], QLineEdit[tessaroBare=\"true\"]:focus,"
+                          " QLineEdit[tessaroBare=\"true\"]:hover { background: transparent; border: none; padding: 0;"
+                          " min-height: 0; }\n");
     // The arrow sits inside the rounded outline: a drop-down with a frame or fill of its own would
     // cut the corners off.
     out += QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
