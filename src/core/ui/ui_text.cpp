@@ -1,8 +1,10 @@
 #include "core/ui/ui_text.h"
 
+#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
 #include "packages/talvo_ui/app_fonts.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace {
@@ -14,7 +16,17 @@ double& scaleFactor()
 } // namespace
 
 double UiText::scale() { return scaleFactor(); }
-void UiText::setScale(double factor) { scaleFactor() = factor > 0 ? factor : 1.0; }
+void UiText::setScale(double factor)
+{
+    const double next = factor > 0 ? factor : 1.0;
+    if (next == scaleFactor())
+        return;
+    scaleFactor() = next;
+    // The application sheet holds text sizes too: put the theme in force again, so the sheet is
+    // remade at the new scale and every widget hears of it (and re-applies its fonts).
+    if (qApp)
+        ThemeManager::instance().setTheme(ThemeManager::instance().current());
+}
 
 QFont UiText::font(const AppTheme& theme, const TextStyle& style)
 {

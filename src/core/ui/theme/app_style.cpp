@@ -79,6 +79,8 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
                .arg(px(c.buttonMinHeight - 2), px(c.buttonMinWidth), px(c.buttonPaddingH), r,
                     css(c.outlinedSide.color), css(s.primary), textPx(t.textTheme.labelLarge.size))
                .arg(t.textTheme.labelLarge.weight);
+    out += QStringLiteral("QPushButton[tessaroLargeLabel=\"true\"] { font-size: %1; }\n")
+               .arg(textPx(t.textTheme.titleMedium.size));
     out += QStringLiteral("QPushButton:hover { background: %1; border-color: %2; }\n")
                .arg(css(c.buttonOverlayHover), css(c.outlinedHoverSide.color));
     out += QStringLiteral("QPushButton:pressed { background: %1; }\n").arg(css(c.buttonOverlayPressed));

@@ -124,8 +124,9 @@ LegacyButton::LegacyButton(const QString& label, std::function<void()> onPressed
         button_ = new QPushButton(label);
         button_->setProperty("tessaroFilled", true);
         button_->setMinimumHeight(48);
-        // A font of its own wins over the application sheet's button size.
-        button_->setFont(UiText::font(t, UiText::withSize(t.textTheme.labelLarge, 16)));
+        // The sheet sizes button labels; this one asks for its larger label by property.
+        button_->setProperty("tessaroLargeLabel", true);
+        button_->setFont(UiText::font(t, UiText::withSize(t.textTheme.labelLarge, t.textTheme.titleMedium.size)));
         button_->setEnabled(static_cast<bool>(onPressed));
         QObject::connect(button_, &QPushButton::clicked, button_, [action = std::move(onPressed)] {
             if (action)
