@@ -70,12 +70,17 @@ ElidedLabel::Lines ElidedLabel::layoutLines(int width) const
         for (const auto& [start, length] : wrap(paragraphs[i], font(), width)) {
             if (maxLines_ > 0 && out.text.size() == maxLines_ - 1) {
                 // The last line the limit allows takes the rest of the text, cut with an ellipsis.
-                QString rest = paragraphs[i].mid(start);
-                for (qsizetype j = i + 1; j < paragraphs.size(); ++j)
-                    rest += QLatin1Char(' ') + paragraphs[j];
-                rest = rest.trimmed();
-                const QString cut = fm.elidedText(rest, Qt::ElideRight, width);
-                out.elided = cut != rest;
+                const QString rest = paragraphs[i].mid(start).trimmed();
+                const bool more = i + 1 < paragraphs.size();
+                QString cut = fm.elidedText(rest, Qt::ElideRight, width);
+                // Paragraphs below the limit are cut too: the line ends in an ellipsis either way.
+                if (more && cut == rest) {
+                    const QString ellipsis = QStringLiteral("\u2026");
+                    cut = fm.elidedText(rest, Qt::ElideRight, width - fm.horizontalAdvance(ellipsis));
+                    if (!cut.endsWith(ellipsis))
+                        cut += ellipsis;
+                }
+                out.elided = more || cut != rest;
                 out.text << cut;
                 return out;
             }

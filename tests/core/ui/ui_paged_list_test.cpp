@@ -10,6 +10,7 @@
 #include "core/ui/paged_list_controller.h"
 #include "support/await_task.h"
 #include "support/held_page_server.h"
+#include "support/language_scope.h"
 #include "support/nav_harness.h"
 
 #include <gtest/gtest.h>
@@ -248,7 +249,6 @@ TEST(PageDataTest, LabelInEveryLanguage)
 
 #include "core/ui/paged_list_view.h"
 #include "support/shots.h"
-#include "support/language_scope.h"
 #include <QDir>
 #include <QLabel>
 

@@ -160,7 +160,7 @@ TEST(StyleSheetScan, FindsColoursAndSizesAndLeavesThemeFreeSheetsAlone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
-        EXPECT_EQ(offencesIn(QString::fromUtf8(c.source)).size(), c.offences) << offencesIn(QString::fromUtf8(c.source)).join(u'\n');
+        EXPECT_EQ(offencesIn(QString::fromUtf8(c.source)).size(), c.offences) << offencesIn(QString::fromUtf8(c.source)).join(u"\n"_s).toStdString();
     }
 }
 
