@@ -1,9 +1,14 @@
 #include "core/ui/theme/app_style.h"
 
 #include "core/ui/ui_colors.h"
+#include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 
 #include <QCheckBox>
+#include <QHash>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTransform>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -14,6 +19,25 @@ namespace {
 QString css(const QColor& c) { return UiColors::css(c); }
 
 QString px(double v) { return QString::number(qRound(v)) + QStringLiteral("px"); }
+
+// A style sheet can only draw the combo box arrow from an image file: the chevron in the given
+// colour, written once per colour for the life of the process.
+QString comboArrowFile(const QColor& colour)
+{
+    static QTemporaryDir folder;
+    static QHash<QRgb, QString> written;
+    if (const auto it = written.constFind(colour.rgba()); it != written.constEnd())
+        return *it;
+    QString path;
+    if (folder.isValid()) {
+        path = folder.filePath(QStringLiteral("combo-arrow-%1.png").arg(colour.rgba(), 8, 16, QLatin1Char('0')));
+        const QImage right = UiGlyphs::pixmap(Glyph::chevronRight, colour, 16, 2.0).toImage();
+        if (!right.transformed(QTransform().rotate(90)).save(path))
+            path.clear();
+    }
+    written.insert(colour.rgba(), path);
+    return path;
+}
 // Text sizes in the sheet follow the user's text scale, as UiText::font does.
 QString textPx(double v) { return px(v * UiText::scale()); }
 
@@ -132,6 +156,8 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
     out += QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
                           " width: %1; border: none; background: transparent; }\n")
                .arg(px(c.inputPaddingH + 12));
+    if (const QString arrow = comboArrowFile(s.onSurfaceVariant); !arrow.isEmpty())
+        out += QStringLiteral("QComboBox::down-arrow { image: url(%1); width: 16px; height: 16px; }\n").arg(arrow);
     out += QStringLiteral("QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
                           " selection-background-color: %4; selection-color: %2; }\n")
                .arg(css(s.surfaceContainer), css(s.onSurface), css(s.outlineVariant), css(withAlpha(s.primary, 0.12)));
