@@ -3,6 +3,8 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/form_submit.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/section_header.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_style_probe.h"
@@ -30,7 +32,8 @@ BottomButtonBar::BottomButtonBar(QList<BarButton> buttons, bool brandPrimary, bo
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (int i = 0; i < buttons_.size(); ++i) {
         const bool brand = brandPrimary_ && isEmphasised(i) && buttons_[i].color.rgba() == kLegacyOrange;
-        QPushButton* button = brand ? new PrimaryActionButton(labelAt(i), this) : new QPushButton(labelAt(i), this);
+        QPushButton* button = brand ? static_cast<QPushButton*>(new PrimaryActionButton(labelAt(i), this))
+                                     : new PaintedButton(labelAt(i), {}, this);
         button->setObjectName(u"barButton%1"_s.arg(i));
         button->setEnabled(bool(buttons_[i].onPressed));
         button->setProperty("destructive", isDestructive(i));
@@ -178,38 +181,35 @@ void BottomButtonBar::place()
 
 void BottomButtonBar::restyle()
 {
+    for (int i = 0; i < widgets_.size(); ++i)
+        if (auto* button = qobject_cast<PaintedButton*>(widgets_[i]))
+            button->setLook([this, i](const QWidget*) { return lookOf(i); });
+}
+
+ButtonLook BottomButtonBar::lookOf(int i) const
+{
     const bool isClassic = classic();
-    const bool popup = isPopupForm();
-    for (int i = 0; i < widgets_.size(); ++i) {
-        QPushButton* button = widgets_[i];
-        if (button->property("brandPrimary").toBool())
-            continue; // draws itself
-        QColor bg;
-        if (isDestructive(i))
-            bg = UiColors::error(this);
-        else if (buttons_[i].color.rgba() == kLegacyOrange)
-            bg = UiColors::primary(this);
-        else if (buttons_[i].color.rgba() == kLegacyBlue)
-            bg = UiColors::secondary(this);
-        else
-            bg = buttons_[i].color;
-        if (isClassic || isEmphasised(i)) {
-            button->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: %3px; }"_s.arg(
-                UiColors::css(bg), UiColors::css(UiColors::foregroundOn(bg)), QString::number(isClassic ? 4 : 10)));
-            continue;
-        }
-        // Outlined: the destructive one in the error colour; outside a popup, a pair's left button in a
-        // colour of its own keeps it; the rest in the on-surface colour.
-        QColor text = UiColors::onSurface(this);
-        QColor border = UiColors::outline(this);
-        if (isDestructive(i)) {
-            text = border = bg;
-        } else if (!popup && isPair_ && i == 0 && buttons_[i].color.rgba() != kLegacyBlue) {
-            text = border = buttons_[i].color;
-        }
-        button->setStyleSheet(u"QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                              " border-radius: 10px; }"_s.arg(UiColors::css(text), UiColors::css(border)));
-    }
+    QColor bg;
+    if (isDestructive(i))
+        bg = UiColors::error(this);
+    else if (buttons_[i].color.rgba() == kLegacyOrange)
+        bg = UiColors::primary(this);
+    else if (buttons_[i].color.rgba() == kLegacyBlue)
+        bg = UiColors::secondary(this);
+    else
+        bg = buttons_[i].color;
+    const double radius = isClassic ? 4 : AppTheme::of(this).components.buttonRadius;
+    if (isClassic || isEmphasised(i))
+        return {bg, foregroundOn(bg), QColor(), radius};
+    // Outlined: the destructive one in the error colour; outside a popup, a pair's left button in a
+    // colour of its own keeps it; the rest in the on-surface colour.
+    QColor text = UiColors::onSurface(this);
+    QColor border = UiColors::outline(this);
+    if (isDestructive(i))
+        text = border = bg;
+    else if (!isPopupForm() && isPair_ && i == 0 && buttons_[i].color.rgba() != kLegacyBlue)
+        text = border = buttons_[i].color;
+    return {QColor(), text, border, radius};
 }
 
 void BottomButtonBar::resizeEvent(QResizeEvent* event)

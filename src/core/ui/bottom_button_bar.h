@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/painted_button.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QList>
@@ -58,6 +60,8 @@ protected:
 
 private:
     bool classic() const;
+    // Button i's look from the theme in force, worked out at each paint.
+    ButtonLook lookOf(int i) const;
     QMargins padding() const;
     int minimumBarHeight() const;
     QList<QSize> buttonHints() const;

@@ -8,7 +8,7 @@
 #include "core/ui/navigator.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/paint_utils.h"
-#include "packages/talvo_ui/app_fonts.h"
+#include "core/ui/ui_text.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -198,7 +198,7 @@ QColor orElse(const QColor& c, const QColor& fallback)
 
 QFont styleFont(const AppTheme& t, const TextStyle& s)
 {
-    return AppFonts::font(s.family.value_or(t.fontFamily), s.size, s.weight);
+    return UiText::font(t, s);
 }
 
 // A dialog or sheet route on the root navigator with the pickers' 40 % scrim.
@@ -239,8 +239,7 @@ ClassicNumberWheel::ClassicNumberWheel(Options options, QWidget* parent) : QWidg
     heading_ = new QLabel(options_.label, this);
     heading_->setObjectName(QStringLiteral("ClassicNumberWheel.label"));
     heading_->setAlignment(Qt::AlignCenter);
-    heading_->setFont(styleFont(t, t.textTheme.labelMedium));
-    heading_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    UiText::apply(heading_, t, t.textTheme.labelMedium, color);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -299,7 +298,7 @@ void ClassicNumberWheel::paintEvent(QPaintEvent*)
     const QRectF band(area.left() + 4, centre - h / 2.0, area.width() - 8, h);
     QPainterPath bandPath;
     bandPath.addRoundedRect(band, 8, 8);
-    p.fillPath(bandPath, PaintUtils::alpha(orElse(s.surfaceContainerHighest, s.surfaceVariant), 0.9));
+    p.fillPath(bandPath, withAlpha(orElse(s.surfaceContainerHighest, s.surfaceVariant), 0.9));
     QFont font = styleFont(t, t.textTheme.bodyLarge);
     p.setFont(font);
     const int span = kWheelHeight / h / 2 + 2;
@@ -492,8 +491,7 @@ WheelDatePicker::WheelDatePicker(Style, const QDateTime& initial, const QDateTim
             fieldColumn->setSpacing(0);
             auto* name = new QLabel(unitName(unit));
             name->setContentsMargins(12, 4, 0, 2);
-            name->setFont(styleFont(t, t.textTheme.labelMedium));
-            name->setStyleSheet(u"color: %1; background: transparent;"_s.arg(accent.name(QColor::HexArgb)));
+            UiText::apply(name, t, t.textTheme.labelMedium, accent);
             auto* combo = new QComboBox;
             combo->setObjectName(u"WheelDatePicker.field."_s + QString::number(int(unit)));
             combo->setAccessibleName(unitName(unit));

@@ -4,11 +4,18 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/form_submit.h"
 #include "core/ui/navigator.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_style_probe.h"
+#include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,10 +51,8 @@ QLabel* titleLabel(const QString& text, QWidget* parent = nullptr)
     auto* label = new QLabel(text, parent);
     label->setObjectName(u"dialogTitle"_s);
     label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() * 1.35);
-    f.setWeight(QFont::DemiBold);
-    label->setFont(f);
+    const AppTheme& t = AppTheme::of(parent);
+    label->setFont(UiText::font(t, UiText::withWeight(t.textTheme.titleLarge, 600)));
     return label;
 }
 
@@ -60,42 +65,89 @@ QLabel* messageLabel(const QString& text)
     return label;
 }
 
-QPushButton* textButton(const QString& label, const QString& name, QColor foreground = {})
+// Dialog buttons paint themselves from the theme in force at each paint.
+QPushButton* dialogButton(const QString& label, const QString& name, PaintedButton::LookFn look)
 {
-    auto* button = new QPushButton(label);
+    auto* button = new PaintedButton(label, std::move(look));
     button->setObjectName(name);
-    button->setFlat(true);
     button->setMinimumSize(64, 40);
-    button->setCursor(Qt::PointingHandCursor);
-    if (foreground.isValid())
-        button->setStyleSheet(u"QPushButton { color: %1; font-weight: 600; padding: 0 12px; }"_s.arg(
-            UiColors::css(foreground)));
+    const AppTheme& t = AppTheme::of(nullptr);
+    button->setFont(UiText::font(t, UiText::withWeight(t.textTheme.labelLarge, 600)));
     return button;
+}
+
+// A text button in the primary colour, or in a colour of its own (the error colour, say).
+QPushButton* textButton(const QString& label, const QString& name, std::function<QColor(const QWidget*)> foreground = {})
+{
+    if (!foreground)
+        foreground = [](const QWidget* w) { return UiColors::primary(w); };
+    return dialogButton(label, name, PaintedButton::textLook(std::move(foreground)));
 }
 
 // The emphasised action: filled in the primary colour.
-QPushButton* primaryButton(const QString& label, const QString& name, QWidget* styleSource)
+QPushButton* primaryButton(const QString& label, const QString& name)
 {
-    auto* button = new QPushButton(label);
-    button->setObjectName(name);
+    QPushButton* button = dialogButton(label, name, PaintedButton::filledLook([](const QWidget* w) { return UiColors::primary(w); }));
     button->setProperty("primaryAction", true);
-    button->setMinimumSize(64, 40);
-    button->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
-                          " padding: 0 16px; font-weight: 600; }"_s.arg(UiColors::css(UiColors::primary(styleSource)),
-                                                                      UiColors::css(UiColors::onPrimary(styleSource))));
     return button;
 }
 
-QPushButton* outlinedButton(const QString& label, const QString& name, QWidget* styleSource)
+QPushButton* outlinedButton(const QString& label, const QString& name)
 {
-    auto* button = new QPushButton(label);
-    button->setObjectName(name);
-    button->setMinimumSize(64, 40);
-    button->setStyleSheet(u"QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                          " border-radius: 10px; padding: 0 16px; }"_s.arg(UiColors::css(UiColors::primary(styleSource)),
-                                                                          UiColors::css(UiColors::outline(styleSource))));
-    return button;
+    return dialogButton(label, name, PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
+                                                             [](const QWidget* w) { return UiColors::outline(w); }));
 }
+
+// The round "?" beside the title of a question with a primary action.
+class HelpBadge : public QLabel
+{
+public:
+    HelpBadge() : QLabel(u"?"_s)
+    {
+        setAlignment(Qt::AlignCenter);
+        setFixedSize(32, 32);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(lerpColor(t.scheme.surface, t.scheme.primary, 0.16));
+        p.drawEllipse(QRectF(rect()));
+        p.setPen(t.scheme.primary);
+        p.setFont(UiText::font(t, UiText::withWeight(t.textTheme.titleMedium, 700)));
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+// One digit box of the payment password: input fill (else surface) inside the input border.
+class DigitBox : public QLabel
+{
+public:
+    explicit DigitBox(QWidget* parent) : QLabel(parent)
+    {
+        setAlignment(Qt::AlignCenter);
+        setFixedHeight(48);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        const double radius = isClassicUi(t) ? 3 : 10;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppTokens::inputBorder(t.scheme), 1));
+        p.setBrush(t.components.inputFill.isValid() ? t.components.inputFill : t.scheme.surface);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        p.setPen(t.scheme.onSurface);
+        p.setFont(UiText::font(t, t.textTheme.titleMedium));
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
 
 Route* makeRoute(RouteKind kind, const QString& name, QWidget* content, bool dismissible, RouteFrame frame)
 {
@@ -179,6 +231,35 @@ StyleAlertDialog::StyleAlertDialog(QWidget* title, QWidget* content, const QList
             row->addWidget(action, classic ? 1 : 0);
         column->addLayout(row);
     }
+}
+
+QAbstractButton* StyleAlertDialog::defaultAction() const
+{
+    QList<QAbstractButton*> buttons;
+    for (QWidget* action : actions_)
+        if (auto* b = qobject_cast<QAbstractButton*>(action); b && b->isEnabled())
+            buttons.append(b);
+    for (QAbstractButton* b : buttons)
+        if (b->property("primaryAction").toBool() || b->objectName() == u"dialogConfirm")
+            return b;
+    return buttons.size() == 1 ? buttons.front() : nullptr;
+}
+
+void StyleAlertDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    // Buttons outside a QDialog leave Enter to their parent; it lands here.
+    auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    QAbstractButton* target = focused && isAncestorOf(focused) ? focused : defaultAction();
+    if (!target) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    target->click();
 }
 
 QSize StyleAlertDialog::sizeHint() const
@@ -280,11 +361,13 @@ QCoro::Task<bool> Dialogs::ask(const QString& message, const QString& title, boo
     const bool narrow = root->width() < 600;
     const bool classic = UiStyleProbe::isClassic(root);
     const bool primaryStyle = primaryAction && !destructive && !classic;
-    QPushButton* confirm = primaryStyle ? primaryButton(confirmText(), u"dialogConfirm"_s, root)
-                                        : textButton(confirmText(), u"dialogConfirm"_s,
-                                                     destructive ? UiColors::error(root) : QColor());
+    QPushButton* confirm =
+        primaryStyle ? primaryButton(confirmText(), u"dialogConfirm"_s)
+                     : textButton(confirmText(), u"dialogConfirm"_s,
+                                  destructive ? std::function<QColor(const QWidget*)>([](const QWidget* w) { return UiColors::error(w); })
+                                              : std::function<QColor(const QWidget*)>());
     confirm->setProperty("destructive", destructive);
-    QPushButton* cancel = primaryStyle ? outlinedButton(cancelText(), u"dialogCancel"_s, root)
+    QPushButton* cancel = primaryStyle ? outlinedButton(cancelText(), u"dialogCancel"_s)
                                        : textButton(cancelText(), u"dialogCancel"_s);
     QWidget* heading = titleLabel(title.isEmpty() ? noticeText() : title);
     if (primaryStyle) {
@@ -292,13 +375,8 @@ QCoro::Task<bool> Dialogs::ask(const QString& message, const QString& title, boo
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(heading, 1);
-        auto* badge = new QLabel(u"?"_s);
+        auto* badge = new HelpBadge;
         badge->setObjectName(u"dialogHelpBadge"_s);
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setFixedSize(32, 32);
-        badge->setStyleSheet(u"QLabel { border-radius: 16px; background: %1; color: %2; font-weight: 700; }"_s.arg(
-            UiColors::css(UiColors::lerp(UiColors::surface(root), UiColors::primary(root), 0.16)),
-            UiColors::css(UiColors::primary(root))));
         h->addWidget(badge);
         heading = row;
     }
@@ -347,11 +425,10 @@ QCoro::Task<std::optional<int>> Dialogs::sheet(const QStringList& options, const
     heading->setContentsMargins(16, 8, 16, 8);
     column->addWidget(heading);
     for (int i = 0; i < options.size(); ++i) {
-        auto* row = new QPushButton(options[i], content);
+        auto* row = new PaintedButton(options[i], PaintedButton::rowLook([](const QWidget* w) { return UiColors::onSurface(w); }),
+                                      content);
         row->setObjectName(u"sheetOption%1"_s.arg(i));
-        row->setFlat(true);
         row->setMinimumHeight(48);
-        row->setStyleSheet(u"QPushButton { text-align: left; padding: 0 16px; }"_s);
         QObject::connect(row, &QPushButton::clicked, content, [content, i] {
             if (Navigator* n = Navigator::of(content))
                 n->pop(i);
@@ -361,7 +438,7 @@ QCoro::Task<std::optional<int>> Dialogs::sheet(const QStringList& options, const
     auto* divider = new QFrame(content);
     divider->setFrameShape(QFrame::NoFrame);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(u"background: %1;"_s.arg(UiColors::css(UiColors::outlineVariant(root))));
+    divider->setProperty("tessaroDivider", true);
     column->addWidget(divider);
     auto* cancel = textButton(cancelText(), u"sheetCancel"_s);
     QObject::connect(cancel, &QPushButton::clicked, content, [content] {
@@ -418,10 +495,9 @@ SelectContent::SelectContent(const QString& title, const QStringList& options, b
     for (int i = 0; i < options.size(); ++i) {
         QAbstractButton* row = nullptr;
         if (classic) {
-            auto* button = new QPushButton(options[i]);
-            button->setFlat(true);
+            auto* button = new PaintedButton(options[i], PaintedButton::rowLook([](const QWidget* w) { return UiColors::onSurface(w); }));
             button->setCheckable(true);
-            button->setStyleSheet(u"QPushButton { text-align: left; padding: 0 16px; min-height: 48px; }"_s);
+            button->setMinimumHeight(48);
             row = button;
         } else {
             row = new RadioRow(options[i]);
@@ -486,7 +562,6 @@ PayPasswordDialog::PayPasswordDialog(const QString& title, const QString& amount
 {
     setObjectName(u"PayPasswordDialog"_s);
     setProperty("sheetForm", sheetForm);
-    const bool classic = UiStyleProbe::isClassic(parent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(8);
@@ -518,9 +593,10 @@ PayPasswordDialog::PayPasswordDialog(const QString& title, const QString& amount
     field_->setEchoMode(QLineEdit::Password);
     field_->setFrame(false);
     field_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    // The field takes the keys; its own drawing is invisible under the boxes.
-    field_->setStyleSheet(u"QLineEdit { color: transparent; background: transparent; border: none;"
-                          " selection-background-color: transparent; font-size: 1px; }"_s);
+    // The field takes the keys; it is drawn fully transparent under the boxes.
+    auto* invisible = new QGraphicsOpacityEffect(field_);
+    invisible->setOpacity(0);
+    field_->setGraphicsEffect(invisible);
     field_->setAccessibleName(L10n::text(u"支付密码，6 位数字"_s, u"支付密碼，6 位數字"_s, u"Payment password, 6 digits"_s));
     field_->setAccessibleDescription(spokenValue(0));
     auto* boxes = new QWidget(area);
@@ -528,14 +604,9 @@ PayPasswordDialog::PayPasswordDialog(const QString& title, const QString& amount
     auto* row = new QHBoxLayout(boxes);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(8);
-    const QColor border = UiColors::inputBorder(parent);
     for (int i = 0; i < 6; ++i) {
-        auto* box = new QLabel(boxes);
+        auto* box = new DigitBox(boxes);
         box->setObjectName(u"payPasswordBox%1"_s.arg(i));
-        box->setAlignment(Qt::AlignCenter);
-        box->setFixedHeight(48);
-        box->setStyleSheet(u"QLabel { border: 1px solid %1; border-radius: %2px; background: %3; }"_s.arg(
-            UiColors::css(border), QString::number(classic ? 3 : 10), UiColors::css(UiColors::surface(parent))));
         row->addWidget(box, 1);
         boxes_.append(box);
     }

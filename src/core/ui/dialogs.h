@@ -23,6 +23,8 @@ struct DialogConstraints
 };
 
 // The frame of every alert-type dialog: title, optional content and a row of actions.
+class QAbstractButton;
+
 class StyleAlertDialog : public QFrame
 {
     Q_OBJECT
@@ -30,6 +32,12 @@ public:
     StyleAlertDialog(QWidget* title, QWidget* content, const QList<QWidget*>& actions, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QList<QWidget*> actions() const { return actions_; }
+    // What Enter presses: the emphasised action (the confirm button), else the only one.
+    QAbstractButton* defaultAction() const;
+
+protected:
+    // Enter presses the focused button, else the default action.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QList<QWidget*> actions_;

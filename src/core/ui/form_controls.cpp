@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QToolButton>
@@ -187,14 +188,11 @@ AppTextField::AppTextField(AppTextFieldOptions options, QWidget* parent) : QWidg
     connect(clear_, &QToolButton::clicked, this, &AppTextField::clearAndNotify);
     row->addWidget(clear_);
     column->addWidget(box_);
-    error_ = new QLabel(this);
+    error_ = new ElidedLabel(options_.errorText, 10, this);
     error_->setObjectName(u"appTextFieldError"_s);
-    error_->setWordWrap(true);
-    error_->setText(options_.errorText);
     error_->setVisible(!options_.errorText.isEmpty());
     column->addWidget(error_);
     applyTheme();
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &AppTextField::applyTheme);
     hadFocus_ = ed->hasFocus();
 }
 
@@ -218,7 +216,6 @@ void AppTextField::setErrorText(const QString& text)
     options_.errorText = text;
     error_->setText(text);
     error_->setVisible(!text.isEmpty());
-    editor()->setProperty("tessaroError", !text.isEmpty());
     applyTheme();
 }
 
@@ -353,22 +350,17 @@ void AppTextField::applyTheme()
     const TextStyle hint = FormTextStyles::resolve(options_.hintStyle, t);
     QWidget* ed = editor();
     ed->setFont(UiText::font(t, value));
-    const QColor focus = AppInputBorder(t.scheme).resolve(int(InteractionState::focused)).side.color;
-    const QString valueColor = UiText::css(value.color.isValid() ? value.color : t.scheme.onSurface);
-    const QString type = line_ ? u"QLineEdit"_s : u"QPlainTextEdit"_s;
-    QString sheet;
-    if (classic) {
-        sheet = u"%1 { background: transparent; border: 1px solid transparent; border-radius: 4px; padding: 0 12px;"
-                " min-height: 24px; color: %2; }"
-                " %1:focus { border: 2px solid %3; }"_s.arg(type, valueColor, UiText::css(focus));
-    } else {
-        sheet = u"%1 { padding: 0 12px; color: %2; } %1:focus { border: 2px solid %3; }"_s.arg(type, valueColor,
-                                                                                             UiText::css(focus));
+    // The look comes from the application sheet by these properties; a change needs a re-polish.
+    const char* look = classic ? "classic" : "modern";
+    const bool error = !options_.errorText.isEmpty();
+    if (ed->property("tessaroField").toString() != QLatin1String(look) || ed->property("tessaroError").toBool() != error) {
+        ed->setProperty("tessaroField", look);
+        ed->setProperty("tessaroError", error);
+        ed->style()->unpolish(ed);
+        ed->style()->polish(ed);
     }
-    if (!options_.errorText.isEmpty())
-        sheet += u" %1 { border: 1px solid %2; }"_s.arg(type, UiText::css(t.scheme.error));
-    ed->setStyleSheet(sheet);
     QPalette pal = ed->palette();
+    pal.setColor(QPalette::Text, value.color.isValid() ? value.color : t.scheme.onSurface);
     pal.setColor(QPalette::PlaceholderText, hint.color.isValid() && hint != FormTextStyles::resolve(FormTextStyles::body(), t)
                                                 ? hint.color
                                                 : t.scheme.onSurfaceVariant);
@@ -378,7 +370,6 @@ void AppTextField::applyTheme()
     clear_->setIcon(UiGlyphs::icon(Glyph::clear, t.scheme.onSurfaceVariant, 18));
     TextStyle errorStyle = t.textTheme.bodySmall;
     UiText::apply(error_, t, errorStyle, t.scheme.error);
-    error_->setMaximumHeight(error_->fontMetrics().lineSpacing() * 10 + 2);
     fitLines();
 }
 
@@ -427,6 +418,8 @@ bool AppTextField::eventFilter(QObject* watched, QEvent* event)
 
 bool AppTextField::event(QEvent* event)
 {
+    if (isThemeChange(event))
+        applyTheme();
     if (event->type() == QEvent::ParentChange)
         refreshAccessibility();
     return QWidget::event(event);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/elided_label.h"
 #include "core/ui/theme/theme_values.h"
 
 #include <QPointer>
@@ -139,7 +140,7 @@ private:
     QPlainTextEdit* area_ = nullptr;
     QLabel* prefix_ = nullptr;
     QToolButton* clear_ = nullptr;
-    QLabel* error_ = nullptr;
+    ElidedLabel* error_ = nullptr;
     QWidget* box_ = nullptr;
     bool hadFocus_ = false;
     int generation_ = 0;

@@ -32,6 +32,60 @@ QString labelHtml(const QString& label, bool required, const AppTheme& t)
 
 TextStyle labelStyle(const AppTheme& t) { return FormTextStyles::resolve(FormTextStyles::label(), t); }
 
+QColor dividerColor(const AppTheme& t)
+{
+    return t.components.dividerColor.isValid() ? t.components.dividerColor : t.scheme.outlineVariant;
+}
+
+// A one-pixel rule inset on both sides, in the theme's divider colour at each paint.
+class DividerLine : public QFrame
+{
+public:
+    DividerLine(int indent, QWidget* parent) : QFrame(parent), indent_(indent) { setFixedHeight(1); }
+    void setIndent(int indent)
+    {
+        indent_ = indent;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect().adjusted(indent_, 0, -indent_, 0), dividerColor(AppTheme::of(this)));
+    }
+
+private:
+    int indent_;
+};
+
+// The rows' panel: the surface (classic) or a card with the theme's radius and outline,
+// painted from the theme at each paint.
+class SectionPanel : public QFrame
+{
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        if (isClassicUi(t)) {
+            p.fillRect(rect(), t.scheme.surface);
+            return;
+        }
+        const ComponentLooks& c = t.components;
+        const QColor card = c.cardColor.isValid() ? c.cardColor : t.scheme.surfaceContainerLow;
+        const double line = c.cardOutline.none ? 0 : std::max(1.0, c.cardOutline.width);
+        const QRectF r = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(line > 0 ? QPen(c.cardOutline.color, line) : QPen(Qt::NoPen));
+        p.setBrush(card);
+        p.drawRoundedRect(r, c.cardRadius, c.cardRadius);
+    }
+};
+
 bool isActivationKey(const QKeyEvent* e)
 {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
@@ -44,7 +98,6 @@ FormArrow::FormArrow(QWidget* parent) : QLabel(parent)
     setContentsMargins(8, 0, 0, 0);
     setAccessibleName(QString());
     applyTheme();
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &FormArrow::applyTheme);
 }
 
 void FormArrow::applyTheme()
@@ -75,16 +128,14 @@ void FormRow::build()
     holderLayout_ = new QHBoxLayout(holder_);
     holderLayout_->setContentsMargins(options_.padding);
     column->addWidget(holder_);
-    divider_ = new QFrame(this);
+    divider_ = new DividerLine(0, this);
     divider_->setObjectName(u"formRowDivider"_s);
-    divider_->setFixedHeight(1);
     column->addWidget(divider_);
     if (options_.onTap) {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
     }
     setAttribute(Qt::WA_Hover, bool(options_.onTap));
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { applyTheme(); });
 }
 
 void FormRow::setChild(QWidget* child)
@@ -145,11 +196,7 @@ void FormRow::applyTheme()
         column->setAlignment(divider_, Qt::Alignment());
         divider_->setContentsMargins(0, 0, 0, 0);
     }
-    divider_->setStyleSheet(u"QFrame#formRowDivider { background: %1; border: none; margin-left: %2px;"
-                            " margin-right: %2px; }"_s.arg(UiText::css(t.components.dividerColor.isValid()
-                                                                          ? t.components.dividerColor
-                                                                          : t.scheme.outlineVariant))
-                                .arg(indent));
+    static_cast<DividerLine*>(divider_)->setIndent(indent);
     divider_->setVisible(showsDivider());
     update();
 }
@@ -189,6 +236,8 @@ void FormRow::keyPressEvent(QKeyEvent* event)
 
 bool FormRow::event(QEvent* event)
 {
+    if (isThemeChange(event))
+        applyTheme();
     switch (event->type()) {
     case QEvent::ParentChange:
     case QEvent::Show:
@@ -368,10 +417,8 @@ FormSelectRow::FormSelectRow(const QString& label, const QString& value, Options
     label_->setObjectName(u"formRowLabel"_s);
     label_->setTextFormat(Qt::RichText);
     label_->setWordWrap(true);
-    valueLabel_ = new QLabel(this);
+    valueLabel_ = new ElidedLabel(QString(), std::max(1, options_.valueMaxLines), this);
     valueLabel_->setObjectName(u"formRowValue"_s);
-    valueLabel_->setWordWrap(true);
-    valueLabel_->setTextFormat(Qt::PlainText);
     box_->addWidget(label_, 0);
     box_->addWidget(valueLabel_, 1);
     row->addLayout(box_, 1);
@@ -385,7 +432,6 @@ FormSelectRow::FormSelectRow(const QString& label, const QString& value, Options
         setCursor(Qt::PointingHandCursor);
     }
     applyTheme();
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &FormSelectRow::applyTheme);
 }
 
 void FormSelectRow::setValue(const QString& value)
@@ -412,7 +458,6 @@ void FormSelectRow::applyTheme()
     valueColor_ = shown.color;
     UiText::apply(valueLabel_, t, shown, shown.color);
     valueLabel_->setText(shownText());
-    valueLabel_->setMaximumHeight(valueLabel_->fontMetrics().lineSpacing() * std::max(1, options_.valueMaxLines) + 2);
     setAccessibleName(labelText_ + (options_.required ? u" *"_s : QString()));
     setAccessibleDescription(shownText());
     relayout();
@@ -568,7 +613,6 @@ GradientSectionHeader::GradientSectionHeader(const QString& title, QWidget* pare
     setAccessibleDescription(u"heading"_s);
     setWordWrap(true);
     applyTheme();
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &GradientSectionHeader::applyTheme);
 }
 
 void GradientSectionHeader::applyTheme()
@@ -601,7 +645,6 @@ FormSection::FormSection(QList<QWidget*> children, bool flushTop, QWidget* heade
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
     build();
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &FormSection::build);
 }
 
 int FormSection::topGap() const
@@ -624,7 +667,7 @@ void FormSection::build()
     }
     const AppTheme& t = AppTheme::of(this);
     const bool classic = isClassicUi(t);
-    panel_ = new QFrame(this);
+    panel_ = new SectionPanel(this);
     panel_->setObjectName(u"formSectionPanel"_s);
     FormRowDividerScope::set(panel_, false);
     auto* rows = new QVBoxLayout(panel_);
@@ -636,25 +679,16 @@ void FormSection::build()
         row->show();
         const bool needsDivider = classic && (qobject_cast<FormSelectRow*>(row) != nullptr);
         if (needsDivider) {
-            auto* divider = new QFrame(panel_);
+            auto* divider = new DividerLine(10, panel_);
             divider->setObjectName(u"formSectionDivider"_s);
-            divider->setFixedHeight(1);
-            divider->setStyleSheet(u"QFrame#formSectionDivider { background: %1; border: none; margin: 0 10px; }"_s.arg(
-                UiText::css(t.components.dividerColor.isValid() ? t.components.dividerColor : t.scheme.outlineVariant)));
             rows->addWidget(divider);
         }
     }
     if (classic) {
-        panel_->setStyleSheet(u"QFrame#formSectionPanel { background: %1; border: none; }"_s.arg(UiText::css(t.scheme.surface)));
         if (topGap() > 0)
             column_->addSpacing(topGap());
         column_->addWidget(panel_);
     } else {
-        const QColor card = t.components.cardColor.isValid() ? t.components.cardColor : t.scheme.surfaceContainerLow;
-        const BorderSide outline = t.components.cardOutline;
-        panel_->setStyleSheet(u"QFrame#formSectionPanel { background: %1; border-radius: %2px; border: %3; }"_s.arg(
-            UiText::css(card), QString::number(t.components.cardRadius),
-            outline.none ? u"none"_s : u"1px solid %1"_s.arg(UiText::css(outline.color))));
         auto* margins = new QVBoxLayout;
         margins->setContentsMargins(12, topGap(), 12, 12);
         margins->addWidget(panel_);
@@ -662,4 +696,32 @@ void FormSection::build()
     }
     if (oldPanel)
         oldPanel->deleteLater();
+}
+
+bool FormArrow::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QLabel::event(event);
+}
+
+bool FormSelectRow::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
+}
+
+bool GradientSectionHeader::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QLabel::event(event);
+}
+
+bool FormSection::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        build();
+    return QWidget::event(event);
 }

@@ -32,6 +32,9 @@ public:
 
 private:
     void applyTheme();
+
+protected:
+    bool event(QEvent* event) override;
 };
 
 // The base row: a child, left-aligned and vertically centred within a minimum height, an optional
@@ -197,12 +200,15 @@ private:
     QString value_;
     Options options_;
     QLabel* label_ = nullptr;
-    QLabel* valueLabel_ = nullptr;
+    ElidedLabel* valueLabel_ = nullptr;
     FormArrow* arrow_ = nullptr;
     QBoxLayout* box_ = nullptr;
     QColor valueColor_;
     bool inline_ = true;
     bool hovered_ = false;
+
+protected:
+    bool event(QEvent* event) override;
 };
 
 // A read-only value row.
@@ -259,6 +265,9 @@ protected:
 
 private:
     void applyTheme();
+
+protected:
+    bool event(QEvent* event) override;
 };
 
 // A group of rows: on one panel in the classic look, on a card in the modern one.
@@ -278,4 +287,7 @@ private:
     QWidget* header_;
     QWidget* panel_ = nullptr;
     QVBoxLayout* column_ = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
 };

@@ -5,6 +5,8 @@
 #include "core/net/local_error_text.h"
 #include "core/ui/frame_scheduler.h"
 #include "core/ui/navigator.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/route_observer.h"
 #include "core/ui/ui_colors.h"
 
@@ -152,14 +154,15 @@ public:
         auto* label = new QLabel(text, this);
         label->setObjectName(u"hud-text"_s);
         label->setWordWrap(true);
-        label->setStyleSheet(u"color: %1;"_s.arg(UiColors::css(colors.foreground)));
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, colors.foreground);
+        label->setPalette(pal);
         label->setAccessibleName(text);
         row->addWidget(label, 1);
         if (closeAction) {
-            auto* close = new QPushButton(closeText(), this);
+            const QColor fg = colors.foreground;
+            auto* close = new PaintedButton(closeText(), PaintedButton::textLook([fg](const QWidget*) { return fg; }), this);
             close->setObjectName(u"hud-close"_s);
-            close->setFlat(true);
-            close->setStyleSheet(u"color: %1; border: none;"_s.arg(UiColors::css(colors.foreground)));
             QObject::connect(close, &QPushButton::clicked, this, [onClose] { onClose(); });
             row->addWidget(close, 0, Qt::AlignVCenter);
         }
@@ -263,6 +266,24 @@ private:
     bool closing_ = false;
 };
 
+// The waiting card: a rounded surface-container panel, painted from the theme at each paint.
+class WaitingCard : public QFrame
+{
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const double r = AppTheme::of(this).components.cardRadius;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(UiColors::surfaceContainerHigh(this));
+        p.drawRoundedRect(QRectF(rect()), r, r);
+    }
+};
+
 // The dimmed, non-dismissible barrier with a spinner and an optional text.
 class WaitingLayer : public QWidget
 {
@@ -270,10 +291,8 @@ public:
     explicit WaitingLayer(QWidget* host) : QWidget(host)
     {
         setObjectName(u"hud-waiting-barrier"_s);
-        card_ = new QFrame(this);
+        card_ = new WaitingCard(this);
         card_->setObjectName(u"hud-waiting-card"_s);
-        card_->setStyleSheet(u"#hud-waiting-card { background: %1; border-radius: 12px; }"_s.arg(
-            UiColors::css(UiColors::surfaceContainerHigh(host))));
         auto* column = new QVBoxLayout(card_);
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(16);

@@ -35,13 +35,20 @@ QString searchText() { return L10n::text(u"搜索"_s, u"搜尋"_s, u"Search"_s);
 QString closeText() { return L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s); }
 QString backText() { return L10n::text(u"返回"_s, u"返回"_s, u"Back"_s); }
 
-// Leading buttons are flat in the bar's foreground; hover and focus show a light overlay.
-void styleLeading(QToolButton* b, const QColor& fg)
+// Leading buttons are flat in the bar's foreground; hover and focus show a light overlay of it.
+void paintLeading(QToolButton* b, const QColor& fg)
 {
-    QColor overlay = fg;
-    overlay.setAlphaF(0.1f);
-    b->setStyleSheet(u"QToolButton { border: none; background: transparent; border-radius: 10px; }"
-                     " QToolButton:hover { background: %1; }"_s.arg(UiText::css(overlay)));
+    QPainter p(b);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (b->underMouse() || b->hasFocus() || b->isDown()) {
+        const double r = AppTheme::of(b).components.buttonRadius;
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(fg, b->isDown() ? 0.16 : 0.1));
+        p.drawRoundedRect(QRectF(b->rect()), r, r);
+    }
+    const QSize s = b->iconSize();
+    const QRect target(QPoint((b->width() - s.width()) / 2, (b->height() - s.height()) / 2), s);
+    b->icon().paint(&p, target, Qt::AlignCenter, b->isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 
 bool isIconWidget(const QWidget* w)
@@ -288,9 +295,12 @@ NavBackButton::NavBackButton(QWidget* parent) : QToolButton(parent)
 
 void NavBackButton::setForeground(const QColor& color)
 {
+    foreground_ = color;
     setIcon(UiGlyphs::icon(Glyph::back, color, 26));
-    styleLeading(this, color);
+    update();
 }
+
+void NavBackButton::paintEvent(QPaintEvent*) { paintLeading(this, foreground_); }
 
 NavCloseButton::NavCloseButton(QWidget* parent) : QToolButton(parent)
 {
@@ -306,9 +316,12 @@ NavCloseButton::NavCloseButton(QWidget* parent) : QToolButton(parent)
 
 void NavCloseButton::setForeground(const QColor& color)
 {
+    foreground_ = color;
     setIcon(UiGlyphs::icon(Glyph::close, color, 24));
-    styleLeading(this, color);
+    update();
 }
+
+void NavCloseButton::paintEvent(QPaintEvent*) { paintLeading(this, foreground_); }
 
 NavActionLayout NavBar::measureActions(const QList<QWidget*>& actions, bool hasLeading, double W,
                                        const QFont& textButtonFont, double paddingH, double paddingV)
@@ -447,8 +460,8 @@ void NavBar::applyTheme()
         foreground_ = c.topBarForeground.isValid() ? c.topBarForeground : t.scheme.onSurface;
     }
     if (title_) {
+        UiText::apply(title_, t, t.textTheme.titleLarge, foreground_);
         title_->setFont(titleFont());
-        title_->setStyleSheet(u"color: %1; background: transparent;"_s.arg(UiText::css(foreground_)));
         title_->setAlignment((classic_ ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     if (subtitle_) {
@@ -554,7 +567,6 @@ NavScaffold::NavScaffold(NavScaffoldOptions options, QWidget* parent) : QWidget(
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
     build();
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &NavScaffold::applyTheme);
 }
 
 bool NavScaffold::isClassic() const { return isClassicUi(AppTheme::of(this)); }
@@ -746,6 +758,8 @@ void NavScaffold::updateBrandHeight()
 
 bool NavScaffold::event(QEvent* event)
 {
+    if (isThemeChange(event))
+        applyTheme();
     if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)
         refreshLeading();
     return QWidget::event(event);

@@ -70,6 +70,12 @@ class NavBackButton : public QToolButton
 public:
     explicit NavBackButton(QWidget* parent = nullptr);
     void setForeground(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor foreground_;
 };
 
 class NavCloseButton : public QToolButton
@@ -78,6 +84,12 @@ class NavCloseButton : public QToolButton
 public:
     explicit NavCloseButton(QWidget* parent = nullptr);
     void setForeground(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor foreground_;
 };
 
 // The top bar of a page; built only by `NavScaffold`. Its height grows with a wrapping title.

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/ui_colors.h"
+#include "core/ui/ui_text.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -20,17 +21,16 @@ EmptyView::EmptyView(const QString& title, const QString& message, QWidget* pare
     auto* headingLabel = new QLabel(heading(title, message), this);
     headingLabel->setObjectName(u"emptyHeading"_s);
     headingLabel->setAlignment(Qt::AlignCenter);
-    QFont f = headingLabel->font();
-    f.setPointSizeF(f.pointSizeF() * 1.15);
-    f.setWeight(QFont::DemiBold);
-    headingLabel->setFont(f);
+    const AppTheme& t = AppTheme::of(parent);
+    headingLabel->setFont(UiText::font(t, UiText::withWeight(t.textTheme.titleMedium, 600)));
     column->addWidget(headingLabel);
     if (!title.isEmpty() && !message.isEmpty()) {
         auto* text = new QLabel(message, this);
         text->setObjectName(u"emptyMessage"_s);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
-        text->setStyleSheet(u"color: %1;"_s.arg(UiColors::css(UiColors::onSurfaceVariant(parent))));
+        const AppTheme& theme = AppTheme::of(parent);
+        UiText::apply(text, theme, theme.textTheme.bodyMedium, theme.scheme.onSurfaceVariant);
         column->addSpacing(8);
         column->addWidget(text);
     }

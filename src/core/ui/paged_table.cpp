@@ -100,7 +100,6 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
         connect(r, &PullRefreshController::footerChanged, this, &PagedDataTable::rebuild);
     }
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PagedDataTable::maybeLoadMore);
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &PagedDataTable::applyTheme);
     applyTheme();
     rebuild();
 }
@@ -204,4 +203,11 @@ void PagedDataTable::resizeEvent(QResizeEvent* event)
     QScrollArea::resizeEvent(event);
     if (showsEmpty())
         emptyBox_->setMinimumHeight(int(0.6 * viewport()->height()));
+}
+
+bool PagedDataTable::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QScrollArea::event(event);
 }

@@ -72,4 +72,7 @@ private:
     QLabel* header_ = nullptr;
     QLabel* footer_ = nullptr;
     QLabel* summary_ = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
 };

@@ -3,6 +3,8 @@
 #include "core/ui/navigator.h"
 #include "core/ui/route.h"
 
+#include <QApplication>
+#include <QGraphicsEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,27 +20,72 @@ constexpr double kMaxHeightFactor = 0.85;
 constexpr int kDialogMargin = 32;
 constexpr int kPageDialogMargin = 48;
 
-// The frame's outline with the chosen corners rounded (top-left, top-right, bottom-right, bottom-left).
-QRegion roundedRegion(const QSize& size, int r, bool tl, bool tr, bool br, bool bl)
+constexpr double kCornerRadius = 16;
+
+struct Corners
 {
-    const int w = size.width(), h = size.height();
-    QRegion region(0, 0, w, h);
-    if (w < 2 * r || h < 2 * r)
-        return region;
-    auto cut = [&](int x, int y, int cx, int cy) {
-        const QRegion square(x, y, r, r);
-        const QRegion circle(cx - r, cy - r, 2 * r, 2 * r, QRegion::Ellipse);
-        region -= square.subtracted(circle);
-    };
-    if (tl)
-        cut(0, 0, r, r);
-    if (tr)
-        cut(w - r, 0, w - r, r);
-    if (br)
-        cut(w - r, h - r, w - r, h - r);
-    if (bl)
-        cut(0, h - r, r, h - r);
-    return region;
+    bool topLeft = false, topRight = false, bottomRight = false, bottomLeft = false;
+    bool any() const { return topLeft || topRight || bottomRight || bottomLeft; }
+};
+
+// Draws the frame's content through an antialiased rounded outline, the way the cards draw
+// their corners; a widget mask can only cut whole pixels, which leaves stair-steps.
+class RoundedClipEffect : public QGraphicsEffect
+{
+public:
+    RoundedClipEffect(Corners corners, QObject* parent) : QGraphicsEffect(parent), corners_(corners) {}
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        QPoint origin;
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
+        if (source.isNull())
+            return;
+        QPixmap clipped(source.size());
+        clipped.setDevicePixelRatio(source.devicePixelRatio());
+        clipped.fill(Qt::transparent);
+        QPainter p(&clipped);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(outline(QRectF(QPointF(0, 0), source.deviceIndependentSize())), Qt::black);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.drawPixmap(0, 0, source);
+        p.end();
+        painter->drawPixmap(origin, clipped);
+    }
+
+private:
+    QPainterPath outline(const QRectF& r) const
+    {
+        const double k = std::min({kCornerRadius, r.width() / 2, r.height() / 2});
+        const double tl = corners_.topLeft ? k : 0, tr = corners_.topRight ? k : 0;
+        const double br = corners_.bottomRight ? k : 0, bl = corners_.bottomLeft ? k : 0;
+        QPainterPath path;
+        path.moveTo(r.left() + tl, r.top());
+        path.lineTo(r.right() - tr, r.top());
+        path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+        path.lineTo(r.right(), r.bottom() - br);
+        path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+        path.lineTo(r.left() + bl, r.bottom());
+        path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+        path.lineTo(r.left(), r.top() + tl);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+        path.closeSubpath();
+        return path;
+    }
+
+    Corners corners_;
+};
+
+// The corners each presentation rounds; pages and popups keep square ones.
+Corners roundedCorners(RouteFrame frame)
+{
+    switch (frame) {
+    case RouteFrame::dialog: return {true, true, true, true};
+    case RouteFrame::side: return {true, false, false, true};
+    case RouteFrame::sheet: return {true, true, false, false};
+    default: return {};
+    }
 }
 
 } // namespace
@@ -51,9 +98,22 @@ RouteView::RouteView(Route* route, QWidget* parent) : QWidget(parent), route_(ro
     auto* layout = new QVBoxLayout(frame_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Rounded presentations draw their content through an inner widget of their own, so the
+    // frame keeps its transitions' effect and the corners their antialiased clip.
+    QWidget* surface = frame_;
+    if (const Corners corners = roundedCorners(route->frame()); corners.any()) {
+        surface = new QWidget(frame_);
+        surface->setObjectName(QStringLiteral("RouteView.surface"));
+        surface->setGraphicsEffect(new RoundedClipEffect(corners, surface));
+        auto* inner = new QVBoxLayout(surface);
+        inner->setContentsMargins(0, 0, 0, 0);
+        inner->setSpacing(0);
+        layout->addWidget(surface);
+        layout = inner;
+    }
     if (route->content())
         layout->addWidget(route->content());
-    frame_->setAutoFillBackground(route->frame() != RouteFrame::fill || route->opaque());
+    surface->setAutoFillBackground(route->frame() != RouteFrame::fill || route->opaque());
     frame_->setFocusPolicy(Qt::StrongFocus);
     hadBarrier_ = route->hasBarrier();
     barrierAlpha_ = route->barrierAlpha();
@@ -120,22 +180,6 @@ void RouteView::layoutFrame()
 {
     const QRect geometry = frameGeometryFor(size());
     frame_->setGeometry(geometry);
-    if (!route_)
-        return;
-    switch (route_->frame()) {
-    case RouteFrame::dialog:
-        frame_->setMask(roundedRegion(geometry.size(), 16, true, true, true, true));
-        break;
-    case RouteFrame::side:
-        frame_->setMask(roundedRegion(geometry.size(), 16, true, false, false, true));
-        break;
-    case RouteFrame::sheet:
-        frame_->setMask(roundedRegion(geometry.size(), 16, true, true, false, false));
-        break;
-    default:
-        frame_->clearMask();
-        break;
-    }
 }
 
 void RouteView::resizeEvent(QResizeEvent* event)
@@ -204,6 +248,25 @@ void RouteView::paintEvent(QPaintEvent*)
     scrim.setAlphaF(barrierAlpha_ * barrierShare_);
     QPainter painter(this);
     painter.fillRect(rect(), scrim);
+}
+
+bool RouteView::focusNextPrevChild(bool next)
+{
+    if (!route_ || !route_->hasBarrier())
+        return QWidget::focusNextPrevChild(next);
+    QWidget* start = QApplication::focusWidget();
+    if (!start || !frame_->isAncestorOf(start))
+        start = frame_;
+    for (QWidget* w = next ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        const bool inside = w == frame_ || frame_->isAncestorOf(w);
+        if (inside && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(frame_) && w->isEnabled()
+            && w->focusProxy() == nullptr) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true; // nothing else inside to take it: the focus stays where it is
 }
 
 void RouteView::mousePressEvent(QMouseEvent* event)

@@ -35,6 +35,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A route over a barrier keeps Tab and Shift+Tab among its own widgets.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QPointer<Route> route_;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -28,10 +29,19 @@ QColor searchIconColor(const AppTheme& t)
     return t.scheme.onSurfaceVariant.isValid() ? t.scheme.onSurfaceVariant : t.scheme.onSurface;
 }
 
-QString plainFieldSheet(const AppTheme& t)
+// The search fields sit bare inside the box they paint; the sheet knows them by this property.
+void makeBare(QLineEdit* field, const QMargins& margins, const QColor& text, const QColor& hint)
 {
-    return u"QLineEdit { background: transparent; border: none; padding: 13px 0; min-height: 24px; color: %1; }"_s.arg(
-        UiText::css(t.scheme.onSurface));
+    if (!field->property("tessaroBare").toBool()) {
+        field->setProperty("tessaroBare", true);
+        field->style()->unpolish(field);
+        field->style()->polish(field);
+    }
+    field->setTextMargins(margins);
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::PlaceholderText, hint);
+    field->setPalette(pal);
 }
 } // namespace
 
@@ -119,7 +129,6 @@ LegacySearchBar::LegacySearchBar(Options options, QWidget* parent)
         if (old == field_ || old == clear_ || now == field_ || now == clear_)
             refresh();
     });
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &LegacySearchBar::refresh);
     refresh();
 }
 
@@ -177,10 +186,8 @@ void LegacySearchBar::refresh()
         l->setPixmap(glyph);
     }
     field_->setFont(UiText::font(t, t.textTheme.bodyLarge));
-    field_->setStyleSheet(plainFieldSheet(t));
-    QPalette pal = field_->palette();
-    pal.setColor(QPalette::PlaceholderText, t.scheme.onSurfaceVariant);
-    field_->setPalette(pal);
+    makeBare(field_, QMargins(0, 13, 0, 13), t.scheme.onSurface, t.scheme.onSurfaceVariant);
+    field_->setMinimumHeight(24 + 26);
     update();
 }
 
@@ -242,7 +249,6 @@ AppSearchField::AppSearchField(Options options, QWidget* parent) : QWidget(paren
             options_.onSubmitted(field_->text());
     });
     applyTheme();
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &AppSearchField::applyTheme);
 }
 
 bool AppSearchField::usesThemeBorder(const AppTheme& theme)
@@ -273,13 +279,8 @@ void AppSearchField::applyTheme()
     static_cast<QLabel*>(icon_)->setPixmap(UiGlyphs::pixmap(Glyph::search, searchIconColor(t), 22));
     field_->setFont(UiText::font(t, t.textTheme.bodyLarge));
     const QMargins& m = options_.contentPadding;
-    field_->setStyleSheet(u"QLineEdit { background: transparent; border: none; padding: %1px %2px %3px %4px;"
-                          " color: %5; }"_s.arg(m.top()).arg(m.right()).arg(m.bottom()).arg(m.left())
-                              .arg(UiText::css(t.scheme.onSurface)));
-    QPalette pal = field_->palette();
-    pal.setColor(QPalette::PlaceholderText, t.components.hintColor.isValid() ? t.components.hintColor
-                                                                            : t.scheme.onSurfaceVariant);
-    field_->setPalette(pal);
+    makeBare(field_, m, t.scheme.onSurface,
+             t.components.hintColor.isValid() ? t.components.hintColor : t.scheme.onSurfaceVariant);
     update();
 }
 
@@ -300,4 +301,18 @@ void AppSearchField::paintEvent(QPaintEvent*)
         p.setBrush(fillColor());
         p.drawRoundedRect(QRectF(rect()), radius, radius);
     }
+}
+
+bool LegacySearchBar::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        refresh();
+    return QWidget::event(event);
+}
+
+bool AppSearchField::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
 }

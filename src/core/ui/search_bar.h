@@ -57,6 +57,9 @@ private:
     QToolButton* scan_ = nullptr;
     std::optional<QString> last_;
     bool hovered_ = false;
+
+protected:
+    bool event(QEvent* event) override;
 };
 
 // The modern search field of headers: a leading search icon, the page's trailing buttons, a
@@ -91,4 +94,7 @@ private:
     Options options_;
     QLineEdit* field_ = nullptr;
     QWidget* icon_ = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
 };

@@ -44,7 +44,6 @@ SevenSwitch::SevenSwitch(Options options, QWidget* parent) : QAbstractButton(par
         if (options_.onChanged)
             options_.onChanged(on);
     });
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
 void SevenSwitch::setValue(bool on)
@@ -69,6 +68,8 @@ QString SevenSwitch::accessibleLabel() const
 
 bool SevenSwitch::event(QEvent* event)
 {
+    if (isThemeChange(event))
+        update();
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         setAccessibleName(accessibleLabel());
     return QAbstractButton::event(event);
@@ -138,8 +139,7 @@ SegmentSwitch::SegmentSwitch(QString leftLabel, QString rightLabel, bool selecte
         connect(b, &QPushButton::clicked, this, &SegmentSwitch::tap);
         row->addWidget(b, 1);
     }
-    applyLook();
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &SegmentSwitch::applyLook);
+    applyTheme();
 }
 
 void SegmentSwitch::setSelectedRight(bool selectedRight)
@@ -149,7 +149,7 @@ void SegmentSwitch::setSelectedRight(bool selectedRight)
     configured_ = selectedRight;
     if (selectedRight != selectedRight_) {
         selectedRight_ = selectedRight;
-        applyLook();
+        applyTheme();
     }
 }
 
@@ -157,14 +157,14 @@ void SegmentSwitch::tap()
 {
     const qint64 now = clock_();
     if (lockedUntil_ >= 0 && now < lockedUntil_) {
-        applyLook(); // the button toggled its own check state; show the value that stands
+        applyTheme(); // the button toggled its own check state; show the value that stands
         return;
     }
     // With two segments every tap lands on the other value: the unselected one is chosen, the
     // selected one leaves nothing chosen, which means the opposite.
     selectedRight_ = !selectedRight_;
     lockedUntil_ = now + 500;
-    applyLook();
+    applyTheme();
     if (onChanged_)
         onChanged_(selectedRight_);
 }
@@ -172,10 +172,10 @@ void SegmentSwitch::tap()
 void SegmentSwitch::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    applyLook();
+    applyTheme();
 }
 
-void SegmentSwitch::applyLook()
+void SegmentSwitch::applyTheme()
 {
     const AppTheme& t = AppTheme::of(this);
     const ColorScheme& s = t.scheme;
@@ -237,4 +237,11 @@ void SegmentSwitch::applyLook()
             b->setMinimumWidth(fm.horizontalAdvance(b->text()) + markWidth + (narrow ? 8 : 24) + 4);
         }
     }
+}
+
+bool SegmentSwitch::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
 }

@@ -58,7 +58,7 @@ protected:
 
 private:
     void tap();
-    void applyLook();
+    void applyTheme();
 
     QPushButton* left_;
     QPushButton* right_;
@@ -68,4 +68,7 @@ private:
     std::function<void(bool)> onChanged_;
     Clock clock_;
     qint64 lockedUntil_ = -1;
+
+protected:
+    bool event(QEvent* event) override;
 };

@@ -24,11 +24,13 @@ public:
     static QColor success(const QWidget* w);
     static QColor secondary(const QWidget* w);
     static QColor scrim(const QWidget* w);
-    // Black or white, whichever reads better on the background.
+    // Kept while callers move to ::foregroundOn (app_tokens.h) and lerpColor (theme_palette.h),
+    // which they forward to.
     static QColor foregroundOn(const QColor& background);
-    // Channel-wise blend from a towards b by t.
     static QColor lerp(const QColor& a, const QColor& b, double t);
     // The input border token: outline-variant blended 70 % towards outline.
     static QColor inputBorder(const QWidget* w);
+    // The colour as style sheet text: #rrggbb when opaque, else #aarrggbb, which every Qt reads
+    // the same way (a fractional rgba() alpha is read as 0 or 1 by some).
     static QString css(const QColor& c);
 };

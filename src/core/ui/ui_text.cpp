@@ -1,7 +1,10 @@
 #include "core/ui/ui_text.h"
 
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_colors.h"
 #include "packages/talvo_ui/app_fonts.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace {
@@ -13,7 +16,17 @@ double& scaleFactor()
 } // namespace
 
 double UiText::scale() { return scaleFactor(); }
-void UiText::setScale(double factor) { scaleFactor() = factor > 0 ? factor : 1.0; }
+void UiText::setScale(double factor)
+{
+    const double next = factor > 0 ? factor : 1.0;
+    if (next == scaleFactor())
+        return;
+    scaleFactor() = next;
+    // The application sheet holds text sizes too: put the theme in force again, so the sheet is
+    // remade at the new scale and every widget hears of it (and re-applies its fonts).
+    if (qApp)
+        ThemeManager::instance().setTheme(ThemeManager::instance().current());
+}
 
 QFont UiText::font(const AppTheme& theme, const TextStyle& style)
 {
@@ -24,15 +37,18 @@ QFont UiText::font(const AppTheme& theme, const TextStyle& style)
     return f;
 }
 
+QFont UiText::font(const QWidget* widget, const TextStyle& style) { return font(AppTheme::of(widget), style); }
+
 void UiText::apply(QWidget* widget, const AppTheme& theme, const TextStyle& style, const QColor& color)
 {
     widget->setFont(font(theme, style));
     const QColor c = color.isValid() ? color : style.color;
-    if (c.isValid())
-        widget->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(c)));
+    if (!c.isValid())
+        return;
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, c);
+    pal.setColor(QPalette::Text, c);
+    widget->setPalette(pal);
 }
 
-QString UiText::css(const QColor& c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
+QString UiText::css(const QColor& c) { return UiColors::css(c); }

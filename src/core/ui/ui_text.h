@@ -7,7 +7,8 @@
 
 class QWidget;
 
-// Fonts and colours of the theme's text styles, and the user's text scale factor.
+// Fonts and colours of the theme's text styles, and the user's text scale factor. The one way to
+// make a font: every font of the screens comes from `font`, so the text scale reaches them all.
 class UiText
 {
 public:
@@ -15,16 +16,26 @@ public:
     static double scale();
     static void setScale(double factor);
 
-    // The style's font at the current text scale.
+    // The style's font at the current text scale (sizes are pixels, as the theme gives them).
     static QFont font(const AppTheme& theme, const TextStyle& style);
-    // Font and colour on a widget (the colour through its own style sheet, which wins over the
-    // application's); an invalid colour keeps the style's own.
+    // The same for the theme in force at the widget.
+    static QFont font(const QWidget* widget, const TextStyle& style);
+    // Font and colour on a widget. The colour goes into the widget's palette (text and window
+    // text), so it holds no style sheet; call it again from the widget's applyTheme(). An invalid
+    // colour keeps the palette's own.
     static void apply(QWidget* widget, const AppTheme& theme, const TextStyle& style, const QColor& color = {});
+    // Kept while callers move to UiColors::css, which it forwards to.
     static QString css(const QColor& c);
     // The style with another weight (the brand title uses 700 where the theme says 600).
     static TextStyle withWeight(TextStyle style, int weight)
     {
         style.weight = weight;
+        return style;
+    }
+    // The style at another size in pixels, before the text scale.
+    static TextStyle withSize(TextStyle style, double size)
+    {
+        style.size = size;
         return style;
     }
 };

@@ -1,4 +1,4 @@
-#include "core/ui/nav_harness.h"
+#include "support/nav_harness.h"
 
 #include "core/l10n/s_en.h"
 #include "core/ui/adaptive/adaptive_actions.h"

@@ -1,4 +1,4 @@
-#include "core/ui/nav_harness.h"
+#include "support/nav_harness.h"
 
 #include "core/storage/prefs.h"
 #include "core/ui/adaptive/adaptive_actions.h"
@@ -15,6 +15,7 @@
 #include "core/ui/theme/theme_manager.h"
 #include "support/await_task.h"
 #include "support/language_scope.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,8 +50,7 @@ QCoro::Task<void> noop()
 
 QString out(const Look& look, const char* what)
 {
-    QDir().mkpath(QStringLiteral("/tmp/tessaro-look"));
-    return QStringLiteral("/tmp/tessaro-look/%1_%2.png").arg(QLatin1String(what), QLatin1String(look.name));
+    return QStringLiteral("look_%1_%2").arg(QLatin1String(what), QLatin1String(look.name));
 }
 
 class LookRender : public ::testing::TestWithParam<Look>
@@ -121,7 +121,7 @@ TEST_P(LookRender, StatTilesAndActionBars)
     window->show();
     QApplication::processEvents();
     const QImage img = window->grab().toImage();
-    img.save(out(GetParam(), "stat_tiles_actions_wide"));
+    saveShot(img, out(GetParam(), "stat_tiles_actions_wide"));
     EXPECT_FALSE(wide->isCompact());
     EXPECT_EQ(img.pixelColor(wide->mapTo(window.get(), QPoint(500, 0))).rgb(), BarTopBorder::lineColor(wide).rgb());
     auto* plainTile = window->findChildren<StatTile*>().last();
@@ -136,7 +136,7 @@ TEST_P(LookRender, StatTilesAndActionBars)
     phoneColumn->addWidget(compact);
     phone->show();
     QApplication::processEvents();
-    phone->grab().save(out(GetParam(), "actions_compact"));
+    saveShot(phone->grab(), out(GetParam(), "actions_compact"));
     EXPECT_TRUE(compact->isCompact());
 }
 
@@ -187,7 +187,7 @@ TEST_P(LookRender, SmallControlsAndPainters)
     window->show();
     QApplication::processEvents();
     const QImage img = window->grab().toImage();
-    img.save(out(GetParam(), "small_controls_painters"));
+    saveShot(img, out(GetParam(), "small_controls_painters"));
     auto* disabled = window->findChildren<ClassicButtonSurface*>().at(1);
     const QPoint corner = disabled->mapTo(window.get(), QPoint(6, disabled->height() / 2));
     EXPECT_EQ(img.pixelColor(corner).rgb(), theme.scheme.surfaceContainerHighest.rgb());
@@ -201,7 +201,7 @@ TEST_P(LookRender, DateSheetAndWheelPicker)
     nav.setRoot(QStringLiteral("HomePage"));
     auto sheet = showDateSheet(nav.navigator, QDateTime(QDate(2026, 3, 1), QTime(14, 30)));
     NavHarness::settle();
-    nav.window->grab().save(out(GetParam(), "date_sheet"));
+    saveShot(nav.window->grab(), out(GetParam(), "date_sheet"));
     const QRect sheetFrame = qobject_cast<RouteView*>(nav.navigator->top()->view())->frameWidget()->geometry();
     EXPECT_GT(sheetFrame.height(), 200);
     nav.navigator->top()->content()->findChild<QPushButton*>(QStringLiteral("dateSheetCancel"))->click();
@@ -210,7 +210,7 @@ TEST_P(LookRender, DateSheetAndWheelPicker)
     auto wheel = showWheelDateTimePicker(nav.navigator, std::nullopt, QDateTime(QDate(2026, 3, 1), QTime(14, 30)),
                                          std::nullopt);
     NavHarness::settle();
-    nav.window->grab().save(out(GetParam(), "wheel_picker"));
+    saveShot(nav.window->grab(), out(GetParam(), "wheel_picker"));
     auto* picker = qobject_cast<WheelDatePicker*>(nav.navigator->top()->content());
     ASSERT_NE(picker, nullptr);
     // Every unit's heading is readable in full.

@@ -1,4 +1,4 @@
-#include "core/ui/nav_harness.h"
+#include "support/nav_harness.h"
 
 #include "core/ui/route_view.h"
 #include "core/ui/route_view_transition.h"

@@ -1,4 +1,4 @@
-#include "core/ui/nav_harness.h"
+#include "support/nav_harness.h"
 
 #include "core/storage/prefs.h"
 #include "core/ui/date_pickers.h"
@@ -8,6 +8,7 @@
 #include "core/ui/theme/theme_manager.h"
 #include "support/await_task.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -17,24 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Puts the classic or the modern look in force for one test and the modern one back after.
-class LookScope
-{
-public:
-    explicit LookScope(UiStyle style)
-    {
-        Prefs::resetForTests();
-        awaitTask(Prefs::init());
-        awaitTask(UiStyleController::instance().setStyle(style));
-        ThemeManager::instance().setTheme(AppTheme::build(ThemePalette::blue, Brightness::light));
-    }
-    ~LookScope()
-    {
-        UiStyleController::instance().resetForTests();
-        ThemeManager::instance().setTheme(AppTheme::build(ThemePalette::blue, Brightness::light));
-    }
-};
 
 QWidget* topContent(Navigator* n)
 {

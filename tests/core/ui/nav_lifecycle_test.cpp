@@ -1,4 +1,4 @@
-#include "core/ui/nav_harness.h"
+#include "support/nav_harness.h"
 
 #include "core/ui/adaptive/adaptive_page_pane.h"
 

@@ -1,6 +1,7 @@
-#include "core/ui/nav_harness.h"
+#include "support/nav_harness.h"
 
 #include "core/ui/adaptive/adaptive_page_pane.h"
+#include "support/shots.h"
 
 #include <QDir>
 #include <QLabel>
@@ -287,7 +288,7 @@ TEST(PaneRendering, HostShowsLeftOfTheDivider)
     auto pane = AppNavigator::pushAdaptivePane(detail);
     nav.settle();
     const QImage image = nav.window->grab().toImage();
-    image.save(QDir::temp().filePath(QStringLiteral("nav_pane.png")));
+    saveShot(image, QStringLiteral("nav_pane"));
     EXPECT_EQ(image.pixelColor(200, 300), QColor(0xDDE8F5));
     EXPECT_EQ(image.pixelColor(700, 300), QColor(0xFFFFFF));
     EXPECT_NE(image.pixelColor(360, 300), QColor(0xDDE8F5)) << "the divider";

@@ -1,7 +1,8 @@
-#include "core/ui/nav_harness.h"
+#include "support/nav_harness.h"
 
 #include "core/ui/adaptive/adaptive_dialog.h"
 #include "core/ui/route_view.h"
+#include "support/shots.h"
 
 #include <QLabel>
 #include <QTest>
@@ -204,7 +205,7 @@ TEST(PresentationRendering, ScrimDarkensAroundTheFrame)
         AppNavigator::pushAdaptive(page, shot.kind);
         nav.settle();
         const QImage image = nav.window->grab().toImage();
-        image.save(QDir::temp().filePath(QString::fromLatin1(shot.file)));
+        saveShot(image, QString::fromLatin1(shot.file).chopped(4));
         RouteView* view = topView(nav.navigator);
         const QRect frame = view->frameWidget()->geometry();
         if (nav.navigator->top()->frame() == RouteFrame::fill) {

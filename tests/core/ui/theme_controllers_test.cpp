@@ -1,5 +1,6 @@
 #include "core/storage/prefs.h"
 #include "core/ui/theme/theme_controllers.h"
+#include "support/failure_of.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -39,19 +40,6 @@ struct HeldWrite
             throw ThemeSaveError("Failed to save UI style");
     }
 };
-
-// The message a save failed with, empty when it succeeded.
-QCoro::Task<QString> failureOf(QCoro::Task<void> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& e) {
-        co_return QString::fromUtf8(e.what());
-    }
-    co_return QString();
-}
-
-QString waitFailure(QCoro::Task<void> task) { return QCoro::waitFor(failureOf(std::move(task))); }
 
 } // namespace
 
@@ -131,10 +119,10 @@ TEST_F(ThemeControllers, OverlappingStyleSavesRunInOrderAndAFailureDoesNotBlockT
     EXPECT_EQ(log, QStringList{QStringLiteral("start 1 classic")}); // the others wait
     EXPECT_TRUE(c.hasPendingSave());
     first.promise->finish();
-    EXPECT_EQ(waitFailure(std::move(a)), QStringLiteral("Failed to save UI style"));
+    EXPECT_EQ(failureOf(std::move(a)), QStringLiteral("Failed to save UI style"));
     EXPECT_EQ(c.value(), UiStyle::modern); // the failed save left the value as it was
-    EXPECT_EQ(waitFailure(std::move(b)), QString());
-    EXPECT_EQ(waitFailure(std::move(d)), QString());
+    EXPECT_EQ(failureOf(std::move(b)), QString());
+    EXPECT_EQ(failureOf(std::move(d)), QString());
     EXPECT_EQ(log, (QStringList{QStringLiteral("start 1 classic"), QStringLiteral("start 2 modern"),
                                 QStringLiteral("end 2"), QStringLiteral("start 3 classic"), QStringLiteral("end 3")}));
     EXPECT_EQ(c.value(), UiStyle::classic);
@@ -156,7 +144,7 @@ TEST_F(ThemeControllers, ClassicPaletteFailureKeepsTheOldValue)
         co_return;
     });
     QSignalSpy spy(&c, &ClassicThemePaletteController::changed);
-    EXPECT_EQ(waitFailure(c.setPalette(ThemePalette::red)), QStringLiteral("Failed to save classic theme palette"));
+    EXPECT_EQ(failureOf(c.setPalette(ThemePalette::red)), QStringLiteral("Failed to save classic theme palette"));
     EXPECT_EQ(c.value(), std::nullopt);
     EXPECT_EQ(spy.count(), 0);
     EXPECT_FALSE(c.hasPendingSave());

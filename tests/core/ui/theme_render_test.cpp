@@ -2,6 +2,7 @@
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
 #include "theme_sample_page.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,7 +38,6 @@ TEST(ThemeRender, SamplePageFollowsEveryTheme)
     };
     std::unique_ptr<QWidget> page(makeThemeSamplePage());
     page->show();
-    QDir().mkpath(QStringLiteral("/tmp/tessaro-theme"));
     for (const Look& look : looks) {
         SCOPED_TRACE(look.name);
         QCoro::waitFor(UiStyleController::instance().setStyle(look.style));
@@ -45,7 +45,7 @@ TEST(ThemeRender, SamplePageFollowsEveryTheme)
         ThemeManager::instance().setTheme(theme);
         QApplication::processEvents();
         const QImage img = page->grab().toImage();
-        img.save(QStringLiteral("/tmp/tessaro-theme/%1.png").arg(QLatin1String(look.name)));
+        saveShot(img, QStringLiteral("theme_%1").arg(QLatin1String(look.name)));
         EXPECT_EQ(pixel(img, {4, 20}).rgb(), theme.components.topBarBackground.rgb());
         EXPECT_EQ(pixel(img, {4, img.height() - 4}).rgb(), theme.scaffoldBackground.rgb());
         auto* button = page->findChild<QWidget*>(QStringLiteral("primaryActionButton"));

@@ -6,9 +6,10 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form_submit.h"
 #include "core/ui/frame_scheduler.h"
-#include "nav_harness.h"
+#include "support/nav_harness.h"
 #include "packages/talvo_ui/primary_action_button.h"
 #include "support/await_task.h"
+#include "support/language_scope.h"
 
 #include <QVBoxLayout>
 
@@ -32,21 +33,21 @@ TEST(BottomButtonBarTest, PairDefaultsAndRolesInEachLanguage)
 {
     struct Case
     {
-        std::shared_ptr<const S> set;
+        S::Kind language;
         QString left;
         QString expectedLeft, expectedRight;
         bool leftDestructive;
     };
     const Case cases[] = {
-        {std::make_shared<SZh>(), {}, u"删除"_s, u"保存"_s, true},
-        {std::make_shared<SEn>(), {}, u"Delete"_s, u"Save"_s, true},
-        {std::make_shared<SEn>(), u"删除"_s, u"删除"_s, u"Save"_s, true},
-        {std::make_shared<SEn>(), u"Back"_s, u"Back"_s, u"Save"_s, false},
+        {S::Kind::Zh, {}, u"删除"_s, u"保存"_s, true},
+        {S::Kind::En, {}, u"Delete"_s, u"Save"_s, true},
+        {S::Kind::En, u"删除"_s, u"删除"_s, u"Save"_s, true},
+        {S::Kind::En, u"Back"_s, u"Back"_s, u"Save"_s, false},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expectedLeft.toStdString());
-        L10n::setCurrent(c.set);
+        LanguageScope language(c.language);
         std::unique_ptr<BottomButtonBar> bar(BottomButtonBar::pair(counter(&n), counter(&n), c.left));
         EXPECT_EQ(bar->labelAt(0), c.expectedLeft);
         EXPECT_EQ(bar->labelAt(1), c.expectedRight);
@@ -54,7 +55,6 @@ TEST(BottomButtonBarTest, PairDefaultsAndRolesInEachLanguage)
         EXPECT_FALSE(bar->isEmphasised(0));
         EXPECT_TRUE(bar->isEmphasised(1));
     }
-    L10n::setCurrent(std::make_shared<SZh>());
 }
 
 TEST(BottomButtonBarTest, PlainBarEmphasisesTheLastAndHeightsFollowTextScale)

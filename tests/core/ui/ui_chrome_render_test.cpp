@@ -3,10 +3,11 @@
 // in the temp folder for review.
 
 #include "core/ui/route_view.h"
-#include "nav_harness.h"
+#include "support/nav_harness.h"
 #include "support/language_scope.h"
-#include "ui_look_scope.h"
+#include "support/look_scope.h"
 #include "ui_sample_pages.h"
+#include "support/shots.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -16,12 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString shotPath(const QString& name)
-{
-    QDir().mkpath(QDir::temp().filePath(u"ui6-shots"_s));
-    return QDir::temp().filePath(u"ui6-shots/%1.png"_s.arg(name));
-}
 
 // Every label of the widget lies inside its parent: no clipped or spilled row content.
 void expectLabelsInside(QWidget* root)
@@ -51,7 +46,7 @@ TEST(ChromeRenders, SampleFormPageInBothLooks)
             ASSERT_NE(page->scaffold->leadingButton(), nullptr) << "pushed pages get a back button";
             EXPECT_GE(page->scaffold->bar()->height(), 56);
             expectLabelsInside(page);
-            nav.window->grab().save(shotPath(u"form_%1_%2"_s.arg(QLatin1String(lookName(style))).arg(width)));
+            saveShot(nav.window->grab(), u"form_%1_%2"_s.arg(QLatin1String(lookName(style))).arg(width));
         }
     }
 }
@@ -91,7 +86,7 @@ TEST(ChromeRenders, SearchBarsAndSwitchesInBothLooks)
         EXPECT_GE(empty->height(), 50);
         EXPECT_TRUE(filled->clearButton()->isVisible());
         expectLabelsInside(&page);
-        page.grab().save(shotPath(u"search_switches_%1"_s.arg(QLatin1String(lookName(style)))));
+        saveShot(page.grab(), u"search_switches_%1"_s.arg(QLatin1String(lookName(style))));
     }
 }
 
@@ -124,7 +119,7 @@ TEST(ChromeRenders, BrandPageAndLongTitle)
         if (!brand) {
             EXPECT_GT(scaffold->bar()->height(), 56) << "the long title wraps and the bar grows";
         }
-        nav.window->grab().save(shotPath(brand ? u"brand_page"_s : u"long_title"_s));
+        saveShot(nav.window->grab(), brand ? u"brand_page"_s : u"long_title"_s);
     }
 }
 

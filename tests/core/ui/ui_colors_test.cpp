@@ -66,7 +66,7 @@ TEST(UiColorsFromTheme, DarkThemeErrorIsTheDarkSchemes)
 } // namespace
 
 #include "core/ui/ui_style_probe.h"
-#include "ui_look_scope.h"
+#include "support/look_scope.h"
 
 namespace {
 

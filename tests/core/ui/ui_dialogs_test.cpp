@@ -9,7 +9,8 @@
 #include "core/utils/completion.h"
 #include "core/ui/route_view.h"
 #include "support/await_task.h"
-#include "nav_harness.h"
+#include "support/nav_harness.h"
+#include "support/language_scope.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -196,11 +197,13 @@ TEST(DialogsPayPassword, PastingSevenDigitsKeepsSixAndSubmits)
 
 TEST(DialogsPayPassword, SpokenDigitCount)
 {
-    L10n::setCurrent(std::make_shared<SEn>());
-    EXPECT_EQ(PayPasswordDialog::spokenValue(0), u"No password digits entered"_s);
-    EXPECT_EQ(PayPasswordDialog::spokenValue(1), u"1 password digit entered"_s);
-    EXPECT_EQ(PayPasswordDialog::spokenValue(4), u"4 password digits entered"_s);
-    L10n::setCurrent(std::make_shared<SZh>());
+    {
+        LanguageScope language(S::Kind::En);
+        EXPECT_EQ(PayPasswordDialog::spokenValue(0), u"No password digits entered"_s);
+        EXPECT_EQ(PayPasswordDialog::spokenValue(1), u"1 password digit entered"_s);
+        EXPECT_EQ(PayPasswordDialog::spokenValue(4), u"4 password digits entered"_s);
+    }
+    LanguageScope language(S::Kind::Zh);
     EXPECT_EQ(PayPasswordDialog::spokenValue(3), u"已输入 3 位"_s);
 }
 

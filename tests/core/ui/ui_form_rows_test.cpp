@@ -7,10 +7,10 @@
 #include "core/ui/keyboard_accessory_host.h"
 #include "core/ui/keyboard_navigation.h"
 #include "core/ui/navigator.h"
-#include "nav_harness.h"
+#include "support/nav_harness.h"
 #include "core/ui/ui_text.h"
 #include "support/language_scope.h"
-#include "ui_look_scope.h"
+#include "support/look_scope.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/hud.h"
 #include "support/await_task.h"
-#include "nav_harness.h"
+#include "support/nav_harness.h"
 
 #include <QLabel>
 #include <QTest>
@@ -58,10 +58,9 @@ TEST_F(HudTest, TwoLoadingsInOneFrameInsertOnlyTheSecondPrompt)
     EXPECT_EQ(Hud::blockingPrompt()->property("hudText").toString(), u"second"_s);
     EXPECT_EQ(nav.navigator->findChildren<QWidget*>(u"hud-show-for-barrier"_s).size(), 1);
     EXPECT_TRUE(Hud::blocksInteractionNotifier()->value());
-    // 250 ms in, 1.5 s shown, 250 ms out, scaled down for the test.
-    QTest::qWait(60);
+    // 250 ms in, 1.5 s shown, 250 ms out, scaled down for the test: wait for the prompt to go.
+    EXPECT_TRUE(QTest::qWaitFor([] { return Hud::blockingPrompt() == nullptr; }, 5000));
     NavHarness::settle();
-    EXPECT_EQ(Hud::blockingPrompt(), nullptr);
     EXPECT_FALSE(Hud::blocksInteractionNotifier()->value());
 }
 

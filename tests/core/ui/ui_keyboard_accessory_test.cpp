@@ -7,6 +7,7 @@
 #include "core/ui/keyboard_navigation.h"
 #include "core/ui/navigator.h"
 #include "core/ui/route.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -299,7 +300,7 @@ TEST_F(KeyboardHostTest, TheBarShowsOnlyForTouchTypingWithoutAHardwareKeyboard)
     EXPECT_TRUE(host->bar()->isVisible());
     EXPECT_EQ(host->bar()->geometry(), QRect(0, host->height() - 344, host->width(), 44));
     EXPECT_EQ(navigator->height(), host->height() - 344) << "pages lay out above the bar";
-    host->grab().save(QStringLiteral("/tmp/keyboard_accessory_bar.png"));
+    saveShot(host->grab(), QStringLiteral("keyboard_accessory_bar"));
 
     const struct
     {

@@ -4,9 +4,9 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/route_view.h"
 #include "core/ui/ui_text.h"
-#include "nav_harness.h"
+#include "support/nav_harness.h"
 #include "support/language_scope.h"
-#include "ui_look_scope.h"
+#include "support/look_scope.h"
 #include "ui_sample_pages.h"
 
 #include <QLabel>

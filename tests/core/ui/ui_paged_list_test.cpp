@@ -9,7 +9,9 @@
 #include "core/ui/hud.h"
 #include "core/ui/paged_list_controller.h"
 #include "support/await_task.h"
-#include "nav_harness.h"
+#include "support/held_page_server.h"
+#include "support/language_scope.h"
+#include "support/nav_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -39,40 +41,6 @@ JsonMap envelope(qint64 pn, qint64 pageNumber)
     return JsonMap{{u"PN"_s, Json(pn)}, {u"PageNumber"_s, Json(pageNumber)}};
 }
 
-// A server whose answers the test releases one by one, in any order.
-struct ManualServer
-{
-    struct Request
-    {
-        int page;
-        std::shared_ptr<Completion> done = std::make_shared<Completion>();
-        Result result;
-    };
-    std::vector<std::shared_ptr<Request>> requests;
-
-    PagedListController<Row>::Fetch fetch()
-    {
-        return [this](int p) -> QCoro::Task<Result> {
-            auto request = std::make_shared<Request>();
-            request->page = p;
-            requests.push_back(request);
-            co_await Completion::wait(request->done);
-            co_return request->result;
-        };
-    }
-    void answer(size_t i, Result r)
-    {
-        requests.at(i)->result = std::move(r);
-        requests.at(i)->done->finish();
-        FrameScheduler::settle();
-    }
-    void fail(size_t i, const char* message)
-    {
-        requests.at(i)->done->finish(std::make_exception_ptr(std::runtime_error(message)));
-        FrameScheduler::settle();
-    }
-};
-
 QStringList names(const PagedListController<Row>& c)
 {
     QStringList out;
@@ -84,7 +52,7 @@ QStringList names(const PagedListController<Row>& c)
 class PagedListTest : public ::testing::Test
 {
 protected:
-    ManualServer server;
+    HeldPageServer<Row> server;
     std::vector<std::exception_ptr> errors;
     PagedListController<Row> controller{server.fetch(), [this](std::exception_ptr e) { errors.push_back(e); }};
     int notifications = 0;
@@ -229,7 +197,7 @@ TEST(PagedListDefaultError, WithoutOnErrorTheMessageGoesToHud)
 {
     NavHarness nav(QSize(800, 600));
     nav.setRoot(u"HomePage"_s);
-    ManualServer server;
+    HeldPageServer<Row> server;
     PagedListController<Row> controller(server.fetch());
     auto task = controller.loadData();
     server.fail(0, "网络连接失败");
@@ -258,29 +226,29 @@ TEST(PageDataTest, LabelInEveryLanguage)
 {
     struct Case
     {
-        std::shared_ptr<const S> set;
+        S::Kind language;
         qint64 total;
         QString expected;
     };
     const Case cases[] = {
-        {std::make_shared<SZh>(), 42, u"记录数:42条 页大小:20 1/3页 "_s},
-        {std::make_shared<SZhHant>(), 42, u"記錄數：42 筆 每頁筆數：20 1/3 頁"_s},
-        {std::make_shared<SEn>(), 42, u"42 records · page size 20 · page 1 of 3"_s},
-        {std::make_shared<SEn>(), 1, u"1 record · page size 20 · page 1 of 3"_s},
+        {S::Kind::Zh, 42, u"记录数:42条 页大小:20 1/3页 "_s},
+        {S::Kind::ZhHant, 42, u"記錄數：42 筆 每頁筆數：20 1/3 頁"_s},
+        {S::Kind::En, 42, u"42 records · page size 20 · page 1 of 3"_s},
+        {S::Kind::En, 1, u"1 record · page size 20 · page 1 of 3"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
-        L10n::setCurrent(c.set);
+        LanguageScope language(c.language);
         const PageData data(JsonMap{{u"TotalNumber"_s, Json(c.total)}, {u"PageSize"_s, Json(20)},
                                     {u"PN"_s, Json(1)}, {u"PageNumber"_s, Json(3)}});
         EXPECT_EQ(data.label(), c.expected);
     }
-    L10n::setCurrent(std::make_shared<SZh>());
 }
 
 } // namespace
 
 #include "core/ui/paged_list_view.h"
+#include "support/shots.h"
 #include <QDir>
 #include <QLabel>
 
@@ -289,8 +257,8 @@ namespace {
 // Renders a paged list in its four states and checks what each shows.
 TEST(PagedListViewTest, EmptyLoadingErrorAndFullStates)
 {
-    L10n::setCurrent(std::make_shared<SEn>());
-    ManualServer server;
+    LanguageScope language(S::Kind::En);
+    HeldPageServer<Row> server;
     PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
     QWidget window;
     window.resize(420, 600);
@@ -302,7 +270,7 @@ TEST(PagedListViewTest, EmptyLoadingErrorAndFullStates)
     window.show();
     auto shot = [&](const char* name) {
         FrameScheduler::settle();
-        window.grab().save(QDir::temp().filePath(u"ui6_list_%1.png"_s.arg(QString::fromLatin1(name))));
+        saveShot(window.grab(), u"list_%1"_s.arg(QString::fromLatin1(name)));
     };
     auto* header = view->findChild<QLabel*>(u"pagedListHeader"_s);
 
@@ -331,7 +299,6 @@ TEST(PagedListViewTest, EmptyLoadingErrorAndFullStates)
     EXPECT_FALSE(view->findChild<EmptyView*>()->isVisible());
     EXPECT_EQ(view->footer()->text(), u"All items loaded"_s);
     EXPECT_EQ(PagedListView::loadedAnnouncement(1), u"1 item loaded"_s);
-    L10n::setCurrent(std::make_shared<SZh>());
 }
 
 } // namespace

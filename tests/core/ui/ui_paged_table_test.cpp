@@ -6,8 +6,10 @@
 #include "core/utils/completion.h"
 #include "core/ui/paged_list_view.h"
 #include "core/ui/paged_table.h"
+#include "support/held_page_server.h"
 #include "support/language_scope.h"
-#include "ui_look_scope.h"
+#include "support/look_scope.h"
+#include "support/shots.h"
 
 #include <QDir>
 #include <QLabel>
@@ -39,48 +41,6 @@ PageData envelope(qint64 pn, qint64 pages, qint64 total)
                             {u"TotalNumber"_s, Json(total)}});
 }
 
-// Answers are held until the test releases them, so the loading state can be seen.
-struct HeldServer
-{
-    struct Request
-    {
-        int page;
-        std::shared_ptr<Completion> done = std::make_shared<Completion>();
-        Result result;
-    };
-    std::vector<std::shared_ptr<Request>> requests;
-
-    PagedListController<Row>::Fetch fetch()
-    {
-        return [this](int p) -> QCoro::Task<Result> {
-            auto request = std::make_shared<Request>();
-            request->page = p;
-            requests.push_back(request);
-            co_await Completion::wait(request->done);
-            co_return request->result;
-        };
-    }
-    void answer(Result r)
-    {
-        for (auto& q : requests)
-            if (!q->done->isDone()) {
-                q->result = std::move(r);
-                q->done->finish();
-                break;
-            }
-        FrameScheduler::settle();
-    }
-    void fail()
-    {
-        for (auto& q : requests)
-            if (!q->done->isDone()) {
-                q->done->finish(std::make_exception_ptr(std::runtime_error("network down")));
-                break;
-            }
-        FrameScheduler::settle();
-    }
-};
-
 class PagedTableTest : public ::testing::Test
 {
 protected:
@@ -99,7 +59,7 @@ protected:
     }
     ~PagedTableTest() override { controller.dispose(); }
 
-    HeldServer server;
+    HeldPageServer<Row> server;
     int errors = 0;
     PagedListController<Row> controller{server.fetch(), [this](std::exception_ptr) { ++errors; }};
     QWidget window;
@@ -120,7 +80,7 @@ TEST_F(PagedTableTest, EmptyFirstPageShowsTheEmptyViewAndItsSummary)
 {
     LanguageScope en(S::Kind::En);
     controller.loadData();
-    server.answer(rows(0, 0, envelope(1, 0, 0)));
+    server.answerNext(rows(0, 0, envelope(1, 0, 0)));
     EXPECT_TRUE(table->showsEmpty());
     EXPECT_FALSE(table->table()->isVisible());
     auto* text = table->findChild<QLabel*>(u"pagedTableEmptyText"_s);
@@ -134,7 +94,7 @@ TEST_F(PagedTableTest, EmptyFirstPageShowsTheEmptyViewAndItsSummary)
 TEST_F(PagedTableTest, RowsInOrderWithTheirIndexAndSummary)
 {
     controller.loadData();
-    server.answer(rows(0, 3, envelope(1, 2, 23)));
+    server.answerNext(rows(0, 3, envelope(1, 2, 23)));
     ASSERT_EQ(table->table()->rowCount(), 3);
     EXPECT_EQ(table->table()->item(0, 0)->text(), u"1. Member 0"_s);
     EXPECT_EQ(table->table()->item(2, 0)->text(), u"3. Member 2"_s);
@@ -146,14 +106,14 @@ TEST_F(PagedTableTest, RowsInOrderWithTheirIndexAndSummary)
 TEST_F(PagedTableTest, UnpagedRowsHaveNoSummaryAndLoadUntilAnEmptyPage)
 {
     controller.loadData();
-    server.answer(rows(0, 20));
+    server.answerNext(rows(0, 20));
     EXPECT_FALSE(table->summary()->isVisible());
     EXPECT_FALSE(controller.isLastPage());
     controller.loadMore();
-    server.answer(rows(20, 20));
+    server.answerNext(rows(20, 20));
     EXPECT_FALSE(controller.isLastPage());
     controller.loadMore();
-    server.answer(rows(40, 0));
+    server.answerNext(rows(40, 0));
     EXPECT_TRUE(controller.isLastPage());
     EXPECT_EQ(table->table()->rowCount(), 40);
     EXPECT_FALSE(table->showsEmpty());
@@ -166,7 +126,7 @@ TEST_F(PagedTableTest, AFailedReloadShowsTheFailureInTheHeader)
 {
     LanguageScope en(S::Kind::En);
     controller.loadData();
-    server.fail();
+    server.failNext();
     EXPECT_EQ(errors, 1);
     EXPECT_TRUE(table->header()->isVisible());
     EXPECT_EQ(table->header()->text(), RefreshTexts::header(RefreshIndicator::failed));
@@ -194,12 +154,11 @@ TEST(PagedTableWrapper, ReplacesTheTableUnlessItGivesNone)
 TEST(PagedTableRenders, EmptyLoadingErrorAndFull)
 {
     LanguageScope en(S::Kind::En);
-    QDir().mkpath(QDir::temp().filePath(u"ui6-shots"_s));
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
         LookScope look(style);
         for (const char* state : {"loading", "empty", "error", "full"}) {
             SCOPED_TRACE(testing::Message() << lookName(style) << " " << state);
-            HeldServer server;
+            HeldPageServer<Row> server;
             PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
             QWidget window;
             window.setObjectName(u"tessaroPage"_s);
@@ -215,16 +174,15 @@ TEST(PagedTableRenders, EmptyLoadingErrorAndFull)
             FrameScheduler::settle();
             const QString s = QString::fromLatin1(state);
             if (s == u"empty"_s)
-                server.answer(rows(0, 0, envelope(1, 0, 0)));
+                server.answerNext(rows(0, 0, envelope(1, 0, 0)));
             else if (s == u"error"_s)
-                server.fail();
+                server.failNext();
             else if (s == u"full"_s)
-                server.answer(rows(1, 12, envelope(1, 3, 52)));
+                server.answerNext(rows(1, 12, envelope(1, 3, 52)));
             EXPECT_TRUE(table->header()->isVisible() || s == u"empty"_s || s == u"full"_s);
-            window.grab().save(QDir::temp().filePath(u"ui6-shots/table_%1_%2.png"_s.arg(
-                QLatin1String(lookName(style)), s)));
+            saveShot(window.grab(), u"table_%1_%2"_s.arg(QLatin1String(lookName(style)), s));
             if (s == u"loading"_s)
-                server.answer(rows(0, 0));
+                server.answerNext(rows(0, 0));
             controller.dispose();
         }
     }

@@ -8,7 +8,9 @@
 #include "core/ui/route_view.h"
 #include "core/ui/ui_style_probe.h"
 #include "support/await_task.h"
-#include "nav_harness.h"
+#include "support/nav_harness.h"
+#include "support/shots.h"
+#include "support/language_scope.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -19,7 +21,7 @@ namespace {
 
 TEST(DialogRenders, EveryDialogFitsItsFrameInBothLooks)
 {
-    L10n::setCurrent(std::make_shared<SEn>());
+    LanguageScope language(S::Kind::En);
     for (bool classic : {false, true}) {
         UiStyleProbe::setProbe([classic](const QWidget*) { return classic; });
         for (int width : {480, 900}) {
@@ -47,16 +49,14 @@ TEST(DialogRenders, EveryDialogFitsItsFrameInBothLooks)
                 EXPECT_GT(frame.height(), 80);
                 EXPECT_LE(frame.width(), std::min(width, 640));
                 const QImage image = nav.window->grab().toImage();
-                image.save(QDir::temp().filePath(u"ui6_%1_%2_%3.png"_s.arg(QString::fromLatin1(shot.name),
-                                                                          classic ? u"classic"_s : u"modern"_s)
-                                                     .arg(width)));
+                saveShot(image, u"ui_%1_%2_%3"_s.arg(QString::fromLatin1(shot.name), classic ? u"classic"_s : u"modern"_s)
+                                    .arg(width));
                 nav.navigator->pop();
                 NavHarness::settle();
             }
         }
     }
     UiStyleProbe::setProbe({});
-    L10n::setCurrent(std::make_shared<SZh>());
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "core/ui/route.h"
 #include "core/ui/route_view.h"
-#include "nav_harness.h"
+#include "support/nav_harness.h"
 
 #include <gtest/gtest.h>
 

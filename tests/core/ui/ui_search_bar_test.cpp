@@ -2,7 +2,7 @@
 // and scan buttons; its border; and the modern search field's fill.
 
 #include "core/ui/search_bar.h"
-#include "ui_look_scope.h"
+#include "support/look_scope.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -3,7 +3,7 @@
 
 #include "core/ui/form_rows.h"
 #include "core/ui/switches.h"
-#include "ui_look_scope.h"
+#include "support/look_scope.h"
 
 #include <QPushButton>
 #include <QTest>

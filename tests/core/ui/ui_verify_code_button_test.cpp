@@ -7,8 +7,11 @@
 #include "core/utils/completion.h"
 #include "core/ui/verify_code_button.h"
 #include "support/await_task.h"
+#include "support/language_scope.h"
 
 #include <QTest>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -37,7 +40,9 @@ private:
 
 TEST(VerifyCodeButtonTest, CountsDownSixtySecondsAfterASentCode)
 {
-    L10n::setCurrent(std::make_shared<SZh>());
+    // The language changes half way through the count-down.
+    std::optional<LanguageScope> language;
+    language.emplace(S::Kind::Zh);
     int requests = 0;
     auto answer = std::make_shared<Completion>();
     auto* ticker = new HandTicker;
@@ -62,7 +67,8 @@ TEST(VerifyCodeButtonTest, CountsDownSixtySecondsAfterASentCode)
     EXPECT_EQ(button.text(), u"获取验证码"_s) << "the first second still says Get code";
     ticker->fire();
     EXPECT_EQ(button.text(), u"59秒后重发"_s);
-    L10n::setCurrent(std::make_shared<SEn>());
+    language.reset();
+    language.emplace(S::Kind::En);
     ticker->fire(58);
     EXPECT_EQ(button.text(), u"Resend in 1s"_s);
     EXPECT_FALSE(button.isEnabled());
@@ -70,7 +76,6 @@ TEST(VerifyCodeButtonTest, CountsDownSixtySecondsAfterASentCode)
     EXPECT_TRUE(button.isEnabled());
     EXPECT_FALSE(ticker->isActive());
     EXPECT_EQ(button.text(), u"Get code"_s);
-    L10n::setCurrent(std::make_shared<SZh>());
 }
 
 TEST(VerifyCodeButtonTest, AFailedOrThrowingRequestReEnablesAtOnce)

@@ -3,6 +3,7 @@
 #include "packages/talvo_updater/src/update_errors.h"
 #include "loopback_http_server.h"
 #include "update_test_support.h"
+#include "support/failure_of.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,16 +19,6 @@ using testing::LoopbackHttpServer;
 using testing::RecordedRequest;
 using testing::ScriptedResponse;
 using namespace std::chrono_literals;
-
-template <typename T>
-QString failureOf(QCoro::Task<T> task) {
-  try {
-    testing::run(std::move(task));
-  } catch (const UpdateException& e) {
-    return e.message();
-  }
-  return {};
-}
 
 class InstallerStoreTest : public ::testing::Test {
  protected:
@@ -100,7 +91,7 @@ TEST_F(InstallerStoreTest, RefusesBodiesThatDoNotMatchTheManifestAndLeavesNoPart
     SCOPED_TRACE(c.name);
     response.body = c.body;
     response.sendContentLength = c.sendLength;
-    EXPECT_EQ(failureOf(obtain(manifest(c.manifestSize))), c.message);
+    EXPECT_EQ(failureOf<UpdateException>(obtain(manifest(c.manifestSize))), c.message);
     EXPECT_TRUE(cachedFiles().isEmpty()) << cachedFiles().join(',').toStdString();
   }
 }
@@ -127,7 +118,7 @@ TEST_F(InstallerStoreTest, RefusesLinkedCacheFoldersAndFiles) {
   QTemporaryDir elsewhere;
   ASSERT_TRUE(QDir().mkpath(cache.path() + QStringLiteral("/Talvo/Updates")));
   ASSERT_TRUE(QFile::link(elsewhere.path(), productFolder()));
-  EXPECT_EQ(failureOf(obtain(m)), QStringLiteral("安装器缓存目录包含链接或非目录"));
+  EXPECT_EQ(failureOf<UpdateException>(obtain(m)), QStringLiteral("安装器缓存目录包含链接或非目录"));
   EXPECT_TRUE(server->requests().isEmpty());
 
   ASSERT_TRUE(QFile::remove(productFolder()));
@@ -137,7 +128,7 @@ TEST_F(InstallerStoreTest, RefusesLinkedCacheFoldersAndFiles) {
   target.write(installer);
   target.close();
   ASSERT_TRUE(QFile::link(target.fileName(), productFolder() + QLatin1Char('/') + m.sha256() + QStringLiteral(".exe")));
-  EXPECT_EQ(failureOf(obtain(m)), QStringLiteral("安装器缓存文件包含链接或不是普通文件"));
+  EXPECT_EQ(failureOf<UpdateException>(obtain(m)), QStringLiteral("安装器缓存文件包含链接或不是普通文件"));
 }
 
 TEST_F(InstallerStoreTest, ValidatesOnlyTheExactCachedPathWithItsDigest) {

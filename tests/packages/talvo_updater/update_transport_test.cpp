@@ -2,6 +2,7 @@
 #include "packages/talvo_updater/src/update_transport.h"
 #include "loopback_http_server.h"
 #include "update_test_support.h"
+#include "support/failure_of.h"
 
 #include <QTimer>
 
@@ -18,16 +19,6 @@ using namespace std::chrono_literals;
 
 const QByteArray kManifestPath = "/downloads/updates/windows/mercavo.signed.json";
 const QByteArray kInstallerPath = "/downloads/mercavo_setup.exe";
-
-template <typename T>
-QString failureOf(QCoro::Task<T> task) {
-  try {
-    testing::run(std::move(task));
-  } catch (const UpdateException& e) {
-    return e.message();
-  }
-  return {};
-}
 
 ScriptedResponse redirectTo(const QByteArray& location, int status = 302) {
   ScriptedResponse r;
@@ -98,7 +89,7 @@ TEST_F(TransportTest, RefusesRedirectsThatLeaveTheChannelOrAreNotCanonical) {
     SCOPED_TRACE(c.location.toStdString());
     count = 0;
     serve([&](int, const RecordedRequest&) { return redirectTo(c.location); });
-    EXPECT_EQ(failureOf(fetch()), c.message);
+    EXPECT_EQ(failureOf<UpdateException>(fetch()), c.message);
     EXPECT_EQ(server->requests().size(), 1);
   }
 }
@@ -109,7 +100,7 @@ TEST_F(TransportTest, RefusesARedirectWithoutLocation) {
     r.status = 301;
     return r;
   });
-  EXPECT_EQ(failureOf(fetch()), QStringLiteral("更新重定向缺少 Location"));
+  EXPECT_EQ(failureOf<UpdateException>(fetch()), QStringLiteral("更新重定向缺少 Location"));
 }
 
 // Qt 6.4 keeps only the last of repeated Location headers before the reply sees them, so the
@@ -148,7 +139,7 @@ TEST_F(TransportTest, OfTwoLocationHeadersOnlyTheLastReachesTheTransportAndIsChe
 
 TEST_F(TransportTest, StopsAtTheSixthRedirect) {
   serve([&](int n, const RecordedRequest&) { return redirectTo(kInstallerPath, n % 2 ? 308 : 303); });
-  EXPECT_EQ(failureOf(transport->openInstaller(installerUrl(), token, config())),
+  EXPECT_EQ(failureOf<UpdateException>(transport->openInstaller(installerUrl(), token, config())),
             QStringLiteral("更新请求重定向次数过多"));
   EXPECT_EQ(server->requests().size(), 6);
 }
@@ -180,7 +171,7 @@ TEST_F(TransportTest, CapsTheManifestAtOneMebibyte) {
     r.stallAfterBody = true;  // the body never comes: the length alone refuses it
     return r;
   });
-  EXPECT_EQ(failureOf(fetch()), QStringLiteral("更新清单超过大小限制"));
+  EXPECT_EQ(failureOf<UpdateException>(fetch()), QStringLiteral("更新清单超过大小限制"));
   EXPECT_TRUE(testing::waitUntil([&] { return server->droppedByClient() == 1; }, 10000));
 
   serve([&](int, const RecordedRequest&) {
@@ -189,17 +180,17 @@ TEST_F(TransportTest, CapsTheManifestAtOneMebibyte) {
     r.body = QByteArray(kMaxManifestBytes + 1, ' ');
     return r;
   });
-  EXPECT_EQ(failureOf(fetch()), QStringLiteral("更新清单超过大小限制"));
+  EXPECT_EQ(failureOf<UpdateException>(fetch()), QStringLiteral("更新清单超过大小限制"));
 }
 
 TEST_F(TransportTest, RefusesAddressesOutsideTheFixedOnesBeforeAnyRequest) {
   serve([&](int, const RecordedRequest&) { return ScriptedResponse{}; });
   QUrl other = manifestUrl();
   other.setQuery(QStringLiteral("v=1"));
-  EXPECT_EQ(failureOf(transport->fetchManifest(other, token)), QStringLiteral("更新清单地址不是 NAS 固定签名地址"));
+  EXPECT_EQ(failureOf<UpdateException>(transport->fetchManifest(other, token)), QStringLiteral("更新清单地址不是 NAS 固定签名地址"));
   QUrl wrongPort = installerUrl();
   wrongPort.setPort(server->port() + 1);
-  EXPECT_EQ(failureOf(transport->openInstaller(wrongPort, token, config())),
+  EXPECT_EQ(failureOf<UpdateException>(transport->openInstaller(wrongPort, token, config())),
             QStringLiteral("安装器地址不属于当前产品的官网渠道"));
   EXPECT_TRUE(server->requests().isEmpty());
 }
@@ -212,7 +203,7 @@ TEST_F(TransportTest, VerifiesTheEnvelopeItFetched) {
     r.body = testing::encode(e);
     return r;
   });
-  EXPECT_EQ(failureOf(fetch()), QStringLiteral("签名更新清单密钥标识未知"));
+  EXPECT_EQ(failureOf<UpdateException>(fetch()), QStringLiteral("签名更新清单密钥标识未知"));
 }
 
 TEST_F(TransportTest, AStalledServerEndsInATimeOut) {
@@ -221,7 +212,7 @@ TEST_F(TransportTest, AStalledServerEndsInATimeOut) {
     r.stallBeforeHeaders = true;
     return r;
   });
-  EXPECT_EQ(failureOf(fetch()), UpdateTimeoutException().message());
+  EXPECT_EQ(failureOf<UpdateException>(fetch()), UpdateTimeoutException().message());
 
   // Stalling in the middle of an installer body times out the read of the next chunk.
   serve([&](int, const RecordedRequest&) {
@@ -234,7 +225,7 @@ TEST_F(TransportTest, AStalledServerEndsInATimeOut) {
   auto response = testing::run(transport->openInstaller(installerUrl(), token, config()));
   EXPECT_EQ(response.contentLength, 8);
   EXPECT_EQ(testing::run(response.body->next()).value_or(QByteArray()), "half");
-  EXPECT_EQ(failureOf(response.body->next()), UpdateTimeoutException().message());
+  EXPECT_EQ(failureOf<UpdateException>(response.body->next()), UpdateTimeoutException().message());
 }
 
 TEST_F(TransportTest, CancellingEndsAWaitAtOnceAndClosesTheConnection) {
@@ -254,7 +245,7 @@ TEST_F(TransportTest, CancellingEndsAWaitAtOnceAndClosesTheConnection) {
   }
   EXPECT_TRUE(cancelled);
   EXPECT_TRUE(testing::waitUntil([&] { return server->droppedByClient() == 1; }, 10000));
-  EXPECT_EQ(failureOf(fetch()), UpdateCancelledException().message());
+  EXPECT_EQ(failureOf<UpdateException>(fetch()), UpdateCancelledException().message());
 }
 
 TEST_F(TransportTest, StreamsAnInstallerBodyWithItsLength) {

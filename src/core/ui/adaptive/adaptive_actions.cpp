@@ -2,6 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/ui/form_submit.h"
+#include "core/ui/painted_button.h"
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/section_header.h"
@@ -18,11 +19,6 @@ namespace {
 
 constexpr int kGap = 8;
 constexpr int kWideRowLimit = 720;
-
-QString css(const QColor& c)
-{
-    return c.name(QColor::HexArgb);
-}
 
 // Runs one press through the form submit, so pending field edits land first.
 QCoro::Task<void> press(std::function<QCoro::Task<void>()> action)
@@ -71,30 +67,35 @@ bool AdaptiveActions::isInPopup() const
 
 QPushButton* AdaptiveActions::makeButton(const ActionSpec& spec, bool isPrimary)
 {
-    const AppTheme& t = AppTheme::of(parentWidget());
-    const ColorScheme& s = t.scheme;
     const ButtonKind kind = kindOf(spec, isPrimary);
     QPushButton* button = nullptr;
     if (kind == ButtonKind::brandPrimary) {
         auto* brand = new PrimaryActionButton(spec.label, this);
         button = brand;
     } else {
-        button = new QPushButton(spec.label, this);
-        const QString radius = QString::number(t.components.buttonRadius);
+        // Painted from the theme in force at each paint; the plain filled one takes the sheet's look.
+        const auto scheme = [](const QWidget* w) -> const ColorScheme& { return AppTheme::of(w).scheme; };
         switch (kind) {
         case ButtonKind::outlined:
-            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; background: transparent; border-radius: %3px; }")
-                                      .arg(css(s.onSurface), css(s.outline), radius));
+            button = new PaintedButton(spec.label,
+                                       PaintedButton::outlinedLook([scheme](const QWidget* w) { return scheme(w).onSurface; },
+                                                               [scheme](const QWidget* w) { return scheme(w).outline; }),
+                                       this);
             break;
         case ButtonKind::outlinedDestructive:
-            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; background: transparent; border-radius: %2px; }")
-                                      .arg(css(s.error), radius));
+            button = new PaintedButton(spec.label,
+                                       PaintedButton::outlinedLook([scheme](const QWidget* w) { return scheme(w).error; },
+                                                               [scheme](const QWidget* w) { return scheme(w).error; }),
+                                       this);
             break;
         case ButtonKind::filledDestructive:
-            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; }")
-                                      .arg(css(s.onError), css(s.error), radius));
+            button = new PaintedButton(spec.label, [scheme](const QWidget* w) {
+                const ColorScheme& c = scheme(w);
+                return ButtonLook{c.error, c.onError, QColor(), AppTheme::of(w).components.buttonRadius};
+            }, this);
             break;
         default:
+            button = new QPushButton(spec.label, this);
             button->setProperty(kFilledProperty, true);
             break;
         }

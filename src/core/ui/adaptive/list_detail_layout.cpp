@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/adaptive_page_pane.h"
 #include "core/ui/frame_scheduler.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 
 #include <QFile>
@@ -120,9 +121,7 @@ QWidget* defaultEmptyDetail()
     if (QFile::exists(asset)) {
         art->setPixmap(QIcon(asset).pixmap(240, 165));
     } else {
-        QFont font = art->font();
-        font.setPixelSize(64);
-        art->setFont(font);
+        art->setFont(UiText::font(art, UiText::withSize(AppTheme::of(art).textTheme.bodyLarge, 64)));
         art->setText(QStringLiteral("\u261D"));
     }
     column->addWidget(art);
@@ -333,10 +332,7 @@ void ListDetailLayout::rebuildDetail()
     row->addSpacing(8);
     auto* title = new QLabel(L10n::text(QStringLiteral("详情"), QStringLiteral("詳細資料"), QStringLiteral("Details")));
     title->setObjectName(QStringLiteral("ListDetailLayout.title"));
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
+    title->setFont(UiText::font(this, UiText::withWeight(AppTheme::of(this).textTheme.titleLarge, 600)));
     row->addWidget(title, 1);
     box->addWidget(header);
     auto* line = new QFrame;

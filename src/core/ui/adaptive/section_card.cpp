@@ -1,6 +1,7 @@
 #include "core/ui/adaptive/section_card.h"
 
 #include "core/ui/ui_style_probe.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 
 #include <QAccessible>
@@ -23,9 +24,7 @@ SectionCard::SectionCard(Options options, QWidget* parent) : QFrame(parent), opt
         title_->setObjectName(QStringLiteral("SectionCard.title"));
         title_->setAccessibleName(options_.title);
         title_->setAccessibleDescription(QStringLiteral("heading"));
-        QFont font = title_->font();
-        font.setWeight(QFont::DemiBold);
-        title_->setFont(font);
+        title_->setFont(UiText::font(parent, UiText::withWeight(AppTheme::of(parent).textTheme.bodyMedium, 600)));
         if (classic_) {
             title_->setContentsMargins(12, 8, 12, 8);
             title_->setAutoFillBackground(true);

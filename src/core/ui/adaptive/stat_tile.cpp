@@ -7,7 +7,7 @@
 #include "core/ui/theme/paint_utils.h"
 #include "core/ui/window_class.h"
 #include "core/utils/a11y_format.h"
-#include "packages/talvo_ui/app_fonts.h"
+#include "core/ui/ui_text.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,7 +26,7 @@ QColor orElse(const QColor& c, const QColor& fallback)
 
 QFont fontOf(const AppTheme& t, const TextStyle& s, std::optional<int> weight = std::nullopt)
 {
-    return AppFonts::font(s.family.value_or(t.fontFamily), s.size, weight.value_or(s.weight));
+    return UiText::font(t, UiText::withWeight(s, weight.value_or(s.weight)));
 }
 
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, const char* name)
@@ -37,8 +37,6 @@ QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, c
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, color);
     label->setPalette(p);
-    // The application sheet colours labels; this one keeps its own.
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -195,7 +193,7 @@ void StatTile::build()
     QFont valueFont = layout == Layout::leading ? fontOf(t, t.textTheme.titleLarge, 700)
                                                 : fontOf(t, wide ? t.textTheme.headlineMedium : t.textTheme.headlineSmall);
     const int pad = innerPadding(options_);
-    const QColor iconBg = PaintUtils::alpha(s.primary, 0.1);
+    const QColor iconBg = withAlpha(s.primary, 0.1);
 
     auto valueRow = [&] {
         auto* row = new QHBoxLayout;
@@ -256,7 +254,7 @@ void StatTile::build()
         column->addWidget(value);
         outer->addLayout(column, 1);
         largeIcon_ = new IconBadge(options_.largeIcon, 24, 24, s.primary,
-                                   PaintUtils::alpha(orElse(s.primaryContainer, s.primary), 0.35));
+                                   withAlpha(orElse(s.primaryContainer, s.primary), 0.35));
         largeIcon_->setObjectName(QStringLiteral("StatTile.largeIcon"));
         outer->addSpacing(8);
         outer->addWidget(largeIcon_, 0, Qt::AlignVCenter);

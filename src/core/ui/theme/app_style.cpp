@@ -1,8 +1,14 @@
 #include "core/ui/theme/app_style.h"
 
-#include "packages/talvo_ui/app_fonts.h"
+#include "core/ui/ui_colors.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
 
 #include <QCheckBox>
+#include <QHash>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTransform>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -10,12 +16,30 @@
 
 namespace {
 
-QString css(const QColor& c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
+QString css(const QColor& c) { return UiColors::css(c); }
 
 QString px(double v) { return QString::number(qRound(v)) + QStringLiteral("px"); }
+
+// A style sheet can only draw the combo box arrow from an image file: the chevron in the given
+// colour, written once per colour for the life of the process.
+QString comboArrowFile(const QColor& colour)
+{
+    static QTemporaryDir folder;
+    static QHash<QRgb, QString> written;
+    if (const auto it = written.constFind(colour.rgba()); it != written.constEnd())
+        return *it;
+    QString path;
+    if (folder.isValid()) {
+        path = folder.filePath(QStringLiteral("combo-arrow-%1.png").arg(colour.rgba(), 8, 16, QLatin1Char('0')));
+        const QImage right = UiGlyphs::pixmap(Glyph::chevronRight, colour, 16, 2.0).toImage();
+        if (!right.transformed(QTransform().rotate(90)).save(path))
+            path.clear();
+    }
+    written.insert(colour.rgba(), path);
+    return path;
+}
+// Text sizes in the sheet follow the user's text scale, as UiText::font does.
+QString textPx(double v) { return px(v * UiText::scale()); }
 
 bool isSwitch(const QWidget* w) { return w && w->property(kSwitchProperty).toBool(); }
 
@@ -53,7 +77,7 @@ QPalette AppStyle::paletteFor(const AppTheme& t)
 
 QFont AppStyle::fontFor(const AppTheme& t)
 {
-    return AppFonts::font(t.fontFamily, t.textTheme.bodyMedium.size, t.textTheme.bodyMedium.weight);
+    return UiText::font(t, t.textTheme.bodyMedium);
 }
 
 QString AppStyle::styleSheetFor(const AppTheme& t)
@@ -66,17 +90,21 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
     QString out;
     out += QStringLiteral("QWidget#tessaroPage, QDialog, QMainWindow { background: %1; color: %2; }\n")
                .arg(css(t.scaffoldBackground), css(s.onSurface));
-    out += QStringLiteral("QLabel { color: %1; background: transparent; }\n").arg(css(s.onSurface));
+    // No colour for plain labels: they take the palette's window text, so a label coloured
+    // through its palette (UiText::apply) keeps its colour.
+    out += QStringLiteral("QLabel { background: transparent; }\n");
     out += QStringLiteral("QLabel[tessaroText=\"title\"] { font-size: %1; font-weight: %2; }\n")
-               .arg(px(t.textTheme.titleLarge.size)).arg(t.textTheme.titleLarge.weight);
+               .arg(textPx(t.textTheme.titleLarge.size)).arg(t.textTheme.titleLarge.weight);
     out += QStringLiteral("QLabel[tessaroText=\"hint\"] { color: %1; }\n").arg(css(c.hintColor));
     // Buttons: text-style by default, filled when marked.
     out += QStringLiteral("QPushButton { min-height: %1; min-width: %2; padding: 0 %3; border-radius: %4;"
                           " border: 1px solid %5; background: transparent; color: %6; font-size: %7;"
                           " font-weight: %8; }\n")
                .arg(px(c.buttonMinHeight - 2), px(c.buttonMinWidth), px(c.buttonPaddingH), r,
-                    css(c.outlinedSide.color), css(s.primary), px(t.textTheme.labelLarge.size))
+                    css(c.outlinedSide.color), css(s.primary), textPx(t.textTheme.labelLarge.size))
                .arg(t.textTheme.labelLarge.weight);
+    out += QStringLiteral("QPushButton[tessaroLargeLabel=\"true\"] { font-size: %1; }\n")
+               .arg(textPx(t.textTheme.titleMedium.size));
     out += QStringLiteral("QPushButton:hover { background: %1; border-color: %2; }\n")
                .arg(css(c.buttonOverlayHover), css(c.outlinedHoverSide.color));
     out += QStringLiteral("QPushButton:pressed { background: %1; }\n").arg(css(c.buttonOverlayPressed));
@@ -94,23 +122,47 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
     // Text inputs: rounded outlines (modern) or an underline (classic).
     const QString inputSel = QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox");
     if (c.inputUnderlined) {
-        out += QStringLiteral("%1 { background: %2; color: %3; border: none; border-bottom: 1px solid %4;"
-                              " border-top-left-radius: 4px; border-top-right-radius: 4px; padding: 0 %5;"
-                              " min-height: %6; selection-background-color: %7; }\n")
-                   .arg(inputSel, css(c.inputFill), css(s.onSurface), css(c.inputBorder), px(c.inputPaddingH),
-                        px(c.inputMinHeight - 2), css(c.selectionColor));
+        out += QStringLiteral("%1 { background: %2; border: none; border-bottom: 1px solid %3;"
+                              " border-top-left-radius: 4px; border-top-right-radius: 4px; padding: 0 %4;"
+                              " min-height: %5; selection-background-color: %6; }\n")
+                   .arg(inputSel, css(c.inputFill), css(c.inputBorder), px(c.inputPaddingH), px(c.inputMinHeight - 2),
+                        css(c.selectionColor));
         out += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus"
                               " { border-bottom: 2px solid %1; }\n").arg(css(c.inputFocusBorder));
     } else {
-        out += QStringLiteral("%1 { background: %2; color: %3; border: 1px solid %4; border-radius: %5;"
-                              " padding: 0 %6; min-height: %7; selection-background-color: %8; }\n")
-                   .arg(inputSel, css(c.inputFill), css(s.onSurface), css(c.inputBorder), px(c.inputRadius),
-                        px(c.inputPaddingH), px(c.inputMinHeight - 2), css(withAlpha(s.primary, 0.3)));
+        out += QStringLiteral("%1 { background: %2; border: 1px solid %3; border-radius: %4;"
+                              " padding: 0 %5; min-height: %6; selection-background-color: %7; }\n")
+                   .arg(inputSel, css(c.inputFill), css(c.inputBorder), px(c.inputRadius), px(c.inputPaddingH),
+                        px(c.inputMinHeight - 2), css(withAlpha(s.primary, 0.3)));
         out += QStringLiteral("QLineEdit:hover, QComboBox:hover { border-color: %1; }\n").arg(css(c.inputHoverBorder));
         out += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus"
                               " { border: %1 solid %2; }\n").arg(px(c.inputFocusWidth), css(c.inputFocusBorder));
     }
-    out += QStringLiteral("QLineEdit[tessaroError=\"true\"] { border-color: %1; }\n").arg(css(c.inputErrorBorder));
+    // The form fields (AppTextField): text colour from their palette (inputs take no colour from
+    // the sheet), the classic one borderless until focused.
+    const QString focus = css(AppInputBorder(s).resolve(int(InteractionState::focused)).side.color);
+    out += QStringLiteral("QLineEdit[tessaroField=\"classic\"], QPlainTextEdit[tessaroField=\"classic\"]"
+                          " { background: transparent; border: 1px solid transparent; border-radius: 4px; padding: 0 %1;"
+                          " min-height: 24px; }\n"
+                          "QLineEdit[tessaroField=\"modern\"], QPlainTextEdit[tessaroField=\"modern\"] { padding: 0 %1; }\n"
+                          "QLineEdit[tessaroField]:focus, QPlainTextEdit[tessaroField]:focus { border: 2px solid %2; }\n")
+               .arg(px(c.inputPaddingH), focus);
+    // A field drawn inside a box of its own (the search fields): no fill, outline or padding.
+    out += QStringLiteral("QLineEdit[tessaroBare=\"true\"], QLineEdit[tessaroBare=\"true\"]:focus,"
+                          " QLineEdit[tessaroBare=\"true\"]:hover { background: transparent; border: none; padding: 0;"
+                          " min-height: 0; }\n");
+    // The arrow sits inside the rounded outline: a drop-down with a frame or fill of its own would
+    // cut the corners off.
+    out += QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
+                          " width: %1; border: none; background: transparent; }\n")
+               .arg(px(c.inputPaddingH + 12));
+    if (const QString arrow = comboArrowFile(s.onSurfaceVariant); !arrow.isEmpty())
+        out += QStringLiteral("QComboBox::down-arrow { image: url(%1); width: 16px; height: 16px; }\n").arg(arrow);
+    out += QStringLiteral("QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
+                          " selection-background-color: %4; selection-color: %2; }\n")
+               .arg(css(s.surfaceContainer), css(s.onSurface), css(s.outlineVariant), css(withAlpha(s.primary, 0.12)));
+    out += QStringLiteral("QLineEdit[tessaroError=\"true\"], QPlainTextEdit[tessaroError=\"true\"] { border: 1px solid %1; }\n")
+               .arg(css(c.inputErrorBorder));
     out += QStringLiteral("QLineEdit:disabled { color: %1; border-color: %2; }\n")
                .arg(css(t.disabledColor), css(c.inputDisabledBorder));
     out += QStringLiteral("QCheckBox, QRadioButton { color: %1; spacing: 10px; background: transparent; }\n")
@@ -125,7 +177,7 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
                .arg(css(c.dividerColor));
     out += QStringLiteral("QWidget[tessaroTopBar=\"true\"] { background: %1; }\n").arg(css(c.topBarBackground));
     out += QStringLiteral("QWidget[tessaroTopBar=\"true\"] QLabel { color: %1; font-size: %2; font-weight: %3; }\n")
-               .arg(css(c.topBarForeground), px(t.textTheme.titleLarge.size))
+               .arg(css(c.topBarForeground), textPx(t.textTheme.titleLarge.size))
                .arg(t.textTheme.titleLarge.weight);
     out += QStringLiteral("QToolTip { background: %1; color: %2; border: none; border-radius: %3; padding: 4px; }\n")
                .arg(css(c.tooltipBackground), css(c.tooltipText), px(c.tooltipRadius));
@@ -221,5 +273,8 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* 
 {
     if (hint == SH_ToolTip_WakeUpDelay)
         return 500;
+    // A light bullet, not the base style's heavy circle.
+    if (hint == SH_LineEdit_PasswordCharacter)
+        return 0x2022;
     return QProxyStyle::styleHint(hint, opt, w, ret);
 }

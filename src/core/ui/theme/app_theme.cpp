@@ -55,13 +55,24 @@ ColorScheme lerpScheme(const ColorScheme& a, const ColorScheme& b, double t)
 
 } // namespace
 
+ThemeChoice ThemeChoice::current()
+{
+    return {ThemePaletteController::instance().value(), UiStyleController::instance().value(),
+            ClassicThemePaletteController::instance().value()};
+}
+
 AppTheme AppTheme::build(ThemePalette palette, Brightness brightness, double contrastLevel)
 {
-    const bool classic = UiStyleController::instance().value() == UiStyle::classic;
-    const auto classicPalette = ClassicThemePaletteController::instance().value();
-    const bool paletteCase = classic && brightness == Brightness::light && classicPalette.has_value();
-    if (paletteCase)
-        palette = *classicPalette;
+    ThemeChoice choice = ThemeChoice::current();
+    choice.palette = palette;
+    return build(choice, brightness, contrastLevel);
+}
+
+AppTheme AppTheme::build(const ThemeChoice& choice, Brightness brightness, double contrastLevel)
+{
+    const bool classic = choice.style == UiStyle::classic;
+    const bool paletteCase = classic && brightness == Brightness::light && choice.classicPalette.has_value();
+    const ThemePalette palette = paletteCase ? *choice.classicPalette : choice.palette;
 
     AppTheme t;
     t.scheme = contrastLevel > 0
@@ -88,16 +99,10 @@ AppTheme AppTheme::build(ThemePalette palette, Brightness brightness, double con
     return brandPageTheme(std::move(t));
 }
 
-AppTheme AppTheme::light() { return build(ThemePaletteController::instance().value(), Brightness::light); }
-AppTheme AppTheme::dark() { return build(ThemePaletteController::instance().value(), Brightness::dark); }
-AppTheme AppTheme::lightHighContrast()
-{
-    return build(ThemePaletteController::instance().value(), Brightness::light, 1.0);
-}
-AppTheme AppTheme::darkHighContrast()
-{
-    return build(ThemePaletteController::instance().value(), Brightness::dark, 1.0);
-}
+AppTheme AppTheme::light() { return build(ThemeChoice::current(), Brightness::light); }
+AppTheme AppTheme::dark() { return build(ThemeChoice::current(), Brightness::dark); }
+AppTheme AppTheme::lightHighContrast() { return build(ThemeChoice::current(), Brightness::light, 1.0); }
+AppTheme AppTheme::darkHighContrast() { return build(ThemeChoice::current(), Brightness::dark, 1.0); }
 
 AppTheme AppTheme::lerp(const AppTheme& a, const AppTheme& b, double t)
 {

@@ -58,6 +58,20 @@ struct ComponentLooks
     bool compactDensity = false;
 };
 
+// What the appearance settings chose, handed to the builder as a value: the builder reads no
+// controller, so a theme follows from its arguments alone.
+struct ThemeChoice
+{
+    ThemePalette palette = ThemePalette::blue;
+    UiStyle style = UiStyle::modern;
+    // The classic look's own palette, when one is set (light classic only).
+    std::optional<ThemePalette> classicPalette;
+
+    // The appearance controllers' values now.
+    static ThemeChoice current();
+    bool operator==(const ThemeChoice&) const = default;
+};
+
 // One complete look: every colour role, the text styles, the control looks and the typed
 // extensions. Built by `build`; interpolated by `lerp` for animated changes.
 struct AppTheme
@@ -85,7 +99,10 @@ struct AppTheme
 
     Brightness brightness() const { return scheme.brightness; }
 
+    static AppTheme build(const ThemeChoice& choice, Brightness brightness, double contrastLevel = 0.0);
+    // The given palette with the style and classic palette the controllers hold now.
     static AppTheme build(ThemePalette palette, Brightness brightness, double contrastLevel = 0.0);
+    // The four variants of the controllers' current choice.
     static AppTheme light();
     static AppTheme dark();
     static AppTheme lightHighContrast();

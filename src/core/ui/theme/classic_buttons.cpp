@@ -2,7 +2,7 @@
 
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/classic_theme.h"
-#include "packages/talvo_ui/app_fonts.h"
+#include "core/ui/ui_text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -16,6 +16,8 @@ QColor orElse(const QColor& c, const QColor& fallback)
     return c.isValid() ? c : fallback;
 }
 
+
+// The sheen keeps the fraction exactly (lerpColor rounds to whole channel steps).
 QColor mix(const QColor& a, const QColor& b, double t)
 {
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
@@ -57,7 +59,7 @@ ClassicButtonSurface::Look ClassicButtonSurface::lookFor(const Options& o, const
 QFont ClassicButtonSurface::labelFont() const
 {
     const AppTheme& t = AppTheme::of(this);
-    return AppFonts::font(t.textTheme.labelLarge.family.value_or(t.fontFamily), options_.fontSize, 600);
+    return UiText::font(t, UiText::withWeight(UiText::withSize(t.textTheme.labelLarge, options_.fontSize), 600));
 }
 
 int ClassicButtonSurface::heightForWidth(int width) const
@@ -129,9 +131,9 @@ LegacyButton::LegacyButton(const QString& label, std::function<void()> onPressed
         button_ = new QPushButton(label);
         button_->setProperty("tessaroFilled", true);
         button_->setMinimumHeight(48);
-        QFont f = AppFonts::font(t.textTheme.labelLarge.family.value_or(t.fontFamily), 16, t.textTheme.labelLarge.weight);
-        button_->setFont(f);
-        button_->setStyleSheet(QStringLiteral("font-size: 16px;"));
+        // The sheet sizes button labels; this one asks for its larger label by property.
+        button_->setProperty("tessaroLargeLabel", true);
+        button_->setFont(UiText::font(t, UiText::withSize(t.textTheme.labelLarge, t.textTheme.titleMedium.size)));
         button_->setEnabled(static_cast<bool>(onPressed));
         QObject::connect(button_, &QPushButton::clicked, button_, [action = std::move(onPressed)] {
             if (action)

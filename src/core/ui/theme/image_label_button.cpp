@@ -2,7 +2,7 @@
 
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "packages/talvo_ui/app_fonts.h"
+#include "core/ui/ui_text.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -63,7 +63,7 @@ QFont ImageLabelButton::labelFont(bool classic) const
 {
     const AppTheme& t = AppTheme::of(this);
     const TextStyle& s = t.textTheme.labelMedium;
-    return AppFonts::font(s.family.value_or(t.fontFamily), classic ? 14 : s.size, classic ? 600 : s.weight);
+    return UiText::font(t, classic ? UiText::withWeight(UiText::withSize(s, 14), 600) : s);
 }
 
 double ImageLabelButton::classicLabelHeight(double width) const

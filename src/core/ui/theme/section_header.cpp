@@ -1,7 +1,7 @@
 #include "core/ui/theme/section_header.h"
 
 #include "core/ui/theme/app_theme.h"
-#include "packages/talvo_ui/app_fonts.h"
+#include "core/ui/ui_text.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -49,9 +49,7 @@ ClassicSectionHeader::ClassicSectionHeader(const QString& title, QWidget* parent
     label_ = new QLabel(title);
     label_->setObjectName(QStringLiteral("ClassicSectionHeader.title"));
     label_->setWordWrap(true);
-    label_->setFont(AppFonts::font(t.textTheme.titleMedium.family.value_or(t.fontFamily), 16, 600));
-    label_->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: 16px; font-weight: 600;")
-                              .arg(t.scheme.onSurface.name(QColor::HexArgb)));
+    UiText::apply(label_, t, UiText::withWeight(UiText::withSize(t.textTheme.titleMedium, 16), 600), t.scheme.onSurface);
     layout->addWidget(label_);
 }
 

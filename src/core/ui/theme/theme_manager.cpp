@@ -4,6 +4,7 @@
 #include "core/ui/theme/theme_controllers.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 ThemeManager::ThemeManager() : current_(AppTheme::build(ThemePalette::blue, Brightness::light)) {}
@@ -40,23 +41,53 @@ void ThemeManager::setTheme(const AppTheme& theme)
                 w->setPalette(AppStyle::paletteFor(*t));
                 w->setStyleSheet(AppStyle::styleSheetFor(*t));
             }
+        tellWidgets(QApplication::allWidgets());
     }
     emit themeChanged();
 }
 
 void ThemeManager::setWidgetTheme(QWidget* widget, const AppTheme& theme)
 {
-    clearWidgetTheme(widget);
+    std::erase_if(overrides_, [widget](const auto& e) { return !e.first || e.first == widget; });
     overrides_.emplace_back(widget, std::make_shared<AppTheme>(theme));
     widget->setPalette(AppStyle::paletteFor(theme));
     widget->setStyleSheet(AppStyle::styleSheetFor(theme));
+    QList<QWidget*> subtree = widget->findChildren<QWidget*>();
+    subtree.prepend(widget);
+    tellWidgets(subtree);
+}
+
+QEvent::Type ThemeManager::themeChangeEventType()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+void ThemeManager::tellWidgets(const QList<QWidget*>& widgets)
+{
+    // A handler may rebuild its children (and delete some of those in the list).
+    QList<QPointer<QWidget>> alive(widgets.begin(), widgets.end());
+    for (const QPointer<QWidget>& w : alive)
+        if (w) {
+            QEvent event(themeChangeEventType());
+            QCoreApplication::sendEvent(w, &event);
+        }
 }
 
 void ThemeManager::clearWidgetTheme(QWidget* widget)
 {
+    const bool had = widgetTheme(widget) != nullptr;
     std::erase_if(overrides_, [widget](const auto& e) { return !e.first || e.first == widget; });
-    if (widget)
-        widget->setStyleSheet(QString());
+    if (!widget)
+        return;
+    widget->setStyleSheet(QString());
+    if (!had)
+        return;
+    // Back to the application's palette, and every widget below hears it.
+    widget->setPalette(QPalette());
+    QList<QWidget*> subtree = widget->findChildren<QWidget*>();
+    subtree.prepend(widget);
+    tellWidgets(subtree);
 }
 
 const AppTheme* ThemeManager::widgetTheme(const QWidget* widget) const
@@ -86,10 +117,9 @@ void ThemeManager::rebuild()
 {
     const ThemeMode mode = ThemeModeController::instance().value();
     const bool dark = mode == ThemeMode::dark || (mode == ThemeMode::system && systemIsDark());
-    if (dark)
-        setTheme(highContrast_ ? AppTheme::darkHighContrast() : AppTheme::dark());
-    else
-        setTheme(highContrast_ ? AppTheme::lightHighContrast() : AppTheme::light());
+    // The controllers are read once, here; the builder gets their values.
+    setTheme(AppTheme::build(ThemeChoice::current(), dark ? Brightness::dark : Brightness::light,
+                             highContrast_ ? 1.0 : 0.0));
 }
 
 void ThemeManager::followControllers()

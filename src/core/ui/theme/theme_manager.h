@@ -2,6 +2,7 @@
 
 #include "core/ui/theme/app_theme.h"
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -9,6 +10,10 @@
 #include <vector>
 
 class AppStyle;
+class QWidget;
+
+// Whether an event is the theme change: `if (isThemeChange(e)) applyTheme();` in event().
+inline bool isThemeChange(const QEvent* event);
 
 // Holds the theme in force and brings it to every live widget: one palette, one style sheet
 // and one style for the whole application. Subtrees may carry a theme of their own.
@@ -33,11 +38,17 @@ public:
     void setSystemDark(std::optional<bool> dark) { systemDark_ = dark; }
     void setSystemHighContrast(bool on) { highContrast_ = on; }
 
+    // The one way a widget hears of a new theme: an event of this type, sent to every widget the
+    // change reaches once the palette and sheet are in place. A widget that colours or paints
+    // itself handles it by calling its applyTheme() (see isThemeChange).
+    static QEvent::Type themeChangeEventType();
+
 signals:
     void themeChanged();
 
 private:
     ThemeManager();
+    static void tellWidgets(const QList<QWidget*>& widgets);
     bool systemIsDark() const;
 
     AppTheme current_;
@@ -47,3 +58,5 @@ private:
     bool highContrast_ = false;
     bool following_ = false;
 };
+
+inline bool isThemeChange(const QEvent* event) { return event->type() == ThemeManager::themeChangeEventType(); }

@@ -165,7 +165,6 @@ ThemedGraphic::ThemedGraphic(Kind kind, QString path, QSize size, QWidget* paren
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(size);
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
 GraphicColors ThemedGraphic::colors() const
@@ -193,4 +192,11 @@ void ThemedGraphic::paintEvent(QPaintEvent*)
         QPainter p(this);
         p.drawPixmap(0, 0, cache_);
     }
+}
+
+bool ThemedGraphic::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        update();
+    return QWidget::event(event);
 }

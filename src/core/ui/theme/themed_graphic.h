@@ -76,4 +76,7 @@ private:
     std::function<QPixmap(QSize)> fallback_;
     std::optional<GraphicColors> cachedColors_;
     QPixmap cache_;
+
+protected:
+    bool event(QEvent* event) override;
 };

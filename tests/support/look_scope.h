@@ -6,22 +6,29 @@
 #include "support/await_task.h"
 
 #include <QApplication>
+#include <optional>
 
-// Puts a UI style and brightness in force for a test, and the modern light look back afterwards.
+// Puts a UI style, a brightness and (for the classic look) its own palette in force for a test,
+// and the modern light look back afterwards. The controllers' choices are not stored.
 class LookScope
 {
 public:
-    explicit LookScope(UiStyle style, Brightness brightness = Brightness::light)
+    explicit LookScope(UiStyle style, Brightness brightness = Brightness::light,
+                       std::optional<ThemePalette> classicPalette = std::nullopt)
     {
-        UiStyleController& c = UiStyleController::instance();
-        c.setWriter([](UiStyle) -> QCoro::Task<void> { co_return; });
-        awaitTask(c.setStyle(style));
+        UiStyleController& styles = UiStyleController::instance();
+        styles.setWriter([](UiStyle) -> QCoro::Task<void> { co_return; });
+        awaitTask(styles.setStyle(style));
+        ClassicThemePaletteController& palettes = ClassicThemePaletteController::instance();
+        palettes.setWriter([](std::optional<ThemePalette>) -> QCoro::Task<void> { co_return; });
+        awaitTask(palettes.setPalette(classicPalette));
         ThemeManager::instance().setTheme(AppTheme::build(ThemePalette::blue, brightness));
         QApplication::processEvents();
     }
     ~LookScope()
     {
         UiStyleController::instance().resetForTests();
+        ClassicThemePaletteController::instance().resetForTests();
         ThemeManager::instance().setTheme(AppTheme::build(ThemePalette::blue, Brightness::light));
         QApplication::processEvents();
     }

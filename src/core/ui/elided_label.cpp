@@ -1,0 +1,169 @@
+#include "core/ui/elided_label.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <algorithm>
+
+ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
+    : QLabel(text, parent), maxLines_(std::max(0, maxLines))
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    refreshTooltip();
+}
+
+void ElidedLabel::setMaxLines(int lines)
+{
+    lines = std::max(0, lines);
+    if (lines == maxLines_)
+        return;
+    maxLines_ = lines;
+    updateGeometry();
+    refreshTooltip();
+    update();
+}
+
+void ElidedLabel::setText(const QString& text)
+{
+    QLabel::setText(text);
+    updateGeometry();
+    refreshTooltip();
+}
+
+namespace {
+// Where each wrapped line of one paragraph starts and how long it is.
+QList<std::pair<int, int>> wrap(const QString& paragraph, const QFont& font, int width)
+{
+    QList<std::pair<int, int>> spans;
+    if (paragraph.isEmpty())
+        return {{0, 0}};
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        spans.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    return spans;
+}
+} // namespace
+
+ElidedLabel::Lines ElidedLabel::layoutLines(int width) const
+{
+    Lines out;
+    const QString all = text();
+    if (all.isEmpty() || width <= 0)
+        return out;
+    const QFontMetrics fm(font());
+    // Each paragraph wraps on its own; the limit counts the lines of all of them.
+    const QStringList paragraphs = all.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        for (const auto& [start, length] : wrap(paragraphs[i], font(), width)) {
+            if (maxLines_ > 0 && out.text.size() == maxLines_ - 1) {
+                // The last line the limit allows takes the rest of the text, cut with an ellipsis.
+                const QString rest = paragraphs[i].mid(start).trimmed();
+                const bool more = i + 1 < paragraphs.size();
+                QString cut = fm.elidedText(rest, Qt::ElideRight, width);
+                // Paragraphs below the limit are cut too: the line ends in an ellipsis either way.
+                if (more && cut == rest) {
+                    const QString ellipsis = QStringLiteral("\u2026");
+                    cut = fm.elidedText(rest, Qt::ElideRight, width - fm.horizontalAdvance(ellipsis));
+                    if (!cut.endsWith(ellipsis))
+                        cut += ellipsis;
+                }
+                out.elided = more || cut != rest;
+                out.text << cut;
+                return out;
+            }
+            out.text << paragraphs[i].mid(start, length).trimmed();
+        }
+    }
+    return out;
+}
+
+QStringList ElidedLabel::shownLines(int width) const { return layoutLines(width).text; }
+
+bool ElidedLabel::isElided() const { return layoutLines(contentsRect().width()).elided; }
+
+int ElidedLabel::heightFor(int lineCount) const
+{
+    const QMargins m = contentsMargins();
+    return std::max(1, lineCount) * QFontMetrics(font()).lineSpacing() + m.top() + m.bottom();
+}
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    const QMargins m = contentsMargins();
+    return heightFor(int(layoutLines(width - m.left() - m.right()).text.size()));
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QMargins m = contentsMargins();
+    const QFontMetrics fm(font());
+    int widest = 0;
+    for (const QString& paragraph : text().split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(paragraph));
+    // Wide enough for the longest paragraph on one line, but not wider than a screen's worth.
+    const int w = std::min(widest, fm.averageCharWidth() * 80) + m.left() + m.right();
+    return {w, heightForWidth(w)};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const QMargins m = contentsMargins();
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(QStringLiteral("\u2026")) + m.left() + m.right(), heightFor(1)};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = contentsRect();
+    const QStringList lines = layoutLines(r.width()).text;
+    const QFontMetrics fm(font());
+    const int block = int(lines.size()) * fm.lineSpacing();
+    int y = r.top();
+    const Qt::Alignment a = QStyle::visualAlignment(layoutDirection(), alignment());
+    if (a & Qt::AlignVCenter)
+        y += (r.height() - block) / 2;
+    else if (a & Qt::AlignBottom)
+        y += r.height() - block;
+    p.setPen(palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()));
+    p.setFont(font());
+    for (const QString& line : lines) {
+        const QRect band(r.left(), y, r.width(), fm.lineSpacing());
+        p.drawText(band, int(a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        y += fm.lineSpacing();
+    }
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    refreshTooltip();
+}
+
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+        refreshTooltip();
+    }
+}
+
+void ElidedLabel::refreshTooltip()
+{
+    // Only a cut text needs its whole wording on hover.
+    setToolTip(isElided() ? text() : QString());
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QLabel>
+
+// A label of plain text that shows at most `maxLines` wrapped lines and ends the last one with an
+// ellipsis when the text does not fit. `text()` stays the whole text; when it is cut, the whole
+// text is the tooltip. It asks for the height of the lines it shows, never more.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString& text = QString(), int maxLines = 1, QWidget* parent = nullptr);
+
+    // 0 lets the text wrap onto as many lines as it needs.
+    int maxLines() const { return maxLines_; }
+    void setMaxLines(int lines);
+    void setText(const QString& text);
+
+    // Whether the text is cut at the label's current width.
+    bool isElided() const;
+    // The lines as drawn at a width, the last one ending in "…" when the text is cut.
+    QStringList shownLines(int width) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Lines
+    {
+        QStringList text;
+        bool elided = false;
+    };
+    Lines layoutLines(int width) const;
+    int heightFor(int lineCount) const;
+    void refreshTooltip();
+
+    int maxLines_ = 1;
+};

@@ -1,0 +1,74 @@
+// The line-limited label: as many wrapped lines as the limit allows, the last one cut with an
+// ellipsis only when text is left over; its height is the lines it shows.
+
+#include "core/ui/elided_label.h"
+
+#include <QFontMetrics>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kEllipsis = u"\u2026"_s;
+
+TEST(ElidedLabel, ShowsAtMostTheLimitAndCutsOnlyWhatDoesNotFit)
+{
+    const QString longText = u"Headquarters flagship store on Riverside Road, second floor, next to the north entrance"_s;
+    struct Case
+    {
+        const char* name;
+        QString text;
+        int maxLines;
+        int width;
+        int lines;
+        bool elided;
+    };
+    const Case cases[] = {
+        {"short text on one line", u"Main shop"_s, 1, 400, 1, false},
+        {"long text cut at one line", longText, 1, 160, 1, true},
+        {"long text cut at two lines", longText, 2, 160, 2, true},
+        {"no limit wraps it all", longText, 0, 160, -1, false},
+        {"a limit the text stays within", u"Main shop"_s, 3, 400, 1, false},
+        {"paragraphs count as lines", u"First\nSecond\nThird"_s, 2, 400, 2, true},
+        {"paragraphs within the limit", u"First\nSecond"_s, 2, 400, 2, false},
+        {"empty text", QString(), 2, 400, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ElidedLabel label(c.text, c.maxLines);
+        label.resize(c.width, 200);
+        label.show();
+        const QStringList lines = label.shownLines(c.width);
+        if (c.lines >= 0)
+            EXPECT_EQ(lines.size(), c.lines) << lines.join(u'|').toStdString();
+        else
+            EXPECT_GT(lines.size(), 2);
+        EXPECT_EQ(label.isElided(), c.elided);
+        EXPECT_EQ(!lines.isEmpty() && lines.last().endsWith(kEllipsis), c.elided) << lines.join(u'|').toStdString();
+        EXPECT_EQ(label.text(), c.text) << "text() stays the whole text";
+        EXPECT_EQ(label.toolTip(), c.elided ? c.text : QString()) << "a cut text shows whole on hover";
+        const QFontMetrics fm(label.font());
+        for (const QString& line : lines)
+            EXPECT_LE(fm.horizontalAdvance(line), c.width) << line.toStdString();
+        const int shown = std::max<int>(1, int(lines.size()));
+        EXPECT_EQ(label.heightForWidth(c.width), shown * fm.lineSpacing()) << "no room for lines it does not show";
+    }
+}
+
+TEST(ElidedLabel, ALaterTextOrLimitChangesWhatItShows)
+{
+    ElidedLabel label(u"Main shop"_s, 1);
+    label.resize(120, 40);
+    label.show();
+    EXPECT_FALSE(label.isElided());
+    label.setText(u"Headquarters flagship store on Riverside Road"_s);
+    EXPECT_TRUE(label.isElided());
+    EXPECT_FALSE(label.toolTip().isEmpty());
+    label.setMaxLines(0);
+    EXPECT_FALSE(label.isElided());
+    EXPECT_TRUE(label.toolTip().isEmpty());
+}
+
+} // namespace
