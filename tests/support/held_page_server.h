@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ui/frame_scheduler.h"
-#include "core/ui/frame_wait.h"
+#include "core/utils/completion.h"
 #include "core/ui/paged_list_controller.h"
 
 #include <memory>
