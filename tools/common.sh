@@ -21,8 +21,9 @@ PACKAGES=(
   # Loaded at run time, no headers needed: the print spooler's libcups.
   libcups2
   fonts-noto-cjk fonts-lxgw-wenkai
-  # The formatting tests switch the C numeric locale to one with a decimal comma.
-  locales
+  # The formatting tests switch the C numeric locale to one with a decimal comma; the presence
+  # tests make their TLS certificate with the openssl command.
+  locales openssl
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
 )
 LOCALES=(de_DE.UTF-8)
