@@ -16,8 +16,8 @@ class PrintConfigTest : public PrefsFixture
 {
 protected:
     Config& config = Config::instance();
-    void storeText(const QString& text) { awaitTask(Prefs::setString(Config::PrefKeys::printConfig, text)); }
-    void storeObject(const JsonMap& m) { awaitTask(Prefs::setJson(Config::PrefKeys::printConfig, Json(m))); }
+    void storeText(const QString& text) { awaitTask(Prefs::setString(PrefKeys::printConfig, text)); }
+    void storeObject(const JsonMap& m) { awaitTask(Prefs::setJson(PrefKeys::printConfig, Json(m))); }
 };
 
 TEST_F(PrintConfigTest, NothingStoredGivesEveryDefault)
@@ -87,7 +87,7 @@ TEST_F(PrintConfigTest, TextThatIsNoObjectReadsAsDefaultsAndIsReplacedOnWrite)
         EXPECT_EQ(config.receiptPaperMm(), 58);
         EXPECT_TRUE(config.isBillNo());
         config.setTailFeedLines(5);
-        EXPECT_EQ(Prefs::string(Config::PrefKeys::printConfig), R"({"tailFeedLines":5})");
+        EXPECT_EQ(Prefs::string(PrefKeys::printConfig), R"({"tailFeedLines":5})");
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(PrintConfigTest, WritesKeepUnknownKeysAndStoreOutOfRangeValues)
     storeText(R"({"future":{"a":1},"receiptPaperMm":80})");
     config.setLabelDensity(20);
     config.setIsQR(false);
-    EXPECT_EQ(Prefs::string(Config::PrefKeys::printConfig), R"({"future":{"a":1},"receiptPaperMm":80,"labelDensity":20,"isQR":false})");
+    EXPECT_EQ(Prefs::string(PrefKeys::printConfig), R"({"future":{"a":1},"receiptPaperMm":80,"labelDensity":20,"isQR":false})");
     EXPECT_EQ(config.labelDensity(), 8);
     EXPECT_FALSE(config.isQR());
     EXPECT_EQ(config.receiptPaperMm(), 80);
