@@ -7,4 +7,4 @@ build -DTESSARO_BUILD_TESTS=ON
 # The Windows sources must at least compile and link with the cross compiler.
 "$ROOT/tools/check-windows.sh"
 cd "$BUILD_DIR"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+ctest --output-on-failure --parallel "$JOBS" --timeout 300

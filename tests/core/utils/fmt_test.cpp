@@ -161,9 +161,10 @@ TEST(FmtAgainstC, FixedAndGMatchPrintfInTheCLocale)
 
 TEST(FmtAgainstC, IgnoresTheCNumericLocale)
 {
+    // The set-up generates this locale; without it the test would prove nothing, so it fails.
     NumericLocale german("de_DE.UTF-8");
-    if (!german.ok())
-        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed here";
+    ASSERT_TRUE(german.ok()) << "locale de_DE.UTF-8 is missing: tools/test.sh generates it";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the C numeric locale did not change";
     EXPECT_EQ(Fmt::money(12.345), "12.35");
     EXPECT_EQ(Fmt::money("12.5kg"), "12.50");
     EXPECT_EQ(Fmt::g(1234567), "1.23457e+06");
