@@ -241,12 +241,12 @@ TEST_F(ShellTest, ClassicShellOffersSignOutAndThePreferencePopups)
         ASSERT_NE(row, nullptr);
         QTest::mouseClick(row, Qt::LeftButton);
         FrameScheduler::settle();
-        auto* panel = navigator->findChild<QWidget*>(u"LoginHero.preferences"_s);
+        auto* panel = navigator->findChild<QWidget*>(u"PreferencePanel"_s);
         ASSERT_NE(panel, nullptr);
         for (const QString& field : {u"UiStylePreferenceField"_s, u"ThemeModePreferenceField"_s,
                                      u"ThemePalettePreferenceField"_s, u"LanguagePreferenceField"_s})
             EXPECT_EQ(panel->findChild<QWidget*>(field) != nullptr, c.fields.contains(field)) << field.toStdString();
-        QTest::mouseClick(panel->findChild<QAbstractButton*>(u"LoginHero.preferencesClose"_s), Qt::LeftButton);
+        QTest::mouseClick(panel->findChild<QAbstractButton*>(u"PreferencePanel.close"_s), Qt::LeftButton);
         FrameScheduler::settle();
         AppNavigator::popToRoot();
         FrameScheduler::settle();
