@@ -25,6 +25,7 @@
 #include "core/ui/ui_glyphs.h"
 #include "features/auth/login_intro.h"
 #include "features/auth/auth_fields.h"
+#include "features/auth/auth_requests.h"
 #include "features/auth/forget_password_page.h"
 #include "features/auth/register_page.h"
 #include "features/auth/login_startup.h"
@@ -37,6 +38,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,6 +62,14 @@ namespace {
 QCoro::Task<void> nothingToDo()
 {
     co_return;
+}
+
+QString damagedPrefsNotice(const QString& keptAs)
+{
+    return L10n::text(u"设置文件已损坏，已使用默认设置启动；原文件已另存为 %1。"_s,
+                      u"設定檔已損毀，已使用預設設定啟動；原檔案已另存為 %1。"_s,
+                      u"The settings file was damaged, so the default settings are in use. The old file was kept as %1."_s)
+        .arg(QFileInfo(keptAs).fileName());
 }
 
 QString newLoginSessionId()
@@ -907,6 +917,9 @@ QCoro::Task<void> LoginPage::askConsent()
     const bool given = co_await PrivacyConsent::ensure(this);
     if (!self)
         co_return;
+    // Said after the consent, which an empty store always asks for and which would cover it.
+    if (const std::optional<QString> keptAs = Prefs::takeSetAsideFile())
+        Hud::message(damagedPrefsNotice(*keptAs));
     agreed_ = given;
     if (agreement_)
         agreement_->setChecked(given);
@@ -1008,7 +1021,7 @@ QCoro::Task<void> LoginPage::login()
             loggingIn_ = true;
             syncEnabled();
         }
-        const Json data = co_await Api::login(code, user, password);
+        const LoginModel model = co_await AuthRequests::signIn(code, user, password, false);
         const QString sessionId = newLoginSessionId();
         Hud::dismiss();
         const std::optional<QString> storedCode = code, storedUser = user;
@@ -1023,8 +1036,6 @@ QCoro::Task<void> LoginPage::login()
         const bool unkept = remember && !Prefs::getString(PrefKeys::password).has_value();
         if (unkept)
             co_await Prefs::setBool(PrefKeys::savePassword, false);
-        LoginModel model(J::map(data));
-        model.setIsTest(false);
         if (!self)
             co_return;
         loggingIn_ = false;
@@ -1079,18 +1090,10 @@ QCoro::Task<void> LoginPage::tryLogin(QWidget* chooser, QString tradeMode)
     try {
         const QString waiting = L10n::text(u"正在登陆..."_s, u"正在登入..."_s, u"Starting demo session..."_s);
         Hud::waiting(waiting);
-        JsonMap params;
-        params.insert(u"versionText"_s, QString());
-        params.insert(u"tradeMode"_s, tradeMode);
-        const JsonMap account = co_await Api::callMap(TryUseView::kDemoAccountCode, params);
-        const QString authCode = J::str(account.value(u"authCode"_s));
-        const QString userCode = J::str(account.value(u"userCode"_s));
-        const QString password = J::str(account.value(u"password"_s));
-        const Json data = co_await Api::login(authCode, userCode, password);
+        const AuthRequests::DemoAccount account = co_await AuthRequests::demoAccount(tradeMode);
+        const LoginModel model = co_await AuthRequests::signIn(account.authCode, account.userCode, account.password, true);
         const QString sessionId = newLoginSessionId();
         Hud::dismiss();
-        LoginModel model(J::map(data));
-        model.setIsTest(true);
         if (!self)
             co_return;
         if (!model.ShopID().isEmpty()) {
@@ -1110,6 +1113,11 @@ QCoro::Task<void> LoginPage::tryLogin(QWidget* chooser, QString tradeMode)
 
 QCoro::Task<void> LoginPage::contactCustomerService()
 {
+    // With no address there is nothing to agree to: the user only hears that it is not set up.
+    if (WeChat::customerServiceUrl().isEmpty()) {
+        co_await WeChat::showCustomerService();
+        co_return;
+    }
     QPointer<LoginPage> self = this;
     if (!co_await ensureAgreed() || !self)
         co_return;
