@@ -979,6 +979,13 @@ void LoginPage::initViewData()
     name_ = Prefs::getString(PrefKeys::userCode).value_or(QString());
     rememberPassword_ = Prefs::getBool(PrefKeys::savePassword);
     pwd_ = rememberPassword_ ? Prefs::getString(PrefKeys::password).value_or(QString()) : QString();
+    // Known before any sign-in, so the tick never promises what this system cannot keep; the
+    // notice stays for a keyring that answers here and refuses the password later.
+    if (!Prefs::canKeepSecrets()) {
+        passwordUnkeepable_ = true;
+        rememberPassword_ = false;
+    }
+    syncRememberTick();
 }
 
 QCoro::Task<void> LoginPage::pushAndRefill(AppPage* page)

@@ -169,7 +169,8 @@ TEST_F(LoginPageTest, UntickingForgetsTheStoredPasswordAtOnce)
     EXPECT_TRUE(server.requestsFor(kLogin).isEmpty()) << "no sign-in was needed for it";
 }
 
-// Where no keyring answers, the store keeps nothing: the page must not go on promising otherwise.
+// A keyring that answers but refuses the password: the store keeps nothing, and the page must not
+// go on promising otherwise.
 TEST_F(LoginPageTest, WithoutAKeyringTheTickTellsOnceAndStaysOff)
 {
     struct Case
@@ -209,6 +210,59 @@ TEST_F(LoginPageTest, WithoutAKeyringTheTickTellsOnceAndStaysOff)
             ASSERT_TRUE(waitFor([&] { return picker() == nullptr; }));
         }
         EXPECT_EQ(Hud::history().count(c.notice) - before, 1) << "told once, not at every sign-in";
+        nav.reset();
+    }
+}
+
+// A system that says up front it keeps no secret: the tick is off and says why before any sign-in.
+TEST_F(LoginPageTest, WhereNothingCanKeepThePasswordTheTickIsOffFromTheStart)
+{
+    class NoKeyring : public FakeSecretStore
+    {
+    public:
+        bool canStore() override { return false; }
+    };
+    struct Case
+    {
+        S::Kind language;
+        QString reason;
+    };
+    const Case cases[] = {
+        {S::Kind::Zh, QStringLiteral("此系统没有可用的密钥环，无法记住密码")},
+        {S::Kind::ZhHant, QStringLiteral("此系統沒有可用的金鑰圈，無法記住密碼")},
+        {S::Kind::En, QStringLiteral("No keyring answers on this system, so the password cannot be remembered")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.language));
+        LanguageScope language(c.language);
+        auto noKeyring = std::make_shared<NoKeyring>();
+        noKeyring->available = false;
+        Prefs::resetForTests();
+        Prefs::setSecretStoreForTests(noKeyring);
+        awaitTask(Prefs::init());
+        EXPECT_FALSE(Prefs::canKeepSecrets());
+        awaitTask(Prefs::setBool(PrefKeys::privacyAgreed, true));
+        // Ticked on an earlier system: here it would promise a password the page cannot fill in.
+        awaitTask(Prefs::setBool(PrefKeys::savePassword, true));
+        openLogin();
+        auto* tick = find<QCheckBox>(QStringLiteral("LoginPage.rememberPassword"));
+        ASSERT_NE(tick, nullptr);
+        EXPECT_FALSE(tick->isEnabled());
+        EXPECT_FALSE(tick->isChecked());
+        EXPECT_EQ(tick->toolTip(), c.reason);
+
+        const qsizetype saidBefore = Hud::history().size();
+        type(QStringLiteral("LoginPage.pwdField"), QStringLiteral("abc"));
+        click(QStringLiteral("LoginPage.signIn"));
+        ASSERT_TRUE(waitFor([&] { return pickerLoaded(); }));
+        EXPECT_FALSE(Prefs::getBool(PrefKeys::savePassword));
+        EXPECT_TRUE(noKeyring->protectedSecrets.isEmpty());
+        for (const QString& said : Hud::history().mid(saidBefore))
+            EXPECT_FALSE(said.contains(QStringLiteral("记住密码")) || said.contains(QStringLiteral("記住密碼"))
+                         || said.contains(QStringLiteral("remember the password")))
+                << "the tick already said so: " << said.toStdString();
+        AppNavigator::pop(picker(), false);
+        ASSERT_TRUE(waitFor([&] { return picker() == nullptr; }));
         nav.reset();
     }
 }
