@@ -514,7 +514,7 @@ public:
                                        std::nullopt, nullptr);
         QObject::connect(link, &QToolButton::clicked, page_, [page] {
             if (page)
-                page->pushAndRefill(new ForgetPage);
+                launchDetached([page] { return page->pushAndRefill(new ForgetPage); });
         });
         auto* row = new RememberRow(tick, link, parent);
         row->setObjectName(u"LoginPage.rememberRow"_s);
@@ -539,7 +539,7 @@ public:
         QPointer<LoginPage> page = page_;
         QObject::connect(tick, &QCheckBox::clicked, page_, [page](bool on) {
             if (page)
-                page->setAgreed(on);
+                launchDetached([page, on] { return page->setAgreed(on); });
         });
         page_->agreement_ = tick;
         h->addWidget(tick, 0, Qt::AlignTop);
@@ -603,7 +603,7 @@ public:
         QPointer<LoginPage> page = page_;
         QObject::connect(b, &QToolButton::clicked, page_, [page] {
             if (page)
-                page->contactCustomerService();
+                launchDetached([page] { return page->contactCustomerService(); });
         });
         return b;
     }
@@ -676,7 +676,7 @@ public:
         QPointer<LoginPage> page = page_;
         static_cast<PrimaryActionButton*>(signIn)->setOnPressed([page] {
             if (page)
-                page->login();
+                launchDetached([page] { return page->login(); });
         });
         reveal->setChild(card);
         return reveal;
@@ -687,7 +687,7 @@ public:
         QPointer<LoginPage> page = page_;
         QObject::connect(b, &QAbstractButton::clicked, page_, [page] {
             if (page)
-                page->pushAndRefill(new RegistPage);
+                launchDetached([page] { return page->pushAndRefill(new RegistPage); });
         });
     }
 
@@ -696,7 +696,7 @@ public:
         QPointer<LoginPage> page = page_;
         QObject::connect(b, &QAbstractButton::clicked, page_, [page] {
             if (page)
-                page->showTryUse();
+                launchDetached([page] { return page->showTryUse(); });
         });
     }
 
@@ -789,7 +789,7 @@ public:
         QPointer<LoginPage> page = page_;
         QObject::connect(prefs, &QToolButton::clicked, page_, [page] {
             if (page)
-                page->showClassicPreferences();
+                launchDetached([page] { return page->showClassicPreferences(); });
         });
         column->addWidget(prefs, 0, Qt::AlignRight);
 
@@ -830,7 +830,7 @@ public:
         font(signIn, [](const AppTheme& t) { return t.textTheme.titleMedium; });
         QObject::connect(signIn, &QPushButton::clicked, page_, [page] {
             if (page)
-                page->login();
+                launchDetached([page] { return page->login(); });
         });
         page_->signIn_ = signIn;
         form->addWidget(signIn);
@@ -906,7 +906,7 @@ void LoginPage::showEvent(QShowEvent* event)
         QPointer<LoginPage> self = this;
         FrameScheduler::instance().addPostFrameCallback([self] {
             if (self)
-                self->askConsent();
+                launchDetached([self] { return self->askConsent(); });
         });
     }
 }
