@@ -15,7 +15,6 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/auth_fields.h"
-#include "features/auth/login_icons.h"
 #include "features/auth/sms_code.h"
 #include "features/auth/select_trade_page.h"
 
@@ -126,7 +125,7 @@ public:
     static constexpr int kGap = 8;
     static constexpr int kTile = kIcon + 2 * kInset;
 
-    LeadingTile(LoginIcons::Glyph glyph, QWidget* parent) : QWidget(parent), glyph_(glyph)
+    LeadingTile(Glyph glyph, QWidget* parent) : QWidget(parent), glyph_(glyph)
     {
         setObjectName(u"reg.fieldIcon"_s);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -134,7 +133,7 @@ public:
         setFixedSize(kTile, kTile);
     }
     // Inside a line edit's box, before its text.
-    static void into(QLineEdit* edit, LoginIcons::Glyph glyph)
+    static void into(QLineEdit* edit, Glyph glyph)
     {
         auto* tile = new LeadingTile(glyph, edit);
         const QMargins m = edit->textMargins();
@@ -161,12 +160,12 @@ protected:
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()), 12, 12);
         p.drawPixmap(QRect(kInset, kInset, kIcon, kIcon),
-                     LoginIcons::icon(glyph_, t.scheme.primary, kIcon).pixmap(QSize(kIcon, kIcon), devicePixelRatioF()));
+                     UiGlyphs::icon(glyph_, t.scheme.primary, kIcon).pixmap(QSize(kIcon, kIcon), devicePixelRatioF()));
     }
 
 private:
     void place(QLineEdit* edit) { move(kGap, (edit->height() - kTile) / 2); }
-    LoginIcons::Glyph glyph_;
+    Glyph glyph_;
 };
 
 } // namespace
@@ -278,10 +277,10 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
                                                 AuthKeyboard::phone));
 
     if (!classic) {
-        const std::pair<const char*, LoginIcons::Glyph> icons[] = {
-            {"phone", LoginIcons::Glyph::phone},  {"password", LoginIcons::Glyph::lock},
-            {"code", LoginIcons::Glyph::account}, {"company", LoginIcons::Glyph::shop},
-            {"contact", LoginIcons::Glyph::person}, {"invitation", LoginIcons::Glyph::arrow},
+        const std::pair<const char*, Glyph> icons[] = {
+            {"phone", Glyph::phone},  {"password", Glyph::lock},
+            {"code", Glyph::account}, {"company", Glyph::shop},
+            {"contact", Glyph::account}, {"invitation", Glyph::arrow},
         };
         for (const auto& [name, glyph] : icons)
             LeadingTile::into(fields_.value(QString::fromLatin1(name))->lineEdit(), glyph);
@@ -328,7 +327,7 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
         tradeRow->addWidget(tradeLabel);
         tradeRow->addWidget(tradeValue_, 1);
     } else {
-        tradeRow->addWidget(new LeadingTile(LoginIcons::Glyph::shop, tradeButton));
+        tradeRow->addWidget(new LeadingTile(Glyph::shop, tradeButton));
         tradeRow->addSpacing(LeadingTile::kGap);
         auto* stack = new QVBoxLayout;
         stack->setSpacing(2);

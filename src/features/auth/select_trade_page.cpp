@@ -10,7 +10,7 @@
 #include "core/ui/theme/theme_manager.h"
 #include "features/auth/auth_fields.h"
 #include "features/auth/auth_requests.h"
-#include "features/auth/login_icons.h"
+#include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 
 #include <QButtonGroup>
@@ -253,7 +253,7 @@ SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
 
 void SelectTradePage::applyTheme()
 {
-    refresh_->setIcon(LoginIcons::icon(LoginIcons::Glyph::refresh, AppTheme::of(this).scheme.onSurfaceVariant, 24));
+    refresh_->setIcon(UiGlyphs::icon(Glyph::refresh, AppTheme::of(this).scheme.onSurfaceVariant, 24));
     refreshSegments();
 }
 

@@ -14,7 +14,6 @@
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
-#include "features/auth/login_icons.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
 #include <QEvent>
@@ -296,7 +295,7 @@ void ShopPickerView::applyTheme()
 {
     // The program's own line icons, redrawn in the bar colour of the theme in force.
     const QColor ink = AppTheme::of(this).scheme.onSurfaceVariant;
-    refresh_->setIcon(LoginIcons::icon(LoginIcons::Glyph::refresh, ink, 24));
+    refresh_->setIcon(UiGlyphs::icon(Glyph::refresh, ink, 24));
     close_->setIcon(UiGlyphs::icon(Glyph::close, ink, 24));
     refresh_->setIconSize(QSize(24, 24));
     close_->setIconSize(QSize(24, 24));
