@@ -8,7 +8,6 @@
 #include "core/l10n/locale_controller.h"
 #include "core/l10n/s.h"
 #include "core/session/purview.h"
-#include "core/storage/prefs.h"
 #include "core/ui/frame_scheduler.h"
 #include "core/ui/hud.h"
 #include "core/ui/keyboard_accessory_host.h"
@@ -17,25 +16,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QPointer>
 #include <QVBoxLayout>
-
-namespace {
-
-QString damagedPrefsNotice(const S& set, const QString& keptAs)
-{
-    const QString name = QFileInfo(keptAs).fileName();
-    return set.pick(QStringLiteral("设置文件已损坏，已使用默认设置启动；原文件已另存为 %1。"),
-                    QStringLiteral("設定檔已損毀，已使用預設設定啟動；原檔案已另存為 %1。"),
-                    QStringLiteral("The settings file was damaged, so the default settings are in use. "
-                                   "The old file was kept as %1."))
-        .arg(name);
-}
-
-} // namespace
 
 App::App(QWidget* parent) : QWidget(parent)
 {
@@ -59,14 +43,11 @@ App::App(QWidget* parent) : QWidget(parent)
     logoutSub_ = AppEvents::on(AppEvents::kLogOut, [](const std::optional<QString>&) { App::logout(); });
 
     // 5. and 6. The update adapter starts after the first frame, if the root is still there.
-    // A preference file found damaged at start-up is mentioned then too, over the login page.
     QPointer<App> self = this;
     FrameScheduler::instance().addPostFrameCallback([self] {
         if (!self)
             return;
         AppServices::current().startUpdates();
-        if (const auto kept = Prefs::takeSetAsideFile())
-            [[maybe_unused]] auto shown = Hud::message(damagedPrefsNotice(L10n::current(), *kept));
     });
 
     // Permission gates speak through the message layer.

@@ -126,6 +126,27 @@ QByteArray bannerPng(const QColor& from, const QColor& to)
     return bytes;
 }
 
+// One page for every language the client speaks: the browser shows it before the user has
+// chosen anything, so all three say the same.
+QByteArray customerServicePage()
+{
+    return QStringLiteral(
+               "<!DOCTYPE html>\n"
+               "<html lang=\"zh-Hans\">\n"
+               "<head><meta charset=\"utf-8\"><title>Tessaro 客服 · 客服 · Customer service</title></head>\n"
+               "<body style=\"font-family: sans-serif; max-width: 36em; margin: 3em auto; line-height: 1.6\">\n"
+               "<section lang=\"zh-Hans\"><h1>联系客服</h1>"
+               "<p>这是演示服务器的占位页面。演示环境没有在线客服；正式部署时，请将客服地址设置为贵公司的客服页面。</p></section>\n"
+               "<section lang=\"zh-Hant\"><h1>聯絡客服</h1>"
+               "<p>這是示範伺服器的佔位頁面。示範環境沒有線上客服；正式部署時，請將客服網址設定為貴公司的客服頁面。</p></section>\n"
+               "<section lang=\"en\"><h1>Customer service</h1>"
+               "<p>This is the demo server's placeholder page. The demo has no support desk; a real deployment sets "
+               "the customer-service address to its own support page.</p></section>\n"
+               "</body>\n"
+               "</html>\n")
+        .toUtf8();
+}
+
 } // namespace
 
 std::optional<DemoService> DemoService::load(const QString& dataDir, QString* error)
@@ -343,4 +364,9 @@ void DemoService::install(LoopbackServer& server)
     const QByteArray indexText = Json(index).encode();
     server.onPath("GET", u"/resources/banner/version3.txt"_s,
                   [indexText](const LoopbackRequest&) { return LoopbackReply::raw(indexText, 200, "text/plain;charset=UTF-8"); });
+
+    // The demo has no support desk; the support button of a demo run lands here instead of nowhere.
+    server.onPath("GET", u"/customer-service"_s, [](const LoopbackRequest&) {
+        return LoopbackReply::raw(customerServicePage(), 200, "text/html;charset=UTF-8");
+    });
 }

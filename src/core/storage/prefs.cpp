@@ -400,6 +400,8 @@ QCoro::Task<void> Prefs::init()
 
 bool Prefs::isOpen() { return current() != nullptr; }
 
+bool Prefs::canKeepSecrets() { return openStore().secrets->canStore(); }
+
 QString Prefs::storePath()
 {
     if (!config().pathOverride.isEmpty())

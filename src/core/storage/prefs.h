@@ -49,6 +49,10 @@ public:
     static QCoro::Task<void> setJson(const QString& key, const Json& value);
     static QCoro::Task<void> remove(const QString& key);
 
+    // Whether "Password" can be kept at all: the open store's protection says so before anything
+    // is written, so a page need not offer what a write would silently drop.
+    static bool canKeepSecrets();
+
     // Where the store lives: the file set for tests, else "tessaro/prefs.json" in the
     // per-user data folder.
     static QString storePath();

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -598,10 +599,24 @@ void ClassicAuthButton::paintEvent(QPaintEvent*)
 
 // ---- ClassicAuthFormBody ---------------------------------------------------------------------
 
+namespace {
+
+// The least size a layout would give the widget: an explicit minimum wins over the hint.
+QSize leastSizeOf(const QWidget* w)
+{
+    const QSize hint = w->minimumSizeHint();
+    return QSize(w->minimumWidth() > 0 ? w->minimumWidth() : hint.width(),
+                 w->minimumHeight() > 0 ? w->minimumHeight() : hint.height());
+}
+
+} // namespace
+
 AuthCentredColumn::AuthCentredColumn(QWidget* child, int maxWidth, QMargins margins, QWidget* parent)
     : QWidget(parent), child_(child), max_(maxWidth), margins_(margins)
 {
     child_->setParent(this);
+    // A row that grows (a message under a field) asks its own layout again; the column hears it.
+    child_->installEventFilter(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -612,11 +627,16 @@ int AuthCentredColumn::childWidth(int w) const
     return std::max(0, std::min(w - margins_.left() - margins_.right(), max_));
 }
 
+int AuthCentredColumn::childHeight(int childWidth) const
+{
+    // A height for width can fall short of what the child's rows need at the least.
+    const int own = child_->hasHeightForWidth() ? child_->heightForWidth(childWidth) : child_->sizeHint().height();
+    return std::max(own, leastSizeOf(child_).height());
+}
+
 int AuthCentredColumn::heightForWidth(int w) const
 {
-    const int cw = childWidth(w);
-    const int h = child_->hasHeightForWidth() ? child_->heightForWidth(cw) : child_->sizeHint().height();
-    return h + margins_.top() + margins_.bottom();
+    return childHeight(childWidth(w)) + margins_.top() + margins_.bottom();
 }
 
 QSize AuthCentredColumn::sizeHint() const
@@ -627,15 +647,32 @@ QSize AuthCentredColumn::sizeHint() const
 
 QSize AuthCentredColumn::minimumSizeHint() const { return QSize(0, 0); }
 
-void AuthCentredColumn::resizeEvent(QResizeEvent*)
+bool AuthCentredColumn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == child_ && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        // After the child's own layout has taken the request.
+        QPointer<AuthCentredColumn> self = this;
+        QMetaObject::invokeMethod(this, [self] {
+            if (self)
+                self->place();
+        }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AuthCentredColumn::resizeEvent(QResizeEvent*) { place(); }
+
+void AuthCentredColumn::place()
 {
     const int cw = childWidth(width());
     const int free = width() - margins_.left() - margins_.right() - cw;
-    // The child takes its own height (top-aligned), or all the room when it asks for no height of its own.
+    // The child takes its own height (top-aligned), or all the room when it asks for no height of
+    // its own; never less than it needs, which a scrolling parent then makes room for.
     const int room = std::max(0, height() - margins_.top() - margins_.bottom());
-    const int own = child_->hasHeightForWidth() ? child_->heightForWidth(cw) : child_->sizeHint().height();
+    const int own = childHeight(cw);
     const bool fills = child_->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
-    child_->setGeometry(margins_.left() + free / 2, margins_.top(), cw, fills ? room : std::min(room, std::max(own, 0)));
+    child_->setGeometry(margins_.left() + free / 2, margins_.top(), cw, fills ? std::max(room, own) : own);
 }
 
 ClassicAuthFormBody::ClassicAuthFormBody(const QList<QWidget*>& children, QWidget* parent) : QWidget(parent)
@@ -897,6 +934,8 @@ VerifyCodeRow::VerifyCodeRow(QWidget* field, QWidget* button, int rowWidth, QWid
     setObjectName(u"VerifyCodeRow"_s);
     field_->setParent(this);
     button_->setParent(this);
+    // The field is placed by hand: when it grows (its message), the row must ask for more.
+    field_->installEventFilter(this);
     const bool classic = isClassicUi(AppTheme::of(this));
     margins_ = QMargins(0, 0, classic ? 16 : 0, classic ? 8 : 0);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -915,14 +954,23 @@ void VerifyCodeRow::setTextScale(double scale)
 int VerifyCodeRow::fieldHeight(int w) const
 {
     const int h = field_->hasHeightForWidth() ? field_->heightForWidth(w) : -1;
-    return h >= 0 ? h : field_->sizeHint().height();
+    return std::max(h >= 0 ? h : field_->sizeHint().height(), leastSizeOf(field_).height());
+}
+
+bool VerifyCodeRow::besideAt(int width) const
+{
+    if (!sideBySide(width, rowWidth_, textScale_))
+        return false;
+    // Beside the button only while the field keeps the width it needs.
+    const int inner = std::max(0, width - margins_.left() - margins_.right());
+    return inner - button_->sizeHint().width() - kGap >= leastSizeOf(field_).width();
 }
 
 int VerifyCodeRow::heightForWidth(int width) const
 {
     const int inner = std::max(0, width - margins_.left() - margins_.right());
     const QSize b = button_->sizeHint();
-    if (sideBySide(width, rowWidth_, textScale_))
+    if (besideAt(width))
         return std::max(fieldHeight(std::max(0, inner - b.width() - kGap)), b.height()) + margins_.top() + margins_.bottom();
     return fieldHeight(inner) + kGap + b.height() + margins_.top() + margins_.bottom();
 }
@@ -934,7 +982,25 @@ QSize VerifyCodeRow::sizeHint() const
     return QSize(w, heightForWidth(w));
 }
 
-QSize VerifyCodeRow::minimumSizeHint() const { return QSize(button_->sizeHint().width(), heightForWidth(rowWidth_ - 1)); }
+QSize VerifyCodeRow::minimumSizeHint() const
+{
+    const int least = std::max(button_->sizeHint().width(), leastSizeOf(field_).width());
+    return QSize(least + margins_.left() + margins_.right(), heightForWidth(rowWidth_ - 1));
+}
+
+bool VerifyCodeRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == field_ && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        // After the field's own layout has taken the request, so its new need is known.
+        QPointer<VerifyCodeRow> self = this;
+        QMetaObject::invokeMethod(this, [self] {
+            if (self)
+                self->place();
+        }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void VerifyCodeRow::resizeEvent(QResizeEvent* event)
 {
@@ -956,7 +1022,7 @@ void VerifyCodeRow::paintEvent(QPaintEvent* event)
 
 void VerifyCodeRow::place()
 {
-    const bool side = sideBySide(width(), rowWidth_, textScale_);
+    const bool side = besideAt(width());
     if (side != sideBySide_) {
         sideBySide_ = side;
         updateGeometry();
@@ -976,4 +1042,6 @@ void VerifyCodeRow::place()
         field_->setGeometry(inner.x(), inner.y(), inner.width(), fh);
         button_->setGeometry(inner.right() - b.width() + 1, inner.y() + fh + kGap, b.width(), b.height());
     }
+    if (heightForWidth(width()) != height())
+        updateGeometry();
 }

@@ -179,7 +179,8 @@ private:
 };
 
 // Keeps one child centred, at most maxWidth wide, inside the margins; its height follows the
-// child's height for that width, so word-wrapped content scrolls correctly.
+// child's height for that width (never below its minimum), so word-wrapped content scrolls
+// correctly, and again whenever the child's layout changes.
 class AuthCentredColumn : public QWidget
 {
     Q_OBJECT
@@ -192,9 +193,12 @@ public:
     int childWidth(int w) const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int childHeight(int childWidth) const;
+    void place();
     QWidget* child_;
     int max_;
     QMargins margins_;
@@ -307,12 +311,14 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     static constexpr int kGap = 8;
     int fieldHeight(int width) const;
+    bool besideAt(int width) const;
     void place();
     QWidget* field_;
     QWidget* button_;

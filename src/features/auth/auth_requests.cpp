@@ -7,6 +7,44 @@ using namespace Qt::StringLiterals;
 
 namespace AuthRequests {
 
+// ---- Sign-in ---------------------------------------------------------------------------------
+
+JsonMap demoAccountParams(const QString& tradeMode)
+{
+    JsonMap params;
+    params.insert(u"versionText"_s, QString());
+    params.insert(u"tradeMode"_s, tradeMode);
+    return params;
+}
+
+DemoAccount demoAccountFrom(const JsonMap& answer)
+{
+    // The server may send any of them as a number.
+    return {.authCode = J::str(answer.value(u"authCode"_s)),
+            .userCode = J::str(answer.value(u"userCode"_s)),
+            .password = J::str(answer.value(u"password"_s))};
+}
+
+QCoro::Task<DemoAccount> demoAccount(QString tradeMode)
+{
+    const JsonMap params = demoAccountParams(tradeMode);
+    const JsonMap answer = co_await Api::callMap(kDemoAccountCode, params);
+    co_return demoAccountFrom(answer);
+}
+
+LoginModel signedInFrom(const Json& data, bool demo)
+{
+    LoginModel model(J::map(data));
+    model.setIsTest(demo);
+    return model;
+}
+
+QCoro::Task<LoginModel> signIn(QString authCode, QString userCode, QString password, bool demo)
+{
+    const Json data = co_await Api::login(authCode, userCode, password);
+    co_return signedInFrom(data, demo);
+}
+
 // ---- Registration ----------------------------------------------------------------------------
 
 JsonMap registrationParams(const Registration& form)

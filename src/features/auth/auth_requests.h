@@ -14,6 +14,29 @@
 
 namespace AuthRequests {
 
+// ---- Sign-in ---------------------------------------------------------------------------------
+
+// The sign-in request itself is the client's own (Api::login keeps the credentials for its silent
+// re-login); what is asked here is what comes before and after it.
+inline const QString kDemoAccountCode = QStringLiteral("2100113_v1");
+
+// The shared account of a demo, as the server hands it out.
+struct DemoAccount
+{
+    QString authCode;
+    QString userCode;
+    QString password;
+};
+
+// The trade mode is TryUseView's: "0" services, "1" retail.
+JsonMap demoAccountParams(const QString& tradeMode);
+DemoAccount demoAccountFrom(const JsonMap& answer);
+QCoro::Task<DemoAccount> demoAccount(QString tradeMode);
+
+// The answer of a sign-in; a demo session is marked as such.
+LoginModel signedInFrom(const Json& data, bool demo);
+QCoro::Task<LoginModel> signIn(QString authCode, QString userCode, QString password, bool demo);
+
 // ---- Registration ----------------------------------------------------------------------------
 
 inline const QString kRegisterCode = QStringLiteral("2100101_v1");

@@ -1,5 +1,7 @@
 #include "features/auth/demo_login.h"
 
+#include "core/utils/detached_task.h"
+
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/theme/app_theme.h"
@@ -142,7 +144,7 @@ QAbstractButton* TryUseView::option(const QString& mode)
     row->addWidget(chevron, 0, Qt::AlignVCenter);
     for (QLabel* l : {icon, title, description, chevron})
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(card, &QAbstractButton::clicked, this, [this, mode] { tryMode(mode); });
+    connect(card, &QAbstractButton::clicked, this, [this, mode] { launchDetached([this, mode] { return tryMode(mode); }); });
     options_ << card;
     return card;
 }

@@ -15,7 +15,6 @@ class TryUseView : public QFrame
 {
     Q_OBJECT
 public:
-    static inline const QString kDemoAccountCode = QStringLiteral("2100113_v1");
     static inline const QString kServiceMode = QStringLiteral("0");
     static inline const QString kRetailMode = QStringLiteral("1");
 

@@ -24,49 +24,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The modern card of the form. AuthCentredColumn sizes it by its height for width alone, which
-// can fall short of what its rows need, and does not hear when a row grows by its message: the
-// card asks for its full need and refits itself.
-class FormCard : public QFrame
-{
-public:
-    FormCard() { setProperty("tessaroCard", true); }
-    int heightForWidth(int w) const override { return std::max(QFrame::heightForWidth(w), minimumSizeHint().height()); }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        const bool done = QFrame::event(e);
-        if (e->type() == QEvent::LayoutRequest && parentWidget()) {
-            QWidget* column = parentWidget();
-            column->resize(column->width(), column->heightForWidth(column->width()));
-            const int need = heightForWidth(width());
-            if (need != height())
-                resize(width(), need);
-        }
-        return done;
-    }
-};
-
-// ClassicAuthFormBody's centred column sizes its child by its height for width alone and does not
-// hear when a field grows by its message; refit it once the message is laid out.
-void refitClassicColumn(ClassicAuthFormBody* body)
-{
-    QPointer<QWidget> child = body->column();
-    QMetaObject::invokeMethod(child, [child] {
-        if (!child || !child->parentWidget())
-            return;
-        const int need = std::max(child->heightForWidth(child->width()), child->minimumSizeHint().height());
-        QWidget* column = child->parentWidget();
-        column->setMinimumHeight(need + column->height() - child->height());
-        child->resize(child->width(), need);
-    }, Qt::QueuedConnection);
-}
-
-} // namespace
-
 ForgetPage::ForgetPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"ForgetPage"_s);
@@ -124,7 +81,8 @@ ForgetPage::ForgetPage(QWidget* parent) : AppPage(parent)
         classicBody_ = new ClassicAuthFormBody(ordered);
         scaffold = new AuthPageScaffold(title, classicBody_, action_, std::nullopt, this);
     } else {
-        auto* card = new FormCard;
+        auto* card = new QFrame;
+        card->setProperty("tessaroCard", true);
         card->setObjectName(u"forget.card"_s);
         auto* col = new QVBoxLayout(card);
         col->setContentsMargins(16, 16, 16, 16);
@@ -156,9 +114,6 @@ void ForgetPage::clearError(const QString& name)
     if (!errors_.remove(name))
         return;
     fields_.value(name)->setErrorText(std::nullopt);
-    codeRow_->updateGeometry();
-    if (classicBody_)
-        refitClassicColumn(classicBody_);
 }
 
 void ForgetPage::showError(const QString& name, const QString& message)
@@ -166,10 +121,6 @@ void ForgetPage::showError(const QString& name, const QString& message)
     errors_.insert(name, message);
     UiStyleAuthTextField* f = fields_.value(name);
     f->setErrorText(message);
-    // The code row places its field by hand: it must be told the field grew by its message.
-    codeRow_->updateGeometry();
-    if (classicBody_)
-        refitClassicColumn(classicBody_);
     f->focusField();
     if (classicBody_) {
         classicBody_->scrollTo(f);

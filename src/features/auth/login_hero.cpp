@@ -1,5 +1,7 @@
 #include "features/auth/login_hero.h"
 
+#include "core/utils/detached_task.h"
+
 #include "core/l10n/l10n.h"
 #include "core/l10n/locale_controller.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
@@ -288,16 +290,22 @@ void LoginHero::build()
 
     QPointer<LoginHero> self = this;
     connect(language_, &QToolButton::clicked, this, [this] {
-        PreferenceFields::showPanel(this, [](QWidget* p) { return QList<QWidget*>{PreferenceFields::language(p)}; },
-                        L10n::text(u"语言"_s, u"語言"_s, u"Language"_s));
+        launchDetached([this] {
+            return PreferenceFields::showPanel(
+                this, [](QWidget* p) { return QList<QWidget*>{PreferenceFields::language(p)}; },
+                L10n::text(u"语言"_s, u"語言"_s, u"Language"_s));
+        });
     });
     connect(theme_, &QToolButton::clicked, this, [this] {
-        PreferenceFields::showPanel(this,
-                                    [](QWidget* p) {
-                                        return QList<QWidget*>{PreferenceFields::uiStyle(p), PreferenceFields::themeMode(p),
-                                                               PreferenceFields::themePalette(p)};
-                                    },
-                                    L10n::text(u"主题"_s, u"主題"_s, u"Theme"_s));
+        launchDetached([this] {
+            return PreferenceFields::showPanel(this,
+                                               [](QWidget* p) {
+                                                   return QList<QWidget*>{PreferenceFields::uiStyle(p),
+                                                                          PreferenceFields::themeMode(p),
+                                                                          PreferenceFields::themePalette(p)};
+                                               },
+                                               L10n::text(u"主题"_s, u"主題"_s, u"Theme"_s));
+        });
     });
 
     auto* brand = new QVBoxLayout;

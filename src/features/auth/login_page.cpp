@@ -25,6 +25,7 @@
 #include "core/ui/ui_glyphs.h"
 #include "features/auth/login_intro.h"
 #include "features/auth/auth_fields.h"
+#include "features/auth/auth_requests.h"
 #include "features/auth/forget_password_page.h"
 #include "features/auth/register_page.h"
 #include "features/auth/login_startup.h"
@@ -37,6 +38,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,6 +62,14 @@ namespace {
 QCoro::Task<void> nothingToDo()
 {
     co_return;
+}
+
+QString damagedPrefsNotice(const QString& keptAs)
+{
+    return L10n::text(u"设置文件已损坏，已使用默认设置启动；原文件已另存为 %1。"_s,
+                      u"設定檔已損毀，已使用預設設定啟動；原檔案已另存為 %1。"_s,
+                      u"The settings file was damaged, so the default settings are in use. The old file was kept as %1."_s)
+        .arg(QFileInfo(keptAs).fileName());
 }
 
 QString newLoginSessionId()
@@ -504,7 +514,7 @@ public:
                                        std::nullopt, nullptr);
         QObject::connect(link, &QToolButton::clicked, page_, [page] {
             if (page)
-                page->pushAndRefill(new ForgetPage);
+                launchDetached([page] { return page->pushAndRefill(new ForgetPage); });
         });
         auto* row = new RememberRow(tick, link, parent);
         row->setObjectName(u"LoginPage.rememberRow"_s);
@@ -529,7 +539,7 @@ public:
         QPointer<LoginPage> page = page_;
         QObject::connect(tick, &QCheckBox::clicked, page_, [page](bool on) {
             if (page)
-                page->setAgreed(on);
+                launchDetached([page, on] { return page->setAgreed(on); });
         });
         page_->agreement_ = tick;
         h->addWidget(tick, 0, Qt::AlignTop);
@@ -593,7 +603,7 @@ public:
         QPointer<LoginPage> page = page_;
         QObject::connect(b, &QToolButton::clicked, page_, [page] {
             if (page)
-                page->contactCustomerService();
+                launchDetached([page] { return page->contactCustomerService(); });
         });
         return b;
     }
@@ -666,7 +676,7 @@ public:
         QPointer<LoginPage> page = page_;
         static_cast<PrimaryActionButton*>(signIn)->setOnPressed([page] {
             if (page)
-                page->login();
+                launchDetached([page] { return page->login(); });
         });
         reveal->setChild(card);
         return reveal;
@@ -677,7 +687,7 @@ public:
         QPointer<LoginPage> page = page_;
         QObject::connect(b, &QAbstractButton::clicked, page_, [page] {
             if (page)
-                page->pushAndRefill(new RegistPage);
+                launchDetached([page] { return page->pushAndRefill(new RegistPage); });
         });
     }
 
@@ -686,7 +696,7 @@ public:
         QPointer<LoginPage> page = page_;
         QObject::connect(b, &QAbstractButton::clicked, page_, [page] {
             if (page)
-                page->showTryUse();
+                launchDetached([page] { return page->showTryUse(); });
         });
     }
 
@@ -779,7 +789,7 @@ public:
         QPointer<LoginPage> page = page_;
         QObject::connect(prefs, &QToolButton::clicked, page_, [page] {
             if (page)
-                page->showClassicPreferences();
+                launchDetached([page] { return page->showClassicPreferences(); });
         });
         column->addWidget(prefs, 0, Qt::AlignRight);
 
@@ -820,7 +830,7 @@ public:
         font(signIn, [](const AppTheme& t) { return t.textTheme.titleMedium; });
         QObject::connect(signIn, &QPushButton::clicked, page_, [page] {
             if (page)
-                page->login();
+                launchDetached([page] { return page->login(); });
         });
         page_->signIn_ = signIn;
         form->addWidget(signIn);
@@ -896,7 +906,7 @@ void LoginPage::showEvent(QShowEvent* event)
         QPointer<LoginPage> self = this;
         FrameScheduler::instance().addPostFrameCallback([self] {
             if (self)
-                self->askConsent();
+                launchDetached([self] { return self->askConsent(); });
         });
     }
 }
@@ -907,6 +917,9 @@ QCoro::Task<void> LoginPage::askConsent()
     const bool given = co_await PrivacyConsent::ensure(this);
     if (!self)
         co_return;
+    // Said after the consent, which an empty store always asks for and which would cover it.
+    if (const std::optional<QString> keptAs = Prefs::takeSetAsideFile())
+        Hud::message(damagedPrefsNotice(*keptAs));
     agreed_ = given;
     if (agreement_)
         agreement_->setChecked(given);
@@ -966,6 +979,13 @@ void LoginPage::initViewData()
     name_ = Prefs::getString(PrefKeys::userCode).value_or(QString());
     rememberPassword_ = Prefs::getBool(PrefKeys::savePassword);
     pwd_ = rememberPassword_ ? Prefs::getString(PrefKeys::password).value_or(QString()) : QString();
+    // Known before any sign-in, so the tick never promises what this system cannot keep; the
+    // notice stays for a keyring that answers here and refuses the password later.
+    if (!Prefs::canKeepSecrets()) {
+        passwordUnkeepable_ = true;
+        rememberPassword_ = false;
+    }
+    syncRememberTick();
 }
 
 QCoro::Task<void> LoginPage::pushAndRefill(AppPage* page)
@@ -1008,7 +1028,7 @@ QCoro::Task<void> LoginPage::login()
             loggingIn_ = true;
             syncEnabled();
         }
-        const Json data = co_await Api::login(code, user, password);
+        const LoginModel model = co_await AuthRequests::signIn(code, user, password, false);
         const QString sessionId = newLoginSessionId();
         Hud::dismiss();
         const std::optional<QString> storedCode = code, storedUser = user;
@@ -1023,8 +1043,6 @@ QCoro::Task<void> LoginPage::login()
         const bool unkept = remember && !Prefs::getString(PrefKeys::password).has_value();
         if (unkept)
             co_await Prefs::setBool(PrefKeys::savePassword, false);
-        LoginModel model(J::map(data));
-        model.setIsTest(false);
         if (!self)
             co_return;
         loggingIn_ = false;
@@ -1079,18 +1097,10 @@ QCoro::Task<void> LoginPage::tryLogin(QWidget* chooser, QString tradeMode)
     try {
         const QString waiting = L10n::text(u"正在登陆..."_s, u"正在登入..."_s, u"Starting demo session..."_s);
         Hud::waiting(waiting);
-        JsonMap params;
-        params.insert(u"versionText"_s, QString());
-        params.insert(u"tradeMode"_s, tradeMode);
-        const JsonMap account = co_await Api::callMap(TryUseView::kDemoAccountCode, params);
-        const QString authCode = J::str(account.value(u"authCode"_s));
-        const QString userCode = J::str(account.value(u"userCode"_s));
-        const QString password = J::str(account.value(u"password"_s));
-        const Json data = co_await Api::login(authCode, userCode, password);
+        const AuthRequests::DemoAccount account = co_await AuthRequests::demoAccount(tradeMode);
+        const LoginModel model = co_await AuthRequests::signIn(account.authCode, account.userCode, account.password, true);
         const QString sessionId = newLoginSessionId();
         Hud::dismiss();
-        LoginModel model(J::map(data));
-        model.setIsTest(true);
         if (!self)
             co_return;
         if (!model.ShopID().isEmpty()) {
@@ -1110,6 +1120,11 @@ QCoro::Task<void> LoginPage::tryLogin(QWidget* chooser, QString tradeMode)
 
 QCoro::Task<void> LoginPage::contactCustomerService()
 {
+    // With no address there is nothing to agree to: the user only hears that it is not set up.
+    if (WeChat::customerServiceUrl().isEmpty()) {
+        co_await WeChat::showCustomerService();
+        co_return;
+    }
     QPointer<LoginPage> self = this;
     if (!co_await ensureAgreed() || !self)
         co_return;

@@ -15,7 +15,6 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/auth_fields.h"
-#include "core/ui/ui_glyphs.h"
 #include "features/auth/sms_code.h"
 #include "features/auth/select_trade_page.h"
 
@@ -35,31 +34,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The modern card of the form. AuthCentredColumn sizes it by its height for width alone, which
-// can fall short of what its rows need, and does not hear when a row grows by its message: the
-// card asks for its full need and refits itself.
-class FormCard : public QFrame
-{
-public:
-    FormCard() { setProperty("tessaroCard", true); }
-    int heightForWidth(int w) const override { return std::max(QFrame::heightForWidth(w), minimumSizeHint().height()); }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        const bool done = QFrame::event(e);
-        if (e->type() == QEvent::LayoutRequest && parentWidget()) {
-            QWidget* column = parentWidget();
-            column->resize(column->width(), column->heightForWidth(column->width()));
-            const int need = heightForWidth(width());
-            if (need != height())
-                resize(width(), need);
-        }
-        return done;
-    }
-};
-
 
 // The primary bar before a group's title, painted so it follows the theme.
 class GroupBar : public QWidget
@@ -193,21 +167,6 @@ private:
     void place(QLineEdit* edit) { move(kGap, (edit->height() - kTile) / 2); }
     Glyph glyph_;
 };
-
-// ClassicAuthFormBody's centred column sizes its child by its height for width alone and does not
-// hear when a field grows by its message; refit it once the message is laid out.
-void refitClassicColumn(ClassicAuthFormBody* body)
-{
-    QPointer<QWidget> child = body->column();
-    QMetaObject::invokeMethod(child, [child] {
-        if (!child || !child->parentWidget())
-            return;
-        const int need = std::max(child->heightForWidth(child->width()), child->minimumSizeHint().height());
-        QWidget* column = child->parentWidget();
-        column->setMinimumHeight(need + column->height() - child->height());
-        child->resize(child->width(), need);
-    }, Qt::QueuedConnection);
-}
 
 } // namespace
 
@@ -406,7 +365,8 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
                           L10n::text(u"完善商家信息，让顾客更容易找到您"_s, u"完善商家資訊，讓顧客更容易找到您"_s,
                                      u"Help customers find your business"_s),
                           ordered.mid(3), t);
-        auto* card = new FormCard;
+        auto* card = new QFrame;
+        card->setProperty("tessaroCard", true);
         card->setObjectName(u"reg.card"_s);
         groupGrid_ = new QGridLayout(card);
         groupGrid_->setContentsMargins(16, 16, 16, 16);
@@ -473,9 +433,6 @@ void RegistPage::clearError(const QString& name)
         refreshTrade();
     else if (auto* f = fields_.value(name))
         f->setErrorText(std::nullopt);
-    codeRow_->updateGeometry();
-    if (classicBody_)
-        refitClassicColumn(classicBody_);
 }
 
 QWidget* RegistPage::focusTarget(const QString& name) const
@@ -493,10 +450,6 @@ void RegistPage::showError(const QString& name, const QString& message)
         refreshTrade();
     else if (auto* f = fields_.value(name))
         f->setErrorText(message);
-    // The code row places its field by hand: it must be told the field grew by its message.
-    codeRow_->updateGeometry();
-    if (classicBody_)
-        refitClassicColumn(classicBody_);
     QWidget* target = focusTarget(name);
     target->setFocus(Qt::OtherFocusReason);
     if (classicBody_) {

@@ -14,7 +14,6 @@
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
-#include "core/ui/ui_glyphs.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
 #include <QEvent>
@@ -124,7 +123,7 @@ ShopPickerView::ShopPickerView(LoginModel loginModel, bool rememberShop, QWidget
     refresh_->setObjectName(u"ShopPickerView.refresh"_s);
     refresh_->setAutoRaise(true);
     refresh_->setMinimumSize(40, 40);
-    connect(refresh_, &QToolButton::clicked, this, [this] { list_->loadData(); });
+    connect(refresh_, &QToolButton::clicked, this, [this] { launchDetached([this] { return list_->loadData(); }); });
     header->addWidget(refresh_);
     close_ = new QToolButton(this);
     close_->setObjectName(u"ShopPickerView.close"_s);
@@ -174,7 +173,7 @@ ShopPickerView::ShopPickerView(LoginModel loginModel, bool rememberShop, QWidget
         auto* reload = new QShortcut(key, this);
         reload->setObjectName(u"ShopPickerView.reloadKey"_s);
         reload->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(reload, &QShortcut::activated, this, [this] { list_->loadData(); });
+        connect(reload, &QShortcut::activated, this, [this] { launchDetached([this] { return list_->loadData(); }); });
     }
     connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &ShopPickerView::applyTheme);
     applyTheme();
@@ -186,7 +185,7 @@ ShopPickerView::ShopPickerView(LoginModel loginModel, bool rememberShop, QWidget
     } catch (const std::logic_error&) {
         refresh_->setVisible(true);
     }
-    list_->loadData();
+    launchDetached([this] { return list_->loadData(); });
 }
 
 ShopPickerView::~ShopPickerView()

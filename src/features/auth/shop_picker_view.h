@@ -22,9 +22,6 @@ class ShopPickerView : public QFrame
 {
     Q_OBJECT
 public:
-    // The sign-in tests name the first page's interface through the picker.
-    static inline const QString kFirstPageCode = AuthRequests::kShopsFirstPageCode;
-    static inline const QString kLaterPageCode = AuthRequests::kShopsLaterPageCode;
     ShopPickerView(LoginModel loginModel, bool rememberShop, QWidget* parent = nullptr);
     ~ShopPickerView() override;
 

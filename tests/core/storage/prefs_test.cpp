@@ -232,6 +232,7 @@ TEST_F(PrefsTest, EveryOperationBeforeInitRaisesTheStateError)
         {"setDouble", [] { await(Prefs::setDouble("k", 1.0)); }},
         {"setJson", [] { await(Prefs::setJson("k", Json(JsonMap{}))); }},
         {"remove", [] { await(Prefs::remove("k")); }},
+        {"canKeepSecrets", [] { Prefs::canKeepSecrets(); }},
     };
     for (const auto& [name, op] : ops) {
         SCOPED_TRACE(name);
@@ -243,6 +244,21 @@ TEST_F(PrefsTest, EveryOperationBeforeInitRaisesTheStateError)
         }
     }
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// The page asks before any write; the answer must be the open store's protection, not a default.
+TEST_F(PrefsTest, CanKeepSecretsAsksTheOpenStoresProtection)
+{
+    class Refusing : public FakeSecretStore
+    {
+    public:
+        bool canStore() override { return false; }
+    };
+    EXPECT_TRUE(Prefs::canKeepSecrets());
+    Prefs::closeForTests();
+    Prefs::setSecretStoreForTests(std::make_shared<Refusing>());
+    await(Prefs::init());
+    EXPECT_FALSE(Prefs::canKeepSecrets());
 }
 
 TEST_F(PrefsTest, InitTwiceKeepsTheOpenStore)

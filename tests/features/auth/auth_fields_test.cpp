@@ -4,6 +4,9 @@
 #include "style_scope.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -248,5 +251,116 @@ TEST(AuthFieldsButton, PrimaryActionSpansAtMost720WithItsMargins)
         QApplication::processEvents();
         EXPECT_EQ(action.button()->width(), c.buttonWidth);
         EXPECT_EQ(action.button()->geometry().center().x(), action.rect().center().x());
+    }
+}
+
+namespace {
+
+// A field as the pages build them: an input box with a message under it that shows later, and
+// optionally a minimum above what its layout hints, as a classic compact field has.
+struct GrowingField : QWidget
+{
+    explicit GrowingField(int minimumHeight)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        auto* box = new QWidget(this);
+        box->setFixedHeight(40);
+        column->addWidget(box);
+        message = new QLabel(QStringLiteral("请输入验证码"), this);
+        message->setFixedHeight(30);
+        message->hide();
+        column->addWidget(message);
+        if (minimumHeight > 0)
+            setMinimumHeight(minimumHeight);
+    }
+    int least() const { return std::max(minimumHeight(), minimumSizeHint().height()); }
+    QLabel* message = nullptr;
+};
+
+bool inside(const QWidget* w, const QWidget* ancestor)
+{
+    return ancestor->rect().contains(QRect(w->mapTo(ancestor, QPoint(0, 0)), w->size()));
+}
+
+struct GrowthCase
+{
+    const char* name;
+    int minimumHeight;
+    bool messageLater;
+};
+const GrowthCase kGrowthCases[] = {
+    {"a minimum above the hint", 116, false},
+    {"a message shown after placing", 0, true},
+    {"both", 116, true},
+};
+
+} // namespace
+
+// The row places its field by hand: it must give the field what it needs and hear it grow.
+TEST(AuthFieldsLayout, VerifyCodeRowGivesItsFieldWhatItNeeds)
+{
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        StyleScope scope(style);
+        for (const GrowthCase& c : kGrowthCases) {
+            for (int width : {500, 260}) {
+                SCOPED_TRACE(testing::Message() << c.name << (style == UiStyle::classic ? " classic " : " modern ") << width);
+                QWidget window;
+                auto* column = new QVBoxLayout(&window);
+                auto* field = new GrowingField(c.minimumHeight);
+                auto* button = new QPushButton(QStringLiteral("获取验证码"));
+                button->setFixedSize(100, 40);
+                auto* row = new VerifyCodeRow(field, button, 300);
+                column->addWidget(row);
+                column->addStretch(1);
+                window.resize(width, 600);
+                if (!c.messageLater)
+                    field->message->show();
+                window.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+                if (c.messageLater)
+                    field->message->show();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return field->height() >= field->least(); }, 5000))
+                    << field->height() << " of " << field->least();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return inside(field, row) && inside(button, row); }, 5000))
+                    << "row " << row->height() << ", field " << field->y() << "+" << field->height() << ", button "
+                    << button->y() << "+" << button->height();
+                EXPECT_TRUE(inside(field->message, field)) << "the message is cut";
+            }
+        }
+    }
+}
+
+// The column centres one child; the child must keep its minimum and follow its own growth, in
+// the scroll area the pages put it in.
+TEST(AuthFieldsLayout, CentredColumnGivesItsChildWhatItNeeds)
+{
+    StyleScope scope(UiStyle::modern);
+    for (const GrowthCase& c : kGrowthCases) {
+        SCOPED_TRACE(c.name);
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* card = new QWidget;
+        auto* rows = new QVBoxLayout(card);
+        rows->setContentsMargins(16, 16, 16, 16);
+        auto* field = new GrowingField(c.minimumHeight);
+        rows->addWidget(field);
+        auto* column = new AuthCentredColumn(card, 720, QMargins(16, 24, 16, 24));
+        scroll.setWidget(column);
+        scroll.resize(400, 120);
+        if (!c.messageLater)
+            field->message->show();
+        scroll.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
+        if (c.messageLater)
+            field->message->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->height() >= field->least(); }, 5000))
+            << field->height() << " of " << field->least();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return inside(field, card) && inside(card, column); }, 5000))
+            << "card " << card->y() << "+" << card->height() << " in " << column->height();
+        EXPECT_TRUE(inside(field->message, field)) << "the message is cut";
+        EXPECT_GE(card->height(), std::max(card->minimumSizeHint().height(), card->minimumHeight()));
     }
 }

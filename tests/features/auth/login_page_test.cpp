@@ -1,9 +1,13 @@
+#include "core/app/deploy_settings.h"
 #include "core/net/api.h"
+#include "core/platform/device_services.h"
+#include "core/platform/modal_dialog.h"
 #include "core/session/session.h"
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
+#include "features/auth/auth_requests.h"
 #include "features/auth/demo_login.h"
 #include "features/auth/login_page.h"
 #include "features/auth/shop_picker_view.h"
@@ -15,6 +19,9 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -31,7 +38,7 @@ protected:
     {
         LoginScreenTest::SetUp();
         server.onFixture(kLogin, fixture(QStringLiteral("login/login_answer.json")));
-        server.onFixture(ShopPickerView::kFirstPageCode, fixture(QStringLiteral("login/shops_page1.json")));
+        server.onFixture(AuthRequests::kShopsFirstPageCode, fixture(QStringLiteral("login/shops_page1.json")));
         server.onPath("GET", QStringLiteral("/resources/banner/version3.txt"),
                       [](const LoopbackRequest&) { return LoopbackReply::raw(R"({"files":[]})"); });
         awaitTask(Prefs::setBool(PrefKeys::privacyAgreed, true));
@@ -91,7 +98,7 @@ TEST_F(LoginPageTest, SignInLeadsThroughTheShopPickerIntoTheShell)
     EXPECT_EQ(logins.first().param(QStringLiteral("AuthCode")), QStringLiteral("13800000000"));
     EXPECT_EQ(logins.first().param(QStringLiteral("UserCode")), QStringLiteral("admin"));
     EXPECT_EQ(logins.first().param(QStringLiteral("Password")), md5(QStringLiteral("abc")));
-    EXPECT_EQ(codesSent(), (QStringList{kLogin, ShopPickerView::kFirstPageCode}));
+    EXPECT_EQ(codesSent(), (QStringList{kLogin, AuthRequests::kShopsFirstPageCode}));
     EXPECT_EQ(picker()->loginModel().ShopID(), QStringLiteral("S-B")) << "the stored, listed shop is preselected";
     EXPECT_FALSE(Session::instance().loginModel().has_value()) << "no session before a shop is confirmed";
 
@@ -162,7 +169,8 @@ TEST_F(LoginPageTest, UntickingForgetsTheStoredPasswordAtOnce)
     EXPECT_TRUE(server.requestsFor(kLogin).isEmpty()) << "no sign-in was needed for it";
 }
 
-// Where no keyring answers, the store keeps nothing: the page must not go on promising otherwise.
+// A keyring that answers but refuses the password: the store keeps nothing, and the page must not
+// go on promising otherwise.
 TEST_F(LoginPageTest, WithoutAKeyringTheTickTellsOnceAndStaysOff)
 {
     struct Case
@@ -202,6 +210,59 @@ TEST_F(LoginPageTest, WithoutAKeyringTheTickTellsOnceAndStaysOff)
             ASSERT_TRUE(waitFor([&] { return picker() == nullptr; }));
         }
         EXPECT_EQ(Hud::history().count(c.notice) - before, 1) << "told once, not at every sign-in";
+        nav.reset();
+    }
+}
+
+// A system that says up front it keeps no secret: the tick is off and says why before any sign-in.
+TEST_F(LoginPageTest, WhereNothingCanKeepThePasswordTheTickIsOffFromTheStart)
+{
+    class NoKeyring : public FakeSecretStore
+    {
+    public:
+        bool canStore() override { return false; }
+    };
+    struct Case
+    {
+        S::Kind language;
+        QString reason;
+    };
+    const Case cases[] = {
+        {S::Kind::Zh, QStringLiteral("此系统没有可用的密钥环，无法记住密码")},
+        {S::Kind::ZhHant, QStringLiteral("此系統沒有可用的金鑰圈，無法記住密碼")},
+        {S::Kind::En, QStringLiteral("No keyring answers on this system, so the password cannot be remembered")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.language));
+        LanguageScope language(c.language);
+        auto noKeyring = std::make_shared<NoKeyring>();
+        noKeyring->available = false;
+        Prefs::resetForTests();
+        Prefs::setSecretStoreForTests(noKeyring);
+        awaitTask(Prefs::init());
+        EXPECT_FALSE(Prefs::canKeepSecrets());
+        awaitTask(Prefs::setBool(PrefKeys::privacyAgreed, true));
+        // Ticked on an earlier system: here it would promise a password the page cannot fill in.
+        awaitTask(Prefs::setBool(PrefKeys::savePassword, true));
+        openLogin();
+        auto* tick = find<QCheckBox>(QStringLiteral("LoginPage.rememberPassword"));
+        ASSERT_NE(tick, nullptr);
+        EXPECT_FALSE(tick->isEnabled());
+        EXPECT_FALSE(tick->isChecked());
+        EXPECT_EQ(tick->toolTip(), c.reason);
+
+        const qsizetype saidBefore = Hud::history().size();
+        type(QStringLiteral("LoginPage.pwdField"), QStringLiteral("abc"));
+        click(QStringLiteral("LoginPage.signIn"));
+        ASSERT_TRUE(waitFor([&] { return pickerLoaded(); }));
+        EXPECT_FALSE(Prefs::getBool(PrefKeys::savePassword));
+        EXPECT_TRUE(noKeyring->protectedSecrets.isEmpty());
+        for (const QString& said : Hud::history().mid(saidBefore))
+            EXPECT_FALSE(said.contains(QStringLiteral("记住密码")) || said.contains(QStringLiteral("記住密碼"))
+                         || said.contains(QStringLiteral("remember the password")))
+                << "the tick already said so: " << said.toStdString();
+        AppNavigator::pop(picker(), false);
+        ASSERT_TRUE(waitFor([&] { return picker() == nullptr; }));
         nav.reset();
     }
 }
@@ -505,6 +566,47 @@ TEST_F(LoginPageTest, ClearingTheAgreementGatesTheNextSignIn)
     EXPECT_TRUE(find<QCheckBox>(QStringLiteral("LoginPage.agreement"))->isChecked());
 }
 
+// Support with no address set up has nothing to agree to: the user hears so and is asked nothing.
+TEST_F(LoginPageTest, CustomerServiceAsksForTheAgreementOnlyWithAnAddress)
+{
+    struct Case
+    {
+        const char* name;
+        QString address;
+        bool gateAsked;
+    };
+    const Case cases[] = {
+        {"no address", QString(), false},
+        {"not a web address", QStringLiteral("weixin-kf"), false},
+        {"an address", QStringLiteral("https://support.example/kf"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeploySettings::override(WeChat::kCustomerServiceUrlKey, c.address);
+        int asked = 0;
+        DeviceDialogs::setAsk([&asked](QString) -> QCoro::Task<bool> {
+            ++asked;
+            co_return false;
+        });
+        awaitTask(Prefs::setBool(PrefKeys::privacyAgreed, false));
+        openLogin();
+        const qsizetype before = Hud::history().count(WeChat::customerServiceMissingText());
+        click(QStringLiteral("LoginPage.customerService"));
+        if (c.gateAsked) {
+            ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("LoginConsentGate.cancel")) != nullptr; }));
+            click(QStringLiteral("LoginConsentGate.cancel"));
+            ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("LoginConsentGate.cancel")) == nullptr; }));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return Hud::history().count(WeChat::customerServiceMissingText()) == before + 1; }));
+            EXPECT_EQ(find<QWidget>(QStringLiteral("LoginConsentGate.cancel")), nullptr) << "nothing to agree to";
+        }
+        EXPECT_EQ(asked, 0) << "no question without an agreement or without an address";
+        EXPECT_FALSE(Prefs::getBool(PrefKeys::privacyAgreed));
+        DeviceDialogs::reset();
+        nav.reset();
+    }
+}
+
 TEST_F(LoginPageTest, FirstRunAsksForConsentBeforeFetchingBanners)
 {
     awaitTask(Prefs::remove(PrefKeys::privacyAgreed));
@@ -516,6 +618,75 @@ TEST_F(LoginPageTest, FirstRunAsksForConsentBeforeFetchingBanners)
     EXPECT_EQ(server.requests().first().path, QStringLiteral("/resources/banner/version3.txt"));
     EXPECT_TRUE(Prefs::getBool(PrefKeys::privacyAgreed));
     EXPECT_TRUE(find<QCheckBox>(QStringLiteral("LoginPage.agreement"))->isChecked());
+}
+
+// A damaged store opens empty, so the consent is asked first; the notice must come after it, or
+// the consent dialog covers it.
+TEST_F(LoginPageTest, ADamagedStoreIsMentionedOnceAfterTheConsent)
+{
+    struct Case
+    {
+        S::Kind language;
+        QString opening;
+    };
+    const Case cases[] = {
+        {S::Kind::Zh, QStringLiteral("设置文件已损坏")},
+        {S::Kind::ZhHant, QStringLiteral("設定檔已損毀")},
+        {S::Kind::En, QStringLiteral("The settings file was damaged")},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("prefs.json"));
+    const auto notices = [](const Case& c) {
+        QStringList found;
+        for (const QString& said : Hud::history())
+            if (said.startsWith(c.opening))
+                found << said;
+        return found;
+    };
+    const auto acceptConsent = [&] {
+        ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("privacy-accept")) != nullptr; }));
+        click(QStringLiteral("privacy-accept"));
+        ASSERT_TRUE(waitFor([] { return Prefs::getBool(PrefKeys::privacyAgreed); }));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.language));
+        LanguageScope language(c.language);
+        Prefs::resetForTests();
+        Prefs::setStorePathForTests(path);
+        QFile damaged(path);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("{\"format\":1,");
+        damaged.close();
+        awaitTask(Prefs::init());
+        const qsizetype before = notices(c).size();
+
+        openLogin();
+        ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("privacy-accept")) != nullptr; }));
+        EXPECT_EQ(notices(c).size(), before) << "not under the consent dialog";
+        acceptConsent();
+        ASSERT_TRUE(waitFor([&] { return notices(c).size() == before + 1; }));
+        const QStringList kept = QDir(folder.path()).entryList({QStringLiteral("prefs.damaged-*.json")});
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_TRUE(notices(c).last().contains(kept.last())) << "names the file it kept";
+        nav.reset();
+
+        // The next start finds its own fresh store: asked again, it has nothing to mention.
+        Prefs::closeForTests();
+        awaitTask(Prefs::init());
+        awaitTask(Prefs::remove(PrefKeys::privacyAgreed));
+        openLogin();
+        acceptConsent();
+        // The tick follows the consent in the same step as the notice would.
+        ASSERT_TRUE(waitFor([&] { return find<QCheckBox>(QStringLiteral("LoginPage.agreement"))->isChecked(); }));
+        EXPECT_EQ(notices(c).size(), before + 1);
+        nav.reset();
+        for (const QString& name : QDir(folder.path()).entryList({QStringLiteral("prefs.damaged-*.json")}))
+            QFile::remove(folder.filePath(name));
+    }
+    Prefs::resetForTests();
+    Prefs::setStorePathForTests(QString());
+    awaitTask(Prefs::init());
 }
 
 TEST_F(LoginPageTest, AgreedBeforeFetchesBannersAtOnce)
@@ -532,7 +703,7 @@ protected:
     void SetUp() override
     {
         LoginPageTest::SetUp();
-        server.onFixture(TryUseView::kDemoAccountCode, fixture(QStringLiteral("login/demo_account.json")));
+        server.onFixture(AuthRequests::kDemoAccountCode, fixture(QStringLiteral("login/demo_account.json")));
         awaitTask(Prefs::setString(PrefKeys::authCode, QStringLiteral("real-company")));
         awaitTask(Prefs::setString(PrefKeys::userCode, QStringLiteral("real-user")));
         awaitTask(Prefs::setBool(PrefKeys::savePassword, true));
@@ -560,7 +731,7 @@ TEST_F(DemoLoginTest, RetailDemoWithAShopSkipsThePicker)
     click(QStringLiteral("TryUseView.option1"));
     ASSERT_TRUE(waitFor([&] { return nav->names() == QStringList{QStringLiteral("MainTabsPage")}; }));
 
-    const auto demo = server.requestsFor(TryUseView::kDemoAccountCode);
+    const auto demo = server.requestsFor(AuthRequests::kDemoAccountCode);
     ASSERT_EQ(demo.size(), 1);
     EXPECT_EQ(demo.first().param(QStringLiteral("tradeMode")), QStringLiteral("1"));
     EXPECT_TRUE(demo.first().hasParam(QStringLiteral("versionText")));
@@ -569,7 +740,7 @@ TEST_F(DemoLoginTest, RetailDemoWithAShopSkipsThePicker)
     ASSERT_EQ(logins.size(), 1);
     EXPECT_EQ(logins.first().param(QStringLiteral("AuthCode")), QStringLiteral("13800000001"));
     EXPECT_EQ(logins.first().param(QStringLiteral("Password")), md5(QStringLiteral("demo123")));
-    EXPECT_TRUE(server.requestsFor(ShopPickerView::kFirstPageCode).isEmpty());
+    EXPECT_TRUE(server.requestsFor(AuthRequests::kShopsFirstPageCode).isEmpty());
     ASSERT_TRUE(Session::instance().loginModel().has_value());
     EXPECT_TRUE(Session::instance().loginModel()->isTest());
     EXPECT_EQ(Session::instance().loginModel()->ShopID(), QStringLiteral("S-A"));
@@ -586,7 +757,7 @@ TEST_F(DemoLoginTest, DemoWithoutAShopOpensThePickerOverTheChooser)
     openChooser();
     click(QStringLiteral("TryUseView.option0"));
     ASSERT_TRUE(waitFor([&] { return pickerLoaded(); }));
-    EXPECT_EQ(server.requestsFor(TryUseView::kDemoAccountCode).first().param(QStringLiteral("tradeMode")),
+    EXPECT_EQ(server.requestsFor(AuthRequests::kDemoAccountCode).first().param(QStringLiteral("tradeMode")),
               QStringLiteral("0"));
 
     // Closing the picker returns to the chooser with its choices enabled.
@@ -608,7 +779,7 @@ TEST_F(DemoLoginTest, DemoWithoutAShopOpensThePickerOverTheChooser)
 
 TEST_F(DemoLoginTest, AFailureIsShownAsAnErrorAndTheChoicesComeBack)
 {
-    server.once(TryUseView::kDemoAccountCode, LoopbackReply::fail(QStringLiteral("体验账号已用完")));
+    server.once(AuthRequests::kDemoAccountCode, LoopbackReply::fail(QStringLiteral("体验账号已用完")));
     openChooser();
     click(QStringLiteral("TryUseView.option1"));
     ASSERT_TRUE(waitFor([&] { return hudSaid(QStringLiteral("体验账号已用完")) && !chooser()->busy(); }));

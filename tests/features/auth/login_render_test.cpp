@@ -4,6 +4,7 @@
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
 #include "features/auth/login_page.h"
+#include "features/auth/auth_requests.h"
 #include "features/auth/shop_picker_view.h"
 #include "features/auth/demo_login.h"
 #include "features/auth/login_hero.h"
@@ -28,7 +29,7 @@ protected:
         LoginScreenTest::SetUp();
         server.onPath("GET", QStringLiteral("/resources/banner/version3.txt"),
                       [](const LoopbackRequest&) { return LoopbackReply::raw("{}"); });
-        server.onFixture(ShopPickerView::kFirstPageCode, fixture(QStringLiteral("login/shops_page1.json")));
+        server.onFixture(AuthRequests::kShopsFirstPageCode, fixture(QStringLiteral("login/shops_page1.json")));
         awaitTask(Prefs::setBool(PrefKeys::privacyAgreed, true));
     }
     void TearDown() override

@@ -1,5 +1,6 @@
 #include "core/storage/prefs.h"
 #include "core/storage/pref_keys.h"
+#include "features/auth/auth_requests.h"
 #include "features/auth/shop_picker_view.h"
 #include "login_test_support.h"
 
@@ -25,8 +26,8 @@ protected:
     void SetUp() override
     {
         LoginScreenTest::SetUp();
-        server.onFixture(ShopPickerView::kFirstPageCode, fixture(QStringLiteral("login/shops_page1.json")));
-        server.onFixture(ShopPickerView::kLaterPageCode, fixture(QStringLiteral("login/shops_page2.json")));
+        server.onFixture(AuthRequests::kShopsFirstPageCode, fixture(QStringLiteral("login/shops_page1.json")));
+        server.onFixture(AuthRequests::kShopsLaterPageCode, fixture(QStringLiteral("login/shops_page2.json")));
         openWindow();
         nav->setRoot(QStringLiteral("LoginPage"));
     }
@@ -96,7 +97,7 @@ TEST_F(ShopPickerTest, SendsThePageParametersInOrder)
         server.clearRequests();
         ShopPickerView* picker = open(loginModel(std::nullopt, c.withUser), false);
         ASSERT_NE(picker, nullptr);
-        const auto requests = server.requestsFor(ShopPickerView::kFirstPageCode);
+        const auto requests = server.requestsFor(AuthRequests::kShopsFirstPageCode);
         ASSERT_EQ(requests.size(), 1);
         // The order is the requests unit's; the signed post carries each key.
         for (const QString& name : c.names)
@@ -111,7 +112,7 @@ TEST_F(ShopPickerTest, SendsThePageParametersInOrder)
 
         // The second page comes from the other interface with the next page number.
         awaitTask(picker->list()->loadMore());
-        const auto later = server.requestsFor(ShopPickerView::kLaterPageCode);
+        const auto later = server.requestsFor(AuthRequests::kShopsLaterPageCode);
         ASSERT_EQ(later.size(), 1);
         EXPECT_EQ(later.first().param(QStringLiteral("PN")), QStringLiteral("2"));
         EXPECT_EQ(later.first().param(QStringLiteral("userid")), requests.first().param(QStringLiteral("userid")));
@@ -155,7 +156,7 @@ TEST_F(ShopPickerTest, ReloadSelectsTheStoredShopAgain)
     click(QStringLiteral("ShopPickerView.refresh"));
     ASSERT_TRUE(waitFor([&] { return picker->list()->loadCount() == 2 && !picker->list()->loading(); }));
     EXPECT_EQ(model.ShopID(), QStringLiteral("S-B"));
-    EXPECT_EQ(server.requestsFor(ShopPickerView::kFirstPageCode).size(), 2);
+    EXPECT_EQ(server.requestsFor(AuthRequests::kShopsFirstPageCode).size(), 2);
     AppNavigator::pop(picker, false);
     closedWith();
 }
@@ -188,7 +189,7 @@ TEST_F(ShopPickerTest, ReloadKeysWorkFromAnywhereInTheView)
             EXPECT_TRUE(waitFor([&] { return picker->list()->loadCount() == before + 1 && !picker->list()->loading(); }));
         }
     }
-    EXPECT_EQ(server.requestsFor(ShopPickerView::kLaterPageCode).size(), 0) << "every reload asks for page 1";
+    EXPECT_EQ(server.requestsFor(AuthRequests::kShopsLaterPageCode).size(), 0) << "every reload asks for page 1";
     AppNavigator::pop(picker, false);
     closedWith();
 }
@@ -225,7 +226,7 @@ TEST_F(ShopPickerTest, AFailedSaveOfTheChoiceIsShown)
 
 TEST_F(ShopPickerTest, EmptyCompanyShowsNoDataAndConfirmAsksForAShop)
 {
-    server.onFixture(ShopPickerView::kFirstPageCode, fixture(QStringLiteral("login/shops_empty.json")));
+    server.onFixture(AuthRequests::kShopsFirstPageCode, fixture(QStringLiteral("login/shops_empty.json")));
     ShopPickerView* picker = open(loginModel(std::nullopt), true);
     ASSERT_NE(picker, nullptr);
     auto* empty = picker->findChild<QLabel*>(QStringLiteral("ShopPickerView.empty"));
@@ -244,7 +245,7 @@ TEST_F(ShopPickerTest, AFailedPageKeepsTheRowsAndShowsTheMessage)
 {
     ShopPickerView* picker = open(loginModel(QStringLiteral("S-A")), true);
     ASSERT_NE(picker, nullptr);
-    server.once(ShopPickerView::kFirstPageCode, LoopbackReply::fail(QStringLiteral("门店查询失败")));
+    server.once(AuthRequests::kShopsFirstPageCode, LoopbackReply::fail(QStringLiteral("门店查询失败")));
     awaitTask(picker->list()->loadData());
     EXPECT_TRUE(hudSaid(QStringLiteral("门店查询失败")));
     EXPECT_EQ(picker->list()->items.size(), 3);

@@ -8,7 +8,10 @@
 #include "loopback_fixture.h"
 #include "shared/models/login_model.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,4 +154,21 @@ TEST_F(DemoServerTest, IndustriesPerKindAndTheBannerIndex)
         "GET", server.baseUrl() + QStringLiteral("/resources/banner/") + J::str(files.first().value(QStringLiteral("name"))),
         std::nullopt, {}));
     EXPECT_EQ(image.statusCode, 200);
+}
+
+// The demo run's support button opens this page; the browser must get it whole and as UTF-8.
+TEST_F(DemoServerTest, CustomerServiceIsAPlaceholderPageInThreeLanguages)
+{
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(server.baseUrl() + QStringLiteral("/customer-service")))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_TRUE(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(QStringLiteral("text/html")));
+    EXPECT_TRUE(reply->header(QNetworkRequest::ContentTypeHeader).toString().contains(QStringLiteral("UTF-8"), Qt::CaseInsensitive));
+    const QString page = QString::fromUtf8(reply->readAll());
+    for (const QString& heading : {QStringLiteral("<h1>联系客服</h1>"), QStringLiteral("<h1>聯絡客服</h1>"),
+                                   QStringLiteral("<h1>Customer service</h1>")})
+        EXPECT_TRUE(page.contains(heading)) << heading.toStdString();
+    EXPECT_TRUE(page.trimmed().endsWith(QStringLiteral("</html>")));
 }
