@@ -3,7 +3,7 @@
 #include "core/app/app_events.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/dialogs.h"
-#include "features/auth/login_hero.h"
+#include "core/ui/theme/preference_fields.h"
 
 QString AccountActions::logoutQuestion()
 {
@@ -33,11 +33,11 @@ QString AccountActions::preferencesTitle(bool appearance)
 QCoro::Task<void> AccountActions::showPreferences(QWidget* context, bool appearance)
 {
     // The same fields as the login page's popup: each applies and stores its choice at once.
-    const LoginHero::FieldsBuilder fields = [appearance](QWidget* parent) {
+    const PreferenceFields::Builder fields = [appearance](QWidget* parent) {
         if (!appearance)
-            return QList<QWidget*>{LoginPreferenceFields::language(parent)};
-        return QList<QWidget*>{LoginPreferenceFields::uiStyle(parent), LoginPreferenceFields::themeMode(parent),
-                               LoginPreferenceFields::themePalette(parent)};
+            return QList<QWidget*>{PreferenceFields::language(parent)};
+        return QList<QWidget*>{PreferenceFields::uiStyle(parent), PreferenceFields::themeMode(parent),
+                               PreferenceFields::themePalette(parent)};
     };
-    co_await LoginHero::showPreferences(context, fields, preferencesTitle(appearance));
+    co_await PreferenceFields::showPanel(context, fields, preferencesTitle(appearance));
 }
