@@ -7,6 +7,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/ui/frame_scheduler.h"
+#include "core/ui/keyboard_accessory_host.h"
 #include "core/ui/navigator.h"
 #include "core/ui/page_lifecycle.h"
 
@@ -71,16 +72,26 @@ private:
     QSize hint_;
 };
 
+// What stands between the window and the root navigator: nothing, or the keyboard accessory host
+// as in the application.
+enum class NavHost { none, keyboardAccessory };
+
 class NavHarness
 {
 public:
-    explicit NavHarness(QSize size = QSize(1000, 800))
+    explicit NavHarness(QSize size = QSize(1000, 800), NavHost around = NavHost::none,
+                        BoolNotifier* blocked = nullptr)
     {
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         navigator = new Navigator;
-        layout->addWidget(navigator);
+        if (around == NavHost::keyboardAccessory) {
+            host = new KeyboardAccessoryHost(navigator, blocked);
+            layout->addWidget(host);
+        } else {
+            layout->addWidget(navigator);
+        }
         window->resize(size);
         AppNavigator::install(navigator);
         window->show();
@@ -117,4 +128,5 @@ public:
     LifecycleLog log;
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
+    KeyboardAccessoryHost* host = nullptr; // with NavHost::keyboardAccessory
 };

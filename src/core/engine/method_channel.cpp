@@ -2,29 +2,17 @@
 
 #include "core/engine/engine_binding.h"
 #include "core/engine/method_codec.h"
-
-#include <QObject>
-#include <qcoro/qcorosignal.h>
+#include "core/utils/latch.h"
 
 #include <memory>
 
 namespace {
 
 // Carries one reply from the messenger's callback to the awaiting coroutine.
-class ReplySlot : public QObject
+struct ReplySlot
 {
-    Q_OBJECT
-public:
-    bool arrived = false;
+    Latch arrived;
     QByteArray bytes;
-    void deliver(const QByteArray& reply)
-    {
-        bytes = reply;
-        arrived = true;
-        emit done();
-    }
-signals:
-    void done();
 };
 
 } // namespace
@@ -46,11 +34,12 @@ QCoro::Task<QJsonValue> MethodChannel::invoke(const QString& method, const QJson
     auto slot = std::make_shared<ReplySlot>();
     std::weak_ptr<ReplySlot> weak = slot;
     messenger()->send(channel, engine::encodeMethodCall(method, args), [weak](const QByteArray& reply) {
-        if (auto target = weak.lock())
-            target->deliver(reply);
+        if (auto target = weak.lock()) {
+            target->bytes = reply;
+            target->arrived.release();
+        }
     });
-    if (!slot->arrived)
-        co_await qCoro(slot.get(), &ReplySlot::done);
+    co_await slot->arrived.wait();
     const engine::MethodReply reply = engine::decodeMethodReply(slot->bytes);
     if (!reply.implemented)
         throw PlatformChannelException(PlatformChannelException::kNotImplemented, channel + QLatin1Char('.') + method);
@@ -76,4 +65,3 @@ void MethodChannel::setMethodCallHandler(Handler handler) const
     });
 }
 
-#include "method_channel.moc"

@@ -7,6 +7,7 @@
 #include "core/platform/platform_channels.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/ui_style_probe.h"
+#include "core/utils/detached_task.h"
 
 #include <QDebug>
 #include <QLinearGradient>
@@ -219,7 +220,7 @@ DIYScanPage::DIYScanPage(ScanMode mode, QWidget* parent) : AppPage(parent), mode
     torch_->setObjectName(QStringLiteral("scan_flash"));
     torch_->setCheckable(true);
     connect(torch_, &QPushButton::clicked, this, [this] {
-        [](QPointer<DIYScanPage> self) -> QCoro::Task<void> {
+        launchDetached([self = QPointer<DIYScanPage>(this)]() -> QCoro::Task<void> {
             try {
                 co_await self->scanner_->toggleTorch();
             } catch (const std::exception& e) {
@@ -227,7 +228,7 @@ DIYScanPage::DIYScanPage(ScanMode mode, QWidget* parent) : AppPage(parent), mode
             }
             if (self)
                 self->cameraStateChanged();
-        }(this);
+        });
     });
     photo_ = new ScanBarButton(QStringLiteral("qrcode_scan_btn_photo_nor"), QStringLiteral("qrcode_scan_btn_photo_down"),
                                &drawPhotoIcon, this);
@@ -235,7 +236,7 @@ DIYScanPage::DIYScanPage(ScanMode mode, QWidget* parent) : AppPage(parent), mode
     photoText_ = L10n::text(QStringLiteral("去相册选择"), QStringLiteral("從相簿選擇"), QStringLiteral("Choose from photos"));
     photo_->setToolTip(photoText_);
     photo_->setAccessibleName(photoText_);
-    connect(photo_, &QPushButton::clicked, this, [this] { openPhoto(); });
+    connect(photo_, &QPushButton::clicked, this, [this] { launchDetached([this] { return openPhoto(); }); });
 
     errorPanel_ = new QWidget(this);
     errorPanel_->setObjectName(QStringLiteral("scan_error_panel"));
@@ -257,7 +258,7 @@ DIYScanPage::DIYScanPage(ScanMode mode, QWidget* parent) : AppPage(parent), mode
     el->addWidget(back);
     retry_ = new QPushButton(L10n::current().dashboardRetry());
     retry_->setObjectName(QStringLiteral("scan_retry"));
-    connect(retry_, &QPushButton::clicked, this, [this] { startCamera(); });
+    connect(retry_, &QPushButton::clicked, this, [this] { launchDetached([this] { return startCamera(); }); });
     el->addWidget(retry_);
     errorPanel_->hide();
     cameraStateChanged();
@@ -283,7 +284,7 @@ void DIYScanPage::showEvent(QShowEvent* event)
 {
     AppPage::showEvent(event);
     if (!finished_ && scanner_->state() != CameraRunState::running && scanner_->state() != CameraRunState::starting)
-        startCamera();
+        launchDetached([this] { return startCamera(); });
 }
 
 QCoro::Task<void> DIYScanPage::startCamera()
@@ -387,7 +388,7 @@ void DIYScanPage::pinchUpdated(double scale, int pointerCount)
 void DIYScanPage::restartCameraUnlessDone()
 {
     if (!finished_ && isVisible())
-        startCamera();
+        launchDetached([this] { return startCamera(); });
 }
 
 QCoro::Task<void> DIYScanPage::openPhoto()

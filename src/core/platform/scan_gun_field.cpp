@@ -1,6 +1,7 @@
 #include "core/platform/scan_gun_field.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,9 +83,8 @@ ScanGunField::ScanGunField(std::function<void(const QString&)> onCode, QWidget* 
     edit_->addAction(QIcon(scannerIcon(20, palette().color(QPalette::Text))), QLineEdit::LeadingPosition);
     label->setBuddy(edit_);
     layout->addWidget(edit_);
-    auto* helper = new QLabel(helperText());
-    helper->setWordWrap(true);
-    helper->setMaximumHeight(helper->fontMetrics().lineSpacing() * 2 + 2);
+    auto* helper = new ElidedLabel(helperText(), 2);
+    helper->setObjectName(QStringLiteral("scan-gun-helper"));
     layout->addWidget(helper);
     outer->addStretch();
     outer->addWidget(column, 1);

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/platform/modal_dialog.h"
 #include "core/platform/scan_gun_field.h"
+#include "core/ui/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,11 +51,9 @@ ScanInputDialog::ScanInputDialog(bool offerCamera, QWidget* parent) : AppPage(pa
     field_->setMaximumWidth(420);
     label->setBuddy(field_);
     fieldGroup->addWidget(field_);
-    auto* helper = new QLabel(ScanGunField::helperText());
+    auto* helper = new ElidedLabel(ScanGunField::helperText(), 3);
     helper->setObjectName(QStringLiteral("scan-input-helper"));
-    helper->setWordWrap(true);
     helper->setMaximumWidth(420);
-    helper->setMaximumHeight(helper->fontMetrics().lineSpacing() * 3 + 2);
     QPalette hp = helper->palette();
     hp.setColor(QPalette::WindowText, hp.color(QPalette::PlaceholderText));
     helper->setPalette(hp);

@@ -6,7 +6,9 @@
 #include "core/ui/adaptive/flow_layout.h"
 #include "core/ui/frame_scheduler.h"
 #include "core/ui/navigator.h"
+#include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/paint_utils.h"
 #include "core/ui/ui_text.h"
 
@@ -191,11 +193,6 @@ QCoro::Task<std::optional<std::pair<QDateTime, QDateTime>>> showDateRangeDialog(
 
 namespace {
 
-QColor orElse(const QColor& c, const QColor& fallback)
-{
-    return c.isValid() ? c : fallback;
-}
-
 QFont styleFont(const AppTheme& t, const TextStyle& s)
 {
     return UiText::font(t, s);
@@ -298,7 +295,7 @@ void ClassicNumberWheel::paintEvent(QPaintEvent*)
     const QRectF band(area.left() + 4, centre - h / 2.0, area.width() - 8, h);
     QPainterPath bandPath;
     bandPath.addRoundedRect(band, 8, 8);
-    p.fillPath(bandPath, withAlpha(orElse(s.surfaceContainerHighest, s.surfaceVariant), 0.9));
+    p.fillPath(bandPath, withAlpha(ColorOps::orElse(s.surfaceContainerHighest, s.surfaceVariant), 0.9));
     QFont font = styleFont(t, t.textTheme.bodyLarge);
     p.setFont(font);
     const int span = kWheelHeight / h / 2 + 2;
@@ -509,12 +506,14 @@ WheelDatePicker::WheelDatePicker(Style, const QDateTime& initial, const QDateTim
         box->setMinimumWidth(640);
         column->addWidget(box);
     }
-    done_ = new QPushButton(L10n::text(u"确定"_s, u"確定"_s, u"Done"_s));
+    // The caller's colour holds; the theme's primary follows a theme change.
+    done_ = new PaintedButton(L10n::text(u"确定"_s, u"確定"_s, u"Done"_s), [buttonColor](const QWidget* w) {
+        const AppTheme& theme = AppTheme::of(w);
+        return ButtonLook{buttonColor.value_or(theme.scheme.primary), theme.scheme.onPrimary, QColor(),
+                          theme.components.buttonRadius};
+    });
     done_->setObjectName(u"wheelPickerDone"_s);
     done_->setMinimumHeight(48);
-    const QColor fill = buttonColor.value_or(s.primary);
-    done_->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: %3px; }"_s.arg(
-        fill.name(QColor::HexArgb), s.onPrimary.name(QColor::HexArgb), QString::number(t.components.buttonRadius)));
     if (classic_) {
         column->addWidget(done_);
     } else {

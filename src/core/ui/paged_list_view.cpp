@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -82,12 +83,14 @@ QString PagedListView::loadedAnnouncement(int count)
 void bindPagedListRefresh(QWidget* host, PagedListNotifier* controller)
 {
     const QPointer<PagedListNotifier> guarded(controller);
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(u"Ctrl+R"_s)}) {
+    // On macOS Qt reads Command as Control and the Control key as Meta: both reload there too.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R),
+                                    QKeySequence(Qt::META | Qt::Key_R)}) {
         auto* refresh = new QShortcut(key, host);
         refresh->setContext(Qt::WidgetWithChildrenShortcut);
         QObject::connect(refresh, &QShortcut::activated, host, [guarded] {
             if (guarded)
-                guarded->beginRefresh();
+                launchDetached([guarded] { return guarded->beginRefresh(); });
         });
     }
     // A refresh always reloads from the first page.

@@ -53,6 +53,7 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
 
     table_ = new QTableWidget(0, int(columns_.size()), body_);
     table_->setObjectName(u"pagedTable"_s);
+    table_->setProperty("tessaroTable", true);
     QStringList titles;
     for (const PagedTableColumn& c : columns_)
         titles << c.title;
@@ -119,12 +120,6 @@ void PagedDataTable::applyTheme()
     table_->horizontalHeader()->setFixedHeight(headingHeight);
     table_->horizontalHeader()->setFont(UiText::font(t, t.textTheme.labelLarge));
     table_->setFont(UiText::font(t, t.textTheme.bodyMedium));
-    table_->setStyleSheet(
-        u"QTableWidget { background: transparent; border: none; color: %1; }"
-        " QTableWidget::item { border-bottom: 1px solid %2; padding: 0 16px; }"
-        " QHeaderView::section { background: %3; color: %4; border: none; border-bottom: 1px solid %2;"
-        " padding: 0 16px; }"_s.arg(UiText::css(s.onSurface), UiText::css(s.outlineVariant),
-                                    UiText::css(s.surfaceContainerLow), UiText::css(s.onSurfaceVariant)));
     UiText::apply(summary_, t, t.textTheme.bodySmall, s.onSurface);
     UiText::apply(header_, t, t.textTheme.bodySmall, s.onSurfaceVariant);
     UiText::apply(footer_, t, t.textTheme.bodySmall, s.onSurfaceVariant);

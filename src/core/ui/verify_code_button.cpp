@@ -1,6 +1,7 @@
 #include "core/ui/verify_code_button.h"
 
 #include "core/l10n/l10n.h"
+#include "core/utils/detached_task.h"
 
 #include <QPointer>
 
@@ -15,7 +16,7 @@ VerifyCodeButton::VerifyCodeButton(Request request, SecondTicker* ticker, QWidge
     setFlat(true);
     setMinimumSize(48, 48);
     connect(ticker_, &SecondTicker::tick, this, &VerifyCodeButton::onTick);
-    connect(this, &QPushButton::clicked, this, [this] { tap(); });
+    connect(this, &QPushButton::clicked, this, [this] { launchDetached([this] { return tap(); }); });
     refresh();
 }
 

@@ -5,6 +5,7 @@
 #include "core/session/session.h"
 #include "core/ui/page_lifecycle.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-QColor orElse(const QColor& c, const QColor& fallback) { return c.isValid() ? c : fallback; }
 
 // The one-pixel line between the side navigation and the content.
 class SideBorder : public QWidget
@@ -39,7 +39,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const ColorScheme& c = AppTheme::of(this).scheme;
-        QPainter(this).fillRect(rect(), orElse(c.outlineVariant, orElse(c.onBackground, c.onSurface)));
+        QPainter(this).fillRect(rect(), ColorOps::orElse(c.outlineVariant, ColorOps::orElse(c.onBackground, c.onSurface)));
     }
 };
 

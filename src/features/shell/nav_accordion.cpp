@@ -5,6 +5,7 @@
 #include "core/ui/frame_scheduler.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
 #include "features/shell/rail_account_footer.h"
 #include "features/shell/retire_widget.h"
@@ -22,9 +23,8 @@
 
 namespace {
 
-QColor orElse(const QColor& c, const QColor& fallback) { return c.isValid() ? c : fallback; }
 
-QColor muted(const ColorScheme& c) { return orElse(c.onSurfaceVariant, c.onSurface); }
+QColor muted(const ColorScheme& c) { return ColorOps::orElse(c.onSurfaceVariant, c.onSurface); }
 
 // Text cut to at most `lines` lines of `width`, with an ellipsis when cut.
 QString fitLines(const QString& text, const QFontMetrics& fm, int width, int lines)
@@ -99,9 +99,9 @@ protected:
         QColor ink = muted(c);
         if (selected_) {
             p.setPen(Qt::NoPen);
-            p.setBrush(orElse(c.primaryContainer, c.primary));
+            p.setBrush(ColorOps::orElse(c.primaryContainer, c.primary));
             p.drawRoundedRect(rect(), 8, 8);
-            ink = orElse(c.onPrimaryContainer, c.onPrimary);
+            ink = ColorOps::orElse(c.onPrimaryContainer, c.onPrimary);
         }
         p.drawPixmap(8, 4, ShellIcons::pixmap(icon_, false, ink, 24, devicePixelRatioF()));
     }
@@ -245,17 +245,17 @@ protected:
         const int lead = leading();
         const bool decorated = entry_.image || entry_.icon;
         if (entry_.image) {
-            QColor box = orElse(c.surfaceContainerHigh, c.surfaceVariant);
+            QColor box = ColorOps::orElse(c.surfaceContainerHigh, c.surfaceVariant);
             p.setPen(Qt::NoPen);
             p.setBrush(box);
             p.drawRoundedRect(QRect(16, (height() - 36) / 2, 36, 36), 10, 10);
         } else if (entry_.icon) {
             p.setPen(Qt::NoPen);
-            p.setBrush(orElse(c.primaryContainer, c.primary));
+            p.setBrush(ColorOps::orElse(c.primaryContainer, c.primary));
             const QRect box(16, (height() - 36) / 2, 36, 36);
             p.drawRoundedRect(box, 16, 16);
             p.drawPixmap(box.x() + 8, box.y() + 8,
-                         ShellIcons::pixmap(*entry_.icon, false, orElse(c.onPrimaryContainer, c.onPrimary), 20,
+                         ShellIcons::pixmap(*entry_.icon, false, ColorOps::orElse(c.onPrimaryContainer, c.onPrimary), 20,
                                             devicePixelRatioF()));
         }
         const int trail = decorated ? 16 + 20 : 12;
@@ -292,7 +292,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const ColorScheme& c = AppTheme::of(this).scheme;
-        QPainter(this).fillRect(QRect(68, 4, width() - 68 - 12, 1), orElse(c.outlineVariant, c.onSurface));
+        QPainter(this).fillRect(QRect(68, 4, width() - 68 - 12, 1), ColorOps::orElse(c.outlineVariant, c.onSurface));
     }
 };
 
@@ -623,5 +623,5 @@ void AccordionSidebar::changeEvent(QEvent* event)
 void AccordionSidebar::paintEvent(QPaintEvent*)
 {
     const ColorScheme& c = AppTheme::of(this).scheme;
-    QPainter(this).fillRect(rect(), orElse(c.surfaceContainerLow, c.surface));
+    QPainter(this).fillRect(rect(), ColorOps::orElse(c.surfaceContainerLow, c.surface));
 }

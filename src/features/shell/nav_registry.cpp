@@ -4,6 +4,8 @@
 #include "core/l10n/s.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
+#include "core/utils/detached_task.h"
+#include "features/shell/account_actions.h"
 #include "features/shell/nav_catalog.h"
 
 #include <stdexcept>
@@ -120,17 +122,17 @@ NavGroup systemGroup()
                     entries, std::nullopt, dividers};
 }
 
-// The Me preference dialogs belong to the Me tab, which is not built yet.
-NavEntry preferenceAction(QString id, NavTitle title, QString target, ShellIcon icon)
+// The Me tab's theme and language entries open the same preference dialog as the account sheet.
+NavEntry preferenceAction(QString id, NavTitle title, bool appearance, ShellIcon icon)
 {
     NavEntry e = NavEntry::makeAction(std::move(id), title,
-                                      [title, target](QWidget* context) {
-                                          [[maybe_unused]] auto shown =
-                                              AppNavigator::pushFrom(unwiredPage(target, title)(), context);
+                                      [appearance](QWidget* context) {
+                                          launchDetached([context, appearance] {
+                                              return AccountActions::showPreferences(context, appearance);
+                                          });
                                       },
                                       icon);
-    e.target = std::move(target);
-    e.unwired = true;
+    e.target = appearance ? u"showPreferences(appearance)"_s : u"showPreferences(language)"_s;
     return e;
 }
 
@@ -140,9 +142,9 @@ NavGroup meGroup(const S& s)
     entries.append(unwiredEntry(u"me.account"_s, navTitle(u"账户信息"_s, u"帳戶資訊"_s, u"Account information"_s),
                                 u"CompanyAccountPage"_s, ShellIcon::business));
     entries.append(preferenceAction(u"me.theme"_s, navTitle(u"主题设置"_s, u"主題設定"_s, u"Theme settings"_s),
-                                    u"showMyPagePreferences(appearance)"_s, ShellIcon::palette));
+                                    true, ShellIcon::palette));
     entries.append(preferenceAction(u"me.language"_s, navTitle(u"语言设置"_s, u"語言設定"_s, u"Language settings"_s),
-                                    u"showMyPagePreferences(language)"_s, ShellIcon::translate));
+                                    false, ShellIcon::translate));
     QSet<QString> dividers;
     const QList<MyPageMenuRecord> menu = myPageMenuEntries(s);
     for (const MyPageMenuRecord& r : menu) {

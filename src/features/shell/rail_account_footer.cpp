@@ -3,6 +3,7 @@
 #include "core/l10n/s.h"
 #include "core/session/session.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
 #include "features/shell/account_actions.h"
 #include "features/shell/retire_widget.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-QColor orElse(const QColor& c, const QColor& fallback) { return c.isValid() ? c : fallback; }
 
 QString firstGrapheme(const QString& text)
 {
@@ -65,8 +65,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
-        const QColor fill = orElse(t.scheme.primaryContainer, t.scheme.primary);
-        const QColor ink = orElse(t.scheme.onPrimaryContainer, t.scheme.onPrimary);
+        const QColor fill = ColorOps::orElse(t.scheme.primaryContainer, t.scheme.primary);
+        const QColor ink = ColorOps::orElse(t.scheme.onPrimaryContainer, t.scheme.onPrimary);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);

@@ -2,40 +2,20 @@
 
 #include "core/session/purview.h"
 #include "core/session/session.h"
+#include "core/utils/completion.h"
 
-#include <QObject>
 #include <exception>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorosignal.h>
 
 namespace {
-
-// The outcome of one load, shared by everyone who waits for it.
-class LoadOutcome : public QObject
-{
-    Q_OBJECT
-public:
-    bool done = false;
-    std::exception_ptr error;
-
-    void finish(std::exception_ptr e)
-    {
-        error = std::move(e);
-        done = true;
-        emit finished();
-    }
-
-signals:
-    void finished();
-};
 
 struct SessionPermissionLoad
 {
     QString companyId;
     QString userId;
     std::optional<JsonMap> loginModel; // compared by identity, not by content
-    std::shared_ptr<LoadOutcome> outcome;
+    std::shared_ptr<Completion> outcome; // of the one load, shared by everyone who waits for it
 };
 
 std::optional<SessionPermissionLoad>& remembered()
@@ -51,7 +31,7 @@ bool sameLoginObject(const std::optional<JsonMap>& a, const std::optional<LoginM
     return a->isSameObject(b->values());
 }
 
-QCoro::Task<void> drive(std::shared_ptr<LoadOutcome> outcome)
+QCoro::Task<void> drive(std::shared_ptr<Completion> outcome)
 {
     std::exception_ptr error;
     try {
@@ -60,14 +40,6 @@ QCoro::Task<void> drive(std::shared_ptr<LoadOutcome> outcome)
         error = std::current_exception();
     }
     outcome->finish(error);
-}
-
-QCoro::Task<void> waitFor(std::shared_ptr<LoadOutcome> outcome)
-{
-    if (!outcome->done)
-        co_await qCoro(outcome.get(), &LoadOutcome::finished);
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
 }
 
 } // namespace
@@ -82,18 +54,17 @@ QCoro::Task<void> ensureSessionPermissions()
     std::optional<SessionPermissionLoad>& last = remembered();
     if (last && last->companyId == model.CompanyID() && last->userId == model.UserID()
         && sameLoginObject(last->loginModel, held)) {
-        std::shared_ptr<LoadOutcome> outcome = last->outcome;
-        co_await waitFor(outcome);
+        std::shared_ptr<Completion> outcome = last->outcome;
+        co_await Completion::wait(outcome);
         co_return;
     }
 
-    auto outcome = std::make_shared<LoadOutcome>();
+    auto outcome = std::make_shared<Completion>();
     std::optional<JsonMap> identity;
     if (held)
         identity = held->values();
     last = SessionPermissionLoad{model.CompanyID(), model.UserID(), identity, outcome};
     [[maybe_unused]] auto running = drive(outcome);
-    co_await waitFor(outcome);
+    co_await Completion::wait(outcome);
 }
 
-#include "session_permissions.moc"

@@ -3,6 +3,7 @@
 #include "core/l10n/s.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/window_class.h"
 #include "features/shell/rail_account_footer.h"
 #include "features/shell/shell_icons.h"
@@ -64,12 +65,6 @@ ShellIcon shellIconOf(MainTab tab)
     return ShellIcon::person;
 }
 
-namespace {
-
-QColor orElse(const QColor& c, const QColor& fallback) { return c.isValid() ? c : fallback; }
-
-} // namespace
-
 // One destination: an icon over its label.
 class TabDestination : public QAbstractButton
 {
@@ -117,7 +112,7 @@ protected:
         const ColorScheme& c = t.scheme;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor muted = orElse(c.onSurfaceVariant, c.onSurface);
+        const QColor muted = ColorOps::orElse(c.onSurfaceVariant, c.onSurface);
         QColor iconColor, labelColor;
         int iconSize = 24;
         QRect iconBox;
@@ -144,7 +139,7 @@ protected:
         const QRect pill((width() - pillW) / 2, top, pillW, pillH);
         if (selected_) {
             p.setPen(Qt::NoPen);
-            p.setBrush(orElse(c.secondaryContainer, c.primaryContainer));
+            p.setBrush(ColorOps::orElse(c.secondaryContainer, c.primaryContainer));
             p.drawRoundedRect(pill, pillH / 2.0, pillH / 2.0);
         } else if (underMouse()) {
             QColor hover = c.onSurface;
@@ -153,8 +148,8 @@ protected:
             p.setBrush(hover);
             p.drawRoundedRect(pill, pillH / 2.0, pillH / 2.0);
         }
-        iconColor = selected_ ? orElse(c.onSecondaryContainer, orElse(c.onPrimaryContainer, c.onPrimary)) : muted;
-        labelColor = selected_ ? orElse(c.onPrimaryContainer, c.onPrimary) : muted;
+        iconColor = selected_ ? ColorOps::orElse(c.onSecondaryContainer, ColorOps::orElse(c.onPrimaryContainer, c.onPrimary)) : muted;
+        labelColor = selected_ ? ColorOps::orElse(c.onPrimaryContainer, c.onPrimary) : muted;
         if (selected_ && kind_ == ShellNavKind::modernBar)
             labelColor = c.onSurface;
         const QPixmap pm =
@@ -317,10 +312,10 @@ void ShellBar::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     switch (kind_) {
     case ShellNavKind::rail:
-        p.fillRect(rect(), orElse(c.surfaceContainerLow, c.surface));
+        p.fillRect(rect(), ColorOps::orElse(c.surfaceContainerLow, c.surface));
         break;
     case ShellNavKind::modernBar: {
-        p.fillRect(rect(), orElse(c.surface, c.background));
+        p.fillRect(rect(), ColorOps::orElse(c.surface, c.background));
         QPainterPath path;
         const QRectF r = rect();
         path.moveTo(r.left(), r.bottom() + 1);
@@ -330,13 +325,13 @@ void ShellBar::paintEvent(QPaintEvent*)
         path.arcTo(QRectF(r.right() - 48, r.top(), 48, 48), 90, -90);
         path.lineTo(r.right() + 1, r.bottom() + 1);
         path.closeSubpath();
-        p.setBrush(orElse(c.surfaceContainer, c.surface));
+        p.setBrush(ColorOps::orElse(c.surfaceContainer, c.surface));
         p.drawPath(path);
         break;
     }
     default: {
         p.fillRect(rect(), c.surface);
-        QColor line = orElse(c.outlineVariant, c.onSurface);
+        QColor line = ColorOps::orElse(c.outlineVariant, c.onSurface);
         p.fillRect(QRect(0, 0, width(), 1), line);
         break;
     }

@@ -318,13 +318,6 @@ class FieldNavigationTest : public ::testing::Test
 protected:
     FieldNavigationTest()
     {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator;
-        layout->addWidget(new KeyboardAccessoryHost(navigator));
-        AppNavigator::install(navigator);
-        window.resize(500, 700);
-        window.show();
         page = new PlainPage(u"FormPage"_s);
         column = new QVBoxLayout(page);
         AppNavigator::setRoot(page);
@@ -345,14 +338,13 @@ protected:
     }
     void focus(AppTextField* field)
     {
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
+        nav.window->activateWindow();
+        QApplication::setActiveWindow(nav.window.get());
         field->editor()->setFocus();
         FrameScheduler::settle();
     }
 
-    QWidget window;
-    Navigator* navigator = nullptr;
+    NavHarness nav{QSize(500, 700), NavHost::keyboardAccessory};
     PlainPage* page = nullptr;
     QVBoxLayout* column = nullptr;
     QStringList submitted;

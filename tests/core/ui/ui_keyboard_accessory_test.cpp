@@ -7,6 +7,7 @@
 #include "core/ui/keyboard_navigation.h"
 #include "core/ui/navigator.h"
 #include "core/ui/route.h"
+#include "support/nav_harness.h"
 #include "support/shots.h"
 
 #include <QApplication>
@@ -53,29 +54,23 @@ class KeyboardHostTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator;
-        host = new KeyboardAccessoryHost(navigator, &blocked);
-        layout->addWidget(host);
-        AppNavigator::install(navigator);
-        window->resize(600, 700);
-        window->show();
+        harness = std::make_unique<NavHarness>(QSize(600, 700), NavHost::keyboardAccessory, &blocked);
+        navigator = harness->navigator;
+        host = harness->host;
         page = new FormPage(QStringLiteral("FormPage"));
         AppNavigator::setRoot(page);
         settle();
     }
     void TearDown() override
     {
-        window.reset();
+        harness.reset();
         PhysicalKeyboardMonitor::instance().setValue(PhysicalKeyboardConnection::unknown);
         settle();
     }
     static void settle() { FrameScheduler::settle(); }
     void focus(QWidget* w)
     {
-        window->activateWindow();
+        harness->window->activateWindow();
         w->setFocus(Qt::OtherFocusReason);
         settle();
     }
@@ -97,7 +92,7 @@ protected:
     }
 
     BoolNotifier blocked;
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<NavHarness> harness;
     Navigator* navigator = nullptr;
     KeyboardAccessoryHost* host = nullptr;
     FormPage* page = nullptr;
@@ -366,7 +361,7 @@ TEST_F(KeyboardHostTest, RefreshesAreCoalescedPerFrame)
     settle();
     const int refreshes = host->hostRefreshCount();
     // Three focus changes in one turn make one host refresh.
-    window->activateWindow();
+    harness->window->activateWindow();
     a->setFocus();
     b->setFocus();
     c->setFocus();
@@ -393,7 +388,7 @@ TEST_F(KeyboardHostTest, NavigationIsFoundAboveFieldsAndDetachedWhenTheHostGoes)
     QPointer<KeyboardNavigation> navigation = nav();
     ASSERT_TRUE(navigation->hasNext(a));
     // The navigation is the host's child: it goes with it, and nothing is called on a dead host.
-    window.reset();
+    harness->window.reset();
     settle();
     EXPECT_TRUE(navigation.isNull());
 }

@@ -251,6 +251,8 @@ TEST(PageDataTest, LabelInEveryLanguage)
 #include "support/shots.h"
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -299,6 +301,59 @@ TEST(PagedListViewTest, EmptyLoadingErrorAndFullStates)
     EXPECT_FALSE(view->findChild<EmptyView*>()->isVisible());
     EXPECT_EQ(view->footer()->text(), u"All items loaded"_s);
     EXPECT_EQ(PagedListView::loadedAnnouncement(1), u"1 item loaded"_s);
+}
+
+
+// F5, Ctrl+R and Meta+R reload the list from its first page while the focus is on one of its rows,
+// after it has paged on.
+TEST(PagedListViewTest, RefreshKeysReloadFromTheFirstPage)
+{
+    HeldPageServer<Row> server;
+    PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
+    QWidget window;
+    window.resize(420, 600);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new PagedListView(
+        &controller,
+        [&controller](int i) {
+            auto* row = new QPushButton(controller.items[i].str(u"NAME"_s));
+            row->setObjectName(u"row"_s);
+            return row;
+        },
+        new EmptyView));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
+    auto first = controller.loadData();
+    server.answerNext(page({u"A"_s}, envelope(1, 3)));
+    awaitTask(std::move(first));
+    auto more = controller.loadMore();
+    server.answerNext(page({u"B"_s}, envelope(2, 3)));
+    awaitTask(std::move(more));
+    ASSERT_EQ(controller.page(), 2);
+
+    struct Key
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {{"F5", Qt::Key_F5, Qt::NoModifier},
+                        {"Ctrl+R", Qt::Key_R, Qt::ControlModifier},
+                        {"Meta+R", Qt::Key_R, Qt::MetaModifier}};
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.name);
+        auto* row = window.findChild<QPushButton*>(u"row"_s);
+        ASSERT_NE(row, nullptr);
+        row->setFocus(Qt::OtherFocusReason);
+        const size_t before = server.requests.size();
+        QTest::keyClick(row, k.key, k.modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == before + 1; }, 5000));
+        EXPECT_EQ(server.requests.back()->page, 1);
+        server.answerNext(page({u"A"_s}, envelope(1, 3)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.loading(); }, 5000));
+        EXPECT_EQ(controller.page(), 1);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "support/shots.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -147,6 +148,39 @@ TEST(PagedTableWrapper, ReplacesTheTableUnlessItGivesNone)
                                  return card;
                              });
         EXPECT_EQ(table.table()->parentWidget() == card, wraps);
+        controller.dispose();
+    }
+}
+
+// The heading's fill and the rule under each row come from the theme in force, light and dark,
+// through the application sheet: the table holds no sheet of its own.
+TEST(PagedTableRenders, HeadingAndRulesTakeTheThemeInForce)
+{
+    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+        SCOPED_TRACE(brightness == Brightness::light ? "light" : "dark");
+        LookScope look(UiStyle::modern, brightness);
+        const ColorScheme& scheme = LookScope::theme().scheme;
+        HeldPageServer<Row> server;
+        PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
+        QWidget window;
+        window.resize(640, 560);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* table = PagedDataTable::of<Row>(
+            &controller, {{u"Member"_s, 0}, {u"Points"_s, 160, Qt::AlignRight | Qt::AlignVCenter}},
+            [](const Row& r, int) { return QStringList{r.str(u"NAME"_s), QString::number(r.integer(u"POINTS"_s))}; });
+        column->addWidget(table);
+        window.show();
+        controller.loadData();
+        server.answerNext(rows(1, 3, envelope(1, 1, 3)));
+        auto* grid = table->findChild<QTableWidget*>(u"pagedTable"_s);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_TRUE(grid->styleSheet().isEmpty());
+        const QImage image = grid->grab().toImage();
+        const QRect heading = grid->horizontalHeader()->geometry();
+        EXPECT_EQ(image.pixelColor(heading.left() + 4, heading.center().y()).rgb(), scheme.surfaceContainerLow.rgb());
+        const QRect firstRow = grid->visualRect(grid->model()->index(0, 0)).translated(grid->viewport()->pos());
+        EXPECT_EQ(image.pixelColor(firstRow.left() + 4, firstRow.bottom()).rgb(), scheme.outlineVariant.rgb());
         controller.dispose();
     }
 }

@@ -5,6 +5,7 @@
 #include "core/ui/switches.h"
 #include "support/look_scope.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -58,6 +59,53 @@ TEST_P(SegmentSwitchTest, PageValueWinsOnlyWhenItChanged)
 
 INSTANTIATE_TEST_SUITE_P(Looks, SegmentSwitchTest, ::testing::Values(UiStyle::classic, UiStyle::modern),
                          [](const auto& info) { return std::string(lookName(info.param)); });
+
+// The selected segment's fill and the classic track are painted from the theme in force, so they
+// follow a change of brightness; the switch holds no style sheet of its own.
+TEST(SegmentSwitchLook, SelectedSegmentAndTrackFollowTheTheme)
+{
+    struct Case
+    {
+        UiStyle style;
+        Brightness brightness;
+        QColor ColorScheme::*selected;
+        QColor ColorScheme::*other; // null: nothing painted there but the outline
+    };
+    const Case cases[] = {
+        {UiStyle::classic, Brightness::light, &ColorScheme::surface, &ColorScheme::primary},
+        {UiStyle::classic, Brightness::dark, &ColorScheme::primaryContainer, &ColorScheme::surfaceContainerLow},
+        {UiStyle::modern, Brightness::light, &ColorScheme::primaryContainer, nullptr},
+        {UiStyle::modern, Brightness::dark, &ColorScheme::primaryContainer, nullptr},
+    };
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        LookScope look(style);
+        // Away from the window's corner, where the offscreen pointer rests and would hover it.
+        QWidget window;
+        window.resize(400, 200);
+        SegmentSwitch sw(u"Default"_s, u"Custom"_s, true, [](bool) {}, &window);
+        sw.setGeometry(120, 100, 240, 48);
+        window.show();
+        for (const Case& c : cases) {
+            if (c.style != style)
+                continue;
+            SCOPED_TRACE(std::string(lookName(style)) + (c.brightness == Brightness::dark ? " dark" : " light"));
+            ThemeManager::instance().setTheme(AppTheme::build(ThemePalette::blue, c.brightness));
+            QApplication::processEvents();
+            EXPECT_TRUE(sw.styleSheet().isEmpty());
+            const ColorScheme& scheme = LookScope::theme().scheme;
+            const QImage image = sw.grab().toImage();
+            // Above the label, inside each segment.
+            const auto at = [&](QPushButton* b) {
+                return image.pixelColor(b->geometry().center().x(), b->geometry().top() + 5).rgb();
+            };
+            EXPECT_EQ(at(sw.rightSegment()), (scheme.*c.selected).rgb());
+            if (c.other)
+                EXPECT_EQ(at(sw.leftSegment()), (scheme.*c.other).rgb());
+            else
+                EXPECT_NE(at(sw.leftSegment()), (scheme.*c.selected).rgb());
+        }
+    }
+}
 
 TEST(SevenSwitchBox, AtLeast48Square)
 {

@@ -1,4 +1,5 @@
 #include "core/app/app_events.h"
+#include "core/ui/ui_text.h"
 #include "features/shell/nav_accordion.h"
 #include "features/shell/rail_account_footer.h"
 #include "features/shell/unavailable_page.h"
@@ -12,6 +13,8 @@ using namespace Qt::StringLiterals;
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -84,6 +87,52 @@ TEST_F(ShellTest, NavigationFollowsStyleAndWindowWidth)
             EXPECT_EQ(footer->isExtended(), c.kind == ShellNavKind::sidebar);
             EXPECT_EQ(footer->width(), c.kind == ShellNavKind::sidebar ? 240 : 80);
         }
+    }
+}
+
+// The shell's texts follow the user's text scale, also when it changes with the shell open.
+TEST_F(ShellTest, ShellTextsFollowTheTextScale)
+{
+    struct Probe
+    {
+        const char* place;
+        int width;
+        std::function<int()> pixels; // a font size or a text line's height
+    };
+    const auto fontOf = [this](const char* name) {
+        return [this, name] {
+            auto* w = find(QString::fromLatin1(name));
+            EXPECT_NE(w, nullptr) << name;
+            return w ? w->font().pixelSize() : 0;
+        };
+    };
+    const Probe probes[] = {
+        {"sidebar brand", 1280, fontOf("rail-brand")},
+        {"sidebar account name", 1280, fontOf("rail-account-name")},
+        {"sidebar logout", 1280, fontOf("rail-account-logout")},
+        {"rail destination label", 1000,
+         [this] {
+             auto* tab = find(u"main-tab-shop"_s);
+             EXPECT_NE(tab, nullptr);
+             return tab ? tab->sizeHint().height() - 64 : 0; // the icon's part is fixed
+         }},
+    };
+    struct ScaleReset
+    {
+        ~ScaleReset() { UiText::setScale(1.0); }
+    } reset;
+    signIn(u"2"_s, true);
+    openShell(QSize(1280, 800));
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.place);
+        UiText::setScale(1.0);
+        resize(QSize(probe.width, 800));
+        const int plain = probe.pixels();
+        UiText::setScale(1.5);
+        FrameScheduler::settle();
+        const int scaled = probe.pixels();
+        ASSERT_GT(plain, 0);
+        EXPECT_NEAR(scaled, plain * 1.5, 2.0) << plain << " px at 1, " << scaled << " px at 1.5";
     }
 }
 
@@ -315,7 +364,7 @@ TEST_F(ShellTest, NavigationTextsFollowTheLanguage)
 
     LanguageScope english(S::Kind::En);
     QEvent change(QEvent::LanguageChange);
-    for (QWidget* w : window->findChildren<QWidget*>())
+    for (QWidget* w : nav->window->findChildren<QWidget*>())
         QCoreApplication::sendEvent(w, &change);
     FrameScheduler::settle();
     EXPECT_EQ(textOf("nav-group-shop-daily"), u"Daily management"_s);

@@ -5,7 +5,9 @@
 
 using namespace Qt::StringLiterals;
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QTest>
 #include <QRegularExpression>
 #include <stdexcept>
 
@@ -217,6 +219,38 @@ TEST_F(ShellTest, OpeningAnEntryPassesItsGate)
         FrameScheduler::settle();
         EXPECT_EQ(notices, c.notice.isEmpty() ? QStringList() : QStringList{c.notice});
         EXPECT_EQ(routeNames().size(), c.pushed ? 2 : 1) << routeNames().join(u' ').toStdString();
+    }
+}
+
+// The Me group's theme and language entries open the preference panel with their own fields.
+TEST_F(ShellTest, MePreferenceEntriesOpenTheirFields)
+{
+    struct Case
+    {
+        const char* entry;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {"me.theme", {u"UiStylePreferenceField"_s, u"ThemeModePreferenceField"_s, u"ThemePalettePreferenceField"_s}},
+        {"me.language", {u"LanguagePreferenceField"_s}},
+    };
+    signIn(u"2"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QWidget* root = openRoot();
+        const auto entry = entryNamed(groupsFor(u"2"_s), QString::fromLatin1(c.entry));
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_FALSE(entry->unwired);
+        EXPECT_TRUE(openNavEntry(root, *entry));
+        FrameScheduler::settle();
+        auto* panel = navigator->findChild<QWidget*>(u"PreferencePanel"_s);
+        ASSERT_NE(panel, nullptr);
+        for (const QString& field : {u"UiStylePreferenceField"_s, u"ThemeModePreferenceField"_s,
+                                     u"ThemePalettePreferenceField"_s, u"LanguagePreferenceField"_s})
+            EXPECT_EQ(panel->findChild<QWidget*>(field) != nullptr, c.fields.contains(field)) << field.toStdString();
+        EXPECT_EQ(routeNames(), (QStringList{u"RootPage"_s, u"AdaptiveDialog"_s})) << "a dialog, not a page";
+        QTest::mouseClick(panel->findChild<QAbstractButton*>(u"PreferencePanel.close"_s), Qt::LeftButton);
+        FrameScheduler::settle();
     }
 }
 

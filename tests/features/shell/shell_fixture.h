@@ -11,6 +11,7 @@
 #include "features/shell/main_tabs_page.h"
 #include "features/shell/session_permissions.h"
 #include "support/loopback_fixture.h"
+#include "support/nav_harness.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -41,8 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        window.reset();
-        FrameScheduler::settle();
+        nav.reset();
         setStyle(UiStyle::modern);
         LoopbackTest::TearDown();
     }
@@ -72,14 +72,7 @@ protected:
 
     MainTabsPage* openShell(QSize size)
     {
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator;
-        layout->addWidget(navigator);
-        window->resize(size);
-        AppNavigator::install(navigator);
-        window->show();
+        openWindow(size);
         auto* shell = new MainTabsPage;
         AppNavigator::setRoot(shell);
         FrameScheduler::settle();
@@ -99,19 +92,8 @@ protected:
     // A plain root page, for opening entries without the shell.
     QWidget* openRoot(QSize size = QSize(1280, 800))
     {
-        struct Root : AppPage
-        {
-            QString routeName() const override { return QStringLiteral("RootPage"); }
-        };
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator;
-        layout->addWidget(navigator);
-        window->resize(size);
-        AppNavigator::install(navigator);
-        window->show();
-        auto* root = new Root;
+        openWindow(size);
+        auto* root = new PlainPage(QStringLiteral("RootPage"));
         AppNavigator::setRoot(root);
         FrameScheduler::settle();
         return root;
@@ -119,20 +101,24 @@ protected:
 
     static QStringList routeNames() { return AppNavigator::stackObserver()->names(); }
 
-    void resize(QSize size)
-    {
-        window->resize(size);
-        FrameScheduler::settle();
-    }
+    void resize(QSize size) { nav->resize(size); }
 
     template <class W = QWidget>
     W* find(const QString& name) const
     {
-        return window ? window->findChild<W*>(name) : nullptr;
+        return nav && nav->window ? nav->window->findChild<W*>(name) : nullptr;
     }
 
     QStringList notices;
     int retries = 0;
-    std::unique_ptr<QWidget> window;
-    Navigator* navigator = nullptr;
+    std::unique_ptr<NavHarness> nav;
+    Navigator* navigator = nullptr; // the harness's
+
+private:
+    void openWindow(QSize size)
+    {
+        nav.reset();
+        nav = std::make_unique<NavHarness>(size);
+        navigator = nav->navigator;
+    }
 };

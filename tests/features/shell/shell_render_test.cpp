@@ -81,7 +81,7 @@ TEST_F(ShellTest, RendersAtDesktopSizeInEveryStyleAndLanguage)
             ASSERT_NE(footer, nullptr);
             EXPECT_GE(footer->geometry().bottom(), side->height() - 2);
         }
-        const auto destinations = window->findChildren<QAbstractButton*>();
+        const auto destinations = nav->window->findChildren<QAbstractButton*>();
         for (QAbstractButton* b : destinations) {
             if (!b->objectName().startsWith(u"main-tab-"_s) || !b->isVisible())
                 continue;
@@ -89,8 +89,8 @@ TEST_F(ShellTest, RendersAtDesktopSizeInEveryStyleAndLanguage)
             EXPECT_GE(b->width(), b->sizeHint().width());
         }
         if (!shots.isEmpty())
-            window->grab().save(shots + u'/' + QLatin1String(look.name) + u".png"_s);
-        window.reset();
+            nav->window->grab().save(shots + u'/' + QLatin1String(look.name) + u".png"_s);
+        nav.reset();
         FrameScheduler::settle();
     }
 }

@@ -4,6 +4,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/brand_painters.h"
 #include "core/ui/theme/card_shadow.h"
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/paint_utils.h"
 #include "core/ui/window_class.h"
 #include "core/utils/a11y_format.h"
@@ -18,11 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QColor orElse(const QColor& c, const QColor& fallback)
-{
-    return c.isValid() ? c : fallback;
-}
 
 QFont fontOf(const AppTheme& t, const TextStyle& s, std::optional<int> weight = std::nullopt)
 {
@@ -129,7 +125,7 @@ QColor StatTile::valueColorFor(const Options& o, const AppTheme& t)
     if (o.valueColor)
         return *o.valueColor;
     if (o.gradient)
-        return orElse(t.scheme.onPrimaryContainer, t.scheme.onPrimary);
+        return ColorOps::orElse(t.scheme.onPrimaryContainer, t.scheme.onPrimary);
     if (o.money)
         return t.semanticColors ? t.semanticColors->money : t.scheme.error;
     return t.scheme.onSurface;
@@ -174,8 +170,8 @@ QColor StatTile::cardColorFor(const Options& o, const AppTheme& t)
     if (o.transparent)
         return Qt::transparent;
     if (o.largeIcon.isNull())
-        return orElse(t.scheme.surfaceContainerLow, t.scheme.surface);
-    return orElse(t.components.cardColor, t.scheme.surface);
+        return ColorOps::orElse(t.scheme.surfaceContainerLow, t.scheme.surface);
+    return ColorOps::orElse(t.components.cardColor, t.scheme.surface);
 }
 
 bool StatTile::showsLargeIcon() const
@@ -208,7 +204,7 @@ void StatTile::build()
         row->addWidget(value, 0, Qt::AlignBottom);
         row->addStretch(1);
         if (options_.onTap)
-            row->addWidget(new Chevron(orElse(s.onSurfaceVariant, s.onSurface)), 0, Qt::AlignVCenter);
+            row->addWidget(new Chevron(ColorOps::orElse(s.onSurfaceVariant, s.onSurface)), 0, Qt::AlignVCenter);
         return row;
     };
 
@@ -235,7 +231,7 @@ void StatTile::build()
             top->addWidget(new IconBadge(options_.icon, 16, 20, s.primary, iconBg));
             top->addSpacing(8);
         }
-        const QColor labelColor = options_.gradient ? s.onSurface : orElse(s.onSurfaceVariant, s.onSurface);
+        const QColor labelColor = options_.gradient ? s.onSurface : ColorOps::orElse(s.onSurfaceVariant, s.onSurface);
         QLabel* label = textLabel(options_.label, fontOf(t, t.textTheme.labelLarge), labelColor, "StatTile.label");
         label->setWordWrap(true);
         top->addWidget(label, 1);
@@ -254,13 +250,13 @@ void StatTile::build()
         column->addWidget(value);
         outer->addLayout(column, 1);
         largeIcon_ = new IconBadge(options_.largeIcon, 24, 24, s.primary,
-                                   withAlpha(orElse(s.primaryContainer, s.primary), 0.35));
+                                   withAlpha(ColorOps::orElse(s.primaryContainer, s.primary), 0.35));
         largeIcon_->setObjectName(QStringLiteral("StatTile.largeIcon"));
         outer->addSpacing(8);
         outer->addWidget(largeIcon_, 0, Qt::AlignVCenter);
         if (options_.onTap) {
             outer->addSpacing(8);
-            outer->addWidget(new Chevron(orElse(s.onSurfaceVariant, s.onSurface)), 0, Qt::AlignVCenter);
+            outer->addWidget(new Chevron(ColorOps::orElse(s.onSurfaceVariant, s.onSurface)), 0, Qt::AlignVCenter);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "core/ui/theme/app_images.h"
 
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
 
 #include <QPainter>
@@ -59,7 +60,6 @@ bool modernFamily(AppImages::Family f)
     return f == F::avatar || f == F::goods || f == F::navigation || f == F::interface || f == F::paymentGlyph;
 }
 
-QColor orElse(const QColor& c, const QColor& f) { return c.isValid() ? c : f; }
 
 // The legacy bitmap, tinted when asked (the tint replaces its colours, keeping transparency).
 QPixmap legacyPixmap(const QString& name, QSize size, std::optional<QColor> tint)
@@ -105,10 +105,18 @@ public:
         setFixedSize(qRound(w), qRound(h));
         setAttribute(Qt::WA_TranslucentBackground);
         setObjectName(QStringLiteral("appImage"));
-        connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        if (isThemeChange(event))
+            applyTheme();
+        return QWidget::event(event);
+    }
+    // The colours are read at paint time.
+    void applyTheme() { update(); }
+
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& theme = AppTheme::of(this);
@@ -135,7 +143,7 @@ protected:
             const auto f = AppImages::paymentFrame(o_.width, o_.height);
             const bool logo = AppImages::family(name_) == AppImages::Family::paymentLogo;
             const auto role = o_.background.value_or(ThemedGraphicBackground::primaryContainer);
-            const QColor frame = logo ? orElse(s.surfaceContainerLow, s.surface) : ThemedGraphics::backgroundColor(s, role);
+            const QColor frame = logo ? ColorOps::orElse(s.surfaceContainerLow, s.surface) : ThemedGraphics::backgroundColor(s, role);
             QPainterPath path;
             path.addRoundedRect(QRectF(0, 0, f.width, f.height), 12, 12);
             p.fillPath(path, frame);

@@ -175,6 +175,12 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
                                                                           css(c.cardOutline.color)));
     out += QStringLiteral("QFrame[tessaroDivider=\"true\"] { background: %1; border: none; max-height: 1px; }\n")
                .arg(css(c.dividerColor));
+    // The paged data tables: rows ruled by a hairline, a tinted heading.
+    out += QStringLiteral("QTableWidget[tessaroTable=\"true\"] { background: transparent; border: none; color: %1; }\n"
+                          "QTableWidget[tessaroTable=\"true\"]::item { border-bottom: 1px solid %2; padding: 0 16px; }\n"
+                          "QTableWidget[tessaroTable=\"true\"] QHeaderView::section { background: %3; color: %4;"
+                          " border: none; border-bottom: 1px solid %2; padding: 0 16px; }\n")
+               .arg(css(s.onSurface), css(s.outlineVariant), css(s.surfaceContainerLow), css(s.onSurfaceVariant));
     out += QStringLiteral("QWidget[tessaroTopBar=\"true\"] { background: %1; }\n").arg(css(c.topBarBackground));
     out += QStringLiteral("QWidget[tessaroTopBar=\"true\"] QLabel { color: %1; font-size: %2; font-weight: %3; }\n")
                .arg(css(c.topBarForeground), textPx(t.textTheme.titleLarge.size))

@@ -10,7 +10,6 @@
 
 namespace {
 
-QColor orElse(const QColor& c, const QColor& fallback) { return c.isValid() ? c : fallback; }
 
 // Headings and labels a step bolder; the large title one size smaller than the default.
 TextTheme tunedTextTheme(TextTheme t)
@@ -27,7 +26,7 @@ TextTheme tunedTextTheme(TextTheme t)
 
 QColor brandInputBorderColor(const ColorScheme& s, double alpha)
 {
-    const QColor low = orElse(s.surfaceContainerLow, s.surface);
+    const QColor low = ColorOps::orElse(s.surfaceContainerLow, s.surface);
     const auto readable = [&](const QColor& c) {
         return ColorOps::contrast(c, low) >= 3.05 && ColorOps::contrast(c, s.surface) >= 3.05;
     };
@@ -127,7 +126,7 @@ AppTheme AppTheme::lerp(const AppTheme& a, const AppTheme& b, double t)
 AppTheme AppComponentThemes::apply(AppTheme t)
 {
     const ColorScheme& s = t.scheme;
-    const QColor OS = s.onSurface, OV = orElse(s.outlineVariant, OS), O = orElse(s.outline, OS), P = s.primary;
+    const QColor OS = s.onSurface, OV = ColorOps::orElse(s.outlineVariant, OS), O = ColorOps::orElse(s.outline, OS), P = s.primary;
     ComponentLooks& c = t.components;
     c.cardColor = s.surfaceContainerLow;
     c.cardRadius = 12;
@@ -228,14 +227,14 @@ AppTheme brandPageTheme(AppTheme t)
     const bool flat = isFlat(t);
     const bool light = !s.isDark();
     const QColor P = s.primary;
-    const QColor K = light ? orElse(s.surfaceContainerLowest, s.surface) : orElse(s.surfaceContainerLow, s.surface);
+    const QColor K = light ? ColorOps::orElse(s.surfaceContainerLowest, s.surface) : ColorOps::orElse(s.surfaceContainerLow, s.surface);
     ComponentLooks& c = t.components;
     c.dividerColor = withAlpha(P, flat ? 0.5 : 0.1);
     c.cardColor = K;
     c.cardElevation = light && !flat ? 1 : 0;
     c.cardRadius = 20;
     c.cardOutline = flat ? BorderSide{withAlpha(P, 0.5), 1, false} : BorderSide::noSide();
-    c.inputFill = orElse(s.surfaceContainerLow, s.surface);
+    c.inputFill = ColorOps::orElse(s.surfaceContainerLow, s.surface);
     c.inputRadius = 14;
     c.inputPaddingH = 12;
     c.inputPaddingV = 4;
@@ -256,7 +255,7 @@ AppTheme brandStatisticTheme(const AppTheme& t, int index)
     const QColor H = hsl.toColor();
     const bool flat = isFlat(t);
     const ColorScheme G = color::schemeFromSeed(H.rgba(), s.brightness, color::SchemeVariant::vibrant, flat ? 1.0 : 0.0);
-    const QColor W = orElse(s.surfaceContainerLowest, s.surface);
+    const QColor W = ColorOps::orElse(s.surfaceContainerLowest, s.surface);
     const QColor B = lerpColor(W, H, 0.075);
     QColor Q = H;
     for (int i = 0; i < 100; ++i) {
@@ -269,10 +268,10 @@ AppTheme brandStatisticTheme(const AppTheme& t, int index)
     AppTheme r = t;
     r.scheme.primary = Q;
     r.scheme.onPrimary = G.onPrimary;
-    r.scheme.primaryContainer = s.isDark() ? orElse(G.primaryContainer, G.primary) : (flat ? W : lerpColor(W, H, 0.075));
+    r.scheme.primaryContainer = s.isDark() ? ColorOps::orElse(G.primaryContainer, G.primary) : (flat ? W : lerpColor(W, H, 0.075));
     if (!flat && !s.isDark())
         r.scheme.surfaceContainerLow = lerpColor(W, H, 0.028);
-    r.scheme.onPrimaryContainer = flat ? s.onSurface : orElse(G.onPrimaryContainer, G.onPrimary);
+    r.scheme.onPrimaryContainer = flat ? s.onSurface : ColorOps::orElse(G.onPrimaryContainer, G.onPrimary);
     r.components.cardElevation = 0;
     r.components.cardRadius = 16;
     r.components.cardOutline = BorderSide::noSide();

@@ -2,6 +2,7 @@
 
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/classic_theme.h"
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/ui_text.h"
 
 #include <QHBoxLayout>
@@ -10,11 +11,6 @@
 #include <QTextOption>
 
 namespace {
-
-QColor orElse(const QColor& c, const QColor& fallback)
-{
-    return c.isValid() ? c : fallback;
-}
 
 
 // The sheen keeps the fraction exactly (lerpColor rounds to whole channel steps).
@@ -46,11 +42,11 @@ ClassicButtonSurface::Look ClassicButtonSurface::lookFor(const Options& o, const
     const ColorScheme& s = t.scheme;
     const bool enabled = static_cast<bool>(o.onPressed);
     Look look;
-    look.base = enabled ? o.color : orElse(s.surfaceContainerHighest, s.surface);
+    look.base = enabled ? o.color : ColorOps::orElse(s.surfaceContainerHighest, s.surface);
     if (enabled)
         look.text = o.textColor.value_or(ClassicColors::foregroundOn(look.base));
     else
-        look.text = orElse(s.onSurfaceVariant, s.onSurface);
+        look.text = ColorOps::orElse(s.onSurfaceVariant, s.onSurface);
     look.sheen = mix(look.base, ClassicColors::foregroundOn(look.text), 0.1);
     look.gradient = o.gradient && enabled;
     return look;
@@ -121,8 +117,8 @@ LegacyButton::LegacyButton(const QString& label, std::function<void()> onPressed
         o.radius = 0;
         o.fontSize = 16;
         if (isClassicDark(t)) {
-            o.color = orElse(s.primaryContainer, s.primary);
-            o.textColor = orElse(s.onPrimaryContainer, s.onPrimary);
+            o.color = ColorOps::orElse(s.primaryContainer, s.primary);
+            o.textColor = ColorOps::orElse(s.onPrimaryContainer, s.onPrimary);
         } else {
             o.color = s.primary;
         }

@@ -5,7 +5,6 @@
 
 namespace {
 QColor c(QRgb v) { return QColor::fromRgba(v); }
-QColor orElse(const QColor& x, const QColor& fallback) { return x.isValid() ? x : fallback; }
 const QColor kLegacyOrange = c(0xFFFF8548);
 const QColor kLegacyBarText = c(0xFF351100);
 } // namespace
@@ -54,8 +53,8 @@ ColorScheme ClassicTheme::darkScheme(bool hc)
     s.brightness = Brightness::dark;
     s.error = grey.error;
     s.onError = grey.onError;
-    s.errorContainer = orElse(grey.errorContainer, grey.error);
-    s.onErrorContainer = orElse(grey.onErrorContainer, grey.onError);
+    s.errorContainer = ColorOps::orElse(grey.errorContainer, grey.error);
+    s.onErrorContainer = ColorOps::orElse(grey.onErrorContainer, grey.onError);
     s.primary = s.primaryFixed = s.secondaryFixed = s.tertiaryFixed = W;
     s.onPrimary = s.onSecondary = s.onTertiary = s.onPrimaryFixed = s.onSecondaryFixed = s.onTertiaryFixed = D;
     s.surface = s.surfaceContainerLow = s.onInverseSurface = D;
@@ -111,8 +110,8 @@ AppTheme ClassicTheme::apply(const AppTheme& base, bool hc, bool classicPalette)
     const bool dark = base.scheme.isDark();
     const bool legacy = !dark && !classicPalette;
     const ColorScheme s = dark ? darkScheme(hc) : (classicPalette ? base.scheme : legacyScheme(Brightness::light, hc));
-    const QColor S = s.surface, SD = s.surfaceDim, OS = s.onSurface, V = orElse(s.onSurfaceVariant, OS);
-    const QColor OV = orElse(s.outlineVariant, OS), O = orElse(s.outline, OS), P = s.primary, OP = s.onPrimary;
+    const QColor S = s.surface, SD = s.surfaceDim, OS = s.onSurface, V = ColorOps::orElse(s.onSurfaceVariant, OS);
+    const QColor OV = ColorOps::orElse(s.outlineVariant, OS), O = ColorOps::orElse(s.outline, OS), P = s.primary, OP = s.onPrimary;
     QColor BB, BF;
     if (dark) {
         BB = S;
@@ -124,8 +123,8 @@ AppTheme ClassicTheme::apply(const AppTheme& base, bool hc, bool classicPalette)
         BB = P;
         BF = OP;
     }
-    const QColor AF = dark ? orElse(s.primaryContainer, P) : P;
-    const QColor AC = dark ? orElse(s.onPrimaryContainer, OP) : OP;
+    const QColor AF = dark ? ColorOps::orElse(s.primaryContainer, P) : P;
+    const QColor AC = dark ? ColorOps::orElse(s.onPrimaryContainer, OP) : OP;
 
     AppTheme t = base;
     t.scheme = s;
@@ -159,7 +158,7 @@ AppTheme ClassicTheme::apply(const AppTheme& base, bool hc, bool classicPalette)
     c.switchThumbOn = OP;
     c.switchThumbOff = O;
     c.switchTrackOn = P;
-    c.switchTrackOff = orElse(s.surfaceContainerHighest, S);
+    c.switchTrackOff = ColorOps::orElse(s.surfaceContainerHighest, S);
     c.switchOutlineOff = O;
     c.checkFill = P;
     c.checkMark = OP;
@@ -183,12 +182,12 @@ AppTheme ClassicTheme::apply(const AppTheme& base, bool hc, bool classicPalette)
     c.dividerThickness = 0.5;
     c.dialogBackground = S;
     c.dialogRadius = 8;
-    c.tooltipBackground = orElse(s.inverseSurface, OS);
-    c.tooltipText = orElse(s.onInverseSurface, S);
+    c.tooltipBackground = ColorOps::orElse(s.inverseSurface, OS);
+    c.tooltipText = ColorOps::orElse(s.onInverseSurface, S);
     c.tooltipRadius = 4;
     c.scrollThumb = withAlpha(OS, 0.3);
-    c.chipSelected = orElse(s.primaryContainer, P);
-    c.chipSelectedText = orElse(s.onPrimaryContainer, OP);
+    c.chipSelected = ColorOps::orElse(s.primaryContainer, P);
+    c.chipSelectedText = ColorOps::orElse(s.onPrimaryContainer, OP);
     c.chipText = OS;
     c.chipRadius = 4;
     c.selectionColor = withAlpha(P, 0.25);

@@ -5,6 +5,9 @@
 // WCAG luminance and contrast, alpha compositing and the hue-saturation-lightness model.
 namespace ColorOps {
 
+// A theme role that a scheme may leave unset falls back to the nearest one it sets.
+inline QColor orElse(const QColor& c, const QColor& fallback) { return c.isValid() ? c : fallback; }
+
 double relativeLuminance(const QColor& c);
 // A translucent colour composited over an opaque background.
 QColor over(const QColor& fg, const QColor& bg);

@@ -2,6 +2,7 @@
 
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/ui_text.h"
 
 #include <QKeyEvent>
@@ -13,11 +14,6 @@
 #include <cmath>
 
 namespace {
-
-QColor orElse(const QColor& c, const QColor& fallback)
-{
-    return c.isValid() ? c : fallback;
-}
 
 constexpr double kNominal = 70;
 
@@ -95,7 +91,7 @@ void ImageLabelButton::paintEvent(QPaintEvent*)
     if (!classic) {
         QPainterPath card;
         card.addRoundedRect(QRectF(rect()), t.components.cardRadius, t.components.cardRadius);
-        p.fillPath(card, orElse(s.surfaceContainerLow, s.surface));
+        p.fillPath(card, ColorOps::orElse(s.surfaceContainerLow, s.surface));
     }
     if (hovered_ || hasFocus())
         p.fillRect(rect(), t.hoverColor.isValid() ? t.hoverColor : QColor(0, 0, 0, 20));
@@ -105,7 +101,7 @@ void ImageLabelButton::paintEvent(QPaintEvent*)
         p.setPen(s.onSurface);
         p.drawText(band, Qt::AlignCenter | Qt::TextWordWrap, label_);
     } else {
-        p.setPen(orElse(s.onSurfaceVariant, s.onSurface));
+        p.setPen(ColorOps::orElse(s.onSurfaceVariant, s.onSurface));
         const QString text = QFontMetrics(p.font()).elidedText(label_, Qt::ElideRight, width());
         p.drawText(band, Qt::AlignCenter, text);
     }

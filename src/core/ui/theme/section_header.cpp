@@ -1,6 +1,7 @@
 #include "core/ui/theme/section_header.h"
 
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/ui_text.h"
 
 #include <QLabel>
@@ -9,14 +10,9 @@
 
 namespace {
 
-QColor orElse(const QColor& c, const QColor& fallback)
-{
-    return c.isValid() ? c : fallback;
-}
-
 QColor hairline(const ColorScheme& s)
 {
-    return orElse(s.outlineVariant, orElse(s.onBackground, s.onSurface));
+    return ColorOps::orElse(s.outlineVariant, ColorOps::orElse(s.onBackground, s.onSurface));
 }
 
 // The line itself: a child above the bar's content, so it is drawn over it.
@@ -57,7 +53,7 @@ void ClassicSectionHeader::paintEvent(QPaintEvent*)
 {
     const ColorScheme& s = AppTheme::of(this).scheme;
     QPainter p(this);
-    p.fillRect(rect(), orElse(s.surfaceContainerHigh, s.surface));
+    p.fillRect(rect(), ColorOps::orElse(s.surfaceContainerHigh, s.surface));
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), hairline(s));
 }

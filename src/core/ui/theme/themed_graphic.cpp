@@ -14,7 +14,6 @@ QString toString(ThemedGraphicBackground b)
 }
 
 namespace {
-QColor orElse(const QColor& c, const QColor& f) { return c.isValid() ? c : f; }
 bool sufficient(const QColor& c, const QList<QColor>& bgs)
 {
     for (const QColor& bg : bgs)
@@ -39,9 +38,9 @@ QColor ThemedGraphics::backgroundColor(const ColorScheme& s, ThemedGraphicBackgr
 {
     switch (role) {
     case ThemedGraphicBackground::surface: return s.surface;
-    case ThemedGraphicBackground::primaryContainer: return orElse(s.primaryContainer, s.primary);
-    case ThemedGraphicBackground::secondaryContainer: return orElse(s.secondaryContainer, s.secondary);
-    case ThemedGraphicBackground::tertiaryContainer: return orElse(s.tertiaryContainer, orElse(s.secondaryContainer, s.secondary));
+    case ThemedGraphicBackground::primaryContainer: return ColorOps::orElse(s.primaryContainer, s.primary);
+    case ThemedGraphicBackground::secondaryContainer: return ColorOps::orElse(s.secondaryContainer, s.secondary);
+    case ThemedGraphicBackground::tertiaryContainer: return ColorOps::orElse(s.tertiaryContainer, ColorOps::orElse(s.secondaryContainer, s.secondary));
     case ThemedGraphicBackground::primary: return s.primary;
     case ThemedGraphicBackground::secondary: return s.secondary;
     }
@@ -55,20 +54,20 @@ GraphicColors ThemedGraphics::resolveColors(const ColorScheme& s, ThemedGraphicB
     QColor N, A, B, D;
     switch (role) {
     case ThemedGraphicBackground::surface:
-        N = s.primary; A = s.tertiary; B = s.onSurface; D = orElse(s.primaryContainer, s.primary); break;
+        N = s.primary; A = s.tertiary; B = s.onSurface; D = ColorOps::orElse(s.primaryContainer, s.primary); break;
     case ThemedGraphicBackground::primaryContainer:
-        N = orElse(s.onPrimaryContainer, s.onPrimary); A = s.tertiary; B = N; D = C; break;
+        N = ColorOps::orElse(s.onPrimaryContainer, s.onPrimary); A = s.tertiary; B = N; D = C; break;
     case ThemedGraphicBackground::secondaryContainer:
-        N = orElse(s.onSecondaryContainer, s.onSecondary); A = s.tertiary; B = N; D = C; break;
+        N = ColorOps::orElse(s.onSecondaryContainer, s.onSecondary); A = s.tertiary; B = N; D = C; break;
     case ThemedGraphicBackground::tertiaryContainer:
-        N = orElse(s.onTertiaryContainer, orElse(s.onSecondaryContainer, s.onSecondary)); A = s.primary; B = N; D = C; break;
+        N = ColorOps::orElse(s.onTertiaryContainer, ColorOps::orElse(s.onSecondaryContainer, s.onSecondary)); A = s.primary; B = N; D = C; break;
     case ThemedGraphicBackground::primary:
         N = s.onPrimary; A = s.tertiary; B = N; D = C; break;
     case ThemedGraphicBackground::secondary:
         N = s.onSecondary; A = s.tertiary; B = N; D = C; break;
     }
     const QColor none = Qt::transparent;
-    const QColor opc = orElse(s.onPrimaryContainer, s.onPrimary);
+    const QColor opc = ColorOps::orElse(s.onPrimaryContainer, s.onPrimary);
     const bool spot = illustration && role == ThemedGraphicBackground::surface;
     QColor ink = spot ? firstWithSufficientContrast({N, opc, s.onSurface}, {C, D}).value_or(none)
                       : (sufficient(N, {C}) ? N : none);
@@ -95,10 +94,10 @@ GraphicColors ThemedGraphics::resolveColors(const ColorScheme& s, ThemedGraphicB
 
 GraphicColors ThemedGraphics::cameraDecorationColors(const ColorScheme& s)
 {
-    const QColor pf = orElse(s.primaryFixed, s.primary), pfd = orElse(s.primaryFixedDim, s.primary);
-    const QColor opf = orElse(s.onPrimaryFixed, s.onPrimary), opfv = orElse(s.onPrimaryFixedVariant, s.onPrimary);
-    const QColor sfd = orElse(s.secondaryFixedDim, s.secondary), osf = orElse(s.onSecondaryFixed, s.onSecondary);
-    const QColor tfd = orElse(s.tertiaryFixedDim, s.tertiary), otf = orElse(s.onTertiaryFixed, s.onTertiary);
+    const QColor pf = ColorOps::orElse(s.primaryFixed, s.primary), pfd = ColorOps::orElse(s.primaryFixedDim, s.primary);
+    const QColor opf = ColorOps::orElse(s.onPrimaryFixed, s.onPrimary), opfv = ColorOps::orElse(s.onPrimaryFixedVariant, s.onPrimary);
+    const QColor sfd = ColorOps::orElse(s.secondaryFixedDim, s.secondary), osf = ColorOps::orElse(s.onSecondaryFixed, s.onSecondary);
+    const QColor tfd = ColorOps::orElse(s.tertiaryFixedDim, s.tertiary), otf = ColorOps::orElse(s.onTertiaryFixed, s.onTertiary);
     const std::pair<QColor, QColor> pairs[] = {{pfd, opf}, {pf, opf}, {pf, opfv}, {sfd, osf}, {tfd, otf}};
     for (const auto& [ink, accent] : pairs)
         if (contrastRatio(ink, accent) >= 3)
