@@ -1,5 +1,6 @@
 #include "features/auth/auth_fields.h"
 
+#include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_glyphs.h"
 
 #include "core/app/app_navigator.h"
@@ -98,6 +99,7 @@ QLabel* makeError(QWidget* parent)
     auto* l = new QLabel(parent);
     l->setObjectName(u"authError"_s);
     l->setWordWrap(true);
+    l->setProperty("tessaroText", u"error"_s);
     l->hide();
     return l;
 }
@@ -109,7 +111,6 @@ void setErrorLabel(QLabel* label, const std::optional<QString>& text, const AppT
     label->setText(text.value_or(QString()));
     const TextStyle& st = t.textTheme.bodySmall;
     label->setFont(styleFont(t, st));
-    label->setStyleSheet(u"color: %1;"_s.arg(UiColors::css(t.scheme.error)));
     label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 3 + 4);
 }
 
@@ -157,7 +158,7 @@ void EyeButton::refresh()
     setAccessibleName(label);
     const QColor ink = AppTheme::of(this).scheme.onSurfaceVariant;
     setIcon(UiGlyphs::icon(obscured_ ? Glyph::hidden : Glyph::visible, ink, int(iconSize_)));
-    setStyleSheet(u"QToolButton { border: none; background: transparent; }"_s);
+    setProperty("tessaroBare", true);
 }
 
 void EyeButton::paintEvent(QPaintEvent* event)
@@ -417,18 +418,12 @@ void UiStyleAuthTextField::refreshClassic()
     setErrorLabel(error_, options_.errorText, t);
     const bool focused = edit_->hasFocus();
     const bool inError = options_.errorText.has_value();
-    QString underline = u"transparent"_s;
-    int width = 2;
-    if (inError) {
-        underline = UiColors::css(t.scheme.error);
-        width = focused ? 2 : 1;
-    } else if (focused) {
-        underline = UiColors::css(t.scheme.primary);
+    const QString underline = inError ? (focused ? u"errorFocus"_s : u"error"_s) : (focused ? u"focus"_s : u"plain"_s);
+    if (edit_->property("tessaroUnderline").toString() != underline) {
+        edit_->setProperty("tessaroUnderline", underline);
+        edit_->style()->unpolish(edit_);
+        edit_->style()->polish(edit_);
     }
-    edit_->setStyleSheet(u"QLineEdit { border: none; border-bottom: %1px solid %2; border-radius: 0;"
-                         " background: transparent; padding: 16px 0px; color: %3; }"_s
-                             .arg(width)
-                             .arg(underline, UiColors::css(t.scheme.onSurface)));
     caption_->setText(captionHtml(options_.label, options_.required, t.scheme.error));
     update();
 }
@@ -783,7 +778,7 @@ protected:
         QPainter p(this);
         QLinearGradient g(rect().topLeft(), rect().bottomRight());
         const QColor base = t.scheme.surface;
-        g.setColorAt(0, UiColors::lerp(base, t.scheme.primaryContainer, 0.65));
+        g.setColorAt(0, lerpColor(base, t.scheme.primaryContainer, 0.65));
         g.setColorAt(1, base);
         p.fillRect(rect(), g);
     }
@@ -868,8 +863,7 @@ void AuthPageScaffold::restyle()
     Navigator* nav = Navigator::of(this);
     back_->setVisible(inDialog || (nav && nav->canPop()));
     back_->setIcon(backIcon(fg, inDialog));
-    back_->setStyleSheet(u"QToolButton { background: transparent; border: none; border-radius: 24px; }"
-                         "QToolButton:hover { background: %1; }"_s.arg(UiColors::css(UiColors::lerp(bar_->palette().window().color(), fg, 0.1))));
+    back_->setProperty("tessaroBarButton", true);
     const QString tip = inDialog ? L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s) : L10n::text(u"返回"_s, u"返回"_s, u"Back"_s);
     back_->setToolTip(tip);
     back_->setAccessibleName(tip);

@@ -406,9 +406,8 @@ public:
                                            : Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
         if (password && page_->obscurePassword_)
             edit->setEchoMode(QLineEdit::Password);
-        // The box draws the frame; the editor is bare and masks with the bullet, not the heavy dot.
-        edit->setStyleSheet(u"QLineEdit { background: transparent; border: none; padding: 0;"
-                            " lineedit-password-character: 8226; }"_s);
+        // The box draws the frame; the editor is bare.
+        edit->setProperty("tessaroBare", true);
         font(edit, [](const AppTheme& t) { return t.textTheme.bodyLarge; });
         QObject::connect(edit, &QLineEdit::textChanged, page_, [store](const QString& text) { *store = text; });
 

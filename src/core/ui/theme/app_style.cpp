@@ -96,6 +96,7 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
     out += QStringLiteral("QLabel[tessaroText=\"title\"] { font-size: %1; font-weight: %2; }\n")
                .arg(textPx(t.textTheme.titleLarge.size)).arg(t.textTheme.titleLarge.weight);
     out += QStringLiteral("QLabel[tessaroText=\"hint\"] { color: %1; }\n").arg(css(c.hintColor));
+    out += QStringLiteral("QLabel[tessaroText=\"error\"] { color: %1; }\n").arg(css(s.error));
     // Buttons: text-style by default, filled when marked.
     out += QStringLiteral("QPushButton { min-height: %1; min-width: %2; padding: 0 %3; border-radius: %4;"
                           " border: 1px solid %5; background: transparent; color: %6; font-size: %7;"
@@ -185,6 +186,26 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
     out += QStringLiteral("QWidget[tessaroTopBar=\"true\"] QLabel { color: %1; font-size: %2; font-weight: %3; }\n")
                .arg(css(c.topBarForeground), textPx(t.textTheme.titleLarge.size))
                .arg(t.textTheme.titleLarge.weight);
+    // A bar's round icon button: no frame, a tint of the bar's text colour under the pointer.
+    const QColor barBack = c.topBarBackground.isValid() ? c.topBarBackground : t.scaffoldBackground;
+    const QColor barInk = c.topBarForeground.isValid() ? c.topBarForeground : s.onSurface;
+    out += QStringLiteral("QToolButton[tessaroBarButton=\"true\"] { background: transparent; border: none;"
+                          " border-radius: %1; }\n"
+                          "QToolButton[tessaroBarButton=\"true\"]:hover { background: %2; }\n")
+               .arg(px(c.barButtonRadius), css(lerpColor(barBack, barInk, 0.1)));
+    // An icon button drawn inside another control's box.
+    out += QStringLiteral("QToolButton[tessaroBare=\"true\"] { border: none; background: transparent; }\n");
+    // The classic account fields: an underline only, its colour and weight by focus and error.
+    const struct
+    {
+        const char* state;
+        int width;
+        QColor color;
+    } underlines[] = {{"plain", 2, Qt::transparent}, {"focus", 2, s.primary}, {"error", 1, s.error}, {"errorFocus", 2, s.error}};
+    for (const auto& u : underlines)
+        out += QStringLiteral("QLineEdit[tessaroUnderline=\"%1\"] { border: none; border-bottom: %2 solid %3;"
+                              " border-radius: 0; background: transparent; padding: %4 0; color: %5; }\n")
+                   .arg(QLatin1String(u.state), px(u.width), css(u.color), px(c.underlineFieldPaddingV), css(s.onSurface));
     out += QStringLiteral("QToolTip { background: %1; color: %2; border: none; border-radius: %3; padding: 4px; }\n")
                .arg(css(c.tooltipBackground), css(c.tooltipText), px(c.tooltipRadius));
     out += QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; }\n"

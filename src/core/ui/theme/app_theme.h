@@ -49,6 +49,10 @@ struct ComponentLooks
     double dialogRadius = 16;
     QColor tooltipBackground, tooltipText;
     double tooltipRadius = 6;
+    // the round icon buttons of a top bar (48 high)
+    double barButtonRadius = 24;
+    // above and below the text of an underlined account field
+    double underlineFieldPaddingV = 16;
     QColor scrollThumb;
     double scrollRadius = 4;
     QColor chipSelected, chipSelectedText, chipText;
