@@ -1,7 +1,7 @@
 // Cost of showing pages: a push and pop of a trivial page, and a dialog presentation.
 #include "core/app/app_navigator.h"
-#include "core/ui/frame_scheduler.h"
-#include "core/ui/navigator.h"
+#include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/nav/navigator.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -8,11 +8,11 @@
 #include "core/l10n/locale_controller.h"
 #include "core/l10n/s.h"
 #include "core/session/purview.h"
-#include "core/ui/frame_scheduler.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/hud.h"
-#include "core/ui/keyboard_accessory_host.h"
+#include "core/ui/form/keyboard_accessory_host.h"
 #include "core/ui/input_mode.h"
-#include "core/ui/navigator.h"
+#include "core/ui/nav/navigator.h"
 
 #include <QCoreApplication>
 #include <QEvent>

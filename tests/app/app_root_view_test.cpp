@@ -8,11 +8,11 @@
 #include "core/storage/prefs.h"
 #include "shared/models/login_model.h"
 #include "support/language_scope.h"
-#include "core/ui/frame_scheduler.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
-#include "core/ui/keyboard_accessory_host.h"
-#include "core/ui/navigator.h"
+#include "core/ui/form/keyboard_accessory_host.h"
+#include "core/ui/nav/navigator.h"
 #include "core/ui/theme/theme_controllers.h"
 
 #include <QApplication>

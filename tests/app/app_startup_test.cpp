@@ -6,9 +6,9 @@
 #include "core/app/app_events.h"
 #include "core/app/app_navigator.h"
 #include "core/storage/prefs.h"
-#include "core/ui/frame_scheduler.h"
-#include "core/ui/navigator.h"
-#include "core/ui/route_observer.h"
+#include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/nav/navigator.h"
+#include "core/ui/nav/route_observer.h"
 
 #include <QApplication>
 #include <qcoro/qcorosignal.h>

@@ -1,8 +1,8 @@
 #include "core/app/app_navigator.h"
 #include "core/engine/engine_binding.h"
 #include "core/l10n/l10n.h"
-#include "core/ui/frame_scheduler.h"
-#include "core/ui/route_observer.h"
+#include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/nav/route_observer.h"
 #include "app/app.h"
 #include "runner/qt_engine_window.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ui/frame_scheduler.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/utils/completion.h"
-#include "core/ui/paged_list_controller.h"
+#include "core/ui/list/paged_list_controller.h"
 
 #include <memory>
 #include <stdexcept>

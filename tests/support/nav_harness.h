@@ -6,10 +6,10 @@
 // page that records its lifecycle callbacks.
 
 #include "core/app/app_navigator.h"
-#include "core/ui/frame_scheduler.h"
-#include "core/ui/keyboard_accessory_host.h"
-#include "core/ui/navigator.h"
-#include "core/ui/page_lifecycle.h"
+#include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/form/keyboard_accessory_host.h"
+#include "core/ui/nav/navigator.h"
+#include "core/ui/nav/page_lifecycle.h"
 
 #include <QVBoxLayout>
 #include <QWidget>

@@ -1,5 +1,5 @@
 #include "core/storage/prefs.h"
-#include "core/ui/route_view_transition.h"
+#include "core/ui/nav/route_view_transition.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "core/app/app_navigator.h"
 
 #include "core/ui/adaptive/adaptive_page_pane.h"
-#include "core/ui/frame_scheduler.h"
-#include "core/ui/navigator.h"
-#include "core/ui/route_view.h"
+#include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/nav/navigator.h"
+#include "core/ui/nav/route_view.h"
 #include "core/ui/window_class.h"
 
 #include <QHash>

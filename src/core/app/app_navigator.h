@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/ui/app_page.h"
-#include "core/ui/route.h"
-#include "core/ui/route_observer.h"
+#include "core/ui/nav/route.h"
+#include "core/ui/nav/route_observer.h"
 #include "core/ui/text_notifier.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/hud.h"
-#include "core/ui/navigator.h"
+#include "core/ui/nav/navigator.h"
 
 #include <QKeySequence>
 #include <QPointer>

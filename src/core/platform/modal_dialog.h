@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ui/app_page.h"
-#include "core/ui/route.h"
+#include "core/ui/nav/route.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "core/platform/platform_channels.h"
 
 #include "core/app/app_navigator.h"
-#include "core/ui/navigator.h"
+#include "core/ui/nav/navigator.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -7,10 +7,10 @@
 #include "core/l10n/l10n.h"
 #include "core/platform/device_info.h"
 #include "core/ui/dialogs.h"
-#include "core/ui/frame_scheduler.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/hud.h"
-#include "core/ui/navigator.h"
-#include "core/ui/route_observer.h"
+#include "core/ui/nav/navigator.h"
+#include "core/ui/nav/route_observer.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/utils/detached_task.h"
 

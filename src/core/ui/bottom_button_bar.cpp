@@ -2,7 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/ui/form_submit.h"
+#include "core/ui/form/form_submit.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/section_header.h"

@@ -2,8 +2,8 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/ui/form_submit.h"
-#include "core/ui/navigator.h"
+#include "core/ui/form/form_submit.h"
+#include "core/ui/nav/navigator.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_colors.h"

@@ -3,11 +3,11 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/local_error_text.h"
-#include "core/ui/frame_scheduler.h"
-#include "core/ui/navigator.h"
+#include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/nav/navigator.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/route_observer.h"
+#include "core/ui/nav/route_observer.h"
 #include "core/ui/ui_colors.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "core/ui/switches.h"
 
-#include "core/ui/form_controls.h"
+#include "core/ui/form/form_controls.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/classic_theme.h"
 #include "core/ui/theme/theme_manager.h"

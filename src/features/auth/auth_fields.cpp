@@ -5,8 +5,8 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/ui/navigator.h"
-#include "core/ui/route.h"
+#include "core/ui/nav/navigator.h"
+#include "core/ui/nav/route.h"
 #include "packages/talvo_ui/primary_action_button.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"

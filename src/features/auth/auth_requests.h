@@ -4,7 +4,7 @@
 // signs and reads them, and what the answers become. The pages keep the widgets and show failures.
 
 #include "core/model/json.h"
-#include "core/ui/page_data.h"
+#include "core/ui/list/page_data.h"
 #include "shared/models/login_model.h"
 #include "shared/models/shop_model.h"
 

@@ -9,7 +9,7 @@
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
-#include "core/ui/frame_scheduler.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/hud.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_style.h"

@@ -7,7 +7,7 @@
 #include "core/storage/prefs.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
 #include "core/ui/hud.h"
-#include "core/ui/navigator.h"
+#include "core/ui/nav/navigator.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"

@@ -7,7 +7,7 @@
 #include "core/ui/adaptive/adaptive_dialog.h"
 #include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
-#include "core/ui/paged_list_view.h"
+#include "core/ui/list/paged_list_view.h"
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/paged_list_controller.h"
+#include "core/ui/list/paged_list_controller.h"
 #include "features/auth/auth_requests.h"
 #include "shared/models/login_model.h"
 #include "shared/models/shop_model.h"

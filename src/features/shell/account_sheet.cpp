@@ -3,7 +3,7 @@
 #include "core/l10n/s.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
-#include "core/ui/form_rows.h"
+#include "core/ui/form/form_rows.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/utils/detached_task.h"
 #include "features/shell/account_actions.h"

@@ -3,7 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/s.h"
 #include "core/session/session.h"
-#include "core/ui/page_lifecycle.h"
+#include "core/ui/nav/page_lifecycle.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"

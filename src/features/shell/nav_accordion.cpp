@@ -2,7 +2,7 @@
 
 #include "core/l10n/s.h"
 #include "core/session/session.h"
-#include "core/ui/frame_scheduler.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ui/app_page.h"
-#include "core/ui/page_lifecycle.h"
+#include "core/ui/nav/page_lifecycle.h"
 
 #include <functional>
 

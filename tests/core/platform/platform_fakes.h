@@ -6,8 +6,8 @@
 #include "core/platform/modal_dialog.h"
 #include "core/platform/platform_channels.h"
 #include "core/storage/prefs.h"
-#include "core/ui/navigator.h"
-#include "core/ui/route_view.h"
+#include "core/ui/nav/navigator.h"
+#include "core/ui/nav/route_view.h"
 
 #include "../ui/nav_harness.h"
 #include "await_task.h"

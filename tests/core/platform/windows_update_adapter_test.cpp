@@ -1,8 +1,8 @@
 #include "core/platform/windows_update_adapter.h"
 
 #include "await_task.h"
-#include "core/ui/navigator.h"
-#include "core/ui/route.h"
+#include "core/ui/nav/navigator.h"
+#include "core/ui/nav/route.h"
 
 #include <QVBoxLayout>
 #include <gtest/gtest.h>

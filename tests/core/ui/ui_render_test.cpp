@@ -5,7 +5,7 @@
 #include "core/l10n/s_en.h"
 #include "core/l10n/s_zh.h"
 #include "core/ui/dialogs.h"
-#include "core/ui/route_view.h"
+#include "core/ui/nav/route_view.h"
 #include "core/ui/ui_style_probe.h"
 #include "support/await_task.h"
 #include "support/nav_harness.h"

@@ -5,7 +5,7 @@
 #include "core/app/app_navigator.h"
 #include "core/ui/app_page.h"
 #include "core/ui/bottom_button_bar.h"
-#include "core/ui/form_rows.h"
+#include "core/ui/form/form_rows.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/switches.h"

@@ -3,7 +3,7 @@
 
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/adaptive/stat_tile.h"
-#include "core/ui/paged_list_view.h"
+#include "core/ui/list/paged_list_view.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/classic_buttons.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/app/app_navigator.h"
-#include "core/ui/frame_scheduler.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/hud.h"
-#include "core/ui/navigator.h"
+#include "core/ui/nav/navigator.h"
 #include "support/loopback_fixture.h"
 #include "../../core/ui/nav_harness.h"
 

@@ -4,8 +4,8 @@
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/nav_harness.h"
-#include "core/ui/route.h"
-#include "core/ui/route_view.h"
+#include "core/ui/nav/route.h"
+#include "core/ui/nav/route_view.h"
 #include "features/privacy/legal_document_page.h"
 #include "language_scope.h"
 

@@ -1,7 +1,7 @@
 #include "core/ui/adaptive/adaptive_actions.h"
 
 #include "core/app/app_navigator.h"
-#include "core/ui/form_submit.h"
+#include "core/ui/form/form_submit.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"

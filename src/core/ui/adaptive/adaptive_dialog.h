@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/route.h"
+#include "core/ui/nav/route.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>

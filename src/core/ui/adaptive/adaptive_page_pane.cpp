@@ -1,7 +1,7 @@
 #include "core/ui/adaptive/adaptive_page_pane.h"
 
-#include "core/ui/frame_scheduler.h"
-#include "core/ui/route_view.h"
+#include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/nav/route_view.h"
 
 #include <QResizeEvent>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/app/app_navigator.h"
-#include "core/ui/navigator.h"
-#include "core/ui/page_lifecycle.h"
+#include "core/ui/nav/navigator.h"
+#include "core/ui/nav/page_lifecycle.h"
 #include "core/ui/window_class.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/adaptive_page_pane.h"
-#include "core/ui/frame_scheduler.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 

@@ -1,0 +1,64 @@
+#include "core/ui/list/paged_list_controller.h"
+
+#include "core/net/api_exception.h"
+#include "core/utils/completion.h"
+#include "core/ui/hud.h"
+
+#include <qcoro/qcorosignal.h>
+
+PagedListNotifier::PagedListNotifier(std::function<void(std::exception_ptr)> onError)
+    : onError_(std::move(onError)), refresh_(new PullRefreshController(this))
+{
+}
+
+QCoro::Task<void> PagedListNotifier::beginRefresh()
+{
+    if (disposed_ || !refresh_)
+        co_return;
+    QPointer<PullRefreshController> indicator = refresh_;
+    auto done = std::make_shared<Completion>();
+    connect(indicator, &PullRefreshController::refreshFinished, indicator, [done] { done->finish(); });
+    indicator->startRefresh();
+    if (refreshHandler_)
+        refreshHandler_();
+    else
+        loadData();
+    co_await Completion::wait(done, false);
+}
+
+void PagedListNotifier::notify()
+{
+    if (!disposed_)
+        emit changed();
+}
+
+void PagedListNotifier::dispose()
+{
+    disposed_ = true;
+    refreshHandler_ = {};
+    if (refresh_)
+        refresh_->deleteLater();
+    refresh_ = nullptr;
+    disconnect(this, &PagedListNotifier::changed, nullptr, nullptr);
+}
+
+QString PagedListNotifier::errorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
+void PagedListNotifier::report(std::exception_ptr error)
+{
+    if (onError_)
+        onError_(error);
+    else
+        Hud::message(errorText(error));
+}

@@ -1,0 +1,187 @@
+#include "core/ui/list/paged_list_view.h"
+
+#include "core/l10n/l10n.h"
+#include "core/ui/ui_colors.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+
+EmptyView::EmptyView(const QString& title, const QString& message, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(u"EmptyView"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(30, 16, 30, 16);
+    column->addStretch(1);
+    auto* headingLabel = new QLabel(heading(title, message), this);
+    headingLabel->setObjectName(u"emptyHeading"_s);
+    headingLabel->setAlignment(Qt::AlignCenter);
+    const AppTheme& t = AppTheme::of(parent);
+    headingLabel->setFont(UiText::font(t, UiText::withWeight(t.textTheme.titleMedium, 600)));
+    column->addWidget(headingLabel);
+    if (!title.isEmpty() && !message.isEmpty()) {
+        auto* text = new QLabel(message, this);
+        text->setObjectName(u"emptyMessage"_s);
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        const AppTheme& theme = AppTheme::of(parent);
+        UiText::apply(text, theme, theme.textTheme.bodyMedium, theme.scheme.onSurfaceVariant);
+        column->addSpacing(8);
+        column->addWidget(text);
+    }
+    column->addStretch(1);
+}
+
+QString EmptyView::heading(const QString& title, const QString& message)
+{
+    if (!title.isEmpty())
+        return title;
+    if (!message.isEmpty())
+        return message;
+    return L10n::text(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s);
+}
+
+QString RefreshTexts::header(RefreshIndicator state)
+{
+    switch (state) {
+    case RefreshIndicator::idle: return L10n::text(u"下拉可以刷新"_s, u"下拉即可重新整理"_s, u"Pull down to refresh"_s);
+    case RefreshIndicator::processing:
+        return L10n::text(u"正在刷新数据中..."_s, u"正在重新整理資料..."_s, u"Refreshing..."_s);
+    case RefreshIndicator::processed: return L10n::text(u"刷新完成"_s, u"重新整理完成"_s, u"Refresh complete"_s);
+    case RefreshIndicator::noMore: return L10n::text(u"没有更多数据"_s, u"沒有更多資料"_s, u"No more data"_s);
+    case RefreshIndicator::failed: return L10n::text(u"刷新失败"_s, u"重新整理失敗"_s, u"Refresh failed"_s);
+    }
+    return {};
+}
+
+QString RefreshTexts::footer(RefreshIndicator state, bool isLastPage)
+{
+    if (isLastPage || state == RefreshIndicator::noMore)
+        return L10n::text(u"已经全部加载完毕"_s, u"已載入全部資料"_s, u"All items loaded"_s);
+    switch (state) {
+    case RefreshIndicator::processing:
+        return L10n::text(u"正在加载更多的数据..."_s, u"正在載入更多資料..."_s, u"Loading more..."_s);
+    case RefreshIndicator::failed: return L10n::text(u"加载失败"_s, u"載入失敗"_s, u"Loading failed"_s);
+    case RefreshIndicator::processed: return L10n::text(u"加载完成"_s, u"載入完成"_s, u"Load complete"_s);
+    default: return L10n::text(u"上拉可以加载更多"_s, u"上拉即可載入更多"_s, u"Pull up to load more"_s);
+    }
+}
+
+QString PagedListView::loadedAnnouncement(int count)
+{
+    const QString n = QString::number(count);
+    const QString en = count == 0 ? u"No items loaded"_s : count == 1 ? u"1 item loaded"_s : n + u" items loaded"_s;
+    return L10n::text(u"已加载 "_s + n + u" 条"_s, u"已載入 "_s + n + u" 筆"_s, en);
+}
+
+void bindPagedListRefresh(QWidget* host, PagedListNotifier* controller)
+{
+    const QPointer<PagedListNotifier> guarded(controller);
+    // On macOS Qt reads Command as Control and the Control key as Meta: both reload there too.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R),
+                                    QKeySequence(Qt::META | Qt::Key_R)}) {
+        auto* refresh = new QShortcut(key, host);
+        refresh->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(refresh, &QShortcut::activated, host, [guarded] {
+            if (guarded)
+                launchDetached([guarded] { return guarded->beginRefresh(); });
+        });
+    }
+    // A refresh always reloads from the first page.
+    controller->setRefreshHandler([guarded] {
+        if (guarded)
+            guarded->loadData();
+    });
+}
+
+PagedListView::PagedListView(PagedListNotifier* controller, RowBuilder rowBuilder, QWidget* emptyView, QWidget* parent)
+    : QScrollArea(parent), controller_(controller), rowBuilder_(std::move(rowBuilder)), empty_(emptyView)
+{
+    setObjectName(u"PagedListView"_s);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setAccessibleName(L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s));
+    body_ = new QWidget;
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    header_ = new QLabel(body_);
+    header_->setObjectName(u"pagedListHeader"_s);
+    header_->setAlignment(Qt::AlignCenter);
+    header_->hide();
+    column->addWidget(header_);
+    rows_ = new QVBoxLayout;
+    rows_->setSpacing(0);
+    column->addLayout(rows_);
+    footer_ = new QLabel(body_);
+    footer_->setObjectName(u"pagedListFooter"_s);
+    footer_->setMinimumHeight(40);
+    footer_->setContentsMargins(16, 0, 16, 0);
+    column->addWidget(footer_);
+    column->addStretch(1);
+    setWidget(body_);
+    bindPagedListRefresh(this, controller);
+    connect(controller, &PagedListNotifier::changed, this, &PagedListView::rebuild);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PagedListView::maybeLoadMore);
+    if (auto* r = controller->refreshController()) {
+        connect(r, &PullRefreshController::headerChanged, this, &PagedListView::rebuild);
+        connect(r, &PullRefreshController::footerChanged, this, &PagedListView::rebuild);
+    }
+    rebuild();
+}
+
+void PagedListView::rebuild()
+{
+    if (!controller_)
+        return;
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            if (w == empty_)
+                w->hide();
+            else
+                w->deleteLater();
+        }
+        delete item;
+    }
+    const int count = controller_->itemCount();
+    const bool empty = controller_->loaded() && count == 0;
+    if (empty && empty_) {
+        empty_->setMinimumHeight(int(0.6 * (window() ? window()->height() : height())));
+        rows_->addWidget(empty_);
+        empty_->show();
+    } else {
+        for (int i = 0; i < count; ++i)
+            rows_->addWidget(rowBuilder_(i));
+    }
+    auto* r = controller_->refreshController();
+    const RefreshIndicator head = r ? r->header() : RefreshIndicator::idle;
+    header_->setVisible(head == RefreshIndicator::processing || head == RefreshIndicator::failed
+                        || (controller_->loading() && count == 0));
+    header_->setText(RefreshTexts::header(controller_->loading() && count == 0 ? RefreshIndicator::processing : head));
+    footer_->setVisible(count > 0);
+    footer_->setText(RefreshTexts::footer(r ? r->footer() : RefreshIndicator::idle, controller_->isLastPage()));
+    if (controller_->loadCount() > 0)
+        body_->setAccessibleDescription(loadedAnnouncement(count));
+}
+
+void PagedListView::maybeLoadMore()
+{
+    if (!controller_ || controller_->isLastPage() || controller_->loading())
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    if (bar->maximum() - bar->value() <= 70)
+        controller_->loadMore();
+}
+
+void PagedListView::wheelEvent(QWheelEvent* event)
+{
+    // Scrolling up past the top stands for the pull of the refresh header on the desktop.
+    if (event->angleDelta().y() > 0 && verticalScrollBar()->value() == 0 && controller_ && !controller_->loading())
+        controller_->beginRefresh();
+    QScrollArea::wheelEvent(event);
+}

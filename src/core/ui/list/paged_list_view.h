@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/ui/list/paged_list_controller.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QScrollArea>
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+// The empty state of lists and panes.
+class EmptyView : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit EmptyView(const QString& title = {}, const QString& message = {}, QWidget* parent = nullptr);
+    // The heading: the title, else the message, else "No data available".
+    static QString heading(const QString& title, const QString& message);
+};
+
+// The texts of the pull-to-refresh header and the load-more footer.
+class RefreshTexts
+{
+public:
+    static QString header(RefreshIndicator state);
+    static QString footer(RefreshIndicator state, bool isLastPage);
+};
+
+// Shows a paged list: rows from a builder, the empty view once loaded without rows, the footer
+// state, refresh on F5 or Ctrl+R and on overscroll at the top, and load-more near the end.
+// F5 and Ctrl+R inside the host start a refresh of the controller, and a refresh reloads
+// from the first page.
+void bindPagedListRefresh(QWidget* host, PagedListNotifier* controller);
+
+class PagedListView : public QScrollArea
+{
+    Q_OBJECT
+public:
+    using RowBuilder = std::function<QWidget*(int index)>;
+    PagedListView(PagedListNotifier* controller, RowBuilder rowBuilder, QWidget* emptyView = nullptr,
+                  QWidget* parent = nullptr);
+    QLabel* footer() const { return footer_; }
+    // What a screen reader announces after a load.
+    static QString loadedAnnouncement(int count);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void rebuild();
+    void maybeLoadMore();
+    QPointer<PagedListNotifier> controller_;
+    RowBuilder rowBuilder_;
+    QPointer<QWidget> empty_;
+    QWidget* body_ = nullptr;
+    QVBoxLayout* rows_ = nullptr;
+    QLabel* header_ = nullptr;
+    QLabel* footer_ = nullptr;
+};

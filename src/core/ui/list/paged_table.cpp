@@ -1,0 +1,208 @@
+#include "core/ui/list/paged_table.h"
+
+#include "core/l10n/l10n.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_text.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+
+PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableColumn> columns, RowBuilder rowBuilder,
+                               QWidget* emptyView, TableWrapper wrapper, QWidget* parent)
+    : QScrollArea(parent), controller_(controller), columns_(std::move(columns)), rowBuilder_(std::move(rowBuilder)),
+      empty_(emptyView), wrapper_(std::move(wrapper))
+{
+    setObjectName(u"PagedDataTable"_s);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    body_ = new QWidget;
+    body_->setObjectName(u"pagedTableBody"_s);
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header_ = new QLabel(body_);
+    header_->setObjectName(u"pagedTableHeader"_s);
+    header_->setAlignment(Qt::AlignCenter);
+    header_->setMinimumHeight(40);
+    header_->hide();
+    column->addWidget(header_);
+
+    emptyBox_ = new QWidget(body_);
+    emptyBox_->setObjectName(u"pagedTableEmpty"_s);
+    auto* emptyColumn = new QVBoxLayout(emptyBox_);
+    if (!empty_) {
+        defaultEmpty_ = new QLabel(EmptyView::heading({}, {}), emptyBox_);
+        defaultEmpty_->setObjectName(u"pagedTableEmptyText"_s);
+        defaultEmpty_->setAlignment(Qt::AlignCenter);
+        emptyColumn->addWidget(defaultEmpty_);
+    } else {
+        empty_->setParent(emptyBox_);
+        emptyColumn->addWidget(empty_);
+    }
+    emptyBox_->hide();
+    column->addWidget(emptyBox_);
+
+    table_ = new QTableWidget(0, int(columns_.size()), body_);
+    table_->setObjectName(u"pagedTable"_s);
+    table_->setProperty("tessaroTable", true);
+    QStringList titles;
+    for (const PagedTableColumn& c : columns_)
+        titles << c.title;
+    table_->setHorizontalHeaderLabels(titles);
+    table_->verticalHeader()->hide();
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setFocusPolicy(Qt::NoFocus);
+    table_->setShowGrid(false);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    table_->horizontalHeader()->setHighlightSections(false);
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].width > 0) {
+            table_->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Fixed);
+            table_->setColumnWidth(i, columns_[i].width);
+        } else {
+            table_->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Stretch);
+        }
+        if (QTableWidgetItem* h = table_->horizontalHeaderItem(i))
+            h->setTextAlignment(columns_[i].alignment);
+    }
+    if (wrapper_)
+        wrapped_ = wrapper_(table_);
+    column->addWidget(wrapped_ ? wrapped_ : static_cast<QWidget*>(table_));
+
+    summary_ = new QLabel(body_);
+    summary_->setObjectName(u"pagedTableSummary"_s);
+    summary_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    summary_->setContentsMargins(16, 12, 16, 16);
+    column->addWidget(summary_);
+    footer_ = new QLabel(body_);
+    footer_->setObjectName(u"pagedTableFooter"_s);
+    footer_->setAlignment(Qt::AlignCenter);
+    footer_->setMinimumHeight(40);
+    column->addWidget(footer_);
+    column->addStretch(1);
+    setWidget(body_);
+
+    bindPagedListRefresh(this, controller);
+    connect(controller, &PagedListNotifier::changed, this, &PagedDataTable::rebuild);
+    if (auto* r = controller->refreshController()) {
+        connect(r, &PullRefreshController::headerChanged, this, &PagedDataTable::rebuild);
+        connect(r, &PullRefreshController::footerChanged, this, &PagedDataTable::rebuild);
+    }
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PagedDataTable::maybeLoadMore);
+    applyTheme();
+    rebuild();
+}
+
+bool PagedDataTable::showsEmpty() const
+{
+    return controller_ && controller_->pageData().has_value() && controller_->itemCount() == 0;
+}
+
+void PagedDataTable::applyTheme()
+{
+    const AppTheme& t = AppTheme::of(this);
+    const ColorScheme& s = t.scheme;
+    const int rowHeight = int(t.components.dataRowHeight > 0 ? t.components.dataRowHeight : 56);
+    const int headingHeight = int(t.components.headingRowHeight > 0 ? t.components.headingRowHeight : 56);
+    table_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    table_->horizontalHeader()->setFixedHeight(headingHeight);
+    table_->horizontalHeader()->setFont(UiText::font(t, t.textTheme.labelLarge));
+    table_->setFont(UiText::font(t, t.textTheme.bodyMedium));
+    UiText::apply(summary_, t, t.textTheme.bodySmall, s.onSurface);
+    UiText::apply(header_, t, t.textTheme.bodySmall, s.onSurfaceVariant);
+    UiText::apply(footer_, t, t.textTheme.bodySmall, s.onSurfaceVariant);
+    if (defaultEmpty_)
+        UiText::apply(defaultEmpty_, t, t.textTheme.bodyMedium, s.onSurfaceVariant);
+    viewport()->setAutoFillBackground(false);
+    body_->setAutoFillBackground(false);
+}
+
+void PagedDataTable::rebuild()
+{
+    if (!controller_)
+        return;
+    const int count = controller_->itemCount();
+    const bool empty = showsEmpty();
+    emptyBox_->setVisible(empty);
+    if (defaultEmpty_)
+        defaultEmpty_->setText(EmptyView::heading({}, {}));
+    if (empty) {
+        // Unbounded heights do not occur here; the box takes 0.6 of the visible height.
+        emptyBox_->setMinimumHeight(int(0.6 * viewport()->height()));
+    }
+    QWidget* tableView = wrapped_ ? wrapped_ : static_cast<QWidget*>(table_);
+    tableView->setVisible(!empty);
+    table_->setRowCount(empty ? 0 : count);
+    if (!empty) {
+        for (int r = 0; r < count; ++r) {
+            const QStringList cells = rowBuilder_(r);
+            for (int c = 0; c < columns_.size(); ++c) {
+                auto* item = new QTableWidgetItem(c < cells.size() ? cells[c] : QString());
+                item->setTextAlignment(columns_[c].alignment);
+                table_->setItem(r, c, item);
+            }
+        }
+    }
+    const int rowsHeight = table_->verticalHeader()->length();
+    const int scrollBar = table_->horizontalScrollBar()->isVisible() ? table_->horizontalScrollBar()->height() : 0;
+    table_->setFixedHeight(table_->horizontalHeader()->height() + rowsHeight + scrollBar + 2);
+
+    const auto& page = controller_->pageData();
+    summary_->setVisible(page.has_value());
+    if (page)
+        summary_->setText(page->label());
+    auto* r = controller_->refreshController();
+    const RefreshIndicator head = r ? r->header() : RefreshIndicator::idle;
+    const bool firstLoad = controller_->loading() && count == 0;
+    header_->setVisible(head == RefreshIndicator::processing || head == RefreshIndicator::failed || firstLoad);
+    header_->setText(RefreshTexts::header(firstLoad ? RefreshIndicator::processing : head));
+    footer_->setVisible(count > 0);
+    footer_->setText(RefreshTexts::footer(r ? r->footer() : RefreshIndicator::idle, controller_->isLastPage()));
+}
+
+void PagedDataTable::maybeLoadMore()
+{
+    if (!controller_ || controller_->isLastPage() || controller_->loading())
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    if (bar->maximum() > 0 && bar->maximum() - bar->value() <= 70)
+        controller_->loadMore();
+}
+
+void PagedDataTable::wheelEvent(QWheelEvent* event)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int dy = event->angleDelta().y();
+    if (dy > 0 && bar->value() == 0 && controller_ && !controller_->loading())
+        controller_->beginRefresh(); // scrolling up past the top stands for the pull on the desktop
+    else if (dy < 0 && bar->value() == bar->maximum() && controller_ && !controller_->loading()
+             && !controller_->isLastPage())
+        controller_->loadMore(); // the end reached with nothing left to scroll
+    QScrollArea::wheelEvent(event);
+}
+
+void PagedDataTable::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    if (showsEmpty())
+        emptyBox_->setMinimumHeight(int(0.6 * viewport()->height()));
+}
+
+bool PagedDataTable::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QScrollArea::event(event);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/ui/list/paged_list_controller.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QStringList>
+#include <functional>
+
+class QLabel;
+class QTableWidget;
+class QVBoxLayout;
+
+struct PagedTableColumn
+{
+    QString title;
+    int width = 0; // 0: shares the remaining width
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// The rows of a paged list as a table with column headers: reload on refresh, the next page when
+// scrolled to the end, and the paging summary under the table. Wide pages use it where narrow
+// ones show a `PagedListView` of the same controller.
+class PagedDataTable : public QScrollArea
+{
+    Q_OBJECT
+public:
+    using RowBuilder = std::function<QStringList(int index)>;
+    using TableWrapper = std::function<QWidget*(QTableWidget* table)>; // none keeps the table
+
+    PagedDataTable(PagedListNotifier* controller, QList<PagedTableColumn> columns, RowBuilder rowBuilder,
+                   QWidget* emptyView = nullptr, TableWrapper wrapper = {}, QWidget* parent = nullptr);
+
+    // The same for a typed controller: the builder gets the row model and its index.
+    template<typename M>
+    static PagedDataTable* of(PagedListController<M>* controller, QList<PagedTableColumn> columns,
+                              std::function<QStringList(const M&, int)> builder, QWidget* emptyView = nullptr,
+                              QWidget* parent = nullptr)
+    {
+        QPointer<PagedListController<M>> c = controller;
+        return new PagedDataTable(
+            controller, std::move(columns),
+            [c, builder = std::move(builder)](int i) { return c ? builder(c->items.at(i), i) : QStringList(); },
+            emptyView, {}, parent);
+    }
+
+    QTableWidget* table() const { return table_; }
+    QLabel* summary() const { return summary_; }
+    QLabel* header() const { return header_; }
+    QLabel* footer() const { return footer_; }
+    bool showsEmpty() const;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    void maybeLoadMore();
+    void applyTheme();
+
+    QPointer<PagedListNotifier> controller_;
+    QList<PagedTableColumn> columns_;
+    RowBuilder rowBuilder_;
+    QPointer<QWidget> empty_;
+    QLabel* defaultEmpty_ = nullptr;
+    TableWrapper wrapper_;
+    QWidget* wrapped_ = nullptr;
+    QWidget* body_ = nullptr;
+    QWidget* emptyBox_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    QLabel* header_ = nullptr;
+    QLabel* footer_ = nullptr;
+    QLabel* summary_ = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+};

@@ -1,0 +1,221 @@
+#include "core/ui/nav/navigator.h"
+
+#include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/nav/route_view.h"
+
+#include <QResizeEvent>
+
+Navigator::Navigator(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Navigator"));
+}
+
+Navigator::~Navigator()
+{
+    for (Route* route : std::as_const(initialRoutes_))
+        delete route;
+    const auto routes = routes_;
+    routes_.clear();
+    for (Route* route : routes) {
+        PageLifecycle::disposeSubtree(route->view());
+        route->navigator_ = nullptr;
+        route->completion()->complete({});
+        delete route;
+    }
+    for (NavigatorObserver* observer : std::as_const(observers_))
+        observer->navigator_ = nullptr;
+}
+
+void Navigator::addObserver(NavigatorObserver* observer)
+{
+    observer->navigator_ = this;
+    observers_.append(observer);
+}
+
+void Navigator::removeObserver(NavigatorObserver* observer)
+{
+    observers_.removeAll(observer);
+    if (observer->navigator_ == this)
+        observer->navigator_ = nullptr;
+}
+
+void Navigator::setInitialRoutes(QList<Route*> routes)
+{
+    initialRoutes_ = std::move(routes);
+}
+
+void Navigator::installInitialRoutes()
+{
+    auto routes = std::move(initialRoutes_);
+    initialRoutes_.clear();
+    const bool was = installingDirectly_;
+    installingDirectly_ = true;
+    for (Route* route : routes)
+        push(route);
+    installingDirectly_ = was;
+}
+
+void Navigator::installView(Route* route)
+{
+    auto* view = new RouteView(route, this);
+    route->view_ = view;
+    route->navigator_ = this;
+    view->setGeometry(rect());
+    view->show();
+    view->raise();
+    view->layoutFrame();
+    if (route->bindsEscape())
+        view->frameWidget()->setFocus(Qt::OtherFocusReason);
+    // The first route and routes that replace the stack appear at once.
+    const bool direct = installingDirectly_ || routes_.size() == 1;
+    view->playTransition(RouteTransitions::forRoute(*route, direct), true);
+}
+
+void Navigator::push(Route* route)
+{
+    Route* previous = top();
+    route->setParent(this);
+    routes_.append(route);
+    installView(route);
+    updateRouteVisibility();
+    for (NavigatorObserver* observer : observersCopy())
+        observer->didPush(route, previous);
+    if (route->onInstalled_)
+        route->onInstalled_();
+    PageLifecycle::mountSubtree(route->view());
+    emit stackChanged();
+}
+
+void Navigator::dispose(Route* route, bool animateExit)
+{
+    PageLifecycle::disposeSubtree(route->view());
+    route->navigator_ = nullptr;
+    if (auto* view = qobject_cast<RouteView*>(route->view())) {
+        const TransitionSpec spec = RouteTransitions::forRoute(*route, false);
+        QPointer<RouteView> guard = view;
+        // The leaving view stays on top until its exit has played; nothing in it is reachable.
+        // Routes popped while another exit plays (batch pops) go at once, hidden beneath it.
+        std::erase_if(leaving_, [](const QPointer<RouteView>& v) { return !v || !v->transition(); });
+        if (animateExit && leaving_.empty() && view->playTransition(spec, false, [guard] {
+                if (guard) {
+                    guard->hide();
+                    guard->deleteLater();
+                }
+            })) {
+            view->raise();
+            leaving_.push_back(view);
+        } else {
+            view->hide();
+            view->deleteLater();
+        }
+    } else if (QWidget* other = route->view()) {
+        other->hide();
+        other->deleteLater();
+    }
+    route->deleteLater();
+}
+
+void Navigator::pop(const PageResultValue& result)
+{
+    if (routes_.size() <= 1)
+        return;
+    Route* route = routes_.takeLast();
+    Route* previous = top();
+    updateRouteVisibility();
+    route->navigator_ = nullptr;
+    for (NavigatorObserver* observer : observersCopy())
+        observer->didPop(route, previous);
+    route->completion()->complete(result);
+    dispose(route, true);
+    emit stackChanged();
+}
+
+bool Navigator::maybePop(const PageResultValue& result)
+{
+    Route* route = top();
+    if (!route)
+        return false;
+    if (!route->willPop())
+        return true; // the guard handled it
+    if (!canPop())
+        return false;
+    pop(result);
+    return true;
+}
+
+void Navigator::popUntil(const std::function<bool(Route*)>& predicate)
+{
+    while (Route* route = top()) {
+        if (predicate(route) || routes_.size() <= 1)
+            return;
+        pop();
+    }
+}
+
+void Navigator::removeRoute(Route* route)
+{
+    const int index = routes_.indexOf(route);
+    if (index < 0)
+        return;
+    routes_.removeAt(index);
+    Route* below = index > 0 ? routes_.at(index - 1) : nullptr;
+    updateRouteVisibility();
+    for (NavigatorObserver* observer : observersCopy())
+        observer->didRemove(route, below);
+    route->completion()->complete({});
+    dispose(route);
+    emit stackChanged();
+}
+
+void Navigator::pushAndRemoveUntil(Route* route, const std::function<bool(Route*)>& keep)
+{
+    const bool was = installingDirectly_;
+    installingDirectly_ = true;
+    push(route);
+    installingDirectly_ = was;
+    const auto below = routes_.mid(0, routes_.size() - 1);
+    for (auto it = below.rbegin(); it != below.rend(); ++it) {
+        if (keep(*it))
+            break;
+        removeRoute(*it);
+    }
+}
+
+void Navigator::updateRouteVisibility()
+{
+    bool covered = false;
+    for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {
+        Route* route = *it;
+        if (QWidget* view = route->view()) {
+            view->setVisible(!covered);
+            if (!covered)
+                view->raise();
+        }
+        if (route->opaque())
+            covered = true;
+    }
+    // Raise in stack order so the top route is drawn last.
+    for (Route* route : std::as_const(routes_))
+        if (route->view() && route->view()->isVisibleTo(this))
+            route->view()->raise();
+}
+
+void Navigator::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (Route* route : std::as_const(routes_))
+        if (auto* view = qobject_cast<RouteView*>(route->view())) {
+            view->setGeometry(rect());
+            view->layoutFrame();
+        }
+    updateRouteVisibility();
+}
+
+Navigator* Navigator::of(const QWidget* context)
+{
+    for (QWidget* w = context ? context->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(w))
+            return navigator;
+    }
+    return nullptr;
+}

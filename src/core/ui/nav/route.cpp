@@ -1,0 +1,86 @@
+#include "core/ui/nav/route.h"
+
+#include "core/ui/nav/navigator.h"
+#include "core/ui/nav/route_view.h"
+
+#include <qcoro/qcorosignal.h>
+
+void RouteCompletion::complete(const PageResultValue& value)
+{
+    if (done_)
+        return;
+    done_ = true;
+    value_ = value;
+    // Resume listeners in a later turn, as futures do, so none runs inside the pop itself.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            auto callbacks = std::move(callbacks_);
+            callbacks_.clear();
+            emitted_ = true;
+            for (auto& callback : callbacks)
+                callback(value_);
+            emit finished();
+        },
+        Qt::QueuedConnection);
+}
+
+void RouteCompletion::onDone(std::function<void(const PageResultValue&)> callback)
+{
+    callbacks_.push_back(std::move(callback));
+}
+
+QCoro::Task<PageResultValue> RouteCompletion::wait(std::shared_ptr<RouteCompletion> completion)
+{
+    if (!completion->emitted_)
+        co_await qCoro(completion.get(), &RouteCompletion::finished);
+    co_return completion->value();
+}
+
+Route::Route(RouteKind kind, QString name, QWidget* content)
+    : kind_(kind), name_(std::move(name)), content_(content), completion_(std::make_shared<RouteCompletion>())
+{
+}
+
+Route::~Route()
+{
+    if (content_ && !content_->parent())
+        delete content_.data();
+}
+
+bool Route::isCurrent() const
+{
+    return navigator_ && navigator_->top() == this;
+}
+
+bool Route::isFirst() const
+{
+    return navigator_ && !navigator_->routes().isEmpty() && navigator_->routes().first() == this;
+}
+
+bool Route::opaque() const
+{
+    switch (kind_) {
+    case RouteKind::page:
+    case RouteKind::hostOriginPage:
+    case RouteKind::hostOriginCupertino:
+    case RouteKind::adaptivePane:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Route::hasBarrier() const
+{
+    return !opaque();
+}
+
+Route* Route::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* view = qobject_cast<const RouteView*>(w))
+            return view->route();
+    }
+    return nullptr;
+}

@@ -1,0 +1,281 @@
+#include "core/ui/nav/route_view.h"
+
+#include "core/ui/nav/navigator.h"
+#include "core/ui/nav/route.h"
+
+#include <QApplication>
+#include <QGraphicsEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace {
+// Presented frames never grow past this share of the window height.
+constexpr double kMaxHeightFactor = 0.85;
+constexpr int kDialogMargin = 32;
+constexpr int kPageDialogMargin = 48;
+
+constexpr double kCornerRadius = 16;
+
+struct Corners
+{
+    bool topLeft = false, topRight = false, bottomRight = false, bottomLeft = false;
+    bool any() const { return topLeft || topRight || bottomRight || bottomLeft; }
+};
+
+// Draws the frame's content through an antialiased rounded outline, the way the cards draw
+// their corners; a widget mask can only cut whole pixels, which leaves stair-steps.
+class RoundedClipEffect : public QGraphicsEffect
+{
+public:
+    RoundedClipEffect(Corners corners, QObject* parent) : QGraphicsEffect(parent), corners_(corners) {}
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        QPoint origin;
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
+        if (source.isNull())
+            return;
+        QPixmap clipped(source.size());
+        clipped.setDevicePixelRatio(source.devicePixelRatio());
+        clipped.fill(Qt::transparent);
+        QPainter p(&clipped);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(outline(QRectF(QPointF(0, 0), source.deviceIndependentSize())), Qt::black);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.drawPixmap(0, 0, source);
+        p.end();
+        painter->drawPixmap(origin, clipped);
+    }
+
+private:
+    QPainterPath outline(const QRectF& r) const
+    {
+        const double k = std::min({kCornerRadius, r.width() / 2, r.height() / 2});
+        const double tl = corners_.topLeft ? k : 0, tr = corners_.topRight ? k : 0;
+        const double br = corners_.bottomRight ? k : 0, bl = corners_.bottomLeft ? k : 0;
+        QPainterPath path;
+        path.moveTo(r.left() + tl, r.top());
+        path.lineTo(r.right() - tr, r.top());
+        path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+        path.lineTo(r.right(), r.bottom() - br);
+        path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+        path.lineTo(r.left() + bl, r.bottom());
+        path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+        path.lineTo(r.left(), r.top() + tl);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+        path.closeSubpath();
+        return path;
+    }
+
+    Corners corners_;
+};
+
+// The corners each presentation rounds; pages and popups keep square ones.
+Corners roundedCorners(RouteFrame frame)
+{
+    switch (frame) {
+    case RouteFrame::dialog: return {true, true, true, true};
+    case RouteFrame::side: return {true, false, false, true};
+    case RouteFrame::sheet: return {true, true, false, false};
+    default: return {};
+    }
+}
+
+} // namespace
+
+RouteView::RouteView(Route* route, QWidget* parent) : QWidget(parent), route_(route)
+{
+    setObjectName(QStringLiteral("RouteView.") + route->name());
+    frame_ = new QFrame(this);
+    frame_->setObjectName(QStringLiteral("RouteView.frame"));
+    auto* layout = new QVBoxLayout(frame_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // Rounded presentations draw their content through an inner widget of their own, so the
+    // frame keeps its transitions' effect and the corners their antialiased clip.
+    QWidget* surface = frame_;
+    if (const Corners corners = roundedCorners(route->frame()); corners.any()) {
+        surface = new QWidget(frame_);
+        surface->setObjectName(QStringLiteral("RouteView.surface"));
+        surface->setGraphicsEffect(new RoundedClipEffect(corners, surface));
+        auto* inner = new QVBoxLayout(surface);
+        inner->setContentsMargins(0, 0, 0, 0);
+        inner->setSpacing(0);
+        layout->addWidget(surface);
+        layout = inner;
+    }
+    if (route->content())
+        layout->addWidget(route->content());
+    surface->setAutoFillBackground(route->frame() != RouteFrame::fill || route->opaque());
+    frame_->setFocusPolicy(Qt::StrongFocus);
+    hadBarrier_ = route->hasBarrier();
+    barrierAlpha_ = route->barrierAlpha();
+    setAttribute(Qt::WA_NoSystemBackground, !hadBarrier_);
+    if (route->bindsEscape()) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        escape->setAutoRepeat(true);
+        // A non-dismissible presentation swallows Escape so it reaches no outer binding either.
+        connect(escape, &QShortcut::activated, this, [this] {
+            if (route_ && route_->barrierDismissible() && route_->navigator())
+                route_->navigator()->maybePop();
+        });
+    }
+}
+
+QRect RouteView::frameGeometryFor(const QSize& size) const
+{
+    const int W = size.width(), H = size.height();
+    if (!route_)
+        return QRect(QPoint(0, 0), size);
+    QWidget* content = route_->content();
+    const QSize hint = content ? content->sizeHint() : QSize();
+    switch (route_->frame()) {
+    case RouteFrame::fill:
+        return QRect(QPoint(0, 0), size);
+    case RouteFrame::dialog: {
+        // Dialogs of the common frame keep 16 on each side and 0.85 of the height; page dialogs
+        // of pushAdaptive sit inside a 24 inset on every side.
+        const bool pageDialog = route_->kind() != RouteKind::popup;
+        const int margin = pageDialog ? kPageDialogMargin : kDialogMargin;
+        const int maxW = std::clamp(W - margin, 0, route_->maxFrameWidth());
+        const int minW = std::min(maxW, 320);
+        const int maxH = std::clamp(int(kMaxHeightFactor * H - (pageDialog ? kPageDialogMargin : 0)), 0, H);
+        const int w = std::clamp(hint.isValid() ? hint.width() : minW, minW, maxW);
+        int h = hint.isValid() ? hint.height() : maxH;
+        if (content && content->hasHeightForWidth())
+            h = content->heightForWidth(w);
+        h = std::clamp(h, 0, maxH);
+        return QRect((W - w) / 2, (H - h) / 2, w, h);
+    }
+    case RouteFrame::side: {
+        const int w = std::min(400, W);
+        return QRect(W - w, 0, w, H);
+    }
+    case RouteFrame::sheet: {
+        const int w = std::min(W, 640);
+        int h = hint.isValid() ? hint.height() : H / 2;
+        if (content && content->hasHeightForWidth())
+            h = content->heightForWidth(w);
+        h = std::clamp(h, 0, int(kMaxHeightFactor * H));
+        return QRect((W - w) / 2, H - h, w, h);
+    }
+    case RouteFrame::popup: {
+        const int w = std::clamp(hint.isValid() ? hint.width() : W / 2, 0, std::max(0, W - 32));
+        const int h = std::clamp(hint.isValid() ? hint.height() : H / 2, 0, std::max(0, H - 32));
+        return QRect((W - w) / 2, (H - h) / 2, w, h);
+    }
+    }
+    return QRect(QPoint(0, 0), size);
+}
+
+void RouteView::layoutFrame()
+{
+    const QRect geometry = frameGeometryFor(size());
+    frame_->setGeometry(geometry);
+}
+
+void RouteView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutFrame();
+}
+
+bool RouteView::playTransition(const TransitionSpec& spec, bool forward, std::function<void()> finished)
+{
+    const int ms = RouteTransitions::scaled(forward ? spec.forwardMs : spec.reverseMs);
+    if (spec.style == TransitionStyle::none || ms <= 0 || !isVisible())
+        return false;
+    finishTransition();
+    style_ = spec.style;
+    leaving_ = !forward;
+    if (leaving_)
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    effect_ = new TransitionEffect(frame_);
+    frame_->setGraphicsEffect(effect_);
+    animation_ = new QVariantAnimation(this);
+    animation_->setDuration(ms);
+    animation_->setStartValue(forward ? 0.0 : 1.0);
+    animation_->setEndValue(forward ? 1.0 : 0.0);
+    animation_->setEasingCurve(forward ? spec.forwardCurve : spec.reverseCurve);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { applyProgress(v.toDouble()); });
+    connect(animation_, &QVariantAnimation::finished, this, [this, finished = std::move(finished)] {
+        animation_->deleteLater();
+        animation_ = nullptr;
+        frame_->setGraphicsEffect(nullptr); // deletes the effect
+        effect_ = nullptr;
+        barrierShare_ = 1;
+        update();
+        if (finished)
+            finished();
+    });
+    applyProgress(forward ? 0.0 : 1.0);
+    animation_->start();
+    return true;
+}
+
+void RouteView::finishTransition()
+{
+    if (animation_)
+        animation_->setCurrentTime(animation_->duration());
+}
+
+void RouteView::applyProgress(double t)
+{
+    const TransitionFrame f = RouteTransitions::frameAt(style_, t, frame_->size(), size());
+    barrierShare_ = f.barrier;
+    if (effect_)
+        effect_->setFrame(f);
+    if (hadBarrier_)
+        update();
+}
+
+void RouteView::paintEvent(QPaintEvent*)
+{
+    if (!hadBarrier_ || (!route_ && !leaving_))
+        return;
+    // The scrim: the palette's shadow role stands in for the theme's scrim colour.
+    QColor scrim = palette().color(QPalette::Shadow);
+    if (!scrim.isValid())
+        scrim = Qt::black;
+    scrim.setAlphaF(barrierAlpha_ * barrierShare_);
+    QPainter painter(this);
+    painter.fillRect(rect(), scrim);
+}
+
+bool RouteView::focusNextPrevChild(bool next)
+{
+    if (!route_ || !route_->hasBarrier())
+        return QWidget::focusNextPrevChild(next);
+    QWidget* start = QApplication::focusWidget();
+    if (!start || !frame_->isAncestorOf(start))
+        start = frame_;
+    for (QWidget* w = next ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        const bool inside = w == frame_ || frame_->isAncestorOf(w);
+        if (inside && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(frame_) && w->isEnabled()
+            && w->focusProxy() == nullptr) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true; // nothing else inside to take it: the focus stays where it is
+}
+
+void RouteView::mousePressEvent(QMouseEvent* event)
+{
+    if (route_ && route_->hasBarrier() && !frame_->geometry().contains(event->position().toPoint())) {
+        event->accept();
+        if (route_->barrierDismissible() && route_->navigator())
+            route_->navigator()->maybePop();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}

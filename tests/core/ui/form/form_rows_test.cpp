@@ -1,0 +1,436 @@
+// Form rows: label column and stacking rules, required marks, select-row layout, row heights,
+// sections, and the fields' filters, keyboard actions, clear button and select-all on focus.
+
+#include "core/ui/form/form_rows.h"
+#include "core/app/app_navigator.h"
+#include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/form/keyboard_accessory_host.h"
+#include "core/ui/form/keyboard_navigation.h"
+#include "core/ui/nav/navigator.h"
+#include "support/nav_harness.h"
+#include "core/ui/ui_text.h"
+#include "support/language_scope.h"
+#include "support/look_scope.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A shown, active window to put rows in: focus and layout need one.
+struct Window
+{
+    std::unique_ptr<QWidget> w = std::make_unique<QWidget>();
+    QVBoxLayout* column = new QVBoxLayout(w.get());
+    explicit Window(int width = 480)
+    {
+        column->setContentsMargins(0, 0, 0, 0);
+        w->resize(width, 600);
+        w->show();
+        w->activateWindow();
+        QApplication::setActiveWindow(w.get());
+        QApplication::processEvents();
+    }
+    template<typename T>
+    T* add(T* widget)
+    {
+        column->addWidget(widget);
+        column->activate();
+        QApplication::processEvents();
+        return widget;
+    }
+};
+
+TEST(FormLabelRowLayout, FollowsWidthLabelAndTextScale)
+{
+    struct Case
+    {
+        const char* name;
+        bool classic;
+        double width, labelWidth, labelText, scale;
+        bool stacked;
+        double column; // expected label column, when side by side
+    };
+    const Case cases[] = {
+        {"modern 390 stacks", false, 390, 100, 40, 1.0, true, 0},
+        {"modern 420 short label takes a third", false, 420, 100, 60, 1.0, false, (420 - 16) / 3.0},
+        {"modern label wider than its third stacks", false, 420, 100, 140, 1.0, true, 0},
+        {"modern large text stacks", false, 900, 100, 40, 1.5, true, 0},
+        {"classic 239 stacks", true, 239, 100, 40, 1.0, true, 0},
+        {"classic 240 keeps the 68 column", true, 240, 100, 60, 1.0, false, 68},
+        {"classic label over the column stacks", true, 300, 100, 70, 1.0, true, 0},
+        {"classic column kept within 0.45 of the row", true, 300, 400, 100, 1.0, false, 135},
+        {"classic column at least 64", true, 300, 80, 60, 1.0, false, 64},
+        {"classic large text stacks", true, 600, 100, 40, 1.5, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FormLabelRow::Layout l = FormLabelRow::layoutFor(c.classic, c.width, c.labelWidth, c.labelText, c.scale);
+        EXPECT_EQ(l.stacked, c.stacked);
+        if (!c.stacked) {
+            EXPECT_NEAR(l.labelColumn, c.column, 0.01);
+        }
+    }
+}
+
+TEST(FormLabelRowLayout, ModernRowStacksBelow400AndSharesOneToTwoAbove)
+{
+    LookScope look(UiStyle::modern);
+    LanguageScope zh(S::Kind::Zh);
+    for (int width : {390, 600}) {
+        SCOPED_TRACE(width);
+        Window win(width);
+        auto* row = win.add(new FormLabelRow(u"姓名"_s, new QLineEdit));
+        EXPECT_EQ(row->isStacked(), width < 400);
+        const QRect label = row->labelView()->geometry();
+        const QRect control = row->control()->parentWidget()->geometry();
+        if (row->isStacked()) {
+            EXPECT_GT(control.top(), label.bottom()) << "control under its label";
+        } else {
+            EXPECT_LT(label.right(), control.left());
+            EXPECT_NEAR(double(control.width()) / label.width(), 2.0, 0.1);
+        }
+    }
+}
+
+TEST(FormRowHeights, ClassicKeepsTheOlderRows)
+{
+    struct Case
+    {
+        bool classic;
+        double given;
+        int expected;
+    };
+    const Case cases[] = {{true, 56, 50}, {true, 40, 48}, {true, 60, 60}, {false, 56, 56}, {false, 40, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.classic << " " << c.given);
+        EXPECT_EQ(FormRow::effectiveMinHeight(c.classic, c.given), c.expected);
+    }
+    LookScope look(UiStyle::classic);
+    Window win;
+    auto* row = win.add(new FormRow(new QLabel(u"x"_s), FormRow::Options{{}, 56, true, {}, Qt::transparent}));
+    EXPECT_EQ(row->findChild<QWidget*>(u"formRowContent"_s)->minimumHeight(), 50);
+    EXPECT_TRUE(row->showsDivider());
+}
+
+TEST(FormLabelRowRequired, StarInErrorColourAndFieldReadsTheRow)
+{
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        SCOPED_TRACE(lookName(style));
+        LookScope look(style);
+        Window win;
+        FormInputRow::Options o;
+        o.required = true;
+        o.hint = u"请输入"_s;
+        auto* row = win.add(new FormInputRow(u"手机号"_s, o));
+        const QString html = row->labelView()->text();
+        EXPECT_TRUE(html.contains(u"> *</span>"_s)) << html.toStdString();
+        EXPECT_TRUE(html.contains(LookScope::theme().scheme.error.name(QColor::HexArgb))) << html.toStdString();
+        EXPECT_EQ(row->field()->accessibleLabel(), u"手机号"_s);
+        EXPECT_TRUE(row->field()->isRequired());
+        EXPECT_EQ(row->field()->editor()->accessibleName(), u"手机号 *"_s);
+    }
+    // Without a row a field has no label and is not required.
+    AppTextField alone;
+    EXPECT_TRUE(alone.accessibleLabel().isEmpty());
+    EXPECT_FALSE(alone.isRequired());
+}
+
+TEST(FormSelectRowLayout, InlineOnlyWhenTextFitsBesideTheLabel)
+{
+    struct Case
+    {
+        const char* name;
+        double scale, text;
+        bool arrow;
+        double label, width;
+        bool inlineRow;
+    };
+    const Case cases[] = {
+        {"short value fits", 1.0, 80, true, 60, 400, true},
+        {"value over 0.55 of the row", 1.0, 200, true, 60, 400, false},
+        {"arrow width counts", 1.0, 200, false, 60, 400, true},
+        {"label and value over the row", 1.0, 150, true, 180, 400, false},
+        {"large text", 1.5, 20, true, 20, 400, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FormSelectRow::fitsInline(c.scale, c.text, c.arrow, c.label, c.width), c.inlineRow);
+    }
+}
+
+TEST(FormSelectRowText, PlaceholderInVariantColourValueInItsStyle)
+{
+    LookScope look(UiStyle::modern);
+    Window win;
+    FormSelectRow::Options o;
+    o.placeholder = u"请选择"_s;
+    o.valueStyle = FormTextStyles::amount();
+    auto* row = win.add(new FormSelectRow(u"会员等级"_s, QString(), o));
+    EXPECT_TRUE(row->showsPlaceholder());
+    EXPECT_EQ(row->valueView()->text(), u"请选择"_s);
+    EXPECT_EQ(row->valueColor(), LookScope::theme().scheme.onSurfaceVariant);
+    row->setValue(u"128.00"_s);
+    EXPECT_EQ(row->valueView()->text(), u"128.00"_s);
+    EXPECT_EQ(row->valueColor(), semanticColorsOf(LookScope::theme()).money);
+
+    int taps = 0;
+    o.onTap = [&taps] { ++taps; };
+    auto* tappable = win.add(new FormSelectRow(u"门店"_s, u"总店"_s, o));
+    QTest::mouseClick(tappable, Qt::LeftButton, {}, tappable->rect().center());
+    EXPECT_EQ(taps, 1);
+}
+
+TEST(FormRowsAtLargeText, EveryLabelAndSelectRowStacks)
+{
+    LookScope look(UiStyle::modern);
+    UiText::setScale(1.5);
+    {
+        Window win(900);
+        auto* label = win.add(new FormLabelRow(u"名称"_s, new QLineEdit));
+        auto* select = win.add(new FormSelectRow(u"等级"_s, u"金卡"_s, {}));
+        EXPECT_TRUE(label->isStacked());
+        EXPECT_FALSE(select->isInline());
+    }
+    UiText::setScale(1.0);
+}
+
+TEST(FormSectionLook, TopGapAndDividersPerStyle)
+{
+    struct Case
+    {
+        UiStyle style;
+        bool flushTop, header;
+        int gap;
+    };
+    const Case cases[] = {
+        {UiStyle::classic, false, false, 10}, {UiStyle::classic, true, false, 0}, {UiStyle::classic, false, true, 0},
+        {UiStyle::modern, false, false, 12},  {UiStyle::modern, true, false, 0},  {UiStyle::modern, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << lookName(c.style) << " flush=" << c.flushTop << " header=" << c.header);
+        LookScope look(c.style);
+        Window win;
+        auto* section = win.add(new FormSection({new FormTextRow(u"a"_s, u"1"_s), new FormTextRow(u"b"_s, u"2"_s)},
+                                                c.flushTop, c.header ? new GradientSectionHeader(u"基本信息"_s) : nullptr));
+        EXPECT_EQ(section->topGap(), c.gap);
+        const int dividers = int(section->findChildren<QFrame*>(u"formSectionDivider"_s).size());
+        EXPECT_EQ(dividers, c.style == UiStyle::classic ? 2 : 0);
+    }
+}
+
+TEST(InputFormats, KeepWhatTheFormatAllows)
+{
+    struct Case
+    {
+        InputFormat format;
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {InputFormats::money, "12.345", "12.34"}, {InputFormats::money, "0.5", "0.5"},
+        {InputFormats::decimal, "1.2.3", "1.2"},  {InputFormats::decimal, "x5", ""},
+        {InputFormats::decimal, "-1", ""},        {InputFormats::integer, "a1b2", "12"},
+        {InputFormats::integer, "-3.5", "35"},    {InputFormats::money, "123456789.1", "123456789.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(InputFormats::apply(c.format, QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
+    }
+    Window win;
+    AppTextFieldOptions o;
+    o.inputFormat = InputFormats::money;
+    QStringList changes;
+    o.onChanged = [&changes](const QString& t) { changes << t; };
+    auto* field = win.add(new AppTextField(o));
+    field->editor()->setFocus();
+    QTest::keyClicks(field->editor(), u"12.345"_s);
+    EXPECT_EQ(field->text(), u"12.34"_s);
+    EXPECT_EQ(changes.last(), u"12.34"_s);
+}
+
+TEST(AppTextFieldSelectAll, WantedForAmountsOnly)
+{
+    struct Case
+    {
+        const char* name;
+        AppTextFieldOptions options;
+        bool applies;
+    };
+    auto with = [](auto set) {
+        AppTextFieldOptions o;
+        set(o);
+        return o;
+    };
+    const Case cases[] = {
+        {"plain text", with([](auto&) {}), false},
+        {"decimal keyboard", with([](auto& o) { o.keyboardType = KeyboardType::decimal; }), true},
+        {"amount style", with([](auto& o) { o.style = FormTextStyles::amount(); }), true},
+        {"money format", with([](auto& o) { o.inputFormat = InputFormats::money; }), true},
+        {"decimal format is not money", with([](auto& o) { o.inputFormat = InputFormats::decimal; }), false},
+        {"obscured", with([](auto& o) { o.keyboardType = KeyboardType::decimal; o.obscureText = true; }), false},
+        {"turned off", with([](auto& o) { o.keyboardType = KeyboardType::decimal; o.selectAllOnFocus = false; }), false},
+        {"asked for", with([](auto& o) { o.selectAllOnFocus = true; }), true},
+        {"two lines", with([](auto& o) { o.selectAllOnFocus = true; o.maxLines = 2; }), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppTextField field(c.options);
+        EXPECT_EQ(field.selectAllApplies(), c.applies);
+    }
+}
+
+TEST(AppTextFieldSelectAll, SelectsAfterTheFrameUnlessFocusLeftFirst)
+{
+    Window win;
+    AppTextFieldOptions o;
+    o.keyboardType = KeyboardType::decimal;
+    auto* amount = win.add(new AppTextField(o));
+    auto* other = win.add(new AppTextField());
+    amount->setText(u"128.50"_s);
+
+    amount->editor()->setFocus();
+    ASSERT_TRUE(amount->editor()->hasFocus());
+    EXPECT_FALSE(amount->lineEdit()->hasSelectedText()) << "not before the frame";
+    FrameScheduler::settle();
+    EXPECT_EQ(amount->lineEdit()->selectedText(), u"128.50"_s);
+
+    other->editor()->setFocus();
+    amount->lineEdit()->deselect();
+    amount->editor()->setFocus();
+    other->editor()->setFocus(); // leaves again before the frame
+    FrameScheduler::settle();
+    EXPECT_FALSE(amount->lineEdit()->hasSelectedText());
+}
+
+// The application's arrangement: the accessory host around the root navigator, a form page on it.
+class FieldNavigationTest : public ::testing::Test
+{
+protected:
+    FieldNavigationTest()
+    {
+        page = new PlainPage(u"FormPage"_s);
+        column = new QVBoxLayout(page);
+        AppNavigator::setRoot(page);
+        FrameScheduler::settle();
+    }
+    ~FieldNavigationTest() override { FrameScheduler::settle(); }
+    AppTextField* addField(QWidget* into = nullptr)
+    {
+        AppTextFieldOptions o;
+        o.onSubmitted = [this](const QString& t) { submitted << t; };
+        auto* field = new AppTextField(o);
+        if (into)
+            into->layout()->addWidget(field);
+        else
+            column->addWidget(field);
+        FrameScheduler::settle();
+        return field;
+    }
+    void focus(AppTextField* field)
+    {
+        nav.window->activateWindow();
+        QApplication::setActiveWindow(nav.window.get());
+        field->editor()->setFocus();
+        FrameScheduler::settle();
+    }
+
+    NavHarness nav{QSize(500, 700), NavHost::keyboardAccessory};
+    PlainPage* page = nullptr;
+    QVBoxLayout* column = nullptr;
+    QStringList submitted;
+};
+
+TEST_F(FieldNavigationTest, NextWhileAFieldFollowsDoneOnTheLast)
+{
+    auto* first = addField();
+    auto* last = addField();
+    EXPECT_EQ(first->effectiveInputAction(), InputAction::next);
+    EXPECT_EQ(last->effectiveInputAction(), InputAction::done);
+
+    focus(first);
+    QTest::keyClicks(first->editor(), u"a"_s);
+    QTest::keyClick(first->editor(), Qt::Key_Return);
+    FrameScheduler::settle();
+    EXPECT_TRUE(last->editor()->hasFocus()) << "Enter moves on";
+    QTest::keyClick(last->editor(), Qt::Key_Return);
+    EXPECT_FALSE(last->editor()->hasFocus()) << "the last field gives up the focus";
+    EXPECT_EQ(submitted, QStringList({u"a"_s, QString()}));
+}
+
+TEST_F(FieldNavigationTest, AnIsolatedBoundaryIsAGroupOfItsOwn)
+{
+    auto* outside = addField();
+    auto* pane = new QWidget;
+    new QVBoxLayout(pane);
+    column->addWidget(new KeyboardFieldBoundary(pane));
+    auto* inPane = addField(pane);
+    auto* secondInPane = addField(pane);
+    EXPECT_EQ(outside->effectiveInputAction(), InputAction::done) << "Next does not jump into the pane";
+    EXPECT_EQ(inPane->effectiveInputAction(), InputAction::next);
+    EXPECT_EQ(secondInPane->effectiveInputAction(), InputAction::done);
+}
+
+TEST(AppTextFieldActions, WithoutKeyboardNavigationEveryFieldIsDone)
+{
+    Window win;
+    auto* first = win.add(new AppTextField());
+    win.add(new AppTextField());
+    EXPECT_EQ(first->effectiveInputAction(), InputAction::done);
+    AppTextFieldOptions o;
+    o.textInputAction = InputAction::search;
+    EXPECT_EQ(AppTextField(o).effectiveInputAction(), InputAction::search);
+}
+
+TEST(AppTextFieldLines, ObscuredIsOneLinePlainMultiLineGetsNewline)
+{
+    AppTextFieldOptions obscured;
+    obscured.obscureText = true;
+    obscured.maxLines = 3;
+    AppTextField secret(obscured);
+    EXPECT_EQ(secret.effectiveMaxLines(), 1);
+    EXPECT_FALSE(secret.isMultiLine());
+    EXPECT_NE(secret.lineEdit(), nullptr);
+
+    AppTextFieldOptions notes;
+    notes.maxLines = 4;
+    AppTextField area(notes);
+    EXPECT_TRUE(area.isMultiLine());
+    EXPECT_EQ(area.effectiveInputAction(), InputAction::newline);
+    EXPECT_EQ(area.effectiveKeyboardType(), KeyboardType::multiline);
+    EXPECT_NE(area.textEdit(), nullptr);
+}
+
+TEST(AppTextFieldClear, ShownWhileFocusedWithTextAndTellsOnce)
+{
+    Window win;
+    QStringList changes;
+    AppTextFieldOptions o;
+    o.clearButton = true;
+    o.onChanged = [&changes](const QString& t) { changes << t; };
+    auto* field = win.add(new AppTextField(o));
+    auto* other = win.add(new AppTextField());
+    field->setText(u"abc"_s);
+    EXPECT_FALSE(field->clearButton()->isVisible()) << "not focused";
+    field->editor()->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(field->clearButton()->isVisible());
+    QTest::mouseClick(field->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(changes, QStringList({QString()}));
+    EXPECT_FALSE(field->clearButton()->isVisible()) << "empty";
+    field->clearAndNotify();
+    EXPECT_EQ(changes.size(), 1) << "clearing an empty field tells nobody";
+    other->editor()->setFocus();
+}
+
+} // namespace

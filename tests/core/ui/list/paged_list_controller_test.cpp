@@ -1,0 +1,359 @@
+// Paged loading: stale answers, the last-page rule, errors, disposal and the paging label.
+
+#include "core/l10n/l10n.h"
+#include "core/l10n/s_en.h"
+#include "core/l10n/s_zh.h"
+#include "core/l10n/s_zh_hant.h"
+#include "core/ui/nav/frame_scheduler.h"
+#include "core/utils/completion.h"
+#include "core/ui/hud.h"
+#include "core/ui/list/paged_list_controller.h"
+#include "support/await_task.h"
+#include "support/held_page_server.h"
+#include "support/language_scope.h"
+#include "support/nav_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <QVBoxLayout>
+#include <deque>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Row = DynamicModel;
+using Result = PageResult<Row>;
+
+Result page(QStringList names, std::optional<JsonMap> envelope = std::nullopt)
+{
+    Result r;
+    for (const QString& n : names)
+        r.items.append(Row(JsonMap{{u"NAME"_s, Json(n)}}));
+    if (envelope)
+        r.pageData = PageData(*envelope);
+    return r;
+}
+
+JsonMap envelope(qint64 pn, qint64 pageNumber)
+{
+    return JsonMap{{u"PN"_s, Json(pn)}, {u"PageNumber"_s, Json(pageNumber)}};
+}
+
+QStringList names(const PagedListController<Row>& c)
+{
+    QStringList out;
+    for (const Row& r : c.items)
+        out.append(r.str(u"NAME"_s));
+    return out;
+}
+
+class PagedListTest : public ::testing::Test
+{
+protected:
+    HeldPageServer<Row> server;
+    std::vector<std::exception_ptr> errors;
+    PagedListController<Row> controller{server.fetch(), [this](std::exception_ptr e) { errors.push_back(e); }};
+    int notifications = 0;
+    void SetUp() override
+    {
+        QObject::connect(&controller, &PagedListNotifier::changed, [this] { ++notifications; });
+    }
+};
+
+TEST_F(PagedListTest, ReloadsAnsweredInReverseOrderKeepTheNewerRows)
+{
+    auto first = controller.loadData();
+    auto second = controller.loadData();
+    ASSERT_EQ(server.requests.size(), 2u);
+    EXPECT_EQ(server.requests[0]->page, 1);
+    EXPECT_EQ(server.requests[1]->page, 1);
+    server.answer(1, page({u"new"_s}));
+    EXPECT_EQ(names(controller), QStringList{u"new"_s});
+    EXPECT_FALSE(controller.loading());
+    EXPECT_EQ(controller.refreshController()->header(), RefreshIndicator::processed);
+    server.answer(0, page({u"old"_s}));
+    EXPECT_EQ(names(controller), QStringList{u"new"_s});
+    EXPECT_EQ(controller.appliedGeneration(), 2);
+    EXPECT_EQ(controller.loadCount(), 1);
+    awaitTask(std::move(first));
+    awaitTask(std::move(second));
+}
+
+TEST_F(PagedListTest, ReloadsAnsweredInOrderShowTheFirstThenTheSecond)
+{
+    auto first = controller.loadData();
+    auto second = controller.loadData();
+    server.answer(0, page({u"old"_s}));
+    EXPECT_EQ(names(controller), QStringList{u"old"_s});
+    EXPECT_TRUE(controller.loading());
+    EXPECT_NE(controller.refreshController()->header(), RefreshIndicator::processed);
+    server.answer(1, page({u"new"_s}));
+    EXPECT_EQ(names(controller), QStringList{u"new"_s});
+    EXPECT_FALSE(controller.loading());
+    EXPECT_EQ(controller.loadCount(), 2);
+    awaitTask(std::move(first));
+    awaitTask(std::move(second));
+}
+
+TEST_F(PagedListTest, LastPageRule)
+{
+    struct Case
+    {
+        const char* name;
+        Result result;
+        bool last;
+    };
+    const Case cases[] = {
+        {"empty page", page({}), true},
+        {"PN equals PageNumber", page({u"a"_s}, envelope(3, 3)), true},
+        {"PN beyond PageNumber", page({u"a"_s}, envelope(4, 3)), true},
+        {"PN below PageNumber", page({u"a"_s}, envelope(2, 3)), false},
+        {"PageNumber 0 never ends", page({u"a"_s}, envelope(5, 0)), false},
+        {"no envelope", page({u"a"_s}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto task = controller.loadData();
+        server.answer(server.requests.size() - 1, c.result);
+        awaitTask(std::move(task));
+        EXPECT_EQ(controller.isLastPage(), c.last);
+    }
+}
+
+TEST_F(PagedListTest, LoadMoreAppendsAndKeepsTheEnvelopeWhenThePageHasNone)
+{
+    auto reload = controller.loadData();
+    server.answer(0, page({u"a"_s}, envelope(1, 3)));
+    awaitTask(std::move(reload));
+    auto more = controller.loadMore();
+    ASSERT_EQ(server.requests.size(), 2u);
+    EXPECT_EQ(server.requests[1]->page, 2);
+    server.answer(1, page({u"b"_s}));
+    awaitTask(std::move(more));
+    EXPECT_EQ(names(controller), (QStringList{u"a"_s, u"b"_s}));
+    EXPECT_EQ(controller.page(), 2);
+    ASSERT_TRUE(controller.pageData());
+    EXPECT_EQ(controller.pageData()->PN(), 1);
+    EXPECT_EQ(controller.refreshController()->footer(), RefreshIndicator::processed);
+
+    auto last = controller.loadMore();
+    server.answer(2, page({}));
+    awaitTask(std::move(last));
+    EXPECT_TRUE(controller.isLastPage());
+    EXPECT_EQ(controller.refreshController()->footer(), RefreshIndicator::noMore);
+}
+
+TEST_F(PagedListTest, LoadMoreDuringAReloadDoesNothingAndAReloadDropsARunningLoadMore)
+{
+    auto reload = controller.loadData();
+    auto ignored = controller.loadMore();
+    EXPECT_EQ(server.requests.size(), 1u);
+    server.answer(0, page({u"a"_s}, envelope(1, 5)));
+    awaitTask(std::move(reload));
+    awaitTask(std::move(ignored));
+
+    auto more = controller.loadMore();
+    auto again = controller.loadData();
+    server.answer(1, page({u"stale"_s}, envelope(2, 5)));
+    EXPECT_EQ(names(controller), QStringList{u"a"_s});
+    server.answer(2, page({u"fresh"_s}, envelope(1, 5)));
+    EXPECT_EQ(names(controller), QStringList{u"fresh"_s});
+    EXPECT_EQ(controller.page(), 1);
+    awaitTask(std::move(more));
+    awaitTask(std::move(again));
+}
+
+TEST_F(PagedListTest, FailuresOfTheCurrentLoadAreReportedAndStaleOnesDropped)
+{
+    auto first = controller.loadData();
+    auto second = controller.loadData();
+    server.fail(0, "stale failure");
+    EXPECT_TRUE(errors.empty());
+    server.fail(1, "current failure");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(PagedListNotifier::errorText(errors[0]), u"current failure"_s);
+    EXPECT_EQ(controller.refreshController()->header(), RefreshIndicator::failed);
+    EXPECT_TRUE(controller.loaded());
+    EXPECT_FALSE(controller.loading());
+    awaitTask(std::move(first));
+    awaitTask(std::move(second));
+}
+
+TEST_F(PagedListTest, AfterDisposeNothingIsAppliedNotifiedOrReported)
+{
+    auto task = controller.loadData();
+    const int before = notifications;
+    controller.dispose();
+    server.answer(0, page({u"late"_s}));
+    EXPECT_TRUE(controller.items.isEmpty());
+    EXPECT_EQ(notifications, before);
+    EXPECT_TRUE(errors.empty());
+    awaitTask(std::move(task));
+}
+
+TEST(PagedListDefaultError, WithoutOnErrorTheMessageGoesToHud)
+{
+    NavHarness nav(QSize(800, 600));
+    nav.setRoot(u"HomePage"_s);
+    HeldPageServer<Row> server;
+    PagedListController<Row> controller(server.fetch());
+    auto task = controller.loadData();
+    server.fail(0, "网络连接失败");
+    awaitTask(std::move(task));
+    ASSERT_FALSE(Hud::history().isEmpty());
+    EXPECT_EQ(Hud::history().last(), u"网络连接失败"_s);
+    ASSERT_NE(Hud::snackBar(), nullptr);
+    EXPECT_EQ(Hud::snackBar()->property("visibleDurationMs").toInt(), 3000);
+    Hud::dismiss();
+}
+
+TEST(PageDataTest, FromUnwrapsTheNestedEnvelope)
+{
+    const Json nested = Json::parse(uR"({"PageData":{"PN":2,"PageNumber":4,"DataArr":[{"A":1},"x"]},"Other":1})"_s);
+    PageData inner = PageData::from(nested);
+    EXPECT_EQ(inner.PN(), 2);
+    EXPECT_EQ(inner.PageNumber(), 4);
+    EXPECT_EQ(inner.DataArr().size(), 1);
+    const PageData empty = PageData::from(Json(u"not a map"_s));
+    EXPECT_EQ(empty.PN(), 0);
+    EXPECT_EQ(empty.TotalNumber(), 0);
+    EXPECT_TRUE(empty.DataArr().isEmpty());
+}
+
+TEST(PageDataTest, LabelInEveryLanguage)
+{
+    struct Case
+    {
+        S::Kind language;
+        qint64 total;
+        QString expected;
+    };
+    const Case cases[] = {
+        {S::Kind::Zh, 42, u"记录数:42条 页大小:20 1/3页 "_s},
+        {S::Kind::ZhHant, 42, u"記錄數：42 筆 每頁筆數：20 1/3 頁"_s},
+        {S::Kind::En, 42, u"42 records · page size 20 · page 1 of 3"_s},
+        {S::Kind::En, 1, u"1 record · page size 20 · page 1 of 3"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        LanguageScope language(c.language);
+        const PageData data(JsonMap{{u"TotalNumber"_s, Json(c.total)}, {u"PageSize"_s, Json(20)},
+                                    {u"PN"_s, Json(1)}, {u"PageNumber"_s, Json(3)}});
+        EXPECT_EQ(data.label(), c.expected);
+    }
+}
+
+} // namespace
+
+#include "core/ui/list/paged_list_view.h"
+#include "support/shots.h"
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// Renders a paged list in its four states and checks what each shows.
+TEST(PagedListViewTest, EmptyLoadingErrorAndFullStates)
+{
+    LanguageScope language(S::Kind::En);
+    HeldPageServer<Row> server;
+    PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
+    QWidget window;
+    window.resize(420, 600);
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new PagedListView(
+        &controller, [&controller](int i) { return new QLabel(controller.items[i].str(u"NAME"_s)); },
+        new EmptyView);
+    layout->addWidget(view);
+    window.show();
+    auto shot = [&](const char* name) {
+        FrameScheduler::settle();
+        saveShot(window.grab(), u"list_%1"_s.arg(QString::fromLatin1(name)));
+    };
+    auto* header = view->findChild<QLabel*>(u"pagedListHeader"_s);
+
+    auto load = controller.loadData();
+    shot("loading");
+    EXPECT_EQ(header->text(), u"Refreshing..."_s);
+    server.answer(0, page({}));
+    awaitTask(std::move(load));
+    shot("empty");
+    ASSERT_NE(view->findChild<EmptyView*>(), nullptr);
+    EXPECT_TRUE(view->findChild<EmptyView*>()->isVisible());
+
+    auto failed = controller.loadData();
+    server.fail(1, "offline");
+    awaitTask(std::move(failed));
+    shot("error");
+    EXPECT_EQ(header->text(), u"Refresh failed"_s);
+
+    QStringList rows;
+    for (int i = 0; i < 30; ++i)
+        rows.append(u"Goods %1"_s.arg(i));
+    auto full = controller.loadData();
+    server.answer(2, page(rows, envelope(1, 1)));
+    awaitTask(std::move(full));
+    shot("full");
+    EXPECT_FALSE(view->findChild<EmptyView*>()->isVisible());
+    EXPECT_EQ(view->footer()->text(), u"All items loaded"_s);
+    EXPECT_EQ(PagedListView::loadedAnnouncement(1), u"1 item loaded"_s);
+}
+
+
+// F5, Ctrl+R and Meta+R reload the list from its first page while the focus is on one of its rows,
+// after it has paged on.
+TEST(PagedListViewTest, RefreshKeysReloadFromTheFirstPage)
+{
+    HeldPageServer<Row> server;
+    PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
+    QWidget window;
+    window.resize(420, 600);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new PagedListView(
+        &controller,
+        [&controller](int i) {
+            auto* row = new QPushButton(controller.items[i].str(u"NAME"_s));
+            row->setObjectName(u"row"_s);
+            return row;
+        },
+        new EmptyView));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
+    auto first = controller.loadData();
+    server.answerNext(page({u"A"_s}, envelope(1, 3)));
+    awaitTask(std::move(first));
+    auto more = controller.loadMore();
+    server.answerNext(page({u"B"_s}, envelope(2, 3)));
+    awaitTask(std::move(more));
+    ASSERT_EQ(controller.page(), 2);
+
+    struct Key
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {{"F5", Qt::Key_F5, Qt::NoModifier},
+                        {"Ctrl+R", Qt::Key_R, Qt::ControlModifier},
+                        {"Meta+R", Qt::Key_R, Qt::MetaModifier}};
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.name);
+        auto* row = window.findChild<QPushButton*>(u"row"_s);
+        ASSERT_NE(row, nullptr);
+        row->setFocus(Qt::OtherFocusReason);
+        const size_t before = server.requests.size();
+        QTest::keyClick(row, k.key, k.modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == before + 1; }, 5000));
+        EXPECT_EQ(server.requests.back()->page, 1);
+        server.answerNext(page({u"A"_s}, envelope(1, 3)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.loading(); }, 5000));
+        EXPECT_EQ(controller.page(), 1);
+    }
+}
+
+} // namespace

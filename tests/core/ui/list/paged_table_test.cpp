@@ -1,0 +1,225 @@
+// The paged table: header row alone before the first answer, the empty view with the summary of an
+// empty first page, rows in order, loading further unpaged pages until one comes back empty, the
+// wrapper, and renders of its states.
+
+#include "core/ui/nav/frame_scheduler.h"
+#include "core/utils/completion.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/list/paged_table.h"
+#include "support/held_page_server.h"
+#include "support/language_scope.h"
+#include "support/look_scope.h"
+#include "support/shots.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Row = DynamicModel;
+using Result = PageResult<Row>;
+
+Result rows(int from, int count, std::optional<PageData> envelope = std::nullopt)
+{
+    Result r;
+    for (int i = from; i < from + count; ++i)
+        r.items.append(Row(JsonMap{{u"NAME"_s, Json(u"Member %1"_s.arg(i))}, {u"POINTS"_s, Json(qint64(i * 10))}}));
+    r.pageData = std::move(envelope);
+    return r;
+}
+
+PageData envelope(qint64 pn, qint64 pages, qint64 total)
+{
+    return PageData(JsonMap{{u"PN"_s, Json(pn)}, {u"PageNumber"_s, Json(pages)}, {u"PageSize"_s, Json(qint64(20))},
+                            {u"TotalNumber"_s, Json(total)}});
+}
+
+class PagedTableTest : public ::testing::Test
+{
+protected:
+    PagedTableTest()
+    {
+        window.resize(700, 600);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        table = PagedDataTable::of<Row>(
+            &controller, {{u"Member"_s, 0}, {u"Points"_s, 120, Qt::AlignRight | Qt::AlignVCenter}},
+            [](const Row& r, int i) { return QStringList{u"%1. %2"_s.arg(i + 1).arg(r.str(u"NAME"_s)),
+                                                         QString::number(r.integer(u"POINTS"_s))}; });
+        column->addWidget(table);
+        window.show();
+        FrameScheduler::settle();
+    }
+    ~PagedTableTest() override { controller.dispose(); }
+
+    HeldPageServer<Row> server;
+    int errors = 0;
+    PagedListController<Row> controller{server.fetch(), [this](std::exception_ptr) { ++errors; }};
+    QWidget window;
+    PagedDataTable* table = nullptr;
+};
+
+TEST_F(PagedTableTest, BeforeTheFirstAnswerOnlyTheHeaderRow)
+{
+    controller.loadData();
+    FrameScheduler::settle();
+    EXPECT_TRUE(table->table()->isVisible());
+    EXPECT_EQ(table->table()->rowCount(), 0);
+    EXPECT_FALSE(table->showsEmpty());
+    EXPECT_FALSE(table->summary()->isVisible());
+}
+
+TEST_F(PagedTableTest, EmptyFirstPageShowsTheEmptyViewAndItsSummary)
+{
+    LanguageScope en(S::Kind::En);
+    controller.loadData();
+    server.answerNext(rows(0, 0, envelope(1, 0, 0)));
+    EXPECT_TRUE(table->showsEmpty());
+    EXPECT_FALSE(table->table()->isVisible());
+    auto* text = table->findChild<QLabel*>(u"pagedTableEmptyText"_s);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->text(), u"No data available"_s);
+    EXPECT_TRUE(table->summary()->isVisible());
+    EXPECT_EQ(table->summary()->text(), envelope(1, 0, 0).label());
+}
+
+TEST_F(PagedTableTest, RowsInOrderWithTheirIndexAndSummary)
+{
+    controller.loadData();
+    server.answerNext(rows(0, 3, envelope(1, 2, 23)));
+    ASSERT_EQ(table->table()->rowCount(), 3);
+    EXPECT_EQ(table->table()->item(0, 0)->text(), u"1. Member 0"_s);
+    EXPECT_EQ(table->table()->item(2, 0)->text(), u"3. Member 2"_s);
+    EXPECT_EQ(table->table()->item(2, 1)->text(), u"20"_s);
+    EXPECT_EQ(table->summary()->text(), envelope(1, 2, 23).label());
+    EXPECT_EQ(table->table()->horizontalHeaderItem(1)->text(), u"Points"_s);
+}
+
+TEST_F(PagedTableTest, UnpagedRowsHaveNoSummaryAndLoadUntilAnEmptyPage)
+{
+    controller.loadData();
+    server.answerNext(rows(0, 20));
+    EXPECT_FALSE(table->summary()->isVisible());
+    EXPECT_FALSE(controller.isLastPage());
+    controller.loadMore();
+    server.answerNext(rows(20, 20));
+    EXPECT_FALSE(controller.isLastPage());
+    controller.loadMore();
+    server.answerNext(rows(40, 0));
+    EXPECT_TRUE(controller.isLastPage());
+    EXPECT_EQ(table->table()->rowCount(), 40);
+    EXPECT_FALSE(table->showsEmpty());
+    const int asked = int(server.requests.size());
+    controller.loadMore(); // the controller asks again only when told; the table stops at the last page
+    EXPECT_EQ(int(server.requests.size()), asked + 1);
+}
+
+TEST_F(PagedTableTest, AFailedReloadShowsTheFailureInTheHeader)
+{
+    LanguageScope en(S::Kind::En);
+    controller.loadData();
+    server.failNext();
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(table->header()->isVisible());
+    EXPECT_EQ(table->header()->text(), RefreshTexts::header(RefreshIndicator::failed));
+}
+
+TEST(PagedTableWrapper, ReplacesTheTableUnlessItGivesNone)
+{
+    for (bool wraps : {true, false}) {
+        SCOPED_TRACE(wraps);
+        PagedListController<Row> controller([](int) -> QCoro::Task<Result> { co_return rows(0, 1); });
+        QWidget* card = nullptr;
+        PagedDataTable table(&controller, {{u"Name"_s}}, [](int) { return QStringList{u"x"_s}; }, nullptr,
+                             [&](QTableWidget* t) -> QWidget* {
+                                 if (!wraps)
+                                     return nullptr;
+                                 card = new QFrame;
+                                 (new QVBoxLayout(card))->addWidget(t);
+                                 return card;
+                             });
+        EXPECT_EQ(table.table()->parentWidget() == card, wraps);
+        controller.dispose();
+    }
+}
+
+// The heading's fill and the rule under each row come from the theme in force, light and dark,
+// through the application sheet: the table holds no sheet of its own.
+TEST(PagedTableRenders, HeadingAndRulesTakeTheThemeInForce)
+{
+    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+        SCOPED_TRACE(brightness == Brightness::light ? "light" : "dark");
+        LookScope look(UiStyle::modern, brightness);
+        const ColorScheme& scheme = LookScope::theme().scheme;
+        HeldPageServer<Row> server;
+        PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
+        QWidget window;
+        window.resize(640, 560);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* table = PagedDataTable::of<Row>(
+            &controller, {{u"Member"_s, 0}, {u"Points"_s, 160, Qt::AlignRight | Qt::AlignVCenter}},
+            [](const Row& r, int) { return QStringList{r.str(u"NAME"_s), QString::number(r.integer(u"POINTS"_s))}; });
+        column->addWidget(table);
+        window.show();
+        controller.loadData();
+        server.answerNext(rows(1, 3, envelope(1, 1, 3)));
+        auto* grid = table->findChild<QTableWidget*>(u"pagedTable"_s);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_TRUE(grid->styleSheet().isEmpty());
+        const QImage image = grid->grab().toImage();
+        const QRect heading = grid->horizontalHeader()->geometry();
+        EXPECT_EQ(image.pixelColor(heading.left() + 4, heading.center().y()).rgb(), scheme.surfaceContainerLow.rgb());
+        const QRect firstRow = grid->visualRect(grid->model()->index(0, 0)).translated(grid->viewport()->pos());
+        EXPECT_EQ(image.pixelColor(firstRow.left() + 4, firstRow.bottom()).rgb(), scheme.outlineVariant.rgb());
+        controller.dispose();
+    }
+}
+
+TEST(PagedTableRenders, EmptyLoadingErrorAndFull)
+{
+    LanguageScope en(S::Kind::En);
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        LookScope look(style);
+        for (const char* state : {"loading", "empty", "error", "full"}) {
+            SCOPED_TRACE(testing::Message() << lookName(style) << " " << state);
+            HeldPageServer<Row> server;
+            PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
+            QWidget window;
+            window.setObjectName(u"tessaroPage"_s);
+            window.resize(640, 560);
+            auto* column = new QVBoxLayout(&window);
+            column->setContentsMargins(0, 0, 0, 0);
+            auto* table = PagedDataTable::of<Row>(
+                &controller, {{u"Member"_s, 0}, {u"Points balance"_s, 160, Qt::AlignRight | Qt::AlignVCenter}},
+                [](const Row& r, int) { return QStringList{r.str(u"NAME"_s), QString::number(r.integer(u"POINTS"_s))}; });
+            column->addWidget(table);
+            window.show();
+            controller.loadData();
+            FrameScheduler::settle();
+            const QString s = QString::fromLatin1(state);
+            if (s == u"empty"_s)
+                server.answerNext(rows(0, 0, envelope(1, 0, 0)));
+            else if (s == u"error"_s)
+                server.failNext();
+            else if (s == u"full"_s)
+                server.answerNext(rows(1, 12, envelope(1, 3, 52)));
+            EXPECT_TRUE(table->header()->isVisible() || s == u"empty"_s || s == u"full"_s);
+            saveShot(window.grab(), u"table_%1_%2"_s.arg(QLatin1String(lookName(style)), s));
+            if (s == u"loading"_s)
+                server.answerNext(rows(0, 0));
+            controller.dispose();
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,292 @@
+// Page chrome: action measuring, bar height, the automatic back and close buttons, the brand
+// header's heights, the look decisions and the focus release on body taps.
+
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/nav/route_view.h"
+#include "core/ui/ui_text.h"
+#include "support/nav_harness.h"
+#include "support/language_scope.h"
+#include "support/look_scope.h"
+#include "ui_sample_pages.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<QWidget*> textActions(int n)
+{
+    QList<QWidget*> out;
+    for (int i = 0; i < n; ++i) {
+        NavAction::Options o;
+        o.label = u"Action %1"_s.arg(i);
+        o.onPressed = [] {};
+        out << new NavAction(o);
+    }
+    return out;
+}
+
+QList<QWidget*> iconActions(int n)
+{
+    QList<QWidget*> out;
+    for (int i = 0; i < n; ++i)
+        out << NavAction::add([] {});
+    return out;
+}
+
+QFont plainFont()
+{
+    QFont f;
+    f.setPixelSize(14);
+    return f;
+}
+
+TEST(NavActionMeasure, BudgetSharedAndMinimumsKept)
+{
+    struct Case
+    {
+        const char* name;
+        int actions;
+        bool text, leading;
+        double width, maxEach;
+    };
+    const Case cases[] = {
+        {"five text actions, back button, 400 wide: 48 each raised to 64", 5, true, true, 400, 64},
+        {"five icon actions keep 48", 5, false, true, 400, 48},
+        {"one text action takes the whole budget", 1, true, false, 400, 296},
+        {"a window too narrow for any budget", 2, false, true, 100, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QWidget*> actions = c.text ? textActions(c.actions) : iconActions(c.actions);
+        const NavActionLayout l = NavBar::measureActions(actions, c.leading, c.width, plainFont());
+        ASSERT_EQ(l.maxWidths.size(), c.actions);
+        for (qsizetype i = 0; i < l.maxWidths.size(); ++i) {
+            EXPECT_DOUBLE_EQ(l.maxWidths[i], c.maxEach);
+            EXPECT_GE(l.widths[i], c.text ? 64 : 48);
+            EXPECT_LE(l.widths[i], l.maxWidths[i]);
+        }
+        EXPECT_GE(l.height, 48);
+        qDeleteAll(actions);
+    }
+    const NavActionLayout none = NavBar::measureActions({}, true, 400, plainFont());
+    EXPECT_TRUE(none.maxWidths.isEmpty());
+    EXPECT_EQ(none.totalWidth, 0);
+    EXPECT_EQ(none.height, 0);
+}
+
+TEST(NavBarHeight, LongTitleWrapsAndGrowsTitleViewKeeps56)
+{
+    const QFont font = plainFont();
+    const NavActionLayout none;
+    const QString shortTitle = u"Members"_s;
+    const QString longTitle = u"Supplier reconciliation statement for the current accounting period"_s;
+    EXPECT_EQ(NavBar::toolbarHeight(none, false, true, shortTitle, font, 400), 56);
+    const double wrapped = NavBar::toolbarHeight(none, false, true, longTitle, font, 240);
+    EXPECT_GT(wrapped, 56) << "two or more lines";
+    EXPECT_EQ(wrapped, std::ceil(wrapped));
+    EXPECT_EQ(NavBar::toolbarHeight(none, true, true, longTitle, font, 240), 56);
+    NavActionLayout tall;
+    tall.height = 60.4;
+    EXPECT_EQ(NavBar::toolbarHeight(tall, true, true, QString(), font, 400), 61);
+    EXPECT_EQ(NavBar::toolbarHeight(none, false, false, shortTitle, font, 400, true), 56 + 20);
+}
+
+class LeadingButtonTest : public ::testing::Test
+{
+protected:
+    NavHarness nav{QSize(1000, 800)};
+    LookScope look{UiStyle::modern};
+};
+
+TEST_F(LeadingButtonTest, FirstPageHasNonePushedGetsBackAdaptiveDialogGetsClose)
+{
+    auto* root = new SampleFormPage(u"RootPage"_s);
+    AppNavigator::setRoot(root);
+    nav.settle();
+    EXPECT_EQ(root->scaffold->leadingButton(), nullptr);
+
+    auto* pushed = new SampleFormPage(u"PushedPage"_s);
+    AppNavigator::push(pushed);
+    nav.settle();
+    EXPECT_NE(qobject_cast<NavBackButton*>(pushed->scaffold->leadingButton()), nullptr);
+
+    auto* dialog = new SampleFormPage(u"DialogPage"_s);
+    AppNavigator::pushAdaptive(dialog, PresentKind::dialog);
+    nav.settle();
+    auto* close = qobject_cast<NavCloseButton*>(dialog->scaffold->leadingButton());
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->toolTip(), u"关闭"_s);
+
+    QTest::mouseClick(close, Qt::LeftButton);
+    nav.settle();
+    EXPECT_EQ(nav.navigator->top()->name(), u"PushedPage"_s);
+    QTest::mouseClick(pushed->scaffold->leadingButton(), Qt::LeftButton);
+    nav.settle();
+    EXPECT_EQ(nav.navigator->top()->name(), u"RootPage"_s);
+}
+
+TEST_F(LeadingButtonTest, ShowBackOffAndOwnLeadingWin)
+{
+    nav.setRoot(u"HomePage"_s);
+    auto* page = new PlainPage(u"NoBackPage"_s);
+    NavScaffoldOptions o;
+    o.title = u"Report hub"_s;
+    o.body = new QLabel(u"body"_s);
+    o.showBack = false;
+    auto* scaffold = new NavScaffold(o, page);
+    AppNavigator::push(page);
+    nav.settle();
+    EXPECT_EQ(scaffold->leadingButton(), nullptr);
+
+    auto* forced = new PlainPage(u"ForcedClosePage"_s);
+    NavScaffoldOptions f;
+    f.title = u"Scan"_s;
+    f.body = new QLabel(u"body"_s);
+    auto* close = new NavCloseButton;
+    f.leading = close;
+    auto* forcedScaffold = new NavScaffold(f, forced);
+    AppNavigator::push(forced);
+    nav.settle();
+    EXPECT_EQ(forcedScaffold->leadingButton(), close);
+    EXPECT_EQ(forcedScaffold->bar()->leading(), close);
+}
+
+TEST(NavBrandHeader, ExpandedHeightRules)
+{
+    struct Case
+    {
+        const char* name;
+        double toolbar, subtitle;
+        std::optional<double> headerHeight;
+        bool artwork;
+        double available;
+        double expected;
+    };
+    const Case cases[] = {
+        {"artwork without header height, tall window", 56, 0, std::nullopt, true, 1000, 224},
+        {"artwork, window 500 high: 0.42 of it", 56, 0, std::nullopt, true, 500, 210},
+        {"no artwork: 120", 56, 0, std::nullopt, false, 1000, 120},
+        {"given header height", 56, 0, 88.0, false, 1000, 88},
+        {"never under bar plus subtitle plus 16", 56, 30, 88.0, false, 1000, 102},
+        {"compact window: the minimum", 56, 30, 224.0, true, 400, 102},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool compact = NavScaffold::isCompactBrand(c.available, 1.0);
+        EXPECT_DOUBLE_EQ(NavScaffold::brandExpandedHeight(c.toolbar, c.subtitle, c.headerHeight, c.artwork,
+                                                          c.available, compact),
+                         c.expected);
+    }
+    EXPECT_TRUE(NavScaffold::isCompactBrand(479, 1.0));
+    EXPECT_FALSE(NavScaffold::isCompactBrand(480, 1.0));
+    EXPECT_TRUE(NavScaffold::isCompactBrand(800, 1.41));
+}
+
+TEST(NavBrandHeader, FoldsAwayAsTheSectionsScroll)
+{
+    LookScope look(UiStyle::modern);
+    NavHarness nav(QSize(500, 1000));
+    nav.setRoot(u"HomePage"_s);
+    auto* page = new PlainPage(u"BrandPage"_s);
+    NavScaffoldOptions o;
+    o.title = u"Shop"_s;
+    o.brandHeader = true;
+    o.headerHeight = 120;
+    for (int i = 0; i < 30; ++i)
+        o.scrollContent << new QLabel(u"Section %1"_s.arg(i));
+    for (QWidget* s : o.scrollContent)
+        s->setMinimumHeight(60);
+    auto* scaffold = new NavScaffold(o, page);
+    (new QVBoxLayout(page))->addWidget(scaffold);
+    AppNavigator::push(page);
+    nav.settle();
+    ASSERT_TRUE(scaffold->isBrandLayout());
+    ASSERT_NE(scaffold->brandScrollView(), nullptr);
+    EXPECT_EQ(scaffold->brandScrollView()->objectName(), u"nav-brand-scroll-view"_s);
+    EXPECT_EQ(scaffold->brandHeaderView()->height(), 120);
+    scaffold->brandScrollView()->verticalScrollBar()->setValue(40);
+    EXPECT_EQ(scaffold->brandHeaderView()->height(), 80);
+    scaffold->brandScrollView()->verticalScrollBar()->setValue(400);
+    EXPECT_EQ(scaffold->brandHeaderView()->height(), int(scaffold->bar()->toolbarHeightFor(500)));
+}
+
+TEST(NavScaffoldLook, ModesFollowStyleAndOptions)
+{
+    struct Case
+    {
+        const char* name;
+        UiStyle style;
+        bool brand;
+        std::optional<QColor> background;
+        bool brandLayout, ambient;
+    };
+    const Case cases[] = {
+        {"classic ignores the brand header", UiStyle::classic, true, std::nullopt, false, false},
+        {"modern page with the theme's ambient background", UiStyle::modern, false, std::nullopt, false, true},
+        {"own background colour turns ambient off", UiStyle::modern, false, QColor(Qt::black), false, false},
+        {"brand layout always ambient", UiStyle::modern, true, QColor(Qt::black), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LookScope look(c.style);
+        NavScaffoldOptions o;
+        o.title = u"T"_s;
+        o.body = new QLabel;
+        o.brandHeader = c.brand;
+        o.backgroundColor = c.background;
+        NavScaffold scaffold(o);
+        EXPECT_EQ(scaffold.isBrandLayout(), c.brandLayout);
+        EXPECT_EQ(scaffold.ambientOn(), c.ambient);
+        const AppTheme& t = LookScope::theme();
+        const QColor expected = c.background ? *c.background
+                                : c.style == UiStyle::classic ? t.scaffoldBackground
+                                                              : t.scheme.surface;
+        EXPECT_EQ(scaffold.pageColor(), expected);
+    }
+}
+
+TEST(NavScaffoldFocus, TapOnEmptyBodyLeavesTheField)
+{
+    QWidget window;
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    auto* field = new QLineEdit;
+    auto* space = new QLabel(u"empty space"_s);
+    space->setMinimumHeight(200);
+    column->addWidget(field);
+    column->addWidget(space);
+    NavScaffoldOptions o;
+    o.title = u"Form"_s;
+    o.body = body;
+    auto* scaffold = new NavScaffold(o, &window);
+    (new QVBoxLayout(&window))->addWidget(scaffold);
+    window.resize(400, 600);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    QTest::mouseClick(space, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(field->hasFocus());
+}
+
+TEST(NavActionTooltips, DefaultsByKind)
+{
+    LanguageScope en(S::Kind::En);
+    NavAction add(NavAction::Options{{}, Glyph::add, nullptr, {}, {}, [] {}, NavActionTooltip::add});
+    NavAction search(NavAction::Options{{}, Glyph::search, nullptr, {}, {}, [] {}, NavActionTooltip::search});
+    NavAction own(NavAction::Options{{}, Glyph::search, nullptr, u"Find goods"_s, {}, [] {}, NavActionTooltip::search});
+    NavAction disabled(NavAction::Options{u"Save"_s, std::nullopt, nullptr, {}, {}, {}, NavActionTooltip::none});
+    EXPECT_EQ(add.toolTip(), u"Add"_s);
+    EXPECT_EQ(search.toolTip(), u"Search"_s);
+    EXPECT_EQ(own.toolTip(), u"Find goods"_s);
+    EXPECT_EQ(own.accessibleName(), u"Find goods"_s);
+    EXPECT_FALSE(disabled.isEnabled());
+    EXPECT_FALSE(disabled.isIconAction());
+}
+
+} // namespace
