@@ -9,10 +9,18 @@ static void BM_ApiSignTwentyParameters(benchmark::State& state)
     for (int i = 0; i < 20; ++i) {
         const QString key = QStringLiteral("Param%1").arg(19 - i);
         switch (i % 4) {
-        case 0: params.insert(key, QStringLiteral("value-%1").arg(i)); break;
-        case 1: params.insert(key, i * 1000); break;
-        case 2: params.insert(key, i + 0.25); break;
-        default: params.insert(key, i % 2 == 0); break;
+        case 0:
+            params.insert(key, QStringLiteral("value-%1").arg(i));
+            break;
+        case 1:
+            params.insert(key, i * 1000);
+            break;
+        case 2:
+            params.insert(key, i + 0.25);
+            break;
+        default:
+            params.insert(key, i % 2 == 0);
+            break;
         }
     }
     const QString secret = QStringLiteral("fedcba9876543210fedcba9876543210");

@@ -7,9 +7,8 @@
 namespace {
 
 // Amounts as lists and receipts show them: prices, totals, change, refunds.
-const std::vector<double> kAmounts = {0.0,    1.0,     12.5,     99.99,   1234.56,     0.1 + 0.2,
-                                      -45.3,  2.675,   100000.01, 19.9,   0.05,        388.0,
-                                      -0.001, 7.125,   5280.4,   66.66,   1999999.99,  3.3};
+const std::vector<double> kAmounts = {0.0,  1.0,  12.5,  99.99,  1234.56, 0.1 + 0.2, -45.3, 2.675,      100000.01,
+                                      19.9, 0.05, 388.0, -0.001, 7.125,   5280.4,    66.66, 1999999.99, 3.3};
 
 void moneyOfReals(benchmark::State& state)
 {

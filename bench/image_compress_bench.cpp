@@ -43,9 +43,7 @@ void CompressOffTheUiThread(benchmark::State& state)
         sinceTick.start();
         QTimer tick;
         tick.setInterval(5);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            worstGapMs = std::max(worstGapMs, sinceTick.restart());
-        });
+        QObject::connect(&tick, &QTimer::timeout, [&] { worstGapMs = std::max(worstGapMs, sinceTick.restart()); });
         tick.start();
         QByteArray result;
         auto task = [&]() -> QCoro::Task<void> {
@@ -57,7 +55,11 @@ void CompressOffTheUiThread(benchmark::State& state)
     }
     state.counters["worst_ui_gap_ms"] = double(worstGapMs);
 }
-BENCHMARK(CompressOffTheUiThread)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(CompressOffTheUiThread)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

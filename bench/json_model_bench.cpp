@@ -11,8 +11,8 @@ QByteArray thousandRows()
         if (i)
             text += ',';
         text += QByteArray("{\"ID\":") + QByteArray::number(i) + ",\"NAME\":\"商品" + QByteArray::number(i)
-                + "\",\"PRICE\":\"" + QByteArray::number(i * 1.25) + "\",\"STOCK\":" + QByteArray::number(i % 7)
-                + ".5,\"ISDEL\":\"0\",\"CREATETIME\":1717171717000}";
+            + "\",\"PRICE\":\"" + QByteArray::number(i * 1.25) + "\",\"STOCK\":" + QByteArray::number(i % 7)
+            + ".5,\"ISDEL\":\"0\",\"CREATETIME\":1717171717000}";
     }
     text += "]}}";
     return text;

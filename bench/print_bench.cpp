@@ -10,15 +10,30 @@ PrintBillModel fiftyLineBill()
 {
     JsonList goods;
     for (int i = 0; i < 50; ++i) {
-        goods.append(JsonMap{{"GOODSNAME", QStringLiteral("商品名称%1号特价").arg(i)}, {"GOODSPRICE", 12.5 + i},
-                             {"QTY", 1 + i % 3}, {"DISCOUNT", 0.95}, {"MONEY", (12.5 + i) * (1 + i % 3)}});
+        goods.append(JsonMap{{"GOODSNAME", QStringLiteral("商品名称%1号特价").arg(i)},
+                             {"GOODSPRICE", 12.5 + i},
+                             {"QTY", 1 + i % 3},
+                             {"DISCOUNT", 0.95},
+                             {"MONEY", (12.5 + i) * (1 + i % 3)}});
     }
-    return PrintBillModel(JsonMap{{"COMPANYNAME", "云店"}, {"SHOPNAME", "一号店"}, {"BILLNO", "XS20240305001"},
-                                  {"BILLDATE", "2024-03-05 09:08:07"}, {"USERNAME", "收银员甲"}, {"VIPID", "7"},
-                                  {"VIPCODE", "V0009"}, {"VIPNAME", "李四"}, {"VIPMONEY", 100.5},
-                                  {"CURRINTEGRAL", 880}, {"GOODSQTY", 100}, {"GOODSMONEY", 2000},
-                                  {"PAYMONEY", 1980}, {"PAYTYPENAME", "现金"}, {"SHOPTEL", "0571-88888888"},
-                                  {"SHOPADDRESS", "某路1号"}, {"REMARK", "谢谢"}, {"GOODSLIST", goods}});
+    return PrintBillModel(JsonMap{{"COMPANYNAME", "云店"},
+                                  {"SHOPNAME", "一号店"},
+                                  {"BILLNO", "XS20240305001"},
+                                  {"BILLDATE", "2024-03-05 09:08:07"},
+                                  {"USERNAME", "收银员甲"},
+                                  {"VIPID", "7"},
+                                  {"VIPCODE", "V0009"},
+                                  {"VIPNAME", "李四"},
+                                  {"VIPMONEY", 100.5},
+                                  {"CURRINTEGRAL", 880},
+                                  {"GOODSQTY", 100},
+                                  {"GOODSMONEY", 2000},
+                                  {"PAYMONEY", 1980},
+                                  {"PAYTYPENAME", "现金"},
+                                  {"SHOPTEL", "0571-88888888"},
+                                  {"SHOPADDRESS", "某路1号"},
+                                  {"REMARK", "谢谢"},
+                                  {"GOODSLIST", goods}});
 }
 
 void receiptOfFiftyLinesWithQr(benchmark::State& state)

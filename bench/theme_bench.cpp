@@ -30,11 +30,21 @@ static void BM_ReapplyTo500Widgets(benchmark::State& state)
     for (int i = 0; i < 500; ++i) {
         QWidget* w = nullptr;
         switch (i % 5) {
-        case 0: w = new QLabel(QStringLiteral("标签 %1").arg(i)); break;
-        case 1: w = new QLineEdit(QStringLiteral("输入 %1").arg(i)); break;
-        case 2: w = new QPushButton(QStringLiteral("按钮")); break;
-        case 3: w = new QCheckBox(QStringLiteral("开关")); break;
-        default: w = new PrimaryActionButton(QStringLiteral("保存")); break;
+        case 0:
+            w = new QLabel(QStringLiteral("标签 %1").arg(i));
+            break;
+        case 1:
+            w = new QLineEdit(QStringLiteral("输入 %1").arg(i));
+            break;
+        case 2:
+            w = new QPushButton(QStringLiteral("按钮"));
+            break;
+        case 3:
+            w = new QCheckBox(QStringLiteral("开关"));
+            break;
+        default:
+            w = new PrimaryActionButton(QStringLiteral("保存"));
+            break;
         }
         grid->addWidget(w, i / 10, i % 10);
     }
@@ -48,7 +58,11 @@ static void BM_ReapplyTo500Widgets(benchmark::State& state)
         benchmark::DoNotOptimize(window.grab());
     }
 }
-BENCHMARK(BM_ReapplyTo500Widgets)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReapplyTo500Widgets)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

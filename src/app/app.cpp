@@ -8,10 +8,10 @@
 #include "core/l10n/locale_controller.h"
 #include "core/l10n/s.h"
 #include "core/session/purview.h"
-#include "core/ui/nav/frame_scheduler.h"
-#include "core/ui/hud.h"
 #include "core/ui/form/keyboard_accessory_host.h"
+#include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 
 #include <QCoreApplication>
@@ -52,23 +52,23 @@ App::App(QWidget* parent) : QWidget(parent)
 
     // Permission gates speak through the message layer.
     Purview::instance().setNoticeHandler([](Purview::NoticeKind kind, const QString& text) {
-        if (kind == Purview::NoticeKind::Loading)
-            [[maybe_unused]] auto shown = Hud::loading(text);
-        else
-            [[maybe_unused]] auto shown = Hud::error(text);
+        if (kind == Purview::NoticeKind::Loading) [[maybe_unused]]
+            auto shown = Hud::loading(text);
+        else [[maybe_unused]]
+            auto shown = Hud::error(text);
     });
 
     // 7. Application lifecycle.
-    lifecycleConnection_ = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-                                   [](Qt::ApplicationState state) {
-                                       if (state == Qt::ApplicationActive)
-                                           AppServices::current().resumeUpdates();
-                                       AppServices::current().presenceLifecycle(int(state));
-                                   });
+    lifecycleConnection_ =
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                AppServices::current().resumeUpdates();
+            AppServices::current().presenceLifecycle(int(state));
+        });
 
     build();
-    localeConnection_ = connect(&LocaleController::instance(), &LocaleController::valueChanged, this,
-                                [this] { applyLocale(); });
+    localeConnection_ =
+        connect(&LocaleController::instance(), &LocaleController::valueChanged, this, [this] { applyLocale(); });
 }
 
 App::~App()

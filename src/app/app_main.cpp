@@ -17,8 +17,7 @@ QCoro::Task<void> syncQuietly(std::function<QCoro::Task<void>()> sync)
 {
     try {
         co_await sync();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 } // namespace
@@ -57,7 +56,7 @@ void runRootView()
 
 void startApplication()
 {
-    [] () -> QCoro::Task<void> {
+    []() -> QCoro::Task<void> {
         try {
             co_await appMain();
         } catch (const std::exception& error) {

@@ -1,17 +1,17 @@
 #include "app/app_services.h"
 
-#include "features/auth/login_page.h"
 #include "core/net/api.h"
-#include "core/session/purview.h"
-#include "core/session/session.h"
 #include "core/platform/desktop_window.h"
-#include "core/presence/presence_adapter.h"
-#include "core/ui/theme/theme_controllers.h"
-#include "core/ui/theme/theme_manager.h"
-#include "core/print/print_config.h"
 #include "core/platform/device_info.h"
 #include "core/platform/windows_update_adapter.h"
+#include "core/presence/presence_adapter.h"
+#include "core/print/print_config.h"
+#include "core/session/purview.h"
+#include "core/session/session.h"
 #include "core/storage/prefs.h"
+#include "core/ui/theme/theme_controllers.h"
+#include "core/ui/theme/theme_manager.h"
+#include "features/auth/login_page.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/storage/prefs.h"
-#include "shared/models/login_model.h"
-#include "support/language_scope.h"
-#include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/form/keyboard_accessory_host.h"
 #include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
-#include "core/ui/form/keyboard_accessory_host.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/theme/theme_controllers.h"
+#include "shared/models/login_model.h"
+#include "support/language_scope.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -86,8 +86,9 @@ TEST_F(AppRootViewTest, PresenceHearsTheCurrentPageEveryChangeAndTheLifecycle)
 
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("resumeUpdates"), QStringLiteral("lifecycle:%1").arg(Qt::ApplicationActive),
-                                QStringLiteral("lifecycle:%1").arg(Qt::ApplicationHidden)}));
+    EXPECT_EQ(log,
+              (QStringList{QStringLiteral("resumeUpdates"), QStringLiteral("lifecycle:%1").arg(Qt::ApplicationActive),
+                           QStringLiteral("lifecycle:%1").arg(Qt::ApplicationHidden)}));
 }
 
 TEST_F(AppRootViewTest, TheSavedAppearanceIsLoadedBeforeThePagesAreBuilt)

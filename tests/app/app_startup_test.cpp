@@ -1,7 +1,6 @@
 #include "app/app.h"
 #include "app/app_main.h"
 #include "app/app_services.h"
-#include "features/auth/login_page.h"
 #include "await_task.h"
 #include "core/app/app_events.h"
 #include "core/app/app_navigator.h"
@@ -9,10 +8,11 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route_observer.h"
+#include "features/auth/login_page.h"
 
 #include <QApplication>
-#include <qcoro/qcorosignal.h>
 #include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
 #include <stdexcept>
 
 namespace {
@@ -82,7 +82,8 @@ TEST_F(AppStartupTest, RunsTheStepsInOrderWithoutWaitingForTheTimeSync)
 {
     awaitTask(appMain());
     FrameScheduler::settle();
-    EXPECT_EQ(log, (QStringList{"prefs", "window", "print", "device", "timeSync", "appearance", "presence", "startUpdates"}));
+    EXPECT_EQ(
+        log, (QStringList{"prefs", "window", "print", "device", "timeSync", "appearance", "presence", "startUpdates"}));
     ASSERT_NE(root(), nullptr);
     EXPECT_EQ(AppNavigator::stackObserver()->names(), QStringList{QStringLiteral("LoginPage")});
 }

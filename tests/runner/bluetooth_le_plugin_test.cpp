@@ -176,10 +176,15 @@ TEST_F(BluetoothLePluginTest, MalformedCallsAreRefused)
         QString code;
     } cases[] = {
         {"connect without a device", u"connect"_s, {}, u"badArgs"_s},
-        {"write without a characteristic", u"write"_s,
-         {{u"remoteId"_s, u"AA"_s}, {u"serviceUuid"_s, u"ff00"_s}, {u"value"_s, u"AAE="_s}}, u"badArgs"_s},
-        {"write of broken base64", u"write"_s,
-         {{u"remoteId"_s, u"AA"_s}, {u"serviceUuid"_s, u"ff00"_s}, {u"characteristicUuid"_s, u"ff02"_s},
+        {"write without a characteristic",
+         u"write"_s,
+         {{u"remoteId"_s, u"AA"_s}, {u"serviceUuid"_s, u"ff00"_s}, {u"value"_s, u"AAE="_s}},
+         u"badArgs"_s},
+        {"write of broken base64",
+         u"write"_s,
+         {{u"remoteId"_s, u"AA"_s},
+          {u"serviceUuid"_s, u"ff00"_s},
+          {u"characteristicUuid"_s, u"ff02"_s},
           {u"value"_s, u"*not base64*"_s}},
          u"badArgs"_s},
         {"unknown method", u"pair"_s, {{u"remoteId"_s, u"AA"_s}}, PlatformChannelException::kNotImplemented},
@@ -194,9 +199,9 @@ TEST_F(BluetoothLePluginTest, MalformedCallsAreRefused)
 TEST_F(BluetoothLePluginTest, AdapterStatesMtuAndEventsArriveInTheApplicationsTerms)
 {
     const BleDeviceLayer::AdapterState states[] = {
-        BleDeviceLayer::AdapterState::unknown,      BleDeviceLayer::AdapterState::resetting,
-        BleDeviceLayer::AdapterState::unsupported,  BleDeviceLayer::AdapterState::unauthorized,
-        BleDeviceLayer::AdapterState::poweredOff,   BleDeviceLayer::AdapterState::poweredOn,
+        BleDeviceLayer::AdapterState::unknown,     BleDeviceLayer::AdapterState::resetting,
+        BleDeviceLayer::AdapterState::unsupported, BleDeviceLayer::AdapterState::unauthorized,
+        BleDeviceLayer::AdapterState::poweredOff,  BleDeviceLayer::AdapterState::poweredOn,
     };
     for (int i = 0; i < 6; ++i) {
         layer->state = states[i];
@@ -227,7 +232,7 @@ TEST_F(BluetoothLePluginTest, AdapterStatesMtuAndEventsArriveInTheApplicationsTe
     emit layer->deviceFound(u"AA"_s, u" P58 "_s, -61);
     emit layer->deviceFound(u"BB"_s, u"   "_s, std::nullopt); // nameless: dropped
     emit layer->deviceFound(u"CC"_s, u"X1"_s, std::nullopt);
-    emit layer->connectionChanged(u"ZZ"_s, false);           // another device
+    emit layer->connectionChanged(u"ZZ"_s, false); // another device
     emit layer->connectionChanged(u"AA"_s, false);
     emit layer->adapterStateChanged(BleDeviceLayer::AdapterState::poweredOff);
     ASSERT_TRUE(QTest::qWaitFor([&] { return hits.size() == 2 && statuses.size() == 1 && connections.size() == 1; }));

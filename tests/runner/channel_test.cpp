@@ -18,11 +18,12 @@ protected:
 TEST_F(ChannelTest, DeliversInALaterTurnAndAnswers)
 {
     QStringList seen;
-    hub.platformSide()->setMessageHandler(QStringLiteral("echo"), [&](const QByteArray& message, engine::BinaryReply reply) {
-        const auto call = engine::decodeMethodCall(message);
-        seen << call->method;
-        reply(engine::encodeSuccess(call->args.toObject().value(QStringLiteral("n")).toInt() * 2));
-    });
+    hub.platformSide()->setMessageHandler(
+        QStringLiteral("echo"), [&](const QByteArray& message, engine::BinaryReply reply) {
+            const auto call = engine::decodeMethodCall(message);
+            seen << call->method;
+            reply(engine::encodeSuccess(call->args.toObject().value(QStringLiteral("n")).toInt() * 2));
+        });
     MethodChannel channel(QStringLiteral("echo"), hub.appSide());
     auto task = channel.invoke(QStringLiteral("double"), QJsonObject{{QStringLiteral("n"), 21}});
     EXPECT_TRUE(seen.isEmpty()) << "delivered inside send";
@@ -60,8 +61,10 @@ TEST_F(ChannelTest, CallsFromThePluginReachTheApplicationHandler)
         .setMethodCallHandler([&](const QString& method, const QJsonValue& args) {
             received = method + QLatin1Char(':') + args.toObject().value(QStringLiteral("eventName")).toString();
         });
-    hub.platformSide()->send(QStringLiteral("events"),
-                             engine::encodeMethodCall(QStringLiteral("onEvent"), QJsonObject{{QStringLiteral("eventName"), QStringLiteral("move")}}));
+    hub.platformSide()->send(
+        QStringLiteral("events"),
+        engine::encodeMethodCall(QStringLiteral("onEvent"),
+                                 QJsonObject{{QStringLiteral("eventName"), QStringLiteral("move")}}));
     EXPECT_TRUE(received.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(received, QStringLiteral("onEvent:move"));

@@ -1,9 +1,9 @@
+#include "app/app.h"
 #include "core/app/app_navigator.h"
 #include "core/engine/engine_binding.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/route_observer.h"
-#include "app/app.h"
 #include "runner/qt_engine_window.h"
 
 #include <QCoreApplication>
@@ -44,8 +44,7 @@ TEST(EngineWindow, StartsTheApplicationAndShowsOnlyAfterTheFirstFrame)
 
     ASSERT_TRUE(waitFor([&] { return window.isVisible() && AppNavigator::state(); }));
     EXPECT_EQ(reveals, 1);
-    EXPECT_EQ(EngineBinding::arguments(),
-              (QStringList{QStringLiteral("--shop"), QStringLiteral("门店 1"), QString()}));
+    EXPECT_EQ(EngineBinding::arguments(), (QStringList{QStringLiteral("--shop"), QStringLiteral("门店 1"), QString()}));
 
     // The application's start-up placed and titled the window through its plugin.
     ASSERT_TRUE(waitFor([&] { return window.minimumSize() == QSize(960, 640); }));
@@ -85,11 +84,12 @@ TEST(EngineWindow, StartsTheApplicationAndShowsOnlyAfterTheFirstFrame)
         EXPECT_EQ(saved.value(QStringLiteral("x")).toInt(), 120) << "start " << start;
         EXPECT_EQ(saved.value(QStringLiteral("y")).toInt(), 90) << "start " << start;
         EXPECT_EQ(saved.value(QStringLiteral("width")).toInt(), window.width());
-        const QByteArray restore = QJsonDocument(QJsonObject{
-            {QStringLiteral("method"), QStringLiteral("setPosition")},
-            {QStringLiteral("args"), QJsonObject{{QStringLiteral("x"), saved.value(QStringLiteral("x"))},
-                                                 {QStringLiteral("y"), saved.value(QStringLiteral("y"))}}}})
-                                       .toJson(QJsonDocument::Compact);
+        const QByteArray restore =
+            QJsonDocument(QJsonObject{{QStringLiteral("method"), QStringLiteral("setPosition")},
+                                      {QStringLiteral("args"),
+                                       QJsonObject{{QStringLiteral("x"), saved.value(QStringLiteral("x"))},
+                                                   {QStringLiteral("y"), saved.value(QStringLiteral("y"))}}}})
+                .toJson(QJsonDocument::Compact);
         call(restore);
     }
 

@@ -61,7 +61,8 @@ TEST(Program, ShowsTheFirstFrameAndExitsZeroWhenTheWindowCloses)
     ProgramFolder folder(ProgramFolder::Library::real);
     const auto outcome = folder.run({QStringLiteral("--shop"), QStringLiteral("门店 一")});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
-    const auto report = QRegularExpression(QStringLiteral("first-frame-monotonic-ms=\\d+ peak-rss-kib=(\\d+)")).match(outcome.errors);
+    const auto report =
+        QRegularExpression(QStringLiteral("first-frame-monotonic-ms=\\d+ peak-rss-kib=(\\d+)")).match(outcome.errors);
     ASSERT_TRUE(report.hasMatch()) << outcome.errors.toStdString();
     EXPECT_GT(report.captured(1).toLongLong(), 0);
 }

@@ -80,9 +80,9 @@ TEST(ArgumentToUtf8, KeepsValidUtf8AndEmptiesTheRest)
         {"\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87"},
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
         {"bad\xFF", ""},
-        {"\xC0\xAF", ""},           // overlong
-        {"\xED\xA0\x80", ""},       // surrogate
-        {"\xE4\xB8", ""},           // cut short
+        {"\xC0\xAF", ""}, // overlong
+        {"\xED\xA0\x80", ""}, // surrogate
+        {"\xE4\xB8", ""}, // cut short
     };
     for (const auto& [input, expected] : cases) {
         SCOPED_TRACE(input);
@@ -148,8 +148,8 @@ TEST(EngineProject, DescribesTheDataFolder)
 
 TEST(NativePlugins, AreRegisteredInTheirFixedOrder)
 {
-    const std::vector<std::string> expected = {"FileSelectorPlugin", "GallerySaverPlugin", "PermissionHandlerPlugin",
-                                               "ScreenRetrieverPlugin", "BluetoothLePlugin", "UrlLauncherPlugin",
+    const std::vector<std::string> expected = {"FileSelectorPlugin",    "GallerySaverPlugin", "PermissionHandlerPlugin",
+                                               "ScreenRetrieverPlugin", "BluetoothLePlugin",  "UrlLauncherPlugin",
                                                "WindowManagerPlugin"};
     EXPECT_EQ(NativePluginNames(), expected);
 }

@@ -13,8 +13,7 @@
 // Runs a task to its end in a nested event loop and returns its value or rethrows its failure.
 // QCoro::waitFor never returns when the task throws; this one does, and a task that never
 // finishes ends the test program with a message instead of hanging the whole run.
-template<typename T>
-T awaitTask(QCoro::Task<T>&& task, std::chrono::milliseconds limit = std::chrono::seconds(60))
+template <typename T> T awaitTask(QCoro::Task<T>&& task, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
     QEventLoop loop;
     bool done = false;

@@ -38,4 +38,3 @@ private:
         return b;
     }
 };
-

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/utils/completion.h"
-#include "core/ui/list/paged_list_controller.h"
 
 #include <memory>
 #include <stdexcept>
@@ -10,8 +10,7 @@
 
 // A page source whose answers the test holds and releases one by one, in any order, so the
 // states between a request and its answer can be seen.
-template<typename Row>
-class HeldPageServer
+template <typename Row> class HeldPageServer
 {
 public:
     using Result = PageResult<Row>;

@@ -19,9 +19,12 @@ public:
     static std::shared_ptr<const S> setOf(S::Kind kind)
     {
         switch (kind) {
-        case S::Kind::ZhHant: return std::make_shared<SZhHant>();
-        case S::Kind::En: return std::make_shared<SEn>();
-        case S::Kind::Zh: break;
+        case S::Kind::ZhHant:
+            return std::make_shared<SZhHant>();
+        case S::Kind::En:
+            return std::make_shared<SEn>();
+        case S::Kind::Zh:
+            break;
         }
         return std::make_shared<SZh>();
     }

@@ -38,4 +38,7 @@ public:
     static const AppTheme& theme() { return ThemeManager::instance().current(); }
 };
 
-inline const char* lookName(UiStyle style) { return style == UiStyle::classic ? "classic" : "modern"; }
+inline const char* lookName(UiStyle style)
+{
+    return style == UiStyle::classic ? "classic" : "modern";
+}

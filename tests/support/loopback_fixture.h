@@ -1,8 +1,8 @@
 #pragma once
 
+#include "await_task.h"
 #include "core/l10n/s.h"
 #include "core/net/api_exception.h"
-#include "await_task.h"
 #include "language_scope.h"
 #include "server/loopback_server.h"
 
@@ -30,8 +30,7 @@ protected:
 
     // Runs the task to its end and returns the message of the ApiException it raised; a task that
     // succeeds or raises anything else fails the test.
-    template<typename T>
-    QString apiError(QCoro::Task<T>&& task)
+    template <typename T> QString apiError(QCoro::Task<T>&& task)
     {
         try {
             awaitTask(std::move(task));

@@ -6,8 +6,8 @@
 // page that records its lifecycle callbacks.
 
 #include "core/app/app_navigator.h"
-#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/form/keyboard_accessory_host.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/page_lifecycle.h"
 
@@ -16,7 +16,6 @@
 
 #include <memory>
 #include <ostream>
-
 
 struct LifecycleLog
 {
@@ -79,8 +78,7 @@ enum class NavHost { none, keyboardAccessory };
 class NavHarness
 {
 public:
-    explicit NavHarness(QSize size = QSize(1000, 800), NavHost around = NavHost::none,
-                        BoolNotifier* blocked = nullptr)
+    explicit NavHarness(QSize size = QSize(1000, 800), NavHost around = NavHost::none, BoolNotifier* blocked = nullptr)
     {
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());

@@ -16,4 +16,7 @@ inline bool saveShot(const QImage& image, const QString& name)
     return image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-inline bool saveShot(const QPixmap& pixmap, const QString& name) { return saveShot(pixmap.toImage(), name); }
+inline bool saveShot(const QPixmap& pixmap, const QString& name)
+{
+    return saveShot(pixmap.toImage(), name);
+}

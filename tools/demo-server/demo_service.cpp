@@ -136,9 +136,11 @@ QByteArray customerServicePage()
                "<head><meta charset=\"utf-8\"><title>Tessaro 客服 · 客服 · Customer service</title></head>\n"
                "<body style=\"font-family: sans-serif; max-width: 36em; margin: 3em auto; line-height: 1.6\">\n"
                "<section lang=\"zh-Hans\"><h1>联系客服</h1>"
-               "<p>这是演示服务器的占位页面。演示环境没有在线客服；正式部署时，请将客服地址设置为贵公司的客服页面。</p></section>\n"
+               "<p>这是演示服务器的占位页面。演示环境没有在线客服；正式部署时，请将客服地址设置为贵公司的客服页面。</"
+               "p></section>\n"
                "<section lang=\"zh-Hant\"><h1>聯絡客服</h1>"
-               "<p>這是示範伺服器的佔位頁面。示範環境沒有線上客服；正式部署時，請將客服網址設定為貴公司的客服頁面。</p></section>\n"
+               "<p>這是示範伺服器的佔位頁面。示範環境沒有線上客服；正式部署時，請將客服網址設定為貴公司的客服頁面。</"
+               "p></section>\n"
                "<section lang=\"en\"><h1>Customer service</h1>"
                "<p>This is the demo server's placeholder page. The demo has no support desk; a real deployment sets "
                "the customer-service address to its own support page.</p></section>\n"
@@ -172,9 +174,18 @@ DemoService::DemoService(JsonMap data) : state_(std::make_shared<State>())
     state_->companies = state_->data.value(u"companies"_s).listValue();
 }
 
-QString DemoService::appId() const { return J::str(state_->settings().value(u"apiAppId"_s)); }
-QString DemoService::signSecret() const { return J::str(state_->settings().value(u"signSecret"_s)); }
-QString DemoService::verifyCode() const { return J::str(state_->settings().value(u"verifyCode"_s)); }
+QString DemoService::appId() const
+{
+    return J::str(state_->settings().value(u"apiAppId"_s));
+}
+QString DemoService::signSecret() const
+{
+    return J::str(state_->settings().value(u"signSecret"_s));
+}
+QString DemoService::verifyCode() const
+{
+    return J::str(state_->settings().value(u"verifyCode"_s));
+}
 
 QStringList DemoService::accountLines() const
 {
@@ -184,8 +195,10 @@ QStringList DemoService::accountLines() const
         for (const Json& u : company.value(u"users"_s).listValue()) {
             const JsonMap user = u.mapValue();
             lines << u"%1 (%2)  company code %3  account %4  password %5"_s.arg(
-                J::str(company.value(u"CompanyName"_s)), J::boolean(user.value(u"IsAdmin"_s)) ? u"manager"_s : u"cashier"_s,
-                J::str(company.value(u"AuthCode"_s)), J::str(user.value(u"UserCode"_s)), J::str(user.value(u"Password"_s)));
+                J::str(company.value(u"CompanyName"_s)),
+                J::boolean(user.value(u"IsAdmin"_s)) ? u"manager"_s : u"cashier"_s,
+                J::str(company.value(u"AuthCode"_s)), J::str(user.value(u"UserCode"_s)),
+                J::str(user.value(u"Password"_s)));
         }
     }
     return lines;
@@ -355,15 +368,17 @@ void DemoService::install(LoopbackServer& server)
         JsonMap file;
         file.insert(u"name"_s, name);
         files.append(file);
-        const QByteArray png = bannerPng(QColor(J::str(banner.value(u"from"_s))), QColor(J::str(banner.value(u"to"_s))));
+        const QByteArray png =
+            bannerPng(QColor(J::str(banner.value(u"from"_s))), QColor(J::str(banner.value(u"to"_s))));
         server.onPath("GET", u"/resources/banner/"_s + name,
                       [png](const LoopbackRequest&) { return LoopbackReply::raw(png, 200, "image/png"); });
     }
     JsonMap index;
     index.insert(u"files"_s, files);
     const QByteArray indexText = Json(index).encode();
-    server.onPath("GET", u"/resources/banner/version3.txt"_s,
-                  [indexText](const LoopbackRequest&) { return LoopbackReply::raw(indexText, 200, "text/plain;charset=UTF-8"); });
+    server.onPath("GET", u"/resources/banner/version3.txt"_s, [indexText](const LoopbackRequest&) {
+        return LoopbackReply::raw(indexText, 200, "text/plain;charset=UTF-8");
+    });
 
     // The demo has no support desk; the support button of a demo run lands here instead of nowhere.
     server.onPath("GET", u"/customer-service"_s, [](const LoopbackRequest&) {

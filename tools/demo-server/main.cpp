@@ -19,8 +19,9 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption portOption(u"port"_s, u"Port on 127.0.0.1; 0 picks a free one (default 18080)."_s,
                                         u"port"_s, qEnvironmentVariable("TESSARO_DEMO_PORT", u"18080"_s));
-    const QCommandLineOption dataOption(u"data"_s, u"Folder holding demo.json."_s, u"dir"_s,
-                                        qEnvironmentVariable("TESSARO_DEMO_DATA", QStringLiteral(TESSARO_DEMO_DATA_DIR)));
+    const QCommandLineOption dataOption(
+        u"data"_s, u"Folder holding demo.json."_s, u"dir"_s,
+        qEnvironmentVariable("TESSARO_DEMO_DATA", QStringLiteral(TESSARO_DEMO_DATA_DIR)));
     const QCommandLineOption secretOption(u"secret"_s, u"Signing secret; the demo data's by default."_s, u"secret"_s,
                                           qEnvironmentVariable("TESSARO_DEMO_SECRET"));
     const QCommandLineOption portFileOption(u"port-file"_s, u"Write the port listened on to this file."_s, u"file"_s);

@@ -47,7 +47,10 @@ AppSubscription& AppSubscription::operator=(AppSubscription&& other) noexcept
     return *this;
 }
 
-AppSubscription::~AppSubscription() { cancel(); }
+AppSubscription::~AppSubscription()
+{
+    cancel();
+}
 
 void AppSubscription::cancel()
 {
@@ -62,7 +65,10 @@ void AppSubscription::cancel()
     listener_.reset();
 }
 
-bool AppSubscription::isActive() const { return listener_ && listener_->active; }
+bool AppSubscription::isActive() const
+{
+    return listener_ && listener_->active;
+}
 
 void AppEvents::post(const QString& name, std::optional<QString> clientSn)
 {
@@ -76,8 +82,7 @@ void AppEvents::post(const QString& name, std::optional<QString> clientSn)
     AppEvent event{name, std::move(clientSn)};
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [event = std::move(event), targets = std::move(targets)] { deliver(event, targets); },
-        Qt::QueuedConnection);
+        [event = std::move(event), targets = std::move(targets)] { deliver(event, targets); }, Qt::QueuedConnection);
 }
 
 AppSubscription AppEvents::on(const QString& name, Callback callback)

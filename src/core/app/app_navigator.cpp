@@ -93,9 +93,8 @@ QCoro::Task<PageResultValue> AppNavigator::pushRoute(Navigator* navigator, Route
 QCoro::Task<PageResultValue> AppNavigator::push(AppPage* page, QWidget* context)
 {
     if (!context)
-        return pushRoute(requireRoot(), [&] {
-            return new Route(RouteKind::hostOriginPage, page->routeName(), page);
-        }());
+        return pushRoute(requireRoot(),
+                         [&] { return new Route(RouteKind::hostOriginPage, page->routeName(), page); }());
     Navigator* navigator = Navigator::of(context);
     if (!navigator)
         navigator = requireRoot();

@@ -18,11 +18,11 @@ class Navigator;
 
 // How pushAdaptive presents a page; every kind is a full page on compact windows.
 enum class PresentKind {
-    full,        // full page on the root navigator
-    dialog,      // centred dialog at most 560 wide
+    full, // full page on the root navigator
+    dialog, // centred dialog at most 560 wide
     largeDialog, // centred dialog at most 720 wide
     bottomSheet, // modal bottom sheet on the root navigator
-    side,        // right-hand side sheet 400 wide on large windows, else a 560 dialog
+    side, // right-hand side sheet 400 wide on large windows, else a 560 dialog
 };
 
 // Sizes of a two-pane route; absent values take the pane's defaults.
@@ -51,8 +51,8 @@ public:
     static QCoro::Task<PageResultValue> push(AppPage* page, QWidget* context = nullptr);
     static QCoro::Task<PageResultValue> pushFrom(AppPage* page, QWidget* context);
     static QCoro::Task<PageResultValue> pushCupertinoFrom(AppPage* page, QWidget* context);
-    static QCoro::Task<PageResultValue> pushAdaptive(AppPage* page, PresentKind kind,
-                                                     bool barrierDismissible = true, QWidget* origin = nullptr);
+    static QCoro::Task<PageResultValue> pushAdaptive(AppPage* page, PresentKind kind, bool barrierDismissible = true,
+                                                     QWidget* origin = nullptr);
     static std::shared_ptr<AdaptivePagePaneHandle> pushAdaptivePane(AppPage* page, AdaptivePaneOptions options = {});
     static void setRoot(AppPage* page);
 
@@ -64,8 +64,7 @@ public:
     static void popToRoot();
 
     // While a batch pop runs, lifecycle reactions are queued and delivered once it ends.
-    template <class F>
-    static auto runBatchPop(F&& action) -> std::invoke_result_t<F>
+    template <class F> static auto runBatchPop(F&& action) -> std::invoke_result_t<F>
     {
         beginBatchPop();
         try {

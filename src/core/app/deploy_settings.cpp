@@ -98,10 +98,9 @@ QString DeploySettings::require(const QString& key)
 {
     const QString v = value(key);
     if (v.isEmpty())
-        throw SettingsException(
-            QStringLiteral("The deployment setting \"%1\" is missing: set it in tessaro.json (%2) "
-                           "or in the environment variable %3.")
-                .arg(key, searchedFiles().join(QStringLiteral(", ")), environmentName(key)));
+        throw SettingsException(QStringLiteral("The deployment setting \"%1\" is missing: set it in tessaro.json (%2) "
+                                               "or in the environment variable %3.")
+                                    .arg(key, searchedFiles().join(QStringLiteral(", ")), environmentName(key)));
     return v;
 }
 
@@ -110,6 +109,12 @@ void DeploySettings::override(const QString& key, const QString& value)
     store().overrides.insert(key, value);
 }
 
-void DeploySettings::clearOverrides() { store().overrides.clear(); }
+void DeploySettings::clearOverrides()
+{
+    store().overrides.clear();
+}
 
-void DeploySettings::reload() { store().fromFiles.reset(); }
+void DeploySettings::reload()
+{
+    store().fromFiles.reset();
+}

@@ -8,9 +8,7 @@
 class SettingsException : public std::runtime_error
 {
 public:
-    explicit SettingsException(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message)
-    {}
+    explicit SettingsException(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
     QString message() const { return message_; }
 
 private:

@@ -62,8 +62,7 @@ private:
         }
 
     private:
-        template <class F>
-        static void later(F&& f)
+        template <class F> static void later(F&& f)
         {
             QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<F>(f), Qt::QueuedConnection);
         }

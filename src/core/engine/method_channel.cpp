@@ -19,8 +19,7 @@ struct ReplySlot
 
 MethodChannel::MethodChannel(QString name, engine::BinaryMessenger* messenger)
     : name_(std::move(name)), messenger_(messenger)
-{
-}
+{}
 
 engine::BinaryMessenger* MethodChannel::messenger() const
 {
@@ -64,4 +63,3 @@ void MethodChannel::setMethodCallHandler(Handler handler) const
         reply(engine::encodeSuccess());
     });
 }
-

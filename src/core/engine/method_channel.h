@@ -15,8 +15,7 @@ class PlatformChannelException : public std::runtime_error
 public:
     PlatformChannelException(const QString& code, const QString& message)
         : std::runtime_error((code + QStringLiteral(": ") + message).toStdString()), code_(code)
-    {
-    }
+    {}
     const QString& code() const { return code_; }
     static inline const QString kNotImplemented = QStringLiteral("notImplemented");
 

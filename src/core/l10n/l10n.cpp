@@ -8,8 +8,14 @@ std::shared_ptr<const S>& slot()
 }
 } // namespace
 
-const S& L10n::current() { return *slot(); }
-std::shared_ptr<const S> L10n::currentShared() { return slot(); }
+const S& L10n::current()
+{
+    return *slot();
+}
+std::shared_ptr<const S> L10n::currentShared()
+{
+    return slot();
+}
 
 void L10n::setCurrent(std::shared_ptr<const S> set)
 {

@@ -43,11 +43,8 @@ QString normalCountry(const QString& code)
 } // namespace
 
 Locale::Locale(QString languageCode, QString scriptCode, QString countryCode)
-    : language(normalLanguage(languageCode))
-    , script(normalScript(scriptCode))
-    , country(normalCountry(countryCode))
-{
-}
+    : language(normalLanguage(languageCode)), script(normalScript(scriptCode)), country(normalCountry(countryCode))
+{}
 
 Locale Locale::parse(const QString& tag)
 {
@@ -79,11 +76,9 @@ Locale Locale::fromQLocale(const QLocale& locale)
     if (locale.language() == QLocale::C)
         return {};
     const QString lang = QLocale::languageToCode(locale.language());
-    const QString script =
-        locale.script() == QLocale::AnyScript ? QString() : QLocale::scriptToCode(locale.script());
-    const QString country = locale.territory() == QLocale::AnyTerritory
-                                ? QString()
-                                : QLocale::territoryToCode(locale.territory());
+    const QString script = locale.script() == QLocale::AnyScript ? QString() : QLocale::scriptToCode(locale.script());
+    const QString country =
+        locale.territory() == QLocale::AnyTerritory ? QString() : QLocale::territoryToCode(locale.territory());
     return Locale(lang, script, country);
 }
 

@@ -13,8 +13,8 @@ class QLocale;
 struct Locale
 {
     QString language; // "zh", "en"
-    QString script;   // "Hant", "Hans" or empty
-    QString country;  // "TW", "CN" or empty
+    QString script; // "Hant", "Hans" or empty
+    QString country; // "TW", "CN" or empty
 
     Locale() = default;
     explicit Locale(QString languageCode, QString scriptCode = {}, QString countryCode = {});

@@ -17,8 +17,8 @@ Locale toSupportedLanguage(const Locale& locale)
     const QString language = locale.language.toLower();
     if (language == u"en")
         return Locale::english();
-    if (language == u"zh" && (locale.script.compare(u"Hant", Qt::CaseInsensitive) == 0
-                              || isTraditionalRegion(locale.country)))
+    if (language == u"zh"
+        && (locale.script.compare(u"Hant", Qt::CaseInsensitive) == 0 || isTraditionalRegion(locale.country)))
         return Locale::traditionalChinese();
     // Other Chinese and every other language: the default, not English.
     return Locale::simplifiedChinese();
@@ -87,7 +87,10 @@ Locale LocaleController::resolveLocale(const std::optional<Locale>& chosen, cons
     return Locale::simplifiedChinese();
 }
 
-Locale LocaleController::resolvedLocale() const { return resolveLocale(value_, systemPreferredLocales()); }
+Locale LocaleController::resolvedLocale() const
+{
+    return resolveLocale(value_, systemPreferredLocales());
+}
 
 const QList<Locale>& LocaleController::supportedLocales()
 {

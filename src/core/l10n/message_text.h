@@ -6,15 +6,17 @@
 namespace l10n_text {
 
 // Joins the literal parts and parameters of a message with nothing added between them.
-template <typename... Parts>
-QString cat(const Parts&... parts)
+template <typename... Parts> QString cat(const Parts&... parts)
 {
     QString out;
     (out.append(QStringView(parts)), ...);
     return out;
 }
 
-inline QString num(qint64 v) { return QString::number(v); }
+inline QString num(qint64 v)
+{
+    return QString::number(v);
+}
 
 // The English plural rule: the singular only for exactly one.
 inline QStringView plural(qint64 count, QStringView one, QStringView other)

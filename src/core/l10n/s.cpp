@@ -24,8 +24,7 @@ QString describe(const Locale& locale)
 
 UnsupportedLocaleError::UnsupportedLocaleError(const Locale& locale)
     : std::invalid_argument(("Unsupported locale: " + describe(locale)).toStdString())
-{
-}
+{}
 
 std::shared_ptr<const S> lookupS(const Locale& locale)
 {

@@ -32,9 +32,12 @@ public:
     QString pick(const QString& zh, const QString& zhHant, const QString& en) const
     {
         switch (kind()) {
-        case Kind::Zh: return zh;
-        case Kind::ZhHant: return zhHant;
-        case Kind::En: return en;
+        case Kind::Zh:
+            return zh;
+        case Kind::ZhHant:
+            return zhHant;
+        case Kind::En:
+            return en;
         }
         return zh;
     }

@@ -12,33 +12,74 @@ QString SEn::a11yItemsLoaded(qint64 count) const
         return QStringLiteral("No items loaded");
     return cat(num(count), plural(count, u" item loaded", u" items loaded"));
 }
-QString SEn::chartCategory() const { return QStringLiteral("Category"); }
-QString SEn::chartDate() const { return QStringLiteral("Date"); }
-QString SEn::chartShare() const { return QStringLiteral("Share"); }
-QString SEn::chartValue() const { return QStringLiteral("Value"); }
-QString SEn::commonBack() const { return QStringLiteral("Back"); }
-QString SEn::commonClose() const { return QStringLiteral("Close"); }
-QString SEn::commonGotIt() const { return QStringLiteral("Got it"); }
-QString SEn::commonLoading() const { return QStringLiteral("Loading"); }
-QString SEn::commonNoData() const { return QStringLiteral("No data available"); }
-QString SEn::commonPrompt() const { return QStringLiteral("Notice"); }
+QString SEn::chartCategory() const
+{
+    return QStringLiteral("Category");
+}
+QString SEn::chartDate() const
+{
+    return QStringLiteral("Date");
+}
+QString SEn::chartShare() const
+{
+    return QStringLiteral("Share");
+}
+QString SEn::chartValue() const
+{
+    return QStringLiteral("Value");
+}
+QString SEn::commonBack() const
+{
+    return QStringLiteral("Back");
+}
+QString SEn::commonClose() const
+{
+    return QStringLiteral("Close");
+}
+QString SEn::commonGotIt() const
+{
+    return QStringLiteral("Got it");
+}
+QString SEn::commonLoading() const
+{
+    return QStringLiteral("Loading");
+}
+QString SEn::commonNoData() const
+{
+    return QStringLiteral("No data available");
+}
+QString SEn::commonPrompt() const
+{
+    return QStringLiteral("Notice");
+}
 QString SEn::cp1ScanPanelCameraPermissionDenied() const
 {
     return QStringLiteral("Camera access is denied. Open Settings and allow camera access.");
 }
-QString SEn::dashboardRetry() const { return QStringLiteral("Retry"); }
+QString SEn::dashboardRetry() const
+{
+    return QStringLiteral("Retry");
+}
 QString SEn::goodsServiceDetailsPageStatus(qint64 page, qint64 pages, qint64 total) const
 {
     return cat(u"Page ", num(page), u" / ", num(pages), u" · ", num(total), plural(total, u" item", u" items"));
 }
 QString SEn::memberReportPageStatus(qint64 page, qint64 pages, qint64 total) const
 {
-    return cat(u"Page ", num(page), u" / ", num(pages), u" · ", num(total),
-               plural(total, u" member", u" members"));
+    return cat(u"Page ", num(page), u" / ", num(pages), u" · ", num(total), plural(total, u" member", u" members"));
 }
-QString SEn::p5HyyecxTotalIntegral(const QString& points) const { return cat(u"Total points: ", points); }
-QString SEn::p5HyyecxTotalMoney(const QString& amount) const { return cat(u"Total balance: ¥", amount); }
-QString SEn::p5HyyecxTotalOweMoney(const QString& amount) const { return cat(u"Total debt: ¥", amount); }
+QString SEn::p5HyyecxTotalIntegral(const QString& points) const
+{
+    return cat(u"Total points: ", points);
+}
+QString SEn::p5HyyecxTotalMoney(const QString& amount) const
+{
+    return cat(u"Total balance: ¥", amount);
+}
+QString SEn::p5HyyecxTotalOweMoney(const QString& amount) const
+{
+    return cat(u"Total debt: ¥", amount);
+}
 QString SEn::p5MarketingBActivityDateRange(const QString& start, const QString& end) const
 {
     return cat(u"From ", start, u" to ", end);
@@ -79,7 +120,10 @@ QString SEn::p5SettingsAChooseAddCalcCountSetDetails(qint64 count, qint64 days) 
 {
     return cat(u"Recharge count: ", num(count), u"; valid for ", num(days), plural(days, u" day", u" days"));
 }
-QString SEn::p5SettingsAConfigSetHelpTooltip(const QString& title) const { return cat(u"View help: ", title); }
+QString SEn::p5SettingsAConfigSetHelpTooltip(const QString& title) const
+{
+    return cat(u"View help: ", title);
+}
 QString SEn::p5SettingsBUserInfoAccessAndPermissionsSummary(qint64 shops, qint64 permissions) const
 {
     return cat(u"Can access ", num(shops), plural(shops, u" store", u" stores"), u"; has ", num(permissions),
@@ -90,20 +134,59 @@ QString SEn::pagedRecordCountLabel(qint64 total, qint64 pageSize, qint64 page, q
     return cat(num(total), plural(total, u" record", u" records"), u" · page size ", num(pageSize), u" · page ",
                num(page), u" of ", num(pages));
 }
-QString SEn::platformCameraStarting() const { return QStringLiteral("Starting camera"); }
-QString SEn::platformCameraUnavailableTitle() const { return QStringLiteral("Camera unavailable"); }
+QString SEn::platformCameraStarting() const
+{
+    return QStringLiteral("Starting camera");
+}
+QString SEn::platformCameraUnavailableTitle() const
+{
+    return QStringLiteral("Camera unavailable");
+}
 QString SEn::platformPhotoPermissionPrompt() const
 {
     return QStringLiteral("Photo access is unavailable. Open Settings?");
 }
-QString SEn::platformScanContentTitle() const { return QStringLiteral("Scanned content"); }
-QString SEn::platformScanFailed() const { return QStringLiteral("Scan failed"); }
-QString SEn::reportChartNoData() const { return QStringLiteral("No data"); }
-QString SEn::reportRemarkPrefix() const { return QStringLiteral("Remarks:"); }
-QString SEn::reportsBDpjygkMemberCountValue(const QString& count) const { return count; }
-QString SEn::smsSignIdTypeIdentityCard() const { return QStringLiteral("Resident ID card"); }
-QString SEn::smsSignIdTypeHomeReturnPermit() const { return QStringLiteral("Home return permit"); }
-QString SEn::smsSignIdTypeTaiwanPermit() const { return QStringLiteral("Taiwan compatriot permit"); }
-QString SEn::smsSignIdTypePassport() const { return QStringLiteral("Passport"); }
-QString SEn::smsSignIdTypeResidencePermit() const { return QStringLiteral("Residence permit"); }
-QString SEn::smsSignIdTypeOther() const { return QStringLiteral("Other"); }
+QString SEn::platformScanContentTitle() const
+{
+    return QStringLiteral("Scanned content");
+}
+QString SEn::platformScanFailed() const
+{
+    return QStringLiteral("Scan failed");
+}
+QString SEn::reportChartNoData() const
+{
+    return QStringLiteral("No data");
+}
+QString SEn::reportRemarkPrefix() const
+{
+    return QStringLiteral("Remarks:");
+}
+QString SEn::reportsBDpjygkMemberCountValue(const QString& count) const
+{
+    return count;
+}
+QString SEn::smsSignIdTypeIdentityCard() const
+{
+    return QStringLiteral("Resident ID card");
+}
+QString SEn::smsSignIdTypeHomeReturnPermit() const
+{
+    return QStringLiteral("Home return permit");
+}
+QString SEn::smsSignIdTypeTaiwanPermit() const
+{
+    return QStringLiteral("Taiwan compatriot permit");
+}
+QString SEn::smsSignIdTypePassport() const
+{
+    return QStringLiteral("Passport");
+}
+QString SEn::smsSignIdTypeResidencePermit() const
+{
+    return QStringLiteral("Residence permit");
+}
+QString SEn::smsSignIdTypeOther() const
+{
+    return QStringLiteral("Other");
+}

@@ -5,22 +5,58 @@
 using l10n_text::cat;
 using l10n_text::num;
 
-QString SZh::a11yItemsLoaded(qint64 count) const { return cat(u"已加载 ", num(count), u" 条"); }
-QString SZh::chartCategory() const { return QStringLiteral("项目"); }
-QString SZh::chartDate() const { return QStringLiteral("日期"); }
-QString SZh::chartShare() const { return QStringLiteral("占比"); }
-QString SZh::chartValue() const { return QStringLiteral("数值"); }
-QString SZh::commonBack() const { return QStringLiteral("返回"); }
-QString SZh::commonClose() const { return QStringLiteral("关闭"); }
-QString SZh::commonGotIt() const { return QStringLiteral("知道了"); }
-QString SZh::commonLoading() const { return QStringLiteral("加载中"); }
-QString SZh::commonNoData() const { return QStringLiteral("暂无数据"); }
-QString SZh::commonPrompt() const { return QStringLiteral("提示"); }
+QString SZh::a11yItemsLoaded(qint64 count) const
+{
+    return cat(u"已加载 ", num(count), u" 条");
+}
+QString SZh::chartCategory() const
+{
+    return QStringLiteral("项目");
+}
+QString SZh::chartDate() const
+{
+    return QStringLiteral("日期");
+}
+QString SZh::chartShare() const
+{
+    return QStringLiteral("占比");
+}
+QString SZh::chartValue() const
+{
+    return QStringLiteral("数值");
+}
+QString SZh::commonBack() const
+{
+    return QStringLiteral("返回");
+}
+QString SZh::commonClose() const
+{
+    return QStringLiteral("关闭");
+}
+QString SZh::commonGotIt() const
+{
+    return QStringLiteral("知道了");
+}
+QString SZh::commonLoading() const
+{
+    return QStringLiteral("加载中");
+}
+QString SZh::commonNoData() const
+{
+    return QStringLiteral("暂无数据");
+}
+QString SZh::commonPrompt() const
+{
+    return QStringLiteral("提示");
+}
 QString SZh::cp1ScanPanelCameraPermissionDenied() const
 {
     return QStringLiteral("您没有授权使用相机，请转到设置打开相机授权！");
 }
-QString SZh::dashboardRetry() const { return QStringLiteral("重新加载"); }
+QString SZh::dashboardRetry() const
+{
+    return QStringLiteral("重新加载");
+}
 QString SZh::goodsServiceDetailsPageStatus(qint64 page, qint64 pages, qint64 total) const
 {
     return cat(u"第 ", num(page), u" / ", num(pages), u" 页 · 共 ", num(total), u" 项");
@@ -29,9 +65,18 @@ QString SZh::memberReportPageStatus(qint64 page, qint64 pages, qint64 total) con
 {
     return cat(u"第 ", num(page), u" / ", num(pages), u" 页 · 共 ", num(total), u" 人");
 }
-QString SZh::p5HyyecxTotalIntegral(const QString& points) const { return cat(u"总积分:", points); }
-QString SZh::p5HyyecxTotalMoney(const QString& amount) const { return cat(u"总余额:¥", amount); }
-QString SZh::p5HyyecxTotalOweMoney(const QString& amount) const { return cat(u"总欠款:¥", amount); }
+QString SZh::p5HyyecxTotalIntegral(const QString& points) const
+{
+    return cat(u"总积分:", points);
+}
+QString SZh::p5HyyecxTotalMoney(const QString& amount) const
+{
+    return cat(u"总余额:¥", amount);
+}
+QString SZh::p5HyyecxTotalOweMoney(const QString& amount) const
+{
+    return cat(u"总欠款:¥", amount);
+}
 QString SZh::p5MarketingBActivityDateRange(const QString& start, const QString& end) const
 {
     return cat(u"从", start, u"至", end, u"结束");
@@ -70,7 +115,10 @@ QString SZh::p5SettingsAChooseAddCalcCountSetDetails(qint64 count, qint64 days) 
 {
     return p5SettingsACalcCountSetRowSummary(count, days);
 }
-QString SZh::p5SettingsAConfigSetHelpTooltip(const QString& title) const { return cat(u"查看说明：", title); }
+QString SZh::p5SettingsAConfigSetHelpTooltip(const QString& title) const
+{
+    return cat(u"查看说明：", title);
+}
 QString SZh::p5SettingsBUserInfoAccessAndPermissionsSummary(qint64 shops, qint64 permissions) const
 {
     return cat(u"可访问", num(shops), u"个门店,拥有", num(permissions), u"项权限");
@@ -79,17 +127,59 @@ QString SZh::pagedRecordCountLabel(qint64 total, qint64 pageSize, qint64 page, q
 {
     return cat(u"记录数:", num(total), u"条 页大小:", num(pageSize), u" ", num(page), u"/", num(pages), u"页 ");
 }
-QString SZh::platformCameraStarting() const { return QStringLiteral("相机启动中"); }
-QString SZh::platformCameraUnavailableTitle() const { return QStringLiteral("无法使用相机"); }
-QString SZh::platformPhotoPermissionPrompt() const { return QStringLiteral("没有相册权限，是否前往设置"); }
-QString SZh::platformScanContentTitle() const { return QStringLiteral("扫码内容"); }
-QString SZh::platformScanFailed() const { return QStringLiteral("识别失败"); }
-QString SZh::reportChartNoData() const { return QStringLiteral("没有数据"); }
-QString SZh::reportRemarkPrefix() const { return QStringLiteral("备注说明:"); }
-QString SZh::reportsBDpjygkMemberCountValue(const QString& count) const { return cat(count, u"人"); }
-QString SZh::smsSignIdTypeIdentityCard() const { return QStringLiteral("居民身份证"); }
-QString SZh::smsSignIdTypeHomeReturnPermit() const { return QStringLiteral("港澳居民来往内地通行证"); }
-QString SZh::smsSignIdTypeTaiwanPermit() const { return QStringLiteral("台湾居民来往大陆通行证"); }
-QString SZh::smsSignIdTypePassport() const { return QStringLiteral("护照"); }
-QString SZh::smsSignIdTypeResidencePermit() const { return QStringLiteral("居住证"); }
-QString SZh::smsSignIdTypeOther() const { return QStringLiteral("其他"); }
+QString SZh::platformCameraStarting() const
+{
+    return QStringLiteral("相机启动中");
+}
+QString SZh::platformCameraUnavailableTitle() const
+{
+    return QStringLiteral("无法使用相机");
+}
+QString SZh::platformPhotoPermissionPrompt() const
+{
+    return QStringLiteral("没有相册权限，是否前往设置");
+}
+QString SZh::platformScanContentTitle() const
+{
+    return QStringLiteral("扫码内容");
+}
+QString SZh::platformScanFailed() const
+{
+    return QStringLiteral("识别失败");
+}
+QString SZh::reportChartNoData() const
+{
+    return QStringLiteral("没有数据");
+}
+QString SZh::reportRemarkPrefix() const
+{
+    return QStringLiteral("备注说明:");
+}
+QString SZh::reportsBDpjygkMemberCountValue(const QString& count) const
+{
+    return cat(count, u"人");
+}
+QString SZh::smsSignIdTypeIdentityCard() const
+{
+    return QStringLiteral("居民身份证");
+}
+QString SZh::smsSignIdTypeHomeReturnPermit() const
+{
+    return QStringLiteral("港澳居民来往内地通行证");
+}
+QString SZh::smsSignIdTypeTaiwanPermit() const
+{
+    return QStringLiteral("台湾居民来往大陆通行证");
+}
+QString SZh::smsSignIdTypePassport() const
+{
+    return QStringLiteral("护照");
+}
+QString SZh::smsSignIdTypeResidencePermit() const
+{
+    return QStringLiteral("居住证");
+}
+QString SZh::smsSignIdTypeOther() const
+{
+    return QStringLiteral("其他");
+}

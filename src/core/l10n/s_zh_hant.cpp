@@ -5,22 +5,58 @@
 using l10n_text::cat;
 using l10n_text::num;
 
-QString SZhHant::a11yItemsLoaded(qint64 count) const { return cat(u"已載入 ", num(count), u" 筆"); }
-QString SZhHant::chartCategory() const { return QStringLiteral("項目"); }
-QString SZhHant::chartDate() const { return QStringLiteral("日期"); }
-QString SZhHant::chartShare() const { return QStringLiteral("佔比"); }
-QString SZhHant::chartValue() const { return QStringLiteral("數值"); }
-QString SZhHant::commonBack() const { return QStringLiteral("返回"); }
-QString SZhHant::commonClose() const { return QStringLiteral("關閉"); }
-QString SZhHant::commonGotIt() const { return QStringLiteral("知道了"); }
-QString SZhHant::commonLoading() const { return QStringLiteral("載入中"); }
-QString SZhHant::commonNoData() const { return QStringLiteral("暫無資料"); }
-QString SZhHant::commonPrompt() const { return QStringLiteral("提示"); }
+QString SZhHant::a11yItemsLoaded(qint64 count) const
+{
+    return cat(u"已載入 ", num(count), u" 筆");
+}
+QString SZhHant::chartCategory() const
+{
+    return QStringLiteral("項目");
+}
+QString SZhHant::chartDate() const
+{
+    return QStringLiteral("日期");
+}
+QString SZhHant::chartShare() const
+{
+    return QStringLiteral("佔比");
+}
+QString SZhHant::chartValue() const
+{
+    return QStringLiteral("數值");
+}
+QString SZhHant::commonBack() const
+{
+    return QStringLiteral("返回");
+}
+QString SZhHant::commonClose() const
+{
+    return QStringLiteral("關閉");
+}
+QString SZhHant::commonGotIt() const
+{
+    return QStringLiteral("知道了");
+}
+QString SZhHant::commonLoading() const
+{
+    return QStringLiteral("載入中");
+}
+QString SZhHant::commonNoData() const
+{
+    return QStringLiteral("暫無資料");
+}
+QString SZhHant::commonPrompt() const
+{
+    return QStringLiteral("提示");
+}
 QString SZhHant::cp1ScanPanelCameraPermissionDenied() const
 {
     return QStringLiteral("您尚未授權使用相機，請前往設定開啟相機權限！");
 }
-QString SZhHant::dashboardRetry() const { return QStringLiteral("重新載入"); }
+QString SZhHant::dashboardRetry() const
+{
+    return QStringLiteral("重新載入");
+}
 QString SZhHant::goodsServiceDetailsPageStatus(qint64 page, qint64 pages, qint64 total) const
 {
     return cat(u"第 ", num(page), u" / ", num(pages), u" 頁 · 共 ", num(total), u" 項");
@@ -29,9 +65,18 @@ QString SZhHant::memberReportPageStatus(qint64 page, qint64 pages, qint64 total)
 {
     return cat(u"第 ", num(page), u" / ", num(pages), u" 頁 · 共 ", num(total), u" 人");
 }
-QString SZhHant::p5HyyecxTotalIntegral(const QString& points) const { return cat(u"總積分:", points); }
-QString SZhHant::p5HyyecxTotalMoney(const QString& amount) const { return cat(u"總餘額:¥", amount); }
-QString SZhHant::p5HyyecxTotalOweMoney(const QString& amount) const { return cat(u"總欠款:¥", amount); }
+QString SZhHant::p5HyyecxTotalIntegral(const QString& points) const
+{
+    return cat(u"總積分:", points);
+}
+QString SZhHant::p5HyyecxTotalMoney(const QString& amount) const
+{
+    return cat(u"總餘額:¥", amount);
+}
+QString SZhHant::p5HyyecxTotalOweMoney(const QString& amount) const
+{
+    return cat(u"總欠款:¥", amount);
+}
 QString SZhHant::p5MarketingBActivityDateRange(const QString& start, const QString& end) const
 {
     return cat(u"從", start, u"至", end, u"結束");
@@ -82,17 +127,59 @@ QString SZhHant::pagedRecordCountLabel(qint64 total, qint64 pageSize, qint64 pag
 {
     return cat(u"記錄數：", num(total), u" 筆 每頁筆數：", num(pageSize), u" ", num(page), u"/", num(pages), u" 頁");
 }
-QString SZhHant::platformCameraStarting() const { return QStringLiteral("相機啟動中"); }
-QString SZhHant::platformCameraUnavailableTitle() const { return QStringLiteral("無法使用相機"); }
-QString SZhHant::platformPhotoPermissionPrompt() const { return QStringLiteral("沒有相簿權限，是否前往設定"); }
-QString SZhHant::platformScanContentTitle() const { return QStringLiteral("掃碼內容"); }
-QString SZhHant::platformScanFailed() const { return QStringLiteral("識別失敗"); }
-QString SZhHant::reportChartNoData() const { return QStringLiteral("沒有資料"); }
-QString SZhHant::reportRemarkPrefix() const { return QStringLiteral("備註說明:"); }
-QString SZhHant::reportsBDpjygkMemberCountValue(const QString& count) const { return cat(count, u"人"); }
-QString SZhHant::smsSignIdTypeIdentityCard() const { return QStringLiteral("居民身分證"); }
-QString SZhHant::smsSignIdTypeHomeReturnPermit() const { return QStringLiteral("港澳居民來往內地通行證"); }
-QString SZhHant::smsSignIdTypeTaiwanPermit() const { return QStringLiteral("台灣居民來往大陸通行證"); }
-QString SZhHant::smsSignIdTypePassport() const { return QStringLiteral("護照"); }
-QString SZhHant::smsSignIdTypeResidencePermit() const { return QStringLiteral("居住證"); }
-QString SZhHant::smsSignIdTypeOther() const { return QStringLiteral("其他"); }
+QString SZhHant::platformCameraStarting() const
+{
+    return QStringLiteral("相機啟動中");
+}
+QString SZhHant::platformCameraUnavailableTitle() const
+{
+    return QStringLiteral("無法使用相機");
+}
+QString SZhHant::platformPhotoPermissionPrompt() const
+{
+    return QStringLiteral("沒有相簿權限，是否前往設定");
+}
+QString SZhHant::platformScanContentTitle() const
+{
+    return QStringLiteral("掃碼內容");
+}
+QString SZhHant::platformScanFailed() const
+{
+    return QStringLiteral("識別失敗");
+}
+QString SZhHant::reportChartNoData() const
+{
+    return QStringLiteral("沒有資料");
+}
+QString SZhHant::reportRemarkPrefix() const
+{
+    return QStringLiteral("備註說明:");
+}
+QString SZhHant::reportsBDpjygkMemberCountValue(const QString& count) const
+{
+    return cat(count, u"人");
+}
+QString SZhHant::smsSignIdTypeIdentityCard() const
+{
+    return QStringLiteral("居民身分證");
+}
+QString SZhHant::smsSignIdTypeHomeReturnPermit() const
+{
+    return QStringLiteral("港澳居民來往內地通行證");
+}
+QString SZhHant::smsSignIdTypeTaiwanPermit() const
+{
+    return QStringLiteral("台灣居民來往大陸通行證");
+}
+QString SZhHant::smsSignIdTypePassport() const
+{
+    return QStringLiteral("護照");
+}
+QString SZhHant::smsSignIdTypeResidencePermit() const
+{
+    return QStringLiteral("居住證");
+}
+QString SZhHant::smsSignIdTypeOther() const
+{
+    return QStringLiteral("其他");
+}

@@ -19,8 +19,7 @@ public:
     // The maps of a list (or of JSON text of a list), in order; other elements are dropped.
     static QList<JsonMap> mapList(const Json& v);
     // mapList with every map wrapped by the model type M.
-    template<typename M>
-    static QList<M> list(const Json& v)
+    template <typename M> static QList<M> list(const Json& v)
     {
         QList<M> out;
         const auto maps = mapList(v);

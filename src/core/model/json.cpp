@@ -13,11 +13,16 @@ namespace {
 // drains it in a loop, so freeing a tree of any depth takes constant stack.
 thread_local std::vector<Json>* tPendingRelease = nullptr;
 
-Json& valueOf(Json& item) { return item; }
-Json& valueOf(JsonMap::Entry& entry) { return entry.second; }
+Json& valueOf(Json& item)
+{
+    return item;
+}
+Json& valueOf(JsonMap::Entry& entry)
+{
+    return entry.second;
+}
 
-template<typename Item>
-void releaseChildren(std::vector<Item>& items)
+template <typename Item> void releaseChildren(std::vector<Item>& items)
 {
     auto stash = [&items](std::vector<Json>& into) {
         for (Item& item : items) {
@@ -82,7 +87,10 @@ JsonMap::JsonMap(std::initializer_list<Entry> entries) : JsonMap()
         insert(e.first, e.second);
 }
 
-qsizetype JsonMap::size() const { return qsizetype(d_->entries.size()); }
+qsizetype JsonMap::size() const
+{
+    return qsizetype(d_->entries.size());
+}
 
 const Json* JsonMap::find(const QString& key) const
 {
@@ -146,10 +154,22 @@ QStringList JsonMap::keys() const
     return out;
 }
 
-std::vector<JsonMap::Entry>::const_iterator JsonMap::begin() const { return d_->entries.cbegin(); }
-std::vector<JsonMap::Entry>::const_iterator JsonMap::end() const { return d_->entries.cend(); }
-std::vector<JsonMap::Entry>::iterator JsonMap::begin() { return d_->entries.begin(); }
-std::vector<JsonMap::Entry>::iterator JsonMap::end() { return d_->entries.end(); }
+std::vector<JsonMap::Entry>::const_iterator JsonMap::begin() const
+{
+    return d_->entries.cbegin();
+}
+std::vector<JsonMap::Entry>::const_iterator JsonMap::end() const
+{
+    return d_->entries.cend();
+}
+std::vector<JsonMap::Entry>::iterator JsonMap::begin()
+{
+    return d_->entries.begin();
+}
+std::vector<JsonMap::Entry>::iterator JsonMap::end()
+{
+    return d_->entries.end();
+}
 
 JsonMap JsonMap::shallowCopy() const
 {
@@ -180,17 +200,50 @@ struct JsonList::Data
 
 JsonList::JsonList() : d_(std::make_shared<Data>()) {}
 JsonList::JsonList(std::initializer_list<Json> items) : d_(std::make_shared<Data>(items)) {}
-qsizetype JsonList::size() const { return qsizetype(d_->items.size()); }
-const Json& JsonList::at(qsizetype i) const { return d_->items.at(size_t(i)); }
-Json& JsonList::operator[](qsizetype i) { return d_->items.at(size_t(i)); }
-void JsonList::append(Json value) { d_->items.push_back(std::move(value)); }
-void JsonList::insert(qsizetype i, Json value) { d_->items.insert(d_->items.begin() + i, std::move(value)); }
-void JsonList::removeAt(qsizetype i) { d_->items.erase(d_->items.begin() + i); }
-void JsonList::clear() { d_->items.clear(); }
-std::vector<Json>::const_iterator JsonList::begin() const { return d_->items.cbegin(); }
-std::vector<Json>::const_iterator JsonList::end() const { return d_->items.cend(); }
-std::vector<Json>::iterator JsonList::begin() { return d_->items.begin(); }
-std::vector<Json>::iterator JsonList::end() { return d_->items.end(); }
+qsizetype JsonList::size() const
+{
+    return qsizetype(d_->items.size());
+}
+const Json& JsonList::at(qsizetype i) const
+{
+    return d_->items.at(size_t(i));
+}
+Json& JsonList::operator[](qsizetype i)
+{
+    return d_->items.at(size_t(i));
+}
+void JsonList::append(Json value)
+{
+    d_->items.push_back(std::move(value));
+}
+void JsonList::insert(qsizetype i, Json value)
+{
+    d_->items.insert(d_->items.begin() + i, std::move(value));
+}
+void JsonList::removeAt(qsizetype i)
+{
+    d_->items.erase(d_->items.begin() + i);
+}
+void JsonList::clear()
+{
+    d_->items.clear();
+}
+std::vector<Json>::const_iterator JsonList::begin() const
+{
+    return d_->items.cbegin();
+}
+std::vector<Json>::const_iterator JsonList::end() const
+{
+    return d_->items.cend();
+}
+std::vector<Json>::iterator JsonList::begin()
+{
+    return d_->items.begin();
+}
+std::vector<Json>::iterator JsonList::end()
+{
+    return d_->items.end();
+}
 
 JsonList JsonList::shallowCopy() const
 {
@@ -210,8 +263,14 @@ JsonList JsonList::deepCopy() const
 
 // ---- Json ------------------------------------------------------------------------------
 
-bool Json::boolValue() const { return isBool() && std::get<bool>(v_); }
-qint64 Json::intValue() const { return isInt() ? std::get<qint64>(v_) : 0; }
+bool Json::boolValue() const
+{
+    return isBool() && std::get<bool>(v_);
+}
+qint64 Json::intValue() const
+{
+    return isInt() ? std::get<qint64>(v_) : 0;
+}
 
 double Json::realValue() const
 {
@@ -222,10 +281,22 @@ double Json::realValue() const
     return 0;
 }
 
-QString Json::stringValue() const { return isString() ? std::get<QString>(v_) : QString(); }
-Decimal Json::decimalValue() const { return isDecimal() ? std::get<Decimal>(v_) : Decimal(); }
-JsonList Json::listValue() const { return isList() ? std::get<JsonList>(v_) : JsonList(); }
-JsonMap Json::mapValue() const { return isMap() ? std::get<JsonMap>(v_) : JsonMap(); }
+QString Json::stringValue() const
+{
+    return isString() ? std::get<QString>(v_) : QString();
+}
+Decimal Json::decimalValue() const
+{
+    return isDecimal() ? std::get<Decimal>(v_) : Decimal();
+}
+JsonList Json::listValue() const
+{
+    return isList() ? std::get<JsonList>(v_) : JsonList();
+}
+JsonMap Json::mapValue() const
+{
+    return isMap() ? std::get<JsonMap>(v_) : JsonMap();
+}
 
 Json Json::deepCopy() const
 {
@@ -296,8 +367,7 @@ struct BigNumber
 class Repair
 {
 public:
-    explicit Repair(QByteArrayView in)
-        : p_(reinterpret_cast<const unsigned char*>(in.data())), n_(in.size()), in_(in)
+    explicit Repair(QByteArrayView in) : p_(reinterpret_cast<const unsigned char*>(in.data())), n_(in.size()), in_(in)
     {}
 
     void run()
@@ -517,10 +587,7 @@ public:
         return number(Json(qint64(v)));
     }
     bool number_float(number_float_t v, const string_t&) override { return number(Json(double(v))); }
-    bool string(string_t& v) override
-    {
-        return put(Json(QString::fromUtf8(v.data(), qsizetype(v.size()))));
-    }
+    bool string(string_t& v) override { return put(Json(QString::fromUtf8(v.data(), qsizetype(v.size())))); }
     bool binary(binary_t&) override { return false; }
     bool start_object(std::size_t) override
     {
@@ -555,10 +622,7 @@ public:
         stack_.pop_back();
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
-    {
-        return false;
-    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
 private:
     struct Frame
@@ -710,8 +774,8 @@ std::optional<Json> Json::parse(QByteArrayView utf8)
     repair.run();
     const QByteArrayView text = repair.text();
     TreeBuilder builder(repair.bigNumbers);
-    const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
-                                              nlohmann::json::input_format_t::json, true);
+    const bool ok =
+        nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true);
     if (!ok)
         return std::nullopt;
     return builder.root;
@@ -732,13 +796,27 @@ void appendJsonString(QByteArray& out, const QString& text)
     for (char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 out += "\\u00";

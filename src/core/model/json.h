@@ -108,7 +108,7 @@ public:
     Json() = default;
     Json(std::nullptr_t) {}
     Json(bool v) : v_(v) {}
-    template<typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
+    template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
     Json(T v) : v_(qint64(v))
     {}
     Json(double v) : v_(v) {}
@@ -120,8 +120,7 @@ public:
     Json(const Decimal& v) : v_(v) {}
     Json(JsonList v) : v_(std::move(v)) {}
     Json(JsonMap v) : v_(std::move(v)) {}
-    template<typename T>
-    Json(const std::optional<T>& v)
+    template <typename T> Json(const std::optional<T>& v)
     {
         if (v)
             *this = Json(*v);
@@ -141,11 +140,11 @@ public:
     // Raw access: the value when it is of that kind, else the kind's empty value.
     bool boolValue() const;
     qint64 intValue() const;
-    double realValue() const;       // an Int is widened
+    double realValue() const; // an Int is widened
     QString stringValue() const;
     Decimal decimalValue() const;
-    JsonList listValue() const;     // shares the list; a new empty list when not a list
-    JsonMap mapValue() const;       // shares the map; a new empty map when not a map
+    JsonList listValue() const; // shares the list; a new empty list when not a list
+    JsonMap mapValue() const; // shares the map; a new empty map when not a map
 
     // Decodes JSON text; nullopt when the text is not one valid JSON value or nests deeper than
     // kMaxDepth. Ill-formed UTF-8 and escaped lone surrogates inside a text read as U+FFFD; a

@@ -29,8 +29,7 @@ public:
     qint64 integer(const QString& key) const { return J::integer(values_.value(key)); }
     bool boolean(const QString& key) const { return J::boolean(values_.value(key)); }
     QList<JsonMap> mapListOf(const QString& key) const { return J::mapList(values_.value(key)); }
-    template<typename M>
-    QList<M> listOf(const QString& key) const { return J::list<M>(values_.value(key)); }
+    template <typename M> QList<M> listOf(const QString& key) const { return J::list<M>(values_.value(key)); }
     Json set(const QString& key, Json value)
     {
         values_.insert(key, value);
@@ -38,8 +37,7 @@ public:
     }
 
     // The maps of the given models as one JSON list, so a stored list stays plain JSON.
-    template<typename M>
-    static Json modelMaps(const QList<M>& models)
+    template <typename M> static Json modelMaps(const QList<M>& models)
     {
         JsonList list;
         for (const auto& m : models)

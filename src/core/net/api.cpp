@@ -29,7 +29,10 @@ const QString kFailCancelled = QStringLiteral("已取消");
 const QString kFailCertificate = QStringLiteral("此服务器的证书无效。");
 const QString kFailConnect = QStringLiteral("未能连接到服务器。");
 
-qint64 systemClock() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 systemClock()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 // application/x-www-form-urlencoded as an HTML form writes it.
 QByteArray formComponent(const QString& text)
@@ -65,7 +68,10 @@ QString firstNonEmpty(std::initializer_list<QString> candidates)
     return QString();
 }
 
-QString hostOf(const QString& base) { return QUrl(base).host(); }
+QString hostOf(const QString& base)
+{
+    return QUrl(base).host();
+}
 
 QString describeNetworkError(QNetworkReply::NetworkError error)
 {
@@ -147,7 +153,10 @@ Api& Api::instance()
     return *api;
 }
 
-void Api::setClock(std::function<qint64()> clock) { clock_ = clock ? std::move(clock) : systemClock; }
+void Api::setClock(std::function<qint64()> clock)
+{
+    clock_ = clock ? std::move(clock) : systemClock;
+}
 
 void Api::resetForTests()
 {
@@ -210,8 +219,7 @@ QCoro::Task<JsonMap> Api::requestWithUrl(QString base, JsonMap params, bool relo
     const JsonMap signedParams = ApiSign::sign(full);
 
     QNetworkRequest request(QUrl(base + QStringLiteral("/system/systemService")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     // Always sent; Qt drops a header whose value is a null byte array, so give it a non-null one.
     QByteArray shopId = clientShopId().toUtf8();
     if (shopId.isNull())
@@ -348,7 +356,8 @@ QCoro::Task<Json> Api::upload(const QByteArray& bytes, const JsonMap& fields, co
 
     const QString base = DeploySettings::require(DeploySettings::kBusinessServerBase);
     QNetworkRequest request(QUrl(base + QStringLiteral("/toFileUpload/oneFileUpload")));
-    const Transfer answer = co_await instance().transfer(request, QByteArrayLiteral("POST"), QByteArray(), multipart, false);
+    const Transfer answer =
+        co_await instance().transfer(request, QByteArrayLiteral("POST"), QByteArray(), multipart, false);
     if (answer.failure)
         throw ApiException(*answer.failure);
     const QString text = QString::fromUtf8(answer.body);
@@ -384,9 +393,8 @@ QCoro::Task<Api::Transfer> Api::transfer(QNetworkRequest request, QByteArray met
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     const QString host = request.url().host();
-    const QByteArray cookie = cookies_.cookieHeader(
-        host, hostOf(DeploySettings::value(DeploySettings::kSmsServerBase)),
-        hostOf(DeploySettings::value(DeploySettings::kBusinessServerBase)));
+    const QByteArray cookie = cookies_.cookieHeader(host, hostOf(DeploySettings::value(DeploySettings::kSmsServerBase)),
+                                                    hostOf(DeploySettings::value(DeploySettings::kBusinessServerBase)));
     if (!cookie.isEmpty())
         request.setRawHeader("Cookie", cookie);
 

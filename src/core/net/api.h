@@ -48,15 +48,12 @@ public:
     // As call, against the SMS service server.
     static QCoro::Task<Json> callSign(const QString& interfaceCode, const JsonMap& params);
     // Signs in with what the user typed (always sent as its digest); returns "data".
-    static QCoro::Task<Json> login(const QString& companyCode, const QString& userCode,
-                                   const QString& password);
+    static QCoro::Task<Json> login(const QString& companyCode, const QString& userCode, const QString& password);
     // One JSON request to a full URL; every HTTP status is an answer.
     static QCoro::Task<ApiJsonResponse> sendJson(const QByteArray& method, const QString& url,
-                                                 const std::optional<JsonMap>& body,
-                                                 const Headers& headers);
+                                                 const std::optional<JsonMap>& body, const Headers& headers);
     // Multipart upload of one JPEG; the decoded JSON answer, or its text when it is not JSON.
-    static QCoro::Task<Json> upload(const QByteArray& bytes, const JsonMap& fields,
-                                    const QString& fileName);
+    static QCoro::Task<Json> upload(const QByteArray& bytes, const JsonMap& fields, const QString& fileName);
     // Stores the offset between the server's clock and ours; never fails.
     static QCoro::Task<void> syncServerTime();
     // Empties the cookie store and forgets the remembered credentials.
@@ -96,9 +93,8 @@ private:
     QCoro::Task<void> relogin();
     Credentials reloginCredentials() const;
     bool reloginPossible() const;
-    QCoro::Task<ApiJsonResponse> sendJsonImpl(QByteArray method, QString url,
-                                              std::optional<JsonMap> body, Headers headers,
-                                              bool reloginAllowed);
+    QCoro::Task<ApiJsonResponse> sendJsonImpl(QByteArray method, QString url, std::optional<JsonMap> body,
+                                              Headers headers, bool reloginAllowed);
     QCoro::Task<Transfer> transfer(QNetworkRequest request, QByteArray method, QByteArray body,
                                    QHttpMultiPart* multipart, bool anyStatusIsAnswer);
     QString clientShopId() const;

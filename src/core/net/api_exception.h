@@ -22,6 +22,6 @@ private:
 // The answer of Api::sendJson: every HTTP status is an answer here.
 struct ApiJsonResponse
 {
-    int statusCode = 0;          // 0 when the answer had none
-    std::optional<Json> body;    // absent when empty or not JSON
+    int statusCode = 0; // 0 when the answer had none
+    std::optional<Json> body; // absent when empty or not JSON
 };

@@ -10,7 +10,10 @@
 
 namespace {
 
-bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // Compares two runs of digits as unbounded non-negative integers.
 int compareDigitRuns(QStringView a, QStringView b)
@@ -99,8 +102,7 @@ QString ApiSign::formatValue(const Json& value)
 
 QString ApiSign::md5Hex(const QString& text)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 JsonMap ApiSign::sign(const JsonMap& params)
@@ -122,9 +124,8 @@ JsonMap ApiSign::sign(const JsonMap& params, const QString& secret)
         if (!value.isNull())
             items.push_back({&key, formatValue(value)});
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& x, const Item& y) {
-        return numericCompare(*x.key, *y.key) < 0;
-    });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& x, const Item& y) { return numericCompare(*x.key, *y.key) < 0; });
 
     JsonMap out;
     QString canonical;

@@ -40,8 +40,7 @@ CookieStore::Cookies CookieStore::cookies(const QString& host) const
     return c ? *c : Cookies();
 }
 
-QByteArray CookieStore::cookieHeader(const QString& host, const QString& smsHost,
-                                     const QString& businessHost) const
+QByteArray CookieStore::cookieHeader(const QString& host, const QString& smsHost, const QString& businessHost) const
 {
     Cookies copy = cookies(host);
     if (host == smsHost && host != businessHost) {

@@ -14,7 +14,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString upper(const Json& value) { return J::str(value).toUpper(); }
+QString upper(const Json& value)
+{
+    return J::str(value).toUpper();
+}
 
 QString tr3(const char16_t* zh, const char16_t* zhHant, const char16_t* en)
 {
@@ -57,8 +60,7 @@ std::optional<QDate> listDate(const QString& text)
 constexpr std::array kPayStatusCodes = {u"", u"PENDING", u"PAID", u"FAILED"};
 constexpr std::array kSyncStatusCodes = {u"", u"UNSYNCED", u"SYNCED"};
 
-template<std::size_t N>
-QString codeAt(const std::array<const char16_t*, N>& codes, int index)
+template <std::size_t N> QString codeAt(const std::array<const char16_t*, N>& codes, int index)
 {
     if (index < 0 || std::size_t(index) >= N)
         return QString();
@@ -66,7 +68,6 @@ QString codeAt(const std::array<const char16_t*, N>& codes, int index)
 }
 
 } // namespace
-
 
 QString PayBizOrder::payStatusText(const Json& value)
 {
@@ -172,13 +173,12 @@ QString PayBizOrder::detailText(const JsonMap& record)
     const QString p = payStatusText(record.value(u"pay_status"_s));
     const QString s = syncStatusText(record.value(u"sync_status"_s));
     const QString t = displayTime(record);
-    return L10n::text(
-        u"业务："_s + b + u"　支付渠道："_s + c + u'\n' + u"金额："_s + a + u"　支付："_s + p + u"　同步："_s + s
-            + u'\n' + u"时间："_s + t,
-        u"業務："_s + b + u"　付款管道："_s + c + u'\n' + u"金額："_s + a + u"　付款："_s + p + u"　同步："_s + s
-            + u'\n' + u"時間："_s + t,
-        u"Business: "_s + b + u"　channel: "_s + c + u'\n' + u"Amount: "_s + a + u"　payment: "_s + p
-            + u"　sync: "_s + s + u'\n' + u"Time: "_s + t);
+    return L10n::text(u"业务："_s + b + u"　支付渠道："_s + c + u'\n' + u"金额："_s + a + u"　支付："_s + p
+                          + u"　同步："_s + s + u'\n' + u"时间："_s + t,
+                      u"業務："_s + b + u"　付款管道："_s + c + u'\n' + u"金額："_s + a + u"　付款："_s + p
+                          + u"　同步："_s + s + u'\n' + u"時間："_s + t,
+                      u"Business: "_s + b + u"　channel: "_s + c + u'\n' + u"Amount: "_s + a + u"　payment: "_s + p
+                          + u"　sync: "_s + s + u'\n' + u"Time: "_s + t);
 }
 
 QString PayBizOrder::detailAlertText(const JsonMap& record, const Json& answer)
@@ -297,7 +297,9 @@ std::optional<qint64> PayBizOrder::toTimeMs(const QString& date)
 
 QString PayBizOrder::dateText(const QDate& date)
 {
-    return u"%1-%2-%3"_s.arg(date.year(), 4, 10, QLatin1Char('0')).arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.day(), 2, 10, QLatin1Char('0'));
+    return u"%1-%2-%3"_s.arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
 JsonMap PayBizOrder::replayParams(const JsonMap& recorded, const QString& clientSn)

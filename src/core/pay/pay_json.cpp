@@ -5,7 +5,10 @@
 namespace {
 
 // Payment orders record whole amounts as integers ("12", not "12.0"), two spaces a level.
-JsonFormat payFormat(bool pretty) { return JsonFormat{pretty ? 2 : 0, true}; }
+JsonFormat payFormat(bool pretty)
+{
+    return JsonFormat{pretty ? 2 : 0, true};
+}
 
 } // namespace
 

@@ -42,7 +42,10 @@ std::optional<Decimal> PayMoney::tryParse(const QString& text)
     return std::nullopt;
 }
 
-Decimal PayMoney::parse(const QString& text) { return tryParse(text).value_or(Decimal()); }
+Decimal PayMoney::parse(const QString& text)
+{
+    return tryParse(text).value_or(Decimal());
+}
 
 Decimal PayMoney::round2(const Decimal& value)
 {
@@ -118,5 +121,5 @@ std::tuple<qint64, Decimal, Decimal> IntegralDeduction::pick(bool usePoints) con
 QString IntegralDeduction::toString() const
 {
     return u"IntegralDeduction(money: "_s + money_.toString() + u", payIntegral: "_s + QString::number(payIntegral_)
-           + u", integralMoney: "_s + integralMoney_.toString() + u", payMoney: "_s + payMoney_.toString() + u')';
+        + u", integralMoney: "_s + integralMoney_.toString() + u", payMoney: "_s + payMoney_.toString() + u')';
 }

@@ -38,8 +38,8 @@ public:
     static std::function<JsonMap()> companyConfig;
 
     static IntegralDeduction fromConfig(const Decimal& money, qint64 memberPoints);
-    static IntegralDeduction compute(qint64 memberPoints, const Json& maxIntegral, const Decimal& money,
-                                     bool wholeYuan, double rate);
+    static IntegralDeduction compute(qint64 memberPoints, const Json& maxIntegral, const Decimal& money, bool wholeYuan,
+                                     double rate);
 
     const Decimal& money() const { return money_; }
     qint64 payIntegral() const { return payIntegral_; }

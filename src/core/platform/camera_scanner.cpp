@@ -15,10 +15,7 @@ public:
         emit stateChanged();
         co_return;
     }
-    QCoro::Task<void> stop() override
-    {
-        co_return;
-    }
+    QCoro::Task<void> stop() override { co_return; }
     QCoro::Task<void> toggleTorch() override
     {
         throw PlatformError(QStringLiteral("unsupported"), QStringLiteral("not supported on this platform"));

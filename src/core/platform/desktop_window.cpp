@@ -34,7 +34,7 @@ State& state()
 bool validBounds(double x, double y, double width, double height)
 {
     return std::isfinite(x) && std::isfinite(y) && std::isfinite(width) && std::isfinite(height)
-           && width >= DesktopWindow::kMinWidth && height >= DesktopWindow::kMinHeight;
+        && width >= DesktopWindow::kMinWidth && height >= DesktopWindow::kMinHeight;
 }
 
 double distance(const QPointF& point, const QRectF& rect)
@@ -85,16 +85,19 @@ std::optional<QRectF> boundsOf(const QJsonValue& value)
 
 Json boundsJson(const QRectF& r)
 {
-    return JsonMap{{QStringLiteral("x"), r.x()}, {QStringLiteral("y"), r.y()},
-                   {QStringLiteral("width"), r.width()}, {QStringLiteral("height"), r.height()}};
+    return JsonMap{{QStringLiteral("x"), r.x()},
+                   {QStringLiteral("y"), r.y()},
+                   {QStringLiteral("width"), r.width()},
+                   {QStringLiteral("height"), r.height()}};
 }
 
 void listen()
 {
-    MethodChannel(QStringLiteral("window_manager")).setMethodCallHandler([](const QString& method, const QJsonValue& args) {
-        if (method == QLatin1String("onEvent"))
-            DesktopWindow::onWindowEvent(args.toObject().value(QStringLiteral("eventName")).toString());
-    });
+    MethodChannel(QStringLiteral("window_manager"))
+        .setMethodCallHandler([](const QString& method, const QJsonValue& args) {
+            if (method == QLatin1String("onEvent"))
+                DesktopWindow::onWindowEvent(args.toObject().value(QStringLiteral("eventName")).toString());
+        });
 }
 
 QJsonObject size(double width, double height)
@@ -109,7 +112,8 @@ std::optional<QRectF> DesktopWindow::boundsFrom(const std::optional<JsonMap>& sa
     if (!saved)
         return std::nullopt;
     double v[4];
-    const QString keys[4] = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("width"), QStringLiteral("height")};
+    const QString keys[4] = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("width"),
+                             QStringLiteral("height")};
     for (int i = 0; i < 4; ++i) {
         const Json value = saved->value(keys[i]);
         if (!value.isNumber())
@@ -134,7 +138,9 @@ QPointF DesktopWindow::placeOnScreens(const QRectF& bounds, const QList<QRectF>&
         if (distance(bounds.center(), screen) < distance(bounds.center(), *nearest))
             nearest = &screen;
     }
-    const auto clamp = [](double value, double low, double high) { return high < low ? low : std::clamp(value, low, high); };
+    const auto clamp = [](double value, double low, double high) {
+        return high < low ? low : std::clamp(value, low, high);
+    };
     return QPointF(clamp(bounds.x(), nearest->left(), nearest->right() - bounds.width()),
                    clamp(bounds.y(), nearest->top(), nearest->bottom() - bounds.height()));
 }

@@ -14,7 +14,8 @@
 // it. Talks to the window through the window manager plugin ("window_manager").
 class DesktopWindow
 {
-public:    static inline const QString kTitle = QStringLiteral("Tessaro");
+public:
+    static inline const QString kTitle = QStringLiteral("Tessaro");
     static constexpr double kDefaultWidth = 1280;
     static constexpr double kDefaultHeight = 800;
     static constexpr double kMinWidth = 960;

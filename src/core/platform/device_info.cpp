@@ -91,8 +91,7 @@ QCoro::Task<void> DeviceInfo::init()
         f.computerName = platform->computerName();
         f.deviceId = desktopDeviceId(platform->machineId());
         f.osVersion = platform->osVersion();
-    } catch (...) {
-    }
+    } catch (...) {}
 
     if (!f.deviceId.isEmpty())
         co_return;
@@ -107,12 +106,30 @@ QCoro::Task<void> DeviceInfo::init()
     }
 }
 
-QString DeviceInfo::appVersion() { return facts().version; }
-QString DeviceInfo::buildNumber() { return facts().build; }
-QString DeviceInfo::osName() { return facts().osName; }
-QString DeviceInfo::osVersion() { return facts().osVersion; }
-QString DeviceInfo::computerName() { return facts().computerName; }
-QString DeviceInfo::deviceId() { return facts().deviceId; }
+QString DeviceInfo::appVersion()
+{
+    return facts().version;
+}
+QString DeviceInfo::buildNumber()
+{
+    return facts().build;
+}
+QString DeviceInfo::osName()
+{
+    return facts().osName;
+}
+QString DeviceInfo::osVersion()
+{
+    return facts().osVersion;
+}
+QString DeviceInfo::computerName()
+{
+    return facts().computerName;
+}
+QString DeviceInfo::deviceId()
+{
+    return facts().deviceId;
+}
 
 QString DeviceInfo::desktopDeviceId(const QString& raw)
 {

@@ -16,19 +16,19 @@ public:
     public:
         virtual ~Platform() = default;
         virtual QString computerName() = 0;
-        virtual QString machineId() = 0;   // raw, stable for the machine; may be blank
-        virtual QString osVersion() = 0;   // major.minor.build
+        virtual QString machineId() = 0; // raw, stable for the machine; may be blank
+        virtual QString osVersion() = 0; // major.minor.build
     };
 
     // Never fails; the device identifier is never empty afterwards.
     static QCoro::Task<void> init();
 
-    static QString appVersion();      // "7.3.0"
-    static QString buildNumber();     // "62010"
+    static QString appVersion(); // "7.3.0"
+    static QString buildNumber(); // "62010"
     static QString osName();
     static QString osVersion();
-    static QString computerName();    // sent as "PhoneName"
-    static QString deviceId();        // sent as "IMEI"; never empty after init
+    static QString computerName(); // sent as "PhoneName"
+    static QString deviceId(); // sent as "IMEI"; never empty after init
     // Phone builds report these; a desktop has none to give, so they stay unset.
     static std::optional<QString> manufacturer() { return std::nullopt; }
     static std::optional<QString> brand() { return std::nullopt; }

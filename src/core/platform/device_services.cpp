@@ -21,10 +21,12 @@ QString cancelText()
 
 QCoro::Task<void> Phone::call(QString number)
 {
-    const QString title = L10n::text(QStringLiteral("电话号码"), QStringLiteral("電話號碼"), QStringLiteral("Phone number"));
+    const QString title =
+        L10n::text(QStringLiteral("电话号码"), QStringLiteral("電話號碼"), QStringLiteral("Phone number"));
     const QString copy = L10n::text(QStringLiteral("复制"), QStringLiteral("複製"), QStringLiteral("Copy"));
     const QString copied = L10n::text(QStringLiteral("已复制"), QStringLiteral("已複製"), QStringLiteral("Copied"));
-    const std::optional<int> chosen = co_await DeviceDialogs::alertButtons(title, number, QStringList() << cancelText() << copy);
+    const std::optional<int> chosen =
+        co_await DeviceDialogs::alertButtons(title, number, QStringList() << cancelText() << copy);
     if (chosen != 1)
         co_return;
     QGuiApplication::clipboard()->setText(number);
@@ -39,7 +41,8 @@ QString WeChat::customerServiceUrl()
 
 QString WeChat::customerServiceMissingText()
 {
-    return L10n::text(QStringLiteral("未设置客服地址，暂时无法联系客服"), QStringLiteral("未設定客服網址，暫時無法聯絡客服"),
+    return L10n::text(QStringLiteral("未设置客服地址，暂时无法联系客服"),
+                      QStringLiteral("未設定客服網址，暫時無法聯絡客服"),
                       QStringLiteral("No customer-service address is set up, so customer service can't be reached"));
 }
 
@@ -52,10 +55,11 @@ bool reportMissingCustomerService()
         return false;
     const QString key = WeChat::kCustomerServiceUrlKey;
     const QString configured = DeploySettings::value(key).trimmed();
-    qDebug().noquote() << (configured.isEmpty()
-                               ? QStringLiteral("WeChat open kf url error: the deployment setting \"%1\" (or %2) is not set")
-                                     .arg(key, DeploySettings::environmentName(key))
-                               : QStringLiteral("WeChat open kf url error: \"%1\" is not a web address: %2").arg(key, configured));
+    qDebug().noquote()
+        << (configured.isEmpty()
+                ? QStringLiteral("WeChat open kf url error: the deployment setting \"%1\" (or %2) is not set")
+                      .arg(key, DeploySettings::environmentName(key))
+                : QStringLiteral("WeChat open kf url error: \"%1\" is not a web address: %2").arg(key, configured));
     DeviceDialogs::message(WeChat::customerServiceMissingText());
     return true;
 }
@@ -66,9 +70,9 @@ QCoro::Task<void> WeChat::showCustomerService()
 {
     if (reportMissingCustomerService())
         co_return;
-    const bool confirmed = co_await DeviceDialogs::ask(L10n::text(QStringLiteral("是否需要联系官方客服？"),
-                                                                  QStringLiteral("是否需要聯絡官方客服？"),
-                                                                  QStringLiteral("Would you like to contact official support?")));
+    const bool confirmed = co_await DeviceDialogs::ask(
+        L10n::text(QStringLiteral("是否需要联系官方客服？"), QStringLiteral("是否需要聯絡官方客服？"),
+                   QStringLiteral("Would you like to contact official support?")));
     if (confirmed)
         co_await launchCustomerService();
 }
@@ -78,9 +82,9 @@ QCoro::Task<void> WeChat::launchCustomerService()
     if (reportMissingCustomerService())
         co_return;
     co_await ExternalLaunchGuard::run(ExternalLaunchKind::link, []() -> QCoro::Task<void> {
-        const QString unavailable = L10n::text(QStringLiteral("当前环境无法显示网页内容"),
-                                               QStringLiteral("目前環境無法顯示網頁內容"),
-                                               QStringLiteral("Web content is unavailable here"));
+        const QString unavailable =
+            L10n::text(QStringLiteral("当前环境无法显示网页内容"), QStringLiteral("目前環境無法顯示網頁內容"),
+                       QStringLiteral("Web content is unavailable here"));
         bool opened = false;
         try {
             opened = ExternalLaunchGuard::launchWithoutPrompt(customerServiceUrl());
@@ -96,7 +100,8 @@ QCoro::Task<void> WeChat::launchCustomerService()
 QCoro::Task<void> PermissionGuide::showSettingsAlert(QString message, QString title)
 {
     const QString settings = L10n::text(QStringLiteral("设置"), QStringLiteral("設定"), QStringLiteral("Settings"));
-    const std::optional<int> chosen = co_await DeviceDialogs::alertButtons(title, message, QStringList() << cancelText() << settings);
+    const std::optional<int> chosen =
+        co_await DeviceDialogs::alertButtons(title, message, QStringList() << cancelText() << settings);
     if (chosen != 1)
         co_return;
     try {

@@ -10,9 +10,9 @@
 #include "core/utils/detached_task.h"
 
 #include <QDebug>
-#include <QLinearGradient>
 #include <QGestureEvent>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPinchGesture>
@@ -75,7 +75,10 @@ constexpr int kNetCycleMs = 1700;
 constexpr int kNetSlideMs = 1400;
 constexpr QSize kClassicButton(65, 87);
 
-QPixmap picture(const QString& name) { return QPixmap(AppImages::resource(AppImages::path(name))); }
+QPixmap picture(const QString& name)
+{
+    return QPixmap(AppImages::resource(AppImages::path(name)));
+}
 
 // A white activity arc of the given radius.
 void drawSpinner(QPainter& p, const QPointF& centre, double radius)
@@ -215,8 +218,8 @@ DIYScanPage::DIYScanPage(ScanMode mode, QWidget* parent) : AppPage(parent), mode
     net_->setEasingCurve(QEasingCurve::InOutCubic);
     connect(net_, &QVariantAnimation::valueChanged, this, [this] { update(); });
 
-    torch_ = new ScanBarButton(QStringLiteral("qrcode_scan_btn_flash_nor"), QStringLiteral("qrcode_scan_btn_flash_down"),
-                               &drawBolt, this);
+    torch_ = new ScanBarButton(QStringLiteral("qrcode_scan_btn_flash_nor"),
+                               QStringLiteral("qrcode_scan_btn_flash_down"), &drawBolt, this);
     torch_->setObjectName(QStringLiteral("scan_flash"));
     torch_->setCheckable(true);
     connect(torch_, &QPushButton::clicked, this, [this] {
@@ -230,10 +233,11 @@ DIYScanPage::DIYScanPage(ScanMode mode, QWidget* parent) : AppPage(parent), mode
                 self->cameraStateChanged();
         });
     });
-    photo_ = new ScanBarButton(QStringLiteral("qrcode_scan_btn_photo_nor"), QStringLiteral("qrcode_scan_btn_photo_down"),
-                               &drawPhotoIcon, this);
+    photo_ = new ScanBarButton(QStringLiteral("qrcode_scan_btn_photo_nor"),
+                               QStringLiteral("qrcode_scan_btn_photo_down"), &drawPhotoIcon, this);
     photo_->setObjectName(QStringLiteral("scan_photo"));
-    photoText_ = L10n::text(QStringLiteral("去相册选择"), QStringLiteral("從相簿選擇"), QStringLiteral("Choose from photos"));
+    photoText_ =
+        L10n::text(QStringLiteral("去相册选择"), QStringLiteral("從相簿選擇"), QStringLiteral("Choose from photos"));
     photo_->setToolTip(photoText_);
     photo_->setAccessibleName(photoText_);
     connect(photo_, &QPushButton::clicked, this, [this] { launchDetached([this] { return openPhoto(); }); });
@@ -323,10 +327,9 @@ void DIYScanPage::cameraStateChanged()
         denied->setVisible(scanner_->permissionDenied());
     retry_->setEnabled(state != CameraRunState::starting);
     torch_->setChecked(scanner_->torchOn());
-    const QString torchText = scanner_->torchOn() ? L10n::text(QStringLiteral("关闭手电筒"), QStringLiteral("關閉手電筒"),
-                                                               QStringLiteral("Turn flashlight off"))
-                                                  : L10n::text(QStringLiteral("打开手电筒"), QStringLiteral("開啟手電筒"),
-                                                               QStringLiteral("Turn flashlight on"));
+    const QString torchText = scanner_->torchOn()
+        ? L10n::text(QStringLiteral("关闭手电筒"), QStringLiteral("關閉手電筒"), QStringLiteral("Turn flashlight off"))
+        : L10n::text(QStringLiteral("打开手电筒"), QStringLiteral("開啟手電筒"), QStringLiteral("Turn flashlight on"));
     torch_->setClassic(classic);
     photo_->setClassic(classic);
     // Picture buttons carry their texts only as tooltip and spoken label.
@@ -535,9 +538,9 @@ void DIYScanPage::paintEvent(QPaintEvent*)
         p.drawLine(corner, corner + QPointF(dx, 0));
         p.drawLine(corner, corner + QPointF(0, dy));
     }
-    const QString instruction =
-        L10n::text(QStringLiteral("将取景框对准二维码即可自动扫描"), QStringLiteral("將取景框對準 QR Code 即可自動掃描"),
-                   QStringLiteral("Point the camera at a QR code to scan automatically"));
+    const QString instruction = L10n::text(QStringLiteral("将取景框对准二维码即可自动扫描"),
+                                           QStringLiteral("將取景框對準 QR Code 即可自動掃描"),
+                                           QStringLiteral("Point the camera at a QR code to scan automatically"));
     if (!g.modern) {
         paintClassic(p, g, window, instruction);
         return;

@@ -61,17 +61,20 @@ public:
 
         auto* row = new QHBoxLayout;
         row->addStretch();
-        auto* cancel = new QPushButton(L10n::text(QStringLiteral("取消"), QStringLiteral("取消"), QStringLiteral("Cancel")));
+        auto* cancel =
+            new QPushButton(L10n::text(QStringLiteral("取消"), QStringLiteral("取消"), QStringLiteral("Cancel")));
         cancel->setObjectName(QStringLiteral("external-launch-cancel"));
-        auto* confirm = new QPushButton(L10n::text(QStringLiteral("确定"), QStringLiteral("確定"), QStringLiteral("Confirm")));
+        auto* confirm =
+            new QPushButton(L10n::text(QStringLiteral("确定"), QStringLiteral("確定"), QStringLiteral("Confirm")));
         confirm->setObjectName(QStringLiteral("external-launch-confirm"));
         confirm->setDefault(true);
         row->addWidget(cancel);
         row->addWidget(confirm);
         outer->addLayout(row);
         connect(cancel, &QPushButton::clicked, this, [this] { AppNavigator::pop(this, QVariantList{false, false}); });
-        connect(confirm, &QPushButton::clicked, this,
-                [this] { AppNavigator::pop(this, QVariantList{true, skip_->isChecked()}); });
+        connect(confirm, &QPushButton::clicked, this, [this] {
+            AppNavigator::pop(this, QVariantList{true, skip_->isChecked()});
+        });
         setFocusProxy(confirm);
     }
     QString routeName() const override { return QStringLiteral("ExternalLaunchDialog"); }
@@ -86,9 +89,12 @@ private:
 QString ExternalLaunchGuard::preferenceKey(ExternalLaunchKind kind)
 {
     switch (kind) {
-    case ExternalLaunchKind::phone: return QStringLiteral("ext_launch_skip_phone");
-    case ExternalLaunchKind::wechat: return QStringLiteral("ext_launch_skip_wechat");
-    case ExternalLaunchKind::link: break;
+    case ExternalLaunchKind::phone:
+        return QStringLiteral("ext_launch_skip_phone");
+    case ExternalLaunchKind::wechat:
+        return QStringLiteral("ext_launch_skip_wechat");
+    case ExternalLaunchKind::link:
+        break;
     }
     return QStringLiteral("ext_launch_skip_link");
 }
@@ -98,11 +104,12 @@ QString ExternalLaunchGuard::messageFor(ExternalLaunchKind kind, const QString& 
     switch (kind) {
     case ExternalLaunchKind::phone:
         return L10n::text(QStringLiteral("即将拨打 "), QStringLiteral("即將撥打 "), QStringLiteral("About to call "))
-               + target;
+            + target;
     case ExternalLaunchKind::wechat:
         return L10n::text(QStringLiteral("即将打开微信"), QStringLiteral("即將開啟微信"),
                           QStringLiteral("About to open WeChat"));
-    case ExternalLaunchKind::link: break;
+    case ExternalLaunchKind::link:
+        break;
     }
     return L10n::text(QStringLiteral("即将用浏览器打开链接"), QStringLiteral("即將用瀏覽器開啟連結"),
                       QStringLiteral("About to open the link in your browser"));

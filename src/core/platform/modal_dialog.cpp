@@ -68,7 +68,8 @@ QCoro::Task<PageResultValue> ModalDialog::push(AppPage* page, bool barrierDismis
     if (!page->focusProxy() && page->focusPolicy() == Qt::NoFocus)
         page->setFocusPolicy(Qt::StrongFocus);
     QMetaObject::invokeMethod(
-        page, [p = QPointer<AppPage>(page)] {
+        page,
+        [p = QPointer<AppPage>(page)] {
             if (p)
                 p->setFocus(Qt::OtherFocusReason);
         },
@@ -104,8 +105,23 @@ void DeviceDialogs::toast(const QString& text)
         Hud::toast(text);
 }
 
-void DeviceDialogs::setAsk(Ask ask) { dialogs().ask = std::move(ask); }
-void DeviceDialogs::setAlertButtons(AlertButtons alert) { dialogs().alert = std::move(alert); }
-void DeviceDialogs::setMessage(Notice notice) { dialogs().message = std::move(notice); }
-void DeviceDialogs::setToast(Notice notice) { dialogs().toast = std::move(notice); }
-void DeviceDialogs::reset() { dialogs() = DialogState{}; }
+void DeviceDialogs::setAsk(Ask ask)
+{
+    dialogs().ask = std::move(ask);
+}
+void DeviceDialogs::setAlertButtons(AlertButtons alert)
+{
+    dialogs().alert = std::move(alert);
+}
+void DeviceDialogs::setMessage(Notice notice)
+{
+    dialogs().message = std::move(notice);
+}
+void DeviceDialogs::setToast(Notice notice)
+{
+    dialogs().toast = std::move(notice);
+}
+void DeviceDialogs::reset()
+{
+    dialogs() = DialogState{};
+}

@@ -28,14 +28,14 @@ public:
     // True only when confirmed.
     using Ask = std::function<QCoro::Task<bool>(QString message)>;
     // The index of the chosen button, or none when closed otherwise (the cancel button is index 0).
-    using AlertButtons = std::function<QCoro::Task<std::optional<int>>(QString title, QString message,
-                                                                       QStringList buttons)>;
+    using AlertButtons =
+        std::function<QCoro::Task<std::optional<int>>(QString title, QString message, QStringList buttons)>;
     using Notice = std::function<void(QString text)>;
 
     static QCoro::Task<bool> ask(QString message);
     static QCoro::Task<std::optional<int>> alertButtons(QString title, QString message, QStringList buttons);
     static void message(const QString& text); // a 3-second notice
-    static void toast(const QString& text);   // a 2-second notice
+    static void toast(const QString& text); // a 2-second notice
 
     static void setAsk(Ask ask);
     static void setAlertButtons(AlertButtons alert);

@@ -5,7 +5,6 @@
 #include "core/net/app_network.h"
 #include "core/platform/server_image_view.h"
 
-
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,9 +42,8 @@ public:
         reply_ = reply;
         connect(reply, &QNetworkReply::finished, this, [this, reply] {
             reply->deleteLater();
-            state_ = reply->error() == QNetworkReply::NoError && pixmap_.loadFromData(reply->readAll())
-                         ? State::loaded
-                         : State::failed;
+            state_ = reply->error() == QNetworkReply::NoError && pixmap_.loadFromData(reply->readAll()) ? State::loaded
+                                                                                                        : State::failed;
             emit changed();
         });
     }
@@ -308,17 +306,17 @@ PhotoBrowserPage::PhotoBrowserPage(QStringList urls, int startIndex, QWidget* pa
     bottomBar_->setPalette(bp);
     auto* bottom = new QHBoxLayout(bottomBar_);
     bottom->setContentsMargins(8, 0, 8, 0);
-    auto* gridButton = barButton(QStringLiteral("▦"),
-                                 L10n::text(QStringLiteral("显示所有图片"), QStringLiteral("顯示所有圖片"),
-                                            QStringLiteral("Show all photos")),
-                                 QStringLiteral("photo_show_grid"));
+    auto* gridButton = barButton(
+        QStringLiteral("▦"),
+        L10n::text(QStringLiteral("显示所有图片"), QStringLiteral("顯示所有圖片"), QStringLiteral("Show all photos")),
+        QStringLiteral("photo_show_grid"));
     gridButton->setFixedWidth(60);
     connect(gridButton, &QPushButton::clicked, this, &PhotoBrowserPage::showGrid);
-    prev_ = barButton(QStringLiteral("‹"), L10n::text(QStringLiteral("上一页"), QStringLiteral("上一頁"),
-                                                      QStringLiteral("Previous page")),
+    prev_ = barButton(QStringLiteral("‹"),
+                      L10n::text(QStringLiteral("上一页"), QStringLiteral("上一頁"), QStringLiteral("Previous page")),
                       QStringLiteral("photo_prev"));
-    next_ = barButton(QStringLiteral("›"), L10n::text(QStringLiteral("下一页"), QStringLiteral("下一頁"),
-                                                      QStringLiteral("Next page")),
+    next_ = barButton(QStringLiteral("›"),
+                      L10n::text(QStringLiteral("下一页"), QStringLiteral("下一頁"), QStringLiteral("Next page")),
                       QStringLiteral("photo_next"));
     connect(prev_, &QPushButton::clicked, this, [this] { goTo(current_ - 1); });
     connect(next_, &QPushButton::clicked, this, [this] { goTo(current_ + 1); });
@@ -380,7 +378,10 @@ void PhotoBrowserPage::goTo(int index)
     turnDirection_ = 0;
 }
 
-QVariantAnimation* PhotoBrowserPage::pageTurnAnimation() const { return pager_->slide(); }
+QVariantAnimation* PhotoBrowserPage::pageTurnAnimation() const
+{
+    return pager_->slide();
+}
 
 void PhotoBrowserPage::tapPicture()
 {

@@ -32,15 +32,16 @@ struct DeniedTexts
 QCoro::Task<std::optional<QByteArray>> PhotoPicker::pick(QWidget* context, bool crop, bool circle)
 {
     // The texts are taken before anything waits, so a language change meanwhile does not mix them.
-    const DeniedTexts texts{
-        L10n::text(QStringLiteral("无法使用相机"), QStringLiteral("無法使用相機"), QStringLiteral("Camera unavailable")),
-        L10n::text(QStringLiteral("请在iPhone的设置-隐私-相机中允许访问相机"),
-                   QStringLiteral("請在 iPhone 的「設定－隱私權－相機」中允許存取相機"),
-                   QStringLiteral("Allow camera access in iPhone Settings > Privacy > Camera.")),
-        L10n::text(QStringLiteral("无法访问相册"), QStringLiteral("無法存取相簿"), QStringLiteral("Photos unavailable")),
-        L10n::text(QStringLiteral("请在iPhone的设置-隐私-相册中允许访问相册"),
-                   QStringLiteral("請在 iPhone 的「設定－隱私權－照片」中允許存取照片"),
-                   QStringLiteral("Allow photo access in iPhone Settings > Privacy > Photos."))};
+    const DeniedTexts texts{L10n::text(QStringLiteral("无法使用相机"), QStringLiteral("無法使用相機"),
+                                       QStringLiteral("Camera unavailable")),
+                            L10n::text(QStringLiteral("请在iPhone的设置-隐私-相机中允许访问相机"),
+                                       QStringLiteral("請在 iPhone 的「設定－隱私權－相機」中允許存取相機"),
+                                       QStringLiteral("Allow camera access in iPhone Settings > Privacy > Camera.")),
+                            L10n::text(QStringLiteral("无法访问相册"), QStringLiteral("無法存取相簿"),
+                                       QStringLiteral("Photos unavailable")),
+                            L10n::text(QStringLiteral("请在iPhone的设置-隐私-相册中允许访问相册"),
+                                       QStringLiteral("請在 iPhone 的「設定－隱私權－照片」中允許存取照片"),
+                                       QStringLiteral("Allow photo access in iPhone Settings > Privacy > Photos."))};
     QPointer<QWidget> caller = context;
     std::optional<QString> path;
     std::optional<PlatformError> failure;

@@ -46,8 +46,7 @@ public:
     static std::optional<QSize> uprightSize(const QByteArray& bytes);
 
     // Runs fn(arg) on a worker thread and resumes on the caller's thread with the result.
-    template<class R, class A>
-    static QCoro::Task<R> run(R (*fn)(const A&), A arg)
+    template <class R, class A> static QCoro::Task<R> run(R (*fn)(const A&), A arg)
     {
         QFuture<R> future = QtConcurrent::run([fn, arg = std::move(arg)] { return fn(arg); });
         co_return co_await future;

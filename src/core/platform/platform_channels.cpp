@@ -88,8 +88,7 @@ Channels& channels()
     return *c;
 }
 
-template<class T, class Q>
-T& orDefault(std::shared_ptr<T>& slot)
+template <class T, class Q> T& orDefault(std::shared_ptr<T>& slot)
 {
     if (!slot)
         slot = std::make_shared<Q>();
@@ -98,19 +97,43 @@ T& orDefault(std::shared_ptr<T>& slot)
 
 } // namespace
 
-UrlLauncher& PlatformChannels::urlLauncher() { return orDefault<UrlLauncher, QtUrlLauncher>(channels().url); }
+UrlLauncher& PlatformChannels::urlLauncher()
+{
+    return orDefault<UrlLauncher, QtUrlLauncher>(channels().url);
+}
 ImageFilePicker& PlatformChannels::imagePicker()
 {
     return orDefault<ImageFilePicker, QtImageFilePicker>(channels().picker);
 }
-GalleryStore& PlatformChannels::gallery() { return orDefault<GalleryStore, QtGalleryStore>(channels().gallery); }
-AlertSound& PlatformChannels::alertSound() { return orDefault<AlertSound, QtAlertSound>(channels().sound); }
+GalleryStore& PlatformChannels::gallery()
+{
+    return orDefault<GalleryStore, QtGalleryStore>(channels().gallery);
+}
+AlertSound& PlatformChannels::alertSound()
+{
+    return orDefault<AlertSound, QtAlertSound>(channels().sound);
+}
 
-void PlatformChannels::setUrlLauncher(std::shared_ptr<UrlLauncher> l) { channels().url = std::move(l); }
-void PlatformChannels::setImagePicker(std::shared_ptr<ImageFilePicker> p) { channels().picker = std::move(p); }
-void PlatformChannels::setGallery(std::shared_ptr<GalleryStore> g) { channels().gallery = std::move(g); }
-void PlatformChannels::setAlertSound(std::shared_ptr<AlertSound> s) { channels().sound = std::move(s); }
-void PlatformChannels::reset() { channels() = Channels{}; }
+void PlatformChannels::setUrlLauncher(std::shared_ptr<UrlLauncher> l)
+{
+    channels().url = std::move(l);
+}
+void PlatformChannels::setImagePicker(std::shared_ptr<ImageFilePicker> p)
+{
+    channels().picker = std::move(p);
+}
+void PlatformChannels::setGallery(std::shared_ptr<GalleryStore> g)
+{
+    channels().gallery = std::move(g);
+}
+void PlatformChannels::setAlertSound(std::shared_ptr<AlertSound> s)
+{
+    channels().sound = std::move(s);
+}
+void PlatformChannels::reset()
+{
+    channels() = Channels{};
+}
 
 QString PlatformChannels::galleryFolder()
 {

@@ -43,7 +43,8 @@ QPixmap ScanGunField::scannerIcon(int size, const QColor& color)
 
 QString ScanGunField::helperText()
 {
-    return L10n::text(QStringLiteral("请用扫码枪扫描，或输入后按回车"), QStringLiteral("請用掃碼槍掃描，或輸入後按 Enter"),
+    return L10n::text(QStringLiteral("请用扫码枪扫描，或输入后按回车"),
+                      QStringLiteral("請用掃碼槍掃描，或輸入後按 Enter"),
                       QStringLiteral("Scan with a barcode scanner, or type the code and press Enter"));
 }
 

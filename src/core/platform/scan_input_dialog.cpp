@@ -31,7 +31,8 @@ ScanInputDialog::ScanInputDialog(bool offerCamera, QWidget* parent) : AppPage(pa
     icon->setPixmap(ScanGunField::scannerIcon(28, palette().color(QPalette::Highlight)));
     icon->setAlignment(Qt::AlignCenter);
     header->addWidget(icon);
-    auto* title = new QLabel(L10n::text(QStringLiteral("扫码输入"), QStringLiteral("掃碼輸入"), QStringLiteral("Scan input")));
+    auto* title =
+        new QLabel(L10n::text(QStringLiteral("扫码输入"), QStringLiteral("掃碼輸入"), QStringLiteral("Scan input")));
     title->setObjectName(QStringLiteral("scan-input-title"));
     title->setAlignment(Qt::AlignCenter);
     QFont f = title->font();
@@ -63,14 +64,17 @@ ScanInputDialog::ScanInputDialog(bool offerCamera, QWidget* parent) : AppPage(pa
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     if (offerCamera) {
-        auto* camera = new QPushButton(L10n::text(QStringLiteral("使用摄像头"), QStringLiteral("使用攝影機"),
-                                                  QStringLiteral("Use camera")));
+        auto* camera = new QPushButton(
+            L10n::text(QStringLiteral("使用摄像头"), QStringLiteral("使用攝影機"), QStringLiteral("Use camera")));
         camera->setObjectName(QStringLiteral("scan-input-use-camera"));
         camera->setFlat(true);
-        connect(camera, &QPushButton::clicked, this, [this] { AppNavigator::pop(this, QVariantMap{{kCameraKey, true}}); });
+        connect(camera, &QPushButton::clicked, this, [this] {
+            AppNavigator::pop(this, QVariantMap{{kCameraKey, true}});
+        });
         buttons->addWidget(camera);
     }
-    auto* cancel = new QPushButton(L10n::text(QStringLiteral("取消"), QStringLiteral("取消"), QStringLiteral("Cancel")));
+    auto* cancel =
+        new QPushButton(L10n::text(QStringLiteral("取消"), QStringLiteral("取消"), QStringLiteral("Cancel")));
     cancel->setObjectName(QStringLiteral("scan-input-cancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { AppNavigator::pop(this); });

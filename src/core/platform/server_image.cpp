@@ -47,8 +47,8 @@ void throwOnFailureEnvelope(const Json& answer)
     const Json success = map.value(QStringLiteral("success"));
     if (J::str(success) == QLatin1String("1") || (success.isBool() && success.boolValue()))
         return;
-    const QString message = map.contains(QStringLiteral("message")) ? J::str(map.value(QStringLiteral("message")))
-                                                                     : QString();
+    const QString message =
+        map.contains(QStringLiteral("message")) ? J::str(map.value(QStringLiteral("message"))) : QString();
     throw ApiException(message.isEmpty() ? QStringLiteral("服务器异常") : message);
 }
 
@@ -57,7 +57,7 @@ void throwOnFailureEnvelope(const Json& answer)
 QString ServerImage::url(const QString& folder, const QString& name)
 {
     QString address = DeploySettings::value(DeploySettings::kBusinessServerBase) + QStringLiteral("/resources/")
-                      + segment(folder) + QLatin1Char('/') + segment(name + QStringLiteral(".png"));
+        + segment(folder) + QLatin1Char('/') + segment(name + QStringLiteral(".png"));
     const int n = version(folder, name);
     if (n >= 1)
         address += QStringLiteral("?v=") + QString::number(n);

@@ -3,7 +3,6 @@
 #include "core/net/app_network.h"
 #include "core/platform/server_image.h"
 
-
 #include <QCache>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -31,7 +30,8 @@ bool ServerImageView::isFetchable(const QString& address)
 {
     const QUrl url(address);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 ServerImageView::ServerImageView(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
@@ -123,9 +123,15 @@ void ServerImageView::paintEvent(QPaintEvent*)
         return;
     QSizeF s = shown.size();
     switch (options_.fit) {
-    case ImageFit::fill: s = box.size(); break;
-    case ImageFit::contain: s.scale(box.size(), Qt::KeepAspectRatio); break;
-    case ImageFit::cover: s.scale(box.size(), Qt::KeepAspectRatioByExpanding); break;
+    case ImageFit::fill:
+        s = box.size();
+        break;
+    case ImageFit::contain:
+        s.scale(box.size(), Qt::KeepAspectRatio);
+        break;
+    case ImageFit::cover:
+        s.scale(box.size(), Qt::KeepAspectRatioByExpanding);
+        break;
     }
     p.drawPixmap(QRectF(box.center() - QPointF(s.width() / 2, s.height() / 2), s), shown, shown.rect());
 }

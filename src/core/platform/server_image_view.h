@@ -22,7 +22,7 @@ public:
     {
         QString folder;
         QString name;
-        QString placeholder;  // image asset name, optional
+        QString placeholder; // image asset name, optional
         std::optional<int> width;
         std::optional<int> height;
         ImageFit fit = ImageFit::cover;

@@ -7,8 +7,8 @@
 #include "core/l10n/l10n.h"
 #include "core/platform/device_info.h"
 #include "core/ui/dialogs.h"
-#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/hud.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route_observer.h"
 #include "core/ui/theme/app_theme.h"
@@ -34,7 +34,7 @@ namespace {
 bool sameNotice(const WindowsUpdateManifest& a, const WindowsUpdateManifest& b)
 {
     return a.version() == b.version() && a.buildNumber() == b.buildNumber() && a.installerUri() == b.installerUri()
-           && a.sha256() == b.sha256() && a.sizeBytes() == b.sizeBytes() && a.publishedAt() == b.publishedAt();
+        && a.sha256() == b.sha256() && a.sizeBytes() == b.sizeBytes() && a.publishedAt() == b.publishedAt();
 }
 
 bool hudBlocks()
@@ -75,8 +75,8 @@ QCoro::Task<void> destroyMainWindow()
 
 const QStringList& WindowsUpdateSafety::busyViewClasses()
 {
-    static const QStringList names = {"PosPage",        "PosVipPage",    "Pos2Page",         "VipGoodsSalePage",
-                                      "GoodsSalePage",  "FastSalePage",  "ChoosePayTypeView"};
+    static const QStringList names = {"PosPage",       "PosVipPage",   "Pos2Page",         "VipGoodsSalePage",
+                                      "GoodsSalePage", "FastSalePage", "ChoosePayTypeView"};
     return names;
 }
 
@@ -438,10 +438,11 @@ QCoro::Task<bool> WindowsUpdateAdapter::requestInstall()
 QString WindowsUpdateAdapter::noticeText(const WindowsUpdateManifest& m)
 {
     const QString v = m.version(), b = QString::number(m.buildNumber());
-    return L10n::text(QStringLiteral("新版本 ") + v + QStringLiteral("（构建 ") + b + QStringLiteral("）已下载，可以安装。"),
-                      QStringLiteral("新版本 ") + v + QStringLiteral("（組建 ") + b + QStringLiteral("）已下載，可以安裝。"),
-                      QStringLiteral("Version ") + v + QStringLiteral(" (build ") + b
-                          + QStringLiteral(") is downloaded and ready to install."));
+    return L10n::text(
+        QStringLiteral("新版本 ") + v + QStringLiteral("（构建 ") + b + QStringLiteral("）已下载，可以安装。"),
+        QStringLiteral("新版本 ") + v + QStringLiteral("（組建 ") + b + QStringLiteral("）已下載，可以安裝。"),
+        QStringLiteral("Version ") + v + QStringLiteral(" (build ") + b
+            + QStringLiteral(") is downloaded and ready to install."));
 }
 
 QString WindowsUpdateAdapter::confirmText(const WindowsUpdateManifest& m)
@@ -451,7 +452,8 @@ QString WindowsUpdateAdapter::confirmText(const WindowsUpdateManifest& m)
         QStringLiteral("新版本 ") + v + QStringLiteral("（构建 ") + b
             + QStringLiteral("）已下载。请先保存工作并完成收银。确认后将退出当前应用并启动官网安装程序。是否继续？"),
         QStringLiteral("新版本 ") + v + QStringLiteral("（組建 ") + b
-            + QStringLiteral("）已下載。請先儲存工作並完成收銀。確認後將結束目前應用程式並啟動官網安裝程式。是否繼續？"),
+            + QStringLiteral(
+                "）已下載。請先儲存工作並完成收銀。確認後將結束目前應用程式並啟動官網安裝程式。是否繼續？"),
         QStringLiteral("Version ") + v + QStringLiteral(" (build ") + b
             + QStringLiteral(") is downloaded. Save your work and finish checkout first. Continuing will close the "
                              "current app and launch the official website installer. Continue?"));
@@ -459,16 +461,19 @@ QString WindowsUpdateAdapter::confirmText(const WindowsUpdateManifest& m)
 
 QString WindowsUpdateAdapter::unsafeText()
 {
-    return L10n::text(QStringLiteral("请先完成收银、保存工作并返回首页，再安装更新。"),
-                      QStringLiteral("請先完成收銀、儲存工作並返回首頁，再安裝更新。"),
-                      QStringLiteral("Finish checkout, save your work, and return to the home page before installing the update."));
+    return L10n::text(
+        QStringLiteral("请先完成收银、保存工作并返回首页，再安装更新。"),
+        QStringLiteral("請先完成收銀、儲存工作並返回首頁，再安裝更新。"),
+        QStringLiteral("Finish checkout, save your work, and return to the home page before installing the update."));
 }
 
 QString WindowsUpdateAdapter::failureText()
 {
-    return L10n::text(QStringLiteral("更新安装未能完成。当前应用会继续运行，请稍后重试。"),
-                      QStringLiteral("更新安裝未能完成。目前應用程式會繼續執行，請稍後重試。"),
-                      QStringLiteral("The update could not be installed. The current app will keep running. Please try again later."));
+    return L10n::text(
+        QStringLiteral("更新安装未能完成。当前应用会继续运行，请稍后重试。"),
+        QStringLiteral("更新安裝未能完成。目前應用程式會繼續執行，請稍後重試。"),
+        QStringLiteral(
+            "The update could not be installed. The current app will keep running. Please try again later."));
 }
 
 QString WindowsUpdateAdapter::installTitle()

@@ -66,8 +66,12 @@ QCoro::Task<PresenceSecurityContext> loadPinnedTrust()
 QCoro::Task<PresenceDeviceInfo> readDeviceInfo()
 {
     // A desktop has no maker or brand to ask; the product type and architecture stand in.
-    PresenceDeviceInfo info{QString(),           QSysInfo::productType(),  QSysInfo::currentCpuArchitecture(),
-                            DeviceInfo::osName(), DeviceInfo::osVersion(), DeviceInfo::appVersion(),
+    PresenceDeviceInfo info{QString(),
+                            QSysInfo::productType(),
+                            QSysInfo::currentCpuArchitecture(),
+                            DeviceInfo::osName(),
+                            DeviceInfo::osVersion(),
+                            DeviceInfo::appVersion(),
                             DeviceInfo::buildNumber()};
     co_return info;
 }
@@ -162,7 +166,7 @@ AppLifecycleState PresenceAdapter::lifecycleOf(int qtApplicationState)
 }
 
 PresenceAdapter::Identity PresenceAdapter::identityOf(const std::optional<LoginModel>& model,
-                                                     const std::optional<QString>& session)
+                                                      const std::optional<QString>& session)
 {
     Identity id;
     if (!model)
@@ -173,7 +177,7 @@ PresenceAdapter::Identity PresenceAdapter::identityOf(const std::optional<LoginM
     id.shopName = shopNameOf(*model);
     const QChar nul(u'\0');
     id.key = model->CompanyID() + nul + model->UserID() + nul + model->UserCode() + nul + model->UserName() + nul
-             + model->CompanyName();
+        + model->CompanyName();
     id.loginSessionId = session.value_or(QString());
     return id;
 }
@@ -185,8 +189,8 @@ void PresenceAdapter::attach()
     if (!attached_) {
         attached_ = true;
         // The destructor disconnects, so the adapter outlives this connection.
-        sessionConnection_ = QObject::connect(&Session::instance(), &Session::changed, &Session::instance(),
-                                              [this] { reconcile(); });
+        sessionConnection_ =
+            QObject::connect(&Session::instance(), &Session::changed, &Session::instance(), [this] { reconcile(); });
     }
     setForeground(true);
     reconcile();
@@ -247,9 +251,8 @@ void PresenceAdapter::reconcile()
     }
     const Identity now = identityOf(session.loginModel(), session.loginSessionId());
     const bool changed = !identity_.model || !identity_.model->values().isSameObject(now.model->values())
-                         || identity_.key != now.key
-                         || identity_.loginSessionId != now.loginSessionId || identity_.companyId != now.companyId
-                         || identity_.shopId != now.shopId || identity_.shopName != now.shopName;
+        || identity_.key != now.key || identity_.loginSessionId != now.loginSessionId
+        || identity_.companyId != now.companyId || identity_.shopId != now.shopId || identity_.shopName != now.shopName;
     if (changed) {
         stopClient();
         if (!identity_.model || identity_.loginSessionId != now.loginSessionId)
@@ -300,12 +303,10 @@ void PresenceAdapter::stopClient()
     [](std::unique_ptr<PresenceClientHandle> c, PresenceCompletion<> finished) -> QCoro::Task<void> {
         try {
             co_await c->stop();
-        } catch (...) {
-        }
+        } catch (...) {}
         try {
             co_await c->dispose();
-        } catch (...) {
-        }
+        } catch (...) {}
         finished.complete();
     }(std::move(client), done);
     std::erase_if(pendingDisposals_, [](const PresenceCompletion<>& c) { return c.isDone(); });
@@ -322,10 +323,10 @@ bool PresenceAdapter::isCurrentConnection(quint64 generation, const Identity& be
         return false;
     const Identity fresh = identityOf(model, session.loginSessionId());
     return fresh.key == identity_.key && fresh.loginSessionId == begun.loginSessionId
-           && begun.loginSessionId == identity_.loginSessionId && !begun.companyId.isEmpty()
-           && begun.companyId == fresh.companyId && begun.companyId == identity_.companyId && !begun.shopId.isEmpty()
-           && begun.shopId == fresh.shopId && begun.shopId == identity_.shopId && begun.shopName == fresh.shopName
-           && begun.shopName == identity_.shopName;
+        && begun.loginSessionId == identity_.loginSessionId && !begun.companyId.isEmpty()
+        && begun.companyId == fresh.companyId && begun.companyId == identity_.companyId && !begun.shopId.isEmpty()
+        && begun.shopId == fresh.shopId && begun.shopId == identity_.shopId && begun.shopName == fresh.shopName
+        && begun.shopName == identity_.shopName;
 }
 
 QCoro::Task<PresenceConnectionConfig> PresenceAdapter::createConnectionConfig(quint64 generation)
@@ -394,7 +395,6 @@ QCoro::Task<void> PresenceAdapter::dispose()
     std::shared_ptr<PresenceOutbox> outbox = outbox_;
     try {
         co_await outbox->close();
-    } catch (...) {
-    }
+    } catch (...) {}
     journal_->setChangeCallback({});
 }

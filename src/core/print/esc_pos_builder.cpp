@@ -22,7 +22,10 @@ QByteArray encodeClean(const QString& text)
 
 const PaperProfile& PaperProfile::mm58()
 {
-    static const PaperProfile p{58, 384, dashes(16), 10,
+    static const PaperProfile p{58,
+                                384,
+                                dashes(16),
+                                10,
                                 {{130, 6, 140}, {200, 6, 210}, {270, 6, 280}},
                                 {{130, 4, 130}, {190, 4, 190}, {250, 4, 250}, {310, 6, 310}}};
     return p;
@@ -30,24 +33,33 @@ const PaperProfile& PaperProfile::mm58()
 
 const PaperProfile& PaperProfile::mm80()
 {
-    static const PaperProfile p{80, 576, dashes(24), 16,
+    static const PaperProfile p{80,
+                                576,
+                                dashes(24),
+                                16,
                                 {{204, 8, 214}, {312, 8, 322}, {420, 12, 430}},
                                 {{204, 7, 204}, {300, 7, 300}, {396, 7, 396}, {492, 7, 492}}};
     return p;
 }
 
-const PaperProfile& PaperProfile::forPaper(int paperMm) { return paperMm == 80 ? mm80() : mm58(); }
+const PaperProfile& PaperProfile::forPaper(int paperMm)
+{
+    return paperMm == 80 ? mm80() : mm58();
+}
 
 EscPosBuilder::EscPosBuilder(const PaperProfile& profile) : profile_(&profile)
 {
     // Room for a long receipt with its QR image, so the buffer does not grow while writing.
     bytes_.reserve(16384);
-    bytes_.append("\x1B\x40", 2);     // ESC @: initialise
-    bytes_.append("\x1B\x32", 2);     // ESC 2: default line spacing
+    bytes_.append("\x1B\x40", 2); // ESC @: initialise
+    bytes_.append("\x1B\x32", 2); // ESC 2: default line spacing
     bytes_.append("\x1B\x4D\x00", 3); // ESC M 0: font A
 }
 
-void EscPosBuilder::newLine() { bytes_.append('\n'); }
+void EscPosBuilder::newLine()
+{
+    bytes_.append('\n');
+}
 
 void EscPosBuilder::align(PosAlign a)
 {
@@ -72,9 +84,15 @@ void EscPosBuilder::text(const QString& text, PosAlign a, PosFontSize s)
         newLine();
 }
 
-void EscPosBuilder::titleValue(const QString& label, const QString& value) { text(label + u' ' + value); }
+void EscPosBuilder::titleValue(const QString& label, const QString& value)
+{
+    text(label + u' ' + value);
+}
 
-void EscPosBuilder::separator() { text(profile_->separatorLine, PosAlign::center); }
+void EscPosBuilder::separator()
+{
+    text(profile_->separatorLine, PosAlign::center);
+}
 
 void EscPosBuilder::footer(const QString& t)
 {

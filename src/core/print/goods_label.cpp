@@ -18,11 +18,20 @@ namespace {
 constexpr int kDotsPerMm = 8;
 constexpr int kMaxCopies = 999;
 
-QList<uint> codePoints(const QString& text) { return text.toUcs4(); }
+QList<uint> codePoints(const QString& text)
+{
+    return text.toUcs4();
+}
 
-int dotsOf(uint c) { return c < 128 ? 12 : 24; }
+int dotsOf(uint c)
+{
+    return c < 128 ? 12 : 24;
+}
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 } // namespace
 
@@ -36,12 +45,15 @@ QString LabelProfile::sizeArg() const
     return QString::number(widthMm) + u" mm, "_s + QString::number(heightMm) + u" mm"_s;
 }
 
-QString LabelProfile::gapArg() const { return QString::number(gapMm) + u" mm,0"_s; }
+QString LabelProfile::gapArg() const
+{
+    return QString::number(gapMm) + u" mm,0"_s;
+}
 
 QString LabelProfile::toString() const
 {
-    return u"LabelProfile("_s + sizeArg() + u", gap "_s + QString::number(gapMm) + u", density "_s +
-           QString::number(density) + u')';
+    return u"LabelProfile("_s + sizeArg() + u", gap "_s + QString::number(gapMm) + u", density "_s
+        + QString::number(density) + u')';
 }
 
 size_t qHash(const LabelProfile& p, size_t seed)

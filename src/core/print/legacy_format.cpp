@@ -17,9 +17,15 @@ std::optional<QDateTime> fromMillis(double ms)
 
 } // namespace
 
-QString LegacyFormat::s(const Json& value) { return value.isNull() ? QString() : J::str(value); }
+QString LegacyFormat::s(const Json& value)
+{
+    return value.isNull() ? QString() : J::str(value);
+}
 
-QString LegacyFormat::f2(const Json& value) { return Fmt::money(value); }
+QString LegacyFormat::f2(const Json& value)
+{
+    return Fmt::money(value);
+}
 
 std::optional<QDateTime> LegacyFormat::toDate(const QDateTime& value)
 {

@@ -1,8 +1,8 @@
 #include "core/print/mono_bitmap.h"
 
+#include <QMutex>
 #include <algorithm>
 #include <cmath>
-#include <QMutex>
 #include <qrencode.h>
 
 MonoBitmap MonoBitmap::fromPredicate(int width, int height, const std::function<bool(int, int)>& predicate)
@@ -124,8 +124,8 @@ std::optional<MonoBitmap> drawQr(const QString& textValue)
 {
     const QString* text = &textValue;
     const QByteArray data = text->toUtf8();
-    QRcode* code = QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0,
-                                     QR_ECLEVEL_H);
+    QRcode* code =
+        QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0, QR_ECLEVEL_H);
     if (!code)
         return std::nullopt;
     const int n = code->width;

@@ -94,19 +94,40 @@ int PrintConfig::receiptPaperMm() const
     return mm == 80 ? 80 : 58;
 }
 
-int PrintConfig::tailFeedLines() const { return int(getInt(QStringLiteral("tailFeedLines"), 3, 10, 0)); }
-int PrintConfig::labelWidthMm() const { return int(getInt(QStringLiteral("labelWidthMm"), 40, 100, 20)); }
-int PrintConfig::labelHeightMm() const { return int(getInt(QStringLiteral("labelHeightMm"), 30, 100, 20)); }
-int PrintConfig::labelGapMm() const { return int(getInt(QStringLiteral("labelGapMm"), 3, 8, 0)); }
-int PrintConfig::labelDensity() const { return int(getInt(QStringLiteral("labelDensity"), 8, 15, 0)); }
+int PrintConfig::tailFeedLines() const
+{
+    return int(getInt(QStringLiteral("tailFeedLines"), 3, 10, 0));
+}
+int PrintConfig::labelWidthMm() const
+{
+    return int(getInt(QStringLiteral("labelWidthMm"), 40, 100, 20));
+}
+int PrintConfig::labelHeightMm() const
+{
+    return int(getInt(QStringLiteral("labelHeightMm"), 30, 100, 20));
+}
+int PrintConfig::labelGapMm() const
+{
+    return int(getInt(QStringLiteral("labelGapMm"), 3, 8, 0));
+}
+int PrintConfig::labelDensity() const
+{
+    return int(getInt(QStringLiteral("labelDensity"), 8, 15, 0));
+}
 
 QString PrintConfig::receiptLanguage() const
 {
     return getString(QStringLiteral("receiptLanguage")) == u"en" ? QStringLiteral("en") : QStringLiteral("zh");
 }
 
-QString PrintConfig::header() const { return getString(QStringLiteral("header")); }
-QString PrintConfig::footer() const { return getString(QStringLiteral("footer")); }
+QString PrintConfig::header() const
+{
+    return getString(QStringLiteral("header"));
+}
+QString PrintConfig::footer() const
+{
+    return getString(QStringLiteral("footer"));
+}
 
 void PrintConfig::setReceiptLanguage(const QString& v)
 {
@@ -151,4 +172,7 @@ void PrintConfig::resetForTests()
     s.loads = 0;
 }
 
-int PrintConfig::loadCountForTests() { return initState().loads; }
+int PrintConfig::loadCountForTests()
+{
+    return initState().loads;
+}

@@ -5,8 +5,8 @@
 
 QString PrinterEndpoint::toString() const
 {
-    return QStringLiteral("PrinterEndpoint(") + printTransportKindName(kind) + QStringLiteral(", ") + deviceId +
-           QStringLiteral(", ") + deviceName + u')';
+    return QStringLiteral("PrinterEndpoint(") + printTransportKindName(kind) + QStringLiteral(", ") + deviceId
+        + QStringLiteral(", ") + deviceName + u')';
 }
 
 const QList<PrinterRole>& PrinterRole::values()
@@ -17,14 +17,26 @@ const QList<PrinterRole>& PrinterRole::values()
 
 QString PrinterRole::key(const char* field) const
 {
-    return QStringLiteral("printer.") + (v_ == receipt ? QStringLiteral("receipt") : QStringLiteral("label")) + u'.' +
-           QLatin1String(field);
+    return QStringLiteral("printer.") + (v_ == receipt ? QStringLiteral("receipt") : QStringLiteral("label")) + u'.'
+        + QLatin1String(field);
 }
 
-QString PrinterRole::deviceIdKey() const { return key("deviceId"); }
-QString PrinterRole::deviceNameKey() const { return key("deviceName"); }
-QString PrinterRole::transportKey() const { return key("transport"); }
-QString PrinterRole::sourceKey() const { return key("source"); }
+QString PrinterRole::deviceIdKey() const
+{
+    return key("deviceId");
+}
+QString PrinterRole::deviceNameKey() const
+{
+    return key("deviceName");
+}
+QString PrinterRole::transportKey() const
+{
+    return key("transport");
+}
+QString PrinterRole::sourceKey() const
+{
+    return key("source");
+}
 
 std::optional<PrinterEndpoint> PrinterRole::savedEndpoint() const
 {

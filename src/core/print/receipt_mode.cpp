@@ -5,14 +5,19 @@
 QString ReceiptMode::interfaceCode() const
 {
     switch (v_) {
-    case exchange: return QStringLiteral("210020533_v1");
-    case fastSale: return QStringLiteral("210020530_v1");
-    case goodsSale: return QStringLiteral("210020531_v1");
+    case exchange:
+        return QStringLiteral("210020533_v1");
+    case fastSale:
+        return QStringLiteral("210020530_v1");
+    case goodsSale:
+        return QStringLiteral("210020531_v1");
     case countSale:
-    case timeSale: return QStringLiteral("210020532_v1");
+    case timeSale:
+        return QStringLiteral("210020532_v1");
     case rechargeMoney:
     case rechargeCount:
-    case rechargeTime: return QStringLiteral("210020150_v1");
+    case rechargeTime:
+        return QStringLiteral("210020150_v1");
     }
     return QString();
 }
@@ -20,18 +25,21 @@ QString ReceiptMode::interfaceCode() const
 ReceiptMode::TitleGroup ReceiptMode::titleGroup() const
 {
     switch (v_) {
-    case exchange: return TitleGroup::exchange;
+    case exchange:
+        return TitleGroup::exchange;
     case rechargeMoney:
     case rechargeCount:
-    case rechargeTime: return TitleGroup::recharge;
-    default: return TitleGroup::sales;
+    case rechargeTime:
+        return TitleGroup::recharge;
+    default:
+        return TitleGroup::sales;
     }
 }
 
 const QList<ReceiptMode>& ReceiptMode::values()
 {
-    static const QList<ReceiptMode> all{exchange,  fastSale,      goodsSale,     countSale,
-                                        timeSale,  rechargeMoney, rechargeCount, rechargeTime};
+    static const QList<ReceiptMode> all{exchange, fastSale,      goodsSale,     countSale,
+                                        timeSale, rechargeMoney, rechargeCount, rechargeTime};
     return all;
 }
 

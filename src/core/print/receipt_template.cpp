@@ -112,8 +112,8 @@ struct Receipt
     {
         b.columns4(s.colGift, {s.colQty, s.colPoints, s.colTotal});
         for (const auto& g : bill.GOODSLIST()) {
-            b.columns4(nameOf(g), {Fmt::zi(g.raw(u"QTY"_s)), Fmt::zi(g.raw(u"INTEGRAL"_s)),
-                                   Fmt::zi(g.raw(u"PAYINTEGRAL"_s))});
+            b.columns4(nameOf(g),
+                       {Fmt::zi(g.raw(u"QTY"_s)), Fmt::zi(g.raw(u"INTEGRAL"_s)), Fmt::zi(g.raw(u"PAYINTEGRAL"_s))});
         }
         b.separator();
         pairCount(s.itemsRedeemed, u"GOODSQTY"_s);
@@ -145,8 +145,9 @@ struct Receipt
     {
         b.columns5(s.colProduct, {s.colEach, s.colQty, s.colDisc, s.colTotal});
         for (const auto& g : bill.GOODSLIST()) {
-            b.columns5(nameOf(g), {Fmt::g(g.raw(u"GOODSPRICE"_s), 6), Fmt::zi(g.raw(u"QTY"_s)),
-                                   Fmt::fixed(g.raw(u"DISCOUNT"_s), 2), Fmt::g(g.raw(u"MONEY"_s), 6)});
+            b.columns5(nameOf(g),
+                       {Fmt::g(g.raw(u"GOODSPRICE"_s), 6), Fmt::zi(g.raw(u"QTY"_s)),
+                        Fmt::fixed(g.raw(u"DISCOUNT"_s), 2), Fmt::g(g.raw(u"MONEY"_s), 6)});
         }
         b.separator();
         pairCount(s.totalItems, u"GOODSQTY"_s);
@@ -226,20 +227,40 @@ QByteArray buildReceipt(ReceiptMode mode, const PrintBillModel& bill, const Rece
     Receipt r{builder, bill, options, strings};
 
     switch (mode.titleGroup()) {
-    case ReceiptMode::TitleGroup::exchange: r.header(strings.titleExchange); break;
-    case ReceiptMode::TitleGroup::sales: r.header(strings.titleSale); break;
-    case ReceiptMode::TitleGroup::recharge: r.header(strings.titleRecharge); break;
+    case ReceiptMode::TitleGroup::exchange:
+        r.header(strings.titleExchange);
+        break;
+    case ReceiptMode::TitleGroup::sales:
+        r.header(strings.titleSale);
+        break;
+    case ReceiptMode::TitleGroup::recharge:
+        r.header(strings.titleRecharge);
+        break;
     }
 
     switch (mode.value()) {
-    case ReceiptMode::exchange: r.exchangeBody(); break;
-    case ReceiptMode::fastSale: r.fastSaleBody(); break;
-    case ReceiptMode::goodsSale: r.goodsSaleBody(); break;
+    case ReceiptMode::exchange:
+        r.exchangeBody();
+        break;
+    case ReceiptMode::fastSale:
+        r.fastSaleBody();
+        break;
+    case ReceiptMode::goodsSale:
+        r.goodsSaleBody();
+        break;
     case ReceiptMode::countSale:
-    case ReceiptMode::timeSale: r.cardUseBody(); break;
-    case ReceiptMode::rechargeMoney: r.rechargeMoneyBody(); break;
-    case ReceiptMode::rechargeCount: r.rechargeCountBody(); break;
-    case ReceiptMode::rechargeTime: r.rechargeTimeBody(); break;
+    case ReceiptMode::timeSale:
+        r.cardUseBody();
+        break;
+    case ReceiptMode::rechargeMoney:
+        r.rechargeMoneyBody();
+        break;
+    case ReceiptMode::rechargeCount:
+        r.rechargeCountBody();
+        break;
+    case ReceiptMode::rechargeTime:
+        r.rechargeTimeBody();
+        break;
     }
 
     r.qr();

@@ -7,7 +7,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString quoted(const QString& s) { return u'"' + s + u'"'; }
+QString quoted(const QString& s)
+{
+    return u'"' + s + u'"';
+}
 
 } // namespace
 
@@ -21,18 +24,21 @@ void TsplBuilder::setup(int density, const QString& gapText, const QString& size
 
 void TsplBuilder::text(int x, int y, const QString& t)
 {
-    line(u"TEXT "_s + QString::number(x) + u',' + QString::number(y) + u',' + quoted(u"TSS24.BF2"_s) +
-         u",0,1,1,"_s + quoted(escape(t)));
+    line(u"TEXT "_s + QString::number(x) + u',' + QString::number(y) + u',' + quoted(u"TSS24.BF2"_s) + u",0,1,1,"_s
+         + quoted(escape(t)));
 }
 
 void TsplBuilder::barcode128(int x, int y, const QString& content, int height, int narrow, int wide)
 {
-    line(u"BARCODE "_s + QString::number(x) + u',' + QString::number(y) + u',' + quoted(u"128"_s) + u',' +
-         QString::number(height) + u",1,0,"_s + QString::number(narrow) + u',' + QString::number(wide) + u',' +
-         quoted(escape(content)));
+    line(u"BARCODE "_s + QString::number(x) + u',' + QString::number(y) + u',' + quoted(u"128"_s) + u','
+         + QString::number(height) + u",1,0,"_s + QString::number(narrow) + u',' + QString::number(wide) + u','
+         + quoted(escape(content)));
 }
 
-void TsplBuilder::printCopies(int copies) { line(u"PRINT "_s + QString::number(copies)); }
+void TsplBuilder::printCopies(int copies)
+{
+    line(u"PRINT "_s + QString::number(copies));
+}
 
 QString TsplBuilder::escape(const QString& t)
 {

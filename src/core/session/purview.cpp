@@ -30,7 +30,10 @@ private:
     std::unique_ptr<QTimer, Later> timer_;
 };
 
-QString upperFirst(const QString& s) { return s.isEmpty() ? s : s.first(1).toUpper() + s.sliced(1); }
+QString upperFirst(const QString& s)
+{
+    return s.isEmpty() ? s : s.first(1).toUpper() + s.sliced(1);
+}
 
 void addRange(QSet<QString>& set, qint64 from, qint64 to)
 {
@@ -218,7 +221,9 @@ const QList<DashboardPermissionGroup>& dashboardPermissionCatalog()
             QList<const char*> sections;
         };
         const QList<Row> rows = {
-            {"overview", "210020730", "210040701",
+            {"overview",
+             "210020730",
+             "210040701",
              {"sale", "recharge", "expense", "registration", "salesTrend", "rechargeTrend", "customerMix", "payments"}},
             {"registration", "210020730_1", "210040702", {"summary", "trend", "groups", "details"}},
             {"visits", "210020730_2", "210040703", {"summary", "trend", "groups", "details"}},
@@ -226,11 +231,15 @@ const QList<DashboardPermissionGroup>& dashboardPermissionCatalog()
             {"loyalty", "210020730_4", "210040705", {"summary", "trend", "groups", "details"}},
             {"value", "210020730_5", "210040706", {"summary", "groups", "details"}},
             {"churn", "210020730_6", "210040707", {"summary", "groups", "details"}},
-            {"goods", "210020730_10", "210040708",
+            {"goods",
+             "210020730_10",
+             "210040708",
              {"amount", "quantity", "orders", "items", "trend", "ranking", "details"}},
-            {"services", "210020730_11", "210040709",
-             {"amount", "quantity", "orders", "items", "trend", "ranking", "details", "countQuantity",
-              "countValue", "periodQuantity"}},
+            {"services",
+             "210020730_11",
+             "210040709",
+             {"amount", "quantity", "orders", "items", "trend", "ranking", "details", "countQuantity", "countValue",
+              "periodQuantity"}},
         };
         QList<DashboardPermissionGroup> out;
         for (const Row& row : rows) {

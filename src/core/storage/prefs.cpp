@@ -55,11 +55,11 @@ struct Store
     QString path;
     std::shared_ptr<SecretStore> secrets;
     QMap<QString, Value> values;
-    quint64 changes = 0;     // generation of the in-memory contents
-    quint64 saved = 0;       // generation the file holds
+    quint64 changes = 0; // generation of the in-memory contents
+    quint64 saved = 0; // generation the file holds
     bool writing = false;
     quint64 lastAttempt = 0; // generation of the last finished write
-    QString lastError;       // its failure, empty when it succeeded
+    QString lastError; // its failure, empty when it succeeded
     SaveSignal signal;
 };
 
@@ -119,7 +119,10 @@ QString textOf(const Value& v)
         v);
 }
 
-bool isText(const Value& v) { return std::holds_alternative<QString>(v) || std::holds_alternative<Sealed>(v); }
+bool isText(const Value& v)
+{
+    return std::holds_alternative<QString>(v) || std::holds_alternative<Sealed>(v);
+}
 
 qint64 truncated(double v)
 {
@@ -185,8 +188,7 @@ QByteArray encodeValues(const Store& s)
             it.value());
         values.insert(it.key(), Json(entry));
     }
-    return Json(JsonMap{{QStringLiteral("format"), Json(kFormat)}, {QStringLiteral("values"), Json(values)}})
-        .encode();
+    return Json(JsonMap{{QStringLiteral("format"), Json(kFormat)}, {QStringLiteral("values"), Json(values)}}).encode();
 }
 
 std::optional<Value> decodeEntry(const QString& key, const Json& json, SecretStore& secrets)
@@ -209,8 +211,7 @@ std::optional<Value> decodeEntry(const QString& key, const Json& json, SecretSto
         std::optional<QString> plain;
         try {
             plain = secrets.unprotect(key, v.stringValue());
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         if (plain)
             return Value(Sealed{*plain, v.stringValue()});
     }
@@ -223,7 +224,7 @@ std::optional<QString> setAside(const QString& path)
 {
     const QFileInfo info(path);
     const QString stem = info.completeBaseName() + QStringLiteral(".damaged-")
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int n = 1; n < 100; ++n) {
         const QString name = stem + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + suffix;
@@ -255,8 +256,7 @@ void load(Store& s)
         || !(values.isMap() || values.isNull())) {
         // A damaged file must not keep the program from starting, nor be lost to the next save.
         const auto kept = setAside(s.path);
-        qWarning().noquote() << "Prefs store is unreadable, starting with defaults; kept as"
-                             << kept.value_or(s.path);
+        qWarning().noquote() << "Prefs store is unreadable, starting with defaults; kept as" << kept.value_or(s.path);
         if (kept)
             config().setAside = kept;
         return;
@@ -339,8 +339,7 @@ void discardSecret(Store& s, const QString& key)
         return;
     try {
         s.secrets->discard(key, std::get<Sealed>(*it).sealed);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 // Changes memory at once and returns the generation to save.
@@ -398,16 +397,22 @@ QCoro::Task<void> Prefs::init()
     current() = std::move(s);
 }
 
-bool Prefs::isOpen() { return current() != nullptr; }
+bool Prefs::isOpen()
+{
+    return current() != nullptr;
+}
 
-bool Prefs::canKeepSecrets() { return openStore().secrets->canStore(); }
+bool Prefs::canKeepSecrets()
+{
+    return openStore().secrets->canStore();
+}
 
 QString Prefs::storePath()
 {
     if (!config().pathOverride.isEmpty())
         return config().pathOverride;
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/tessaro/prefs.json");
+        + QStringLiteral("/tessaro/prefs.json");
 }
 
 std::optional<QString> Prefs::getString(const QString& key)
@@ -418,7 +423,10 @@ std::optional<QString> Prefs::getString(const QString& key)
     return textOf(*v);
 }
 
-QString Prefs::string(const QString& key) { return getString(key).value_or(QString()); }
+QString Prefs::string(const QString& key)
+{
+    return getString(key).value_or(QString());
+}
 
 bool Prefs::getBool(const QString& key)
 {
@@ -475,27 +483,45 @@ std::optional<JsonMap> Prefs::getJson(const QString& key)
     return v->mapValue();
 }
 
-bool Prefs::containsKey(const QString& key) { return find(key).has_value(); }
+bool Prefs::containsKey(const QString& key)
+{
+    return find(key).has_value();
+}
 
 QCoro::Task<void> Prefs::setString(const QString& key, std::optional<QString> value)
 {
     return write(key, value ? std::optional<Value>(Value(*value)) : std::nullopt);
 }
 
-QCoro::Task<void> Prefs::setBool(const QString& key, bool value) { return write(key, Value(value)); }
+QCoro::Task<void> Prefs::setBool(const QString& key, bool value)
+{
+    return write(key, Value(value));
+}
 
-QCoro::Task<void> Prefs::setInt(const QString& key, qint64 value) { return write(key, Value(value)); }
+QCoro::Task<void> Prefs::setInt(const QString& key, qint64 value)
+{
+    return write(key, Value(value));
+}
 
-QCoro::Task<void> Prefs::setDouble(const QString& key, double value) { return write(key, Value(value)); }
+QCoro::Task<void> Prefs::setDouble(const QString& key, double value)
+{
+    return write(key, Value(value));
+}
 
 QCoro::Task<void> Prefs::setJson(const QString& key, const Json& value)
 {
     return setString(key, value.encodeText());
 }
 
-QCoro::Task<void> Prefs::remove(const QString& key) { return write(key, std::nullopt); }
+QCoro::Task<void> Prefs::remove(const QString& key)
+{
+    return write(key, std::nullopt);
+}
 
-std::optional<QString> Prefs::takeSetAsideFile() { return std::exchange(config().setAside, std::nullopt); }
+std::optional<QString> Prefs::takeSetAsideFile()
+{
+    return std::exchange(config().setAside, std::nullopt);
+}
 
 void Prefs::resetForTests()
 {
@@ -508,9 +534,15 @@ void Prefs::resetForTests()
     QFile::remove(storePath());
 }
 
-void Prefs::closeForTests() { current().reset(); }
+void Prefs::closeForTests()
+{
+    current().reset();
+}
 
-void Prefs::setStorePathForTests(const QString& path) { config().pathOverride = path; }
+void Prefs::setStorePathForTests(const QString& path)
+{
+    config().pathOverride = path;
+}
 
 void Prefs::setSecretStoreForTests(std::shared_ptr<SecretStore> store)
 {

@@ -34,8 +34,8 @@ const SecretSchema* schema()
 // for: most starts never need it, and loading it costs the start several milliseconds.
 struct Libsecret
 {
-    using Store = gboolean (*)(const SecretSchema*, const gchar*, const gchar*, const gchar*, GCancellable*,
-                               GError**, ...);
+    using Store = gboolean (*)(const SecretSchema*, const gchar*, const gchar*, const gchar*, GCancellable*, GError**,
+                               ...);
     using Lookup = gchar* (*)(const SecretSchema*, GCancellable*, GError**, ...);
     using Clear = gboolean (*)(const SecretSchema*, GCancellable*, GError**, ...);
     using Free = void (*)(gchar*);
@@ -71,7 +71,10 @@ struct Libsecret
 
 // Without a session bus no keyring can answer; asking anyway would make GLib try to
 // launch a bus of its own.
-bool sessionBusPresent() { return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
+bool sessionBusPresent()
+{
+    return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
+}
 
 class KeyringSecretStore : public SecretStore
 {
@@ -86,7 +89,7 @@ public:
         const QByteArray value = secret.toUtf8();
         GError* error = nullptr;
         const gboolean ok = api->store(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), value.constData(),
-                                      nullptr, &error, "key", k.constData(), nullptr);
+                                       nullptr, &error, "key", k.constData(), nullptr);
         if (error) {
             qDebug().noquote() << "SecretStore keyring unavailable:" << QString::fromUtf8(error->message);
             api->errorFree(error);
@@ -162,6 +165,9 @@ private:
 
 } // namespace
 
-std::shared_ptr<SecretStore> makeKeyringSecretStore() { return std::make_shared<KeyringSecretStore>(); }
+std::shared_ptr<SecretStore> makeKeyringSecretStore()
+{
+    return std::make_shared<KeyringSecretStore>();
+}
 
 #endif

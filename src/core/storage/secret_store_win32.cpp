@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <windows.h>
+
 #include <dpapi.h>
 
 #ifdef _MSC_VER
@@ -16,7 +17,10 @@ namespace {
 const QString kSealedPrefix = QStringLiteral("dpapi:v1:");
 
 // Binds a sealed value to its key, so one sealed text cannot be moved under another key.
-QByteArray entropyFor(const QString& key) { return QByteArrayLiteral("Tessaro.Prefs:") + key.toUtf8(); }
+QByteArray entropyFor(const QString& key)
+{
+    return QByteArrayLiteral("Tessaro.Prefs:") + key.toUtf8();
+}
 
 class DpapiSecretStore : public SecretStore
 {
@@ -63,6 +67,9 @@ public:
 
 } // namespace
 
-std::shared_ptr<SecretStore> makeDpapiSecretStore() { return std::make_shared<DpapiSecretStore>(); }
+std::shared_ptr<SecretStore> makeDpapiSecretStore()
+{
+    return std::make_shared<DpapiSecretStore>();
+}
 
 #endif

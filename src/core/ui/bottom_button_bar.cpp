@@ -21,8 +21,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString deleteText() { return L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s); }
-QString saveText() { return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s); }
+QString deleteText()
+{
+    return L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s);
+}
+QString saveText()
+{
+    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
+}
 } // namespace
 
 BottomButtonBar::BottomButtonBar(QList<BarButton> buttons, bool brandPrimary, bool isPair, QWidget* parent)
@@ -33,7 +39,7 @@ BottomButtonBar::BottomButtonBar(QList<BarButton> buttons, bool brandPrimary, bo
     for (int i = 0; i < buttons_.size(); ++i) {
         const bool brand = brandPrimary_ && isEmphasised(i) && buttons_[i].color.rgba() == kLegacyOrange;
         QPushButton* button = brand ? static_cast<QPushButton*>(new PrimaryActionButton(labelAt(i), this))
-                                     : new PaintedButton(labelAt(i), {}, this);
+                                    : new PaintedButton(labelAt(i), {}, this);
         button->setObjectName(u"barButton%1"_s.arg(i));
         button->setEnabled(bool(buttons_[i].onPressed));
         button->setProperty("destructive", isDestructive(i));

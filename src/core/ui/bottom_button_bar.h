@@ -27,7 +27,8 @@ public:
     static constexpr QRgb kLegacyOrange = 0xFFFF8548;
     static constexpr QRgb kLegacyBlue = 0xFF008DD8;
 
-    BottomButtonBar(QList<BarButton> buttons, bool brandPrimary = false, bool isPair = false, QWidget* parent = nullptr);
+    BottomButtonBar(QList<BarButton> buttons, bool brandPrimary = false, bool isPair = false,
+                    QWidget* parent = nullptr);
     static BottomButtonBar* single(const QString& label, std::function<QCoro::Task<void>()> onPressed,
                                    QColor color = QColor::fromRgba(kLegacyOrange), bool brandPrimary = false);
     static BottomButtonBar* pair(std::function<QCoro::Task<void>()> onLeft, std::function<QCoro::Task<void>()> onRight,

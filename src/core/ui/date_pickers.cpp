@@ -2,8 +2,8 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/ui/dialogs.h"
 #include "core/ui/adaptive/flow_layout.h"
+#include "core/ui/dialogs.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/painted_button.h"
@@ -14,16 +14,16 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWheelEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -36,7 +36,10 @@ int DateMath::daysInMonth(int year, int month)
     return month == 2 && leap ? 29 : days[std::clamp(month, 1, 12) - 1];
 }
 
-QString DateMath::two(int n) { return QString::number(n).rightJustified(2, u'0'); }
+QString DateMath::two(int n)
+{
+    return QString::number(n).rightJustified(2, u'0');
+}
 
 QDate DateMath::changeWheel(const QDate& shown, std::optional<int> year, std::optional<int> month,
                             std::optional<int> day)
@@ -49,8 +52,7 @@ QDate DateMath::changeWheel(const QDate& shown, std::optional<int> year, std::op
 
 DateRangeState::DateRangeState(const QDate& begin, const QDate& end, int currentYear)
     : begin_(normalise(begin, currentYear)), end_(normalise(end, currentYear)), currentYear_(currentYear)
-{
-}
+{}
 
 QDate DateRangeState::normalise(const QDate& d, int currentYear)
 {
@@ -85,11 +87,16 @@ void WheelDateState::setFrom(const QDateTime& d)
 int WheelDateState::rows(Unit unit) const
 {
     switch (unit) {
-    case Unit::year: return 200;
-    case Unit::month: return 12;
-    case Unit::day: return DateMath::daysInMonth(1900 + yearIndex_, monthIndex_ + 1);
-    case Unit::hour: return 24;
-    case Unit::minute: return 60;
+    case Unit::year:
+        return 200;
+    case Unit::month:
+        return 12;
+    case Unit::day:
+        return DateMath::daysInMonth(1900 + yearIndex_, monthIndex_ + 1);
+    case Unit::hour:
+        return 24;
+    case Unit::minute:
+        return 60;
     }
     return 0;
 }
@@ -98,11 +105,21 @@ int WheelDateState::row(Unit unit) const
 {
     int r = 0;
     switch (unit) {
-    case Unit::year: r = yearIndex_; break;
-    case Unit::month: r = monthIndex_; break;
-    case Unit::day: r = dayIndex_; break;
-    case Unit::hour: r = hour_; break;
-    case Unit::minute: r = minute_; break;
+    case Unit::year:
+        r = yearIndex_;
+        break;
+    case Unit::month:
+        r = monthIndex_;
+        break;
+    case Unit::day:
+        r = dayIndex_;
+        break;
+    case Unit::hour:
+        r = hour_;
+        break;
+    case Unit::minute:
+        r = minute_;
+        break;
     }
     return std::clamp(r, 0, rows(unit) - 1);
 }
@@ -110,11 +127,21 @@ int WheelDateState::row(Unit unit) const
 void WheelDateState::choose(Unit unit, int row)
 {
     switch (unit) {
-    case Unit::year: yearIndex_ = row; break;
-    case Unit::month: monthIndex_ = row; break;
-    case Unit::day: dayIndex_ = row; break;
-    case Unit::hour: hour_ = row; break;
-    case Unit::minute: minute_ = row; break;
+    case Unit::year:
+        yearIndex_ = row;
+        break;
+    case Unit::month:
+        monthIndex_ = row;
+        break;
+    case Unit::day:
+        dayIndex_ = row;
+        break;
+    case Unit::hour:
+        hour_ = row;
+        break;
+    case Unit::minute:
+        minute_ = row;
+        break;
     }
     const int days = DateMath::daysInMonth(1900 + yearIndex_, monthIndex_ + 1);
     dayIndex_ = std::min(dayIndex_, days - 1);
@@ -136,7 +163,7 @@ QDateTime WheelDateState::value() const
 }
 
 QCoro::Task<std::optional<std::pair<QDateTime, QDateTime>>> showDateRangeDialog(QWidget* context, const QDate& begin,
-                                                                                 const QDate& end)
+                                                                                const QDate& end)
 {
     Q_UNUSED(context);
     Navigator* root = AppNavigator::state();
@@ -352,11 +379,20 @@ void ClassicNumberWheel::mouseReleaseEvent(QMouseEvent* event)
 void ClassicNumberWheel::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Up: settleOn(selected_ - 1); return;
-    case Qt::Key_Down: settleOn(selected_ + 1); return;
-    case Qt::Key_PageUp: settleOn(selected_ - 5); return;
-    case Qt::Key_PageDown: settleOn(selected_ + 5); return;
-    default: QWidget::keyPressEvent(event);
+    case Qt::Key_Up:
+        settleOn(selected_ - 1);
+        return;
+    case Qt::Key_Down:
+        settleOn(selected_ + 1);
+        return;
+    case Qt::Key_PageUp:
+        settleOn(selected_ - 5);
+        return;
+    case Qt::Key_PageDown:
+        settleOn(selected_ + 5);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
     }
 }
 
@@ -369,16 +405,24 @@ ClassicDateWheel::ClassicDateWheel(const QDate& date, int firstYear, int lastYea
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const int first = firstYear_;
-    ClassicNumberWheel::Options year{L10n::text(u"年"_s, u"年"_s, u"Year"_s), date.year() - first, lastYear - first + 1,
+    ClassicNumberWheel::Options year{L10n::text(u"年"_s, u"年"_s, u"Year"_s),
+                                     date.year() - first,
+                                     lastYear - first + 1,
                                      [first](int i) { return QString::number(first + i); },
-                                     [this, first](int i) { change(first + i, std::nullopt, std::nullopt); }, {}};
-    ClassicNumberWheel::Options month{L10n::text(u"月"_s, u"月"_s, u"Month"_s), date.month() - 1, 12,
+                                     [this, first](int i) { change(first + i, std::nullopt, std::nullopt); },
+                                     {}};
+    ClassicNumberWheel::Options month{L10n::text(u"月"_s, u"月"_s, u"Month"_s),
+                                      date.month() - 1,
+                                      12,
                                       [](int i) { return DateMath::two(i + 1); },
-                                      [this](int i) { change(std::nullopt, i + 1, std::nullopt); }, {}};
-    ClassicNumberWheel::Options day{L10n::text(u"日"_s, u"日"_s, u"Day"_s), date.day() - 1,
+                                      [this](int i) { change(std::nullopt, i + 1, std::nullopt); },
+                                      {}};
+    ClassicNumberWheel::Options day{L10n::text(u"日"_s, u"日"_s, u"Day"_s),
+                                    date.day() - 1,
                                     DateMath::daysInMonth(date.year(), date.month()),
                                     [](int i) { return DateMath::two(i + 1); },
-                                    [this](int i) { change(std::nullopt, std::nullopt, i + 1); }, {}};
+                                    [this](int i) { change(std::nullopt, std::nullopt, i + 1); },
+                                    {}};
     int i = 0;
     for (auto* options : {&year, &month, &day}) {
         wheels_[i] = new ClassicNumberWheel(std::move(*options), this);
@@ -443,7 +487,8 @@ QWidget* classicDateSheet(const QDateTime& initial)
     holderLayout->addWidget(wheel);
     column->addWidget(wheelHolder);
     QObject::connect(cancel, &QPushButton::clicked, sheet, [sheet] { popWith(sheet); });
-    QObject::connect(confirm, &QPushButton::clicked, sheet, [sheet, date] { popWith(sheet, QDateTime(date->startOfDay())); });
+    QObject::connect(confirm, &QPushButton::clicked, sheet,
+                     [sheet, date] { popWith(sheet, QDateTime(date->startOfDay())); });
     return sheet;
 }
 
@@ -466,9 +511,12 @@ WheelDatePicker::WheelDatePicker(Style, const QDateTime& initial, const QDateTim
         auto* row = new QHBoxLayout;
         row->setSpacing(0);
         for (Unit unit : std::as_const(units_)) {
-            ClassicNumberWheel::Options o{unitName(unit), state_.row(unit), state_.rows(unit),
+            ClassicNumberWheel::Options o{unitName(unit),
+                                          state_.row(unit),
+                                          state_.rows(unit),
                                           [unit](int i) { return rowText(unit, i); },
-                                          [this, unit](int i) { choose(unit, i); }, accent};
+                                          [this, unit](int i) { choose(unit, i); },
+                                          accent};
             auto* wheel = new ClassicNumberWheel(std::move(o), this);
             wheels_.append(wheel);
             row->addWidget(wheel, 1);
@@ -530,11 +578,16 @@ WheelDatePicker::WheelDatePicker(Style, const QDateTime& initial, const QDateTim
 QString WheelDatePicker::unitName(Unit unit)
 {
     switch (unit) {
-    case Unit::year: return L10n::text(u"年"_s, u"年"_s, u"Year"_s);
-    case Unit::month: return L10n::text(u"月"_s, u"月"_s, u"Month"_s);
-    case Unit::day: return L10n::text(u"日"_s, u"日"_s, u"Day"_s);
-    case Unit::hour: return L10n::text(u"时"_s, u"時"_s, u"Hour"_s);
-    case Unit::minute: return L10n::text(u"分"_s, u"分"_s, u"Minute"_s);
+    case Unit::year:
+        return L10n::text(u"年"_s, u"年"_s, u"Year"_s);
+    case Unit::month:
+        return L10n::text(u"月"_s, u"月"_s, u"Month"_s);
+    case Unit::day:
+        return L10n::text(u"日"_s, u"日"_s, u"Day"_s);
+    case Unit::hour:
+        return L10n::text(u"时"_s, u"時"_s, u"Hour"_s);
+    case Unit::minute:
+        return L10n::text(u"分"_s, u"分"_s, u"Minute"_s);
     }
     return {};
 }
@@ -542,11 +595,14 @@ QString WheelDatePicker::unitName(Unit unit)
 QString WheelDatePicker::rowText(Unit unit, int row)
 {
     switch (unit) {
-    case Unit::year: return QString::number(1900 + row);
+    case Unit::year:
+        return QString::number(1900 + row);
     case Unit::month:
-    case Unit::day: return DateMath::two(row + 1);
+    case Unit::day:
+        return DateMath::two(row + 1);
     case Unit::hour:
-    case Unit::minute: return DateMath::two(row);
+    case Unit::minute:
+        return DateMath::two(row);
     }
     return {};
 }
@@ -554,9 +610,12 @@ QString WheelDatePicker::rowText(Unit unit, int row)
 int WheelDatePicker::fieldWidth(Unit unit)
 {
     switch (unit) {
-    case Unit::year: return 132;
-    case Unit::month: return 108;
-    default: return 100;
+    case Unit::year:
+        return 132;
+    case Unit::month:
+        return 108;
+    default:
+        return 100;
     }
 }
 

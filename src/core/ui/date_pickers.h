@@ -69,7 +69,7 @@ private:
 
 // Asks for a begin and an end date in one dialog on the root navigator.
 QCoro::Task<std::optional<std::pair<QDateTime, QDateTime>>> showDateRangeDialog(QWidget* context, const QDate& begin,
-                                                                                 const QDate& end);
+                                                                                const QDate& end);
 
 // One labelled wheel of numbered rows. Reports a row only when the user settles on a row other
 // than the one it was built with; given a new row, it follows after the frame without reporting.

@@ -14,11 +14,11 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGraphicsOpacityEffect>
-#include <QPainter>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,9 +36,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString confirmText() { return L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s); }
-QString cancelText() { return L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s); }
-QString noticeText() { return L10n::text(u"提示"_s, u"提示"_s, u"Notice"_s); }
+QString confirmText()
+{
+    return L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s);
+}
+QString cancelText()
+{
+    return L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s);
+}
+QString noticeText()
+{
+    return L10n::text(u"提示"_s, u"提示"_s, u"Notice"_s);
+}
 
 QSize windowSize()
 {
@@ -77,7 +86,8 @@ QPushButton* dialogButton(const QString& label, const QString& name, PaintedButt
 }
 
 // A text button in the primary colour, or in a colour of its own (the error colour, say).
-QPushButton* textButton(const QString& label, const QString& name, std::function<QColor(const QWidget*)> foreground = {})
+QPushButton* textButton(const QString& label, const QString& name,
+                        std::function<QColor(const QWidget*)> foreground = {})
 {
     if (!foreground)
         foreground = [](const QWidget* w) { return UiColors::primary(w); };
@@ -87,15 +97,17 @@ QPushButton* textButton(const QString& label, const QString& name, std::function
 // The emphasised action: filled in the primary colour.
 QPushButton* primaryButton(const QString& label, const QString& name)
 {
-    QPushButton* button = dialogButton(label, name, PaintedButton::filledLook([](const QWidget* w) { return UiColors::primary(w); }));
+    QPushButton* button =
+        dialogButton(label, name, PaintedButton::filledLook([](const QWidget* w) { return UiColors::primary(w); }));
     button->setProperty("primaryAction", true);
     return button;
 }
 
 QPushButton* outlinedButton(const QString& label, const QString& name)
 {
-    return dialogButton(label, name, PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
-                                                             [](const QWidget* w) { return UiColors::outline(w); }));
+    return dialogButton(label, name,
+                        PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
+                                                    [](const QWidget* w) { return UiColors::outline(w); }));
 }
 
 // The round "?" beside the title of a question with a primary action.
@@ -322,7 +334,8 @@ QCoro::Task<void> Dialogs::alert(const QString& message)
         co_return;
     auto* ok = textButton(confirmText(), u"dialogConfirm"_s);
     auto* dialog = new StyleAlertDialog(titleLabel(noticeText()), messageLabel(message), {ok}, AppNavigator::state());
-    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { launchDetached([dialog] { return submitPop(dialog, {}); }); });
+    QObject::connect(ok, &QPushButton::clicked, dialog,
+                     [dialog] { launchDetached([dialog] { return submitPop(dialog, {}); }); });
     co_await showDialog(dialog, false, u"AlertDialog"_s);
 }
 
@@ -337,15 +350,16 @@ QCoro::Task<std::optional<int>> Dialogs::alertButtons(const QStringList& labels,
     auto* dialog = new StyleAlertDialog(titleLabel(title), message.isEmpty() ? nullptr : messageLabel(message), buttons,
                                         AppNavigator::state());
     for (int i = 0; i < buttons.size(); ++i) {
-        QObject::connect(static_cast<QPushButton*>(buttons[i]), &QPushButton::clicked, dialog, [dialog, i, cancelIndex] {
-            // The cancel button closes at once; the others wait for pending field edits.
-            if (cancelIndex && *cancelIndex == i) {
-                if (Navigator* n = Navigator::of(dialog))
-                    n->pop(i);
-                return;
-            }
-            launchDetached([dialog, i] { return submitPop(dialog, i); });
-        });
+        QObject::connect(static_cast<QPushButton*>(buttons[i]), &QPushButton::clicked, dialog,
+                         [dialog, i, cancelIndex] {
+                             // The cancel button closes at once; the others wait for pending field edits.
+                             if (cancelIndex && *cancelIndex == i) {
+                                 if (Navigator* n = Navigator::of(dialog))
+                                     n->pop(i);
+                                 return;
+                             }
+                             launchDetached([dialog, i] { return submitPop(dialog, i); });
+                         });
     }
     const PageResultValue result = co_await showDialog(dialog, false, u"AlertButtonsDialog"_s);
     if (!result.isValid())
@@ -361,14 +375,15 @@ QCoro::Task<bool> Dialogs::ask(const QString& message, const QString& title, boo
     const bool narrow = root->width() < 600;
     const bool classic = UiStyleProbe::isClassic(root);
     const bool primaryStyle = primaryAction && !destructive && !classic;
-    QPushButton* confirm =
-        primaryStyle ? primaryButton(confirmText(), u"dialogConfirm"_s)
-                     : textButton(confirmText(), u"dialogConfirm"_s,
-                                  destructive ? std::function<QColor(const QWidget*)>([](const QWidget* w) { return UiColors::error(w); })
-                                              : std::function<QColor(const QWidget*)>());
+    QPushButton* confirm = primaryStyle
+        ? primaryButton(confirmText(), u"dialogConfirm"_s)
+        : textButton(confirmText(), u"dialogConfirm"_s,
+                     destructive
+                         ? std::function<QColor(const QWidget*)>([](const QWidget* w) { return UiColors::error(w); })
+                         : std::function<QColor(const QWidget*)>());
     confirm->setProperty("destructive", destructive);
-    QPushButton* cancel = primaryStyle ? outlinedButton(cancelText(), u"dialogCancel"_s)
-                                       : textButton(cancelText(), u"dialogCancel"_s);
+    QPushButton* cancel =
+        primaryStyle ? outlinedButton(cancelText(), u"dialogCancel"_s) : textButton(cancelText(), u"dialogCancel"_s);
     QWidget* heading = titleLabel(title.isEmpty() ? noticeText() : title);
     if (primaryStyle) {
         auto* row = new QWidget;
@@ -380,8 +395,8 @@ QCoro::Task<bool> Dialogs::ask(const QString& message, const QString& title, boo
         h->addWidget(badge);
         heading = row;
     }
-    const QList<QWidget*> order = narrow && !primaryStyle ? QList<QWidget*>{confirm, cancel}
-                                                          : QList<QWidget*>{cancel, confirm};
+    const QList<QWidget*> order =
+        narrow && !primaryStyle ? QList<QWidget*>{confirm, cancel} : QList<QWidget*>{cancel, confirm};
     auto* dialog = new StyleAlertDialog(heading, messageLabel(message), order, root);
     QObject::connect(confirm, &QPushButton::clicked, dialog,
                      [dialog] { launchDetached([dialog] { return submitPop(dialog, true); }); });
@@ -425,8 +440,8 @@ QCoro::Task<std::optional<int>> Dialogs::sheet(const QStringList& options, const
     heading->setContentsMargins(16, 8, 16, 8);
     column->addWidget(heading);
     for (int i = 0; i < options.size(); ++i) {
-        auto* row = new PaintedButton(options[i], PaintedButton::rowLook([](const QWidget* w) { return UiColors::onSurface(w); }),
-                                      content);
+        auto* row = new PaintedButton(
+            options[i], PaintedButton::rowLook([](const QWidget* w) { return UiColors::onSurface(w); }), content);
         row->setObjectName(u"sheetOption%1"_s.arg(i));
         row->setMinimumHeight(48);
         QObject::connect(row, &QPushButton::clicked, content, [content, i] {
@@ -495,7 +510,8 @@ SelectContent::SelectContent(const QString& title, const QStringList& options, b
     for (int i = 0; i < options.size(); ++i) {
         QAbstractButton* row = nullptr;
         if (classic) {
-            auto* button = new PaintedButton(options[i], PaintedButton::rowLook([](const QWidget* w) { return UiColors::onSurface(w); }));
+            auto* button = new PaintedButton(
+                options[i], PaintedButton::rowLook([](const QWidget* w) { return UiColors::onSurface(w); }));
             button->setCheckable(true);
             button->setMinimumHeight(48);
             row = button;
@@ -597,7 +613,8 @@ PayPasswordDialog::PayPasswordDialog(const QString& title, const QString& amount
     auto* invisible = new QGraphicsOpacityEffect(field_);
     invisible->setOpacity(0);
     field_->setGraphicsEffect(invisible);
-    field_->setAccessibleName(L10n::text(u"支付密码，6 位数字"_s, u"支付密碼，6 位數字"_s, u"Payment password, 6 digits"_s));
+    field_->setAccessibleName(
+        L10n::text(u"支付密码，6 位数字"_s, u"支付密碼，6 位數字"_s, u"Payment password, 6 digits"_s));
     field_->setAccessibleDescription(spokenValue(0));
     auto* boxes = new QWidget(area);
     boxes->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -625,9 +642,9 @@ PayPasswordDialog::PayPasswordDialog(const QString& title, const QString& amount
 QString PayPasswordDialog::spokenValue(int digits)
 {
     const QString n = QString::number(digits);
-    QString en = digits == 0   ? u"No password digits entered"_s
-                 : digits == 1 ? u"1 password digit entered"_s
-                               : n + u" password digits entered"_s;
+    QString en = digits == 0 ? u"No password digits entered"_s
+        : digits == 1        ? u"1 password digit entered"_s
+                             : n + u" password digits entered"_s;
     return L10n::text(u"已输入 "_s + n + u" 位"_s, u"已輸入 "_s + n + u" 位"_s, en);
 }
 

@@ -90,9 +90,15 @@ ElidedLabel::Lines ElidedLabel::layoutLines(int width) const
     return out;
 }
 
-QStringList ElidedLabel::shownLines(int width) const { return layoutLines(width).text; }
+QStringList ElidedLabel::shownLines(int width) const
+{
+    return layoutLines(width).text;
+}
 
-bool ElidedLabel::isElided() const { return layoutLines(contentsRect().width()).elided; }
+bool ElidedLabel::isElided() const
+{
+    return layoutLines(contentsRect().width()).elided;
+}
 
 int ElidedLabel::heightFor(int lineCount) const
 {

@@ -5,9 +5,9 @@
 #include "core/net/local_error_text.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
+#include "core/ui/nav/route_observer.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/nav/route_observer.h"
 #include "core/ui/ui_colors.h"
 
 #include <QApplication>
@@ -57,14 +57,20 @@ HudState& hud()
     return state;
 }
 
-int scaled(int ms) { return std::max(0, int(ms * hud().scale)); }
+int scaled(int ms)
+{
+    return std::max(0, int(ms * hud().scale));
+}
 
 void recompute()
 {
     Hud::blocksInteractionNotifier()->setValue(hud().waitingActive || hud().promptPending || hud().promptEntry);
 }
 
-bool accessibleNavigation() { return hud().accessibleNavigation && hud().accessibleNavigation(); }
+bool accessibleNavigation()
+{
+    return hud().accessibleNavigation && hud().accessibleNavigation();
+}
 
 QString localized(const QString& text)
 {
@@ -88,7 +94,10 @@ void removeEntry(QPointer<QWidget>& entry)
     entry = nullptr;
 }
 
-QString closeText() { return L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s); }
+QString closeText()
+{
+    return L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s);
+}
 
 struct ToneColors
 {
@@ -161,7 +170,8 @@ public:
         row->addWidget(label, 1);
         if (closeAction) {
             const QColor fg = colors.foreground;
-            auto* close = new PaintedButton(closeText(), PaintedButton::textLook([fg](const QWidget*) { return fg; }), this);
+            auto* close =
+                new PaintedButton(closeText(), PaintedButton::textLook([fg](const QWidget*) { return fg; }), this);
             close->setObjectName(u"hud-close"_s);
             QObject::connect(close, &QPushButton::clicked, this, [onClose] { onClose(); });
             row->addWidget(close, 0, Qt::AlignVCenter);
@@ -336,15 +346,18 @@ private:
     void layoutCard()
     {
         const int w = std::min(card_->sizeHint().width() + 48, std::max(0, width() - 32));
-        const int h = card_->layout()->hasHeightForWidth() ? card_->layout()->totalHeightForWidth(w)
-                                                           : card_->sizeHint().height();
+        const int h =
+            card_->layout()->hasHeightForWidth() ? card_->layout()->totalHeightForWidth(w) : card_->sizeHint().height();
         card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
     }
     QFrame* card_;
     QLabel* text_;
 };
 
-QWidget* overlayHost() { return AppNavigator::state(); }
+QWidget* overlayHost()
+{
+    return AppNavigator::state();
+}
 
 void removeWaiting()
 {
@@ -363,8 +376,14 @@ void removePrompt()
     recompute();
 }
 
-void removePopup() { removeEntry(hud().popupEntry); }
-void clearSnackBars() { removeEntry(hud().snackEntry); }
+void removePopup()
+{
+    removeEntry(hud().popupEntry);
+}
+void clearSnackBars()
+{
+    removeEntry(hud().snackEntry);
+}
 
 void recordPrompt(const QString& text)
 {
@@ -431,7 +450,10 @@ void showBlockingOrSnack(const QString& text, int ms, HudTone tone, bool icon)
         showSnackBar(text, ms, tone, icon);
 }
 
-QCoro::Task<void> done() { co_return; }
+QCoro::Task<void> done()
+{
+    co_return;
+}
 
 // The layers report their end here: only the entry still held is removed, so the close of a
 // replaced message changes nothing.
@@ -456,15 +478,42 @@ BoolNotifier* Hud::blocksInteractionNotifier()
     return hud().blocks;
 }
 
-bool Hud::waitingActive() { return hud().waitingActive; }
-QStringList Hud::history() { return hud().history; }
-void Hud::setTextLocalizer(std::function<QString(const QString&)> localize) { hud().localize = std::move(localize); }
-void Hud::setAccessibleNavigationProbe(std::function<bool()> probe) { hud().accessibleNavigation = std::move(probe); }
-void Hud::setDurationScale(double scale) { hud().scale = scale; }
-QWidget* Hud::snackBar() { return hud().snackEntry; }
-QWidget* Hud::popupSnackBar() { return hud().popupEntry; }
-QWidget* Hud::blockingPrompt() { return hud().promptEntry; }
-QWidget* Hud::waitingOverlay() { return hud().waitingEntry; }
+bool Hud::waitingActive()
+{
+    return hud().waitingActive;
+}
+QStringList Hud::history()
+{
+    return hud().history;
+}
+void Hud::setTextLocalizer(std::function<QString(const QString&)> localize)
+{
+    hud().localize = std::move(localize);
+}
+void Hud::setAccessibleNavigationProbe(std::function<bool()> probe)
+{
+    hud().accessibleNavigation = std::move(probe);
+}
+void Hud::setDurationScale(double scale)
+{
+    hud().scale = scale;
+}
+QWidget* Hud::snackBar()
+{
+    return hud().snackEntry;
+}
+QWidget* Hud::popupSnackBar()
+{
+    return hud().popupEntry;
+}
+QWidget* Hud::blockingPrompt()
+{
+    return hud().promptEntry;
+}
+QWidget* Hud::waitingOverlay()
+{
+    return hud().waitingEntry;
+}
 
 int Hud::visibleDurationMs(int requestedMs)
 {

@@ -38,8 +38,8 @@ class Hud
 {
 public:
     static QCoro::Task<void> message(const QString& text); // snack bar, 3 s
-    static QCoro::Task<void> toast(const QString& text);   // snack bar, 2 s
-    static QCoro::Task<void> error(const QString& text);   // error snack bar, 1.5 s
+    static QCoro::Task<void> toast(const QString& text); // snack bar, 2 s
+    static QCoro::Task<void> error(const QString& text); // error snack bar, 1.5 s
     static QCoro::Task<void> loading(const QString& text); // blocking prompt, 1.5 s
     static QCoro::Task<void> success(const QString& text); // blocking success prompt, 1.5 s
     static QCoro::Task<void> showFor(const QString& text); // blocking prompt, 5 s

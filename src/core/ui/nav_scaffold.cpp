@@ -30,10 +30,22 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr double kLeadingWidth = 56;
 
-QString addText() { return L10n::text(u"添加"_s, u"新增"_s, u"Add"_s); }
-QString searchText() { return L10n::text(u"搜索"_s, u"搜尋"_s, u"Search"_s); }
-QString closeText() { return L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s); }
-QString backText() { return L10n::text(u"返回"_s, u"返回"_s, u"Back"_s); }
+QString addText()
+{
+    return L10n::text(u"添加"_s, u"新增"_s, u"Add"_s);
+}
+QString searchText()
+{
+    return L10n::text(u"搜索"_s, u"搜尋"_s, u"Search"_s);
+}
+QString closeText()
+{
+    return L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s);
+}
+QString backText()
+{
+    return L10n::text(u"返回"_s, u"返回"_s, u"Back"_s);
+}
 
 // Leading buttons are flat in the bar's foreground; hover and focus show a light overlay of it.
 void paintLeading(QToolButton* b, const QColor& fg)
@@ -105,8 +117,8 @@ public:
         setObjectName(u"nav-brand-header"_s);
         bar->setParent(this);
         if (!o.artwork.isEmpty())
-            artwork_ = QPixmap(o.artwork.startsWith(u':') || QFile::exists(o.artwork) ? o.artwork
-                                                                                      : u":/"_s + o.artwork);
+            artwork_ =
+                QPixmap(o.artwork.startsWith(u':') || QFile::exists(o.artwork) ? o.artwork : u":/"_s + o.artwork);
     }
     void setHeights(double collapsed, double expanded, bool compact)
     {
@@ -227,9 +239,12 @@ QString NavAction::effectiveTooltip() const
     if (!options_.label.isEmpty())
         return {};
     switch (options_.kind) {
-    case NavActionTooltip::add: return addText();
-    case NavActionTooltip::search: return searchText();
-    case NavActionTooltip::none: break;
+    case NavActionTooltip::add:
+        return addText();
+    case NavActionTooltip::search:
+        return searchText();
+    case NavActionTooltip::none:
+        break;
     }
     return {};
 }
@@ -300,7 +315,10 @@ void NavBackButton::setForeground(const QColor& color)
     update();
 }
 
-void NavBackButton::paintEvent(QPaintEvent*) { paintLeading(this, foreground_); }
+void NavBackButton::paintEvent(QPaintEvent*)
+{
+    paintLeading(this, foreground_);
+}
 
 NavCloseButton::NavCloseButton(QWidget* parent) : QToolButton(parent)
 {
@@ -321,7 +339,10 @@ void NavCloseButton::setForeground(const QColor& color)
     update();
 }
 
-void NavCloseButton::paintEvent(QPaintEvent*) { paintLeading(this, foreground_); }
+void NavCloseButton::paintEvent(QPaintEvent*)
+{
+    paintLeading(this, foreground_);
+}
 
 NavActionLayout NavBar::measureActions(const QList<QWidget*>& actions, bool hasLeading, double W,
                                        const QFont& textButtonFont, double paddingH, double paddingV)
@@ -439,9 +460,15 @@ QSize NavBar::sizeHint() const
     return QSize(w, int(toolbarHeightFor(w)));
 }
 
-QSize NavBar::minimumSizeHint() const { return QSize(0, 56); }
+QSize NavBar::minimumSizeHint() const
+{
+    return QSize(0, 56);
+}
 
-int NavBar::heightForWidth(int w) const { return int(toolbarHeightFor(w)); }
+int NavBar::heightForWidth(int w) const
+{
+    return int(toolbarHeightFor(w));
+}
 
 void NavBar::applyTheme()
 {
@@ -471,7 +498,8 @@ void NavBar::applyTheme()
     for (QWidget* a : config_.actions) {
         if (auto* action = qobject_cast<NavAction*>(a)) {
             action->setFont(actionFont());
-            action->setForeground(classic_ ? foreground_ : (action->options().label.isEmpty() ? foreground_ : t.scheme.primary));
+            action->setForeground(classic_ ? foreground_
+                                           : (action->options().label.isEmpty() ? foreground_ : t.scheme.primary));
         }
     }
     if (auto* back = qobject_cast<NavBackButton*>(config_.leading))
@@ -569,8 +597,14 @@ NavScaffold::NavScaffold(NavScaffoldOptions options, QWidget* parent) : QWidget(
     build();
 }
 
-bool NavScaffold::isClassic() const { return isClassicUi(AppTheme::of(this)); }
-bool NavScaffold::isBrandLayout() const { return options_.brandHeader && !isClassic(); }
+bool NavScaffold::isClassic() const
+{
+    return isClassicUi(AppTheme::of(this));
+}
+bool NavScaffold::isBrandLayout() const
+{
+    return options_.brandHeader && !isClassic();
+}
 
 bool NavScaffold::ambientOn() const
 {
@@ -584,7 +618,7 @@ bool NavScaffold::bottomFade() const
 {
     const AppTheme& t = AppTheme::of(this);
     return !isClassicUi(t) && ambientOn() && t.ambient.has_value() && !options_.backgroundColor
-           && !options_.backgroundGradient;
+        && !options_.backgroundGradient;
 }
 
 QColor NavScaffold::pageColor() const
@@ -662,7 +696,8 @@ void NavScaffold::build()
                 sections->addWidget(s);
             sections->addStretch(1);
             brandScroll_->setWidget(content);
-            connect(brandScroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NavScaffold::updateBrandHeight);
+            connect(brandScroll_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                    &NavScaffold::updateBrandHeight);
             column_->addWidget(brandScroll_, 1);
         } else {
             if (options_.topSection)
@@ -711,8 +746,9 @@ void NavScaffold::refreshLeading()
     if (options_.showBack && route && route->navigator() && !route->isFirst()) {
         const bool popup = AppNavigator::isAdaptivePopup(this);
         auto* current = leading_.data();
-        const bool matches = current && (popup ? qobject_cast<NavCloseButton*>(current) != nullptr
-                                               : qobject_cast<NavBackButton*>(current) != nullptr);
+        const bool matches = current
+            && (popup ? qobject_cast<NavCloseButton*>(current) != nullptr
+                      : qobject_cast<NavBackButton*>(current) != nullptr);
         if (matches)
             return;
         wanted = popup ? static_cast<QWidget*>(new NavCloseButton) : static_cast<QWidget*>(new NavBackButton);
@@ -817,7 +853,7 @@ void NavScaffold::mousePressEvent(QMouseEvent* event)
     // A tap on empty body space leaves the focused text field (the tap itself goes on).
     QWidget* focused = QApplication::focusWidget();
     const bool editing = qobject_cast<QLineEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused)
-                         || qobject_cast<QTextEdit*>(focused);
+        || qobject_cast<QTextEdit*>(focused);
     if (editing && isAncestorOf(focused))
         focused->clearFocus();
     QWidget::mousePressEvent(event);

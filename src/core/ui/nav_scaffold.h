@@ -165,14 +165,14 @@ struct NavScaffoldOptions
     QWidget* titleView = nullptr;
     QWidget* body = nullptr;
     QWidget* header = nullptr;
-    QString subtitle;                  // modern style only
-    QWidget* topSection = nullptr;     // modern style only
+    QString subtitle; // modern style only
+    QWidget* topSection = nullptr; // modern style only
     std::optional<LinearGradientSpec> backgroundGradient; // modern style only
-    bool brandHeader = false;          // modern style only
-    QString artwork;                   // image path or resource
+    bool brandHeader = false; // modern style only
+    QString artwork; // image path or resource
     QString motto;
     std::optional<double> headerHeight;
-    QList<QWidget*> scrollContent;     // brand layout: sections of one scrolling list instead of body
+    QList<QWidget*> scrollContent; // brand layout: sections of one scrolling list instead of body
     QWidget* bottomBar = nullptr;
     QWidget* floatingButton = nullptr;
     QList<QWidget*> actions;

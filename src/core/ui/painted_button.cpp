@@ -40,7 +40,7 @@ PaintedButton::LookFn PaintedButton::filledLook(std::function<QColor(const QWidg
 }
 
 PaintedButton::LookFn PaintedButton::outlinedLook(std::function<QColor(const QWidget*)> foreground,
-                                              std::function<QColor(const QWidget*)> outline)
+                                                  std::function<QColor(const QWidget*)> outline)
 {
     return [foreground = std::move(foreground), outline = std::move(outline)](const QWidget* w) {
         return ButtonLook{QColor(), foreground(w), outline(w), AppTheme::of(w).components.buttonRadius};

@@ -32,7 +32,7 @@ public:
     // Ready-made looks from the theme's roles, with the theme's button radius.
     static LookFn filledLook(std::function<QColor(const QWidget*)> background);
     static LookFn outlinedLook(std::function<QColor(const QWidget*)> foreground,
-                           std::function<QColor(const QWidget*)> outline);
+                               std::function<QColor(const QWidget*)> outline);
     static LookFn textLook(std::function<QColor(const QWidget*)> foreground);
     // A full-width row of a list: text at the start, no outline.
     static LookFn rowLook(std::function<QColor(const QWidget*)> foreground);

@@ -20,9 +20,18 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString searchText() { return L10n::text(u"搜索"_s, u"搜尋"_s, u"Search"_s); }
-QString clearText() { return L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s); }
-QString scanText() { return L10n::text(u"扫码"_s, u"掃描"_s, u"Scan"_s); }
+QString searchText()
+{
+    return L10n::text(u"搜索"_s, u"搜尋"_s, u"Search"_s);
+}
+QString clearText()
+{
+    return L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s);
+}
+QString scanText()
+{
+    return L10n::text(u"扫码"_s, u"掃描"_s, u"Scan"_s);
+}
 
 QColor searchIconColor(const AppTheme& t)
 {
@@ -132,8 +141,14 @@ LegacySearchBar::LegacySearchBar(Options options, QWidget* parent)
     refresh();
 }
 
-QString LegacySearchBar::text() const { return field_->text(); }
-void LegacySearchBar::setText(const QString& text) { field_->setText(text); }
+QString LegacySearchBar::text() const
+{
+    return field_->text();
+}
+void LegacySearchBar::setText(const QString& text)
+{
+    field_->setText(text);
+}
 
 void LegacySearchBar::submit(const QString& text)
 {
@@ -159,7 +174,10 @@ void LegacySearchBar::scan()
         options_.onScan();
 }
 
-bool LegacySearchBar::barFocused() const { return field_->hasFocus() || clear_->hasFocus(); }
+bool LegacySearchBar::barFocused() const
+{
+    return field_->hasFocus() || clear_->hasFocus();
+}
 
 QColor LegacySearchBar::borderColor() const
 {
@@ -171,7 +189,10 @@ QColor LegacySearchBar::borderColor() const
     return AppTokens::inputBorder(t.scheme);
 }
 
-int LegacySearchBar::borderWidth() const { return field_->hasFocus() ? 2 : 1; }
+int LegacySearchBar::borderWidth() const
+{
+    return field_->hasFocus() ? 2 : 1;
+}
 
 void LegacySearchBar::refresh()
 {
@@ -191,7 +212,10 @@ void LegacySearchBar::refresh()
     update();
 }
 
-QRect LegacySearchBar::boxRect() const { return box_->geometry(); }
+QRect LegacySearchBar::boxRect() const
+{
+    return box_->geometry();
+}
 
 bool LegacySearchBar::eventFilter(QObject* watched, QEvent* event)
 {
@@ -271,7 +295,10 @@ double AppSearchField::cornerRadius() const
     return usesThemeBorder(t) ? t.components.inputRadius : 10;
 }
 
-bool AppSearchField::drawsOutline() const { return usesThemeBorder(AppTheme::of(this)); }
+bool AppSearchField::drawsOutline() const
+{
+    return usesThemeBorder(AppTheme::of(this));
+}
 
 void AppSearchField::applyTheme()
 {

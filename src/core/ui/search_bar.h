@@ -20,7 +20,7 @@ public:
         QString hint;
         std::function<void(const QString&)> onSearch;
         std::function<void()> onScan; // none: no scan button
-        bool searchButton = false;    // the leading icon submits
+        bool searchButton = false; // the leading icon submits
         QString initialText;
     };
     explicit LegacySearchBar(Options options, QWidget* parent = nullptr);

@@ -7,12 +7,29 @@
 // The small line glyphs of the shared controls and the sign-in screens, drawn in any colour at
 // any size, so they follow the theme instead of shipping one bitmap per colour.
 enum class Glyph {
-    back, close, add, search, clear, chevronRight, check,
+    back,
+    close,
+    add,
+    search,
+    clear,
+    chevronRight,
+    check,
     // a cross without the disc, the clear mark of an account field
     cross,
-    phone, account, lock, translate, palette, shop, support, arrow, settings, spa, refresh,
+    phone,
+    account,
+    lock,
+    translate,
+    palette,
+    shop,
+    support,
+    arrow,
+    settings,
+    spa,
+    refresh,
     // the password visibility toggle: the text is shown / hidden
-    visible, hidden,
+    visible,
+    hidden,
 };
 
 class UiGlyphs

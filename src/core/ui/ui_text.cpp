@@ -15,7 +15,10 @@ double& scaleFactor()
 }
 } // namespace
 
-double UiText::scale() { return scaleFactor(); }
+double UiText::scale()
+{
+    return scaleFactor();
+}
 void UiText::setScale(double factor)
 {
     const double next = factor > 0 ? factor : 1.0;
@@ -37,7 +40,10 @@ QFont UiText::font(const AppTheme& theme, const TextStyle& style)
     return f;
 }
 
-QFont UiText::font(const QWidget* widget, const TextStyle& style) { return font(AppTheme::of(widget), style); }
+QFont UiText::font(const QWidget* widget, const TextStyle& style)
+{
+    return font(AppTheme::of(widget), style);
+}
 
 void UiText::apply(QWidget* widget, const AppTheme& theme, const TextStyle& style, const QColor& color)
 {
@@ -51,4 +57,7 @@ void UiText::apply(QWidget* widget, const AppTheme& theme, const TextStyle& styl
     widget->setPalette(pal);
 }
 
-QString UiText::css(const QColor& c) { return UiColors::css(c); }
+QString UiText::css(const QColor& c)
+{
+    return UiColors::css(c);
+}

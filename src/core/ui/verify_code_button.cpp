@@ -20,7 +20,10 @@ VerifyCodeButton::VerifyCodeButton(Request request, SecondTicker* ticker, QWidge
     refresh();
 }
 
-VerifyCodeButton::~VerifyCodeButton() { ticker_->stop(); }
+VerifyCodeButton::~VerifyCodeButton()
+{
+    ticker_->stop();
+}
 
 QCoro::Task<void> VerifyCodeButton::tap()
 {

@@ -21,10 +21,13 @@ public:
     constexpr int sidePadding() const
     {
         switch (value_) {
-        case compact: return 16;
+        case compact:
+            return 16;
         case medium:
-        case expanded: return 24;
-        case large: return 32;
+        case expanded:
+            return 24;
+        case large:
+            return 32;
         }
         return 16;
     }

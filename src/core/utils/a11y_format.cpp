@@ -7,13 +7,16 @@
 
 namespace {
 
-bool isChinese(const S& set) { return set.kind() == S::Kind::Zh || set.kind() == S::Kind::ZhHant; }
+bool isChinese(const S& set)
+{
+    return set.kind() == S::Kind::Zh || set.kind() == S::Kind::ZhHant;
+}
 
 QString monthWord(int month, const S& set)
 {
-    static const std::array<const char*, 12> names = {"January", "February", "March",     "April",
-                                                      "May",     "June",     "July",      "August",
-                                                      "September", "October", "November", "December"};
+    static const std::array<const char*, 12> names = {"January",   "February", "March",    "April",
+                                                      "May",       "June",     "July",     "August",
+                                                      "September", "October",  "November", "December"};
     if (set.localeName().toLower().startsWith(QLatin1String("en")) && month >= 1 && month <= 12)
         return QString::fromLatin1(names[size_t(month - 1)]);
     return QString::number(month);
@@ -27,9 +30,8 @@ QString A11yFormat::date(const QDateTime& date, const S& set)
     const QString month = monthWord(d.month(), set);
     if (isChinese(set))
         return QString::number(d.year()) + QStringLiteral(" 年 ") + month + QStringLiteral(" 月 ")
-               + QString::number(d.day()) + QStringLiteral(" 日");
-    return month + QLatin1Char(' ') + QString::number(d.day()) + QStringLiteral(", ")
-           + QString::number(d.year());
+            + QString::number(d.day()) + QStringLiteral(" 日");
+    return month + QLatin1Char(' ') + QString::number(d.day()) + QStringLiteral(", ") + QString::number(d.year());
 }
 
 QString A11yFormat::money(const Json& value, const S& set)

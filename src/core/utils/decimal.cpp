@@ -4,9 +4,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 using BigInt = Decimal::BigInt;
@@ -27,10 +27,24 @@ BigInt Decimal::pow10(int n)
         r *= ten19;
         n -= 19;
     }
-    static const qint64 small[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL,
-                                   100000000LL, 1000000000LL, 10000000000LL, 100000000000LL,
-                                   1000000000000LL, 10000000000000LL, 100000000000000LL,
-                                   1000000000000000LL, 10000000000000000LL, 100000000000000000LL,
+    static const qint64 small[] = {1LL,
+                                   10LL,
+                                   100LL,
+                                   1000LL,
+                                   10000LL,
+                                   100000LL,
+                                   1000000LL,
+                                   10000000LL,
+                                   100000000LL,
+                                   1000000000LL,
+                                   10000000000LL,
+                                   100000000000LL,
+                                   1000000000000LL,
+                                   10000000000000LL,
+                                   100000000000000LL,
+                                   1000000000000000LL,
+                                   10000000000000000LL,
+                                   100000000000000000LL,
                                    1000000000000000000LL};
     r *= small[n];
     return r;

@@ -52,8 +52,7 @@ public:
     Decimal& operator*=(const Decimal& o) { return *this = *this * o; }
 
     // a / b rounded to the given scale; b must not be zero.
-    static Decimal divide(const Decimal& a, const Decimal& b, int scale,
-                          Rounding mode = Rounding::HalfAwayFromZero);
+    static Decimal divide(const Decimal& a, const Decimal& b, int scale, Rounding mode = Rounding::HalfAwayFromZero);
 
     friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
     friend bool operator==(const Decimal& a, const Decimal& b) { return (a <=> b) == 0; }

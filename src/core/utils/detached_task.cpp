@@ -5,7 +5,6 @@ void launchDetached(std::function<QCoro::Task<void>()> action)
     [](std::function<QCoro::Task<void>()> a) -> QCoro::Task<void> {
         try {
             co_await a();
-        } catch (...) {
-        }
+        } catch (...) {}
     }(std::move(action));
 }

@@ -79,9 +79,15 @@ const QString& dateTimePattern()
 
 } // namespace
 
-QString Fmt::fixed(const Json& value, int digits) { return fixedOf(J::dbl(value), digits); }
+QString Fmt::fixed(const Json& value, int digits)
+{
+    return fixedOf(J::dbl(value), digits);
+}
 
-QString Fmt::money(const Json& value) { return fixedOf(J::dbl(value), 2); }
+QString Fmt::money(const Json& value)
+{
+    return fixedOf(J::dbl(value), 2);
+}
 
 QString Fmt::g(const Json& value, int precision)
 {
@@ -126,7 +132,10 @@ Decimal Fmt::roundDecimal(int digits, double x)
     return Decimal::exactFromDouble(x).rounded(digits, Decimal::Rounding::HalfAwayFromZero);
 }
 
-double Fmt::round(double x) { return roundDecimal(2, x).toDouble(); }
+double Fmt::round(double x)
+{
+    return roundDecimal(2, x).toDouble();
+}
 
 QString Fmt::trimZero(const Json& value, int digits)
 {
@@ -157,7 +166,10 @@ Decimal Fmt::toDecimal(const Json& value)
     return Decimal::fromDouble(J::dbl(value));
 }
 
-QString Fmt::zi(const Json& value) { return QString::number(J::integer(value)); }
+QString Fmt::zi(const Json& value)
+{
+    return QString::number(J::integer(value));
+}
 
 std::optional<QDateTime> Fmt::tryLongToDate(const Json& value)
 {
@@ -178,9 +190,15 @@ QDateTime Fmt::longToDate(const Json& value)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
 }
 
-QString Fmt::longToDateStr(const Json& value) { return dateToDateStr(longToDate(value)); }
+QString Fmt::longToDateStr(const Json& value)
+{
+    return dateToDateStr(longToDate(value));
+}
 
-QString Fmt::longToDateTimeStr(const Json& value) { return dateToDateTimeStr(longToDate(value)); }
+QString Fmt::longToDateTimeStr(const Json& value)
+{
+    return dateToDateTimeStr(longToDate(value));
+}
 
 QString Fmt::tryLongToDateStr(const Json& value)
 {
@@ -194,9 +212,15 @@ QString Fmt::tryLongToDateTimeStr(const Json& value)
     return date ? dateToDateTimeStr(*date) : QString();
 }
 
-QString Fmt::dateToDateStr(const QDateTime& date) { return format(date, datePattern()); }
+QString Fmt::dateToDateStr(const QDateTime& date)
+{
+    return format(date, datePattern());
+}
 
-QString Fmt::dateToDateTimeStr(const QDateTime& date) { return format(date, dateTimePattern()); }
+QString Fmt::dateToDateTimeStr(const QDateTime& date)
+{
+    return format(date, dateTimePattern());
+}
 
 QString Fmt::format(const QDateTime& date, const QString& pattern)
 {
@@ -227,10 +251,9 @@ std::optional<QDateTime> Fmt::parse(const QString& text)
 
     // Qt's own ISO reader also takes "2024/01/05" and other near misses, so the form is checked
     // here: date, optional time with seconds and fraction, optional "Z" or offset.
-    static const QRegularExpression iso(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})"
-        "(?:[Tt](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?"
-        "([Zz]|([+-])(\\d{2})(?::?(\\d{2}))?)?)?$"));
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})"
+                                                       "(?:[Tt](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?"
+                                                       "([Zz]|([+-])(\\d{2})(?::?(\\d{2}))?)?)?$"));
     const auto m = iso.match(s);
     if (!m.hasMatch())
         return std::nullopt;

@@ -44,11 +44,11 @@ public:
     static QString longToDateStr(const Json& value);
     static QString longToDateTimeStr(const Json& value);
     static std::optional<QDateTime> tryLongToDate(const Json& value);
-    static QString tryLongToDateStr(const Json& value);      // "" when no date
-    static QString tryLongToDateTimeStr(const Json& value);  // "" when no date
+    static QString tryLongToDateStr(const Json& value); // "" when no date
+    static QString tryLongToDateTimeStr(const Json& value); // "" when no date
 
-    static QString dateToDateStr(const QDateTime& date);      // "yyyy-MM-dd"
-    static QString dateToDateTimeStr(const QDateTime& date);  // "yyyy-MM-dd HH:mm:ss"
+    static QString dateToDateStr(const QDateTime& date); // "yyyy-MM-dd"
+    static QString dateToDateTimeStr(const QDateTime& date); // "yyyy-MM-dd HH:mm:ss"
     // A Qt date pattern with English date symbols, whatever the system locale.
     static QString format(const QDateTime& date, const QString& pattern);
     // "MMM d, yyyy" in English message sets, "yyyy-MM-dd" otherwise.

@@ -14,8 +14,7 @@ public:
     void release();
 
     // Opens the latch on the sender's signal; the signal's arguments are dropped.
-    template<typename Sender, typename Signal>
-    void releaseOn(const Sender* sender, Signal signal)
+    template <typename Sender, typename Signal> void releaseOn(const Sender* sender, Signal signal)
     {
         QObject::connect(sender, signal, this, &Latch::release);
     }

@@ -58,13 +58,19 @@ QString layout(double value, bool keepFraction)
         if (k > 1)
             out += QLatin1Char('.') + d.digits.mid(1);
         out += QLatin1Char('e') + QString(e < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-               + QString::number(std::abs(e));
+            + QString::number(std::abs(e));
     }
     return out;
 }
 
 } // namespace
 
-QString NumberText::shortest(double value) { return layout(value, false); }
+QString NumberText::shortest(double value)
+{
+    return layout(value, false);
+}
 
-QString NumberText::withFraction(double value) { return layout(value, true); }
+QString NumberText::withFraction(double value)
+{
+    return layout(value, true);
+}

@@ -13,8 +13,7 @@
 
 namespace time_limit_detail {
 
-template<typename T>
-struct Race
+template <typename T> struct Race
 {
     std::optional<T> value;
     std::exception_ptr error;
@@ -23,8 +22,7 @@ struct Race
     Latch settled;
 };
 
-template<typename T>
-QCoro::Task<void> runRace(QCoro::Task<T> task, std::shared_ptr<Race<T>> race)
+template <typename T> QCoro::Task<void> runRace(QCoro::Task<T> task, std::shared_ptr<Race<T>> race)
 {
     try {
         T v = co_await std::move(task);
@@ -47,7 +45,7 @@ QCoro::Task<void> runRace(QCoro::Task<T> task, std::shared_ptr<Race<T>> race)
 
 // Waits for the task at most `limit`. Gives its value, rethrows its failure, or gives none when
 // the limit passed first; a value that still arrives afterwards goes to `late` (to be released).
-template<typename T>
+template <typename T>
 QCoro::Task<std::optional<T>> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limit,
                                             std::function<void(T&&)> late = {})
 {

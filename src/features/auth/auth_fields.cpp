@@ -7,23 +7,23 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route.h"
-#include "packages/talvo_ui/primary_action_button.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
+#include "packages/talvo_ui/primary_action_button.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
-#include <QLinearGradient>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QPainter>
-#include <QPointer>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -52,10 +52,17 @@ Qt::InputMethodHints hintsFor(AuthKeyboard keyboard, bool obscured)
     if (obscured)
         hints |= Qt::ImhNoPredictiveText | Qt::ImhSensitiveData;
     switch (keyboard) {
-    case AuthKeyboard::phone: hints |= Qt::ImhDialableCharactersOnly; break;
-    case AuthKeyboard::number: hints |= Qt::ImhDigitsOnly; break;
-    case AuthKeyboard::visiblePassword: hints |= Qt::ImhNoPredictiveText | Qt::ImhPreferLatin; break;
-    case AuthKeyboard::text: break;
+    case AuthKeyboard::phone:
+        hints |= Qt::ImhDialableCharactersOnly;
+        break;
+    case AuthKeyboard::number:
+        hints |= Qt::ImhDigitsOnly;
+        break;
+    case AuthKeyboard::visiblePassword:
+        hints |= Qt::ImhNoPredictiveText | Qt::ImhPreferLatin;
+        break;
+    case AuthKeyboard::text:
+        break;
     }
     return hints;
 }
@@ -116,7 +123,10 @@ void setErrorLabel(QLabel* label, const std::optional<QString>& text, const AppT
 
 } // namespace
 
-QString authClearTooltip() { return L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s); }
+QString authClearTooltip()
+{
+    return L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s);
+}
 
 // ---- EyeButton -------------------------------------------------------------------------------
 
@@ -235,9 +245,15 @@ AuthTextField::AuthTextField(AuthFieldOptions options, QWidget* parent) : QWidge
     refresh();
 }
 
-QString AuthTextField::text() const { return edit_->text(); }
+QString AuthTextField::text() const
+{
+    return edit_->text();
+}
 
-void AuthTextField::setText(const QString& text) { edit_->setText(text); }
+void AuthTextField::setText(const QString& text)
+{
+    edit_->setText(text);
+}
 
 void AuthTextField::setErrorText(const std::optional<QString>& text)
 {
@@ -252,7 +268,10 @@ void AuthTextField::setObscured(bool obscured)
     edit_->setInputMethodHints(hintsFor(options_.keyboard, obscured));
 }
 
-bool AuthTextField::showsClear() const { return !edit_->text().isEmpty() && edit_->hasFocus(); }
+bool AuthTextField::showsClear() const
+{
+    return !edit_->text().isEmpty() && edit_->hasFocus();
+}
 
 void AuthTextField::clear()
 {
@@ -299,7 +318,10 @@ UiStyleAuthTextField::UiStyleAuthTextField(AuthFieldOptions options, QWidget* pa
     });
 }
 
-bool UiStyleAuthTextField::classicStacked(int width, double textScale) { return width < 330 || textScale > 1.3; }
+bool UiStyleAuthTextField::classicStacked(int width, double textScale)
+{
+    return width < 330 || textScale > 1.3;
+}
 
 void UiStyleAuthTextField::rebuild()
 {
@@ -428,9 +450,15 @@ void UiStyleAuthTextField::refreshClassic()
     update();
 }
 
-QString UiStyleAuthTextField::text() const { return edit_->text(); }
+QString UiStyleAuthTextField::text() const
+{
+    return edit_->text();
+}
 
-void UiStyleAuthTextField::setText(const QString& text) { edit_->setText(text); }
+void UiStyleAuthTextField::setText(const QString& text)
+{
+    edit_->setText(text);
+}
 
 void UiStyleAuthTextField::setErrorText(const std::optional<QString>& text)
 {
@@ -452,7 +480,10 @@ void UiStyleAuthTextField::setObscured(bool obscured)
     edit_->setInputMethodHints(hintsFor(options_.keyboard, obscured));
 }
 
-void UiStyleAuthTextField::focusField() { edit_->setFocus(Qt::OtherFocusReason); }
+void UiStyleAuthTextField::focusField()
+{
+    edit_->setFocus(Qt::OtherFocusReason);
+}
 
 bool UiStyleAuthTextField::showsClear() const
 {
@@ -549,7 +580,10 @@ QSize ClassicAuthButton::sizeHint() const
     return QSize(fm.horizontalAdvance(text()) + 32, std::max(50, fm.height() + 28));
 }
 
-QSize ClassicAuthButton::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+QSize ClassicAuthButton::minimumSizeHint() const
+{
+    return QSize(0, sizeHint().height());
+}
 
 void ClassicAuthButton::paintEvent(QPaintEvent*)
 {
@@ -640,7 +674,10 @@ QSize AuthCentredColumn::sizeHint() const
     return QSize(std::min(s.width(), max_) + margins_.left() + margins_.right(), heightForWidth(width()));
 }
 
-QSize AuthCentredColumn::minimumSizeHint() const { return QSize(0, 0); }
+QSize AuthCentredColumn::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
 
 bool AuthCentredColumn::eventFilter(QObject* watched, QEvent* event)
 {
@@ -648,15 +685,21 @@ bool AuthCentredColumn::eventFilter(QObject* watched, QEvent* event)
         updateGeometry();
         // After the child's own layout has taken the request.
         QPointer<AuthCentredColumn> self = this;
-        QMetaObject::invokeMethod(this, [self] {
-            if (self)
-                self->place();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->place();
+            },
+            Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void AuthCentredColumn::resizeEvent(QResizeEvent*) { place(); }
+void AuthCentredColumn::resizeEvent(QResizeEvent*)
+{
+    place();
+}
 
 void AuthCentredColumn::place()
 {
@@ -825,7 +868,10 @@ AuthPageScaffold::AuthPageScaffold(const QString& title, QWidget* body, QWidget*
     restyle();
 }
 
-void AuthPageScaffold::setTitle(const QString& title) { title_->setText(title); }
+void AuthPageScaffold::setTitle(const QString& title)
+{
+    title_->setText(title);
+}
 
 void AuthPageScaffold::addBarAction(QWidget* action)
 {
@@ -864,7 +910,8 @@ void AuthPageScaffold::restyle()
     back_->setVisible(inDialog || (nav && nav->canPop()));
     back_->setIcon(backIcon(fg, inDialog));
     back_->setProperty("tessaroBarButton", true);
-    const QString tip = inDialog ? L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s) : L10n::text(u"返回"_s, u"返回"_s, u"Back"_s);
+    const QString tip =
+        inDialog ? L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s) : L10n::text(u"返回"_s, u"返回"_s, u"Back"_s);
     back_->setToolTip(tip);
     back_->setAccessibleName(tip);
 }
@@ -965,7 +1012,8 @@ int VerifyCodeRow::heightForWidth(int width) const
     const int inner = std::max(0, width - margins_.left() - margins_.right());
     const QSize b = button_->sizeHint();
     if (besideAt(width))
-        return std::max(fieldHeight(std::max(0, inner - b.width() - kGap)), b.height()) + margins_.top() + margins_.bottom();
+        return std::max(fieldHeight(std::max(0, inner - b.width() - kGap)), b.height()) + margins_.top()
+            + margins_.bottom();
     return fieldHeight(inner) + kGap + b.height() + margins_.top() + margins_.bottom();
 }
 
@@ -988,10 +1036,13 @@ bool VerifyCodeRow::eventFilter(QObject* watched, QEvent* event)
         updateGeometry();
         // After the field's own layout has taken the request, so its new need is known.
         QPointer<VerifyCodeRow> self = this;
-        QMetaObject::invokeMethod(this, [self] {
-            if (self)
-                self->place();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->place();
+            },
+            Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -27,11 +27,22 @@ struct AuthFieldOptions
     explicit AuthFieldOptions(QString label_ = {}, QString hint_ = {}, AuthKeyboard keyboard_ = AuthKeyboard::text,
                               bool required_ = false)
         : label(std::move(label_)), hint(std::move(hint_)), keyboard(keyboard_), required(required_)
+    {}
+    AuthFieldOptions& withObscured(bool on)
     {
+        obscured = on;
+        return *this;
     }
-    AuthFieldOptions& withObscured(bool on) { obscured = on; return *this; }
-    AuthFieldOptions& withSuffix(QWidget* w) { suffix = w; return *this; }
-    AuthFieldOptions& withOnChanged(std::function<void(const QString&)> f) { onChanged = std::move(f); return *this; }
+    AuthFieldOptions& withSuffix(QWidget* w)
+    {
+        suffix = w;
+        return *this;
+    }
+    AuthFieldOptions& withOnChanged(std::function<void(const QString&)> f)
+    {
+        onChanged = std::move(f);
+        return *this;
+    }
 
     QString label;
     QString hint;

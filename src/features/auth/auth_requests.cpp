@@ -105,7 +105,10 @@ JsonMap tradesParams(TradeKind kind)
     return params;
 }
 
-QList<TradeModel> tradesFrom(const JsonMap& answer) { return J::list<TradeModel>(answer.value(u"List"_s)); }
+QList<TradeModel> tradesFrom(const JsonMap& answer)
+{
+    return J::list<TradeModel>(answer.value(u"List"_s));
+}
 
 QCoro::Task<QList<TradeModel>> trades(TradeKind kind)
 {
@@ -116,7 +119,10 @@ QCoro::Task<QList<TradeModel>> trades(TradeKind kind)
 
 // ---- Shops -----------------------------------------------------------------------------------
 
-QString shopPageCode(int page) { return page == 1 ? kShopsFirstPageCode : kShopsLaterPageCode; }
+QString shopPageCode(int page)
+{
+    return page == 1 ? kShopsFirstPageCode : kShopsLaterPageCode;
+}
 
 JsonMap shopPageParams(const LoginModel& model, int page)
 {
@@ -132,7 +138,10 @@ JsonMap shopPageParams(const LoginModel& model, int page)
     return params;
 }
 
-PageResult<ShopModel> shopPageFrom(const Json& data) { return PageResult<ShopModel>::fromData(data); }
+PageResult<ShopModel> shopPageFrom(const Json& data)
+{
+    return PageResult<ShopModel>::fromData(data);
+}
 
 QCoro::Task<PageResult<ShopModel>> shopPage(LoginModel model, int page)
 {

@@ -6,14 +6,14 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/ui_text.h"
 #include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -144,7 +144,8 @@ QAbstractButton* TryUseView::option(const QString& mode)
     row->addWidget(chevron, 0, Qt::AlignVCenter);
     for (QLabel* l : {icon, title, description, chevron})
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(card, &QAbstractButton::clicked, this, [this, mode] { launchDetached([this, mode] { return tryMode(mode); }); });
+    connect(card, &QAbstractButton::clicked, this,
+            [this, mode] { launchDetached([this, mode] { return tryMode(mode); }); });
     options_ << card;
     return card;
 }

@@ -50,22 +50,26 @@ ForgetPage::ForgetPage(QWidget* parent) : AppPage(parent)
         eyes_.insert(name, eye);
         return eye;
     };
-    makeField(u"mobile"_s, AuthFieldOptions(L10n::text(u"手机号码"_s, u"手機號碼"_s, u"Mobile"_s),
-                                            L10n::text(u"请输入手机号码"_s, u"請輸入手機號碼"_s, u"Enter your mobile number"_s),
-                                            AuthKeyboard::phone));
-    makeField(u"code"_s, AuthFieldOptions(L10n::text(u"验证码"_s, u"驗證碼"_s, u"Code"_s),
-                                          L10n::text(u"请输入验证码"_s, u"請輸入驗證碼"_s, u"Enter the verification code"_s),
-                                          AuthKeyboard::phone));
-    makeField(u"password"_s, AuthFieldOptions(L10n::text(u"新密码"_s, u"新密碼"_s, u"New password"_s),
-                                              L10n::text(u"请输入新密码"_s, u"請輸入新密碼"_s, u"Enter a new password"_s),
-                                              AuthKeyboard::visiblePassword)
-                                 .withObscured(true)
-                                 .withSuffix(makeEye(u"password"_s)));
-    makeField(u"confirm"_s, AuthFieldOptions(L10n::text(u"确认密码"_s, u"確認密碼"_s, u"Confirm"_s),
-                                             L10n::text(u"请输入确认密码"_s, u"請輸入確認密碼"_s, u"Re-enter your password"_s),
-                                             AuthKeyboard::visiblePassword)
-                                .withObscured(true)
-                                .withSuffix(makeEye(u"confirm"_s)));
+    makeField(u"mobile"_s,
+              AuthFieldOptions(L10n::text(u"手机号码"_s, u"手機號碼"_s, u"Mobile"_s),
+                               L10n::text(u"请输入手机号码"_s, u"請輸入手機號碼"_s, u"Enter your mobile number"_s),
+                               AuthKeyboard::phone));
+    makeField(u"code"_s,
+              AuthFieldOptions(L10n::text(u"验证码"_s, u"驗證碼"_s, u"Code"_s),
+                               L10n::text(u"请输入验证码"_s, u"請輸入驗證碼"_s, u"Enter the verification code"_s),
+                               AuthKeyboard::phone));
+    makeField(u"password"_s,
+              AuthFieldOptions(L10n::text(u"新密码"_s, u"新密碼"_s, u"New password"_s),
+                               L10n::text(u"请输入新密码"_s, u"請輸入新密碼"_s, u"Enter a new password"_s),
+                               AuthKeyboard::visiblePassword)
+                  .withObscured(true)
+                  .withSuffix(makeEye(u"password"_s)));
+    makeField(u"confirm"_s,
+              AuthFieldOptions(L10n::text(u"确认密码"_s, u"確認密碼"_s, u"Confirm"_s),
+                               L10n::text(u"请输入确认密码"_s, u"請輸入確認密碼"_s, u"Re-enter your password"_s),
+                               AuthKeyboard::visiblePassword)
+                  .withObscured(true)
+                  .withSuffix(makeEye(u"confirm"_s)));
 
     codeButton_ = new VerifyCodeButton([this]() { return getVerifyCode(); });
     codeButton_->setObjectName(u"forget.getCode"_s);
@@ -134,7 +138,8 @@ void ForgetPage::showError(const QString& name, const QString& message)
 void ForgetPage::setBusy(bool busy)
 {
     busy_ = busy;
-    setAuthPrimaryActionEnabled(action_, busy ? std::function<void()>() : [this] { launchDetached([this] { return save(); }); });
+    setAuthPrimaryActionEnabled(
+        action_, busy ? std::function<void()>() : [this] { launchDetached([this] { return save(); }); });
     if (auto* bar = qobject_cast<AuthActionBar*>(action_))
         bar->setBusy(busy);
 }
@@ -157,10 +162,12 @@ std::optional<std::pair<QString, QString>> ForgetPage::firstFailure() const
     if (LegacyFormat::blank(text(u"code"_s)))
         return std::pair{u"code"_s, L10n::text(u"请输入验证码"_s, u"請輸入驗證碼"_s, u"Enter the verification code"_s)};
     if (LegacyFormat::blank(text(u"password"_s)))
-        return std::pair{u"password"_s, L10n::text(u"请输入新密码！"_s, u"請輸入新密碼！"_s, u"Enter a new password!"_s)};
+        return std::pair{u"password"_s,
+                         L10n::text(u"请输入新密码！"_s, u"請輸入新密碼！"_s, u"Enter a new password!"_s)};
     if (text(u"password"_s) != text(u"confirm"_s))
-        return std::pair{u"confirm"_s,
-                         L10n::text(u"两次输入的密码不一致！"_s, u"兩次輸入的密碼不一致！"_s, u"The passwords do not match!"_s)};
+        return std::pair{
+            u"confirm"_s,
+            L10n::text(u"两次输入的密码不一致！"_s, u"兩次輸入的密碼不一致！"_s, u"The passwords do not match!"_s)};
     return std::nullopt;
 }
 

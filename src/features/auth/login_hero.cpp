@@ -2,25 +2,25 @@
 
 #include "core/utils/detached_task.h"
 
+#include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/locale_controller.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
-#include "core/app/app_navigator.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/preference_fields.h"
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/theme/preference_fields.h"
 #include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
 #include "features/auth/login_intro.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QHash>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -61,8 +61,8 @@ QLinearGradient toGradient(const LinearGradientSpec& g, const QRectF& r)
     QLinearGradient q(at(g.begin), at(g.end));
     for (qsizetype i = 0; i < g.colors.size(); ++i) {
         const double stop = g.stops.size() == g.colors.size()
-                                ? g.stops[i]
-                                : (g.colors.size() == 1 ? 0.0 : double(i) / double(g.colors.size() - 1));
+            ? g.stops[i]
+            : (g.colors.size() == 1 ? 0.0 : double(i) / double(g.colors.size() - 1));
         q.setColorAt(stop, g.colors[i]);
     }
     return q;
@@ -188,7 +188,6 @@ void LoginTextEnvironment::setCurrent(const LoginTextEnvironment& e)
     environment() = e;
 }
 
-
 QString LoginHero::displayName()
 {
     return L10n::text(u"Tessaro"_s, u"Tessaro"_s, u"Talvu Mercavo"_s);
@@ -196,12 +195,14 @@ QString LoginHero::displayName()
 
 QString LoginHero::tagline()
 {
-    return L10n::text(u"专注店铺 · 让经营更简单"_s, u"專注店鋪 · 讓經營更簡單"_s, u"Focused on shops · Simpler business"_s);
+    return L10n::text(u"专注店铺 · 让经营更简单"_s, u"專注店鋪 · 讓經營更簡單"_s,
+                      u"Focused on shops · Simpler business"_s);
 }
 
 QString LoginHero::motto()
 {
-    return L10n::text(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s, u"Make every day\nof business simpler"_s);
+    return L10n::text(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s,
+                      u"Make every day\nof business simpler"_s);
 }
 
 double LoginHero::textHeight(const QWidget* context, const QString& text, const TextStyle& style, double maxWidth)
@@ -222,7 +223,7 @@ double LoginHero::heightFor(const QWidget* context, bool adaptHeight, bool compa
         const double nameWidth = std::max(content - 96 - 16, 1.0);
         const TextStyle motto = brandMottoTextStyle(t, localeName(context));
         double sum = textHeight(context, displayName(), t.textTheme.headlineSmall, nameWidth) + 8
-                     + textHeight(context, tagline(), t.textTheme.bodySmall, mottoWidth) + 16;
+            + textHeight(context, tagline(), t.textTheme.bodySmall, mottoWidth) + 16;
         const QStringList lines = mottoLines();
         for (int i = 0; i < lines.size(); ++i)
             sum += textHeight(context, lines[i], motto, i == 1 ? std::max(mottoWidth - 16, 1.0) : mottoWidth);
@@ -298,13 +299,13 @@ void LoginHero::build()
     });
     connect(theme_, &QToolButton::clicked, this, [this] {
         launchDetached([this] {
-            return PreferenceFields::showPanel(this,
-                                               [](QWidget* p) {
-                                                   return QList<QWidget*>{PreferenceFields::uiStyle(p),
-                                                                          PreferenceFields::themeMode(p),
-                                                                          PreferenceFields::themePalette(p)};
-                                               },
-                                               L10n::text(u"主题"_s, u"主題"_s, u"Theme"_s));
+            return PreferenceFields::showPanel(
+                this,
+                [](QWidget* p) {
+                    return QList<QWidget*>{PreferenceFields::uiStyle(p), PreferenceFields::themeMode(p),
+                                           PreferenceFields::themePalette(p)};
+                },
+                L10n::text(u"主题"_s, u"主題"_s, u"Theme"_s));
         });
     });
 
@@ -513,7 +514,8 @@ void LoginBrandTitle::changeEvent(QEvent* event)
     QLabel::changeEvent(event);
 }
 
-ClassicLoginBrand::ClassicLoginBrand(QString imageName, QWidget* parent) : QWidget(parent), imageName_(std::move(imageName))
+ClassicLoginBrand::ClassicLoginBrand(QString imageName, QWidget* parent)
+    : QWidget(parent), imageName_(std::move(imageName))
 {
     setFixedSize(80, 80);
     setAttribute(Qt::WA_TransparentForMouseEvents);

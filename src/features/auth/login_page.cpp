@@ -9,26 +9,26 @@
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
-#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/hud.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/card_shadow.h"
 #include "core/ui/theme/preference_fields.h"
-#include "core/ui/ui_text.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
-#include "core/utils/detached_task.h"
-#include "features/auth/demo_login.h"
-#include "features/auth/login_hero.h"
 #include "core/ui/ui_glyphs.h"
-#include "features/auth/login_intro.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
 #include "features/auth/auth_fields.h"
 #include "features/auth/auth_requests.h"
+#include "features/auth/demo_login.h"
 #include "features/auth/forget_password_page.h"
-#include "features/auth/register_page.h"
+#include "features/auth/login_hero.h"
+#include "features/auth/login_intro.h"
 #include "features/auth/login_startup.h"
+#include "features/auth/register_page.h"
 #include "features/auth/shop_picker_view.h"
 #include "features/privacy/privacy_consent.h"
 #include "features/shell/main_tabs_page.h"
@@ -66,9 +66,10 @@ QCoro::Task<void> nothingToDo()
 
 QString damagedPrefsNotice(const QString& keptAs)
 {
-    return L10n::text(u"设置文件已损坏，已使用默认设置启动；原文件已另存为 %1。"_s,
-                      u"設定檔已損毀，已使用預設設定啟動；原檔案已另存為 %1。"_s,
-                      u"The settings file was damaged, so the default settings are in use. The old file was kept as %1."_s)
+    return L10n::text(
+               u"设置文件已损坏，已使用默认设置启动；原文件已另存为 %1。"_s,
+               u"設定檔已損毀，已使用預設設定啟動；原檔案已另存為 %1。"_s,
+               u"The settings file was damaged, so the default settings are in use. The old file was kept as %1."_s)
         .arg(QFileInfo(keptAs).fileName());
 }
 
@@ -128,7 +129,10 @@ public:
     explicit RuleLine(QWidget* parent) : QWidget(parent) { setFixedSize(24, 1); }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppTheme::of(this).scheme.outlineVariant); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), AppTheme::of(this).scheme.outlineVariant);
+    }
 };
 
 // A scroll area whose content is built straight inside it: moving a built subtree to another
@@ -256,10 +260,7 @@ protected:
 
 public:
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override
-    {
-        return std::max(56, layout() ? layout()->totalHeightForWidth(w) : 56);
-    }
+    int heightForWidth(int w) const override { return std::max(56, layout() ? layout()->totalHeightForWidth(w) : 56); }
     QSize minimumSizeHint() const override { return QSize(120, 56); }
     QSize sizeHint() const override { return QSize(180, heightForWidth(180)); }
 };
@@ -283,9 +284,9 @@ public:
     int heightForWidth(int w) const override
     {
         const int rowH = std::max(tick_->sizeHint().height(), link_->sizeHint().height());
-        return fitsOnOneLine(textWidth(tick_), textWidth(link_), w) ? std::max(rowH, 40)
-                                                                    : std::max(tick_->sizeHint().height(), 40)
-                                                                          + link_->sizeHint().height();
+        return fitsOnOneLine(textWidth(tick_), textWidth(link_), w)
+            ? std::max(rowH, 40)
+            : std::max(tick_->sizeHint().height(), 40) + link_->sizeHint().height();
     }
     QSize sizeHint() const override { return QSize(320, heightForWidth(width() > 0 ? width() : 320)); }
 
@@ -307,10 +308,7 @@ protected:
     }
 
 private:
-    static double textWidth(const QAbstractButton* b)
-    {
-        return QFontMetricsF(b->font()).horizontalAdvance(b->text());
-    }
+    static double textWidth(const QAbstractButton* b) { return QFontMetricsF(b->font()).horizontalAdvance(b->text()); }
     QCheckBox* tick_;
     QAbstractButton* link_;
 };
@@ -324,8 +322,7 @@ public:
     explicit LoginPageBuilder(LoginPage* page) : page_(page), t_(AppTheme::of(page)) {}
 
     // Sets a text now and again at every language change, while the widget lives.
-    template<typename W, typename Set>
-    void bind(W* widget, Tr text, Set set)
+    template <typename W, typename Set> void bind(W* widget, Tr text, Set set)
     {
         QPointer<W> guarded = widget;
         std::function<bool()> run = [guarded, text, set] {
@@ -338,8 +335,7 @@ public:
         page_->retranslators_.push_back(std::move(run));
     }
     // Applies what the theme decides (fonts, glyph colours) now and at every theme change.
-    template<typename W>
-    void themed(W* widget, std::function<void(W*, const AppTheme&)> apply)
+    template <typename W> void themed(W* widget, std::function<void(W*, const AppTheme&)> apply)
     {
         QPointer<W> guarded = widget;
         std::function<bool()> run = [guarded, apply] {
@@ -414,9 +410,9 @@ public:
         if (classic) {
             box->setMinimumHeight(56);
             row->setContentsMargins(0, 14, 0, 14);
-            const QString image = glyph == Glyph::phone     ? u"dl手机号码"_s
-                                  : glyph == Glyph::account ? u"dl用户账号"_s
-                                                                        : u"dl登录密码"_s;
+            const QString image = glyph == Glyph::phone ? u"dl手机号码"_s
+                : glyph == Glyph::account               ? u"dl用户账号"_s
+                                                        : u"dl登录密码"_s;
             ImageOptions options;
             options.width = 28;
             options.height = 28;
@@ -441,7 +437,8 @@ public:
             row->addWidget(new GlyphBadge(glyph, 36, 22, box));
             auto* column = new QVBoxLayout;
             column->setSpacing(0);
-            auto* floating = label(caption, [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, box);
+            auto* floating = label(
+                caption, [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, box);
             floating->setWordWrap(false);
             column->addWidget(floating);
             column->addWidget(edit);
@@ -456,7 +453,8 @@ public:
                 themed<QToolButton>(clear, [](QToolButton* w, const AppTheme& t) {
                     w->setIcon(UiGlyphs::icon(Glyph::close, t.scheme.onSurfaceVariant, 18));
                 });
-                bind(clear, {u"清空"_s, u"清除"_s, u"Clear"_s}, [](QToolButton* w, const QString& v) { w->setToolTip(v); });
+                bind(clear, {u"清空"_s, u"清除"_s, u"Clear"_s},
+                     [](QToolButton* w, const QString& v) { w->setToolTip(v); });
                 clear->setVisible(!store->isEmpty());
                 QObject::connect(edit, &QLineEdit::textChanged, clear,
                                  [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
@@ -482,13 +480,13 @@ public:
 
     QWidget* fields(QWidget* parent, QVBoxLayout* column, int gap)
     {
-        column->addWidget(textField(&page_->code_, {u"请输入注册手机号"_s, u"請輸入註冊手機號"_s, u"Enter your registered mobile number"_s},
-                                    Glyph::phone, u"LoginPage.codeField"_s, {u"手机号"_s, u"手機號"_s, u"Mobile"_s},
-                                    false, parent));
+        column->addWidget(textField(
+            &page_->code_, {u"请输入注册手机号"_s, u"請輸入註冊手機號"_s, u"Enter your registered mobile number"_s},
+            Glyph::phone, u"LoginPage.codeField"_s, {u"手机号"_s, u"手機號"_s, u"Mobile"_s}, false, parent));
         column->addSpacing(gap);
-        column->addWidget(textField(&page_->name_, {u"请输入用户账号"_s, u"請輸入使用者帳號"_s, u"Enter your account"_s},
-                                    Glyph::account, u"LoginPage.nameField"_s, {u"账号"_s, u"帳號"_s, u"Account"_s},
-                                    false, parent));
+        column->addWidget(
+            textField(&page_->name_, {u"请输入用户账号"_s, u"請輸入使用者帳號"_s, u"Enter your account"_s},
+                      Glyph::account, u"LoginPage.nameField"_s, {u"账号"_s, u"帳號"_s, u"Account"_s}, false, parent));
         column->addSpacing(gap);
         column->addWidget(textField(&page_->pwd_, {u"请输入登录密码"_s, u"請輸入登入密碼"_s, u"Enter your password"_s},
                                     Glyph::lock, u"LoginPage.pwdField"_s, {u"密码"_s, u"密碼"_s, u"Password"_s}, true,
@@ -499,7 +497,8 @@ public:
     QWidget* rememberAndForgotRow(QWidget* parent)
     {
         auto* tick = new QCheckBox;
-        bind(tick, {u"记住密码"_s, u"記住密碼"_s, u"Remember password"_s}, [](QCheckBox* w, const QString& v) { w->setText(v); });
+        bind(tick, {u"记住密码"_s, u"記住密碼"_s, u"Remember password"_s},
+             [](QCheckBox* w, const QString& v) { w->setText(v); });
         tick->setObjectName(u"LoginPage.rememberPassword"_s);
         tick->setChecked(page_->rememberPassword_);
         page_->remember_ = tick;
@@ -509,8 +508,8 @@ public:
             if (page)
                 page->setRememberPassword(on);
         });
-        QToolButton* link = linkButton(u"LoginPage.forgotPassword"_s, {u"忘记密码"_s, u"忘記密碼"_s, u"Forgot password"_s},
-                                       std::nullopt, nullptr);
+        QToolButton* link = linkButton(u"LoginPage.forgotPassword"_s,
+                                       {u"忘记密码"_s, u"忘記密碼"_s, u"Forgot password"_s}, std::nullopt, nullptr);
         QObject::connect(link, &QToolButton::clicked, page_, [page] {
             if (page)
                 launchDetached([page] { return page->pushAndRefill(new ForgetPage); });
@@ -544,7 +543,8 @@ public:
         h->addWidget(tick, 0, Qt::AlignTop);
         auto* sentence = new PrivacyRichText(prefix(), joiner(), QString(), std::nullopt, true, row);
         sentence->setObjectName(u"LoginPage.agreementText"_s);
-        bind(sentence, prefix, [joiner](PrivacyRichText* w, const QString& before) { w->setTexts(before, joiner(), QString()); });
+        bind(sentence, prefix,
+             [joiner](PrivacyRichText* w, const QString& before) { w->setTexts(before, joiner(), QString()); });
         font(sentence, [](const AppTheme& t) {
             TextStyle style = t.textTheme.bodySmall;
             style.size = 12;
@@ -586,8 +586,10 @@ public:
         row->addWidget(circle, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* t1 = label(title, [](const AppTheme& t) { return t.textTheme.titleSmall; }, false, b);
-        auto* t2 = label(caption, [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, b);
+        auto* t1 = label(
+            title, [](const AppTheme& t) { return t.textTheme.titleSmall; }, false, b);
+        auto* t2 = label(
+            caption, [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, b);
         texts->addWidget(t1);
         texts->addWidget(t2);
         row->addLayout(texts, 1);
@@ -598,7 +600,8 @@ public:
 
     QToolButton* supportButton(const QString& key, QWidget* parent)
     {
-        QToolButton* b = linkButton(key, {u"联系客服"_s, u"聯絡客服"_s, u"Contact customer service"_s}, Glyph::support, parent);
+        QToolButton* b =
+            linkButton(key, {u"联系客服"_s, u"聯絡客服"_s, u"Contact customer service"_s}, Glyph::support, parent);
         QPointer<LoginPage> page = page_;
         QObject::connect(b, &QToolButton::clicked, page_, [page] {
             if (page)
@@ -619,11 +622,14 @@ public:
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(pad, pad, pad, pad);
         column->setSpacing(0);
-        column->addWidget(label({u"欢迎使用"_s, u"歡迎使用"_s, u"Welcome"_s},
-                                [](const AppTheme& t) { return styled(t.textTheme.headlineSmall, 0, 700); }, false, card));
+        column->addWidget(label(
+            {u"欢迎使用"_s, u"歡迎使用"_s, u"Welcome"_s},
+            [](const AppTheme& t) { return styled(t.textTheme.headlineSmall, 0, 700); }, false, card));
         column->addSpacing(6);
-        column->addWidget(label({u"登录账号，开启高效经营之旅"_s, u"登入帳號，開啟高效經營之旅"_s, u"Sign in and simplify your daily business"_s},
-                                [](const AppTheme& t) { return t.textTheme.bodyMedium; }, true, card));
+        column->addWidget(label(
+            {u"登录账号，开启高效经营之旅"_s, u"登入帳號，開啟高效經營之旅"_s,
+             u"Sign in and simplify your daily business"_s},
+            [](const AppTheme& t) { return t.textTheme.bodyMedium; }, true, card));
         column->addSpacing(16);
         fields(card, column, 12);
         column->addSpacing(8);
@@ -640,8 +646,9 @@ public:
         for (int i = 0; i < 2; ++i) {
             auto* line = new RuleLine(card);
             if (i == 1) {
-                auto* caption = label({u"其他方式"_s, u"其他方式"_s, u"Other options"_s},
-                                      [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, card);
+                auto* caption = label(
+                    {u"其他方式"_s, u"其他方式"_s, u"Other options"_s},
+                    [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, card);
                 caption->setWordWrap(false);
                 divider->addWidget(caption);
             }
@@ -651,18 +658,22 @@ public:
         column->addLayout(divider);
         column->addSpacing(8);
 
-        QPushButton* regist = optionButton(u"LoginPage.register"_s, Glyph::shop, {u"商家注册"_s, u"商家註冊"_s, u"Register"_s},
-                                           {u"创建您的店铺"_s, u"建立您的店鋪"_s, u"Create your shop"_s}, card);
-        QPushButton* demo = optionButton(u"LoginPage.tryUse"_s, Glyph::account, {u"体验使用"_s, u"體驗使用"_s, u"Try demo"_s},
-                                         {u"快速了解功能"_s, u"快速了解功能"_s, u"Explore the features"_s}, card);
+        QPushButton* regist =
+            optionButton(u"LoginPage.register"_s, Glyph::shop, {u"商家注册"_s, u"商家註冊"_s, u"Register"_s},
+                         {u"创建您的店铺"_s, u"建立您的店鋪"_s, u"Create your shop"_s}, card);
+        QPushButton* demo =
+            optionButton(u"LoginPage.tryUse"_s, Glyph::account, {u"体验使用"_s, u"體驗使用"_s, u"Try demo"_s},
+                         {u"快速了解功能"_s, u"快速了解功能"_s, u"Explore the features"_s}, card);
         // Side by side unless the text is scaled up, or the captions would not fit half the card.
         const double inner = (compact ? page_->width() - 32 : std::min(480, page_->width() - 48)) - 2 * pad;
         double needed = 0;
         for (const QString& text : {L10n::text(u"创建您的店铺"_s, u"建立您的店鋪"_s, u"Create your shop"_s),
                                     L10n::text(u"快速了解功能"_s, u"快速了解功能"_s, u"Explore the features"_s)})
-            needed = std::max(needed, QFontMetricsF(UiText::font(t_, t_.textTheme.bodySmall)).horizontalAdvance(text) + 66);
+            needed =
+                std::max(needed, QFontMetricsF(UiText::font(t_, t_.textTheme.bodySmall)).horizontalAdvance(text) + 66);
         const bool stack = UiText::scale() > 1.4 || needed > (inner - 8) / 2;
-        QBoxLayout* options = stack ? static_cast<QBoxLayout*>(new QVBoxLayout) : static_cast<QBoxLayout*>(new QHBoxLayout);
+        QBoxLayout* options =
+            stack ? static_cast<QBoxLayout*>(new QVBoxLayout) : static_cast<QBoxLayout*>(new QHBoxLayout);
         options->setSpacing(8);
         options->addWidget(regist, 1);
         options->addWidget(demo, 1);
@@ -715,26 +726,32 @@ public:
             row->setSpacing(0);
             const double available = page_->height();
             const bool adapt = available < 720 || UiText::scale() > 1;
-            row->addWidget(scrollOf(root, [&](QWidget* viewport) {
-                auto* left = new QWidget(viewport);
-                auto* leftColumn = new QVBoxLayout(left);
-                leftColumn->setContentsMargins(0, 0, 0, 0);
-                LoginHero* h = hero(std::max(available, 340.0), false, adapt, left);
-                h->setGeometryInputs(std::max(available, 340.0), page_->width() * 9 / 20.0, false, adapt);
-                leftColumn->addWidget(h);
-                leftColumn->addStretch(1);
-                return left;
-            }), 9);
-            row->addWidget(scrollOf(root, [&](QWidget* viewport) {
-                auto* right = new QWidget(viewport);
-                auto* rightColumn = new QVBoxLayout(right);
-                rightColumn->setContentsMargins(0, 0, 0, 0);
-                if (!adapt)
-                    rightColumn->addStretch(1);
-                rightColumn->addWidget(centred(480, 24, right, [&](QWidget* holder) { return formCard(wc, holder); }));
-                rightColumn->addStretch(1);
-                return right;
-            }), 11);
+            row->addWidget(scrollOf(root,
+                                    [&](QWidget* viewport) {
+                                        auto* left = new QWidget(viewport);
+                                        auto* leftColumn = new QVBoxLayout(left);
+                                        leftColumn->setContentsMargins(0, 0, 0, 0);
+                                        LoginHero* h = hero(std::max(available, 340.0), false, adapt, left);
+                                        h->setGeometryInputs(std::max(available, 340.0), page_->width() * 9 / 20.0,
+                                                             false, adapt);
+                                        leftColumn->addWidget(h);
+                                        leftColumn->addStretch(1);
+                                        return left;
+                                    }),
+                           9);
+            row->addWidget(scrollOf(root,
+                                    [&](QWidget* viewport) {
+                                        auto* right = new QWidget(viewport);
+                                        auto* rightColumn = new QVBoxLayout(right);
+                                        rightColumn->setContentsMargins(0, 0, 0, 0);
+                                        if (!adapt)
+                                            rightColumn->addStretch(1);
+                                        rightColumn->addWidget(centred(
+                                            480, 24, right, [&](QWidget* holder) { return formCard(wc, holder); }));
+                                        rightColumn->addStretch(1);
+                                        return right;
+                                    }),
+                           11);
             return root;
         }
         const bool compact = wc == WindowClass::compact;
@@ -801,10 +818,12 @@ public:
         auto* names = new QVBoxLayout;
         names->setSpacing(6);
         names->addStretch(1);
-        names->addWidget(label({u"Tessaro"_s, u"Tessaro"_s, u"Talvu Mercavo"_s},
-                               [](const AppTheme& t) { return styled(t.textTheme.titleLarge, 23, 700); }, false, brand));
-        names->addWidget(label({u"欢迎使用"_s, u"歡迎使用"_s, u"Welcome"_s}, [](const AppTheme& t) { return t.textTheme.bodyLarge; },
-                               true, brand));
+        names->addWidget(label(
+            {u"Tessaro"_s, u"Tessaro"_s, u"Talvu Mercavo"_s},
+            [](const AppTheme& t) { return styled(t.textTheme.titleLarge, 23, 700); }, false, brand));
+        names->addWidget(label(
+            {u"欢迎使用"_s, u"歡迎使用"_s, u"Welcome"_s}, [](const AppTheme& t) { return t.textTheme.bodyLarge; }, true,
+            brand));
         names->addStretch(1);
         brandRow->addLayout(names, 1);
         column->addWidget(brand);
@@ -1082,9 +1101,8 @@ QCoro::Task<void> LoginPage::showTryUse()
         co_return;
     // Named before the await: g++ 12 mishandles temporaries inside co_await expressions.
     const std::function<QWidget*()> builder = [self] {
-        return new TryUseView([self](QWidget* chooser, QString mode) {
-            return self ? self->tryLogin(chooser, mode) : nothingToDo();
-        });
+        return new TryUseView(
+            [self](QWidget* chooser, QString mode) { return self ? self->tryLogin(chooser, mode) : nothingToDo(); });
     };
     co_await AdaptiveDialog::show(this, builder);
 }
@@ -1097,7 +1115,8 @@ QCoro::Task<void> LoginPage::tryLogin(QWidget* chooser, QString tradeMode)
         const QString waiting = L10n::text(u"正在登陆..."_s, u"正在登入..."_s, u"Starting demo session..."_s);
         Hud::waiting(waiting);
         const AuthRequests::DemoAccount account = co_await AuthRequests::demoAccount(tradeMode);
-        const LoginModel model = co_await AuthRequests::signIn(account.authCode, account.userCode, account.password, true);
+        const LoginModel model =
+            co_await AuthRequests::signIn(account.authCode, account.userCode, account.password, true);
         const QString sessionId = newLoginSessionId();
         Hud::dismiss();
         if (!self)
@@ -1157,9 +1176,9 @@ void LoginPage::syncRememberTick()
     if (!remember_)
         return;
     remember_->setEnabled(!passwordUnkeepable_);
-    remember_->setToolTip(passwordUnkeepable_ ? L10n::text(u"此系统没有可用的密钥环，无法记住密码"_s,
-                                                           u"此系統沒有可用的金鑰圈，無法記住密碼"_s,
-                                                           u"No keyring answers on this system, so the password cannot be remembered"_s)
+    remember_->setToolTip(passwordUnkeepable_ ? L10n::text(
+                              u"此系统没有可用的密钥环，无法记住密码"_s, u"此系統沒有可用的金鑰圈，無法記住密碼"_s,
+                              u"No keyring answers on this system, so the password cannot be remembered"_s)
                                               : QString());
 }
 
@@ -1175,7 +1194,7 @@ void LoginPage::passwordNotKept()
     syncRememberTick();
     if (first)
         Hud::message(L10n::text(u"此系统无法记住密码"_s, u"此系統無法記住密碼"_s,
-                                         u"This system cannot remember the password"_s));
+                                u"This system cannot remember the password"_s));
 }
 
 void LoginPage::focusFirstEmptyField()
@@ -1274,12 +1293,15 @@ void LoginPage::resizeEvent(QResizeEvent* event)
             return;
         rebuildPending_ = true;
         QPointer<LoginPage> self = this;
-        QMetaObject::invokeMethod(this, [self] {
-            if (!self)
-                return;
-            self->rebuildPending_ = false;
-            self->rebuild();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (!self)
+                    return;
+                self->rebuildPending_ = false;
+                self->rebuild();
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -1324,7 +1346,8 @@ void LoginPage::paintEvent(QPaintEvent*)
     const QPointF centre(width() / 2.0 * (1 + g.center.x()), height() / 2.0 * (1 + g.center.y()));
     QRadialGradient radial(centre, g.radius * std::max(width(), height()) / 2.0 * scale);
     for (qsizetype i = 0; i < g.colors.size(); ++i)
-        radial.setColorAt(g.stops.size() == g.colors.size() ? g.stops[i] : double(i) / std::max<qsizetype>(1, g.colors.size() - 1),
+        radial.setColorAt(g.stops.size() == g.colors.size() ? g.stops[i]
+                                                            : double(i) / std::max<qsizetype>(1, g.colors.size() - 1),
                           g.colors[i]);
     p.fillRect(rect(), radial);
 }

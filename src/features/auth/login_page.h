@@ -6,8 +6,8 @@
 
 #include <QPointer>
 #include <functional>
-#include <vector>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 class QAbstractButton;
 class QCheckBox;

@@ -10,7 +10,8 @@
 // the Me tab's carousel reads from "ImageArr".
 class LoginStartup
 {
-public:    static inline const QString kIndexPath = QStringLiteral("/resources/banner/version3.txt");
+public:
+    static inline const QString kIndexPath = QStringLiteral("/resources/banner/version3.txt");
     static inline const QString kBannerFolder = QStringLiteral("/resources/banner/");
 
     struct IndexAnswer

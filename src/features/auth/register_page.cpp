@@ -15,13 +15,13 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/auth_fields.h"
-#include "features/auth/sms_code.h"
 #include "features/auth/select_trade_page.h"
+#include "features/auth/sms_code.h"
 
-#include <QGridLayout>
-#include <QLabel>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -80,7 +80,10 @@ protected:
     }
 };
 
-QString tradePlaceholder() { return L10n::text(u"请选择您的所属行业"_s, u"請選擇您所屬的行業"_s, u"Select your industry"_s); }
+QString tradePlaceholder()
+{
+    return L10n::text(u"请选择您的所属行业"_s, u"請選擇您所屬的行業"_s, u"Select your industry"_s);
+}
 
 QWidget* groupOf(const QString& title, const QString& note, const QList<QWidget*>& fields, const AppTheme& t)
 {
@@ -179,16 +182,18 @@ RegCompleteView::RegCompleteView(const QString& mobile, const QString& password,
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(0);
-    auto* title = new QLabel(L10n::text(u"感谢你注册我们的应用"_s, u"感謝您註冊我們的應用程式"_s,
-                                        u"Thank you for registering with us"_s), this);
+    auto* title = new QLabel(
+        L10n::text(u"感谢你注册我们的应用"_s, u"感謝您註冊我們的應用程式"_s, u"Thank you for registering with us"_s),
+        this);
     title->setObjectName(u"regTitle"_s);
     title->setWordWrap(true);
     title->setAlignment(Qt::AlignCenter);
     UiText::apply(title, t, t.textTheme.titleLarge, t.scheme.primary);
     col->addWidget(title);
     col->addSpacing(16);
-    auto* intro = new QLabel(L10n::text(u"请牢记您的登录账号信息:"_s, u"請牢記您的登入帳號資訊："_s,
-                                        u"Please save your login details:"_s), this);
+    auto* intro = new QLabel(
+        L10n::text(u"请牢记您的登录账号信息:"_s, u"請牢記您的登入帳號資訊："_s, u"Please save your login details:"_s),
+        this);
     intro->setWordWrap(true);
     col->addWidget(intro);
     col->addSpacing(12);
@@ -207,8 +212,10 @@ RegCompleteView::RegCompleteView(const QString& mobile, const QString& password,
     col->addSpacing(8);
     line(L10n::text(u"登录密码:"_s, u"登入密碼："_s, u"Password: "_s), masked(password), false, u"regPassword"_s);
     col->addSpacing(16);
-    auto* note = new QLabel(L10n::text(u"在使用过程中如遇到疑问，可联系我们的客服。"_s, u"使用期間如有疑問，歡迎聯絡客服。"_s,
-                                       u"Questions? Contact customer support."_s), this);
+    auto* note =
+        new QLabel(L10n::text(u"在使用过程中如遇到疑问，可联系我们的客服。"_s, u"使用期間如有疑問，歡迎聯絡客服。"_s,
+                              u"Questions? Contact customer support."_s),
+                   this);
     note->setWordWrap(true);
     UiText::apply(note, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
     col->addWidget(note);
@@ -249,38 +256,43 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
         fields_.insert(name, f);
         return f;
     };
-    makeField(u"phone"_s, AuthFieldOptions(L10n::text(u"手机号码"_s, u"手機號碼"_s, u"Mobile"_s),
-                                           L10n::text(u"请输入手机号码"_s, u"請輸入手機號碼"_s, u"Enter your mobile number"_s),
-                                           AuthKeyboard::phone, true));
+    makeField(u"phone"_s,
+              AuthFieldOptions(L10n::text(u"手机号码"_s, u"手機號碼"_s, u"Mobile"_s),
+                               L10n::text(u"请输入手机号码"_s, u"請輸入手機號碼"_s, u"Enter your mobile number"_s),
+                               AuthKeyboard::phone, true));
     eye_ = new EyeButton(true, [this] {
         obscured_ = !obscured_;
         fields_.value(u"password"_s)->setObscured(obscured_);
         eye_->setObscured(obscured_);
     });
-    makeField(u"password"_s, AuthFieldOptions(L10n::text(u"登录密码"_s, u"登入密碼"_s, u"Password"_s),
-                                              L10n::text(u"请输入登录密码"_s, u"請輸入登入密碼"_s, u"Enter your password"_s),
-                                              AuthKeyboard::visiblePassword, true)
-                                 .withObscured(true)
-                                 .withSuffix(eye_));
-    makeField(u"code"_s, AuthFieldOptions(L10n::text(u"验证码"_s, u"驗證碼"_s, u"Code"_s),
-                                          L10n::text(u"请输入验证码"_s, u"請輸入驗證碼"_s, u"Enter the verification code"_s),
-                                          AuthKeyboard::number, true));
-    makeField(u"company"_s, AuthFieldOptions(L10n::text(u"商家名称"_s, u"商家名稱"_s, u"Business"_s),
-                                             L10n::text(u"请输入商家名称"_s, u"請輸入商家名稱"_s, u"Enter a business name"_s),
-                                             AuthKeyboard::text, true));
-    makeField(u"contact"_s, AuthFieldOptions(L10n::text(u"联系人"_s, u"聯絡人"_s, u"Contact"_s),
-                                             L10n::text(u"请输入联系人"_s, u"請輸入聯絡人"_s, u"Enter a contact name"_s),
-                                             AuthKeyboard::text, true));
-    makeField(u"invitation"_s, AuthFieldOptions(L10n::text(u"邀请码"_s, u"邀請碼"_s, u"Invite code"_s),
-                                                L10n::text(u"邀请人商家代码(没有就不填)"_s, u"邀請人商家代碼（沒有可不填）"_s,
-                                                           u"Inviter's business code (optional)"_s),
-                                                AuthKeyboard::phone));
+    makeField(u"password"_s,
+              AuthFieldOptions(L10n::text(u"登录密码"_s, u"登入密碼"_s, u"Password"_s),
+                               L10n::text(u"请输入登录密码"_s, u"請輸入登入密碼"_s, u"Enter your password"_s),
+                               AuthKeyboard::visiblePassword, true)
+                  .withObscured(true)
+                  .withSuffix(eye_));
+    makeField(u"code"_s,
+              AuthFieldOptions(L10n::text(u"验证码"_s, u"驗證碼"_s, u"Code"_s),
+                               L10n::text(u"请输入验证码"_s, u"請輸入驗證碼"_s, u"Enter the verification code"_s),
+                               AuthKeyboard::number, true));
+    makeField(u"company"_s,
+              AuthFieldOptions(L10n::text(u"商家名称"_s, u"商家名稱"_s, u"Business"_s),
+                               L10n::text(u"请输入商家名称"_s, u"請輸入商家名稱"_s, u"Enter a business name"_s),
+                               AuthKeyboard::text, true));
+    makeField(u"contact"_s,
+              AuthFieldOptions(L10n::text(u"联系人"_s, u"聯絡人"_s, u"Contact"_s),
+                               L10n::text(u"请输入联系人"_s, u"請輸入聯絡人"_s, u"Enter a contact name"_s),
+                               AuthKeyboard::text, true));
+    makeField(u"invitation"_s,
+              AuthFieldOptions(L10n::text(u"邀请码"_s, u"邀請碼"_s, u"Invite code"_s),
+                               L10n::text(u"邀请人商家代码(没有就不填)"_s, u"邀請人商家代碼（沒有可不填）"_s,
+                                          u"Inviter's business code (optional)"_s),
+                               AuthKeyboard::phone));
 
     if (!classic) {
         const std::pair<const char*, Glyph> icons[] = {
-            {"phone", Glyph::phone},  {"password", Glyph::lock},
-            {"code", Glyph::account}, {"company", Glyph::shop},
-            {"contact", Glyph::account}, {"invitation", Glyph::arrow},
+            {"phone", Glyph::phone},  {"password", Glyph::lock},   {"code", Glyph::account},
+            {"company", Glyph::shop}, {"contact", Glyph::account}, {"invitation", Glyph::arrow},
         };
         for (const auto& [name, glyph] : icons)
             LeadingTile::into(fields_.value(QString::fromLatin1(name))->lineEdit(), glyph);
@@ -351,16 +363,17 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
     action_ = authPrimaryAction(this, submit, [this] { launchDetached([this] { return saveAction(); }); });
     const QString title = L10n::text(u"商家注册"_s, u"商家註冊"_s, u"Business registration"_s);
 
-    QList<QWidget*> ordered = {fields_.value(u"phone"_s), fields_.value(u"password"_s), codeRow_,
-                               fields_.value(u"company"_s), fields_.value(u"contact"_s), trade,
+    QList<QWidget*> ordered = {fields_.value(u"phone"_s),     fields_.value(u"password"_s), codeRow_,
+                               fields_.value(u"company"_s),   fields_.value(u"contact"_s),  trade,
                                fields_.value(u"invitation"_s)};
     if (classic) {
         classicBody_ = new ClassicAuthFormBody(ordered);
         scaffold_ = new AuthPageScaffold(title, classicBody_, action_, std::nullopt, this);
     } else {
-        group1_ = groupOf(L10n::text(u"基本信息"_s, u"基本資訊"_s, u"Basic information"_s),
-                          L10n::text(u"请填写完整的商家信息"_s, u"請填寫完整的商家資訊"_s, u"Complete your business information"_s),
-                          ordered.mid(0, 3), t);
+        group1_ = groupOf(
+            L10n::text(u"基本信息"_s, u"基本資訊"_s, u"Basic information"_s),
+            L10n::text(u"请填写完整的商家信息"_s, u"請填寫完整的商家資訊"_s, u"Complete your business information"_s),
+            ordered.mid(0, 3), t);
         group2_ = groupOf(L10n::text(u"商家信息"_s, u"商家資訊"_s, u"Business information"_s),
                           L10n::text(u"完善商家信息，让顾客更容易找到您"_s, u"完善商家資訊，讓顧客更容易找到您"_s,
                                      u"Help customers find your business"_s),
@@ -381,9 +394,11 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
         modernScroll_->setWidget(column);
         scaffold_ = new AuthPageScaffold(
             title, modernScroll_, action_,
-            AuthPageScaffold::BrandHeader{
-                L10n::text(u"开启您的数字化经营之旅"_s, u"開啟您的數位化經營之旅"_s, u"Start your digital business journey"_s),
-                L10n::text(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s, u"Make every day\nof business simpler"_s), 156},
+            AuthPageScaffold::BrandHeader{L10n::text(u"开启您的数字化经营之旅"_s, u"開啟您的數位化經營之旅"_s,
+                                                     u"Start your digital business journey"_s),
+                                          L10n::text(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s,
+                                                     u"Make every day\nof business simpler"_s),
+                                          156},
             this);
     }
     auto* outer = new QVBoxLayout(this);
@@ -491,7 +506,8 @@ void RegistPage::setTrade(const QString& id, const QString& name)
 void RegistPage::setBusy(bool busy)
 {
     busy_ = busy;
-    setAuthPrimaryActionEnabled(action_, busy ? std::function<void()>() : [this] { launchDetached([this] { return saveAction(); }); });
+    setAuthPrimaryActionEnabled(
+        action_, busy ? std::function<void()>() : [this] { launchDetached([this] { return saveAction(); }); });
 }
 
 QCoro::Task<bool> RegistPage::getVerifyCode()
@@ -527,9 +543,11 @@ std::optional<std::pair<QString, QString>> RegistPage::firstFailure() const
     if (text(u"code"_s).isEmpty())
         return std::pair{u"code"_s, L10n::text(u"请输入验证码"_s, u"請輸入驗證碼"_s, u"Enter the verification code"_s)};
     if (text(u"company"_s).isEmpty())
-        return std::pair{u"company"_s, L10n::text(u"请输入商家名称"_s, u"請輸入商家名稱"_s, u"Enter a business name"_s)};
+        return std::pair{u"company"_s,
+                         L10n::text(u"请输入商家名称"_s, u"請輸入商家名稱"_s, u"Enter a business name"_s)};
     if (text(u"contact"_s).isEmpty())
-        return std::pair{u"contact"_s, L10n::text(u"请输入商家联系人"_s, u"請輸入商家聯絡人"_s, u"Enter a business contact"_s)};
+        return std::pair{u"contact"_s,
+                         L10n::text(u"请输入商家联系人"_s, u"請輸入商家聯絡人"_s, u"Enter a business contact"_s)};
     if (tradeId_.isEmpty())
         return std::pair{u"trade"_s, tradePlaceholder()};
     return std::nullopt;

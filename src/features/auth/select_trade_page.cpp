@@ -8,10 +8,10 @@
 #include "core/ui/input_mode.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
-#include "features/auth/auth_fields.h"
-#include "features/auth/auth_requests.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
+#include "features/auth/auth_fields.h"
+#include "features/auth/auth_requests.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -108,7 +108,8 @@ private:
     // Selecting rebuilds the list, this card included: never inside its own event.
     void pickLater()
     {
-        QMetaObject::invokeMethod(this, [pick = onPick_] { pick(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [pick = onPick_] { pick(); }, Qt::QueuedConnection);
     }
     bool selected_;
     std::function<void()> onPick_;
@@ -220,8 +221,8 @@ SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
     auto* bottom = authPrimaryAction(this, L10n::text(u"确认选择"_s, u"確認選擇"_s, u"Confirm selection"_s),
                                      [this] { confirm(); });
     bottom->setObjectName(u"tradeConfirm"_s);
-    scaffold_ = new AuthPageScaffold(L10n::text(u"选择行业"_s, u"選擇行業"_s, u"Select an industry"_s), content,
-                                     bottom, std::nullopt, this);
+    scaffold_ = new AuthPageScaffold(L10n::text(u"选择行业"_s, u"選擇行業"_s, u"Select an industry"_s), content, bottom,
+                                     std::nullopt, this);
     {
         auto* refresh = new QToolButton;
         refresh->setObjectName(u"tradeRefresh"_s);
@@ -239,8 +240,8 @@ SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
     outer->addWidget(scaffold_);
 
     // F5, Control+R and Meta+R reload, also while a load runs.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R),
-                                    QKeySequence(Qt::META | Qt::Key_R)}) {
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::META | Qt::Key_R)}) {
         auto* sc = new QShortcut(key, this);
         sc->setContext(Qt::WidgetWithChildrenShortcut);
         connect(sc, &QShortcut::activated, this, [this] { startLoad(this); });
@@ -289,7 +290,8 @@ QCoro::Task<void> SelectTradePage::initData()
     const int generation = ++generation_;
     loading_ = true;
     rebuildList();
-    const AuthRequests::TradeKind kind = segment_ == 0 ? AuthRequests::TradeKind::services : AuthRequests::TradeKind::retail;
+    const AuthRequests::TradeKind kind =
+        segment_ == 0 ? AuthRequests::TradeKind::services : AuthRequests::TradeKind::retail;
     try {
         QList<TradeModel> answer = co_await AuthRequests::trades(kind);
         if (!self || generation != self->generation_)

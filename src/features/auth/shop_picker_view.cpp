@@ -88,7 +88,8 @@ private:
     // Picking rebuilds the rows, this one included: never inside its own event.
     void pickLater()
     {
-        QMetaObject::invokeMethod(this, [pick = onPick_] { pick(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [pick = onPick_] { pick(); }, Qt::QueuedConnection);
     }
     std::function<void()> onPick_;
     bool selected_;
@@ -140,7 +141,8 @@ ShopPickerView::ShopPickerView(LoginModel loginModel, bool rememberShop, QWidget
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setContentsMargins(24, 24, 24, 24);
     empty_->setWordWrap(true);
-    view_ = new PagedListView(list_, [this](int index) { return cell(index); }, empty_, this);
+    view_ = new PagedListView(
+        list_, [this](int index) { return cell(index); }, empty_, this);
     view_->setObjectName(u"ShopPickerView.list"_s);
     column->addWidget(view_, 1);
 
@@ -160,16 +162,14 @@ ShopPickerView::ShopPickerView(LoginModel loginModel, bool rememberShop, QWidget
     actions->addWidget(confirm_);
     column->addLayout(actions);
 
-    connect(list_, &PagedListNotifier::changed, this, [this] {
-        refresh_->setEnabled(!list_->loading());
-    });
+    connect(list_, &PagedListNotifier::changed, this, [this] { refresh_->setEnabled(!list_->loading()); });
 
     // The keys reload from anywhere in the view; the list's own F5 and Ctrl+R would only make
     // them ambiguous while the focus is inside the list.
     for (QShortcut* own : view_->findChildren<QShortcut*>())
         own->setEnabled(false);
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R),
-                                    QKeySequence(Qt::META | Qt::Key_R)}) {
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::META | Qt::Key_R)}) {
         auto* reload = new QShortcut(key, this);
         reload->setObjectName(u"ShopPickerView.reloadKey"_s);
         reload->setContext(Qt::WidgetWithChildrenShortcut);
@@ -268,17 +268,20 @@ QWidget* ShopPickerView::cell(int index)
     margins->setContentsMargins(12, 4, 12, 4);
     const bool selected = shop.ID() == model_.ShopID();
     QPointer<ShopPickerView> self = this;
-    margins->addWidget(new ShopRow(shop, selected, [self, id = shop.ID()] {
-        if (!self)
-            return;
-        // The first loaded shop with that identifier is the one chosen.
-        for (const ShopModel& s : self->list_->items) {
-            if (s.ID() == id) {
-                self->select(s);
+    margins->addWidget(new ShopRow(
+        shop, selected,
+        [self, id = shop.ID()] {
+            if (!self)
                 return;
+            // The first loaded shop with that identifier is the one chosen.
+            for (const ShopModel& s : self->list_->items) {
+                if (s.ID() == id) {
+                    self->select(s);
+                    return;
+                }
             }
-        }
-    }, holder));
+        },
+        holder));
     return holder;
 }
 

@@ -20,7 +20,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool nonBlankString(const Json& v) { return v.isString() && !v.stringValue().trimmed().isEmpty(); }
+bool nonBlankString(const Json& v)
+{
+    return v.isString() && !v.stringValue().trimmed().isEmpty();
+}
 
 QLabel* textLabel(const QString& text, const AppTheme& t, const TextStyle& style, const QColor& color, QWidget* parent)
 {
@@ -90,9 +93,15 @@ LegalDocumentPage::AssetReader& assetReader()
 }
 } // namespace
 
-void LegalDocumentPage::setAssetReader(AssetReader reader) { assetReader() = reader ? std::move(reader) : defaultReader(); }
+void LegalDocumentPage::setAssetReader(AssetReader reader)
+{
+    assetReader() = reader ? std::move(reader) : defaultReader();
+}
 
-std::optional<QByteArray> LegalDocumentPage::readAsset(const QString& path) { return assetReader()(path); }
+std::optional<QByteArray> LegalDocumentPage::readAsset(const QString& path)
+{
+    return assetReader()(path);
+}
 
 QString LegalDocumentPage::assetPathFor(bool policy, const QString& localeName)
 {
@@ -266,7 +275,8 @@ void LegalDocumentPage::showDocument(const LegalDocument& doc)
         block = card;
     }
     const int side = WindowClass::of(this) == WindowClass::compact ? (classic ? 0 : 16)
-                     : WindowClass::of(this) == WindowClass::large ? 32 : 24;
+        : WindowClass::of(this) == WindowClass::large              ? 32
+                                                                   : 24;
     const int vertical = classic ? 24 : s;
     auto* centred = new AuthCentredColumn(block, 960, QMargins(side, vertical, side, vertical));
     auto* scroll = new QScrollArea;

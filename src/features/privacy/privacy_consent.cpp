@@ -8,18 +8,18 @@
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_text.h"
 #include "core/ui/ui_colors.h"
+#include "core/ui/ui_text.h"
 #include "features/privacy/legal_document_page.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -38,8 +38,7 @@ void openDetached(bool policy)
     [](bool p) -> QCoro::Task<void> {
         try {
             co_await PrivacyConsent::openDocument(p);
-        } catch (...) {
-        }
+        } catch (...) {}
     }(policy);
 }
 
@@ -84,7 +83,10 @@ void popWith(QWidget* from, bool value)
 
 // ---- PrivacyConsent --------------------------------------------------------------------------
 
-void PrivacyConsent::setExitFunction(std::function<void()> exit) { exitFunction() = std::move(exit); }
+void PrivacyConsent::setExitFunction(std::function<void()> exit)
+{
+    exitFunction() = std::move(exit);
+}
 
 QCoro::Task<void> PrivacyConsent::exitApp()
 {
@@ -96,7 +98,10 @@ QCoro::Task<void> PrivacyConsent::exitApp()
     co_return;
 }
 
-QCoro::Task<void> PrivacyConsent::setAgreed(bool value) { co_await Prefs::setBool(PrefKeys::privacyAgreed, value); }
+QCoro::Task<void> PrivacyConsent::setAgreed(bool value)
+{
+    co_await Prefs::setBool(PrefKeys::privacyAgreed, value);
+}
 
 QCoro::Task<void> PrivacyConsent::openDocument(bool policy)
 {
@@ -125,8 +130,8 @@ QCoro::Task<bool> PrivacyConsent::ensure(QWidget* context)
 
 // ---- PrivacyRichText -------------------------------------------------------------------------
 
-PrivacyRichText::PrivacyRichText(QString prefix, QString joiner, QString suffix, std::optional<QFont> font,
-                                 bool dense, QWidget* parent)
+PrivacyRichText::PrivacyRichText(QString prefix, QString joiner, QString suffix, std::optional<QFont> font, bool dense,
+                                 QWidget* parent)
     : QLabel(parent), prefix_(std::move(prefix)), joiner_(std::move(joiner)), suffix_(std::move(suffix)), dense_(dense)
 {
     setObjectName(u"PrivacyRichText"_s);
@@ -144,11 +149,20 @@ PrivacyRichText::PrivacyRichText(QString prefix, QString joiner, QString suffix,
     render();
 }
 
-QString PrivacyRichText::termsLabel() { return L10n::text(u"《服务协议》"_s, u"《服務協議》"_s, u"Terms of Service"_s); }
+QString PrivacyRichText::termsLabel()
+{
+    return L10n::text(u"《服务协议》"_s, u"《服務協議》"_s, u"Terms of Service"_s);
+}
 
-QString PrivacyRichText::policyLabel() { return L10n::text(u"《隐私政策》"_s, u"《隱私政策》"_s, u"Privacy Policy"_s); }
+QString PrivacyRichText::policyLabel()
+{
+    return L10n::text(u"《隐私政策》"_s, u"《隱私政策》"_s, u"Privacy Policy"_s);
+}
 
-QString PrivacyRichText::plainText() const { return prefix_ + termsLabel() + joiner_ + policyLabel() + suffix_; }
+QString PrivacyRichText::plainText() const
+{
+    return prefix_ + termsLabel() + joiner_ + policyLabel() + suffix_;
+}
 
 void PrivacyRichText::activate(const QString& link)
 {
@@ -196,15 +210,17 @@ struct DialogTexts
 DialogTexts privacyTexts(bool confirm)
 {
     if (!confirm)
-        return {L10n::text(u"服务协议和隐私政策"_s, u"服務協議和隱私政策"_s, u"Terms of Service and Privacy Policy"_s),
-                L10n::text(u"请你务必审慎阅读、充分理解“服务协议”和“隐私政策”各条款，包括但不限于：为了更好的向你提供服务，我们需要收集你的设备标识、操作日志等信息用于分析、优化应用性能。你可阅读"_s,
-                           u"請你務必審慎閱讀、充分理解「服務協議」和「隱私政策」各條款，包括但不限於：為了更好地向你提供服務，我們需要收集你的設備標識、操作日誌等資訊用於分析、優化應用性能。你可閱讀"_s,
-                           u"Please read and make sure you understand the Terms of Service and Privacy Policy, including but not limited to the following: to serve you better, we need to collect information such as your device identifier and operation logs to analyze and improve app performance. You can read the "_s),
-                L10n::text(u"了解详细信息。如果你同意，请点击下面按钮开始接受我们的服务。"_s,
-                           u"了解詳細資訊。如果你同意，請點擊下面按鈕開始接受我們的服務。"_s,
-                           u" for details. If you agree, tap the button below to start using our services."_s),
-                L10n::text(u"暂不同意"_s, u"暫不同意"_s, u"Not now"_s),
-                L10n::text(u"同意并接受"_s, u"同意並接受"_s, u"Agree and accept"_s)};
+        return {
+            L10n::text(u"服务协议和隐私政策"_s, u"服務協議和隱私政策"_s, u"Terms of Service and Privacy Policy"_s),
+            L10n::text(
+                u"请你务必审慎阅读、充分理解“服务协议”和“隐私政策”各条款，包括但不限于：为了更好的向你提供服务，我们需要收集你的设备标识、操作日志等信息用于分析、优化应用性能。你可阅读"_s,
+                u"請你務必審慎閱讀、充分理解「服務協議」和「隱私政策」各條款，包括但不限於：為了更好地向你提供服務，我們需要收集你的設備標識、操作日誌等資訊用於分析、優化應用性能。你可閱讀"_s,
+                u"Please read and make sure you understand the Terms of Service and Privacy Policy, including but not limited to the following: to serve you better, we need to collect information such as your device identifier and operation logs to analyze and improve app performance. You can read the "_s),
+            L10n::text(u"了解详细信息。如果你同意，请点击下面按钮开始接受我们的服务。"_s,
+                       u"了解詳細資訊。如果你同意，請點擊下面按鈕開始接受我們的服務。"_s,
+                       u" for details. If you agree, tap the button below to start using our services."_s),
+            L10n::text(u"暂不同意"_s, u"暫不同意"_s, u"Not now"_s),
+            L10n::text(u"同意并接受"_s, u"同意並接受"_s, u"Agree and accept"_s)};
     return {L10n::text(u"确认提示"_s, u"確認提示"_s, u"Confirmation"_s),
             L10n::text(u"进入应用前，你需先同意"_s, u"進入應用前，你需先同意"_s,
                        u"Before using the app, you need to agree to the "_s),
@@ -275,11 +291,12 @@ ConsentGateDialog::ConsentGateDialog(QWidget* parent) : QFrame(parent)
     auto* cancel = refuseButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), u"LoginConsentGate.cancel"_s);
     auto* accept = acceptButton(L10n::text(u"同意并继续"_s, u"同意並繼續"_s, u"Agree and continue"_s),
                                 u"LoginConsentGate.accept"_s, [this] { popWith(this, true); });
-    auto* sentence = new PrivacyRichText(
-        L10n::text(u"继续操作前，请先阅读并同意"_s, u"繼續操作前，請先閱讀並同意"_s,
-                   u"Before you continue, please read and agree to the "_s),
-        L10n::text(u"和"_s, u"和"_s, u" and "_s), L10n::text(u"。"_s, u"。"_s, u"."_s));
-    buildAlert(this, L10n::text(u"请先同意协议"_s, u"請先同意協議"_s, u"Agree to continue"_s), sentence, cancel, accept);
+    auto* sentence =
+        new PrivacyRichText(L10n::text(u"继续操作前，请先阅读并同意"_s, u"繼續操作前，請先閱讀並同意"_s,
+                                       u"Before you continue, please read and agree to the "_s),
+                            L10n::text(u"和"_s, u"和"_s, u" and "_s), L10n::text(u"。"_s, u"。"_s, u"."_s));
+    buildAlert(this, L10n::text(u"请先同意协议"_s, u"請先同意協議"_s, u"Agree to continue"_s), sentence, cancel,
+               accept);
     connect(cancel, &QPushButton::clicked, this, [this] { popWith(this, false); });
 }
 

@@ -26,8 +26,9 @@ QCoro::Task<void> AccountActions::logout(QWidget*)
 
 QString AccountActions::preferencesTitle(bool appearance)
 {
-    return appearance ? L10n::text(QStringLiteral("主题设置"), QStringLiteral("主題設定"), QStringLiteral("Theme settings"))
-                      : L10n::text(QStringLiteral("语言设置"), QStringLiteral("語言設定"), QStringLiteral("Language settings"));
+    return appearance
+        ? L10n::text(QStringLiteral("主题设置"), QStringLiteral("主題設定"), QStringLiteral("Theme settings"))
+        : L10n::text(QStringLiteral("语言设置"), QStringLiteral("語言設定"), QStringLiteral("Language settings"));
 }
 
 QCoro::Task<void> AccountActions::showPreferences(QWidget* context, bool appearance)

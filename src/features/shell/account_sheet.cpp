@@ -67,9 +67,11 @@ void AccountSheet::setupContent()
         rows->addWidget(new FormSection(who, true));
     rows->addWidget(new FormSection({
         action(QStringLiteral("account-sheet-theme"), AccountActions::preferencesTitle(true), true, preferences(true)),
-        action(QStringLiteral("account-sheet-language"), AccountActions::preferencesTitle(false), true, preferences(false)),
+        action(QStringLiteral("account-sheet-language"), AccountActions::preferencesTitle(false), true,
+               preferences(false)),
     }));
-    rows->addWidget(new FormSection({action(QStringLiteral("account-sheet-logout"), AccountActions::logoutLabel(), false, logout)}));
+    rows->addWidget(new FormSection(
+        {action(QStringLiteral("account-sheet-logout"), AccountActions::logoutLabel(), false, logout)}));
     rows->addStretch(1);
 
     NavScaffoldOptions frame;

@@ -7,20 +7,25 @@
 QString mainTabName(MainTab tab)
 {
     switch (tab) {
-    case MainTab::shop: return QStringLiteral("shop");
-    case MainTab::dashboard: return QStringLiteral("dashboard");
-    case MainTab::service: return QStringLiteral("service");
-    case MainTab::stock: return QStringLiteral("stock");
-    case MainTab::report: return QStringLiteral("report");
-    case MainTab::me: return QStringLiteral("me");
+    case MainTab::shop:
+        return QStringLiteral("shop");
+    case MainTab::dashboard:
+        return QStringLiteral("dashboard");
+    case MainTab::service:
+        return QStringLiteral("service");
+    case MainTab::stock:
+        return QStringLiteral("stock");
+    case MainTab::report:
+        return QStringLiteral("report");
+    case MainTab::me:
+        return QStringLiteral("me");
     }
     return {};
 }
 
 MainTabItem::MainTabItem(MainTab tab, QString titleKey, QString image, QString selectedImage)
     : tab_(tab), titleKey_(std::move(titleKey)), image_(std::move(image)), selectedImage_(std::move(selectedImage))
-{
-}
+{}
 
 QString MainTabItem::localizedTitle(const S& s) const
 {
@@ -51,15 +56,18 @@ namespace {
 MainTabItem item(MainTab tab)
 {
     switch (tab) {
-    case MainTab::shop: return {tab, QStringLiteral("shellTabShop"), QStringLiteral("店铺默认"), QStringLiteral("店铺选中")};
-    case MainTab::dashboard: return {tab, QStringLiteral("dashboardTitle"), QString(), QString()};
+    case MainTab::shop:
+        return {tab, QStringLiteral("shellTabShop"), QStringLiteral("店铺默认"), QStringLiteral("店铺选中")};
+    case MainTab::dashboard:
+        return {tab, QStringLiteral("dashboardTitle"), QString(), QString()};
     case MainTab::service:
         return {tab, QStringLiteral("shellTabService"), QStringLiteral("b服务默认"), QStringLiteral("b服务选中")};
     case MainTab::stock:
         return {tab, QStringLiteral("shellTabStock"), QStringLiteral("b库存默认"), QStringLiteral("b库存选中")};
     case MainTab::report:
         return {tab, QStringLiteral("shellTabReport"), QStringLiteral("报表默认"), QStringLiteral("报表选中")};
-    case MainTab::me: return {tab, QStringLiteral("shellTabMe"), QStringLiteral("我的默认"), QStringLiteral("我的选中")};
+    case MainTab::me:
+        return {tab, QStringLiteral("shellTabMe"), QStringLiteral("我的默认"), QStringLiteral("我的选中")};
     }
     return {tab, QString(), QString(), QString()};
 }
@@ -70,7 +78,7 @@ const QList<MainTabItem>& mainTabItemsFor(const QString& tradeType)
 {
     static const QList<MainTabItem> service = {item(MainTab::dashboard), item(MainTab::shop), item(MainTab::service),
                                                item(MainTab::report), item(MainTab::me)};
-    static const QList<MainTabItem> other = {item(MainTab::dashboard), item(MainTab::shop), item(MainTab::service),
-                                             item(MainTab::stock), item(MainTab::report), item(MainTab::me)};
+    static const QList<MainTabItem> other = {item(MainTab::dashboard), item(MainTab::shop),   item(MainTab::service),
+                                             item(MainTab::stock),     item(MainTab::report), item(MainTab::me)};
     return tradeType == u"1" ? service : other;
 }

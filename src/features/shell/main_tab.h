@@ -9,7 +9,10 @@ class S;
 // The tabs of the main shell. The order is the index the shell's stack uses.
 enum class MainTab { shop, dashboard, service, stock, report, me };
 
-inline size_t qHash(MainTab tab, size_t seed = 0) noexcept { return ::qHash(int(tab), seed); }
+inline size_t qHash(MainTab tab, size_t seed = 0) noexcept
+{
+    return ::qHash(int(tab), seed);
+}
 
 // The text identifier of a tab ("shop", "dashboard", …); navigation groups name their tab by it.
 QString mainTabName(MainTab tab);

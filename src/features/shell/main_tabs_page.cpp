@@ -24,7 +24,6 @@
 
 namespace {
 
-
 // The one-pixel line between the side navigation and the content.
 class SideBorder : public QWidget
 {
@@ -39,7 +38,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const ColorScheme& c = AppTheme::of(this).scheme;
-        QPainter(this).fillRect(rect(), ColorOps::orElse(c.outlineVariant, ColorOps::orElse(c.onBackground, c.onSurface)));
+        QPainter(this).fillRect(rect(),
+                                ColorOps::orElse(c.outlineVariant, ColorOps::orElse(c.onBackground, c.onSurface)));
     }
 };
 
@@ -62,17 +62,26 @@ QWidget* makeDashboardWait(QWidget* parent)
 
 } // namespace
 
-QList<MainTabItem> MainTabsPage::itemsFor(const QString& tradeType) { return mainTabItemsFor(tradeType); }
+QList<MainTabItem> MainTabsPage::itemsFor(const QString& tradeType)
+{
+    return mainTabItemsFor(tradeType);
+}
 
 QString MainTabsPage::rootPageName(MainTab tab)
 {
     switch (tab) {
-    case MainTab::shop: return QStringLiteral("ShopPage");
-    case MainTab::dashboard: return QStringLiteral("DashboardPage");
-    case MainTab::service: return QStringLiteral("ServiceCenterPage");
-    case MainTab::stock: return QStringLiteral("StockPage");
-    case MainTab::report: return QStringLiteral("ReportMainPage");
-    case MainTab::me: return QStringLiteral("MyPage");
+    case MainTab::shop:
+        return QStringLiteral("ShopPage");
+    case MainTab::dashboard:
+        return QStringLiteral("DashboardPage");
+    case MainTab::service:
+        return QStringLiteral("ServiceCenterPage");
+    case MainTab::stock:
+        return QStringLiteral("StockPage");
+    case MainTab::report:
+        return QStringLiteral("ReportMainPage");
+    case MainTab::me:
+        return QStringLiteral("MyPage");
     }
     return {};
 }
@@ -86,7 +95,8 @@ AppPage* MainTabsPage::pageFor(MainTab tab)
                 return i;
         return mainTabItemsFor(QString()).first();
     }();
-    auto* page = new UnavailablePage(rootPageName(tab), [item](const S& s) { return item.localizedTitle(s); }, false);
+    auto* page = new UnavailablePage(
+        rootPageName(tab), [item](const S& s) { return item.localizedTitle(s); }, false);
     return page;
 }
 
@@ -191,7 +201,10 @@ QCoro::Task<void> MainTabsPage::waitForPermissionsThenDashboard()
         self->showDashboard();
 }
 
-AppPage* MainTabsPage::rootPage(MainTab tab) const { return pages_.value(tab).data(); }
+AppPage* MainTabsPage::rootPage(MainTab tab) const
+{
+    return pages_.value(tab).data();
+}
 
 void MainTabsPage::select(MainTab tab)
 {
@@ -210,7 +223,10 @@ void MainTabsPage::select(MainTab tab)
     reportPresence();
 }
 
-void MainTabsPage::reportPresence() { AppNavigator::setPresenceTabPage(rootPageName(currentTab_)); }
+void MainTabsPage::reportPresence()
+{
+    AppNavigator::setPresenceTabPage(rootPageName(currentTab_));
+}
 
 void MainTabsPage::syncSelection()
 {
@@ -258,7 +274,9 @@ void MainTabsPage::applyNavigation(bool force)
         auto* bar = new ShellBar(kind, items, selected, this);
         connect(bar, &ShellBar::selected, this, onSelected);
         connect(bar, &ShellBar::accountRequested, this, [] {
-            launchDetached([]() -> QCoro::Task<void> { co_await AppNavigator::pushAdaptive(new AccountSheet, PresentKind::dialog); });
+            launchDetached([]() -> QCoro::Task<void> {
+                co_await AppNavigator::pushAdaptive(new AccountSheet, PresentKind::dialog);
+            });
         });
         bottomBar_ = bar;
         break;

@@ -7,11 +7,11 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_text.h"
 #include "features/shell/rail_account_footer.h"
 #include "features/shell/retire_widget.h"
-#include "features/shell/shell_icons.h"
-#include "core/ui/ui_text.h"
 #include "features/shell/shell_bars.h"
+#include "features/shell/shell_icons.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -23,8 +23,10 @@
 
 namespace {
 
-
-QColor muted(const ColorScheme& c) { return ColorOps::orElse(c.onSurfaceVariant, c.onSurface); }
+QColor muted(const ColorScheme& c)
+{
+    return ColorOps::orElse(c.onSurfaceVariant, c.onSurface);
+}
 
 // Text cut to at most `lines` lines of `width`, with an ellipsis when cut.
 QString fitLines(const QString& text, const QFontMetrics& fm, int width, int lines)
@@ -115,8 +117,7 @@ private:
 class GroupHeader : public RowButton
 {
 public:
-    GroupHeader(const NavGroup& group, bool expandable, QWidget* parent)
-        : RowButton(parent), expandable_(expandable)
+    GroupHeader(const NavGroup& group, bool expandable, QWidget* parent) : RowButton(parent), expandable_(expandable)
     {
         setObjectName(QStringLiteral("nav-group-") + group.id);
         setCursor(Qt::PointingHandCursor);
@@ -255,8 +256,8 @@ protected:
             const QRect box(16, (height() - 36) / 2, 36, 36);
             p.drawRoundedRect(box, 16, 16);
             p.drawPixmap(box.x() + 8, box.y() + 8,
-                         ShellIcons::pixmap(*entry_.icon, false, ColorOps::orElse(c.onPrimaryContainer, c.onPrimary), 20,
-                                            devicePixelRatioF()));
+                         ShellIcons::pixmap(*entry_.icon, false, ColorOps::orElse(c.onPrimaryContainer, c.onPrimary),
+                                            20, devicePixelRatioF()));
         }
         const int trail = decorated ? 16 + 20 : 12;
         const QFont f = titleFont();
@@ -374,7 +375,10 @@ NavAccordion::NavAccordion(QList<NavGroup> groups, QString currentTab, QWidget* 
     rebuild();
 }
 
-NavAccordion::~NavAccordion() { *alive_ = false; }
+NavAccordion::~NavAccordion()
+{
+    *alive_ = false;
+}
 
 const NavGroup* NavAccordion::group(const QString& id) const
 {
@@ -432,7 +436,8 @@ void NavAccordion::rebuild()
     const S& s = S::of(this);
     for (const NavGroup& g : groups_) {
         const QString id = g.id;
-        auto* row = new NavGroupRow(g, s, [this, id] { activateGroup(id); }, content_);
+        auto* row = new NavGroupRow(
+            g, s, [this, id] { activateGroup(id); }, content_);
         rows_.append(row);
         column_->addWidget(row);
     }
@@ -607,7 +612,8 @@ void AccordionSidebar::retranslate()
     brand_->setFont(UiText::font(t, t.textTheme.titleMedium));
     const QString title = s.pick(QStringLiteral("Tessaro"), QStringLiteral("Tessaro"), QStringLiteral("Talvu Mercavo"));
     const QMargins pad = brand_->contentsMargins();
-    brand_->setText(fitLines(title, QFontMetrics(brand_->font()), ShellRail::kExtendedWidth - pad.left() - pad.right(), 2));
+    brand_->setText(
+        fitLines(title, QFontMetrics(brand_->font()), ShellRail::kExtendedWidth - pad.left() - pad.right(), 2));
     update();
 }
 

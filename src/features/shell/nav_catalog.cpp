@@ -23,7 +23,10 @@ struct Row
     bool needsLoaded = false;
 };
 
-QString q(const char16_t* s) { return QString::fromUtf16(s); }
+QString q(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
 
 NavEntry entryOf(const Row& r)
 {
@@ -40,8 +43,7 @@ NavEntry entryOf(const Row& r)
     return e;
 }
 
-template <std::size_t N>
-QList<NavEntry> entriesOf(const Row (&rows)[N])
+template <std::size_t N> QList<NavEntry> entriesOf(const Row (&rows)[N])
 {
     QList<NavEntry> out;
     for (const Row& r : rows)
@@ -73,7 +75,8 @@ const QList<NavEntry>& shopDailyNavEntries()
         {u"shopHomeTradeSettings", u"", u"营业设置", u"營業設定", u"Business settings", u"TradeConfigPage", true},
         {u"reportBillShopExpense", u"21004010204", u"店铺支出", u"店鋪支出", u"Shop expense", u"ShopMoneyOutPage"},
         {u"shopHomeAccountManagement", u"21004010205", u"账户管理", u"帳戶管理", u"Accounts", u"AccountPage"},
-        {u"shopHomeCommissionSettings", u"21004010206", u"提成设置", u"抽成設定", u"Commission settings", u"PercentagePage"},
+        {u"shopHomeCommissionSettings", u"21004010206", u"提成设置", u"抽成設定", u"Commission settings",
+         u"PercentagePage"},
         {u"shopHomeNotificationSettings", u"", u"配置通知", u"通知設定", u"Notifications", u"WechatPage", true},
         {u"payBizTitle", u"", u"支付补单", u"付款補單", u"Payment recovery", u"PayBizOrderListPage", true},
     };
@@ -84,25 +87,30 @@ const QList<NavEntry>& shopDailyNavEntries()
 void openSmsMarketing(QWidget* context)
 {
     if (Session::instance().loginModelOrEmpty().IsAdmin()) {
-        const NavTitle title = navTitle(QStringLiteral("短信营销"), QStringLiteral("簡訊行銷"), QStringLiteral("SMS marketing"));
-        [[maybe_unused]] auto pushed = AppNavigator::pushFrom(unwiredPage(QStringLiteral("SmsGroupEntry"), title)(), context);
+        const NavTitle title =
+            navTitle(QStringLiteral("短信营销"), QStringLiteral("簡訊行銷"), QStringLiteral("SMS marketing"));
+        [[maybe_unused]] auto pushed =
+            AppNavigator::pushFrom(unwiredPage(QStringLiteral("SmsGroupEntry"), title)(), context);
         return;
     }
-    [[maybe_unused]] auto told = Hud::loading(L10n::text(QStringLiteral("您无权进行此操作."), QStringLiteral("您無權進行此操作."),
-                                                         QStringLiteral("You do not have permission to perform this action.")));
+    [[maybe_unused]] auto told =
+        Hud::loading(L10n::text(QStringLiteral("您无权进行此操作."), QStringLiteral("您無權進行此操作."),
+                                QStringLiteral("You do not have permission to perform this action.")));
 }
 
 const QList<NavEntry>& shopMarketingNavEntries()
 {
     static const QList<NavEntry> list = [] {
         static const Row rows[] = {
-            {u"shopHomeWechatMembers", u"21004010301", u"微信会员", u"微信會員", u"WeChat members", u"AddWeChatVipPage"},
+            {u"shopHomeWechatMembers", u"21004010301", u"微信会员", u"微信會員", u"WeChat members",
+             u"AddWeChatVipPage"},
             {u"shopHomeCoupons", u"21004010302", u"优惠卡券", u"優惠卡券", u"Coupons", u"CouponPage"},
             {u"shopHomeTargetedCoupons", u"21004010303", u"定向优惠券", u"定向優惠券", u"Targeted coupons",
              u"AddDirectCouponPage"},
             {u"shopHomeDiscountedGoods", u"21004010304", u"优惠商品", u"優惠商品", u"Discounted products",
              u"DiscountGoodsPage"},
-            {u"shopHomeDiscountActivities", u"21004010305", u"优惠活动", u"優惠活動", u"Promotions", u"DiscountActivityPage"},
+            {u"shopHomeDiscountActivities", u"21004010305", u"优惠活动", u"優惠活動", u"Promotions",
+             u"DiscountActivityPage"},
             {u"shopHomeSmsMarketing", u"21004010306", u"短信营销", u"簡訊行銷", u"SMS marketing", u"SmsGroupEntry"},
             {u"shopHomeRegistrationGifts", u"21004010307", u"注册好礼", u"註冊好禮", u"Sign-up gifts", u"RegGiftPage"},
             {u"shopHomeRechargeGifts", u"21004010308", u"充值好礼", u"儲值好禮", u"Recharge gifts", u"AddGiftPage"},
@@ -130,16 +138,20 @@ QList<NavSection> serviceNavSections()
     };
     static const Row booking[] = {
         {u"service.book_service", u"21004030201", u"预约项目", u"預約項目", u"Bookable services", u"BookServicePage"},
-        {u"service.book_manager", u"21004030202", u"预约管理", u"預約管理", u"Appointment management", u"BookManagerPage"},
-        {u"service.book_customer", u"21004030203", u"客户预约", u"客戶預約", u"Customer appointments", u"BookCustomerPage"},
+        {u"service.book_manager", u"21004030202", u"预约管理", u"預約管理", u"Appointment management",
+         u"BookManagerPage"},
+        {u"service.book_customer", u"21004030203", u"客户预约", u"客戶預約", u"Customer appointments",
+         u"BookCustomerPage"},
     };
     static const Row afterSales[] = {
-        {u"service.return_visit", u"21004030301", u"售后回访", u"售後回訪", u"After-sales Follow-up", u"ResturnVisitPage"},
+        {u"service.return_visit", u"21004030301", u"售后回访", u"售後回訪", u"After-sales Follow-up",
+         u"ResturnVisitPage"},
     };
     return {
         section(u"service.customer", navTitle(u"客户关怀"_s, u"客戶關懷"_s, u"Customer care"_s), entriesOf(customer)),
         section(u"service.booking", navTitle(u"预约服务"_s, u"預約服務"_s, u"Bookings"_s), entriesOf(booking)),
-        section(u"service.after_sales", navTitle(u"售后服务"_s, u"售後服務"_s, u"After-sales"_s), entriesOf(afterSales)),
+        section(u"service.after_sales", navTitle(u"售后服务"_s, u"售後服務"_s, u"After-sales"_s),
+                entriesOf(afterSales)),
     };
 }
 
@@ -152,7 +164,8 @@ QList<NavSection> stockNavSections()
         {u"stock.check", u"21004050104", u"库存盘点", u"庫存盤點", u"Stock check", u"StockCheckPage"},
     };
     static const Row supplier[] = {
-        {u"stock.supplier_manage", u"21004050201", u"供应商管理", u"供應商管理", u"Supplier management", u"SupplierPage"},
+        {u"stock.supplier_manage", u"21004050201", u"供应商管理", u"供應商管理", u"Supplier management",
+         u"SupplierPage"},
         {u"stock.supplier_check_money", u"21004050202", u"供应商对账", u"供應商對帳", u"Supplier reconciliation",
          u"SupplierCheckMoneyPage"},
     };
@@ -174,7 +187,8 @@ QList<NavSection> stockNavSections()
 QList<NavSection> reportNavSections()
 {
     static const Row members[] = {
-        {u"p5ReportMainBalanceInquiry", u"21004040101", u"余额查询", u"餘額查詢", u"Balance inquiry", u"HYYECXReportPage"},
+        {u"p5ReportMainBalanceInquiry", u"21004040101", u"余额查询", u"餘額查詢", u"Balance inquiry",
+         u"HYYECXReportPage"},
         {u"p5ReportMainMemberAnalysis", u"21004040102", u"综合分析", u"綜合分析", u"Comprehensive analysis",
          u"HYZHFXReportPage"},
         {u"p5ReportMainRegistrationStatistics", u"21004040103", u"注册统计", u"註冊統計", u"Registration statistics",
@@ -183,9 +197,11 @@ QList<NavSection> reportNavSections()
          u"HYCZTJReportPage"},
     };
     static const Row business[] = {
-        {u"p5ReportMainSalesAnalysis", u"21004040201", u"销售分析", u"銷售分析", u"Sales analysis", u"SPXSFXReportPage"},
+        {u"p5ReportMainSalesAnalysis", u"21004040201", u"销售分析", u"銷售分析", u"Sales analysis",
+         u"SPXSFXReportPage"},
         {u"p5ReportMainPointsChange", u"21004040202", u"积分变动", u"積分變動", u"Points changes", u"HYJFBDReportPage"},
-        {u"p5ReportMainGiftRedemption", u"21004040203", u"兑换礼品", u"兌換禮品", u"Gift redemption", u"DHLPTJReportPage"},
+        {u"p5ReportMainGiftRedemption", u"21004040203", u"兑换礼品", u"兌換禮品", u"Gift redemption",
+         u"DHLPTJReportPage"},
         {u"p5ReportMainBalanceAdjustment", u"21004040204", u"余额调整", u"餘額調整", u"Balance adjustment",
          u"AmountChangeReportPage"},
         {u"p5ReportMainServiceUsage", u"21004040205", u"计次消耗", u"計次消耗", u"Service usage", u"JCXHReportPage"},
@@ -247,14 +263,22 @@ const QList<QList<NavEntry>>& tradeConfigNavSections()
 QString myPageDestinationName(MyPageDestination d)
 {
     switch (d) {
-    case MyPageDestination::account: return QStringLiteral("account");
-    case MyPageDestination::onlineMall: return QStringLiteral("onlineMall");
-    case MyPageDestination::changePassword: return QStringLiteral("changePassword");
-    case MyPageDestination::feedback: return QStringLiteral("feedback");
-    case MyPageDestination::help: return QStringLiteral("help");
-    case MyPageDestination::about: return QStringLiteral("about");
-    case MyPageDestination::unregister: return QStringLiteral("unregister");
-    case MyPageDestination::settings: return QStringLiteral("settings");
+    case MyPageDestination::account:
+        return QStringLiteral("account");
+    case MyPageDestination::onlineMall:
+        return QStringLiteral("onlineMall");
+    case MyPageDestination::changePassword:
+        return QStringLiteral("changePassword");
+    case MyPageDestination::feedback:
+        return QStringLiteral("feedback");
+    case MyPageDestination::help:
+        return QStringLiteral("help");
+    case MyPageDestination::about:
+        return QStringLiteral("about");
+    case MyPageDestination::unregister:
+        return QStringLiteral("unregister");
+    case MyPageDestination::settings:
+        return QStringLiteral("settings");
     }
     return {};
 }
@@ -262,14 +286,22 @@ QString myPageDestinationName(MyPageDestination d)
 QString myPageDestinationPageName(MyPageDestination d)
 {
     switch (d) {
-    case MyPageDestination::account: return QStringLiteral("CompanyAccountPage");
-    case MyPageDestination::onlineMall: return QStringLiteral("OnlineMallPage");
-    case MyPageDestination::changePassword: return QStringLiteral("NewPasswdPage");
-    case MyPageDestination::feedback: return QStringLiteral("FaceBackPage");
-    case MyPageDestination::help: return QStringLiteral("HelpPage");
-    case MyPageDestination::about: return QStringLiteral("UsInfoingPage");
-    case MyPageDestination::unregister: return QStringLiteral("UnRegisterPage");
-    case MyPageDestination::settings: return QStringLiteral("AppSettingsPage");
+    case MyPageDestination::account:
+        return QStringLiteral("CompanyAccountPage");
+    case MyPageDestination::onlineMall:
+        return QStringLiteral("OnlineMallPage");
+    case MyPageDestination::changePassword:
+        return QStringLiteral("NewPasswdPage");
+    case MyPageDestination::feedback:
+        return QStringLiteral("FaceBackPage");
+    case MyPageDestination::help:
+        return QStringLiteral("HelpPage");
+    case MyPageDestination::about:
+        return QStringLiteral("UsInfoingPage");
+    case MyPageDestination::unregister:
+        return QStringLiteral("UnRegisterPage");
+    case MyPageDestination::settings:
+        return QStringLiteral("AppSettingsPage");
     }
     return {};
 }

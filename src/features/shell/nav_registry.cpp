@@ -29,7 +29,10 @@ NavEntry NavEntry::makeAction(QString id, NavTitle title, std::function<void(QWi
     return e;
 }
 
-AppPage* navEntryNoPage() { throw std::logic_error("NavEntry.action entries have no target page"); }
+AppPage* navEntryNoPage()
+{
+    throw std::logic_error("NavEntry.action entries have no target page");
+}
 
 QSet<QString> navDividersBetween(const QList<QList<NavEntry>>& sections)
 {
@@ -87,8 +90,12 @@ QList<QList<NavEntry>> entryLists(const QList<NavSection>& sections)
 
 NavGroup sectionGroup(const MainTabItem& item, ShellIcon icon, const QList<NavSection>& sections)
 {
-    return NavGroup{mainTabName(item.tab()), [item](const S& set) { return item.localizedTitle(set); }, icon,
-                    flatten(sections), mainTabName(item.tab()), navDividersBetween(entryLists(sections))};
+    return NavGroup{mainTabName(item.tab()),
+                    [item](const S& set) { return item.localizedTitle(set); },
+                    icon,
+                    flatten(sections),
+                    mainTabName(item.tab()),
+                    navDividersBetween(entryLists(sections))};
 }
 
 NavEntry unwiredEntry(QString id, NavTitle title, QString target, std::optional<ShellIcon> icon = std::nullopt)
@@ -118,20 +125,20 @@ NavGroup systemGroup()
     entries.append(settings);
     QSet<QString> dividers = navDividersBetween(lists);
     dividers.insert(settings.id);
-    return NavGroup{u"system"_s, navTitle(u"系统设置"_s, u"系統設定"_s, u"System settings"_s), ShellIcon::settings,
-                    entries, std::nullopt, dividers};
+    return NavGroup{u"system"_s,         navTitle(u"系统设置"_s, u"系統設定"_s, u"System settings"_s),
+                    ShellIcon::settings, entries,
+                    std::nullopt,        dividers};
 }
 
 // The Me tab's theme and language entries open the same preference dialog as the account sheet.
 NavEntry preferenceAction(QString id, NavTitle title, bool appearance, ShellIcon icon)
 {
-    NavEntry e = NavEntry::makeAction(std::move(id), title,
-                                      [appearance](QWidget* context) {
-                                          launchDetached([context, appearance] {
-                                              return AccountActions::showPreferences(context, appearance);
-                                          });
-                                      },
-                                      icon);
+    NavEntry e = NavEntry::makeAction(
+        std::move(id), title,
+        [appearance](QWidget* context) {
+            launchDetached([context, appearance] { return AccountActions::showPreferences(context, appearance); });
+        },
+        icon);
     e.target = appearance ? u"showPreferences(appearance)"_s : u"showPreferences(language)"_s;
     return e;
 }
@@ -141,22 +148,24 @@ NavGroup meGroup(const S& s)
     QList<NavEntry> entries;
     entries.append(unwiredEntry(u"me.account"_s, navTitle(u"账户信息"_s, u"帳戶資訊"_s, u"Account information"_s),
                                 u"CompanyAccountPage"_s, ShellIcon::business));
-    entries.append(preferenceAction(u"me.theme"_s, navTitle(u"主题设置"_s, u"主題設定"_s, u"Theme settings"_s),
-                                    true, ShellIcon::palette));
+    entries.append(preferenceAction(u"me.theme"_s, navTitle(u"主题设置"_s, u"主題設定"_s, u"Theme settings"_s), true,
+                                    ShellIcon::palette));
     entries.append(preferenceAction(u"me.language"_s, navTitle(u"语言设置"_s, u"語言設定"_s, u"Language settings"_s),
                                     false, ShellIcon::translate));
     QSet<QString> dividers;
     const QList<MyPageMenuRecord> menu = myPageMenuEntries(s);
     for (const MyPageMenuRecord& r : menu) {
         // The record's title is already in the set's language.
-        NavEntry e = unwiredEntry(u"me."_s + myPageDestinationName(r.destination),
-                                  [title = r.title](const S&) { return title; }, myPageDestinationPageName(r.destination));
+        NavEntry e = unwiredEntry(
+            u"me."_s + myPageDestinationName(r.destination), [title = r.title](const S&) { return title; },
+            myPageDestinationPageName(r.destination));
         e.image = r.image;
         entries.append(e);
     }
     if (!menu.isEmpty())
         dividers.insert(u"me."_s + myPageDestinationName(menu.first().destination));
-    return NavGroup{u"me"_s, navTitle(u"我的"_s, u"我的"_s, u"Me"_s), ShellIcon::person, entries, std::nullopt, dividers};
+    return NavGroup{u"me"_s, navTitle(u"我的"_s, u"我的"_s, u"Me"_s), ShellIcon::person, entries, std::nullopt,
+                    dividers};
 }
 
 } // namespace
@@ -181,18 +190,33 @@ QList<NavGroup> buildNavGroups(const QList<MainTabItem>& items, const S& s)
                 dividers.insert(firstDaily);
             groups.append(NavGroup{u"shop-daily"_s, navTitle(u"日常管理"_s, u"日常管理"_s, u"Daily management"_s),
                                    ShellIcon::store, daily, u"shop"_s, dividers});
-            groups.append(NavGroup{u"shop-marketing"_s, navTitle(u"营销拓客"_s, u"行銷拓客"_s, u"Marketing"_s),
-                                   ShellIcon::campaign, shopMarketingNavEntries(), u"shop"_s, {}});
+            groups.append(NavGroup{u"shop-marketing"_s,
+                                   navTitle(u"营销拓客"_s, u"行銷拓客"_s, u"Marketing"_s),
+                                   ShellIcon::campaign,
+                                   shopMarketingNavEntries(),
+                                   u"shop"_s,
+                                   {}});
             break;
         }
         case MainTab::dashboard:
-            groups.append(NavGroup{u"dashboard"_s, [item](const S& set) { return item.localizedTitle(set); },
-                                   ShellIcon::dashboard, {}, u"dashboard"_s, {}});
+            groups.append(NavGroup{u"dashboard"_s,
+                                   [item](const S& set) { return item.localizedTitle(set); },
+                                   ShellIcon::dashboard,
+                                   {},
+                                   u"dashboard"_s,
+                                   {}});
             break;
-        case MainTab::service: groups.append(sectionGroup(item, ShellIcon::headset, serviceNavSections())); break;
-        case MainTab::stock: groups.append(sectionGroup(item, ShellIcon::inventory, stockNavSections())); break;
-        case MainTab::report: groups.append(sectionGroup(item, ShellIcon::barChart, reportNavSections())); break;
-        case MainTab::me: break;
+        case MainTab::service:
+            groups.append(sectionGroup(item, ShellIcon::headset, serviceNavSections()));
+            break;
+        case MainTab::stock:
+            groups.append(sectionGroup(item, ShellIcon::inventory, stockNavSections()));
+            break;
+        case MainTab::report:
+            groups.append(sectionGroup(item, ShellIcon::barChart, reportNavSections()));
+            break;
+        case MainTab::me:
+            break;
         }
     }
     groups.append(systemGroup());

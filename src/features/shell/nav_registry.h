@@ -25,15 +25,15 @@ struct NavEntry
     QString id;
     NavTitle title;
     std::function<AppPage*()> page;
-    std::optional<QString> code;      // the permission code that guards it
+    std::optional<QString> code; // the permission code that guards it
     bool needsLoadedPermissions = false; // guarded only by the list having loaded
-    std::function<bool()> isVisible;  // empty: always shown
+    std::function<bool()> isVisible; // empty: always shown
     std::function<void(QWidget*)> action; // runs instead of any check or page
-    std::function<void(QWidget*)> open;   // runs after the check instead of pushing the page
-    std::optional<QString> image;     // Me menu image; drawn as a Me menu tile
+    std::function<void(QWidget*)> open; // runs after the check instead of pushing the page
+    std::optional<QString> image; // Me menu image; drawn as a Me menu tile
     std::optional<ShellIcon> icon;
-    QString target;                   // class name of what it opens, for the list of unbuilt pages
-    bool unwired = false;             // what it opens is not built yet: it shows the notice instead
+    QString target; // class name of what it opens, for the list of unbuilt pages
+    bool unwired = false; // what it opens is not built yet: it shows the notice instead
 
     bool visible() const { return !isVisible || isVisible(); }
 

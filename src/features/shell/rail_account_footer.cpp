@@ -5,12 +5,12 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
-#include "features/shell/account_actions.h"
-#include "features/shell/retire_widget.h"
-#include "features/shell/shell_icons.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
+#include "features/shell/account_actions.h"
+#include "features/shell/retire_widget.h"
 #include "features/shell/shell_bars.h"
+#include "features/shell/shell_icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
 
 QString firstGrapheme(const QString& text)
 {
@@ -132,7 +131,8 @@ void RailAccountFooter::rebuild()
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(label);
     button->setAccessibleName(label);
-    connect(button, &QToolButton::clicked, this, [this] { launchDetached([this] { return AccountActions::logout(this); }); });
+    connect(button, &QToolButton::clicked, this,
+            [this] { launchDetached([this] { return AccountActions::logout(this); }); });
     logout_ = button;
 
     if (isExtended()) {

@@ -14,9 +14,9 @@ class LoginModel;
 // Who is signed in, as the footer shows it.
 struct RailAccount
 {
-    QString name;    // UserName, else UserCode, trimmed
+    QString name; // UserName, else UserCode, trimmed
     QString company; // CompanyName, trimmed
-    QString shop;    // ShopName, trimmed
+    QString shop; // ShopName, trimmed
     QString initial; // first character of name, upper case; empty without a name
     QString tooltip; // the non-empty ones of name, company, shop, one a line
 

@@ -67,4 +67,3 @@ QCoro::Task<void> ensureSessionPermissions()
     [[maybe_unused]] auto running = drive(outcome);
     co_await Completion::wait(outcome);
 }
-

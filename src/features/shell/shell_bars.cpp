@@ -4,10 +4,10 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "features/shell/rail_account_footer.h"
 #include "features/shell/shell_icons.h"
-#include "core/ui/ui_text.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -24,10 +24,13 @@ ShellNavKind shellNavKindFor(bool classicUi, int windowClass)
     if (classicUi)
         return ShellNavKind::classicBar;
     switch (windowClass) {
-    case WindowClass::compact: return ShellNavKind::modernBar;
+    case WindowClass::compact:
+        return ShellNavKind::modernBar;
     case WindowClass::medium:
-    case WindowClass::expanded: return ShellNavKind::rail;
-    default: return ShellNavKind::sidebar;
+    case WindowClass::expanded:
+        return ShellNavKind::rail;
+    default:
+        return ShellNavKind::sidebar;
     }
 }
 
@@ -55,12 +58,18 @@ void reserveScrollBarStrip(QScrollArea* area)
 ShellIcon shellIconOf(MainTab tab)
 {
     switch (tab) {
-    case MainTab::shop: return ShellIcon::store;
-    case MainTab::dashboard: return ShellIcon::dashboard;
-    case MainTab::service: return ShellIcon::headset;
-    case MainTab::stock: return ShellIcon::inventory;
-    case MainTab::report: return ShellIcon::barChart;
-    case MainTab::me: return ShellIcon::person;
+    case MainTab::shop:
+        return ShellIcon::store;
+    case MainTab::dashboard:
+        return ShellIcon::dashboard;
+    case MainTab::service:
+        return ShellIcon::headset;
+    case MainTab::stock:
+        return ShellIcon::inventory;
+    case MainTab::report:
+        return ShellIcon::barChart;
+    case MainTab::me:
+        return ShellIcon::person;
     }
     return ShellIcon::person;
 }
@@ -98,9 +107,12 @@ public:
     {
         const QFontMetrics fm(labelFont());
         switch (kind_) {
-        case ShellNavKind::rail: return {ShellRail::kWidth, 64 + fm.height()};
-        case ShellNavKind::modernBar: return {qMax(64, fm.horizontalAdvance(text()) + 16), 80};
-        default: return {qMax(56, fm.horizontalAdvance(text()) + 12), 56};
+        case ShellNavKind::rail:
+            return {ShellRail::kWidth, 64 + fm.height()};
+        case ShellNavKind::modernBar:
+            return {qMax(64, fm.horizontalAdvance(text()) + 16), 80};
+        default:
+            return {qMax(56, fm.horizontalAdvance(text()) + 12), 56};
         }
     }
     QSize minimumSizeHint() const override { return {48, sizeHint().height()}; }
@@ -148,7 +160,9 @@ protected:
             p.setBrush(hover);
             p.drawRoundedRect(pill, pillH / 2.0, pillH / 2.0);
         }
-        iconColor = selected_ ? ColorOps::orElse(c.onSecondaryContainer, ColorOps::orElse(c.onPrimaryContainer, c.onPrimary)) : muted;
+        iconColor = selected_
+            ? ColorOps::orElse(c.onSecondaryContainer, ColorOps::orElse(c.onPrimaryContainer, c.onPrimary))
+            : muted;
         labelColor = selected_ ? ColorOps::orElse(c.onPrimaryContainer, c.onPrimary) : muted;
         if (selected_ && kind_ == ShellNavKind::modernBar)
             labelColor = c.onSurface;
@@ -204,8 +218,9 @@ private:
                 }
             }
         }
-        p.drawPixmap(box.topLeft(), ShellIcons::pixmap(shellIconOf(item_.tab()), selected_ && item_.tab() != MainTab::dashboard,
-                                                       tint, box.width(), devicePixelRatioF()));
+        p.drawPixmap(box.topLeft(),
+                     ShellIcons::pixmap(shellIconOf(item_.tab()), selected_ && item_.tab() != MainTab::dashboard, tint,
+                                        box.width(), devicePixelRatioF()));
     }
 
     ShellNavKind kind_;

@@ -14,7 +14,10 @@ namespace ShellRail {
 inline constexpr int kWidth = 80;
 inline constexpr int kExtendedWidth = 240;
 // The width at an extension between 0 (the rail) and 1 (the sidebar).
-inline int widthAt(double extension) { return int(kWidth + (kExtendedWidth - kWidth) * extension + 0.5); }
+inline int widthAt(double extension)
+{
+    return int(kWidth + (kExtendedWidth - kWidth) * extension + 0.5);
+}
 } // namespace ShellRail
 
 // Keeps the vertical scroll bar's strip out of the rows of the sidebar: they are as wide

@@ -6,8 +6,21 @@
 
 // The line icons of the shell's bars, sidebar and footer, drawn in one colour.
 enum class ShellIcon {
-    store, dashboard, headset, inventory, barChart, person, campaign, settings, business,
-    palette, translate, logout, chevronRight, expandMore, hourglass
+    store,
+    dashboard,
+    headset,
+    inventory,
+    barChart,
+    person,
+    campaign,
+    settings,
+    business,
+    palette,
+    translate,
+    logout,
+    chevronRight,
+    expandMore,
+    hourglass
 };
 
 class ShellIcons

@@ -49,7 +49,8 @@ void UnavailablePage::setupContent(bool withBack)
 
 QString UnavailablePage::noticeText(const S& s)
 {
-    return s.pick(QStringLiteral("此功能尚未推出，将在后续版本中提供。"), QStringLiteral("此功能尚未推出，將在後續版本中提供。"),
+    return s.pick(QStringLiteral("此功能尚未推出，将在后续版本中提供。"),
+                  QStringLiteral("此功能尚未推出，將在後續版本中提供。"),
                   QStringLiteral("This function is not available yet. It comes in a later version."));
 }
 

@@ -14,8 +14,7 @@ using std::chrono::microseconds;
 
 namespace {
 
-template <typename T>
-QCoro::Task<void> forwardInto(std::function<QCoro::Task<T>()> work, PresenceCompletion<T> done)
+template <typename T> QCoro::Task<void> forwardInto(std::function<QCoro::Task<T>()> work, PresenceCompletion<T> done)
 {
     try {
         done.complete(co_await work());
@@ -105,7 +104,10 @@ void PresenceClient::setState(PresenceConnectionState state)
     emit stateChanged(state);
 }
 
-void PresenceClient::reportUncaught(std::exception_ptr error) const { options_.uncaughtError(error); }
+void PresenceClient::reportUncaught(std::exception_ptr error) const
+{
+    options_.uncaughtError(error);
+}
 
 void PresenceClient::usePageJournal(std::shared_ptr<PresencePageJournal> journal)
 {
@@ -182,8 +184,7 @@ void PresenceClient::stopInternal()
     if (socket_ && socket_->isOpen() && journal_->isNotEmpty()) {
         try {
             sendHeartbeat();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     ++generation_;
     running_ = false;
@@ -236,10 +237,8 @@ QCoro::Task<PresenceClient::Opened> PresenceClient::openWebSocket(quint64 genera
 
     const QPointer<PresenceClient> self(this);
     // Named, not a temporary inside the await: the step copies it before its first suspension.
-    const std::function<QCoro::Task<PresenceOpenResult>()> openStep = [socket, url = config.uri(),
-                                                                       headers = config.headers()] {
-        return socket->open(url, kSubprotocol, headers);
-    };
+    const std::function<QCoro::Task<PresenceOpenResult>()> openStep =
+        [socket, url = config.uri(), headers = config.headers()] { return socket->open(url, kSubprotocol, headers); };
     const auto step = co_await connectionStep<PresenceOpenResult>(openStep);
     if (!self) {
         socket->abort();
@@ -262,8 +261,8 @@ QCoro::Task<PresenceClient::Opened> PresenceClient::openWebSocket(quint64 genera
     }
     if (socket->acceptedSubprotocol() != kSubprotocol) {
         socket->close(1002, QStringLiteral("未协商 protobuf 协议"));
-        co_return Opened{nullptr,
-                         std::make_exception_ptr(PresenceFormatError(QStringLiteral("服务端未选择 protobuf 子协议"))), 0};
+        co_return Opened{
+            nullptr, std::make_exception_ptr(PresenceFormatError(QStringLiteral("服务端未选择 protobuf 子协议"))), 0};
     }
     co_return Opened{socket, nullptr, 0};
 }

@@ -14,8 +14,7 @@ namespace talvo {
 // A single result that coroutines wait for and callbacks fill in, once. Waiters are resumed in a
 // later turn of the event loop, never inside the call that completes it, so a callback cannot
 // re-enter the code that is waiting.
-template <typename T = std::monostate>
-class PresenceCompletion
+template <typename T = std::monostate> class PresenceCompletion
 {
     struct State
     {
@@ -44,11 +43,7 @@ public:
         finish();
     }
 
-    template <typename E>
-    void fail(const E& error) const
-    {
-        fail(std::make_exception_ptr(error));
-    }
+    template <typename E> void fail(const E& error) const { fail(std::make_exception_ptr(error)); }
 
     struct Awaiter
     {
@@ -89,7 +84,8 @@ private:
         auto waiters = std::move(state_->waiters);
         state_->waiters.clear();
         for (auto h : waiters)
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
     }
 
     std::shared_ptr<State> state_ = std::make_shared<State>();

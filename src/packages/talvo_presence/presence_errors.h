@@ -19,8 +19,7 @@ class PresenceArgumentError : public std::invalid_argument
 public:
     PresenceArgumentError(QString name, QString value, const QString& message)
         : std::invalid_argument(message.toStdString()), name_(std::move(name)), value_(std::move(value))
-    {
-    }
+    {}
     QString name() const { return name_; }
     QString value() const { return value_; }
     QString message() const { return QString::fromUtf8(what()); }
@@ -66,8 +65,7 @@ class PresenceHandshakeError : public std::runtime_error
 public:
     PresenceHandshakeError(int httpStatus, const QString& message)
         : std::runtime_error(message.toStdString()), httpStatus_(httpStatus)
-    {
-    }
+    {}
     int httpStatus() const { return httpStatus_; }
 
 private:

@@ -13,8 +13,7 @@ QCoro::Task<void> writeAfter(PresenceCompletion<> previous, PresenceCompletion<>
 {
     try {
         co_await previous.wait();
-    } catch (...) {
-    }
+    } catch (...) {}
     try {
         co_await store->write(PresenceOutbox::kKey, text);
     } catch (...) {
@@ -81,11 +80,10 @@ QCoro::Task<void> PresenceOutbox::close()
 }
 
 PresenceInstallationId::PresenceInstallationId(std::shared_ptr<PresenceStore> store, std::function<QString()> newUuid)
-    : store_(std::move(store)), newUuid_(newUuid ? std::move(newUuid) : std::function<QString()>([] {
-          return QUuid::createUuid().toString(QUuid::WithoutBraces);
-      }))
-{
-}
+    : store_(std::move(store)),
+      newUuid_(newUuid ? std::move(newUuid)
+                       : std::function<QString()>([] { return QUuid::createUuid().toString(QUuid::WithoutBraces); }))
+{}
 
 QCoro::Task<void> PresenceInstallationId::lookup(PresenceCompletion<QString> result)
 {

@@ -45,8 +45,7 @@ class PresenceInstallationId
 public:
     static inline const QString kKey = QStringLiteral("PresenceInstallationId");
 
-    explicit PresenceInstallationId(std::shared_ptr<PresenceStore> store,
-                                    std::function<QString()> newUuid = {});
+    explicit PresenceInstallationId(std::shared_ptr<PresenceStore> store, std::function<QString()> newUuid = {});
 
     QCoro::Task<QString> get();
 

@@ -11,8 +11,7 @@ namespace talvo {
 PresencePageJournal::PresencePageJournal(Clock clock, int capacity)
     : clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })),
       capacity_(std::max(capacity, 1))
-{
-}
+{}
 
 qint64 PresencePageJournal::lastSequence(const QString& session) const
 {
@@ -89,9 +88,8 @@ void PresencePageJournal::acknowledge(qint64 sequence, const QString& loginSessi
         return;
     if (sequence > lastSequence(loginSessionId))
         throw PresenceFormatError(QStringLiteral("页面确认序号超出已记录范围"));
-    pending_.removeIf([&](const PresencePageVisit& v) {
-        return v.session() == loginSessionId && v.sequence() <= sequence;
-    });
+    pending_.removeIf(
+        [&](const PresencePageVisit& v) { return v.session() == loginSessionId && v.sequence() <= sequence; });
     changed();
 }
 
@@ -142,7 +140,10 @@ const Json& member(const Json& object, const char* key)
     return it == object.end() ? null : *it;
 }
 
-bool isInteger(const Json& v) { return v.is_number_integer(); }
+bool isInteger(const Json& v)
+{
+    return v.is_number_integer();
+}
 
 // Integers above the signed 64-bit range are out of every rule below.
 bool asInt64(const Json& v, qint64& out)
@@ -204,7 +205,7 @@ int PresencePageJournal::restore(const nlohmann::ordered_json& stored)
         qint64 seq = 0;
         qint64 ms = 0;
         const bool shaped = entry.is_object() && session.is_string() && isInteger(sequence) && page.is_string()
-                            && isInteger(visitedAt) && asInt64(sequence, seq) && asInt64(visitedAt, ms);
+            && isInteger(visitedAt) && asInt64(sequence, seq) && asInt64(visitedAt, ms);
         if (!shaped) {
             ++skipped;
             continue;
@@ -219,7 +220,7 @@ int PresencePageJournal::restore(const nlohmann::ordered_json& stored)
         }
         // Visits of one session must stay in rising order for acknowledgements to remove the right ones.
         const bool valid = PresenceProtocol::isUuidV4(s) && seq > 0 && seq <= counterOf(s) && seq > highest.value(s, 0)
-                           && PresenceProtocol::isPageId(p);
+            && PresenceProtocol::isPageId(p);
         if (!valid) {
             ++skipped;
             continue;
@@ -229,7 +230,8 @@ int PresencePageJournal::restore(const nlohmann::ordered_json& stored)
     }
 
     if (untimed > 0)
-        qDebug().noquote() << QStringLiteral("presence: %1 stored page visit(s) with a time out of range dropped").arg(untimed);
+        qDebug().noquote()
+            << QStringLiteral("presence: %1 stored page visit(s) with a time out of range dropped").arg(untimed);
 
     const QList<PresencePageVisit> inMemory = pending_;
     pending_ = std::move(pending);

@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-
 namespace talvo {
 
 using namespace presence::v2;
@@ -20,14 +19,20 @@ const QRegularExpression& pagePattern()
 
 const QRegularExpression& uuidPattern()
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-4[0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}$"));
+    static const QRegularExpression re(
+        QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-4[0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}$"));
     return re;
 }
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
-[[noreturn]] void fail(const QString& message) { throw PresenceFormatError(message); }
+[[noreturn]] void fail(const QString& message)
+{
+    throw PresenceFormatError(message);
+}
 
 void checkProduct(const std::string& text, bool optional)
 {
@@ -180,9 +185,15 @@ QByteArray encode(const Frame& frame)
 
 } // namespace
 
-bool PresenceProtocol::isPageId(const QString& text) { return pagePattern().match(text).hasMatch(); }
+bool PresenceProtocol::isPageId(const QString& text)
+{
+    return pagePattern().match(text).hasMatch();
+}
 
-bool PresenceProtocol::isUuidV4(const QString& text) { return uuidPattern().match(text).hasMatch(); }
+bool PresenceProtocol::isUuidV4(const QString& text)
+{
+    return uuidPattern().match(text).hasMatch();
+}
 
 QString PresenceProtocol::displayText(const QString& text, int limit)
 {
@@ -326,7 +337,8 @@ PresenceSnapshot PresenceProtocol::parseSnapshot(const Snapshot& snapshot)
     QList<PresenceShopCounts> shops;
     shops.reserve(snapshot.shops_size());
     for (const auto& s : snapshot.shops())
-        shops.append(PresenceShopCounts(q(s.organizationid()), q(s.shopid()), q(s.shopname()), s.mercavo(), s.velisa()));
+        shops.append(
+            PresenceShopCounts(q(s.organizationid()), q(s.shopid()), q(s.shopname()), s.mercavo(), s.velisa()));
     return PresenceSnapshot(static_cast<qint64>(snapshot.revision()),
                             QDateTime::fromMSecsSinceEpoch(snapshot.generatedatms(), Qt::UTC), std::move(shops));
 }

@@ -42,6 +42,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<PresenceTimer> QtPresenceTimerFactory::create() { return std::make_unique<QtTimer>(); }
+std::unique_ptr<PresenceTimer> QtPresenceTimerFactory::create()
+{
+    return std::make_unique<QtTimer>();
+}
 
 } // namespace talvo

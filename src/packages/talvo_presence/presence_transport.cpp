@@ -97,12 +97,13 @@ public:
     explicit QtPresenceSocket(PresenceSecurityContext security) : security_(std::move(security))
     {
         QObject::connect(&ws_, &QWebSocket::connected, [this] { onConnected(); });
-        QObject::connect(&ws_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), [this](QAbstractSocket::SocketError) {
-            if (opening_ && !opening_->isDone()) {
-                const QString text = ws_.errorString();
-                opening_->complete({false, handshakeStatusOf(text), text});
-            }
-        });
+        QObject::connect(&ws_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
+                         [this](QAbstractSocket::SocketError) {
+                             if (opening_ && !opening_->isDone()) {
+                                 const QString text = ws_.errorString();
+                                 opening_->complete({false, handshakeStatusOf(text), text});
+                             }
+                         });
         QObject::connect(&ws_, &QWebSocket::disconnected, [this] {
             if (opening_ && !opening_->isDone())
                 opening_->complete({false, 0, QStringLiteral("连接已断开")});
@@ -120,7 +121,7 @@ public:
     }
 
     QCoro::Task<PresenceOpenResult> open(const QUrl& url, const QString& subprotocol,
-                           const QMap<QString, QString>& headers) override
+                                         const QMap<QString, QString>& headers) override
     {
         QNetworkRequest request(url);
         for (auto it = headers.begin(); it != headers.end(); ++it)

@@ -7,9 +7,9 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
-#include <variant>
 #include <memory>
 #include <qcoro/qcorotask.h>
+#include <variant>
 
 namespace talvo {
 
@@ -52,7 +52,7 @@ public:
 
     // Completes when the upgrade succeeded or failed; never throws.
     virtual QCoro::Task<PresenceOpenResult> open(const QUrl& url, const QString& subprotocol,
-                                   const QMap<QString, QString>& headers) = 0;
+                                                 const QMap<QString, QString>& headers) = 0;
     virtual QString acceptedSubprotocol() const = 0;
     virtual bool isOpen() const = 0;
     // False when the bytes could not be written.
@@ -65,7 +65,11 @@ public:
     virtual int closeCode() const = 0;
 
     void listen(PresenceSocketListener listener);
-    void unlisten() { listener_ = {}; listening_ = false; }
+    void unlisten()
+    {
+        listener_ = {};
+        listening_ = false;
+    }
 
 protected:
     void deliverBinary(const QByteArray& bytes);

@@ -24,7 +24,7 @@ PresenceRegistration PresenceRegistration::fittedToWire() const
     r.userName = fit(userName, 128);
     r.organizationName = fit(organizationName, 200);
     r.deviceInfo = {
-        fit(deviceInfo.manufacturer, 128), fit(deviceInfo.brand, 128), fit(deviceInfo.model, 128),
+        fit(deviceInfo.manufacturer, 128), fit(deviceInfo.brand, 128),     fit(deviceInfo.model, 128),
         fit(deviceInfo.osName, 32),        fit(deviceInfo.osVersion, 128), fit(deviceInfo.appVersion, 64),
         fit(deviceInfo.buildNumber, 32),
     };
@@ -33,8 +33,7 @@ PresenceRegistration PresenceRegistration::fittedToWire() const
 
 PresencePageVisit::PresencePageVisit(qint64 sequence, QString page, QDateTime visitedAt, QString session)
     : sequence_(sequence), page_(std::move(page)), visitedAt_(visitedAt.toUTC()), session_(std::move(session))
-{
-}
+{}
 
 PresenceShopCounts::PresenceShopCounts(QString organizationId, QString shopId, QString shopName, qint64 mercavo,
                                        qint64 velisa)

@@ -19,7 +19,7 @@ bool installed(const QString& family)
 QString AppFonts::bodyFamily()
 {
     static const QString body = installed(QStringLiteral("Noto Sans CJK SC")) ? QStringLiteral("Noto Sans CJK SC")
-                                                                            : QStringLiteral("sans-serif");
+                                                                              : QStringLiteral("sans-serif");
     return body;
 }
 

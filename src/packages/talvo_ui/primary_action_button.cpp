@@ -1,7 +1,7 @@
 #include "packages/talvo_ui/primary_action_button.h"
 
-#include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_style.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/paint_utils.h"
 
 #include <QFontMetricsF>
@@ -16,10 +16,13 @@ namespace {
 
 QLinearGradient toGradient(const LinearGradientSpec& g, const QRectF& r)
 {
-    const auto at = [&](QPointF a) { return QPointF(r.center().x() + a.x() * r.width() / 2, r.center().y() + a.y() * r.height() / 2); };
+    const auto at = [&](QPointF a) {
+        return QPointF(r.center().x() + a.x() * r.width() / 2, r.center().y() + a.y() * r.height() / 2);
+    };
     QLinearGradient q(at(g.begin), at(g.end));
     for (qsizetype i = 0; i < g.colors.size(); ++i) {
-        const double stop = g.stops.isEmpty() ? (g.colors.size() == 1 ? 0.0 : double(i) / double(g.colors.size() - 1)) : g.stops[i];
+        const double stop =
+            g.stops.isEmpty() ? (g.colors.size() == 1 ? 0.0 : double(i) / double(g.colors.size() - 1)) : g.stops[i];
         q.setColorAt(stop, g.colors[i]);
     }
     return q;
@@ -59,7 +62,10 @@ const QImage& sheenImage(double w, double H, const QColor& hl)
 
 } // namespace
 
-PrimaryActionButton::PrimaryActionButton(const QString& text, QWidget* parent) : QPushButton(text, parent) { init(); }
+PrimaryActionButton::PrimaryActionButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
+{
+    init();
+}
 
 PrimaryActionButton::PrimaryActionButton(const QIcon& icon, const QString& text, QWidget* parent)
     : QPushButton(icon, text, parent)
@@ -93,7 +99,10 @@ double PrimaryActionButton::highlightWidth(double width, const QList<double>& le
     return w;
 }
 
-double PrimaryActionButton::highlightBlurSigma(double height) { return qBound(1.5, 0.12 * height, 8.0); }
+double PrimaryActionButton::highlightBlurSigma(double height)
+{
+    return qBound(1.5, 0.12 * height, 8.0);
+}
 
 QList<QRectF> PrimaryActionButton::contentBounds() const
 {
@@ -156,8 +165,8 @@ void PrimaryActionButton::paintEvent(QPaintEvent* event)
         QColor sc = effects.actionShadow.color;
         for (int i = 3; i >= 1; --i) {
             QPainterPath sp;
-            sp.addRoundedRect(body.translated(effects.actionShadow.offset / 2).adjusted(-i, -i + 2, i, i), c.buttonRadius + i,
-                              c.buttonRadius + i);
+            sp.addRoundedRect(body.translated(effects.actionShadow.offset / 2).adjusted(-i, -i + 2, i, i),
+                              c.buttonRadius + i, c.buttonRadius + i);
             QColor layer = sc;
             layer.setAlphaF(sc.alphaF() / 2);
             p.fillPath(sp, layer);

@@ -27,7 +27,8 @@ typedef struct EngineHostPluginRegistrar* EngineHostPluginRegistrarRef;
 
 // Where the engine finds its assets, its ICU data and the application library. Paths are
 // UTF-8 and relative to the program's folder unless absolute.
-typedef struct {
+typedef struct
+{
     const char* assets_path;
     const char* icu_data_path;
     const char* aot_library_path;
@@ -41,8 +42,8 @@ typedef void (*EngineHostVoidCallback)(void* user_data);
 
 // Creates the engine for the project and a view of the given pixel size; null when either
 // cannot be made (a missing or broken application library, for instance).
-ENGINE_HOST_EXPORT EngineHostViewControllerRef EngineHostViewControllerCreate(
-    int width, int height, const EngineHostProjectProperties* project);
+ENGINE_HOST_EXPORT EngineHostViewControllerRef
+EngineHostViewControllerCreate(int width, int height, const EngineHostProjectProperties* project);
 // Shuts the engine down and frees the view.
 ENGINE_HOST_EXPORT void EngineHostViewControllerDestroy(EngineHostViewControllerRef controller);
 ENGINE_HOST_EXPORT EngineHostEngineRef EngineHostViewControllerGetEngine(EngineHostViewControllerRef controller);
@@ -50,19 +51,20 @@ ENGINE_HOST_EXPORT EngineHostViewRef EngineHostViewControllerGetView(EngineHostV
 ENGINE_HOST_EXPORT void EngineHostViewControllerForceRedraw(EngineHostViewControllerRef controller);
 // Offers a message of the top-level window to the engine. True when the engine handled it;
 // *result then holds what the window procedure returns.
-ENGINE_HOST_EXPORT bool EngineHostViewControllerHandleTopLevelWindowProc(
-    EngineHostViewControllerRef controller, void* window, uint32_t message, uintptr_t wparam,
-    intptr_t lparam, intptr_t* result);
+ENGINE_HOST_EXPORT bool EngineHostViewControllerHandleTopLevelWindowProc(EngineHostViewControllerRef controller,
+                                                                         void* window, uint32_t message,
+                                                                         uintptr_t wparam, intptr_t lparam,
+                                                                         intptr_t* result);
 
 // The view's native window: an HWND on Windows, the view's QWidget elsewhere.
 ENGINE_HOST_EXPORT void* EngineHostViewGetNativeWindow(EngineHostViewRef view);
 
 ENGINE_HOST_EXPORT void EngineHostEngineReloadSystemFonts(EngineHostEngineRef engine);
-ENGINE_HOST_EXPORT EngineHostPluginRegistrarRef EngineHostEngineGetPluginRegistrar(
-    EngineHostEngineRef engine, const char* plugin_name);
+ENGINE_HOST_EXPORT EngineHostPluginRegistrarRef EngineHostEngineGetPluginRegistrar(EngineHostEngineRef engine,
+                                                                                   const char* plugin_name);
 // Calls back once, after the engine has drawn its next frame.
-ENGINE_HOST_EXPORT void EngineHostEngineSetNextFrameCallback(
-    EngineHostEngineRef engine, EngineHostVoidCallback callback, void* user_data);
+ENGINE_HOST_EXPORT void EngineHostEngineSetNextFrameCallback(EngineHostEngineRef engine,
+                                                             EngineHostVoidCallback callback, void* user_data);
 
 // The DPI of a monitor (an HMONITOR on Windows; null means the primary screen).
 ENGINE_HOST_EXPORT unsigned EngineHostGetDpiForMonitor(void* monitor);

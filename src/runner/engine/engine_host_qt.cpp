@@ -167,12 +167,11 @@ EngineHostViewControllerRef EngineHostViewControllerCreate(int width, int height
     engine->fontWarmup = std::thread([] { (void)QFontDatabase::families(); });
     engine->library.setFileName(resolved(project->aot_library_path));
     if (!engine->library.load()) {
-        std::fprintf(stderr, "Cannot load the application library: %s\n",
-                     qPrintable(engine->library.errorString()));
+        std::fprintf(stderr, "Cannot load the application library: %s\n", qPrintable(engine->library.errorString()));
         return nullptr;
     }
-    const char* entryName = project->dart_entrypoint && *project->dart_entrypoint ? project->dart_entrypoint
-                                                                                  : engine::kDefaultEntrypoint;
+    const char* entryName =
+        project->dart_entrypoint && *project->dart_entrypoint ? project->dart_entrypoint : engine::kDefaultEntrypoint;
     engine->entry = reinterpret_cast<engine::EntrypointFunction>(engine->library.resolve(entryName));
     if (!engine->entry) {
         std::fprintf(stderr, "The application library has no entry point \"%s\"\n", entryName);
@@ -219,14 +218,14 @@ void EngineHostViewControllerForceRedraw(EngineHostViewControllerRef controller)
         controller->engine->forceRedraw();
 }
 
-bool EngineHostViewControllerHandleTopLevelWindowProc(EngineHostViewControllerRef controller, void* window,
-                                                      uint32_t, uintptr_t, intptr_t lparam, intptr_t* result)
+bool EngineHostViewControllerHandleTopLevelWindowProc(EngineHostViewControllerRef controller, void* window, uint32_t,
+                                                      uintptr_t, intptr_t lparam, intptr_t* result)
 {
     // Here the message is the window's QEvent, carried in lparam.
     if (!controller || !lparam)
         return false;
-    const auto answer = controller->engine->offerWindowEvent(static_cast<QWidget*>(window),
-                                                             reinterpret_cast<QEvent*>(lparam));
+    const auto answer =
+        controller->engine->offerWindowEvent(static_cast<QWidget*>(window), reinterpret_cast<QEvent*>(lparam));
     if (!answer)
         return false;
     if (result)
@@ -262,8 +261,7 @@ EngineHostPluginRegistrarRef EngineHostEngineGetPluginRegistrar(EngineHostEngine
     return slot.get();
 }
 
-void EngineHostEngineSetNextFrameCallback(EngineHostEngineRef engine, EngineHostVoidCallback callback,
-                                          void* userData)
+void EngineHostEngineSetNextFrameCallback(EngineHostEngineRef engine, EngineHostVoidCallback callback, void* userData)
 {
     if (engine && callback)
         engine->addNextFrameCallback([callback, userData] { callback(userData); });

@@ -25,28 +25,30 @@ public:
         : channel_(registrar, QStringLiteral("bluetooth_le")), layer_(std::move(layer))
     {
         BleDeviceLayer* layer_ptr = layer_.get();
-        connections_ << QObject::connect(layer_ptr, &BleDeviceLayer::deviceFound, layer_ptr,
-                         [this](const QString& id, const QString& name, std::optional<int> rssi) {
-                             channel_.invoke(QStringLiteral("onScanResult"),
-                                             QJsonObject{{QStringLiteral("remoteId"), id},
-                                                         {QStringLiteral("name"), name},
-                                                         {QStringLiteral("rssi"), rssi ? QJsonValue(*rssi) : QJsonValue()}});
-                         });
-        connections_ << QObject::connect(layer_ptr, &BleDeviceLayer::scanFinished, layer_ptr, [this](const QString& error) {
-            channel_.invoke(QStringLiteral("onScanFinished"), QJsonObject{{QStringLiteral("error"), error}});
-        });
+        connections_ << QObject::connect(
+            layer_ptr, &BleDeviceLayer::deviceFound, layer_ptr,
+            [this](const QString& id, const QString& name, std::optional<int> rssi) {
+                channel_.invoke(QStringLiteral("onScanResult"),
+                                QJsonObject{{QStringLiteral("remoteId"), id},
+                                            {QStringLiteral("name"), name},
+                                            {QStringLiteral("rssi"), rssi ? QJsonValue(*rssi) : QJsonValue()}});
+            });
+        connections_ << QObject::connect(
+            layer_ptr, &BleDeviceLayer::scanFinished, layer_ptr, [this](const QString& error) {
+                channel_.invoke(QStringLiteral("onScanFinished"), QJsonObject{{QStringLiteral("error"), error}});
+            });
         connections_ << QObject::connect(layer_ptr, &BleDeviceLayer::connectionChanged, layer_ptr,
-                         [this](const QString& id, bool connected) {
-                             channel_.invoke(QStringLiteral("onConnectionStateChanged"),
-                                             QJsonObject{{QStringLiteral("remoteId"), id},
-                                                         {QStringLiteral("connected"), connected}});
-                         });
-        connections_ << QObject::connect(layer_ptr, &BleDeviceLayer::adapterStateChanged, layer_ptr,
-                         [this](BleDeviceLayer::AdapterState state) {
-                             channel_.invoke(QStringLiteral("onAdapterStateChanged"),
-                                             QJsonObject{{QStringLiteral("state"),
-                                                          QString::fromLatin1(bleAdapterStateName(state))}});
-                         });
+                                         [this](const QString& id, bool connected) {
+                                             channel_.invoke(QStringLiteral("onConnectionStateChanged"),
+                                                             QJsonObject{{QStringLiteral("remoteId"), id},
+                                                                         {QStringLiteral("connected"), connected}});
+                                         });
+        connections_ << QObject::connect(
+            layer_ptr, &BleDeviceLayer::adapterStateChanged, layer_ptr, [this](BleDeviceLayer::AdapterState state) {
+                channel_.invoke(
+                    QStringLiteral("onAdapterStateChanged"),
+                    QJsonObject{{QStringLiteral("state"), QString::fromLatin1(bleAdapterStateName(state))}});
+            });
         channel_.setHandler([this](const engine::MethodCall& call, const PluginChannel::Result& result) {
             handle(call.method, call.args.toObject(), result);
         });
@@ -93,9 +95,9 @@ private:
             return;
         }
         const QString id = args.value(QStringLiteral("remoteId")).toString();
-        const bool knownMethod = method == QLatin1String("connect") || method == QLatin1String("disconnect") ||
-                                 method == QLatin1String("discoverServices") ||
-                                 method == QLatin1String("requestMtu") || method == QLatin1String("write");
+        const bool knownMethod = method == QLatin1String("connect") || method == QLatin1String("disconnect")
+            || method == QLatin1String("discoverServices") || method == QLatin1String("requestMtu")
+            || method == QLatin1String("write");
         if (!knownMethod) {
             result.notImplemented();
             return;
@@ -110,13 +112,14 @@ private:
         } else if (method == QLatin1String("disconnect")) {
             layer_->disconnectDevice(id, answer(result, QStringLiteral("disconnectFailed")));
         } else if (method == QLatin1String("discoverServices")) {
-            layer_->discoverServices(id, [result](const QList<BleDeviceLayer::Service>& services, const QString& error) {
-                if (!error.isEmpty()) {
-                    result.error(QStringLiteral("discoveryFailed"), error);
-                    return;
-                }
-                result.success(servicesJson(services));
-            });
+            layer_->discoverServices(id,
+                                     [result](const QList<BleDeviceLayer::Service>& services, const QString& error) {
+                                         if (!error.isEmpty()) {
+                                             result.error(QStringLiteral("discoveryFailed"), error);
+                                             return;
+                                         }
+                                         result.success(servicesJson(services));
+                                     });
         } else if (method == QLatin1String("requestMtu")) {
             // The system settles the MTU when it connects; the one in force is the answer.
             const auto mtu = layer_->mtu(id);
@@ -165,12 +168,18 @@ private:
 const char* bleAdapterStateName(BleDeviceLayer::AdapterState state)
 {
     switch (state) {
-    case BleDeviceLayer::AdapterState::resetting: return "resetting";
-    case BleDeviceLayer::AdapterState::unsupported: return "unsupported";
-    case BleDeviceLayer::AdapterState::unauthorized: return "unauthorized";
-    case BleDeviceLayer::AdapterState::poweredOff: return "poweredOff";
-    case BleDeviceLayer::AdapterState::poweredOn: return "poweredOn";
-    case BleDeviceLayer::AdapterState::unknown: break;
+    case BleDeviceLayer::AdapterState::resetting:
+        return "resetting";
+    case BleDeviceLayer::AdapterState::unsupported:
+        return "unsupported";
+    case BleDeviceLayer::AdapterState::unauthorized:
+        return "unauthorized";
+    case BleDeviceLayer::AdapterState::poweredOff:
+        return "poweredOff";
+    case BleDeviceLayer::AdapterState::poweredOn:
+        return "poweredOn";
+    case BleDeviceLayer::AdapterState::unknown:
+        break;
     }
     return "unknown";
 }

@@ -21,7 +21,8 @@ QString safeName(const QString& name)
 class GallerySaverPlugin
 {
 public:
-    explicit GallerySaverPlugin(EngineHostPluginRegistrar* registrar) : channel_(registrar, QStringLiteral("gallery_saver"))
+    explicit GallerySaverPlugin(EngineHostPluginRegistrar* registrar)
+        : channel_(registrar, QStringLiteral("gallery_saver"))
     {
         channel_.setHandler([](const engine::MethodCall& call, const PluginChannel::Result& result) {
             if (call.method != QLatin1String("saveImage")) {
@@ -46,7 +47,8 @@ public:
             QString destination = target.filePath(fileName);
             for (int n = 1; QFileInfo::exists(destination); ++n) {
                 const QFileInfo info(fileName);
-                destination = target.filePath(QStringLiteral("%1 (%2).%3").arg(info.completeBaseName()).arg(n).arg(info.suffix()));
+                destination = target.filePath(
+                    QStringLiteral("%1 (%2).%3").arg(info.completeBaseName()).arg(n).arg(info.suffix()));
             }
             result.success(QFile::copy(source, destination));
         });

@@ -34,8 +34,7 @@ public:
 
     PluginChannel(EngineHostPluginRegistrar* registrar, QString name)
         : messenger_(registrar->messenger()), name_(std::move(name))
-    {
-    }
+    {}
 
     void setHandler(Handler handler)
     {

@@ -14,7 +14,10 @@
 // device, its services discovered in full before they are reported.
 namespace {
 
-QString uuidText(const QBluetoothUuid& uuid) { return uuid.toString(QUuid::WithoutBraces).toLower(); }
+QString uuidText(const QBluetoothUuid& uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toLower();
+}
 
 // Short (16- and 32-bit) forms stand for the Bluetooth base UUID.
 QBluetoothUuid uuidFrom(const QString& text)
@@ -35,7 +38,7 @@ public:
         if (!local || !local->isValid())
             return AdapterState::unsupported;
         return local->hostMode() == QBluetoothLocalDevice::HostPoweredOff ? AdapterState::poweredOff
-                                                                         : AdapterState::poweredOn;
+                                                                          : AdapterState::poweredOn;
     }
 
     void startScan(int timeoutMs, Done done) override
@@ -72,8 +75,8 @@ public:
     {
         Device& d = device(deviceId);
         if (d.controller && d.controller->state() != QLowEnergyController::UnconnectedState) {
-            if (d.controller->state() == QLowEnergyController::ConnectedState ||
-                d.controller->state() == QLowEnergyController::DiscoveredState) {
+            if (d.controller->state() == QLowEnergyController::ConnectedState
+                || d.controller->state() == QLowEnergyController::DiscoveredState) {
                 done(QString());
                 return;
             }
@@ -121,9 +124,9 @@ public:
     void discoverServices(const QString& deviceId, ServicesDone done) override
     {
         auto it = devices_.find(deviceId);
-        if (it == devices_.end() || !it->controller ||
-            (it->controller->state() != QLowEnergyController::ConnectedState &&
-             it->controller->state() != QLowEnergyController::DiscoveredState)) {
+        if (it == devices_.end() || !it->controller
+            || (it->controller->state() != QLowEnergyController::ConnectedState
+                && it->controller->state() != QLowEnergyController::DiscoveredState)) {
             done({}, QStringLiteral("the device is not connected"));
             return;
         }
@@ -154,7 +157,8 @@ public:
                const QByteArray& data, bool withoutResponse, Done done) override
     {
         auto it = devices_.find(deviceId);
-        QLowEnergyService* service = it == devices_.end() ? nullptr : it->services.value(uuidText(uuidFrom(serviceUuid)));
+        QLowEnergyService* service =
+            it == devices_.end() ? nullptr : it->services.value(uuidText(uuidFrom(serviceUuid)));
         if (!service) {
             done(QStringLiteral("the service was not discovered"));
             return;
@@ -344,4 +348,7 @@ private:
 
 } // namespace
 
-std::shared_ptr<BleDeviceLayer> makeQtBleDeviceLayer() { return std::make_shared<QtBleDeviceLayer>(); }
+std::shared_ptr<BleDeviceLayer> makeQtBleDeviceLayer()
+{
+    return std::make_shared<QtBleDeviceLayer>();
+}

@@ -12,8 +12,10 @@ namespace {
 
 QJsonObject rect(const QRect& r)
 {
-    return {{QStringLiteral("x"), r.x()}, {QStringLiteral("y"), r.y()},
-            {QStringLiteral("width"), r.width()}, {QStringLiteral("height"), r.height()}};
+    return {{QStringLiteral("x"), r.x()},
+            {QStringLiteral("y"), r.y()},
+            {QStringLiteral("width"), r.width()},
+            {QStringLiteral("height"), r.height()}};
 }
 
 QJsonObject display(const QScreen* screen)

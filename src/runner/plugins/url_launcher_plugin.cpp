@@ -12,14 +12,15 @@ namespace {
 bool launchable(const QUrl& url)
 {
     static const QStringList kSchemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
-                                         QStringLiteral("tel"), QStringLiteral("sms"), QStringLiteral("weixin")};
+                                         QStringLiteral("tel"),  QStringLiteral("sms"),   QStringLiteral("weixin")};
     return url.isValid() && kSchemes.contains(url.scheme().toLower());
 }
 
 class UrlLauncherPlugin
 {
 public:
-    explicit UrlLauncherPlugin(EngineHostPluginRegistrar* registrar) : channel_(registrar, QStringLiteral("url_launcher"))
+    explicit UrlLauncherPlugin(EngineHostPluginRegistrar* registrar)
+        : channel_(registrar, QStringLiteral("url_launcher"))
     {
         channel_.setHandler([](const engine::MethodCall& call, const PluginChannel::Result& result) {
             const QUrl url(call.args.toObject().value(QStringLiteral("url")).toString(), QUrl::StrictMode);

@@ -18,9 +18,8 @@ public:
     explicit WindowManagerPlugin(EngineHostPluginRegistrar* registrar)
         : registrar_(registrar), channel_(registrar, QStringLiteral("window_manager"))
     {
-        channel_.setHandler([this](const engine::MethodCall& call, const PluginChannel::Result& result) {
-            handle(call, result);
-        });
+        channel_.setHandler(
+            [this](const engine::MethodCall& call, const PluginChannel::Result& result) { handle(call, result); });
         registrar->addWindowDelegate([this](QWidget*, QEvent* event) {
             observe(event);
             return std::optional<intptr_t>();
@@ -35,8 +34,10 @@ private:
     static QJsonObject bounds(const QWidget* w)
     {
         const QPoint at = w->pos();
-        return {{QStringLiteral("x"), at.x()}, {QStringLiteral("y"), at.y()},
-                {QStringLiteral("width"), w->width()}, {QStringLiteral("height"), w->height()}};
+        return {{QStringLiteral("x"), at.x()},
+                {QStringLiteral("y"), at.y()},
+                {QStringLiteral("width"), w->width()},
+                {QStringLiteral("height"), w->height()}};
     }
 
     void handle(const engine::MethodCall& call, const PluginChannel::Result& result)
@@ -57,7 +58,8 @@ private:
             w->resize(args.value(QStringLiteral("width")).toInt(), args.value(QStringLiteral("height")).toInt());
             result.success();
         } else if (m == QLatin1String("setMinimumSize")) {
-            w->setMinimumSize(args.value(QStringLiteral("width")).toInt(), args.value(QStringLiteral("height")).toInt());
+            w->setMinimumSize(args.value(QStringLiteral("width")).toInt(),
+                              args.value(QStringLiteral("height")).toInt());
             result.success();
         } else if (m == QLatin1String("setPosition")) {
             w->move(args.value(QStringLiteral("x")).toInt(), args.value(QStringLiteral("y")).toInt());
@@ -107,7 +109,8 @@ private:
             QJsonArray screens;
             for (const QScreen* screen : QGuiApplication::screens()) {
                 const QRect area = screen->availableGeometry();
-                screens.append(QJsonObject{{QStringLiteral("x"), area.x()}, {QStringLiteral("y"), area.y()},
+                screens.append(QJsonObject{{QStringLiteral("x"), area.x()},
+                                           {QStringLiteral("y"), area.y()},
                                            {QStringLiteral("width"), area.width()},
                                            {QStringLiteral("height"), area.height()}});
             }

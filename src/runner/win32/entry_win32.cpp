@@ -4,6 +4,7 @@
 #include "runner/runner_utils.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <cstdio>

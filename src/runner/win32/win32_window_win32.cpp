@@ -95,8 +95,8 @@ bool Win32Window::Open(const std::wstring& title, const Point& origin, const Siz
     const unsigned dpi = EngineHostGetDpiForMonitor(monitor);
     const WindowPlacement placed = ScalePlacement({origin.x, origin.y, size.width, size.height}, dpi);
 
-    HWND window = CreateWindowExW(0, window_class, title.c_str(), WS_OVERLAPPEDWINDOW, placed.x, placed.y,
-                                  placed.width, placed.height, nullptr, nullptr, GetModuleHandle(nullptr), this);
+    HWND window = CreateWindowExW(0, window_class, title.c_str(), WS_OVERLAPPEDWINDOW, placed.x, placed.y, placed.width,
+                                  placed.height, nullptr, nullptr, GetModuleHandle(nullptr), this);
     if (!window)
         return false;
     ApplyTitleBarTheme(window);

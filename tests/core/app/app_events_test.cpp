@@ -14,7 +14,10 @@ void drain()
         QCoreApplication::sendPostedEvents();
 }
 
-QString show(const std::optional<QString>& sn) { return sn ? *sn : QStringLiteral("<none>"); }
+QString show(const std::optional<QString>& sn)
+{
+    return sn ? *sn : QStringLiteral("<none>");
+}
 
 } // namespace
 

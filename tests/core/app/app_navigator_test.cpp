@@ -35,9 +35,9 @@ TEST(BatchPop, AnErrorStillLowersTheDepthAndFlushes)
 {
     bool flushed = false;
     EXPECT_THROW(AppNavigator::runBatchPop([&]() -> int {
-        AppNavigator::deferUntilBatchPopEnds([&] { flushed = true; });
-        throw std::runtime_error("pop failed");
-    }),
+                     AppNavigator::deferUntilBatchPopEnds([&] { flushed = true; });
+                     throw std::runtime_error("pop failed");
+                 }),
                  std::runtime_error);
     EXPECT_TRUE(flushed);
     EXPECT_EQ(AppNavigator::batchPopDepth(), 0);

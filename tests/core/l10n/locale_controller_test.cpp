@@ -1,9 +1,9 @@
+#include "await_task.h"
 #include "core/l10n/locale_controller.h"
 #include "core/l10n/s.h"
 #include "core/storage/pref_keys.h"
-#include "locale_printer.h"
 #include "core/storage/prefs.h"
-#include "await_task.h"
+#include "locale_printer.h"
 
 #include <QLocale>
 #include <QSignalSpy>
@@ -22,11 +22,13 @@ struct ResolveCase
     Locale expected;
 };
 
-void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.systemTag; }
+void PrintTo(const ResolveCase& c, std::ostream* os)
+{
+    *os << c.systemTag;
+}
 
 class SystemLocaleResolution : public ::testing::TestWithParam<ResolveCase>
-{
-};
+{};
 
 TEST_P(SystemLocaleResolution, FirstSystemLocaleMapsOntoSupportedSet)
 {
@@ -49,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SystemLocaleResolution,
                                            ResolveCase{"zh_SG", kZh}, ResolveCase{"zh", kZh},
                                            ResolveCase{"zh-Hans-CN", kZh}, ResolveCase{"en_US", kEn},
                                            ResolveCase{"en_GB", kEn}, ResolveCase{"en-Latn-US", kEn},
-                                           ResolveCase{"fr_FR", kZh}, ResolveCase{"ja", kZh},
-                                           ResolveCase{"de", kZh}),
+                                           ResolveCase{"fr_FR", kZh}, ResolveCase{"ja", kZh}, ResolveCase{"de", kZh}),
                          [](const ::testing::TestParamInfo<ResolveCase>& info) {
                              std::string name = info.param.systemTag;
                              for (char& ch : name)
@@ -168,9 +169,8 @@ TEST_F(LocaleControllerTest, LoadFromPrefsAcceptsOnlyTheThreeStoredNames)
         std::optional<QString> stored;
         std::optional<Locale> expected;
     } cases[] = {
-        {"zh", kZh},         {"zh_Hant", kZhHant},    {"en", kEn},
-        {"zh_TW", std::nullopt}, {"fr", std::nullopt}, {"", std::nullopt},
-        {"EN", std::nullopt},    {std::nullopt, std::nullopt},
+        {"zh", kZh},          {"zh_Hant", kZhHant}, {"en", kEn},          {"zh_TW", std::nullopt},
+        {"fr", std::nullopt}, {"", std::nullopt},   {"EN", std::nullopt}, {std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.value_or("(absent)").toStdString());

@@ -49,7 +49,8 @@ TEST(LocaleEquality, ComparesAllThreePartsAfterNormalising)
 
 TEST(LocaleFromQLocale, TakesThePlatformsCodes)
 {
-    const Locale tw = Locale::fromQLocale(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
+    const Locale tw =
+        Locale::fromQLocale(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
     EXPECT_EQ(tw, Locale("zh", "Hant", "TW"));
     const Locale us = Locale::fromQLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(us.language, QStringLiteral("en"));

@@ -16,10 +16,11 @@ TEST(LookupS, ScriptDecidesChineseAndCountryIsIgnored)
         const char* tag;
         S::Kind kind;
     } cases[] = {
-        {"zh_Hant", S::Kind::ZhHant}, {"zh_Hant_TW", S::Kind::ZhHant}, {"zh_Hant_CN", S::Kind::ZhHant},
-        {"zh", S::Kind::Zh},          {"zh_Hans", S::Kind::Zh},        {"zh_TW", S::Kind::Zh},
-        {"zh_Hans_HK", S::Kind::Zh},  {"en", S::Kind::En},             {"en_GB", S::Kind::En},
-        {"en_Latn_US", S::Kind::En},
+        {"zh_Hant", S::Kind::ZhHant},    {"zh_Hant_TW", S::Kind::ZhHant},
+        {"zh_Hant_CN", S::Kind::ZhHant}, {"zh", S::Kind::Zh},
+        {"zh_Hans", S::Kind::Zh},        {"zh_TW", S::Kind::Zh},
+        {"zh_Hans_HK", S::Kind::Zh},     {"en", S::Kind::En},
+        {"en_GB", S::Kind::En},          {"en_Latn_US", S::Kind::En},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);

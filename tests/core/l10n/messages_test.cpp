@@ -18,11 +18,13 @@ struct MessageCase
     QString en;
 };
 
-void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MessageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MessageTexts : public ::testing::TestWithParam<MessageCase>
-{
-};
+{};
 
 TEST_P(MessageTexts, EachSetSpellsItsOwnText)
 {
@@ -59,21 +61,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "充值次数:10 有效天数:1天", "儲值次數:10 有效天數:1天", "Uses: 10 · Valid for 1 day"},
         MessageCase{"countSetRow30", [](const S& s) { return s.p5SettingsACalcCountSetRowSummary(1, 30); },
                     "充值次数:1 有效天数:30天", "儲值次數:1 有效天數:30天", "Uses: 1 · Valid for 30 days"},
-        MessageCase{"countSetDetails1",
-                    [](const S& s) { return s.p5SettingsAChooseAddCalcCountSetDetails(5, 1); },
+        MessageCase{"countSetDetails1", [](const S& s) { return s.p5SettingsAChooseAddCalcCountSetDetails(5, 1); },
                     "充值次数:5 有效天数:1天", "儲值次數:5 有效天數:1天", "Recharge count: 5; valid for 1 day"},
-        MessageCase{"countSetDetails0",
-                    [](const S& s) { return s.p5SettingsAChooseAddCalcCountSetDetails(5, 0); },
+        MessageCase{"countSetDetails0", [](const S& s) { return s.p5SettingsAChooseAddCalcCountSetDetails(5, 0); },
                     "充值次数:5 有效天数:0天", "儲值次數:5 有效天數:0天", "Recharge count: 5; valid for 0 days"},
-        MessageCase{"access11",
-                    [](const S& s) { return s.p5SettingsBUserInfoAccessAndPermissionsSummary(1, 1); },
+        MessageCase{"access11", [](const S& s) { return s.p5SettingsBUserInfoAccessAndPermissionsSummary(1, 1); },
                     "可访问1个门店,拥有1项权限", "可存取1間門市，擁有1項權限", "Can access 1 store; has 1 permission."},
-        MessageCase{"access21",
-                    [](const S& s) { return s.p5SettingsBUserInfoAccessAndPermissionsSummary(2, 1); },
-                    "可访问2个门店,拥有1项权限", "可存取2間門市，擁有1項權限", "Can access 2 stores; has 1 permission."},
-        MessageCase{"access00",
-                    [](const S& s) { return s.p5SettingsBUserInfoAccessAndPermissionsSummary(0, 0); },
-                    "可访问0个门店,拥有0项权限", "可存取0間門市，擁有0項權限", "Can access 0 stores; has 0 permissions."},
+        MessageCase{"access21", [](const S& s) { return s.p5SettingsBUserInfoAccessAndPermissionsSummary(2, 1); },
+                    "可访问2个门店,拥有1项权限", "可存取2間門市，擁有1項權限",
+                    "Can access 2 stores; has 1 permission."},
+        MessageCase{"access00", [](const S& s) { return s.p5SettingsBUserInfoAccessAndPermissionsSummary(0, 0); },
+                    "可访问0个门店,拥有0项权限", "可存取0間門市，擁有0項權限",
+                    "Can access 0 stores; has 0 permissions."},
         MessageCase{"pagedLabel1", [](const S& s) { return s.pagedRecordCountLabel(1, 20, 1, 1); },
                     "记录数:1条 页大小:20 1/1页 ", "記錄數：1 筆 每頁筆數：20 1/1 頁",
                     "1 record · page size 20 · page 1 of 1"},
@@ -82,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "45 records · page size 20 · page 2 of 3"},
         MessageCase{"dateRange", [](const S& s) { return s.p5MarketingBActivityDateRange("2024-01-01", "2024-02-01"); },
                     "从2024-01-01至2024-02-01结束", "從2024-01-01至2024-02-01結束", "From 2024-01-01 to 2024-02-01"},
-        MessageCase{"employeeAmount",
-                    [](const S& s) { return s.p5PosServiceCommissionEmployeeAmount("Ann", "12.50"); },
+        MessageCase{"employeeAmount", [](const S& s) { return s.p5PosServiceCommissionEmployeeAmount("Ann", "12.50"); },
                     "Ann:12.50元", "Ann:12.50元", "Ann: 12.50 yuan"},
         MessageCase{"fixedSummary", [](const S& s) { return s.p5PosServiceCommissionFixedSummary("5", "15"); },
                     "固定支付金额5元给员工提成 计:15元", "固定支付金額5元給員工提成 計:15元",
@@ -97,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Total debt: ¥0"},
         MessageCase{"totalPoints", [](const S& s) { return s.p5HyyecxTotalIntegral("120"); }, "总积分:120",
                     "總積分:120", "Total points: 120"},
-        MessageCase{"memberCountValue", [](const S& s) { return s.reportsBDpjygkMemberCountValue("7"); }, "7人",
-                    "7人", "7"},
+        MessageCase{"memberCountValue", [](const S& s) { return s.reportsBDpjygkMemberCountValue("7"); }, "7人", "7人",
+                    "7"},
         MessageCase{"helpTooltip", [](const S& s) { return s.p5SettingsAConfigSetHelpTooltip("X"); }, "查看说明：X",
                     "查看說明：X", "View help: X"}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
@@ -111,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "No data available"},
         MessageCase{"commonPrompt", [](const S& s) { return s.commonPrompt(); }, "提示", "提示", "Notice"},
         MessageCase{"chartShare", [](const S& s) { return s.chartShare(); }, "占比", "佔比", "Share"},
-        MessageCase{"reportRemarkPrefix", [](const S& s) { return s.reportRemarkPrefix(); }, "备注说明:",
-                    "備註說明:", "Remarks:"},
+        MessageCase{"reportRemarkPrefix", [](const S& s) { return s.reportRemarkPrefix(); },
+                    "备注说明:", "備註說明:", "Remarks:"},
         MessageCase{"cameraDenied", [](const S& s) { return s.cp1ScanPanelCameraPermissionDenied(); },
                     "您没有授权使用相机，请转到设置打开相机授权！", "您尚未授權使用相機，請前往設定開啟相機權限！",
                     "Camera access is denied. Open Settings and allow camera access."},
@@ -121,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Photo access is unavailable. Open Settings?"},
         MessageCase{"idCard", [](const S& s) { return s.smsSignIdTypeIdentityCard(); }, "居民身份证", "居民身分證",
                     "Resident ID card"},
-        MessageCase{"taiwanPermit", [](const S& s) { return s.smsSignIdTypeTaiwanPermit(); },
-                    "台湾居民来往大陆通行证", "台灣居民來往大陸通行證", "Taiwan compatriot permit"}),
+        MessageCase{"taiwanPermit", [](const S& s) { return s.smsSignIdTypeTaiwanPermit(); }, "台湾居民来往大陆通行证",
+                    "台灣居民來往大陸通行證", "Taiwan compatriot permit"}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
 TEST(PagedRecordCountLabel, OnlySimplifiedChineseEndsWithABlank)
@@ -143,7 +141,8 @@ TEST(SmsNotice, ProductSitsBetweenTheTwoPartsInEveryLanguage)
         QString afterProduct;
         QString hours;
     } cases[] = {
-        {"zh", std::make_shared<SZh>(), "所有营销短息需在结尾加退订回T，", "已在短信内预置，无需重复添加;", "8:00-18:00"},
+        {"zh", std::make_shared<SZh>(), "所有营销短息需在结尾加退订回T，", "已在短信内预置，无需重复添加;",
+         "8:00-18:00"},
         {"zh_Hant", std::make_shared<SZhHant>(), "所有營銷短信需在結尾加退訂回T，", "已在短信內預置，無需重複添加;",
          "8:00-18:00"},
         {"en", std::make_shared<SEn>(), "must end with Reply T to unsubscribe. ",
@@ -152,7 +151,8 @@ TEST(SmsNotice, ProductSitsBetweenTheTwoPartsInEveryLanguage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString notice = c.set->p5MarketingBSmsNotice(QStringLiteral("Tessaro"));
-        EXPECT_NE(notice.indexOf(c.beforeProduct + QStringLiteral("Tessaro") + c.afterProduct), -1) << notice.toStdString();
+        EXPECT_NE(notice.indexOf(c.beforeProduct + QStringLiteral("Tessaro") + c.afterProduct), -1)
+            << notice.toStdString();
         EXPECT_NE(notice.indexOf(c.hours), -1);
         // Five numbered points, each line opening with four blanks, separated by blank lines.
         const QStringList points = notice.split(QStringLiteral("\n\n"));

@@ -6,21 +6,41 @@
 
 namespace {
 
-Json text(const char* s) { return Json(QString::fromUtf8(s)); }
+Json text(const char* s)
+{
+    return Json(QString::fromUtf8(s));
+}
 const double kInf = std::numeric_limits<double>::infinity();
 
-struct StrCase { Json in; const char* out; };
+struct StrCase
+{
+    Json in;
+    const char* out;
+};
 
 } // namespace
 
 TEST(JStr, Table)
 {
     const StrCase cases[] = {
-        {Json(), ""}, {Json(true), "1"}, {Json(false), "0"}, {Json(12.0), "12"}, {Json(-0.0), "0"},
-        {Json(12.5), "12.5"}, {Json(0.1), "0.1"}, {Json(1e-7), "1e-7"}, {Json(1.5e21), "1.5e+21"},
-        {Json(100.0), "100"}, {Json(7), "7"}, {Json(-7), "-7"}, {text("abc"), "abc"},
-        {Json(std::nan("")), "NaN"}, {Json(kInf), "Infinity"}, {Json(-kInf), "-Infinity"},
-        {Json(0.000001), "0.000001"}, {Json(123456789012345680000.0), "123456789012345680000"},
+        {Json(), ""},
+        {Json(true), "1"},
+        {Json(false), "0"},
+        {Json(12.0), "12"},
+        {Json(-0.0), "0"},
+        {Json(12.5), "12.5"},
+        {Json(0.1), "0.1"},
+        {Json(1e-7), "1e-7"},
+        {Json(1.5e21), "1.5e+21"},
+        {Json(100.0), "100"},
+        {Json(7), "7"},
+        {Json(-7), "-7"},
+        {text("abc"), "abc"},
+        {Json(std::nan("")), "NaN"},
+        {Json(kInf), "Infinity"},
+        {Json(-kInf), "-Infinity"},
+        {Json(0.000001), "0.000001"},
+        {Json(123456789012345680000.0), "123456789012345680000"},
         {Json(Decimal(1250, 2)), "12.5"},
     };
     for (const auto& c : cases) {
@@ -31,13 +51,19 @@ TEST(JStr, Table)
 
 TEST(JDbl, Table)
 {
-    const struct { Json in; double out; } cases[] = {
-        {Json(), 0}, {Json(3), 3}, {Json(2.25), 2.25}, {Json(true), 1}, {Json(false), 0},
-        {text("  3.5kg"), 3.5}, {text("+.5"), 0.5}, {text("1e3"), 1000}, {text("word"), 0},
-        {text(""), 0}, {text("NaN"), 0}, {text("12.50"), 12.5}, {text("1,234"), 1}, {text("-.5"), -0.5},
-        {text("3e2"), 300}, {text("12."), 12}, {text("¥12"), 0}, {Json(JsonList{1}), 0}, {Json(JsonMap{}), 0},
-        {text("1e400"), 0}, {text("-1e400 kg"), 0}, {text("1e99999"), 0}, {text("1e-400"), 0},
-        {text("1.7976931348623157e308"), 1.7976931348623157e308},
+    const struct
+    {
+        Json in;
+        double out;
+    } cases[] = {
+        {Json(), 0},          {Json(3), 3},        {Json(2.25), 2.25},
+        {Json(true), 1},      {Json(false), 0},    {text("  3.5kg"), 3.5},
+        {text("+.5"), 0.5},   {text("1e3"), 1000}, {text("word"), 0},
+        {text(""), 0},        {text("NaN"), 0},    {text("12.50"), 12.5},
+        {text("1,234"), 1},   {text("-.5"), -0.5}, {text("3e2"), 300},
+        {text("12."), 12},    {text("¥12"), 0},    {Json(JsonList{1}), 0},
+        {Json(JsonMap{}), 0}, {text("1e400"), 0},  {text("-1e400 kg"), 0},
+        {text("1e99999"), 0}, {text("1e-400"), 0}, {text("1.7976931348623157e308"), 1.7976931348623157e308},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in.encode().constData());
@@ -47,10 +73,14 @@ TEST(JDbl, Table)
 
 TEST(JInteger, Table)
 {
-    const struct { Json in; qint64 out; } cases[] = {
-        {Json(), 0}, {Json(9), 9}, {text("12.9"), 12}, {Json(-7.9), -7}, {Json(12.9), 12},
-        {text("word"), 0}, {Json(true), 1}, {Json(kInf), 0}, {Json(std::nan("")), 0},
-        {text("12.9 pcs"), 12}, {text("1e400"), 0}, {text("-3.7"), -3},
+    const struct
+    {
+        Json in;
+        qint64 out;
+    } cases[] = {
+        {Json(), 0},        {Json(9), 9},       {text("12.9"), 12}, {Json(-7.9), -7},        {Json(12.9), 12},
+        {text("word"), 0},  {Json(true), 1},    {Json(kInf), 0},    {Json(std::nan("")), 0}, {text("12.9 pcs"), 12},
+        {text("1e400"), 0}, {text("-3.7"), -3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in.encode().constData());
@@ -60,14 +90,18 @@ TEST(JInteger, Table)
 
 TEST(JBoolean, Table)
 {
-    const struct { Json in; bool out; } cases[] = {
-        {Json(), false}, {Json(true), true}, {Json(0), false}, {Json(2), true}, {Json(0.0), false},
-        {Json(std::nan("")), true}, {text("true"), true}, {text("True"), true}, {text("Y"), true},
-        {text("yes"), true}, {text("1"), true}, {text("01"), true}, {text("-2"), true}, {text("7"), true},
-        {text("-1"), true}, {text("T"), true}, {text("false"), false}, {text("N"), false},
-        {text("no"), false}, {text("0"), false}, {text("00"), false}, {text("000"), false},
-        {text("+0"), false}, {text("0.5"), false}, {text(".5"), false}, {text(""), false},
-        {text("  1"), true},
+    const struct
+    {
+        Json in;
+        bool out;
+    } cases[] = {
+        {Json(), false},        {Json(true), true},         {Json(0), false},     {Json(2), true},
+        {Json(0.0), false},     {Json(std::nan("")), true}, {text("true"), true}, {text("True"), true},
+        {text("Y"), true},      {text("yes"), true},        {text("1"), true},    {text("01"), true},
+        {text("-2"), true},     {text("7"), true},          {text("-1"), true},   {text("T"), true},
+        {text("false"), false}, {text("N"), false},         {text("no"), false},  {text("0"), false},
+        {text("00"), false},    {text("000"), false},       {text("+0"), false},  {text("0.5"), false},
+        {text(".5"), false},    {text(""), false},          {text("  1"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in.encode().constData());
@@ -108,8 +142,16 @@ TEST(JReaders, NumbersBeyondADoubleReadAsTheirTextOrAsUnreadable)
     const auto answer = Json::parse(QByteArrayView(R"({"MONEY":1e400,"LOSS":-1e400,"QTY":2})"));
     ASSERT_TRUE(answer);
     const JsonMap row = answer->mapValue();
-    const struct { const char* key; const char* text; double real; qint64 integer; } cases[] = {
-        {"MONEY", "1e400", 0, 0}, {"LOSS", "-1e400", 0, 0}, {"QTY", "2", 2, 2},
+    const struct
+    {
+        const char* key;
+        const char* text;
+        double real;
+        qint64 integer;
+    } cases[] = {
+        {"MONEY", "1e400", 0, 0},
+        {"LOSS", "-1e400", 0, 0},
+        {"QTY", "2", 2, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

@@ -43,7 +43,7 @@ TEST(JsonParse, DuplicateKeyKeepsFirstPlaceAndLastValue)
 
 TEST(JsonEncode, EscapesAndRealForms)
 {
-    JsonMap m{{"s", "a\"b\\c\n\x01"}, {"r", 12.0}, {"e", 1e-7}, {"big", 1e21}, {"nan", std::nan("")},
+    JsonMap m{{"s", "a\"b\\c\n\x01"},  {"r", 12.0}, {"e", 1e-7}, {"big", 1e21}, {"nan", std::nan("")},
               {"d", Decimal(1250, 2)}, {"zh", "中"}};
     EXPECT_EQ(Json(m).encode(),
               QByteArray(R"({"s":"a\"b\\c\n\u0001","r":12.0,"e":1e-7,"big":1e+21,"nan":null,"d":12.5,"zh":"中"})"));
@@ -160,9 +160,15 @@ TEST(JsonParse, OneBadCharacterInATextCostsOnlyItself)
         QByteArray text; // inside the quotes of one JSON text
         QString decoded;
     } cases[] = {
-        {"stray continuation byte", "a\x80" "b", u"a"_s + bad + u"b"_s},
+        {"stray continuation byte",
+         "a\x80"
+         "b",
+         u"a"_s + bad + u"b"_s},
         {"invalid lead byte", "\xff", bad},
-        {"sequence cut short", "\xe4\xbc" "x", bad + u"x"_s},
+        {"sequence cut short",
+         "\xe4\xbc"
+         "x",
+         bad + u"x"_s},
         {"sequence cut short at the end", "x\xe4\xbc", u"x"_s + bad},
         {"overlong slash", "\xc0\xaf", bad + bad},
         {"encoded surrogate", "\xed\xa0\x80", bad + bad + bad},
@@ -185,8 +191,8 @@ TEST(JsonParse, OneBadCharacterInATextCostsOnlyItself)
     }
 
     // One bad member name keeps the rest of the list.
-    const auto rows = J::mapList(Json(QString::fromUtf8(
-        QByteArray(R"([{"NAME":"a"},{"NA)") + "\xff" + QByteArray(R"(ME":"b"},{"NAME":"c"}])"))));
+    const auto rows = J::mapList(Json(
+        QString::fromUtf8(QByteArray(R"([{"NAME":"a"},{"NA)") + "\xff" + QByteArray(R"(ME":"b"},{"NAME":"c"}])"))));
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[1].keys(), QStringList{u"NA"_s + bad + u"ME"_s});
     EXPECT_EQ(rows[2].value(u"NAME"_s).stringValue(), u"c"_s);
@@ -223,8 +229,8 @@ TEST(JsonParse, NumbersBeyondADoubleStayTheirText)
     EXPECT_EQ(mixed->encode(), QByteArray(R"({"a":"1e400","b":2,"c":["-1e999",0.5,"1e400",7]})"));
 
     // What was not JSON stays refused.
-    for (const char* text : {"[01e400]", "[1e400", "{1e400:1}", "[+1e400]", "[1e400]x", "[.1e400]", "\xff[1]",
-                             "[1]\xff", "[\"a\"\xff]"}) {
+    for (const char* text :
+         {"[01e400]", "[1e400", "{1e400:1}", "[+1e400]", "[1e400]x", "[.1e400]", "\xff[1]", "[1]\xff", "[\"a\"\xff]"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(Json::parse(QByteArrayView(text)));
     }
@@ -234,7 +240,8 @@ TEST(JsonEncode, IndentedAndWholeRealForms)
 {
     const Json sample(JsonMap{{"a", 12.0}, {"b", JsonList{1e15, -0.0, 2.5}}, {"c", JsonMap{}}, {"d", JsonList{}}});
     EXPECT_EQ(sample.encode(), QByteArray(R"({"a":12.0,"b":[1000000000000000.0,-0.0,2.5],"c":{},"d":[]})"));
-    EXPECT_EQ(sample.encode(JsonFormat{0, true}), QByteArray(R"({"a":12,"b":[1000000000000000.0,0,2.5],"c":{},"d":[]})"));
+    EXPECT_EQ(sample.encode(JsonFormat{0, true}),
+              QByteArray(R"({"a":12,"b":[1000000000000000.0,0,2.5],"c":{},"d":[]})"));
     EXPECT_EQ(sample.encode(JsonFormat{3, false}),
               QByteArray("{\n   \"a\" : 12.0,\n   \"b\" : [\n      1000000000000000.0,\n      -0.0,\n      2.5\n   ],\n"
                          "   \"c\" : {},\n   \"d\" : []\n}"));

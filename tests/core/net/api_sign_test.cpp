@@ -8,7 +8,10 @@ namespace {
 
 const QString kSecret = QStringLiteral("fedcba9876543210fedcba9876543210");
 
-QStringList keysOf(const JsonMap& m) { return m.keys(); }
+QStringList keysOf(const JsonMap& m)
+{
+    return m.keys();
+}
 
 TEST(ApiSignMd5, MatchesKnownDigestsOfUtf8Bytes)
 {
@@ -43,14 +46,14 @@ TEST(ApiSignOrder, NaturalOrderOverCodeUnits)
         {u"appid", u"timestamp", -1},
         {u"x9", u"x10", -1},
         {u"x10", u"y", -1},
-        {u"A", u"a", -1},          // upper case first
+        {u"A", u"a", -1}, // upper case first
         {u"1", u"A", -1},
-        {u"a01", u"a1", 0},        // leading zeros do not count
+        {u"a01", u"a1", 0}, // leading zeros do not count
         {u"same", u"same", 0},
         {u"", u"a", -1},
         {u"a99999999999999999999999", u"a100000000000000000000000", -1}, // beyond 64 bits
-        {u"a\u0663", u"a2", 1},    // only ASCII digits are digits
-        {u"k2x", u"k02y", -1},     // equal runs move on to the rest
+        {u"a\u0663", u"a2", 1}, // only ASCII digits are digits
+        {u"k2x", u"k02y", -1}, // equal runs move on to the rest
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.a).toStdString() + " vs " + QString::fromUtf16(c.b).toStdString());
@@ -135,7 +138,8 @@ TEST(ApiSignMap, AllNullSignsTheSecretAlone)
 
 TEST(ApiSignMap, ValuesAreSignedRawWithoutEncoding)
 {
-    const JsonMap params{{QStringLiteral("q"), QStringLiteral("a b&c=d")}, {QStringLiteral("flag"), true},
+    const JsonMap params{{QStringLiteral("q"), QStringLiteral("a b&c=d")},
+                         {QStringLiteral("flag"), true},
                          {QStringLiteral("amount"), 100.0}};
     const JsonMap out = ApiSign::sign(params, kSecret);
     EXPECT_EQ(keysOf(out), (QStringList{"amount", "flag", "q", "signature"}));

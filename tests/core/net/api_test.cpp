@@ -4,8 +4,8 @@
 #include "core/session/session.h"
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
-#include "shared/models/shop_model.h"
 #include "loopback_fixture.h"
+#include "shared/models/shop_model.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +14,19 @@ namespace {
 const QString kList = QStringLiteral("2100132");
 const QString kLogin = Api::kLoginCode;
 
-JsonMap envelope(std::initializer_list<JsonMap::Entry> entries) { return JsonMap(entries); }
+JsonMap envelope(std::initializer_list<JsonMap::Entry> entries)
+{
+    return JsonMap(entries);
+}
 
 class ApiTest : public LoopbackTest
 {
 protected:
-    void signInSession(JsonMap model = JsonMap{{QStringLiteral("CompanyCode"), QStringLiteral("C1")},
-                                              {QStringLiteral("UserCode"), QStringLiteral("U1")},
-                                              {QStringLiteral("Passwd"), QStringLiteral("0123456789abcdef0123456789abcdef")},
-                                              {QStringLiteral("ShopID"), QStringLiteral("7")}})
+    void signInSession(JsonMap model = JsonMap{
+                           {QStringLiteral("CompanyCode"), QStringLiteral("C1")},
+                           {QStringLiteral("UserCode"), QStringLiteral("U1")},
+                           {QStringLiteral("Passwd"), QStringLiteral("0123456789abcdef0123456789abcdef")},
+                           {QStringLiteral("ShopID"), QStringLiteral("7")}})
     {
         Session::instance().beginLogin(LoginModel(model), QStringLiteral("session-1"));
     }
@@ -101,7 +105,8 @@ TEST_F(ApiTest, EnvelopeSuccessAndFailureForms)
         {"success text 1", LoopbackReply::json(envelope({{"success", "1"}, {"data", 5}})), {}},
         {"success true", LoopbackReply::json(envelope({{"success", true}, {"data", 5}})), {}},
         {"success real 1.0", LoopbackReply::json(envelope({{"success", 1.0}, {"data", 5}})), {}},
-        {"success 0 with message", LoopbackReply::json(envelope({{"success", 0}, {"message", "库存不足"}})), "库存不足"},
+        {"success 0 with message", LoopbackReply::json(envelope({{"success", 0}, {"message", "库存不足"}})),
+         "库存不足"},
         {"success false with message", LoopbackReply::json(envelope({{"success", false}, {"message", "no"}})), "no"},
         {"success text true is failure", LoopbackReply::json(envelope({{"success", "true"}, {"message", "m"}})), "m"},
         {"numeric message as text", LoopbackReply::json(envelope({{"success", 0}, {"message", 404}})), "404"},
@@ -261,14 +266,14 @@ TEST_F(ApiTest, ReloginChoosesEachCredentialAndHashesOnlyTypedPasswords)
         QString expCompany, expUser, expPassword;
     } cases[] = {
         {"model credentials, its digest sent as is",
-         JsonMap{{"CompanyCode", "C1"}, {"UserCode", "U1"}, {"Passwd", digest}}, QStringLiteral("typed"),
-         "C1", "U1", digest},
-        {"preferences fill what the model lacks, typed password hashed",
-         JsonMap{{"UserCode", "U1"}}, QStringLiteral("typed"), "PC", "U1", ApiSign::md5Hex("typed")},
-        {"a typed 32-character preference password is still hashed",
-         JsonMap{{"CompanyCode", "C1"}, {"UserCode", "U1"}}, typed32, "C1", "U1", ApiSign::md5Hex(typed32)},
-        {"nothing stored sends the digest of the empty text",
-         JsonMap{{"CompanyCode", "C1"}}, std::nullopt, "C1", "PU", ApiSign::md5Hex(QString())},
+         JsonMap{{"CompanyCode", "C1"}, {"UserCode", "U1"}, {"Passwd", digest}}, QStringLiteral("typed"), "C1", "U1",
+         digest},
+        {"preferences fill what the model lacks, typed password hashed", JsonMap{{"UserCode", "U1"}},
+         QStringLiteral("typed"), "PC", "U1", ApiSign::md5Hex("typed")},
+        {"a typed 32-character preference password is still hashed", JsonMap{{"CompanyCode", "C1"}, {"UserCode", "U1"}},
+         typed32, "C1", "U1", ApiSign::md5Hex(typed32)},
+        {"nothing stored sends the digest of the empty text", JsonMap{{"CompanyCode", "C1"}}, std::nullopt, "C1", "PU",
+         ApiSign::md5Hex(QString())},
     };
     acceptLogins();
     server.on(kList, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
@@ -327,8 +332,9 @@ TEST_F(ApiTest, LoginSendsDeviceFactsAndRemembersOnlyOnSuccess)
     EXPECT_TRUE(Api::instance().hasRememberedCredentials());
 
     const LoopbackRequest r = server.requestsFor(kLogin).last();
-    EXPECT_EQ(r.paramNames(), (QStringList{"AppType", "AuthCode", "IMEI", "InterfaceCode", "Password", "PhoneName",
-                                           "UserCode", "VersionText", "appid", "platform", "timestamp", "signature"}));
+    EXPECT_EQ(r.paramNames(),
+              (QStringList{"AppType", "AuthCode", "IMEI", "InterfaceCode", "Password", "PhoneName", "UserCode",
+                           "VersionText", "appid", "platform", "timestamp", "signature"}));
     EXPECT_EQ(r.param("Password"), ApiSign::md5Hex(typed32)) << "what the user typed is always hashed";
     EXPECT_EQ(r.param("AppType"), QStringLiteral("0"));
     EXPECT_EQ(r.param("platform"), QStringLiteral("0"));
@@ -384,8 +390,8 @@ TEST_F(ApiTest, SendJsonReturnsEveryStatusAndSendsOnlyTheGivenHeaders)
     });
     const Api::Headers headers{{"Authorization", "Bearer t"}};
 
-    const ApiJsonResponse a = awaitTask(
-        Api::sendJson("POST", url, JsonMap{{QStringLiteral("phone"), QStringLiteral("138")}}, headers));
+    const ApiJsonResponse a =
+        awaitTask(Api::sendJson("POST", url, JsonMap{{QStringLiteral("phone"), QStringLiteral("138")}}, headers));
 
     EXPECT_EQ(a.statusCode, 500);
     ASSERT_TRUE(a.body.has_value());
@@ -413,7 +419,8 @@ TEST_F(ApiTest, SendJsonUnauthorizedSignsInAndRepeatsOnlyWithASession)
     server.onPath("GET", path, [](const LoopbackRequest&) { return LoopbackReply::json(JsonMap{{"ok", 1}}); });
 
     server.once(path, unauthorized);
-    const ApiJsonResponse without = awaitTask(Api::sendJson("GET", server.smsBaseUrl() + "/sms/info", std::nullopt, {}));
+    const ApiJsonResponse without =
+        awaitTask(Api::sendJson("GET", server.smsBaseUrl() + "/sms/info", std::nullopt, {}));
     EXPECT_EQ(without.statusCode, 401) << "no session: no sign-in";
     EXPECT_TRUE(server.requestsFor(kLogin).isEmpty());
 
@@ -496,14 +503,14 @@ TEST_F(ApiTest, WrongSecretIsRefusedByTheServer)
 
 TEST_F(ApiTest, NestedParameterFailsBeforeAnythingIsSent)
 {
-    EXPECT_THROW(awaitTask(Api::call(kList, JsonMap{{QStringLiteral("rows"), JsonList{1}}})),
-                 ApiSignArgumentError);
+    EXPECT_THROW(awaitTask(Api::call(kList, JsonMap{{QStringLiteral("rows"), JsonList{1}}})), ApiSignArgumentError);
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(ApiTest, MissingDeploymentSettingIsAClearErrorAtUse)
 {
-    const QString keys[] = {DeploySettings::kBusinessServerBase, DeploySettings::kApiAppId, DeploySettings::kSignSecret};
+    const QString keys[] = {DeploySettings::kBusinessServerBase, DeploySettings::kApiAppId,
+                            DeploySettings::kSignSecret};
     for (const QString& key : keys) {
         SCOPED_TRACE(key.toStdString());
         const QString before = DeploySettings::value(key);

@@ -16,7 +16,10 @@ using Language = LanguageScope;
 
 constexpr S::Kind kKinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};
 
-JsonMap record(const char* json) { return Json::parse(QString::fromUtf8(json)).value_or(Json()).mapValue(); }
+JsonMap record(const char* json)
+{
+    return Json::parse(QString::fromUtf8(json)).value_or(Json()).mapValue();
+}
 
 QString localText(qint64 ms, const char* pattern = "yyyy-MM-dd HH:mm:ss")
 {
@@ -34,15 +37,25 @@ TEST(PayBizOrderTexts, StatusWordsInAnyCase)
         const char* sync[3];
         const char* channel[3];
     } cases[] = {
-        {Json(u"PAID"_s), {"已支付", "已付款", "Paid"}, {"未同步", "未同步", "Not synced"},
+        {Json(u"PAID"_s),
+         {"已支付", "已付款", "Paid"},
+         {"未同步", "未同步", "Not synced"},
          {"未确定", "未確定", "Unknown"}},
-        {Json(u"failed"_s), {"支付失败", "付款失敗", "Failed"}, {"未同步", "未同步", "Not synced"},
+        {Json(u"failed"_s),
+         {"支付失败", "付款失敗", "Failed"},
+         {"未同步", "未同步", "Not synced"},
          {"未确定", "未確定", "Unknown"}},
-        {Json(u"Synced"_s), {"待确认", "待確認", "Pending"}, {"已同步", "已同步", "Synced"},
+        {Json(u"Synced"_s),
+         {"待确认", "待確認", "Pending"},
+         {"已同步", "已同步", "Synced"},
          {"未确定", "未確定", "Unknown"}},
-        {Json(u"wechat"_s), {"待确认", "待確認", "Pending"}, {"未同步", "未同步", "Not synced"},
+        {Json(u"wechat"_s),
+         {"待确认", "待確認", "Pending"},
+         {"未同步", "未同步", "Not synced"},
          {"微信", "微信", "WeChat"}},
-        {Json(u"AliPay"_s), {"待确认", "待確認", "Pending"}, {"未同步", "未同步", "Not synced"},
+        {Json(u"AliPay"_s),
+         {"待确认", "待確認", "Pending"},
+         {"未同步", "未同步", "Not synced"},
          {"支付宝", "支付寶", "Alipay"}},
         {Json(), {"待确认", "待確認", "Pending"}, {"未同步", "未同步", "Not synced"}, {"未确定", "未確定", "Unknown"}},
         {Json(1), {"待确认", "待確認", "Pending"}, {"未同步", "未同步", "Not synced"}, {"未确定", "未確定", "Unknown"}},
@@ -258,13 +271,15 @@ TEST(PayBizOrderRequests, ListParametersInOrder)
               uR"({"page_no":1,"page_size":20,"shop_id":"S1","sync_status":"SYNCED"})"_s);
 
     const JsonMap full = PayBizOrder::listParams(u"  SN9 "_s, u"2024-03-05"_s, 3, 2, u"S1"_s, 1, u" 2024-03-06 "_s);
-    EXPECT_EQ(full.keys(), (QStringList{u"page_no"_s, u"page_size"_s, u"shop_id"_s, u"client_sn"_s, u"pay_status"_s,
-                                        u"sync_status"_s, u"from_time"_s, u"to_time"_s}));
+    EXPECT_EQ(full.keys(),
+              (QStringList{u"page_no"_s, u"page_size"_s, u"shop_id"_s, u"client_sn"_s, u"pay_status"_s,
+                           u"sync_status"_s, u"from_time"_s, u"to_time"_s}));
     EXPECT_EQ(full.value(u"page_no"_s), Json(3));
     EXPECT_EQ(full.value(u"client_sn"_s), Json(u"SN9"_s));
     EXPECT_EQ(full.value(u"pay_status"_s), Json(u"PAID"_s));
     EXPECT_EQ(full.value(u"sync_status"_s), Json(u"UNSYNCED"_s));
-    EXPECT_EQ(localText(full.value(u"from_time"_s).intValue(), "yyyy-MM-dd HH:mm:ss.zzz"), u"2024-03-05 00:00:00.000"_s);
+    EXPECT_EQ(localText(full.value(u"from_time"_s).intValue(), "yyyy-MM-dd HH:mm:ss.zzz"),
+              u"2024-03-05 00:00:00.000"_s);
     EXPECT_EQ(localText(full.value(u"to_time"_s).intValue(), "yyyy-MM-dd HH:mm:ss.zzz"), u"2024-03-06 23:59:59.999"_s);
 
     struct Case
@@ -292,18 +307,10 @@ TEST(PayBizOrderRequests, ListDatesRollOverLikeACalendar)
         const char* text;
         std::optional<const char*> day; // the local day it stands for
     } cases[] = {
-        {"2024-12-31", "2024-12-31"},
-        {" 2024-12-31\t", "2024-12-31"},
-        {"2024-02-30", "2024-03-01"},
-        {"2023-02-29", "2023-03-01"},
-        {"2024-13-01", "2025-01-01"},
-        {"2024-00-10", "2023-12-10"},
-        {"2024-03-00", "2024-02-29"},
-        {"2024-12-32", "2025-01-01"},
-        {"2024-1-31", std::nullopt},
-        {"2024/12/31", std::nullopt},
-        {"24-12-31", std::nullopt},
-        {"2024-12-31 10:00", std::nullopt},
+        {"2024-12-31", "2024-12-31"}, {" 2024-12-31\t", "2024-12-31"}, {"2024-02-30", "2024-03-01"},
+        {"2023-02-29", "2023-03-01"}, {"2024-13-01", "2025-01-01"},    {"2024-00-10", "2023-12-10"},
+        {"2024-03-00", "2024-02-29"}, {"2024-12-32", "2025-01-01"},    {"2024-1-31", std::nullopt},
+        {"2024/12/31", std::nullopt}, {"24-12-31", std::nullopt},      {"2024-12-31 10:00", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& c : cases) {

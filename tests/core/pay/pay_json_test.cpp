@@ -56,30 +56,32 @@ TEST(PayJsonEncode, CompactAndPrettyContainers)
 {
     const Json sample(JsonMap{{u"a"_s, 1}, {u"b"_s, JsonList{true, nullptr}}, {u"c"_s, JsonMap()}});
     EXPECT_EQ(PayJson::encode(sample), uR"({"a":1,"b":[true,null],"c":{}})"_s);
-    EXPECT_EQ(PayJson::encode(sample, true), u"{\n"
-                                             u"  \"a\" : 1,\n"
-                                             u"  \"b\" : [\n"
-                                             u"    true,\n"
-                                             u"    null\n"
-                                             u"  ],\n"
-                                             u"  \"c\" : {}\n"
-                                             u"}"_s);
+    EXPECT_EQ(PayJson::encode(sample, true),
+              u"{\n"
+              u"  \"a\" : 1,\n"
+              u"  \"b\" : [\n"
+              u"    true,\n"
+              u"    null\n"
+              u"  ],\n"
+              u"  \"c\" : {}\n"
+              u"}"_s);
 
     // Keys stay in insertion order; deeper levels indent two more spaces each.
     const Json nested(JsonList{JsonMap{{u"z"_s, 2.0}, {u"a"_s, JsonList{JsonList{}, JsonMap{{u"k"_s, u"v"_s}}}}}, 0.5});
     EXPECT_EQ(PayJson::encode(nested), uR"([{"z":2,"a":[[],{"k":"v"}]},0.5])"_s);
-    EXPECT_EQ(PayJson::encode(nested, true), u"[\n"
-                                             u"  {\n"
-                                             u"    \"z\" : 2,\n"
-                                             u"    \"a\" : [\n"
-                                             u"      [],\n"
-                                             u"      {\n"
-                                             u"        \"k\" : \"v\"\n"
-                                             u"      }\n"
-                                             u"    ]\n"
-                                             u"  },\n"
-                                             u"  0.5\n"
-                                             u"]"_s);
+    EXPECT_EQ(PayJson::encode(nested, true),
+              u"[\n"
+              u"  {\n"
+              u"    \"z\" : 2,\n"
+              u"    \"a\" : [\n"
+              u"      [],\n"
+              u"      {\n"
+              u"        \"k\" : \"v\"\n"
+              u"      }\n"
+              u"    ]\n"
+              u"  },\n"
+              u"  0.5\n"
+              u"]"_s);
 }
 
 TEST(PayJsonEncode, ModelsAreWrittenAsTheirMaps)
@@ -100,8 +102,8 @@ TEST(PayJsonDecode, OnlyMapsComeBack)
     ASSERT_TRUE(fromText);
     EXPECT_EQ(Json(*fromText).encodeText(), uR"({"BillId":"B1","n":[1]})"_s);
 
-    for (const Json& v : {Json(u"[1,2]"_s), Json(u"{bad"_s), Json(u""_s), Json(u"12"_s), Json(12), Json(),
-                          Json(JsonList{JsonMap{}})}) {
+    for (const Json& v :
+         {Json(u"[1,2]"_s), Json(u"{bad"_s), Json(u""_s), Json(u"12"_s), Json(12), Json(), Json(JsonList{JsonMap{}})}) {
         SCOPED_TRACE(v.encodeText().toStdString());
         EXPECT_FALSE(PayJson::decodeMap(v).has_value());
     }

@@ -1,8 +1,8 @@
 #include "core/pay/pay_money.h"
 
-#include <cmath>
 #include "core/session/session.h"
 #include "shared/models/login_model.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -11,7 +11,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Decimal dec(const char* text) { return *Decimal::parse(QString::fromLatin1(text)); }
+Decimal dec(const char* text)
+{
+    return *Decimal::parse(QString::fromLatin1(text));
+}
 
 } // namespace
 
@@ -22,22 +25,10 @@ TEST(PayMoneyParse, WholeTextLeadingNumberOrZero)
         QString text;
         const char* scaled; // the value with the scale it keeps
     } cases[] = {
-        {u"  12.5 "_s, "12.5"},
-        {u"12.5元"_s, "12.5"},
-        {u"8.80"_s, "8.80"},
-        {u"1,000"_s, "1"},
-        {u".5"_s, "0.5"},
-        {u"5."_s, "5"},
-        {u"1e2"_s, "100"},
-        {u"-3.25E-1"_s, "-0.325"},
-        {u"+7"_s, "7"},
-        {u"1e"_s, "1"},
-        {u"12.5.3"_s, "12.5"},
-        {u"abc"_s, "0"},
-        {u"."_s, "0"},
-        {u"-"_s, "0"},
-        {u""_s, "0"},
-        {u"\t\n"_s, "0"},
+        {u"  12.5 "_s, "12.5"}, {u"12.5元"_s, "12.5"}, {u"8.80"_s, "8.80"},   {u"1,000"_s, "1"},
+        {u".5"_s, "0.5"},       {u"5."_s, "5"},        {u"1e2"_s, "100"},     {u"-3.25E-1"_s, "-0.325"},
+        {u"+7"_s, "7"},         {u"1e"_s, "1"},        {u"12.5.3"_s, "12.5"}, {u"abc"_s, "0"},
+        {u"."_s, "0"},          {u"-"_s, "0"},         {u""_s, "0"},          {u"\t\n"_s, "0"},
         {u"１２"_s, "0"}, // full-width digits are not ASCII digits
     };
     for (const auto& c : cases) {
@@ -54,16 +45,9 @@ TEST(PayMoneyParse, ExponentsBeyondADoubleAreNoAmount)
         QString text;
         const char* scaled; // nullptr when refused
     } cases[] = {
-        {u"1e99999"_s, nullptr},
-        {u"-1e400"_s, nullptr},
-        {u"1e-99999"_s, nullptr},
-        {u" 1e99999kg"_s, nullptr},
-        {u"abc"_s, nullptr},
-        {u""_s, nullptr},
-        {u"12.5kg"_s, "12.5"},
-        {u"8.80"_s, "8.80"},
-        {u"-3.25E-1"_s, "-0.325"},
-        {u"1e"_s, "1"},
+        {u"1e99999"_s, nullptr},   {u"-1e400"_s, nullptr}, {u"1e-99999"_s, nullptr}, {u" 1e99999kg"_s, nullptr},
+        {u"abc"_s, nullptr},       {u""_s, nullptr},       {u"12.5kg"_s, "12.5"},    {u"8.80"_s, "8.80"},
+        {u"-3.25E-1"_s, "-0.325"}, {u"1e"_s, "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -82,18 +66,10 @@ TEST(PayMoneyRounding, TiesAwayFromZeroAndTwoDecimalTexts)
         const char* round2; // with its scale
         const char* fixed2;
     } cases[] = {
-        {"1.5", "1.5", "1.50"},
-        {"2.345", "2.35", "2.35"},
-        {"-2.345", "-2.35", "-2.35"},
-        {"2.3449", "2.34", "2.34"},
-        {"0.005", "0.01", "0.01"},
-        {"-0.005", "-0.01", "-0.01"},
-        {"-0.004", "0.00", "0.00"},
-        {"0", "0", "0.00"},
-        {"1234.5", "1234.5", "1234.50"},
-        {"-0.5", "-0.5", "-0.50"},
-        {"12", "12", "12.00"},
-        {"99.995", "100.00", "100.00"},
+        {"1.5", "1.5", "1.50"},     {"2.345", "2.35", "2.35"}, {"-2.345", "-2.35", "-2.35"},
+        {"2.3449", "2.34", "2.34"}, {"0.005", "0.01", "0.01"}, {"-0.005", "-0.01", "-0.01"},
+        {"-0.004", "0.00", "0.00"}, {"0", "0", "0.00"},        {"1234.5", "1234.5", "1234.50"},
+        {"-0.5", "-0.5", "-0.50"},  {"12", "12", "12.00"},     {"99.995", "100.00", "100.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -109,7 +85,7 @@ TEST(PayMoneyRounding, ScanPaymentsChargeOnlyPositiveCents)
         const char* amount;
         std::optional<const char*> charged;
     } cases[] = {
-        {"12.345", "12.35"}, {"0.005", "0.01"}, {"100", "100"},
+        {"12.345", "12.35"},     {"0.005", "0.01"},   {"100", "100"},
         {"0.004", std::nullopt}, {"0", std::nullopt}, {"-5", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -174,7 +150,8 @@ TEST(IntegralDeductionCompute, PickChoosesBetweenTheTwoTriples)
     EXPECT_EQ(noPoints, 0);
     EXPECT_EQ(noCover, Decimal());
     EXPECT_EQ(all, dec("50"));
-    EXPECT_EQ(d.toString(), u"IntegralDeduction(money: 50, payIntegral: 1234, integralMoney: 12.34, payMoney: 37.66)"_s);
+    EXPECT_EQ(d.toString(),
+              u"IntegralDeduction(money: 50, payIntegral: 1234, integralMoney: 12.34, payMoney: 37.66)"_s);
 
     // Without points the amount passes unrounded.
     const IntegralDeduction plain(dec("12.345"), 0, Decimal(), dec("12.345"));
@@ -185,8 +162,8 @@ TEST(IntegralDeductionCompute, ConfigurationOfTheCompany)
 {
     const auto saved = IntegralDeduction::companyConfig;
     IntegralDeduction::companyConfig = [] {
-        return JsonMap{{u"MAXINTEGRALMONEY"_s, u"500"_s}, {u"INTEGRALRATE"_s, u"0.01"_s},
-                       {u"ISPAYINTEGRALZERO"_s, u"1"_s}};
+        return JsonMap{
+            {u"MAXINTEGRALMONEY"_s, u"500"_s}, {u"INTEGRALRATE"_s, u"0.01"_s}, {u"ISPAYINTEGRALZERO"_s, u"1"_s}};
     };
     const auto configured = IntegralDeduction::fromConfig(dec("50.00"), 1234);
     EXPECT_EQ(configured.payIntegral(), 500);
@@ -202,8 +179,7 @@ TEST(IntegralDeductionCompute, ConfigurationOfTheCompany)
 
 TEST(IntegralDeductionCompute, ReadsTheSignedInCompanysConfiguration)
 {
-    JsonMap config{{u"MAXINTEGRALMONEY"_s, u"500"_s}, {u"INTEGRALRATE"_s, u"0.01"_s},
-                   {u"ISPAYINTEGRALZERO"_s, u"1"_s}};
+    JsonMap config{{u"MAXINTEGRALMONEY"_s, u"500"_s}, {u"INTEGRALRATE"_s, u"0.01"_s}, {u"ISPAYINTEGRALZERO"_s, u"1"_s}};
     Session::instance().beginLogin(LoginModel(JsonMap{{u"CompanyConfig"_s, config}}), u"session-1"_s);
     const auto signedIn = IntegralDeduction::fromConfig(dec("50.00"), 1234);
     EXPECT_EQ(signedIn.payIntegral(), 500);

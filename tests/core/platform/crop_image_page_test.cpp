@@ -209,11 +209,13 @@ TEST_F(PhotoPickerTest, CircleWithoutCropStillOpensTheCropPage)
     picker->answer = write(encode(solid(400, 300, Qt::white), "jpeg"));
     auto task = PhotoPicker::pick(nav.window.get(), false, true);
     CropImagePage* page = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        settle();
-        page = top<CropImagePage>();
-        return page && page->pictureSize();
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            page = top<CropImagePage>();
+            return page && page->pictureSize();
+        },
+        5000));
     find(QStringLiteral("crop-done"))->click();
     const auto bytes = finish(task);
     ASSERT_TRUE(bytes);

@@ -20,29 +20,35 @@ class FakeEngine : public engine::EngineContext
 public:
     FakeEngine()
     {
-        hub.platformSide()->setMessageHandler(QStringLiteral("window_manager"), [this](const QByteArray& m, engine::BinaryReply reply) {
-            const auto call = *engine::decodeMethodCall(m);
-            const QJsonObject a = call.args.toObject();
-            calls << call.method;
-            QJsonValue answer;
-            if (call.method == QLatin1String("setSize"))
-                bounds.setSize(QSizeF(a[QStringLiteral("width")].toDouble(), a[QStringLiteral("height")].toDouble()));
-            else if (call.method == QLatin1String("setPosition"))
-                bounds.moveTopLeft(QPointF(a[QStringLiteral("x")].toDouble(), a[QStringLiteral("y")].toDouble()));
-            else if (call.method == QLatin1String("center"))
-                bounds.moveCenter(QPointF(960, 540));
-            else if (call.method == QLatin1String("getBounds"))
-                answer = QJsonObject{{QStringLiteral("x"), bounds.x()}, {QStringLiteral("y"), bounds.y()},
-                                     {QStringLiteral("width"), bounds.width()}, {QStringLiteral("height"), bounds.height()}};
-            else if (call.method == QLatin1String("getScreens"))
-                answer = QJsonArray{QJsonObject{{QStringLiteral("x"), 0}, {QStringLiteral("y"), 0},
-                                                {QStringLiteral("width"), 1920}, {QStringLiteral("height"), 1080}}};
-            else if (call.method == QLatin1String("isMaximized"))
-                answer = maximized;
-            else if (call.method == QLatin1String("isMinimized") || call.method == QLatin1String("isFullScreen"))
-                answer = false;
-            reply(engine::encodeSuccess(answer));
-        });
+        hub.platformSide()->setMessageHandler(
+            QStringLiteral("window_manager"), [this](const QByteArray& m, engine::BinaryReply reply) {
+                const auto call = *engine::decodeMethodCall(m);
+                const QJsonObject a = call.args.toObject();
+                calls << call.method;
+                QJsonValue answer;
+                if (call.method == QLatin1String("setSize"))
+                    bounds.setSize(
+                        QSizeF(a[QStringLiteral("width")].toDouble(), a[QStringLiteral("height")].toDouble()));
+                else if (call.method == QLatin1String("setPosition"))
+                    bounds.moveTopLeft(QPointF(a[QStringLiteral("x")].toDouble(), a[QStringLiteral("y")].toDouble()));
+                else if (call.method == QLatin1String("center"))
+                    bounds.moveCenter(QPointF(960, 540));
+                else if (call.method == QLatin1String("getBounds"))
+                    answer = QJsonObject{{QStringLiteral("x"), bounds.x()},
+                                         {QStringLiteral("y"), bounds.y()},
+                                         {QStringLiteral("width"), bounds.width()},
+                                         {QStringLiteral("height"), bounds.height()}};
+                else if (call.method == QLatin1String("getScreens"))
+                    answer = QJsonArray{QJsonObject{{QStringLiteral("x"), 0},
+                                                    {QStringLiteral("y"), 0},
+                                                    {QStringLiteral("width"), 1920},
+                                                    {QStringLiteral("height"), 1080}}};
+                else if (call.method == QLatin1String("isMaximized"))
+                    answer = maximized;
+                else if (call.method == QLatin1String("isMinimized") || call.method == QLatin1String("isFullScreen"))
+                    answer = false;
+                reply(engine::encodeSuccess(answer));
+            });
     }
     int abiVersion() const override { return engine::kAbiVersion; }
     engine::BinaryMessenger* messenger() override { return hub.appSide(); }
@@ -52,8 +58,10 @@ public:
 
     void event(const char* name)
     {
-        hub.platformSide()->send(QStringLiteral("window_manager"),
-                                 engine::encodeMethodCall(QStringLiteral("onEvent"), QJsonObject{{QStringLiteral("eventName"), QString::fromLatin1(name)}}));
+        hub.platformSide()->send(
+            QStringLiteral("window_manager"),
+            engine::encodeMethodCall(QStringLiteral("onEvent"),
+                                     QJsonObject{{QStringLiteral("eventName"), QString::fromLatin1(name)}}));
     }
 
     engine::ChannelHub hub;
@@ -91,7 +99,8 @@ protected:
 
 TEST_F(DesktopWindowTest, RestoresASavedGeometryBeforeShowing)
 {
-    awaitTask(Prefs::setJson(PrefKeys::desktopWindowBounds, JsonMap{{"x", 100.0}, {"y", 50.0}, {"width", 1000.0}, {"height", 700.0}}));
+    awaitTask(Prefs::setJson(PrefKeys::desktopWindowBounds,
+                             JsonMap{{"x", 100.0}, {"y", 50.0}, {"width", 1000.0}, {"height", 700.0}}));
     awaitTask(DesktopWindow::initialize());
     EXPECT_EQ(fake.bounds, QRectF(100, 50, 1000, 700));
     EXPECT_FALSE(fake.calls.contains(QStringLiteral("center")));

@@ -111,8 +111,8 @@ TEST_F(ScanPageTest, FirstCodeWithTextWinsAndLaterDetectionsAreIgnored)
     EXPECT_EQ(FakeCamera::last->starts, 1);
     EXPECT_TRUE(page->isReady());
     EXPECT_FALSE(FakeCamera::last->qrOnly);
-    emit FakeCamera::last->detected({code(std::nullopt), code(QString()), code(QStringLiteral("A1")),
-                                     code(QStringLiteral("B2"))});
+    emit FakeCamera::last->detected(
+        {code(std::nullopt), code(QString()), code(QStringLiteral("A1")), code(QStringLiteral("B2"))});
     emit FakeCamera::last->detected({code(QStringLiteral("C3"))});
     EXPECT_EQ(finish(*result).toString(), QStringLiteral("A1"));
     EXPECT_EQ(sound->plays, 1);
@@ -189,7 +189,10 @@ namespace {
 // The classic look for every widget while it lives.
 struct ClassicStyle
 {
-    ClassicStyle() { UiStyleProbe::setProbe([](const QWidget*) { return true; }); }
+    ClassicStyle()
+    {
+        UiStyleProbe::setProbe([](const QWidget*) { return true; });
+    }
     ~ClassicStyle() { UiStyleProbe::setProbe(nullptr); }
 };
 

@@ -136,10 +136,17 @@ TEST_F(ExternalLaunchTest, OnlyWebPhoneAndWeChatAddressesAreOpened)
         const char* address;
         bool opened;
     } cases[] = {
-        {"https://kf.example.test/chat", true}, {"http://example.test", true},  {"tel:10086", true},
-        {"weixin://dl/chat", true},             {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
-        {"ftp://example.test/x", false},        {"smb://host/share", false},   {"", false},
-        {"/usr/bin/xterm", false},              {"https://", false},
+        {"https://kf.example.test/chat", true},
+        {"http://example.test", true},
+        {"tel:10086", true},
+        {"weixin://dl/chat", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.test/x", false},
+        {"smb://host/share", false},
+        {"", false},
+        {"/usr/bin/xterm", false},
+        {"https://", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
@@ -226,8 +233,9 @@ TEST_F(ExternalLaunchTest, PhoneNumberCanBeCopied)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("13800138000"));
     EXPECT_EQ(dialogs.toasts, QStringList{QStringLiteral("已复制")});
     ASSERT_EQ(dialogs.alerts.size(), 2);
-    EXPECT_EQ(dialogs.alerts[0], (QStringList{QStringLiteral("电话号码"), QStringLiteral("13800138000"),
-                                              QStringLiteral("取消"), QStringLiteral("复制")}));
+    EXPECT_EQ(dialogs.alerts[0],
+              (QStringList{QStringLiteral("电话号码"), QStringLiteral("13800138000"), QStringLiteral("取消"),
+                           QStringLiteral("复制")}));
 }
 
 TEST_F(ExternalLaunchTest, SettingsAlertOpensSettingsOnlyWhenChosen)

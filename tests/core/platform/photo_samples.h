@@ -56,11 +56,12 @@ inline QImage noise(int w, int h, quint32 seed = 7)
 // An APP1 segment with one EXIF tag, Orientation, in the first image directory (big-endian TIFF).
 inline QByteArray exifOrientationSegment(quint16 orientation)
 {
-    QByteArray tiff = QByteArray::fromHex("4d4d002a00000008"   // "MM", 42, IFD at 8
-                                          "0001"               // one entry
+    QByteArray tiff = QByteArray::fromHex("4d4d002a00000008" // "MM", 42, IFD at 8
+                                          "0001" // one entry
                                           "011200030000000100"); // Orientation, SHORT, count 1
     tiff.append(char(orientation));
-    tiff.append(QByteArray::fromHex("0000" "00000000")); // padding, no next IFD
+    tiff.append(QByteArray::fromHex("0000"
+                                    "00000000")); // padding, no next IFD
     QByteArray payload = QByteArray("Exif", 4) + QByteArray(2, '\0') + tiff;
     const int length = int(payload.size()) + 2;
     QByteArray segment = QByteArray::fromHex("ffe1");
@@ -83,7 +84,7 @@ inline bool isJpeg(const QByteArray& bytes)
 inline bool near(QColor a, QColor b, int tolerance = 40)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-           && std::abs(a.blue() - b.blue()) <= tolerance;
+        && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 } // namespace samples

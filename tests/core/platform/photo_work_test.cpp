@@ -83,8 +83,12 @@ TEST(PhotoWorkCrop, ResultSizes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const CropRequest request{encode(noise(c.picture.width(), c.picture.height()), "jpeg"), c.crop.left(),
-                                  c.crop.top(), c.crop.right(), c.crop.bottom(), 828};
+        const CropRequest request{encode(noise(c.picture.width(), c.picture.height()), "jpeg"),
+                                  c.crop.left(),
+                                  c.crop.top(),
+                                  c.crop.right(),
+                                  c.crop.bottom(),
+                                  828};
         const QByteArray out = PhotoWork::cropSquareJpeg(request);
         ASSERT_TRUE(isJpeg(out));
         EXPECT_EQ(QImage::fromData(out).size(), c.expected);

@@ -134,21 +134,13 @@ public:
     }
 
     // The page shown on top of the root navigator, of the given type.
-    template<class P>
-    P* top() const
+    template <class P> P* top() const
     {
         Route* route = nav.navigator->top();
         return route ? qobject_cast<P*>(route->content()) : nullptr;
     }
-    QWidget* frameOfTop() const
-    {
-        return qobject_cast<RouteView*>(nav.navigator->top()->view())->frameWidget();
-    }
-    template<class W = QPushButton>
-    W* find(const QString& name) const
-    {
-        return nav.window->findChild<W*>(name);
-    }
+    QWidget* frameOfTop() const { return qobject_cast<RouteView*>(nav.navigator->top()->view())->frameWidget(); }
+    template <class W = QPushButton> W* find(const QString& name) const { return nav.window->findChild<W*>(name); }
     static void settle() { NavHarness::settle(); }
 
     NavHarness nav{QSize(1000, 800)};
@@ -159,8 +151,7 @@ public:
 };
 
 // Drives a task until it has finished, then gives its value.
-template<class T>
-T finish(QCoro::Task<T>& task)
+template <class T> T finish(QCoro::Task<T>& task)
 {
     return awaitTask(std::move(task), std::chrono::seconds(10));
 }

@@ -16,9 +16,15 @@ TEST(ScanGunFieldNormalize, TrailingLineBreaksGoBlanksStay)
         const char* in;
         std::optional<QString> out;
     } cases[] = {
-        {"ABC\r\n", QStringLiteral("ABC")},  {"ABC\n\r\n\n", QStringLiteral("ABC")}, {" A B ", QStringLiteral(" A B ")},
-        {"A\nB\r\n", QStringLiteral("A\nB")}, {"", std::nullopt},                    {"   ", std::nullopt},
-        {"\r\n", std::nullopt},               {" \t \r\n", std::nullopt},             {"\nX", QStringLiteral("\nX")},
+        {"ABC\r\n", QStringLiteral("ABC")},
+        {"ABC\n\r\n\n", QStringLiteral("ABC")},
+        {" A B ", QStringLiteral(" A B ")},
+        {"A\nB\r\n", QStringLiteral("A\nB")},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"\r\n", std::nullopt},
+        {" \t \r\n", std::nullopt},
+        {"\nX", QStringLiteral("\nX")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);

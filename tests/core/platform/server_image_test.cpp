@@ -252,8 +252,9 @@ TEST(ServerImageViewTest, OnlyWebAddressesAreFetched)
     {
         const char* address;
         bool fetchable;
-    } cases[] = {{"http://a.test/x.png", true},   {"https://a.test/x.png", true}, {"HTTPS://a.test/x", true},
-                 {"file:///etc/passwd", false},    {"ftp://a.test/x.png", false},  {"/resources/x.png", false},
+    } cases[] = {{"http://a.test/x.png", true},       {"https://a.test/x.png", true},
+                 {"HTTPS://a.test/x", true},          {"file:///etc/passwd", false},
+                 {"ftp://a.test/x.png", false},       {"/resources/x.png", false},
                  {"data:image/png;base64,AA", false}, {"", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);

@@ -16,9 +16,17 @@ TEST(WindowsUpdateAdapterTest, OnlyAPlainPositiveBuildNumberEnablesUpdates)
         const char* text;
         std::optional<qint64> value;
     } cases[] = {
-        {"62010", 62010},   {"1", 1},           {"2147483647", 2147483647}, {"2147483648", std::nullopt},
-        {"0", std::nullopt}, {"062010", std::nullopt}, {"", std::nullopt}, {" 62010", std::nullopt},
-        {"62010x", std::nullopt}, {"-5", std::nullopt}, {"99999999999", std::nullopt},
+        {"62010", 62010},
+        {"1", 1},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"0", std::nullopt},
+        {"062010", std::nullopt},
+        {"", std::nullopt},
+        {" 62010", std::nullopt},
+        {"62010x", std::nullopt},
+        {"-5", std::nullopt},
+        {"99999999999", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -93,8 +101,8 @@ TEST(WindowsUpdateAdapterTest, StartStaysOffWithoutAnUpdatableBuildOrFolder)
         WindowsUpdateAdapterServices s;
         s.buildNumber = [&c] { return c.build; };
         s.isUpdateTarget = [&c](const QString&) { return c.target; };
-        s.updaterFactory = [&made](talvo::WindowsUpdateConfig, talvo::WindowsUpdater::InstallerLaunched)
-            -> std::unique_ptr<talvo::WindowsUpdater> {
+        s.updaterFactory = [&made](talvo::WindowsUpdateConfig,
+                                   talvo::WindowsUpdater::InstallerLaunched) -> std::unique_ptr<talvo::WindowsUpdater> {
             ++made;
             return nullptr;
         };

@@ -1,7 +1,7 @@
 #include "core/presence/presence_adapter.h"
 
-#include "core/session/session.h"
 #include "core/model/json.h"
+#include "core/session/session.h"
 #include "packages/talvo_presence/presence_errors.h"
 #include "packages/talvo_presence/presence_protocol.h"
 #include "packages/talvo_presence/presence_test_support.h"
@@ -100,10 +100,7 @@ protected:
         adapter = std::make_unique<PresenceAdapter>(options(endpoint));
         return *adapter;
     }
-    PresenceConnectionConfig configOf(int client)
-    {
-        return awaitTask(log->loaders.at(client)());
-    }
+    PresenceConnectionConfig configOf(int client) { return awaitTask(log->loaders.at(client)()); }
     static void settle()
     {
         for (int i = 0; i < 5; ++i)
@@ -204,8 +201,9 @@ TEST_F(PresenceAdapterTest, RegistrationTextsFollowTheLoginModel)
         {"no key without id and code", R"({"CompanyID":"C1","ShopID":"S1","ShopName":"A"})", "", "A", "", ""},
         {"shop id stands in for a blank shop name", R"({"CompanyID":"C1","UserID":"1","ShopID":"S9","ShopName":"  "})",
          "id:1", "S9", "", ""},
-        {"long names are cut", QStringLiteral(R"({"CompanyID":"C1","UserID":"1","ShopID":"S1","UserName":"%1","CompanyName":"%2"})")
-                                   .arg(longName, company),
+        {"long names are cut",
+         QStringLiteral(R"({"CompanyID":"C1","UserID":"1","ShopID":"S1","UserName":"%1","CompanyName":"%2"})")
+             .arg(longName, company),
          "id:1", "S1", longName.left(128), company.left(199)},
     };
     PresenceAdapter& a = make();
@@ -227,7 +225,8 @@ TEST_F(PresenceAdapterTest, ALongShopNameIsShortenedInsteadOfFailingEveryAttempt
     PresenceAdapter& a = make();
     a.attach();
     Session::instance().beginLogin(
-        login(QStringLiteral(R"({"CompanyID":"C1","UserID":"1","ShopID":"S1","ShopName":"%1"})").arg(QString(201, u's'))),
+        login(
+            QStringLiteral(R"({"CompanyID":"C1","UserID":"1","ShopID":"S1","ShopName":"%1"})").arg(QString(201, u's'))),
         kSessionA);
     EXPECT_EQ(configOf(0).registration()->shopName.size(), 200);
 }
@@ -276,7 +275,8 @@ TEST_F(PresenceAdapterTest, SwitchingTheShopReplacesTheClientAndKeepsTheSequence
     Session::instance().beginLogin(login(kBoss), kSessionA);
     a.reportPage(QStringLiteral("HomePage"));
     Session::instance().beginLogin(
-        login(R"({"CompanyID":" C100 ","UserID":" 7 ","UserCode":"0007","UserName":"Lin","CompanyName":"Lin Hair","ShopID":"S2","ShopName":"Harbour"})"),
+        login(
+            R"({"CompanyID":" C100 ","UserID":" 7 ","UserCode":"0007","UserName":"Lin","CompanyName":"Lin Hair","ShopID":"S2","ShopName":"Harbour"})"),
         kSessionA);
     settle();
     ASSERT_EQ(log->made, 2);
@@ -301,7 +301,8 @@ TEST_F(PresenceAdapterTest, OnlyDetachedAndResumedChangeTheForeground)
     a.attach();
     Session::instance().beginLogin(login(kBoss), kSessionA);
     ASSERT_EQ(log->made, 1);
-    for (AppLifecycleState quiet : {AppLifecycleState::inactive, AppLifecycleState::hidden, AppLifecycleState::paused}) {
+    for (AppLifecycleState quiet :
+         {AppLifecycleState::inactive, AppLifecycleState::hidden, AppLifecycleState::paused}) {
         a.handleLifecycle(quiet);
         EXPECT_TRUE(a.isRunning());
     }

@@ -10,7 +10,10 @@ const QByteArray kInit = bytes({27, 64, 27, 50, 27, 77, 0});
 // ESC a 0 (left), GS ! 0 (normal): the start of every left-aligned normal line.
 const QByteArray kLeftNormal = bytes({27, 97, 0, 29, 33, 0});
 
-QByteArray after(const EscPosBuilder& b) { return b.build().mid(kInit.size()); }
+QByteArray after(const EscPosBuilder& b)
+{
+    return b.build().mid(kInit.size());
+}
 
 TEST(GbkTextEncoder, EncodesByCodePointWithQuestionMarksForTheRest)
 {
@@ -21,10 +24,10 @@ TEST(GbkTextEncoder, EncodesByCodePointWithQuestionMarksForTheRest)
     } cases[] = {
         {u"Ab1 :"_s, "Ab1 :"},
         {u"中文"_s, bytes({0xD6, 0xD0, 0xCE, 0xC4})},
-        {u"€"_s, "?"},                       // a single byte in GBK, outside the two-byte range
-        {u"😀"_s, "?"},                      // one code point beyond the basic plane: one "?"
+        {u"€"_s, "?"}, // a single byte in GBK, outside the two-byte range
+        {u"😀"_s, "?"}, // one code point beyond the basic plane: one "?"
         {QString(QChar(0xD800)) + u"x"_s, "?x"}, // an unpaired surrogate
-        {u"\uE7B3"_s, bytes({0xA7, 0xF6})},  // the one character that may use this pair
+        {u"\uE7B3"_s, bytes({0xA7, 0xF6})}, // the one character that may use this pair
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -58,8 +61,9 @@ TEST(EscPosBuilder, SeparatorsFollowThePaper)
     EXPECT_EQ(PaperProfile::mm80().separatorLine.size(), 47);
     EscPosBuilder b(PaperProfile::mm58());
     b.footer("Bye");
-    EXPECT_EQ(after(b), bytes({27, 97, 1, 29, 33, 0}) + "- - - - - - - - - - - - - - - -\n" + bytes({27, 97, 1, 29, 33, 0}) +
-                            "Bye\n");
+    EXPECT_EQ(after(b),
+              bytes({27, 97, 1, 29, 33, 0}) + "- - - - - - - - - - - - - - - -\n" + bytes({27, 97, 1, 29, 33, 0})
+                  + "Bye\n");
 }
 
 TEST(EscPosBuilder, SplitColumnBytesCutsAtCharacterBoundaries)
@@ -73,7 +77,7 @@ TEST(EscPosBuilder, SplitColumnBytesCutsAtCharacterBoundaries)
     } cases[] = {
         {"abc", 3, 3},
         {GbkTextEncoder::encode(u"中文测试打"_s), 10, 10}, // exactly ten bytes: no tail
-        {a5, 10, 9},                                         // the fifth character straddles the limit
+        {a5, 10, 9}, // the fifth character straddles the limit
         {"abcdefgh", 6, 6},
         {GbkTextEncoder::encode(u"中文测"_s), 4, 4},
         {GbkTextEncoder::encode(u"a中文"_s), 4, 3},
@@ -102,8 +106,9 @@ TEST(EscPosBuilder, ValuesGoToAbsolutePositionsAndWrapAtTheirColumn)
     EscPosBuilder b(PaperProfile::mm58());
     // Three columns on 58 mm: x 130/200/270 with six bytes, wrapping at 140/210/280.
     b.columns4(std::nullopt, {u"1234567"_s, std::nullopt, u"9"_s});
-    EXPECT_EQ(after(b), kLeftNormal + bytes({27, 36, 130, 0}) + "123456" + bytes({27, 36, 14, 1}) + "9\n" +
-                            bytes({27, 36, 140, 0}) + "7\n");
+    EXPECT_EQ(after(b),
+              kLeftNormal + bytes({27, 36, 130, 0}) + "123456" + bytes({27, 36, 14, 1}) + "9\n"
+                  + bytes({27, 36, 140, 0}) + "7\n");
 
     EscPosBuilder wide(PaperProfile::mm80());
     // Four columns on 80 mm wrap where they start: x 492 is 236 + 1 * 256.
@@ -126,10 +131,11 @@ TEST(MonoBitmap, ScalesOnlyWhatIsWiderThan250)
 
 TEST(EscStarBands, TwentyFiveRowsMakeTwoBandsAndTheSecondCarriesRow25)
 {
-    const MonoBitmap bitmap = MonoBitmap::fromPredicate(2, 25, [](int x, int y) { return x == 0 && (y == 0 || y == 24); });
+    const MonoBitmap bitmap =
+        MonoBitmap::fromPredicate(2, 25, [](int x, int y) { return x == 0 && (y == 0 || y == 24); });
     const QByteArray header = bytes({27, 51, 0, 27, 42, 33, 2, 0});
-    const QByteArray expected = header + bytes({0x80, 0, 0, 0, 0, 0}) + "\r\n" + header +
-                                bytes({0x80, 0, 0, 0, 0, 0}) + "\r\n";
+    const QByteArray expected =
+        header + bytes({0x80, 0, 0, 0, 0, 0}) + "\r\n" + header + bytes({0x80, 0, 0, 0, 0, 0}) + "\r\n";
     EXPECT_EQ(escStarBands(bitmap), expected);
 }
 

@@ -8,12 +8,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-GoodsModel goods(JsonMap values) { return GoodsModel(std::move(values)); }
+GoodsModel goods(JsonMap values)
+{
+    return GoodsModel(std::move(values));
+}
 
 GoodsModel sampleGoods()
 {
-    return goods(JsonMap{{"NAME", "打印测试"}, {"PRICE", 12.5}, {"UNITNAME", "个"}, {"SPECS", "500ml"},
-                         {"CODE", "6901234567892"}, {"STOCKQTY", 3}});
+    return goods(JsonMap{{"NAME", "打印测试"},
+                         {"PRICE", 12.5},
+                         {"UNITNAME", "个"},
+                         {"SPECS", "500ml"},
+                         {"CODE", "6901234567892"},
+                         {"STOCKQTY", 3}});
 }
 
 // The job's lines, read back from GBK.
@@ -51,11 +58,11 @@ TEST(GoodsLabel, LayoutRowsFollowTheLabelSize)
     } cases[] = {
         {{40, 30, 3, 8}, 48, 256, 272, 10, 50, 90, 130, 70},
         {{30, 20, 2, 8}, 24, 200, 216, 6, 36, std::nullopt, 68, 60},
-        {{30, 15, 2, 8}, 24, 200, 216, 6, 36, std::nullopt, 68, 40},  // 120 - 100 = 20, raised to 40
-        {{50, 29, 2, 8}, 48, 336, 352, 6, 36, std::nullopt, 68, 70},  // 232 - 100 = 132, cut to 70
+        {{30, 15, 2, 8}, 24, 200, 216, 6, 36, std::nullopt, 68, 40}, // 120 - 100 = 20, raised to 40
+        {{50, 29, 2, 8}, 48, 336, 352, 6, 36, std::nullopt, 68, 70}, // 232 - 100 = 132, cut to 70
         {{39, 37, 2, 8}, 24, 272, 288, 10, 50, 90, 130, 70},
         {{60, 38, 2, 8}, 48, 416, 432, 12, 60, 108, 160, 104},
-        {{60, 50, 2, 8}, 48, 416, 432, 12, 60, 108, 160, 140},        // 400 - 200 = 200, cut to 140
+        {{60, 50, 2, 8}, 48, 416, 432, 12, 60, 108, 160, 140}, // 400 - 200 = 200, cut to 140
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profile.toString().toStdString());
@@ -81,14 +88,10 @@ TEST(GoodsLabel, CopiesComeFromTheCountOrTheStockAndStopAt999)
         bool byStock;
         int expected;
     } cases[] = {
-        {"given copies", Json(50), 2, false, 2},
-        {"1000 copies", Json(0), 1000, false, 999},
-        {"negative copies", Json(0), -3, false, 0},
-        {"stock truncated", Json(2.9), 1, true, 2},
-        {"stock as text", Json("7.5"), 1, true, 7},
-        {"stock of a thousand and more", Json(1e12), 1, true, 999},
-        {"negative stock", Json(-4), 1, true, 0},
-        {"unreadable stock", Json("n/a"), 5, true, 0},
+        {"given copies", Json(50), 2, false, 2},    {"1000 copies", Json(0), 1000, false, 999},
+        {"negative copies", Json(0), -3, false, 0}, {"stock truncated", Json(2.9), 1, true, 2},
+        {"stock as text", Json("7.5"), 1, true, 7}, {"stock of a thousand and more", Json(1e12), 1, true, 999},
+        {"negative stock", Json(-4), 1, true, 0},   {"unreadable stock", Json("n/a"), 5, true, 0},
         {"no stock", Json(), 5, true, 0},
     };
     for (const auto& c : cases) {
@@ -123,12 +126,12 @@ TEST(GoodsLabel, WidthEstimates)
         int dots1;
     } codes[] = {
         {u""_s, 0},
-        {u"7"_s, 46},                      // one symbol
-        {u"12"_s, 46},                     // a digit pair
-        {u"6901234567892"_s, 123},         // 13 digits: 8 symbols
-        {u"ABCDEFGHIJKLMNOPQRST"_s, 255},  // 20 single characters
-        {u"A123B"_s, 90},                  // a run of three digits stays single characters
-        {u"A12345"_s, 101},                // 1 + (5 / 2 + 1 + 2)
+        {u"7"_s, 46}, // one symbol
+        {u"12"_s, 46}, // a digit pair
+        {u"6901234567892"_s, 123}, // 13 digits: 8 symbols
+        {u"ABCDEFGHIJKLMNOPQRST"_s, 255}, // 20 single characters
+        {u"A123B"_s, 90}, // a run of three digits stays single characters
+        {u"A12345"_s, 101}, // 1 + (5 / 2 + 1 + 2)
     };
     for (const auto& c : codes) {
         SCOPED_TRACE(c.code.toStdString());
@@ -159,11 +162,17 @@ TEST(GoodsLabel, CodeIsABarcodeOrTextAsItFits)
         Json code;
         QString codeLine;
     } cases[] = {
-        {"13 digits on 40 mm: wide modules", {40, 30, 3, 8}, Json("6901234567892"),
+        {"13 digits on 40 mm: wide modules",
+         {40, 30, 3, 8},
+         Json("6901234567892"),
          u"BARCODE 48,130,\"128\",70,1,0,2,2,\"6901234567892\""_s},
-        {"13 digits on 30 mm: narrow modules", {30, 30, 3, 8}, Json("6901234567892"),
+        {"13 digits on 30 mm: narrow modules",
+         {30, 30, 3, 8},
+         Json("6901234567892"),
          u"BARCODE 24,130,\"128\",70,1,0,1,1,\"6901234567892\""_s},
-        {"20 letters on 30 mm: text", {30, 20, 3, 8}, Json("ABCDEFGHIJKLMNOPQRST"),
+        {"20 letters on 30 mm: text",
+         {30, 20, 3, 8},
+         Json("ABCDEFGHIJKLMNOPQRST"),
          u"TEXT 24,68,\"TSS24.BF2\",0,1,1,\"ABCDEFGHIJKLMNOPQRST\""_s},
         {"no code: empty barcode", {40, 30, 3, 8}, Json(), u"BARCODE 48,130,\"128\",70,1,0,2,2,\"\""_s},
     };

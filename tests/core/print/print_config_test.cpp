@@ -51,13 +51,13 @@ TEST_F(PrintConfigTest, StoredIntegersReadWithinTheirBounds)
     const auto width = [](const Config& c) { return c.labelWidthMm(); };
     const auto density = [](const Config& c) { return c.labelDensity(); };
     const Case cases[] = {
-        {"receiptPaperMm", Json("80"), 80, paper},   {"receiptPaperMm", Json(80.9), 80, paper},
-        {"receiptPaperMm", Json("80.0"), 58, paper}, {"receiptPaperMm", Json(76), 58, paper},
-        {"receiptPaperMm", Json(80), 80, paper},     {"receiptPaperMm", Json("abc"), 58, paper},
+        {"receiptPaperMm", Json("80"), 80, paper},    {"receiptPaperMm", Json(80.9), 80, paper},
+        {"receiptPaperMm", Json("80.0"), 58, paper},  {"receiptPaperMm", Json(76), 58, paper},
+        {"receiptPaperMm", Json(80), 80, paper},      {"receiptPaperMm", Json("abc"), 58, paper},
         {"receiptPaperMm", Json(nullptr), 58, paper}, {"tailFeedLines", Json(11), 3, feed},
-        {"tailFeedLines", Json(-1), 3, feed},        {"tailFeedLines", Json(0), 0, feed},
-        {"tailFeedLines", Json(true), 1, feed},      {"labelWidthMm", Json(19), 40, width},
-        {"labelWidthMm", Json(100), 100, width},     {"labelDensity", Json(20), 8, density},
+        {"tailFeedLines", Json(-1), 3, feed},         {"tailFeedLines", Json(0), 0, feed},
+        {"tailFeedLines", Json(true), 1, feed},       {"labelWidthMm", Json(19), 40, width},
+        {"labelWidthMm", Json(100), 100, width},      {"labelDensity", Json(20), 8, density},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString(c.key + QStringLiteral("=") + c.stored.encodeText()).toStdString());
@@ -69,7 +69,7 @@ TEST_F(PrintConfigTest, StoredIntegersReadWithinTheirBounds)
 TEST_F(PrintConfigTest, TruthValuesAreLenientAndNullMeansOn)
 {
     const std::pair<Json, bool> cases[] = {
-        {Json(nullptr), true}, {Json(false), false}, {Json(0), false},  {Json("0"), false},  {Json("false"), false},
+        {Json(nullptr), true}, {Json(false), false}, {Json(0), false},    {Json("0"), false},   {Json("false"), false},
         {Json("no"), false},   {Json(1), true},      {Json("yes"), true}, {Json("true"), true},
     };
     for (const auto& [stored, expected] : cases) {
@@ -96,7 +96,8 @@ TEST_F(PrintConfigTest, WritesKeepUnknownKeysAndStoreOutOfRangeValues)
     storeText(R"({"future":{"a":1},"receiptPaperMm":80})");
     config.setLabelDensity(20);
     config.setIsQR(false);
-    EXPECT_EQ(Prefs::string(PrefKeys::printConfig), R"({"future":{"a":1},"receiptPaperMm":80,"labelDensity":20,"isQR":false})");
+    EXPECT_EQ(Prefs::string(PrefKeys::printConfig),
+              R"({"future":{"a":1},"receiptPaperMm":80,"labelDensity":20,"isQR":false})");
     EXPECT_EQ(config.labelDensity(), 8);
     EXPECT_FALSE(config.isQR());
     EXPECT_EQ(config.receiptPaperMm(), 80);

@@ -13,7 +13,10 @@
 #include <memory>
 
 // A message set of one language for texts picked without a screen.
-inline void useLanguage(S::Kind kind) { L10n::setCurrent(LanguageScope::setOf(kind)); }
+inline void useLanguage(S::Kind kind)
+{
+    L10n::setCurrent(LanguageScope::setOf(kind));
+}
 
 // A fresh, open preference store for every test.
 class PrefsFixture : public ::testing::Test
@@ -38,4 +41,3 @@ inline QByteArray bytes(std::initializer_list<int> values)
         out.append(char(v));
     return out;
 }
-

@@ -47,8 +47,8 @@ TEST(ReceiptGolden, GoodsSaleBillOnBothPapersInBothLanguages)
     for (int paper : {58, 80}) {
         for (const char* language : {"zh", "en"}) {
             for (bool on : {true, false}) {
-                const QString name =
-                    u"receipt_goods_sale_%1_%2_%3.bin"_s.arg(paper).arg(QLatin1String(language), on ? u"on"_s : u"off"_s);
+                const QString name = u"receipt_goods_sale_%1_%2_%3.bin"_s.arg(paper).arg(QLatin1String(language),
+                                                                                         on ? u"on"_s : u"off"_s);
                 SCOPED_TRACE(name.toStdString());
                 const QByteArray bytes = buildReceipt(ReceiptMode::goodsSale, bill, switches(on, paper, language));
                 QFile file(kDir + name);

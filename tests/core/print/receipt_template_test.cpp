@@ -9,11 +9,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray g(const QString& s) { return GbkTextEncoder::encode(s); }
+QByteArray g(const QString& s)
+{
+    return GbkTextEncoder::encode(s);
+}
 // The lines of a receipt written out by hand: ESC a n, GS ! n, the text and its feeds.
-QByteArray center(const QString& s) { return bytes({27, 97, 1, 29, 33, 0}) + g(s) + "\n"; }
-QByteArray big(const QString& s) { return bytes({27, 97, 1, 29, 33, 0x11}) + g(s) + "\n\n"; }
-QByteArray left(const QString& s) { return bytes({27, 97, 0, 29, 33, 0}) + g(s) + "\n"; }
+QByteArray center(const QString& s)
+{
+    return bytes({27, 97, 1, 29, 33, 0}) + g(s) + "\n";
+}
+QByteArray big(const QString& s)
+{
+    return bytes({27, 97, 1, 29, 33, 0x11}) + g(s) + "\n\n";
+}
+QByteArray left(const QString& s)
+{
+    return bytes({27, 97, 0, 29, 33, 0}) + g(s) + "\n";
+}
 const QString kDashes58 = u"- - - - - - - - - - - - - - - -"_s;
 
 ReceiptOptions allOff()
@@ -27,29 +39,41 @@ ReceiptOptions allOff()
 
 JsonMap goodsSaleBill()
 {
-    return JsonMap{{"COMPANYNAME", "云店"},   {"SHOPNAME", "一号店"}, {"BILLNO", "XS001"},
-                   {"BILLDATE", "2024-03-05 09:08:07"}, {"USERNAME", "王"}, {"GOODSQTY", 2},
-                   {"GOODSMONEY", 25},        {"FAVORMONEY", 0},     {"PAYMONEY", "25"},
-                   {"PAYTYPENAME", "现金"},   {"INTEGRALMONEY", 1.5}, {"PAYINTEGRAL", 30},
-                   {"GETINTEGRAL", 10.9},     {"VIPCODE", "V9"},     {"VIPNAME", "李"},
-                   {"VIPMONEY", 100.005},     {"CURRINTEGRAL", 88},  {"SHOPTEL", "123"},
-                   {"GOODSLIST", JsonList{JsonMap{{"GOODSNAME", "Tea"}, {"GOODSPRICE", 12.5}, {"QTY", 2},
-                                                  {"DISCOUNT", 1}, {"MONEY", 25}}}}};
+    return JsonMap{
+        {"COMPANYNAME", "云店"},
+        {"SHOPNAME", "一号店"},
+        {"BILLNO", "XS001"},
+        {"BILLDATE", "2024-03-05 09:08:07"},
+        {"USERNAME", "王"},
+        {"GOODSQTY", 2},
+        {"GOODSMONEY", 25},
+        {"FAVORMONEY", 0},
+        {"PAYMONEY", "25"},
+        {"PAYTYPENAME", "现金"},
+        {"INTEGRALMONEY", 1.5},
+        {"PAYINTEGRAL", 30},
+        {"GETINTEGRAL", 10.9},
+        {"VIPCODE", "V9"},
+        {"VIPNAME", "李"},
+        {"VIPMONEY", 100.005},
+        {"CURRINTEGRAL", 88},
+        {"SHOPTEL", "123"},
+        {"GOODSLIST",
+         JsonList{JsonMap{{"GOODSNAME", "Tea"}, {"GOODSPRICE", 12.5}, {"QTY", 2}, {"DISCOUNT", 1}, {"MONEY", 25}}}}};
 }
 
 TEST(Receipt, AllSwitchesOffGoodsSaleWithoutMemberIsExactlyItsSections)
 {
-    const QByteArray expected =
-        bytes({27, 64, 27, 50, 27, 77, 0}) + big(u"云店"_s) + center(u"一号店_消费小票"_s) + center(kDashes58) +
+    const QByteArray expected = bytes({27, 64, 27, 50, 27, 77, 0}) + big(u"云店"_s) + center(u"一号店_消费小票"_s)
+        + center(kDashes58) +
         // column heads: name at the margin, values at x 130, 190, 250 and 310 (= 54 + 256)
-        bytes({27, 97, 0, 29, 33, 0}) + g(u"商品"_s) + bytes({27, 36, 130, 0}) + g(u"单价"_s) +
-        bytes({27, 36, 190, 0}) + g(u"数量"_s) + bytes({27, 36, 250, 0}) + g(u"折扣"_s) + bytes({27, 36, 54, 1}) +
-        g(u"小计"_s) + "\n" +
+        bytes({27, 97, 0, 29, 33, 0}) + g(u"商品"_s) + bytes({27, 36, 130, 0}) + g(u"单价"_s) + bytes({27, 36, 190, 0})
+        + g(u"数量"_s) + bytes({27, 36, 250, 0}) + g(u"折扣"_s) + bytes({27, 36, 54, 1}) + g(u"小计"_s) + "\n" +
         // the goods row: price in %g form, whole quantity, two-decimal discount, %g total
-        bytes({27, 97, 0, 29, 33, 0}) + "Tea" + bytes({27, 36, 130, 0}) + "12.5" + bytes({27, 36, 190, 0}) + "2" +
-        bytes({27, 36, 250, 0}) + "1.00" + bytes({27, 36, 54, 1}) + "25" + "\n" + center(kDashes58) +
-        left(u"商品总数: 2"_s) + left(u"金额合计: 25.00"_s) + left(u"优惠金额: 0.00"_s) + left(u"应付金额: 25.00"_s) +
-        left(u"支付方式: 现金"_s) + center(kDashes58) +
+        bytes({27, 97, 0, 29, 33, 0}) + "Tea" + bytes({27, 36, 130, 0}) + "12.5" + bytes({27, 36, 190, 0}) + "2"
+        + bytes({27, 36, 250, 0}) + "1.00" + bytes({27, 36, 54, 1}) + "25" + "\n" + center(kDashes58)
+        + left(u"商品总数: 2"_s) + left(u"金额合计: 25.00"_s) + left(u"优惠金额: 0.00"_s) + left(u"应付金额: 25.00"_s)
+        + left(u"支付方式: 现金"_s) + center(kDashes58) +
         // footer: separator and the thanks line, then exactly two feeds
         center(kDashes58) + center(u"谢谢惠顾，欢迎下次光临！"_s) + "\n\n";
     EXPECT_EQ(buildReceipt(ReceiptMode::goodsSale, PrintBillModel(goodsSaleBill()), allOff()), expected);
@@ -81,11 +105,11 @@ TEST(Receipt, MemberLinesFollowTheMemberAndThePointsSwitch)
         const QByteArray out = buildReceipt(ReceiptMode::goodsSale, PrintBillModel(bill), o);
         EXPECT_EQ(out.contains(left(u"积分抵现: 1.50"_s) + left(u"消耗积分: 30"_s)), c.points);
         EXPECT_EQ(out.contains(left(u"获得积分: 10"_s)), c.member);
-        EXPECT_EQ(out.contains(left(u"会员卡号: V9"_s) + left(u"会员姓名: 李"_s) + left(u"储值余额: 100.00"_s) +
-                               left(u"剩余积分: 88"_s) + center(kDashes58)),
+        EXPECT_EQ(out.contains(left(u"会员卡号: V9"_s) + left(u"会员姓名: 李"_s) + left(u"储值余额: 100.00"_s)
+                               + left(u"剩余积分: 88"_s) + center(kDashes58)),
                   c.member);
-        EXPECT_TRUE(out.contains(left(u"单据编号: XS001"_s) + left(u"单据日期: 2024-03-05 09:08:07"_s) +
-                                 left(u"收 银 员: 王"_s)));
+        EXPECT_TRUE(out.contains(left(u"单据编号: XS001"_s) + left(u"单据日期: 2024-03-05 09:08:07"_s)
+                                 + left(u"收 银 员: 王"_s)));
     }
 }
 
@@ -123,8 +147,8 @@ TEST(Receipt, ExchangeAlwaysPrintsTheMemberSectionAndEndsTheShopWithoutSeparator
     o.isMoney = true;
     o.isShopTel = true;
     const QByteArray out = buildReceipt(ReceiptMode::exchange, PrintBillModel(goodsSaleBill()), o);
-    EXPECT_TRUE(out.contains(left(u"储值余额: 100.00"_s) + center(kDashes58) + left(u"联系电话: 123"_s) +
-                             center(kDashes58) + center(u"谢谢惠顾，欢迎下次光临！"_s)));
+    EXPECT_TRUE(out.contains(left(u"储值余额: 100.00"_s) + center(kDashes58) + left(u"联系电话: 123"_s)
+                             + center(kDashes58) + center(u"谢谢惠顾，欢迎下次光临！"_s)));
 }
 
 TEST(ReceiptMode, CodesAndBillQueries)

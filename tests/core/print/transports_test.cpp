@@ -7,19 +7,18 @@
 #include "print_test_support.h"
 
 #include <QElapsedTimer>
-#include <qcoro/qcorotimer.h>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <condition_variable>
 #include <mutex>
+#include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono;
 
 namespace {
 
-template<typename T>
-QString printFailure(QCoro::Task<T>&& task)
+template <typename T> QString printFailure(QCoro::Task<T>&& task)
 {
     try {
         awaitTask(std::move(task));
@@ -36,15 +35,24 @@ TEST(TcpAddress, Grammar)
         const char* text;
         std::optional<QString> address;
     } cases[] = {
-        {"192.168.1.20", u"192.168.1.20:9100"_s},   {" printer_1.shop-a:9101 ", u"printer_1.shop-a:9101"_s},
-        {"[fe80::1]", u"[fe80::1]:9100"_s},         {"[fe80::1]:515", u"[fe80::1]:515"_s},
-        {"fe80::1:9100", u"[fe80::1:9100]:9100"_s}, {"host:65535", u"host:65535"_s},
-        {"host-", std::nullopt},                    {".host", std::nullopt},
-        {"[fe80::1]x", std::nullopt},               {"[fe80::1", std::nullopt},
-        {"[printer]:80", std::nullopt},             {"host:0", std::nullopt},
-        {"host:65536", std::nullopt},               {"host:123456", std::nullopt},
-        {"host:12a", std::nullopt},                 {"host:", std::nullopt},
-        {"", std::nullopt},                         {"a b", std::nullopt},
+        {"192.168.1.20", u"192.168.1.20:9100"_s},
+        {" printer_1.shop-a:9101 ", u"printer_1.shop-a:9101"_s},
+        {"[fe80::1]", u"[fe80::1]:9100"_s},
+        {"[fe80::1]:515", u"[fe80::1]:515"_s},
+        {"fe80::1:9100", u"[fe80::1:9100]:9100"_s},
+        {"host:65535", u"host:65535"_s},
+        {"host-", std::nullopt},
+        {".host", std::nullopt},
+        {"[fe80::1]x", std::nullopt},
+        {"[fe80::1", std::nullopt},
+        {"[printer]:80", std::nullopt},
+        {"host:0", std::nullopt},
+        {"host:65536", std::nullopt},
+        {"host:123456", std::nullopt},
+        {"host:12a", std::nullopt},
+        {"host:", std::nullopt},
+        {"", std::nullopt},
+        {"a b", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -131,12 +139,12 @@ TEST(TcpPrintTransport, RefusedPortFailsAtOnceAfterThreeAttemptsAndTwoPauses)
     QElapsedTimer clock;
     clock.start();
     bool refuse = false;
-    auto transport = TcpPrintTransport::fromAddress(
-        u"127.0.0.1:"_s + QString::number(printer.port()),
-        [&](QString host, int p, milliseconds limit) -> QCoro::Task<TcpSocketPtr> {
-            starts << clock.elapsed();
-            return TcpPrintTransport::platformConnect(host, refuse ? port : p, limit);
-        });
+    auto transport =
+        TcpPrintTransport::fromAddress(u"127.0.0.1:"_s + QString::number(printer.port()),
+                                       [&](QString host, int p, milliseconds limit) -> QCoro::Task<TcpSocketPtr> {
+                                           starts << clock.elapsed();
+                                           return TcpPrintTransport::platformConnect(host, refuse ? port : p, limit);
+                                       });
     transport->connectTimeout = seconds(8);
     // A refusal ends its attempt at once: only the pauses between attempts may cost time.
     const qint64 bound = transport->connectTimeout.count() / 4;
@@ -209,7 +217,10 @@ public:
     }
 };
 
-BleCharInfo writable(const char* uuid) { return {QString::fromUtf8(uuid), true, false}; }
+BleCharInfo writable(const char* uuid)
+{
+    return {QString::fromUtf8(uuid), true, false};
+}
 
 TEST(BlePrintTransport, PicksTheLastWritableCharacteristicOutsideGenericServices)
 {
@@ -345,8 +356,9 @@ TEST(Win32Spooler, RawJobsGoInPiecesAndVirtualPrintersAreHidden)
     auto spooler = std::make_shared<Win32Spooler>(fake);
     awaitTask(spooler->sendRaw(u"POS-80"_s, QByteArray(40000, 'x')));
     EXPECT_EQ(fake->pieces, (QList<qint64>{16384, 16384, 7232}));
-    EXPECT_EQ(fake->calls, (QStringList{u"open"_s, u"startDoc Mercavo RAW"_s, u"startPage"_s, u"endPage"_s,
-                                        u"endDoc"_s, u"close"_s}));
+    EXPECT_EQ(
+        fake->calls,
+        (QStringList{u"open"_s, u"startDoc Mercavo RAW"_s, u"startPage"_s, u"endPage"_s, u"endDoc"_s, u"close"_s}));
     fake->pieces.clear();
     awaitTask(spooler->sendRaw(u"POS-80"_s, QByteArray()));
     EXPECT_TRUE(fake->pieces.isEmpty());

@@ -35,7 +35,9 @@ protected:
         auto timer = std::make_unique<FakeRetryTimer>();
         retry = timer.get();
         Purview::instance().setRetryTimer(std::move(timer));
-        Purview::instance().setNoticeHandler([this](Purview::NoticeKind k, const QString& t) { notices.append({k, t}); });
+        Purview::instance().setNoticeHandler([this](Purview::NoticeKind k, const QString& t) {
+            notices.append({k, t});
+        });
     }
 
     void signIn(const QString& tradeType, bool admin = false)
@@ -73,8 +75,8 @@ TEST_F(PurviewTest, AdministratorPassesEveryCheckWithoutLoading)
 
 TEST_F(PurviewTest, LoadSendsTheUserAndGrantsOnlyWhitelistedCodes)
 {
-    const QString codes[] = {"21004010101", "210040209", "21004050101", "21004050306", "210040606",
-                             "210040609",   "21004070910", "210040701", "21004010405"};
+    const QString codes[] = {"21004010101", "210040209",   "21004050101", "21004050306", "210040606",
+                             "210040609",   "21004070910", "210040701",   "21004010405"};
     const struct
     {
         QString tradeType;
@@ -106,7 +108,8 @@ TEST_F(PurviewTest, GrantedFlagIsReadLenientlyAndTheFirstEntryWins)
     {
         Json flag;
         bool granted;
-    } cases[] = {{1, true}, {"1", true}, {true, true}, {"true", true}, {0, false}, {"0", false}, {false, false}, {Json(), false}};
+    } cases[] = {{1, true},  {"1", true},  {true, true},   {"true", true},
+                 {0, false}, {"0", false}, {false, false}, {Json(), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flag.encode().toStdString());
         grant(JsonList{entry("210040603", c.flag), entry("210040603", !c.granted)});
@@ -130,7 +133,8 @@ TEST_F(PurviewTest, FailedLoadShowsTheErrorAndRetriesAfterFiveSeconds)
     EXPECT_EQ(retry->delay, std::chrono::milliseconds(5000));
     ASSERT_TRUE(retry->action);
 
-    server.once(Purview::kLoadCode, LoopbackReply::ok(JsonMap{{QStringLiteral("List"), JsonList{entry("210040601", 1)}}}));
+    server.once(Purview::kLoadCode,
+                LoopbackReply::ok(JsonMap{{QStringLiteral("List"), JsonList{entry("210040601", 1)}}}));
     QSignalSpy loaded(&Purview::instance(), &Purview::changed);
     retry->action();
     ASSERT_TRUE(loaded.wait(2000));
@@ -141,7 +145,8 @@ TEST_F(PurviewTest, FailedLoadShowsTheErrorAndRetriesAfterFiveSeconds)
 TEST_F(PurviewTest, ResetDropsAnAnswerThatArrivesLater)
 {
     signIn(QStringLiteral("1"));
-    server.once(Purview::kLoadCode, LoopbackReply::ok(JsonMap{{QStringLiteral("List"), JsonList{entry("210040601", 1)}}}).after(100));
+    server.once(Purview::kLoadCode,
+                LoopbackReply::ok(JsonMap{{QStringLiteral("List"), JsonList{entry("210040601", 1)}}}).after(100));
     auto pending = Purview::instance().load();
     Purview::instance().reset();
     Session::instance().clear();
@@ -203,7 +208,8 @@ TEST_F(PurviewTest, DashboardCatalog)
     const auto& goods = dashboardPermissionCatalog()[7];
     EXPECT_EQ(goods.labelKey, QStringLiteral("dashboardPermissionGroupGoods"));
     EXPECT_EQ(goods.sections[5].labelKey, QStringLiteral("dashboardPermissionGoodsRanking"));
-    EXPECT_EQ(dashboardPermissionCatalog()[8].sections[8].labelKey, QStringLiteral("dashboardPermissionServicesCountValue"));
+    EXPECT_EQ(dashboardPermissionCatalog()[8].sections[8].labelKey,
+              QStringLiteral("dashboardPermissionServicesCountValue"));
 }
 
 } // namespace

@@ -59,23 +59,37 @@ public:
 };
 
 using Store = std::function<QCoro::Task<void>()>;
-Store text(QString v) { return [v] { return Prefs::setString("k", v); }; }
-Store truth(bool v) { return [v] { return Prefs::setBool("k", v); }; }
-Store integer(qint64 v) { return [v] { return Prefs::setInt("k", v); }; }
-Store real(double v) { return [v] { return Prefs::setDouble("k", v); }; }
-Store nothing() { return [] { return Prefs::remove("k"); }; }
+Store text(QString v)
+{
+    return [v] { return Prefs::setString("k", v); };
+}
+Store truth(bool v)
+{
+    return [v] { return Prefs::setBool("k", v); };
+}
+Store integer(qint64 v)
+{
+    return [v] { return Prefs::setInt("k", v); };
+}
+Store real(double v)
+{
+    return [v] { return Prefs::setDouble("k", v); };
+}
+Store nothing()
+{
+    return [] { return Prefs::remove("k"); };
+}
 
 // Each conversion must hold right after the write and again after the store is read back
 // from its file, which proves the value kept its kind.
-template<typename T>
-struct Case
+template <typename T> struct Case
 {
     const char* label;
     Store store;
     T expected;
 };
 
-template<typename T, typename Get, typename Check>
+template <typename T, typename Get, typename Check>
 void runTable(PrefsTest& t, const std::vector<Case<T>>& cases, Get get, Check check)
 {
     for (const auto& c : cases) {
@@ -108,8 +122,8 @@ TEST_F(PrefsConversions, GetBool)
         {"stored false", truth(false), false},
         {"absent", nothing(), false},
     };
-    runTable(*this, cases, [] { return Prefs::getBool("k"); },
-             [](bool got, bool want) { EXPECT_EQ(got, want); });
+    runTable(
+        *this, cases, [] { return Prefs::getBool("k"); }, [](bool got, bool want) { EXPECT_EQ(got, want); });
 }
 
 TEST_F(PrefsConversions, GetInt)
@@ -132,8 +146,8 @@ TEST_F(PrefsConversions, GetInt)
         {"false", truth(false), 0},
         {"absent", nothing(), 0},
     };
-    runTable(*this, cases, [] { return Prefs::getInt("k"); },
-             [](qint64 got, qint64 want) { EXPECT_EQ(got, want); });
+    runTable(
+        *this, cases, [] { return Prefs::getInt("k"); }, [](qint64 got, qint64 want) { EXPECT_EQ(got, want); });
 }
 
 TEST_F(PrefsConversions, GetDouble)
@@ -149,8 +163,8 @@ TEST_F(PrefsConversions, GetDouble)
         {"truth value", truth(true), 0.0},
         {"absent", nothing(), 0.0},
     };
-    runTable(*this, cases, [] { return Prefs::getDouble("k"); },
-             [](double got, double want) { EXPECT_EQ(got, want); });
+    runTable(
+        *this, cases, [] { return Prefs::getDouble("k"); }, [](double got, double want) { EXPECT_EQ(got, want); });
 }
 
 TEST_F(PrefsConversions, GetStringGivesTheTextFormOfAnyKind)
@@ -164,12 +178,13 @@ TEST_F(PrefsConversions, GetStringGivesTheTextFormOfAnyKind)
         {"real", real(0.1), QString("0.1")},
         {"absent", nothing(), std::nullopt},
     };
-    runTable(*this, cases, [] { return Prefs::getString("k"); },
-             [](const std::optional<QString>& got, const std::optional<QString>& want) {
-                 EXPECT_EQ(got, want);
-                 EXPECT_EQ(Prefs::string("k"), want.value_or(QString()));
-                 EXPECT_EQ(Prefs::containsKey("k"), want.has_value());
-             });
+    runTable(
+        *this, cases, [] { return Prefs::getString("k"); },
+        [](const std::optional<QString>& got, const std::optional<QString>& want) {
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(Prefs::string("k"), want.value_or(QString()));
+            EXPECT_EQ(Prefs::containsKey("k"), want.has_value());
+        });
 }
 
 TEST_F(PrefsConversions, GetJsonOnlyForObjects)
@@ -182,13 +197,14 @@ TEST_F(PrefsConversions, GetJsonOnlyForObjects)
         {"a number", integer(5), std::nullopt},
         {"absent", nothing(), std::nullopt},
     };
-    runTable(*this, cases, [] { return Prefs::getJson("k"); },
-             [](const std::optional<JsonMap>& got, const std::optional<QString>& want) {
-                 ASSERT_EQ(got.has_value(), want.has_value());
-                 if (got) {
-                     EXPECT_EQ(Json(*got).encodeText(), *want);
-                 }
-             });
+    runTable(
+        *this, cases, [] { return Prefs::getJson("k"); },
+        [](const std::optional<JsonMap>& got, const std::optional<QString>& want) {
+            ASSERT_EQ(got.has_value(), want.has_value());
+            if (got) {
+                EXPECT_EQ(Json(*got).encodeText(), *want);
+            }
+        });
 }
 
 TEST_F(PrefsTest, SetJsonStoresTheJsonText)

@@ -6,10 +6,10 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_submit.h"
 #include "core/ui/nav/frame_scheduler.h"
-#include "support/nav_harness.h"
 #include "packages/talvo_ui/primary_action_button.h"
 #include "support/await_task.h"
 #include "support/language_scope.h"
+#include "support/nav_harness.h"
 
 #include <QVBoxLayout>
 
@@ -149,7 +149,8 @@ TEST(BottomButtonBarLayout, OnlyTheEmphasisedLegacyOrangeButtonOfABrandBarIsTheB
 {
     int n = 0;
     std::unique_ptr<BottomButtonBar> plain(BottomButtonBar::single(u"Save"_s, counter(&n)));
-    std::unique_ptr<BottomButtonBar> brand(BottomButtonBar::single(u"Save"_s, counter(&n), QColor::fromRgba(BottomButtonBar::kLegacyOrange), true));
+    std::unique_ptr<BottomButtonBar> brand(
+        BottomButtonBar::single(u"Save"_s, counter(&n), QColor::fromRgba(BottomButtonBar::kLegacyOrange), true));
     std::unique_ptr<BottomButtonBar> pair(BottomButtonBar::pair(counter(&n), counter(&n)));
     std::unique_ptr<BottomButtonBar> green(BottomButtonBar::single(u"Go"_s, counter(&n), QColor(Qt::green), true));
     auto isBrand = [](BottomButtonBar* bar, int i) {

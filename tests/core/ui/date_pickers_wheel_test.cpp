@@ -24,15 +24,13 @@ QWidget* topContent(Navigator* n)
     return n->top()->content();
 }
 
-template<typename T>
-T* find(Navigator* n, const QString& name)
+template <typename T> T* find(Navigator* n, const QString& name)
 {
     return topContent(n)->findChild<T*>(name);
 }
 
 class DateSheetStyles : public ::testing::TestWithParam<UiStyle>
-{
-};
+{};
 
 TEST_P(DateSheetStyles, KeepsTheInitialTimeOfDay)
 {
@@ -95,10 +93,13 @@ TEST(ClassicDateWheel, FebruaryAfterTheThirtyFirstClampsTheDay)
         QWidget host;
         QList<QDate> reported;
         ClassicDateWheel* wheel = nullptr;
-        wheel = new ClassicDateWheel(QDate(c.year, 1, 31), 1900, 2199, [&](const QDate& d) {
-            reported.append(d);
-            wheel->setDate(d);
-        }, &host);
+        wheel = new ClassicDateWheel(
+            QDate(c.year, 1, 31), 1900, 2199,
+            [&](const QDate& d) {
+                reported.append(d);
+                wheel->setDate(d);
+            },
+            &host);
         host.resize(400, 260);
         host.show();
         wheel->wheel(1)->settleOn(1);
@@ -135,8 +136,7 @@ TEST(ClassicNumberWheel, ReportsOnlyRowsOtherThanItsOwnAndFollowsARebuild)
 }
 
 class WheelPickerStyles : public ::testing::TestWithParam<UiStyle>
-{
-};
+{};
 
 TEST_P(WheelPickerStyles, StartsNoEarlierThan1900AndReturnsToTheMinute)
 {
@@ -204,8 +204,8 @@ TEST_P(WheelPickerStyles, BarrierTapReturnsNothing)
     LookScope look(GetParam());
     NavHarness nav(QSize(1000, 800));
     nav.setRoot(QStringLiteral("HomePage"));
-    auto task = showWheelDateTimePicker(nav.navigator, std::nullopt, QDateTime(QDate(2026, 5, 1), QTime(10, 0)),
-                                        std::nullopt);
+    auto task =
+        showWheelDateTimePicker(nav.navigator, std::nullopt, QDateTime(QDate(2026, 5, 1), QTime(10, 0)), std::nullopt);
     NavHarness::settle();
     auto* view = qobject_cast<RouteView*>(nav.navigator->top()->view());
     ASSERT_NE(view, nullptr);

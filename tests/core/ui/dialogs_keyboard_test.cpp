@@ -4,8 +4,8 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/nav/route_view.h"
 #include "core/ui/ui_text.h"
-#include "support/nav_harness.h"
 #include "support/await_task.h"
+#include "support/nav_harness.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -38,10 +38,7 @@ struct PageWithFields
         root->findChild<QLineEdit*>(u"pageField0"_s)->setFocus();
         NavHarness::settle();
     }
-    QWidget* dialogFrame() const
-    {
-        return qobject_cast<RouteView*>(nav.navigator->top()->view())->frameWidget();
-    }
+    QWidget* dialogFrame() const { return qobject_cast<RouteView*>(nav.navigator->top()->view())->frameWidget(); }
 
     NavHarness nav{QSize(900, 700)};
 };
@@ -114,9 +111,8 @@ TEST(DialogTitle, IsTheThemesTitleFontAtTheTextScaleWithoutPointSizeWarnings)
 {
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        warnings << m;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { warnings << m; });
     int sizes[2] = {};
     const double scales[2] = {1.0, 1.5};
     for (int i = 0; i < 2; ++i) {

@@ -6,11 +6,11 @@
 #include "core/l10n/s_zh.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_submit.h"
-#include "core/utils/completion.h"
 #include "core/ui/nav/route_view.h"
+#include "core/utils/completion.h"
 #include "support/await_task.h"
-#include "support/nav_harness.h"
 #include "support/language_scope.h"
+#include "support/nav_harness.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,9 +26,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Route* topRoute(NavHarness& nav) { return nav.navigator->top(); }
+Route* topRoute(NavHarness& nav)
+{
+    return nav.navigator->top();
+}
 
-QWidget* topContent(NavHarness& nav) { return topRoute(nav)->content(); }
+QWidget* topContent(NavHarness& nav)
+{
+    return topRoute(nav)->content();
+}
 
 void tapBarrier(NavHarness& nav)
 {
@@ -44,8 +50,9 @@ QStringList actionOrder(QWidget* content)
     for (auto* b : content->findChildren<QPushButton*>())
         if (b->objectName() == u"dialogConfirm"_s || b->objectName() == u"dialogCancel"_s)
             buttons.append(b);
-    std::sort(buttons.begin(), buttons.end(),
-              [](QPushButton* a, QPushButton* b) { return a->mapTo(a->window(), QPoint()).x() < b->mapTo(b->window(), QPoint()).x(); });
+    std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) {
+        return a->mapTo(a->window(), QPoint()).x() < b->mapTo(b->window(), QPoint()).x();
+    });
     QStringList out;
     for (auto* b : buttons)
         out.append(b->objectName());

@@ -15,7 +15,8 @@ const QString kEllipsis = u"\u2026"_s;
 
 TEST(ElidedLabel, ShowsAtMostTheLimitAndCutsOnlyWhatDoesNotFit)
 {
-    const QString longText = u"Headquarters flagship store on Riverside Road, second floor, next to the north entrance"_s;
+    const QString longText =
+        u"Headquarters flagship store on Riverside Road, second floor, next to the north entrance"_s;
     struct Case
     {
         const char* name;

@@ -3,11 +3,11 @@
 // in the temp folder for review.
 
 #include "core/ui/nav/route_view.h"
-#include "support/nav_harness.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
-#include "ui_sample_pages.h"
+#include "support/nav_harness.h"
 #include "support/shots.h"
+#include "ui_sample_pages.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -64,7 +64,8 @@ TEST(ChromeRenders, SearchBarsAndSwitchesInBothLooks)
         QWidget page;
         page.setObjectName(u"tessaroPage"_s);
         auto* column = new QVBoxLayout(&page);
-        auto* empty = new LegacySearchBar({u"Member name, phone or card number"_s, [](const QString&) {}, [] {}, false, {}});
+        auto* empty =
+            new LegacySearchBar({u"Member name, phone or card number"_s, [](const QString&) {}, [] {}, false, {}});
         auto* filled = new LegacySearchBar({u"Search"_s, [](const QString&) {}, [] {}, true, u"Milk tea"_s});
         auto* modern = new AppSearchField({u"Search goods by name or barcode"_s, {}, {}, {}, 56, {}});
         column->addWidget(empty);

@@ -1,12 +1,12 @@
 // Page chrome: action measuring, bar height, the automatic back and close buttons, the brand
 // header's heights, the look decisions and the focus release on body taps.
 
-#include "core/ui/nav_scaffold.h"
 #include "core/ui/nav/route_view.h"
+#include "core/ui/nav_scaffold.h"
 #include "core/ui/ui_text.h"
-#include "support/nav_harness.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
+#include "support/nav_harness.h"
 #include "ui_sample_pages.h"
 
 #include <QLabel>
@@ -177,9 +177,9 @@ TEST(NavBrandHeader, ExpandedHeightRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool compact = NavScaffold::isCompactBrand(c.available, 1.0);
-        EXPECT_DOUBLE_EQ(NavScaffold::brandExpandedHeight(c.toolbar, c.subtitle, c.headerHeight, c.artwork,
-                                                          c.available, compact),
-                         c.expected);
+        EXPECT_DOUBLE_EQ(
+            NavScaffold::brandExpandedHeight(c.toolbar, c.subtitle, c.headerHeight, c.artwork, c.available, compact),
+            c.expected);
     }
     EXPECT_TRUE(NavScaffold::isCompactBrand(479, 1.0));
     EXPECT_FALSE(NavScaffold::isCompactBrand(480, 1.0));
@@ -243,8 +243,8 @@ TEST(NavScaffoldLook, ModesFollowStyleAndOptions)
         EXPECT_EQ(scaffold.ambientOn(), c.ambient);
         const AppTheme& t = LookScope::theme();
         const QColor expected = c.background ? *c.background
-                                : c.style == UiStyle::classic ? t.scaffoldBackground
-                                                              : t.scheme.surface;
+            : c.style == UiStyle::classic    ? t.scaffoldBackground
+                                             : t.scheme.surface;
         EXPECT_EQ(scaffold.pageColor(), expected);
     }
 }

@@ -144,8 +144,8 @@ TEST(AppSearchFieldLook, FilledAndRoundedWithoutThemeBorder)
 TEST(AppSearchFieldCallbacks, EveryChangeAndTheSearchKey)
 {
     QStringList changed, submitted;
-    AppSearchField field(AppSearchField::Options{u"Search"_s, {}, [&](const QString& t) { changed << t; },
-                                                 [&](const QString& t) { submitted << t; }});
+    AppSearchField field(AppSearchField::Options{
+        u"Search"_s, {}, [&](const QString& t) { changed << t; }, [&](const QString& t) { submitted << t; }});
     QTest::keyClicks(field.field(), u"ab"_s);
     QTest::keyClick(field.field(), Qt::Key_Return);
     EXPECT_EQ(changed, QStringList({u"a"_s, u"ab"_s}));

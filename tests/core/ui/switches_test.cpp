@@ -21,8 +21,8 @@ protected:
     LookScope look{GetParam()};
     qint64 now = 1000;
     QList<bool> changes;
-    SegmentSwitch sw{u"Default"_s, u"Custom"_s, false, [this](bool v) { changes << v; }, nullptr,
-                     [this] { return now; }};
+    SegmentSwitch sw{u"Default"_s, u"Custom"_s,           false, [this](bool v) { changes << v; },
+                     nullptr,      [this] { return now; }};
 };
 
 TEST_P(SegmentSwitchTest, TapsWithin500msChangeOnce)
@@ -49,7 +49,7 @@ TEST_P(SegmentSwitchTest, TappingTheSelectedSegmentSwitchesToo)
 TEST_P(SegmentSwitchTest, PageValueWinsOnlyWhenItChanged)
 {
     QTest::mouseClick(sw.rightSegment(), Qt::LeftButton); // user picks right
-    sw.setSelectedRight(false);                           // page rebuilds with its old value
+    sw.setSelectedRight(false); // page rebuilds with its old value
     EXPECT_TRUE(sw.selectedRight()) << "an unchanged page value does not undo the tap";
     sw.setSelectedRight(true);
     sw.setSelectedRight(false);
@@ -82,7 +82,8 @@ TEST(SegmentSwitchLook, SelectedSegmentAndTrackFollowTheTheme)
         // Away from the window's corner, where the offscreen pointer rests and would hover it.
         QWidget window;
         window.resize(400, 200);
-        SegmentSwitch sw(u"Default"_s, u"Custom"_s, true, [](bool) {}, &window);
+        SegmentSwitch sw(
+            u"Default"_s, u"Custom"_s, true, [](bool) {}, &window);
         sw.setGeometry(120, 100, 240, 48);
         window.show();
         for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 // The shared controls' colours come from the theme in force for the widget, never its palette.
 
-#include "core/ui/ui_colors.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_colors.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 #include "core/ui/nav/route_view.h"
 #include "core/ui/ui_style_probe.h"
 #include "support/await_task.h"
+#include "support/language_scope.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
-#include "support/language_scope.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -35,8 +35,14 @@ TEST(DialogRenders, EveryDialogFitsItsFrameInBothLooks)
             const Shot shots[] = {
                 {"alert", [] { Dialogs::alert(u"The member card has expired and cannot be used for payment."_s); }},
                 {"ask", [] { Dialogs::ask(u"Delete this goods record? This cannot be undone."_s, {}, false, true); }},
-                {"select", [] { Dialogs::select({u"Cash"_s, u"Bank card"_s, u"Stored-value card"_s}); }},
-                {"sheet", [] { Dialogs::sheet({u"Take photo"_s, u"Choose from album"_s}, u"Change picture"_s); }},
+                {"select",
+                 [] {
+                     Dialogs::select({u"Cash"_s, u"Bank card"_s, u"Stored-value card"_s});
+                 }},
+                {"sheet",
+                 [] {
+                     Dialogs::sheet({u"Take photo"_s, u"Choose from album"_s}, u"Change picture"_s);
+                 }},
                 {"pay", [] { Dialogs::payPassword(u"128.50"_s, u"Payment password"_s); }},
             };
             for (const Shot& shot : shots) {
@@ -49,8 +55,9 @@ TEST(DialogRenders, EveryDialogFitsItsFrameInBothLooks)
                 EXPECT_GT(frame.height(), 80);
                 EXPECT_LE(frame.width(), std::min(width, 640));
                 const QImage image = nav.window->grab().toImage();
-                saveShot(image, u"ui_%1_%2_%3"_s.arg(QString::fromLatin1(shot.name), classic ? u"classic"_s : u"modern"_s)
-                                    .arg(width));
+                saveShot(image,
+                         u"ui_%1_%2_%3"_s.arg(QString::fromLatin1(shot.name), classic ? u"classic"_s : u"modern"_s)
+                             .arg(width));
                 nav.navigator->pop();
                 NavHarness::settle();
             }

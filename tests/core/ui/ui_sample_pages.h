@@ -63,8 +63,8 @@ public:
         NavScaffoldOptions o;
         o.title = u"Edit member"_s;
         o.body = scroll;
-        o.bottomBar = BottomButtonBar::pair([]() -> QCoro::Task<void> { co_return; },
-                                            []() -> QCoro::Task<void> { co_return; });
+        o.bottomBar =
+            BottomButtonBar::pair([]() -> QCoro::Task<void> { co_return; }, []() -> QCoro::Task<void> { co_return; });
         NavAction::Options more;
         more.label = u"History"_s;
         more.onPressed = [] {};

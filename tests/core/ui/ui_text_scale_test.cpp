@@ -60,7 +60,9 @@ TEST(TextScale, EverySharedControlsFontFollowsIt)
              return childFont(keep, new SectionCard(o), u"SectionCard.title"_s);
          }},
         {"classic section header", UiStyle::classic,
-         [](auto& keep) { return childFont(keep, new ClassicSectionHeader(u"Goods"_s), u"ClassicSectionHeader.title"_s); }},
+         [](auto& keep) {
+             return childFont(keep, new ClassicSectionHeader(u"Goods"_s), u"ClassicSectionHeader.title"_s);
+         }},
         {"legacy button", UiStyle::modern,
          [](auto& keep) { return childFont(keep, new LegacyButton(u"Save"_s, [] {}), u"LegacyButton.button"_s); }},
         {"stat tile value", UiStyle::modern,
@@ -92,7 +94,7 @@ TEST(TextScale, EverySharedControlsFontFollowsIt)
 
 TEST(UiColorsCss, QtReadsTheTextBackAsTheSameColour)
 {
-    const QColor colours[] = {QColor(10, 20, 30), QColor(10, 20, 30, 0), QColor(10, 20, 30, 1),
+    const QColor colours[] = {QColor(10, 20, 30),      QColor(10, 20, 30, 0),      QColor(10, 20, 30, 1),
                               QColor(10, 20, 30, 128), QColor(255, 255, 255, 254), QColor(0, 0, 0, 255)};
     for (const QColor& c : colours) {
         SCOPED_TRACE(c.name(QColor::HexArgb).toStdString());

@@ -4,8 +4,8 @@
 #include "core/l10n/s_en.h"
 #include "core/l10n/s_zh.h"
 #include "core/ui/nav/frame_scheduler.h"
-#include "core/utils/completion.h"
 #include "core/ui/verify_code_button.h"
+#include "core/utils/completion.h"
 #include "support/await_task.h"
 #include "support/language_scope.h"
 
@@ -23,7 +23,11 @@ namespace {
 class HandTicker : public SecondTicker
 {
 public:
-    void start() override { active_ = true; ++starts; }
+    void start() override
+    {
+        active_ = true;
+        ++starts;
+    }
     void stop() override { active_ = false; }
     bool isActive() const override { return active_; }
     void fire(int n = 1)
@@ -87,7 +91,8 @@ TEST(VerifyCodeButtonTest, AFailedOrThrowingRequestReEnablesAtOnce)
     };
     const Case cases[] = {
         {"answers false", []() -> QCoro::Task<bool> { co_return false; }},
-        {"throws", []() -> QCoro::Task<bool> {
+        {"throws",
+         []() -> QCoro::Task<bool> {
              throw std::runtime_error("offline");
              co_return true;
          }},

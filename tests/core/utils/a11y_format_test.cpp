@@ -20,7 +20,10 @@ struct SpokenCase
     const char* en;
 };
 
-void PrintTo(const SpokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SpokenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SpokenForms : public ::testing::TestWithParam<SpokenCase>
 {};
@@ -33,28 +36,27 @@ TEST_P(SpokenForms, ReadInEachLanguage)
     EXPECT_EQ(c.call(TestSet::en()), QString::fromUtf8(c.en));
 }
 
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(15, 40)); }
+QDateTime day(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(15, 40));
+}
 
 const SpokenCase kCases[] = {
     {"money_12_5", [](const S& s) { return A11yFormat::money(12.5, s); }, "12.5 元", "12.5 元", "12.5 yuan"},
     {"money_100", [](const S& s) { return A11yFormat::money(100, s); }, "100 元", "100 元", "100 yuan"},
-    {"money_minus_3", [](const S& s) { return A11yFormat::money(-3, s); }, "负 3 元", "負 3 元",
-     "negative 3 yuan"},
-    {"money_rounds_to_zero", [](const S& s) { return A11yFormat::money(-0.001, s); }, "0 元", "0 元",
-     "0 yuan"},
+    {"money_minus_3", [](const S& s) { return A11yFormat::money(-3, s); }, "负 3 元", "負 3 元", "negative 3 yuan"},
+    {"money_rounds_to_zero", [](const S& s) { return A11yFormat::money(-0.001, s); }, "0 元", "0 元", "0 yuan"},
     {"money_negative_zero", [](const S& s) { return A11yFormat::money(-0.0, s); }, "0 元", "0 元", "0 yuan"},
-    {"money_tie_to_even", [](const S& s) { return A11yFormat::money(0.125, s); }, "0.12 元", "0.12 元",
-     "0.12 yuan"},
-    {"money_negative_fraction", [](const S& s) { return A11yFormat::money("-12.30", s); }, "负 12.3 元",
-     "負 12.3 元", "negative 12.3 yuan"},
+    {"money_tie_to_even", [](const S& s) { return A11yFormat::money(0.125, s); }, "0.12 元", "0.12 元", "0.12 yuan"},
+    {"money_negative_fraction", [](const S& s) { return A11yFormat::money("-12.30", s); }, "负 12.3 元", "負 12.3 元",
+     "negative 12.3 yuan"},
     {"money_nothing", [](const S& s) { return A11yFormat::money(Json(), s); }, "0 元", "0 元", "0 yuan"},
-    {"money_nan",
-     [](const S& s) { return A11yFormat::money(std::numeric_limits<double>::quiet_NaN(), s); },
-     "NaN 元", "NaN 元", "NaN yuan"},
-    {"date_2024_01_05", [](const S& s) { return A11yFormat::date(day(2024, 1, 5), s); },
-     "2024 年 1 月 5 日", "2024 年 1 月 5 日", "January 5, 2024"},
-    {"date_2023_12_31", [](const S& s) { return A11yFormat::date(day(2023, 12, 31), s); },
-     "2023 年 12 月 31 日", "2023 年 12 月 31 日", "December 31, 2023"},
+    {"money_nan", [](const S& s) { return A11yFormat::money(std::numeric_limits<double>::quiet_NaN(), s); }, "NaN 元",
+     "NaN 元", "NaN yuan"},
+    {"date_2024_01_05", [](const S& s) { return A11yFormat::date(day(2024, 1, 5), s); }, "2024 年 1 月 5 日",
+     "2024 年 1 月 5 日", "January 5, 2024"},
+    {"date_2023_12_31", [](const S& s) { return A11yFormat::date(day(2023, 12, 31), s); }, "2023 年 12 月 31 日",
+     "2023 年 12 月 31 日", "December 31, 2023"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Edges, SpokenForms, ::testing::ValuesIn(kCases),
@@ -66,8 +68,7 @@ TEST(SpokenDate, EveryEnglishMonthName)
                            "July",    "August",   "September", "October", "November", "December"};
     for (int m = 1; m <= 12; ++m) {
         SCOPED_TRACE(m);
-        EXPECT_EQ(A11yFormat::date(day(2025, m, 9), TestSet::en()),
-                  QString::fromLatin1(names[m - 1]) + " 9, 2025");
+        EXPECT_EQ(A11yFormat::date(day(2025, m, 9), TestSet::en()), QString::fromLatin1(names[m - 1]) + " 9, 2025");
     }
 }
 

@@ -34,7 +34,10 @@ struct Case
     const char* expected;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FmtContract : public ::testing::TestWithParam<Case>
 {};
@@ -109,8 +112,7 @@ const Case kContract[] = {
     {"parse_empty", [] { return optionalDate(Fmt::parse("")); }, "none"},
     {"parse_blank", [] { return optionalDate(Fmt::parse("   ")); }, "none"},
     {"parse_slashes", [] { return optionalDate(Fmt::parse("2024/01/05")); }, "none"},
-    {"startOfDay",
-     [] { return optionalDate(Fmt::startOfDay(QDateTime(QDate(2024, 3, 10), QTime(17, 45)))); },
+    {"startOfDay", [] { return optionalDate(Fmt::startOfDay(QDateTime(QDate(2024, 3, 10), QTime(17, 45)))); },
      "2024-03-10 00:00:00.000"},
 };
 
@@ -135,11 +137,34 @@ private:
 
 // printf is the reference for the C conversions; the values include ties, carries into a new
 // digit, subnormals and the ends of the double range.
-const double kSamples[] = {0.5,          1.5,        2.5,       0.125,     0.375,       9.995,
-                           9.9999999,    99999.5,    999999.5,  0.0001,    0.00009999,  0.000099995,
-                           1e-5,         123.456,    1e15,      1e16 + 2,  1e21,        1e22,
-                           1.7976931348623157e308,  2.2250738585072014e-308, 5e-324,   0.1 + 0.2,
-                           -2.675,       -1234567.0, 3.14159265358979, 1.0 / 3, 2.0 / 3, 65536.125};
+const double kSamples[] = {0.5,
+                           1.5,
+                           2.5,
+                           0.125,
+                           0.375,
+                           9.995,
+                           9.9999999,
+                           99999.5,
+                           999999.5,
+                           0.0001,
+                           0.00009999,
+                           0.000099995,
+                           1e-5,
+                           123.456,
+                           1e15,
+                           1e16 + 2,
+                           1e21,
+                           1e22,
+                           1.7976931348623157e308,
+                           2.2250738585072014e-308,
+                           5e-324,
+                           0.1 + 0.2,
+                           -2.675,
+                           -1234567.0,
+                           3.14159265358979,
+                           1.0 / 3,
+                           2.0 / 3,
+                           65536.125};
 
 TEST(FmtAgainstC, FixedAndGMatchPrintfInTheCLocale)
 {
@@ -226,9 +251,9 @@ TEST(FmtRoundDecimal, RoundsHalfAwayOnTheExactValue)
         const char* expected;
     };
     const Row rows[] = {
-        {2, 0.125, "0.13"},  {2, -0.125, "-0.13"}, {2, 1.005, "1"},  {2, 2.675, "2.67"},
-        {0, 0.5, "1"},       {0, -0.5, "-1"},      {1, 0.05, "0.1"}, {3, 1e-4, "0"},
-        {2, kNaN, "0"},      {2, kInf, "0"},       {2, -kInf, "0"},  {-1, 125.0, "130"},
+        {2, 0.125, "0.13"}, {2, -0.125, "-0.13"}, {2, 1.005, "1"},  {2, 2.675, "2.67"},
+        {0, 0.5, "1"},      {0, -0.5, "-1"},      {1, 0.05, "0.1"}, {3, 1e-4, "0"},
+        {2, kNaN, "0"},     {2, kInf, "0"},       {2, -kInf, "0"},  {-1, 125.0, "130"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(::testing::Message() << r.x << " digits " << r.digits);
@@ -280,8 +305,7 @@ TEST(FmtDates, EpochMillisecondsBecomeLocalTimes)
     EXPECT_EQ(Fmt::longToDateStr(QString::number(ms)), "2024-01-05");
     EXPECT_EQ(Fmt::longToDate(double(ms)).timeSpec(), Qt::LocalTime);
     EXPECT_EQ(Fmt::longToDate(0).toUTC().toString(Qt::ISODate), "1970-01-01T00:00:00Z");
-    EXPECT_EQ(Fmt::longToDate(1704421230123).toUTC().toString(Qt::ISODateWithMs),
-              "2024-01-05T02:20:30.123Z");
+    EXPECT_EQ(Fmt::longToDate(1704421230123).toUTC().toString(Qt::ISODateWithMs), "2024-01-05T02:20:30.123Z");
     EXPECT_EQ(Fmt::tryLongToDateTimeStr(ms), "2024-01-05 10:20:30");
     EXPECT_EQ(Fmt::dateToDateStr(local), "2024-01-05");
     EXPECT_EQ(Fmt::dateToDateTimeStr(local), "2024-01-05 10:20:30");

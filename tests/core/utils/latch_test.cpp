@@ -1,8 +1,8 @@
 #include "core/utils/latch.h"
 #include "support/await_task.h"
 
-#include <QTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 

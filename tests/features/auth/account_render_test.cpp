@@ -48,8 +48,8 @@ protected:
     {
         ASSERT_NE(w, nullptr) << what.toStdString();
         const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
-        EXPECT_TRUE(window->rect().contains(r)) << what.toStdString() << " at " << r.x() << "," << r.y() << " "
-                                                << r.width() << "x" << r.height();
+        EXPECT_TRUE(window->rect().contains(r))
+            << what.toStdString() << " at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
         expectUncut(w, what, sizedByHint);
     }
     static void expectUncut(QWidget* w, const QString& what, bool sizedByHint = true)
@@ -57,19 +57,19 @@ protected:
         ASSERT_NE(w, nullptr) << what.toStdString();
         EXPECT_TRUE(w->isVisible()) << what.toStdString();
         if (sizedByHint) {
-        // What a layout may give it at least: an explicit minimum wins over the hint, as in layouts.
-        const QSize hint = w->minimumSizeHint();
-        const int needH = w->minimumHeight() > 0 ? w->minimumHeight() : hint.height();
-        const int needW = w->minimumWidth() > 0 ? w->minimumWidth() : hint.width();
-        EXPECT_GE(w->height(), needH) << what.toStdString() << " squeezed";
-        EXPECT_GE(w->width(), needW) << what.toStdString() << " squeezed";
+            // What a layout may give it at least: an explicit minimum wins over the hint, as in layouts.
+            const QSize hint = w->minimumSizeHint();
+            const int needH = w->minimumHeight() > 0 ? w->minimumHeight() : hint.height();
+            const int needW = w->minimumWidth() > 0 ? w->minimumWidth() : hint.width();
+            EXPECT_GE(w->height(), needH) << what.toStdString() << " squeezed";
+            EXPECT_GE(w->width(), needW) << what.toStdString() << " squeezed";
         }
         // No parent up to the scrolled content cuts off a border or a corner.
         for (QWidget* p = w->parentWidget(); p && !isScrolledContent(p); p = p->parentWidget()) {
             const QRect r(w->mapTo(p, QPoint(0, 0)), w->size());
-            EXPECT_TRUE(p->rect().contains(r)) << what.toStdString() << " cut by " << p->metaObject()->className()
-                                               << " '" << p->objectName().toStdString() << "' " << r.y() << "+"
-                                               << r.height() << " in " << p->height();
+            EXPECT_TRUE(p->rect().contains(r))
+                << what.toStdString() << " cut by " << p->metaObject()->className() << " '"
+                << p->objectName().toStdString() << "' " << r.y() << "+" << r.height() << " in " << p->height();
         }
     }
     static bool isScrolledContent(QWidget* w)

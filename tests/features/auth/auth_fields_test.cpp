@@ -4,20 +4,23 @@
 #include "style_scope.h"
 
 #include <QApplication>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-QToolButton* clearButton(QWidget* field) { return field->findChild<QToolButton*>(QStringLiteral("authClear")); }
+QToolButton* clearButton(QWidget* field)
+{
+    return field->findChild<QToolButton*>(QStringLiteral("authClear"));
+}
 
 bool clearShown(QWidget* field)
 {
@@ -97,7 +100,8 @@ TEST(AuthFieldsClear, FollowsTextAndFocusPerStyle)
 TEST(AuthFieldsClear, TypingReportsEveryEdit)
 {
     QStringList reported;
-    AuthTextField field(AuthFieldOptions(QStringLiteral("账号")).withOnChanged([&](const QString& t) { reported << t; }));
+    AuthTextField field(
+        AuthFieldOptions(QStringLiteral("账号")).withOnChanged([&](const QString& t) { reported << t; }));
     field.show();
     QTest::keyClicks(field.lineEdit(), QStringLiteral("ab"));
     EXPECT_EQ(reported, (QStringList{QStringLiteral("a"), QStringLiteral("ab")}));
@@ -305,7 +309,8 @@ TEST(AuthFieldsLayout, VerifyCodeRowGivesItsFieldWhatItNeeds)
         StyleScope scope(style);
         for (const GrowthCase& c : kGrowthCases) {
             for (int width : {500, 260}) {
-                SCOPED_TRACE(testing::Message() << c.name << (style == UiStyle::classic ? " classic " : " modern ") << width);
+                SCOPED_TRACE(testing::Message()
+                             << c.name << (style == UiStyle::classic ? " classic " : " modern ") << width);
                 QWidget window;
                 auto* column = new QVBoxLayout(&window);
                 auto* field = new GrowingField(c.minimumHeight);

@@ -15,7 +15,10 @@ QList<std::pair<QString, QString>> pairsOf(const JsonMap& params)
     return out;
 }
 
-LoginModel modelOf(std::initializer_list<JsonMap::Entry> entries) { return LoginModel(JsonMap(entries)); }
+LoginModel modelOf(std::initializer_list<JsonMap::Entry> entries)
+{
+    return LoginModel(JsonMap(entries));
+}
 
 } // namespace
 
@@ -31,12 +34,24 @@ TEST(AuthRequests, RegistrationSendsEighteenKeysInTheServersOrder)
                                           .invitation = u"13900002222"_s};
     const JsonMap params = AuthRequests::registrationParams(form);
     const QList<std::pair<QString, QString>> expected = {
-        {u"mobileno"_s, u" 13800001111"_s}, {u"companyname"_s, u"小林便利店"_s}, {u"tradeid"_s, u"21"_s},
-        {u"licenseno"_s, QString()},        {u"linker"_s, u"林先生"_s},          {u"phoneno"_s, u" 13800001111"_s},
-        {u"address"_s, QString()},          {u"qq"_s, QString()},               {u"provinceid"_s, QString()},
-        {u"cityid"_s, QString()},           {u"districtid"_s, QString()},       {u"remark"_s, QString()},
-        {u"verifycode"_s, u"123456"_s},     {u"password"_s, u"pw 1 "_s},        {u"shareauthcode"_s, u"13900002222"_s},
-        {u"regversion"_s, u"3"_s},          {u"smssinger"_s, QString()},        {u"platform"_s, u"0"_s},
+        {u"mobileno"_s, u" 13800001111"_s},
+        {u"companyname"_s, u"小林便利店"_s},
+        {u"tradeid"_s, u"21"_s},
+        {u"licenseno"_s, QString()},
+        {u"linker"_s, u"林先生"_s},
+        {u"phoneno"_s, u" 13800001111"_s},
+        {u"address"_s, QString()},
+        {u"qq"_s, QString()},
+        {u"provinceid"_s, QString()},
+        {u"cityid"_s, QString()},
+        {u"districtid"_s, QString()},
+        {u"remark"_s, QString()},
+        {u"verifycode"_s, u"123456"_s},
+        {u"password"_s, u"pw 1 "_s},
+        {u"shareauthcode"_s, u"13900002222"_s},
+        {u"regversion"_s, u"3"_s},
+        {u"smssinger"_s, QString()},
+        {u"platform"_s, u"0"_s},
     };
     EXPECT_EQ(pairsOf(params), expected);
     EXPECT_TRUE(params.value(u"platform"_s).isInt()) << "a number, not a text";
@@ -47,8 +62,8 @@ TEST(AuthRequests, RegistrationSendsEighteenKeysInTheServersOrder)
 
 TEST(AuthRequests, PasswordResetLeavesTheInterfaceCodeToTheClient)
 {
-    const JsonMap params = AuthRequests::passwordResetParams(
-        {.mobile = u"13800001111"_s, .newPassword = u" new "_s, .code = u"654321"_s});
+    const JsonMap params =
+        AuthRequests::passwordResetParams({.mobile = u"13800001111"_s, .newPassword = u" new "_s, .code = u"654321"_s});
     const QList<std::pair<QString, QString>> expected = {
         {u"mobileno"_s, u"13800001111"_s}, {u"newpassword"_s, u" new "_s}, {u"verifycode"_s, u"654321"_s}};
     EXPECT_EQ(pairsOf(params), expected);
@@ -105,17 +120,27 @@ TEST(AuthRequests, ShopPagesSendOnlyTheIdentifiersTheModelHolds)
         {"company and user",
          modelOf({{u"CompanyID"_s, Json(u"C-9"_s)}, {u"UserID"_s, Json(u"U-7"_s)}}),
          1,
-         {{u"Companyid"_s, u"C-9"_s}, {u"isinvalid"_s, u"0"_s}, {u"PN"_s, u"1"_s}, {u"Filterstr"_s, QString()},
-          {u"userid"_s, u"U-7"_s}, {u"ClientType"_s, u"1"_s}}},
+         {{u"Companyid"_s, u"C-9"_s},
+          {u"isinvalid"_s, u"0"_s},
+          {u"PN"_s, u"1"_s},
+          {u"Filterstr"_s, QString()},
+          {u"userid"_s, u"U-7"_s},
+          {u"ClientType"_s, u"1"_s}}},
         {"no user, a later page",
          modelOf({{u"CompanyID"_s, Json(u"C-9"_s)}}),
          3,
-         {{u"Companyid"_s, u"C-9"_s}, {u"isinvalid"_s, u"0"_s}, {u"PN"_s, u"3"_s}, {u"Filterstr"_s, QString()},
+         {{u"Companyid"_s, u"C-9"_s},
+          {u"isinvalid"_s, u"0"_s},
+          {u"PN"_s, u"3"_s},
+          {u"Filterstr"_s, QString()},
           {u"ClientType"_s, u"1"_s}}},
         {"numbers become texts, a null counts as absent",
          modelOf({{u"CompanyID"_s, Json(nullptr)}, {u"UserID"_s, Json(7)}}),
          1,
-         {{u"isinvalid"_s, u"0"_s}, {u"PN"_s, u"1"_s}, {u"Filterstr"_s, QString()}, {u"userid"_s, u"7"_s},
+         {{u"isinvalid"_s, u"0"_s},
+          {u"PN"_s, u"1"_s},
+          {u"Filterstr"_s, QString()},
+          {u"userid"_s, u"7"_s},
           {u"ClientType"_s, u"1"_s}}},
     };
     for (const Case& c : cases) {
@@ -150,7 +175,8 @@ TEST(AuthRequests, ShopPageReadsTheRowsOfTheEnvelope)
     const Case cases[] = {
         {"wrapped in PageData",
          R"({"PageData":{"PageNumber":2,"PN":1,"DataArr":[{"ID":"S-A","NAME":"东门店"},{"ID":"S-B","NAME":"西门店"}]}})",
-         {u"S-A"_s, u"S-B"_s}, 2},
+         {u"S-A"_s, u"S-B"_s},
+         2},
         {"the envelope itself", R"({"PageNumber":1,"PN":1,"DataArr":[{"ID":"S-C"}]})", {u"S-C"_s}, 1},
         {"no rows", R"({"PageData":{"PageNumber":0,"PN":1,"DataArr":[]}})", {}, 0},
     };

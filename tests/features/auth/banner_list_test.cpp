@@ -76,7 +76,8 @@ TEST_F(BannerListTest, StoresTheAddressesTheIndexNames)
         {"empty body", 200, "", QStringList{}},
         {"names stay inside the banner folder", 200,
          R"({"files":[{"name":"../../etc/passwd"},{"name":".."},{"name":"a b?.png"}]})",
-         QStringList{"/resources/banner/..%2F..%2Fetc%2Fpasswd", "/resources/banner/", "/resources/banner/a%20b%3F.png"}},
+         QStringList{"/resources/banner/..%2F..%2Fetc%2Fpasswd", "/resources/banner/",
+                     "/resources/banner/a%20b%3F.png"}},
         {"a 404 page does not replace the list", 404, "<html>not found</html>", std::nullopt},
         {"a 500 answer does not replace the list", 500, R"({"files":[{"name":"a.png"}]})", std::nullopt},
     };

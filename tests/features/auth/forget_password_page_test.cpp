@@ -1,5 +1,5 @@
-#include "features/auth/forget_password_page.h"
 #include "features/auth/auth_requests.h"
+#include "features/auth/forget_password_page.h"
 
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"

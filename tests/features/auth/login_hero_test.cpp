@@ -87,9 +87,9 @@ TEST_F(LoginHeroTest, ClassicMarkIsRecolouredForDarkThemes)
         int expected;
     };
     const Case cases[] = {
-        {qRgba(40, 0, 60, 255), 81},     // -30 + 99 + 12
+        {qRgba(40, 0, 60, 255), 81}, // -30 + 99 + 12
         {qRgba(100, 50, 200, 128), 255}, // clamped above
-        {qRgba(200, 0, 50, 255), 0},     // clamped below
+        {qRgba(200, 0, 50, 255), 0}, // clamped below
     };
     for (const Case& c : cases) {
         QImage img(1, 1, QImage::Format_ARGB32);
@@ -136,8 +136,7 @@ TEST_F(LoginHeroTest, BadgeKeepsLuminanceAndTakesTheHue)
 }
 
 class LoginHeroPopupTest : public LoginScreenTest
-{
-};
+{};
 
 TEST_F(LoginHeroPopupTest, PopupHeadingKeepsTheLanguageItOpenedIn)
 {
@@ -190,12 +189,13 @@ protected:
     {
         openWindow(QSize(1000, 800));
         nav->setRoot(QStringLiteral("LoginPage"));
-        PreferenceFields::showPanel(nav->window.get(),
-                                    [](QWidget* p) {
-                                        return QList<QWidget*>{PreferenceFields::uiStyle(p), PreferenceFields::themeMode(p),
-                                                               PreferenceFields::themePalette(p)};
-                                    },
-                                    QStringLiteral("主题"));
+        PreferenceFields::showPanel(
+            nav->window.get(),
+            [](QWidget* p) {
+                return QList<QWidget*>{PreferenceFields::uiStyle(p), PreferenceFields::themeMode(p),
+                                       PreferenceFields::themePalette(p)};
+            },
+            QStringLiteral("主题"));
         ASSERT_TRUE(waitFor([&] { return field(u"ThemePalettePreferenceField") != nullptr; }));
     }
     QWidget* field(QStringView key) const { return find<QWidget>(key.toString()); }

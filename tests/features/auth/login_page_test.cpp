@@ -7,11 +7,11 @@
 #include "core/storage/prefs.h"
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/ui/window_class.h"
 #include "features/auth/auth_requests.h"
 #include "features/auth/demo_login.h"
 #include "features/auth/login_page.h"
 #include "features/auth/shop_picker_view.h"
-#include "core/ui/window_class.h"
 #include "login_test_support.h"
 #include "style_scope.h"
 #include "support/fake_secret_store.h"
@@ -21,11 +21,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -423,9 +423,13 @@ TEST_F(LoginPageTest, LanguageAndColoursChangeInPlace)
             FrameScheduler::settle();
             EXPECT_EQ(card.data(), find<QWidget>(QStringLiteral("LoginPage.formCard"))) << "rebuilt for a language";
             EXPECT_EQ(code->placeholderText(), QStringLiteral("Enter your registered mobile number"));
-            EXPECT_EQ(find<QCheckBox>(QStringLiteral("LoginPage.rememberPassword"))->text(), QStringLiteral("Remember password"));
-            EXPECT_TRUE(find<QLabel>(QStringLiteral("LoginPage.agreementText"))->text().contains(QStringLiteral("I have agreed to the ")));
-            EXPECT_EQ(find<QAbstractButton>(QStringLiteral("LoginPage.forgotPassword"))->text(), QStringLiteral("Forgot password"));
+            EXPECT_EQ(find<QCheckBox>(QStringLiteral("LoginPage.rememberPassword"))->text(),
+                      QStringLiteral("Remember password"));
+            EXPECT_TRUE(find<QLabel>(QStringLiteral("LoginPage.agreementText"))
+                            ->text()
+                            .contains(QStringLiteral("I have agreed to the ")));
+            EXPECT_EQ(find<QAbstractButton>(QStringLiteral("LoginPage.forgotPassword"))->text(),
+                      QStringLiteral("Forgot password"));
         }
         StyleScope::apply(style, Brightness::dark);
         FrameScheduler::settle();
@@ -436,7 +440,8 @@ TEST_F(LoginPageTest, LanguageAndColoursChangeInPlace)
         FrameScheduler::settle();
         EXPECT_EQ(page->isClassicLayout(), style == UiStyle::modern);
         EXPECT_TRUE(card.isNull());
-        EXPECT_EQ(text(QStringLiteral("LoginPage.codeField")), QStringLiteral("typed")) << "the new layout keeps the text";
+        EXPECT_EQ(text(QStringLiteral("LoginPage.codeField")), QStringLiteral("typed"))
+            << "the new layout keeps the text";
         nav.reset();
     }
 }
@@ -489,7 +494,8 @@ TEST_F(LoginPageTest, TheFormIsFilledFromThePreferences)
         awaitTask(Prefs::setString(PrefKeys::password, QStringLiteral("secret")));
         awaitTask(Prefs::setBool(PrefKeys::savePassword, c.remember));
         openLogin();
-        EXPECT_EQ(text(QStringLiteral("LoginPage.codeField")), QStringLiteral(" 138 ")) << "stored texts are not trimmed";
+        EXPECT_EQ(text(QStringLiteral("LoginPage.codeField")), QStringLiteral(" 138 "))
+            << "stored texts are not trimmed";
         EXPECT_EQ(text(QStringLiteral("LoginPage.nameField")), QStringLiteral("cashier"));
         EXPECT_EQ(text(QStringLiteral("LoginPage.pwdField")), c.password);
         EXPECT_EQ(find<QCheckBox>(QStringLiteral("LoginPage.rememberPassword"))->isChecked(), c.remember);
@@ -597,7 +603,8 @@ TEST_F(LoginPageTest, CustomerServiceAsksForTheAgreementOnlyWithAnAddress)
             click(QStringLiteral("LoginConsentGate.cancel"));
             ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("LoginConsentGate.cancel")) == nullptr; }));
         } else {
-            ASSERT_TRUE(waitFor([&] { return Hud::history().count(WeChat::customerServiceMissingText()) == before + 1; }));
+            ASSERT_TRUE(
+                waitFor([&] { return Hud::history().count(WeChat::customerServiceMissingText()) == before + 1; }));
             EXPECT_EQ(find<QWidget>(QStringLiteral("LoginConsentGate.cancel")), nullptr) << "nothing to agree to";
         }
         EXPECT_EQ(asked, 0) << "no question without an agreement or without an address";

@@ -3,11 +3,11 @@
 #include "core/storage/prefs.h"
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
-#include "features/auth/login_page.h"
 #include "features/auth/auth_requests.h"
-#include "features/auth/shop_picker_view.h"
 #include "features/auth/demo_login.h"
 #include "features/auth/login_hero.h"
+#include "features/auth/login_page.h"
+#include "features/auth/shop_picker_view.h"
 #include "login_test_support.h"
 #include "support/language_scope.h"
 
@@ -98,12 +98,13 @@ TEST_F(LoginRenderTest, EveryLayoutShowsItsControlsUncut)
         EXPECT_EQ(page->isClassicLayout(), c.style == UiStyle::classic);
         const bool classic = c.style == UiStyle::classic;
         for (const QString& key : {QStringLiteral("LoginPage.codeField"), QStringLiteral("LoginPage.pwdField"),
-                                   QStringLiteral("LoginPage.rememberPassword"), QStringLiteral("LoginPage.forgotPassword"),
-                                   QStringLiteral("LoginPage.agreement")})
+                                   QStringLiteral("LoginPage.rememberPassword"),
+                                   QStringLiteral("LoginPage.forgotPassword"), QStringLiteral("LoginPage.agreement")})
             expectUncut(key);
         if (classic) {
-            for (const QString& key : {QStringLiteral("LoginPage.classicLogin"), QStringLiteral("LoginPage.classicRegister"),
-                                       QStringLiteral("LoginPage.classicTryUse")})
+            for (const QString& key :
+                 {QStringLiteral("LoginPage.classicLogin"), QStringLiteral("LoginPage.classicRegister"),
+                  QStringLiteral("LoginPage.classicTryUse")})
                 expectUncut(key);
         } else {
             expectUncut(QStringLiteral("LoginPage.signIn"));
@@ -147,10 +148,8 @@ TEST_F(LoginRenderTest, DemoChoicesShowTitleAndDescriptionWhole)
         QSize size;
     };
     const Case cases[] = {
-        {"demo-compact-zh", S::Kind::Zh, QSize(390, 844)},
-        {"demo-compact-zhHant", S::Kind::ZhHant, QSize(390, 844)},
-        {"demo-compact-en", S::Kind::En, QSize(320, 700)},
-        {"demo-wide-en", S::Kind::En, QSize(1280, 800)},
+        {"demo-compact-zh", S::Kind::Zh, QSize(390, 844)}, {"demo-compact-zhHant", S::Kind::ZhHant, QSize(390, 844)},
+        {"demo-compact-en", S::Kind::En, QSize(320, 700)}, {"demo-wide-en", S::Kind::En, QSize(1280, 800)},
         {"demo-wide-zh", S::Kind::Zh, QSize(1280, 800)},
     };
     for (const Case& c : cases) {

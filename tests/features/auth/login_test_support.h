@@ -1,11 +1,11 @@
 #pragma once
 
+#include "../../core/ui/nav_harness.h"
 #include "core/app/app_navigator.h"
-#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/hud.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "support/loopback_fixture.h"
-#include "../../core/ui/nav_harness.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -36,16 +36,14 @@ protected:
     // Runs the event loop until the condition holds; false after the time limit.
     static bool waitFor(const std::function<bool()>& condition, int ms = 5000)
     {
-        return QTest::qWaitFor([&] {
-            FrameScheduler::settle();
-            return condition();
-        }, ms);
+        return QTest::qWaitFor(
+            [&] {
+                FrameScheduler::settle();
+                return condition();
+            },
+            ms);
     }
-    template<typename W = QWidget>
-    W* find(const QString& name) const
-    {
-        return nav->window->findChild<W*>(name);
-    }
+    template <typename W = QWidget> W* find(const QString& name) const { return nav->window->findChild<W*>(name); }
     void click(const QString& name)
     {
         auto* button = find<QAbstractButton>(name);

@@ -1,6 +1,6 @@
-#include "features/auth/register_page.h"
-#include "features/auth/auth_requests.h"
 #include "core/storage/pref_keys.h"
+#include "features/auth/auth_requests.h"
+#include "features/auth/register_page.h"
 #include "features/auth/sms_code.h"
 
 #include "core/storage/prefs.h"
@@ -80,8 +80,8 @@ TEST_F(RegistPageTest, ChecksStopAtTheFirstFailure)
     };
     const Case cases[] = {
         {"empty form", [](RegistPageTest&) {}, "phone", "请输入有效手机号码"},
-        {"ten digits", [](RegistPageTest& t) { t.fill(QStringLiteral("phone"), QStringLiteral("1380000111")); }, "phone",
-         "请输入有效手机号码"},
+        {"ten digits", [](RegistPageTest& t) { t.fill(QStringLiteral("phone"), QStringLiteral("1380000111")); },
+         "phone", "请输入有效手机号码"},
         {"twelve digits", [](RegistPageTest& t) { t.fill(QStringLiteral("phone"), QStringLiteral("138000011112")); },
          "phone", "请输入有效手机号码"},
         {"no password",
@@ -196,7 +196,8 @@ TEST_F(RegistPageTest, FailedRegistrationKeepsTheFormUsable)
     EXPECT_FALSE(page->isBusy());
     EXPECT_EQ(page->field(QStringLiteral("code"))->text(), QStringLiteral("123456"));
     auto retry = submit();
-    EXPECT_EQ(server.requestsFor(AuthRequests::kRegisterCode).size(), 2) << "after a failure the next submit sends again";
+    EXPECT_EQ(server.requestsFor(AuthRequests::kRegisterCode).size(), 2)
+        << "after a failure the next submit sends again";
     pressInTop(QStringLiteral("regCancel"));
     awaitTask(std::move(retry));
 }

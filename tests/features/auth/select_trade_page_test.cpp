@@ -1,5 +1,5 @@
-#include "features/auth/select_trade_page.h"
 #include "features/auth/auth_requests.h"
+#include "features/auth/select_trade_page.h"
 
 #include "core/ui/hud.h"
 #include "core/ui/nav_harness.h"
@@ -67,7 +67,8 @@ TEST_F(SelectTradeTest, OpensOnServicesThenSwitchesToRetail)
     EXPECT_TRUE(page->isLoading()) << "the first frame shows the progress";
     waitLoaded(page);
     EXPECT_EQ(types(), QStringList{QStringLiteral("1")});
-    EXPECT_EQ(names(page), (QStringList{QStringLiteral("美容美发"), QStringLiteral("汽车服务"), QStringLiteral("宠物店")}));
+    EXPECT_EQ(names(page),
+              (QStringList{QStringLiteral("美容美发"), QStringLiteral("汽车服务"), QStringLiteral("宠物店")}));
 
     page->select(page->trades().at(1));
     server.onFixture(AuthRequests::kTradesCode, fixture(QStringLiteral("auth/trades_retail.json")));
@@ -91,8 +92,8 @@ TEST_F(SelectTradeTest, StaleAnswerOfTheOtherKindIsDropped)
     bool slowServices = false;
     server.on(AuthRequests::kTradesCode, [this, &slowServices](const LoopbackRequest& r) {
         const bool services = r.param(QStringLiteral("Type")) == u"1";
-        LoopbackReply reply = LoopbackReply::file(
-            fixture(services ? QStringLiteral("auth/trades_services.json") : QStringLiteral("auth/trades_retail.json")));
+        LoopbackReply reply = LoopbackReply::file(fixture(services ? QStringLiteral("auth/trades_services.json")
+                                                                   : QStringLiteral("auth/trades_retail.json")));
         return services && slowServices ? reply.after(400) : reply;
     });
     SelectTradePage* page = open();
@@ -131,7 +132,8 @@ TEST_F(SelectTradeTest, ClickingAnywhereOnACardSelectsIt)
     const Case cases[] = {
         {"left edge", [](QWidget* c) { return QPoint(4, c->height() / 2); }},
         {"middle of the name", [](QWidget* c) { return QPoint(c->width() / 3, c->height() / 2); }},
-        {"radio", [](QWidget* c) {
+        {"radio",
+         [](QWidget* c) {
              QWidget* radio = c->findChild<QWidget*>(QStringLiteral("tradeRadio"));
              return radio->mapTo(c, radio->rect().center());
          }},

@@ -1,5 +1,5 @@
-#include "core/storage/prefs.h"
 #include "core/storage/pref_keys.h"
+#include "core/storage/prefs.h"
 #include "features/auth/auth_requests.h"
 #include "features/auth/shop_picker_view.h"
 #include "login_test_support.h"
@@ -34,7 +34,8 @@ protected:
     // Opens the picker and waits for page 1.
     ShopPickerView* open(const LoginModel& model, bool remember)
     {
-        result = std::make_unique<QCoro::Task<std::optional<bool>>>(ShopPickerView::show(nav->navigator, model, remember));
+        result =
+            std::make_unique<QCoro::Task<std::optional<bool>>>(ShopPickerView::show(nav->navigator, model, remember));
         EXPECT_TRUE(waitFor([this] { return view() && view()->list()->loaded() && !view()->list()->loading(); }));
         return view();
     }
@@ -59,10 +60,14 @@ TEST_F(ShopPickerTest, PreselectsTheStoredShopOverTheAnswersOne)
         QString expectedName;
     };
     const Case cases[] = {
-        {"answer's shop, nothing stored", QStringLiteral("S-A"), std::nullopt, true, QStringLiteral("S-A"), QStringLiteral("东门店")},
-        {"stored shop that is listed wins", QStringLiteral("S-A"), QStringLiteral("S-B"), true, QStringLiteral("S-B"), QStringLiteral("西门店")},
-        {"stored shop not listed", QStringLiteral("S-A"), QStringLiteral("S-Z"), true, QStringLiteral("S-A"), QStringLiteral("东门店")},
-        {"stored shop only counts when remembering", QStringLiteral("S-A"), QStringLiteral("S-B"), false, QStringLiteral("S-A"), QStringLiteral("东门店")},
+        {"answer's shop, nothing stored", QStringLiteral("S-A"), std::nullopt, true, QStringLiteral("S-A"),
+         QStringLiteral("东门店")},
+        {"stored shop that is listed wins", QStringLiteral("S-A"), QStringLiteral("S-B"), true, QStringLiteral("S-B"),
+         QStringLiteral("西门店")},
+        {"stored shop not listed", QStringLiteral("S-A"), QStringLiteral("S-Z"), true, QStringLiteral("S-A"),
+         QStringLiteral("东门店")},
+        {"stored shop only counts when remembering", QStringLiteral("S-A"), QStringLiteral("S-B"), false,
+         QStringLiteral("S-A"), QStringLiteral("东门店")},
         {"neither", std::nullopt, std::nullopt, true, QString(), QString()},
     };
     for (const Case& c : cases) {
@@ -186,7 +191,8 @@ TEST_F(ShopPickerTest, ReloadKeysWorkFromAnywhereInTheView)
             focus->setFocus(Qt::OtherFocusReason);
             const int before = picker->list()->loadCount();
             QTest::keyClick(focus, k.key, k.modifiers);
-            EXPECT_TRUE(waitFor([&] { return picker->list()->loadCount() == before + 1 && !picker->list()->loading(); }));
+            EXPECT_TRUE(
+                waitFor([&] { return picker->list()->loadCount() == before + 1 && !picker->list()->loading(); }));
         }
     }
     EXPECT_EQ(server.requestsFor(AuthRequests::kShopsLaterPageCode).size(), 0) << "every reload asks for page 1";

@@ -13,9 +13,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-GoodsModel line(std::initializer_list<JsonMap::Entry> entries) { return GoodsModel(JsonMap(entries)); }
+GoodsModel line(std::initializer_list<JsonMap::Entry> entries)
+{
+    return GoodsModel(JsonMap(entries));
+}
 
-QList<JsonMap> maps(const Json& list) { return J::mapList(list); }
+QList<JsonMap> maps(const Json& list)
+{
+    return J::mapList(list);
+}
 
 QByteArray fixture(const char* name)
 {
@@ -24,7 +30,10 @@ QByteArray fixture(const char* name)
     return f.readAll();
 }
 
-QString commissionFormat(const QString& name, const QString& money) { return name + u":"_s + money + u"元"_s; }
+QString commissionFormat(const QString& name, const QString& money)
+{
+    return name + u":"_s + money + u"元"_s;
+}
 
 } // namespace
 
@@ -96,22 +105,34 @@ TEST(CartTotals, SumsPassThroughSinglePrecision)
         {"ten lines of 0.10", tenDimes, 10, 1.0000001192092896, 1.0000001192092896, "1.00"},
         {"three at 19.99",
          {line({{u"SALEQTY"_s, 3}, {u"PRICE"_s, 19.99}, {u"DISCOUNTPRICE"_s, 19.99}})},
-         3, 59.970001220703125, 59.970001220703125, "59.97"},
+         3,
+         59.970001220703125,
+         59.970001220703125,
+         "59.97"},
         {"discounted and full price apart",
          {line({{u"SALEQTY"_s, 2}, {u"PRICE"_s, 20}, {u"DISCOUNTPRICE"_s, u"17"_s}}),
           line({{u"SALEQTY"_s, u"1"_s}, {u"PRICE"_s, 5}, {u"DISCOUNTPRICE"_s, 5}})},
-         3, 39.0, 45.0, "39.00"},
+         3,
+         39.0,
+         45.0,
+         "39.00"},
         // The running sum is single: two units after a large one are lost, before it they are not.
         {"large line first",
          {line({{u"SALEQTY"_s, 1}, {u"PRICE"_s, 16777216}, {u"DISCOUNTPRICE"_s, 16777216}}),
           line({{u"SALEQTY"_s, 1}, {u"PRICE"_s, 1}, {u"DISCOUNTPRICE"_s, 1}}),
           line({{u"SALEQTY"_s, 1}, {u"PRICE"_s, 1}, {u"DISCOUNTPRICE"_s, 1}})},
-         3, 16777216.0, 16777216.0, "16777216.00"},
+         3,
+         16777216.0,
+         16777216.0,
+         "16777216.00"},
         {"large line last",
          {line({{u"SALEQTY"_s, 1}, {u"PRICE"_s, 1}, {u"DISCOUNTPRICE"_s, 1}}),
           line({{u"SALEQTY"_s, 1}, {u"PRICE"_s, 1}, {u"DISCOUNTPRICE"_s, 1}}),
           line({{u"SALEQTY"_s, 1}, {u"PRICE"_s, 16777216}, {u"DISCOUNTPRICE"_s, 16777216}})},
-         3, 16777218.0, 16777218.0, "16777218.00"},
+         3,
+         16777218.0,
+         16777218.0,
+         "16777218.00"},
         {"empty cart", {}, 0, 0.0, 0.0, "0.00"},
     };
     for (const auto& c : cases) {
@@ -161,10 +182,8 @@ TEST(LineDiscount, PriceIsRoundedSingleProduct)
         double expected;
     } cases[] = {
         {Json(19.99), Json(0.85), 16.99}, // single product 16.991500854492188
-        {Json(10.05), Json(0.5), 5.03},   // single product 5.025000095367432 lies above the tie
-        {Json(u"20"_s), Json(1), 20.0},
-        {Json(7.5), Json(u"0.8"_s), 6.0},
-        {Json(), Json(0.85), 0.0},
+        {Json(10.05), Json(0.5), 5.03}, // single product 5.025000095367432 lies above the tie
+        {Json(u"20"_s), Json(1), 20.0},   {Json(7.5), Json(u"0.8"_s), 6.0}, {Json(), Json(0.85), 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.price.encodeText().toStdString() + " x " + c.rate.encodeText().toStdString());
@@ -174,12 +193,17 @@ TEST(LineDiscount, PriceIsRoundedSingleProduct)
 
 TEST(LineDiscount, AppliesToDiscountableLinesAndTheirCommission)
 {
-    GoodsModel open = line({{u"ID"_s, 1}, {u"PRICE"_s, 19.99}, {u"DISCOUNTPRICE"_s, 19.99}, {u"SALEQTY"_s, 1},
-                            {u"DISCOUNTRATE"_s, 1}});
-    GoodsModel fixedPrice = line({{u"ID"_s, 2}, {u"PRICE"_s, 10.05}, {u"DISCOUNTPRICE"_s, 9.99}, {u"SALEQTY"_s, 1},
-                                  {u"DISCOUNTRATE"_s, 1}, {u"ISNODISCOUNT"_s, u"1"_s}});
+    GoodsModel open = line(
+        {{u"ID"_s, 1}, {u"PRICE"_s, 19.99}, {u"DISCOUNTPRICE"_s, 19.99}, {u"SALEQTY"_s, 1}, {u"DISCOUNTRATE"_s, 1}});
+    GoodsModel fixedPrice = line({{u"ID"_s, 2},
+                                  {u"PRICE"_s, 10.05},
+                                  {u"DISCOUNTPRICE"_s, 9.99},
+                                  {u"SALEQTY"_s, 1},
+                                  {u"DISCOUNTRATE"_s, 1},
+                                  {u"ISNODISCOUNT"_s, u"1"_s}});
     const auto rowsFor = [] {
-        return maps(Json(JsonList{JsonMap{{u"CALCTYPE"_s, 0}, {u"CALCVALUE"_s, 10},
+        return maps(Json(JsonList{JsonMap{{u"CALCTYPE"_s, 0},
+                                          {u"CALCVALUE"_s, 10},
                                           {u"saleArr"_s, JsonList{JsonMap{{u"RATE"_s, 100}, {u"MONEY"_s, 0}}}}}}));
     };
     setXgxzGoodsDataArr(open, rowsFor());
@@ -242,7 +266,8 @@ TEST(Commission, MoneyPerSalespersonByRuleKind)
 TEST(Commission, SalespeopleHeldAsTextBecomeAListWithMoney)
 {
     GoodsModel g = line({{u"DISCOUNTPRICE"_s, 12.34}, {u"SALEQTY"_s, 2}});
-    JsonMap asText{{u"CALCTYPE"_s, 0}, {u"CALCVALUE"_s, 10},
+    JsonMap asText{{u"CALCTYPE"_s, 0},
+                   {u"CALCVALUE"_s, 10},
                    {u"saleArr"_s, u"[{\"ID\":\"E1\",\"NAME\":\"张三\",\"RATE\":100}]"_s}};
     JsonMap without{{u"CALCTYPE"_s, 1}, {u"CALCVALUE"_s, 3}};
     setXgxzGoodsDataArr(g, QList<JsonMap>{asText, without});
@@ -294,11 +319,8 @@ TEST(Points, IntegerDropsTheFractionTheTextKeeps)
         qint64 points;
         const char* text;
     } cases[] = {
-        {"28.00", Json(0.5), 14, "14.00"},
-        {"28.90", Json(0.5), 14, "14.45"}, // single product 14.449999809265137
-        {"100", Json(u"1"_s), 100, "100.00"},
-        {"0", Json(2), 0, "0.00"},
-        {"10", Json(), 0, "0.00"},
+        {"28.00", Json(0.5), 14, "14.00"},    {"28.90", Json(0.5), 14, "14.45"}, // single product 14.449999809265137
+        {"100", Json(u"1"_s), 100, "100.00"}, {"0", Json(2), 0, "0.00"},         {"10", Json(), 0, "0.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amount);
@@ -420,11 +442,12 @@ TEST(GoodsDetail, EverySalespersonOfEveryRowInOrder)
 {
     GoodsModel g = line({{u"ID"_s, 1}});
     EXPECT_TRUE(PosRetailCalc::saleArr(g).isEmpty());
-    setXgxzGoodsDataArr(g, maps(Json::parse(QStringLiteral(
-        R"([{"NAME":"a","CALCVALUE":2.5,"saleArr":[{"ID":1},{"ID":2,"MONEY":"3"}]},
+    setXgxzGoodsDataArr(g,
+                        maps(Json::parse(QStringLiteral(
+                                             R"([{"NAME":"a","CALCVALUE":2.5,"saleArr":[{"ID":1},{"ID":2,"MONEY":"3"}]},
             {"NAME":"b","saleArr":[]},
             {"CALCTYPE":1,"GOODSMODE":true,"saleArr":[{"MONEY":1.25}]}])"))
-                                .value_or(Json())));
+                                 .value_or(Json())));
     EXPECT_EQ(Json(PosRetailCalc::saleArr(g)).encodeText(),
               uR"([{"EmpID":"1","Name":"a","GoodsMode":0,"CalcType":0,"CalcValue":2.5},)"
               uR"({"EmpID":"2","Name":"a","GoodsMode":0,"CalcType":0,"CalcValue":2.5,"Money":"3"},)"
@@ -475,7 +498,8 @@ TEST(CommissionText, NamesAndMoneyOrFallback)
     }
     // A formatter that gives nothing leaves only the row names.
     const auto rows = maps(Json::parse(QStringLiteral(R"([{"NAME":"a","saleArr":[{"NAME":"x"}]}])")).value_or(Json()));
-    EXPECT_EQ(PosRetailCalc::commissionText(rows, [](const QString&, const QString&) { return QString(); }, u"-"_s),
+    EXPECT_EQ(PosRetailCalc::commissionText(
+                  rows, [](const QString&, const QString&) { return QString(); }, u"-"_s),
               u"a"_s);
 }
 
@@ -483,8 +507,8 @@ TEST(CommissionText, NamesAndMoneyOrFallback)
 
 TEST(GoodsTexts, ThreeLanguages)
 {
-    const GoodsModel product = line({{u"GOODSMODE"_s, 0}, {u"PRICE"_s, 123456.78}, {u"STOCKQTY"_s, 12.9},
-                                     {u"GIFTINTEGRAL"_s, u"300"_s}});
+    const GoodsModel product =
+        line({{u"GOODSMODE"_s, 0}, {u"PRICE"_s, 123456.78}, {u"STOCKQTY"_s, 12.9}, {u"GIFTINTEGRAL"_s, u"300"_s}});
     const GoodsModel service = line({{u"GOODSMODE"_s, u"1"_s}, {u"PRICE"_s, 0.125}, {u"SERVICEMINUTE"_s, 45}});
 
     EXPECT_TRUE(GoodsText::isGoods(product));

@@ -56,15 +56,14 @@ TEST(LegalDocumentFormat, AssetPathFollowsLanguageAndDocument)
         const char* path;
     };
     const Case cases[] = {
-        {true, "zh_Hant", "assets/legal/privacy_zh_Hant.json"},
-        {false, "zh_Hant", "assets/legal/service_zh_Hant.json"},
-        {true, "en", "assets/legal/privacy_en.json"},
-        {false, "zh", "assets/legal/service_zh.json"},
+        {true, "zh_Hant", "assets/legal/privacy_zh_Hant.json"}, {false, "zh_Hant", "assets/legal/service_zh_Hant.json"},
+        {true, "en", "assets/legal/privacy_en.json"},           {false, "zh", "assets/legal/service_zh.json"},
         {true, "fr", "assets/legal/privacy_zh.json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
-        EXPECT_EQ(LegalDocumentPage::assetPathFor(c.policy, QString::fromLatin1(c.locale)), QString::fromLatin1(c.path));
+        EXPECT_EQ(LegalDocumentPage::assetPathFor(c.policy, QString::fromLatin1(c.locale)),
+                  QString::fromLatin1(c.path));
     }
 }
 
@@ -143,8 +142,10 @@ TEST_F(LegalDocumentPageTest, ShowsTitleUpdateAndSectionsInOrder)
     ASSERT_EQ(page->state(), LegalDocumentPage::State::done);
     EXPECT_EQ(texts(page, QStringLiteral("legal-document-title")), QStringList{QStringLiteral("服务协议")});
     EXPECT_EQ(texts(page, QStringLiteral("legal-document-updated")), QStringList{QStringLiteral("2026-12-15")});
-    EXPECT_EQ(texts(page, QStringLiteral("legal-document-heading")), (QStringList{QStringLiteral("一"), QStringLiteral("二")}));
-    EXPECT_EQ(texts(page, QStringLiteral("legal-document-paragraph")), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+    EXPECT_EQ(texts(page, QStringLiteral("legal-document-heading")),
+              (QStringList{QStringLiteral("一"), QStringLiteral("二")}));
+    EXPECT_EQ(texts(page, QStringLiteral("legal-document-paragraph")),
+              (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
     auto* paragraph = page->findChild<QLabel*>(QStringLiteral("legal-document-paragraph"));
     EXPECT_TRUE(paragraph->textInteractionFlags() & Qt::TextSelectableByMouse);
 }
@@ -158,7 +159,8 @@ TEST_F(LegalDocumentPageTest, UnreadableAssetShowsTheFailureText)
     };
     const Case cases[] = {{"missing", std::nullopt},
                           {"not json", QByteArray("{oops")},
-                          {"number paragraph", QByteArray(R"({"title":"t","updated":"u","sections":[{"heading":"h","paragraphs":[1]}]})")}};
+                          {"number paragraph",
+                           QByteArray(R"({"title":"t","updated":"u","sections":[{"heading":"h","paragraphs":[1]}]})")}};
     LanguageScope en(S::Kind::En);
     nav.setRoot(QStringLiteral("LoginPage"));
     for (const Case& c : cases) {
@@ -176,8 +178,10 @@ TEST_F(LegalDocumentPageTest, UnreadableAssetShowsTheFailureText)
 
 TEST_F(LegalDocumentPageTest, LanguageChangeLoadsTheOtherAsset)
 {
-    assets.files.insert(QStringLiteral("assets/legal/privacy_zh.json"), R"({"title":"简","updated":"u","sections":[]})");
-    assets.files.insert(QStringLiteral("assets/legal/privacy_zh_Hant.json"), R"({"title":"繁","updated":"u","sections":[]})");
+    assets.files.insert(QStringLiteral("assets/legal/privacy_zh.json"),
+                        R"({"title":"简","updated":"u","sections":[]})");
+    assets.files.insert(QStringLiteral("assets/legal/privacy_zh_Hant.json"),
+                        R"({"title":"繁","updated":"u","sections":[]})");
     nav.setRoot(QStringLiteral("LoginPage"));
     LegalDocumentPage* page = open(true);
     EXPECT_EQ(texts(page, QStringLiteral("legal-document-title")), QStringList{QStringLiteral("简")});
@@ -190,6 +194,7 @@ TEST_F(LegalDocumentPageTest, LanguageChangeLoadsTheOtherAsset)
         EXPECT_EQ(page->assetPath(), QStringLiteral("assets/legal/privacy_zh_Hant.json"));
         EXPECT_EQ(texts(page, QStringLiteral("legal-document-title")), QStringList{QStringLiteral("繁")});
     }
-    EXPECT_EQ(assets.asked, (QStringList{QStringLiteral("assets/legal/privacy_zh.json"),
-                                         QStringLiteral("assets/legal/privacy_zh_Hant.json")}));
+    EXPECT_EQ(assets.asked,
+              (QStringList{QStringLiteral("assets/legal/privacy_zh.json"),
+                           QStringLiteral("assets/legal/privacy_zh_Hant.json")}));
 }

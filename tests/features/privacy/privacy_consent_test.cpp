@@ -3,9 +3,9 @@
 #include "await_task.h"
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
-#include "core/ui/nav_harness.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav/route_view.h"
+#include "core/ui/nav_harness.h"
 #include "features/privacy/legal_document_page.h"
 #include "language_scope.h"
 
@@ -196,8 +196,9 @@ TEST_F(PrivacyConsentTest, DialogTextsFollowTheLanguage)
     NavHarness::settle();
     auto* text = topContent()->findChild<PrivacyRichText*>();
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->plainText(), QStringLiteral("Before you continue, please read and agree to the Terms of Service and "
-                                                "Privacy Policy."));
+    EXPECT_EQ(text->plainText(),
+              QStringLiteral("Before you continue, please read and agree to the Terms of Service and "
+                             "Privacy Policy."));
     press(QStringLiteral("LoginConsentGate.cancel"));
     awaitTask(std::move(task));
 }

@@ -64,7 +64,8 @@ TEST(MainTabItems, ClassicImagesAndTitlesInEachLanguage)
     ASSERT_EQ(items.size(), 6);
     for (const Case& c : cases) {
         SCOPED_TRACE(mainTabName(c.tab).toStdString());
-        const auto it = std::find_if(items.begin(), items.end(), [&](const MainTabItem& i) { return i.tab() == c.tab; });
+        const auto it =
+            std::find_if(items.begin(), items.end(), [&](const MainTabItem& i) { return i.tab() == c.tab; });
         ASSERT_NE(it, items.end());
         EXPECT_EQ(it->image(), QString::fromUtf16(c.image));
         EXPECT_EQ(it->selectedImage(), QString::fromUtf16(c.selected));
@@ -89,8 +90,9 @@ TEST(MainTabItems, UnknownTitleKeyIsAnInvalidArgumentNamingTheKey)
 TEST(MainTabItems, RootPagesCarryThePresenceNames)
 {
     const std::pair<MainTab, const char*> cases[] = {
-        {MainTab::dashboard, "DashboardPage"}, {MainTab::shop, "ShopPage"}, {MainTab::service, "ServiceCenterPage"},
-        {MainTab::stock, "StockPage"},         {MainTab::report, "ReportMainPage"}, {MainTab::me, "MyPage"},
+        {MainTab::dashboard, "DashboardPage"},   {MainTab::shop, "ShopPage"},
+        {MainTab::service, "ServiceCenterPage"}, {MainTab::stock, "StockPage"},
+        {MainTab::report, "ReportMainPage"},     {MainTab::me, "MyPage"},
     };
     for (const auto& [tab, name] : cases) {
         SCOPED_TRACE(name);

@@ -34,8 +34,9 @@ TEST_F(ShellTest, TradeTypeOneLeavesOutTheStockTab)
     setStyle(UiStyle::classic);
     const std::pair<const char*, QStringList> cases[] = {
         {"1", {u"main-tab-dashboard"_s, u"main-tab-shop"_s, u"main-tab-service"_s, u"main-tab-report"_s}},
-        {"2", {u"main-tab-dashboard"_s, u"main-tab-shop"_s, u"main-tab-service"_s, u"main-tab-stock"_s,
-               u"main-tab-report"_s}},
+        {"2",
+         {u"main-tab-dashboard"_s, u"main-tab-shop"_s, u"main-tab-service"_s, u"main-tab-stock"_s,
+          u"main-tab-report"_s}},
     };
     for (const auto& [tradeType, destinations] : cases) {
         SCOPED_TRACE(tradeType);

@@ -125,7 +125,8 @@ TEST_F(AccordionTest, TheScrollBarTakesItsOwnStripAndMovesNoRow)
         EXPECT_LE(r.right(), barLeft - 1) << "the bar covers a row";
     for (auto* tile : area->widget()->findChildren<QAbstractButton*>()) {
         if (tile->objectName().startsWith(u"nav-entry-me-"_s) && tile->isVisible()) {
-            EXPECT_LE(tile->mapTo(area, QPoint(tile->width() - 1, 0)).x(), barLeft - 1) << tile->objectName().toStdString();
+            EXPECT_LE(tile->mapTo(area, QPoint(tile->width() - 1, 0)).x(), barLeft - 1)
+                << tile->objectName().toStdString();
         }
     }
 }

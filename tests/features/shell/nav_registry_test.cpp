@@ -7,8 +7,8 @@ using namespace Qt::StringLiterals;
 
 #include <QAbstractButton>
 #include <QFile>
-#include <QTest>
 #include <QRegularExpression>
+#include <QTest>
 #include <stdexcept>
 
 namespace {
@@ -72,10 +72,12 @@ QList<NavEntry> tradeConfigEntries()
 
 TEST(NavRegistry, GroupsFollowTheVisibleTabs)
 {
-    EXPECT_EQ(ids(groupsFor(u"1"_s)), (QStringList{u"dashboard"_s, u"shop-daily"_s, u"shop-marketing"_s, u"service"_s,
-                                                   u"report"_s, u"system"_s, u"me"_s}));
-    EXPECT_EQ(ids(groupsFor(u"2"_s)), (QStringList{u"dashboard"_s, u"shop-daily"_s, u"shop-marketing"_s, u"service"_s,
-                                                   u"stock"_s, u"report"_s, u"system"_s, u"me"_s}));
+    EXPECT_EQ(ids(groupsFor(u"1"_s)),
+              (QStringList{u"dashboard"_s, u"shop-daily"_s, u"shop-marketing"_s, u"service"_s, u"report"_s, u"system"_s,
+                           u"me"_s}));
+    EXPECT_EQ(ids(groupsFor(u"2"_s)),
+              (QStringList{u"dashboard"_s, u"shop-daily"_s, u"shop-marketing"_s, u"service"_s, u"stock"_s, u"report"_s,
+                           u"system"_s, u"me"_s}));
     const QList<NavGroup> groups = groupsFor(u"2"_s);
     const std::pair<const char*, std::optional<QString>> tabs[] = {
         {"dashboard", u"dashboard"_s}, {"shop-daily", u"shop"_s}, {"shop-marketing", u"shop"_s},
@@ -97,8 +99,8 @@ TEST(NavRegistry, DividersStartEachLaterSection)
         {"shop-marketing", {}},
         {"service", {u"service.book_service"_s, u"service.return_visit"_s}},
         {"stock", {u"stock.supplier_manage"_s, u"stock.purchase_stat"_s}},
-        {"report", {u"p5ReportMainSalesAnalysis"_s, u"p5ReportMainBusinessOverview"_s,
-                    u"p5ReportMainPerformanceStatistics"_s}},
+        {"report",
+         {u"p5ReportMainSalesAnalysis"_s, u"p5ReportMainBusinessOverview"_s, u"p5ReportMainPerformanceStatistics"_s}},
         {"system", {u"shop-profile"_s, u"config"_s, u"app-settings"_s}},
         {"me", {u"me.onlineMall"_s}},
     };
@@ -136,9 +138,9 @@ TEST(NavRegistry, SystemAndMeGroupsInOrder)
     system.append(u"app-settings"_s);
     EXPECT_EQ(ids(groupNamed(groups, u"system"_s).entries), system);
     const NavGroup& me = groupNamed(groups, u"me"_s);
-    EXPECT_EQ(ids(me.entries), (QStringList{u"me.account"_s, u"me.theme"_s, u"me.language"_s, u"me.onlineMall"_s,
-                                            u"me.changePassword"_s, u"me.feedback"_s, u"me.help"_s, u"me.about"_s,
-                                            u"me.unregister"_s}));
+    EXPECT_EQ(ids(me.entries),
+              (QStringList{u"me.account"_s, u"me.theme"_s, u"me.language"_s, u"me.onlineMall"_s, u"me.changePassword"_s,
+                           u"me.feedback"_s, u"me.help"_s, u"me.about"_s, u"me.unregister"_s}));
     // Me menu rows are drawn as menu tiles with their image; their titles come in the set's language.
     const NavEntry& mall = me.entries[3];
     EXPECT_EQ(mall.image, u"n在线商城"_s);
@@ -190,14 +192,14 @@ TEST_F(ShellTest, OpeningAnEntryPassesItsGate)
         {"shopQuickCheckout", "2", false, true, true, {}, true},
         {"shopQuickRecharge", "2", false, true, true, {}, true},
         {"shop-profile", "2", false, true, true, {}, true},
-        {"employee", "2", false, true, false, denied, false},   // not in the list
-        {"employee", "2", true, false, true, {}, true},         // administrators pass every gate
+        {"employee", "2", false, true, false, denied, false}, // not in the list
+        {"employee", "2", true, false, true, {}, true}, // administrators pass every gate
         {"stock.check", "2", false, true, true, {}, true},
         {"stock.check", "1", false, true, false, denied, false}, // granted, but no stock code for service shops
-        {"payBizTitle", "2", false, true, true, {}, true},       // needs only a loaded list
+        {"payBizTitle", "2", false, true, true, {}, true}, // needs only a loaded list
         {"print", "2", false, false, false, loading, false},
-        {"me.theme", "2", false, false, true, {}, true},         // actions run without a check
-        {"app-settings", "2", false, false, true, {}, true},     // no code: no check
+        {"me.theme", "2", false, false, true, {}, true}, // actions run without a check
+        {"app-settings", "2", false, false, true, {}, true}, // no code: no check
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.entry) + " trade " + c.tradeType + (c.admin ? " admin" : "")

@@ -47,7 +47,8 @@ protected:
         LoopbackTest::TearDown();
     }
 
-    static LoginModel signIn(const QString& tradeType, bool admin = false, const QString& userId = QStringLiteral("u-7"))
+    static LoginModel signIn(const QString& tradeType, bool admin = false,
+                             const QString& userId = QStringLiteral("u-7"))
     {
         JsonMap m;
         m.insert(QStringLiteral("UserID"), userId);
@@ -84,8 +85,7 @@ protected:
     {
         try {
             awaitTask(ensureSessionPermissions());
-        } catch (...) {
-        }
+        } catch (...) {}
         FrameScheduler::settle();
     }
 
@@ -103,8 +103,7 @@ protected:
 
     void resize(QSize size) { nav->resize(size); }
 
-    template <class W = QWidget>
-    W* find(const QString& name) const
+    template <class W = QWidget> W* find(const QString& name) const
     {
         return nav && nav->window ? nav->window->findChild<W*>(name) : nullptr;
     }

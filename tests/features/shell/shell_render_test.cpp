@@ -48,8 +48,9 @@ TEST_F(ShellTest, RendersAtDesktopSizeInEveryStyleAndLanguage)
         SCOPED_TRACE(look.name);
         LanguageScope language(look.language);
         setStyle(look.style, look.brightness);
-        server.onFixture(Purview::kLoadCode, fixture(look.manager ? u"shell/permissions_manager.json"_s
-                                                                   : u"shell/permissions_cashier.json"_s));
+        server.onFixture(
+            Purview::kLoadCode,
+            fixture(look.manager ? u"shell/permissions_manager.json"_s : u"shell/permissions_cashier.json"_s));
         Purview::instance().reset();
         signIn(QStringLiteral("2"), false, look.manager ? u"m-1"_s : u"c-1"_s);
         MainTabsPage* shell = openShell(QSize(look.width, 800));

@@ -16,9 +16,8 @@ using Answer = FakeSocket::Answer;
 
 namespace {
 
-constexpr std::chrono::microseconds kNotRetryWaits[] = {PresenceClient::kConnectionStepLimit,
-                                                         PresenceClient::kServerSilenceLimit,
-                                                         PresenceClient::kBatchDelay};
+constexpr std::chrono::microseconds kNotRetryWaits[] = {
+    PresenceClient::kConnectionStepLimit, PresenceClient::kServerSilenceLimit, PresenceClient::kBatchDelay};
 
 class ClientTest : public ::testing::Test
 {
@@ -64,7 +63,10 @@ protected:
         barrier.complete();
         await(std::move(waiting));
     }
-    bool waitForState(State s) { return waitFor([&] { return client->state() == s; }); }
+    bool waitForState(State s)
+    {
+        return waitFor([&] { return client->state() == s; });
+    }
 
     void startAndConnect()
     {
@@ -272,7 +274,8 @@ TEST_F(ClientTest, RefusedServerMessagesClose1002)
         {"text message", [](FakeSocket& s) { s.serverSendText("{}"); }, true},
         {"pong beyond the journal", [](FakeSocket& s) { s.serverSend(pongFrame(5, kSessionA)); }, true},
         {"invalid device page", [&](FakeSocket& s) { s.serverSend(serialize(badDevicePage)); }, true},
-        {"register from the server", [](FakeSocket& s) { s.serverSend(PresenceProtocol::register_(registration())); }, true},
+        {"register from the server", [](FakeSocket& s) { s.serverSend(PresenceProtocol::register_(registration())); },
+         true},
         {"undecodable bytes", [](FakeSocket& s) { s.serverSend(QByteArray("\xff\xff", 2)); }, true},
         {"valid device page", [&](FakeSocket& s) { s.serverSend(serialize(goodDevicePage)); }, false},
         {"pong within the journal", [](FakeSocket& s) { s.serverSend(pongFrame(1, kSessionA)); }, false},

@@ -8,10 +8,10 @@
 #include <QByteArrayList>
 #include <QTimer>
 #include <algorithm>
-#include <qcoro/qcorotimer.h>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <qcoro/qcorotimer.h>
 #include <set>
 #include <vector>
 
@@ -30,7 +30,8 @@ public:
 
     std::unique_ptr<talvo::PresenceTimer> create() override { return std::make_unique<Timer>(this); }
 
-    std::vector<std::chrono::microseconds> singleShotsOtherThan(std::initializer_list<std::chrono::microseconds> skip) const
+    std::vector<std::chrono::microseconds>
+    singleShotsOtherThan(std::initializer_list<std::chrono::microseconds> skip) const
     {
         std::vector<std::chrono::microseconds> out;
         for (const auto& s : starts) {
@@ -42,16 +43,15 @@ public:
 
     int startsOf(std::chrono::microseconds interval) const
     {
-        return static_cast<int>(std::count_if(starts.begin(), starts.end(),
-                                              [&](const Start& s) { return s.interval == interval; }));
+        return static_cast<int>(
+            std::count_if(starts.begin(), starts.end(), [&](const Start& s) { return s.interval == interval; }));
     }
 
     // Held timers of this interval that were started and not stopped.
     int pending(std::chrono::microseconds interval) const
     {
-        return static_cast<int>(std::count_if(live_.begin(), live_.end(), [&](const Timer* t) {
-            return t->heldPending && t->interval == interval;
-        }));
+        return static_cast<int>(std::count_if(
+            live_.begin(), live_.end(), [&](const Timer* t) { return t->heldPending && t->interval == interval; }));
     }
 
     // Runs the pending held timers of this interval, as if their time had come.

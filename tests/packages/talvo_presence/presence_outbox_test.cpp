@@ -20,9 +20,10 @@ protected:
 
 Json storedOutbox(const QString& session, qint64 counter, const char* page)
 {
-    return {{"version", 1},
-            {"sequences", {{session.toStdString(), counter}}},
-            {"pending", {{{"session", session.toStdString()}, {"sequence", counter}, {"page", page}, {"visitedAt", 1}}}}};
+    return {
+        {"version", 1},
+        {"sequences", {{session.toStdString(), counter}}},
+        {"pending", {{{"session", session.toStdString()}, {"sequence", counter}, {"page", page}, {"visitedAt", 1}}}}};
 }
 
 } // namespace
@@ -73,7 +74,9 @@ TEST_F(OutboxTest, RejectedOrUnreadableOutboxIsOverwritten)
         QString stored;
     };
     const Case cases[] = {
-        {"version 2", QString::fromStdString(Json{{"version", 2}, {"sequences", Json::object()}, {"pending", Json::array()}}.dump())},
+        {"version 2",
+         QString::fromStdString(
+             Json{{"version", 2}, {"sequences", Json::object()}, {"pending", Json::array()}}.dump())},
         {"not json", "{oops"},
     };
     for (const auto& c : cases) {

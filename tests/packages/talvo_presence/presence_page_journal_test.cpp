@@ -126,11 +126,11 @@ TEST_F(JournalTest, OutboxFormIsExact)
     journal.record("HomePage");
     journal.record("Cashier");
     const Json outbox = journal.toJson();
-    EXPECT_EQ(outbox.dump(), R"({"version":1,"sequences":{")" + kSessionA.toStdString() +
-                                 R"(":2},"pending":[{"session":")" + kSessionA.toStdString() +
-                                 R"(","sequence":1,"page":"HomePage","visitedAt":1700000000000},{"session":")" +
-                                 kSessionA.toStdString() +
-                                 R"(","sequence":2,"page":"Cashier","visitedAt":1700000000001}]})");
+    EXPECT_EQ(outbox.dump(),
+              R"({"version":1,"sequences":{")" + kSessionA.toStdString() + R"(":2},"pending":[{"session":")"
+                  + kSessionA.toStdString()
+                  + R"(","sequence":1,"page":"HomePage","visitedAt":1700000000000},{"session":")"
+                  + kSessionA.toStdString() + R"(","sequence":2,"page":"Cashier","visitedAt":1700000000001}]})");
     // A fresh copy: later changes do not reach it.
     journal.record("Members");
     EXPECT_EQ(outbox["pending"].size(), 2u);
@@ -144,8 +144,9 @@ TEST_F(JournalTest, RestoreKeepsStoredVisitsFirstAndRenumbersThoseInMemory)
     const Json stored = {
         {"version", 1},
         {"sequences", {{kSessionA.toStdString(), 7}}},
-        {"pending", {{{"session", kSessionA.toStdString()}, {"sequence", 6}, {"page", "Old6"}, {"visitedAt", 5}},
-                     {{"session", kSessionA.toStdString()}, {"sequence", 7}, {"page", "Old7"}, {"visitedAt", 6}}}},
+        {"pending",
+         {{{"session", kSessionA.toStdString()}, {"sequence", 6}, {"page", "Old6"}, {"visitedAt", 5}},
+          {{"session", kSessionA.toStdString()}, {"sequence", 7}, {"page", "Old7"}, {"visitedAt", 6}}}},
     };
     const int before = changes;
     EXPECT_EQ(journal.restore(stored), 0);

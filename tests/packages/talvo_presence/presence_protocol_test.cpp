@@ -94,8 +94,7 @@ Frame historyFrame()
 TEST(PresenceProtocolTest, PingBytesAreExact)
 {
     EXPECT_EQ(hex(PresenceProtocol::ping(QString(), {})), "08 02 1A 00");
-    EXPECT_EQ(hex(PresenceProtocol::ping(QStringLiteral("HomePage"), {})),
-              "08 02 1A 0A 0A 08 48 6F 6D 65 50 61 67 65");
+    EXPECT_EQ(hex(PresenceProtocol::ping(QStringLiteral("HomePage"), {})), "08 02 1A 0A 0A 08 48 6F 6D 65 50 61 67 65");
 }
 
 TEST(PresenceProtocolTest, PingCarriesVisitsInOrderWithoutServerFields)
@@ -153,8 +152,7 @@ TEST(PresenceProtocolTest, RegisterRefusesWhatTheServerWouldRefuse)
          "installationId 必须是 UUID v4"},
         {"blank shop id", [](auto& r) { r.shopId = "  "; }, "shopId 长度无效"},
         {"shop name 201", [](auto& r) { r.shopName = QString(201, 'x'); }, "shopName 长度无效"},
-        {"organisation name 201", [](auto& r) { r.organizationName = QString(201, 'x'); },
-         "organizationName 长度无效"},
+        {"organisation name 201", [](auto& r) { r.organizationName = QString(201, 'x'); }, "organizationName 长度无效"},
         {"user key 257", [](auto& r) { r.userKey = QString(257, 'k'); }, "userKey 长度无效"},
         {"session not uuid", [](auto& r) { r.loginSessionId = "abc"; }, "loginSessionId 必须是 UUID v4"},
         {"model 129", [](auto& r) { r.deviceInfo.model = QString(129, 'm'); }, "设备信息 长度无效"},
@@ -211,29 +209,152 @@ TEST(PresenceProtocolTest, ValidationRulesOfReceivedFrames)
         const char* message; // nullptr: accepted
     };
     const Case cases[] = {
-        {"current page 128", [] { Frame f; f.set_version(2); f.mutable_ping()->set_currentpage(std::string(128, 'a')); return f; }, nullptr},
-        {"current page 129", [] { Frame f; f.set_version(2); f.mutable_ping()->set_currentpage(std::string(129, 'a')); return f; }, "currentPage 长度无效"},
-        {"pong of 0", [] { Frame f; f.set_version(2); f.mutable_pong(); return f; }, nullptr},
+        {"current page 128",
+         [] {
+             Frame f;
+             f.set_version(2);
+             f.mutable_ping()->set_currentpage(std::string(128, 'a'));
+             return f;
+         },
+         nullptr},
+        {"current page 129",
+         [] {
+             Frame f;
+             f.set_version(2);
+             f.mutable_ping()->set_currentpage(std::string(129, 'a'));
+             return f;
+         },
+         "currentPage 长度无效"},
+        {"pong of 0",
+         [] {
+             Frame f;
+             f.set_version(2);
+             f.mutable_pong();
+             return f;
+         },
+         nullptr},
         {"pong session upper case", [] { return parse(pongFrame(3, kSessionA.toUpper())); }, nullptr},
-        {"pong session not uuid", [] { return parse(pongFrame(3, "nope")); }, "acknowledgedVisitSessionId 必须是 UUID v4"},
+        {"pong session not uuid", [] { return parse(pongFrame(3, "nope")); },
+         "acknowledgedVisitSessionId 必须是 UUID v4"},
         {"pong of 2^63", [] { return parse(pongFrame(1ull << 63, kSessionA)); }, "acknowledgedVisitSequence 数值无效"},
-        {"visit at 0", [] { Frame f = historyFrame(); f.mutable_pagehistorypage()->mutable_visits(0)->set_visitedatms(0); return f; }, "服务端时间无效"},
+        {"visit at 0",
+         [] {
+             Frame f = historyFrame();
+             f.mutable_pagehistorypage()->mutable_visits(0)->set_visitedatms(0);
+             return f;
+         },
+         "服务端时间无效"},
         {"received at 0", [] { return historyFrame(); }, nullptr},
-        {"received after the last valid time", [] { Frame f = historyFrame(); f.mutable_pagehistorypage()->mutable_visits(0)->set_receivedatms(8'640'000'000'000'001); return f; }, "服务端时间无效"},
-        {"visit sequence 0", [] { Frame f = historyFrame(); f.mutable_pagehistorypage()->mutable_visits(0)->set_sequence(0); return f; }, "sequence 数值无效"},
-        {"visit page with hyphen", [] { Frame f = historyFrame(); f.mutable_pagehistorypage()->mutable_visits(0)->set_page("Home-Page"); return f; }, "页面标识无效"},
-        {"history total below visits", [] { Frame f = historyFrame(); f.mutable_pagehistorypage()->set_total(0); return f; }, "页面历史分页数量无效"},
-        {"history without product", [] { Frame f = historyFrame(); f.mutable_pagehistorypage()->set_product(""); return f; }, "产品编码无效"},
-        {"history error 65", [] { Frame f = historyFrame(); f.mutable_pagehistorypage()->set_error(std::string(65, 'e')); return f; }, "error 长度无效"},
-        {"snapshot same shop id in two companies", [] { Frame f = snapshotFrame(); addShop(f, "C1", "S1"); addShop(f, "C2", "S1"); return f; }, nullptr},
-        {"snapshot same pair twice", [] { Frame f = snapshotFrame(); addShop(f, "C1", "S1"); addShop(f, "C1", "S1"); return f; }, "快照门店重复"},
-        {"snapshot blank shop name", [] { Frame f = snapshotFrame(); addShop(f, "C1", "S1", " "); return f; }, "shopName 长度无效"},
-        {"snapshot revision 2^63", [] { Frame f = snapshotFrame(); f.mutable_snapshot()->set_revision(1ull << 63); return f; }, "revision 数值无效"},
-        {"snapshot without time", [] { Frame f = snapshotFrame(); f.mutable_snapshot()->set_generatedatms(0); return f; }, "服务端时间无效"},
-        {"device page valid", [] { Frame f = devicePageFrame(); addDevice(f, "aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee"); return f; }, nullptr},
-        {"devices differing in case only", [] { Frame f = devicePageFrame(); addDevice(f, "aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee"); addDevice(f, "AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE"); return f; }, "设备分页存在重复设备"},
-        {"device page size below devices", [] { Frame f = devicePageFrame(); f.mutable_devicepage()->set_total(0); addDevice(f, "aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee"); return f; }, "设备分页数量无效"},
-        {"device never connected", [] { Frame f = devicePageFrame(); addDevice(f, "aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee"); f.mutable_devicepage()->mutable_devices(0)->set_connectedatms(0); return f; }, "服务端时间无效"},
+        {"received after the last valid time",
+         [] {
+             Frame f = historyFrame();
+             f.mutable_pagehistorypage()->mutable_visits(0)->set_receivedatms(8'640'000'000'000'001);
+             return f;
+         },
+         "服务端时间无效"},
+        {"visit sequence 0",
+         [] {
+             Frame f = historyFrame();
+             f.mutable_pagehistorypage()->mutable_visits(0)->set_sequence(0);
+             return f;
+         },
+         "sequence 数值无效"},
+        {"visit page with hyphen",
+         [] {
+             Frame f = historyFrame();
+             f.mutable_pagehistorypage()->mutable_visits(0)->set_page("Home-Page");
+             return f;
+         },
+         "页面标识无效"},
+        {"history total below visits",
+         [] {
+             Frame f = historyFrame();
+             f.mutable_pagehistorypage()->set_total(0);
+             return f;
+         },
+         "页面历史分页数量无效"},
+        {"history without product",
+         [] {
+             Frame f = historyFrame();
+             f.mutable_pagehistorypage()->set_product("");
+             return f;
+         },
+         "产品编码无效"},
+        {"history error 65",
+         [] {
+             Frame f = historyFrame();
+             f.mutable_pagehistorypage()->set_error(std::string(65, 'e'));
+             return f;
+         },
+         "error 长度无效"},
+        {"snapshot same shop id in two companies",
+         [] {
+             Frame f = snapshotFrame();
+             addShop(f, "C1", "S1");
+             addShop(f, "C2", "S1");
+             return f;
+         },
+         nullptr},
+        {"snapshot same pair twice",
+         [] {
+             Frame f = snapshotFrame();
+             addShop(f, "C1", "S1");
+             addShop(f, "C1", "S1");
+             return f;
+         },
+         "快照门店重复"},
+        {"snapshot blank shop name",
+         [] {
+             Frame f = snapshotFrame();
+             addShop(f, "C1", "S1", " ");
+             return f;
+         },
+         "shopName 长度无效"},
+        {"snapshot revision 2^63",
+         [] {
+             Frame f = snapshotFrame();
+             f.mutable_snapshot()->set_revision(1ull << 63);
+             return f;
+         },
+         "revision 数值无效"},
+        {"snapshot without time",
+         [] {
+             Frame f = snapshotFrame();
+             f.mutable_snapshot()->set_generatedatms(0);
+             return f;
+         },
+         "服务端时间无效"},
+        {"device page valid",
+         [] {
+             Frame f = devicePageFrame();
+             addDevice(f, "aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee");
+             return f;
+         },
+         nullptr},
+        {"devices differing in case only",
+         [] {
+             Frame f = devicePageFrame();
+             addDevice(f, "aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee");
+             addDevice(f, "AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE");
+             return f;
+         },
+         "设备分页存在重复设备"},
+        {"device page size below devices",
+         [] {
+             Frame f = devicePageFrame();
+             f.mutable_devicepage()->set_total(0);
+             addDevice(f, "aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee");
+             return f;
+         },
+         "设备分页数量无效"},
+        {"device never connected",
+         [] {
+             Frame f = devicePageFrame();
+             addDevice(f, "aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee");
+             f.mutable_devicepage()->mutable_devices(0)->set_connectedatms(0);
+             return f;
+         },
+         "服务端时间无效"},
         {"received register decodes", [] { return parse(PresenceProtocol::register_(registration())); }, nullptr},
     };
     for (const auto& c : cases) {
@@ -258,8 +379,10 @@ TEST(PresenceProtocolTest, QueryBoundsAreArgumentErrors)
     const Case cases[] = {
         {"page size 0", [](Frame& f) { f.mutable_devicequery()->set_pagesize(0); }, "pageSize", "0"},
         {"page size 101", [](Frame& f) { f.mutable_devicequery()->set_pagesize(101); }, "pageSize", "101"},
-        {"page beyond int32", [](Frame& f) { f.mutable_devicequery()->set_page(2'147'483'648u); }, "page", "2147483648"},
-        {"query 129", [](Frame& f) { f.mutable_devicequery()->set_query(std::string(129, 'q')); }, "query.length", "129"},
+        {"page beyond int32", [](Frame& f) { f.mutable_devicequery()->set_page(2'147'483'648u); }, "page",
+         "2147483648"},
+        {"query 129", [](Frame& f) { f.mutable_devicequery()->set_query(std::string(129, 'q')); }, "query.length",
+         "129"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,8 +404,8 @@ TEST(PresenceProtocolTest, QueryBoundsAreArgumentErrors)
 TEST(PresenceProtocolTest, WireCompatibility)
 {
     // Two payload fields: the later one wins.
-    const QByteArray both = QByteArray::fromHex("0802") + QByteArray::fromHex("1A00") + QByteArray::fromHex("2202") +
-                            QByteArray::fromHex("0801");
+    const QByteArray both = QByteArray::fromHex("0802") + QByteArray::fromHex("1A00") + QByteArray::fromHex("2202")
+        + QByteArray::fromHex("0801");
     const Frame f = PresenceProtocol::decode(both);
     EXPECT_EQ(f.payload_case(), Frame::kPong);
     EXPECT_FALSE(f.has_ping());

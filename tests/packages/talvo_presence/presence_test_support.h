@@ -10,17 +10,16 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-#include <qcoro/qcorotimer.h>
 #include <exception>
 #include <optional>
+#include <qcoro/qcorotimer.h>
 #include <stdexcept>
 #include <utility>
 
 namespace presence_test {
 
 // Runs a task to its end and returns its value or rethrows its failure.
-template <typename T>
-T await(QCoro::Task<T> task)
+template <typename T> T await(QCoro::Task<T> task)
 {
     return awaitTask(std::move(task));
 }
@@ -29,9 +28,15 @@ inline const QString kSessionA = QStringLiteral("3f2b8c1e-5a6d-4e7f-8a9b-0c1d2e3
 inline const QString kSessionB = QStringLiteral("9d8c7b6a-5f4e-4d3c-b2a1-0f9e8d7c6b5a");
 inline const QString kInstallation = QStringLiteral("11111111-2222-4333-8444-555555555555");
 
-inline QDateTime utc(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); }
+inline QDateTime utc(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
 
-inline QString hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+inline QString hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
 
 inline QByteArray serialize(const talvo::presence::v2::Frame& frame)
 {

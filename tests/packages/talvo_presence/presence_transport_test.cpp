@@ -31,9 +31,10 @@ TestCertificate makeCertificate(const QTemporaryDir& dir, const QString& name)
     const QString cert = dir.filePath(name + ".crt");
     const QString key = dir.filePath(name + ".key");
     QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                              "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                              "subjectAltName=IP:127.0.0.1"});
+    openssl.start("openssl",
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                   key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                   "subjectAltName=IP:127.0.0.1"});
     openssl.waitForFinished(20000);
     QFile c(cert), k(key);
     c.open(QIODevice::ReadOnly);
@@ -68,10 +69,7 @@ public:
         server_.listen(QHostAddress::LocalHost, 0);
     }
 
-    QUrl url() const
-    {
-        return QUrl(QStringLiteral("wss://127.0.0.1:%1/v1/presence/device").arg(server_.serverPort()));
-    }
+    QUrl url() const { return QUrl(QStringLiteral("wss://127.0.0.1:%1/v1/presence/device").arg(server_.serverPort())); }
 
     QList<QWebSocket*> peers;
     QByteArrayList received;
@@ -180,11 +178,11 @@ TEST_F(TransportTest, RefusedUpgradeReportsItsHttpStatus)
         makeClient(url);
         await(client->start());
         if (status == 500) {
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return client->state() == PresenceConnectionState::reconnecting; }, 5000));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return client->state() == PresenceConnectionState::reconnecting; }, 5000));
         } else {
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return client->state() == PresenceConnectionState::unauthorized; }, 5000));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return client->state() == PresenceConnectionState::unauthorized; }, 5000));
         }
         await(client->dispose());
         client.reset();

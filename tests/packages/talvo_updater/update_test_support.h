@@ -19,28 +19,28 @@
 #include <optional>
 #include <ostream>
 
-
 namespace talvo::testing {
 
 // An Ed25519 key made for one test, and the trust set built around it.
-class TestSigner {
- public:
-  TestSigner();
-  ~TestSigner();
-  TestSigner(const TestSigner&) = delete;
-  TestSigner& operator=(const TestSigner&) = delete;
+class TestSigner
+{
+public:
+    TestSigner();
+    ~TestSigner();
+    TestSigner(const TestSigner&) = delete;
+    TestSigner& operator=(const TestSigner&) = delete;
 
-  QByteArray publicKey() const;
-  QByteArray sign(const QByteArray& message) const;
-  UpdateTrust trust() const;
+    QByteArray publicKey() const;
+    QByteArray sign(const QByteArray& message) const;
+    UpdateTrust trust() const;
 
-  // The signed envelope of payload with the given fields (all valid by default).
-  nlohmann::ordered_json envelopeJson(const QByteArray& payload) const;
-  QByteArray envelope(const QByteArray& payload) const;
+    // The signed envelope of payload with the given fields (all valid by default).
+    nlohmann::ordered_json envelopeJson(const QByteArray& payload) const;
+    QByteArray envelope(const QByteArray& payload) const;
 
- private:
-  struct Key;
-  std::unique_ptr<Key> key_;
+private:
+    struct Key;
+    std::unique_ptr<Key> key_;
 };
 
 inline const QString kTestKeyId = QStringLiteral("test-update-key-000001");
@@ -58,9 +58,9 @@ QByteArray encode(const nlohmann::ordered_json& value);
 QString sha256Hex(const QByteArray& bytes);
 
 // Runs a task to its end and hands back its result or rethrows its exception.
-template <typename T>
-T run(QCoro::Task<T> task) {
-  return awaitTask(std::move(task));
+template <typename T> T run(QCoro::Task<T> task)
+{
+    return awaitTask(std::move(task));
 }
 
-}  // namespace talvo::testing
+} // namespace talvo::testing

@@ -38,16 +38,18 @@ TEST(LoginModel, GettersReadTheAnswerLeniently)
 {
     const JsonMap answer = loadFixture("login_answer.json");
     auto m = [](const JsonMap& v) { return LoginModel(v); };
-    checkReads(answer, {
-        {"number as text", [&](const JsonMap& v) { return Json(m(v).UserID()); }, "1001", ""},
-        {"text", [&](const JsonMap& v) { return Json(m(v).UserName()); }, "王店长", ""},
-        {"numeric shop id", [&](const JsonMap& v) { return Json(m(v).ShopID()); }, "12", ""},
-        {"trade type number 1", [&](const JsonMap& v) { return Json(m(v).TradeType()); }, "1", ""},
-        {"flag from text 0", [&](const JsonMap& v) { return Json(m(v).IsAdmin()); }, false, false},
-        {"flag from text true", [&](const JsonMap& v) { return Json(m(v).isShowPhoneNo()); }, true, false},
-        {"null text", [&](const JsonMap& v) { return Json(m(v).Broadcast()); }, "", ""},
-        {"digest", [&](const JsonMap& v) { return Json(m(v).Passwd()); }, "e10adc3949ba59abbe56e057f20f883e", ""},
-    });
+    checkReads(
+        answer,
+        {
+            {"number as text", [&](const JsonMap& v) { return Json(m(v).UserID()); }, "1001", ""},
+            {"text", [&](const JsonMap& v) { return Json(m(v).UserName()); }, "王店长", ""},
+            {"numeric shop id", [&](const JsonMap& v) { return Json(m(v).ShopID()); }, "12", ""},
+            {"trade type number 1", [&](const JsonMap& v) { return Json(m(v).TradeType()); }, "1", ""},
+            {"flag from text 0", [&](const JsonMap& v) { return Json(m(v).IsAdmin()); }, false, false},
+            {"flag from text true", [&](const JsonMap& v) { return Json(m(v).isShowPhoneNo()); }, true, false},
+            {"null text", [&](const JsonMap& v) { return Json(m(v).Broadcast()); }, "", ""},
+            {"digest", [&](const JsonMap& v) { return Json(m(v).Passwd()); }, "e10adc3949ba59abbe56e057f20f883e", ""},
+        });
 }
 
 TEST(LoginModel, CompanyConfigIsDecodedOnceAndSharedByEveryReader)
@@ -97,34 +99,45 @@ TEST(OrganisationModels, RowsReadLenientlyAndWriteThrough)
 {
     const JsonMap rows = loadFixture("org_rows.json");
     auto row = [&](const char* k) { return rows.value(QLatin1String(k)).mapValue(); };
-    checkReads(row("shop"), {
-        {"shop numeric id", [](const JsonMap& v) { return Json(ShopModel(v).ID()); }, "305", ""},
-        {"shop code", [](const JsonMap& v) { return Json(ShopModel(v).CODE()); }, "7", ""},
-        {"shop choice", [](const JsonMap& v) { return Json(ShopModel(v).isChoose()); }, true, false},
-    });
-    checkReads(row("user"), {
-        {"user admin", [](const JsonMap& v) { return Json(UserInfoModel(v).ISADMIN()); }, true, false},
-        {"user stop text false", [](const JsonMap& v) { return Json(UserInfoModel(v).ISSTOP()); }, false, false},
-        {"user missing shop count", [](const JsonMap& v) { return Json(UserInfoModel(v).SHOPCOUNT()); }, 0, 0},
-        {"user count text", [](const JsonMap& v) { return Json(UserInfoModel(v).PURVIEWCOUNT()); }, 12, 0},
-    });
-    checkReads(row("purview"), {
-        {"purview code", [](const JsonMap& v) { return Json(UserPurviewModel(v).MODULECODE()); }, "210040603", ""},
-        {"purview granted", [](const JsonMap& v) { return Json(UserPurviewModel(v).ISPURVIEW()); }, true, false},
-    });
-    checkReads(row("employee"), {
-        {"employee phone", [](const JsonMap& v) { return Json(EmployeeModel(v).MOBILENO()); }, "13800000000", ""},
-        {"employee select", [](const JsonMap& v) { return Json(EmployeeModel(v).isSelect()); }, false, false},
-    });
-    checkReads(row("location"), {
-        {"location raw id", [](const JsonMap& v) { return LocationModel(v).ID(); }, 110000, Json()},
-        {"location name", [](const JsonMap& v) { return Json(LocationModel(v).NAME()); }, "北京", ""},
-    });
-    checkReads(row("account"), {
-        {"account raw count", [](const JsonMap& v) { return CompanyAccountModel(v).ShopNumber(); }, "2", Json()},
-        {"account trade", [](const JsonMap& v) { return Json(CompanyAccountModel(v).tradeid()); }, "3", ""},
-        {"account shops skip non-maps", [](const JsonMap& v) { return Json(CompanyAccountModel(v).ShopList().size()); }, 2, 0},
-    });
+    checkReads(row("shop"),
+               {
+                   {"shop numeric id", [](const JsonMap& v) { return Json(ShopModel(v).ID()); }, "305", ""},
+                   {"shop code", [](const JsonMap& v) { return Json(ShopModel(v).CODE()); }, "7", ""},
+                   {"shop choice", [](const JsonMap& v) { return Json(ShopModel(v).isChoose()); }, true, false},
+               });
+    checkReads(
+        row("user"),
+        {
+            {"user admin", [](const JsonMap& v) { return Json(UserInfoModel(v).ISADMIN()); }, true, false},
+            {"user stop text false", [](const JsonMap& v) { return Json(UserInfoModel(v).ISSTOP()); }, false, false},
+            {"user missing shop count", [](const JsonMap& v) { return Json(UserInfoModel(v).SHOPCOUNT()); }, 0, 0},
+            {"user count text", [](const JsonMap& v) { return Json(UserInfoModel(v).PURVIEWCOUNT()); }, 12, 0},
+        });
+    checkReads(
+        row("purview"),
+        {
+            {"purview code", [](const JsonMap& v) { return Json(UserPurviewModel(v).MODULECODE()); }, "210040603", ""},
+            {"purview granted", [](const JsonMap& v) { return Json(UserPurviewModel(v).ISPURVIEW()); }, true, false},
+        });
+    checkReads(
+        row("employee"),
+        {
+            {"employee phone", [](const JsonMap& v) { return Json(EmployeeModel(v).MOBILENO()); }, "13800000000", ""},
+            {"employee select", [](const JsonMap& v) { return Json(EmployeeModel(v).isSelect()); }, false, false},
+        });
+    checkReads(row("location"),
+               {
+                   {"location raw id", [](const JsonMap& v) { return LocationModel(v).ID(); }, 110000, Json()},
+                   {"location name", [](const JsonMap& v) { return Json(LocationModel(v).NAME()); }, "北京", ""},
+               });
+    checkReads(
+        row("account"),
+        {
+            {"account raw count", [](const JsonMap& v) { return CompanyAccountModel(v).ShopNumber(); }, "2", Json()},
+            {"account trade", [](const JsonMap& v) { return Json(CompanyAccountModel(v).tradeid()); }, "3", ""},
+            {"account shops skip non-maps",
+             [](const JsonMap& v) { return Json(CompanyAccountModel(v).ShopList().size()); }, 2, 0},
+        });
 
     // Writes land in the map the list holds.
     UserInfoModel user(row("user"));

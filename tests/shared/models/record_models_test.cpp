@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 // Failures show the value as JSON text, kind included (1 and 1.0 and "1" differ).
-inline void PrintTo(const Json& v, std::ostream* os) { *os << v.encode().toStdString(); }
+inline void PrintTo(const Json& v, std::ostream* os)
+{
+    *os << v.encode().toStdString();
+}
 
 namespace {
 
@@ -57,35 +60,38 @@ JsonMap itemOf(const JsonMap& records, const char* record, const char* list, int
 
 TEST(MemberModels, ReadLeniently)
 {
-    checkReads(family("member_rows.json"), {
-        {"member", "numeric id as text", [](auto v) { return Json(VipInfoModel(v).ID()); }, "501", ""},
-        {"member", "sex sent as text", [](auto v) { return Json(VipInfoModel(v).SEX()); }, 1.0, 0.0},
-        {"member", "lost card sent as 2.0", [](auto v) { return Json(VipInfoModel(v).STATUS()); }, 2.0, 0.0},
-        {"member", "balance with a unit", [](auto v) { return Json(VipInfoModel(v).MONEY()); }, 88.5, 0.0},
-        {"member", "password flag as word", [](auto v) { return Json(VipInfoModel(v).ISUSEPASSWD()); }, true, false},
-        {"member", "null WeChat identity", [](auto v) { return Json(VipInfoModel(v).OPENID()); }, "", ""},
-        {"member", "expiry digits", [](auto v) { return Json(VipInfoModel(v).INVALIDDATE()); }, 1735660800000LL, 0},
-        {"member", "debt kept raw", [](auto v) { return VipInfoModel(v).OWEMONEY(); }, "12.5", Json()},
-        {"member", "count cards from JSON text, non-maps dropped",
-         [](auto v) { return Json(VipInfoModel(v).calcServicList().size()); }, 1, 0},
-        {"member", "count card uses",
-         [](auto v) { return Json(VipInfoModel(v).calcServicList().value(0).CALCCOUNT()); }, 3, 0},
-        {"member", "count card price raw",
-         [](auto v) { return VipInfoModel(v).calcServicList().value(0).CALCPRICE(); }, "25", Json()},
-        {"member", "time cards", [](auto v) { return Json(VipInfoModel(v).timeServicList().size()); }, 1, 0},
-        {"member", "coupon code number",
-         [](auto v) { return Json(VipInfoModel(v).couponList().value(0).COUPONCODE()); }, "9001", ""},
-        {"member", "coupon minimum spend",
-         [](auto v) { return Json(VipInfoModel(v).couponList().value(0).LITMITMONEY()); }, 100.0, 0.0},
-        {"history", "row number raw", [](auto v) { return VipIntegralMoneyModel(v).RN(); }, "3", Json()},
-        {"history", "points truncate", [](auto v) { return Json(VipIntegralMoneyModel(v).GETINTEGRAL()); }, 15, 0},
-        {"history", "negative change", [](auto v) { return Json(VipIntegralMoneyModel(v).MONEY()); }, -20.0, 0.0},
-        {"pointsType", "default flag 1", [](auto v) { return Json(IntegralTypeModel(v).ISDEF()); }, true, false},
-        {"pointsType", "rate text", [](auto v) { return Json(IntegralTypeModel(v).RATE()); }, 1.5, 0.0},
-        {"pointsType", "amount raw", [](auto v) { return IntegralTypeModel(v).MONEY(); }, 100, Json()},
-        {"package", "uses text", [](auto v) { return Json(AddCalcCountSetModel(v).QTY()); }, 10.0, 0.0},
-        {"package", "days real", [](auto v) { return Json(AddCalcCountSetModel(v).DAYCOUNT()); }, 30.0, 0.0},
-    });
+    checkReads(
+        family("member_rows.json"),
+        {
+            {"member", "numeric id as text", [](auto v) { return Json(VipInfoModel(v).ID()); }, "501", ""},
+            {"member", "sex sent as text", [](auto v) { return Json(VipInfoModel(v).SEX()); }, 1.0, 0.0},
+            {"member", "lost card sent as 2.0", [](auto v) { return Json(VipInfoModel(v).STATUS()); }, 2.0, 0.0},
+            {"member", "balance with a unit", [](auto v) { return Json(VipInfoModel(v).MONEY()); }, 88.5, 0.0},
+            {"member", "password flag as word", [](auto v) { return Json(VipInfoModel(v).ISUSEPASSWD()); }, true,
+             false},
+            {"member", "null WeChat identity", [](auto v) { return Json(VipInfoModel(v).OPENID()); }, "", ""},
+            {"member", "expiry digits", [](auto v) { return Json(VipInfoModel(v).INVALIDDATE()); }, 1735660800000LL, 0},
+            {"member", "debt kept raw", [](auto v) { return VipInfoModel(v).OWEMONEY(); }, "12.5", Json()},
+            {"member", "count cards from JSON text, non-maps dropped",
+             [](auto v) { return Json(VipInfoModel(v).calcServicList().size()); }, 1, 0},
+            {"member", "count card uses",
+             [](auto v) { return Json(VipInfoModel(v).calcServicList().value(0).CALCCOUNT()); }, 3, 0},
+            {"member", "count card price raw",
+             [](auto v) { return VipInfoModel(v).calcServicList().value(0).CALCPRICE(); }, "25", Json()},
+            {"member", "time cards", [](auto v) { return Json(VipInfoModel(v).timeServicList().size()); }, 1, 0},
+            {"member", "coupon code number",
+             [](auto v) { return Json(VipInfoModel(v).couponList().value(0).COUPONCODE()); }, "9001", ""},
+            {"member", "coupon minimum spend",
+             [](auto v) { return Json(VipInfoModel(v).couponList().value(0).LITMITMONEY()); }, 100.0, 0.0},
+            {"history", "row number raw", [](auto v) { return VipIntegralMoneyModel(v).RN(); }, "3", Json()},
+            {"history", "points truncate", [](auto v) { return Json(VipIntegralMoneyModel(v).GETINTEGRAL()); }, 15, 0},
+            {"history", "negative change", [](auto v) { return Json(VipIntegralMoneyModel(v).MONEY()); }, -20.0, 0.0},
+            {"pointsType", "default flag 1", [](auto v) { return Json(IntegralTypeModel(v).ISDEF()); }, true, false},
+            {"pointsType", "rate text", [](auto v) { return Json(IntegralTypeModel(v).RATE()); }, 1.5, 0.0},
+            {"pointsType", "amount raw", [](auto v) { return IntegralTypeModel(v).MONEY(); }, 100, Json()},
+            {"package", "uses text", [](auto v) { return Json(AddCalcCountSetModel(v).QTY()); }, 10.0, 0.0},
+            {"package", "days real", [](auto v) { return Json(AddCalcCountSetModel(v).DAYCOUNT()); }, 30.0, 0.0},
+        });
 }
 
 TEST(MemberModels, CardWritesReachTheMemberRecord)
@@ -101,30 +107,36 @@ TEST(MemberModels, CardWritesReachTheMemberRecord)
 
 TEST(GoodsModels, ReadLeniently)
 {
-    checkReads(family("goods_rows.json"), {
-        {"goods", "numeric id", [](auto v) { return Json(GoodsModel(v).ID()); }, "12", ""},
-        {"goods", "service mode as text", [](auto v) { return Json(GoodsModel(v).GOODSMODE()); }, 1, 0},
-        {"goods", "price with a unit", [](auto v) { return Json(GoodsModel(v).PRICE()); }, 12.5, 0.0},
-        {"goods", "gift flag word", [](auto v) { return Json(GoodsModel(v).ISGIFT()); }, true, false},
-        {"goods", "no-discount text 0", [](auto v) { return Json(GoodsModel(v).ISNODISCOUNT()); }, false, false},
-        {"goods", "null status is not enabled", [](auto v) { return Json(GoodsModel(v).STATUS()); }, 0, 0},
-        {"goods", "quantity truncates", [](auto v) { return Json(GoodsModel(v).SALEQTY()); }, 2, 0},
-        {"goods", "stock limit text", [](auto v) { return Json(GoodsModel(v).MINSTOCKNUMBER()); }, 5, 0},
-        {"goods", "gift points raw", [](auto v) { return GoodsModel(v).GIFTINTEGRAL(); }, "300", Json()},
-        {"category", "top level has no parent", [](auto v) { return Json(GoodsTypeModel(v).has(u"PID"_s)); }, false, false},
-        {"category", "sort number raw", [](auto v) { return GoodsTypeModel(v).ORDERNO(); }, "2", Json()},
-        {"purchase", "bill id raw", [](auto v) { return PurStockModel(v).BILLID(); }, 7001, Json()},
-        {"purchase", "final flag text", [](auto v) { return Json(PurStockModel(v).ISCHECK()); }, true, false},
-        {"purchase", "lines from JSON text", [](auto v) { return Json(PurStockModel(v).GOODSLIST().size()); }, 1, 0},
-        {"transfer", "destination raw", [](auto v) { return StockTransferModel(v).INSHOPID(); }, 2, Json()},
-        {"transfer", "lines list", [](auto v) { return Json(StockTransferModel(v).GOODSLIST().size()); }, 1, 0},
-        {"stockInput", "bill kind as text", [](auto v) { return Json(GoodsStockInputModel(v).BILLTYPE()); }, "2", ""},
-        {"stockInput", "bill number", [](auto v) { return Json(GoodsStockInputModel(v).BILLNO()); }, "9", ""},
-        {"supplier", "row number text", [](auto v) { return Json(SupplierModel(v).RN()); }, 4, 0},
-        {"supplier", "stopped Y", [](auto v) { return Json(SupplierModel(v).ISSTOP()); }, true, false},
-        {"supplier", "balance raw", [](auto v) { return SupplierModel(v).CURRMONEY(); }, "-30.5", Json()},
-        {"statement", "outbound flag text", [](auto v) { return Json(SupplierCheckModeal(v).BILLTYPE()); }, true, false},
-    });
+    checkReads(
+        family("goods_rows.json"),
+        {
+            {"goods", "numeric id", [](auto v) { return Json(GoodsModel(v).ID()); }, "12", ""},
+            {"goods", "service mode as text", [](auto v) { return Json(GoodsModel(v).GOODSMODE()); }, 1, 0},
+            {"goods", "price with a unit", [](auto v) { return Json(GoodsModel(v).PRICE()); }, 12.5, 0.0},
+            {"goods", "gift flag word", [](auto v) { return Json(GoodsModel(v).ISGIFT()); }, true, false},
+            {"goods", "no-discount text 0", [](auto v) { return Json(GoodsModel(v).ISNODISCOUNT()); }, false, false},
+            {"goods", "null status is not enabled", [](auto v) { return Json(GoodsModel(v).STATUS()); }, 0, 0},
+            {"goods", "quantity truncates", [](auto v) { return Json(GoodsModel(v).SALEQTY()); }, 2, 0},
+            {"goods", "stock limit text", [](auto v) { return Json(GoodsModel(v).MINSTOCKNUMBER()); }, 5, 0},
+            {"goods", "gift points raw", [](auto v) { return GoodsModel(v).GIFTINTEGRAL(); }, "300", Json()},
+            {"category", "top level has no parent", [](auto v) { return Json(GoodsTypeModel(v).has(u"PID"_s)); }, false,
+             false},
+            {"category", "sort number raw", [](auto v) { return GoodsTypeModel(v).ORDERNO(); }, "2", Json()},
+            {"purchase", "bill id raw", [](auto v) { return PurStockModel(v).BILLID(); }, 7001, Json()},
+            {"purchase", "final flag text", [](auto v) { return Json(PurStockModel(v).ISCHECK()); }, true, false},
+            {"purchase", "lines from JSON text", [](auto v) { return Json(PurStockModel(v).GOODSLIST().size()); }, 1,
+             0},
+            {"transfer", "destination raw", [](auto v) { return StockTransferModel(v).INSHOPID(); }, 2, Json()},
+            {"transfer", "lines list", [](auto v) { return Json(StockTransferModel(v).GOODSLIST().size()); }, 1, 0},
+            {"stockInput", "bill kind as text", [](auto v) { return Json(GoodsStockInputModel(v).BILLTYPE()); }, "2",
+             ""},
+            {"stockInput", "bill number", [](auto v) { return Json(GoodsStockInputModel(v).BILLNO()); }, "9", ""},
+            {"supplier", "row number text", [](auto v) { return Json(SupplierModel(v).RN()); }, 4, 0},
+            {"supplier", "stopped Y", [](auto v) { return Json(SupplierModel(v).ISSTOP()); }, true, false},
+            {"supplier", "balance raw", [](auto v) { return SupplierModel(v).CURRMONEY(); }, "-30.5", Json()},
+            {"statement", "outbound flag text", [](auto v) { return Json(SupplierCheckModeal(v).BILLTYPE()); }, true,
+             false},
+        });
 }
 
 TEST(GoodsModels, CartAndCountLinesWriteIntoTheListedRecord)
@@ -145,63 +157,77 @@ TEST(GoodsModels, CartAndCountLinesWriteIntoTheListedRecord)
 
 TEST(BillModels, ReadLeniently)
 {
-    checkReads(family("bill_rows.json"), {
-        {"bill", "recharge kind as text", [](auto v) { return Json(BillInfoModel(v).BILLTYPE()); }, 6, 0},
-        {"bill", "recharge amount text", [](auto v) { return Json(BillInfoModel(v).ADDMONEY()); }, 100.0, 0.0},
-        {"bill", "discount text", [](auto v) { return Json(BillInfoModel(v).FAVORMONEY()); }, 5.5, 0.0},
-        {"bill", "balance before recharge", [](auto v) { return Json(BillInfoModel(v).CURRMONEY()); }, 50.0, 0.0},
-        {"bill", "null points offset", [](auto v) { return Json(BillInfoModel(v).INTEGRALMONEY()); }, 0.0, 0.0},
-        {"bill", "deleted member flag", [](auto v) { return Json(BillInfoModel(v).VIPED()); }, true, false},
-        {"bill", "second pay type null is absent", [](auto v) { return Json(BillInfoModel(v).has(u"PAYTYPENAME1"_s)); }, false, false},
-        {"bill", "photo count text", [](auto v) { return Json(BillInfoModel(v).IMAGECOUNT()); }, 2, 0},
-        {"bill", "lines skip non-maps", [](auto v) { return Json(BillInfoModel(v).GoodsList().size()); }, 2, 0},
-        {"bill", "line quantity text", [](auto v) { return Json(BillInfoModel(v).GoodsList().value(0).QTY()); }, 2.0, 0.0},
-        {"bill", "deleted goods flag", [](auto v) { return Json(BillInfoModel(v).GoodsList().value(0).GOODSED()); }, true, false},
-        {"bill", "card start raw", [](auto v) { return BillInfoModel(v).GoodsList().value(0).BEGINDATE(); }, 1700000000000LL, Json()},
-        {"receipt", "member name raw", [](auto v) { return PrintBillModel(v).VIPNAME(); }, 12, Json()},
-        {"receipt", "member balance", [](auto v) { return Json(PrintBillModel(v).VIPMONEY()); }, 30.0, 0.0},
-        {"receipt", "line points paid from JSON text",
-         [](auto v) { return Json(PrintBillModel(v).GOODSLIST().value(0).PAYINTEGRAL()); }, 20.0, 0.0},
-        {"receipt", "line exchange points",
-         [](auto v) { return Json(PrintBillModel(v).GOODSLIST().value(0).INTEGRAL()); }, 5.0, 0.0},
-        {"held", "print flag text", [](auto v) { return Json(TempSaleModel(v).ISPRINT()); }, true, false},
-        {"held", "sms flag word false", [](auto v) { return Json(TempSaleModel(v).ISSMS()); }, false, false},
-        {"expense", "row number text", [](auto v) { return Json(ShopMoneyOutModel(v).RN()); }, 7, 0},
-        {"expense", "amount raw", [](auto v) { return ShopMoneyOutModel(v).EXPENDMONEY(); }, "35.00", Json()},
-        {"expense", "shop id", [](auto v) { return Json(ShopMoneyOutModel(v).SHOPID()); }, "3", ""},
-        {"expense", "bill id", [](auto v) { return Json(ShopMoneyOutModel(v).BILLID()); }, "88", ""},
-        {"payType", "balance pay type id", [](auto v) { return Json(PayTypeModel(v).ID()); }, "-199", ""},
-        {"payType", "system flag 1", [](auto v) { return Json(PayTypeModel(v).ISSYS()); }, true, false},
-    });
+    checkReads(
+        family("bill_rows.json"),
+        {
+            {"bill", "recharge kind as text", [](auto v) { return Json(BillInfoModel(v).BILLTYPE()); }, 6, 0},
+            {"bill", "recharge amount text", [](auto v) { return Json(BillInfoModel(v).ADDMONEY()); }, 100.0, 0.0},
+            {"bill", "discount text", [](auto v) { return Json(BillInfoModel(v).FAVORMONEY()); }, 5.5, 0.0},
+            {"bill", "balance before recharge", [](auto v) { return Json(BillInfoModel(v).CURRMONEY()); }, 50.0, 0.0},
+            {"bill", "null points offset", [](auto v) { return Json(BillInfoModel(v).INTEGRALMONEY()); }, 0.0, 0.0},
+            {"bill", "deleted member flag", [](auto v) { return Json(BillInfoModel(v).VIPED()); }, true, false},
+            {"bill", "second pay type null is absent",
+             [](auto v) { return Json(BillInfoModel(v).has(u"PAYTYPENAME1"_s)); }, false, false},
+            {"bill", "photo count text", [](auto v) { return Json(BillInfoModel(v).IMAGECOUNT()); }, 2, 0},
+            {"bill", "lines skip non-maps", [](auto v) { return Json(BillInfoModel(v).GoodsList().size()); }, 2, 0},
+            {"bill", "line quantity text", [](auto v) { return Json(BillInfoModel(v).GoodsList().value(0).QTY()); },
+             2.0, 0.0},
+            {"bill", "deleted goods flag", [](auto v) { return Json(BillInfoModel(v).GoodsList().value(0).GOODSED()); },
+             true, false},
+            {"bill", "card start raw", [](auto v) { return BillInfoModel(v).GoodsList().value(0).BEGINDATE(); },
+             1700000000000LL, Json()},
+            {"receipt", "member name raw", [](auto v) { return PrintBillModel(v).VIPNAME(); }, 12, Json()},
+            {"receipt", "member balance", [](auto v) { return Json(PrintBillModel(v).VIPMONEY()); }, 30.0, 0.0},
+            {"receipt", "line points paid from JSON text",
+             [](auto v) { return Json(PrintBillModel(v).GOODSLIST().value(0).PAYINTEGRAL()); }, 20.0, 0.0},
+            {"receipt", "line exchange points",
+             [](auto v) { return Json(PrintBillModel(v).GOODSLIST().value(0).INTEGRAL()); }, 5.0, 0.0},
+            {"held", "print flag text", [](auto v) { return Json(TempSaleModel(v).ISPRINT()); }, true, false},
+            {"held", "sms flag word false", [](auto v) { return Json(TempSaleModel(v).ISSMS()); }, false, false},
+            {"expense", "row number text", [](auto v) { return Json(ShopMoneyOutModel(v).RN()); }, 7, 0},
+            {"expense", "amount raw", [](auto v) { return ShopMoneyOutModel(v).EXPENDMONEY(); }, "35.00", Json()},
+            {"expense", "shop id", [](auto v) { return Json(ShopMoneyOutModel(v).SHOPID()); }, "3", ""},
+            {"expense", "bill id", [](auto v) { return Json(ShopMoneyOutModel(v).BILLID()); }, "88", ""},
+            {"payType", "balance pay type id", [](auto v) { return Json(PayTypeModel(v).ID()); }, "-199", ""},
+            {"payType", "system flag 1", [](auto v) { return Json(PayTypeModel(v).ISSYS()); }, true, false},
+        });
 }
 
 TEST(CommissionModels, ReadLeniently)
 {
-    checkReads(family("commission_rows.json"), {
-        {"rule", "missing calc type is a percentage", [](auto v) { return Json(GoodsCommissionModel(v).CALCTYPE()); }, 0, 0},
-        {"rule", "value text", [](auto v) { return Json(GoodsCommissionModel(v).CALCVALUE()); }, 5.0, 0.0},
-        {"rule", "goods id raw", [](auto v) { return GoodsCommissionModel(v).GOODSID(); }, 12, Json()},
-        {"rule", "shares from JSON text", [](auto v) { return Json(GoodsCommissionModel(v).saleArr().size()); }, 1, 0},
-        {"rule", "share money kept as text",
-         [](auto v) { return Json(GoodsCommissionModel(v).saleArr().value(0).MONEY()); }, "12.50", ""},
-        {"rule", "share money as a number",
-         [](auto v) { return Json(J::dbl(GoodsCommissionModel(v).saleArr().value(0).MONEY())); }, 12.5, 0.0},
-        {"rule", "employees skip non-maps", [](auto v) { return Json(GoodsCommissionModel(v).empArr().size()); }, 1, 0},
-        {"rule", "employee id", [](auto v) { return Json(GoodsCommissionModel(v).empArr().value(0).ID()); }, "7", ""},
-        {"booking", "quantity text", [](auto v) { return Json(BookManagerModel(v).QTY()); }, 2, 0},
-        {"booking", "appointment raw", [](auto v) { return BookManagerModel(v).SERVICETIME(); }, "1700000000000", Json()},
-        {"booking", "null avatar", [](auto v) { return Json(BookManagerModel(v).IMAGEURL()); }, "", ""},
-        {"bookable", "reserved text", [](auto v) { return Json(BookServiceModel(v).SERVICEQTY()); }, 3, 0},
-        {"bookable", "limit real", [](auto v) { return Json(BookServiceModel(v).LIMITQTY()); }, 10, 0},
-        {"bookable", "period start raw", [](auto v) { return BookServiceModel(v).BEGINTIME(); }, 1700000000000LL, Json()},
-        {"bookable", "price text", [](auto v) { return Json(BookServiceModel(v).PRICE()); }, 99.0, 0.0},
-        {"staff", "first hour", [](auto v) { return Json(ServiceEmployeeModel(v).HH00()); }, 0, 0},
-        {"staff", "morning hour text", [](auto v) { return Json(ServiceEmployeeModel(v).HH09()); }, 30, 0},
-        {"staff", "last hour real", [](auto v) { return Json(ServiceEmployeeModel(v).HH23()); }, 45, 0},
-        {"staff", "hour not sent", [](auto v) { return Json(ServiceEmployeeModel(v).HH12()); }, 0, 0},
-        {"mall", "price text", [](auto v) { return Json(OnlineMallModel(v).PRICE()); }, 9.9, 0.0},
-        {"mall", "reference price as text", [](auto v) { return Json(OnlineMallModel(v).REMARKPRICE()); }, "12.5", ""},
-    });
+    checkReads(family("commission_rows.json"),
+               {
+                   {"rule", "missing calc type is a percentage",
+                    [](auto v) { return Json(GoodsCommissionModel(v).CALCTYPE()); }, 0, 0},
+                   {"rule", "value text", [](auto v) { return Json(GoodsCommissionModel(v).CALCVALUE()); }, 5.0, 0.0},
+                   {"rule", "goods id raw", [](auto v) { return GoodsCommissionModel(v).GOODSID(); }, 12, Json()},
+                   {"rule", "shares from JSON text",
+                    [](auto v) { return Json(GoodsCommissionModel(v).saleArr().size()); }, 1, 0},
+                   {"rule", "share money kept as text",
+                    [](auto v) { return Json(GoodsCommissionModel(v).saleArr().value(0).MONEY()); }, "12.50", ""},
+                   {"rule", "share money as a number",
+                    [](auto v) { return Json(J::dbl(GoodsCommissionModel(v).saleArr().value(0).MONEY())); }, 12.5, 0.0},
+                   {"rule", "employees skip non-maps",
+                    [](auto v) { return Json(GoodsCommissionModel(v).empArr().size()); }, 1, 0},
+                   {"rule", "employee id", [](auto v) { return Json(GoodsCommissionModel(v).empArr().value(0).ID()); },
+                    "7", ""},
+                   {"booking", "quantity text", [](auto v) { return Json(BookManagerModel(v).QTY()); }, 2, 0},
+                   {"booking", "appointment raw", [](auto v) { return BookManagerModel(v).SERVICETIME(); },
+                    "1700000000000", Json()},
+                   {"booking", "null avatar", [](auto v) { return Json(BookManagerModel(v).IMAGEURL()); }, "", ""},
+                   {"bookable", "reserved text", [](auto v) { return Json(BookServiceModel(v).SERVICEQTY()); }, 3, 0},
+                   {"bookable", "limit real", [](auto v) { return Json(BookServiceModel(v).LIMITQTY()); }, 10, 0},
+                   {"bookable", "period start raw", [](auto v) { return BookServiceModel(v).BEGINTIME(); },
+                    1700000000000LL, Json()},
+                   {"bookable", "price text", [](auto v) { return Json(BookServiceModel(v).PRICE()); }, 99.0, 0.0},
+                   {"staff", "first hour", [](auto v) { return Json(ServiceEmployeeModel(v).HH00()); }, 0, 0},
+                   {"staff", "morning hour text", [](auto v) { return Json(ServiceEmployeeModel(v).HH09()); }, 30, 0},
+                   {"staff", "last hour real", [](auto v) { return Json(ServiceEmployeeModel(v).HH23()); }, 45, 0},
+                   {"staff", "hour not sent", [](auto v) { return Json(ServiceEmployeeModel(v).HH12()); }, 0, 0},
+                   {"mall", "price text", [](auto v) { return Json(OnlineMallModel(v).PRICE()); }, 9.9, 0.0},
+                   {"mall", "reference price as text", [](auto v) { return Json(OnlineMallModel(v).REMARKPRICE()); },
+                    "12.5", ""},
+               });
 }
 
 TEST(CommissionModels, SharesAreStoredAsPlainMapsAndEditedInPlace)
@@ -229,48 +255,66 @@ TEST(CommissionModels, SharesAreStoredAsPlainMapsAndEditedInPlace)
 
 TEST(MarketingModels, ReadLeniently)
 {
-    checkReads(family("marketing_rows.json"), {
-        {"campaign", "self-claimed text 0", [](auto v) { return Json(CouponModel(v).ISLITMITVIP()); }, false, false},
-        {"campaign", "amount text", [](auto v) { return Json(CouponModel(v).MONEY()); }, 20.0, 0.0},
-        {"campaign", "start raw", [](auto v) { return CouponModel(v).BEGINDATE(); }, 1700000000000LL, Json()},
-        {"issued", "row number text", [](auto v) { return Json(CouponVipModel(v).RN()); }, 1.0, 0.0},
-        {"issued", "used word", [](auto v) { return Json(CouponVipModel(v).ISUSE()); }, true, false},
-        {"issued", "phone number", [](auto v) { return Json(CouponVipModel(v).MOBILENO()); }, "13800000000", ""},
-        {"activity", "valid text 1", [](auto v) { return Json(DiscountActivityModel(v).ISVALID()); }, true, false},
-        {"activity", "end raw", [](auto v) { return DiscountActivityModel(v).ENDDATE(); }, "1700000000000", Json()},
-        {"rechargeGift", "gifted uses from JSON text", [](auto v) { return Json(AddGiftModel(v).CalcList().size()); }, 1, 0},
-        {"rechargeGift", "gifted uses text", [](auto v) { return Json(AddGiftModel(v).CalcList().value(0).QTY()); }, 2, 0},
-        {"rechargeGift", "days real", [](auto v) { return Json(AddGiftModel(v).CalcList().value(0).DAYCOUNT()); }, 30, 0},
-        {"rechargeGift", "points raw", [](auto v) { return AddGiftModel(v).INTEGRAL(); }, "50", Json()},
-        {"regGift", "points truncate", [](auto v) { return Json(RegGiftModel(v).INTEGRAL()); }, 50, 0},
-        {"regGift", "gift money", [](auto v) { return Json(RegGiftModel(v).MONEY()); }, 10.0, 0.0},
-        {"regGift", "coupon campaign raw", [](auto v) { return RegGiftModel(v).CouponList().value(0).CONPONBILLID(); }, 5, Json()},
-        {"regGift", "coupon minimum spend", [](auto v) { return Json(RegGiftModel(v).CouponList().value(0).LIMITMONEY()); }, 100.0, 0.0},
-    });
+    checkReads(
+        family("marketing_rows.json"),
+        {
+            {"campaign", "self-claimed text 0", [](auto v) { return Json(CouponModel(v).ISLITMITVIP()); }, false,
+             false},
+            {"campaign", "amount text", [](auto v) { return Json(CouponModel(v).MONEY()); }, 20.0, 0.0},
+            {"campaign", "start raw", [](auto v) { return CouponModel(v).BEGINDATE(); }, 1700000000000LL, Json()},
+            {"issued", "row number text", [](auto v) { return Json(CouponVipModel(v).RN()); }, 1.0, 0.0},
+            {"issued", "used word", [](auto v) { return Json(CouponVipModel(v).ISUSE()); }, true, false},
+            {"issued", "phone number", [](auto v) { return Json(CouponVipModel(v).MOBILENO()); }, "13800000000", ""},
+            {"activity", "valid text 1", [](auto v) { return Json(DiscountActivityModel(v).ISVALID()); }, true, false},
+            {"activity", "end raw", [](auto v) { return DiscountActivityModel(v).ENDDATE(); }, "1700000000000", Json()},
+            {"rechargeGift", "gifted uses from JSON text",
+             [](auto v) { return Json(AddGiftModel(v).CalcList().size()); }, 1, 0},
+            {"rechargeGift", "gifted uses text", [](auto v) { return Json(AddGiftModel(v).CalcList().value(0).QTY()); },
+             2, 0},
+            {"rechargeGift", "days real", [](auto v) { return Json(AddGiftModel(v).CalcList().value(0).DAYCOUNT()); },
+             30, 0},
+            {"rechargeGift", "points raw", [](auto v) { return AddGiftModel(v).INTEGRAL(); }, "50", Json()},
+            {"regGift", "points truncate", [](auto v) { return Json(RegGiftModel(v).INTEGRAL()); }, 50, 0},
+            {"regGift", "gift money", [](auto v) { return Json(RegGiftModel(v).MONEY()); }, 10.0, 0.0},
+            {"regGift", "coupon campaign raw",
+             [](auto v) { return RegGiftModel(v).CouponList().value(0).CONPONBILLID(); }, 5, Json()},
+            {"regGift", "coupon minimum spend",
+             [](auto v) { return Json(RegGiftModel(v).CouponList().value(0).LIMITMONEY()); }, 100.0, 0.0},
+        });
 }
 
 TEST(ReportModels, ReadLeniently)
 {
-    checkReads(family("report_rows.json"), {
-        {"voided", "total with a unit", [](auto v) { return Json(DJZFTJReportModel(v).TOTALMONEY()); }, 88.5, 0.0},
-        {"voided", "row number text", [](auto v) { return Json(DJZFTJReportModel(v).RN()); }, 2.0, 0.0},
-        {"inquiry", "null recent activity", [](auto v) { return Json(HYYECXReportModel(v).LASTMODE()); }, "", ""},
-        {"inquiry", "debt text", [](auto v) { return Json(HYYECXReportModel(v).OWEMONEY()); }, 5.0, 0.0},
-        {"analysis", "gross profit as sent", [](auto v) { return Json(HYZHFXReportModel(v).GROSSPROFIT()); }, "12.50", ""},
-        {"analysis", "avatar number as text", [](auto v) { return Json(HYZHFXReportModel(v).IMAGEURL()); }, "3", ""},
-        {"sales", "gross profit number as text", [](auto v) { return Json(SPXSFXReportModel(v).GROSSPROFITMONEY()); }, "12.5", ""},
-        {"sales", "photo count text", [](auto v) { return Json(SPXSFXReportModel(v).IMAGECOUNT()); }, 2.0, 0.0},
-        {"checkout", "row number text", [](auto v) { return Json(SYJZTJReportModel(v).RN()); }, 3.0, 0.0},
-        {"checkout", "points earned text", [](auto v) { return Json(SYJZTJReportModel(v).GETINTEGRAL()); }, 8.0, 0.0},
-        {"checkout", "discount raw", [](auto v) { return SYJZTJReportModel(v).FAVORMONEY(); }, "1.5", Json()},
-        {"overview", "commission text", [](auto v) { return Json(DPJYGKReportModel(v).CommisstionMoney()); }, 66.6, 0.0},
-        {"overview", "null walk-in sales", [](auto v) { return Json(DPJYGKReportModel(v).SaleGuestMoney()); }, 0.0, 0.0},
-        {"payList", "pay type id", [](auto v) { return Json(SZJYTJReport_PayListModel(v).PAYTYPEID()); }, "-199", ""},
-        {"payList", "count text", [](auto v) { return Json(SZJYTJReport_PayListModel(v).FCOUNT()); }, 3.0, 0.0},
-        {"purchase", "purchase goods code", [](auto v) { return Json(CGTJReportModel(v).GOODSCODE()); }, "6901", ""},
-        {"purchase", "transfer quantity raw", [](auto v) { return DBTJReportModel(v).QTY(); }, "3", Json()},
-        {"purchase", "count goods code", [](auto v) { return Json(PDTJReportModel(v).GOODSCODE()); }, "6901", ""},
-    });
+    checkReads(
+        family("report_rows.json"),
+        {
+            {"voided", "total with a unit", [](auto v) { return Json(DJZFTJReportModel(v).TOTALMONEY()); }, 88.5, 0.0},
+            {"voided", "row number text", [](auto v) { return Json(DJZFTJReportModel(v).RN()); }, 2.0, 0.0},
+            {"inquiry", "null recent activity", [](auto v) { return Json(HYYECXReportModel(v).LASTMODE()); }, "", ""},
+            {"inquiry", "debt text", [](auto v) { return Json(HYYECXReportModel(v).OWEMONEY()); }, 5.0, 0.0},
+            {"analysis", "gross profit as sent", [](auto v) { return Json(HYZHFXReportModel(v).GROSSPROFIT()); },
+             "12.50", ""},
+            {"analysis", "avatar number as text", [](auto v) { return Json(HYZHFXReportModel(v).IMAGEURL()); }, "3",
+             ""},
+            {"sales", "gross profit number as text",
+             [](auto v) { return Json(SPXSFXReportModel(v).GROSSPROFITMONEY()); }, "12.5", ""},
+            {"sales", "photo count text", [](auto v) { return Json(SPXSFXReportModel(v).IMAGECOUNT()); }, 2.0, 0.0},
+            {"checkout", "row number text", [](auto v) { return Json(SYJZTJReportModel(v).RN()); }, 3.0, 0.0},
+            {"checkout", "points earned text", [](auto v) { return Json(SYJZTJReportModel(v).GETINTEGRAL()); }, 8.0,
+             0.0},
+            {"checkout", "discount raw", [](auto v) { return SYJZTJReportModel(v).FAVORMONEY(); }, "1.5", Json()},
+            {"overview", "commission text", [](auto v) { return Json(DPJYGKReportModel(v).CommisstionMoney()); }, 66.6,
+             0.0},
+            {"overview", "null walk-in sales", [](auto v) { return Json(DPJYGKReportModel(v).SaleGuestMoney()); }, 0.0,
+             0.0},
+            {"payList", "pay type id", [](auto v) { return Json(SZJYTJReport_PayListModel(v).PAYTYPEID()); }, "-199",
+             ""},
+            {"payList", "count text", [](auto v) { return Json(SZJYTJReport_PayListModel(v).FCOUNT()); }, 3.0, 0.0},
+            {"purchase", "purchase goods code", [](auto v) { return Json(CGTJReportModel(v).GOODSCODE()); }, "6901",
+             ""},
+            {"purchase", "transfer quantity raw", [](auto v) { return DBTJReportModel(v).QTY(); }, "3", Json()},
+            {"purchase", "count goods code", [](auto v) { return Json(PDTJReportModel(v).GOODSCODE()); }, "6901", ""},
+        });
 }
 
 TEST(RecordModels, ClassNamesAreTheRecordKinds)

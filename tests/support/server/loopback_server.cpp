@@ -12,7 +12,10 @@
 
 namespace {
 
-bool sameName(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QByteArray& a, const QByteArray& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QString formDecode(QByteArray part)
 {
@@ -133,11 +136,16 @@ bool naturalLess(const QString& a, const QString& b)
 QByteArray reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -195,8 +203,8 @@ LoopbackReply LoopbackReply::json(const Json& value, int status)
 
 LoopbackReply LoopbackReply::ok(const Json& data)
 {
-    return json(JsonMap{{QStringLiteral("success"), true}, {QStringLiteral("message"), QString()},
-                        {QStringLiteral("data"), data}});
+    return json(JsonMap{
+        {QStringLiteral("success"), true}, {QStringLiteral("message"), QString()}, {QStringLiteral("data"), data}});
 }
 
 LoopbackReply LoopbackReply::fail(const QString& message)
@@ -229,7 +237,10 @@ LoopbackReply& LoopbackReply::withHeader(QByteArray name, QByteArray value)
 
 LoopbackServer::LoopbackServer(QObject* parent) : QObject(parent) {}
 
-LoopbackServer::~LoopbackServer() { stop(); }
+LoopbackServer::~LoopbackServer()
+{
+    stop();
+}
 
 bool LoopbackServer::start(quint16 port)
 {
@@ -251,11 +262,20 @@ void LoopbackServer::stop()
     server_ = nullptr;
 }
 
-quint16 LoopbackServer::port() const { return server_ ? server_->serverPort() : 0; }
+quint16 LoopbackServer::port() const
+{
+    return server_ ? server_->serverPort() : 0;
+}
 
-QString LoopbackServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+QString LoopbackServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
 
-QString LoopbackServer::smsBaseUrl() const { return QStringLiteral("http://localhost:%1/prod-api").arg(port()); }
+QString LoopbackServer::smsBaseUrl() const
+{
+    return QStringLiteral("http://localhost:%1/prod-api").arg(port());
+}
 
 void LoopbackServer::on(const QString& interfaceCode, Handler handler)
 {

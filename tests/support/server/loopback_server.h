@@ -31,9 +31,9 @@ struct LoopbackRequest
     QString host; // the Host header without its port
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    QList<std::pair<QString, QString>> params;  // form fields, in received order
+    QList<std::pair<QString, QString>> params; // form fields, in received order
     QList<std::pair<QString, QString>> cookies; // the Cookie header, in order
-    QList<Part> parts;                          // multipart bodies
+    QList<Part> parts; // multipart bodies
     QString interfaceCode;
     bool signatureValid = false;
 

@@ -59,8 +59,8 @@ protected:
 
 TEST_F(DemoServerTest, ManagerSignsInAndListsTheTwoShops)
 {
-    const LoginModel model(J::map(awaitTask(Api::login(QStringLiteral("18800000001"), QStringLiteral("admin"),
-                                                       QStringLiteral("demo123")))));
+    const LoginModel model(J::map(
+        awaitTask(Api::login(QStringLiteral("18800000001"), QStringLiteral("admin"), QStringLiteral("demo123")))));
     EXPECT_EQ(model.CompanyID(), QStringLiteral("9001"));
     EXPECT_TRUE(model.IsAdmin());
     EXPECT_EQ(model.TradeType(), QStringLiteral("2"));
@@ -81,8 +81,8 @@ TEST_F(DemoServerTest, WrongPasswordAndWrongSecretAreRefused)
 // The cashier's permissions differ from the manager's: only the listed codes are granted.
 TEST_F(DemoServerTest, CashierGetsOnlyItsPermissions)
 {
-    const LoginModel model(J::map(awaitTask(Api::login(QStringLiteral("18800000002"), QStringLiteral("cashier"),
-                                                       QStringLiteral("demo123")))));
+    const LoginModel model(J::map(
+        awaitTask(Api::login(QStringLiteral("18800000002"), QStringLiteral("cashier"), QStringLiteral("demo123")))));
     EXPECT_FALSE(model.IsAdmin());
     EXPECT_EQ(model.TradeType(), QStringLiteral("1"));
     EXPECT_TRUE(model.ShopID().isEmpty()) << "the cashier picks a shop";
@@ -96,9 +96,10 @@ TEST_F(DemoServerTest, DemoAccountOfEachModeSignsIn)
 {
     for (const char* mode : {"0", "1"}) {
         SCOPED_TRACE(mode);
-        const JsonMap account = awaitTask(Api::callMap(
-            QStringLiteral("2100113_v1"),
-            params({{QStringLiteral("versionText"), QString()}, {QStringLiteral("tradeMode"), QString::fromLatin1(mode)}})));
+        const JsonMap account =
+            awaitTask(Api::callMap(QStringLiteral("2100113_v1"),
+                                   params({{QStringLiteral("versionText"), QString()},
+                                           {QStringLiteral("tradeMode"), QString::fromLatin1(mode)}})));
         const LoginModel model(J::map(awaitTask(Api::login(J::str(account.value(QStringLiteral("authCode"))),
                                                            J::str(account.value(QStringLiteral("userCode"))),
                                                            J::str(account.value(QStringLiteral("password")))))));
@@ -111,8 +112,9 @@ TEST_F(DemoServerTest, DemoAccountOfEachModeSignsIn)
 TEST_F(DemoServerTest, RegistrationAndResetWork)
 {
     const QString mobile = QStringLiteral("13700001234");
-    EXPECT_EQ(apiError(Api::call(QStringLiteral("2100101_v1"),
-                                 params({{QStringLiteral("mobileno"), mobile}, {QStringLiteral("verifycode"), QStringLiteral("1")}}))),
+    EXPECT_EQ(apiError(Api::call(
+                  QStringLiteral("2100101_v1"),
+                  params({{QStringLiteral("mobileno"), mobile}, {QStringLiteral("verifycode"), QStringLiteral("1")}}))),
               QStringLiteral("验证码错误"));
     awaitTask(Api::call(QStringLiteral("2100124"), params({{QStringLiteral("MobileNo"), mobile}})));
     awaitTask(Api::call(QStringLiteral("2100101_v1"),
@@ -139,20 +141,22 @@ TEST_F(DemoServerTest, RegistrationAndResetWork)
 TEST_F(DemoServerTest, IndustriesPerKindAndTheBannerIndex)
 {
     for (qint64 type : {1, 2}) {
-        const JsonMap data = awaitTask(Api::callMap(QStringLiteral("2100122"), params({{QStringLiteral("Type"), type}})));
+        const JsonMap data =
+            awaitTask(Api::callMap(QStringLiteral("2100122"), params({{QStringLiteral("Type"), type}})));
         const QList<JsonMap> list = J::mapList(data.value(QStringLiteral("List")));
         EXPECT_EQ(list.size(), 4);
         EXPECT_TRUE(J::str(list.first().value(QStringLiteral("ID"))).startsWith(QString::number(type)));
     }
-    const ApiJsonResponse index = awaitTask(Api::sendJson("GET", server.baseUrl() + QStringLiteral("/resources/banner/version3.txt"),
-                                                          std::nullopt, {}));
+    const ApiJsonResponse index = awaitTask(
+        Api::sendJson("GET", server.baseUrl() + QStringLiteral("/resources/banner/version3.txt"), std::nullopt, {}));
     EXPECT_EQ(index.statusCode, 200);
     ASSERT_TRUE(index.body.has_value());
     const QList<JsonMap> files = J::mapList(index.body->mapValue().value(QStringLiteral("files")));
     ASSERT_EQ(files.size(), 3);
-    const ApiJsonResponse image = awaitTask(Api::sendJson(
-        "GET", server.baseUrl() + QStringLiteral("/resources/banner/") + J::str(files.first().value(QStringLiteral("name"))),
-        std::nullopt, {}));
+    const ApiJsonResponse image = awaitTask(Api::sendJson("GET",
+                                                          server.baseUrl() + QStringLiteral("/resources/banner/")
+                                                              + J::str(files.first().value(QStringLiteral("name"))),
+                                                          std::nullopt, {}));
     EXPECT_EQ(image.statusCode, 200);
 }
 
@@ -160,12 +164,15 @@ TEST_F(DemoServerTest, IndustriesPerKindAndTheBannerIndex)
 TEST_F(DemoServerTest, CustomerServiceIsAPlaceholderPageInThreeLanguages)
 {
     QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(server.baseUrl() + QStringLiteral("/customer-service")))));
+    std::unique_ptr<QNetworkReply> reply(
+        network.get(QNetworkRequest(QUrl(server.baseUrl() + QStringLiteral("/customer-service")))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
     EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     EXPECT_TRUE(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(QStringLiteral("text/html")));
-    EXPECT_TRUE(reply->header(QNetworkRequest::ContentTypeHeader).toString().contains(QStringLiteral("UTF-8"), Qt::CaseInsensitive));
+    EXPECT_TRUE(reply->header(QNetworkRequest::ContentTypeHeader)
+                    .toString()
+                    .contains(QStringLiteral("UTF-8"), Qt::CaseInsensitive));
     const QString page = QString::fromUtf8(reply->readAll());
     for (const QString& heading : {QStringLiteral("<h1>联系客服</h1>"), QStringLiteral("<h1>聯絡客服</h1>"),
                                    QStringLiteral("<h1>Customer service</h1>")})

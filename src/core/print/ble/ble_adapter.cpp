@@ -40,7 +40,10 @@ std::optional<BleScanHit> BleAdapter::hitFrom(const BlePluginScanResult& r)
     return BleScanHit{r.deviceId, name, r.rssi.value_or(0)};
 }
 
-QCoro::Task<void> BleAdapter::startScan() { co_await plugin_->startScan(); }
+QCoro::Task<void> BleAdapter::startScan()
+{
+    co_await plugin_->startScan();
+}
 
 QCoro::Task<void> BleAdapter::stopScan()
 {
@@ -91,4 +94,7 @@ QCoro::Task<QList<BleServiceInfo>> BleAdapter::discoverServices(QString deviceId
     co_return co_await plugin_->discoverServices(deviceId);
 }
 
-QCoro::Task<void> BleAdapter::requestHighPriority(QString) { co_return; }
+QCoro::Task<void> BleAdapter::requestHighPriority(QString)
+{
+    co_return;
+}

@@ -9,14 +9,17 @@ using namespace Qt::StringLiterals;
 QString bleAdapterStatusMessage(BleAdapterStatus status)
 {
     switch (status) {
-    case BleAdapterStatus::resetting: return L10n::text(u"正在重置"_s, u"正在重設"_s, u"Resetting"_s);
+    case BleAdapterStatus::resetting:
+        return L10n::text(u"正在重置"_s, u"正在重設"_s, u"Resetting"_s);
     case BleAdapterStatus::unsupported:
         return L10n::text(u"设备不支持蓝牙"_s, u"裝置不支援藍牙"_s, u"Bluetooth is not supported by this device"_s);
     case BleAdapterStatus::unauthorized:
         return L10n::text(u"蓝牙未被授权"_s, u"藍牙未獲授權"_s, u"Bluetooth access is not authorized"_s);
-    case BleAdapterStatus::poweredOff: return L10n::text(u"蓝牙关闭"_s, u"藍牙已關閉"_s, u"Bluetooth is turned off"_s);
+    case BleAdapterStatus::poweredOff:
+        return L10n::text(u"蓝牙关闭"_s, u"藍牙已關閉"_s, u"Bluetooth is turned off"_s);
     case BleAdapterStatus::unknown:
-    case BleAdapterStatus::poweredOn: break;
+    case BleAdapterStatus::poweredOn:
+        break;
     }
     return L10n::text(u"未知错误"_s, u"未知錯誤"_s, u"Unknown error"_s);
 }

@@ -27,9 +27,9 @@ struct BleWriteTarget
 
     QString toString() const
     {
-        return QStringLiteral("BleWriteTarget(") + serviceUuid + u'/' + characteristicUuid +
-               QStringLiteral(", withoutResponse: ") + (withoutResponse ? QStringLiteral("true") : QStringLiteral("false")) +
-               u')';
+        return QStringLiteral("BleWriteTarget(") + serviceUuid + u'/' + characteristicUuid
+            + QStringLiteral(", withoutResponse: ")
+            + (withoutResponse ? QStringLiteral("true") : QStringLiteral("false")) + u')';
     }
     friend bool operator==(const BleWriteTarget&, const BleWriteTarget&) = default;
 };
@@ -42,8 +42,8 @@ struct BleScanHit
 
     QString toString() const
     {
-        return QStringLiteral("BleScanHit(") + deviceId + QStringLiteral(", ") + name + QStringLiteral(", ") +
-               QString::number(rssi) + u')';
+        return QStringLiteral("BleScanHit(") + deviceId + QStringLiteral(", ") + name + QStringLiteral(", ")
+            + QString::number(rssi) + u')';
     }
 };
 

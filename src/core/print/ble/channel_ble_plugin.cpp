@@ -7,7 +7,10 @@
 
 namespace {
 
-QJsonObject device(const QString& id) { return QJsonObject{{QStringLiteral("remoteId"), id}}; }
+QJsonObject device(const QString& id)
+{
+    return QJsonObject{{QStringLiteral("remoteId"), id}};
+}
 
 } // namespace
 
@@ -27,7 +30,8 @@ ChannelBlePlugin::~ChannelBlePlugin()
 
 BleAdapterStatus ChannelBlePlugin::statusFromName(const QString& name)
 {
-    static const char* const names[] = {"unknown", "resetting", "unsupported", "unauthorized", "poweredOff", "poweredOn"};
+    static const char* const names[] = {"unknown",      "resetting",  "unsupported",
+                                        "unauthorized", "poweredOff", "poweredOn"};
     for (int i = 0; i < 6; ++i) {
         if (name == QLatin1String(names[i]))
             return BleAdapterStatus(i);
@@ -57,7 +61,10 @@ QCoro::Task<void> ChannelBlePlugin::startScan()
     co_await channel_.invoke(QStringLiteral("startScan"), args);
 }
 
-QCoro::Task<void> ChannelBlePlugin::stopScan() { co_await channel_.invoke(QStringLiteral("stopScan")); }
+QCoro::Task<void> ChannelBlePlugin::stopScan()
+{
+    co_await channel_.invoke(QStringLiteral("stopScan"));
+}
 
 QCoro::Task<void> ChannelBlePlugin::connectDevice(QString deviceId, std::chrono::milliseconds limit)
 {

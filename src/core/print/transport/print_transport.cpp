@@ -3,9 +3,12 @@
 QString printTransportKindName(PrintTransportKind kind)
 {
     switch (kind) {
-    case PrintTransportKind::ble: return QStringLiteral("ble");
-    case PrintTransportKind::usb: return QStringLiteral("usb");
-    case PrintTransportKind::tcp: return QStringLiteral("tcp");
+    case PrintTransportKind::ble:
+        return QStringLiteral("ble");
+    case PrintTransportKind::usb:
+        return QStringLiteral("usb");
+    case PrintTransportKind::tcp:
+        return QStringLiteral("tcp");
     }
     return QString();
 }

@@ -20,4 +20,7 @@ struct TcpAddress
     friend bool operator==(const TcpAddress&, const TcpAddress&) = default;
 };
 
-inline size_t qHash(const TcpAddress& a, size_t seed = 0) { return qHashMulti(seed, a.host, a.port); }
+inline size_t qHash(const TcpAddress& a, size_t seed = 0)
+{
+    return qHashMulti(seed, a.host, a.port);
+}

@@ -85,7 +85,10 @@ QString TcpPrintTransport::sendFailedMessage()
                       QStringLiteral("Send failed. Check that the network printer is on and on the same network"));
 }
 
-QString TcpPrintTransport::where() const { return host_ + u':' + QString::number(port_); }
+QString TcpPrintTransport::where() const
+{
+    return host_ + u':' + QString::number(port_);
+}
 
 QCoro::Task<TcpSocketPtr> TcpPrintTransport::platformConnect(QString host, int port, milliseconds timeout)
 {
@@ -136,8 +139,8 @@ QCoro::Task<void> TcpPrintTransport::prepare(IsCurrent isCurrent)
     try {
         TcpSocketPtr probe = co_await connectOnce();
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("TCP print: ") + where() + QStringLiteral(" unreachable: ") +
-                                  QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("TCP print: ") + where() + QStringLiteral(" unreachable: ")
+                + QString::fromUtf8(e.what());
         throw PrintException(unreachableMessage());
     }
     if (isCurrent && !isCurrent())

@@ -28,7 +28,8 @@ class TcpConnectError : public std::runtime_error
 {
 public:
     TcpConnectError(QAbstractSocket::SocketError error, const QString& text)
-        : std::runtime_error(text.toStdString()), error_(error) {}
+        : std::runtime_error(text.toStdString()), error_(error)
+    {}
     QAbstractSocket::SocketError error() const { return error_; }
 
 private:
@@ -40,7 +41,8 @@ class TcpPrintTransport : public PrintTransport
 {
     Q_OBJECT
 public:
-    using Connector = std::function<QCoro::Task<TcpSocketPtr>(QString host, int port, std::chrono::milliseconds timeout)>;
+    using Connector =
+        std::function<QCoro::Task<TcpSocketPtr>(QString host, int port, std::chrono::milliseconds timeout)>;
 
     TcpPrintTransport(QString host, int port, Connector connector = {});
     // Throws PrintException with the unreachable message when the text is no valid address.

@@ -23,7 +23,10 @@ struct OpenJob
     }
 };
 
-SpoolResult failedWith(quint32 code) { return {SpoolStatus::failed, code}; }
+SpoolResult failedWith(quint32 code)
+{
+    return {SpoolStatus::failed, code};
+}
 
 } // namespace
 

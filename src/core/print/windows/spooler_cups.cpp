@@ -35,7 +35,7 @@ using CancelJob2 = int (*)(void* http, const char* name, int jobId, int purge);
 constexpr int kHttpContinue = 100;
 constexpr int kIppOkMax = 0x00FF;
 constexpr quint32 kNotSupported = 50; // "not supported", as the Windows code reads
-constexpr quint32 kFailed = 31;       // "a device attached to the system is not functioning"
+constexpr quint32 kFailed = 31; // "a device attached to the system is not functioning"
 
 struct Cups
 {

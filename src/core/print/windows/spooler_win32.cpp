@@ -2,6 +2,7 @@
 #include "core/print/windows/spooler.h"
 
 #include <windows.h>
+
 #include <winspool.h>
 
 #include <vector>

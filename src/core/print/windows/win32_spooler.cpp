@@ -17,15 +17,20 @@ struct JobOutcome
     QString error; // set when the worker failed unexpectedly
 };
 
-QString quotedName(const QString& name) { return u'"' + name + u'"'; }
+QString quotedName(const QString& name)
+{
+    return u'"' + name + u'"';
+}
 
-template<typename T>
-QCoro::Task<T> awaitFuture(QFuture<T> future)
+template <typename T> QCoro::Task<T> awaitFuture(QFuture<T> future)
 {
     co_return co_await future;
 }
 
-void debugLine(const QString& line) { qDebug().noquote() << line; }
+void debugLine(const QString& line)
+{
+    qDebug().noquote() << line;
+}
 
 } // namespace
 
@@ -54,8 +59,8 @@ QString Win32Spooler::sendFailedMessage()
 bool Win32Spooler::isVirtualPrinter(const QString& name)
 {
     const QString n = name.toLower();
-    return n == u"microsoft print to pdf" || n == u"microsoft xps document writer" || n == u"fax" ||
-           n.contains(u"onenote");
+    return n == u"microsoft print to pdf" || n == u"microsoft xps document writer" || n == u"fax"
+        || n.contains(u"onenote");
 }
 
 QCoro::Task<bool> Win32Spooler::printerExists(QString name) const
@@ -74,8 +79,8 @@ QCoro::Task<bool> Win32Spooler::printerExists(QString name) const
     });
     const JobOutcome outcome = co_await awaitFuture(future);
     if (!outcome.result) {
-        debugLine(QStringLiteral("USB print: open printer ") + quotedName(name) + QStringLiteral(" failed: ") +
-                  outcome.error);
+        debugLine(QStringLiteral("USB print: open printer ") + quotedName(name) + QStringLiteral(" failed: ")
+                  + outcome.error);
         co_return false;
     }
     co_return outcome.result->status == SpoolStatus::ok;
@@ -130,7 +135,8 @@ QCoro::Task<void> Win32Spooler::sendRaw(QString name, QByteArray bytes) const
         throw PrintException(sendFailedMessage());
     }
     switch (outcome->result->status) {
-    case SpoolStatus::ok: co_return;
+    case SpoolStatus::ok:
+        co_return;
     case SpoolStatus::notFound:
         debugLine(QStringLiteral("USB print: printer ") + quotedName(name) + QStringLiteral(" not found"));
         throw PrintException(notFoundMessage());

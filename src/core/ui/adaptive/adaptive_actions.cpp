@@ -77,22 +77,27 @@ QPushButton* AdaptiveActions::makeButton(const ActionSpec& spec, bool isPrimary)
         const auto scheme = [](const QWidget* w) -> const ColorScheme& { return AppTheme::of(w).scheme; };
         switch (kind) {
         case ButtonKind::outlined:
-            button = new PaintedButton(spec.label,
-                                       PaintedButton::outlinedLook([scheme](const QWidget* w) { return scheme(w).onSurface; },
-                                                               [scheme](const QWidget* w) { return scheme(w).outline; }),
-                                       this);
+            button = new PaintedButton(
+                spec.label,
+                PaintedButton::outlinedLook([scheme](const QWidget* w) { return scheme(w).onSurface; },
+                                            [scheme](const QWidget* w) { return scheme(w).outline; }),
+                this);
             break;
         case ButtonKind::outlinedDestructive:
-            button = new PaintedButton(spec.label,
-                                       PaintedButton::outlinedLook([scheme](const QWidget* w) { return scheme(w).error; },
-                                                               [scheme](const QWidget* w) { return scheme(w).error; }),
-                                       this);
+            button =
+                new PaintedButton(spec.label,
+                                  PaintedButton::outlinedLook([scheme](const QWidget* w) { return scheme(w).error; },
+                                                              [scheme](const QWidget* w) { return scheme(w).error; }),
+                                  this);
             break;
         case ButtonKind::filledDestructive:
-            button = new PaintedButton(spec.label, [scheme](const QWidget* w) {
-                const ColorScheme& c = scheme(w);
-                return ButtonLook{c.error, c.onError, QColor(), AppTheme::of(w).components.buttonRadius};
-            }, this);
+            button = new PaintedButton(
+                spec.label,
+                [scheme](const QWidget* w) {
+                    const ColorScheme& c = scheme(w);
+                    return ButtonLook{c.error, c.onError, QColor(), AppTheme::of(w).components.buttonRadius};
+                },
+                this);
             break;
         default:
             button = new QPushButton(spec.label, this);
@@ -100,7 +105,8 @@ QPushButton* AdaptiveActions::makeButton(const ActionSpec& spec, bool isPrimary)
             break;
         }
     }
-    button->setObjectName(QStringLiteral("AdaptiveActions.") + (isPrimary ? QStringLiteral("primary") : QStringLiteral("secondary")));
+    button->setObjectName(QStringLiteral("AdaptiveActions.")
+                          + (isPrimary ? QStringLiteral("primary") : QStringLiteral("secondary")));
     button->setProperty("tessaroButtonKind", int(kind));
     if (auto* brand = qobject_cast<PrimaryActionButton*>(button)) {
         if (spec.action)
@@ -131,7 +137,8 @@ struct Placed
 };
 
 // Rows of buttons that wrap, each row aligned to the end (or the start for compact rows).
-int flow(const QList<QPushButton*>& buttons, int left, int top, int width, int minWidth, bool alignEnd, QList<QRect>* out)
+int flow(const QList<QPushButton*>& buttons, int left, int top, int width, int minWidth, bool alignEnd,
+         QList<QRect>* out)
 {
     QList<QList<std::pair<QPushButton*, QSize>>> rows(1);
     int rowWidth = 0;

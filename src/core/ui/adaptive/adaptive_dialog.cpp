@@ -10,8 +10,8 @@ QCoro::Task<PageResultValue> AdaptiveDialog::show(QWidget* context, const std::f
     if (!root)
         throw std::logic_error("AdaptiveDialog shown before the root navigator was installed");
     const bool compact = WindowClass::of(context ? context : root) == WindowClass::compact;
-    auto* route = new Route(compact ? RouteKind::bottomSheet : RouteKind::popup, QString::fromLatin1(kRouteName),
-                            builder());
+    auto* route =
+        new Route(compact ? RouteKind::bottomSheet : RouteKind::popup, QString::fromLatin1(kRouteName), builder());
     route->setFrame(compact ? RouteFrame::sheet : RouteFrame::dialog);
     route->setMaxFrameWidth(560);
     route->setBarrierAlpha(0.54);

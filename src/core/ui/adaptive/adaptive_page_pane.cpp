@@ -11,8 +11,7 @@
 
 AdaptivePagePaneHandle::AdaptivePagePaneHandle(AppPage* page, std::function<void()> onDetailSubpageReturn)
     : page_(page), onDetailSubpageReturn_(std::move(onDetailSubpageReturn))
-{
-}
+{}
 
 AdaptivePagePaneHandle::~AdaptivePagePaneHandle()
 {
@@ -169,7 +168,7 @@ void PaneNavigatorObserver::didPush(Route* route, Route* previousRoute)
     routes_.append(route);
     const bool aboveSentinel = previousRoute && previousRoute->name() == AdaptivePagePaneHandle::kSentinelName;
     const bool firstOverSentinel = !detailRoute_ && routes_.size() == 2 && routes_.first()
-                                   && routes_.first()->name() == AdaptivePagePaneHandle::kSentinelName;
+        && routes_.first()->name() == AdaptivePagePaneHandle::kSentinelName;
     if (aboveSentinel || firstOverSentinel || (pendingReplacement_ && route == pendingReplacement_)) {
         detailRoute_ = route;
         pendingReplacement_ = nullptr;
@@ -240,7 +239,8 @@ QString PaneNavigatorObserver::currentPageName() const
 
 bool PaneNavigatorObserver::containsRouteNamed(const QString& name) const
 {
-    return std::any_of(routes_.begin(), routes_.end(), [&](const QPointer<Route>& r) { return r && r->name() == name; });
+    return std::any_of(routes_.begin(), routes_.end(),
+                       [&](const QPointer<Route>& r) { return r && r->name() == name; });
 }
 
 bool PaneNavigatorObserver::isDetailRouteCurrent() const
@@ -285,7 +285,8 @@ void AdaptivePagePane::installNavigator()
 {
     if (sentinel_)
         return;
-    auto* sentinel = new Route(RouteKind::page, QString::fromLatin1(AdaptivePagePaneHandle::kSentinelName), new QWidget);
+    auto* sentinel =
+        new Route(RouteKind::page, QString::fromLatin1(AdaptivePagePaneHandle::kSentinelName), new QWidget);
     sentinel_ = sentinel;
     QList<Route*> initial{sentinel};
     if (AppPage* page = handle_->takePage())

@@ -53,7 +53,8 @@ public:
     void setOnDetailSubpageReturn(std::function<void()> callback) { onDetailSubpageReturn_ = std::move(callback); }
 
     // Used by the pane view.
-    void attachPane(AdaptivePagePane* view, std::function<bool(AppPage*)> replace, std::function<bool()> twoPaneVisible);
+    void attachPane(AdaptivePagePane* view, std::function<bool(AppPage*)> replace,
+                    std::function<bool()> twoPaneVisible);
     void detachPane(const AdaptivePagePane* view = nullptr);
     void attachNavigator(Navigator* navigator, PaneNavigatorObserver* observer);
     AppPage* takePage();

@@ -11,7 +11,11 @@ public:
     ~FlowLayout() override;
 
     // Start, centre or end of each row (Qt::AlignLeft / AlignHCenter / AlignRight).
-    void setRowAlignment(Qt::Alignment alignment) { rowAlignment_ = alignment; invalidate(); }
+    void setRowAlignment(Qt::Alignment alignment)
+    {
+        rowAlignment_ = alignment;
+        invalidate();
+    }
 
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(items_.size()); }

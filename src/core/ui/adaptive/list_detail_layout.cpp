@@ -13,8 +13,9 @@
 
 // ---- controller ------------------------------------------------------------------------------
 
-QCoro::Task<PageResultValue> ListDetailLayoutController::openInRightPane(
-    AppPage* page, const std::function<QCoro::Task<PageResultValue>()>& fallback)
+QCoro::Task<PageResultValue>
+ListDetailLayoutController::openInRightPane(AppPage* page,
+                                            const std::function<QCoro::Task<PageResultValue>()>& fallback)
 {
     if (layout_ && open_) {
         if (auto opened = open_(page))
@@ -356,9 +357,10 @@ void ListDetailLayout::onDetailNavigatorChanged(bool canPop)
     if (canPop != detailCanPop_)
         detailCanPop_ = canPop;
     if (backButton_)
-        backButton_->setToolTip(canPop ? L10n::text(QStringLiteral("返回"), QStringLiteral("返回"), QStringLiteral("Back"))
-                                       : L10n::text(QStringLiteral("返回列表"), QStringLiteral("返回清單"),
-                                                    QStringLiteral("Back to list")));
+        backButton_->setToolTip(
+            canPop
+                ? L10n::text(QStringLiteral("返回"), QStringLiteral("返回"), QStringLiteral("Back"))
+                : L10n::text(QStringLiteral("返回列表"), QStringLiteral("返回清單"), QStringLiteral("Back to list")));
 }
 
 void ListDetailLayout::select(const QVariant& item)

@@ -6,14 +6,14 @@
 #include "core/ui/theme/card_shadow.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/paint_utils.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/a11y_format.h"
-#include "core/ui/ui_text.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -186,8 +186,9 @@ void StatTile::build()
     const Layout layout = layoutFor(options_);
     const QColor valueColor = valueColorFor(options_, t);
     const bool wide = WindowClass::of(this).isWide();
-    QFont valueFont = layout == Layout::leading ? fontOf(t, t.textTheme.titleLarge, 700)
-                                                : fontOf(t, wide ? t.textTheme.headlineMedium : t.textTheme.headlineSmall);
+    QFont valueFont = layout == Layout::leading
+        ? fontOf(t, t.textTheme.titleLarge, 700)
+        : fontOf(t, wide ? t.textTheme.headlineMedium : t.textTheme.headlineSmall);
     const int pad = innerPadding(options_);
     const QColor iconBg = withAlpha(s.primary, 0.1);
 
@@ -196,8 +197,9 @@ void StatTile::build()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
         if (showsCurrencyPrefix(options_)) {
-            row->addWidget(textLabel(QStringLiteral("¥"), fontOf(t, t.textTheme.titleMedium), valueColor, "StatTile.currency"),
-                           0, Qt::AlignBottom);
+            row->addWidget(
+                textLabel(QStringLiteral("¥"), fontOf(t, t.textTheme.titleMedium), valueColor, "StatTile.currency"), 0,
+                Qt::AlignBottom);
             row->addSpacing(3);
         }
         QLabel* value = textLabel(options_.value, valueFont, valueColor, "StatTile.value");
@@ -314,7 +316,8 @@ void StatTile::mouseReleaseEvent(QMouseEvent* event)
 
 void StatTile::keyPressEvent(QKeyEvent* event)
 {
-    if (options_.onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    if (options_.onTap
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
         options_.onTap();
         return;
     }

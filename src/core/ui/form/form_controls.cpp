@@ -1,9 +1,9 @@
 #include "core/ui/form/form_controls.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/form/keyboard_accessory_host.h" // complete type for the navigation header
 #include "core/ui/form/keyboard_navigation.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStyle>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,7 +42,8 @@ QString InputFormats::apply(InputFormat format, const QString& text)
     static const QRegularExpression decimalRe(u"^[0-9]*\\.?[0-9]*"_s);
     static const QRegularExpression moneyRe(u"^[0-9]*\\.?[0-9]{0,2}"_s);
     switch (format) {
-    case InputFormat::none: return text;
+    case InputFormat::none:
+        return text;
     case InputFormat::integer: {
         QString out;
         for (QChar c : text)
@@ -50,8 +51,10 @@ QString InputFormats::apply(InputFormat format, const QString& text)
                 out += c;
         return out;
     }
-    case InputFormat::decimal: return leadingMatch(text, decimalRe);
-    case InputFormat::money: return leadingMatch(text, moneyRe);
+    case InputFormat::decimal:
+        return leadingMatch(text, decimalRe);
+    case InputFormat::money:
+        return leadingMatch(text, moneyRe);
     }
     return text;
 }
@@ -67,10 +70,22 @@ TextStyle legacyStyle(int weight, QColor color = {})
 }
 } // namespace
 
-TextStyle FormTextStyles::label() { return legacyStyle(700); }
-TextStyle FormTextStyles::body() { return legacyStyle(400); }
-TextStyle FormTextStyles::grey() { return legacyStyle(400, QColor::fromRgba(0xFF646464)); }
-TextStyle FormTextStyles::amount() { return legacyStyle(400, QColor::fromRgba(0xFFFF001E)); }
+TextStyle FormTextStyles::label()
+{
+    return legacyStyle(700);
+}
+TextStyle FormTextStyles::body()
+{
+    return legacyStyle(400);
+}
+TextStyle FormTextStyles::grey()
+{
+    return legacyStyle(400, QColor::fromRgba(0xFF646464));
+}
+TextStyle FormTextStyles::amount()
+{
+    return legacyStyle(400, QColor::fromRgba(0xFFFF001E));
+}
 
 TextStyle FormTextStyles::resolve(const TextStyle& given, const AppTheme& theme)
 {
@@ -97,8 +112,7 @@ TextStyle FormTextStyles::resolve(const TextStyle& given, const AppTheme& theme)
 void FormFieldLabelScope::set(QWidget* scope, const QString& label, bool required)
 {
     const bool changed = scope->property(kLabelScope).toString() != label
-                         || scope->property(kRequiredScope).toBool() != required
-                         || !scope->property(kLabelScope).isValid();
+        || scope->property(kRequiredScope).toBool() != required || !scope->property(kLabelScope).isValid();
     scope->setProperty(kLabelScope, label);
     scope->setProperty(kRequiredScope, required);
     if (!changed)
@@ -201,7 +215,10 @@ QWidget* AppTextField::editor() const
     return line_ ? static_cast<QWidget*>(line_) : static_cast<QWidget*>(area_);
 }
 
-QString AppTextField::text() const { return line_ ? line_->text() : area_->toPlainText(); }
+QString AppTextField::text() const
+{
+    return line_ ? line_->text() : area_->toPlainText();
+}
 
 void AppTextField::setText(const QString& text)
 {
@@ -265,7 +282,7 @@ bool AppTextField::selectAllApplies() const
     if (options_.selectAllOnFocus)
         return *options_.selectAllOnFocus;
     return options_.keyboardType == KeyboardType::decimal || options_.style == FormTextStyles::amount()
-           || options_.inputFormat == InputFormats::money;
+        || options_.inputFormat == InputFormats::money;
 }
 
 QString AppTextField::accessibleLabel() const
@@ -353,7 +370,8 @@ void AppTextField::applyTheme()
     // The look comes from the application sheet by these properties; a change needs a re-polish.
     const char* look = classic ? "classic" : "modern";
     const bool error = !options_.errorText.isEmpty();
-    if (ed->property("tessaroField").toString() != QLatin1String(look) || ed->property("tessaroError").toBool() != error) {
+    if (ed->property("tessaroField").toString() != QLatin1String(look)
+        || ed->property("tessaroError").toBool() != error) {
         ed->setProperty("tessaroField", look);
         ed->setProperty("tessaroError", error);
         ed->style()->unpolish(ed);
@@ -361,9 +379,10 @@ void AppTextField::applyTheme()
     }
     QPalette pal = ed->palette();
     pal.setColor(QPalette::Text, value.color.isValid() ? value.color : t.scheme.onSurface);
-    pal.setColor(QPalette::PlaceholderText, hint.color.isValid() && hint != FormTextStyles::resolve(FormTextStyles::body(), t)
-                                                ? hint.color
-                                                : t.scheme.onSurfaceVariant);
+    pal.setColor(QPalette::PlaceholderText,
+                 hint.color.isValid() && hint != FormTextStyles::resolve(FormTextStyles::body(), t)
+                     ? hint.color
+                     : t.scheme.onSurfaceVariant);
     ed->setPalette(pal);
     if (prefix_)
         UiText::apply(prefix_, t, value, value.color);

@@ -23,7 +23,7 @@ class InputFormats
 public:
     static constexpr InputFormat integer = InputFormat::integer; // digits only, anywhere
     static constexpr InputFormat decimal = InputFormat::decimal; // digits, at most one point
-    static constexpr InputFormat money = InputFormat::money;     // as decimal, two places at most
+    static constexpr InputFormat money = InputFormat::money; // as decimal, two places at most
     // What a field keeps of the text after an edit.
     static QString apply(InputFormat format, const QString& text);
 };
@@ -32,9 +32,9 @@ public:
 class FormTextStyles
 {
 public:
-    static TextStyle label();  // 16 bold
-    static TextStyle body();   // 16
-    static TextStyle grey();   // 16, 0xFF646464
+    static TextStyle label(); // 16 bold
+    static TextStyle body(); // 16
+    static TextStyle grey(); // 16, 0xFF646464
     static TextStyle amount(); // 16, 0xFFFF001E
     static TextStyle resolve(const TextStyle& given, const AppTheme& theme);
 };

@@ -19,7 +19,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-bool classicFor(const QWidget* w) { return isClassicUi(AppTheme::of(w)); }
+bool classicFor(const QWidget* w)
+{
+    return isClassicUi(AppTheme::of(w));
+}
 
 // The row label: the label style, and " *" in the error colour when required.
 QString labelHtml(const QString& label, bool required, const AppTheme& t)
@@ -30,7 +33,10 @@ QString labelHtml(const QString& label, bool required, const AppTheme& t)
     return html;
 }
 
-TextStyle labelStyle(const AppTheme& t) { return FormTextStyles::resolve(FormTextStyles::label(), t); }
+TextStyle labelStyle(const AppTheme& t)
+{
+    return FormTextStyles::resolve(FormTextStyles::label(), t);
+}
 
 QColor dividerColor(const AppTheme& t)
 {
@@ -247,7 +253,8 @@ bool FormRow::event(QEvent* event)
     case QEvent::HoverLeave:
         update();
         break;
-    default: break;
+    default:
+        break;
     }
     return QWidget::event(event);
 }
@@ -262,8 +269,8 @@ FormLabelRow::Layout FormLabelRow::layoutFor(bool classic, double W, double labe
         out.labelColumn = std::clamp(labelWidth - 32, 64.0, 0.45 * W);
     const double minWidth = classic ? 240 : 400;
     const double minControl = classic ? 100 : 160;
-    out.stacked = textScale >= 1.5 || W < minWidth || labelTextWidth > out.labelColumn
-                  || W - 16 - out.labelColumn < minControl;
+    out.stacked =
+        textScale >= 1.5 || W < minWidth || labelTextWidth > out.labelColumn || W - 16 - out.labelColumn < minControl;
     return out;
 }
 
@@ -385,8 +392,7 @@ QWidget* FormInputRow::withTrailing(AppTextField* field, QWidget* trailing)
 
 FormInputRow::FormInputRow(const QString& label, Options options, QWidget* parent)
     : FormInputRow(label, options, makeField(options), parent)
-{
-}
+{}
 
 FormInputRow::FormInputRow(const QString& label, const Options& options, AppTextField* field, QWidget* parent)
     : FormLabelRow(label, withTrailing(field, options.trailing),
@@ -401,7 +407,7 @@ bool FormSelectRow::fitsInline(double textScale, double shownTextWidth, bool arr
 {
     const double arrowWidth = arrow ? 32 : 0;
     return textScale < 1.5 && shownTextWidth + arrowWidth <= 0.55 * W
-           && labelWidth + 16 + shownTextWidth + arrowWidth <= W - 32;
+        && labelWidth + 16 + shownTextWidth + arrowWidth <= W - 32;
 }
 
 FormSelectRow::FormSelectRow(const QString& label, const QString& value, Options options, QWidget* parent)

@@ -97,8 +97,7 @@ public:
     FormLabelRow(const QString& label, QWidget* control, Options options, QWidget* parent = nullptr);
     FormLabelRow(const QString& label, QWidget* control, QWidget* parent = nullptr)
         : FormLabelRow(label, control, Options{}, parent)
-    {
-    }
+    {}
 
     struct Layout
     {

@@ -16,7 +16,10 @@ QList<FormSubmit::WaitSet>& activeWaitSets()
 }
 } // namespace
 
-int FormSubmit::pendingEditCount() { return int(pendingEdits().size()); }
+int FormSubmit::pendingEditCount()
+{
+    return int(pendingEdits().size());
+}
 
 FormSubmit::Edit FormSubmit::beginEdit()
 {
@@ -40,7 +43,10 @@ FormSubmit::WaitSet FormSubmit::openWaitSet()
     return set;
 }
 
-void FormSubmit::closeWaitSet(const WaitSet& set) { activeWaitSets().removeAll(set); }
+void FormSubmit::closeWaitSet(const WaitSet& set)
+{
+    activeWaitSets().removeAll(set);
+}
 
 void FormSubmit::clearFocus()
 {

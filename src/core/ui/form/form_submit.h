@@ -18,14 +18,12 @@ public:
     using WaitSet = std::shared_ptr<QList<Edit>>;
 
     // Registers the asynchronous work of a field edit; the same work is handed back.
-    template<typename T>
-    static QCoro::Task<T> track(QCoro::Task<T> edit)
+    template <typename T> static QCoro::Task<T> track(QCoro::Task<T> edit)
     {
         return trackAs(std::move(edit), beginEdit());
     }
 
-    template<typename T>
-    static QCoro::Task<T> run(std::function<QCoro::Task<T>()> action)
+    template <typename T> static QCoro::Task<T> run(std::function<QCoro::Task<T>()> action)
     {
         WaitSet waitSet = openWaitSet();
         struct Close
@@ -45,8 +43,7 @@ public:
     static int pendingEditCount();
 
 private:
-    template<typename T>
-    static QCoro::Task<T> trackAs(QCoro::Task<T> edit, Edit pending)
+    template <typename T> static QCoro::Task<T> trackAs(QCoro::Task<T> edit, Edit pending)
     {
         try {
             if constexpr (std::is_void_v<T>) {

@@ -3,8 +3,8 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/platform/device_services.h"
-#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/hud.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/theme/app_theme.h"
 
@@ -67,9 +67,18 @@ KeyboardAccessoryBar::KeyboardAccessoryBar(QWidget* parent) : QWidget(parent)
     // Pressing the bar must leave the focus on the field.
     for (QWidget* w : {static_cast<QWidget*>(previous_), static_cast<QWidget*>(next_), static_cast<QWidget*>(done_)})
         w->setFocusPolicy(Qt::NoFocus);
-    connect(previous_, &QToolButton::clicked, this, [this] { if (onPrevious_) onPrevious_(); });
-    connect(next_, &QToolButton::clicked, this, [this] { if (onNext_) onNext_(); });
-    connect(done_, &QPushButton::clicked, this, [this] { if (onDone_) onDone_(); });
+    connect(previous_, &QToolButton::clicked, this, [this] {
+        if (onPrevious_)
+            onPrevious_();
+    });
+    connect(next_, &QToolButton::clicked, this, [this] {
+        if (onNext_)
+            onNext_();
+    });
+    connect(done_, &QPushButton::clicked, this, [this] {
+        if (onDone_)
+            onDone_();
+    });
     setCallbacks({}, {}, {});
     retranslate();
 }
@@ -215,8 +224,8 @@ int KeyboardAccessoryHost::currentKeyboardInset() const
 bool KeyboardAccessoryHost::shouldShowAccessory(InputMode mode, int bottomInset) const
 {
     return mode == InputMode::touch && bottomInset > 0 && !isBlocked()
-           && PhysicalKeyboardMonitor::instance().value() == PhysicalKeyboardConnection::disconnected
-           && KeyboardNavigation::isCurrentEditableField(QApplication::focusWidget());
+        && PhysicalKeyboardMonitor::instance().value() == PhysicalKeyboardConnection::disconnected
+        && KeyboardNavigation::isCurrentEditableField(QApplication::focusWidget());
 }
 
 bool KeyboardAccessoryHost::isInside(const QObject* object) const

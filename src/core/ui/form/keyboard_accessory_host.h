@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ui/input_mode.h"
 #include "core/ui/form/keyboard_navigation.h"
+#include "core/ui/input_mode.h"
 
 #include <QHash>
 #include <QMetaObject>
@@ -50,7 +50,8 @@ class KeyboardAccessoryHost : public QWidget
     Q_OBJECT
 public:
     // blocked: while it holds true the bar is hidden and input is ignored (the HUD's notifier).
-    explicit KeyboardAccessoryHost(QWidget* child = nullptr, BoolNotifier* blocked = nullptr, QWidget* parent = nullptr);
+    explicit KeyboardAccessoryHost(QWidget* child = nullptr, BoolNotifier* blocked = nullptr,
+                                   QWidget* parent = nullptr);
     ~KeyboardAccessoryHost() override;
 
     void setChild(QWidget* child);

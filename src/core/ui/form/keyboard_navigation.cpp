@@ -1,7 +1,7 @@
 #include "core/ui/form/keyboard_navigation.h"
 
-#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/form/keyboard_accessory_host.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/route.h"
 
 #include <QAbstractSpinBox>
@@ -155,15 +155,14 @@ void KeyboardFieldBoundary::scheduleRefresh()
 
 bool EditableTarget::navigable() const
 {
-    return field && !readOnly && enabled && hasLayoutSize && visibleAndInteractive && canRequestFocus
-           && !skipTraversal;
+    return field && !readOnly && enabled && hasLayoutSize && visibleAndInteractive && canRequestFocus && !skipTraversal;
 }
 
 bool EditableTarget::operator==(const EditableTarget& o) const
 {
     return field == o.field && route == o.route && groupToken == o.groupToken && enabled == o.enabled
-           && readOnly == o.readOnly && canRequestFocus == o.canRequestFocus && skipTraversal == o.skipTraversal
-           && rect == o.rect && hasLayoutSize == o.hasLayoutSize && visibleAndInteractive == o.visibleAndInteractive;
+        && readOnly == o.readOnly && canRequestFocus == o.canRequestFocus && skipTraversal == o.skipTraversal
+        && rect == o.rect && hasLayoutSize == o.hasLayoutSize && visibleAndInteractive == o.visibleAndInteractive;
 }
 
 KeyboardNavigation::KeyboardNavigation(KeyboardAccessoryHost* host) : QObject(host), host_(host) {}

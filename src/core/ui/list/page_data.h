@@ -13,7 +13,7 @@ public:
     QString className() const override { return QStringLiteral("PageData"); }
 
     qint64 PageNumber() const { return integer(u"PageNumber"_s); } // pages in total
-    qint64 PN() const { return integer(u"PN"_s); }                 // page held, from 1
+    qint64 PN() const { return integer(u"PN"_s); } // page held, from 1
     qint64 PageSize() const { return integer(u"PageSize"_s); }
     qint64 TotalNumber() const { return integer(u"TotalNumber"_s); }
     QList<JsonMap> DataArr() const { return mapListOf(u"DataArr"_s); }
@@ -26,8 +26,7 @@ public:
 };
 
 // One fetched page: its rows as models and its envelope (none for unpaged lists).
-template<typename M>
-struct PageResult
+template <typename M> struct PageResult
 {
     QList<M> items;
     std::optional<PageData> pageData;

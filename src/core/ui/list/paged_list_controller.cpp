@@ -1,15 +1,14 @@
 #include "core/ui/list/paged_list_controller.h"
 
 #include "core/net/api_exception.h"
-#include "core/utils/completion.h"
 #include "core/ui/hud.h"
+#include "core/utils/completion.h"
 
 #include <qcoro/qcorosignal.h>
 
 PagedListNotifier::PagedListNotifier(std::function<void(std::exception_ptr)> onError)
     : onError_(std::move(onError)), refresh_(new PullRefreshController(this))
-{
-}
+{}
 
 QCoro::Task<void> PagedListNotifier::beginRefresh()
 {

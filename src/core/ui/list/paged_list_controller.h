@@ -92,13 +92,12 @@ signals:
     void changed();
 
 protected:
-    template<typename R>
-    static bool isLast(const R& result)
+    template <typename R> static bool isLast(const R& result)
     {
         if (result.items.isEmpty())
             return true;
         return result.pageData && result.pageData->PageNumber() > 0
-               && result.pageData->PN() >= result.pageData->PageNumber();
+            && result.pageData->PN() >= result.pageData->PageNumber();
     }
     // onError when given, else the error's text as a message.
     void report(std::exception_ptr error);
@@ -119,16 +118,14 @@ protected:
 
 // Paged loading of rows of model M: reload from page 1, load-more, the last-page rule and
 // generation numbers that drop stale answers.
-template<typename M>
-class PagedListController : public PagedListNotifier
+template <typename M> class PagedListController : public PagedListNotifier
 {
 public:
     using Fetch = std::function<QCoro::Task<PageResult<M>>(int page)>;
 
     explicit PagedListController(Fetch fetch, std::function<void(std::exception_ptr)> onError = {})
         : PagedListNotifier(std::move(onError)), fetch_(std::move(fetch))
-    {
-    }
+    {}
 
     QList<M> items;
 

@@ -50,12 +50,16 @@ QString EmptyView::heading(const QString& title, const QString& message)
 QString RefreshTexts::header(RefreshIndicator state)
 {
     switch (state) {
-    case RefreshIndicator::idle: return L10n::text(u"下拉可以刷新"_s, u"下拉即可重新整理"_s, u"Pull down to refresh"_s);
+    case RefreshIndicator::idle:
+        return L10n::text(u"下拉可以刷新"_s, u"下拉即可重新整理"_s, u"Pull down to refresh"_s);
     case RefreshIndicator::processing:
         return L10n::text(u"正在刷新数据中..."_s, u"正在重新整理資料..."_s, u"Refreshing..."_s);
-    case RefreshIndicator::processed: return L10n::text(u"刷新完成"_s, u"重新整理完成"_s, u"Refresh complete"_s);
-    case RefreshIndicator::noMore: return L10n::text(u"没有更多数据"_s, u"沒有更多資料"_s, u"No more data"_s);
-    case RefreshIndicator::failed: return L10n::text(u"刷新失败"_s, u"重新整理失敗"_s, u"Refresh failed"_s);
+    case RefreshIndicator::processed:
+        return L10n::text(u"刷新完成"_s, u"重新整理完成"_s, u"Refresh complete"_s);
+    case RefreshIndicator::noMore:
+        return L10n::text(u"没有更多数据"_s, u"沒有更多資料"_s, u"No more data"_s);
+    case RefreshIndicator::failed:
+        return L10n::text(u"刷新失败"_s, u"重新整理失敗"_s, u"Refresh failed"_s);
     }
     return {};
 }
@@ -67,9 +71,12 @@ QString RefreshTexts::footer(RefreshIndicator state, bool isLastPage)
     switch (state) {
     case RefreshIndicator::processing:
         return L10n::text(u"正在加载更多的数据..."_s, u"正在載入更多資料..."_s, u"Loading more..."_s);
-    case RefreshIndicator::failed: return L10n::text(u"加载失败"_s, u"載入失敗"_s, u"Loading failed"_s);
-    case RefreshIndicator::processed: return L10n::text(u"加载完成"_s, u"載入完成"_s, u"Load complete"_s);
-    default: return L10n::text(u"上拉可以加载更多"_s, u"上拉即可載入更多"_s, u"Pull up to load more"_s);
+    case RefreshIndicator::failed:
+        return L10n::text(u"加载失败"_s, u"載入失敗"_s, u"Loading failed"_s);
+    case RefreshIndicator::processed:
+        return L10n::text(u"加载完成"_s, u"載入完成"_s, u"Load complete"_s);
+    default:
+        return L10n::text(u"上拉可以加载更多"_s, u"上拉即可載入更多"_s, u"Pull up to load more"_s);
     }
 }
 
@@ -84,8 +91,8 @@ void bindPagedListRefresh(QWidget* host, PagedListNotifier* controller)
 {
     const QPointer<PagedListNotifier> guarded(controller);
     // On macOS Qt reads Command as Control and the Control key as Meta: both reload there too.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R),
-                                    QKeySequence(Qt::META | Qt::Key_R)}) {
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::META | Qt::Key_R)}) {
         auto* refresh = new QShortcut(key, host);
         refresh->setContext(Qt::WidgetWithChildrenShortcut);
         QObject::connect(refresh, &QShortcut::activated, host, [guarded] {

@@ -32,7 +32,7 @@ public:
                    QWidget* emptyView = nullptr, TableWrapper wrapper = {}, QWidget* parent = nullptr);
 
     // The same for a typed controller: the builder gets the row model and its index.
-    template<typename M>
+    template <typename M>
     static PagedDataTable* of(PagedListController<M>* controller, QList<PagedTableColumn> columns,
                               std::function<QStringList(const M&, int)> builder, QWidget* emptyView = nullptr,
                               QWidget* parent = nullptr)

@@ -19,7 +19,8 @@ void FrameScheduler::ensureScheduled()
     if (scheduled_)
         return;
     scheduled_ = true;
-    QMetaObject::invokeMethod(this, [this] { runFrame(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { runFrame(); }, Qt::QueuedConnection);
 }
 
 void FrameScheduler::runFrame()

@@ -39,8 +39,7 @@ QCoro::Task<PageResultValue> RouteCompletion::wait(std::shared_ptr<RouteCompleti
 
 Route::Route(RouteKind kind, QString name, QWidget* content)
     : kind_(kind), name_(std::move(name)), content_(content), completion_(std::make_shared<RouteCompletion>())
-{
-}
+{}
 
 Route::~Route()
 {

@@ -19,13 +19,13 @@ using PageResultValue = QVariant;
 
 // How a route sits in its navigator's stack.
 enum class RouteKind {
-    page,                 // standard page route (set root, pane sub-pages, sentinel, detail routes)
-    hostOriginPage,       // page opened by push / pushFrom / full pushAdaptive; may remember a host
-    hostOriginCupertino,  // the camera scan page, sliding in from the right
+    page, // standard page route (set root, pane sub-pages, sentinel, detail routes)
+    hostOriginPage, // page opened by push / pushFrom / full pushAdaptive; may remember a host
+    hostOriginCupertino, // the camera scan page, sliding in from the right
     adaptivePresentation, // dialog or side sheet of pushAdaptive: a page route over a scrim
-    adaptivePane,         // the two-pane route of pushAdaptivePane
-    popup,                // raw dialog route: not a page route, covers nothing for lifecycle
-    bottomSheet,          // modal bottom sheet: not a page route
+    adaptivePane, // the two-pane route of pushAdaptivePane
+    popup, // raw dialog route: not a page route, covers nothing for lifecycle
+    bottomSheet, // modal bottom sheet: not a page route
 };
 
 // How the content of a route is framed by its route view.
@@ -72,7 +72,7 @@ public:
     bool isHostOrigin() const
     {
         return kind_ == RouteKind::hostOriginPage || kind_ == RouteKind::hostOriginCupertino
-               || kind_ == RouteKind::adaptivePresentation;
+            || kind_ == RouteKind::adaptivePresentation;
     }
 
     QWidget* content() const { return content_; }

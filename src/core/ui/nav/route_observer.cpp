@@ -18,9 +18,9 @@ void PageRouteObserver::subscribe(RouteAware* subscriber, Route* route)
     list.append(subscriber);
     if (!watch_.contains(route)) {
         watch_.insert(route, QObject::connect(route, &QObject::destroyed, [this, route] {
-            table_.remove(route);
-            watch_.remove(route);
-        }));
+                          table_.remove(route);
+                          watch_.remove(route);
+                      }));
     }
     subscriber->didPush();
 }
@@ -120,7 +120,7 @@ bool RouteStackObserver::isPopupRouteTop() const
     if (!top)
         return false;
     return top->kind() == RouteKind::popup || top->kind() == RouteKind::bottomSheet
-           || top->kind() == RouteKind::adaptivePresentation;
+        || top->kind() == RouteKind::adaptivePresentation;
 }
 
 Route* RouteStackObserver::topRoute() const

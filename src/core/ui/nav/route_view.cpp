@@ -81,10 +81,14 @@ private:
 Corners roundedCorners(RouteFrame frame)
 {
     switch (frame) {
-    case RouteFrame::dialog: return {true, true, true, true};
-    case RouteFrame::side: return {true, false, false, true};
-    case RouteFrame::sheet: return {true, true, false, false};
-    default: return {};
+    case RouteFrame::dialog:
+        return {true, true, true, true};
+    case RouteFrame::side:
+        return {true, false, false, true};
+    case RouteFrame::sheet:
+        return {true, true, false, false};
+    default:
+        return {};
     }
 }
 
@@ -205,7 +209,8 @@ bool RouteView::playTransition(const TransitionSpec& spec, bool forward, std::fu
     animation_->setStartValue(forward ? 0.0 : 1.0);
     animation_->setEndValue(forward ? 1.0 : 0.0);
     animation_->setEasingCurve(forward ? spec.forwardCurve : spec.reverseCurve);
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { applyProgress(v.toDouble()); });
+    connect(animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { applyProgress(v.toDouble()); });
     connect(animation_, &QVariantAnimation::finished, this, [this, finished = std::move(finished)] {
         animation_->deleteLater();
         animation_ = nullptr;

@@ -33,8 +33,8 @@ TransitionSpec RouteTransitions::forRoute(const Route& route, bool installedDire
     case RouteKind::hostOriginCupertino:
         return spec(TransitionStyle::slideFromRight, 400, 400);
     case RouteKind::adaptivePresentation:
-        return spec(route.frame() == RouteFrame::side ? TransitionStyle::slideFromRight : TransitionStyle::fadeScale, 220,
-                    180);
+        return spec(route.frame() == RouteFrame::side ? TransitionStyle::slideFromRight : TransitionStyle::fadeScale,
+                    220, 180);
     case RouteKind::adaptivePane:
         return spec(TransitionStyle::fade, 180, 160);
     case RouteKind::popup:

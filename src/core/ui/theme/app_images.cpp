@@ -23,10 +23,14 @@ const QSet<QString>& navigation()
 {
     static const QSet<QString> s = setOf(
         "n添加会员 n会员管理 n商品管理 n营业设置 n优惠卡券 n移动收款 n提成设置 n短信营销 n店铺支出 n账户管理 n配置通知 "
-        "n微信会员 n定向优惠券 n优惠商品 n优惠活动 n注册好礼 n充值好礼 fw预约管理 fw本月新增 fw本月生日 fw过期提醒 fw预约项目 "
-        "fw客户预约 fw售后回访 fw客诉管理 n销售分析 n余额查询 n综合分析 n注册统计 n充值统计 n积分变动 n兑换礼品 n余额调整 "
-        "n计次消耗 n经营概况 n收支结余 n收银结账 n单据作废 n业绩统计 yy系统重置 yy积分设置 yy支付方式 yy消费折扣 yy门店档案 "
-        "yy员工档案 yy用户管理 yy充次设置 yy参数设置 yy打印设置 n在线商城 n修改密码 n意见反馈 n支持我们 n帮助说明 n关于我们 "
+        "n微信会员 n定向优惠券 n优惠商品 n优惠活动 n注册好礼 n充值好礼 fw预约管理 fw本月新增 fw本月生日 fw过期提醒 "
+        "fw预约项目 "
+        "fw客户预约 fw售后回访 fw客诉管理 n销售分析 n余额查询 n综合分析 n注册统计 n充值统计 n积分变动 n兑换礼品 "
+        "n余额调整 "
+        "n计次消耗 n经营概况 n收支结余 n收银结账 n单据作废 n业绩统计 yy系统重置 yy积分设置 yy支付方式 yy消费折扣 "
+        "yy门店档案 "
+        "yy员工档案 yy用户管理 yy充次设置 yy参数设置 yy打印设置 n在线商城 n修改密码 n意见反馈 n支持我们 n帮助说明 "
+        "n关于我们 "
         "n账号注销 n退出登录 n设置 KC当前库存 KC采购入库 KC采购退货 KC库存调拨 KC库存盘点 KC供应商管理 KC供应商对账 "
         "KC采购统计 KC调拨统计 KC盘点统计 KC零库存商品 KC库存预警");
     return s;
@@ -36,18 +40,24 @@ const QSet<QString>& interfaceIcons()
 {
     static const QSet<QString> s = setOf(
         "CZ储值卡 CZ充值好礼 CZ充值次数 CZ充值项目 CZ合计金额 CZ备注说明 CZ开始日期 CZ截止日期 CZ有效期限 CZ支付金额 "
-        "CZ赠送金额 CZ时段卡 CZ积分系数 CZ获得积分 CZ计次卡 CZ销售人员 da优惠 da优惠内容 da开始日期 da截止日期 da活动主题 "
-        "da联系地址 da联系电话 dg优惠价 dg商品原价 dg优惠商品 dg优惠说明 dg开始日期 dg截止日期 dg联系地址 dg联系电话 jz优惠券 "
-        "jz商品消费 jz折扣类型 jz散客结账 jz时段卡消费 jz积分兑换礼品 jz积分系数 jz获得积分 jz计次卡消费 jz销售人员 jz单据照片 "
-        "g上传 hy会员挂失 hy余额调整 hy最近消费 hy消费次数 hy积分兑换 hy积分调整 g分类 g会员 g余额 g开卡 g生日 g短信通知 g积分 "
-        "g购物车 g问号 g打印小票 g新增 g加 g加1 g减 g扫一扫 g扫码 g手工 g默认排序 g升序 g降序 g主界面 sp店铺 photo_delete "
+        "CZ赠送金额 CZ时段卡 CZ积分系数 CZ获得积分 CZ计次卡 CZ销售人员 da优惠 da优惠内容 da开始日期 da截止日期 "
+        "da活动主题 "
+        "da联系地址 da联系电话 dg优惠价 dg商品原价 dg优惠商品 dg优惠说明 dg开始日期 dg截止日期 dg联系地址 dg联系电话 "
+        "jz优惠券 "
+        "jz商品消费 jz折扣类型 jz散客结账 jz时段卡消费 jz积分兑换礼品 jz积分系数 jz获得积分 jz计次卡消费 jz销售人员 "
+        "jz单据照片 "
+        "g上传 hy会员挂失 hy余额调整 hy最近消费 hy消费次数 hy积分兑换 hy积分调整 g分类 g会员 g余额 g开卡 g生日 "
+        "g短信通知 g积分 "
+        "g购物车 g问号 g打印小票 g新增 g加 g加1 g减 g扫一扫 g扫码 g手工 g默认排序 g升序 g降序 g主界面 sp店铺 "
+        "photo_delete "
         "g感叹号 g欠款中");
     return s;
 }
 
 const QSet<QString> kAvatars = setOf("g头像 g无图片 n店铺头像");
 const QSet<QString> kGoods = setOf("g商品 g服务");
-const QSet<QString> kPaymentGlyphs = setOf("zf余额 zf余额支付 zf其它 zf刷卡 zf扫码 zf扫码支付 zf时段卡 zf欠款 zf现金 zf积分 zf计次卡");
+const QSet<QString> kPaymentGlyphs =
+    setOf("zf余额 zf余额支付 zf其它 zf刷卡 zf扫码 zf扫码支付 zf时段卡 zf欠款 zf现金 zf积分 zf计次卡");
 const QSet<QString> kPaymentLogos = setOf("zf微信 zf支付宝");
 const QSet<QString> kScan = setOf("scan_1 scan_2 scan_3 scan_4 qrcode_scan_light_green");
 const QSet<QString> kPhotos = setOf("mp二维码 mp收银台 mp聚合支付");
@@ -60,14 +70,14 @@ bool modernFamily(AppImages::Family f)
     return f == F::avatar || f == F::goods || f == F::navigation || f == F::interface || f == F::paymentGlyph;
 }
 
-
 // The legacy bitmap, tinted when asked (the tint replaces its colours, keeping transparency).
 QPixmap legacyPixmap(const QString& name, QSize size, std::optional<QColor> tint)
 {
     QImage img(AppImages::resource(AppImages::path(name)));
     if (img.isNull())
         return {};
-    img = img.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    img = img.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (tint) {
         QPainter p(&img);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -131,8 +141,12 @@ protected:
         };
         QPixmap pm;
         switch (AppImages::variantFor(name_, theme, o_)) {
-        case AppImages::Variant::legacy: pm = legacyPixmap(name_, box, std::nullopt); break;
-        case AppImages::Variant::legacyTinted: pm = legacyPixmap(name_, box, o_.color); break;
+        case AppImages::Variant::legacy:
+            pm = legacyPixmap(name_, box, std::nullopt);
+            break;
+        case AppImages::Variant::legacyTinted:
+            pm = legacyPixmap(name_, box, o_.color);
+            break;
         case AppImages::Variant::classicDark:
             pm = ThemedGraphics::render(AppImages::resource(*AppImages::classicDarkPath(name_)), box, std::nullopt);
             if (pm.isNull())
@@ -143,7 +157,8 @@ protected:
             const auto f = AppImages::paymentFrame(o_.width, o_.height);
             const bool logo = AppImages::family(name_) == AppImages::Family::paymentLogo;
             const auto role = o_.background.value_or(ThemedGraphicBackground::primaryContainer);
-            const QColor frame = logo ? ColorOps::orElse(s.surfaceContainerLow, s.surface) : ThemedGraphics::backgroundColor(s, role);
+            const QColor frame =
+                logo ? ColorOps::orElse(s.surfaceContainerLow, s.surface) : ThemedGraphics::backgroundColor(s, role);
             QPainterPath path;
             path.addRoundedRect(QRectF(0, 0, f.width, f.height), 12, 12);
             p.fillPath(path, frame);
@@ -157,13 +172,15 @@ protected:
         }
         case AppImages::Variant::modern: {
             const AppImages::Family fam = AppImages::family(name_);
-            std::optional<QColor> colour = AppImages::isErrorColoured(name_) ? std::optional<QColor>(s.error) : o_.color;
+            std::optional<QColor> colour =
+                AppImages::isErrorColoured(name_) ? std::optional<QColor>(s.error) : o_.color;
             GraphicColors c;
             if (fam == AppImages::Family::scan)
                 c = ThemedGraphics::cameraDecorationColors(s);
             else {
-                const auto role = o_.background ? *o_.background
-                                                : ThemedGraphicTheme::maybeOf(this).value_or(ThemedGraphicBackground::surface);
+                const auto role = o_.background
+                    ? *o_.background
+                    : ThemedGraphicTheme::maybeOf(this).value_or(ThemedGraphicBackground::surface);
                 const bool illustration = fam == AppImages::Family::avatar || fam == AppImages::Family::goods;
                 c = ThemedGraphics::resolveColors(s, role, illustration, colour, fam == AppImages::Family::goods);
             }
@@ -172,7 +189,9 @@ protected:
                 pm = fallback();
             break;
         }
-        case AppImages::Variant::fallback: pm = fallback(); break;
+        case AppImages::Variant::fallback:
+            pm = fallback();
+            break;
         }
         // A missing bitmap draws nothing but keeps its size.
         if (!pm.isNull())
@@ -197,7 +216,10 @@ QString AppImages::path(const QString& name)
     return kDir + n + (kPhotos.contains(n) ? QStringLiteral(".jpeg") : QStringLiteral(".png"));
 }
 
-QString AppImages::modernPath(const QString& name) { return kDir + resourceName(name) + QStringLiteral(".svg"); }
+QString AppImages::modernPath(const QString& name)
+{
+    return kDir + resourceName(name) + QStringLiteral(".svg");
+}
 
 const QMap<QString, QString>& AppImages::classicDarkAssets()
 {
@@ -222,21 +244,36 @@ std::optional<QString> AppImages::classicDarkPath(const QString& name)
 AppImages::Family AppImages::family(const QString& name)
 {
     const QString n = resourceName(name);
-    if (kAvatars.contains(n)) return Family::avatar;
-    if (kGoods.contains(n)) return Family::goods;
-    if (navigation().contains(n)) return Family::navigation;
-    if (interfaceIcons().contains(n)) return Family::interface;
-    if (kPaymentGlyphs.contains(n)) return Family::paymentGlyph;
-    if (kPaymentLogos.contains(n)) return Family::paymentLogo;
-    if (kScan.contains(n)) return Family::scan;
-    if (kPhotos.contains(n)) return Family::photo;
-    if (kEmpty.contains(n)) return Family::emptyState;
+    if (kAvatars.contains(n))
+        return Family::avatar;
+    if (kGoods.contains(n))
+        return Family::goods;
+    if (navigation().contains(n))
+        return Family::navigation;
+    if (interfaceIcons().contains(n))
+        return Family::interface;
+    if (kPaymentGlyphs.contains(n))
+        return Family::paymentGlyph;
+    if (kPaymentLogos.contains(n))
+        return Family::paymentLogo;
+    if (kScan.contains(n))
+        return Family::scan;
+    if (kPhotos.contains(n))
+        return Family::photo;
+    if (kEmpty.contains(n))
+        return Family::emptyState;
     return Family::none;
 }
 
-bool AppImages::isErrorColoured(const QString& name) { return kErrorColoured.contains(resourceName(name)); }
+bool AppImages::isErrorColoured(const QString& name)
+{
+    return kErrorColoured.contains(resourceName(name));
+}
 
-QString AppImages::resource(const QString& assetPath) { return QStringLiteral(":/") + assetPath; }
+QString AppImages::resource(const QString& assetPath)
+{
+    return QStringLiteral(":/") + assetPath;
+}
 
 AppImages::Frame AppImages::paymentFrame(std::optional<double> width, std::optional<double> height)
 {

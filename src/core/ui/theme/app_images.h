@@ -19,10 +19,21 @@ struct ImageOptions
 class AppImages
 {
 public:
-    enum class Family { none, avatar, goods, navigation, interface, paymentGlyph, paymentLogo, scan, photo, emptyState };
+    enum class Family {
+        none,
+        avatar,
+        goods,
+        navigation,
+        interface,
+        paymentGlyph,
+        paymentLogo,
+        scan,
+        photo,
+        emptyState
+    };
 
     static QString resourceName(const QString& name); // a trailing ".png" cut off
-    static QString path(const QString& name);         // "assets/images/<name>.png" (".jpeg" for photos)
+    static QString path(const QString& name); // "assets/images/<name>.png" (".jpeg" for photos)
     static QString modernPath(const QString& name);
     static std::optional<QString> classicDarkPath(const QString& name);
     static const QMap<QString, QString>& classicDarkAssets();

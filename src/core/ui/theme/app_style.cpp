@@ -7,18 +7,24 @@
 #include <QCheckBox>
 #include <QHash>
 #include <QImage>
-#include <QTemporaryDir>
-#include <QTransform>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTemporaryDir>
+#include <QTransform>
 
 namespace {
 
-QString css(const QColor& c) { return UiColors::css(c); }
+QString css(const QColor& c)
+{
+    return UiColors::css(c);
+}
 
-QString px(double v) { return QString::number(qRound(v)) + QStringLiteral("px"); }
+QString px(double v)
+{
+    return QString::number(qRound(v)) + QStringLiteral("px");
+}
 
 // A style sheet can only draw the combo box arrow from an image file: the chevron in the given
 // colour, written once per colour for the life of the process.
@@ -39,13 +45,20 @@ QString comboArrowFile(const QColor& colour)
     return path;
 }
 // Text sizes in the sheet follow the user's text scale, as UiText::font does.
-QString textPx(double v) { return px(v * UiText::scale()); }
+QString textPx(double v)
+{
+    return px(v * UiText::scale());
+}
 
-bool isSwitch(const QWidget* w) { return w && w->property(kSwitchProperty).toBool(); }
+bool isSwitch(const QWidget* w)
+{
+    return w && w->property(kSwitchProperty).toBool();
+}
 
 } // namespace
 
-AppStyle::AppStyle(const AppTheme& theme) : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), theme_(theme) {}
+AppStyle::AppStyle(const AppTheme& theme) : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), theme_(theme)
+{}
 
 QPalette AppStyle::paletteFor(const AppTheme& t)
 {
@@ -94,15 +107,16 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
     // through its palette (UiText::apply) keeps its colour.
     out += QStringLiteral("QLabel { background: transparent; }\n");
     out += QStringLiteral("QLabel[tessaroText=\"title\"] { font-size: %1; font-weight: %2; }\n")
-               .arg(textPx(t.textTheme.titleLarge.size)).arg(t.textTheme.titleLarge.weight);
+               .arg(textPx(t.textTheme.titleLarge.size))
+               .arg(t.textTheme.titleLarge.weight);
     out += QStringLiteral("QLabel[tessaroText=\"hint\"] { color: %1; }\n").arg(css(c.hintColor));
     out += QStringLiteral("QLabel[tessaroText=\"error\"] { color: %1; }\n").arg(css(s.error));
     // Buttons: text-style by default, filled when marked.
     out += QStringLiteral("QPushButton { min-height: %1; min-width: %2; padding: 0 %3; border-radius: %4;"
                           " border: 1px solid %5; background: transparent; color: %6; font-size: %7;"
                           " font-weight: %8; }\n")
-               .arg(px(c.buttonMinHeight - 2), px(c.buttonMinWidth), px(c.buttonPaddingH), r,
-                    css(c.outlinedSide.color), css(s.primary), textPx(t.textTheme.labelLarge.size))
+               .arg(px(c.buttonMinHeight - 2), px(c.buttonMinWidth), px(c.buttonPaddingH), r, css(c.outlinedSide.color),
+                    css(s.primary), textPx(t.textTheme.labelLarge.size))
                .arg(t.textTheme.labelLarge.weight);
     out += QStringLiteral("QPushButton[tessaroLargeLabel=\"true\"] { font-size: %1; }\n")
                .arg(textPx(t.textTheme.titleMedium.size));
@@ -121,7 +135,8 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
     out += QStringLiteral("QPushButton[tessaroFilled=\"true\"]:disabled { background: %1; color: %2; }\n")
                .arg(css(withAlpha(s.onSurface, 0.12)), css(t.disabledColor));
     // Text inputs: rounded outlines (modern) or an underline (classic).
-    const QString inputSel = QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox");
+    const QString inputSel =
+        QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox");
     if (c.inputUnderlined) {
         out += QStringLiteral("%1 { background: %2; border: none; border-bottom: 1px solid %3;"
                               " border-top-left-radius: 4px; border-top-right-radius: 4px; padding: 0 %4;"
@@ -129,7 +144,8 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
                    .arg(inputSel, css(c.inputFill), css(c.inputBorder), px(c.inputPaddingH), px(c.inputMinHeight - 2),
                         css(c.selectionColor));
         out += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus"
-                              " { border-bottom: 2px solid %1; }\n").arg(css(c.inputFocusBorder));
+                              " { border-bottom: 2px solid %1; }\n")
+                   .arg(css(c.inputFocusBorder));
     } else {
         out += QStringLiteral("%1 { background: %2; border: 1px solid %3; border-radius: %4;"
                               " padding: 0 %5; min-height: %6; selection-background-color: %7; }\n")
@@ -137,16 +153,18 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
                         px(c.inputMinHeight - 2), css(withAlpha(s.primary, 0.3)));
         out += QStringLiteral("QLineEdit:hover, QComboBox:hover { border-color: %1; }\n").arg(css(c.inputHoverBorder));
         out += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus"
-                              " { border: %1 solid %2; }\n").arg(px(c.inputFocusWidth), css(c.inputFocusBorder));
+                              " { border: %1 solid %2; }\n")
+                   .arg(px(c.inputFocusWidth), css(c.inputFocusBorder));
     }
     // The form fields (AppTextField): text colour from their palette (inputs take no colour from
     // the sheet), the classic one borderless until focused.
     const QString focus = css(AppInputBorder(s).resolve(int(InteractionState::focused)).side.color);
-    out += QStringLiteral("QLineEdit[tessaroField=\"classic\"], QPlainTextEdit[tessaroField=\"classic\"]"
-                          " { background: transparent; border: 1px solid transparent; border-radius: 4px; padding: 0 %1;"
-                          " min-height: 24px; }\n"
-                          "QLineEdit[tessaroField=\"modern\"], QPlainTextEdit[tessaroField=\"modern\"] { padding: 0 %1; }\n"
-                          "QLineEdit[tessaroField]:focus, QPlainTextEdit[tessaroField]:focus { border: 2px solid %2; }\n")
+    out += QStringLiteral(
+               "QLineEdit[tessaroField=\"classic\"], QPlainTextEdit[tessaroField=\"classic\"]"
+               " { background: transparent; border: 1px solid transparent; border-radius: 4px; padding: 0 %1;"
+               " min-height: 24px; }\n"
+               "QLineEdit[tessaroField=\"modern\"], QPlainTextEdit[tessaroField=\"modern\"] { padding: 0 %1; }\n"
+               "QLineEdit[tessaroField]:focus, QPlainTextEdit[tessaroField]:focus { border: 2px solid %2; }\n")
                .arg(px(c.inputPaddingH), focus);
     // A field drawn inside a box of its own (the search fields): no fill, outline or padding.
     out += QStringLiteral("QLineEdit[tessaroBare=\"true\"], QLineEdit[tessaroBare=\"true\"]:focus,"
@@ -162,26 +180,29 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
     out += QStringLiteral("QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
                           " selection-background-color: %4; selection-color: %2; }\n")
                .arg(css(s.surfaceContainer), css(s.onSurface), css(s.outlineVariant), css(withAlpha(s.primary, 0.12)));
-    out += QStringLiteral("QLineEdit[tessaroError=\"true\"], QPlainTextEdit[tessaroError=\"true\"] { border: 1px solid %1; }\n")
+    out += QStringLiteral(
+               "QLineEdit[tessaroError=\"true\"], QPlainTextEdit[tessaroError=\"true\"] { border: 1px solid %1; }\n")
                .arg(css(c.inputErrorBorder));
     out += QStringLiteral("QLineEdit:disabled { color: %1; border-color: %2; }\n")
                .arg(css(t.disabledColor), css(c.inputDisabledBorder));
     out += QStringLiteral("QCheckBox, QRadioButton { color: %1; spacing: 10px; background: transparent; }\n")
                .arg(css(s.onSurface));
     // Cards and dividers.
-    out += QStringLiteral("QFrame[tessaroCard=\"true\"] { background: %1; border-radius: %2; border: %3; }\n")
-               .arg(css(c.cardColor), px(c.cardRadius),
-                    c.cardOutline.none ? QStringLiteral("none")
-                                       : QStringLiteral("%1 solid %2").arg(px(qMax(1.0, c.cardOutline.width)),
-                                                                          css(c.cardOutline.color)));
+    out +=
+        QStringLiteral("QFrame[tessaroCard=\"true\"] { background: %1; border-radius: %2; border: %3; }\n")
+            .arg(css(c.cardColor), px(c.cardRadius),
+                 c.cardOutline.none
+                     ? QStringLiteral("none")
+                     : QStringLiteral("%1 solid %2").arg(px(qMax(1.0, c.cardOutline.width)), css(c.cardOutline.color)));
     out += QStringLiteral("QFrame[tessaroDivider=\"true\"] { background: %1; border: none; max-height: 1px; }\n")
                .arg(css(c.dividerColor));
     // The paged data tables: rows ruled by a hairline, a tinted heading.
-    out += QStringLiteral("QTableWidget[tessaroTable=\"true\"] { background: transparent; border: none; color: %1; }\n"
-                          "QTableWidget[tessaroTable=\"true\"]::item { border-bottom: 1px solid %2; padding: 0 16px; }\n"
-                          "QTableWidget[tessaroTable=\"true\"] QHeaderView::section { background: %3; color: %4;"
-                          " border: none; border-bottom: 1px solid %2; padding: 0 16px; }\n")
-               .arg(css(s.onSurface), css(s.outlineVariant), css(s.surfaceContainerLow), css(s.onSurfaceVariant));
+    out +=
+        QStringLiteral("QTableWidget[tessaroTable=\"true\"] { background: transparent; border: none; color: %1; }\n"
+                       "QTableWidget[tessaroTable=\"true\"]::item { border-bottom: 1px solid %2; padding: 0 16px; }\n"
+                       "QTableWidget[tessaroTable=\"true\"] QHeaderView::section { background: %3; color: %4;"
+                       " border: none; border-bottom: 1px solid %2; padding: 0 16px; }\n")
+            .arg(css(s.onSurface), css(s.outlineVariant), css(s.surfaceContainerLow), css(s.onSurfaceVariant));
     out += QStringLiteral("QWidget[tessaroTopBar=\"true\"] { background: %1; }\n").arg(css(c.topBarBackground));
     out += QStringLiteral("QWidget[tessaroTopBar=\"true\"] QLabel { color: %1; font-size: %2; font-weight: %3; }\n")
                .arg(css(c.topBarForeground), textPx(t.textTheme.titleLarge.size))
@@ -201,11 +222,13 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
         const char* state;
         int width;
         QColor color;
-    } underlines[] = {{"plain", 2, Qt::transparent}, {"focus", 2, s.primary}, {"error", 1, s.error}, {"errorFocus", 2, s.error}};
+    } underlines[] = {
+        {"plain", 2, Qt::transparent}, {"focus", 2, s.primary}, {"error", 1, s.error}, {"errorFocus", 2, s.error}};
     for (const auto& u : underlines)
-        out += QStringLiteral("QLineEdit[tessaroUnderline=\"%1\"] { border: none; border-bottom: %2 solid %3;"
-                              " border-radius: 0; background: transparent; padding: %4 0; color: %5; }\n")
-                   .arg(QLatin1String(u.state), px(u.width), css(u.color), px(c.underlineFieldPaddingV), css(s.onSurface));
+        out +=
+            QStringLiteral("QLineEdit[tessaroUnderline=\"%1\"] { border: none; border-bottom: %2 solid %3;"
+                           " border-radius: 0; background: transparent; padding: %4 0; color: %5; }\n")
+                .arg(QLatin1String(u.state), px(u.width), css(u.color), px(c.underlineFieldPaddingV), css(s.onSurface));
     out += QStringLiteral("QToolTip { background: %1; color: %2; border: none; border-radius: %3; padding: 4px; }\n")
                .arg(css(c.tooltipBackground), css(c.tooltipText), px(c.tooltipRadius));
     out += QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; }\n"
@@ -290,8 +313,8 @@ int AppStyle::pixelMetric(PixelMetric m, const QStyleOption* opt, const QWidget*
         if (m == PM_IndicatorHeight)
             return 32;
     }
-    if (m == PM_IndicatorWidth || m == PM_IndicatorHeight || m == PM_ExclusiveIndicatorWidth ||
-        m == PM_ExclusiveIndicatorHeight)
+    if (m == PM_IndicatorWidth || m == PM_IndicatorHeight || m == PM_ExclusiveIndicatorWidth
+        || m == PM_ExclusiveIndicatorHeight)
         return 20;
     return QProxyStyle::pixelMetric(m, opt, w);
 }

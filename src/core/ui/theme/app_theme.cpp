@@ -10,7 +10,6 @@
 
 namespace {
 
-
 // Headings and labels a step bolder; the large title one size smaller than the default.
 TextTheme tunedTextTheme(TextTheme t)
 {
@@ -75,9 +74,8 @@ AppTheme AppTheme::build(const ThemeChoice& choice, Brightness brightness, doubl
 
     AppTheme t;
     t.scheme = contrastLevel > 0
-                   ? color::schemeFromSeed(palette.seed().rgba(), brightness, color::SchemeVariant::tonalSpot,
-                                           contrastLevel)
-                   : ThemePalette::scheme(palette, brightness, !classic);
+        ? color::schemeFromSeed(palette.seed().rgba(), brightness, color::SchemeVariant::tonalSpot, contrastLevel)
+        : ThemePalette::scheme(palette, brightness, !classic);
     const bool subdued = contrastLevel > 0 || classic;
     t.effects = BrandEffects::fromScheme(t.scheme, subdued);
     t.gradients = BrandGradients::fromScheme(t.scheme, subdued);
@@ -98,10 +96,22 @@ AppTheme AppTheme::build(const ThemeChoice& choice, Brightness brightness, doubl
     return brandPageTheme(std::move(t));
 }
 
-AppTheme AppTheme::light() { return build(ThemeChoice::current(), Brightness::light); }
-AppTheme AppTheme::dark() { return build(ThemeChoice::current(), Brightness::dark); }
-AppTheme AppTheme::lightHighContrast() { return build(ThemeChoice::current(), Brightness::light, 1.0); }
-AppTheme AppTheme::darkHighContrast() { return build(ThemeChoice::current(), Brightness::dark, 1.0); }
+AppTheme AppTheme::light()
+{
+    return build(ThemeChoice::current(), Brightness::light);
+}
+AppTheme AppTheme::dark()
+{
+    return build(ThemeChoice::current(), Brightness::dark);
+}
+AppTheme AppTheme::lightHighContrast()
+{
+    return build(ThemeChoice::current(), Brightness::light, 1.0);
+}
+AppTheme AppTheme::darkHighContrast()
+{
+    return build(ThemeChoice::current(), Brightness::dark, 1.0);
+}
 
 AppTheme AppTheme::lerp(const AppTheme& a, const AppTheme& b, double t)
 {
@@ -126,7 +136,8 @@ AppTheme AppTheme::lerp(const AppTheme& a, const AppTheme& b, double t)
 AppTheme AppComponentThemes::apply(AppTheme t)
 {
     const ColorScheme& s = t.scheme;
-    const QColor OS = s.onSurface, OV = ColorOps::orElse(s.outlineVariant, OS), O = ColorOps::orElse(s.outline, OS), P = s.primary;
+    const QColor OS = s.onSurface, OV = ColorOps::orElse(s.outlineVariant, OS), O = ColorOps::orElse(s.outline, OS),
+                 P = s.primary;
     ComponentLooks& c = t.components;
     c.cardColor = s.surfaceContainerLow;
     c.cardRadius = 12;
@@ -204,20 +215,47 @@ AppTheme AppComponentThemes::forInputMode(AppTheme t, InputMode mode)
     return t;
 }
 
-UiStyle uiStyleOf(const AppTheme& t) { return t.uiStyle ? t.uiStyle->style : UiStyle::modern; }
-bool isClassicUi(const AppTheme& t) { return uiStyleOf(t) == UiStyle::classic; }
-bool isClassicDark(const AppTheme& t) { return isClassicUi(t) && t.scheme.isDark(); }
-bool isClassicPalette(const AppTheme& t) { return isClassicUi(t) && t.uiStyle && t.uiStyle->classicPalette; }
-bool usesClassicThemeColors(const AppTheme& t) { return isClassicUi(t) && (isClassicDark(t) || isClassicPalette(t)); }
+UiStyle uiStyleOf(const AppTheme& t)
+{
+    return t.uiStyle ? t.uiStyle->style : UiStyle::modern;
+}
+bool isClassicUi(const AppTheme& t)
+{
+    return uiStyleOf(t) == UiStyle::classic;
+}
+bool isClassicDark(const AppTheme& t)
+{
+    return isClassicUi(t) && t.scheme.isDark();
+}
+bool isClassicPalette(const AppTheme& t)
+{
+    return isClassicUi(t) && t.uiStyle && t.uiStyle->classicPalette;
+}
+bool usesClassicThemeColors(const AppTheme& t)
+{
+    return isClassicUi(t) && (isClassicDark(t) || isClassicPalette(t));
+}
 
 const AppSemanticColors& semanticColorsOf(const AppTheme& t)
 {
     return t.semanticColors ? *t.semanticColors : AppSemanticColors::forBrightness(t.brightness());
 }
-AmbientBackground ambientOf(const AppTheme& t) { return t.ambient ? *t.ambient : AmbientBackground::fromScheme(t.scheme); }
-BrandGradients gradientsOf(const AppTheme& t) { return t.gradients ? *t.gradients : BrandGradients::fromScheme(t.scheme); }
-BrandEffects effectsOf(const AppTheme& t) { return t.effects ? *t.effects : BrandEffects::fromScheme(t.scheme); }
-bool isFlat(const AppTheme& t) { return t.ambient && t.ambient->artworkOpacity == 0; }
+AmbientBackground ambientOf(const AppTheme& t)
+{
+    return t.ambient ? *t.ambient : AmbientBackground::fromScheme(t.scheme);
+}
+BrandGradients gradientsOf(const AppTheme& t)
+{
+    return t.gradients ? *t.gradients : BrandGradients::fromScheme(t.scheme);
+}
+BrandEffects effectsOf(const AppTheme& t)
+{
+    return t.effects ? *t.effects : BrandEffects::fromScheme(t.scheme);
+}
+bool isFlat(const AppTheme& t)
+{
+    return t.ambient && t.ambient->artworkOpacity == 0;
+}
 
 AppTheme brandPageTheme(AppTheme t)
 {
@@ -227,7 +265,8 @@ AppTheme brandPageTheme(AppTheme t)
     const bool flat = isFlat(t);
     const bool light = !s.isDark();
     const QColor P = s.primary;
-    const QColor K = light ? ColorOps::orElse(s.surfaceContainerLowest, s.surface) : ColorOps::orElse(s.surfaceContainerLow, s.surface);
+    const QColor K = light ? ColorOps::orElse(s.surfaceContainerLowest, s.surface)
+                           : ColorOps::orElse(s.surfaceContainerLow, s.surface);
     ComponentLooks& c = t.components;
     c.dividerColor = withAlpha(P, flat ? 0.5 : 0.1);
     c.cardColor = K;
@@ -254,7 +293,8 @@ AppTheme brandStatisticTheme(const AppTheme& t, int index)
     hsl.lightness = 0.49;
     const QColor H = hsl.toColor();
     const bool flat = isFlat(t);
-    const ColorScheme G = color::schemeFromSeed(H.rgba(), s.brightness, color::SchemeVariant::vibrant, flat ? 1.0 : 0.0);
+    const ColorScheme G =
+        color::schemeFromSeed(H.rgba(), s.brightness, color::SchemeVariant::vibrant, flat ? 1.0 : 0.0);
     const QColor W = ColorOps::orElse(s.surfaceContainerLowest, s.surface);
     const QColor B = lerpColor(W, H, 0.075);
     QColor Q = H;
@@ -268,7 +308,8 @@ AppTheme brandStatisticTheme(const AppTheme& t, int index)
     AppTheme r = t;
     r.scheme.primary = Q;
     r.scheme.onPrimary = G.onPrimary;
-    r.scheme.primaryContainer = s.isDark() ? ColorOps::orElse(G.primaryContainer, G.primary) : (flat ? W : lerpColor(W, H, 0.075));
+    r.scheme.primaryContainer =
+        s.isDark() ? ColorOps::orElse(G.primaryContainer, G.primary) : (flat ? W : lerpColor(W, H, 0.075));
     if (!flat && !s.isDark())
         r.scheme.surfaceContainerLow = lerpColor(W, H, 0.028);
     r.scheme.onPrimaryContainer = flat ? s.onSurface : ColorOps::orElse(G.onPrimaryContainer, G.onPrimary);
@@ -284,12 +325,12 @@ TextStyle brandMottoTextStyle(const AppTheme& t, const QString& localeName)
 {
     const QLocale locale(localeName);
     const QString name = localeName;
-    const bool traditional = locale.script() == QLocale::TraditionalChineseScript ||
-                             name.contains(QLatin1String("Hant")) ||
-                             locale.territory() == QLocale::Taiwan || locale.territory() == QLocale::HongKong ||
-                             locale.territory() == QLocale::Macao;
+    const bool traditional = locale.script() == QLocale::TraditionalChineseScript
+        || name.contains(QLatin1String("Hant")) || locale.territory() == QLocale::Taiwan
+        || locale.territory() == QLocale::HongKong || locale.territory() == QLocale::Macao;
     TextStyle m = t.textTheme.headlineSmall;
-    m.family = traditional ? QStringLiteral("packages/talvo_ui/WenKaiTC") : QStringLiteral("packages/talvo_ui/LongCang");
+    m.family =
+        traditional ? QStringLiteral("packages/talvo_ui/WenKaiTC") : QStringLiteral("packages/talvo_ui/LongCang");
     m.size = 1.1 * (t.textTheme.titleLarge.size > 0 ? t.textTheme.titleLarge.size : 20);
     m.color = t.scheme.primary;
     m.weight = 400;

@@ -4,21 +4,29 @@
 #include "core/ui/theme/theme_palette.h"
 
 namespace {
-QColor orOnSurface(const QColor& c, const ColorScheme& s) { return c.isValid() ? c : s.onSurface; }
+QColor orOnSurface(const QColor& c, const ColorScheme& s)
+{
+    return c.isValid() ? c : s.onSurface;
+}
 } // namespace
 
 QColor AppTokens::inputBorder(const ColorScheme& s)
 {
     return lerpColor(orOnSurface(s.outlineVariant, s), orOnSurface(s.outline, s), 0.7);
 }
-QColor AppTokens::hoverOverlay(const ColorScheme& s) { return withAlpha(s.onSurface, 0.06); }
-QColor AppTokens::focusOverlay(const ColorScheme& s) { return withAlpha(s.onSurface, 0.1); }
+QColor AppTokens::hoverOverlay(const ColorScheme& s)
+{
+    return withAlpha(s.onSurface, 0.06);
+}
+QColor AppTokens::focusOverlay(const ColorScheme& s)
+{
+    return withAlpha(s.onSurface, 0.1);
+}
 
 AppInputBorder::AppInputBorder(const ColorScheme& s)
     : enabledColor(AppTokens::inputBorder(s)), hoverColor(orOnSurface(s.outline, s)), focusColor(s.primary),
       errorColor(s.error), disabledColor(orOnSurface(s.outlineVariant, s))
-{
-}
+{}
 
 ResolvedBorder AppInputBorder::resolve(InteractionStates st) const
 {

@@ -16,7 +16,10 @@ public:
 
 enum class InteractionState { hovered = 1, focused = 2, pressed = 4, disabled = 8, error = 16, selected = 32 };
 using InteractionStates = int;
-inline bool has(InteractionStates s, InteractionState f) { return (s & int(f)) != 0; }
+inline bool has(InteractionStates s, InteractionState f)
+{
+    return (s & int(f)) != 0;
+}
 
 // An outline whose side follows the interaction state; corner radius 10.
 struct ResolvedBorder

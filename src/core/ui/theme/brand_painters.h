@@ -60,8 +60,7 @@ private:
 
 // A decoration layer: paints with a painter over its whole rectangle, takes no input and is hidden
 // from screen readers. The painting is redone only when the painter says it changed.
-template<typename Painter>
-class PainterLayer : public QWidget
+template <typename Painter> class PainterLayer : public QWidget
 {
 public:
     PainterLayer(Painter painter, QWidget* parent = nullptr) : QWidget(parent), painter_(std::move(painter))
@@ -88,8 +87,7 @@ private:
 
 void paintLayer(QWidget* widget, const std::function<void(QPainter*, const QSizeF&)>& paint);
 
-template<typename Painter>
-void PainterLayer<Painter>::paintEvent(QPaintEvent*)
+template <typename Painter> void PainterLayer<Painter>::paintEvent(QPaintEvent*)
 {
     paintLayer(this, [this](QPainter* p, const QSizeF& size) { painter_.paint(p, size); });
 }

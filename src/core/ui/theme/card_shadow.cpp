@@ -13,7 +13,10 @@
 namespace {
 
 // The blur radius reads like a graphics effect's: the shadow fades out over about that distance.
-double sigmaOf(const ShadowSpec& spec) { return std::max(0.0, spec.blur) / 2.0; }
+double sigmaOf(const ShadowSpec& spec)
+{
+    return std::max(0.0, spec.blur) / 2.0;
+}
 
 // How far past the card the blur and the offset can carry the shadow.
 int reachOf(const ShadowSpec& spec)

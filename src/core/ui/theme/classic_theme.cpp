@@ -4,7 +4,10 @@
 #include "core/ui/theme/color_ops.h"
 
 namespace {
-QColor c(QRgb v) { return QColor::fromRgba(v); }
+QColor c(QRgb v)
+{
+    return QColor::fromRgba(v);
+}
 const QColor kLegacyOrange = c(0xFFFF8548);
 const QColor kLegacyBarText = c(0xFF351100);
 } // namespace
@@ -43,12 +46,11 @@ ColorScheme ClassicTheme::legacyScheme(Brightness b, bool hc)
 
 ColorScheme ClassicTheme::darkScheme(bool hc)
 {
-    const ColorScheme grey = color::schemeFromSeed(0xFF9E9E9Eu, Brightness::dark, color::SchemeVariant::tonalSpot,
-                                                   hc ? 1.0 : 0.0);
+    const ColorScheme grey =
+        color::schemeFromSeed(0xFF9E9E9Eu, Brightness::dark, color::SchemeVariant::tonalSpot, hc ? 1.0 : 0.0);
     const auto pick = [hc](QRgb normal, QRgb high) { return c(hc ? high : normal); };
-    const QColor F = pick(0xFFF5F5F5, 0xFFFFFFFF), G = pick(0xFFCACACA, 0xFFEEEEEE),
-                 D = pick(0xFF242424, 0xFF181818), W = pick(0xFFF0F0F0, 0xFFFFFFFF),
-                 A = pick(0xFF3A3A3A, 0xFF2A2A2A), B = pick(0xFF303030, 0xFF202020);
+    const QColor F = pick(0xFFF5F5F5, 0xFFFFFFFF), G = pick(0xFFCACACA, 0xFFEEEEEE), D = pick(0xFF242424, 0xFF181818),
+                 W = pick(0xFFF0F0F0, 0xFFFFFFFF), A = pick(0xFF3A3A3A, 0xFF2A2A2A), B = pick(0xFF303030, 0xFF202020);
     ColorScheme s = grey;
     s.brightness = Brightness::dark;
     s.error = grey.error;
@@ -111,7 +113,8 @@ AppTheme ClassicTheme::apply(const AppTheme& base, bool hc, bool classicPalette)
     const bool legacy = !dark && !classicPalette;
     const ColorScheme s = dark ? darkScheme(hc) : (classicPalette ? base.scheme : legacyScheme(Brightness::light, hc));
     const QColor S = s.surface, SD = s.surfaceDim, OS = s.onSurface, V = ColorOps::orElse(s.onSurfaceVariant, OS);
-    const QColor OV = ColorOps::orElse(s.outlineVariant, OS), O = ColorOps::orElse(s.outline, OS), P = s.primary, OP = s.onPrimary;
+    const QColor OV = ColorOps::orElse(s.outlineVariant, OS), O = ColorOps::orElse(s.outline, OS), P = s.primary,
+                 OP = s.onPrimary;
     QColor BB, BF;
     if (dark) {
         BB = S;

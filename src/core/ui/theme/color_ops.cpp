@@ -5,8 +5,14 @@
 
 namespace ColorOps {
 namespace {
-double lin(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-int to8(double x) { return std::clamp(int(std::lround(x * 255.0)), 0, 255); }
+double lin(double c)
+{
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+int to8(double x)
+{
+    return std::clamp(int(std::lround(x * 255.0)), 0, 255);
+}
 } // namespace
 
 double relativeLuminance(const QColor& c)
@@ -25,8 +31,8 @@ QColor over(const QColor& fg, const QColor& bg)
         return QColor(0, 0, 0, 0);
     const auto ch = [&](double f, double b) { return (f * a + b * ba * (1 - a)) / outA; };
     QColor r;
-    r.setRgbF(float(ch(fg.redF(), bg.redF())), float(ch(fg.greenF(), bg.greenF())),
-              float(ch(fg.blueF(), bg.blueF())), float(outA));
+    r.setRgbF(float(ch(fg.redF(), bg.redF())), float(ch(fg.greenF(), bg.greenF())), float(ch(fg.blueF(), bg.blueF())),
+              float(outA));
     return QColor(to8(r.redF()), to8(r.greenF()), to8(r.blueF()), to8(r.alphaF()));
 }
 
@@ -67,12 +73,25 @@ QColor Hsl::toColor() const
     const double secondary = chroma * (1.0 - std::abs(std::fmod(h, 2.0) - 1.0));
     const double m = lightness - chroma / 2.0;
     double r = 0, g = 0, b = 0;
-    if (h < 1) { r = chroma; g = secondary; }
-    else if (h < 2) { r = secondary; g = chroma; }
-    else if (h < 3) { g = chroma; b = secondary; }
-    else if (h < 4) { g = secondary; b = chroma; }
-    else if (h < 5) { r = secondary; b = chroma; }
-    else { r = chroma; b = secondary; }
+    if (h < 1) {
+        r = chroma;
+        g = secondary;
+    } else if (h < 2) {
+        r = secondary;
+        g = chroma;
+    } else if (h < 3) {
+        g = chroma;
+        b = secondary;
+    } else if (h < 4) {
+        g = secondary;
+        b = chroma;
+    } else if (h < 5) {
+        r = secondary;
+        b = chroma;
+    } else {
+        r = chroma;
+        b = secondary;
+    }
     return QColor(to8(r + m), to8(g + m), to8(b + m), to8(alpha));
 }
 
@@ -94,6 +113,9 @@ QColor withLightness(const QColor& c, double l)
     h.lightness = std::clamp(l, 0.0, 1.0);
     return h.toColor();
 }
-QColor rotateHue(const QColor& c, double degrees) { return withHue(c, Hsl::of(c).hue + degrees); }
+QColor rotateHue(const QColor& c, double degrees)
+{
+    return withHue(c, Hsl::of(c).hue + degrees);
+}
 
 } // namespace ColorOps

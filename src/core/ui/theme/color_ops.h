@@ -6,7 +6,10 @@
 namespace ColorOps {
 
 // A theme role that a scheme may leave unset falls back to the nearest one it sets.
-inline QColor orElse(const QColor& c, const QColor& fallback) { return c.isValid() ? c : fallback; }
+inline QColor orElse(const QColor& c, const QColor& fallback)
+{
+    return c.isValid() ? c : fallback;
+}
 
 double relativeLuminance(const QColor& c);
 // A translucent colour composited over an opaque background.

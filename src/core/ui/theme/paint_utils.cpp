@@ -59,7 +59,8 @@ QImage blurred(const QImage& source, double sigma)
             pass(reinterpret_cast<const QRgb*>(img.constScanLine(y)), reinterpret_cast<QRgb*>(tmp.scanLine(y)), w, 1);
         const int stride = int(tmp.bytesPerLine() / 4);
         for (int x = 0; x < w; ++x)
-            pass(reinterpret_cast<const QRgb*>(tmp.constBits()) + x, reinterpret_cast<QRgb*>(img.bits()) + x, h, stride);
+            pass(reinterpret_cast<const QRgb*>(tmp.constBits()) + x, reinterpret_cast<QRgb*>(img.bits()) + x, h,
+                 stride);
     }
     return img;
 }

@@ -72,8 +72,7 @@ public:
     }
 
     // Follows a notifier while the field lives.
-    template<typename Sender, typename Signal>
-    void follow(Sender* sender, Signal signal)
+    template <typename Sender, typename Signal> void follow(Sender* sender, Signal signal)
     {
         QObject::connect(sender, signal, this, [this] { refresh(); });
     }
@@ -203,36 +202,45 @@ namespace PreferenceFields {
 
 QWidget* language(QWidget* parent)
 {
-    auto* field = new ChoiceField(
-        {.key = u"LanguagePreferenceField"_s,
-         .label = [] { return L10n::text(u"语言"_s, u"語言"_s, u"Language"_s); },
-         .choices =
-             [](const QWidget*) {
-                 return QList<Choice>{{L10n::text(u"跟随系统"_s, u"跟隨系統"_s, u"Follow system"_s), 0},
-                                      {u"简体中文"_s, 1},
-                                      {u"繁體中文"_s, 2},
-                                      {u"English"_s, 3}};
-             },
-         .current =
-             [](const QWidget*) {
-                 const std::optional<Locale>& chosen = LocaleController::instance().value();
-                 if (!chosen)
-                     return QVariant(0);
-                 return QVariant(chosen->language == u"en" ? 3 : (chosen->script == u"Hant" ? 2 : 1));
-             },
-         .choose =
-             [](QWidget*, const QVariant& value) {
-                 std::optional<Locale> locale;
-                 switch (value.toInt()) {
-                 case 1: locale = Locale::simplifiedChinese(); break;
-                 case 2: locale = Locale::traditionalChinese(); break;
-                 case 3: locale = Locale::english(); break;
-                 default: break;
-                 }
-                 launchDetached([locale]() -> QCoro::Task<void> { co_await LocaleController::instance().setLocale(locale); });
-             },
-         .visible = {}},
-        parent);
+    auto* field =
+        new ChoiceField({.key = u"LanguagePreferenceField"_s,
+                         .label = [] { return L10n::text(u"语言"_s, u"語言"_s, u"Language"_s); },
+                         .choices =
+                             [](const QWidget*) {
+                                 return QList<Choice>{{L10n::text(u"跟随系统"_s, u"跟隨系統"_s, u"Follow system"_s), 0},
+                                                      {u"简体中文"_s, 1},
+                                                      {u"繁體中文"_s, 2},
+                                                      {u"English"_s, 3}};
+                             },
+                         .current =
+                             [](const QWidget*) {
+                                 const std::optional<Locale>& chosen = LocaleController::instance().value();
+                                 if (!chosen)
+                                     return QVariant(0);
+                                 return QVariant(chosen->language == u"en" ? 3 : (chosen->script == u"Hant" ? 2 : 1));
+                             },
+                         .choose =
+                             [](QWidget*, const QVariant& value) {
+                                 std::optional<Locale> locale;
+                                 switch (value.toInt()) {
+                                 case 1:
+                                     locale = Locale::simplifiedChinese();
+                                     break;
+                                 case 2:
+                                     locale = Locale::traditionalChinese();
+                                     break;
+                                 case 3:
+                                     locale = Locale::english();
+                                     break;
+                                 default:
+                                     break;
+                                 }
+                                 launchDetached([locale]() -> QCoro::Task<void> {
+                                     co_await LocaleController::instance().setLocale(locale);
+                                 });
+                             },
+                         .visible = {}},
+                        parent);
     field->follow(&LocaleController::instance(), &LocaleController::valueChanged);
     return field;
 }
@@ -275,7 +283,8 @@ QWidget* themeMode(QWidget* parent)
          .choose =
              [](QWidget*, const QVariant& value) {
                  const auto mode = ThemeMode(value.toInt());
-                 launchDetached([mode]() -> QCoro::Task<void> { co_await ThemeModeController::instance().setMode(mode); });
+                 launchDetached(
+                     [mode]() -> QCoro::Task<void> { co_await ThemeModeController::instance().setMode(mode); });
              },
          .visible = {}},
         parent);
@@ -311,8 +320,9 @@ QWidget* themePalette(QWidget* parent)
                  const QString id = value.toString();
                  if (!classicStyle(self)) {
                      const ThemePalette palette = ThemePalette::fromId(id);
-                     launchDetached(
-                         [palette]() -> QCoro::Task<void> { co_await ThemePaletteController::instance().setPalette(palette); });
+                     launchDetached([palette]() -> QCoro::Task<void> {
+                         co_await ThemePaletteController::instance().setPalette(palette);
+                     });
                      return;
                  }
                  const std::optional<ThemePalette> palette =
@@ -335,13 +345,20 @@ bool paletteVisible(const AppTheme& theme)
 QString paletteName(ThemePalette p)
 {
     switch (p.value()) {
-    case ThemePalette::blue: return L10n::text(u"深海静蓝"_s, u"深海靜藍"_s, u"Ocean"_s);
-    case ThemePalette::teal: return L10n::text(u"湖光青碧"_s, u"湖光青碧"_s, u"Lagoon"_s);
-    case ThemePalette::purple: return L10n::text(u"薰衣暮紫"_s, u"薰衣暮紫"_s, u"Lavender"_s);
-    case ThemePalette::rose: return L10n::text(u"胭脂玫红"_s, u"胭脂玫紅"_s, u"Rose"_s);
-    case ThemePalette::green: return L10n::text(u"山林苍翠"_s, u"山林蒼翠"_s, u"Forest"_s);
-    case ThemePalette::red: return L10n::text(u"朱砂霞红"_s, u"朱砂霞紅"_s, u"Cinnabar"_s);
-    case ThemePalette::slate: return L10n::text(u"云岭石墨"_s, u"雲嶺石墨"_s, u"Graphite"_s);
+    case ThemePalette::blue:
+        return L10n::text(u"深海静蓝"_s, u"深海靜藍"_s, u"Ocean"_s);
+    case ThemePalette::teal:
+        return L10n::text(u"湖光青碧"_s, u"湖光青碧"_s, u"Lagoon"_s);
+    case ThemePalette::purple:
+        return L10n::text(u"薰衣暮紫"_s, u"薰衣暮紫"_s, u"Lavender"_s);
+    case ThemePalette::rose:
+        return L10n::text(u"胭脂玫红"_s, u"胭脂玫紅"_s, u"Rose"_s);
+    case ThemePalette::green:
+        return L10n::text(u"山林苍翠"_s, u"山林蒼翠"_s, u"Forest"_s);
+    case ThemePalette::red:
+        return L10n::text(u"朱砂霞红"_s, u"朱砂霞紅"_s, u"Cinnabar"_s);
+    case ThemePalette::slate:
+        return L10n::text(u"云岭石墨"_s, u"雲嶺石墨"_s, u"Graphite"_s);
     }
     return p.id();
 }

@@ -45,7 +45,8 @@ ClassicSectionHeader::ClassicSectionHeader(const QString& title, QWidget* parent
     label_ = new QLabel(title);
     label_->setObjectName(QStringLiteral("ClassicSectionHeader.title"));
     label_->setWordWrap(true);
-    UiText::apply(label_, t, UiText::withWeight(UiText::withSize(t.textTheme.titleMedium, 16), 600), t.scheme.onSurface);
+    UiText::apply(label_, t, UiText::withWeight(UiText::withSize(t.textTheme.titleMedium, 16), 600),
+                  t.scheme.onSurface);
     layout->addWidget(label_);
 }
 

@@ -96,14 +96,17 @@ ThemeModeController& ThemeModeController::instance()
     return *c;
 }
 
-void ThemeModeController::resetForTests() { value_ = ThemeMode::system; }
+void ThemeModeController::resetForTests()
+{
+    value_ = ThemeMode::system;
+}
 
 void ThemeModeController::loadFromPrefs()
 {
     const auto stored = Prefs::getString(PrefKeys::themeMode);
-    const ThemeMode mode = stored == QStringLiteral("light")  ? ThemeMode::light
-                           : stored == QStringLiteral("dark") ? ThemeMode::dark
-                                                              : ThemeMode::system;
+    const ThemeMode mode = stored == QStringLiteral("light") ? ThemeMode::light
+        : stored == QStringLiteral("dark")                   ? ThemeMode::dark
+                                                             : ThemeMode::system;
     if (mode != value_) {
         value_ = mode;
         emit changed();
@@ -127,7 +130,10 @@ ThemePaletteController& ThemePaletteController::instance()
     return *c;
 }
 
-void ThemePaletteController::resetForTests() { value_ = ThemePalette::blue; }
+void ThemePaletteController::resetForTests()
+{
+    value_ = ThemePalette::blue;
+}
 
 void ThemePaletteController::loadFromPrefs()
 {
@@ -212,4 +218,3 @@ QCoro::Task<void> ClassicThemePaletteController::setPalette(std::optional<ThemeP
         setValue(palette);
     });
 }
-

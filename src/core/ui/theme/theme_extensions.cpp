@@ -5,25 +5,26 @@
 #include <algorithm>
 
 namespace {
-QColor c(QRgb v) { return QColor::fromRgba(v); }
+QColor c(QRgb v)
+{
+    return QColor::fromRgba(v);
+}
 const QColor kWhite(255, 255, 255), kBlack(0, 0, 0);
 } // namespace
 
 const AppSemanticColors& AppSemanticColors::lightSet()
 {
-    static const AppSemanticColors s{c(0xFFC62828), c(0xFF2E7D32), c(0xFFA86200), c(0xFF1565C0),
-                                     c(0xFF2E7D32), c(0xFFC62828), c(0xFF2E7D32), c(0xFFDEEADE),
-                                     c(0xFF102C12), c(0xFFF1E6D6), c(0xFF3B2200), c(0xFFDAE6F5),
-                                     c(0xFF072343)};
+    static const AppSemanticColors s{c(0xFFC62828), c(0xFF2E7D32), c(0xFFA86200), c(0xFF1565C0), c(0xFF2E7D32),
+                                     c(0xFFC62828), c(0xFF2E7D32), c(0xFFDEEADE), c(0xFF102C12), c(0xFFF1E6D6),
+                                     c(0xFF3B2200), c(0xFFDAE6F5), c(0xFF072343)};
     return s;
 }
 
 const AppSemanticColors& AppSemanticColors::darkSet()
 {
-    static const AppSemanticColors s{c(0xFFFF8A80), c(0xFF81C784), c(0xFFFFB74D), c(0xFF90CAF9),
-                                     c(0xFF81C784), c(0xFFFF8A80), c(0xFF81C784), c(0xFF29402A),
-                                     c(0xFFD9EEDA), c(0xFF523B19), c(0xFFFFE9CA), c(0xFF2E4150),
-                                     c(0xFFDEEFFD)};
+    static const AppSemanticColors s{c(0xFFFF8A80), c(0xFF81C784), c(0xFFFFB74D), c(0xFF90CAF9), c(0xFF81C784),
+                                     c(0xFFFF8A80), c(0xFF81C784), c(0xFF29402A), c(0xFFD9EEDA), c(0xFF523B19),
+                                     c(0xFFFFE9CA), c(0xFF2E4150), c(0xFFDEEFFD)};
     return s;
 }
 
@@ -33,11 +34,19 @@ AppSemanticColors AppSemanticColors::lerp(const std::optional<AppSemanticColors>
         return *this;
     const auto l = [t](const QColor& a, const QColor& b) { return lerpColor(a, b, t); };
     const auto& o = *other;
-    return {l(money, o.money), l(success, o.success), l(warning, o.warning), l(info, o.info),
-            l(positive, o.positive), l(negative, o.negative), l(positiveAlt, o.positiveAlt),
-            l(successContainer, o.successContainer), l(onSuccessContainer, o.onSuccessContainer),
-            l(warningContainer, o.warningContainer), l(onWarningContainer, o.onWarningContainer),
-            l(infoContainer, o.infoContainer), l(onInfoContainer, o.onInfoContainer)};
+    return {l(money, o.money),
+            l(success, o.success),
+            l(warning, o.warning),
+            l(info, o.info),
+            l(positive, o.positive),
+            l(negative, o.negative),
+            l(positiveAlt, o.positiveAlt),
+            l(successContainer, o.successContainer),
+            l(onSuccessContainer, o.onSuccessContainer),
+            l(warningContainer, o.warningContainer),
+            l(onWarningContainer, o.onWarningContainer),
+            l(infoContainer, o.infoContainer),
+            l(onInfoContainer, o.onInfoContainer)};
 }
 
 // ---- ambient background ----
@@ -49,8 +58,10 @@ AmbientBackground AmbientBackground::fromScheme(const ColorScheme& s, bool subdu
     const double k = subdued ? 0.0 : 1.0;
     AmbientBackground a;
     a.page = {QPointF(1, -1), 1.4, {lerpColor(S, C, 0.8 * k), lerpColor(S, C, 0.22 * k), S}, {0, 0.5, 1}};
-    a.ribbon = {QPointF(-1, -1), QPointF(1, 1),
-                {withAlpha(P, 0.055 * k), withAlpha(S, 0.45 * k), withAlpha(P, 0.035 * k)}, {0, 0.54, 1}};
+    a.ribbon = {QPointF(-1, -1),
+                QPointF(1, 1),
+                {withAlpha(P, 0.055 * k), withAlpha(S, 0.45 * k), withAlpha(P, 0.035 * k)},
+                {0, 0.54, 1}};
     a.hero = {QPointF(-1, -1), QPointF(1, 1), {lerpColor(S, C, 0.65 * k), S}, {}};
     a.artworkFade = {QPointF(0, -1), QPointF(0, 1), {withAlpha(S, 0), S}, {0.65, 1}};
     a.artworkOpacity = subdued ? 0.0 : (s.isDark() ? 0.18 : 0.88);
@@ -139,8 +150,7 @@ BrandGradients BrandGradients::fromScheme(const ColorScheme& s, bool subdued)
         g2 = action(withHue(E, hue + 14));
     }
     A = withLightness(A, Hsl::of(A).lightness + 0.04);
-    g.cta = subdued ? g.primaryAction
-                    : diagonal({ctaTone(A), ctaTone(E), ctaTone(g2.colors.last())}, {0, 0.52, 1});
+    g.cta = subdued ? g.primaryAction : diagonal({ctaTone(A), ctaTone(E), ctaTone(g2.colors.last())}, {0, 0.52, 1});
     g.accentAction = action(rotateHue(s.primary, -50));
     g.primarySurface = surface(s.primaryContainer.isValid() ? s.primaryContainer : s.primary);
     g.secondarySurface = surface(s.secondaryContainer.isValid() ? s.secondaryContainer : s.secondary);
@@ -155,9 +165,9 @@ BrandGradients BrandGradients::lerp(const std::optional<BrandGradients>& other, 
     const auto l = [t](const LinearGradientSpec& a, const LinearGradientSpec& b) {
         return LinearGradientSpec::lerp(a, b, t);
     };
-    return {l(primaryAction, other->primaryAction), l(cta, other->cta), l(accentAction, other->accentAction),
-            l(primarySurface, other->primarySurface), l(secondarySurface, other->secondarySurface),
-            l(tertiarySurface, other->tertiarySurface)};
+    return {l(primaryAction, other->primaryAction),       l(cta, other->cta),
+            l(accentAction, other->accentAction),         l(primarySurface, other->primarySurface),
+            l(secondarySurface, other->secondarySurface), l(tertiarySurface, other->tertiarySurface)};
 }
 
 // ---- brand effects ----
@@ -179,8 +189,7 @@ BrandEffects BrandEffects::lerp(const std::optional<BrandEffects>& other, double
 {
     if (!other)
         return *this;
-    return {ShadowSpec::lerp(cardShadow, other->cardShadow, t),
-            ShadowSpec::lerp(actionShadow, other->actionShadow, t),
+    return {ShadowSpec::lerp(cardShadow, other->cardShadow, t), ShadowSpec::lerp(actionShadow, other->actionShadow, t),
             lerpColor(actionHighlight, other->actionHighlight, t),
             ShadowSpec::lerp(raisedShadow, other->raisedShadow, t)};
 }

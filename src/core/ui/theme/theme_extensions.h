@@ -23,12 +23,14 @@ struct UiStyleTheme
 struct AppSemanticColors
 {
     QColor money, success, warning, info, positive, negative, positiveAlt;
-    QColor successContainer, onSuccessContainer, warningContainer, onWarningContainer, infoContainer,
-        onInfoContainer;
+    QColor successContainer, onSuccessContainer, warningContainer, onWarningContainer, infoContainer, onInfoContainer;
 
     static const AppSemanticColors& lightSet();
     static const AppSemanticColors& darkSet();
-    static const AppSemanticColors& forBrightness(Brightness b) { return b == Brightness::dark ? darkSet() : lightSet(); }
+    static const AppSemanticColors& forBrightness(Brightness b)
+    {
+        return b == Brightness::dark ? darkSet() : lightSet();
+    }
     AppSemanticColors lerp(const std::optional<AppSemanticColors>& other, double t) const;
     bool operator==(const AppSemanticColors&) const = default;
 };

@@ -59,4 +59,7 @@ private:
     bool following_ = false;
 };
 
-inline bool isThemeChange(const QEvent* event) { return event->type() == ThemeManager::themeChangeEventType(); }
+inline bool isThemeChange(const QEvent* event)
+{
+    return event->type() == ThemeManager::themeChangeEventType();
+}

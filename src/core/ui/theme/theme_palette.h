@@ -8,11 +8,11 @@
 #include <span>
 
 enum class UiStyle { classic = 0, modern = 1 };
-QString uiStyleName(UiStyle style);     // "classic" / "modern"
-QString toString(UiStyle style);        // "UiStyle.classic"
+QString uiStyleName(UiStyle style); // "classic" / "modern"
+QString toString(UiStyle style); // "UiStyle.classic"
 
 enum class ThemeMode { system = 0, light = 1, dark = 2 };
-QString themeModeName(ThemeMode mode);  // "system" / "light" / "dark"
+QString themeModeName(ThemeMode mode); // "system" / "light" / "dark"
 
 // The tones a palette supplies for one brightness; the modern ones override in the modern style only.
 struct PaletteTones

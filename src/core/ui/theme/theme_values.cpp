@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
-double lerpDouble(double a, double b, double t) { return a + (b - a) * t; }
+double lerpDouble(double a, double b, double t)
+{
+    return a + (b - a) * t;
+}
 
 TextTheme TextTheme::standard(const QColor& color)
 {
@@ -15,9 +18,8 @@ TextTheme TextTheme::standard(const QColor& color)
         t.color = color;
         return t;
     };
-    return {s(57, 400), s(45, 400), s(36, 400), s(32, 400), s(28, 400), s(24, 400),
-            s(22, 400), s(16, 500), s(14, 500), s(16, 400), s(14, 400), s(12, 400),
-            s(14, 500), s(12, 500), s(11, 500)};
+    return {s(57, 400), s(45, 400), s(36, 400), s(32, 400), s(28, 400), s(24, 400), s(22, 400), s(16, 500),
+            s(14, 500), s(16, 400), s(14, 400), s(12, 400), s(14, 500), s(12, 500), s(11, 500)};
 }
 
 namespace {
@@ -46,8 +48,8 @@ QColor sampleAt(const QList<QColor>& colors, const QList<double>& stops, double 
 }
 
 // Pairwise blend of two colour ramps over the union of their stops.
-void lerpRamp(const QList<QColor>& ac, const QList<double>& as, const QList<QColor>& bc,
-              const QList<double>& bs, double t, QList<QColor>& outColors, QList<double>& outStops)
+void lerpRamp(const QList<QColor>& ac, const QList<double>& as, const QList<QColor>& bc, const QList<double>& bs,
+              double t, QList<QColor>& outColors, QList<double>& outStops)
 {
     if (ac.size() == bc.size() && as == bs) {
         outStops = as;
@@ -65,7 +67,10 @@ void lerpRamp(const QList<QColor>& ac, const QList<double>& as, const QList<QCol
         outColors << lerpColor(sampleAt(ac, as, s), sampleAt(bc, bs, s), t);
 }
 
-QPointF lerpPoint(QPointF a, QPointF b, double t) { return a + (b - a) * t; }
+QPointF lerpPoint(QPointF a, QPointF b, double t)
+{
+    return a + (b - a) * t;
+}
 
 } // namespace
 

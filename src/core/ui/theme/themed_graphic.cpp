@@ -9,7 +9,8 @@
 
 QString toString(ThemedGraphicBackground b)
 {
-    static const char* names[] = {"surface", "primaryContainer", "secondaryContainer", "tertiaryContainer", "primary", "secondary"};
+    static const char* names[] = {"surface",           "primaryContainer", "secondaryContainer",
+                                  "tertiaryContainer", "primary",          "secondary"};
     return QStringLiteral("ThemedGraphicBackground.") + QLatin1String(names[int(b)]);
 }
 
@@ -21,12 +22,19 @@ bool sufficient(const QColor& c, const QList<QColor>& bgs)
             return false;
     return true;
 }
-QString svgHex(const QColor& c) { return c.name(QColor::HexRgb).toUpper(); }
+QString svgHex(const QColor& c)
+{
+    return c.name(QColor::HexRgb).toUpper();
+}
 } // namespace
 
-double ThemedGraphics::contrastRatio(const QColor& fg, const QColor& bg) { return ColorOps::contrast(fg, bg); }
+double ThemedGraphics::contrastRatio(const QColor& fg, const QColor& bg)
+{
+    return ColorOps::contrast(fg, bg);
+}
 
-std::optional<QColor> ThemedGraphics::firstWithSufficientContrast(const QList<QColor>& candidates, const QList<QColor>& backgrounds)
+std::optional<QColor> ThemedGraphics::firstWithSufficientContrast(const QList<QColor>& candidates,
+                                                                  const QList<QColor>& backgrounds)
 {
     for (const QColor& c : candidates)
         if (sufficient(c, backgrounds))
@@ -37,12 +45,18 @@ std::optional<QColor> ThemedGraphics::firstWithSufficientContrast(const QList<QC
 QColor ThemedGraphics::backgroundColor(const ColorScheme& s, ThemedGraphicBackground role)
 {
     switch (role) {
-    case ThemedGraphicBackground::surface: return s.surface;
-    case ThemedGraphicBackground::primaryContainer: return ColorOps::orElse(s.primaryContainer, s.primary);
-    case ThemedGraphicBackground::secondaryContainer: return ColorOps::orElse(s.secondaryContainer, s.secondary);
-    case ThemedGraphicBackground::tertiaryContainer: return ColorOps::orElse(s.tertiaryContainer, ColorOps::orElse(s.secondaryContainer, s.secondary));
-    case ThemedGraphicBackground::primary: return s.primary;
-    case ThemedGraphicBackground::secondary: return s.secondary;
+    case ThemedGraphicBackground::surface:
+        return s.surface;
+    case ThemedGraphicBackground::primaryContainer:
+        return ColorOps::orElse(s.primaryContainer, s.primary);
+    case ThemedGraphicBackground::secondaryContainer:
+        return ColorOps::orElse(s.secondaryContainer, s.secondary);
+    case ThemedGraphicBackground::tertiaryContainer:
+        return ColorOps::orElse(s.tertiaryContainer, ColorOps::orElse(s.secondaryContainer, s.secondary));
+    case ThemedGraphicBackground::primary:
+        return s.primary;
+    case ThemedGraphicBackground::secondary:
+        return s.secondary;
     }
     return s.surface;
 }
@@ -54,17 +68,41 @@ GraphicColors ThemedGraphics::resolveColors(const ColorScheme& s, ThemedGraphicB
     QColor N, A, B, D;
     switch (role) {
     case ThemedGraphicBackground::surface:
-        N = s.primary; A = s.tertiary; B = s.onSurface; D = ColorOps::orElse(s.primaryContainer, s.primary); break;
+        N = s.primary;
+        A = s.tertiary;
+        B = s.onSurface;
+        D = ColorOps::orElse(s.primaryContainer, s.primary);
+        break;
     case ThemedGraphicBackground::primaryContainer:
-        N = ColorOps::orElse(s.onPrimaryContainer, s.onPrimary); A = s.tertiary; B = N; D = C; break;
+        N = ColorOps::orElse(s.onPrimaryContainer, s.onPrimary);
+        A = s.tertiary;
+        B = N;
+        D = C;
+        break;
     case ThemedGraphicBackground::secondaryContainer:
-        N = ColorOps::orElse(s.onSecondaryContainer, s.onSecondary); A = s.tertiary; B = N; D = C; break;
+        N = ColorOps::orElse(s.onSecondaryContainer, s.onSecondary);
+        A = s.tertiary;
+        B = N;
+        D = C;
+        break;
     case ThemedGraphicBackground::tertiaryContainer:
-        N = ColorOps::orElse(s.onTertiaryContainer, ColorOps::orElse(s.onSecondaryContainer, s.onSecondary)); A = s.primary; B = N; D = C; break;
+        N = ColorOps::orElse(s.onTertiaryContainer, ColorOps::orElse(s.onSecondaryContainer, s.onSecondary));
+        A = s.primary;
+        B = N;
+        D = C;
+        break;
     case ThemedGraphicBackground::primary:
-        N = s.onPrimary; A = s.tertiary; B = N; D = C; break;
+        N = s.onPrimary;
+        A = s.tertiary;
+        B = N;
+        D = C;
+        break;
     case ThemedGraphicBackground::secondary:
-        N = s.onSecondary; A = s.tertiary; B = N; D = C; break;
+        N = s.onSecondary;
+        A = s.tertiary;
+        B = N;
+        D = C;
+        break;
     }
     const QColor none = Qt::transparent;
     const QColor opc = ColorOps::orElse(s.onPrimaryContainer, s.onPrimary);
@@ -95,9 +133,12 @@ GraphicColors ThemedGraphics::resolveColors(const ColorScheme& s, ThemedGraphicB
 GraphicColors ThemedGraphics::cameraDecorationColors(const ColorScheme& s)
 {
     const QColor pf = ColorOps::orElse(s.primaryFixed, s.primary), pfd = ColorOps::orElse(s.primaryFixedDim, s.primary);
-    const QColor opf = ColorOps::orElse(s.onPrimaryFixed, s.onPrimary), opfv = ColorOps::orElse(s.onPrimaryFixedVariant, s.onPrimary);
-    const QColor sfd = ColorOps::orElse(s.secondaryFixedDim, s.secondary), osf = ColorOps::orElse(s.onSecondaryFixed, s.onSecondary);
-    const QColor tfd = ColorOps::orElse(s.tertiaryFixedDim, s.tertiary), otf = ColorOps::orElse(s.onTertiaryFixed, s.onTertiary);
+    const QColor opf = ColorOps::orElse(s.onPrimaryFixed, s.onPrimary),
+                 opfv = ColorOps::orElse(s.onPrimaryFixedVariant, s.onPrimary);
+    const QColor sfd = ColorOps::orElse(s.secondaryFixedDim, s.secondary),
+                 osf = ColorOps::orElse(s.onSecondaryFixed, s.onSecondary);
+    const QColor tfd = ColorOps::orElse(s.tertiaryFixedDim, s.tertiary),
+                 otf = ColorOps::orElse(s.onTertiaryFixed, s.onTertiary);
     const std::pair<QColor, QColor> pairs[] = {{pfd, opf}, {pf, opf}, {pf, opfv}, {sfd, osf}, {tfd, otf}};
     for (const auto& [ink, accent] : pairs)
         if (contrastRatio(ink, accent) >= 3)
@@ -108,7 +149,8 @@ GraphicColors ThemedGraphics::cameraDecorationColors(const ColorScheme& s)
 QByteArray ThemedGraphics::recolour(const QByteArray& svg, const GraphicColors& colors)
 {
     QString text = QString::fromUtf8(svg);
-    const std::pair<const char*, QColor> map[] = {{"#FF0001", colors.ink}, {"#FF0002", colors.accent}, {"#FF0003", colors.fill}};
+    const std::pair<const char*, QColor> map[] = {
+        {"#FF0001", colors.ink}, {"#FF0002", colors.accent}, {"#FF0003", colors.fill}};
     for (const auto& [reserved, colour] : map) {
         // A transparent colour becomes "none" so the part disappears instead of turning black.
         const QString with = colour.alpha() == 0 ? QStringLiteral("none") : svgHex(colour);
@@ -124,7 +166,8 @@ QByteArray ThemedGraphics::recolour(const QByteArray& svg, const GraphicColors& 
     return text.toUtf8();
 }
 
-QPixmap ThemedGraphics::render(const QString& path, const QSize& size, const std::optional<GraphicColors>& colors, qreal dpr)
+QPixmap ThemedGraphics::render(const QString& path, const QSize& size, const std::optional<GraphicColors>& colors,
+                               qreal dpr)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -143,11 +186,15 @@ QPixmap ThemedGraphics::render(const QString& path, const QSize& size, const std
     if (vb.isEmpty())
         vb = renderer.defaultSize();
     const QSizeF fitted = vb.scaled(QSizeF(size), Qt::KeepAspectRatio);
-    renderer.render(&p, QRectF(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted));
+    renderer.render(
+        &p, QRectF(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted));
     return pm;
 }
 
-void ThemedGraphicTheme::set(QWidget* w, ThemedGraphicBackground role) { w->setProperty("tessaroGraphicBackground", int(role)); }
+void ThemedGraphicTheme::set(QWidget* w, ThemedGraphicBackground role)
+{
+    w->setProperty("tessaroGraphicBackground", int(role));
+}
 
 std::optional<ThemedGraphicBackground> ThemedGraphicTheme::maybeOf(const QWidget* w)
 {
@@ -171,7 +218,8 @@ GraphicColors ThemedGraphic::colors() const
     const ColorScheme& s = AppTheme::of(this).scheme;
     if (kind_ == Kind::icon && camera_)
         return ThemedGraphics::cameraDecorationColors(s);
-    const auto role = background_ ? *background_ : ThemedGraphicTheme::maybeOf(this).value_or(ThemedGraphicBackground::surface);
+    const auto role =
+        background_ ? *background_ : ThemedGraphicTheme::maybeOf(this).value_or(ThemedGraphicBackground::surface);
     return ThemedGraphics::resolveColors(s, role, kind_ == Kind::illustration, color_, goods_);
 }
 

@@ -8,7 +8,14 @@
 #include <functional>
 #include <optional>
 
-enum class ThemedGraphicBackground { surface, primaryContainer, secondaryContainer, tertiaryContainer, primary, secondary };
+enum class ThemedGraphicBackground {
+    surface,
+    primaryContainer,
+    secondaryContainer,
+    tertiaryContainer,
+    primary,
+    secondary
+};
 QString toString(ThemedGraphicBackground b);
 
 // Ink, accent and fill that replace the three reserved colours of a drawing.
@@ -35,7 +42,8 @@ public:
     // The drawing with #FF0001/#FF0002/#FF0003 replaced; every other colour untouched.
     static QByteArray recolour(const QByteArray& svg, const GraphicColors& colors);
     // Renders the drawing into size (fit: contain); a null pixmap when it cannot be loaded.
-    static QPixmap render(const QString& path, const QSize& size, const std::optional<GraphicColors>& colors, qreal dpr = 1);
+    static QPixmap render(const QString& path, const QSize& size, const std::optional<GraphicColors>& colors,
+                          qreal dpr = 1);
 };
 
 // Sets the default background role for the graphics inside a widget.
@@ -54,10 +62,26 @@ public:
     enum class Kind { icon, illustration, classicDark };
     ThemedGraphic(Kind kind, QString path, QSize size, QWidget* parent = nullptr);
 
-    void setBackground(std::optional<ThemedGraphicBackground> b) { background_ = b; update(); }
-    void setColor(std::optional<QColor> c) { color_ = c; update(); }
-    void setCameraDecoration(bool on) { camera_ = on; update(); }
-    void setGoodsOrService(bool on) { goods_ = on; update(); }
+    void setBackground(std::optional<ThemedGraphicBackground> b)
+    {
+        background_ = b;
+        update();
+    }
+    void setColor(std::optional<QColor> c)
+    {
+        color_ = c;
+        update();
+    }
+    void setCameraDecoration(bool on)
+    {
+        camera_ = on;
+        update();
+    }
+    void setGoodsOrService(bool on)
+    {
+        goods_ = on;
+        update();
+    }
     void setFallback(std::function<QPixmap(QSize)> f) { fallback_ = std::move(f); }
 
     GraphicColors colors() const;

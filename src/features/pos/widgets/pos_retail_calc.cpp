@@ -27,14 +27,32 @@ static_assert(FLT_EVAL_METHOD == 0, "cart arithmetic must not be evaluated in ex
 namespace {
 
 // Round to the nearest single, ties to even; past the single range the value becomes an infinity.
-float toSingle(double x) { return static_cast<float>(x); }
-float single(const Json& v) { return toSingle(J::dbl(v)); }
+float toSingle(double x)
+{
+    return static_cast<float>(x);
+}
+float single(const Json& v)
+{
+    return toSingle(J::dbl(v));
+}
 // The double product (or sum, difference) of two singles, rounded back to a single.
-float mulS(float a, float b) { return toSingle(double(a) * double(b)); }
-float addS(float a, float b) { return toSingle(double(a) + double(b)); }
-float subS(float a, float b) { return toSingle(double(a) - double(b)); }
+float mulS(float a, float b)
+{
+    return toSingle(double(a) * double(b));
+}
+float addS(float a, float b)
+{
+    return toSingle(double(a) + double(b));
+}
+float subS(float a, float b)
+{
+    return toSingle(double(a) - double(b));
+}
 // A coupon or a discount larger than the bill leaves nothing to pay, never a negative amount.
-float notBelowZero(float x) { return x > 0 ? x : 0.0f; }
+float notBelowZero(float x)
+{
+    return x > 0 ? x : 0.0f;
+}
 
 // Integer part toward zero; NaN gives 0 and infinities saturate.
 qint64 truncated(double x)
@@ -49,7 +67,10 @@ qint64 truncated(double x)
     return qint64(std::trunc(x));
 }
 
-QString asText(float x) { return Fmt::fixed(Json(double(x)), 2); }
+QString asText(float x)
+{
+    return Fmt::fixed(Json(double(x)), 2);
+}
 
 bool hasValue(const JsonMap& map, const QString& key)
 {
@@ -84,11 +105,20 @@ void dropExpired()
 
 } // namespace
 
-double posF32(double value) { return double(toSingle(value)); }
+double posF32(double value)
+{
+    return double(toSingle(value));
+}
 
-double f32(const Json& value) { return posF32(J::dbl(value)); }
+double f32(const Json& value)
+{
+    return posF32(J::dbl(value));
+}
 
-double posFloatValue(const Json& value) { return posF32(J::dbl(value)); }
+double posFloatValue(const Json& value)
+{
+    return posF32(J::dbl(value));
+}
 
 Json tidyNum(double value)
 {
@@ -139,8 +169,8 @@ bool PosRetailCalc::cartChanged(Cart& cart, const GoodsModel& line)
 {
     const QString id = line.ID();
     if (line.integer(u"SALEQTY"_s) != 0) {
-        const bool inCart = std::any_of(cart.cbegin(), cart.cend(),
-                                        [&id](const GoodsModel& g) { return g.ID() == id; });
+        const bool inCart =
+            std::any_of(cart.cbegin(), cart.cend(), [&id](const GoodsModel& g) { return g.ID() == id; });
         if (!inCart)
             cart.append(line);
         return false;
@@ -203,9 +233,9 @@ QString PosRetailCalc::getIntegralText(const QString& amount, const Json& rate)
     return asText(mulS(single(amount), single(rate)));
 }
 
-PosRetailCalc::SaleAmounts PosRetailCalc::goodsSale(bool autoRoundDown, const Cart& lines,
-                                                     const Json& couponMoney, const QString& discountMoney,
-                                                     const Json& integralRate, bool companyRoundDown)
+PosRetailCalc::SaleAmounts PosRetailCalc::goodsSale(bool autoRoundDown, const Cart& lines, const Json& couponMoney,
+                                                    const QString& discountMoney, const Json& integralRate,
+                                                    bool companyRoundDown)
 {
     const float due = toSingle(totals(lines).due);
     const float afterCoupon = notBelowZero(subS(due, single(couponMoney)));
@@ -221,9 +251,8 @@ PosRetailCalc::SaleAmounts PosRetailCalc::goodsSale(bool autoRoundDown, const Ca
 }
 
 PosRetailCalc::SaleAmounts PosRetailCalc::fastSale(bool autoRoundDown, const Json& couponMoney,
-                                                    const QString& discountMoney, const Json& discountRate,
-                                                    const Json& integralRate, bool companyRoundDown,
-                                                    double amount)
+                                                   const QString& discountMoney, const Json& discountRate,
+                                                   const Json& integralRate, bool companyRoundDown, double amount)
 {
     const float base = toSingle(Fmt::round(double(mulS(toSingle(amount), single(discountRate)))));
     const float afterCoupon = notBelowZero(subS(base, single(couponMoney)));
@@ -288,8 +317,8 @@ JsonList PosRetailCalc::saleArr(const GoodsModel& line)
     return out;
 }
 
-QString PosRetailCalc::commissionText(const std::optional<QList<JsonMap>>& rows,
-                                      const CommissionFormatter& format, const QString& fallback)
+QString PosRetailCalc::commissionText(const std::optional<QList<JsonMap>>& rows, const CommissionFormatter& format,
+                                      const QString& fallback)
 {
     if (!rows)
         return fallback;
@@ -302,8 +331,7 @@ QString PosRetailCalc::commissionText(const std::optional<QList<JsonMap>>& rows,
             text += u' ';
         text += J::str(row.value(u"NAME"_s));
         for (const JsonMap& entry : entries) {
-            const QString part = format(J::str(entry.value(u"NAME"_s)),
-                                        Fmt::g(Json(f32(entry.value(u"MONEY"_s))), 6));
+            const QString part = format(J::str(entry.value(u"NAME"_s)), Fmt::g(Json(f32(entry.value(u"MONEY"_s))), 6));
             text += part;
         }
     }
@@ -342,7 +370,10 @@ JsonMap PosRetailCalc::commissionDictionary(const JsonMap& row)
     return out;
 }
 
-bool GoodsText::isGoods(const GoodsModel& goods) { return goods.GOODSMODE() == 0; }
+bool GoodsText::isGoods(const GoodsModel& goods)
+{
+    return goods.GOODSMODE() == 0;
+}
 
 QString GoodsText::price(const GoodsModel& goods)
 {

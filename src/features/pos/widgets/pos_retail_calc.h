@@ -39,7 +39,7 @@ public:
     struct Totals
     {
         qint64 count = 0;
-        double due = 0;  // amount after line discounts
+        double due = 0; // amount after line discounts
         double full = 0; // amount at retail prices
     };
 
@@ -64,8 +64,7 @@ public:
     // The amount due never goes below zero: a coupon or discount money beyond the bill covers
     // it, it does not make a refund.
     static SaleAmounts goodsSale(bool autoRoundDown, const Cart& lines, const Json& couponMoney,
-                                 const QString& discountMoney, const Json& integralRate,
-                                 bool companyRoundDown);
+                                 const QString& discountMoney, const Json& integralRate, bool companyRoundDown);
     static SaleAmounts fastSale(bool autoRoundDown, const Json& couponMoney, const QString& discountMoney,
                                 const Json& discountRate, const Json& integralRate, bool companyRoundDown,
                                 double amount);
@@ -73,8 +72,8 @@ public:
     // The "goodsdetail" parameter of a goods sale.
     static QString goodsDetail(const Cart& lines);
     static JsonList saleArr(const GoodsModel& line);
-    static QString commissionText(const std::optional<QList<JsonMap>>& rows,
-                                  const CommissionFormatter& format, const QString& fallback);
+    static QString commissionText(const std::optional<QList<JsonMap>>& rows, const CommissionFormatter& format,
+                                  const QString& fallback);
     // One element of a held sale's "Commission" list.
     static JsonMap commissionDictionary(const JsonMap& row);
 };

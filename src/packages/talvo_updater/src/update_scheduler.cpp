@@ -6,24 +6,27 @@ namespace talvo {
 
 namespace {
 
-class TimerTask : public ScheduledUpdateTask {
- public:
-  TimerTask(std::chrono::milliseconds period, std::function<void()> callback) {
-    timer_.setInterval(period);
-    QObject::connect(&timer_, &QTimer::timeout, &timer_, std::move(callback));
-    timer_.start();
-  }
-  void cancel() override { timer_.stop(); }
+class TimerTask : public ScheduledUpdateTask
+{
+public:
+    TimerTask(std::chrono::milliseconds period, std::function<void()> callback)
+    {
+        timer_.setInterval(period);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, std::move(callback));
+        timer_.start();
+    }
+    void cancel() override { timer_.stop(); }
 
- private:
-  QTimer timer_;
+private:
+    QTimer timer_;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<ScheduledUpdateTask> TimerUpdateScheduler::periodic(std::chrono::milliseconds period,
-                                                                    std::function<void()> callback) {
-  return std::make_unique<TimerTask>(period, std::move(callback));
+                                                                    std::function<void()> callback)
+{
+    return std::make_unique<TimerTask>(period, std::move(callback));
 }
 
-}  // namespace talvo
+} // namespace talvo

@@ -18,46 +18,50 @@ namespace talvo {
 using UpdateToken = std::shared_ptr<UpdateCancellationToken>;
 
 // The body of an installer response, read chunk by chunk.
-class UpdateBodyReader {
- public:
-  virtual ~UpdateBodyReader() = default;
-  // The next chunk in order, or none at the end. Throws UpdateCancelledException, a time-out or a
-  // network error.
-  virtual QCoro::Task<std::optional<QByteArray>> next() = 0;
-  // Stops reading; later calls of next() report the end or cancellation. Never throws.
-  virtual void cancel() = 0;
+class UpdateBodyReader
+{
+public:
+    virtual ~UpdateBodyReader() = default;
+    // The next chunk in order, or none at the end. Throws UpdateCancelledException, a time-out or a
+    // network error.
+    virtual QCoro::Task<std::optional<QByteArray>> next() = 0;
+    // Stops reading; later calls of next() report the end or cancellation. Never throws.
+    virtual void cancel() = 0;
 };
 
-struct UpdateDownloadResponse {
-  std::shared_ptr<UpdateBodyReader> body;
-  std::optional<qint64> contentLength;
-  std::function<void()> close;  // ends the HTTP session; safe to call more than once
+struct UpdateDownloadResponse
+{
+    std::shared_ptr<UpdateBodyReader> body;
+    std::optional<qint64> contentLength;
+    std::function<void()> close; // ends the HTTP session; safe to call more than once
 };
 
-class WindowsUpdateTransport {
- public:
-  virtual ~WindowsUpdateTransport() = default;
-  // The verified payload bytes of the signed manifest at one of the fixed manifest addresses.
-  virtual QCoro::Task<QByteArray> fetchManifest(QUrl address, UpdateToken token) = 0;
-  virtual QCoro::Task<UpdateDownloadResponse> openInstaller(QUrl address, UpdateToken token,
-                                                            WindowsUpdateConfig config) = 0;
+class WindowsUpdateTransport
+{
+public:
+    virtual ~WindowsUpdateTransport() = default;
+    // The verified payload bytes of the signed manifest at one of the fixed manifest addresses.
+    virtual QCoro::Task<QByteArray> fetchManifest(QUrl address, UpdateToken token) = 0;
+    virtual QCoro::Task<UpdateDownloadResponse> openInstaller(QUrl address, UpdateToken token,
+                                                              WindowsUpdateConfig config) = 0;
 };
 
 // Plain HTTP with redirects followed by hand and only to the fixed addresses, one session per
 // request, every network wait bounded by the step time-out.
-class HttpWindowsUpdateTransport : public WindowsUpdateTransport {
- public:
-  HttpWindowsUpdateTransport(WindowsUpdateEndpoints endpoints, UpdateTrust trust = UpdateTrust::builtIn(),
-                             std::chrono::milliseconds stepTimeout = std::chrono::seconds(30));
+class HttpWindowsUpdateTransport : public WindowsUpdateTransport
+{
+public:
+    HttpWindowsUpdateTransport(WindowsUpdateEndpoints endpoints, UpdateTrust trust = UpdateTrust::builtIn(),
+                               std::chrono::milliseconds stepTimeout = std::chrono::seconds(30));
 
-  QCoro::Task<QByteArray> fetchManifest(QUrl address, UpdateToken token) override;
-  QCoro::Task<UpdateDownloadResponse> openInstaller(QUrl address, UpdateToken token,
-                                                    WindowsUpdateConfig config) override;
+    QCoro::Task<QByteArray> fetchManifest(QUrl address, UpdateToken token) override;
+    QCoro::Task<UpdateDownloadResponse> openInstaller(QUrl address, UpdateToken token,
+                                                      WindowsUpdateConfig config) override;
 
- private:
-  WindowsUpdateEndpoints endpoints_;
-  UpdateTrust trust_;
-  std::chrono::milliseconds stepTimeout_;
+private:
+    WindowsUpdateEndpoints endpoints_;
+    UpdateTrust trust_;
+    std::chrono::milliseconds stepTimeout_;
 };
 
-}  // namespace talvo
+} // namespace talvo

@@ -190,9 +190,9 @@ TEST(AdaptiveActions, ButtonKinds)
         bool primary, destructive, prominent;
         K kind;
     } cases[] = {
-        {false, false, false, K::outlined},           {false, true, false, K::outlinedDestructive},
-        {false, false, true, K::outlined},            {true, false, true, K::brandPrimary},
-        {true, false, false, K::filled},              {true, true, true, K::filledDestructive},
+        {false, false, false, K::outlined}, {false, true, false, K::outlinedDestructive},
+        {false, false, true, K::outlined},  {true, false, true, K::brandPrimary},
+        {true, false, false, K::filled},    {true, true, true, K::filledDestructive},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.primary << c.destructive << c.prominent);
@@ -208,13 +208,15 @@ QCoro::Task<void> noop()
 
 AdaptiveActions* makeBar(QWidget* parent, bool* ran = nullptr)
 {
-    ActionSpec save{QStringLiteral("Save"), [ran]() -> QCoro::Task<void> {
+    ActionSpec save{QStringLiteral("Save"),
+                    [ran]() -> QCoro::Task<void> {
                         if (ran)
                             *ran = true;
                         co_return;
                     },
                     false, true};
-    QList<ActionSpec> others{{QStringLiteral("Delete"), noop, true, false}, {QStringLiteral("Later"), {}, false, false}};
+    QList<ActionSpec> others{{QStringLiteral("Delete"), noop, true, false},
+                             {QStringLiteral("Later"), {}, false, false}};
     return new AdaptiveActions(save, others, parent);
 }
 
@@ -226,8 +228,7 @@ struct LayoutCase
 };
 
 class AdaptiveActionsLayout : public ::testing::TestWithParam<LayoutCase>
-{
-};
+{};
 
 TEST_P(AdaptiveActionsLayout, PlacesButtonsByWidth)
 {

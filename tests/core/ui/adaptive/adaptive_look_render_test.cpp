@@ -157,11 +157,13 @@ TEST_P(LookRender, SmallControlsAndPainters)
     off.onPressed = nullptr;
     buttons->addWidget(new ClassicButtonSurface(on, window.get()));
     buttons->addWidget(new ClassicButtonSurface(off, window.get()));
-    buttons->addWidget(new LegacyButton(QStringLiteral("Scan goods"), [] {}, window.get()));
+    buttons->addWidget(new LegacyButton(
+        QStringLiteral("Scan goods"), [] {}, window.get()));
     column->addLayout(buttons);
     auto* tiles = new QHBoxLayout;
     for (const char* name : {"n会员管理", "g商品", "zf现金"}) {
-        auto* tile = new ImageLabelButton(QString::fromUtf8(name), QStringLiteral("Sales report"), [] {}, window.get());
+        auto* tile = new ImageLabelButton(
+            QString::fromUtf8(name), QStringLiteral("Sales report"), [] {}, window.get());
         tile->setFixedSize(70, tile->heightForWidth(70));
         tiles->addWidget(tile);
     }
@@ -207,8 +209,8 @@ TEST_P(LookRender, DateSheetAndWheelPicker)
     nav.navigator->top()->content()->findChild<QPushButton*>(QStringLiteral("dateSheetCancel"))->click();
     EXPECT_FALSE(awaitTask(std::move(sheet)).has_value());
 
-    auto wheel = showWheelDateTimePicker(nav.navigator, std::nullopt, QDateTime(QDate(2026, 3, 1), QTime(14, 30)),
-                                         std::nullopt);
+    auto wheel =
+        showWheelDateTimePicker(nav.navigator, std::nullopt, QDateTime(QDate(2026, 3, 1), QTime(14, 30)), std::nullopt);
     NavHarness::settle();
     saveShot(nav.window->grab(), out(GetParam(), "wheel_picker"));
     auto* picker = qobject_cast<WheelDatePicker*>(nav.navigator->top()->content());

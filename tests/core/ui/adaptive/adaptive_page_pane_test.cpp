@@ -167,8 +167,7 @@ struct DetailReturnCase
 };
 
 class DetailReturnTest : public ::testing::TestWithParam<DetailReturnCase>
-{
-};
+{};
 
 TEST_P(DetailReturnTest, SubPageReturnIsHeardOnlyBesideTheList)
 {

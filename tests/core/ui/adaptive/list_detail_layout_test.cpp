@@ -22,7 +22,9 @@ public:
         options.paneMode = paneMode;
         options.controller = controller;
         options.listBuilder = [](ListDetailLayout*) { return new QLabel(QStringLiteral("members")); };
-        options.detailBuilder = [](const QVariant& item) { return new QLabel(QStringLiteral("detail %1").arg(item.toInt())); };
+        options.detailBuilder = [](const QVariant& item) {
+            return new QLabel(QStringLiteral("detail %1").arg(item.toInt()));
+        };
         options.detailPageBuilder = [log](const QVariant& item) {
             return new ProbePage(QStringLiteral("MemberDetailPage"), log);
             Q_UNUSED(item);
@@ -56,7 +58,8 @@ TEST(ListDetailGeometry, ListWidthAndDividerByWindowClass)
         EXPECT_EQ(page->layout->detailArea()->isVisible(), c.detailShown);
         if (c.detailShown) {
             EXPECT_EQ(page->layout->detailArea()->geometry().left(), c.listWidth + 1);
-            EXPECT_NE(page->layout->detailArea()->findChild<QLabel*>(QStringLiteral("ListDetailLayout.emptyText")), nullptr);
+            EXPECT_NE(page->layout->detailArea()->findChild<QLabel*>(QStringLiteral("ListDetailLayout.emptyText")),
+                      nullptr);
         }
     }
 }
@@ -98,19 +101,23 @@ TEST(ListDetailInLayout, WideDetailHasHeaderAndBackTooltipFollowsTheDetailStack)
     nav.settle();
     QToolButton* back = page->layout->backButton();
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->toolTip(), L10n::text(QStringLiteral("返回列表"), QStringLiteral("返回清單"), QStringLiteral("Back to list")));
+    EXPECT_EQ(back->toolTip(),
+              L10n::text(QStringLiteral("返回列表"), QStringLiteral("返回清單"), QStringLiteral("Back to list")));
     ASSERT_NE(page->layout->detailNavigator(), nullptr);
     EXPECT_EQ(page->layout->detailNavigator()->top()->name(), QStringLiteral("ListDetailLayout.detail"));
 
     page->layout->detailNavigator()->push(
         new Route(RouteKind::page, QStringLiteral("MemberNotePage"), new PlainPage(QStringLiteral("MemberNotePage"))));
-    EXPECT_EQ(back->toolTip(), L10n::text(QStringLiteral("返回列表"), QStringLiteral("返回清單"), QStringLiteral("Back to list"))) << "published after the frame";
+    EXPECT_EQ(back->toolTip(),
+              L10n::text(QStringLiteral("返回列表"), QStringLiteral("返回清單"), QStringLiteral("Back to list")))
+        << "published after the frame";
     nav.settle();
     EXPECT_TRUE(page->layout->detailCanPop());
     back->click();
     nav.settle();
     EXPECT_FALSE(page->layout->detailCanPop());
-    EXPECT_EQ(page->layout->backButton()->toolTip(), L10n::text(QStringLiteral("返回列表"), QStringLiteral("返回清單"), QStringLiteral("Back to list")));
+    EXPECT_EQ(page->layout->backButton()->toolTip(),
+              L10n::text(QStringLiteral("返回列表"), QStringLiteral("返回清單"), QStringLiteral("Back to list")));
     page->layout->backButton()->click(); // nothing to go back to: the detail closes
     nav.settle();
     EXPECT_FALSE(page->layout->selectedItem().isValid());

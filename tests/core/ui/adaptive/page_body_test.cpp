@@ -23,10 +23,10 @@ TEST(WindowClassOf, WidthBoundaries)
         WindowClass::Value expected;
         int padding;
     };
-    for (const Case c : {Case{599, WindowClass::compact, 16}, Case{600, WindowClass::medium, 24},
-                         Case{839, WindowClass::medium, 24}, Case{840, WindowClass::expanded, 24},
-                         Case{1199, WindowClass::expanded, 24}, Case{1200, WindowClass::large, 32},
-                         Case{std::nan(""), WindowClass::large, 32}}) {
+    for (const Case c :
+         {Case{599, WindowClass::compact, 16}, Case{600, WindowClass::medium, 24}, Case{839, WindowClass::medium, 24},
+          Case{840, WindowClass::expanded, 24}, Case{1199, WindowClass::expanded, 24},
+          Case{1200, WindowClass::large, 32}, Case{std::nan(""), WindowClass::large, 32}}) {
         SCOPED_TRACE(c.width);
         EXPECT_EQ(WindowClass::forWidth(c.width), c.expected);
         EXPECT_EQ(WindowClass::forWidth(c.width).sidePadding(), c.padding);
@@ -95,9 +95,10 @@ TEST(PageBodyPadding, ByWindowClassAndStyle)
         bool padding;
         QRect child;
     };
-    for (const Case& c : {Case{500, false, true, QRect(16, 0, 468, 100)}, Case{500, true, true, QRect(0, 0, 500, 100)},
-                          Case{700, true, true, QRect(24, 0, 652, 100)}, Case{1000, false, false, QRect(20, 0, 960, 100)},
-                          Case{1400, false, true, QRect(220, 0, 960, 100)}}) {
+    for (const Case& c :
+         {Case{500, false, true, QRect(16, 0, 468, 100)}, Case{500, true, true, QRect(0, 0, 500, 100)},
+          Case{700, true, true, QRect(24, 0, 652, 100)}, Case{1000, false, false, QRect(20, 0, 960, 100)},
+          Case{1400, false, true, QRect(220, 0, 960, 100)}}) {
         SCOPED_TRACE(c.width);
         UiStyleProbe::setProbe([classic = c.classic](const QWidget*) { return classic; });
         QWidget window;

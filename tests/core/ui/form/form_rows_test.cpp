@@ -1,16 +1,16 @@
 // Form rows: label column and stacking rules, required marks, select-row layout, row heights,
 // sections, and the fields' filters, keyboard actions, clear button and select-all on focus.
 
-#include "core/ui/form/form_rows.h"
 #include "core/app/app_navigator.h"
-#include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/form/form_rows.h"
 #include "core/ui/form/keyboard_accessory_host.h"
 #include "core/ui/form/keyboard_navigation.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
-#include "support/nav_harness.h"
 #include "core/ui/ui_text.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
+#include "support/nav_harness.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -40,8 +40,7 @@ struct Window
         QApplication::setActiveWindow(w.get());
         QApplication::processEvents();
     }
-    template<typename T>
-    T* add(T* widget)
+    template <typename T> T* add(T* widget)
     {
         column->addWidget(widget);
         column->activate();
@@ -220,8 +219,9 @@ TEST(FormSectionLook, TopGapAndDividersPerStyle)
         SCOPED_TRACE(testing::Message() << lookName(c.style) << " flush=" << c.flushTop << " header=" << c.header);
         LookScope look(c.style);
         Window win;
-        auto* section = win.add(new FormSection({new FormTextRow(u"a"_s, u"1"_s), new FormTextRow(u"b"_s, u"2"_s)},
-                                                c.flushTop, c.header ? new GradientSectionHeader(u"基本信息"_s) : nullptr));
+        auto* section =
+            win.add(new FormSection({new FormTextRow(u"a"_s, u"1"_s), new FormTextRow(u"b"_s, u"2"_s)}, c.flushTop,
+                                    c.header ? new GradientSectionHeader(u"基本信息"_s) : nullptr));
         EXPECT_EQ(section->topGap(), c.gap);
         const int dividers = int(section->findChildren<QFrame*>(u"formSectionDivider"_s).size());
         EXPECT_EQ(dividers, c.style == UiStyle::classic ? 2 : 0);
@@ -277,10 +277,22 @@ TEST(AppTextFieldSelectAll, WantedForAmountsOnly)
         {"amount style", with([](auto& o) { o.style = FormTextStyles::amount(); }), true},
         {"money format", with([](auto& o) { o.inputFormat = InputFormats::money; }), true},
         {"decimal format is not money", with([](auto& o) { o.inputFormat = InputFormats::decimal; }), false},
-        {"obscured", with([](auto& o) { o.keyboardType = KeyboardType::decimal; o.obscureText = true; }), false},
-        {"turned off", with([](auto& o) { o.keyboardType = KeyboardType::decimal; o.selectAllOnFocus = false; }), false},
+        {"obscured", with([](auto& o) {
+             o.keyboardType = KeyboardType::decimal;
+             o.obscureText = true;
+         }),
+         false},
+        {"turned off", with([](auto& o) {
+             o.keyboardType = KeyboardType::decimal;
+             o.selectAllOnFocus = false;
+         }),
+         false},
         {"asked for", with([](auto& o) { o.selectAllOnFocus = true; }), true},
-        {"two lines", with([](auto& o) { o.selectAllOnFocus = true; o.maxLines = 2; }), false},
+        {"two lines", with([](auto& o) {
+             o.selectAllOnFocus = true;
+             o.maxLines = 2;
+         }),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

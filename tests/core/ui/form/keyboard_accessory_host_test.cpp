@@ -1,10 +1,10 @@
 #include "core/app/app_navigator.h"
 #include "core/platform/device_services.h"
 #include "core/ui/app_page.h"
-#include "core/ui/nav/frame_scheduler.h"
-#include "core/ui/hud.h"
 #include "core/ui/form/keyboard_accessory_host.h"
 #include "core/ui/form/keyboard_navigation.h"
+#include "core/ui/hud.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route.h"
 #include "support/nav_harness.h"
@@ -116,7 +116,9 @@ TEST_F(KeyboardHostTest, FieldsOutOfReachAreNoStops)
         {"no tab focus", [](QLineEdit* b, FormPage*) { b->setFocusPolicy(Qt::ClickFocus); }, {"a", "c"}},
         {"disabled", [](QLineEdit* b, FormPage*) { b->setEnabled(false); }, {"a", "c"}},
         {"boundary not navigable",
-         [](QLineEdit* b, FormPage*) { qobject_cast<KeyboardFieldBoundary*>(b->parentWidget()->parentWidget())->setNavigable(false); },
+         [](QLineEdit* b, FormPage*) {
+             qobject_cast<KeyboardFieldBoundary*>(b->parentWidget()->parentWidget())->setNavigable(false);
+         },
          {"a", "c"}},
     };
     for (const auto& c : cases) {
@@ -305,7 +307,8 @@ TEST_F(KeyboardHostTest, TheBarShowsOnlyForTouchTypingWithoutAHardwareKeyboard)
         {"pointer input", [this] { host->setInputModeSource([] { return InputMode(InputMode::pointer); }); }},
         {"keyboard closed", [this] { host->setKeyboardInsetSource([] { return 0; }); }},
         {"blocked", [this] { blocked.setValue(true); }},
-        {"hardware keyboard", [] { PhysicalKeyboardMonitor::instance().setValue(PhysicalKeyboardConnection::connected); }},
+        {"hardware keyboard",
+         [] { PhysicalKeyboardMonitor::instance().setValue(PhysicalKeyboardConnection::connected); }},
         {"unknown keyboard", [] { PhysicalKeyboardMonitor::instance().setValue(PhysicalKeyboardConnection::unknown); }},
         {"no focus", [a] { a->clearFocus(); }},
     };

@@ -4,10 +4,10 @@
 #include "core/l10n/s_en.h"
 #include "core/l10n/s_zh.h"
 #include "core/l10n/s_zh_hant.h"
-#include "core/ui/nav/frame_scheduler.h"
-#include "core/utils/completion.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/frame_scheduler.h"
+#include "core/utils/completion.h"
 #include "support/await_task.h"
 #include "support/held_page_server.h"
 #include "support/language_scope.h"
@@ -239,8 +239,10 @@ TEST(PageDataTest, LabelInEveryLanguage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
         LanguageScope language(c.language);
-        const PageData data(JsonMap{{u"TotalNumber"_s, Json(c.total)}, {u"PageSize"_s, Json(20)},
-                                    {u"PN"_s, Json(1)}, {u"PageNumber"_s, Json(3)}});
+        const PageData data(JsonMap{{u"TotalNumber"_s, Json(c.total)},
+                                    {u"PageSize"_s, Json(20)},
+                                    {u"PN"_s, Json(1)},
+                                    {u"PageNumber"_s, Json(3)}});
         EXPECT_EQ(data.label(), c.expected);
     }
 }
@@ -266,8 +268,7 @@ TEST(PagedListViewTest, EmptyLoadingErrorAndFullStates)
     window.resize(420, 600);
     auto* layout = new QVBoxLayout(&window);
     auto* view = new PagedListView(
-        &controller, [&controller](int i) { return new QLabel(controller.items[i].str(u"NAME"_s)); },
-        new EmptyView);
+        &controller, [&controller](int i) { return new QLabel(controller.items[i].str(u"NAME"_s)); }, new EmptyView);
     layout->addWidget(view);
     window.show();
     auto shot = [&](const char* name) {
@@ -302,7 +303,6 @@ TEST(PagedListViewTest, EmptyLoadingErrorAndFullStates)
     EXPECT_EQ(view->footer()->text(), u"All items loaded"_s);
     EXPECT_EQ(PagedListView::loadedAnnouncement(1), u"1 item loaded"_s);
 }
-
 
 // F5, Ctrl+R and Meta+R reload the list from its first page while the focus is on one of its rows,
 // after it has paged on.

@@ -28,8 +28,9 @@ protected:
         JsonList rows;
         for (const QString& n : names)
             rows.append(Json(JsonMap{{u"NAME"_s, Json(n)}}));
-        return JsonMap{{u"PageData"_s, Json(JsonMap{{u"PN"_s, Json(pn)}, {u"PageNumber"_s, Json(pages)},
-                                                   {u"DataArr"_s, Json(rows)}})}};
+        return JsonMap{
+            {u"PageData"_s,
+             Json(JsonMap{{u"PN"_s, Json(pn)}, {u"PageNumber"_s, Json(pages)}, {u"DataArr"_s, Json(rows)}})}};
     }
 };
 

@@ -2,10 +2,10 @@
 // empty first page, rows in order, loading further unpaged pages until one comes back empty, the
 // wrapper, and renders of its states.
 
-#include "core/ui/nav/frame_scheduler.h"
-#include "core/utils/completion.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_table.h"
+#include "core/ui/nav/frame_scheduler.h"
+#include "core/utils/completion.h"
 #include "support/held_page_server.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
@@ -38,7 +38,9 @@ Result rows(int from, int count, std::optional<PageData> envelope = std::nullopt
 
 PageData envelope(qint64 pn, qint64 pages, qint64 total)
 {
-    return PageData(JsonMap{{u"PN"_s, Json(pn)}, {u"PageNumber"_s, Json(pages)}, {u"PageSize"_s, Json(qint64(20))},
+    return PageData(JsonMap{{u"PN"_s, Json(pn)},
+                            {u"PageNumber"_s, Json(pages)},
+                            {u"PageSize"_s, Json(qint64(20))},
                             {u"TotalNumber"_s, Json(total)}});
 }
 
@@ -50,10 +52,12 @@ protected:
         window.resize(700, 600);
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
-        table = PagedDataTable::of<Row>(
-            &controller, {{u"Member"_s, 0}, {u"Points"_s, 120, Qt::AlignRight | Qt::AlignVCenter}},
-            [](const Row& r, int i) { return QStringList{u"%1. %2"_s.arg(i + 1).arg(r.str(u"NAME"_s)),
-                                                         QString::number(r.integer(u"POINTS"_s))}; });
+        table = PagedDataTable::of<Row>(&controller,
+                                        {{u"Member"_s, 0}, {u"Points"_s, 120, Qt::AlignRight | Qt::AlignVCenter}},
+                                        [](const Row& r, int i) {
+                                            return QStringList{u"%1. %2"_s.arg(i + 1).arg(r.str(u"NAME"_s)),
+                                                               QString::number(r.integer(u"POINTS"_s))};
+                                        });
         column->addWidget(table);
         window.show();
         FrameScheduler::settle();
@@ -139,14 +143,15 @@ TEST(PagedTableWrapper, ReplacesTheTableUnlessItGivesNone)
         SCOPED_TRACE(wraps);
         PagedListController<Row> controller([](int) -> QCoro::Task<Result> { co_return rows(0, 1); });
         QWidget* card = nullptr;
-        PagedDataTable table(&controller, {{u"Name"_s}}, [](int) { return QStringList{u"x"_s}; }, nullptr,
-                             [&](QTableWidget* t) -> QWidget* {
-                                 if (!wraps)
-                                     return nullptr;
-                                 card = new QFrame;
-                                 (new QVBoxLayout(card))->addWidget(t);
-                                 return card;
-                             });
+        PagedDataTable table(
+            &controller, {{u"Name"_s}}, [](int) { return QStringList{u"x"_s}; }, nullptr,
+            [&](QTableWidget* t) -> QWidget* {
+                if (!wraps)
+                    return nullptr;
+                card = new QFrame;
+                (new QVBoxLayout(card))->addWidget(t);
+                return card;
+            });
         EXPECT_EQ(table.table()->parentWidget() == card, wraps);
         controller.dispose();
     }
@@ -168,7 +173,9 @@ TEST(PagedTableRenders, HeadingAndRulesTakeTheThemeInForce)
         column->setContentsMargins(0, 0, 0, 0);
         auto* table = PagedDataTable::of<Row>(
             &controller, {{u"Member"_s, 0}, {u"Points"_s, 160, Qt::AlignRight | Qt::AlignVCenter}},
-            [](const Row& r, int) { return QStringList{r.str(u"NAME"_s), QString::number(r.integer(u"POINTS"_s))}; });
+            [](const Row& r, int) {
+                return QStringList{r.str(u"NAME"_s), QString::number(r.integer(u"POINTS"_s))};
+            });
         column->addWidget(table);
         window.show();
         controller.loadData();
@@ -201,7 +208,9 @@ TEST(PagedTableRenders, EmptyLoadingErrorAndFull)
             column->setContentsMargins(0, 0, 0, 0);
             auto* table = PagedDataTable::of<Row>(
                 &controller, {{u"Member"_s, 0}, {u"Points balance"_s, 160, Qt::AlignRight | Qt::AlignVCenter}},
-                [](const Row& r, int) { return QStringList{r.str(u"NAME"_s), QString::number(r.integer(u"POINTS"_s))}; });
+                [](const Row& r, int) {
+                    return QStringList{r.str(u"NAME"_s), QString::number(r.integer(u"POINTS"_s))};
+                });
             column->addWidget(table);
             window.show();
             controller.loadData();

@@ -81,10 +81,10 @@ TEST(PresenceName, PatternAcceptsOnlyPageLikeNames)
         bool accepted;
     };
     const QString longest = QStringLiteral("A") + QString(127, QLatin1Char('b'));
-    for (const Case& c : {Case{"MemberListPage", true}, Case{"stock.check_2", true}, Case{longest, true},
-                          Case{longest + "c", false}, Case{"", false}, Case{"_PrivatePage", false},
-                          Case{"9Page", false}, Case{"Page With Space", false}, Case{"Page\n", false},
-                          Case{"AdaptivePagePane.sentinel", true}}) {
+    for (const Case& c :
+         {Case{"MemberListPage", true}, Case{"stock.check_2", true}, Case{longest, true}, Case{longest + "c", false},
+          Case{"", false}, Case{"_PrivatePage", false}, Case{"9Page", false}, Case{"Page With Space", false},
+          Case{"Page\n", false}, Case{"AdaptivePagePane.sentinel", true}}) {
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_EQ(AppNavigator::isPresenceName(c.name), c.accepted);
     }

@@ -119,8 +119,7 @@ struct PresentationCase
 };
 
 class PresentationLifecycleTest : public ::testing::TestWithParam<PresentationCase>
-{
-};
+{};
 
 TEST_P(PresentationLifecycleTest, OnlyPageRoutesCoverThePageBeneath)
 {

@@ -30,8 +30,7 @@ struct AdaptiveCase
 };
 
 class PushAdaptiveTest : public ::testing::TestWithParam<AdaptiveCase>
-{
-};
+{};
 
 TEST_P(PushAdaptiveTest, PresentsByKindAndWindowClass)
 {
@@ -60,29 +59,28 @@ TEST_P(PushAdaptiveTest, PresentsByKindAndWindowClass)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PushAdaptiveTest,
-    ::testing::Values(
-        AdaptiveCase{"compactDialogIsFullPage", 599, 800, PresentKind::dialog, RouteKind::hostOriginPage,
-                     RouteFrame::fill, 599, 599, 800},
-        AdaptiveCase{"compactSideIsFullPage", 599, 800, PresentKind::side, RouteKind::hostOriginPage, RouteFrame::fill,
-                     599, 599, 800},
-        AdaptiveCase{"compactSheetIsFullPage", 599, 800, PresentKind::bottomSheet, RouteKind::hostOriginPage,
-                     RouteFrame::fill, 599, 599, 800},
-        AdaptiveCase{"fullStaysFullOnWide", 1300, 800, PresentKind::full, RouteKind::hostOriginPage, RouteFrame::fill,
-                     1300, 1300, 800},
-        AdaptiveCase{"mediumDialog", 700, 800, PresentKind::dialog, RouteKind::adaptivePresentation,
-                     RouteFrame::dialog, 320, 560, 632},
-        AdaptiveCase{"mediumLargeDialog", 700, 800, PresentKind::largeDialog, RouteKind::adaptivePresentation,
-                     RouteFrame::dialog, 320, 652, 632},
-        AdaptiveCase{"mediumSideIsDialog", 700, 800, PresentKind::side, RouteKind::adaptivePresentation,
-                     RouteFrame::dialog, 320, 560, 632},
-        AdaptiveCase{"expandedSideIsDialog", 1000, 800, PresentKind::side, RouteKind::adaptivePresentation,
-                     RouteFrame::dialog, 560, 560, 632},
-        AdaptiveCase{"largeSideSheet", 1300, 800, PresentKind::side, RouteKind::adaptivePresentation,
-                     RouteFrame::side, 400, 400, 800},
-        AdaptiveCase{"largeDialogOnLarge", 1300, 800, PresentKind::largeDialog, RouteKind::adaptivePresentation,
-                     RouteFrame::dialog, 720, 720, 632},
-        AdaptiveCase{"bottomSheet", 700, 800, PresentKind::bottomSheet, RouteKind::bottomSheet, RouteFrame::sheet,
-                     640, 700, 680}),
+    ::testing::Values(AdaptiveCase{"compactDialogIsFullPage", 599, 800, PresentKind::dialog, RouteKind::hostOriginPage,
+                                   RouteFrame::fill, 599, 599, 800},
+                      AdaptiveCase{"compactSideIsFullPage", 599, 800, PresentKind::side, RouteKind::hostOriginPage,
+                                   RouteFrame::fill, 599, 599, 800},
+                      AdaptiveCase{"compactSheetIsFullPage", 599, 800, PresentKind::bottomSheet,
+                                   RouteKind::hostOriginPage, RouteFrame::fill, 599, 599, 800},
+                      AdaptiveCase{"fullStaysFullOnWide", 1300, 800, PresentKind::full, RouteKind::hostOriginPage,
+                                   RouteFrame::fill, 1300, 1300, 800},
+                      AdaptiveCase{"mediumDialog", 700, 800, PresentKind::dialog, RouteKind::adaptivePresentation,
+                                   RouteFrame::dialog, 320, 560, 632},
+                      AdaptiveCase{"mediumLargeDialog", 700, 800, PresentKind::largeDialog,
+                                   RouteKind::adaptivePresentation, RouteFrame::dialog, 320, 652, 632},
+                      AdaptiveCase{"mediumSideIsDialog", 700, 800, PresentKind::side, RouteKind::adaptivePresentation,
+                                   RouteFrame::dialog, 320, 560, 632},
+                      AdaptiveCase{"expandedSideIsDialog", 1000, 800, PresentKind::side,
+                                   RouteKind::adaptivePresentation, RouteFrame::dialog, 560, 560, 632},
+                      AdaptiveCase{"largeSideSheet", 1300, 800, PresentKind::side, RouteKind::adaptivePresentation,
+                                   RouteFrame::side, 400, 400, 800},
+                      AdaptiveCase{"largeDialogOnLarge", 1300, 800, PresentKind::largeDialog,
+                                   RouteKind::adaptivePresentation, RouteFrame::dialog, 720, 720, 632},
+                      AdaptiveCase{"bottomSheet", 700, 800, PresentKind::bottomSheet, RouteKind::bottomSheet,
+                                   RouteFrame::sheet, 640, 700, 680}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PushAdaptiveDialogSize, SmallPageKeepsTheMinimumWidth)
@@ -108,8 +106,7 @@ struct DismissCase
 };
 
 class DismissTest : public ::testing::TestWithParam<DismissCase>
-{
-};
+{};
 
 TEST_P(DismissTest, BarrierTapAndEscapeFollowDismissibility)
 {
@@ -131,17 +128,17 @@ TEST_P(DismissTest, BarrierTapAndEscapeFollowDismissibility)
     EXPECT_EQ(nav.names().size(), c.closes ? 1 : 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DismissTest,
-    ::testing::Values(DismissCase{"dialogTap", PresentKind::dialog, true, false, true},
-                      DismissCase{"dialogEscape", PresentKind::dialog, true, true, true},
-                      DismissCase{"lockedDialogTap", PresentKind::dialog, false, false, false},
-                      DismissCase{"lockedDialogEscape", PresentKind::dialog, false, true, false},
-                      DismissCase{"sideEscape", PresentKind::side, true, true, true},
-                      DismissCase{"lockedSideEscape", PresentKind::side, false, true, false},
-                      DismissCase{"sheetTap", PresentKind::bottomSheet, true, false, true},
-                      DismissCase{"sheetIgnoresEscape", PresentKind::bottomSheet, true, true, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Table, DismissTest,
+                         ::testing::Values(DismissCase{"dialogTap", PresentKind::dialog, true, false, true},
+                                           DismissCase{"dialogEscape", PresentKind::dialog, true, true, true},
+                                           DismissCase{"lockedDialogTap", PresentKind::dialog, false, false, false},
+                                           DismissCase{"lockedDialogEscape", PresentKind::dialog, false, true, false},
+                                           DismissCase{"sideEscape", PresentKind::side, true, true, true},
+                                           DismissCase{"lockedSideEscape", PresentKind::side, false, true, false},
+                                           DismissCase{"sheetTap", PresentKind::bottomSheet, true, false, true},
+                                           DismissCase{"sheetIgnoresEscape", PresentKind::bottomSheet, true, true,
+                                                       false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PushResult, PushCompletesWithWhatThePageIsPoppedWith)
 {
@@ -185,10 +182,10 @@ TEST(PresentationRendering, ScrimDarkensAroundTheFrame)
         int width;
         PresentKind kind;
     };
-    for (const Shot& shot : {Shot{"nav_full.png", 599, PresentKind::dialog}, Shot{"nav_dialog.png", 700, PresentKind::dialog},
-                             Shot{"nav_large_dialog.png", 1000, PresentKind::largeDialog},
-                             Shot{"nav_side.png", 1300, PresentKind::side},
-                             Shot{"nav_sheet.png", 800, PresentKind::bottomSheet}}) {
+    for (const Shot& shot :
+         {Shot{"nav_full.png", 599, PresentKind::dialog}, Shot{"nav_dialog.png", 700, PresentKind::dialog},
+          Shot{"nav_large_dialog.png", 1000, PresentKind::largeDialog}, Shot{"nav_side.png", 1300, PresentKind::side},
+          Shot{"nav_sheet.png", 800, PresentKind::bottomSheet}}) {
         SCOPED_TRACE(shot.file);
         NavHarness nav(QSize(shot.width, 600));
         auto* root = nav.setRoot(QStringLiteral("HomePage"));
@@ -232,7 +229,8 @@ TEST(AdaptiveDialogShow, SheetOnCompactDialogOtherwiseAndEscapeCloses)
         RouteKind kind;
         RouteFrame frame;
     };
-    for (const Case c : {Case{500, RouteKind::bottomSheet, RouteFrame::sheet}, Case{900, RouteKind::popup, RouteFrame::dialog}}) {
+    for (const Case c :
+         {Case{500, RouteKind::bottomSheet, RouteFrame::sheet}, Case{900, RouteKind::popup, RouteFrame::dialog}}) {
         SCOPED_TRACE(c.width);
         NavHarness nav(QSize(c.width, 800));
         auto* root = nav.setRoot(QStringLiteral("HomePage"));

@@ -25,8 +25,10 @@ struct KindCase
 TEST(RouteTransitionSpec, FollowsTheRouteKind)
 {
     const KindCase cases[] = {
-        {"adaptive dialog", RouteKind::adaptivePresentation, RouteFrame::dialog, false, TransitionStyle::fadeScale, 220, 180},
-        {"side sheet", RouteKind::adaptivePresentation, RouteFrame::side, false, TransitionStyle::slideFromRight, 220, 180},
+        {"adaptive dialog", RouteKind::adaptivePresentation, RouteFrame::dialog, false, TransitionStyle::fadeScale, 220,
+         180},
+        {"side sheet", RouteKind::adaptivePresentation, RouteFrame::side, false, TransitionStyle::slideFromRight, 220,
+         180},
         {"pane route", RouteKind::adaptivePane, RouteFrame::fill, false, TransitionStyle::fade, 180, 160},
         {"pane popup", RouteKind::popup, RouteFrame::popup, false, TransitionStyle::fade, 160, 160},
         {"page", RouteKind::hostOriginPage, RouteFrame::fill, false, TransitionStyle::zoom, 300, 300},

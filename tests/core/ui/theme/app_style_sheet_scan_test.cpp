@@ -117,9 +117,8 @@ QStringList offencesIn(const QString& src)
     QStringList out;
     const auto calls = styleSheetCalls(src);
     for (const Literal& lit : literalsOf(src)) {
-        const bool inCall = std::any_of(calls.begin(), calls.end(), [&](const auto& c) {
-            return lit.offset >= c.first && lit.offset < c.second;
-        });
+        const bool inCall = std::any_of(calls.begin(), calls.end(),
+                                        [&](const auto& c) { return lit.offset >= c.first && lit.offset < c.second; });
         if (!inCall && !looksLikeSheet(lit.text))
             continue;
         for (auto it = declaration().globalMatch(lit.text); it.hasNext();) {
@@ -160,7 +159,8 @@ TEST(StyleSheetScan, FindsColoursAndSizesAndLeavesThemeFreeSheetsAlone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
-        EXPECT_EQ(offencesIn(QString::fromUtf8(c.source)).size(), c.offences) << offencesIn(QString::fromUtf8(c.source)).join(u"\n"_s).toStdString();
+        EXPECT_EQ(offencesIn(QString::fromUtf8(c.source)).size(), c.offences)
+            << offencesIn(QString::fromUtf8(c.source)).join(u"\n"_s).toStdString();
     }
 }
 

@@ -8,7 +8,10 @@
 
 namespace {
 
-QRgb argb(const QColor& c) { return c.rgba(); }
+QRgb argb(const QColor& c)
+{
+    return c.rgba();
+}
 
 class ThemeBuild : public ::testing::Test
 {
@@ -67,14 +70,20 @@ TEST_F(ThemeBuild, HighContrastThemesAreSeededFlatAndReadable)
             const ColorScheme& s = t.scheme;
             // Text on its surfaces at contrast level 1 reaches at least 7:1 (AAA).
             const std::pair<QColor, QColor> text[] = {
-                {s.onSurface, s.surface},       {s.onSurface, s.surfaceContainerHighest},
-                {s.onPrimary, s.primary},       {s.onPrimaryContainer, s.primaryContainer},
-                {s.onSecondary, s.secondary},   {s.onTertiaryContainer, s.tertiaryContainer},
-                {s.onError, s.error},           {s.onErrorContainer, s.errorContainer},
-                {s.onSurfaceVariant, s.surface}, {s.onInverseSurface, s.inverseSurface},
+                {s.onSurface, s.surface},
+                {s.onSurface, s.surfaceContainerHighest},
+                {s.onPrimary, s.primary},
+                {s.onPrimaryContainer, s.primaryContainer},
+                {s.onSecondary, s.secondary},
+                {s.onTertiaryContainer, s.tertiaryContainer},
+                {s.onError, s.error},
+                {s.onErrorContainer, s.errorContainer},
+                {s.onSurfaceVariant, s.surface},
+                {s.onInverseSurface, s.inverseSurface},
             };
             for (const auto& [fg, bg] : text)
-                EXPECT_GE(ColorOps::contrast(fg, bg), 7.0) << fg.name().toStdString() << " on " << bg.name().toStdString();
+                EXPECT_GE(ColorOps::contrast(fg, bg), 7.0)
+                    << fg.name().toStdString() << " on " << bg.name().toStdString();
             // Outlines and the primary colour stay distinguishable from the page (3:1 for graphics).
             EXPECT_GE(ColorOps::contrast(s.outline, s.surface), 3.0);
             EXPECT_GE(ColorOps::contrast(s.primary, s.surface), 4.5);

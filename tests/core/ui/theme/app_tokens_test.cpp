@@ -7,7 +7,10 @@
 
 namespace {
 using S = InteractionState;
-ColorScheme blueLight() { return ThemePalette::scheme(ThemePalette::blue, Brightness::light, true); }
+ColorScheme blueLight()
+{
+    return ThemePalette::scheme(ThemePalette::blue, Brightness::light, true);
+}
 } // namespace
 
 TEST(ThemeTokens, InputBorderResolvesByState)
@@ -108,9 +111,9 @@ TEST(ThemeExtensions, InterpolationRules)
     EXPECT_EQ(lit.artworkMask().stops, lit.artworkFade.stops);
 
     const BrandEffects e = BrandEffects::fromScheme(s);
-    EXPECT_EQ(e.cardShadow.color.alpha(), 23);  // 0.09
+    EXPECT_EQ(e.cardShadow.color.alpha(), 23); // 0.09
     EXPECT_EQ(e.raisedShadow.color.alpha(), 41); // 1.8 × 0.09
-    EXPECT_EQ(e.actionHighlight.alpha(), 184);   // on-primary at 0.72
+    EXPECT_EQ(e.actionHighlight.alpha(), 184); // on-primary at 0.72
     EXPECT_EQ(BrandEffects::fromScheme(s, true).actionShadow.color.alpha(), 0);
     const BrandEffects half = BrandEffects::fromScheme(s, true).lerp(e, 0.5);
     EXPECT_EQ(half.actionHighlight.alpha(), 92);

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-ColorScheme blueLight() { return ThemePalette::scheme(ThemePalette::blue, Brightness::light, true); }
+ColorScheme blueLight()
+{
+    return ThemePalette::scheme(ThemePalette::blue, Brightness::light, true);
+}
 } // namespace
 
 TEST(ThemeGraphics, RecolourReplacesOnlyTheReservedColours)
@@ -25,7 +28,8 @@ TEST(ThemeGraphics, RecolourReplacesOnlyTheReservedColours)
 TEST(ThemeGraphics, ColourRulesFollowTheBackgroundRole)
 {
     const ColorScheme s = blueLight();
-    const GraphicColors card = ThemedGraphics::resolveColors(s, ThemedGraphicBackground::primaryContainer, false, {}, false);
+    const GraphicColors card =
+        ThemedGraphics::resolveColors(s, ThemedGraphicBackground::primaryContainer, false, {}, false);
     EXPECT_EQ(card.ink, s.onPrimaryContainer);
     EXPECT_EQ(card.fill, s.primaryContainer);
     const GraphicColors page = ThemedGraphics::resolveColors(s, ThemedGraphicBackground::surface, false, {}, false);
@@ -37,17 +41,18 @@ TEST(ThemeGraphics, ColourRulesFollowTheBackgroundRole)
     weak.onPrimary = weak.primary.lighter(105);
     EXPECT_EQ(ThemedGraphics::resolveColors(weak, ThemedGraphicBackground::primary, false, {}, false).ink.alpha(), 0);
     // A preferred colour without contrast falls back to the computed ink; one with contrast wins.
-    EXPECT_EQ(ThemedGraphics::resolveColors(s, ThemedGraphicBackground::surface, false, QColor(250, 250, 250), false).ink,
-              s.primary);
+    EXPECT_EQ(
+        ThemedGraphics::resolveColors(s, ThemedGraphicBackground::surface, false, QColor(250, 250, 250), false).ink,
+        s.primary);
     EXPECT_EQ(ThemedGraphics::resolveColors(s, ThemedGraphicBackground::surface, false, QColor(0x8B, 0, 0), false).ink,
               QColor(0x8B, 0, 0));
     // A goods picture whose default ink vanishes still gets an ink, and no fill.
     ColorScheme pale = s;
     pale.surface = Qt::white;
-    pale.primary = Qt::white;                  // no contrast on the page
+    pale.primary = Qt::white; // no contrast on the page
     pale.primaryContainer = QColor(0x10, 0x18, 0x30);
     pale.onPrimaryContainer = pale.primaryContainer;
-    pale.onSurface = Qt::black;                // readable on the page, not on the dark fill
+    pale.onSurface = Qt::black; // readable on the page, not on the dark fill
     const GraphicColors goods = ThemedGraphics::resolveColors(pale, ThemedGraphicBackground::surface, true, {}, true);
     EXPECT_EQ(goods.ink, QColor(Qt::black));
     EXPECT_EQ(goods.fill.alpha(), 0);
@@ -78,10 +83,13 @@ TEST(ThemeImages, PathsFamiliesAndFrames)
     for (const QString& n : {QStringLiteral("n会员管理"), QStringLiteral("g商品"), QStringLiteral("zf现金"),
                              QStringLiteral("scan_1"), QStringLiteral("g欠款中")}) {
         SCOPED_TRACE(n.toStdString());
-        EXPECT_FALSE(ThemedGraphics::render(AppImages::resource(AppImages::modernPath(n)), QSize(24, 24), GraphicColors{}).isNull());
+        EXPECT_FALSE(
+            ThemedGraphics::render(AppImages::resource(AppImages::modernPath(n)), QSize(24, 24), GraphicColors{})
+                .isNull());
     }
     for (auto it = AppImages::classicDarkAssets().begin(); it != AppImages::classicDarkAssets().end(); ++it)
-        EXPECT_FALSE(ThemedGraphics::render(AppImages::resource(*it), QSize(24, 24), std::nullopt).isNull()) << it.key().toStdString();
+        EXPECT_FALSE(ThemedGraphics::render(AppImages::resource(*it), QSize(24, 24), std::nullopt).isNull())
+            << it.key().toStdString();
 }
 
 TEST(ThemeImages, VariantFollowsStyleAndBrightness)
@@ -102,11 +110,16 @@ TEST(ThemeImages, VariantFollowsStyleAndBrightness)
         V want;
     };
     const Case cases[] = {
-        {"AlbumAddBtn", &modern, {}, V::legacy},       {"AlbumAddBtn", &classicDark, {}, V::legacy},
-        {"n会员管理", &classicDark, tinted, V::legacyTinted}, {"n会员管理", &classicDark, {}, V::classicDark},
-        {"n会员管理", &modern, {}, V::modern},          {"empty_search", &modern, {}, V::fallback},
-        {"empty_search", &classicDark, {}, V::classicDark}, {"zf现金", &modern, {}, V::paymentGlyph},
-        {"zf微信", &modern, {}, V::paymentLogo},        {"scan_2", &modern, {}, V::modern},
+        {"AlbumAddBtn", &modern, {}, V::legacy},
+        {"AlbumAddBtn", &classicDark, {}, V::legacy},
+        {"n会员管理", &classicDark, tinted, V::legacyTinted},
+        {"n会员管理", &classicDark, {}, V::classicDark},
+        {"n会员管理", &modern, {}, V::modern},
+        {"empty_search", &modern, {}, V::fallback},
+        {"empty_search", &classicDark, {}, V::classicDark},
+        {"zf现金", &modern, {}, V::paymentGlyph},
+        {"zf微信", &modern, {}, V::paymentLogo},
+        {"scan_2", &modern, {}, V::modern},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +136,7 @@ TEST(ThemePrimaryButton, SheenStopsShortOfTheLabel)
         double want;
     };
     for (const Case& c : {Case{100, {20}, 14}, Case{100, {4}, -2}, Case{200, {150}, 96}, Case{300, {100}, 94},
-                         Case{300, {200}, 144}, Case{300, {6}, 0}, Case{300, {120, 40}, 34}}) {
+                          Case{300, {200}, 144}, Case{300, {6}, 0}, Case{300, {120, 40}, 34}}) {
         SCOPED_TRACE(c.width);
         EXPECT_DOUBLE_EQ(PrimaryActionButton::highlightWidth(c.width, c.lefts), c.want);
     }

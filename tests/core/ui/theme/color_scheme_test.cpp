@@ -19,9 +19,15 @@ QJsonObject loadFixture(const char* name)
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
-Argb parseArgb(const QJsonValue& v) { return Argb(v.toString().mid(1).toUInt(nullptr, 16)); }
+Argb parseArgb(const QJsonValue& v)
+{
+    return Argb(v.toString().mid(1).toUInt(nullptr, 16));
+}
 
-QString hex(Argb argb) { return QStringLiteral("#%1").arg(argb, 8, 16, QLatin1Char('0')).toUpper(); }
+QString hex(Argb argb)
+{
+    return QStringLiteral("#%1").arg(argb, 8, 16, QLatin1Char('0')).toUpper();
+}
 
 // The fixture names the on-inverse-surface role the generator's way.
 QString fixtureRoleName(const char* role)
@@ -58,8 +64,8 @@ TEST(ThemeColorHct, SolverFindsTheSameColourAsTheReference)
         const Argb got = Hct::solve(hue, chroma, tone);
         if (got != parseArgb(o.value("argb"))) {
             ++mismatches;
-            ADD_FAILURE() << "h=" << hue << " c=" << chroma << " t=" << tone << " got "
-                          << hex(got).toStdString() << " want " << o.value("argb").toString().toStdString();
+            ADD_FAILURE() << "h=" << hue << " c=" << chroma << " t=" << tone << " got " << hex(got).toStdString()
+                          << " want " << o.value("argb").toString().toStdString();
         }
         if (mismatches > 20)
             break;
@@ -86,8 +92,7 @@ TEST(ThemeColorScheme, GeneratedSchemesMatchTheReferenceVectors)
         const double contrast = o.value("contrast").toDouble();
         const auto variant =
             o.value("variant").toString() == u"vibrant" ? SchemeVariant::vibrant : SchemeVariant::tonalSpot;
-        const ColorScheme s =
-            schemeFromSeed(seed, dark ? Brightness::dark : Brightness::light, variant, contrast);
+        const ColorScheme s = schemeFromSeed(seed, dark ? Brightness::dark : Brightness::light, variant, contrast);
         const auto colors = o.value("colors").toObject();
         for (const auto& role : ColorScheme::roles()) {
             const QString want = colors.value(fixtureRoleName(role.name)).toString();
@@ -95,8 +100,8 @@ TEST(ThemeColorScheme, GeneratedSchemesMatchTheReferenceVectors)
             if (got != want && ++failures <= 40)
                 ADD_FAILURE() << o.value("seed").toString().toStdString() << ' '
                               << o.value("variant").toString().toStdString() << (dark ? " dark" : " light")
-                              << " c=" << contrast << ' ' << role.name << ": got " << got.toStdString()
-                              << " want " << want.toStdString();
+                              << " c=" << contrast << ' ' << role.name << ": got " << got.toStdString() << " want "
+                              << want.toStdString();
         }
     }
     EXPECT_EQ(failures, 0);

@@ -123,8 +123,9 @@ TEST_F(ThemeControllers, OverlappingStyleSavesRunInOrderAndAFailureDoesNotBlockT
     EXPECT_EQ(c.value(), UiStyle::modern); // the failed save left the value as it was
     EXPECT_EQ(failureOf(std::move(b)), QString());
     EXPECT_EQ(failureOf(std::move(d)), QString());
-    EXPECT_EQ(log, (QStringList{QStringLiteral("start 1 classic"), QStringLiteral("start 2 modern"),
-                                QStringLiteral("end 2"), QStringLiteral("start 3 classic"), QStringLiteral("end 3")}));
+    EXPECT_EQ(log,
+              (QStringList{QStringLiteral("start 1 classic"), QStringLiteral("start 2 modern"), QStringLiteral("end 2"),
+                           QStringLiteral("start 3 classic"), QStringLiteral("end 3")}));
     EXPECT_EQ(c.value(), UiStyle::classic);
     EXPECT_EQ(spy.count(), 1); // modern was already in force; classic notified once
     EXPECT_FALSE(c.hasPendingSave());

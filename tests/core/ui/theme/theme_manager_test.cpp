@@ -45,11 +45,23 @@ TEST(ThemeChoiceBuild, TheThemeFollowsTheChoiceNotTheControllers)
         QColor primary;
     };
     const Case cases[] = {
-        {"classic with its own palette", {palettes[0], UiStyle::classic, other}, Brightness::light, true, true,
+        {"classic with its own palette",
+         {palettes[0], UiStyle::classic, other},
+         Brightness::light,
+         true,
+         true,
          ThemePalette::scheme(other, Brightness::light, false).primary},
-        {"classic dark leaves the classic palette out", {palettes[0], UiStyle::classic, other}, Brightness::dark, true,
-         false, AppTheme::build(ThemeChoice{palettes[0], UiStyle::classic, std::nullopt}, Brightness::dark).scheme.primary},
-        {"modern leaves the classic palette out", {other, UiStyle::modern, palettes[0]}, Brightness::light, false, false,
+        {"classic dark leaves the classic palette out",
+         {palettes[0], UiStyle::classic, other},
+         Brightness::dark,
+         true,
+         false,
+         AppTheme::build(ThemeChoice{palettes[0], UiStyle::classic, std::nullopt}, Brightness::dark).scheme.primary},
+        {"modern leaves the classic palette out",
+         {other, UiStyle::modern, palettes[0]},
+         Brightness::light,
+         false,
+         false,
          AppTheme::build(ThemeChoice{other, UiStyle::modern, std::nullopt}, Brightness::light).scheme.primary},
     };
     for (const Case& c : cases) {

@@ -9,7 +9,10 @@
 
 namespace {
 
-QString hex(const QColor& c) { return QStringLiteral("FF%1").arg(c.rgb() & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper(); }
+QString hex(const QColor& c)
+{
+    return QStringLiteral("FF%1").arg(c.rgb() & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+}
 
 QColor roleOf(const ColorScheme& s, const QString& name)
 {
@@ -27,8 +30,8 @@ QJsonObject referenceScheme(const QString& seed, bool dark)
         return {};
     for (const auto& v : QJsonDocument::fromJson(f.readAll()).object().value("schemes").toArray()) {
         const auto o = v.toObject();
-        if (o.value("seed").toString() == seed && o.value("dark").toBool() == dark &&
-            o.value("variant").toString() == u"vibrant" && o.value("contrast").toDouble() == 0)
+        if (o.value("seed").toString() == seed && o.value("dark").toBool() == dark
+            && o.value("variant").toString() == u"vibrant" && o.value("contrast").toDouble() == 0)
             return o.value("colors").toObject();
     }
     return {};
@@ -76,9 +79,12 @@ TEST(ThemePaletteTable, IdsSeedsAndKeyTonesInDeclaredOrder)
 TEST(ThemePaletteTable, FromIdFallsBackToBlue)
 {
     const std::pair<std::optional<QString>, ThemePalette> cases[] = {
-        {QStringLiteral("rose"), ThemePalette::rose}, {QStringLiteral("slate"), ThemePalette::slate},
-        {QStringLiteral("Ocean"), ThemePalette::blue}, {QStringLiteral("Rose"), ThemePalette::blue},
-        {QString(), ThemePalette::blue},              {std::nullopt, ThemePalette::blue},
+        {QStringLiteral("rose"), ThemePalette::rose},
+        {QStringLiteral("slate"), ThemePalette::slate},
+        {QStringLiteral("Ocean"), ThemePalette::blue},
+        {QStringLiteral("Rose"), ThemePalette::blue},
+        {QString(), ThemePalette::blue},
+        {std::nullopt, ThemePalette::blue},
     };
     for (const auto& [id, want] : cases) {
         SCOPED_TRACE(id.value_or(QStringLiteral("<none>")).toStdString());
@@ -96,8 +102,7 @@ struct DerivedCase
 };
 
 class ThemePaletteScheme : public ::testing::TestWithParam<DerivedCase>
-{
-};
+{};
 
 TEST_P(ThemePaletteScheme, ReplacesTheDerivedRolesAndKeepsTheGeneratedOnes)
 {
@@ -118,9 +123,9 @@ TEST_P(ThemePaletteScheme, ReplacesTheDerivedRolesAndKeepsTheGeneratedOnes)
     // Roles not laid over stay exactly as the generator made them from the key tone.
     const QJsonObject ref = referenceScheme(QStringLiteral("#") + QLatin1String(c.key).mid(1), s.isDark());
     ASSERT_FALSE(ref.isEmpty());
-    for (const char* role : {"error", "onError", "errorContainer", "onErrorContainer", "outline", "outlineVariant",
-                             "inverseSurface", "inversePrimary", "shadow", "scrim", "primaryFixed",
-                             "onTertiaryFixedVariant"}) {
+    for (const char* role :
+         {"error", "onError", "errorContainer", "onErrorContainer", "outline", "outlineVariant", "inverseSurface",
+          "inversePrimary", "shadow", "scrim", "primaryFixed", "onTertiaryFixedVariant"}) {
         SCOPED_TRACE(role);
         EXPECT_EQ(QStringLiteral("#") + hex(roleOf(s, QLatin1String(role))), ref.value(QLatin1String(role)).toString());
     }
@@ -136,38 +141,69 @@ std::map<QString, QString> roles(std::initializer_list<std::pair<const char*, co
 }
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(
-    TwoPalettes, ThemePaletteScheme,
-    ::testing::Values(
-        DerivedCase{ThemePalette::blue, Brightness::light, true, "#FF1757B8",
-                    roles({{"secondary", "FF144A9C"}, {"onSecondary", "FFFFFFFF"}, {"secondaryContainer", "FFE8EEF8"},
-                           {"onSecondaryContainer", "FF081E40"}, {"tertiaryContainer", "FFEAE3F6"},
-                           {"onTertiaryContainer", "FF2B1C45"}, {"surface", "FFFAFCFE"}, {"surfaceDim", "FFECF2F9"},
-                           {"surfaceBright", "FFFFFFFF"}, {"surfaceContainerLowest", "FFFFFFFF"},
-                           {"surfaceContainerLow", "FFF8FAFD"}, {"surfaceContainer", "FFF5F7FC"},
-                           {"surfaceContainerHigh", "FFF1F5FB"}, {"surfaceContainerHighest", "FFECF2F9"},
-                           {"onSurface", "FF020912"}, {"onSurfaceVariant", "FF646873"}})},
-        DerivedCase{ThemePalette::blue, Brightness::light, false, "#FF1757B8",
-                    roles({{"surface", "FFFAFCFE"}, {"onSurfaceVariant", "FF424754"}, {"onSurface", "FF020912"}})},
-        DerivedCase{ThemePalette::blue, Brightness::dark, true, "#FFA8C8FF",
-                    roles({{"secondary", "FF5C6E8C"}, {"onSecondary", "FFF6FAFF"}, {"secondaryContainer", "FF323C4D"},
-                           {"onSecondaryContainer", "FFE9F1FF"}, {"tertiaryContainer", "FF40394D"},
-                           {"onTertiaryContainer", "FFF5EFFF"}, {"surface", "FF18191B"}, {"surfaceDim", "FF151617"},
-                           {"surfaceBright", "FF202227"}, {"surfaceContainerLowest", "FF121212"},
-                           {"surfaceContainerLow", "FF1B1D20"}, {"surfaceContainer", "FF1E2125"},
-                           {"surfaceContainerHigh", "FF21242A"}, {"surfaceContainerHighest", "FF262A31"},
-                           {"onSurface", "FFF8FBFF"}, {"onSurfaceVariant", "FFC0C6D5"}})},
-        DerivedCase{ThemePalette::purple, Brightness::light, true, "#FF5E1DCF",
-                    roles({{"secondary", "FF5C30AE"}, {"secondaryContainer", "FFF0EBFA"},
-                           {"onSecondaryContainer", "FF261448"}, {"tertiaryContainer", "FFF3DFE5"},
-                           {"surface", "FFF9F9FE"}, {"surfaceDim", "FFF2EDFB"}, {"surfaceContainerLow", "FFFAF8FE"},
-                           {"surfaceContainerHighest", "FFF2EDFB"}, {"onSurface", "FF0B0615"},
-                           {"onSurfaceVariant", "FF6A6672"}})},
-        DerivedCase{ThemePalette::purple, Brightness::light, false, "#FF6C39CD",
-                    roles({{"secondary", "FF5C30AE"}, {"surface", "FFFCFBFE"}, {"surfaceDim", "FFF3EFFB"},
-                           {"surfaceContainerLow", "FFFBF9FE"}, {"onSurfaceVariant", "FF4A4453"}})},
-        DerivedCase{ThemePalette::purple, Brightness::dark, true, "#FFD0BCFF",
-                    roles({{"secondary", "FF72678C"}, {"onSecondary", "FFFAF8FF"}, {"secondaryContainer", "FF3E384D"},
-                           {"onTertiaryContainer", "FFFFECF1"}, {"surface", "FF1A191B"},
-                           {"surfaceContainerLowest", "FF121212"}, {"surfaceContainerHighest", "FF2B2831"},
-                           {"onSurface", "FFFBFAFF"}, {"onSurfaceVariant", "FFCBC3D5"}})}));
+INSTANTIATE_TEST_SUITE_P(TwoPalettes, ThemePaletteScheme,
+                         ::testing::Values(DerivedCase{ThemePalette::blue, Brightness::light, true, "#FF1757B8",
+                                                       roles({{"secondary", "FF144A9C"},
+                                                              {"onSecondary", "FFFFFFFF"},
+                                                              {"secondaryContainer", "FFE8EEF8"},
+                                                              {"onSecondaryContainer", "FF081E40"},
+                                                              {"tertiaryContainer", "FFEAE3F6"},
+                                                              {"onTertiaryContainer", "FF2B1C45"},
+                                                              {"surface", "FFFAFCFE"},
+                                                              {"surfaceDim", "FFECF2F9"},
+                                                              {"surfaceBright", "FFFFFFFF"},
+                                                              {"surfaceContainerLowest", "FFFFFFFF"},
+                                                              {"surfaceContainerLow", "FFF8FAFD"},
+                                                              {"surfaceContainer", "FFF5F7FC"},
+                                                              {"surfaceContainerHigh", "FFF1F5FB"},
+                                                              {"surfaceContainerHighest", "FFECF2F9"},
+                                                              {"onSurface", "FF020912"},
+                                                              {"onSurfaceVariant", "FF646873"}})},
+                                           DerivedCase{ThemePalette::blue, Brightness::light, false, "#FF1757B8",
+                                                       roles({{"surface", "FFFAFCFE"},
+                                                              {"onSurfaceVariant", "FF424754"},
+                                                              {"onSurface", "FF020912"}})},
+                                           DerivedCase{ThemePalette::blue, Brightness::dark, true, "#FFA8C8FF",
+                                                       roles({{"secondary", "FF5C6E8C"},
+                                                              {"onSecondary", "FFF6FAFF"},
+                                                              {"secondaryContainer", "FF323C4D"},
+                                                              {"onSecondaryContainer", "FFE9F1FF"},
+                                                              {"tertiaryContainer", "FF40394D"},
+                                                              {"onTertiaryContainer", "FFF5EFFF"},
+                                                              {"surface", "FF18191B"},
+                                                              {"surfaceDim", "FF151617"},
+                                                              {"surfaceBright", "FF202227"},
+                                                              {"surfaceContainerLowest", "FF121212"},
+                                                              {"surfaceContainerLow", "FF1B1D20"},
+                                                              {"surfaceContainer", "FF1E2125"},
+                                                              {"surfaceContainerHigh", "FF21242A"},
+                                                              {"surfaceContainerHighest", "FF262A31"},
+                                                              {"onSurface", "FFF8FBFF"},
+                                                              {"onSurfaceVariant", "FFC0C6D5"}})},
+                                           DerivedCase{ThemePalette::purple, Brightness::light, true, "#FF5E1DCF",
+                                                       roles({{"secondary", "FF5C30AE"},
+                                                              {"secondaryContainer", "FFF0EBFA"},
+                                                              {"onSecondaryContainer", "FF261448"},
+                                                              {"tertiaryContainer", "FFF3DFE5"},
+                                                              {"surface", "FFF9F9FE"},
+                                                              {"surfaceDim", "FFF2EDFB"},
+                                                              {"surfaceContainerLow", "FFFAF8FE"},
+                                                              {"surfaceContainerHighest", "FFF2EDFB"},
+                                                              {"onSurface", "FF0B0615"},
+                                                              {"onSurfaceVariant", "FF6A6672"}})},
+                                           DerivedCase{ThemePalette::purple, Brightness::light, false, "#FF6C39CD",
+                                                       roles({{"secondary", "FF5C30AE"},
+                                                              {"surface", "FFFCFBFE"},
+                                                              {"surfaceDim", "FFF3EFFB"},
+                                                              {"surfaceContainerLow", "FFFBF9FE"},
+                                                              {"onSurfaceVariant", "FF4A4453"}})},
+                                           DerivedCase{ThemePalette::purple, Brightness::dark, true, "#FFD0BCFF",
+                                                       roles({{"secondary", "FF72678C"},
+                                                              {"onSecondary", "FFFAF8FF"},
+                                                              {"secondaryContainer", "FF3E384D"},
+                                                              {"onTertiaryContainer", "FFFFECF1"},
+                                                              {"surface", "FF1A191B"},
+                                                              {"surfaceContainerLowest", "FF121212"},
+                                                              {"surfaceContainerHighest", "FF2B2831"},
+                                                              {"onSurface", "FFFBFAFF"},
+                                                              {"onSurfaceVariant", "FFCBC3D5"}})}));

@@ -1,8 +1,8 @@
 #include "core/storage/prefs.h"
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
-#include "theme_sample_page.h"
 #include "support/shots.h"
+#include "theme_sample_page.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,7 +19,10 @@ struct Look
     double contrast;
 };
 
-QColor pixel(const QImage& img, QPoint p) { return img.pixelColor(p); }
+QColor pixel(const QImage& img, QPoint p)
+{
+    return img.pixelColor(p);
+}
 
 } // namespace
 

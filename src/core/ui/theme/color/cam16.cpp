@@ -6,8 +6,8 @@
 
 namespace color {
 
-ViewingConditions ViewingConditions::make(const Vec3& whitePoint, double adaptingLuminance,
-                                          double backgroundLstar, double surround, bool discounting)
+ViewingConditions ViewingConditions::make(const Vec3& whitePoint, double adaptingLuminance, double backgroundLstar,
+                                          double surround, bool discounting)
 {
     ViewingConditions vc;
     const double rW = whitePoint[0] * 0.401288 + whitePoint[1] * 0.650173 + whitePoint[2] * -0.051461;
@@ -45,13 +45,15 @@ const ViewingConditions& ViewingConditions::standard()
     return vc;
 }
 
-Cam16 Cam16::fromArgb(Argb argb) { return fromXyz(xyzFromArgb(argb), ViewingConditions::standard()); }
+Cam16 Cam16::fromArgb(Argb argb)
+{
+    return fromXyz(xyzFromArgb(argb), ViewingConditions::standard());
+}
 
 Cam16 Cam16::fromXyz(const Vec3& xyz, const ViewingConditions& vc)
 {
     const double x = xyz[0], y = xyz[1], z = xyz[2];
-    const Vec3 cone{0.401288 * x + 0.650173 * y - 0.051461 * z,
-                    -0.250268 * x + 1.204414 * y + 0.045854 * z,
+    const Vec3 cone{0.401288 * x + 0.650173 * y - 0.051461 * z, -0.250268 * x + 1.204414 * y + 0.045854 * z,
                     -0.002079 * x + 0.048952 * y + 0.953127 * z};
     Vec3 adapted{};
     for (int i = 0; i < 3; ++i) {

@@ -32,9 +32,18 @@ Argb argbFromRgb(int r, int g, int b)
 {
     return 0xFF000000u | (Argb(r & 255) << 16) | (Argb(g & 255) << 8) | Argb(b & 255);
 }
-int redOf(Argb argb) { return int((argb >> 16) & 255); }
-int greenOf(Argb argb) { return int((argb >> 8) & 255); }
-int blueOf(Argb argb) { return int(argb & 255); }
+int redOf(Argb argb)
+{
+    return int((argb >> 16) & 255);
+}
+int greenOf(Argb argb)
+{
+    return int((argb >> 8) & 255);
+}
+int blueOf(Argb argb)
+{
+    return int(argb & 255);
+}
 
 double linearized(int component)
 {
@@ -68,9 +77,18 @@ Argb argbFromLinrgb(const Vec3& linrgb)
     return argbFromRgb(delinearized(linrgb[0]), delinearized(linrgb[1]), delinearized(linrgb[2]));
 }
 
-double yFromLstar(double lstar) { return 100.0 * labInvf((lstar + 16.0) / 116.0); }
-double lstarFromY(double y) { return labF(y / 100.0) * 116.0 - 16.0; }
-double lstarFromArgb(Argb argb) { return 116.0 * labF(xyzFromArgb(argb)[1] / 100.0) - 16.0; }
+double yFromLstar(double lstar)
+{
+    return 100.0 * labInvf((lstar + 16.0) / 116.0);
+}
+double lstarFromY(double y)
+{
+    return labF(y / 100.0) * 116.0 - 16.0;
+}
+double lstarFromArgb(Argb argb)
+{
+    return 116.0 * labF(xyzFromArgb(argb)[1] / 100.0) - 16.0;
+}
 
 Argb argbFromLstar(double lstar)
 {
@@ -86,8 +104,14 @@ double sanitizeDegrees(double degrees)
     return degrees;
 }
 
-double signum(double x) { return x < 0 ? -1.0 : (x == 0 ? 0.0 : 1.0); }
-double lerp(double a, double b, double t) { return (1.0 - t) * a + t * b; }
+double signum(double x)
+{
+    return x < 0 ? -1.0 : (x == 0 ? 0.0 : 1.0);
+}
+double lerp(double a, double b, double t)
+{
+    return (1.0 - t) * a + t * b;
+}
 
 Vec3 multiply(const Vec3& row, const std::array<Vec3, 3>& m)
 {

@@ -15,8 +15,8 @@ int redOf(Argb argb);
 int greenOf(Argb argb);
 int blueOf(Argb argb);
 
-double linearized(int component);       // 0..255 -> 0..100
-int delinearized(double linear);        // 0..100 -> 0..255, rounded and clamped
+double linearized(int component); // 0..255 -> 0..100
+int delinearized(double linear); // 0..100 -> 0..255, rounded and clamped
 double trueDelinearized(double linear); // 0..100 -> 0..255, unrounded
 
 Vec3 xyzFromArgb(Argb argb);

@@ -61,7 +61,10 @@ double darkerOrBlack(double tone, double ratio)
     return t < 0 ? 0.0 : t;
 }
 
-bool prefersLightForeground(double tone) { return std::round(tone) < 60.0; }
+bool prefersLightForeground(double tone)
+{
+    return std::round(tone) < 60.0;
+}
 
 // The tone on a background of the given tone that reaches the ratio, on the side the background
 // prefers, or the better of the two sides when neither reaches it.
@@ -72,8 +75,8 @@ double foregroundTone(double bgTone, double ratio)
     const double lighterRatio = ratioOfTones(lighter, bgTone);
     const double darkerRatio = ratioOfTones(darker, bgTone);
     if (prefersLightForeground(bgTone)) {
-        const bool negligible = std::abs(lighterRatio - darkerRatio) < 0.1 && lighterRatio < ratio &&
-                                darkerRatio < ratio;
+        const bool negligible =
+            std::abs(lighterRatio - darkerRatio) < 0.1 && lighterRatio < ratio && darkerRatio < ratio;
         return lighterRatio >= ratio || lighterRatio >= darkerRatio || negligible ? lighter : darker;
     }
     return darkerRatio >= ratio || darkerRatio >= lighterRatio ? darker : lighter;
@@ -134,8 +137,7 @@ double Role::resolveTone(const DynamicScheme& s) const
     const bool decreasing = level < 0;
     if (pair) {
         const double bgTone = background(s)->resolveTone(s);
-        const bool aIsNearer = pair->polarity == Polarity::nearer ||
-                               (pair->polarity == Polarity::lighter && !s.dark());
+        const bool aIsNearer = pair->polarity == Polarity::nearer || (pair->polarity == Polarity::lighter && !s.dark());
         const Role* nearer = aIsNearer ? pair->a : pair->b;
         const Role* farther = aIsNearer ? pair->b : pair->a;
         const bool amNearer = this == nearer;
@@ -143,11 +145,9 @@ double Role::resolveTone(const DynamicScheme& s) const
         const double nContrast = nearer->curve.at(level);
         const double fContrast = farther->curve.at(level);
         const double nInitial = nearer->tone(s);
-        double nTone = ratioOfTones(bgTone, nInitial) >= nContrast ? nInitial
-                                                                   : foregroundTone(bgTone, nContrast);
+        double nTone = ratioOfTones(bgTone, nInitial) >= nContrast ? nInitial : foregroundTone(bgTone, nContrast);
         const double fInitial = farther->tone(s);
-        double fTone = ratioOfTones(bgTone, fInitial) >= fContrast ? fInitial
-                                                                   : foregroundTone(bgTone, fContrast);
+        double fTone = ratioOfTones(bgTone, fInitial) >= fContrast ? fInitial : foregroundTone(bgTone, fContrast);
         if (decreasing) {
             nTone = foregroundTone(bgTone, nContrast);
             fTone = foregroundTone(bgTone, fContrast);
@@ -162,8 +162,8 @@ double Role::resolveTone(const DynamicScheme& s) const
         const auto leaveMiddle = [&](double& t) { t = expansion > 0 ? 60.0 : 49.0; };
         if (50.0 <= nTone && nTone < 60.0) {
             leaveMiddle(nTone);
-            fTone = expansion > 0 ? std::max(fTone, nTone + delta * expansion)
-                                  : std::min(fTone, nTone + delta * expansion);
+            fTone =
+                expansion > 0 ? std::max(fTone, nTone + delta * expansion) : std::min(fTone, nTone + delta * expansion);
         } else if (50.0 <= fTone && fTone < 60.0) {
             if (pair->stayTogether) {
                 leaveMiddle(nTone);
@@ -207,8 +207,7 @@ double Role::resolveTone(const DynamicScheme& s) const
     return answer;
 }
 
-double hueRotated(const Hct& source, const std::array<double, 9>& hues,
-                  const std::array<double, 9>& rotations)
+double hueRotated(const Hct& source, const std::array<double, 9>& hues, const std::array<double, 9>& rotations)
 {
     const double h = source.hue();
     for (size_t i = 0; i + 1 < hues.size(); ++i)
@@ -220,10 +219,9 @@ double hueRotated(const Hct& source, const std::array<double, 9>& hues,
 // The role table. Built once; roles refer to each other by address.
 struct Roles
 {
-    Role surface, surfaceDim, surfaceBright, surfaceContainerLowest, surfaceContainerLow,
-        surfaceContainer, surfaceContainerHigh, surfaceContainerHighest, background, onBackground,
-        onSurface, surfaceVariant, onSurfaceVariant, inverseSurface, inverseOnSurface, outline,
-        outlineVariant, shadow, scrim, surfaceTint;
+    Role surface, surfaceDim, surfaceBright, surfaceContainerLowest, surfaceContainerLow, surfaceContainer,
+        surfaceContainerHigh, surfaceContainerHighest, background, onBackground, onSurface, surfaceVariant,
+        onSurfaceVariant, inverseSurface, inverseOnSurface, outline, outlineVariant, shadow, scrim, surfaceTint;
     Role primary, onPrimary, primaryContainer, onPrimaryContainer, inversePrimary;
     Role secondary, onSecondary, secondaryContainer, onSecondaryContainer;
     Role tertiary, onTertiary, tertiaryContainer, onTertiaryContainer;
@@ -231,8 +229,7 @@ struct Roles
     Role primaryFixed, primaryFixedDim, onPrimaryFixed, onPrimaryFixedVariant;
     Role secondaryFixed, secondaryFixedDim, onSecondaryFixed, onSecondaryFixedVariant;
     Role tertiaryFixed, tertiaryFixedDim, onTertiaryFixed, onTertiaryFixedVariant;
-    Pair primaryPair, secondaryPair, tertiaryPair, errorPair, primaryFixedPair, secondaryFixedPair,
-        tertiaryFixedPair;
+    Pair primaryPair, secondaryPair, tertiaryPair, errorPair, primaryFixedPair, secondaryFixedPair, tertiaryFixedPair;
 
     Roles();
 };
@@ -265,9 +262,7 @@ Roles::Roles()
     const auto highest = [this](const DynamicScheme& s) -> const Role* {
         return s.dark() ? &surfaceBright : &surfaceDim;
     };
-    const auto on = [](const Role* r) {
-        return [r](const DynamicScheme&) -> const Role* { return r; };
-    };
+    const auto on = [](const Role* r) { return [r](const DynamicScheme&) -> const Role* { return r; }; };
     const auto bgRole = [](Role& r, const char* name, PaletteFn p, ToneFn t) {
         r.name = name;
         r.palette = p;
@@ -290,12 +285,9 @@ Roles::Roles()
     bgRole(surfaceDim, "surfaceDim", neutral, curved(Curve{87, 87, 80, 75}, 6.0));
     bgRole(surfaceBright, "surfaceBright", neutral, curved(98.0, Curve{24, 24, 29, 34}));
     bgRole(surfaceContainerLowest, "surfaceContainerLowest", neutral, curved(100.0, Curve{4, 4, 2, 0}));
-    bgRole(surfaceContainerLow, "surfaceContainerLow", neutral,
-           curved(Curve{96, 96, 96, 95}, Curve{10, 10, 11, 12}));
-    bgRole(surfaceContainer, "surfaceContainer", neutral,
-           curved(Curve{94, 94, 92, 90}, Curve{12, 12, 16, 20}));
-    bgRole(surfaceContainerHigh, "surfaceContainerHigh", neutral,
-           curved(Curve{92, 92, 88, 85}, Curve{17, 17, 21, 25}));
+    bgRole(surfaceContainerLow, "surfaceContainerLow", neutral, curved(Curve{96, 96, 96, 95}, Curve{10, 10, 11, 12}));
+    bgRole(surfaceContainer, "surfaceContainer", neutral, curved(Curve{94, 94, 92, 90}, Curve{12, 12, 16, 20}));
+    bgRole(surfaceContainerHigh, "surfaceContainerHigh", neutral, curved(Curve{92, 92, 88, 85}, Curve{17, 17, 21, 25}));
     bgRole(surfaceContainerHighest, "surfaceContainerHighest", neutral,
            curved(Curve{90, 90, 84, 80}, Curve{22, 22, 26, 30}));
     fgRole(onSurface, "onSurface", neutral, fixed(10, 90), highest, {4.5, 7, 11, 21});
@@ -303,8 +295,7 @@ Roles::Roles()
     fgRole(onSurfaceVariant, "onSurfaceVariant", neutralVariant, fixed(30, 80), highest, {3, 4.5, 7, 11});
     bgRole(inverseSurface, "inverseSurface", neutral, fixed(20, 90));
     inverseSurface.isBackground = false;
-    fgRole(inverseOnSurface, "inverseOnSurface", neutral, fixed(95, 20), on(&inverseSurface),
-           {4.5, 7, 11, 21});
+    fgRole(inverseOnSurface, "inverseOnSurface", neutral, fixed(95, 20), on(&inverseSurface), {4.5, 7, 11, 21});
     fgRole(outline, "outline", neutralVariant, fixed(50, 60), highest, {1.5, 3, 4.5, 7});
     fgRole(outlineVariant, "outlineVariant", neutralVariant, fixed(80, 30), highest, {1, 1, 3, 4.5});
     bgRole(shadow, "shadow", neutral, fixed(0, 0));
@@ -332,18 +323,17 @@ Roles::Roles()
     const char* errorNames[] = {"error", "onError", "errorContainer", "onErrorContainer"};
     family(primary, onPrimary, primaryContainer, onPrimaryContainer, primaryPair, primaryNames,
            &DynamicScheme::primaryPalette);
-    family(secondary, onSecondary, secondaryContainer, onSecondaryContainer, secondaryPair,
-           secondaryNames, &DynamicScheme::secondaryPalette);
+    family(secondary, onSecondary, secondaryContainer, onSecondaryContainer, secondaryPair, secondaryNames,
+           &DynamicScheme::secondaryPalette);
     family(tertiary, onTertiary, tertiaryContainer, onTertiaryContainer, tertiaryPair, tertiaryNames,
            &DynamicScheme::tertiaryPalette);
-    family(error, onError, errorContainer, onErrorContainer, errorPair, errorNames,
-           &DynamicScheme::errorPalette);
-    fgRole(inversePrimary, "inversePrimary", &DynamicScheme::primaryPalette, fixed(80, 40),
-           on(&inverseSurface), {3, 4.5, 7, 7});
+    family(error, onError, errorContainer, onErrorContainer, errorPair, errorNames, &DynamicScheme::errorPalette);
+    fgRole(inversePrimary, "inversePrimary", &DynamicScheme::primaryPalette, fixed(80, 40), on(&inverseSurface),
+           {3, 4.5, 7, 7});
 
     // Fixed roles keep their tone in both brightnesses.
-    const auto fixedFamily = [&](Role& f, Role& dim, Role& onF, Role& onVariant, Pair& pair,
-                                 const char* names[4], PaletteFn p) {
+    const auto fixedFamily = [&](Role& f, Role& dim, Role& onF, Role& onVariant, Pair& pair, const char* names[4],
+                                 PaletteFn p) {
         fgRole(f, names[0], p, fixed(90, 90), highest, {1, 1, 3, 4.5});
         f.isBackground = true;
         fgRole(dim, names[1], p, fixed(80, 80), highest, {1, 1, 3, 4.5});
@@ -357,15 +347,14 @@ Roles::Roles()
         dim.pair = &pair;
     };
     const char* pfNames[] = {"primaryFixed", "primaryFixedDim", "onPrimaryFixed", "onPrimaryFixedVariant"};
-    const char* sfNames[] = {"secondaryFixed", "secondaryFixedDim", "onSecondaryFixed",
-                             "onSecondaryFixedVariant"};
+    const char* sfNames[] = {"secondaryFixed", "secondaryFixedDim", "onSecondaryFixed", "onSecondaryFixedVariant"};
     const char* tfNames[] = {"tertiaryFixed", "tertiaryFixedDim", "onTertiaryFixed", "onTertiaryFixedVariant"};
-    fixedFamily(primaryFixed, primaryFixedDim, onPrimaryFixed, onPrimaryFixedVariant, primaryFixedPair,
-                pfNames, &DynamicScheme::primaryPalette);
-    fixedFamily(secondaryFixed, secondaryFixedDim, onSecondaryFixed, onSecondaryFixedVariant,
-                secondaryFixedPair, sfNames, &DynamicScheme::secondaryPalette);
-    fixedFamily(tertiaryFixed, tertiaryFixedDim, onTertiaryFixed, onTertiaryFixedVariant,
-                tertiaryFixedPair, tfNames, &DynamicScheme::tertiaryPalette);
+    fixedFamily(primaryFixed, primaryFixedDim, onPrimaryFixed, onPrimaryFixedVariant, primaryFixedPair, pfNames,
+                &DynamicScheme::primaryPalette);
+    fixedFamily(secondaryFixed, secondaryFixedDim, onSecondaryFixed, onSecondaryFixedVariant, secondaryFixedPair,
+                sfNames, &DynamicScheme::secondaryPalette);
+    fixedFamily(tertiaryFixed, tertiaryFixedDim, onTertiaryFixed, onTertiaryFixedVariant, tertiaryFixedPair, tfNames,
+                &DynamicScheme::tertiaryPalette);
 }
 
 } // namespace

@@ -50,12 +50,11 @@ private:
 };
 
 // The scheme the toolkit would generate from a seed colour.
-ColorScheme schemeFromSeed(Argb seed, Brightness brightness, SchemeVariant variant,
-                           double contrastLevel = 0.0);
+ColorScheme schemeFromSeed(Argb seed, Brightness brightness, SchemeVariant variant, double contrastLevel = 0.0);
 
 // WCAG contrast between two tones (L*), and the tones that reach a ratio.
 double ratioOfTones(double a, double b);
 double lighterTone(double tone, double ratio); // -1 when out of range
-double darkerTone(double tone, double ratio);  // -1 when out of range
+double darkerTone(double tone, double ratio); // -1 when out of range
 
 } // namespace color

@@ -63,15 +63,17 @@ const Matrices& matrices()
         out.linrgbFromScaled = inverse(scaled);
         for (int i = 0; i < 255; ++i) {
             const double n = (i + 0.5) / 255.0;
-            out.criticalPlanes[i] = n <= 0.040449936 ? n / 12.92 * 100.0
-                                                     : std::pow((n + 0.055) / 1.055, 2.4) * 100.0;
+            out.criticalPlanes[i] = n <= 0.040449936 ? n / 12.92 * 100.0 : std::pow((n + 0.055) / 1.055, 2.4) * 100.0;
         }
         return out;
     }();
     return m;
 }
 
-double sanitizeRadians(double angle) { return std::fmod(angle + kPi * 8.0, kPi * 2.0); }
+double sanitizeRadians(double angle)
+{
+    return std::fmod(angle + kPi * 8.0, kPi * 2.0);
+}
 
 double chromaticAdaptation(double component)
 {
@@ -105,8 +107,7 @@ bool inCyclicOrder(double a, double b, double c)
 
 Vec3 lerpPoint(const Vec3& from, double t, const Vec3& to)
 {
-    return {from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t,
-            from[2] + (to[2] - from[2]) * t};
+    return {from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t, from[2] + (to[2] - from[2]) * t};
 }
 
 Vec3 pointOnPlane(const Vec3& from, double coordinate, const Vec3& to, int axis)
@@ -115,7 +116,10 @@ Vec3 pointOnPlane(const Vec3& from, double coordinate, const Vec3& to, int axis)
     return lerpPoint(from, t, to);
 }
 
-bool bounded(double x) { return 0.0 <= x && x <= 100.0; }
+bool bounded(double x)
+{
+    return 0.0 <= x && x <= 100.0;
+}
 
 // The n-th of the twelve points where the plane of luminance y crosses an edge of the RGB cube,
 // or (-1, -1, -1) when that edge is not crossed.
@@ -167,8 +171,14 @@ std::pair<Vec3, Vec3> bracketHue(double y, double targetHue)
     return {left, right};
 }
 
-int planeBelow(double x) { return int(std::floor(x - 0.5)); }
-int planeAbove(double x) { return int(std::ceil(x - 0.5)); }
+int planeBelow(double x)
+{
+    return int(std::floor(x - 0.5));
+}
+int planeAbove(double x)
+{
+    return int(std::ceil(x - 0.5));
+}
 
 // Walks the boundary segment along the sRGB quantisation planes until it is narrower than one
 // step, returning the point of the target hue on the gamut surface.
@@ -234,8 +244,7 @@ Argb solveInGamut(double hueRadians, double chroma, double y)
         const Vec3 linrgb = multiply(scaled, matrices().linrgbFromScaled);
         if (linrgb[0] < 0 || linrgb[1] < 0 || linrgb[2] < 0)
             return 0;
-        const double fnj = kYFromLinrgb[0] * linrgb[0] + kYFromLinrgb[1] * linrgb[1] +
-                           kYFromLinrgb[2] * linrgb[2];
+        const double fnj = kYFromLinrgb[0] * linrgb[0] + kYFromLinrgb[1] * linrgb[1] + kYFromLinrgb[2] * linrgb[2];
         if (fnj <= 0)
             return 0;
         if (iteration == 4 || std::abs(fnj - y) < 0.002) {
@@ -272,6 +281,9 @@ Hct Hct::fromArgb(Argb argb)
     return h;
 }
 
-Hct Hct::from(double hue, double chroma, double tone) { return fromArgb(solve(hue, chroma, tone)); }
+Hct Hct::from(double hue, double chroma, double tone)
+{
+    return fromArgb(solve(hue, chroma, tone));
+}
 
 } // namespace color
