@@ -674,6 +674,25 @@ QSize AuthCentredColumn::sizeHint() const
     return QSize(std::min(s.width(), max_) + margins_.left() + margins_.right(), heightForWidth(width()));
 }
 
+namespace {
+
+// A child asked for a new layout: its new need is known once its own layout has taken the
+// request, so the holder places it in a later turn.
+template <typename Holder> void placeAfterLayout(Holder* holder, void (Holder::*place)())
+{
+    holder->updateGeometry();
+    QPointer<Holder> self = holder;
+    QMetaObject::invokeMethod(
+        holder,
+        [self, place] {
+            if (self)
+                (self.data()->*place)();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
 QSize AuthCentredColumn::minimumSizeHint() const
 {
     return QSize(0, 0);
@@ -681,18 +700,8 @@ QSize AuthCentredColumn::minimumSizeHint() const
 
 bool AuthCentredColumn::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == child_ && event->type() == QEvent::LayoutRequest) {
-        updateGeometry();
-        // After the child's own layout has taken the request.
-        QPointer<AuthCentredColumn> self = this;
-        QMetaObject::invokeMethod(
-            this,
-            [self] {
-                if (self)
-                    self->place();
-            },
-            Qt::QueuedConnection);
-    }
+    if (watched == child_ && event->type() == QEvent::LayoutRequest)
+        placeAfterLayout(this, &AuthCentredColumn::place);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -1032,18 +1041,8 @@ QSize VerifyCodeRow::minimumSizeHint() const
 
 bool VerifyCodeRow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == field_ && event->type() == QEvent::LayoutRequest) {
-        updateGeometry();
-        // After the field's own layout has taken the request, so its new need is known.
-        QPointer<VerifyCodeRow> self = this;
-        QMetaObject::invokeMethod(
-            this,
-            [self] {
-                if (self)
-                    self->place();
-            },
-            Qt::QueuedConnection);
-    }
+    if (watched == field_ && event->type() == QEvent::LayoutRequest)
+        placeAfterLayout(this, &VerifyCodeRow::place);
     return QWidget::eventFilter(watched, event);
 }
 
