@@ -19,11 +19,6 @@ QString upper(const Json& value)
     return J::str(value).toUpper();
 }
 
-QString tr3(const char16_t* zh, const char16_t* zhHant, const char16_t* en)
-{
-    return L10n::text(QString::fromUtf16(zh), QString::fromUtf16(zhHant), QString::fromUtf16(en));
-}
-
 // The order's time under the first of these keys that the record has.
 constexpr std::array kTimeKeys = {u"created_at", u"created_time", u"create_time", u"pay_time",
                                   u"paid_at",    u"order_time",   u"updated_at",  u"createdAt",
@@ -73,27 +68,27 @@ QString PayBizOrder::payStatusText(const Json& value)
 {
     const QString s = upper(value);
     if (s == u"PAID")
-        return tr3(u"已支付", u"已付款", u"Paid");
+        return L10n::text(u"已支付"_s, u"已付款"_s, u"Paid"_s);
     if (s == u"FAILED")
-        return tr3(u"支付失败", u"付款失敗", u"Failed");
-    return tr3(u"待确认", u"待確認", u"Pending");
+        return L10n::text(u"支付失败"_s, u"付款失敗"_s, u"Failed"_s);
+    return L10n::text(u"待确认"_s, u"待確認"_s, u"Pending"_s);
 }
 
 QString PayBizOrder::syncStatusText(const Json& value)
 {
     if (upper(value) == u"SYNCED")
-        return tr3(u"已同步", u"已同步", u"Synced");
-    return tr3(u"未同步", u"未同步", u"Not synced");
+        return L10n::text(u"已同步"_s, u"已同步"_s, u"Synced"_s);
+    return L10n::text(u"未同步"_s, u"未同步"_s, u"Not synced"_s);
 }
 
 QString PayBizOrder::channelText(const Json& value)
 {
     const QString s = upper(value);
     if (s == u"WECHAT")
-        return tr3(u"微信", u"微信", u"WeChat");
+        return L10n::text(u"微信"_s, u"微信"_s, u"WeChat"_s);
     if (s == u"ALIPAY")
-        return tr3(u"支付宝", u"支付寶", u"Alipay");
-    return tr3(u"未确定", u"未確定", u"Unknown");
+        return L10n::text(u"支付宝"_s, u"支付寶"_s, u"Alipay"_s);
+    return L10n::text(u"未确定"_s, u"未確定"_s, u"Unknown"_s);
 }
 
 QString PayBizOrder::bizName(const Json& value)
@@ -106,18 +101,18 @@ QString PayBizOrder::bizName(const Json& value)
         return false;
     };
     if (startsWithAny({u"210020503", u"210020501"}))
-        return tr3(u"快速消费", u"快速消費", u"Quick sale");
+        return L10n::text(u"快速消费"_s, u"快速消費"_s, u"Quick sale"_s);
     if (startsWithAny({u"210020505", u"210020502"}))
-        return tr3(u"商品消费", u"商品消費", u"Product sale");
+        return L10n::text(u"商品消费"_s, u"商品消費"_s, u"Product sale"_s);
     if (startsWithAny({u"210020111"}))
-        return tr3(u"储值卡充值", u"儲值卡充值", u"Stored-value card recharge");
+        return L10n::text(u"储值卡充值"_s, u"儲值卡充值"_s, u"Stored-value card recharge"_s);
     if (startsWithAny({u"210020112"}))
-        return tr3(u"计次卡充值", u"計次卡充值", u"Count-based card recharge");
+        return L10n::text(u"计次卡充值"_s, u"計次卡充值"_s, u"Count-based card recharge"_s);
     if (startsWithAny({u"210020113"}))
-        return tr3(u"时段卡充值", u"時段卡充值", u"Time-based card recharge");
+        return L10n::text(u"时段卡充值"_s, u"時段卡充值"_s, u"Time-based card recharge"_s);
     if (startsWithAny({u"210020153"}))
-        return tr3(u"还款", u"還款", u"Repayment");
-    return tr3(u"其他业务", u"其他業務", u"Other business");
+        return L10n::text(u"还款"_s, u"還款"_s, u"Repayment"_s);
+    return L10n::text(u"其他业务"_s, u"其他業務"_s, u"Other business"_s);
 }
 
 QString PayBizOrder::amountText(const Json& value)
@@ -161,7 +156,7 @@ QString PayBizOrder::titleText(const JsonMap& record)
 {
     const QString sn = clientSnOf(record);
     if (sn.isEmpty())
-        return tr3(u"支付补单记录", u"付款補單記錄", u"Payment recovery record");
+        return L10n::text(u"支付补单记录"_s, u"付款補單記錄"_s, u"Payment recovery record"_s);
     return L10n::text(u"商户支付单号："_s + sn, u"商戶付款單號："_s + sn, u"Merchant payment order: "_s + sn);
 }
 
@@ -229,14 +224,14 @@ QString PayBizOrder::detailAlertText(const JsonMap& record, const Json& answer)
 
 QStringList PayBizOrder::payStatusLabels()
 {
-    return {tr3(u"全部", u"全部", u"All"), tr3(u"待确认", u"待確認", u"Pending"), tr3(u"已支付", u"已付款", u"Paid"),
-            tr3(u"支付失败", u"付款失敗", u"Failed")};
+    return {L10n::text(u"全部"_s, u"全部"_s, u"All"_s), L10n::text(u"待确认"_s, u"待確認"_s, u"Pending"_s),
+            L10n::text(u"已支付"_s, u"已付款"_s, u"Paid"_s), L10n::text(u"支付失败"_s, u"付款失敗"_s, u"Failed"_s)};
 }
 
 QStringList PayBizOrder::syncStatusLabels()
 {
-    return {tr3(u"全部", u"全部", u"All"), tr3(u"未同步", u"未同步", u"Not synced"),
-            tr3(u"已同步", u"已同步", u"Synced")};
+    return {L10n::text(u"全部"_s, u"全部"_s, u"All"_s), L10n::text(u"未同步"_s, u"未同步"_s, u"Not synced"_s),
+            L10n::text(u"已同步"_s, u"已同步"_s, u"Synced"_s)};
 }
 
 QString PayBizOrder::clientSnOf(const JsonMap& record)

@@ -56,8 +56,3 @@ void UiText::apply(QWidget* widget, const AppTheme& theme, const TextStyle& styl
     pal.setColor(QPalette::Text, c);
     widget->setPalette(pal);
 }
-
-QString UiText::css(const QColor& c)
-{
-    return UiColors::css(c);
-}

@@ -24,8 +24,6 @@ public:
     // text), so it holds no style sheet; call it again from the widget's applyTheme(). An invalid
     // colour keeps the palette's own.
     static void apply(QWidget* widget, const AppTheme& theme, const TextStyle& style, const QColor& color = {});
-    // Kept while callers move to UiColors::css, which it forwards to.
-    static QString css(const QColor& c);
     // The style with another weight (the brand title uses 700 where the theme says 600).
     static TextStyle withWeight(TextStyle style, int weight)
     {

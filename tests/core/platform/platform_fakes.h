@@ -9,7 +9,7 @@
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route_view.h"
 
-#include "../ui/nav_harness.h"
+#include "support/nav_harness.h"
 #include "await_task.h"
 
 #include <QCoreApplication>

@@ -102,7 +102,6 @@ TEST(UiColorsCss, QtReadsTheTextBackAsTheSameColour)
         label.setStyleSheet(u"QLabel { color: %1; }"_s.arg(UiColors::css(c)));
         label.ensurePolished();
         EXPECT_EQ(label.palette().color(QPalette::WindowText).rgba(), c.rgba());
-        EXPECT_EQ(UiText::css(c), UiColors::css(c)) << "one writer of CSS colours";
     }
 }
 

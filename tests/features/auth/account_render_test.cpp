@@ -5,10 +5,10 @@
 #include "features/privacy/legal_document_page.h"
 #include "features/privacy/privacy_consent.h"
 
-#include "core/ui/nav_harness.h"
 #include "features/auth/auth_fields.h"
 #include "loopback_fixture.h"
 #include "style_scope.h"
+#include "support/nav_harness.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -641,9 +641,6 @@ TEST_F(LoginPageTest, ADamagedStoreIsMentionedOnceAfterTheConsent)
         {S::Kind::ZhHant, QStringLiteral("設定檔已損毀")},
         {S::Kind::En, QStringLiteral("The settings file was damaged")},
     };
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("prefs.json"));
     const auto notices = [](const Case& c) {
         QStringList found;
         for (const QString& said : Hud::history())
@@ -659,6 +656,11 @@ TEST_F(LoginPageTest, ADamagedStoreIsMentionedOnceAfterTheConsent)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.language));
         LanguageScope language(c.language);
+        // A folder per round: a save the last round's page still has on its way lands there,
+        // not over this round's damaged file.
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("prefs.json"));
         Prefs::resetForTests();
         Prefs::setStorePathForTests(path);
         QFile damaged(path);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../core/ui/nav_harness.h"
+#include "support/nav_harness.h"
 #include "core/app/app_navigator.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"

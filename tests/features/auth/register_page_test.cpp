@@ -5,9 +5,9 @@
 
 #include "core/storage/prefs.h"
 #include "core/ui/hud.h"
-#include "core/ui/nav_harness.h"
 #include "features/auth/auth_fields.h"
 #include "loopback_fixture.h"
+#include "support/nav_harness.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 #include "features/auth/select_trade_page.h"
 
 #include "core/ui/hud.h"
-#include "core/ui/nav_harness.h"
 #include "loopback_fixture.h"
+#include "support/nav_harness.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "features/privacy/legal_document_page.h"
 
 #include "await_task.h"
-#include "core/ui/nav_harness.h"
 #include "language_scope.h"
+#include "support/nav_harness.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "core/storage/prefs.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav/route_view.h"
-#include "core/ui/nav_harness.h"
 #include "features/privacy/legal_document_page.h"
 #include "language_scope.h"
+#include "support/nav_harness.h"
 
 #include <QPushButton>
 #include <QTest>
