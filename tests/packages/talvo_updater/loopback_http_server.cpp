@@ -1,9 +1,8 @@
 #include "loopback_http_server.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTcpSocket>
-#include <QThread>
+#include <QTest>
 
 namespace talvo::testing {
 
@@ -86,15 +85,7 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
 
 bool waitUntil(const std::function<bool()>& pred, int limitMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
+    return QTest::qWaitFor(pred, limitMs);
 }
 
 } // namespace talvo::testing
