@@ -5,10 +5,12 @@
 #include "core/ui/ui_text.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTemporaryDir>
@@ -27,23 +29,46 @@ QString px(double v)
 }
 
 // A style sheet can only draw the combo box arrow from an image file: the chevron in the given
-// colour, written once per colour for the life of the process.
+// colour, one file per colour for the life of the process. The sheet names the file at once; the
+// file is written when the first combo box is polished, so a start-up without one (the login
+// page) does not pay for loading the image writers and encoding a PNG.
+struct ComboArrowFiles
+{
+    QTemporaryDir folder;
+    QHash<QRgb, QString> named;
+    QSet<QRgb> written;
+};
+
+ComboArrowFiles& comboArrowFiles()
+{
+    static ComboArrowFiles files;
+    return files;
+}
+
 QString comboArrowFile(const QColor& colour)
 {
-    static QTemporaryDir folder;
-    static QHash<QRgb, QString> written;
-    if (const auto it = written.constFind(colour.rgba()); it != written.constEnd())
-        return *it;
-    QString path;
-    if (folder.isValid()) {
-        path = folder.filePath(QStringLiteral("combo-arrow-%1.png").arg(colour.rgba(), 8, 16, QLatin1Char('0')));
-        const QImage right = UiGlyphs::pixmap(Glyph::chevronRight, colour, 16, 2.0).toImage();
-        if (!right.transformed(QTransform().rotate(90)).save(path))
-            path.clear();
-    }
-    written.insert(colour.rgba(), path);
-    return path;
+    ComboArrowFiles& files = comboArrowFiles();
+    if (!files.folder.isValid())
+        return {};
+    auto it = files.named.constFind(colour.rgba());
+    if (it == files.named.constEnd())
+        it = files.named.insert(colour.rgba(), files.folder.filePath(QStringLiteral("combo-arrow-%1.png")
+                                                                       .arg(colour.rgba(), 8, 16, QLatin1Char('0'))));
+    return *it;
 }
+
+void writeComboArrowFiles()
+{
+    ComboArrowFiles& files = comboArrowFiles();
+    for (auto it = files.named.constBegin(); it != files.named.constEnd(); ++it) {
+        if (files.written.contains(it.key()))
+            continue;
+        files.written.insert(it.key());
+        const QImage right = UiGlyphs::pixmap(Glyph::chevronRight, QColor::fromRgba(it.key()), 16, 2.0).toImage();
+        right.transformed(QTransform().rotate(90)).save(*it, "PNG");
+    }
+}
+
 // Text sizes in the sheet follow the user's text scale, as UiText::font does.
 QString textPx(double v)
 {
@@ -303,6 +328,14 @@ void AppStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPain
         return;
     }
     QProxyStyle::drawPrimitive(pe, opt, p, w);
+}
+
+void AppStyle::polish(QWidget* w)
+{
+    // Before the sheet's rules for the box are worked out, which load its arrow image.
+    if (qobject_cast<QComboBox*>(w))
+        writeComboArrowFiles();
+    QProxyStyle::polish(w);
 }
 
 int AppStyle::pixelMetric(PixelMetric m, const QStyleOption* opt, const QWidget* w) const

@@ -14,6 +14,8 @@ public:
     void setTheme(const AppTheme& theme) { theme_ = theme; }
 
     void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const override;
+    using QProxyStyle::polish;
+    void polish(QWidget* w) override;
     int pixelMetric(PixelMetric m, const QStyleOption* opt, const QWidget* w) const override;
     int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w, QStyleHintReturn* ret) const override;
 

@@ -6,8 +6,11 @@
 #include "core/ui/theme/theme_manager.h"
 #include "support/look_scope.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +132,55 @@ TEST(AppStyleFields, PasswordsAreHiddenWithALightBullet)
         field.setEchoMode(QLineEdit::Password);
         field.setText(u"secret"_s);
         EXPECT_EQ(field.displayText(), QString(6, QChar(0x2022)));
+    }
+}
+
+// The combo box arrow comes from an image file the sheet names. The file is written when a combo
+// box is first polished, not when the sheet is built (start-up has none to show), and the arrow
+// is then drawn in the theme's colour, for the application's theme and for a subtree's own.
+TEST(AppStyleComboArrow, WrittenWhenAComboBoxIsPolishedAndDrawnInTheThemeColour)
+{
+    const struct
+    {
+        const char* name;
+        bool subtree;
+        QColor arrow; // a colour no other test uses, so no earlier file exists
+    } cases[] = {{"application theme", false, QColor(0x12, 0x56, 0x9a)}, {"subtree theme", true, QColor(0x9a, 0x12, 0x56)}};
+    static const QRegularExpression named(u"url\\(([^)]*combo-arrow-[0-9a-f]+\\.png)\\)"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LookScope look(UiStyle::modern);
+        AppTheme theme = AppTheme::build(ThemePalette::blue, Brightness::light);
+        theme.scheme.onSurfaceVariant = c.arrow;
+        QWidget holder;
+        holder.resize(240, 64);
+        if (c.subtree)
+            ThemeManager::instance().setWidgetTheme(&holder, theme);
+        else
+            ThemeManager::instance().setTheme(theme);
+        const QString sheet = c.subtree ? holder.styleSheet() : qApp->styleSheet();
+        const QRegularExpressionMatch m = named.match(sheet);
+        ASSERT_TRUE(m.hasMatch()) << "the sheet names the arrow's file";
+        const QString file = m.captured(1);
+        EXPECT_FALSE(QFile::exists(file)) << "building the sheet writes no image";
+
+        auto* combo = new QComboBox(&holder);
+        combo->addItem(u"Item"_s);
+        combo->setGeometry(0, 8, 240, 48);
+        const QImage shot = holder.grab().toImage();
+        EXPECT_TRUE(QFile::exists(file)) << "the first combo box polished has its arrow written";
+        int close = 0;
+        for (int y = 8; y < 56; ++y)
+            for (int x = 240 - 48; x < 240; ++x) {
+                const QColor p = shot.pixelColor(x * shot.width() / 240, y * shot.height() / 64);
+                if (std::abs(p.red() - c.arrow.red()) + std::abs(p.green() - c.arrow.green())
+                        + std::abs(p.blue() - c.arrow.blue())
+                    < 30)
+                    ++close;
+            }
+        EXPECT_GT(close, 3) << "the arrow is drawn at the end of the box in the theme's colour";
+        if (c.subtree)
+            ThemeManager::instance().clearWidgetTheme(&holder);
     }
 }
 
