@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <benchmark/benchmark.h>
 
@@ -62,6 +63,71 @@ BENCHMARK(BM_ReapplyTo500Widgets)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
     ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+namespace {
+
+// A card drawn at paint time from the theme in force.
+class PaintedCard : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ComponentLooks& c = AppTheme::of(this).components;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.cardColor);
+        p.drawRoundedRect(rect(), c.cardRadius, c.cardRadius);
+    }
+};
+
+enum CardForm { kSheetProperty, kPalette, kPainted };
+
+} // namespace
+
+// The three ways a page's widget can take the theme, for 200 cards made, laid out and drawn
+// once, as a page's first frame does: a tessaro* rule of the application sheet, the palette
+// (a plain fill), or painting from AppTheme::of.
+static void BM_FirstFrameOf200Cards(benchmark::State& state)
+{
+    ThemeManager::instance().setTheme(AppTheme::build(ThemePalette::blue, Brightness::light));
+    const auto form = CardForm(state.range(0));
+    for (auto _ : state) {
+        QWidget window;
+        auto* grid = new QGridLayout(&window);
+        for (int i = 0; i < 200; ++i) {
+            QWidget* card = nullptr;
+            if (form == kSheetProperty) {
+                auto* frame = new QFrame;
+                frame->setProperty("tessaroCard", true);
+                card = frame;
+            } else if (form == kPalette) {
+                card = new QWidget;
+                QPalette pal = card->palette();
+                pal.setColor(QPalette::Window, AppTheme::of(&window).components.cardColor);
+                card->setPalette(pal);
+                card->setAutoFillBackground(true);
+            } else {
+                card = new PaintedCard;
+            }
+            card->setMinimumSize(60, 40);
+            grid->addWidget(card, i / 10, i % 10);
+        }
+        window.resize(1000, 1000);
+        benchmark::DoNotOptimize(window.grab());
+    }
+}
+BENCHMARK(BM_FirstFrameOf200Cards)
+    ->ArgName("form")
+    ->Arg(kSheetProperty)
+    ->Arg(kPalette)
+    ->Arg(kPainted)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
