@@ -297,6 +297,7 @@ void GoodsTypeSidebar::rebuild()
                 Qt::QueuedConnection);
         });
         items_->addWidget(row);
+        row->show();
         rows_.append(row);
     }
 
@@ -323,6 +324,7 @@ void GoodsTypeSidebar::rebuild()
         connect(entry, &QAbstractButton::clicked, this, [this] { manage(); });
         inset->addWidget(entry);
         items_->addWidget(holder);
+        holder->show();
         rows_.append(holder);
     }
     items_->addWidget(footer_);
