@@ -1,0 +1,85 @@
+#include "shared/widgets/calculator_engine.h"
+
+#include "core/model/j.h"
+#include "core/utils/fmt.h"
+
+std::optional<QString> CalculatorEngine::press(const QString& key)
+{
+    if (key == kClear) {
+        expression_ = QStringLiteral("0");
+        result_.clear();
+        display_ = QStringLiteral("0");
+        replaceNext_ = true;
+    } else if (key == kBackspace) {
+        if (!expression_.isEmpty())
+            expression_.chop(1);
+        display_ = expression_;
+    } else if (replaceNext_) {
+        expression_ = key;
+        result_.clear();
+        display_ = key;
+        replaceNext_ = false;
+    } else {
+        expression_ += key;
+        display_ = expression_;
+    }
+    if (!isValid(display_))
+        return std::nullopt;
+    result_ = evaluate(expression_);
+    return result_;
+}
+
+void CalculatorEngine::clear()
+{
+    expression_ = QStringLiteral("0");
+    display_ = QStringLiteral("0");
+    result_ = QStringLiteral("0");
+    replaceNext_ = true;
+}
+
+bool CalculatorEngine::isValid(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    if (first == u'.' || first == u'+')
+        return false;
+    const QChar last = text.back();
+    return last != u'.' && last != u'+' && last != u'-';
+}
+
+QString CalculatorEngine::evaluate(const QString& text)
+{
+    double total = 0;
+    QString operand;
+    QChar pending;
+    bool first = true;
+    const auto fold = [&] {
+        const double value = J::dbl(Json(operand));
+        if (first) {
+            total = value;
+            first = false;
+        } else if (pending == u'+') {
+            total += value;
+        } else {
+            total -= value;
+        }
+        operand.clear();
+    };
+    for (const QChar c : text) {
+        if (c == u'+' || c == u'-') {
+            fold();
+            pending = c;
+        } else {
+            operand += c;
+        }
+    }
+    fold();
+    return Fmt::fixed(Json(total), 2);
+}
+
+void CalculatorController::clear()
+{
+    engine_.clear();
+    emit changed();
+}
