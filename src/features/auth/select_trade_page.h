@@ -8,9 +8,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AuthPageScaffold;
+class NavAction;
 class QAbstractButton;
-class QButtonGroup;
 class QScrollArea;
 
 Q_DECLARE_METATYPE(TradeModel)
@@ -49,10 +48,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void setupContent();
     int classicColumns() const;
     void rebuildList();
     void refreshSegments();
-    void applyTheme();
     QWidget* buildCard(const TradeModel& trade, bool selected);
 
     int segment_ = 0;
@@ -61,8 +60,7 @@ private:
     bool loading_ = false;
     int generation_ = 0;
     int shownColumns_ = 0;
-    AuthPageScaffold* scaffold_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QList<QAbstractButton*> segments_;
-    QAbstractButton* refresh_ = nullptr;
+    NavAction* refresh_ = nullptr;
 };

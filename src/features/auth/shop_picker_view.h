@@ -9,10 +9,10 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QButtonGroup;
-class QPushButton;
+class BottomButtonBar;
+class NavAction;
+class NavScaffold;
 class QLabel;
-class QToolButton;
 class PagedListView;
 
 // The company's shops, page by page, in an adaptive dialog. Choosing a row writes "ShopID" and
@@ -42,18 +42,18 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void setupContent();
     QCoro::Task<PageResult<ShopModel>> fetch(int page);
     QWidget* cell(int index);
     void retranslate();
-    void applyTheme();
 
     LoginModel model_;
     bool rememberShop_;
     PagedListController<ShopModel>* list_ = nullptr;
     PagedListView* view_ = nullptr;
-    QLabel* title_ = nullptr;
-    QToolButton* refresh_ = nullptr;
-    QToolButton* close_ = nullptr;
-    QPushButton* confirm_ = nullptr;
+    NavScaffold* scaffold_ = nullptr;
+    NavAction* refresh_ = nullptr;
+    NavAction* close_ = nullptr;
+    BottomButtonBar* confirm_ = nullptr;
     QLabel* empty_ = nullptr;
 };
