@@ -109,7 +109,8 @@ void setErrorLabel(QLabel* label, const std::optional<QString>& text, const AppT
     label->setText(text.value_or(QString()));
     const TextStyle& st = t.textTheme.bodySmall;
     label->setFont(styleFont(t, st));
-    label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 3 + 4);
+    const QMargins m = label->contentsMargins();
+    label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 3 + 4 + m.top() + m.bottom());
 }
 
 } // namespace
@@ -377,6 +378,8 @@ void UiStyleAuthTextField::buildClassic()
         row->addWidget(options_.suffix);
     }
     error_ = makeError(body_);
+    // Clear of the row's bottom line, which the field draws over its last pixel row.
+    error_->setContentsMargins(0, 2, 0, 6);
 
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {

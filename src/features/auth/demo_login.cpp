@@ -99,9 +99,10 @@ void TryUseView::setupContent()
     column->addWidget(option(kServiceMode));
     column->addWidget(option(kRetailMode));
     column->addStretch(1);
-    // In its dialog the bar's close button cancels.
+    // The bar's close button cancels, as the chooser is always shown as a dialog.
     NavScaffoldOptions o;
     o.body = new PageBody(options);
+    o.leading = new NavCloseButton;
     scaffold_ = new NavScaffold(o);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -6,7 +6,6 @@
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
-#include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
@@ -18,6 +17,7 @@
 #include "core/ui/ui_text.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/verify_code_button.h"
+#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/auth_fields.h"
 #include "features/auth/select_trade_page.h"
@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QBoxLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -49,7 +50,7 @@ QString tradeText()
 // A field inside a modern section card, inset like the card's other rows.
 QWidget* cardRow(QWidget* field)
 {
-    return new FormRow(field, {.minHeight = 0, .padding = QMargins(16, 6, 16, 6)});
+    return new FormRow(field, {.minHeight = 0, .padding = QMargins(16, 8, 16, 8)});
 }
 
 // A titled modern group: its note, then its fields on one card.
@@ -269,18 +270,19 @@ void RegistPage::setupContent()
                                            fields_.value(u"company"_s), fields_.value(u"contact"_s), trade_,
                                            fields_.value(u"invitation"_s)}));
     } else {
-        // The two groups side by side where there is room for both.
-        auto* groups = new AdaptiveGrid({.minTileWidth = 400, .spacing = 0, .runSpacing = 0, .equalHeight = true});
-        groups->addTile(group(
+        // The two groups side by side on wide windows (see resizeEvent).
+        groups_ = new QBoxLayout(QBoxLayout::TopToBottom);
+        groups_->setSpacing(0);
+        groups_->addWidget(group(
             L10n::text(u"基本信息"_s, u"基本資訊"_s, u"Basic information"_s),
             L10n::text(u"请填写完整的商家信息"_s, u"請填寫完整的商家資訊"_s, u"Complete your business information"_s),
             {fields_.value(u"phone"_s), fields_.value(u"password"_s), codeRow_}));
-        groups->addTile(group(L10n::text(u"商家信息"_s, u"商家資訊"_s, u"Business information"_s),
-                              L10n::text(u"完善商家信息，让顾客更容易找到您"_s, u"完善商家資訊，讓顧客更容易找到您"_s,
-                                         u"Help customers find your business"_s),
-                              {fields_.value(u"company"_s), fields_.value(u"contact"_s), trade_,
-                               fields_.value(u"invitation"_s)}));
-        column->addWidget(groups);
+        groups_->addWidget(group(L10n::text(u"商家信息"_s, u"商家資訊"_s, u"Business information"_s),
+                                 L10n::text(u"完善商家信息，让顾客更容易找到您"_s,
+                                            u"完善商家資訊，讓顧客更容易找到您"_s, u"Help customers find your business"_s),
+                                 {fields_.value(u"company"_s), fields_.value(u"contact"_s), trade_,
+                                  fields_.value(u"invitation"_s)}));
+        column->addLayout(groups_);
     }
     column->addStretch(1);
 
@@ -299,6 +301,13 @@ void RegistPage::setupContent()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new NavScaffold(o));
+}
+
+void RegistPage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    if (groups_)
+        groups_->setDirection(WindowClass::of(this).isWide() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 std::optional<QString> RegistPage::errorOf(const QString& name) const

@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 class BottomButtonBar;
+class QBoxLayout;
 class EyeButton;
 class FormSelectRow;
 class UiStyleAuthTextField;
@@ -42,6 +43,9 @@ public:
     // registered again by a second submit, which only shows its details once more.
     QCoro::Task<void> saveAction();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void setupContent();
     std::optional<std::pair<QString, QString>> firstFailure() const;
@@ -60,6 +64,7 @@ private:
     VerifyCodeButton* codeButton_ = nullptr;
     QWidget* codeRow_ = nullptr;
     BottomButtonBar* action_ = nullptr;
+    QBoxLayout* groups_ = nullptr;
     QString tradeId_;
     std::optional<QString> tradeName_;
     bool obscured_ = true;

@@ -22,8 +22,10 @@ class SelectTradePage : public AppPage
 public:
     explicit SelectTradePage(QWidget* parent = nullptr);
     QString routeName() const override { return QStringLiteral("SelectTradePage"); }
-    // As a dialog it asks for room for a page of industries.
+    // As a dialog it asks for room for a page of industries, not for the height its bar and
+    // list would take for the width.
     QSize sizeHint() const override { return QSize(560, 640); }
+    bool hasHeightForWidth() const override { return false; }
 
     int segment() const { return segment_; }
     const QList<TradeModel>& trades() const { return trades_; }

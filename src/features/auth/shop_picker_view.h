@@ -36,7 +36,9 @@ public:
     void select(const ShopModel& shop);
     // Confirm: stores the choice when remembering and closes with true; a failed save is reported.
     QCoro::Task<void> loginShop();
+    // Room for a handful of shops, not the height its bar and list would take for the width.
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void changeEvent(QEvent* event) override;

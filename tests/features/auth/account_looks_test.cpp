@@ -77,6 +77,15 @@ protected:
         EXPECT_EQ(clear, 0) << what.toStdString() << " has see-through pixels";
     }
 
+    // Every card of a short list is shown whole without scrolling: the dialog asked for room.
+    static void expectShownWhole(const QList<QWidget*>& cards, const QString& what)
+    {
+        ASSERT_FALSE(cards.isEmpty()) << what.toStdString();
+        for (QWidget* card : cards)
+            EXPECT_EQ(card->visibleRegion().boundingRect(), card->rect())
+                << what.toStdString() << " '" << card->objectName().toStdString() << "' only partly shown";
+    }
+
     void look(QWidget* page, const QString& name)
     {
         NavHarness::settle();
@@ -129,6 +138,7 @@ TEST_F(AccountLooksTest, ScreensKeepTheirControlsWholeInEveryLook)
                 ASSERT_TRUE(waitFor([picker] { return !picker->isLoading() && !picker->trades().isEmpty(); }));
                 picker->select(picker->trades().at(1));
                 look(picker, u"trade_"_s + tag);
+                expectShownWhole(picker->findChildren<QWidget*>(u"tradeCard"_s), u"industry"_s);
                 AppNavigator::pop(picker);
 
                 auto* legal = new LegalDocumentPage(true);
@@ -148,6 +158,11 @@ TEST_F(AccountLooksTest, ScreensKeepTheirControlsWholeInEveryLook)
                 expectOpaque(shopPicker, u"shop picker before its rows"_s);
                 ASSERT_TRUE(waitFor([shopPicker] { return shopPicker->list()->loaded(); }));
                 look(shopPicker, u"shops_"_s + tag);
+                QList<QWidget*> rows;
+                for (QWidget* w : shopPicker->findChildren<QWidget*>())
+                    if (w->objectName().startsWith(u"ShopPickerView.row."_s))
+                        rows << w;
+                expectShownWhole(rows, u"shop"_s);
                 AppNavigator::pop(shopPicker, false);
                 EXPECT_EQ(awaitTask(std::move(shops)), std::optional<bool>(false));
 

@@ -6,6 +6,7 @@
 #include "features/privacy/privacy_consent.h"
 
 #include "core/ui/bottom_button_bar.h"
+#include "core/ui/form/form_rows.h"
 #include "features/auth/auth_fields.h"
 #include "loopback_fixture.h"
 #include "support/look_scope.h"

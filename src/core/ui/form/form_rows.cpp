@@ -810,12 +810,13 @@ void FormSection::build()
     if (classic) {
         if (topGap() > 0)
             column_->addSpacing(topGap());
-        column_->addWidget(panel_);
+        column_->addWidget(panel_, 1);
     } else {
         auto* margins = new QVBoxLayout;
         margins->setContentsMargins(12, topGap(), 12, 12);
         margins->addWidget(panel_);
-        column_->addLayout(margins);
+        // A section stretched beside a taller one grows its card, never its header.
+        column_->addLayout(margins, 1);
     }
     if (oldPanel)
         oldPanel->deleteLater();
