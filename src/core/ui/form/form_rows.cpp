@@ -455,6 +455,11 @@ FormSelectRow::FormSelectRow(const QString& label, const QString& value, Options
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
     }
+    // The rich-text label would take the press for its links and the row would never hear the tap.
+    for (QWidget* part : {static_cast<QWidget*>(label_), static_cast<QWidget*>(valueLabel_),
+                          static_cast<QWidget*>(arrow_), static_cast<QWidget*>(error_)})
+        if (part)
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
     applyTheme();
 }
 
@@ -807,6 +812,7 @@ void FormSection::build()
             rows->addWidget(divider);
         }
     }
+    rows->addStretch(1); // a card taller than its rows keeps them at the top
     if (classic) {
         if (topGap() > 0)
             column_->addSpacing(topGap());

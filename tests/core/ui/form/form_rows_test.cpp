@@ -190,7 +190,7 @@ TEST(FormSelectRowText, PlaceholderInVariantColourValueInItsStyle)
     EXPECT_EQ(taps, 1);
 }
 
-// The whole row opens the picker, also over its leading tile; its message sits under it and
+// The whole row opens the picker, also over its leading tile and its labels; its message sits under it and
 // goes with an empty text.
 TEST(FormSelectRowParts, LeadingTileTakesNoClickAndTheErrorShowsUnderTheRow)
 {
@@ -205,9 +205,15 @@ TEST(FormSelectRowParts, LeadingTileTakesNoClickAndTheErrorShowsUnderTheRow)
     o.leading = tile;
     auto* row = win.add(new FormSelectRow(u"所在行业"_s, QString(), o));
     ASSERT_EQ(tile->parentWidget(), row);
-    const QPoint onTile = tile->mapTo(row, tile->rect().center());
-    QTest::mouseClick(row, Qt::LeftButton, {}, onTile); // routed as a real click: the tile lets it through
-    EXPECT_EQ(taps, 1) << "a click on the tile reaches the row";
+    // Clicks are routed as a user's would be: each part of the row lets them through to it.
+    const std::pair<const char*, QWidget*> parts[] = {
+        {"tile", tile}, {"required label", row->labelView()}, {"placeholder", row->valueView()}};
+    for (const auto& [name, part] : parts) {
+        SCOPED_TRACE(name);
+        const int before = taps;
+        QTest::mouseClick(row, Qt::LeftButton, {}, part->mapTo(row, part->rect().center()));
+        EXPECT_EQ(taps, before + 1);
+    }
     EXPECT_TRUE(row->errorView()->isHidden());
     const int plain = row->sizeHint().height();
     row->setErrorText(u"请选择您的所属行业"_s);
