@@ -16,14 +16,7 @@ public:
     explicit LookScope(UiStyle style, Brightness brightness = Brightness::light,
                        std::optional<ThemePalette> classicPalette = std::nullopt)
     {
-        UiStyleController& styles = UiStyleController::instance();
-        styles.setWriter([](UiStyle) -> QCoro::Task<void> { co_return; });
-        awaitTask(styles.setStyle(style));
-        ClassicThemePaletteController& palettes = ClassicThemePaletteController::instance();
-        palettes.setWriter([](std::optional<ThemePalette>) -> QCoro::Task<void> { co_return; });
-        awaitTask(palettes.setPalette(classicPalette));
-        ThemeManager::instance().setTheme(AppTheme::build(ThemePalette::blue, brightness));
-        QApplication::processEvents();
+        apply(style, brightness, classicPalette);
     }
     ~LookScope()
     {
@@ -34,6 +27,20 @@ public:
     }
     LookScope(const LookScope&) = delete;
     LookScope& operator=(const LookScope&) = delete;
+
+    // Changes the look inside a scope, for tests that switch it while widgets are shown.
+    static void apply(UiStyle style, Brightness brightness = Brightness::light,
+                      std::optional<ThemePalette> classicPalette = std::nullopt)
+    {
+        UiStyleController& styles = UiStyleController::instance();
+        styles.setWriter([](UiStyle) -> QCoro::Task<void> { co_return; });
+        awaitTask(styles.setStyle(style));
+        ClassicThemePaletteController& palettes = ClassicThemePaletteController::instance();
+        palettes.setWriter([](std::optional<ThemePalette>) -> QCoro::Task<void> { co_return; });
+        awaitTask(palettes.setPalette(classicPalette));
+        ThemeManager::instance().setTheme(AppTheme::build(ThemePalette::blue, brightness));
+        QApplication::processEvents();
+    }
 
     static const AppTheme& theme() { return ThemeManager::instance().current(); }
 };

@@ -279,6 +279,12 @@ bool BottomButtonBar::isEmphasised(int i) const
     return i == buttons_.size() - 1;
 }
 
+void BottomButtonBar::setButtonEnabled(int i, bool enabled)
+{
+    if (QPushButton* b = button(i))
+        b->setEnabled(enabled && bool(buttons_[i].onPressed));
+}
+
 int BottomButtonBar::modernHeight(double textScale)
 {
     const double extra = textScale > 1 ? 48 * std::clamp(textScale - 1, 0.0, 2.0) : 0;

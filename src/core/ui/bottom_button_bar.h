@@ -38,6 +38,9 @@ public:
     QString labelAt(int i) const;
     bool isDestructive(int i) const;
     bool isEmphasised(int i) const;
+    QPushButton* button(int i) const { return widgets_.value(i); }
+    // A busy page turns its buttons off meanwhile; a button without an action stays off.
+    void setButtonEnabled(int i, bool enabled);
     // The modern bar's height at a text scale.
     static int modernHeight(double textScale);
 

@@ -431,6 +431,17 @@ void NavBar::setLeading(QWidget* leading)
     place();
 }
 
+void NavBar::setTitle(const QString& title)
+{
+    config_.title = title;
+    if (title_) {
+        title_->setText(title);
+        title_->setAccessibleName(title);
+    }
+    updateGeometry();
+    place();
+}
+
 QFont NavBar::titleFont() const
 {
     const AppTheme& t = AppTheme::of(this);

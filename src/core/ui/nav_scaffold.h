@@ -123,6 +123,8 @@ public:
     int heightForWidth(int w) const override;
 
     QLabel* titleLabel() const { return title_; }
+    // A page whose title follows the language sets it again; the bar's height follows the text.
+    void setTitle(const QString& title);
     QWidget* leading() const { return config_.leading; }
     void setLeading(QWidget* leading);
     QColor background() const { return background_; }
@@ -192,6 +194,7 @@ public:
     explicit NavScaffold(NavScaffoldOptions options, QWidget* parent = nullptr);
 
     NavBar* bar() const { return bar_; }
+    void setTitle(const QString& title) { bar_->setTitle(title); }
     QWidget* leadingButton() const { return leading_; }
     QWidget* bottomArea() const { return bottom_; }
     QWidget* brandHeaderView() const { return brandHeader_; }

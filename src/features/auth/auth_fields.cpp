@@ -1,31 +1,22 @@
 #include "features/auth/auth_fields.h"
 
-#include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_glyphs.h"
 
-#include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/ui/nav/navigator.h"
-#include "core/ui/nav/route.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
-#include "packages/talvo_ui/primary_action_button.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -118,7 +109,8 @@ void setErrorLabel(QLabel* label, const std::optional<QString>& text, const AppT
     label->setText(text.value_or(QString()));
     const TextStyle& st = t.textTheme.bodySmall;
     label->setFont(styleFont(t, st));
-    label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 3 + 4);
+    const QMargins m = label->contentsMargins();
+    label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 3 + 4 + m.top() + m.bottom());
 }
 
 } // namespace
@@ -386,6 +378,8 @@ void UiStyleAuthTextField::buildClassic()
         row->addWidget(options_.suffix);
     }
     error_ = makeError(body_);
+    // Clear of the row's bottom line, which the field draws over its last pixel row.
+    error_->setContentsMargins(0, 2, 0, 6);
 
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -626,7 +620,7 @@ void ClassicAuthButton::paintEvent(QPaintEvent*)
     p.drawText(rect().adjusted(16, 14, -16, -14), Qt::AlignCenter | Qt::TextWordWrap, text());
 }
 
-// ---- ClassicAuthFormBody ---------------------------------------------------------------------
+// ---- VerifyCodeRow helpers --------------------------------------------------------------------
 
 namespace {
 
@@ -637,44 +631,6 @@ QSize leastSizeOf(const QWidget* w)
     return QSize(w->minimumWidth() > 0 ? w->minimumWidth() : hint.width(),
                  w->minimumHeight() > 0 ? w->minimumHeight() : hint.height());
 }
-
-} // namespace
-
-AuthCentredColumn::AuthCentredColumn(QWidget* child, int maxWidth, QMargins margins, QWidget* parent)
-    : QWidget(parent), child_(child), max_(maxWidth), margins_(margins)
-{
-    child_->setParent(this);
-    // A row that grows (a message under a field) asks its own layout again; the column hears it.
-    child_->installEventFilter(this);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-int AuthCentredColumn::childWidth(int w) const
-{
-    return std::max(0, std::min(w - margins_.left() - margins_.right(), max_));
-}
-
-int AuthCentredColumn::childHeight(int childWidth) const
-{
-    // A height for width can fall short of what the child's rows need at the least.
-    const int own = child_->hasHeightForWidth() ? child_->heightForWidth(childWidth) : child_->sizeHint().height();
-    return std::max(own, leastSizeOf(child_).height());
-}
-
-int AuthCentredColumn::heightForWidth(int w) const
-{
-    return childHeight(childWidth(w)) + margins_.top() + margins_.bottom();
-}
-
-QSize AuthCentredColumn::sizeHint() const
-{
-    const QSize s = child_->sizeHint();
-    return QSize(std::min(s.width(), max_) + margins_.left() + margins_.right(), heightForWidth(width()));
-}
-
-namespace {
 
 // A child asked for a new layout: its new need is known once its own layout has taken the
 // request, so the holder places it in a later turn.
@@ -692,287 +648,6 @@ template <typename Holder> void placeAfterLayout(Holder* holder, void (Holder::*
 }
 
 } // namespace
-
-QSize AuthCentredColumn::minimumSizeHint() const
-{
-    return QSize(0, 0);
-}
-
-bool AuthCentredColumn::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == child_ && event->type() == QEvent::LayoutRequest)
-        placeAfterLayout(this, &AuthCentredColumn::place);
-    return QWidget::eventFilter(watched, event);
-}
-
-void AuthCentredColumn::resizeEvent(QResizeEvent*)
-{
-    place();
-}
-
-void AuthCentredColumn::place()
-{
-    const int cw = childWidth(width());
-    const int free = width() - margins_.left() - margins_.right() - cw;
-    // The child takes its own height (top-aligned), or all the room when it asks for no height of
-    // its own; never less than it needs, which a scrolling parent then makes room for.
-    const int room = std::max(0, height() - margins_.top() - margins_.bottom());
-    const int own = childHeight(cw);
-    const bool fills = child_->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
-    child_->setGeometry(margins_.left() + free / 2, margins_.top(), cw, fills ? std::max(room, own) : own);
-}
-
-ClassicAuthFormBody::ClassicAuthFormBody(const QList<QWidget*>& children, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(u"ClassicAuthFormBody"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(u"classicAuthScroll"_s);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column_ = new QWidget;
-    column_->setObjectName(u"classicAuthColumn"_s);
-    auto* col = new QVBoxLayout(column_);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    for (QWidget* c : children)
-        col->addWidget(c);
-    col->addStretch(1);
-    auto* centred = new AuthCentredColumn(column_, kMaxWidth, QMargins(0, 16, 0, 16));
-    centred->setAutoFillBackground(false);
-    scroll_->setWidget(centred);
-    scroll_->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll_);
-}
-
-void ClassicAuthFormBody::scrollTo(QWidget* child)
-{
-    if (!child)
-        return;
-    // Brings the field to a third of the way down, as the pages reveal a failed field.
-    const QPoint at = child->mapTo(scroll_->widget(), QPoint(0, 0));
-    const int target = at.y() - int(scroll_->viewport()->height() * 0.35);
-    scroll_->verticalScrollBar()->setValue(std::max(0, target));
-}
-
-// ---- ClassicAuthPrimaryAction ----------------------------------------------------------------
-
-ClassicAuthPrimaryAction::ClassicAuthPrimaryAction(const QString& label, std::function<void()> onPressed,
-                                                   QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(u"ClassicAuthPrimaryAction"_s);
-    button_ = new ClassicAuthButton(label, std::move(onPressed), false, this);
-    button_->setObjectName(u"classicPrimaryAction"_s);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(button_->sizeHint().height() + 24);
-}
-
-void ClassicAuthPrimaryAction::resizeEvent(QResizeEvent*)
-{
-    const int w = std::min(width(), 720) - 24;
-    button_->setGeometry((width() - w) / 2, 12, std::max(0, w), height() - 24);
-}
-
-// ---- AuthPageScaffold ------------------------------------------------------------------------
-
-namespace {
-QIcon backIcon(const QColor& color, bool close)
-{
-    if (close)
-        return UiGlyphs::icon(Glyph::cross, color, 24);
-    const qreal dpr = 2;
-    QPixmap pm(QSize(24, 24) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawLine(QPointF(15, 5), QPointF(8, 12));
-    p.drawLine(QPointF(8, 12), QPointF(15, 19));
-    return QIcon(pm);
-}
-
-// The modern brand header: the page gradient with the subtitle and headline over it.
-class BrandHeaderView : public QWidget
-{
-public:
-    BrandHeaderView(const AuthPageScaffold::BrandHeader& header, QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(u"brandHeader"_s);
-        setFixedHeight(header.height);
-        auto* col = new QVBoxLayout(this);
-        col->setContentsMargins(24, 12, 24, 16);
-        col->setSpacing(6);
-        col->addStretch(1);
-        const AppTheme& t = AppTheme::of(parent);
-        if (!header.subtitle.isEmpty()) {
-            auto* sub = new QLabel(header.subtitle, this);
-            sub->setObjectName(u"brandSubtitle"_s);
-            sub->setFont(styleFont(t, t.textTheme.bodyMedium));
-            sub->setProperty("tessaroText", u"hint"_s);
-            col->addWidget(sub);
-        }
-        if (!header.headline.isEmpty()) {
-            auto* head = new QLabel(header.headline, this);
-            head->setObjectName(u"brandHeadline"_s);
-            head->setFont(styleFont(t, t.textTheme.headlineSmall));
-            col->addWidget(head);
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        QLinearGradient g(rect().topLeft(), rect().bottomRight());
-        const QColor base = t.scheme.surface;
-        g.setColorAt(0, lerpColor(base, t.scheme.primaryContainer, 0.65));
-        g.setColorAt(1, base);
-        p.fillRect(rect(), g);
-    }
-};
-} // namespace
-
-AuthPageScaffold::AuthPageScaffold(const QString& title, QWidget* body, QWidget* bottom,
-                                   std::optional<BrandHeader> brand, QWidget* parent)
-    : QWidget(parent), body_(body)
-{
-    setObjectName(u"AuthPageScaffold"_s);
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(0);
-
-    bar_ = new QWidget(this);
-    bar_->setObjectName(u"authTopBar"_s);
-    bar_->setProperty("tessaroTopBar", true);
-    bar_->setAttribute(Qt::WA_StyledBackground, true);
-    bar_->setFixedHeight(56);
-    barLayout_ = new QHBoxLayout(bar_);
-    barLayout_->setContentsMargins(4, 0, 8, 0);
-    barLayout_->setSpacing(4);
-    back_ = new QToolButton(bar_);
-    back_->setObjectName(u"authBack"_s);
-    back_->setAutoRaise(true);
-    back_->setMinimumSize(48, 48);
-    back_->setIconSize(QSize(24, 24));
-    connect(back_, &QToolButton::clicked, this, [this] { AppNavigator::pop(this); });
-    title_ = new QLabel(title, bar_);
-    title_->setObjectName(u"authTitle"_s);
-    barLayout_->addWidget(back_);
-    barLayout_->addWidget(title_, 1);
-    layout_->addWidget(bar_);
-
-    if (brand && !isClassicUi(AppTheme::of(this))) {
-        brand_ = new BrandHeaderView(*brand, this);
-        layout_->addWidget(brand_);
-    }
-    body_->setParent(this);
-    layout_->addWidget(body_, 1);
-    setBottom(bottom);
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &AuthPageScaffold::restyle);
-    restyle();
-}
-
-void AuthPageScaffold::setTitle(const QString& title)
-{
-    title_->setText(title);
-}
-
-void AuthPageScaffold::addBarAction(QWidget* action)
-{
-    action->setParent(bar_);
-    barLayout_->addWidget(action);
-}
-
-void AuthPageScaffold::setBottom(QWidget* bottom)
-{
-    if (bottom_)
-        bottom_->deleteLater();
-    bottom_ = bottom;
-    if (bottom_) {
-        bottom_->setParent(this);
-        layout_->addWidget(bottom_);
-    }
-}
-
-void AuthPageScaffold::showEvent(QShowEvent* event)
-{
-    restyle();
-    QWidget::showEvent(event);
-}
-
-void AuthPageScaffold::restyle()
-{
-    const AppTheme& t = AppTheme::of(this);
-    const QColor fg = t.components.topBarForeground.isValid() ? t.components.topBarForeground : t.scheme.onSurface;
-    title_->setFont(styleFont(t, t.textTheme.titleLarge));
-    // The bar's own rule in the application's style gives the title its colour.
-    title_->setAlignment(t.components.topBarCentered ? Qt::AlignCenter : (Qt::AlignLeading | Qt::AlignVCenter));
-    // A dialog presentation gets a close button; a page its back button when there is a page to go back to.
-    Route* route = Route::of(this);
-    const bool inDialog = route && route->frame() != RouteFrame::fill;
-    Navigator* nav = Navigator::of(this);
-    back_->setVisible(inDialog || (nav && nav->canPop()));
-    back_->setIcon(backIcon(fg, inDialog));
-    back_->setProperty("tessaroBarButton", true);
-    const QString tip =
-        inDialog ? L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s) : L10n::text(u"返回"_s, u"返回"_s, u"Back"_s);
-    back_->setToolTip(tip);
-    back_->setAccessibleName(tip);
-}
-
-// ---- AuthActionBar ---------------------------------------------------------------------------
-
-AuthActionBar::AuthActionBar(const QString& label, std::function<void()> onPressed, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(u"AuthActionBar"_s);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 16);
-    auto* primary = new PrimaryActionButton(label, this);
-    primary->setObjectName(u"authPrimaryAction"_s);
-    primary->setMinimumHeight(48);
-    button_ = primary;
-    row->addStretch(1);
-    row->addWidget(button_, 4);
-    row->addStretch(1);
-    setOnPressed(std::move(onPressed));
-}
-
-void AuthActionBar::setOnPressed(std::function<void()> onPressed)
-{
-    static_cast<PrimaryActionButton*>(button_)->setOnPressed(std::move(onPressed));
-}
-
-void AuthActionBar::setBusy(bool busy)
-{
-    if (busy) {
-        auto* fade = new QGraphicsOpacityEffect(this);
-        fade->setOpacity(0.6);
-        setGraphicsEffect(fade);
-    } else {
-        setGraphicsEffect(nullptr);
-    }
-    setAttribute(Qt::WA_TransparentForMouseEvents, busy);
-}
-
-QWidget* authPrimaryAction(QWidget* context, const QString& label, std::function<void()> onPressed)
-{
-    if (isClassicUi(AppTheme::of(context)))
-        return new ClassicAuthPrimaryAction(label, std::move(onPressed));
-    return new AuthActionBar(label, std::move(onPressed));
-}
-
-void setAuthPrimaryActionEnabled(QWidget* action, std::function<void()> onPressed)
-{
-    if (auto* classic = qobject_cast<ClassicAuthPrimaryAction*>(action))
-        classic->setOnPressed(std::move(onPressed));
-    else if (auto* bar = qobject_cast<AuthActionBar*>(action))
-        bar->setOnPressed(std::move(onPressed));
-}
 
 // ---- VerifyCodeRow ---------------------------------------------------------------------------
 // Placed by hand rather than by a layout, so the height a parent asks for matches the arrangement

@@ -9,12 +9,10 @@
 #include <functional>
 #include <optional>
 
-class QBoxLayout;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QScrollArea;
 class QVBoxLayout;
 struct AppTheme;
 
@@ -188,122 +186,6 @@ private:
     std::function<void()> onPressed_;
     bool highlighted_;
 };
-
-// Keeps one child centred, at most maxWidth wide, inside the margins; its height follows the
-// child's height for that width (never below its minimum), so word-wrapped content scrolls
-// correctly, and again whenever the child's layout changes.
-class AuthCentredColumn : public QWidget
-{
-    Q_OBJECT
-public:
-    AuthCentredColumn(QWidget* child, int maxWidth, QMargins margins, QWidget* parent = nullptr);
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    int childWidth(int w) const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    int childHeight(int childWidth) const;
-    void place();
-    QWidget* child_;
-    int max_;
-    QMargins margins_;
-};
-
-// The centred, width-limited scrolling body of a classic account page.
-class ClassicAuthFormBody : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ClassicAuthFormBody(const QList<QWidget*>& children, QWidget* parent = nullptr);
-    QScrollArea* scrollArea() const { return scroll_; }
-    QWidget* column() const { return column_; }
-    void scrollTo(QWidget* child);
-    static constexpr int kMaxWidth = 720;
-
-private:
-    QScrollArea* scroll_;
-    QWidget* column_;
-};
-
-// The full-width bottom button of a classic account page.
-class ClassicAuthPrimaryAction : public QWidget
-{
-    Q_OBJECT
-public:
-    ClassicAuthPrimaryAction(const QString& label, std::function<void()> onPressed, QWidget* parent = nullptr);
-    ClassicAuthButton* button() const { return button_; }
-    void setOnPressed(std::function<void()> onPressed) { button_->setOnPressed(std::move(onPressed)); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    ClassicAuthButton* button_;
-};
-
-// The chrome of the account pages and legal documents: a bar with the back (or, in a dialog, the
-// close) button and the title, an optional brand header in the modern style, the body and an
-// optional bottom. The brand header is never drawn in the classic style.
-class AuthPageScaffold : public QWidget
-{
-    Q_OBJECT
-public:
-    struct BrandHeader
-    {
-        QString subtitle;
-        QString headline;
-        int height = 156;
-    };
-    AuthPageScaffold(const QString& title, QWidget* body, QWidget* bottom = nullptr,
-                     std::optional<BrandHeader> brand = std::nullopt, QWidget* parent = nullptr);
-    void setTitle(const QString& title);
-    QWidget* body() const { return body_; }
-    QToolButton* backButton() const { return back_; }
-    QWidget* brandHeader() const { return brand_; }
-    // Extra buttons on the bar's trailing side.
-    void addBarAction(QWidget* action);
-    void setBottom(QWidget* bottom);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void restyle();
-    QLabel* title_;
-    QToolButton* back_;
-    QWidget* bar_;
-    QWidget* brand_ = nullptr;
-    QWidget* body_;
-    QWidget* bottom_ = nullptr;
-    QHBoxLayout* barLayout_;
-    QVBoxLayout* layout_;
-};
-
-// The modern bottom bar of one primary action; disabled without a callback.
-class AuthActionBar : public QWidget
-{
-    Q_OBJECT
-public:
-    AuthActionBar(const QString& label, std::function<void()> onPressed, QWidget* parent = nullptr);
-    void setOnPressed(std::function<void()> onPressed);
-    QPushButton* button() const { return button_; }
-    // While busy the bar is drawn faded and takes no input.
-    void setBusy(bool busy);
-
-private:
-    QPushButton* button_;
-};
-
-// The bottom of an account page in the style in force: a classic primary action or the modern bar.
-QWidget* authPrimaryAction(QWidget* context, const QString& label, std::function<void()> onPressed);
-// Enables or disables what authPrimaryAction built.
-void setAuthPrimaryActionEnabled(QWidget* action, std::function<void()> onPressed);
 
 // A verification-code field with its get-code button: side by side when the row is at least
 // rowWidth wide and the text is not scaled to 1.5 or more, else the button under the field, at the end.

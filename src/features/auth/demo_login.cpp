@@ -3,6 +3,8 @@
 #include "core/utils/detached_task.h"
 
 #include "core/app/app_navigator.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/nav_scaffold.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
@@ -15,8 +17,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -84,27 +84,29 @@ protected:
 TryUseView::TryUseView(OnTry onTry, QWidget* parent) : QFrame(parent), onTry_(std::move(onTry))
 {
     setObjectName(u"TryUseView"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(0);
-    title_ = new QLabel(this);
-    title_->setObjectName(u"TryUseView.title"_s);
-    title_->setWordWrap(true);
-    column->addWidget(title_);
-    column->addSpacing(16);
-    column->addWidget(option(kServiceMode));
-    column->addSpacing(12);
-    column->addWidget(option(kRetailMode));
-    column->addSpacing(12);
-    cancel_ = new QPushButton(this);
-    cancel_->setObjectName(u"TryUseView.cancel"_s);
-    cancel_->setFlat(true);
-    cancel_->setMinimumSize(48, 48);
-    connect(cancel_, &QPushButton::clicked, this, [this] { AppNavigator::pop(this); });
-    column->addWidget(cancel_, 0, Qt::AlignRight);
+    setupContent();
     connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
     retranslate();
+}
+
+void TryUseView::setupContent()
+{
+    auto* options = new QWidget;
+    auto* column = new QVBoxLayout(options);
+    column->setContentsMargins(0, 8, 0, 24);
+    column->setSpacing(12);
+    column->addWidget(option(kServiceMode));
+    column->addWidget(option(kRetailMode));
+    column->addStretch(1);
+    // The bar's close button cancels, as the chooser is always shown as a dialog.
+    NavScaffoldOptions o;
+    o.body = new PageBody(options);
+    o.leading = new NavCloseButton;
+    scaffold_ = new NavScaffold(o);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold_);
 }
 
 QSize TryUseView::sizeHint() const
@@ -153,7 +155,6 @@ QAbstractButton* TryUseView::option(const QString& mode)
 void TryUseView::applyTheme()
 {
     const AppTheme& t = AppTheme::of(this);
-    title_->setFont(UiText::font(t, t.textTheme.titleLarge));
     for (QAbstractButton* o : options_) {
         const bool service = o->property("tradeMode").toString() == kServiceMode;
         o->findChild<QLabel*>(u"optionIcon"_s)
@@ -192,7 +193,7 @@ QCoro::Task<void> TryUseView::tryMode(QString tradeMode)
 
 void TryUseView::retranslate()
 {
-    title_->setText(L10n::text(u"选择体验行业"_s, u"選擇體驗行業"_s, u"Choose a demo industry"_s));
+    scaffold_->setTitle(L10n::text(u"选择体验行业"_s, u"選擇體驗行業"_s, u"Choose a demo industry"_s));
     for (QAbstractButton* o : options_) {
         const OptionTexts texts = textsFor(o->property("tradeMode").toString());
         o->findChild<QLabel*>(u"optionTitle"_s)->setText(texts.title);
@@ -200,7 +201,6 @@ void TryUseView::retranslate()
         o->setAccessibleName(texts.title);
         o->setAccessibleDescription(texts.description);
     }
-    cancel_->setText(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s));
 }
 
 void TryUseView::changeEvent(QEvent* event)

@@ -5,9 +5,8 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+class NavScaffold;
 class QAbstractButton;
-class QLabel;
-class QPushButton;
 
 // The chooser of the demo industry: service ("0") or retail ("1"). A choice runs onTry with the
 // chooser itself (the context to close) and the trade mode; both choices are disabled meanwhile.
@@ -29,6 +28,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void setupContent();
     QAbstractButton* option(const QString& mode);
     void retranslate();
     void applyTheme();
@@ -36,7 +36,6 @@ private:
 
     OnTry onTry_;
     bool busy_ = false;
-    QLabel* title_ = nullptr;
+    NavScaffold* scaffold_ = nullptr;
     QList<QAbstractButton*> options_;
-    QPushButton* cancel_ = nullptr;
 };

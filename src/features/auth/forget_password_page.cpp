@@ -6,20 +6,19 @@
 #include "core/print/legacy_format.h"
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
-#include "core/ui/theme/app_theme.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/ui_style_probe.h"
 #include "core/ui/verify_code_button.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/auth_fields.h"
 #include "features/auth/auth_requests.h"
 #include "features/auth/sms_code.h"
 
-#include <QEvent>
-#include <QFrame>
-#include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -27,7 +26,12 @@ using namespace Qt::StringLiterals;
 ForgetPage::ForgetPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"ForgetPage"_s);
-    const bool classic = isClassicUi(AppTheme::of(this));
+    setupContent();
+}
+
+void ForgetPage::setupContent()
+{
+    const bool classic = UiStyleProbe::isClassic(this);
 
     auto makeField = [this](const QString& name, AuthFieldOptions o) {
         o.required = true;
@@ -75,35 +79,31 @@ ForgetPage::ForgetPage(QWidget* parent) : AppPage(parent)
     codeButton_->setObjectName(u"forget.getCode"_s);
     codeRow_ = new VerifyCodeRow(fields_.value(u"code"_s), codeButton_, 400);
 
-    const QList<QWidget*> ordered = {fields_.value(u"mobile"_s), codeRow_, fields_.value(u"password"_s),
-                                     fields_.value(u"confirm"_s)};
-    action_ = authPrimaryAction(this, L10n::text(u"修改密码"_s, u"修改密碼"_s, u"Change password"_s),
-                                [this] { launchDetached([this] { return save(); }); });
-    const QString title = L10n::text(u"找回密码"_s, u"找回密碼"_s, u"Reset password"_s);
-    AuthPageScaffold* scaffold = nullptr;
-    if (classic) {
-        classicBody_ = new ClassicAuthFormBody(ordered);
-        scaffold = new AuthPageScaffold(title, classicBody_, action_, std::nullopt, this);
-    } else {
-        auto* card = new QFrame;
-        card->setProperty("tessaroCard", true);
-        card->setObjectName(u"forget.card"_s);
-        auto* col = new QVBoxLayout(card);
-        col->setContentsMargins(16, 16, 16, 16);
-        col->setSpacing(16);
-        for (QWidget* w : ordered)
-            col->addWidget(w);
-        auto* column = new AuthCentredColumn(card, 720, QMargins(16, 24, 16, 24));
-        modernScroll_ = new QScrollArea;
-        modernScroll_->setFrameShape(QFrame::NoFrame);
-        modernScroll_->setWidgetResizable(true);
-        modernScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        modernScroll_->setWidget(column);
-        scaffold = new AuthPageScaffold(title, modernScroll_, action_, std::nullopt, this);
+    QList<QWidget*> rows = {fields_.value(u"mobile"_s), codeRow_, fields_.value(u"password"_s),
+                            fields_.value(u"confirm"_s)};
+    if (!classic) {
+        // On the modern card the fields keep the card's inset.
+        for (QWidget*& row : rows)
+            row = new FormRow(row, {.minHeight = 0, .padding = QMargins(16, 8, 16, 8)});
     }
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scaffold);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, classic ? 6 : 12, 0, 12);
+    column->setSpacing(0);
+    column->addWidget(new FormSection(rows));
+    column->addStretch(1);
+
+    action_ = BottomButtonBar::single(L10n::text(u"修改密码"_s, u"修改密碼"_s, u"Change password"_s),
+                                      [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange),
+                                      true);
+    action_->setObjectName(u"forget.submit"_s);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"找回密码"_s, u"找回密碼"_s, u"Reset password"_s);
+    o.body = PageBody::scrolling(content, 720);
+    o.bottomBar = action_;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new NavScaffold(o));
 }
 
 std::optional<QString> ForgetPage::errorOf(const QString& name) const
@@ -126,22 +126,14 @@ void ForgetPage::showError(const QString& name, const QString& message)
     UiStyleAuthTextField* f = fields_.value(name);
     f->setErrorText(message);
     f->focusField();
-    if (classicBody_) {
-        classicBody_->scrollTo(f);
-    } else if (modernScroll_) {
-        const int y = f->mapTo(modernScroll_->widget(), QPoint(0, 0)).y();
-        modernScroll_->verticalScrollBar()->setValue(std::max(0, y - int(modernScroll_->viewport()->height() * 0.35)));
-    }
+    PageBody::reveal(f);
     Hud::toast(message);
 }
 
 void ForgetPage::setBusy(bool busy)
 {
     busy_ = busy;
-    setAuthPrimaryActionEnabled(
-        action_, busy ? std::function<void()>() : [this] { launchDetached([this] { return save(); }); });
-    if (auto* bar = qobject_cast<AuthActionBar*>(action_))
-        bar->setBusy(busy);
+    action_->setButtonEnabled(0, !busy);
 }
 
 QCoro::Task<bool> ForgetPage::getVerifyCode()

@@ -7,9 +7,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class ClassicAuthFormBody;
+class BottomButtonBar;
 class EyeButton;
-class QScrollArea;
 class UiStyleAuthTextField;
 class VerifyCodeButton;
 
@@ -34,6 +33,7 @@ public:
     QCoro::Task<void> save();
 
 private:
+    void setupContent();
     std::optional<std::pair<QString, QString>> firstFailure() const;
     void showError(const QString& name, const QString& message);
     void clearError(const QString& name);
@@ -45,8 +45,6 @@ private:
     QHash<QString, QString> errors_;
     VerifyCodeButton* codeButton_ = nullptr;
     QWidget* codeRow_ = nullptr;
-    QWidget* action_ = nullptr;
-    ClassicAuthFormBody* classicBody_ = nullptr;
-    QScrollArea* modernScroll_ = nullptr;
+    BottomButtonBar* action_ = nullptr;
     bool busy_ = false;
 };

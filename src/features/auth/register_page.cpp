@@ -6,11 +6,16 @@
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/nav_scaffold.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
+#include "core/ui/ui_style_probe.h"
 #include "core/ui/verify_code_button.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
@@ -20,102 +25,45 @@
 
 #include <QEvent>
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
+#include <QBoxLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The primary bar before a group's title, painted so it follows the theme.
-class GroupBar : public QWidget
-{
-public:
-    explicit GroupBar(QWidget* parent) : QWidget(parent) { setFixedSize(3, 16); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppTheme::of(this).scheme.primary);
-        p.drawRoundedRect(QRectF(rect()), 2, 2);
-    }
-};
-
-// The industry field's box: the classic row's surface with its bottom line, or the modern
-// outlined box with corners of 14; the focus shows in the primary colour.
-class TradeBox : public QPushButton
-{
-public:
-    explicit TradeBox(QWidget* parent) : QPushButton(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const bool focus = hasFocus();
-        const QColor line = focus ? t.scheme.primary : t.scheme.outlineVariant;
-        const int stroke = focus ? 2 : 1;
-        if (isClassicUi(t)) {
-            p.fillRect(rect(), t.scheme.surface);
-            p.fillRect(QRect(0, height() - stroke, width(), stroke), line);
-            return;
-        }
-        p.setPen(QPen(line, stroke));
-        p.setBrush(t.scheme.surfaceContainerLow);
-        const double half = stroke / 2.0;
-        p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 14, 14);
-    }
-};
-
 QString tradePlaceholder()
 {
     return L10n::text(u"请选择您的所属行业"_s, u"請選擇您所屬的行業"_s, u"Select your industry"_s);
 }
 
-QWidget* groupOf(const QString& title, const QString& note, const QList<QWidget*>& fields, const AppTheme& t)
+QString tradeText()
 {
-    auto* group = new QWidget;
-    auto* col = new QVBoxLayout(group);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto* head = new QWidget(group);
-    auto* row = new QHBoxLayout(head);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    auto* bar = new GroupBar(head);
-    auto* label = new QLabel(title, head);
-    label->setObjectName(u"groupTitle"_s);
-    label->setFont(UiText::font(t, t.textTheme.titleSmall));
-    label->setAccessibleDescription(u"heading"_s);
-    row->addWidget(bar);
-    row->addWidget(label, 1);
-    col->addWidget(head);
-    col->addSpacing(8);
-    auto* noteLabel = new QLabel(note, group);
+    return L10n::text(u"所在行业"_s, u"所屬行業"_s, u"Industry"_s);
+}
+
+// A field inside a modern section card, inset like the card's other rows.
+QWidget* cardRow(QWidget* field)
+{
+    return new FormRow(field, {.minHeight = 0, .padding = QMargins(16, 8, 16, 8)});
+}
+
+// A titled modern group: its note, then its fields on one card.
+FormSection* group(const QString& title, const QString& note, const QList<QWidget*>& fields)
+{
+    auto* noteLabel = new QLabel(note);
+    noteLabel->setObjectName(u"reg.groupNote"_s);
     noteLabel->setWordWrap(true);
-    UiText::apply(noteLabel, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
-    col->addWidget(noteLabel);
-    col->addSpacing(12);
-    for (int i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            col->addSpacing(12);
-        col->addWidget(fields[i]);
-    }
-    col->addStretch(1);
-    return group;
+    noteLabel->setProperty("tessaroText", u"hint"_s);
+    QList<QWidget*> rows{new FormRow(noteLabel, {.minHeight = 0, .padding = QMargins(16, 12, 16, 6)})};
+    for (QWidget* f : fields)
+        rows << cardRow(f);
+    return new FormSection(rows, false, new GradientSectionHeader(title));
 }
 
 // The leading icon tile of a modern registration field, drawn inside the field's box: the line
@@ -246,9 +194,13 @@ RegCompleteView::RegCompleteView(const QString& mobile, const QString& password,
 RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"RegistPage"_s);
-    const AppTheme& t = AppTheme::of(this);
-    const bool classic = isClassicUi(t);
+    setupContent();
+    refreshTrade();
+}
 
+void RegistPage::setupContent()
+{
+    const bool classic = UiStyleProbe::isClassic(this);
     auto makeField = [this](const QString& name, AuthFieldOptions o) {
         o.onChanged = [this, name](const QString&) { clearError(name); };
         auto* f = new UiStyleAuthTextField(std::move(o));
@@ -288,7 +240,6 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
                                L10n::text(u"邀请人商家代码(没有就不填)"_s, u"邀請人商家代碼（沒有可不填）"_s,
                                           u"Inviter's business code (optional)"_s),
                                AuthKeyboard::phone));
-
     if (!classic) {
         const std::pair<const char*, Glyph> icons[] = {
             {"phone", Glyph::phone},  {"password", Glyph::lock},   {"code", Glyph::account},
@@ -302,135 +253,61 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
     codeButton_->setObjectName(u"reg.getCode"_s);
     codeRow_ = new VerifyCodeRow(fields_.value(u"code"_s), codeButton_, classic ? 400 : 300);
 
-    // The industry: a row that opens the picker, with its error under it.
-    auto* trade = new QWidget;
-    trade->setObjectName(u"reg.trade"_s);
-    auto* tradeCol = new QVBoxLayout(trade);
-    tradeCol->setContentsMargins(0, 0, 0, 0);
-    tradeCol->setSpacing(4);
-    auto* tradeButton = new TradeBox(trade);
-    tradeButton->setObjectName(u"reg.tradeButton"_s);
-    tradeButton->setFlat(true);
-    tradeButton->setMinimumHeight(56);
-    tradeButton->setCursor(Qt::PointingHandCursor);
-    tradeButton->setFocusPolicy(Qt::StrongFocus);
-    auto* tradeRow = new QHBoxLayout(tradeButton);
-    tradeRow->setContentsMargins(classic ? 16 : 12, 4, classic ? 16 : 8, 4);
-    auto* tradeLabel = new QLabel(tradeButton);
-    tradeLabel->setTextFormat(Qt::RichText);
-    tradeLabel->setText(L10n::text(u"所在行业"_s, u"所屬行業"_s, u"Industry"_s).toHtmlEscaped()
-                        + u"<span style=\"color:%1\"> *</span>"_s.arg(t.scheme.error.name()));
-    tradeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    tradeLabel->setFont(UiText::font(t, classic ? t.textTheme.bodyLarge : t.textTheme.bodyMedium));
-    tradeValue_ = new QLabel(tradeButton);
-    tradeValue_->setObjectName(u"reg.tradeValue"_s);
-    tradeValue_->setWordWrap(true);
-    tradeValue_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* chevron = new QLabel(tradeButton);
-    chevron->setObjectName(u"reg.tradeChevron"_s);
-    chevron->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.onSurfaceVariant, 20));
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (classic) {
-        tradeLabel->setFixedWidth(112);
-        tradeValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        QFont f = tradeValue_->font();
-        f.setPixelSize(16);
-        tradeValue_->setFont(f);
-        tradeRow->addWidget(tradeLabel);
-        tradeRow->addWidget(tradeValue_, 1);
-    } else {
-        tradeRow->addWidget(new LeadingTile(Glyph::shop, tradeButton));
-        tradeRow->addSpacing(LeadingTile::kGap);
-        auto* stack = new QVBoxLayout;
-        stack->setSpacing(2);
-        stack->addWidget(tradeLabel);
-        stack->addWidget(tradeValue_);
-        tradeRow->addLayout(stack, 1);
-    }
-    tradeRow->addWidget(chevron);
-    tradeError_ = new QLabel(trade);
-    tradeError_->setObjectName(u"authError"_s);
-    tradeError_->setWordWrap(true);
-    UiText::apply(tradeError_, t, t.textTheme.bodySmall, t.scheme.error);
-    tradeError_->setContentsMargins(classic ? 16 : 0, 0, classic ? 16 : 0, classic ? 8 : 0);
-    tradeError_->hide();
-    tradeCol->addWidget(tradeButton);
-    tradeCol->addWidget(tradeError_);
-    tradeField_ = tradeButton;
-    connect(tradeButton, &QPushButton::clicked, this, [this] { launchDetached([this] { return chooseTrade(); }); });
+    FormSelectRow::Options trade;
+    trade.placeholder = tradePlaceholder();
+    trade.required = true;
+    trade.onTap = [this] { launchDetached([this] { return chooseTrade(); }); };
+    trade.leading = classic ? nullptr : new LeadingTile(Glyph::shop, nullptr);
+    trade_ = new FormSelectRow(tradeText(), QString(), trade);
+    trade_->setObjectName(u"reg.trade"_s);
 
-    const QString submit = L10n::text(u"完成注册"_s, u"完成註冊"_s, u"Complete registration"_s);
-    action_ = authPrimaryAction(this, submit, [this] { launchDetached([this] { return saveAction(); }); });
-    const QString title = L10n::text(u"商家注册"_s, u"商家註冊"_s, u"Business registration"_s);
-
-    QList<QWidget*> ordered = {fields_.value(u"phone"_s),     fields_.value(u"password"_s), codeRow_,
-                               fields_.value(u"company"_s),   fields_.value(u"contact"_s),  trade,
-                               fields_.value(u"invitation"_s)};
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, classic ? 6 : 12, 0, 12);
+    column->setSpacing(0);
     if (classic) {
-        classicBody_ = new ClassicAuthFormBody(ordered);
-        scaffold_ = new AuthPageScaffold(title, classicBody_, action_, std::nullopt, this);
+        column->addWidget(new FormSection({fields_.value(u"phone"_s), fields_.value(u"password"_s), codeRow_,
+                                           fields_.value(u"company"_s), fields_.value(u"contact"_s), trade_,
+                                           fields_.value(u"invitation"_s)}));
     } else {
-        group1_ = groupOf(
+        // The two groups side by side on wide windows (see resizeEvent).
+        groups_ = new QBoxLayout(QBoxLayout::TopToBottom);
+        groups_->setSpacing(0);
+        groups_->addWidget(group(
             L10n::text(u"基本信息"_s, u"基本資訊"_s, u"Basic information"_s),
             L10n::text(u"请填写完整的商家信息"_s, u"請填寫完整的商家資訊"_s, u"Complete your business information"_s),
-            ordered.mid(0, 3), t);
-        group2_ = groupOf(L10n::text(u"商家信息"_s, u"商家資訊"_s, u"Business information"_s),
-                          L10n::text(u"完善商家信息，让顾客更容易找到您"_s, u"完善商家資訊，讓顧客更容易找到您"_s,
-                                     u"Help customers find your business"_s),
-                          ordered.mid(3), t);
-        auto* card = new QFrame;
-        card->setProperty("tessaroCard", true);
-        card->setObjectName(u"reg.card"_s);
-        groupGrid_ = new QGridLayout(card);
-        groupGrid_->setContentsMargins(16, 16, 16, 16);
-        groupGrid_->setHorizontalSpacing(16);
-        groupGrid_->setVerticalSpacing(24);
-        layoutGroups();
-        auto* column = new AuthCentredColumn(card, 1080, QMargins(16, 24, 16, 24));
-        modernScroll_ = new QScrollArea;
-        modernScroll_->setFrameShape(QFrame::NoFrame);
-        modernScroll_->setWidgetResizable(true);
-        modernScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        modernScroll_->setWidget(column);
-        scaffold_ = new AuthPageScaffold(
-            title, modernScroll_, action_,
-            AuthPageScaffold::BrandHeader{L10n::text(u"开启您的数字化经营之旅"_s, u"開啟您的數位化經營之旅"_s,
-                                                     u"Start your digital business journey"_s),
-                                          L10n::text(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s,
-                                                     u"Make every day\nof business simpler"_s),
-                                          156},
-            this);
+            {fields_.value(u"phone"_s), fields_.value(u"password"_s), codeRow_}));
+        groups_->addWidget(group(L10n::text(u"商家信息"_s, u"商家資訊"_s, u"Business information"_s),
+                                 L10n::text(u"完善商家信息，让顾客更容易找到您"_s,
+                                            u"完善商家資訊，讓顧客更容易找到您"_s, u"Help customers find your business"_s),
+                                 {fields_.value(u"company"_s), fields_.value(u"contact"_s), trade_,
+                                  fields_.value(u"invitation"_s)}));
+        column->addLayout(groups_);
     }
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scaffold_);
-    refreshTrade();
-}
+    column->addStretch(1);
 
-void RegistPage::layoutGroups()
-{
-    if (!groupGrid_)
-        return;
-    const bool wide = WindowClass::of(this).isWide();
-    if (groupsPlaced_ && wide == groupsWide_)
-        return;
-    groupsPlaced_ = true;
-    groupsWide_ = wide;
-    groupGrid_->removeWidget(group1_);
-    groupGrid_->removeWidget(group2_);
-    if (wide) {
-        groupGrid_->addWidget(group1_, 0, 0);
-        groupGrid_->addWidget(group2_, 0, 1);
-    } else {
-        groupGrid_->addWidget(group1_, 0, 0);
-        groupGrid_->addWidget(group2_, 1, 0);
-    }
+    action_ = BottomButtonBar::single(L10n::text(u"完成注册"_s, u"完成註冊"_s, u"Complete registration"_s),
+                                      [this] { return saveAction(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange),
+                                      true);
+    action_->setObjectName(u"reg.submit"_s);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"商家注册"_s, u"商家註冊"_s, u"Business registration"_s);
+    o.body = PageBody::scrolling(content, classic ? 720 : 1080);
+    o.subtitle = L10n::text(u"开启您的数字化经营之旅"_s, u"開啟您的數位化經營之旅"_s, u"Start your digital business journey"_s);
+    o.brandHeader = true;
+    o.motto = L10n::text(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s, u"Make every day\nof business simpler"_s);
+    o.headerHeight = 156;
+    o.bottomBar = action_;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new NavScaffold(o));
 }
 
 void RegistPage::resizeEvent(QResizeEvent* event)
 {
     AppPage::resizeEvent(event);
-    layoutGroups();
+    if (groups_)
+        groups_->setDirection(WindowClass::of(this).isWide() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 std::optional<QString> RegistPage::errorOf(const QString& name) const
@@ -450,12 +327,12 @@ void RegistPage::clearError(const QString& name)
         f->setErrorText(std::nullopt);
 }
 
-QWidget* RegistPage::focusTarget(const QString& name) const
+QWidget* RegistPage::fieldWidget(const QString& name) const
 {
     if (name == u"trade")
-        return tradeField_;
+        return trade_;
     UiStyleAuthTextField* f = fields_.value(name);
-    return (f ? f : fields_.value(u"invitation"_s))->lineEdit();
+    return f ? f : fields_.value(u"invitation"_s);
 }
 
 void RegistPage::showError(const QString& name, const QString& message)
@@ -465,34 +342,19 @@ void RegistPage::showError(const QString& name, const QString& message)
         refreshTrade();
     else if (auto* f = fields_.value(name))
         f->setErrorText(message);
-    QWidget* target = focusTarget(name);
-    target->setFocus(Qt::OtherFocusReason);
-    if (classicBody_) {
-        classicBody_->scrollTo(name == u"trade" ? tradeField_ : static_cast<QWidget*>(fields_.value(name)));
-    } else if (modernScroll_) {
-        QWidget* w = name == u"trade" ? tradeField_ : static_cast<QWidget*>(fields_.value(name));
-        const int y = w->mapTo(modernScroll_->widget(), QPoint(0, 0)).y();
-        modernScroll_->verticalScrollBar()->setValue(std::max(0, y - int(modernScroll_->viewport()->height() * 0.35)));
-    }
+    QWidget* w = fieldWidget(name);
+    if (auto* f = qobject_cast<UiStyleAuthTextField*>(w))
+        f->focusField();
+    else
+        w->setFocus(Qt::OtherFocusReason);
+    PageBody::reveal(w);
     Hud::toast(message);
 }
 
 void RegistPage::refreshTrade()
 {
-    const bool none = !tradeName_.has_value();
-    tradeValue_->setText(none ? tradePlaceholder() : *tradeName_);
-    // The placeholder takes the theme's hint colour, a chosen industry the body colour.
-    const QVariant look = none ? QVariant(u"hint"_s) : QVariant();
-    if (tradeValue_->property("tessaroText") != look) {
-        tradeValue_->setProperty("tessaroText", look);
-        tradeValue_->style()->unpolish(tradeValue_);
-        tradeValue_->style()->polish(tradeValue_);
-    }
-    const std::optional<QString> error = errorOf(u"trade"_s);
-    tradeError_->setVisible(error.has_value());
-    tradeError_->setText(error.value_or(QString()));
-    tradeField_->setAccessibleName(L10n::text(u"所在行业"_s, u"所屬行業"_s, u"Industry"_s));
-    tradeField_->setAccessibleDescription(error.value_or(QString()));
+    trade_->setValue(tradeName_.value_or(QString()));
+    trade_->setErrorText(errorOf(u"trade"_s).value_or(QString()));
 }
 
 void RegistPage::setTrade(const QString& id, const QString& name)
@@ -506,8 +368,7 @@ void RegistPage::setTrade(const QString& id, const QString& name)
 void RegistPage::setBusy(bool busy)
 {
     busy_ = busy;
-    setAuthPrimaryActionEnabled(
-        action_, busy ? std::function<void()>() : [this] { launchDetached([this] { return saveAction(); }); });
+    action_->setButtonEnabled(0, !busy);
 }
 
 QCoro::Task<bool> RegistPage::getVerifyCode()

@@ -9,13 +9,10 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AuthPageScaffold;
-class ClassicAuthFormBody;
+class BottomButtonBar;
+class QBoxLayout;
 class EyeButton;
-class QGridLayout;
-class QLabel;
-class QPushButton;
-class QScrollArea;
+class FormSelectRow;
 class UiStyleAuthTextField;
 class VerifyCodeButton;
 
@@ -31,7 +28,7 @@ public:
 
     // Field names: "phone", "password", "code", "company", "contact", "invitation"; the industry is "trade".
     UiStyleAuthTextField* field(const QString& name) const { return fields_.value(name); }
-    QWidget* tradeField() const { return tradeField_; }
+    FormSelectRow* tradeField() const { return trade_; }
     std::optional<QString> errorOf(const QString& name) const;
     bool isBusy() const { return busy_; }
     QString tradeId() const { return tradeId_; }
@@ -50,33 +47,24 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setupContent();
     std::optional<std::pair<QString, QString>> firstFailure() const;
     AuthRequests::Registration form() const;
     void showError(const QString& name, const QString& message);
     void clearError(const QString& name);
-    QWidget* focusTarget(const QString& name) const;
+    QWidget* fieldWidget(const QString& name) const;
     void refreshTrade();
     void setBusy(bool busy);
-    void layoutGroups();
     QCoro::Task<void> regComplete();
 
     QHash<QString, UiStyleAuthTextField*> fields_;
     QHash<QString, QString> errors_;
-    QWidget* tradeField_ = nullptr;
-    QLabel* tradeValue_ = nullptr;
-    QLabel* tradeError_ = nullptr;
+    FormSelectRow* trade_ = nullptr;
     EyeButton* eye_ = nullptr;
     VerifyCodeButton* codeButton_ = nullptr;
     QWidget* codeRow_ = nullptr;
-    QWidget* action_ = nullptr;
-    AuthPageScaffold* scaffold_ = nullptr;
-    ClassicAuthFormBody* classicBody_ = nullptr;
-    QScrollArea* modernScroll_ = nullptr;
-    QWidget* group1_ = nullptr;
-    QWidget* group2_ = nullptr;
-    QGridLayout* groupGrid_ = nullptr;
-    bool groupsWide_ = false;
-    bool groupsPlaced_ = false;
+    BottomButtonBar* action_ = nullptr;
+    QBoxLayout* groups_ = nullptr;
     QString tradeId_;
     std::optional<QString> tradeName_;
     bool obscured_ = true;

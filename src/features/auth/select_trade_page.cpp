@@ -4,6 +4,12 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/ui/adaptive/adaptive_grid.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/ui_style_probe.h"
 #include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
 #include "core/ui/theme/app_theme.h"
@@ -51,70 +57,6 @@ InputMode inputModeOf(const QWidget* w)
         return InputMode::pointer;
     }
 }
-
-// A modern industry card: outlined, filled when selected; a click anywhere on it selects, not
-// only on its radio.
-class TradeCard : public QFrame
-{
-public:
-    TradeCard(const TradeModel& trade, bool selected, bool enabled, std::function<void()> onPick)
-        : selected_(selected), onPick_(std::move(onPick))
-    {
-        setObjectName(u"tradeCard"_s);
-        setProperty("tradeId", trade.ID());
-        setEnabled(enabled);
-        setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        const AppTheme& t = AppTheme::of(this);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 8, 16, 8);
-        auto* name = new QLabel(trade.NAME(), this);
-        name->setObjectName(u"tradeName"_s);
-        name->setWordWrap(true);
-        name->setFont(UiText::font(t, t.textTheme.titleMedium));
-        name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        radio_ = new QRadioButton(this);
-        radio_->setObjectName(u"tradeRadio"_s);
-        radio_->setChecked(selected);
-        radio_->setAccessibleName(trade.NAME());
-        row->addWidget(name, 1);
-        row->addWidget(radio_);
-        connect(radio_, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                pickLater();
-        });
-    }
-    QRadioButton* radio() const { return radio_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(t.scheme.outlineVariant, 1));
-        p.setBrush(selected_ ? t.scheme.secondaryContainer : t.scheme.surface);
-        const double r = t.components.cardRadius;
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-    }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        event->accept();
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            pickLater();
-    }
-
-private:
-    // Selecting rebuilds the list, this card included: never inside its own event.
-    void pickLater()
-    {
-        QMetaObject::invokeMethod(
-            this, [pick = onPick_] { pick(); }, Qt::QueuedConnection);
-    }
-    bool selected_;
-    std::function<void()> onPick_;
-    QRadioButton* radio_ = nullptr;
-};
 
 // One half of the kind switch, painted from the theme at each paint: the outer end rounded,
 // filled while it is the current kind.
@@ -177,14 +119,22 @@ int SelectTradePage::classicCardWidth(int available, double textScale)
 SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"SelectTradePage"_s);
+    setupContent();
+    // F5, Control+R and Meta+R reload, also while a load runs.
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::META | Qt::Key_R)}) {
+        auto* sc = new QShortcut(key, this);
+        sc->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(sc, &QShortcut::activated, this, [this] { startLoad(this); });
+    }
+    rebuildList();
+    startLoad(this);
+}
 
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
+void SelectTradePage::setupContent()
+{
     // The kind switch, centred and at most 480 wide.
-    auto* header = new QWidget(content);
+    auto* header = new QWidget;
     header->setObjectName(u"tradeSegments"_s);
     auto* hrow = new QHBoxLayout(header);
     hrow->setContentsMargins(16, 12, 16, 8);
@@ -209,53 +159,37 @@ SelectTradePage::SelectTradePage(QWidget* parent) : AppPage(parent)
     hrow->addWidget(segHolder, 4);
     hrow->addStretch(1);
     connect(group, &QButtonGroup::idClicked, this, [this](int id) { changeType(id); });
-    col->addWidget(header);
+    refreshSegments();
 
-    scroll_ = new QScrollArea(content);
+    scroll_ = new QScrollArea;
     scroll_->setObjectName(u"tradeList"_s);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    col->addWidget(scroll_, 1);
+    scroll_->viewport()->setAutoFillBackground(false);
 
-    auto* bottom = authPrimaryAction(this, L10n::text(u"确认选择"_s, u"確認選擇"_s, u"Confirm selection"_s),
-                                     [this] { confirm(); });
-    bottom->setObjectName(u"tradeConfirm"_s);
-    scaffold_ = new AuthPageScaffold(L10n::text(u"选择行业"_s, u"選擇行業"_s, u"Select an industry"_s), content, bottom,
-                                     std::nullopt, this);
-    {
-        auto* refresh = new QToolButton;
-        refresh->setObjectName(u"tradeRefresh"_s);
-        refresh->setIconSize(QSize(24, 24));
-        refresh->setAutoRaise(true);
-        refresh->setMinimumSize(48, 48);
-        refresh->setToolTip(L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s));
-        refresh->setAccessibleName(refresh->toolTip());
-        connect(refresh, &QToolButton::clicked, this, [this] { startLoad(this); });
-        scaffold_->addBarAction(refresh);
-        refresh_ = refresh;
-    }
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scaffold_);
+    refresh_ = new NavAction({.icon = Glyph::refresh,
+                              .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
+                              .onPressed = [this] { startLoad(this); }});
+    refresh_->setObjectName(u"tradeRefresh"_s);
+    auto* confirm = BottomButtonBar::single(
+        L10n::text(u"确认选择"_s, u"確認選擇"_s, u"Confirm selection"_s),
+        [this]() -> QCoro::Task<void> {
+            this->confirm();
+            co_return;
+        },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    confirm->setObjectName(u"tradeConfirm"_s);
 
-    // F5, Control+R and Meta+R reload, also while a load runs.
-    for (const QKeySequence& key :
-         {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::META | Qt::Key_R)}) {
-        auto* sc = new QShortcut(key, this);
-        sc->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(sc, &QShortcut::activated, this, [this] { startLoad(this); });
-    }
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &SelectTradePage::applyTheme);
-    applyTheme();
-    rebuildList();
-    startLoad(this);
-}
-
-void SelectTradePage::applyTheme()
-{
-    refresh_->setIcon(UiGlyphs::icon(Glyph::refresh, AppTheme::of(this).scheme.onSurfaceVariant, 24));
-    refreshSegments();
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"选择行业"_s, u"選擇行業"_s, u"Select an industry"_s);
+    o.body = scroll_;
+    o.header = header;
+    o.bottomBar = confirm;
+    o.actions = {refresh_};
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new NavScaffold(o));
 }
 
 void SelectTradePage::showEvent(QShowEvent* event)
@@ -328,23 +262,28 @@ void SelectTradePage::confirm()
 
 QWidget* SelectTradePage::buildCard(const TradeModel& trade, bool selected)
 {
-    const AppTheme& t = AppTheme::of(this);
-    if (isClassicUi(t)) {
-        auto* b = new ClassicAuthButton(trade.NAME(), nullptr, selected);
+    std::function<void()> pick;
+    if (!loading_)
+        pick = [this, trade] { select(trade); };
+    if (UiStyleProbe::isClassic(this)) {
+        // The classic look keeps its image buttons, the chosen one in the highlight colour.
+        auto* b = new ClassicAuthButton(trade.NAME(), pick, selected);
         b->setObjectName(u"tradeCard"_s);
         b->setProperty("tradeId", trade.ID());
-        if (!loading_)
-            b->setOnPressed([this, trade] { select(trade); });
         b->setAccessibleDescription(selected ? L10n::text(u"已选中"_s, u"已選取"_s, u"Selected"_s) : QString());
         return b;
     }
-    return new TradeCard(trade, selected, !loading_, [this, trade] { select(trade); });
+    auto* card = new FormChoiceRow(trade.NAME(), {.selected = selected, .onPick = pick});
+    card->setObjectName(u"tradeCard"_s);
+    card->setProperty("tradeId", trade.ID());
+    card->radio()->setObjectName(u"tradeRadio"_s);
+    card->setAccessibleDescription(selected ? L10n::text(u"已选中"_s, u"已選取"_s, u"Selected"_s) : QString());
+    return card;
 }
 
 void SelectTradePage::rebuildList()
 {
-    const AppTheme& t = AppTheme::of(this);
-    const bool classic = isClassicUi(t);
+    const bool classic = UiStyleProbe::isClassic(this);
     if (refresh_)
         refresh_->setEnabled(!loading_);
     auto* body = new QWidget;
@@ -382,30 +321,28 @@ void SelectTradePage::rebuildList()
         }
         bodyCol->addWidget(cards);
     } else {
-        auto* card = new QFrame(body);
-        card->setProperty("tessaroCard", true);
-        auto* cardCol = new QVBoxLayout(card);
-        cardCol->setContentsMargins(16, 16, 16, 16);
         AdaptiveGrid::Options gridOptions;
         gridOptions.minTileWidth = 280;
         gridOptions.spacing = 12;
         gridOptions.runSpacing = 12;
-        auto* grid = new AdaptiveGrid(gridOptions, card);
-        auto* radios = new QButtonGroup(grid);
-        for (const TradeModel& trade : trades_) {
-            const bool on = selected_ && selected_->ID() == trade.ID();
-            QWidget* tile = buildCard(trade, on);
-            grid->addTile(tile);
-            radios->addButton(static_cast<TradeCard*>(tile)->radio());
-        }
-        cardCol->addWidget(grid);
-        bodyCol->addWidget(card);
+        auto* grid = new AdaptiveGrid(gridOptions, body);
+        for (const TradeModel& trade : trades_)
+            grid->addTile(buildCard(trade, selected_ && selected_->ID() == trade.ID()));
+        auto* section = new SectionCard({.margin = QMargins(0, 0, 0, 0)});
+        auto* inset = new QWidget;
+        auto* insetCol = new QVBoxLayout(inset);
+        insetCol->setContentsMargins(16, 16, 16, 16);
+        insetCol->addWidget(grid);
+        section->addChild(inset);
+        bodyCol->addWidget(section);
     }
     Q_UNUSED(cards);
     bodyCol->addStretch(1);
     shownColumns_ = classicColumns();
-    auto* host = new AuthCentredColumn(body, 720, QMargins(16, 12, 16, 16));
+    bodyCol->setContentsMargins(0, 12, 0, 16);
+    auto* host = new PageBody(body, 720);
     host->setObjectName(u"tradeListHost"_s);
+    host->setAutoFillBackground(false);
     QWidget* old = scroll_->takeWidget();
     scroll_->setWidget(host);
     if (old)

@@ -8,9 +8,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AuthPageScaffold;
+class NavAction;
 class QAbstractButton;
-class QButtonGroup;
 class QScrollArea;
 
 Q_DECLARE_METATYPE(TradeModel)
@@ -23,8 +22,10 @@ class SelectTradePage : public AppPage
 public:
     explicit SelectTradePage(QWidget* parent = nullptr);
     QString routeName() const override { return QStringLiteral("SelectTradePage"); }
-    // As a dialog it asks for room for a page of industries.
+    // As a dialog it asks for room for a page of industries, not for the height its bar and
+    // list would take for the width.
     QSize sizeHint() const override { return QSize(560, 640); }
+    bool hasHeightForWidth() const override { return false; }
 
     int segment() const { return segment_; }
     const QList<TradeModel>& trades() const { return trades_; }
@@ -49,10 +50,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void setupContent();
     int classicColumns() const;
     void rebuildList();
     void refreshSegments();
-    void applyTheme();
     QWidget* buildCard(const TradeModel& trade, bool selected);
 
     int segment_ = 0;
@@ -61,8 +62,7 @@ private:
     bool loading_ = false;
     int generation_ = 0;
     int shownColumns_ = 0;
-    AuthPageScaffold* scaffold_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QList<QAbstractButton*> segments_;
-    QAbstractButton* refresh_ = nullptr;
+    NavAction* refresh_ = nullptr;
 };

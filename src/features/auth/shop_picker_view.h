@@ -9,10 +9,10 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QButtonGroup;
-class QPushButton;
+class BottomButtonBar;
+class NavAction;
+class NavScaffold;
 class QLabel;
-class QToolButton;
 class PagedListView;
 
 // The company's shops, page by page, in an adaptive dialog. Choosing a row writes "ShopID" and
@@ -36,24 +36,26 @@ public:
     void select(const ShopModel& shop);
     // Confirm: stores the choice when remembering and closes with true; a failed save is reported.
     QCoro::Task<void> loginShop();
+    // Room for a handful of shops, not the height its bar and list would take for the width.
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void setupContent();
     QCoro::Task<PageResult<ShopModel>> fetch(int page);
     QWidget* cell(int index);
     void retranslate();
-    void applyTheme();
 
     LoginModel model_;
     bool rememberShop_;
     PagedListController<ShopModel>* list_ = nullptr;
     PagedListView* view_ = nullptr;
-    QLabel* title_ = nullptr;
-    QToolButton* refresh_ = nullptr;
-    QToolButton* close_ = nullptr;
-    QPushButton* confirm_ = nullptr;
+    NavScaffold* scaffold_ = nullptr;
+    NavAction* refresh_ = nullptr;
+    NavAction* close_ = nullptr;
+    BottomButtonBar* confirm_ = nullptr;
     QLabel* empty_ = nullptr;
 };

@@ -1,10 +1,11 @@
 #include "features/privacy/legal_document_page.h"
 
 #include "core/l10n/s.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
-#include "features/auth/auth_fields.h"
 
 #include <QEvent>
 #include <QFile>
@@ -116,16 +117,23 @@ QString LegalDocumentPage::assetPathFor(bool policy, const QString& localeName)
 LegalDocumentPage::LegalDocumentPage(bool policy, QWidget* parent) : AppPage(parent), policy_(policy)
 {
     setObjectName(u"LegalDocumentPage"_s);
-    auto* holder = new QWidget;
-    stack_ = new QStackedLayout(holder);
-    std::optional<AuthPageScaffold::BrandHeader> brand;
-    brand = AuthPageScaffold::BrandHeader{QString(), QString(), 88};
-    scaffold_ = new AuthPageScaffold(QString(), holder, nullptr, brand, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scaffold_);
+    setupContent();
     retitle();
     reloadIfNeeded();
+}
+
+void LegalDocumentPage::setupContent()
+{
+    auto* holder = new QWidget;
+    stack_ = new QStackedLayout(holder);
+    NavScaffoldOptions o;
+    o.body = holder;
+    o.brandHeader = true;
+    o.headerHeight = 88;
+    scaffold_ = new NavScaffold(o);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold_);
 }
 
 void LegalDocumentPage::retitle()
@@ -274,16 +282,13 @@ void LegalDocumentPage::showDocument(const LegalDocument& doc)
         cl->addWidget(column);
         block = card;
     }
-    const int side = WindowClass::of(this) == WindowClass::compact ? (classic ? 0 : 16)
-        : WindowClass::of(this) == WindowClass::large              ? 32
-                                                                   : 24;
-    const int vertical = classic ? 24 : s;
-    auto* centred = new AuthCentredColumn(block, 960, QMargins(side, vertical, side, vertical));
-    auto* scroll = new QScrollArea;
+    // The body pads the sides by window class; the block keeps its distance from the bars.
+    auto* spaced = new QWidget;
+    auto* spacing = new QVBoxLayout(spaced);
+    spacing->setContentsMargins(0, classic ? 24 : s, 0, classic ? 24 : s);
+    spacing->addWidget(block);
+    spacing->addStretch(1);
+    QScrollArea* scroll = PageBody::scrolling(spaced, 960);
     scroll->setObjectName(u"legal-document-scroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(centred);
     replaceContent(stack_, content_, scroll);
 }

@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 class QStackedLayout;
-class AuthPageScaffold;
+class NavScaffold;
 
 // A legal document asset that cannot be shown; the text says which rule it broke.
 class LegalDocumentFormatError : public std::runtime_error
@@ -67,6 +67,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void setupContent();
     void showLoading();
     void showFailed();
     void showDocument(const LegalDocument& document);
@@ -76,7 +77,7 @@ private:
     State state_ = State::loading;
     QString assetPath_;
     int generation_ = 0;
-    AuthPageScaffold* scaffold_ = nullptr;
+    NavScaffold* scaffold_ = nullptr;
     QStackedLayout* stack_ = nullptr;
     QWidget* content_ = nullptr;
 };

@@ -83,6 +83,14 @@ TEST(BottomButtonBarTest, APressWaitsForPendingEditsAndNoActionDisables)
     awaitTask(std::move(tracked));
     FrameScheduler::settle();
     EXPECT_EQ(n, 1);
+
+    // A busy page turns its buttons off and on again; one without an action stays off.
+    bar.setButtonEnabled(1, false);
+    EXPECT_FALSE(bar.button(1)->isEnabled());
+    bar.setButtonEnabled(1, true);
+    EXPECT_TRUE(bar.button(1)->isEnabled());
+    bar.setButtonEnabled(0, true);
+    EXPECT_FALSE(bar.button(0)->isEnabled());
 }
 
 // Buttons share the width below 840 and stand right-aligned from 840; the popup form always does.

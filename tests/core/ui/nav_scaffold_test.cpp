@@ -95,6 +95,24 @@ TEST(NavBarHeight, LongTitleWrapsAndGrowsTitleViewKeeps56)
     EXPECT_EQ(NavBar::toolbarHeight(none, false, false, shortTitle, font, 400, true), 56 + 20);
 }
 
+// A title set later (another language) replaces the shown one and the bar grows with it.
+TEST(NavBarTitle, SetLaterReplacesTheTextAndTheHeightFollows)
+{
+    LookScope look(UiStyle::modern);
+    NavScaffoldOptions o;
+    o.title = u"Members"_s;
+    NavScaffold scaffold(o);
+    scaffold.resize(240, 600);
+    scaffold.show();
+    QApplication::processEvents();
+    const int before = scaffold.bar()->heightForWidth(240);
+    scaffold.setTitle(u"Supplier reconciliation statement for the current accounting period"_s);
+    EXPECT_EQ(scaffold.bar()->titleLabel()->text(),
+              u"Supplier reconciliation statement for the current accounting period"_s);
+    EXPECT_EQ(scaffold.bar()->titleLabel()->accessibleName(), scaffold.bar()->titleLabel()->text());
+    EXPECT_GT(scaffold.bar()->heightForWidth(240), before);
+}
+
 class LeadingButtonTest : public ::testing::Test
 {
 protected:

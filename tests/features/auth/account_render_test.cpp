@@ -5,9 +5,11 @@
 #include "features/privacy/legal_document_page.h"
 #include "features/privacy/privacy_consent.h"
 
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/form/form_rows.h"
 #include "features/auth/auth_fields.h"
 #include "loopback_fixture.h"
-#include "style_scope.h"
+#include "support/look_scope.h"
 #include "support/nav_harness.h"
 
 #include <QAbstractButton>
@@ -102,10 +104,10 @@ protected:
                 return p;
         return nullptr;
     }
-    static QWidget* mainAction(QWidget* page, UiStyle style)
+    static QWidget* mainAction(QWidget* page)
     {
-        return page->findChild<QPushButton*>(style == UiStyle::classic ? QStringLiteral("classicPrimaryAction")
-                                                                       : QStringLiteral("authPrimaryAction"));
+        auto* bar = page->findChild<BottomButtonBar*>();
+        return bar ? bar->button(0) : nullptr;
     }
 };
 
@@ -120,7 +122,7 @@ TEST_F(AccountRenderTest, AccountScreensShowTheirFieldsAndActionsUncut)
         QSize size;
     };
     for (UiStyle style : {UiStyle::modern, UiStyle::classic}) {
-        StyleScope scope(style);
+        LookScope scope(style);
         const QString s = style == UiStyle::classic ? QStringLiteral("classic") : QStringLiteral("modern");
         for (const Size& size : {Size{"wide", QSize(1280, 800)}, Size{"compact", QSize(420, 760)}}) {
             SCOPED_TRACE((s + u' ' + QString::fromLatin1(size.name)).toStdString());
@@ -132,7 +134,7 @@ TEST_F(AccountRenderTest, AccountScreensShowTheirFieldsAndActionsUncut)
             auto* regist = new RegistPage;
             AppNavigator::push(regist);
             shoot(nav, u"register_"_s + suffix);
-            expectInside(window, mainAction(regist, style), u"register action"_s);
+            expectInside(window, mainAction(regist), u"register action"_s);
             expectFieldsUncut(window, regist,
                               {u"phone"_s, u"password"_s, u"code"_s, u"company"_s, u"contact"_s, u"invitation"_s},
                               u"reg."_s);
@@ -151,7 +153,7 @@ TEST_F(AccountRenderTest, AccountScreensShowTheirFieldsAndActionsUncut)
             auto* forget = new ForgetPage;
             AppNavigator::push(forget);
             NavHarness::settle();
-            expectInside(window, mainAction(forget, style), u"reset action"_s);
+            expectInside(window, mainAction(forget), u"reset action"_s);
             expectFieldsUncut(window, forget, {u"mobile"_s, u"code"_s, u"password"_s, u"confirm"_s}, u"forget."_s);
             awaitTask(forget->save());
             shoot(nav, u"forget_error_"_s + suffix);

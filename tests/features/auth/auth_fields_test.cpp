@@ -1,7 +1,7 @@
 #include "features/auth/auth_fields.h"
 
 #include "language_scope.h"
-#include "style_scope.h"
+#include "support/look_scope.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -47,7 +47,7 @@ TEST(AuthFieldsLayout, ClassicCaptionStacksOnNarrowWidthOrLargeText)
 
 TEST(AuthFieldsLayout, ClassicFieldRelaysOutWhenResized)
 {
-    StyleScope style(UiStyle::classic);
+    LookScope style(UiStyle::classic);
     UiStyleAuthTextField field(AuthFieldOptions(QStringLiteral("手机号码"), QStringLiteral("请输入手机号码")));
     field.resize(330, 80);
     field.show();
@@ -68,7 +68,7 @@ TEST(AuthFieldsClear, FollowsTextAndFocusPerStyle)
 {
     for (UiStyle s : {UiStyle::modern, UiStyle::classic}) {
         SCOPED_TRACE(s == UiStyle::classic ? "classic" : "modern");
-        StyleScope style(s);
+        LookScope style(s);
         QWidget window;
         auto* other = new QLineEdit(&window);
         QStringList reported;
@@ -112,14 +112,14 @@ TEST(AuthFieldsClear, TypingReportsEveryEdit)
 
 TEST(AuthFieldsStyle, SwitchingStyleKeepsTextErrorAndObscuring)
 {
-    StyleScope style(UiStyle::modern);
+    LookScope style(UiStyle::modern);
     UiStyleAuthTextField field(AuthFieldOptions(QStringLiteral("密码")).withObscured(true));
     field.setText(QStringLiteral("secret"));
     field.setErrorText(QStringLiteral("请输入登录密码"));
     ASSERT_FALSE(field.isClassic());
     ASSERT_NE(field.modernField(), nullptr);
 
-    StyleScope::apply(UiStyle::classic);
+    LookScope::apply(UiStyle::classic);
     EXPECT_TRUE(field.isClassic());
     EXPECT_EQ(field.modernField(), nullptr);
     EXPECT_EQ(field.text(), QStringLiteral("secret"));
@@ -204,7 +204,7 @@ TEST(AuthFieldsButton, LookFollowsThemeState)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StyleScope style(c.style, c.brightness, c.classicPalette);
+        LookScope style(c.style, c.brightness, c.classicPalette);
         const AppTheme& t = ThemeManager::instance().current();
         const auto on = ClassicAuthButton::lookFor(t, true);
         const auto off = ClassicAuthButton::lookFor(t, false);
@@ -238,24 +238,6 @@ TEST(AuthFieldsButton, NoCallbackDisablesAndPressCallsIt)
     button.click();
     EXPECT_EQ(pressed, 1);
     EXPECT_GE(button.sizeHint().height(), 50);
-}
-
-TEST(AuthFieldsButton, PrimaryActionSpansAtMost720WithItsMargins)
-{
-    struct Case
-    {
-        int width;
-        int buttonWidth;
-    };
-    for (const Case c : {Case{400, 376}, Case{720, 696}, Case{1200, 696}}) {
-        SCOPED_TRACE(c.width);
-        ClassicAuthPrimaryAction action(QStringLiteral("修改密码"), [] {});
-        action.resize(c.width, action.height());
-        action.show();
-        QApplication::processEvents();
-        EXPECT_EQ(action.button()->width(), c.buttonWidth);
-        EXPECT_EQ(action.button()->geometry().center().x(), action.rect().center().x());
-    }
 }
 
 namespace {
@@ -306,7 +288,7 @@ const GrowthCase kGrowthCases[] = {
 TEST(AuthFieldsLayout, VerifyCodeRowGivesItsFieldWhatItNeeds)
 {
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
-        StyleScope scope(style);
+        LookScope scope(style);
         for (const GrowthCase& c : kGrowthCases) {
             for (int width : {500, 260}) {
                 SCOPED_TRACE(testing::Message()
@@ -334,38 +316,5 @@ TEST(AuthFieldsLayout, VerifyCodeRowGivesItsFieldWhatItNeeds)
                 EXPECT_TRUE(inside(field->message, field)) << "the message is cut";
             }
         }
-    }
-}
-
-// The column centres one child; the child must keep its minimum and follow its own growth, in
-// the scroll area the pages put it in.
-TEST(AuthFieldsLayout, CentredColumnGivesItsChildWhatItNeeds)
-{
-    StyleScope scope(UiStyle::modern);
-    for (const GrowthCase& c : kGrowthCases) {
-        SCOPED_TRACE(c.name);
-        QScrollArea scroll;
-        scroll.setWidgetResizable(true);
-        scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* card = new QWidget;
-        auto* rows = new QVBoxLayout(card);
-        rows->setContentsMargins(16, 16, 16, 16);
-        auto* field = new GrowingField(c.minimumHeight);
-        rows->addWidget(field);
-        auto* column = new AuthCentredColumn(card, 720, QMargins(16, 24, 16, 24));
-        scroll.setWidget(column);
-        scroll.resize(400, 120);
-        if (!c.messageLater)
-            field->message->show();
-        scroll.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
-        if (c.messageLater)
-            field->message->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return field->height() >= field->least(); }, 5000))
-            << field->height() << " of " << field->least();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return inside(field, card) && inside(card, column); }, 5000))
-            << "card " << card->y() << "+" << card->height() << " in " << column->height();
-        EXPECT_TRUE(inside(field->message, field)) << "the message is cut";
-        EXPECT_GE(card->height(), std::max(card->minimumSizeHint().height(), card->minimumHeight()));
     }
 }

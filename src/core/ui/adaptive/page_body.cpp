@@ -3,14 +3,51 @@
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/window_class.h"
 
+#include <QEvent>
+#include <QFrame>
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <algorithm>
 
 PageBody::PageBody(QWidget* child, double maxContentWidth, bool padding, QWidget* parent)
     : QWidget(parent), child_(child), maxContentWidth_(maxContentWidth), padding_(padding)
 {
     setObjectName(QStringLiteral("PageBody"));
-    if (child_)
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true); // a scroll area asks for the height only when the policy says so
+    setSizePolicy(policy);
+    if (child_) {
         child_->setParent(this);
+        // A child that grows (a message under a field) asks its own layout again; the body hears it.
+        child_->installEventFilter(this);
+    }
+}
+
+QScrollArea* PageBody::scrolling(QWidget* child, double maxContentWidth, bool padding)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("PageBody.scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* body = new PageBody(child, maxContentWidth, padding);
+    body->setAutoFillBackground(false);
+    scroll->setWidget(body);
+    return scroll;
+}
+
+void PageBody::reveal(QWidget* w)
+{
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget()) {
+        auto* scroll = qobject_cast<QScrollArea*>(p);
+        if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(w))
+            continue;
+        const int y = w->mapTo(scroll->widget(), QPoint(0, 0)).y();
+        scroll->verticalScrollBar()->setValue(std::max(0, y - int(scroll->viewport()->height() * 0.35)));
+        return;
+    }
 }
 
 int PageBody::sidePadding() const
@@ -31,15 +68,55 @@ QRect PageBody::childRect(const QSize& size) const
     return QRect((size.width() - w) / 2, 0, w, size.height());
 }
 
+int PageBody::childHeight(int childWidth) const
+{
+    if (!child_)
+        return 0;
+    const int own = child_->hasHeightForWidth() ? child_->heightForWidth(childWidth) : child_->sizeHint().height();
+    // A height for width can fall short of what the child's rows need at the least.
+    const int least = child_->minimumHeight() > 0 ? child_->minimumHeight() : child_->minimumSizeHint().height();
+    return std::max(own, least);
+}
+
+int PageBody::heightForWidth(int width) const
+{
+    return childHeight(childRect(QSize(width, 0)).width());
+}
+
 QSize PageBody::sizeHint() const
 {
     const QSize hint = child_ ? child_->sizeHint() : QSize(0, 0);
-    return QSize(hint.width() + 2 * sidePadding(), hint.height());
+    const int w = hint.width() + 2 * sidePadding();
+    return QSize(w, heightForWidth(width() > 0 ? width() : w));
+}
+
+QSize PageBody::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
+
+bool PageBody::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == child_ && event->type() == QEvent::LayoutRequest) {
+        // The child's new need is known once its own layout has taken the request.
+        updateGeometry();
+        QMetaObject::invokeMethod(this, &PageBody::place, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PageBody::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (child_)
-        child_->setGeometry(childRect(size()));
+    place();
+}
+
+void PageBody::place()
+{
+    if (!child_)
+        return;
+    // The child fills the body, never less than it needs for its width; a scroll area makes room.
+    QRect r = childRect(size());
+    r.setHeight(std::max(r.height(), childHeight(r.width())));
+    child_->setGeometry(r);
 }

@@ -1,26 +1,39 @@
 #pragma once
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 // The padded, width-limited page body: side padding by window class (none when padding is off,
 // or in the classic look on compact windows); on wider windows the child is centred and at most
-// maxContentWidth wide.
+// maxContentWidth wide. Its height follows the child's height for that width, so wrapped text
+// inside gets its room and a scroll area around the body scrolls the right distance.
 class PageBody : public QWidget
 {
     Q_OBJECT
 public:
     PageBody(QWidget* child, double maxContentWidth = 960, bool padding = true, QWidget* parent = nullptr);
+    // A body that scrolls vertically over the page's own background.
+    static QScrollArea* scrolling(QWidget* child, double maxContentWidth = 960, bool padding = true);
+    // Scrolls the scroll area holding w so that w sits a third of the way down.
+    static void reveal(QWidget* w);
+
     QWidget* child() const { return child_; }
     // The child's rectangle for a body of the given size.
     QRect childRect(const QSize& size) const;
     int sidePadding() const;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int childHeight(int childWidth) const;
+    void place();
     QPointer<QWidget> child_;
     double maxContentWidth_;
     bool padding_;

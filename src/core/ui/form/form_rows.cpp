@@ -2,6 +2,7 @@
 
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
@@ -12,6 +13,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRadioButton>
 
 #include <algorithm>
 #include <cmath>
@@ -414,9 +416,19 @@ FormSelectRow::FormSelectRow(const QString& label, const QString& value, Options
     : QWidget(parent), labelText_(label), value_(value), options_(std::move(options))
 {
     setObjectName(u"FormSelectRow"_s);
-    auto* row = new QHBoxLayout(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(0);
+    column->addLayout(row);
+    error_ = new QLabel(this);
+    error_->setObjectName(u"formRowError"_s);
+    error_->setWordWrap(true);
+    error_->setContentsMargins(16, 0, 16, 8);
+    error_->hide();
+    column->addWidget(error_);
     box_ = new QBoxLayout(QBoxLayout::LeftToRight);
     box_->setSpacing(12);
     label_ = new QLabel(this);
@@ -427,6 +439,12 @@ FormSelectRow::FormSelectRow(const QString& label, const QString& value, Options
     valueLabel_->setObjectName(u"formRowValue"_s);
     box_->addWidget(label_, 0);
     box_->addWidget(valueLabel_, 1);
+    if (options_.leading) {
+        options_.leading->setParent(this);
+        options_.leading->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(options_.leading, 0, Qt::AlignVCenter);
+        row->addSpacing(12);
+    }
     row->addLayout(box_, 1);
     if (options_.arrow) {
         arrow_ = new FormArrow(this);
@@ -437,6 +455,11 @@ FormSelectRow::FormSelectRow(const QString& label, const QString& value, Options
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
     }
+    // The rich-text label would take the press for its links and the row would never hear the tap.
+    for (QWidget* part : {static_cast<QWidget*>(label_), static_cast<QWidget*>(valueLabel_),
+                          static_cast<QWidget*>(arrow_), static_cast<QWidget*>(error_)})
+        if (part)
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
     applyTheme();
 }
 
@@ -446,9 +469,18 @@ void FormSelectRow::setValue(const QString& value)
     applyTheme();
 }
 
+void FormSelectRow::setErrorText(const QString& text)
+{
+    errorText_ = text;
+    applyTheme();
+}
+
 void FormSelectRow::applyTheme()
 {
     const AppTheme& t = AppTheme::of(this);
+    UiText::apply(error_, t, t.textTheme.bodySmall, t.scheme.error);
+    error_->setText(errorText_);
+    error_->setVisible(!errorText_.isEmpty());
     TextStyle labelStyle = t.textTheme.bodyLarge;
     UiText::apply(label_, t, labelStyle, t.scheme.onSurface);
     label_->setText(labelHtml(labelText_, options_.required, t));
@@ -465,7 +497,7 @@ void FormSelectRow::applyTheme()
     UiText::apply(valueLabel_, t, shown, shown.color);
     valueLabel_->setText(shownText());
     setAccessibleName(labelText_ + (options_.required ? u" *"_s : QString()));
-    setAccessibleDescription(shownText());
+    setAccessibleDescription(errorText_.isEmpty() ? shownText() : errorText_);
     relayout();
 }
 
@@ -476,7 +508,7 @@ void FormSelectRow::relayout()
     const QString labelLine = options_.required ? labelText_ + u" *"_s : labelText_;
     const double labelWidth = label_->fontMetrics().horizontalAdvance(labelLine);
     inline_ = fitsInline(UiText::scale(), shownWidth, options_.arrow, labelWidth, W);
-    auto* row = static_cast<QHBoxLayout*>(layout());
+    auto* row = static_cast<QHBoxLayout*>(layout()->itemAt(0)->layout());
     if (inline_) {
         box_->setDirection(QBoxLayout::LeftToRight);
         box_->setSpacing(12);
@@ -537,6 +569,96 @@ void FormSelectRow::leaveEvent(QEvent* event)
     hovered_ = false;
     update();
     QWidget::leaveEvent(event);
+}
+
+FormChoiceRow::FormChoiceRow(const QString& title, Options options, QWidget* parent)
+    : QFrame(parent), options_(std::move(options))
+{
+    setObjectName(u"FormChoiceRow"_s);
+    const bool enabled = bool(options_.onPick);
+    setEnabled(enabled);
+    setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(12);
+    title_ = new QLabel(title, this);
+    title_->setObjectName(u"formChoiceTitle"_s);
+    title_->setWordWrap(true);
+    title_->setMinimumHeight(40);
+    title_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    radio_ = new QRadioButton(this);
+    radio_->setObjectName(u"formChoiceRadio"_s);
+    radio_->setChecked(options_.selected);
+    radio_->setAccessibleName(title);
+    // A row's radio never unchecks itself: clicking the chosen one again keeps it.
+    radio_->setAutoExclusive(false);
+    connect(radio_, &QRadioButton::clicked, this, [this] {
+        radio_->setChecked(options_.selected);
+        pickLater();
+    });
+    row->addWidget(title_, 1);
+    row->addWidget(radio_, 0, Qt::AlignVCenter);
+    applyTheme();
+}
+
+void FormChoiceRow::applyTheme()
+{
+    const AppTheme& t = AppTheme::of(this);
+    const bool filled = options_.selected && !isClassicUi(t);
+    UiText::apply(title_, t, t.textTheme.titleMedium, filled ? t.scheme.onSecondaryContainer : t.scheme.onSurface);
+    update();
+}
+
+void FormChoiceRow::pickLater()
+{
+    if (!options_.onPick)
+        return;
+    QMetaObject::invokeMethod(
+        this, [pick = options_.onPick] { pick(); }, Qt::QueuedConnection);
+}
+
+void FormChoiceRow::paintEvent(QPaintEvent*)
+{
+    // Read at paint time, so a theme change needs no rebuild.
+    const AppTheme& t = AppTheme::of(this);
+    const ColorScheme& s = t.scheme;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool classic = isClassicUi(t);
+    QColor fill = classic ? s.surface : ColorOps::orElse(s.surfaceContainerLow, s.surface);
+    QColor line = s.outlineVariant;
+    double width = 1;
+    if (options_.selected) {
+        if (classic) {
+            line = s.primary;
+            width = 2;
+        } else {
+            fill = ColorOps::orElse(s.secondaryContainer, s.secondary);
+        }
+    }
+    const double r = classic ? 4 : t.components.cardRadius;
+    p.setPen(QPen(line, width));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), r, r);
+}
+
+void FormChoiceRow::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void FormChoiceRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        pickLater();
+}
+
+bool FormChoiceRow::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QFrame::event(event);
 }
 
 FormTextRow::FormTextRow(const QString& label, const QString& value, TextStyle valueStyle, QWidget* parent)
@@ -690,15 +812,17 @@ void FormSection::build()
             rows->addWidget(divider);
         }
     }
+    rows->addStretch(1); // a card taller than its rows keeps them at the top
     if (classic) {
         if (topGap() > 0)
             column_->addSpacing(topGap());
-        column_->addWidget(panel_);
+        column_->addWidget(panel_, 1);
     } else {
         auto* margins = new QVBoxLayout;
         margins->setContentsMargins(12, topGap(), 12, 12);
         margins->addWidget(panel_);
-        column_->addLayout(margins);
+        // A section stretched beside a taller one grows its card, never its header.
+        column_->addLayout(margins, 1);
     }
     if (oldPanel)
         oldPanel->deleteLater();

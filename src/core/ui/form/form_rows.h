@@ -10,6 +10,7 @@
 class QBoxLayout;
 class QFrame;
 class QHBoxLayout;
+class QRadioButton;
 class QVBoxLayout;
 class SevenSwitch;
 
@@ -170,11 +171,16 @@ public:
         bool required = false;
         TextStyle valueStyle = FormTextStyles::body();
         int valueMaxLines = 2;
+        QWidget* leading = nullptr; // before the label (an icon tile); clicks pass through it
     };
     FormSelectRow(const QString& label, const QString& value, Options options, QWidget* parent = nullptr);
 
     void setValue(const QString& value);
     QString value() const { return value_; }
+    // A message under the row in the error colour; an empty text takes it away.
+    void setErrorText(const QString& text);
+    QString errorText() const { return errorText_; }
+    QLabel* errorView() const { return error_; }
     QString shownText() const { return value_.isEmpty() ? options_.placeholder : value_; }
     bool showsPlaceholder() const { return value_.isEmpty(); }
     QLabel* labelView() const { return label_; }
@@ -202,12 +208,45 @@ private:
     ElidedLabel* valueLabel_ = nullptr;
     FormArrow* arrow_ = nullptr;
     QBoxLayout* box_ = nullptr;
+    QLabel* error_ = nullptr;
+    QString errorText_;
     QColor valueColor_;
     bool inline_ = true;
     bool hovered_ = false;
 
 protected:
     bool event(QEvent* event) override;
+};
+
+// One choice of a list of cards: the title and a radio at the end on a card that is filled while
+// chosen. A click anywhere on it, or Space on its radio, picks it; the pick is reported in a later turn, since
+// picking usually rebuilds the list this card is part of.
+class FormChoiceRow : public QFrame
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        bool selected = false;
+        std::function<void()> onPick; // none: the card takes no choice
+    };
+    FormChoiceRow(const QString& title, Options options, QWidget* parent = nullptr);
+    QLabel* titleView() const { return title_; }
+    QRadioButton* radio() const { return radio_; }
+    bool isSelected() const { return options_.selected; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void pickLater();
+    void applyTheme();
+    Options options_;
+    QLabel* title_ = nullptr;
+    QRadioButton* radio_ = nullptr;
 };
 
 // A read-only value row.

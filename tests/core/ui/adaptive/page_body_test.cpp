@@ -9,9 +9,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -107,6 +110,101 @@ TEST(PageBodyPadding, ByWindowClassAndStyle)
         EXPECT_EQ(body.childRect(QSize(c.width, 100)), c.child);
     }
     UiStyleProbe::setProbe(nullptr);
+}
+
+// A field as the pages build them: an input box with a message under it that shows later, and
+// optionally a minimum above what its layout hints, as a classic compact field has.
+struct GrowingField : QWidget
+{
+    explicit GrowingField(int minimumHeight)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        auto* box = new QWidget(this);
+        box->setFixedHeight(40);
+        column->addWidget(box);
+        message = new QLabel(QStringLiteral("请输入验证码"), this);
+        message->setFixedHeight(30);
+        message->hide();
+        column->addWidget(message);
+        if (minimumHeight > 0)
+            setMinimumHeight(minimumHeight);
+    }
+    int least() const { return std::max(minimumHeight(), minimumSizeHint().height()); }
+    QLabel* message = nullptr;
+};
+
+bool inside(const QWidget* w, const QWidget* ancestor)
+{
+    return ancestor->rect().contains(QRect(w->mapTo(ancestor, QPoint(0, 0)), w->size()));
+}
+
+// In the scroll area of a page, the body gives its child what it needs and follows its growth.
+TEST(PageBodyHeight, ChildKeepsItsMinimumAndGrowthInAScrollArea)
+{
+    struct Case
+    {
+        const char* name;
+        int minimumHeight;
+        bool messageLater;
+    };
+    for (const Case& c : {Case{"a minimum above the hint", 116, false}, Case{"a message shown after placing", 0, true},
+                          Case{"both", 116, true}}) {
+        SCOPED_TRACE(c.name);
+        auto* card = new QWidget;
+        auto* rows = new QVBoxLayout(card);
+        rows->setContentsMargins(16, 16, 16, 16);
+        auto* field = new GrowingField(c.minimumHeight);
+        rows->addWidget(field);
+        std::unique_ptr<QScrollArea> scroll(PageBody::scrolling(card, 720));
+        scroll->resize(400, 120);
+        if (!c.messageLater)
+            field->message->show();
+        scroll->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(scroll.get()));
+        if (c.messageLater)
+            field->message->show();
+        QWidget* body = scroll->widget();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->height() >= field->least(); }, 5000))
+            << field->height() << " of " << field->least();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return inside(field, card) && inside(card, body); }, 5000))
+            << "card " << card->y() << "+" << card->height() << " in " << body->height();
+        EXPECT_TRUE(inside(field->message, field)) << "the message is cut";
+        EXPECT_GE(body->height(), card->minimumSizeHint().height()) << "the scroll area makes room";
+    }
+}
+
+// Wrapped text is given its height for the width the body leaves it, narrower windows more.
+TEST(PageBodyHeight, FollowsTheChildsHeightForItsWidth)
+{
+    QWidget window;
+    window.resize(500, 100);
+    auto* text = new QLabel(QStringLiteral("一段会换行的说明文字，").repeated(12));
+    text->setWordWrap(true);
+    PageBody body(text, 960, true, &window);
+    const int narrow = body.heightForWidth(300);
+    const int wide = body.heightForWidth(500);
+    EXPECT_GT(narrow, wide);
+    EXPECT_EQ(wide, text->heightForWidth(body.childRect(QSize(500, 0)).width()));
+}
+
+// A revealed widget is brought a third of the way down the viewport.
+TEST(PageBodyReveal, ScrollsTheWidgetIntoTheUpperThird)
+{
+    auto* column = new QWidget;
+    auto* rows = new QVBoxLayout(column);
+    rows->addSpacing(1500);
+    auto* target = new QLabel(QStringLiteral("target"));
+    rows->addWidget(target);
+    rows->addSpacing(1500);
+    std::unique_ptr<QScrollArea> scroll(PageBody::scrolling(column));
+    scroll->resize(400, 300);
+    scroll->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(scroll.get()));
+    PageBody::reveal(target);
+    const int y = target->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+    EXPECT_EQ(y, int(scroll->viewport()->height() * 0.35));
 }
 
 TEST(SectionCardContent, DividersBetweenChildrenAndMarginFromWindow)

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -187,6 +188,93 @@ TEST(FormSelectRowText, PlaceholderInVariantColourValueInItsStyle)
     auto* tappable = win.add(new FormSelectRow(u"门店"_s, u"总店"_s, o));
     QTest::mouseClick(tappable, Qt::LeftButton, {}, tappable->rect().center());
     EXPECT_EQ(taps, 1);
+}
+
+// The whole row opens the picker, also over its leading tile and its labels; its message sits under it and
+// goes with an empty text.
+TEST(FormSelectRowParts, LeadingTileTakesNoClickAndTheErrorShowsUnderTheRow)
+{
+    LookScope look(UiStyle::modern);
+    Window win;
+    int taps = 0;
+    FormSelectRow::Options o;
+    o.placeholder = u"请选择"_s;
+    o.onTap = [&taps] { ++taps; };
+    auto* tile = new QWidget;
+    tile->setFixedSize(32, 32);
+    o.leading = tile;
+    auto* row = win.add(new FormSelectRow(u"所在行业"_s, QString(), o));
+    ASSERT_EQ(tile->parentWidget(), row);
+    // Clicks are routed as a user's would be: each part of the row lets them through to it.
+    const std::pair<const char*, QWidget*> parts[] = {
+        {"tile", tile}, {"required label", row->labelView()}, {"placeholder", row->valueView()}};
+    for (const auto& [name, part] : parts) {
+        SCOPED_TRACE(name);
+        const int before = taps;
+        QTest::mouseClick(row, Qt::LeftButton, {}, part->mapTo(row, part->rect().center()));
+        EXPECT_EQ(taps, before + 1);
+    }
+    EXPECT_TRUE(row->errorView()->isHidden());
+    const int plain = row->sizeHint().height();
+    row->setErrorText(u"请选择您的所属行业"_s);
+    EXPECT_FALSE(row->errorView()->isHidden());
+    EXPECT_EQ(row->errorView()->palette().color(QPalette::WindowText), LookScope::theme().scheme.error);
+    EXPECT_GT(row->sizeHint().height(), plain) << "the message adds to the row";
+    EXPECT_GE(row->errorView()->y(), row->valueView()->geometry().bottom());
+    row->setErrorText(QString());
+    EXPECT_TRUE(row->errorView()->isHidden());
+}
+
+// A choice card picks wherever it is clicked, in a later turn, and only when it takes choices.
+TEST(FormChoiceRowPick, AnywhereOnTheCardInALaterTurn)
+{
+    struct Case
+    {
+        const char* where;
+        bool enabled;
+        std::function<QPoint(FormChoiceRow*)> point;
+        int picks;
+    };
+    const Case cases[] = {
+        {"left edge", true, [](FormChoiceRow* r) { return QPoint(3, r->height() / 2); }, 1},
+        {"on the title", true, [](FormChoiceRow* r) { return r->titleView()->geometry().center(); }, 1},
+        {"on the radio", true, [](FormChoiceRow* r) { return r->radio()->geometry().center(); }, 1},
+        {"no choice taken", false, [](FormChoiceRow* r) { return QPoint(3, r->height() / 2); }, 0},
+    };
+    for (UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        LookScope look(style);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(lookName(style)) + " " + c.where);
+            Window win;
+            int picks = 0;
+            std::function<void()> pick;
+            if (c.enabled)
+                pick = [&picks] { ++picks; };
+            auto* row = win.add(new FormChoiceRow(u"汽车服务"_s, {.selected = false, .onPick = pick}));
+            QTest::mouseClick(row, Qt::LeftButton, {}, c.point(row)); // reaches the child there, as a user's would
+            EXPECT_EQ(picks, 0) << "not inside the click";
+            QApplication::processEvents();
+            EXPECT_EQ(picks, c.picks);
+            EXPECT_FALSE(row->radio()->isChecked()) << "the radio shows the owner's choice, not the click";
+        }
+    }
+}
+
+// The chosen modern card is filled in the secondary container colour; the others stay on the surface.
+TEST(FormChoiceRowLook, ChosenCardIsFilled)
+{
+    LookScope look(UiStyle::modern);
+    Window win;
+    auto* chosen = win.add(new FormChoiceRow(u"美容美发"_s, {.selected = true, .onPick = [] {}}));
+    auto* other = win.add(new FormChoiceRow(u"宠物店"_s, {.selected = false, .onPick = [] {}}));
+    const ColorScheme& s = LookScope::theme().scheme;
+    const QImage a = chosen->grab().toImage();
+    const QImage b = other->grab().toImage();
+    const QPoint inside(chosen->width() / 2, 4);
+    EXPECT_EQ(QColor(a.pixel(inside * a.devicePixelRatio())).rgb(), s.secondaryContainer.rgb());
+    EXPECT_NE(QColor(b.pixel(inside * b.devicePixelRatio())).rgb(), s.secondaryContainer.rgb());
+    EXPECT_TRUE(chosen->radio()->isChecked());
+    EXPECT_FALSE(other->radio()->isChecked());
 }
 
 TEST(FormRowsAtLargeText, EveryLabelAndSelectRowStacks)
