@@ -180,11 +180,7 @@ JsonMap JsonMap::shallowCopy() const
 
 JsonMap JsonMap::deepCopy() const
 {
-    JsonMap copy;
-    copy.d_->entries.reserve(d_->entries.size());
-    for (const auto& e : d_->entries)
-        copy.d_->entries.emplace_back(e.first, e.second.deepCopy());
-    return copy;
+    return Json(*this).deepCopy().mapValue();
 }
 
 // ---- JsonList --------------------------------------------------------------------------
@@ -254,11 +250,7 @@ JsonList JsonList::shallowCopy() const
 
 JsonList JsonList::deepCopy() const
 {
-    JsonList copy;
-    copy.d_->items.reserve(d_->items.size());
-    for (const auto& v : d_->items)
-        copy.d_->items.push_back(v.deepCopy());
-    return copy;
+    return Json(*this).deepCopy().listValue();
 }
 
 // ---- Json ------------------------------------------------------------------------------
@@ -298,56 +290,118 @@ JsonMap Json::mapValue() const
     return isMap() ? std::get<JsonMap>(v_) : JsonMap();
 }
 
+namespace {
+
+// A new empty container of the value's kind, or the value itself when it holds none.
+Json freshShell(const Json& v)
+{
+    if (v.isList())
+        return JsonList();
+    if (v.isMap())
+        return JsonMap();
+    return v;
+}
+
+} // namespace
+
+// Copies and comparisons keep their own stack of pending containers, so a tree built in code of
+// any depth takes constant stack.
 Json Json::deepCopy() const
 {
-    if (isList())
-        return Json(std::get<JsonList>(v_).deepCopy());
-    if (isMap())
-        return Json(std::get<JsonMap>(v_).deepCopy());
-    return *this;
+    Json root = freshShell(*this);
+    // Each source container with the fresh one that receives copies of its items; both shells
+    // share their containers with the tree, so filling `to` fills the copy.
+    struct Pending
+    {
+        Json from, to;
+    };
+    std::vector<Pending> pending;
+    if (isList() || isMap())
+        pending.push_back({*this, root});
+    while (!pending.empty()) {
+        const Pending job = std::move(pending.back());
+        pending.pop_back();
+        const auto copy = [&pending](const Json& item) {
+            Json shell = freshShell(item);
+            if (item.isList() || item.isMap())
+                pending.push_back({item, shell});
+            return shell;
+        };
+        if (job.from.isList()) {
+            JsonList to = job.to.listValue();
+            for (const Json& item : job.from.listValue())
+                to.append(copy(item));
+        } else {
+            JsonMap to = job.to.mapValue();
+            for (const JsonMap::Entry& e : job.from.mapValue())
+                to.insert(e.first, copy(e.second));
+        }
+    }
+    return root;
 }
 
 bool operator==(const Json& a, const Json& b)
 {
-    if (a.type() != b.type())
-        return false;
-    switch (a.type()) {
-    case Json::Type::Null:
-        return true;
-    case Json::Type::Bool:
-        return a.boolValue() == b.boolValue();
-    case Json::Type::Int:
-        return a.intValue() == b.intValue();
-    case Json::Type::Real: {
-        const double x = a.realValue(), y = b.realValue();
-        return x == y || (std::isnan(x) && std::isnan(y));
-    }
-    case Json::Type::String:
-        return a.stringValue() == b.stringValue();
-    case Json::Type::Decimal:
-        return a.decimalValue() == b.decimalValue();
-    case Json::Type::List: {
-        const JsonList x = a.listValue(), y = b.listValue();
-        if (x.size() != y.size())
+    // Pairs still to compare; the trees outlive the walk, so pointers into them stay valid.
+    std::vector<std::pair<const Json*, const Json*>> pending{{&a, &b}};
+    while (!pending.empty()) {
+        const auto [x, y] = pending.back();
+        pending.pop_back();
+        if (x->type() != y->type())
             return false;
-        for (qsizetype i = 0; i < x.size(); ++i)
-            if (!(x.at(i) == y.at(i)))
+        switch (x->type()) {
+        case Json::Type::Null:
+            break;
+        case Json::Type::Bool:
+            if (x->boolValue() != y->boolValue())
                 return false;
-        return true;
-    }
-    case Json::Type::Map: {
-        const JsonMap x = a.mapValue(), y = b.mapValue();
-        if (x.size() != y.size())
-            return false;
-        auto i = x.begin();
-        auto j = y.begin();
-        for (; i != x.end(); ++i, ++j)
-            if (i->first != j->first || !(i->second == j->second))
+            break;
+        case Json::Type::Int:
+            if (x->intValue() != y->intValue())
                 return false;
-        return true;
+            break;
+        case Json::Type::Real: {
+            const double p = x->realValue(), q = y->realValue();
+            if (!(p == q || (std::isnan(p) && std::isnan(q))))
+                return false;
+            break;
+        }
+        case Json::Type::String:
+            if (x->stringValue() != y->stringValue())
+                return false;
+            break;
+        case Json::Type::Decimal:
+            if (!(x->decimalValue() == y->decimalValue()))
+                return false;
+            break;
+        case Json::Type::List: {
+            const JsonList& p = std::get<JsonList>(x->v_);
+            const JsonList& q = std::get<JsonList>(y->v_);
+            if (p.isSameObject(q))
+                break;
+            if (p.size() != q.size())
+                return false;
+            for (auto i = p.begin(), j = q.begin(); i != p.end(); ++i, ++j)
+                pending.emplace_back(&*i, &*j);
+            break;
+        }
+        case Json::Type::Map: {
+            const JsonMap& p = std::get<JsonMap>(x->v_);
+            const JsonMap& q = std::get<JsonMap>(y->v_);
+            if (p.isSameObject(q))
+                break;
+            if (p.size() != q.size())
+                return false;
+            for (auto i = p.begin(), j = q.begin(); i != p.end(); ++i, ++j) {
+                if (i->first != j->first)
+                    return false;
+                pending.emplace_back(&i->second, &j->second);
+            }
+            break;
+        }
+        }
     }
-    }
-    return false;
+    return true;
 }
 
 namespace {

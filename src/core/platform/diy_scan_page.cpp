@@ -5,6 +5,7 @@
 #include "core/platform/device_services.h"
 #include "core/platform/modal_dialog.h"
 #include "core/platform/platform_channels.h"
+#include "core/ui/elided_label.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/utils/detached_task.h"
@@ -578,8 +579,7 @@ void DIYScanPage::paintClassic(QPainter& p, const ScanGeometry& g, const QRectF&
         p.setFont(f);
         p.setPen(Qt::white);
         const QRectF textBox(at.x() + 34, at.y(), 100, 30);
-        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QFontMetrics(f).elidedText(startingText(), Qt::ElideRight, 100));
+        ElidedLabel::paintLines(&p, textBox.toRect(), Qt::AlignLeft | Qt::AlignVCenter, startingText());
     }
     QFont title = font();
     title.setPixelSize(g.screenHeight > 568 ? 17 : 14);

@@ -55,20 +55,24 @@ QList<std::pair<int, int>> wrap(const QString& paragraph, const QFont& font, int
     layout.endLayout();
     return spans;
 }
-} // namespace
 
-ElidedLabel::Lines ElidedLabel::layoutLines(int width) const
+struct Lines
+{
+    QStringList text;
+    bool elided = false;
+};
+
+Lines layoutLines(const QString& all, const QFont& font, int width, int maxLines)
 {
     Lines out;
-    const QString all = text();
     if (all.isEmpty() || width <= 0)
         return out;
-    const QFontMetrics fm(font());
+    const QFontMetrics fm(font);
     // Each paragraph wraps on its own; the limit counts the lines of all of them.
     const QStringList paragraphs = all.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-        for (const auto& [start, length] : wrap(paragraphs[i], font(), width)) {
-            if (maxLines_ > 0 && out.text.size() == maxLines_ - 1) {
+        for (const auto& [start, length] : wrap(paragraphs[i], font, width)) {
+            if (maxLines > 0 && out.text.size() == maxLines - 1) {
                 // The last line the limit allows takes the rest of the text, cut with an ellipsis.
                 const QString rest = paragraphs[i].mid(start).trimmed();
                 const bool more = i + 1 < paragraphs.size();
@@ -90,14 +94,40 @@ ElidedLabel::Lines ElidedLabel::layoutLines(int width) const
     return out;
 }
 
+} // namespace
+
+QStringList ElidedLabel::elidedLines(const QString& text, const QFont& font, int width, int maxLines)
+{
+    return layoutLines(text, font, width, std::max(0, maxLines)).text;
+}
+
+void ElidedLabel::paintLines(QPainter* painter, const QRect& box, Qt::Alignment alignment, const QString& text,
+                             int maxLines)
+{
+    const QStringList lines = elidedLines(text, painter->font(), box.width(), maxLines);
+    const QFontMetrics fm(painter->font());
+    const int block = int(lines.size()) * fm.lineSpacing();
+    int y = box.top();
+    if (alignment & Qt::AlignVCenter)
+        y += (box.height() - block) / 2;
+    else if (alignment & Qt::AlignBottom)
+        y += box.height() - block;
+    for (const QString& line : lines) {
+        const QRect band(box.left(), y, box.width(), fm.lineSpacing());
+        painter->drawText(band, int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
+                          line);
+        y += fm.lineSpacing();
+    }
+}
+
 QStringList ElidedLabel::shownLines(int width) const
 {
-    return layoutLines(width).text;
+    return elidedLines(text(), font(), width, maxLines_);
 }
 
 bool ElidedLabel::isElided() const
 {
-    return layoutLines(contentsRect().width()).elided;
+    return layoutLines(text(), font(), contentsRect().width(), maxLines_).elided;
 }
 
 int ElidedLabel::heightFor(int lineCount) const
@@ -109,7 +139,7 @@ int ElidedLabel::heightFor(int lineCount) const
 int ElidedLabel::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
-    return heightFor(int(layoutLines(width - m.left() - m.right()).text.size()));
+    return heightFor(int(shownLines(width - m.left() - m.right()).size()));
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -134,23 +164,9 @@ QSize ElidedLabel::minimumSizeHint() const
 void ElidedLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QRect r = contentsRect();
-    const QStringList lines = layoutLines(r.width()).text;
-    const QFontMetrics fm(font());
-    const int block = int(lines.size()) * fm.lineSpacing();
-    int y = r.top();
-    const Qt::Alignment a = QStyle::visualAlignment(layoutDirection(), alignment());
-    if (a & Qt::AlignVCenter)
-        y += (r.height() - block) / 2;
-    else if (a & Qt::AlignBottom)
-        y += r.height() - block;
     p.setPen(palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()));
     p.setFont(font());
-    for (const QString& line : lines) {
-        const QRect band(r.left(), y, r.width(), fm.lineSpacing());
-        p.drawText(band, int(a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine, line);
-        y += fm.lineSpacing();
-    }
+    paintLines(&p, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), text(), maxLines_);
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event)

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+class QPainter;
+
 // A label of plain text that shows at most `maxLines` wrapped lines and ends the last one with an
 // ellipsis when the text does not fit. `text()` stays the whole text; when it is cut, the whole
 // text is the tooltip. It asks for the height of the lines it shows, never more.
@@ -21,6 +23,14 @@ public:
     // The lines as drawn at a width, the last one ending in "…" when the text is cut.
     QStringList shownLines(int width) const;
 
+    // The same cut for text painted by hand: the lines of `text` in `font` at `width`, at most
+    // maxLines of them (0: no limit), the last ending in "…" when the text is cut.
+    static QStringList elidedLines(const QString& text, const QFont& font, int width, int maxLines = 1);
+    // Paints those lines in the painter's font and pen, one line spacing each, placed in `box` by
+    // `alignment` as the label places its own.
+    static void paintLines(QPainter* painter, const QRect& box, Qt::Alignment alignment, const QString& text,
+                           int maxLines = 1);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -32,12 +42,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Lines
-    {
-        QStringList text;
-        bool elided = false;
-    };
-    Lines layoutLines(int width) const;
     int heightFor(int lineCount) const;
     void refreshTooltip();
 

@@ -76,11 +76,6 @@ QColor UiColors::foregroundOn(const QColor& background)
     return ::foregroundOn(background);
 }
 
-QColor UiColors::lerp(const QColor& a, const QColor& b, double t)
-{
-    return lerpColor(a, b, t);
-}
-
 QColor UiColors::inputBorder(const QWidget* w)
 {
     return AppTokens::inputBorder(schemeOf(w));

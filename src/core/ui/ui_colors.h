@@ -24,10 +24,8 @@ public:
     static QColor success(const QWidget* w);
     static QColor secondary(const QWidget* w);
     static QColor scrim(const QWidget* w);
-    // Kept while callers move to ::foregroundOn (app_tokens.h) and lerpColor (theme_palette.h),
-    // which they forward to.
+    // Kept while its last caller moves to ::foregroundOn (app_tokens.h), which it forwards to.
     static QColor foregroundOn(const QColor& background);
-    static QColor lerp(const QColor& a, const QColor& b, double t);
     // The input border token: outline-variant blended 70 % towards outline.
     static QColor inputBorder(const QWidget* w);
     // The colour as style sheet text: #rrggbb when opaque, else #aarrggbb, which every Qt reads

@@ -1,6 +1,7 @@
 #include "features/shell/shell_bars.h"
 
 #include "core/l10n/s.h"
+#include "core/ui/elided_label.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -84,6 +85,8 @@ public:
         setObjectName(QStringLiteral("main-tab-") + mainTabName(item.tab()));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        // Repaints as the pointer comes and goes, for the hover pill.
+        setAttribute(Qt::WA_Hover);
         retranslate();
     }
 
@@ -140,8 +143,8 @@ protected:
             drawClassicIcon(p, iconBox, iconColor);
             p.setFont(font);
             p.setPen(labelColor);
-            p.drawText(QRect(2, iconBox.bottom() + 2, width() - 4, fm.height()), Qt::AlignHCenter | Qt::AlignTop,
-                       fm.elidedText(text(), Qt::ElideRight, width() - 4));
+            ElidedLabel::paintLines(&p, QRect(2, iconBox.bottom() + 2, width() - 4, fm.lineSpacing()),
+                                    Qt::AlignHCenter | Qt::AlignTop, text());
             return;
         }
 
@@ -154,10 +157,8 @@ protected:
             p.setBrush(ColorOps::orElse(c.secondaryContainer, c.primaryContainer));
             p.drawRoundedRect(pill, pillH / 2.0, pillH / 2.0);
         } else if (underMouse()) {
-            QColor hover = c.onSurface;
-            hover.setAlphaF(0.08);
             p.setPen(Qt::NoPen);
-            p.setBrush(hover);
+            p.setBrush(withAlpha(c.onSurface, 0.08));
             p.drawRoundedRect(pill, pillH / 2.0, pillH / 2.0);
         }
         iconColor = selected_
@@ -171,24 +172,14 @@ protected:
         p.drawPixmap(pill.center().x() - iconSize / 2 + 1, pill.center().y() - iconSize / 2 + 1, pm);
         p.setFont(font);
         p.setPen(labelColor);
-        const QRect label(2, pill.bottom() + 5, width() - 4, fm.height() * 2);
-        p.drawText(label, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+        const QRect label(2, pill.bottom() + 5, width() - 4, fm.lineSpacing() * 2);
+        ElidedLabel::paintLines(&p, label, Qt::AlignHCenter | Qt::AlignTop, text(), 2);
         if (hasFocus()) {
             QPen ring(c.primary, 2);
             p.setPen(ring);
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(rect().adjusted(2, 2, -2, -2), 8, 8);
         }
-    }
-    void enterEvent(QEnterEvent* e) override
-    {
-        update();
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent* e) override
-    {
-        update();
-        QAbstractButton::leaveEvent(e);
     }
 
 private:

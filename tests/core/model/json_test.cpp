@@ -151,6 +151,72 @@ TEST(JsonDepth, TreesBuiltInCodeAreWrittenAndFreedWithoutDeepRecursion)
     EXPECT_EQ(written, qsizetype(depth / 2) * (6 + 2) + 2);
 }
 
+namespace {
+
+// The first item of each container down from v, to the last value that holds none.
+Json* bottomOf(Json& v)
+{
+    Json* at = &v;
+    for (;;) {
+        if (at->isList() && !at->listValue().isEmpty()) {
+            JsonList l = at->listValue();
+            at = &l[0];
+        } else if (at->isMap() && !at->mapValue().isEmpty()) {
+            at = at->mapValue().find(at->mapValue().keys().first());
+        } else {
+            return at;
+        }
+    }
+}
+
+// Lists and maps in turn, `depth` deep, with the leaf innermost; built by hand because the
+// parser refuses such depths.
+Json nestedTree(int depth, const Json& leaf)
+{
+    Json root = leaf;
+    for (int i = 0; i < depth; ++i)
+        root = i % 2 ? Json(JsonList{root}) : Json(JsonMap{{u"k"_s, root}});
+    return root;
+}
+
+} // namespace
+
+TEST(JsonDepth, TreesBuiltInCodeAreCopiedAndComparedWithoutDeepRecursion)
+{
+    constexpr int depth = 100'000;
+    const struct
+    {
+        const char* name;
+        Json leaf;
+        bool equal;
+    } leaves[] = {
+        {"the same leaf", 1, true},
+        {"another value", 2, false},
+        {"another kind", 1.0, false},
+    };
+    bool copyEqual = false, originalKept = false, editSeen = true;
+    std::vector<bool> compared;
+    DeepJson::onSmallStack([&] {
+        const Json original = nestedTree(depth, 1);
+        for (const auto& l : leaves)
+            compared.push_back(original == nestedTree(depth, l.leaf));
+
+        Json copy = original.deepCopy();
+        copyEqual = copy == original;
+        // The copy shares nothing: a change at its bottom leaves the original as it was.
+        *bottomOf(copy) = 2;
+        Json originalRoot = original;
+        originalKept = bottomOf(originalRoot)->intValue() == 1;
+        editSeen = copy == original;
+    });
+    ASSERT_EQ(compared.size(), std::size(leaves));
+    for (size_t i = 0; i < std::size(leaves); ++i)
+        EXPECT_EQ(compared[i], leaves[i].equal) << leaves[i].name;
+    EXPECT_TRUE(copyEqual);
+    EXPECT_TRUE(originalKept);
+    EXPECT_FALSE(editSeen);
+}
+
 TEST(JsonParse, OneBadCharacterInATextCostsOnlyItself)
 {
     const QString bad = QString(QChar(0xFFFD));

@@ -4,6 +4,8 @@
 #include "core/ui/elided_label.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,78 @@ TEST(ElidedLabel, ALaterTextOrLimitChangesWhatItShows)
     label.setMaxLines(0);
     EXPECT_FALSE(label.isElided());
     EXPECT_TRUE(label.toolTip().isEmpty());
+}
+
+TEST(ElidedLabel, HandPaintedLinesAreCutInTheFontTheyAreGiven)
+{
+    const QString text = u"Riverside Road flagship store"_s;
+    struct Case
+    {
+        const char* name;
+        int pixelSize;
+        int maxLines;
+        int lines;
+        bool elided;
+    };
+    const Case cases[] = {
+        {"small type fits on one line", 10, 1, 1, false},
+        {"large type is cut on one line", 40, 1, 1, true},
+        {"large type is cut on the second line", 40, 2, 2, true},
+    };
+    constexpr int width = 220;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFont font;
+        font.setPixelSize(c.pixelSize);
+        const QStringList lines = ElidedLabel::elidedLines(text, font, width, c.maxLines);
+        ASSERT_EQ(lines.size(), c.lines) << lines.join(u'|').toStdString();
+        EXPECT_EQ(lines.last().endsWith(kEllipsis), c.elided) << lines.join(u'|').toStdString();
+        if (!c.elided)
+            EXPECT_EQ(lines.join(u' '), text);
+        const QFontMetrics fm(font);
+        for (const QString& line : lines)
+            EXPECT_LE(fm.horizontalAdvance(line), width) << line.toStdString();
+    }
+}
+
+TEST(ElidedLabel, HandPaintedLinesSitInTheBoxWhereItsAlignmentPutsThem)
+{
+    QFont font;
+    font.setPixelSize(14);
+    const int spacing = QFontMetrics(font).lineSpacing();
+    const QRect box(10, 10, 120, 3 * spacing);
+    struct Case
+    {
+        const char* name;
+        Qt::Alignment alignment;
+        int band; // which third of the box holds the one line
+    };
+    const Case cases[] = {
+        {"top", Qt::AlignLeft | Qt::AlignTop, 0},
+        {"middle", Qt::AlignLeft | Qt::AlignVCenter, 1},
+        {"bottom", Qt::AlignLeft | Qt::AlignBottom, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage img(160, box.bottom() + 20, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+            QPainter p(&img);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            ElidedLabel::paintLines(&p, box, c.alignment, u"Headquarters flagship store on Riverside Road"_s);
+        }
+        int top = img.height(), bottom = -1, right = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(img.pixel(x, y)) > 0) {
+                    top = std::min(top, y), bottom = std::max(bottom, y), right = std::max(right, x);
+                }
+        ASSERT_GE(bottom, 0) << "something was drawn";
+        EXPECT_GE(top, box.top() + c.band * spacing);
+        EXPECT_LT(bottom, box.top() + (c.band + 1) * spacing);
+        EXPECT_LE(right, box.right()) << "the cut line stays inside the box";
+    }
 }
 
 } // namespace

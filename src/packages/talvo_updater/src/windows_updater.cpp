@@ -119,21 +119,34 @@ QCoro::Task<void> WindowsUpdater::checkForUpdates()
     }
     if (pendingInstall_)
         co_return;
-    SharedCompletion<bool> completion;
-    pendingCheck_ = completion;
-    auto token = std::make_shared<UpdateCancellationToken>();
-    activeToken_ = token;
     lastCheckStart_ = services_.clock();
-    runCheck(token, completion); // runs on by itself; the completion tells when it ended
-    co_await completion;
+    // Named before it is awaited: g++ 12 destroys temporaries of a co_await expression twice.
+    const SharedCompletion<bool> done =
+        startJob(&WindowsUpdater::pendingCheck_, [this](UpdateToken token) -> QCoro::Task<bool> {
+            co_await check(token);
+            co_return true;
+        });
+    co_await done;
 }
 
-QCoro::Task<void> WindowsUpdater::runCheck(UpdateToken token, SharedCompletion<bool> completion)
+SharedCompletion<bool> WindowsUpdater::startJob(PendingSlot pending, Job job)
+{
+    SharedCompletion<bool> completion;
+    this->*pending = completion;
+    auto token = std::make_shared<UpdateCancellationToken>();
+    activeToken_ = token;
+    runJob(token, completion, pending, std::move(job)); // runs on by itself; the completion tells when it ended
+    return completion;
+}
+
+QCoro::Task<void> WindowsUpdater::runJob(UpdateToken token, SharedCompletion<bool> completion, PendingSlot pending,
+                                         Job job)
 {
     QPointer<WindowsUpdater> self(this);
+    bool result = false;
     std::exception_ptr unexpected;
     try {
-        co_await check(token);
+        result = co_await job(token);
     } catch (...) {
         unexpected = std::current_exception();
     }
@@ -142,9 +155,9 @@ QCoro::Task<void> WindowsUpdater::runCheck(UpdateToken token, SharedCompletion<b
             publish(stateOf(WindowsUpdatePhase::failed, {}, {}, 0, 0, unexpected));
         if (activeToken_ == token)
             activeToken_.reset();
-        pendingCheck_.reset();
+        (this->*pending).reset();
     }
-    completion.complete(true);
+    completion.complete(result);
 }
 
 QCoro::Task<void> WindowsUpdater::check(UpdateToken token)
@@ -212,33 +225,11 @@ QCoro::Task<bool> WindowsUpdater::installReady(Confirmation confirm)
         co_return co_await *pendingInstall_;
     if (pendingCheck_ || !state_.isReady())
         co_return false;
-    SharedCompletion<bool> completion;
-    pendingInstall_ = completion;
-    auto token = std::make_shared<UpdateCancellationToken>();
-    activeToken_ = token;
-    runInstall(token, completion, state_, std::move(confirm));
-    co_return co_await completion;
-}
-
-QCoro::Task<void> WindowsUpdater::runInstall(UpdateToken token, SharedCompletion<bool> completion,
-                                             WindowsUpdateState ready, Confirmation confirm)
-{
-    QPointer<WindowsUpdater> self(this);
-    bool result = false;
-    std::exception_ptr unexpected;
-    try {
-        result = co_await install(token, ready, confirm);
-    } catch (...) {
-        unexpected = std::current_exception();
-    }
-    if (self) {
-        if (unexpected && !token->cancelled())
-            publish(stateOf(WindowsUpdatePhase::failed, {}, {}, 0, 0, unexpected));
-        if (activeToken_ == token)
-            activeToken_.reset();
-        pendingInstall_.reset();
-    }
-    completion.complete(result);
+    const SharedCompletion<bool> done = startJob(
+        &WindowsUpdater::pendingInstall_, [this, ready = state_, confirm = std::move(confirm)](UpdateToken token) {
+            return install(std::move(token), ready, confirm);
+        });
+    co_return co_await done;
 }
 
 QCoro::Task<void> WindowsUpdater::reverify(UpdateToken token, WindowsUpdateState ready)

@@ -79,10 +79,13 @@ signals:
 
 private:
     void publish(WindowsUpdateState state);
-    QCoro::Task<void> runCheck(UpdateToken token, SharedCompletion<bool> completion);
+    using PendingSlot = std::optional<SharedCompletion<bool>> WindowsUpdater::*;
+    using Job = std::function<QCoro::Task<bool>(UpdateToken)>;
+    // Starts a job under a new token, held in `pending` until it ends so later callers join it;
+    // an unexpected failure of the job is published as a failed state.
+    SharedCompletion<bool> startJob(PendingSlot pending, Job job);
+    QCoro::Task<void> runJob(UpdateToken token, SharedCompletion<bool> completion, PendingSlot pending, Job job);
     QCoro::Task<void> check(UpdateToken token);
-    QCoro::Task<void> runInstall(UpdateToken token, SharedCompletion<bool> completion, WindowsUpdateState ready,
-                                 Confirmation confirm);
     QCoro::Task<bool> install(UpdateToken token, WindowsUpdateState ready, Confirmation confirm);
     QCoro::Task<void> reverify(UpdateToken token, WindowsUpdateState ready);
 
