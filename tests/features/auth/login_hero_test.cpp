@@ -5,7 +5,7 @@
 #include "support/language_scope.h"
 
 #include "core/ui/theme/preference_fields.h"
-#include "style_scope.h"
+#include "support/look_scope.h"
 
 #include <QComboBox>
 #include <QToolButton>
@@ -221,7 +221,7 @@ protected:
 
 TEST_F(PreferencePopupFollowsTest, FieldsTakeTheNewLanguageWhileTheHeadingKeepsItsOwn)
 {
-    StyleScope modern(UiStyle::modern);
+    LookScope modern(UiStyle::modern);
     openThemePopup();
     const int modeBefore = combo(u"ThemeModePreferenceField")->currentIndex();
     LanguageScope english(S::Kind::En);
@@ -238,7 +238,7 @@ TEST_F(PreferencePopupFollowsTest, FieldsTakeTheNewLanguageWhileTheHeadingKeepsI
 
 TEST_F(PreferencePopupFollowsTest, PaletteFieldFollowsTheStyleChosenWhileOpen)
 {
-    StyleScope scope(UiStyle::modern);
+    LookScope scope(UiStyle::modern);
     openThemePopup();
     const QString classicOrange = QStringLiteral("经典橙");
     struct Step
@@ -257,7 +257,7 @@ TEST_F(PreferencePopupFollowsTest, PaletteFieldFollowsTheStyleChosenWhileOpen)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        StyleScope::apply(step.style, step.brightness);
+        LookScope::apply(step.style, step.brightness);
         FrameScheduler::settle();
         EXPECT_EQ(field(u"ThemePalettePreferenceField")->isVisible(), step.visible);
         EXPECT_EQ(items(u"ThemePalettePreferenceField").contains(classicOrange), step.offersClassicOrange);
@@ -267,7 +267,7 @@ TEST_F(PreferencePopupFollowsTest, PaletteFieldFollowsTheStyleChosenWhileOpen)
 
 TEST_F(PreferencePopupFollowsTest, ValuesChangedElsewhereShowInTheOpenPopup)
 {
-    StyleScope scope(UiStyle::modern);
+    LookScope scope(UiStyle::modern);
     openThemePopup();
     QCoro::waitFor(ThemeModeController::instance().setMode(ThemeMode::dark));
     QCoro::waitFor(ThemePaletteController::instance().setPalette(ThemePalette::rose));

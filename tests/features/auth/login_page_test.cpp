@@ -13,7 +13,7 @@
 #include "features/auth/login_page.h"
 #include "features/auth/shop_picker_view.h"
 #include "login_test_support.h"
-#include "style_scope.h"
+#include "support/look_scope.h"
 #include "support/fake_secret_store.h"
 #include "support/language_scope.h"
 
@@ -271,7 +271,7 @@ TEST_F(LoginPageTest, ThePasswordIsMaskedWithBullets)
 {
     for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
         SCOPED_TRACE(int(style));
-        StyleScope scope(style);
+        LookScope scope(style);
         openLogin();
         auto* edit = find<QLineEdit>(QStringLiteral("LoginPage.pwdField"));
         ASSERT_NE(edit, nullptr);
@@ -300,7 +300,7 @@ TEST_F(LoginKeyboardTest, TabMovesFromFieldToFieldInBothStyles)
 {
     for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
         SCOPED_TRACE(int(style));
-        StyleScope scope(style);
+        LookScope scope(style);
         awaitTask(Prefs::setString(PrefKeys::authCode, QStringLiteral("138")));
         awaitTask(Prefs::setString(PrefKeys::userCode, QStringLiteral("ann")));
         openActive();
@@ -379,7 +379,7 @@ TEST_F(LoginKeyboardTest, TheFocusedFieldShowsThePrimaryBorder)
 {
     for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
         SCOPED_TRACE(int(style));
-        StyleScope scope(style);
+        LookScope scope(style);
         openActive();
         auto* box = find<QWidget>(QStringLiteral("LoginPage.nameField.box"));
         ASSERT_NE(box, nullptr);
@@ -410,7 +410,7 @@ TEST_F(LoginPageTest, LanguageAndColoursChangeInPlace)
 {
     for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
         SCOPED_TRACE(int(style));
-        StyleScope scope(style);
+        LookScope scope(style);
         LoginPage* page = openLogin();
         QPointer<QWidget> card = find<QWidget>(QStringLiteral("LoginPage.formCard"));
         QPointer<QLineEdit> code = find<QLineEdit>(QStringLiteral("LoginPage.codeField"));
@@ -431,12 +431,12 @@ TEST_F(LoginPageTest, LanguageAndColoursChangeInPlace)
             EXPECT_EQ(find<QAbstractButton>(QStringLiteral("LoginPage.forgotPassword"))->text(),
                       QStringLiteral("Forgot password"));
         }
-        StyleScope::apply(style, Brightness::dark);
+        LookScope::apply(style, Brightness::dark);
         FrameScheduler::settle();
         EXPECT_EQ(card.data(), find<QWidget>(QStringLiteral("LoginPage.formCard"))) << "rebuilt for a colour change";
         EXPECT_EQ(code->text(), QStringLiteral("typed"));
         // The other style is another layout.
-        StyleScope::apply(style == UiStyle::modern ? UiStyle::classic : UiStyle::modern);
+        LookScope::apply(style == UiStyle::modern ? UiStyle::classic : UiStyle::modern);
         FrameScheduler::settle();
         EXPECT_EQ(page->isClassicLayout(), style == UiStyle::modern);
         EXPECT_TRUE(card.isNull());

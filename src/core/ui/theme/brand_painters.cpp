@@ -1,6 +1,7 @@
 #include "core/ui/theme/brand_painters.h"
 
 #include "core/ui/theme/paint_utils.h"
+#include "core/ui/theme/theme_palette.h"
 
 #include <QPainter>
 
@@ -45,7 +46,7 @@ LinearGradientSpec StatisticSurfacePainter::gradient() const
     LinearGradientSpec g;
     g.begin = QPointF(1, -1);
     g.end = QPointF(-1, 1);
-    g.colors = {PaintUtils::alpha(color_, 0.12), PaintUtils::alpha(color_, 0.025)};
+    g.colors = {withAlpha(color_, 0.12), withAlpha(color_, 0.025)};
     return g;
 }
 
@@ -69,7 +70,7 @@ LinearGradientSpec BrandMottoUnderlinePainter::gradient() const
     LinearGradientSpec g;
     g.begin = QPointF(-1, 0);
     g.end = QPointF(1, 0);
-    g.colors = {PaintUtils::alpha(color_, 0.4), color_, PaintUtils::alpha(color_, 0.08)};
+    g.colors = {withAlpha(color_, 0.4), color_, withAlpha(color_, 0.08)};
     g.stops = {0, 0.38, 1};
     return g;
 }

@@ -12,14 +12,6 @@
 
 namespace {
 
-// The sheen keeps the fraction exactly (lerpColor rounds to whole channel steps).
-QColor mix(const QColor& a, const QColor& b, double t)
-{
-    return QColor::fromRgbF(
-        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 constexpr int kPadH = 12, kPadV = 10;
 
 } // namespace
@@ -47,7 +39,7 @@ ClassicButtonSurface::Look ClassicButtonSurface::lookFor(const Options& o, const
         look.text = o.textColor.value_or(ClassicColors::foregroundOn(look.base));
     else
         look.text = ColorOps::orElse(s.onSurfaceVariant, s.onSurface);
-    look.sheen = mix(look.base, ClassicColors::foregroundOn(look.text), 0.1);
+    look.sheen = lerpColor(look.base, ClassicColors::foregroundOn(look.text), 0.1);
     look.gradient = o.gradient && enabled;
     return look;
 }

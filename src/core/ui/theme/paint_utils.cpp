@@ -22,12 +22,6 @@ QLinearGradient gradient(const LinearGradientSpec& g, const QRectF& r)
     return q;
 }
 
-QColor alpha(QColor c, double a)
-{
-    c.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
-    return c;
-}
-
 QImage blurred(const QImage& source, double sigma)
 {
     if (sigma <= 0.5)

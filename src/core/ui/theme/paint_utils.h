@@ -15,7 +15,6 @@ namespace PaintUtils {
 
 // The gradient spec laid over a rectangle (its alignments mapped to the rectangle's corners).
 QLinearGradient gradient(const LinearGradientSpec& spec, const QRectF& rect);
-QColor alpha(QColor c, double a);
 // A gaussian-looking blur (three box passes) of an image; sigma in pixels.
 QImage blurred(const QImage& source, double sigma);
 // Fills a path with a brush, blurred by sigma, onto the painter over a canvas of `size`.

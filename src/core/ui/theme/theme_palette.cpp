@@ -111,15 +111,16 @@ ThemePalette ThemePalette::fromId(const std::optional<QString>& id)
 
 QColor lerpColor(const QColor& a, const QColor& b, double t)
 {
-    // Blend as the toolkit does: each channel moved by t, then rounded to the nearest integer.
-    const auto ch = [t](int x, int y) { return std::clamp(int(std::lround(x + (y - x) * t)), 0, 255); };
-    return QColor(ch(a.red(), b.red()), ch(a.green(), b.green()), ch(a.blue(), b.blue()), ch(a.alpha(), b.alpha()));
+    // Each channel moved by t at the colour's own precision; drawing rounds it once, at the end.
+    const auto ch = [t](float x, float y) { return float(std::clamp(x + (y - x) * t, 0.0, 1.0)); };
+    return QColor::fromRgbF(ch(a.redF(), b.redF()), ch(a.greenF(), b.greenF()), ch(a.blueF(), b.blueF()),
+                            ch(a.alphaF(), b.alphaF()));
 }
 
 QColor withAlpha(const QColor& c, double a)
 {
     QColor r = c;
-    r.setAlpha(std::clamp(int(std::lround(a * 255.0)), 0, 255));
+    r.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
     return r;
 }
 
