@@ -5,6 +5,7 @@
 #include "core/ui/ui_text.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -75,6 +76,15 @@ PosRetailSwipeDelete::PosRetailSwipeDelete(QWidget* child, std::function<void()>
     deleteArea_->setText(deleteText());
     deleteArea_->setAccessibleName(deleteText());
     deleteArea_->hide();
+    // The same deletion without the gesture, for keyboard and assistive use.
+    auto* remove = new QAction(deleteText(), this);
+    remove->setObjectName(u"posRetail.swipeDeleteAction"_s);
+    connect(remove, &QAction::triggered, this, [this] {
+        if (onDelete_)
+            onDelete_();
+    });
+    addAction(remove);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(deleteArea_, &QAbstractButton::clicked, this, [this] {
         if (anim_)
             anim_->stop();

@@ -354,6 +354,18 @@ int PosRetailCell::arrange(int width, bool place)
         return std::max(kValueMinHeight, h);
     };
     auto titleHeight = [this](int w) { return title_->heightForWidth(std::max(1, w)); };
+    // A label fills the box and aligns its text right; any other view keeps its width at the right.
+    auto placeValue = [value](int x, int y, int w, int h) {
+        if (!value)
+            return;
+        if (qobject_cast<QLabel*>(value) || (value->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag)) {
+            value->setGeometry(x, y, w, h);
+            return;
+        }
+        const int vw = std::min(w, value->sizeHint().width());
+        const int vh = std::min(h, std::max(value->sizeHint().height(), 0));
+        value->setGeometry(x + w - vw, y + (h - vh) / 2, vw, vh);
+    };
 
     const int x0 = kPadding;
     int y = 0;
@@ -368,8 +380,7 @@ int PosRetailCell::arrange(int width, bool place)
             }
             title_->setGeometry(x, 0, a, h);
             x += a + kGap;
-            if (value)
-                value->setGeometry(x, 0, valueWidth, h);
+            placeValue(x, 0, valueWidth, h);
             if (chevron_)
                 chevron_->move(x0 + inner - d, (h - kChevronSide) / 2);
         }
@@ -408,7 +419,7 @@ int PosRetailCell::arrange(int width, bool place)
         y += kGap;
         const int vh = valueHeight(inner);
         if (place)
-            value->setGeometry(x0, y, inner, vh);
+            placeValue(x0, y, inner, vh);
         y += vh;
     }
     if (place)
@@ -496,7 +507,8 @@ void PosRetailPhotoCell::setupContent()
     label_->setWordWrap(true);
     head->addWidget(label_, 1);
 
-    auto* controls = new QHBoxLayout;
+    auto* controls = new QBoxLayout(QBoxLayout::LeftToRight);
+    controls_ = controls;
     controls->setSpacing(kGap);
     controls->addStretch(1);
     auto* tile = new PhotoTile(options_.photo, this);
@@ -506,7 +518,7 @@ void PosRetailPhotoCell::setupContent()
         if (options_.onTap)
             options_.onTap();
     });
-    controls->addWidget(tile);
+    controls->addWidget(tile, 0, Qt::AlignRight);
     if (options_.photo) {
         auto* remove = new PaintedButton(deleteText(), [](const QWidget* b) {
             const AppTheme& t = AppTheme::of(b);
@@ -520,7 +532,7 @@ void PosRetailPhotoCell::setupContent()
             if (options_.onDelete)
                 options_.onDelete();
         });
-        controls->addWidget(remove);
+        controls->addWidget(remove, 0, Qt::AlignRight);
     }
 
     body_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
@@ -539,8 +551,15 @@ void PosRetailPhotoCell::applyTheme()
     update();
 }
 
+bool PosRetailPhotoCell::wrapsControlsAt(int width, bool withPhoto)
+{
+    return withPhoto && width - 32 < kTileSide + kGap + 88;
+}
+
 void PosRetailPhotoCell::restack(int width)
 {
+    controls_->setDirection(wrapsControlsAt(width, options_.photo.has_value()) ? QBoxLayout::TopToBottom
+                                                                               : QBoxLayout::LeftToRight);
     const bool stacked = stacksAt(width, UiText::scale());
     if (stacked == stacked_ && body_->direction() == (stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight))
         return;

@@ -3,12 +3,16 @@
 #include "support/language_scope.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -38,8 +42,9 @@ struct Row
         if (!target)
             target = row;
         const QPointF local = target->mapFrom(&window, QPointF(x, 30));
-        QMouseEvent e(type, local, target->mapToGlobal(local), type == QEvent::MouseButtonRelease ? Qt::LeftButton : Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, local, target->mapToGlobal(local), button, held, Qt::NoModifier);
         e.setTimestamp(time);
         QApplication::sendEvent(target, &e);
     }
@@ -149,4 +154,16 @@ TEST(PosRetailSwipeDelete, WhileOpenATapOnTheContentOnlyCloses)
     // Closed again, the content takes taps.
     QTest::mouseClick(r.content, Qt::LeftButton);
     EXPECT_EQ(r.contentTaps, 1);
+}
+
+TEST(PosRetailSwipeDelete, OffersTheDeletionAsAnActionWithoutTheGesture)
+{
+    LanguageScope language(S::Kind::ZhHant);
+    Row r;
+    ASSERT_EQ(r.row->actions().size(), 1);
+    QAction* remove = r.row->actions().first();
+    EXPECT_EQ(remove->text(), u"刪除商品"_s);
+    remove->trigger();
+    EXPECT_EQ(r.deletes, 1);
+    EXPECT_FALSE(r.row->isOpen());
 }

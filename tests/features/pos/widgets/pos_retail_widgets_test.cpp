@@ -259,7 +259,7 @@ TEST(PosRetailCell, OneLineKeepsATitleColumnOf80AndCallsOnTap)
     ASSERT_EQ(cell->arrangement(), PosRetailCell::Arrangement::oneLine);
     EXPECT_EQ(cell->titleView()->width(), 80);
     EXPECT_EQ(value->x(), cell->titleView()->geometry().right() + 1 + 8);
-    EXPECT_EQ(value->alignment() & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_TRUE(value->alignment().testFlag(Qt::AlignRight));
     QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(20, cell->height() / 2));
     EXPECT_EQ(taps, 1);
 }
@@ -276,6 +276,20 @@ TEST(PosRetailPhotoCell, StacksWhenNarrowOrWhenTextIsLarge)
     } cases[] = {{519, 1.0, true}, {520, 1.0, false}, {800, 1.25, false}, {800, 1.26, true}};
     for (const auto& c : cases)
         EXPECT_EQ(PosRetailPhotoCell::stacksAt(c.width, c.scale), c.stacked) << c.width << " " << c.scale;
+}
+
+TEST(PosRetailPhotoCell, DeleteButtonGoesBelowTheTileWhenBothDoNotFit)
+{
+    // 16 + 72 + 8 + 88 + 16 = 200
+    EXPECT_FALSE(PosRetailPhotoCell::wrapsControlsAt(200, true));
+    EXPECT_TRUE(PosRetailPhotoCell::wrapsControlsAt(199, true));
+    EXPECT_FALSE(PosRetailPhotoCell::wrapsControlsAt(100, false));
+    auto* cell = new PosRetailPhotoCell({.photo = jpeg(QSize(40, 40)), .onTap = [] {}, .onDelete = [] {}});
+    Host host(cell, 190);
+    auto* tile = cell->findChild<QAbstractButton*>(u"posRetail.photo"_s);
+    auto* remove = cell->findChild<QAbstractButton*>(u"posRetail.photoDelete"_s);
+    ASSERT_TRUE(tile && remove);
+    EXPECT_GE(remove->y(), tile->geometry().bottom());
 }
 
 TEST(PosRetailPhotoCell, ShowsTheDeleteButtonOnlyWithAPhoto)
