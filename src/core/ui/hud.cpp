@@ -8,6 +8,7 @@
 #include "core/ui/nav/route_observer.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/app_tokens.h"
 #include "core/ui/ui_colors.h"
 
 #include <QApplication>
@@ -112,7 +113,7 @@ ToneColors toneColors(const QWidget* anchor, HudTone tone)
         return {UiColors::error(anchor), UiColors::onError(anchor)};
     case HudTone::success: {
         const QColor bg = UiColors::success(anchor);
-        return {bg, UiColors::foregroundOn(bg)};
+        return {bg, ::foregroundOn(bg)};
     }
     case HudTone::neutral:
         break;

@@ -71,11 +71,6 @@ QColor UiColors::scrim(const QWidget* w)
     return ColorOps::orElse(schemeOf(w).scrim, QColor(Qt::black));
 }
 
-QColor UiColors::foregroundOn(const QColor& background)
-{
-    return ::foregroundOn(background);
-}
-
 QColor UiColors::inputBorder(const QWidget* w)
 {
     return AppTokens::inputBorder(schemeOf(w));

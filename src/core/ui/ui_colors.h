@@ -24,8 +24,6 @@ public:
     static QColor success(const QWidget* w);
     static QColor secondary(const QWidget* w);
     static QColor scrim(const QWidget* w);
-    // Kept while its last caller moves to ::foregroundOn (app_tokens.h), which it forwards to.
-    static QColor foregroundOn(const QColor& background);
     // The input border token: outline-variant blended 70 % towards outline.
     static QColor inputBorder(const QWidget* w);
     // The colour as style sheet text: #rrggbb when opaque, else #aarrggbb, which every Qt reads

@@ -61,18 +61,8 @@ public:
     {
         // A button's width hint is its minimum; a row must fit the room beside the scroll bar.
         setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
-    }
-
-protected:
-    void enterEvent(QEnterEvent* e) override
-    {
-        update();
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent* e) override
-    {
-        update();
-        QAbstractButton::leaveEvent(e);
+        // Hover repaints the row so its highlight follows the pointer.
+        setAttribute(Qt::WA_Hover);
     }
 };
 

@@ -173,6 +173,7 @@ PaintedButton* Calculator::key(const QString& k)
     button->setObjectName(u"calculatorKey."_s + k);
     button->setFocusPolicy(Qt::NoFocus);
     button->setMinimumHeight(kKeyMinHeight);
+    button->setProperty("tessaroBare", true);
     button->installEventFilter(this);
     connect(button, &QPushButton::clicked, this, [this, k] { press(k); });
     return button;

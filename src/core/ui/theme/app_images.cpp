@@ -139,13 +139,34 @@ protected:
                 return settingsIcon(box, isClassicDark(theme) ? s.onSurface : s.primary);
             return legacyPixmap(name_, box, o_.color);
         };
+        // The drawn (vector) form of an image; also what the classic look shows where no bitmap ships.
+        const auto drawn = [&]() -> QPixmap {
+        const AppImages::Family fam = AppImages::family(name_);
+        std::optional<QColor> colour =
+            AppImages::isErrorColoured(name_) ? std::optional<QColor>(s.error) : o_.color;
+        GraphicColors c;
+        if (fam == AppImages::Family::scan)
+            c = ThemedGraphics::cameraDecorationColors(s);
+        else {
+            const auto role = o_.background
+                ? *o_.background
+                : ThemedGraphicTheme::maybeOf(this).value_or(ThemedGraphicBackground::surface);
+            const bool illustration = fam == AppImages::Family::avatar || fam == AppImages::Family::goods;
+            c = ThemedGraphics::resolveColors(s, role, illustration, colour, fam == AppImages::Family::goods);
+        }
+        return ThemedGraphics::render(AppImages::resource(AppImages::modernPath(name_)), box, c);
+        };
         QPixmap pm;
         switch (AppImages::variantFor(name_, theme, o_)) {
         case AppImages::Variant::legacy:
             pm = legacyPixmap(name_, box, std::nullopt);
+            if (pm.isNull())
+                pm = drawn();
             break;
         case AppImages::Variant::legacyTinted:
             pm = legacyPixmap(name_, box, o_.color);
+            if (pm.isNull())
+                pm = drawn();
             break;
         case AppImages::Variant::classicDark:
             pm = ThemedGraphics::render(AppImages::resource(*AppImages::classicDarkPath(name_)), box, std::nullopt);
@@ -170,25 +191,11 @@ protected:
                 p.drawPixmap(QPointF(f.padding, f.padding), pm);
             return;
         }
-        case AppImages::Variant::modern: {
-            const AppImages::Family fam = AppImages::family(name_);
-            std::optional<QColor> colour =
-                AppImages::isErrorColoured(name_) ? std::optional<QColor>(s.error) : o_.color;
-            GraphicColors c;
-            if (fam == AppImages::Family::scan)
-                c = ThemedGraphics::cameraDecorationColors(s);
-            else {
-                const auto role = o_.background
-                    ? *o_.background
-                    : ThemedGraphicTheme::maybeOf(this).value_or(ThemedGraphicBackground::surface);
-                const bool illustration = fam == AppImages::Family::avatar || fam == AppImages::Family::goods;
-                c = ThemedGraphics::resolveColors(s, role, illustration, colour, fam == AppImages::Family::goods);
-            }
-            pm = ThemedGraphics::render(AppImages::resource(AppImages::modernPath(name_)), box, c);
+        case AppImages::Variant::modern:
+            pm = drawn();
             if (pm.isNull())
                 pm = fallback();
             break;
-        }
         case AppImages::Variant::fallback:
             pm = fallback();
             break;

@@ -159,6 +159,8 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
                .arg(css(c.buttonFocusRing.color));
     out += QStringLiteral("QPushButton[tessaroFilled=\"true\"]:disabled { background: %1; color: %2; }\n")
                .arg(css(withAlpha(s.onSurface, 0.12)), css(t.disabledColor));
+    // A painted key that the layout sizes (keypads): no minimum width or padding of a text button.
+    out += QStringLiteral("QPushButton[tessaroBare=\"true\"] { min-width: 0; padding: 0; }\n");
     // Text inputs: rounded outlines (modern) or an underline (classic).
     const QString inputSel =
         QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox");

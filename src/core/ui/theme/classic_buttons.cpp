@@ -39,7 +39,7 @@ ClassicButtonSurface::Look ClassicButtonSurface::lookFor(const Options& o, const
         look.text = o.textColor.value_or(ClassicColors::foregroundOn(look.base));
     else
         look.text = ColorOps::orElse(s.onSurfaceVariant, s.onSurface);
-    look.sheen = lerpColor(look.base, ClassicColors::foregroundOn(look.text), 0.1);
+    look.sheen = lerpColor(look.base, ClassicColors::foregroundOn(look.text), 0.1, BlendPrecision::exact);
     look.gradient = o.gradient && enabled;
     return look;
 }

@@ -109,9 +109,12 @@ ThemePalette ThemePalette::fromId(const std::optional<QString>& id)
     return blue;
 }
 
-QColor lerpColor(const QColor& a, const QColor& b, double t)
+QColor lerpColor(const QColor& a, const QColor& b, double t, BlendPrecision precision)
 {
-    // Each channel moved by t at the colour's own precision; drawing rounds it once, at the end.
+    if (precision == BlendPrecision::byte) {
+        const auto ch = [t](int x, int y) { return std::clamp(int(std::lround(x + (y - x) * t)), 0, 255); };
+        return QColor(ch(a.red(), b.red()), ch(a.green(), b.green()), ch(a.blue(), b.blue()), ch(a.alpha(), b.alpha()));
+    }
     const auto ch = [t](float x, float y) { return float(std::clamp(x + (y - x) * t, 0.0, 1.0)); };
     return QColor::fromRgbF(ch(a.redF(), b.redF()), ch(a.greenF(), b.greenF()), ch(a.blueF(), b.blueF()),
                             ch(a.alphaF(), b.alphaF()));

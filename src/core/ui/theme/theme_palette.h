@@ -49,7 +49,11 @@ private:
     Value value_;
 };
 
+// How a blend keeps its channels: theme colours round to whole 8-bit steps as the toolkit's blend
+// does (so schemes compare by name and value); a painter may keep the exact fraction and let
+// drawing round once at the end.
+enum class BlendPrecision { byte, exact };
 // Channel-wise blend from a towards b by t (alpha included).
-QColor lerpColor(const QColor& a, const QColor& b, double t);
+QColor lerpColor(const QColor& a, const QColor& b, double t, BlendPrecision precision = BlendPrecision::byte);
 // The colour with its opacity set to a (0..1).
 QColor withAlpha(const QColor& c, double a);

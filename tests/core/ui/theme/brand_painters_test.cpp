@@ -1,6 +1,7 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/themed_graphic.h"
 #include "packages/talvo_ui/primary_action_button.h"
+#include "support/look_scope.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -124,6 +125,34 @@ TEST(ThemeImages, VariantFollowsStyleAndBrightness)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AppImages::variantFor(QString::fromUtf8(c.name), *c.theme, c.options), c.want);
+    }
+}
+
+// No bitmaps ship for the classic look: an image that has only its drawing must still show in it,
+// in both looks, tinted or not.
+TEST(ThemeImages, ImagesWithOnlyADrawingShowInEveryLook)
+{
+    for (const UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        LookScope look(style);
+        for (const char* name : {"g商品", "g服务", "g购物车", "jz单据照片", "g上传"}) {
+            for (const bool tinted : {false, true}) {
+                SCOPED_TRACE(testing::Message() << name << (style == UiStyle::classic ? " classic" : " modern")
+                                                << (tinted ? " tinted" : ""));
+                ImageOptions o;
+                o.width = 40;
+                o.height = 40;
+                if (tinted)
+                    o.color = Qt::red;
+                std::unique_ptr<QWidget> w(AppImages::image(QString::fromUtf8(name), o));
+                w->resize(40, 40);
+                const QImage shot = w->grab().toImage();
+                int inked = 0;
+                for (int y = 0; y < shot.height(); ++y)
+                    for (int x = 0; x < shot.width(); ++x)
+                        inked += qAlpha(shot.pixel(x, y)) > 0;
+                EXPECT_GT(inked, 40);
+            }
+        }
     }
 }
 
