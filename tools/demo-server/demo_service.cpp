@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFont>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
@@ -147,6 +148,92 @@ QByteArray customerServicePage()
                "</body>\n"
                "</html>\n")
         .toUtf8();
+}
+
+// The company whose shop the request is for: the "ShopId" parameter, else the client's shop
+// header; a request naming no known shop sees the first company with a catalogue.
+std::optional<JsonMap> companyOfShop(const JsonList& companies, const LoopbackRequest& r)
+{
+    QString shopId = r.param(u"ShopId"_s);
+    if (shopId.isEmpty())
+        shopId = QString::fromUtf8(r.header("client-shopId"));
+    for (const Json& c : companies) {
+        for (const Json& s : c.mapValue().value(u"shops"_s).listValue())
+            if (!shopId.isEmpty() && J::str(s.mapValue().value(u"ID"_s)) == shopId)
+                return c.mapValue();
+    }
+    for (const Json& c : companies)
+        if (!c.mapValue().value(u"goods"_s).listValue().isEmpty())
+            return c.mapValue();
+    return std::nullopt;
+}
+
+constexpr qint64 kGoodsPageSize = 20;
+
+JsonMap pageOf(const JsonList& rows, qint64 page)
+{
+    const qint64 total = rows.size();
+    JsonList slice;
+    for (qint64 i = (page - 1) * kGoodsPageSize; i >= 0 && i < std::min(total, page * kGoodsPageSize); ++i)
+        slice.append(rows.at(i));
+    JsonMap data;
+    data.insert(u"PageNumber"_s, std::max<qint64>(1, (total + kGoodsPageSize - 1) / kGoodsPageSize));
+    data.insert(u"PN"_s, page);
+    data.insert(u"PageSize"_s, kGoodsPageSize);
+    data.insert(u"TotalNumber"_s, total);
+    data.insert(u"DataArr"_s, slice);
+    return data;
+}
+
+// A row as the server sends it: the demo's own drawing hint stays here.
+JsonMap goodsRow(const JsonMap& goods)
+{
+    JsonMap row = goods.deepCopy();
+    row.remove(u"picture"_s);
+    return row;
+}
+
+bool goodsMatches(const JsonMap& goods, const LoopbackRequest& r)
+{
+    const QString filter = r.param(u"FilterStr"_s).trimmed();
+    if (!filter.isEmpty() && !J::str(goods.value(u"NAME"_s)).contains(filter, Qt::CaseInsensitive)
+        && !J::str(goods.value(u"CODE"_s)).contains(filter, Qt::CaseInsensitive))
+        return false;
+    const QString type = r.param(u"TypeID"_s);
+    if (!type.isEmpty() && J::str(goods.value(u"TYPEID"_s)) != type)
+        return false;
+    // -1 (or nothing) means every kind and every state.
+    const qint64 mode = r.hasParam(u"Mode"_s) ? r.param(u"Mode"_s).toLongLong() : -1;
+    if (mode >= 0 && J::integer(goods.value(u"GOODSMODE"_s)) != mode)
+        return false;
+    const qint64 status = r.hasParam(u"status"_s) ? r.param(u"status"_s).toLongLong() : -1;
+    return status < 0 || J::integer(goods.value(u"STATUS"_s)) == status;
+}
+
+// A goods photo: the colour of the demo data behind the first character of the name; the
+// extra photos turn the gradient a little further each.
+QByteArray goodsPng(const QColor& colour, const QString& name, int variant)
+{
+    QImage image(240, 240, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 240, 240);
+    g.setColorAt(0, colour.lighter(130 + 20 * variant));
+    g.setColorAt(1, colour.darker(110 + 15 * variant));
+    p.fillRect(image.rect(), g);
+    QFont font;
+    font.setPixelSize(120);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(255, 255, 255, 230));
+    p.drawText(image.rect(), Qt::AlignCenter, name.left(1));
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace
@@ -358,6 +445,56 @@ void DemoService::install(LoopbackServer& server)
         }
         return LoopbackReply::fail(u"该手机号未注册"_s);
     });
+
+    server.on(u"21002030104"_s, [st](const LoopbackRequest& r) {
+        const auto company = companyOfShop(st->companies, r);
+        const JsonList types = company ? company->value(u"goodsTypes"_s).listValue() : JsonList();
+        return LoopbackReply::ok(pageOf(types, std::max<qint64>(1, r.param(u"PN"_s).toLongLong())));
+    });
+
+    server.on(u"21002030101_v2"_s, [st](const LoopbackRequest& r) {
+        JsonList rows;
+        if (const auto company = companyOfShop(st->companies, r)) {
+            for (const Json& g : company->value(u"goods"_s).listValue())
+                if (goodsMatches(g.mapValue(), r))
+                    rows.append(goodsRow(g.mapValue()));
+        }
+        return LoopbackReply::ok(pageOf(rows, std::max<qint64>(1, r.param(u"PN"_s).toLongLong())));
+    });
+
+    // An unknown code is no failure: the record comes back empty.
+    server.on(u"21002030110"_s, [st](const LoopbackRequest& r) {
+        JsonMap record;
+        const QString code = r.param(u"Code"_s);
+        if (const auto company = companyOfShop(st->companies, r)) {
+            for (const Json& g : company->value(u"goods"_s).listValue())
+                if (!code.isEmpty() && J::str(g.mapValue().value(u"CODE"_s)) == code) {
+                    record = goodsRow(g.mapValue());
+                    break;
+                }
+        }
+        JsonMap data;
+        data.insert(u"obj"_s, record);
+        return LoopbackReply::ok(data);
+    });
+
+    for (const Json& c : st->companies) {
+        for (const Json& g : c.mapValue().value(u"goods"_s).listValue()) {
+            const JsonMap goods = g.mapValue();
+            const QString colour = J::str(goods.value(u"picture"_s));
+            if (colour.isEmpty())
+                continue;
+            const QString id = J::str(goods.value(u"ID"_s));
+            const QString name = J::str(goods.value(u"NAME"_s));
+            const qint64 extra = J::integer(goods.value(u"IMAGECOUNT"_s));
+            for (qint64 i = -1; i < extra; ++i) {
+                const QString file = i < 0 ? id : id + u"D"_s + QString::number(i);
+                const QByteArray png = goodsPng(QColor(colour), name, int(i + 1));
+                server.onPath("GET", u"/resources/goodsimage/"_s + file + u".png"_s,
+                              [png](const LoopbackRequest&) { return LoopbackReply::raw(png, 200, "image/png"); });
+            }
+        }
+    }
 
     server.on(u"LogOut"_s, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
 

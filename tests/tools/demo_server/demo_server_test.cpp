@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -178,4 +179,125 @@ TEST_F(DemoServerTest, CustomerServiceIsAPlaceholderPageInThreeLanguages)
                                    QStringLiteral("<h1>Customer service</h1>")})
         EXPECT_TRUE(page.contains(heading)) << heading.toStdString();
     EXPECT_TRUE(page.trimmed().endsWith(QStringLiteral("</html>")));
+}
+
+namespace {
+
+// The goods page request as the sale grid sends it.
+JsonMap goodsPageParams(qint64 page, std::optional<QString> filter, std::optional<QString> typeId,
+                        qint64 mode = -1)
+{
+    JsonMap p;
+    p.insert(QStringLiteral("PN"), page);
+    if (filter)
+        p.insert(QStringLiteral("FilterStr"), *filter);
+    p.insert(QStringLiteral("status"), qint64(-1));
+    p.insert(QStringLiteral("Mode"), mode);
+    p.insert(QStringLiteral("ShopId"), QStringLiteral("900101"));
+    if (typeId)
+        p.insert(QStringLiteral("TypeID"), *typeId);
+    return p;
+}
+
+QStringList namesOf(const JsonMap& page)
+{
+    QStringList names;
+    for (const JsonMap& row : J::mapList(page.value(QStringLiteral("DataArr"))))
+        names << J::str(row.value(QStringLiteral("NAME")));
+    return names;
+}
+
+} // namespace
+
+TEST_F(DemoServerTest, GoodsTypesOfTheRetailShop)
+{
+    const JsonMap page =
+        awaitTask(Api::callMap(QStringLiteral("21002030104"), params({{QStringLiteral("PN"), qint64(1)}})));
+    EXPECT_EQ(namesOf(page), (QStringList{QStringLiteral("饮料"), QStringLiteral("零食"), QStringLiteral("日用品"),
+                                          QStringLiteral("服务")}));
+    EXPECT_EQ(J::integer(page.value(QStringLiteral("PageNumber"))), 1);
+}
+
+// Pages of 20; the filter matches names and barcodes, the type and the kind narrow the rows.
+TEST_F(DemoServerTest, GoodsPagesHonourTheFilterTheTypeAndTheKind)
+{
+    const JsonMap first = awaitTask(Api::callMap(QStringLiteral("21002030101_v2"),
+                                                 goodsPageParams(1, std::nullopt, std::nullopt)));
+    const qint64 total = J::integer(first.value(QStringLiteral("TotalNumber")));
+    EXPECT_GE(total, 40);
+    EXPECT_EQ(namesOf(first).size(), 20);
+    EXPECT_EQ(J::integer(first.value(QStringLiteral("PageNumber"))), (total + 19) / 20);
+    const JsonMap last = awaitTask(Api::callMap(QStringLiteral("21002030101_v2"),
+                                                goodsPageParams((total + 19) / 20, std::nullopt, std::nullopt)));
+    EXPECT_EQ(namesOf(last).size(), total - 20 * ((total + 19) / 20 - 1));
+    for (const JsonMap& row : J::mapList(first.value(QStringLiteral("DataArr"))))
+        EXPECT_FALSE(row.contains(QStringLiteral("picture"))) << "the demo's drawing hint stays on the server";
+
+    struct Case
+    {
+        const char* what;
+        JsonMap params;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"name part", goodsPageParams(1, QStringLiteral("可乐"), std::nullopt),
+         {QStringLiteral("可口可乐 330ml"), QStringLiteral("百事可乐 330ml")}},
+        {"barcode", goodsPageParams(1, QStringLiteral("6900001000372"), std::nullopt), {QStringLiteral("可口可乐 330ml")}},
+        {"filter and type", goodsPageParams(1, QStringLiteral("可乐"), QStringLiteral("T02")), {}},
+        {"services by type", goodsPageParams(1, std::nullopt, QStringLiteral("T04")),
+         {QStringLiteral("手机贴膜"), QStringLiteral("快递代收"), QStringLiteral("充电宝租借"), QStringLiteral("礼品包装"),
+          QStringLiteral("送货上门")}},
+        {"services by kind", goodsPageParams(1, QStringLiteral("送"), std::nullopt, 1), {QStringLiteral("送货上门")}},
+        {"empty filter is every row", goodsPageParams(1, QString(), QString()), namesOf(first)},
+    };
+    for (const Case& c : cases) {
+        const JsonMap page = awaitTask(Api::callMap(QStringLiteral("21002030101_v2"), c.params));
+        EXPECT_EQ(namesOf(page), c.names) << c.what;
+    }
+}
+
+// The README's demo barcodes: a plain item, the item without discount, the low-stock item;
+// an unknown code is answered with an empty record, not a failure.
+TEST_F(DemoServerTest, BarcodeLookupFindsTheReadmeCodesAndAnswersAnUnknownOneEmpty)
+{
+    struct Case
+    {
+        QString code;
+        QString name;
+        QString flag;
+    };
+    const Case cases[] = {
+        {QStringLiteral("6900001000372"), QStringLiteral("可口可乐 330ml"), QString()},
+        {QStringLiteral("6900001003335"), QStringLiteral("红牛 250ml"), QStringLiteral("ISNODISCOUNT")},
+        {QStringLiteral("6900001006299"), QStringLiteral("德芙巧克力 43g"), QStringLiteral("ISSTOCKTIPS")},
+        {QStringLiteral("0000000000000"), QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        const JsonMap data = awaitTask(Api::callMap(
+            QStringLiteral("21002030110"),
+            params({{QStringLiteral("ShopId"), QStringLiteral("900101")}, {QStringLiteral("Code"), c.code}})));
+        const JsonMap obj = J::map(data.value(QStringLiteral("obj")));
+        EXPECT_EQ(J::str(obj.value(QStringLiteral("NAME"))), c.name) << c.code.toStdString();
+        EXPECT_EQ(obj.isEmpty(), c.name.isEmpty()) << c.code.toStdString();
+        if (!c.flag.isEmpty())
+            EXPECT_TRUE(J::boolean(obj.value(c.flag))) << c.code.toStdString();
+    }
+}
+
+TEST_F(DemoServerTest, GoodsWithAPictureHaveTheirPhotosServed)
+{
+    const JsonMap data = awaitTask(Api::callMap(QStringLiteral("21002030101_v2"),
+                                                goodsPageParams(1, QStringLiteral("三只松鼠"), std::nullopt)));
+    const QList<JsonMap> rows = J::mapList(data.value(QStringLiteral("DataArr")));
+    ASSERT_EQ(rows.size(), 1);
+    const QString id = J::str(rows.first().value(QStringLiteral("ID")));
+    ASSERT_EQ(J::integer(rows.first().value(QStringLiteral("IMAGECOUNT"))), 2);
+    QNetworkAccessManager network;
+    for (const QString& name : {id, id + QStringLiteral("D0"), id + QStringLiteral("D1")}) {
+        std::unique_ptr<QNetworkReply> reply(network.get(
+            QNetworkRequest(QUrl(server.baseUrl() + QStringLiteral("/resources/goodsimage/") + name + QStringLiteral(".png")))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << name.toStdString();
+        EXPECT_FALSE(QImage::fromData(reply->readAll(), "PNG").isNull()) << name.toStdString();
+    }
 }

@@ -1,0 +1,43 @@
+#include "features/shell/unwired_pages.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/s.h"
+#include "features/shell/unavailable_page.h"
+
+#include <QDebug>
+
+using namespace Qt::StringLiterals;
+
+const QList<UnwiredPage>& unwiredPages()
+{
+    static const QList<UnwiredPage> pages = {
+        {u"GoodsSalePage"_s, u"商品销售"_s, u"商品銷售"_s, u"Product sale"_s},
+        {u"TempSalePage"_s, u"挂单列表"_s, u"掛單列表"_s, u"Held transactions"_s},
+        {u"FastSalePage"_s, u"快速销售"_s, u"快速銷售"_s, u"Quick sale"_s},
+        {u"AddGoodsPage"_s, u"新增商品"_s, u"新增商品"_s, u"Add product"_s},
+        {u"GoodsTypePage"_s, u"分类列表"_s, u"分類列表"_s, u"Category list"_s},
+    };
+    return pages;
+}
+
+const UnwiredPage* findUnwiredPage(const QString& name)
+{
+    for (const UnwiredPage& page : unwiredPages())
+        if (page.name == name)
+            return &page;
+    return nullptr;
+}
+
+QCoro::Task<PageResultValue> openUnwiredPage(const QString& name, QWidget* context)
+{
+    const UnwiredPage* page = findUnwiredPage(name);
+    if (!page) {
+        // A caller names a page missing from the table: a slip to catch in tests, not a crash.
+        qWarning().noquote() << "openUnwiredPage: no such page" << name;
+        co_return PageResultValue();
+    }
+    // The notice reads its title again on a language change, so it keeps the three texts.
+    const UnwiredPage copy = *page;
+    UnavailablePage::Title title = [copy](const S& s) { return s.pick(copy.zh, copy.zhHant, copy.en); };
+    co_return co_await AppNavigator::push(new UnavailablePage(u"UnavailablePage"_s, std::move(title), true), context);
+}

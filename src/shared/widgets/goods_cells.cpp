@@ -1,0 +1,707 @@
+#include "shared/widgets/goods_cells.h"
+
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/ui/elided_label.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/a11y_format.h"
+#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/widgets/goods_tags.h"
+#include "shared/widgets/goods_thumbnail.h"
+
+#if __has_include("shared/widgets/goods_qty_stepper.h")
+#include "shared/widgets/goods_qty_stepper.h"
+#define TESSARO_HAVE_QTY_STEPPER 1
+#endif
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kTextX = 65; // right of the 50 thumbnail at 10, and a gap of 5
+constexpr int kFixedHeight = 70;
+constexpr int kFixedHeightWithStatus = 82;
+constexpr int kSaleTextEnd = 169; // from the right edge: room for the stepper
+constexpr int kStepperWidth = 144;
+constexpr int kStepperHeight = 48;
+constexpr int kStepperRight = 20;
+constexpr int kCodeMaxWidth = 150;
+constexpr int kTagGap = 5;
+
+const S& set()
+{
+    return L10n::current();
+}
+
+qint64 intOf(const GoodsModel& goods, const QString& key)
+{
+    return J::integer(goods.raw(key));
+}
+
+QString kindWord(const GoodsModel& goods)
+{
+    return GoodsText::isGoods(goods) ? set().pick(u"商品"_s, u"商品"_s, u"Product"_s)
+                                     : set().pick(u"服务"_s, u"服務"_s, u"Service"_s);
+}
+
+QString disabledWord()
+{
+    return set().pick(u"未启用"_s, u"未啟用"_s, u"Disabled"_s);
+}
+
+QString joinSpoken(const QStringList& parts)
+{
+    QStringList kept;
+    for (const QString& p : parts)
+        if (!p.trimmed().isEmpty())
+            kept << p;
+    return kept.join(u' ');
+}
+
+QString spokenPrice(const GoodsModel& goods)
+{
+    return A11yFormat::money(goods.raw(u"PRICE"_s), set());
+}
+
+// The stock worded for a screen reader, whatever the goods' kind.
+QString spokenStock(const GoodsModel& goods)
+{
+    const qint64 n = intOf(goods, u"STOCKQTY"_s);
+    const QString num = QString::number(n);
+    if (set().kind() == S::Kind::En)
+        return n == 0 ? u"Out of stock"_s : n == 1 ? num + u" item in stock"_s : num + u" items in stock"_s;
+    return set().pick(u"库存 "_s + num + u" 件"_s, u"庫存 "_s + num + u" 件"_s, QString());
+}
+
+// A flat card: the low surface container in the modern look, square surface in the classic one.
+void paintFlatCard(QWidget* w, bool selected, bool bottomLine)
+{
+    const AppTheme& t = AppTheme::of(w);
+    QPainter p(w);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isClassicUi(t)) {
+        p.fillRect(w->rect(), selected ? t.scheme.surfaceContainerHigh : t.scheme.surface);
+    } else {
+        QPainterPath card;
+        card.addRoundedRect(QRectF(w->rect()), t.components.cardRadius, t.components.cardRadius);
+        p.fillPath(card, selected ? t.scheme.secondaryContainer : t.scheme.surfaceContainerLow);
+    }
+    if (bottomLine)
+        p.fillRect(QRect(10, w->height() - 1, std::max(0, w->width() - 20), 1), t.scheme.outlineVariant);
+}
+
+ElidedLabel* textLabel(const QString& text, const char* objectName)
+{
+    auto* label = new ElidedLabel(text, 1);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+void styleName(ElidedLabel* label, const AppTheme& t, bool semiBold)
+{
+    TextStyle style = t.textTheme.bodyLarge;
+    if (semiBold)
+        style = UiText::withWeight(style, 600);
+    UiText::apply(label, t, style, t.scheme.onSurface);
+}
+
+void styleMoney(ElidedLabel* label, const AppTheme& t)
+{
+    UiText::apply(label, t, t.textTheme.bodyMedium, semanticColorsOf(t).money);
+}
+
+void styleDetail(ElidedLabel* label, const AppTheme& t)
+{
+    UiText::apply(label, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+}
+
+void clearLayout(QWidget* w)
+{
+    // The widgets stay children of the cell; only their arrangement goes.
+    delete w->layout();
+}
+
+// Name and code on one line when fixed; in the flowing layouts the code joins the name.
+QString nameWithCode(const GoodsModel& goods)
+{
+    const QString code = goods.CODE();
+    return code.isEmpty() ? goods.NAME() : goods.NAME() + u"  "_s + code;
+}
+
+int placeTagRowRightToLeft(const QList<GoodsTag*>& tags, int right, int y)
+{
+    int x = right;
+    for (GoodsTag* tag : tags) {
+        const QSize s = tag->sizeHint();
+        x -= s.width();
+        tag->setGeometry(x, y, s.width(), s.height());
+        x -= kTagGap;
+    }
+    return x + kTagGap;
+}
+
+} // namespace
+
+// ---- Rules ------------------------------------------------------------------------------------
+
+bool GoodsCells::usesFlowLayout()
+{
+    return UiText::scale() > 1 || set().kind() == S::Kind::En;
+}
+
+bool GoodsCells::usesFlowLayoutForSaleWidth(double width)
+{
+    return std::isfinite(width) && width - kTextX - kSaleTextEnd < 176;
+}
+
+GoodsTagSpec GoodsCells::kindTag(const GoodsModel& goods)
+{
+    return {kindWord(goods), GoodsText::isGoods(goods) ? LegacyButtonSkin::orange : LegacyButtonSkin::blue, 35};
+}
+
+QList<GoodsTagSpec> GoodsCells::statusTags(const GoodsModel& goods, GoodsCellLayout layout)
+{
+    const auto orange = LegacyButtonSkin::orange;
+    QList<GoodsTagSpec> tags;
+    if (layout == GoodsCellLayout::manage && goods.STATUS() == 0)
+        tags.append({disabledWord(), orange, 40});
+    if (goods.ISGIFT())
+        tags.append({set().pick(u"兑换"_s, u"兌換"_s, u"Redeemable"_s), orange, 35});
+    if (goods.ISRETURNVISIT())
+        tags.append({set().pick(u"回访"_s, u"回訪"_s, u"Follow-up"_s), orange, 35});
+    if (goods.ISSTOCKTIPS())
+        tags.append({set().pick(u"库警"_s, u"庫存預警"_s, u"Low stock"_s), orange, 35});
+    if (layout == GoodsCellLayout::manage && goods.ISMALL())
+        tags.append({set().pick(u"商城"_s, u"商城"_s, u"Online store"_s), orange, 35});
+    return tags;
+}
+
+std::optional<GoodsTagSpec> GoodsCells::chooseDisabledTag(const GoodsModel& goods, double minWidth)
+{
+    if (goods.STATUS() != 0)
+        return std::nullopt;
+    return GoodsTagSpec{disabledWord(), LegacyButtonSkin::orange, minWidth};
+}
+
+QList<GoodsTagSpec> GoodsCells::flowTags(const GoodsModel& goods, GoodsCellLayout layout)
+{
+    QList<GoodsTagSpec> tags{kindTag(goods)};
+    if (layout == GoodsCellLayout::choose)
+        if (const auto disabled = chooseDisabledTag(goods, 35))
+            tags.append(*disabled);
+    const QList<GoodsTagSpec> status = statusTags(goods, layout);
+    for (auto it = status.crbegin(); it != status.crend(); ++it)
+        tags.append(*it);
+    return tags;
+}
+
+QString GoodsCells::spokenDetail(const GoodsModel& goods)
+{
+    if (GoodsText::isGoods(goods))
+        return spokenStock(goods);
+    const QString n = QString::number(intOf(goods, u"SERVICEMINUTE"_s));
+    return set().pick(u"服务时长 "_s + n + u" 分钟"_s, u"服務時長 "_s + n + u" 分鐘"_s, n + u" minute service"_s);
+}
+
+QString GoodsCells::spokenLabel(const GoodsModel& goods, GoodsCellLayout layout)
+{
+    const bool manage = layout == GoodsCellLayout::manage;
+    const bool disabled = goods.STATUS() == 0;
+    QStringList parts{goods.NAME(), goods.CODE(), spokenPrice(goods), spokenDetail(goods), kindWord(goods)};
+    if (manage && disabled)
+        parts << disabledWord();
+    if (goods.ISGIFT())
+        parts << set().pick(u"可兑换"_s, u"可兌換"_s, u"Redeemable"_s);
+    if (goods.ISRETURNVISIT())
+        parts << set().pick(u"需回访"_s, u"需回訪"_s, u"Follow-up required"_s);
+    if (goods.ISSTOCKTIPS())
+        parts << set().pick(u"库存预警"_s, u"庫存預警"_s, u"Stock alert"_s);
+    if (manage && goods.ISMALL())
+        parts << set().pick(u"商城商品"_s, u"商城商品"_s, u"Online store item"_s);
+    if (!manage && disabled)
+        parts << disabledWord();
+    return joinSpoken(parts);
+}
+
+QString GoodsCells::saleSpokenLabel(const GoodsModel& goods, const std::optional<QString>& priceText)
+{
+    return joinSpoken({goods.NAME(), goods.CODE(), priceText ? *priceText : spokenPrice(goods), spokenDetail(goods)});
+}
+
+QString GoodsCells::stockSpokenLabel(const GoodsModel& goods, bool customStockLine)
+{
+    return joinSpoken({goods.NAME(), goods.CODE(), spokenPrice(goods), customStockLine ? QString() : spokenStock(goods)});
+}
+
+// ---- GoodsCell --------------------------------------------------------------------------------
+
+GoodsCell::GoodsCell(const GoodsModel& goods, Options options, QWidget* parent)
+    : QWidget(parent), goods_(goods), options_(std::move(options))
+{
+    setObjectName(u"GoodsCell"_s);
+    setupContent();
+}
+
+void GoodsCell::setupContent()
+{
+    const AppTheme& t = AppTheme::of(this);
+    look_ = options_.useCard && !isClassicUi(t) ? Look::card : GoodsCells::usesFlowLayout() ? Look::flowing : Look::fixed;
+    const bool fixed = look_ == Look::fixed;
+
+    thumb_ = new GoodsThumb(goods_, look_ == Look::card ? GoodsCells::kCardThumbSize : GoodsCells::kThumbSize,
+                            GoodsCells::kThumbRadius, true, this);
+    name_ = textLabel(fixed ? goods_.NAME() : nameWithCode(goods_), "GoodsCell.name");
+    name_->setParent(this);
+    if (fixed && !goods_.CODE().isEmpty()) {
+        code_ = textLabel(goods_.CODE(), "GoodsCell.code");
+        code_->setParent(this);
+    }
+    price_ = textLabel(GoodsText::price(goods_), "GoodsCell.price");
+    price_->setParent(this);
+    detail_ = textLabel(GoodsText::localizedDetail(goods_, set()), "GoodsCell.detail");
+    detail_->setParent(this);
+    if (!fixed) {
+        name_->setMaxLines(0);
+        price_->setMaxLines(0);
+        detail_->setMaxLines(0);
+    }
+
+    const GoodsTagSpec kind = GoodsCells::kindTag(goods_);
+    kind_ = new GoodsTag(kind.text, kind.skin, kind.minWidth, this);
+    if (options_.layout == GoodsCellLayout::choose)
+        if (const auto d = GoodsCells::chooseDisabledTag(goods_, fixed ? 40 : 35))
+            chooseDisabled_ = new GoodsTag(d->text, d->skin, d->minWidth, this);
+    for (const GoodsTagSpec& s : GoodsCells::statusTags(goods_, options_.layout))
+        status_.append(new GoodsTag(s.text, s.skin, s.minWidth, this));
+    flowOrder_ = {kind_};
+    if (chooseDisabled_)
+        flowOrder_.append(chooseDisabled_);
+    for (auto it = status_.crbegin(); it != status_.crend(); ++it)
+        flowOrder_.append(*it);
+
+    setAccessibleName(GoodsCells::spokenLabel(goods_, options_.layout));
+    if (options_.onTap) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+    if (fixed) {
+        setFixedHeight(status_.isEmpty() ? kFixedHeight : kFixedHeightWithStatus);
+    } else {
+        const int inset = look_ == Look::card ? 12 : 10;
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(inset, inset, inset, inset);
+        row->setSpacing(10);
+        row->addWidget(thumb_, 0, Qt::AlignTop);
+        auto* column = new QVBoxLayout;
+        column->setSpacing(4);
+        column->addWidget(name_);
+        auto* tags = new QHBoxLayout;
+        tags->setSpacing(kTagGap);
+        for (GoodsTag* tag : flowOrder_)
+            tags->addWidget(tag);
+        tags->addStretch(1);
+        if (look_ == Look::card) {
+            column->addLayout(tags);
+            auto* money = new QHBoxLayout;
+            money->addWidget(price_);
+            money->addWidget(detail_, 1);
+            column->addLayout(money);
+        } else {
+            column->addWidget(price_);
+            column->addWidget(detail_);
+            column->addLayout(tags);
+        }
+        row->addLayout(column, 1);
+        if (look_ == Look::card && options_.onTap) {
+            auto* chevron = new QLabel(this);
+            chevron->setObjectName(u"GoodsCell.chevron"_s);
+            chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+            chevron->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.onSurfaceVariant, 20));
+            row->addWidget(chevron, 0, Qt::AlignVCenter);
+        }
+        setMinimumHeight(look_ == Look::card ? 96 : kFixedHeight);
+    }
+    applyTheme();
+}
+
+void GoodsCell::applyTheme()
+{
+    const AppTheme& t = AppTheme::of(this);
+    styleName(name_, t, look_ == Look::card);
+    if (code_)
+        styleDetail(code_, t);
+    styleMoney(price_, t);
+    styleDetail(detail_, t);
+    if (auto* chevron = findChild<QLabel*>(u"GoodsCell.chevron"_s))
+        chevron->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.onSurfaceVariant, 20));
+    if (look_ == Look::fixed)
+        placeFixed();
+    update();
+}
+
+QStringList GoodsCell::tagTexts() const
+{
+    QStringList texts;
+    if (look_ != Look::fixed) {
+        for (const GoodsTag* tag : flowOrder_)
+            texts << tag->text();
+        return texts;
+    }
+    // Left to right as placed.
+    QList<GoodsTag*> all = findChildren<GoodsTag*>();
+    std::sort(all.begin(), all.end(), [](GoodsTag* a, GoodsTag* b) {
+        return std::pair(a->y() > 40, a->x()) < std::pair(b->y() > 40, b->x());
+    });
+    for (const GoodsTag* tag : all)
+        texts << tag->text();
+    return texts;
+}
+
+void GoodsCell::placeFixed()
+{
+    const bool withStatus = !status_.isEmpty();
+    const int w = width();
+    thumb_->move(10, 10);
+    const int right = w - 10;
+    const QSize kind = kind_->sizeHint();
+    kind_->setGeometry(right - kind.width(), withStatus ? 24 : 28, kind.width(), kind.height());
+    const int textRight = kind_->x() - 8;
+    int codeWidth = 0;
+    if (code_)
+        codeWidth = std::min(kCodeMaxWidth, code_->sizeHint().width());
+    const int lineHeight = name_->sizeHint().height();
+    const int nameWidth = std::max(0, std::min(name_->sizeHint().width(), right - kTextX - codeWidth - 8));
+    name_->setGeometry(kTextX, 6, nameWidth, lineHeight);
+    if (code_)
+        code_->setGeometry(kTextX + nameWidth + 8, 6, std::max(0, std::min(codeWidth, right - kTextX - nameWidth - 8)),
+                           lineHeight);
+    price_->setGeometry(kTextX, 25, std::max(0, textRight - kTextX), price_->sizeHint().height());
+    detail_->setGeometry(kTextX, withStatus ? 50 : 46, std::max(0, textRight - kTextX), detail_->sizeHint().height());
+    const int tagY = height() - GoodsTag::kMinHeight - 6;
+    // The first collected stands at the right edge, so the row reads from the last to the first.
+    const int left = placeTagRowRightToLeft(status_, right, tagY);
+    if (chooseDisabled_) {
+        const QSize s = chooseDisabled_->sizeHint();
+        if (withStatus)
+            chooseDisabled_->setGeometry(left - kTagGap - s.width(), tagY, s.width(), s.height());
+        else // beside the kind tag: a 70 high cell has no bottom row to put it in
+            chooseDisabled_->setGeometry(kind_->x() - kTagGap - s.width(), kind_->y(), s.width(), s.height());
+    }
+}
+
+bool GoodsCell::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
+}
+
+void GoodsCell::paintEvent(QPaintEvent*)
+{
+    paintFlatCard(this, options_.selected, options_.showDivider && look_ != Look::card);
+}
+
+void GoodsCell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (look_ == Look::fixed)
+        placeFixed();
+}
+
+void GoodsCell::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (options_.onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        options_.onTap();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void GoodsCell::keyPressEvent(QKeyEvent* event)
+{
+    if (options_.onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        options_.onTap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---- GoodsSaleCell ----------------------------------------------------------------------------
+
+GoodsSaleCell::GoodsSaleCell(const GoodsModel& goods, Options options, QWidget* parent)
+    : QWidget(parent), goods_(goods), options_(std::move(options))
+{
+    setObjectName(u"GoodsSaleCell"_s);
+    setupContent();
+}
+
+GoodsSaleCell::Look GoodsSaleCell::lookFor(double width)
+{
+    if (!GoodsCells::usesFlowLayout() && !GoodsCells::usesFlowLayoutForSaleWidth(width))
+        return Look::fixed;
+    // Beside the texts when thumbnail, gaps and stepper leave 176 for them.
+    return width - 20 - GoodsCells::kThumbSize - 16 - kStepperWidth >= 176 ? Look::flowingBeside : Look::flowingBelow;
+}
+
+void GoodsSaleCell::setupContent()
+{
+    thumb_ = new GoodsThumb(goods_, GoodsCells::kThumbSize, GoodsCells::kThumbRadius, true, this);
+    name_ = textLabel(goods_.NAME(), "GoodsSaleCell.name");
+    name_->setParent(this);
+    price_ = textLabel(options_.priceText ? *options_.priceText : GoodsText::price(goods_), "GoodsSaleCell.price");
+    price_->setParent(this);
+    detail_ = textLabel(GoodsText::localizedDetail(goods_, set()), "GoodsSaleCell.detail");
+    detail_->setParent(this);
+    slot_ = new QWidget(this);
+    slot_->setObjectName(u"GoodsSaleCell.stepper"_s);
+    slot_->setFixedSize(kStepperWidth, kStepperHeight);
+#ifdef TESSARO_HAVE_QTY_STEPPER
+    auto* stepper = new GoodsQtyStepper(goods_.SALEQTY(), options_.onChanged, options_.springDamping, slot_);
+    stepper->setGeometry(0, 0, kStepperWidth, kStepperHeight);
+    stepper_ = stepper;
+#endif
+    setAccessibleName(GoodsCells::saleSpokenLabel(goods_, options_.priceText));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    applyTheme();
+    arrange(lookFor(width()));
+}
+
+void GoodsSaleCell::setQuantity(qint64 quantity)
+{
+    goods_.setSALEQTY(quantity);
+#ifdef TESSARO_HAVE_QTY_STEPPER
+    if (auto* stepper = qobject_cast<GoodsQtyStepper*>(stepper_))
+        stepper->setQuantity(quantity);
+#endif
+}
+
+void GoodsSaleCell::arrange(Look look)
+{
+    if (arranged_ && look == look_) {
+        if (look_ == Look::fixed)
+            placeFixed();
+        return;
+    }
+    arranged_ = true;
+    look_ = look;
+    clearLayout(this);
+    const bool fixed = look == Look::fixed;
+    for (ElidedLabel* label : {name_, price_, detail_})
+        label->setMaxLines(fixed ? 1 : 0);
+    name_->setText(fixed || goods_.CODE().isEmpty() ? goods_.NAME() : nameWithCode(goods_));
+    if (fixed) {
+        setMinimumHeight(kFixedHeight);
+        setMaximumHeight(kFixedHeight);
+        placeFixed();
+    } else {
+        setMinimumHeight(kFixedHeight);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(10, 10, 10, 10);
+        outer->setSpacing(8);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(16);
+        row->addWidget(thumb_, 0, Qt::AlignTop);
+        auto* column = new QVBoxLayout;
+        column->setSpacing(4);
+        column->addWidget(name_);
+        column->addWidget(price_);
+        column->addWidget(detail_);
+        row->addLayout(column, 1);
+        outer->addLayout(row);
+        if (look == Look::flowingBeside)
+            row->addWidget(slot_, 0, Qt::AlignTop);
+        else
+            outer->addWidget(slot_, 0, Qt::AlignRight);
+    }
+    updateGeometry();
+}
+
+void GoodsSaleCell::placeFixed()
+{
+    const int w = width();
+    thumb_->move(10, 10);
+    const int textWidth = std::max(0, w - kSaleTextEnd - kTextX);
+    name_->setGeometry(kTextX, 6, textWidth, name_->sizeHint().height());
+    price_->setGeometry(kTextX, 25, textWidth, price_->sizeHint().height());
+    detail_->setGeometry(kTextX, 46, textWidth, detail_->sizeHint().height());
+    slot_->move(w - kStepperRight - kStepperWidth, 11);
+}
+
+int GoodsSaleCell::heightForWidth(int width) const
+{
+    if (lookFor(width) == Look::fixed)
+        return kFixedHeight;
+    if (layout() && look_ == lookFor(width))
+        return std::max(kFixedHeight, layout()->totalHeightForWidth(width));
+    return kFixedHeight + (lookFor(width) == Look::flowingBelow ? kStepperHeight + 8 : 0);
+}
+
+QSize GoodsSaleCell::sizeHint() const
+{
+    const int w = std::max(width(), 410);
+    return {w, heightForWidth(w)};
+}
+
+void GoodsSaleCell::applyTheme()
+{
+    const AppTheme& t = AppTheme::of(this);
+    styleName(name_, t, false);
+    styleMoney(price_, t);
+    styleDetail(detail_, t);
+    update();
+}
+
+bool GoodsSaleCell::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
+}
+
+void GoodsSaleCell::paintEvent(QPaintEvent*)
+{
+    paintFlatCard(this, false, true);
+}
+
+void GoodsSaleCell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange(lookFor(width()));
+}
+
+// ---- GoodsStockCell ---------------------------------------------------------------------------
+
+GoodsStockCell::GoodsStockCell(const GoodsModel& goods, Options options, QWidget* parent)
+    : QWidget(parent), goods_(goods), options_(std::move(options))
+{
+    setObjectName(u"GoodsStockCell"_s);
+    setupContent();
+}
+
+void GoodsStockCell::setupContent()
+{
+    flowing_ = GoodsCells::usesFlowLayout();
+    thumb_ = new GoodsThumb(goods_, GoodsCells::kThumbSize, GoodsCells::kThumbRadius, true, this);
+    name_ = textLabel(flowing_ ? nameWithCode(goods_) : goods_.NAME() + u"  "_s + goods_.CODE(), "GoodsStockCell.name");
+    name_->setParent(this);
+    price_ = textLabel(GoodsText::localizedRetailPrice(goods_, set()), "GoodsStockCell.price");
+    price_->setParent(this);
+    if (!options_.stockLine) {
+        stock_ = textLabel(GoodsText::localizedStock(goods_, set()), "GoodsStockCell.stock");
+        stock_->setParent(this);
+    }
+    QWidget* stockLine = options_.stockLine ? options_.stockLine : static_cast<QWidget*>(stock_);
+    for (QWidget* w : {options_.priceExtra, options_.stockLine, options_.stockExtra})
+        if (w)
+            w->setParent(this);
+    setAccessibleName(GoodsCells::stockSpokenLabel(goods_, options_.stockLine != nullptr));
+    if (options_.onTap)
+        setCursor(Qt::PointingHandCursor);
+
+    if (flowing_) {
+        for (ElidedLabel* label : {name_, price_, stock_})
+            if (label)
+                label->setMaxLines(0);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 10, 10, 10);
+        row->setSpacing(10);
+        row->addWidget(thumb_, 0, Qt::AlignTop);
+        auto* column = new QVBoxLayout;
+        column->setSpacing(4);
+        column->addWidget(name_);
+        auto* priceRow = new QHBoxLayout;
+        priceRow->addWidget(price_, 1);
+        if (options_.priceExtra)
+            priceRow->addWidget(options_.priceExtra);
+        column->addLayout(priceRow);
+        auto* stockRow = new QHBoxLayout;
+        stockRow->addWidget(stockLine, 1);
+        if (options_.stockExtra)
+            stockRow->addWidget(options_.stockExtra);
+        column->addLayout(stockRow);
+        row->addLayout(column, 1);
+        setMinimumHeight(kFixedHeight);
+    } else {
+        setFixedHeight(kFixedHeight);
+    }
+    applyTheme();
+}
+
+void GoodsStockCell::placeFixed()
+{
+    const int w = width();
+    thumb_->move(10, 10);
+    const int right = w - 10;
+    name_->setGeometry(kTextX, 6, std::max(0, right - kTextX), name_->sizeHint().height());
+    const QSize priceSize = price_->sizeHint();
+    const int priceWidth = std::min(priceSize.width(), std::max(0, right - kTextX));
+    price_->setGeometry(kTextX, 25, priceWidth, priceSize.height());
+    if (options_.priceExtra) {
+        const QSize s = options_.priceExtra->sizeHint();
+        options_.priceExtra->setGeometry(kTextX + priceWidth + 6, 25 + (priceSize.height() - s.height()) / 2, s.width(),
+                                         s.height());
+    }
+    int extraLeft = right;
+    if (options_.stockExtra) {
+        const QSize s = options_.stockExtra->sizeHint();
+        extraLeft = right - s.width();
+        options_.stockExtra->setGeometry(extraLeft, height() - 8 - s.height(), s.width(), s.height());
+    }
+    QWidget* line = options_.stockLine ? options_.stockLine : static_cast<QWidget*>(stock_);
+    const QSize s = line->sizeHint();
+    line->setGeometry(kTextX, 46, std::max(0, extraLeft - 6 - kTextX), s.height());
+}
+
+void GoodsStockCell::applyTheme()
+{
+    const AppTheme& t = AppTheme::of(this);
+    styleName(name_, t, false);
+    UiText::apply(price_, t, t.textTheme.bodyMedium, semanticColorsOf(t).money);
+    if (stock_)
+        styleDetail(stock_, t);
+    if (!flowing_)
+        placeFixed();
+    update();
+}
+
+bool GoodsStockCell::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
+}
+
+void GoodsStockCell::paintEvent(QPaintEvent*)
+{
+    paintFlatCard(this, false, true);
+}
+
+void GoodsStockCell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!flowing_)
+        placeFixed();
+}
+
+void GoodsStockCell::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (options_.onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        options_.onTap();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}

@@ -1,0 +1,193 @@
+#pragma once
+
+// The rows in which goods and services appear: the list and picker cell, the sale grid's cell
+// with its quantity stepper, and the stock lists' cell. Each has a fixed layout (one-line texts,
+// fixed height) and a flowing one (texts wrap, the cell grows) for scaled-up text and English.
+
+#include "core/ui/theme/classic_buttons.h"
+#include "shared/models/goods_models.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class ElidedLabel;
+class GoodsTag;
+class GoodsThumb;
+class QLayout;
+
+enum class GoodsCellLayout { choose, manage };
+
+struct GoodsTagSpec
+{
+    QString text;
+    LegacyButtonSkin skin;
+    double minWidth;
+    bool operator==(const GoodsTagSpec&) const = default;
+};
+
+// The rules the three cells share.
+class GoodsCells
+{
+public:
+    static constexpr int kThumbSize = 50;
+    static constexpr int kCardThumbSize = 56;
+    static constexpr int kThumbRadius = 6;
+
+    // Scaled-up text or English.
+    static bool usesFlowLayout();
+    // A sale cell too narrow for its fixed columns (below 410).
+    static bool usesFlowLayoutForSaleWidth(double width);
+
+    // "商品" (orange) or "服务" (blue).
+    static GoodsTagSpec kindTag(const GoodsModel& goods);
+    // Disabled, redeemable, follow-up, low stock, online store: in the order collected.
+    static QList<GoodsTagSpec> statusTags(const GoodsModel& goods, GoodsCellLayout layout);
+    // The pickers' own "未启用" tag, none in the management list or for enabled goods.
+    static std::optional<GoodsTagSpec> chooseDisabledTag(const GoodsModel& goods, double minWidth);
+    // The tags where they stand together: kind, the pickers' "未启用", the status tags last first.
+    static QList<GoodsTagSpec> flowTags(const GoodsModel& goods, GoodsCellLayout layout);
+
+    // "库存 3 件" / "3 items in stock" for a product, the duration for a service.
+    static QString spokenDetail(const GoodsModel& goods);
+    static QString spokenLabel(const GoodsModel& goods, GoodsCellLayout layout);
+    static QString saleSpokenLabel(const GoodsModel& goods, const std::optional<QString>& priceText);
+    static QString stockSpokenLabel(const GoodsModel& goods, bool customStockLine);
+};
+
+// The cell of the goods lists, pickers and forms.
+class GoodsCell : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        GoodsCellLayout layout = GoodsCellLayout::choose;
+        bool selected = false;
+        bool showDivider = true;
+        bool useCard = false;
+        std::function<void()> onTap;
+    };
+    enum class Look { card, flowing, fixed };
+
+    explicit GoodsCell(const GoodsModel& goods, Options options, QWidget* parent = nullptr);
+
+    Look look() const { return look_; }
+    // The tags shown, in their order on screen from left to right.
+    QStringList tagTexts() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void setupContent();
+    void applyTheme();
+    void placeFixed();
+
+    GoodsModel goods_;
+    Options options_;
+    Look look_ = Look::fixed;
+    GoodsThumb* thumb_ = nullptr;
+    ElidedLabel* name_ = nullptr;
+    ElidedLabel* code_ = nullptr;
+    ElidedLabel* price_ = nullptr;
+    ElidedLabel* detail_ = nullptr;
+    GoodsTag* kind_ = nullptr;
+    GoodsTag* chooseDisabled_ = nullptr;
+    QList<GoodsTag*> status_; // in the order collected
+    QList<GoodsTag*> flowOrder_;
+};
+
+// The row of the sale grid, with the quantity stepper.
+class GoodsSaleCell : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        std::function<void(qint64)> onChanged;
+        std::optional<QString> priceText;
+        double springDamping = 0.25;
+    };
+    enum class Look { fixed, flowingBeside, flowingBelow };
+
+    explicit GoodsSaleCell(const GoodsModel& goods, Options options, QWidget* parent = nullptr);
+
+    Look look() const { return look_; }
+    bool isFlowing() const { return look_ != Look::fixed; }
+    // The box of 144 × 48 holding the stepper.
+    QWidget* stepperSlot() const { return slot_; }
+    // A new quantity from the owner, without rebuilding the row (a typed quantity stays).
+    void setQuantity(qint64 quantity);
+
+    static Look lookFor(double width);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setupContent();
+    void applyTheme();
+    void arrange(Look look);
+    void placeFixed();
+
+    GoodsModel goods_;
+    Options options_;
+    Look look_ = Look::fixed;
+    bool arranged_ = false;
+    GoodsThumb* thumb_ = nullptr;
+    ElidedLabel* name_ = nullptr;
+    ElidedLabel* price_ = nullptr;
+    ElidedLabel* detail_ = nullptr;
+    QWidget* slot_ = nullptr;
+    QWidget* stepper_ = nullptr;
+};
+
+// The row of the stock lists.
+class GoodsStockCell : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QWidget* priceExtra = nullptr; // after the retail price
+        QWidget* stockLine = nullptr; // in place of the stock line
+        QWidget* stockExtra = nullptr; // after the stock line
+        std::function<void()> onTap;
+    };
+
+    explicit GoodsStockCell(const GoodsModel& goods, Options options, QWidget* parent = nullptr);
+
+    bool isFlowing() const { return flowing_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void setupContent();
+    void applyTheme();
+    void placeFixed();
+
+    GoodsModel goods_;
+    Options options_;
+    bool flowing_ = false;
+    GoodsThumb* thumb_ = nullptr;
+    ElidedLabel* name_ = nullptr;
+    ElidedLabel* price_ = nullptr;
+    ElidedLabel* stock_ = nullptr;
+};

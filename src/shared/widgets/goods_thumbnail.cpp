@@ -1,0 +1,83 @@
+#include "shared/widgets/goods_thumbnail.h"
+
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/platform/photo_browser.h"
+#include "core/platform/server_image.h"
+#include "core/platform/server_image_view.h"
+#include "features/pos/widgets/pos_retail_calc.h"
+
+#include <QKeyEvent>
+#include <cmath>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kFolder = QStringLiteral("goodsimage");
+
+} // namespace
+
+GoodsThumb::GoodsThumb(const GoodsModel& goods, double size, double radius, bool browsable, QWidget* parent)
+    : QWidget(parent), goods_(goods), browsable_(browsable)
+{
+    setObjectName(QStringLiteral("GoodsThumb"));
+    const int side = int(std::lround(size));
+    setFixedSize(side, side);
+    image_ = new ServerImageView({.folder = kFolder,
+                                  .name = goods.ID(),
+                                  .placeholder = placeholderFor(goods),
+                                  .width = side,
+                                  .height = side,
+                                  .fit = ImageFit::cover,
+                                  .cornerRadius = radius});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(image_);
+    setAccessibleName(L10n::text(QStringLiteral("商品图片："), QStringLiteral("商品圖片："),
+                                 QStringLiteral("Product image: "))
+                      + goods.NAME());
+    if (browsable_) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+}
+
+QString GoodsThumb::placeholderFor(const GoodsModel& goods)
+{
+    return GoodsText::isGoods(goods) ? QStringLiteral("g商品") : QStringLiteral("g服务");
+}
+
+QStringList GoodsThumb::photoUrls(const GoodsModel& goods)
+{
+    const QString id = goods.ID();
+    QStringList urls{ServerImage::url(kFolder, id)};
+    const qint64 extra = J::integer(goods.raw(QStringLiteral("IMAGECOUNT")));
+    for (qint64 i = 0; i < extra; ++i)
+        urls << ServerImage::url(kFolder, id + QLatin1Char('D') + QString::number(i));
+    return urls;
+}
+
+void GoodsThumb::browse()
+{
+    PhotoBrowser::show(this, photoUrls(goods_));
+}
+
+void GoodsThumb::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (browsable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        event->accept();
+        browse();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void GoodsThumb::keyPressEvent(QKeyEvent* event)
+{
+    if (browsable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        browse();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

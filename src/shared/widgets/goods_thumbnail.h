@@ -1,0 +1,34 @@
+#pragma once
+
+#include "shared/models/goods_models.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class ServerImageView;
+
+// The goods photo from the server's "goodsimage" folder, cropped to a rounded square; a
+// browsable one opens the photo browser on a tap.
+class GoodsThumb : public QWidget
+{
+    Q_OBJECT
+public:
+    GoodsThumb(const GoodsModel& goods, double size = 50, double radius = 6, bool browsable = true,
+               QWidget* parent = nullptr);
+
+    // The main photo, then the extra ones: the ID, "D" and 0, 1, ... up to IMAGECOUNT - 1.
+    static QStringList photoUrls(const GoodsModel& goods);
+    static QString placeholderFor(const GoodsModel& goods);
+    ServerImageView* image() const { return image_; }
+    bool isBrowsable() const { return browsable_; }
+    void browse();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    GoodsModel goods_;
+    ServerImageView* image_ = nullptr;
+    bool browsable_;
+};

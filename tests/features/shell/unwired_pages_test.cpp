@@ -1,0 +1,100 @@
+#include "features/shell/unwired_pages.h"
+
+#include "core/ui/nav_scaffold.h"
+#include "features/shell/unavailable_page.h"
+#include "support/language_scope.h"
+#include "support/nav_harness.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The rows of the doc's section on pages opened from pages not yet built: page → its titles.
+QMap<QString, QString> documentedPages()
+{
+    QFile doc(QStringLiteral(TESSARO_SOURCE_DIR "/docs/unwired-navigation.md"));
+    EXPECT_TRUE(doc.open(QIODevice::ReadOnly));
+    QMap<QString, QString> rows;
+    bool inSection = false;
+    static const QRegularExpression row(u"^\\|[^|]*\\|\\s*`([^`]+)`\\s*\\|([^|]*)\\|"_s);
+    for (const QString& line : QString::fromUtf8(doc.readAll()).split(u'\n')) {
+        if (line.startsWith(u"## "_s))
+            inSection = line.startsWith(u"## Pages opened from pages not yet built"_s);
+        if (!inSection)
+            continue;
+        if (const auto m = row.match(line); m.hasMatch())
+            rows.insert(m.captured(1), m.captured(2).trimmed());
+    }
+    return rows;
+}
+
+QString pageTitle(const NavHarness& nav)
+{
+    const auto pages = nav.window->findChildren<UnavailablePage*>();
+    if (pages.isEmpty())
+        return u"(no notice page)"_s;
+    const NavScaffold* scaffold = pages.last()->findChild<NavScaffold*>();
+    return scaffold && scaffold->bar() ? scaffold->bar()->titleLabel()->text() : u"(no bar)"_s;
+}
+
+} // namespace
+
+TEST(UnwiredPages, TableMatchesTheDocs)
+{
+    QMap<QString, QString> inCode;
+    for (const UnwiredPage& p : unwiredPages())
+        inCode.insert(p.name, p.zh + u" / "_s + p.zhHant + u" / "_s + p.en);
+    const QMap<QString, QString> inDocs = documentedPages();
+    EXPECT_FALSE(inDocs.isEmpty()) << "the section is missing or its rows changed shape";
+    EXPECT_EQ(inDocs, inCode);
+}
+
+TEST(UnwiredPages, OpensTheNoticeUnderThePageTitleInEachLanguage)
+{
+    const struct
+    {
+        S::Kind kind;
+        const char16_t* goodsSale;
+    } languages[] = {{S::Kind::Zh, u"商品销售"}, {S::Kind::ZhHant, u"商品銷售"}, {S::Kind::En, u"Product sale"}};
+    for (const auto& lang : languages) {
+        LanguageScope language(lang.kind);
+        NavHarness nav(QSize(800, 600));
+        nav.setRoot(u"Pos2Page"_s);
+        auto task = openUnwiredPage(u"GoodsSalePage"_s, nav.navigator);
+        NavHarness::settle();
+        EXPECT_EQ(nav.names().size(), 2);
+        EXPECT_EQ(pageTitle(nav), QString::fromUtf16(lang.goodsSale));
+        AppNavigator::pop(nav.window->findChildren<UnavailablePage*>().last());
+        NavHarness::settle();
+        EXPECT_EQ(nav.names(), QStringList{u"Pos2Page"_s});
+    }
+}
+
+TEST(UnwiredPages, EveryListedPageOpensItsOwnTitle)
+{
+    LanguageScope language(S::Kind::En);
+    NavHarness nav(QSize(800, 600));
+    nav.setRoot(u"Root"_s);
+    for (const UnwiredPage& p : unwiredPages()) {
+        openUnwiredPage(p.name, nav.navigator);
+        NavHarness::settle();
+        EXPECT_EQ(pageTitle(nav), p.en) << p.name;
+        AppNavigator::popToRoot();
+        NavHarness::settle();
+    }
+}
+
+TEST(UnwiredPages, AnUnknownNameOpensNothing)
+{
+    NavHarness nav(QSize(800, 600));
+    nav.setRoot(u"Root"_s);
+    auto task = openUnwiredPage(u"NoSuchPage"_s, nav.navigator);
+    NavHarness::settle();
+    EXPECT_EQ(nav.names(), QStringList{u"Root"_s});
+    EXPECT_FALSE(QCoro::waitFor(task).isValid());
+}
