@@ -21,6 +21,7 @@
 #include "shared/widgets/goods_type_sidebar.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -396,6 +397,14 @@ private:
         // A clamp of the range moved the rows: place them again at the new offset.
         if (bar->value() != top)
             place();
+        // Rows that do not fill the grid leave nothing to scroll: the next page comes unasked.
+        else if (bar->maximum() - bar->value() <= 70 && !nearEndPending_) {
+            nearEndPending_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                nearEndPending_ = false;
+                maybeNearEnd();
+            }, Qt::QueuedConnection);
+        }
     }
 
     void maybeNearEnd()
@@ -416,6 +425,7 @@ private:
     int colGap_ = 0;
     int content_ = 0;
     bool placing_ = false;
+    bool nearEndPending_ = false;
     QLabel* footer_ = nullptr;
     QPointer<QWidget> watched_;
 };
@@ -466,6 +476,8 @@ GoodsSaleView::GoodsSaleView(Options options, QWidget* parent)
 
 GoodsSaleView::~GoodsSaleView()
 {
+    // The search bar follows focus changes; its field must not hand the focus on while it goes.
+    releaseSearchFocus();
     if (options_.controller && options_.controller->view_ == this)
         options_.controller->view_ = nullptr;
     if (d_->barcodeQueue)
@@ -502,8 +514,9 @@ void GoodsSaleView::setupContent()
             .sync = [this](const GoodsModel& m) { syncFromCart(m); },
             .nearEnd =
                 [this] {
-                    if (!d_->list->isLastPage() && !d_->list->loading())
-                        d_->list->loadMore();
+                    PagedListController<GoodsModel>* l = d_->list;
+                    if (l->loaded() && l->itemCount() > 0 && !l->isLastPage() && !l->loading())
+                        l->loadMore();
                 },
             .pulledAtTop =
                 [this] {
@@ -536,8 +549,15 @@ void GoodsSaleView::setupContent()
         connect(r, &PullRefreshController::footerChanged, this, [this] { listChanged(); });
 }
 
+void GoodsSaleView::releaseSearchFocus()
+{
+    if (d_->search && d_->search->isAncestorOf(QApplication::focusWidget()))
+        QApplication::focusWidget()->clearFocus();
+}
+
 void GoodsSaleView::buildHeader()
 {
+    releaseSearchFocus();
     delete d_->search;
     delete d_->scanRow;
     d_->scanRow = nullptr;

@@ -87,6 +87,7 @@ protected:
 private:
     void setupContent();
     void buildHeader();
+    void releaseSearchFocus();
     void retranslate();
     PagedListController<GoodsModel>* list();
     DesktopGoodsBarcodeQueue& barcodeQueue();
