@@ -71,7 +71,8 @@ struct Shop
         layout->addWidget(view);
         window.resize(1300, 800);
         window.show();
-        QTest::qWaitFor([this] { return view->items().size() == kGoods; }, 30000);
+        // A load that does not finish is reported by the benchmark itself.
+        (void)QTest::qWaitFor([this] { return view->items().size() == kGoods; }, 30000);
         FrameScheduler::settle();
     }
     ~Shop()

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -570,6 +571,7 @@ void GoodsSaleView::buildHeader()
                                  .searchButton = capable},
         this);
     d_->search->setObjectName(u"goods-sale-search"_s);
+    d_->search->field()->installEventFilter(this);
     d_->column->insertWidget(0, d_->search);
     if (!capable)
         return;
@@ -839,6 +841,20 @@ void GoodsSaleView::retranslate()
         heading->setText(emptyTitle());
     if (auto* message = d_->empty->findChild<QLabel*>(u"emptyMessage"_s))
         message->setText(emptyMessage());
+}
+
+bool GoodsSaleView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in the search field ends a search or a scanned code; the page's own Enter shortcut
+    // (checkout) must not take it.
+    if (d_->search && watched == d_->search->field() && event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool GoodsSaleView::event(QEvent* event)

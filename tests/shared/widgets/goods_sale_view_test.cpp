@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,8 +69,8 @@ protected:
                                           },
                                       .controller = &controller};
     }
-    // Builds the view and, unless told otherwise, waits for its first goods page.
-    GoodsSaleView* open(GoodsSaleView::Options o, QSize window = QSize(1300, 800), bool waitForGoods = true)
+    // Builds the view and waits for its first goods page to be asked for.
+    GoodsSaleView* open(GoodsSaleView::Options o, QSize window = QSize(1300, 800))
     {
         nav = std::make_unique<NavHarness>(window);
         root = nav->setRoot(u"CashierPage"_s);
@@ -80,8 +81,7 @@ protected:
         view->show();
         nav->window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
-        if (waitForGoods)
-            EXPECT_TRUE(waitForRequests(view->options().interfaceCode, 1));
+        EXPECT_TRUE(waitForRequests(view->options().interfaceCode, 1));
         settle();
         return view;
     }
@@ -92,7 +92,7 @@ protected:
     // Lets answers on their way arrive and the grid place its rows.
     void settle()
     {
-        QTest::qWaitFor([&] { return !loading(); }, kBound);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !loading(); }, kBound));
         NavHarness::settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -193,12 +193,15 @@ TEST(GoodsListRequest, KeysGoInTheServersOrderAndOnlyWhenSet)
         EXPECT_EQ(params.value(u"status"_s).intValue(), -1);
         EXPECT_TRUE(params.value(u"Mode"_s).isInt());
         EXPECT_EQ(params.value(u"Mode"_s).intValue(), -1);
-        if (c.query.filter)
+        if (c.query.filter) {
             EXPECT_EQ(params.value(u"FilterStr"_s).stringValue(), *c.query.filter);
-        if (c.query.shopId)
+        }
+        if (c.query.shopId) {
             EXPECT_EQ(params.value(u"ShopId"_s).stringValue(), *c.query.shopId);
-        if (c.query.typeId)
+        }
+        if (c.query.typeId) {
             EXPECT_EQ(params.value(u"TypeID"_s).stringValue(), *c.query.typeId);
+        }
     }
 }
 
@@ -405,6 +408,10 @@ TEST_F(GoodsSaleViewTest, InScannerGunModeEnterQueuesTheCodeAndKeepsTheField)
 {
     open(options());
     ASSERT_TRUE(waitForItems(7));
+    int checkouts = 0;
+    auto* checkout = new QShortcut(QKeySequence(Qt::Key_Return), root);
+    checkout->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(checkout, &QShortcut::activated, [&] { ++checkouts; });
     const qsizetype pages = server.requestsFor(kListCode).size();
     QTest::mouseClick(scanGunRow(), Qt::LeftButton);
     ASSERT_TRUE(scanGunRow()->isChecked());
@@ -430,6 +437,7 @@ TEST_F(GoodsSaleViewTest, InScannerGunModeEnterQueuesTheCodeAndKeepsTheField)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return reported.size() == 2; }, kBound));
     EXPECT_EQ(server.requestsFor(kLookupCode).size(), 2) << "blank text queues nothing";
+    EXPECT_EQ(checkouts, 0) << "the page's Enter never fires from the field";
     EXPECT_EQ(server.requestsFor(kListCode).size(), pages) << "codes never filter the grid";
 }
 
