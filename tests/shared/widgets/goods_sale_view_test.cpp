@@ -14,6 +14,8 @@
 #include "support/shots.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QWheelEvent>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QLabel>
@@ -299,6 +301,42 @@ TEST_F(GoodsSaleViewTest, ControllerReloadsTheAttachedViewAndNothingOnceDetached
     EXPECT_EQ(other.view(), nullptr);
     awaitTask(other.loadData());
     EXPECT_EQ(server.requestsFor(kListCode).size(), before + 1);
+}
+
+TEST_F(GoodsSaleViewPagedTest, RefreshKeysAndAPullAtTheTopReloadFromPageOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> pull;
+    };
+    const Case cases[] = {
+        {"F5", [this] { QTest::keyClick(grid(), Qt::Key_F5); }},
+        {"Ctrl+R", [this] { QTest::keyClick(grid(), Qt::Key_R, Qt::ControlModifier); }},
+        {"wheel up at the top",
+         [this] {
+             grid()->verticalScrollBar()->setValue(0);
+             const QPoint at = grid()->viewport()->rect().center();
+             QWheelEvent wheel(at, grid()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(grid()->viewport(), &wheel);
+         }},
+    };
+    open(options(), QSize(839, 500));
+    ASSERT_TRUE(waitForItems(20));
+    grid()->setFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid()->verticalScrollBar()->setValue(grid()->verticalScrollBar()->maximum());
+        ASSERT_TRUE(waitForItems(40));
+        settle();
+        const qsizetype before = server.requestsFor(kListCode).size();
+        c.pull();
+        ASSERT_TRUE(waitForItems(20)) << "the rows start again at page 1";
+        ASSERT_GT(server.requestsFor(kListCode).size(), before);
+        EXPECT_EQ(server.requestsFor(kListCode).at(before).param(u"PN"_s), u"1"_s);
+        settle();
+    }
 }
 
 TEST_F(GoodsSaleViewTest, LoadFailuresAreShownOnlyWhenAsked)
