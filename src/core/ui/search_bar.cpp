@@ -141,6 +141,13 @@ LegacySearchBar::LegacySearchBar(Options options, QWidget* parent)
     refresh();
 }
 
+// The field goes before the bar's QObject part does, and its focus loss must not reach a bar
+// that is already half gone.
+LegacySearchBar::~LegacySearchBar()
+{
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 QString LegacySearchBar::text() const
 {
     return field_->text();

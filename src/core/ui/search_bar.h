@@ -24,6 +24,7 @@ public:
         QString initialText;
     };
     explicit LegacySearchBar(Options options, QWidget* parent = nullptr);
+    ~LegacySearchBar() override;
 
     QLineEdit* field() const { return field_; }
     QToolButton* clearButton() const { return clear_; }

@@ -9,9 +9,8 @@
 #include "core/utils/a11y_format.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 #include "shared/widgets/goods_tags.h"
-#include "shared/widgets/goods_thumbnail.h"
-
 #include "shared/widgets/goods_qty_stepper.h"
+#include "shared/widgets/goods_thumbnail.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

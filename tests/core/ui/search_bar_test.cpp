@@ -112,6 +112,19 @@ TEST_P(SearchBarTest, ScanButtonInsideModernOutsideClassic)
 INSTANTIATE_TEST_SUITE_P(Looks, SearchBarTest, ::testing::Values(UiStyle::classic, UiStyle::modern),
                          [](const auto& info) { return std::string(lookName(info.param)); });
 
+// A bar deleted while its field holds the focus: the focus moves away as the field goes, and that
+// must not reach the half-destroyed bar.
+TEST_P(SearchBarTest, DeletingTheBarWhileItsFieldHasTheFocusIsSafe)
+{
+    QTest::keyClicks(bar->field(), u"abc"_s);
+    bar->field()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->field()->hasFocus(); }, 5000));
+    delete bar;
+    bar = nullptr;
+    other->setFocus();
+    EXPECT_TRUE(other->hasFocus());
+}
+
 TEST(SearchBarWithoutScan, HasNoScanButton)
 {
     LegacySearchBar bar(LegacySearchBar::Options{u"Search"_s, [](const QString&) {}, {}, false, u"milk"_s});
