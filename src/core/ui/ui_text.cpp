@@ -52,7 +52,10 @@ void UiText::apply(QWidget* widget, const AppTheme& theme, const TextStyle& styl
     if (!c.isValid())
         return;
     QPalette pal = widget->palette();
+    // A label inside a button reads ButtonText (its background role follows the button's), so the
+    // colour goes to every text role.
     pal.setColor(QPalette::WindowText, c);
     pal.setColor(QPalette::Text, c);
+    pal.setColor(QPalette::ButtonText, c);
     widget->setPalette(pal);
 }

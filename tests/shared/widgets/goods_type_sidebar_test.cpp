@@ -315,6 +315,35 @@ TEST_F(SidebarTest, RowTitlesFollowTheLanguage)
     }
 }
 
+// A type that is not chosen reads in the body colour; only the chosen one is marked.
+TEST_F(SidebarTest, TypeTitlesAreDrawnInTheBodyColour)
+{
+    pages[1] = {{u"T1"_s, u"饮料"_s}};
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        LookScope look(style);
+        open({.showManage = true, .width = 100});
+        sidebar->resize(100, 400);
+        QLabel* title = nullptr;
+        for (QAbstractButton* row : sidebar->findChildren<QAbstractButton*>())
+            if (row->objectName() == u"GoodsTypeSidebar.row.T1")
+                title = row->findChild<QLabel*>(u"goodsTypeTitle"_s);
+        ASSERT_NE(title, nullptr);
+        const QColor body = AppTheme::of(sidebar.data()).scheme.onSurface;
+        EXPECT_EQ(title->palette().color(title->foregroundRole()).name(), body.name());
+        const QImage shot = title->grab().toImage();
+        int bodyInk = 0, primaryInk = 0;
+        const QColor primary = AppTheme::of(sidebar.data()).scheme.primary;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor px = shot.pixelColor(x, y);
+                bodyInk += px == body;
+                primaryInk += px == primary;
+            }
+        EXPECT_GT(bodyInk, 0);
+        EXPECT_EQ(primaryInk, 0);
+    }
+}
+
 TEST_F(SidebarTest, Shots)
 {
     pages[1] = {{u"T1"_s, u"饮料"_s}, {u"T2"_s, u"休闲零食"_s}, {u"T3"_s, u"日用百货"_s}};
