@@ -1,5 +1,7 @@
 #include "shared/widgets/goods_sale_view.h"
 
+#include "core/ui/count_pill.h"
+
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/platform/scanner.h"
@@ -106,10 +108,8 @@ public:
     {
         const QString text = QString::number(n);
         text_->setProperty("text", text);
-        const QFont f = font();
-        const int h = std::max(20, QFontMetrics(f).height() + 4);
-        const int w = std::max(h, QFontMetrics(f).horizontalAdvance(text) + 12);
-        resize(w, h);
+        const int h = std::max(20, QFontMetrics(numberFont()).height() + 4);
+        resize(CountPill::width(numberFont(), text, h), h);
         text_->setGeometry(rect());
         update();
     }
@@ -117,21 +117,19 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const AppTheme& t = AppTheme::of(this);
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(t.scheme.primary);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-        p.setPen(t.scheme.onPrimary);
-        QFont f = font();
-        f.setBold(true);
-        p.setFont(f);
-        p.drawText(rect(), Qt::AlignCenter, text_->property("text").toString());
+        CountPill::paint(p, this, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), numberFont(),
+                         text_->property("text").toString());
     }
 
 private:
+    QFont numberFont() const
+    {
+        QFont f = font();
+        f.setBold(true);
+        return f;
+    }
+
     QWidget* text_ = nullptr;
 };
 
@@ -401,10 +399,13 @@ private:
         // Rows that do not fill the grid leave nothing to scroll: the next page comes unasked.
         else if (bar->maximum() - bar->value() <= 70 && !nearEndPending_) {
             nearEndPending_ = true;
-            QMetaObject::invokeMethod(this, [this] {
-                nearEndPending_ = false;
-                maybeNearEnd();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    nearEndPending_ = false;
+                    maybeNearEnd();
+                },
+                Qt::QueuedConnection);
         }
     }
 
@@ -497,33 +498,32 @@ void GoodsSaleView::setupContent()
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    d_->sidebar = new GoodsTypeSidebar(
-        GoodsTypeSidebar::Options{.onChanged = [this](const QString& id) { typeChanged(id); },
-                                  .showManage = true,
-                                  .showErrors = options_.showErrors,
-                                  .width = kSidebarWidth,
-                                  .axis = GoodsTypeSidebar::Axis::vertical},
-        this);
+    d_->sidebar =
+        new GoodsTypeSidebar(GoodsTypeSidebar::Options{.onChanged = [this](const QString& id) { typeChanged(id); },
+                                                       .showManage = true,
+                                                       .showErrors = options_.showErrors,
+                                                       .width = kSidebarWidth,
+                                                       .axis = GoodsTypeSidebar::Axis::vertical},
+                             this);
     body->addWidget(d_->sidebar);
 
     auto* pane = new QWidget(this);
     d_->stack = new QStackedLayout(pane);
     d_->grid = new GoodsSaleGrid(
         &list()->items,
-        GoodsSaleGrid::Hooks{
-            .makeCell = [this](const GoodsModel& m, QWidget* parent) { return makeCell(m, parent); },
-            .sync = [this](const GoodsModel& m) { syncFromCart(m); },
-            .nearEnd =
-                [this] {
-                    PagedListController<GoodsModel>* l = d_->list;
-                    if (l->loaded() && l->itemCount() > 0 && !l->isLastPage() && !l->loading())
-                        l->loadMore();
-                },
-            .pulledAtTop =
-                [this] {
-                    if (!d_->list->loading())
-                        d_->list->beginRefresh();
-                }},
+        GoodsSaleGrid::Hooks{.makeCell = [this](const GoodsModel& m, QWidget* parent) { return makeCell(m, parent); },
+                             .sync = [this](const GoodsModel& m) { syncFromCart(m); },
+                             .nearEnd =
+                                 [this] {
+                                     PagedListController<GoodsModel>* l = d_->list;
+                                     if (l->loaded() && l->itemCount() > 0 && !l->isLastPage() && !l->loading())
+                                         l->loadMore();
+                                 },
+                             .pulledAtTop =
+                                 [this] {
+                                     if (!d_->list->loading())
+                                         d_->list->beginRefresh();
+                                 }},
         pane);
     d_->stack->addWidget(d_->grid);
 
@@ -531,10 +531,10 @@ void GoodsSaleView::setupContent()
     auto* emptyColumn = static_cast<QVBoxLayout*>(d_->empty->layout());
     emptyColumn->insertWidget(1, AppImages::image(u"g商品"_s, ImageOptions{.width = 120, .height = 120}), 0,
                               Qt::AlignHCenter);
-    d_->addButton = new PaintedButton(
-        emptyButtonText(),
-        PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.secondaryContainer; }),
-        d_->empty);
+    d_->addButton = new PaintedButton(emptyButtonText(), PaintedButton::filledLook([](const QWidget* w) {
+                                          return AppTheme::of(w).scheme.secondaryContainer;
+                                      }),
+                                      d_->empty);
     d_->addButton->setObjectName(u"goods-sale-add"_s);
     d_->addButton->setMinimumSize(64, 48);
     connect(d_->addButton, &QPushButton::clicked, this, [this] { openUnwiredPage(u"AddGoodsPage"_s, this); });
@@ -564,12 +564,11 @@ void GoodsSaleView::buildHeader()
     d_->scanRow = nullptr;
     d_->scanCheck = nullptr;
     const bool capable = scanGunCapable();
-    d_->search = new LegacySearchBar(
-        LegacySearchBar::Options{.hint = searchHint(),
-                                 .onSearch = [this](const QString& text) { search(text); },
-                                 .onScan = [this] { scan(); },
-                                 .searchButton = capable},
-        this);
+    d_->search = new LegacySearchBar(LegacySearchBar::Options{.hint = searchHint(),
+                                                              .onSearch = [this](const QString& text) { search(text); },
+                                                              .onScan = [this] { scan(); },
+                                                              .searchButton = capable},
+                                     this);
     d_->search->setObjectName(u"goods-sale-search"_s);
     d_->search->field()->installEventFilter(this);
     d_->column->insertWidget(0, d_->search);
@@ -615,11 +614,10 @@ PagedListController<GoodsModel>* GoodsSaleView::list()
     QPointer<GoodsSaleView> self = this;
     d_->list = new PagedListController<GoodsModel>(
         [this](int page) {
-            return GoodsRequests::goodsList(options_.interfaceCode,
-                                            GoodsRequests::GoodsListQuery{.page = page,
-                                                                          .filter = d_->filter,
-                                                                          .shopId = options_.shopId,
-                                                                          .typeId = d_->typeId});
+            return GoodsRequests::goodsList(
+                options_.interfaceCode,
+                GoodsRequests::GoodsListQuery{
+                    .page = page, .filter = d_->filter, .shopId = options_.shopId, .typeId = d_->typeId});
         },
         [self](std::exception_ptr error) {
             if (self && self->options_.showErrors)

@@ -248,10 +248,8 @@ TEST_F(SidebarTest, ManageEntryIconOrText)
         bool icon;
     };
     const Case cases[] = {
-        {GoodsTypeSidebar::Axis::vertical, 100, 1.0, true},
-        {GoodsTypeSidebar::Axis::vertical, 200, 1.0, false},
-        {GoodsTypeSidebar::Axis::vertical, 200, 1.1, true},
-        {GoodsTypeSidebar::Axis::vertical, 192, 1.0, false},
+        {GoodsTypeSidebar::Axis::vertical, 100, 1.0, true},    {GoodsTypeSidebar::Axis::vertical, 200, 1.0, false},
+        {GoodsTypeSidebar::Axis::vertical, 200, 1.1, true},    {GoodsTypeSidebar::Axis::vertical, 192, 1.0, false},
         {GoodsTypeSidebar::Axis::horizontal, 100, 1.0, false},
     };
     for (const Case& c : cases) {
@@ -358,9 +356,10 @@ TEST_F(SidebarTest, Shots)
                     sidebar->resize(100, 400);
                 else
                     sidebar->resize(600, sidebar->height());
-                saveShot(sidebar->grab(), u"sidebar_%1_%2_%3"_s.arg(lookName(style))
-                                              .arg(int(language))
-                                              .arg(axis == GoodsTypeSidebar::Axis::vertical ? u"v"_s : u"h"_s));
+                saveShot(sidebar->grab(),
+                         u"sidebar_%1_%2_%3"_s.arg(lookName(style))
+                             .arg(int(language))
+                             .arg(axis == GoodsTypeSidebar::Axis::vertical ? u"v"_s : u"h"_s));
             }
         }
     }

@@ -141,20 +141,20 @@ protected:
         };
         // The drawn (vector) form of an image; also what the classic look shows where no bitmap ships.
         const auto drawn = [&]() -> QPixmap {
-        const AppImages::Family fam = AppImages::family(name_);
-        std::optional<QColor> colour =
-            AppImages::isErrorColoured(name_) ? std::optional<QColor>(s.error) : o_.color;
-        GraphicColors c;
-        if (fam == AppImages::Family::scan)
-            c = ThemedGraphics::cameraDecorationColors(s);
-        else {
-            const auto role = o_.background
-                ? *o_.background
-                : ThemedGraphicTheme::maybeOf(this).value_or(ThemedGraphicBackground::surface);
-            const bool illustration = fam == AppImages::Family::avatar || fam == AppImages::Family::goods;
-            c = ThemedGraphics::resolveColors(s, role, illustration, colour, fam == AppImages::Family::goods);
-        }
-        return ThemedGraphics::render(AppImages::resource(AppImages::modernPath(name_)), box, c);
+            const AppImages::Family fam = AppImages::family(name_);
+            std::optional<QColor> colour =
+                AppImages::isErrorColoured(name_) ? std::optional<QColor>(s.error) : o_.color;
+            GraphicColors c;
+            if (fam == AppImages::Family::scan)
+                c = ThemedGraphics::cameraDecorationColors(s);
+            else {
+                const auto role = o_.background
+                    ? *o_.background
+                    : ThemedGraphicTheme::maybeOf(this).value_or(ThemedGraphicBackground::surface);
+                const bool illustration = fam == AppImages::Family::avatar || fam == AppImages::Family::goods;
+                c = ThemedGraphics::resolveColors(s, role, illustration, colour, fam == AppImages::Family::goods);
+            }
+            return ThemedGraphics::render(AppImages::resource(AppImages::modernPath(name_)), box, c);
         };
         QPixmap pm;
         switch (AppImages::variantFor(name_, theme, o_)) {

@@ -1,12 +1,14 @@
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
 
+#include "core/ui/count_pill.h"
+
 #include "core/l10n/l10n.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_palette.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_text.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
@@ -60,24 +62,13 @@ public:
         const AppTheme& t = AppTheme::of(this);
         return UiText::font(t, UiText::withSize(t.textTheme.labelSmall, 13));
     }
-    QSize sizeHint() const override
-    {
-        const double w = QFontMetricsF(badgeFont()).horizontalAdvance(text_) + 12;
-        return {int(std::ceil(std::max<double>(kBadgeHeight, w))), kBadgeHeight};
-    }
+    QSize sizeHint() const override { return {CountPill::width(badgeFont(), text_, kBadgeHeight), kBadgeHeight}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const AppTheme& t = AppTheme::of(this);
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(t.scheme.primary);
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.setPen(t.scheme.onPrimary);
-        p.setFont(badgeFont());
-        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text_);
+        CountPill::paint(p, this, QRectF(rect()), badgeFont(), text_);
     }
 
 private:
@@ -212,8 +203,8 @@ QString PosRetailBottomBar::amountLabelText()
     return L10n::text(u"收款"_s, u"收款"_s, u"Amount due"_s);
 }
 
-PosRetailBottomBar::Arrangement PosRetailBottomBar::arrangementFor(double width, double labelWidth,
-                                                                   double amountWidth, double scale16)
+PosRetailBottomBar::Arrangement PosRetailBottomBar::arrangementFor(double width, double labelWidth, double amountWidth,
+                                                                   double scale16)
 {
     if (!std::isfinite(width) || width < kMinUsableWidth)
         return Arrangement::none;
@@ -237,8 +228,9 @@ void PosRetailBottomBar::setupContent()
         cart_ = options_.cartIcon;
         cart_->setParent(this);
     } else {
-        icon_ = AppImages::image(u"g购物车"_s, {.width = double(PosRetailCartIcon::kSide),
-                                                 .height = double(PosRetailCartIcon::kSide)}, this);
+        icon_ = AppImages::image(
+            u"g购物车"_s, {.width = double(PosRetailCartIcon::kSide), .height = double(PosRetailCartIcon::kSide)},
+            this);
         icon_->setFixedSize(PosRetailCartIcon::kSide, PosRetailCartIcon::kSide);
     }
     label_ = new QLabel(amountLabelText(), this);
@@ -287,8 +279,9 @@ int PosRetailBottomBar::arrange(int width, bool place)
     QWidget* icon = cart_ ? static_cast<QWidget*>(cart_) : icon_;
     const int side = PosRetailCartIcon::kSide;
     const int buttonHeight =
-        std::max(kButtonMinHeight, action_->hasHeightForWidth() ? action_->heightForWidth(int(std::lround(actionWidth(width))))
-                                                                : action_->sizeHint().height());
+        std::max(kButtonMinHeight,
+                 action_->hasHeightForWidth() ? action_->heightForWidth(int(std::lround(actionWidth(width))))
+                                              : action_->sizeHint().height());
     const int lineHeight = std::max({side, label_->sizeHint().height(), amount_->sizeHint().height()});
 
     auto placeIcon = [&](int x, int centreY) {
@@ -305,8 +298,8 @@ int PosRetailBottomBar::arrange(int width, bool place)
     if (place) {
         arrangement_ = arrangement;
         const bool shown = arrangement != Arrangement::none;
-        for (QWidget* w : {icon, static_cast<QWidget*>(label_), static_cast<QWidget*>(amount_),
-                           static_cast<QWidget*>(action_)})
+        for (QWidget* w :
+             {icon, static_cast<QWidget*>(label_), static_cast<QWidget*>(amount_), static_cast<QWidget*>(action_)})
             w->setVisible(shown);
     }
     switch (arrangement) {
@@ -330,9 +323,8 @@ int PosRetailBottomBar::arrange(int width, bool place)
         break;
     }
     case Arrangement::stacked: {
-        const int stackedButtonHeight = std::max(buttonHeight, action_->hasHeightForWidth()
-                                                                     ? action_->heightForWidth(width - 2 * kGap)
-                                                                     : 0);
+        const int stackedButtonHeight =
+            std::max(buttonHeight, action_->hasHeightForWidth() ? action_->heightForWidth(width - 2 * kGap) : 0);
         height = kGap + lineHeight + kGap + stackedButtonHeight + kGap;
         if (!place)
             break;
