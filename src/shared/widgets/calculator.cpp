@@ -313,6 +313,8 @@ bool Calculator::eventFilter(QObject* watched, QEvent* event)
 void Calculator::layoutContent()
 {
     const QRect area = rect().marginsRemoved(options_.insets);
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
     const double h = std::max(0, area.height());
     const double displayHeight = std::min(std::max(options_.displayMinHeight, 0.2 * h), 150.0);
     const double row = std::min(options_.keyRowHeight, std::max(48.0, (h - displayHeight - 32) / 4));

@@ -140,6 +140,12 @@ QString nameWithCode(const GoodsModel& goods)
     return code.isEmpty() ? goods.NAME() : goods.NAME() + u"  "_s + code;
 }
 
+// The width a one-line label needs for its whole text.
+int textWidth(const QLabel* label)
+{
+    return label->fontMetrics().horizontalAdvance(label->text()) + 2;
+}
+
 int placeTagRowRightToLeft(const QList<GoodsTag*>& tags, int right, int y)
 {
     int x = right;
@@ -316,6 +322,9 @@ void GoodsCell::setupContent()
         if (look_ == Look::card) {
             column->addLayout(tags);
             auto* money = new QHBoxLayout;
+            money->setSpacing(10);
+            price_->setMaxLines(1);
+            price_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
             money->addWidget(price_);
             money->addWidget(detail_, 1);
             column->addLayout(money);
@@ -347,6 +356,8 @@ void GoodsCell::applyTheme()
     styleDetail(detail_, t);
     if (auto* chevron = findChild<QLabel*>(u"GoodsCell.chevron"_s))
         chevron->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.onSurfaceVariant, 20));
+    if (look_ == Look::card) // the price stays whole; the detail beside it gives way
+        price_->setMinimumWidth(textWidth(price_));
     if (look_ == Look::fixed)
         placeFixed();
     update();
@@ -381,9 +392,9 @@ void GoodsCell::placeFixed()
     const int textRight = kind_->x() - 8;
     int codeWidth = 0;
     if (code_)
-        codeWidth = std::min(kCodeMaxWidth, code_->sizeHint().width());
+        codeWidth = std::min(kCodeMaxWidth, textWidth(code_));
     const int lineHeight = name_->sizeHint().height();
-    const int nameWidth = std::max(0, std::min(name_->sizeHint().width(), right - kTextX - codeWidth - 8));
+    const int nameWidth = std::max(0, std::min(textWidth(name_), right - kTextX - codeWidth - 8));
     name_->setGeometry(kTextX, 6, nameWidth, lineHeight);
     if (code_)
         code_->setGeometry(kTextX + nameWidth + 8, 6, std::max(0, std::min(codeWidth, right - kTextX - nameWidth - 8)),
@@ -648,7 +659,7 @@ void GoodsStockCell::placeFixed()
     const int right = w - 10;
     name_->setGeometry(kTextX, 6, std::max(0, right - kTextX), name_->sizeHint().height());
     const QSize priceSize = price_->sizeHint();
-    const int priceWidth = std::min(priceSize.width(), std::max(0, right - kTextX));
+    const int priceWidth = std::min(textWidth(price_), std::max(0, right - kTextX));
     price_->setGeometry(kTextX, 25, priceWidth, priceSize.height());
     if (options_.priceExtra) {
         const QSize s = options_.priceExtra->sizeHint();

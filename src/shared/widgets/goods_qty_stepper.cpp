@@ -104,6 +104,12 @@ GoodsQtyStepper::GoodsQtyStepper(qint64 quantity, std::function<void(qint64)> on
     sync();
 }
 
+GoodsQtyStepper::~GoodsQtyStepper()
+{
+    // The field loses the focus as it goes; that is no commit.
+    field_->removeEventFilter(this);
+}
+
 void GoodsQtyStepper::setupContent()
 {
     field_ = new QLineEdit(format(quantity_), this);
@@ -199,7 +205,10 @@ void GoodsQtyStepper::placeMinus()
 
 bool GoodsQtyStepper::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == field_ && event->type() == QEvent::FocusOut && isVisible() && quantity_ != 0) {
+    // A window that loses activation keeps its focus widget: only a real move away commits.
+    if (watched == field_ && event->type() == QEvent::FocusOut && isVisible() && quantity_ != 0
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         QPointer<GoodsQtyStepper> self = this;
         commitText();
         if (!self)

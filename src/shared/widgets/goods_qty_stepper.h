@@ -27,6 +27,7 @@ public:
 
     GoodsQtyStepper(qint64 quantity, std::function<void(qint64)> onChanged, double springDamping = 0.25,
                     QWidget* parent = nullptr);
+    ~GoodsQtyStepper() override;
 
     qint64 quantity() const { return quantity_; }
     // The owner's new quantity. While the field has the focus the typed text stays.

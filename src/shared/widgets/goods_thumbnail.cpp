@@ -5,12 +5,12 @@
 #include "core/platform/photo_browser.h"
 #include "core/platform/server_image.h"
 #include "core/platform/server_image_view.h"
+#include "core/ui/theme/app_images.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 
 #include <QKeyEvent>
 #include <cmath>
 #include <QMouseEvent>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -24,16 +24,19 @@ GoodsThumb::GoodsThumb(const GoodsModel& goods, double size, double radius, bool
     setObjectName(QStringLiteral("GoodsThumb"));
     const int side = int(std::lround(size));
     setFixedSize(side, side);
+    // The placeholder is the themed drawing beneath: the server view would show the vector's
+    // reserved colours as they are. A loaded picture covers it.
+    placeholder_ = AppImages::image(placeholderFor(goods), {.width = double(side), .height = double(side)}, this);
+    placeholder_->setObjectName(QStringLiteral("GoodsThumb.placeholder"));
+    placeholder_->setGeometry(0, 0, side, side);
     image_ = new ServerImageView({.folder = kFolder,
                                   .name = goods.ID(),
-                                  .placeholder = placeholderFor(goods),
                                   .width = side,
                                   .height = side,
                                   .fit = ImageFit::cover,
-                                  .cornerRadius = radius});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(image_);
+                                  .cornerRadius = radius},
+                                 this);
+    image_->setGeometry(0, 0, side, side);
     setAccessibleName(L10n::text(QStringLiteral("商品图片："), QStringLiteral("商品圖片："),
                                  QStringLiteral("Product image: "))
                       + goods.NAME());

@@ -29,6 +29,7 @@ protected:
 
 private:
     GoodsModel goods_;
+    QWidget* placeholder_ = nullptr;
     ServerImageView* image_ = nullptr;
     bool browsable_;
 };

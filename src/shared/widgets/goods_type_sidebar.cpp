@@ -64,6 +64,49 @@ ButtonLook tonalLook(const QWidget* w)
                       .padding = 8};
 }
 
+// A 48 x 48 icon button, tonal or bare; not a QPushButton, whose sheet width would not fit a
+// 100-wide sidebar.
+class IconButton : public QAbstractButton
+{
+public:
+    IconButton(bool tonal, QWidget* parent) : QAbstractButton(parent), tonal_(tonal)
+    {
+        setMinimumSize(kTap, kTap);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setIconSize(QSize(24, 24));
+    }
+    QSize sizeHint() const override { return QSize(kTap, kTap); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QRectF r(rect());
+        if (tonal_) {
+            p.setBrush(ColorOps::orElse(t.scheme.secondaryContainer, t.scheme.surfaceContainerHigh));
+            p.drawRoundedRect(r, t.components.buttonRadius, t.components.buttonRadius);
+        }
+        if (isDown() || underMouse()) {
+            p.setBrush(withAlpha(t.scheme.onSurface, isDown() ? 0.12 : 0.06));
+            p.drawRoundedRect(r, t.components.buttonRadius, t.components.buttonRadius);
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(t.scheme.primary, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r.adjusted(1, 1, -1, -1), t.components.buttonRadius, t.components.buttonRadius);
+        }
+        const QSize s = iconSize();
+        icon().paint(&p, QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
+    }
+
+private:
+    bool tonal_;
+};
+
 // One type: a chip in the horizontal bar; in the sidebar a row with a selection bar (classic) or
 // a highlighted tile (modern). Colours are read at paint time.
 class GoodsTypeSidebarRow : public QAbstractButton
@@ -131,6 +174,7 @@ protected:
             p.drawRoundedRect(r, t.components.chipRadius, t.components.chipRadius);
         } else if (isClassicUi(t)) {
             const bool dark = t.brightness() == Brightness::dark;
+            // The classic sidebar's own light grey has no theme role.
             const QColor idle = dark ? ColorOps::orElse(s.surfaceContainerHigh, s.surface) : QColor(247, 247, 247);
             p.fillRect(rect(), isChecked() ? s.surface : idle);
             if (isChecked())
@@ -190,15 +234,12 @@ void GoodsTypeSidebar::setupContent()
     scroll_->setWidget(body);
     outer->addWidget(scroll_);
 
-    refreshButton_ = new PaintedButton(QString(), PaintedButton::textLook([](const QWidget* w) {
-                                           return AppTheme::of(w).scheme.onSurfaceVariant;
-                                       }),
-                                       body);
+    refreshButton_ = new IconButton(false, body);
     refreshButton_->setObjectName(u"GoodsTypeSidebar.refresh"_s);
     refreshButton_->setFixedHeight(kTap);
     if (horizontal)
         refreshButton_->setFixedWidth(kTap);
-    connect(refreshButton_, &QPushButton::clicked, this, [this] { launchDetached([this] { return refresh(); }); });
+    connect(refreshButton_, &QAbstractButton::clicked, this, [this] { launchDetached([this] { return refresh(); }); });
 
     footer_ = new QLabel(body);
     footer_->setObjectName(u"GoodsTypeSidebar.footer"_s);
@@ -256,6 +297,7 @@ void GoodsTypeSidebar::rebuild()
                 Qt::QueuedConnection);
         });
         items_->addWidget(row);
+        row->show();
         rows_.append(row);
     }
 
@@ -264,25 +306,25 @@ void GoodsTypeSidebar::rebuild()
         auto* inset = new QVBoxLayout(holder);
         const int m = options_.axis == Axis::horizontal ? 4 : 8;
         inset->setContentsMargins(m, m, m, m);
-        auto* entry = new PaintedButton(QString(), tonalLook, holder);
-        entry->setObjectName(u"GoodsTypeSidebar.manage"_s);
-        entry->setMinimumHeight(kTap);
+        QAbstractButton* entry = nullptr;
         if (iconManage()) {
-            entry->setMinimumWidth(kTap);
+            entry = new IconButton(true, holder);
             const QColor ink = AppTheme::of(this).scheme.primary;
             const QPixmap pm = ThemedGraphics::render(AppImages::resource(AppImages::modernPath(u"g分类"_s)),
                                                       QSize(24, 24), GraphicColors{ink, ink, Qt::transparent}, 2);
             entry->setIcon(QIcon(pm));
-            entry->setIconSize(QSize(24, 24));
             entry->setToolTip(manageText());
             entry->setAccessibleName(manageText());
         } else {
-            entry->setText(manageText());
+            entry = new PaintedButton(manageText(), tonalLook, holder);
             entry->setFont(UiText::font(this, AppTheme::of(this).textTheme.labelLarge));
         }
-        connect(entry, &QPushButton::clicked, this, [this] { manage(); });
+        entry->setObjectName(u"GoodsTypeSidebar.manage"_s);
+        entry->setMinimumHeight(kTap);
+        connect(entry, &QAbstractButton::clicked, this, [this] { manage(); });
         inset->addWidget(entry);
         items_->addWidget(holder);
+        holder->show();
         rows_.append(holder);
     }
     items_->addWidget(footer_);

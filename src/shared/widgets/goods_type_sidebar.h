@@ -11,7 +11,7 @@
 class QBoxLayout;
 class QLabel;
 class QScrollArea;
-class PaintedButton;
+class QAbstractButton;
 
 // The company's goods types beside (or above) a goods list: a refresh button, "all types", one
 // row per type loaded page by page, and optionally the entry to the type management. It reports
@@ -67,7 +67,7 @@ private:
     PullRefreshController* refresh_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QBoxLayout* items_ = nullptr;
-    PaintedButton* refreshButton_ = nullptr;
+    QAbstractButton* refreshButton_ = nullptr;
     QLabel* footer_ = nullptr;
     QList<QWidget*> rows_;
 };

@@ -59,24 +59,28 @@ protected:
 
 } // namespace
 
-TEST_F(AnnouncerTest, RaisesTheTextOnTheSource)
+TEST_F(AnnouncerTest, PutsTheTextOnTheSourceAndInTheHistory)
 {
     Announcer::announce(source.get(), u"已加载 3 条"_s);
     EXPECT_EQ(source->accessibleDescription(), u"已加载 3 条"_s);
-    EXPECT_EQ(count(QAccessible::Alert), 1);
-    EXPECT_GE(count(QAccessible::DescriptionChanged), 1);
-    EXPECT_EQ(Announcer::history(), QStringList{u"已加载 3 条"_s});
+    Announcer::announce(source.get(), u"8 元"_s);
+    Announcer::announce(source.get(), u"8 元"_s);
+    EXPECT_EQ(source->accessibleDescription(), u"8 元"_s);
+    EXPECT_EQ(Announcer::history(), (QStringList{u"已加载 3 条"_s, u"8 元"_s, u"8 元"_s}));
 }
 
-TEST_F(AnnouncerTest, TheSameTextAgainIsAnotherAnnouncement)
+// Needs a platform with an accessibility bridge; the offscreen platform has none.
+TEST_F(AnnouncerTest, EveryAnnouncementReachesTheScreenReader)
 {
+    if (!QAccessible::isActive())
+        GTEST_SKIP() << "no accessibility bridge on this platform";
     Announcer::announce(source.get(), u"8 元"_s);
+    EXPECT_EQ(count(QAccessible::Alert), 1);
     const int changes = count(QAccessible::DescriptionChanged);
+    EXPECT_GE(changes, 1);
     Announcer::announce(source.get(), u"8 元"_s);
-    EXPECT_EQ(count(QAccessible::Alert), 2);
+    EXPECT_EQ(count(QAccessible::Alert), 2) << "the same text again is another announcement";
     EXPECT_GT(count(QAccessible::DescriptionChanged), changes) << "an unchanged description would raise nothing";
-    EXPECT_EQ(source->accessibleDescription(), u"8 元"_s);
-    EXPECT_EQ(Announcer::history(), (QStringList{u"8 元"_s, u"8 元"_s}));
 }
 
 TEST_F(AnnouncerTest, WithoutASourceOnlyTheHistoryHearsIt)

@@ -83,7 +83,7 @@ TEST(UnwiredPages, EveryListedPageOpensItsOwnTitle)
     for (const UnwiredPage& p : unwiredPages()) {
         openUnwiredPage(p.name, nav.navigator);
         NavHarness::settle();
-        EXPECT_EQ(pageTitle(nav), p.en) << p.name;
+        EXPECT_EQ(pageTitle(nav), p.en) << p.name.toStdString();
         AppNavigator::popToRoot();
         NavHarness::settle();
     }

@@ -52,7 +52,7 @@ protected:
     {
         bool done = false;
         QTimer::singleShot(ms, [&] { done = true; });
-        QTest::qWaitFor([&] { return done; }, kBound);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kBound));
     }
 
     QString shop = u"900101"_s;
@@ -83,10 +83,9 @@ TEST_F(BarcodeQueueTest, CodesOfOneTurnAreLookedUpOneAfterAnotherAndReportedInSc
     EXPECT_EQ(log, (QStringList{u"found:"_s + kCola, u"found:"_s + kWater, u"found:"_s + kChips}));
     EXPECT_EQ(sentCodes(), (QStringList{kCola, kWater, kChips}));
     EXPECT_EQ(reportsWhenSent, (QList<qsizetype>{0, 1, 2})) << "each request waits for the answer before it";
-    for (const LoopbackRequest& r : server.requestsFor(u"21002030110"_s)) {
-        EXPECT_EQ(r.paramNames().mid(0, 2), (QStringList{u"ShopId"_s, u"Code"_s}));
+    // The form post is signed in sorted key order; the map's own order is the requests test's.
+    for (const LoopbackRequest& r : server.requestsFor(u"21002030110"_s))
         EXPECT_EQ(r.param(u"ShopId"_s), u"900101"_s);
-    }
 }
 
 TEST_F(BarcodeQueueTest, LineEndsAreStrippedAndBlankTextQueuesNothing)
@@ -249,7 +248,8 @@ namespace {
 QStringList* warnings = nullptr;
 void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
-    if (type == QtWarningMsg && warnings)
+    // Only the queue's own lines: Qt may warn about other things meanwhile.
+    if (type == QtWarningMsg && warnings && text.startsWith(u"barcode lookup"_s))
         warnings->append(text);
 }
 
@@ -281,7 +281,7 @@ TEST_F(BarcodeQueueTest, AnOwnerFailureIsLoggedOnceAndTheNextCodeStillRuns)
     warnings = nullptr;
     EXPECT_EQ(seen, (QStringList{kCola, kWater}));
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged.first().contains(kCola) && logged.first().contains(u"cart is gone"_s)) << logged.first();
+    EXPECT_TRUE(logged.first().contains(kCola) && logged.first().contains(u"cart is gone"_s)) << logged.first().toStdString();
 }
 
 // A scanner gun typing 100 codes at 5 ms a character into the field, the server taking 50 ms
@@ -298,6 +298,7 @@ TEST_F(BarcodeQueueTest, AHundredScannedCodesAreAllLookedUpInScanOrder)
     goods->setLookupDelay(50);
 
     QLineEdit field;
+    field.show();
     QObject::connect(&field, &QLineEdit::returnPressed, [&] {
         queue->add(field.text() + u"\n"_s);
         field.clear();

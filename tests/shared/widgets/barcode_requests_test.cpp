@@ -35,8 +35,9 @@ TEST(BarcodeRequests, AnAnswerIsARecordOnlyWhenItsIdIsNotBlank)
     for (const Case& c : cases) {
         const std::optional<GoodsModel> goods = BarcodeRequests::goodsFrom(c.data);
         ASSERT_EQ(goods.has_value(), c.name.has_value()) << c.what;
-        if (goods)
+        if (goods) {
             EXPECT_EQ(goods->NAME(), *c.name) << c.what;
+        }
     }
 }
 
@@ -44,7 +45,7 @@ TEST(BarcodeRequests, TheRecordIsTheAnswersOwnMap)
 {
     // Owners write the sale quantity into the record; it stays the server's map, not a copy.
     const JsonMap obj{{u"ID"_s, u"G1"_s}, {u"PRICE"_s, 3}};
-    const std::optional<GoodsModel> goods = BarcodeRequests::goodsFrom(JsonMap{{u"obj"_s, obj}});
+    std::optional<GoodsModel> goods = BarcodeRequests::goodsFrom(JsonMap{{u"obj"_s, obj}});
     ASSERT_TRUE(goods);
     goods->setSALEQTY(2);
     EXPECT_EQ(obj.value(u"SALEQTY"_s).intValue(), 2);

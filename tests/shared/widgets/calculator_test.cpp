@@ -197,7 +197,7 @@ TEST_F(CalculatorTest, KeysItLeavesToThePage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         make({});
-        calculator->resize(480, 700);
+        controller.clear();
         tap(u"7"_s);
         c.arrange();
         page->keys.clear();
@@ -215,10 +215,12 @@ TEST_F(CalculatorTest, KeysItLeavesToThePage)
 TEST_F(CalculatorTest, OutsideAnInputModeScopeKeysPassThrough)
 {
     auto* bare = new Calculator(&controller, [this](const QString& r) { results.append(r); }, {}, page.get());
+    page->keys.clear();
     QKeyEvent event(QEvent::KeyPress, Qt::Key_4, Qt::NoModifier, u"4"_s);
     QApplication::sendEvent(bare, &event);
-    EXPECT_FALSE(event.isAccepted());
+    EXPECT_EQ(page->keys, QList<int>{Qt::Key_4}) << "the page hears it";
     EXPECT_TRUE(results.isEmpty());
+    EXPECT_EQ(controller.engine().display(), u"0"_s);
     delete bare;
 }
 

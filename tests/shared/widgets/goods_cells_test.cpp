@@ -6,11 +6,14 @@
 #include "core/ui/ui_text.h"
 #include "language_scope.h"
 #include "look_scope.h"
+#include "nav_harness.h"
+#include "core/platform/photo_browser.h"
 #include "shared/widgets/goods_tags.h"
 #include "shared/widgets/goods_thumbnail.h"
 #include "shots.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -50,7 +53,9 @@ template <typename Cell> struct Shown
         layout->addStretch(1);
         host.resize(width, 300);
         host.show();
-        QApplication::processEvents();
+        // A change of layout asks the host for another pass.
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
     }
 };
 
@@ -275,5 +280,33 @@ TEST(GoodsCells, RenderInEveryLanguageAndLook)
             saveShot(page.grab(), u"goods_cells_%1_%2"_s.arg(QString::fromLatin1(lookName(style)),
                                                             L10n::current().localeName()));
         }
+    }
+}
+
+// A tap on a browsable thumbnail opens the browser on every photo: the grid when there are extras.
+TEST(GoodsCells, TappingTheThumbnailOpensThePhotoBrowser)
+{
+    struct Case
+    {
+        Json imageCount;
+        bool browsable;
+        bool grid;
+    };
+    for (const Case& c : {Case{2, true, true}, Case{0, true, false}, Case{2, false, false}}) {
+        NavHarness nav(QSize(900, 700));
+        ProbePage* root = nav.setRoot(u"HomePage"_s);
+        auto* thumb = new GoodsThumb(goodsOf({{u"IMAGECOUNT"_s, c.imageCount}}), 50, 6, c.browsable, root);
+        thumb->move(20, 20);
+        thumb->show();
+        QTest::mouseClick(thumb, Qt::LeftButton, {}, QPoint(25, 25));
+        NavHarness::settle();
+        if (!c.browsable) {
+            EXPECT_EQ(nav.names(), QStringList{u"HomePage"_s});
+            continue;
+        }
+        ASSERT_EQ(nav.names(), (QStringList{u"HomePage"_s, u"PhotoBrowserPage"_s}));
+        auto* browser = nav.window->findChild<PhotoBrowserPage*>();
+        ASSERT_TRUE(browser);
+        EXPECT_EQ(browser->isGridMode(), c.grid);
     }
 }

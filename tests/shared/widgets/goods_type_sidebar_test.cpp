@@ -79,8 +79,11 @@ protected:
         return out;
     }
     QAbstractButton* row(const QString& name) const { return sidebar->findChild<QAbstractButton*>(name); }
-    QPushButton* manage() const { return sidebar->findChild<QPushButton*>(u"GoodsTypeSidebar.manage"_s); }
-    QPushButton* refreshButton() const { return sidebar->findChild<QPushButton*>(u"GoodsTypeSidebar.refresh"_s); }
+    QAbstractButton* manage() const { return sidebar->findChild<QAbstractButton*>(u"GoodsTypeSidebar.manage"_s); }
+    QAbstractButton* refreshButton() const
+    {
+        return sidebar->findChild<QAbstractButton*>(u"GoodsTypeSidebar.refresh"_s);
+    }
     QList<int> pagesAsked() const
     {
         QList<int> out;
@@ -105,7 +108,7 @@ TEST_F(SidebarTest, CompanyWithoutTypesStillShowsAllTypesAndManage)
     EXPECT_EQ(titles(), QStringList{u"全部分类"_s});
     EXPECT_TRUE(row(u"GoodsTypeSidebar.all"_s)->isChecked());
     ASSERT_NE(manage(), nullptr);
-    EXPECT_TRUE(manage()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return manage()->isVisible(); }, 5000));
     EXPECT_EQ(changes, QStringList{QString()}) << "all types, reported once";
     EXPECT_EQ(pagesAsked(), QList<int>{1});
 }
@@ -256,6 +259,7 @@ TEST_F(SidebarTest, ManageEntryIconOrText)
         UiText::setScale(c.scale);
         open({.showManage = true, .width = c.width, .axis = c.axis});
         ASSERT_NE(manage(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return manage()->isVisible(); }, 5000));
         EXPECT_EQ(manage()->text().isEmpty(), c.icon);
         EXPECT_EQ(!manage()->icon().isNull(), c.icon);
         EXPECT_EQ(manage()->text(), c.icon ? QString() : u"管理分类"_s);
@@ -263,6 +267,7 @@ TEST_F(SidebarTest, ManageEntryIconOrText)
         EXPECT_GE(manage()->height(), 48);
         if (c.icon) {
             EXPECT_GE(manage()->width(), 48);
+            EXPECT_LE(manage()->width(), int(c.width) - 16) << "inside the sidebar and its inset";
         }
         UiText::setScale(1.0);
     }

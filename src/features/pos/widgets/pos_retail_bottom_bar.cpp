@@ -5,10 +5,12 @@
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_palette.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -80,6 +82,61 @@ protected:
 
 private:
     QString text_;
+};
+
+// The plain action button. Not a push button: the application sheet gives every push button one
+// label size, and this label takes the size its page asks for and wraps when narrow.
+class ActionButton : public QAbstractButton
+{
+public:
+    ActionButton(const QString& text, QWidget* parent) : QAbstractButton(parent)
+    {
+        setText(text);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        look_ = PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; });
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics m(font());
+        return {m.horizontalAdvance(text()) + 32, std::max(kButtonMinHeight, m.height() + 20)};
+    }
+    int heightForWidth(int width) const override
+    {
+        const QRect r = QFontMetrics(font()).boundingRect(QRect(0, 0, std::max(1, width - 24), 10000),
+                                                          Qt::AlignCenter | Qt::TextWordWrap, text());
+        return std::max(kButtonMinHeight, r.height() + 20);
+    }
+    bool hasHeightForWidth() const override { return true; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ButtonLook l = look_(this);
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isEnabled() ? l.fill : withAlpha(t.scheme.onSurface, 0.12));
+        p.drawRoundedRect(r, l.radius, l.radius);
+        if (isEnabled() && (isDown() || underMouse())) {
+            p.setBrush(withAlpha(l.text, isDown() ? 0.16 : 0.08));
+            p.drawRoundedRect(r, l.radius, l.radius);
+        }
+        if (hasFocus() && t.components.buttonFocusRing.color.isValid()) {
+            const double w = std::max(1.0, t.components.buttonFocusRing.width);
+            p.setPen(QPen(t.components.buttonFocusRing.color, w));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), l.radius, l.radius);
+        }
+        p.setPen(isEnabled() ? l.text : withAlpha(t.scheme.onSurface, 0.38));
+        p.setFont(font());
+        p.drawText(rect().adjusted(12, 4, -12, -4), Qt::AlignCenter | Qt::TextWordWrap, text());
+    }
+
+private:
+    PaintedButton::LookFn look_;
 };
 
 // ---- PosRetailCartIcon ---------------------------------------------------------------------------
@@ -195,9 +252,7 @@ void PosRetailBottomBar::setupContent()
         primary->setOnPressed(options_.onAction);
         action_ = primary;
     } else {
-        auto* filled = new PaintedButton(options_.actionLabel, PaintedButton::filledLook([](const QWidget* w) {
-            return AppTheme::of(w).scheme.primary;
-        }), this);
+        auto* filled = new ActionButton(options_.actionLabel, this);
         filled->setEnabled(bool(options_.onAction));
         connect(filled, &QAbstractButton::clicked, this, [this] {
             if (options_.onAction)
@@ -231,7 +286,9 @@ int PosRetailBottomBar::arrange(int width, bool place)
     const Arrangement arrangement = arrangementFor(width, labelWidth, amountWidth, UiText::scale());
     QWidget* icon = cart_ ? static_cast<QWidget*>(cart_) : icon_;
     const int side = PosRetailCartIcon::kSide;
-    const int buttonHeight = std::max(kButtonMinHeight, action_->sizeHint().height());
+    const int buttonHeight =
+        std::max(kButtonMinHeight, action_->hasHeightForWidth() ? action_->heightForWidth(int(std::lround(actionWidth(width))))
+                                                                : action_->sizeHint().height());
     const int lineHeight = std::max({side, label_->sizeHint().height(), amount_->sizeHint().height()});
 
     auto placeIcon = [&](int x, int centreY) {
@@ -273,7 +330,10 @@ int PosRetailBottomBar::arrange(int width, bool place)
         break;
     }
     case Arrangement::stacked: {
-        height = kGap + lineHeight + kGap + buttonHeight + kGap;
+        const int stackedButtonHeight = std::max(buttonHeight, action_->hasHeightForWidth()
+                                                                     ? action_->heightForWidth(width - 2 * kGap)
+                                                                     : 0);
+        height = kGap + lineHeight + kGap + stackedButtonHeight + kGap;
         if (!place)
             break;
         const int inner = width - 2 * kGap;
@@ -288,7 +348,7 @@ int PosRetailBottomBar::arrange(int width, bool place)
         const int aw = int(std::max(0.0, std::floor(room - lw)));
         label_->setGeometry(x, kGap, lw, lineHeight);
         amount_->setGeometry(x + lw + kGap, kGap, aw, lineHeight);
-        action_->setGeometry(kGap, kGap + lineHeight + kGap, inner, buttonHeight);
+        action_->setGeometry(kGap, kGap + lineHeight + kGap, inner, stackedButtonHeight);
         break;
     }
     }

@@ -507,8 +507,7 @@ void PosRetailPhotoCell::setupContent()
     label_->setWordWrap(true);
     head->addWidget(label_, 1);
 
-    auto* controls = new QBoxLayout(QBoxLayout::LeftToRight);
-    controls_ = controls;
+    auto* controls = new QHBoxLayout;
     controls->setSpacing(kGap);
     controls->addStretch(1);
     auto* tile = new PhotoTile(options_.photo, this);
@@ -551,15 +550,8 @@ void PosRetailPhotoCell::applyTheme()
     update();
 }
 
-bool PosRetailPhotoCell::wrapsControlsAt(int width, bool withPhoto)
-{
-    return withPhoto && width - 32 < kTileSide + kGap + 88;
-}
-
 void PosRetailPhotoCell::restack(int width)
 {
-    controls_->setDirection(wrapsControlsAt(width, options_.photo.has_value()) ? QBoxLayout::TopToBottom
-                                                                               : QBoxLayout::LeftToRight);
     const bool stacked = stacksAt(width, UiText::scale());
     if (stacked == stacked_ && body_->direction() == (stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight))
         return;

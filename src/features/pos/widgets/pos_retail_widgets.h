@@ -155,8 +155,6 @@ public:
 
     // Whether the controls go below the label row.
     static bool stacksAt(int width, double scale16);
-    // Whether the delete button goes below the tile.
-    static bool wrapsControlsAt(int width, bool withPhoto);
     bool isStacked() const { return stacked_; }
     static QString labelText();
     static QString deleteText();
@@ -173,7 +171,6 @@ private:
     Options options_;
     QLabel* label_ = nullptr;
     class QBoxLayout* body_ = nullptr;
-    class QBoxLayout* controls_ = nullptr;
     bool stacked_ = false;
 };
 

@@ -166,7 +166,6 @@ TEST(PosRetailBottomBar, BrandButtonOnlyWhenAskedAndNotClassic)
         BarHost host(options, 600);
         QAbstractButton* submit = host.bar->actionButton();
         EXPECT_EQ(qobject_cast<PrimaryActionButton*>(submit) != nullptr, c.brand) << uiStyleName(c.style).toStdString();
-        EXPECT_EQ(qobject_cast<PaintedButton*>(submit) != nullptr, !c.brand);
         EXPECT_EQ(submit->objectName(), u"posRetail.submit"_s);
     }
 }

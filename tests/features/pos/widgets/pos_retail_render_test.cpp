@@ -8,6 +8,7 @@
 #include "support/look_scope.h"
 #include "support/shots.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>

@@ -278,20 +278,6 @@ TEST(PosRetailPhotoCell, StacksWhenNarrowOrWhenTextIsLarge)
         EXPECT_EQ(PosRetailPhotoCell::stacksAt(c.width, c.scale), c.stacked) << c.width << " " << c.scale;
 }
 
-TEST(PosRetailPhotoCell, DeleteButtonGoesBelowTheTileWhenBothDoNotFit)
-{
-    // 16 + 72 + 8 + 88 + 16 = 200
-    EXPECT_FALSE(PosRetailPhotoCell::wrapsControlsAt(200, true));
-    EXPECT_TRUE(PosRetailPhotoCell::wrapsControlsAt(199, true));
-    EXPECT_FALSE(PosRetailPhotoCell::wrapsControlsAt(100, false));
-    auto* cell = new PosRetailPhotoCell({.photo = jpeg(QSize(40, 40)), .onTap = [] {}, .onDelete = [] {}});
-    Host host(cell, 190);
-    auto* tile = cell->findChild<QAbstractButton*>(u"posRetail.photo"_s);
-    auto* remove = cell->findChild<QAbstractButton*>(u"posRetail.photoDelete"_s);
-    ASSERT_TRUE(tile && remove);
-    EXPECT_GE(remove->y(), tile->geometry().bottom());
-}
-
 TEST(PosRetailPhotoCell, ShowsTheDeleteButtonOnlyWithAPhoto)
 {
     int taps = 0, deletes = 0;
