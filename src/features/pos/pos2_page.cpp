@@ -454,9 +454,12 @@ void Pos2Page::rebuildFrame()
     tabs_->setObjectName(u"Pos2Page.tabs"_s);
 
     QWidget* body = pager_;
+    cartPanel_ = nullptr;
+    split_ = nullptr;
     if (frameWide_) {
-        auto* split = new CashierSplit(pager_, buildCartPanel(), frameClassic_ ? 1e9 : kModernMaxContent);
-        body = split;
+        cartPanel_ = buildCartPanel();
+        split_ = new CashierSplit(pager_, cartPanel_, frameClassic_ ? 1e9 : kModernMaxContent);
+        body = split_;
     }
     bottomBar_ = frameWide_ ? nullptr : buildBottomBar();
 
@@ -617,13 +620,14 @@ void Pos2Page::refreshTotals()
     if (!frame_)
         return;
     if (frameWide_) {
-        auto* split = frame_->findChild<CashierSplit*>();
-        if (split) {
+        if (split_) {
             QPointer<QWidget> old = cartPanel_;
             cartPanel_ = buildCartPanel();
-            split->setPanel(cartPanel_);
-            if (old)
+            static_cast<CashierSplit*>(split_.data())->setPanel(cartPanel_);
+            if (old) {
+                old->hide();
                 old->deleteLater();
+            }
         }
         return;
     }
@@ -644,11 +648,20 @@ void Pos2Page::resizeEvent(QResizeEvent* event)
         rebuildFrame();
 }
 
+void Pos2Page::applyTheme()
+{
+    // The look decides the frame; within one look only the labels' colours change.
+    if (isClassicUi(AppTheme::of(this)) != frameClassic_)
+        rebuildFrame();
+    else
+        refreshTotals();
+}
+
 bool Pos2Page::event(QEvent* event)
 {
-    if (isThemeChange(event) && isClassicUi(AppTheme::of(this)) != frameClassic_)
-        rebuildFrame();
-    if (event->type() == QEvent::LanguageChange)
+    if (isThemeChange(event))
+        applyTheme();
+    if (event->type() == QEvent::LanguageChange && frame_)
         rebuildFrame();
     return AppPage::event(event);
 }

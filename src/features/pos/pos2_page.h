@@ -44,6 +44,7 @@ private:
 
     void setupContent();
     void rebuildFrame();
+    void applyTheme();
     QWidget* buildBottomBar();
     QWidget* buildCartPanel();
     // Shows the amount, the count and the cart lines of the state.
@@ -87,6 +88,7 @@ private:
     QPointer<SegmentedControl> tabs_;
     QPointer<QWidget> bottomBar_;
     QPointer<QWidget> cartPanel_;
+    QPointer<QWidget> split_;
     bool frameWide_ = false;
     bool frameClassic_ = false;
 };

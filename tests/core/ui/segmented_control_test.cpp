@@ -94,7 +94,7 @@ TEST(SegmentButtonLines, WrapsToTheLimitAndElidesTheRest)
         const QStringList lines = b.labelLines(c.width);
         EXPECT_EQ(lines.size(), c.lines);
         for (const QString& line : lines)
-            EXPECT_LE(fm.horizontalAdvance(line), c.width) << line;
+            EXPECT_LE(fm.horizontalAdvance(line), c.width) << line.toStdString();
         if (c.width == narrow && c.maxLines < 3)
             EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << "the rest is elided, not dropped";
         else

@@ -42,7 +42,7 @@ constexpr QSize kWide(1280, 800);
 // an input-mode scope, as in the application.
 class Pos2PageTest : public LoopbackTest
 {
-protected:
+public: // the cases' lambdas take the fixture
     void SetUp() override
     {
         LoopbackTest::SetUp();
