@@ -128,7 +128,8 @@ int SegmentButton::heightForWidth(int width) const
     const QFontMetrics fm(font());
     const int mark = icon().isNull() ? 0 : iconSize().width() + 4;
     const int lines = int(labelLines(width - 2 * padding_ - mark).size());
-    return std::max(kMinHeight, lines * fm.lineSpacing() + 16);
+    // The application sheet may raise a push button's minimum height.
+    return std::max({kMinHeight, minimumHeight(), lines * fm.lineSpacing() + 16});
 }
 
 QPainterPath SegmentButton::shape(const QRectF& r, bool classic) const

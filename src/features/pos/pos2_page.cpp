@@ -300,8 +300,15 @@ public:
         place();
     }
     int current() const { return int(std::lround(offset_)); }
+    // Shows the page a slide is about to reach, so it can take the focus at once.
+    void reveal(int index)
+    {
+        target_ = index;
+        place();
+    }
     void animateTo(int index)
     {
+        target_ = index;
         anim_.stop();
         if (ReducedMotion::enabled() || !isVisible()) {
             offset_ = index;
@@ -315,6 +322,7 @@ public:
     void jumpTo(int index)
     {
         anim_.stop();
+        target_ = index;
         offset_ = index;
         place();
     }
@@ -328,12 +336,13 @@ private:
         for (int i = 0; i < pages_.size(); ++i) {
             const double shift = i - offset_;
             pages_[i]->setGeometry(int(std::lround(shift * width())), 0, width(), height());
-            pages_[i]->setVisible(std::abs(shift) < 0.999);
+            pages_[i]->setVisible(i == target_ || std::abs(shift) < 0.999);
         }
     }
     QList<QWidget*> pages_;
     QVariantAnimation anim_;
     double offset_ = 0;
+    int target_ = 0;
 };
 
 Pos2Page::Pos2Page() : PageLifecycle(this)
@@ -367,6 +376,9 @@ Pos2Page::~Pos2Page()
 {
     shake_->stop();
     bump_->stop();
+    // The views hold their controllers by plain pointer: they go first.
+    delete pager_;
+    delete frame_;
 }
 
 int Pos2Page::pagerPercent(double width)
@@ -723,6 +735,7 @@ void Pos2Page::select(int index)
 
 void Pos2Page::tapTitle(int index)
 {
+    pager_->reveal(index);
     select(index);
     pager_->animateTo(index);
 }

@@ -51,6 +51,7 @@ TEST_P(SegmentedControlTest, TapSelectsAndReportsPageValueDoesNotReport)
 
 TEST_P(SegmentedControlTest, SegmentsShareTheWidthWithoutGapsOrOverlap)
 {
+    control.show();
     for (int width : {301, 360, 540}) {
         SCOPED_TRACE(width);
         control.resize(width, 48);
@@ -107,7 +108,8 @@ TEST(SegmentedControlHeight, GrowsForTwoLineLabelsAndStacksVertically)
     LookScope look(UiStyle::modern);
     SegmentedControl h({.labels = {u"Quick sale"_s, u"Product sale"_s, u"Scan sale"_s}});
     const int oneLine = h.heightForWidth(900);
-    EXPECT_EQ(oneLine, SegmentButton::kMinHeight + 2 * SegmentedControl::kTrackInset);
+    EXPECT_EQ(oneLine, h.segment(0)->heightForWidth(300) + 2 * SegmentedControl::kTrackInset);
+    EXPECT_EQ(h.segment(0)->labelLines(250).size(), 1);
     EXPECT_GT(h.heightForWidth(150), oneLine) << "labels that must wrap make the strip taller";
 
     SegmentedControl v({.labels = {u"A"_s, u"B"_s, u"C"_s}, .orientation = Qt::Vertical});

@@ -147,27 +147,29 @@ TEST_F(Pos2PageTest, LeavingQuickSaleEmptiesTheCartProductAndScanShareItAndEvery
 {
     open(kCompact);
     EXPECT_EQ(amount(), u"0.00"_s);
+    pressKey(u"7"_s);
+    EXPECT_EQ(amount(), u"7.00"_s);
 
     tapTab(1);
+    EXPECT_EQ(keypadExpression(), u"0"_s) << "quick → product clears the keypad";
+    EXPECT_EQ(amount(), u"0.00"_s);
     gridSets(u"6901000000035"_s, 2); // 2 × 7.50
     EXPECT_EQ(amount(), u"15.00"_s);
 
-    pressKey(u"7"_s);
     tapTab(2);
-    EXPECT_EQ(keypadExpression(), u"0"_s) << "product → scan clears the keypad";
     EXPECT_EQ(amount(), u"15.00"_s) << "product → scan keeps the cart";
     EXPECT_EQ(scanRows(), 1) << "the scan tab lists lines added on the product tab";
+    tapTab(1);
+    EXPECT_EQ(amount(), u"15.00"_s) << "scan → product keeps the cart";
 
     tapTab(0);
     EXPECT_EQ(amount(), u"15.00"_s) << "until a key is pressed the cart's amount stands";
     pressKey(u"5"_s);
     EXPECT_EQ(amount(), u"5.00"_s);
-    EXPECT_NE(keypadExpression(), u"0"_s);
 
-    tapTab(1);
-    EXPECT_EQ(keypadExpression(), u"0"_s);
-    EXPECT_EQ(amount(), u"0.00"_s) << "leaving the quick-sale tab empties the cart";
     tapTab(2);
+    EXPECT_EQ(keypadExpression(), u"0"_s) << "quick → scan clears the keypad";
+    EXPECT_EQ(amount(), u"0.00"_s) << "leaving the quick-sale tab empties the cart";
     EXPECT_EQ(scanRows(), 0);
 }
 
