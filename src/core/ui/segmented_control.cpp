@@ -346,6 +346,8 @@ void SegmentedControl::arrange()
         for (int i = 0; i < n; ++i) {
             const int x = inner.left() + i * each;
             const int w = i == n - 1 ? inner.right() + 1 - x : each;
+            // The application sheet's button width would break the equal shares.
+            segments_[i]->setMinimumWidth(0);
             segments_[i]->setGeometry(x, inner.top(), w, inner.height());
         }
     } else {
