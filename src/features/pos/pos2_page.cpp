@@ -98,12 +98,12 @@ QStringList wrappedLines(const QString& text, const QFont& font, int width)
     return lines;
 }
 
-// The held-sale entry: two centred lines of text when they fit, else the receipt image; painted
-// in the bar's foreground, which the classic primary bar and the modern transparent bar differ in.
+// The classic bar's held-sale entry: two centred lines of text when they fit, else the receipt
+// image, in the foreground of the primary bar.
 class HeldSaleButton : public QAbstractButton
 {
 public:
-    explicit HeldSaleButton(bool onPrimary, QWidget* parent = nullptr) : QAbstractButton(parent), onPrimary_(onPrimary)
+    explicit HeldSaleButton(QWidget* parent = nullptr) : QAbstractButton(parent)
     {
         setObjectName(u"Pos2Page.heldSales"_s);
         setCursor(Qt::PointingHandCursor);
@@ -151,9 +151,7 @@ protected:
 private:
     QColor foreground(const AppTheme& t) const
     {
-        if (onPrimary_)
-            return isClassicDark(t) ? t.scheme.onSurface : ClassicColors::foregroundOn(t.scheme.primary);
-        return t.scheme.primary;
+        return isClassicDark(t) ? t.scheme.onSurface : ClassicColors::foregroundOn(t.scheme.primary);
     }
     void applyTheme()
     {
@@ -171,23 +169,42 @@ private:
         update();
     }
 
-    bool onPrimary_;
     bool textButton_ = true;
     QWidget* icon_ = nullptr;
 };
 
-// A small square button of the cart panel's quantity row.
+// A small square button of the cart panel's quantity row; it keeps its size over the
+// application sheet's push-button sizes, which every polish applies again.
+class StepButton : public PaintedButton
+{
+public:
+    StepButton(const QString& symbol, const QString& tooltip, const QString& name)
+        : PaintedButton(symbol, PaintedButton::outlinedLook(
+                                    [](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
+                                    [](const QWidget* w) { return AppTheme::of(w).scheme.outlineVariant; }))
+    {
+        setObjectName(name);
+        setToolTip(tooltip);
+        setAccessibleName(tooltip);
+        setFixedSize(kSide, kSide);
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        const bool handled = PaintedButton::event(e);
+        if (e->type() == QEvent::Polish)
+            setFixedSize(kSide, kSide);
+        return handled;
+    }
+
+private:
+    static constexpr int kSide = 40;
+};
+
 PaintedButton* stepButton(const QString& symbol, const QString& tooltip, const QString& name)
 {
-    auto* b = new PaintedButton(symbol, PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
-                                                                    [](const QWidget* w) {
-                                                                        return AppTheme::of(w).scheme.outlineVariant;
-                                                                    }));
-    b->setObjectName(name);
-    b->setToolTip(tooltip);
-    b->setAccessibleName(tooltip);
-    b->setFixedSize(40, 40);
-    return b;
+    return new StepButton(symbol, tooltip, name);
 }
 
 QLabel* label(const QString& text, const TextStyle& (*style)(const AppTheme&), QWidget* context = nullptr)
@@ -477,7 +494,7 @@ void Pos2Page::rebuildFrame()
 
     QWidget* frame = nullptr;
     if (frameClassic_) {
-        auto* held = new HeldSaleButton(true);
+        auto* held = new HeldSaleButton;
         connect(held, &QAbstractButton::clicked, this, [this] { openHeldSales(); });
         auto* strip = new QWidget;
         auto* stripRow = new QHBoxLayout(strip);
@@ -489,8 +506,14 @@ void Pos2Page::rebuildFrame()
              .bottomRow = strip});
         frame = new PosRetailScaffold(top, body, static_cast<PosRetailBottomBar*>(bottomBar_.data()));
     } else {
-        auto* held = new HeldSaleButton(false);
-        connect(held, &QAbstractButton::clicked, this, [this] { openHeldSales(); });
+        // The bar's own action: a text action when the label fits, else the receipt icon.
+        const bool fits = heldSaleLabelFits(heldSaleText(), UiText::font(t, t.textTheme.labelLarge));
+        auto open = [this] { openHeldSales(); };
+        auto* held = fits ? new NavAction({.label = heldSaleText(), .onPressed = open})
+                          : new NavAction({.iconView = AppImages::image(u"g打印小票"_s, {.width = 24.0, .height = 24.0}),
+                                           .tooltip = heldSaleText(),
+                                           .onPressed = open});
+        held->setObjectName(u"Pos2Page.heldSales"_s);
         NavScaffoldOptions o;
         o.title = titleText();
         o.header = new TabStripCard(tabs_);
@@ -526,7 +549,6 @@ QWidget* Pos2Page::buildBottomBar()
                                         .cartIcon = cartIcon,
                                         .actionFontSize = 16,
                                         .usePrimaryButton = !frameClassic_});
-    bar->setObjectName(u"Pos2Page.bottomBar"_s);
     return bar;
 }
 
@@ -607,6 +629,9 @@ QWidget* Pos2Page::buildCartPanel()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(lines);
+    // The lines sit on the card itself.
+    scroll->viewport()->setAutoFillBackground(false);
+    lines->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     auto* amountRow = new QBoxLayout(UiText::scale() >= 1.5 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);

@@ -12,6 +12,7 @@
 #include "core/ui/input_mode.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
+#include "core/ui/reduced_motion.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
@@ -409,6 +410,54 @@ TEST(Pos2PageHeldSale, TextButtonOnlyWhenTheLabelFitsTwoLinesAt92)
         const QFont font = UiText::font(t, UiText::withSize(t.textTheme.labelLarge, c.size));
         EXPECT_EQ(Pos2Page::heldSaleLabelFits(c.label, font), c.fits);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Each tab in both looks, the three languages and two window sizes: narrow windows carry the
+// checkout bar, wide ones the cart panel within its bounds; pictures when TESSARO_SHOTS is set.
+TEST_F(Pos2PageTest, EachTabLaysOutInEveryLookLanguageAndWidth)
+{
+    const struct
+    {
+        S::Kind kind;
+        const char* name;
+    } languages[] = {{S::Kind::Zh, "zh"}, {S::Kind::ZhHant, "zh-Hant"}, {S::Kind::En, "en"}};
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern})
+        for (const auto& lang : languages)
+            for (QSize size : {QSize(800, 600), QSize(1280, 800)}) {
+                SCOPED_TRACE(testing::Message() << lookName(style) << " " << lang.name << " " << size.width());
+                LookScope look(style);
+                LanguageScope language(lang.kind);
+                ReducedMotion::setEnabled(true); // the tab pager jumps, so each picture shows one tab
+                open(size);
+                tapTab(1);
+                gridSets(u"6901000000011"_s, 2);
+                gridSets(u"6901000000059"_s, 1);
+                const bool wide = size.width() >= 840;
+                for (int tab : {1, 2, 0}) { // leaving the quick-sale tab would empty the cart
+                    tapTab(tab);
+                    window->grab(); // lays the frame out at its size
+                    EXPECT_EQ(tabs()->selected(), tab);
+                    for (int i = 0; i < tabs()->count(); ++i)
+                        EXPECT_LE(tabs()->segment(i)->labelLines(tabs()->segment(i)->width() - 12).size(), 2);
+                    auto* panel = find<QWidget>(u"Pos2Page.cartPanel"_s);
+                    auto* bar = find<QWidget>(u"posRetail.bottomBar"_s);
+                    EXPECT_EQ(panel != nullptr && panel->isVisibleTo(page), wide);
+                    EXPECT_EQ(bar != nullptr && bar->isVisibleTo(page), !wide);
+                    if (wide && panel) {
+                        EXPECT_GE(panel->width(), 355);
+                        EXPECT_LE(panel->width(), 425);
+                    }
+                    saveShot(window->grab(), u"pos2-%1-%2-%3-tab%4"_s.arg(QLatin1String(lookName(style)),
+                                                                           QLatin1String(lang.name))
+                                                  .arg(size.width())
+                                                  .arg(tab));
+                }
+                ReducedMotion::setEnabled(false);
+            }
 }
 
 } // namespace
