@@ -173,36 +173,49 @@ private:
     QWidget* icon_ = nullptr;
 };
 
-// A small square button of the cart panel's quantity row; it keeps its size over the
-// application sheet's push-button sizes, which every polish applies again.
-class StepButton : public PaintedButton
+// A small square button of the cart panel's quantity row, painted from the theme; not a push
+// button, whose sheet sizes would make it a wide bar.
+class StepButton : public QAbstractButton
 {
 public:
     StepButton(const QString& symbol, const QString& tooltip, const QString& name)
-        : PaintedButton(symbol, PaintedButton::outlinedLook(
-                                    [](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
-                                    [](const QWidget* w) { return AppTheme::of(w).scheme.outlineVariant; }))
     {
+        setText(symbol);
         setObjectName(name);
         setToolTip(tooltip);
         setAccessibleName(tooltip);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
         setFixedSize(kSide, kSide);
     }
 
 protected:
-    bool event(QEvent* e) override
+    void paintEvent(QPaintEvent*) override
     {
-        const bool handled = PaintedButton::event(e);
-        if (e->type() == QEvent::Polish)
-            setFixedSize(kSide, kSide);
-        return handled;
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const double radius = t.components.buttonRadius;
+        if (isDown() || underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(withAlpha(t.scheme.primary, isDown() ? 0.16 : 0.08));
+            p.drawRoundedRect(r, radius, radius);
+        }
+        p.setPen(QPen(hasFocus() ? t.scheme.primary : t.scheme.outlineVariant, hasFocus() ? 2 : 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, radius, radius);
+        p.setPen(t.scheme.primary);
+        p.setFont(UiText::font(t, t.textTheme.titleMedium));
+        p.drawText(rect(), Qt::AlignCenter, text());
     }
 
 private:
     static constexpr int kSide = 40;
 };
 
-PaintedButton* stepButton(const QString& symbol, const QString& tooltip, const QString& name)
+QAbstractButton* stepButton(const QString& symbol, const QString& tooltip, const QString& name)
 {
     return new StepButton(symbol, tooltip, name);
 }
@@ -736,6 +749,7 @@ void Pos2Page::select(int index)
     if (index == tab_)
         return;
     keypad_->clear();
+    const bool emptied = tab_ == 0 && !cart_.isEmpty();
     if (tab_ == 0) {
         amountText_ = u"0.00"_s;
         cart_.clear();
@@ -744,6 +758,8 @@ void Pos2Page::select(int index)
     tab_ = index;
     if (tabs_)
         tabs_->setSelected(index);
+    if (emptied)
+        grid_->syncFromCart(); // its rows drop the quantities of the lines that left
     if (index == 1)
         launchDetached([goods = QPointer<GoodsSaleController>(goods_)]() -> QCoro::Task<void> {
             if (goods)

@@ -26,6 +26,7 @@
 #include "support/shots.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -456,6 +457,18 @@ TEST_F(Pos2PageTest, EachTabLaysOutInEveryLookLanguageAndWidth)
                                                   .arg(size.width())
                                                   .arg(tab));
                 }
+                // The grid in its scanner-gun mode, from its own switch.
+                tapTab(1);
+                gridSets(u"6901000000011"_s, 2);
+                auto* grid = page->findChild<GoodsSaleView*>();
+                auto* mode = grid->findChild<QCheckBox*>();
+                ASSERT_NE(mode, nullptr);
+                QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(8, mode->height() / 2));
+                FrameScheduler::settle();
+                EXPECT_TRUE(grid->scanGunMode());
+                saveShot(window->grab(), u"pos2-%1-%2-%3-scangun"_s.arg(QLatin1String(lookName(style)),
+                                                                         QLatin1String(lang.name))
+                                             .arg(size.width()));
                 ReducedMotion::setEnabled(false);
             }
 }
