@@ -14,6 +14,9 @@ struct GoodsFixture::State
     int lookupDelayMs = 0;
     std::optional<QString> nextFailure;
     std::function<void(const LoopbackRequest&)> lookupObserver;
+    int typesDelayMs = 0;
+    std::function<void(const LoopbackRequest&)> goodsObserver;
+    std::optional<QString> nextGoodsFailure;
 };
 
 namespace {
@@ -99,15 +102,22 @@ GoodsFixture::GoodsFixture(LoopbackServer& server, JsonList goods, JsonList type
     std::shared_ptr<State> st = state_;
 
     server.on(u"21002030104"_s, [st](const LoopbackRequest& r) {
-        return LoopbackReply::ok(page(st->types, std::max<qint64>(1, r.param(u"PN"_s).toLongLong())));
+        return LoopbackReply::ok(page(st->types, std::max<qint64>(1, r.param(u"PN"_s).toLongLong())))
+            .after(st->typesDelayMs);
     });
-    server.on(u"21002030101_v2"_s, [st](const LoopbackRequest& r) {
+    const auto goodsPage = [st](const LoopbackRequest& r) {
+        if (st->goodsObserver)
+            st->goodsObserver(r);
+        if (st->nextGoodsFailure)
+            return LoopbackReply::fail(*std::exchange(st->nextGoodsFailure, std::nullopt));
         JsonList rows;
         for (const Json& g : st->goods)
             if (matches(g.mapValue(), r))
                 rows.append(g);
         return LoopbackReply::ok(page(rows, std::max<qint64>(1, r.param(u"PN"_s).toLongLong())));
-    });
+    };
+    server.on(u"21002030101_v2"_s, goodsPage);
+    server.on(u"21002030105_v1"_s, goodsPage);
     server.on(u"21002030110"_s, [st](const LoopbackRequest& r) {
         if (st->lookupObserver)
             st->lookupObserver(r);
@@ -142,4 +152,19 @@ void GoodsFixture::failNextLookup(const QString& message)
 void GoodsFixture::onLookup(std::function<void(const LoopbackRequest&)> observer)
 {
     state_->lookupObserver = std::move(observer);
+}
+
+void GoodsFixture::setTypesDelay(int ms)
+{
+    state_->typesDelayMs = ms;
+}
+
+void GoodsFixture::onGoodsPage(std::function<void(const LoopbackRequest&)> observer)
+{
+    state_->goodsObserver = std::move(observer);
+}
+
+void GoodsFixture::failNextGoodsPage(const QString& message)
+{
+    state_->nextGoodsFailure = message;
 }

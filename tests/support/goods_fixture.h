@@ -8,8 +8,9 @@
 #include <memory>
 
 // A small shop catalogue behind a loopback server, under the goods codes of the sale views:
-// "21002030104" the goods types, "21002030101_v2" pages of goods honouring "FilterStr", "TypeID"
-// and "Mode", "21002030110" one record by "Code" (an empty "obj" for an unknown code).
+// "21002030104" the goods types, "21002030101_v2" (and the points exchange's "21002030105_v1")
+// pages of goods honouring "FilterStr", "TypeID" and "Mode", "21002030110" one record by "Code"
+// (an empty "obj" for an unknown code).
 class GoodsFixture
 {
 public:
@@ -34,6 +35,12 @@ public:
     void failNextLookup(const QString& message);
     // Runs as each lookup request arrives, before it is answered.
     void onLookup(std::function<void(const LoopbackRequest&)> observer);
+    // Answers of the type pages come this much later.
+    void setTypesDelay(int ms);
+    // Runs as each goods page request arrives, before it is answered.
+    void onGoodsPage(std::function<void(const LoopbackRequest&)> observer);
+    // The next goods page is answered with this failure.
+    void failNextGoodsPage(const QString& message);
 
 private:
     struct State;

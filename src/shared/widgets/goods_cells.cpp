@@ -9,12 +9,8 @@
 #include "core/utils/a11y_format.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 #include "shared/widgets/goods_tags.h"
-#include "shared/widgets/goods_thumbnail.h"
-
-#if __has_include("shared/widgets/goods_qty_stepper.h")
 #include "shared/widgets/goods_qty_stepper.h"
-#define TESSARO_HAVE_QTY_STEPPER 1
-#endif
+#include "shared/widgets/goods_thumbnail.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -479,11 +475,9 @@ void GoodsSaleCell::setupContent()
     slot_ = new QWidget(this);
     slot_->setObjectName(u"GoodsSaleCell.stepper"_s);
     slot_->setFixedSize(kStepperWidth, kStepperHeight);
-#ifdef TESSARO_HAVE_QTY_STEPPER
     auto* stepper = new GoodsQtyStepper(goods_.SALEQTY(), options_.onChanged, options_.springDamping, slot_);
     stepper->setGeometry(0, 0, kStepperWidth, kStepperHeight);
     stepper_ = stepper;
-#endif
     setAccessibleName(GoodsCells::saleSpokenLabel(goods_, options_.priceText));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     applyTheme();
@@ -493,10 +487,8 @@ void GoodsSaleCell::setupContent()
 void GoodsSaleCell::setQuantity(qint64 quantity)
 {
     goods_.setSALEQTY(quantity);
-#ifdef TESSARO_HAVE_QTY_STEPPER
     if (auto* stepper = qobject_cast<GoodsQtyStepper*>(stepper_))
         stepper->setQuantity(quantity);
-#endif
 }
 
 void GoodsSaleCell::arrange(Look look)

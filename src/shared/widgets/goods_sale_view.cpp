@@ -21,8 +21,10 @@
 #include "shared/widgets/goods_type_sidebar.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -396,6 +398,14 @@ private:
         // A clamp of the range moved the rows: place them again at the new offset.
         if (bar->value() != top)
             place();
+        // Rows that do not fill the grid leave nothing to scroll: the next page comes unasked.
+        else if (bar->maximum() - bar->value() <= 70 && !nearEndPending_) {
+            nearEndPending_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                nearEndPending_ = false;
+                maybeNearEnd();
+            }, Qt::QueuedConnection);
+        }
     }
 
     void maybeNearEnd()
@@ -416,6 +426,7 @@ private:
     int colGap_ = 0;
     int content_ = 0;
     bool placing_ = false;
+    bool nearEndPending_ = false;
     QLabel* footer_ = nullptr;
     QPointer<QWidget> watched_;
 };
@@ -466,6 +477,8 @@ GoodsSaleView::GoodsSaleView(Options options, QWidget* parent)
 
 GoodsSaleView::~GoodsSaleView()
 {
+    // The search bar follows focus changes; its field must not hand the focus on while it goes.
+    releaseSearchFocus();
     if (options_.controller && options_.controller->view_ == this)
         options_.controller->view_ = nullptr;
     if (d_->barcodeQueue)
@@ -502,8 +515,9 @@ void GoodsSaleView::setupContent()
             .sync = [this](const GoodsModel& m) { syncFromCart(m); },
             .nearEnd =
                 [this] {
-                    if (!d_->list->isLastPage() && !d_->list->loading())
-                        d_->list->loadMore();
+                    PagedListController<GoodsModel>* l = d_->list;
+                    if (l->loaded() && l->itemCount() > 0 && !l->isLastPage() && !l->loading())
+                        l->loadMore();
                 },
             .pulledAtTop =
                 [this] {
@@ -536,8 +550,15 @@ void GoodsSaleView::setupContent()
         connect(r, &PullRefreshController::footerChanged, this, [this] { listChanged(); });
 }
 
+void GoodsSaleView::releaseSearchFocus()
+{
+    if (d_->search && d_->search->isAncestorOf(QApplication::focusWidget()))
+        QApplication::focusWidget()->clearFocus();
+}
+
 void GoodsSaleView::buildHeader()
 {
+    releaseSearchFocus();
     delete d_->search;
     delete d_->scanRow;
     d_->scanRow = nullptr;
@@ -550,6 +571,7 @@ void GoodsSaleView::buildHeader()
                                  .searchButton = capable},
         this);
     d_->search->setObjectName(u"goods-sale-search"_s);
+    d_->search->field()->installEventFilter(this);
     d_->column->insertWidget(0, d_->search);
     if (!capable)
         return;
@@ -819,6 +841,20 @@ void GoodsSaleView::retranslate()
         heading->setText(emptyTitle());
     if (auto* message = d_->empty->findChild<QLabel*>(u"emptyMessage"_s))
         message->setText(emptyMessage());
+}
+
+bool GoodsSaleView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in the search field ends a search or a scanned code; the page's own Enter shortcut
+    // (checkout) must not take it.
+    if (d_->search && watched == d_->search->field() && event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool GoodsSaleView::event(QEvent* event)

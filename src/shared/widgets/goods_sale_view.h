@@ -82,11 +82,13 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void setupContent();
     void buildHeader();
+    void releaseSearchFocus();
     void retranslate();
     PagedListController<GoodsModel>* list();
     DesktopGoodsBarcodeQueue& barcodeQueue();
