@@ -369,6 +369,25 @@ TEST_F(Pos2PageTest, ALookupThatFinishesAfterATabOrShopChangeAddsNothing)
     }
 }
 
+TEST_F(Pos2PageTest, ACoveringPageStopsTheScannerAndItsReturnStartsItAgain)
+{
+    open(kCompact);
+    tapTab(2);
+    auto* view = page->findChild<PosRetailScanSaleView*>();
+    ASSERT_TRUE(view->isActive());
+    gridSets(u"6901000000011"_s, 1);
+    QTest::mouseClick(find<QAbstractButton>(u"posRetail.submit"_s), Qt::LeftButton);
+    FrameScheduler::settle();
+    ASSERT_EQ(routes().size(), 2);
+    EXPECT_FALSE(view->isActive()) << "no scanner input while checkout covers the cashier";
+
+    AppNavigator::pop(navigator->top()->view());
+    FrameScheduler::settle();
+    ASSERT_EQ(routes().size(), 1);
+    EXPECT_TRUE(view->isActive()) << "back on the scan tab, scanning resumes";
+    EXPECT_EQ(amount(), u"3.00"_s) << "a checkout left unpaid keeps the cart";
+}
+
 TEST(Pos2PageSplit, PagerShareKeepsTheCartPanelBetween360And420)
 {
     const struct
