@@ -237,9 +237,11 @@ const TextStyle& bodyMedium(const AppTheme& t) { return t.textTheme.bodyMedium; 
 class TabStripCard : public QWidget
 {
 public:
-    explicit TabStripCard(QWidget* strip) : strip_(strip)
+    explicit TabStripCard(QWidget* strip) : card_(new QFrame(this)), strip_(strip)
     {
-        strip_->setParent(this);
+        card_->setObjectName(u"Pos2Page.tabCard"_s);
+        card_->setProperty("tessaroCard", true);
+        strip_->setParent(card_);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     static int maxWidthFor(const QWidget* context)
@@ -248,29 +250,27 @@ public:
             return 540;
         return WindowClass::of(context).isWide() ? 360 : 300;
     }
-    QSize sizeHint() const override
-    {
-        const int w = std::min(maxWidthFor(this), std::max(200, width() - 16));
-        return {w + 16, strip_->heightForWidth(w) + 12};
-    }
+    QSize sizeHint() const override { return {maxWidthFor(this) + 2 * kOuter, heightForWidth(width())}; }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const int w = std::min(maxWidthFor(this), std::max(48, width - 16));
-        return strip_->heightForWidth(w) + 12;
-    }
+    int heightForWidth(int width) const override { return strip_->heightForWidth(stripWidth(width)) + 2 * (kInner + kOuter); }
 
 protected:
     void resizeEvent(QResizeEvent*) override
     {
-        const int w = std::min(maxWidthFor(this), std::max(48, width() - 16));
+        const int w = stripWidth(width());
         const int h = strip_->heightForWidth(w);
-        strip_->setGeometry((width() - w) / 2, 6, w, h);
-        if (height() != h + 12)
-            setFixedHeight(h + 12);
+        card_->setGeometry((width() - w) / 2 - kInner, kOuter, w + 2 * kInner, h + 2 * kInner);
+        strip_->setGeometry(kInner, kInner, w, h);
+        if (height() != h + 2 * (kInner + kOuter))
+            setFixedHeight(h + 2 * (kInner + kOuter));
     }
 
 private:
+    static constexpr int kOuter = 6;
+    static constexpr int kInner = 6;
+    int stripWidth(int width) const { return std::min(maxWidthFor(this), std::max(48, width - 2 * (kOuter + kInner))); }
+
+    QFrame* card_;
     QWidget* strip_;
 };
 
