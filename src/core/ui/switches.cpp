@@ -1,6 +1,7 @@
 #include "core/ui/switches.h"
 
 #include "core/ui/form/form_controls.h"
+#include "core/ui/segmented_control.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/classic_theme.h"
 #include "core/ui/theme/theme_manager.h"
@@ -32,113 +33,6 @@ qint64 steadyNow()
     return timer.elapsed();
 }
 
-// One segment of a SegmentSwitch, painted from the theme in force at each paint: the classic look
-// has a pill on the selected segment inside the primary track, the modern look an outlined pair
-// whose outer corners are rounded.
-class Segment : public QPushButton
-{
-public:
-    Segment(const QString& text, bool leading, QWidget* parent) : QPushButton(text, parent), leading_(leading)
-    {
-        setAttribute(Qt::WA_Hover);
-    }
-    void setPadding(int padding)
-    {
-        padding_ = padding;
-        updateGeometry();
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics fm(font());
-        const int mark = icon().isNull() ? 0 : iconSize().width() + 4;
-        return {fm.horizontalAdvance(text()) + mark + 2 * padding_, std::max(44, fm.height() + 16)};
-    }
-    QSize minimumSizeHint() const override { return {48, 44}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme& t = AppTheme::of(this);
-        const ColorScheme& s = t.scheme;
-        const bool selected = isChecked();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        QColor fill, text, border;
-        if (isClassicUi(t)) {
-            const bool dark = isClassicDark(t);
-            if (selected) {
-                fill = dark ? s.primaryContainer : s.surface;
-                border = dark ? s.primary : QColor();
-            }
-            text = selected ? (dark ? s.onPrimaryContainer : s.onSurface)
-                            : (dark ? s.onSurface : ClassicColors::foregroundOn(s.primary));
-            const double radius = std::min(18.0, r.height() / 2);
-            shape.addRoundedRect(r, radius, radius);
-        } else {
-            fill = selected ? s.primaryContainer : QColor();
-            text = selected ? s.onPrimaryContainer : s.onSurface;
-            border = s.outlineVariant;
-            shape = outerRounded(r, 10);
-        }
-        if (fill.isValid())
-            p.fillPath(shape, fill);
-        if (isEnabled() && (isDown() || underMouse()))
-            p.fillPath(shape, withAlpha(text, isDown() ? 0.16 : 0.08));
-        if (border.isValid()) {
-            p.setPen(QPen(border, 1));
-            p.setBrush(Qt::NoBrush);
-            if (isClassicUi(t) || leading_) {
-                p.drawPath(shape);
-            } else {
-                // The trailing segment shares the leading one's right edge.
-                QPainterPath open;
-                open.moveTo(r.topLeft());
-                open.lineTo(r.right() - 10, r.top());
-                open.arcTo(QRectF(r.right() - 20, r.top(), 20, 20), 90, -90);
-                open.lineTo(r.right(), r.bottom() - 10);
-                open.arcTo(QRectF(r.right() - 20, r.bottom() - 20, 20, 20), 0, -90);
-                open.lineTo(r.bottomLeft());
-                p.drawPath(open);
-            }
-        }
-        if (hasFocus()) {
-            p.setPen(QPen(s.primary, 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(shape);
-        }
-        // The mark and the label centred together.
-        const QFontMetrics fm(font());
-        const QSize mark = icon().isNull() ? QSize() : iconSize();
-        const int gap = mark.isEmpty() ? 0 : 4;
-        const int room = width() - 2 * padding_;
-        const QString label = fm.elidedText(this->text(), Qt::ElideRight, std::max(0, room - mark.width() - gap));
-        const int contentW = mark.width() + gap + fm.horizontalAdvance(label);
-        int x = (width() - contentW) / 2;
-        if (!mark.isEmpty()) {
-            p.drawPixmap(x, (height() - mark.height()) / 2, icon().pixmap(mark, devicePixelRatioF()));
-            x += mark.width() + gap;
-        }
-        p.setFont(font());
-        p.setPen(text);
-        p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, label);
-    }
-
-private:
-    // Rounded at the switch's outer ends only.
-    QPainterPath outerRounded(const QRectF& r, double radius) const
-    {
-        QPainterPath path;
-        path.addRoundedRect(r, radius, radius);
-        QPainterPath inner;
-        inner.addRect(leading_ ? r.adjusted(r.width() / 2, 0, 0, 0) : r.adjusted(0, 0, -r.width() / 2, 0));
-        return path.united(inner);
-    }
-
-    bool leading_;
-    int padding_ = 12;
-};
 } // namespace
 
 SevenSwitch::SevenSwitch(Options options, QWidget* parent) : QAbstractButton(parent), options_(std::move(options))
@@ -239,8 +133,12 @@ SegmentSwitch::SegmentSwitch(QString leftLabel, QString rightLabel, bool selecte
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(0);
-    left_ = new Segment(leftLabel_, true, this);
-    right_ = new Segment(rightLabel_, false, this);
+    auto* left = new SegmentButton(leftLabel_, this);
+    auto* right = new SegmentButton(rightLabel_, this);
+    left->setPlacement(0, 2, Qt::Horizontal);
+    right->setPlacement(1, 2, Qt::Horizontal);
+    left_ = left;
+    right_ = right;
     left_->setObjectName(u"segmentLeft"_s);
     right_->setObjectName(u"segmentRight"_s);
     for (QPushButton* b : {left_, right_}) {
@@ -308,7 +206,7 @@ void SegmentSwitch::applyTheme()
         left_->setIcon(QIcon());
         right_->setIcon(QIcon());
         for (QPushButton* b : {left_, right_})
-            static_cast<Segment*>(b)->setPadding(4);
+            static_cast<SegmentButton*>(b)->setPadding(4);
     } else {
         setMinimumWidth(0);
         setMaximumWidth(QWIDGETSIZE_MAX);
@@ -322,7 +220,7 @@ void SegmentSwitch::applyTheme()
             b->setText(b == left_ ? leftLabel_ : rightLabel_);
             b->setIcon(selected && !narrow ? UiGlyphs::icon(Glyph::check, s.onPrimaryContainer, 16) : QIcon());
             b->setIconSize(QSize(16, 16));
-            static_cast<Segment*>(b)->setPadding(narrow ? 4 : 12);
+            static_cast<SegmentButton*>(b)->setPadding(narrow ? 4 : 12);
             b->setMinimumWidth(fm.horizontalAdvance(b->text()) + markWidth + (narrow ? 8 : 24) + 4);
         }
     }
@@ -333,14 +231,8 @@ void SegmentSwitch::paintEvent(QPaintEvent*)
     const AppTheme& t = AppTheme::of(this);
     if (!isClassicUi(t))
         return;
-    // The classic track behind both segments.
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double radius = std::min(24.0, r.height() / 2);
-    p.setPen(Qt::NoPen);
-    p.setBrush(isClassicDark(t) ? t.scheme.surfaceContainerLow : t.scheme.primary);
-    p.drawRoundedRect(r, radius, radius);
+    paintClassicSegmentTrack(p, rect(), t);
 }
 
 bool SegmentSwitch::event(QEvent* event)

@@ -1,8 +1,13 @@
 #include "core/platform/windows_update_adapter.h"
 
 #include "await_task.h"
+#include "core/session/session.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route.h"
+#include "features/pos/pos2_page.h"
+#include "support/goods_fixture.h"
+#include "support/loopback_fixture.h"
+#include "support/nav_harness.h"
 
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -82,6 +87,26 @@ TEST(WindowsUpdateSafetyTest, InstallsOnlyWhenTheApplicationIsIdle)
         EXPECT_EQ(WindowsUpdateSafety::inspect(c.blocking, c.popup, &root, c.routes), c.safe);
     }
     EXPECT_FALSE(WindowsUpdateSafety::inspect(false, false, nullptr, 1));
+}
+
+// The real retail cashier as the only page: installing waits until it is gone.
+class WindowsUpdateCashierTest : public LoopbackTest
+{
+};
+
+TEST_F(WindowsUpdateCashierTest, TheRetailCashierHoldsTheInstallBack)
+{
+    GoodsFixture goods(server);
+    Session::instance().beginLogin(LoginModel(JsonMap{{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                                      {QStringLiteral("TradeType"), QStringLiteral("2")}}),
+                                   QStringLiteral("3b241101-e2bb-4255-8caf-4136c566a962"));
+    NavHarness nav(QSize(1000, 700));
+    AppNavigator::setRoot(new Pos2Page);
+    NavHarness::settle();
+    EXPECT_FALSE(WindowsUpdateSafety::canInstall());
+    AppNavigator::setRoot(new PlainPage(QStringLiteral("HomePage")));
+    NavHarness::settle();
+    EXPECT_TRUE(WindowsUpdateSafety::canInstall()) << "the same stack without the cashier may install";
 }
 
 TEST(WindowsUpdateAdapterTest, StartStaysOffWithoutAnUpdatableBuildOrFolder)

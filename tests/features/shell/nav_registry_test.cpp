@@ -224,6 +224,27 @@ TEST_F(ShellTest, OpeningAnEntryPassesItsGate)
     }
 }
 
+// The checkout entry opens the cashier of the shop's trade type: the retail cashier for every
+// trade type but the service shop's, whose cashier still stands as the notice.
+TEST_F(ShellTest, CheckoutOpensTheCashierOfTheTradeType)
+{
+    const struct
+    {
+        const char* tradeType;
+        const char* page;
+    } cases[] = {{"1", "UnavailablePage"}, {"2", "Pos2Page"}, {"3", "Pos2Page"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tradeType);
+        signIn(QString::fromLatin1(c.tradeType), true);
+        QWidget* root = openRoot();
+        auto entry = entryNamed(groupsFor(u"2"_s), u"shopQuickCheckout"_s);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_TRUE(openNavEntry(root, *entry));
+        FrameScheduler::settle();
+        EXPECT_EQ(routeNames(), QStringList({u"RootPage"_s, QString::fromLatin1(c.page)}));
+    }
+}
+
 // The Me group's theme and language entries open the preference panel with their own fields.
 TEST_F(ShellTest, MePreferenceEntriesOpenTheirFields)
 {

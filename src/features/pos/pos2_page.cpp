@@ -1,0 +1,930 @@
+#include "features/pos/pos2_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/ui/adaptive/adaptive_page_pane.h"
+#include "core/ui/elided_label.h"
+#include "core/ui/hud.h"
+#include "core/ui/input_mode.h"
+#include "core/ui/nav/route.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/reduced_motion.h"
+#include "core/ui/segmented_control.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/classic_theme.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+#include "features/pos/widgets/pos_retail_bottom_bar.h"
+#include "features/pos/widgets/pos_retail_calc.h"
+#include "features/pos/widgets/pos_retail_scan_sale_view.h"
+#include "features/pos/widgets/pos_retail_widgets.h"
+#include "features/shell/unavailable_page.h"
+#include "features/shell/unwired_pages.h"
+#include "shared/widgets/calculator.h"
+#include "shared/widgets/goods_sale_view.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString titleText() { return L10n::text(u"收银结账"_s, u"收銀結帳"_s, u"Checkout"_s); }
+QString heldSaleText() { return L10n::text(u"挂单列表"_s, u"掛單列表"_s, u"Held transactions"_s); }
+QString quickSaleText() { return L10n::text(u"快速销售"_s, u"快速銷售"_s, u"Quick sale"_s); }
+QString productSaleText() { return L10n::text(u"商品销售"_s, u"商品銷售"_s, u"Product sale"_s); }
+QString scanSaleText() { return L10n::text(u"扫码销售"_s, u"掃碼銷售"_s, u"Scan sale"_s); }
+QString checkoutText() { return L10n::text(u"结账"_s, u"結帳"_s, u"Checkout"_s); }
+QString selectFirstText() { return L10n::text(u"请先选择商品"_s, u"請先選擇商品"_s, u"Select at least one item first."_s); }
+QString walkInText() { return L10n::text(u"散客"_s, u"散客"_s, u"Walk-in customer"_s); }
+QString cartText() { return L10n::text(u"购物车"_s, u"購物車"_s, u"Cart"_s); }
+QString cartEmptyText() { return L10n::text(u"购物车为空"_s, u"購物車為空"_s, u"The cart is empty"_s); }
+QString amountReceivedText() { return L10n::text(u"收款金额"_s, u"收款金額"_s, u"Amount received"_s); }
+QString decreaseText() { return L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s); }
+QString increaseText() { return L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s); }
+
+constexpr double kPaneLeadingFraction = 0.62;
+constexpr double kPaneMinTrailing = 360;
+constexpr double kPaneMaxTrailing = 420;
+constexpr int kHeldSaleWidth = 92;
+constexpr int kHeldSaleMaxHeight = 48;
+constexpr int kPagerAnimationMs = 250;
+constexpr double kModernMaxContent = 1180;
+constexpr int kModernCartMinHeight = 420;
+
+// The notice page standing for a page of the sale chain not built yet.
+AppPage* noticePage(const QString& name)
+{
+    const UnwiredPage* page = findUnwiredPage(name);
+    const UnwiredPage copy = page ? *page : UnwiredPage{name, name, name, name};
+    return new UnavailablePage(u"UnavailablePage"_s, [copy](const S& s) { return s.pick(copy.zh, copy.zhHant, copy.en); },
+                               true);
+}
+
+// The label's lines when laid out at a width.
+QStringList wrappedLines(const QString& text, const QFont& font, int width)
+{
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// The classic bar's held-sale entry: two centred lines of text when they fit, else the receipt
+// image, in the foreground of the primary bar.
+class HeldSaleButton : public QAbstractButton
+{
+public:
+    explicit HeldSaleButton(QWidget* parent = nullptr) : QAbstractButton(parent)
+    {
+        setObjectName(u"Pos2Page.heldSales"_s);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setText(heldSaleText());
+        setToolTip(text());
+        setAccessibleName(text());
+        applyTheme();
+    }
+    bool isTextButton() const { return textButton_; }
+    QSize sizeHint() const override { return {kHeldSaleWidth, kHeldSaleMaxHeight}; }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (isThemeChange(e))
+            applyTheme();
+        return QAbstractButton::event(e);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        const QColor fg = foreground(t);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (isDown() || underMouse())
+            p.fillRect(rect(), withAlpha(fg, isDown() ? 0.16 : 0.08));
+        if (hasFocus()) {
+            p.setPen(QPen(fg, 2));
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+        }
+        if (!textButton_)
+            return;
+        p.setFont(font());
+        p.setPen(fg);
+        const QFontMetrics fm(font());
+        const QStringList lines = wrappedLines(text(), font(), width() - 4);
+        int y = (height() - int(lines.size()) * fm.lineSpacing()) / 2;
+        for (const QString& line : lines) {
+            p.drawText(QRect(0, y, width(), fm.lineSpacing()), Qt::AlignCenter, line);
+            y += fm.lineSpacing();
+        }
+    }
+
+private:
+    QColor foreground(const AppTheme& t) const
+    {
+        return isClassicDark(t) ? t.scheme.onSurface : ClassicColors::foregroundOn(t.scheme.primary);
+    }
+    void applyTheme()
+    {
+        const AppTheme& t = AppTheme::of(this);
+        setFont(UiText::font(t, t.textTheme.labelLarge));
+        textButton_ = Pos2Page::heldSaleLabelFits(text(), font());
+        delete icon_;
+        icon_ = nullptr;
+        if (!textButton_) {
+            icon_ = AppImages::image(u"g打印小票"_s, {.width = 24.0, .height = 24.0, .color = foreground(t)}, this);
+            icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
+            icon_->setGeometry((kHeldSaleWidth - 24) / 2, (kHeldSaleMaxHeight - 24) / 2, 24, 24);
+            icon_->show();
+        }
+        update();
+    }
+
+    bool textButton_ = true;
+    QWidget* icon_ = nullptr;
+};
+
+// A small square button of the cart panel's quantity row, painted from the theme; not a push
+// button, whose sheet sizes would make it a wide bar.
+class StepButton : public QAbstractButton
+{
+public:
+    StepButton(const QString& symbol, const QString& tooltip, const QString& name)
+    {
+        setText(symbol);
+        setObjectName(name);
+        setToolTip(tooltip);
+        setAccessibleName(tooltip);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        setFixedSize(kSide, kSide);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const double radius = t.components.buttonRadius;
+        if (isDown() || underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(withAlpha(t.scheme.primary, isDown() ? 0.16 : 0.08));
+            p.drawRoundedRect(r, radius, radius);
+        }
+        p.setPen(QPen(hasFocus() ? t.scheme.primary : t.scheme.outlineVariant, hasFocus() ? 2 : 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, radius, radius);
+        p.setPen(t.scheme.primary);
+        p.setFont(UiText::font(t, t.textTheme.titleMedium));
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    static constexpr int kSide = 40;
+};
+
+QAbstractButton* stepButton(const QString& symbol, const QString& tooltip, const QString& name)
+{
+    return new StepButton(symbol, tooltip, name);
+}
+
+QLabel* label(const QString& text, const TextStyle& (*style)(const AppTheme&), QWidget* context = nullptr)
+{
+    auto* l = new QLabel(text, context);
+    const AppTheme& t = AppTheme::of(l);
+    UiText::apply(l, t, style(t));
+    return l;
+}
+
+const TextStyle& bodyLarge(const AppTheme& t) { return t.textTheme.bodyLarge; }
+const TextStyle& titleMedium(const AppTheme& t) { return t.textTheme.titleMedium; }
+const TextStyle& bodyMedium(const AppTheme& t) { return t.textTheme.bodyMedium; }
+
+// The tab strip's card in the modern look: at most 540 wide at large text, else 360 on wide
+// windows and 300 on others, centred.
+class TabStripCard : public QWidget
+{
+public:
+    explicit TabStripCard(QWidget* strip) : card_(new QFrame(this)), strip_(strip)
+    {
+        card_->setObjectName(u"Pos2Page.tabCard"_s);
+        card_->setProperty("tessaroCard", true);
+        strip_->setParent(card_);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    static int maxWidthFor(const QWidget* context)
+    {
+        if (UiText::scale() > 1.4)
+            return 540;
+        return WindowClass::of(context).isWide() ? 360 : 300;
+    }
+    QSize sizeHint() const override { return {maxWidthFor(this) + 2 * kOuter, heightForWidth(width())}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return strip_->heightForWidth(stripWidth(width)) + 2 * (kInner + kOuter); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        const int w = stripWidth(width());
+        const int h = strip_->heightForWidth(w);
+        card_->setGeometry((width() - w) / 2 - kInner, kOuter, w + 2 * kInner, h + 2 * kInner);
+        strip_->setGeometry(kInner, kInner, w, h);
+        if (height() != h + 2 * (kInner + kOuter))
+            setFixedHeight(h + 2 * (kInner + kOuter));
+    }
+
+private:
+    static constexpr int kOuter = 6;
+    static constexpr int kInner = 6;
+    int stripWidth(int width) const { return std::min(maxWidthFor(this), std::max(48, width - 2 * (kOuter + kInner))); }
+
+    QFrame* card_;
+    QWidget* strip_;
+};
+
+// The pager and the cart panel side by side, split by Pos2Page::pagerPercent.
+class CashierSplit : public QWidget
+{
+public:
+    CashierSplit(QWidget* pager, QWidget* panel, double maxWidth) : pager_(pager), panel_(panel), maxWidth_(maxWidth)
+    {
+        setObjectName(u"Pos2Page.split"_s);
+        pager_->setParent(this);
+        panel_->setParent(this);
+    }
+    void setPanel(QWidget* panel)
+    {
+        panel_ = panel;
+        panel_->setParent(this);
+        panel_->show();
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    void place()
+    {
+        const int w = int(std::min<double>(width(), maxWidth_));
+        const int x0 = (width() - w) / 2;
+        const int leading = w * Pos2Page::pagerPercent(w) / 100;
+        pager_->setGeometry(x0, 0, leading, height());
+        panel_->setGeometry(x0 + leading, 0, w - leading, height());
+    }
+    QWidget* pager_;
+    QPointer<QWidget> panel_;
+    double maxWidth_;
+};
+
+} // namespace
+
+// The horizontal pager of the three tabs: a tap slides to a page in 250 ms; pages away from the
+// shown one are hidden, so Tab never reaches them, and keep their state.
+class Pos2Page::Pager : public QWidget
+{
+public:
+    explicit Pager(QList<QWidget*> pages) : pages_(std::move(pages))
+    {
+        setObjectName(u"Pos2Page.pager"_s);
+        for (QWidget* p : pages_)
+            p->setParent(this);
+        anim_.setDuration(kPagerAnimationMs);
+        anim_.setEasingCurve(QEasingCurve::OutCubic);
+        QObject::connect(&anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            offset_ = v.toDouble();
+            place();
+        });
+        place();
+    }
+    int current() const { return int(std::lround(offset_)); }
+    // Shows the page a slide is about to reach, so it can take the focus at once.
+    void reveal(int index)
+    {
+        target_ = index;
+        place();
+    }
+    void animateTo(int index)
+    {
+        target_ = index;
+        anim_.stop();
+        if (ReducedMotion::enabled() || !isVisible()) {
+            offset_ = index;
+            place();
+            return;
+        }
+        anim_.setStartValue(offset_);
+        anim_.setEndValue(double(index));
+        anim_.start();
+    }
+    void jumpTo(int index)
+    {
+        anim_.stop();
+        target_ = index;
+        offset_ = index;
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    void place()
+    {
+        for (int i = 0; i < pages_.size(); ++i) {
+            const double shift = i - offset_;
+            pages_[i]->setGeometry(int(std::lround(shift * width())), 0, width(), height());
+            pages_[i]->setVisible(i == target_ || std::abs(shift) < 0.999);
+        }
+    }
+    QList<QWidget*> pages_;
+    QVariantAnimation anim_;
+    double offset_ = 0;
+    int target_ = 0;
+};
+
+Pos2Page::Pos2Page() : PageLifecycle(this)
+{
+    setObjectName(u"Pos2Page"_s);
+    keypad_ = new CalculatorController(this);
+    goods_ = new GoodsSaleController(this);
+    scan_ = new PosRetailScanSaleController(this);
+    shake_ = new QVariantAnimation(this);
+    shake_->setDuration(250);
+    shake_->setStartValue(0.0);
+    shake_->setEndValue(1.0);
+    bump_ = new QVariantAnimation(this);
+    bump_->setDuration(230);
+    bump_->setStartValue(0.0);
+    bump_->setEndValue(1.0);
+    QPointer<Pos2Page> self = this;
+    connect(shake_, &QVariantAnimation::finished, this, [this, self] {
+        // Forward, then back once.
+        if (self && shake_->direction() == QAbstractAnimation::Forward) {
+            shake_->setDirection(QAbstractAnimation::Backward);
+            shake_->start();
+        }
+    });
+    // Keys reach the page from its focused descendants; the page itself never takes focus.
+    setFocusPolicy(Qt::NoFocus);
+    setupContent();
+}
+
+Pos2Page::~Pos2Page()
+{
+    shake_->stop();
+    bump_->stop();
+    // The views hold their controllers by plain pointer: they go first.
+    delete pager_;
+    delete frame_;
+}
+
+int Pos2Page::pagerPercent(double width)
+{
+    if (width <= 0)
+        return 62;
+    const double target = std::clamp(0.38 * width, kPaneMinTrailing, kPaneMaxTrailing);
+    int c = int(std::lround((width - target) / width * 100));
+    // Whole percents miss the panel's bounds by a little; one step corrects it.
+    const double panel = width * (100 - c) / 100;
+    if (panel < kPaneMinTrailing)
+        c -= 1;
+    else if (panel > kPaneMaxTrailing)
+        c += 1;
+    return c;
+}
+
+bool Pos2Page::heldSaleLabelFits(const QString& label, const QFont& font)
+{
+    const QStringList lines = wrappedLines(label, font, kHeldSaleWidth);
+    const QFontMetrics fm(font);
+    for (const QString& line : lines)
+        if (fm.horizontalAdvance(line) > kHeldSaleWidth)
+            return false; // a word wider than the button
+    return lines.size() <= 2 && lines.size() * fm.lineSpacing() <= kHeldSaleMaxHeight;
+}
+
+bool Pos2Page::isWide() const
+{
+    return WindowClass::of(this).isWide();
+}
+
+void Pos2Page::setupContent()
+{
+    Calculator::Options keypadOptions;
+    keypadOptions.maxWidth = 560;
+    calculator_ = new Calculator(
+        keypad_,
+        [this](const QString& result) {
+            amountText_ = result;
+            refreshTotals();
+        },
+        keypadOptions);
+    auto* keypadPage = new QWidget;
+    keypadPage->setObjectName(u"Pos2Page.keypadTab"_s);
+    auto* keypadColumn = new QVBoxLayout(keypadPage);
+    keypadColumn->setContentsMargins(0, 0, 0, 0);
+    keypadColumn->addWidget(calculator_);
+
+    GoodsSaleView::Options gridOptions;
+    gridOptions.cart = &cart_;
+    gridOptions.onChanged = [this](const GoodsModel& line) { goodsChanged(line); };
+    gridOptions.controller = goods_;
+    grid_ = new GoodsSaleView(gridOptions);
+
+    PosRetailScanSaleView::Options scanOptions;
+    scanOptions.cart = &cart_;
+    scanOptions.onChanged = [this](const GoodsModel& line) { scanChanged(line); };
+    scanOptions.controller = scan_;
+    scanView_ = new PosRetailScanSaleView(scanOptions);
+
+    pager_ = new Pager({keypadPage, new PosRetailKeepAlive(grid_), new PosRetailKeepAlive(scanView_)});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    rebuildFrame();
+}
+
+void Pos2Page::rebuildFrame()
+{
+    const AppTheme& t = AppTheme::of(this);
+    frameWide_ = isWide();
+    frameClassic_ = isClassicUi(t);
+    // The pager outlives the frame.
+    pager_->setParent(this);
+    pager_->hide();
+    if (frame_)
+        delete frame_;
+
+    tabs_ = new SegmentedControl({.labels = {quickSaleText(), productSaleText(), scanSaleText()},
+                                  .selected = tab_,
+                                  .maxLines = 2,
+                                  .tone = SegmentTone::secondary,
+                                  .onSelected = [this](int i) { tapTitle(i); }});
+    tabs_->setObjectName(u"Pos2Page.tabs"_s);
+
+    QWidget* body = pager_;
+    cartPanel_ = nullptr;
+    split_ = nullptr;
+    if (frameWide_) {
+        cartPanel_ = buildCartPanel();
+        split_ = new CashierSplit(pager_, cartPanel_, frameClassic_ ? 1e9 : kModernMaxContent);
+        body = split_;
+    }
+    bottomBar_ = frameWide_ ? nullptr : buildBottomBar();
+
+    QWidget* frame = nullptr;
+    if (frameClassic_) {
+        auto* held = new HeldSaleButton;
+        connect(held, &QAbstractButton::clicked, this, [this] { openHeldSales(); });
+        auto* strip = new QWidget;
+        auto* stripRow = new QHBoxLayout(strip);
+        stripRow->setContentsMargins(16, 0, 16, 6);
+        stripRow->addWidget(tabs_);
+        auto* top = new PosRetailTopBar(
+            {.title = titleText(),
+             .trailing = PosRetailPositioned{.right = 8, .width = double(kHeldSaleWidth), .child = held},
+             .bottomRow = strip});
+        frame = new PosRetailScaffold(top, body, static_cast<PosRetailBottomBar*>(bottomBar_.data()));
+    } else {
+        // The bar's own action: a text action when the label fits, else the receipt icon.
+        const bool fits = heldSaleLabelFits(heldSaleText(), UiText::font(t, t.textTheme.labelLarge));
+        auto open = [this] { openHeldSales(); };
+        auto* held = fits ? new NavAction({.label = heldSaleText(), .onPressed = open})
+                          : new NavAction({.iconView = AppImages::image(u"g打印小票"_s, {.width = 24.0, .height = 24.0}),
+                                           .tooltip = heldSaleText(),
+                                           .onPressed = open});
+        held->setObjectName(u"Pos2Page.heldSales"_s);
+        NavScaffoldOptions o;
+        o.title = titleText();
+        o.header = new TabStripCard(tabs_);
+        o.body = body;
+        if (bottomBar_) {
+            // The modern look puts the checkout bar in a card.
+            auto* card = new QFrame;
+            card->setObjectName(u"Pos2Page.checkoutCard"_s);
+            card->setProperty("tessaroCard", true);
+            auto* column = new QVBoxLayout(card);
+            column->setContentsMargins(8, 4, 8, 4);
+            column->addWidget(bottomBar_);
+            o.bottomBar = card;
+        }
+        o.actions = {held};
+        frame = new NavScaffold(o);
+    }
+    frame->setObjectName(u"Pos2Page.frame"_s);
+    frame_ = frame;
+    layout()->addWidget(frame);
+    pager_->show();
+    pager_->jumpTo(tab_);
+    // Keys of the keypad only while no checkout pane is open.
+    calculator_->setKeyboardEnabled(!checkoutPaneOpen_);
+}
+
+QWidget* Pos2Page::buildBottomBar()
+{
+    auto* cartIcon = new PosRetailCartIcon({.count = int(itemCount_), .shake = shake_, .bump = bump_});
+    auto* bar = new PosRetailBottomBar({.amountDue = amountText_,
+                                        .actionLabel = checkoutText(),
+                                        .onAction = [this] { checkout(); },
+                                        .cartIcon = cartIcon,
+                                        .actionFontSize = 16,
+                                        .usePrimaryButton = !frameClassic_});
+    return bar;
+}
+
+QWidget* Pos2Page::buildCartPanel()
+{
+    auto* panel = new QFrame;
+    panel->setObjectName(u"Pos2Page.cartPanel"_s);
+    panel->setProperty("tessaroCard", true);
+    if (!frameClassic_)
+        panel->setMinimumHeight(kModernCartMinHeight);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+
+    column->addWidget(label(walkInText(), bodyMedium));
+    auto* header = label(u"%1 (%2)"_s.arg(cartText()).arg(itemCount_), titleMedium);
+    header->setObjectName(u"Pos2Page.cartHeader"_s);
+    column->addWidget(header);
+
+    auto* lines = new QWidget;
+    auto* linesColumn = new QVBoxLayout(lines);
+    linesColumn->setContentsMargins(0, 0, 0, 0);
+    linesColumn->setSpacing(8);
+    if (cart_.isEmpty()) {
+        if (!frameClassic_) {
+            QWidget* art = AppImages::image(u"g购物车"_s, {.width = 64.0, .height = 64.0});
+            linesColumn->addWidget(art, 0, Qt::AlignHCenter);
+        }
+        auto* empty = label(cartEmptyText(), bodyMedium);
+        empty->setObjectName(u"Pos2Page.cartEmpty"_s);
+        empty->setAlignment(Qt::AlignCenter);
+        linesColumn->addWidget(empty);
+    }
+    for (int i = 0; i < cart_.size(); ++i) {
+        const GoodsModel line = cart_[i];
+        if (i > 0) {
+            auto* divider = new QFrame;
+            divider->setProperty("tessaroDivider", true);
+            divider->setFixedHeight(1);
+            linesColumn->addWidget(divider);
+        }
+        auto* item = new QWidget;
+        item->setObjectName(u"Pos2Page.cartLine"_s);
+        auto* itemColumn = new QVBoxLayout(item);
+        itemColumn->setContentsMargins(0, 0, 0, 0);
+        itemColumn->setSpacing(4);
+        auto* top = new QHBoxLayout;
+        auto* name = new ElidedLabel(line.NAME(), 2);
+        UiText::apply(name, AppTheme::of(this), AppTheme::of(this).textTheme.bodyLarge);
+        top->addWidget(name, 1);
+        const qint64 qty = line.SALEQTY();
+        top->addWidget(label(u"× %1"_s.arg(qty), bodyMedium));
+        const double amount = posF32(f32(line.raw(u"DISCOUNTPRICE"_s)) * posF32(double(qty)));
+        auto* money = label(u"¥"_s + Fmt::fixed(amount), bodyLarge);
+        const AppTheme& t = AppTheme::of(this);
+        UiText::apply(money, t, t.textTheme.bodyLarge, semanticColorsOf(t).money);
+        money->setObjectName(u"Pos2Page.cartLineAmount"_s);
+        top->addWidget(money);
+        itemColumn->addLayout(top);
+        auto* steps = new QHBoxLayout;
+        steps->addStretch(1);
+        auto* minus = stepButton(u"−"_s, decreaseText(), u"Pos2Page.cartMinus"_s);
+        auto* count = label(QString::number(qty), bodyLarge);
+        count->setAlignment(Qt::AlignCenter);
+        count->setMinimumWidth(32);
+        auto* plus = stepButton(u"+"_s, increaseText(), u"Pos2Page.cartPlus"_s);
+        connect(minus, &QAbstractButton::clicked, this, [this, line] { changeDesktopCartQuantity(line, -1); });
+        connect(plus, &QAbstractButton::clicked, this, [this, line] { changeDesktopCartQuantity(line, 1); });
+        steps->addWidget(minus);
+        steps->addWidget(count);
+        steps->addWidget(plus);
+        itemColumn->addLayout(steps);
+        linesColumn->addWidget(item);
+    }
+    linesColumn->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(u"Pos2Page.cartLines"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(lines);
+    // The lines sit on the card itself.
+    scroll->viewport()->setAutoFillBackground(false);
+    lines->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    auto* amountRow = new QBoxLayout(UiText::scale() >= 1.5 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    amountRow->addWidget(label(amountReceivedText(), bodyLarge), 1);
+    auto* amount = label(amountText_, titleMedium);
+    const AppTheme& t = AppTheme::of(this);
+    UiText::apply(amount, t, t.textTheme.titleMedium, semanticColorsOf(t).money);
+    amount->setObjectName(u"Pos2Page.cartAmount"_s);
+    amountRow->addWidget(amount);
+    column->addLayout(amountRow);
+
+    auto* submit = new PaintedButton(
+        checkoutText(), PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+    submit->setObjectName(u"Pos2Page.cartCheckout"_s);
+    submit->setMinimumHeight(48);
+    connect(submit, &QAbstractButton::clicked, this, [this] { checkout(); });
+    column->addWidget(submit);
+    return panel;
+}
+
+void Pos2Page::refreshTotals()
+{
+    if (!frame_)
+        return;
+    if (frameWide_) {
+        if (split_) {
+            QPointer<QWidget> old = cartPanel_;
+            cartPanel_ = buildCartPanel();
+            static_cast<CashierSplit*>(split_.data())->setPanel(cartPanel_);
+            if (old) {
+                old->hide();
+                old->deleteLater();
+            }
+        }
+        return;
+    }
+    QWidget* old = bottomBar_;
+    QWidget* bar = buildBottomBar();
+    if (old && old->parentWidget() && old->parentWidget()->layout()) {
+        old->parentWidget()->layout()->replaceWidget(old, bar);
+        old->hide();
+        old->deleteLater();
+    }
+    bottomBar_ = bar;
+}
+
+void Pos2Page::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    if (isWide() != frameWide_)
+        rebuildFrame();
+}
+
+void Pos2Page::applyTheme()
+{
+    // The look decides the frame; within one look only the labels' colours change.
+    if (isClassicUi(AppTheme::of(this)) != frameClassic_)
+        rebuildFrame();
+    else
+        refreshTotals();
+}
+
+bool Pos2Page::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    if (event->type() == QEvent::LanguageChange && frame_)
+        rebuildFrame();
+    return AppPage::event(event);
+}
+
+void Pos2Page::mousePressEvent(QMouseEvent* event)
+{
+    // A press on the background ends typing.
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    AppPage::mousePressEvent(event);
+}
+
+void Pos2Page::viewWillAppear()
+{
+    if (appearedBefore_)
+        launchDetached([goods = QPointer<GoodsSaleController>(goods_)]() -> QCoro::Task<void> {
+            if (goods)
+                co_await goods->loadData();
+        });
+    appearedBefore_ = true;
+    scan_->loadData();
+    if (tab_ != 0)
+        totalShop();
+    if (tab_ == 2)
+        scan_->beginScanning();
+}
+
+void Pos2Page::viewWillDisappear()
+{
+    scan_->stopScanning();
+}
+
+void Pos2Page::select(int index)
+{
+    if (index == tab_)
+        return;
+    keypad_->clear();
+    const bool emptied = tab_ == 0 && !cart_.isEmpty();
+    if (tab_ == 0) {
+        amountText_ = u"0.00"_s;
+        cart_.clear();
+        itemCount_ = 0;
+    }
+    tab_ = index;
+    if (tabs_)
+        tabs_->setSelected(index);
+    if (emptied)
+        grid_->syncFromCart(); // its rows drop the quantities of the lines that left
+    if (index == 1)
+        launchDetached([goods = QPointer<GoodsSaleController>(goods_)]() -> QCoro::Task<void> {
+            if (goods)
+                co_await goods->loadData();
+        });
+    if (index == 2) {
+        scan_->beginScanning();
+        scan_->loadData();
+    } else {
+        scan_->stopScanning();
+    }
+    refreshTotals();
+}
+
+void Pos2Page::tapTitle(int index)
+{
+    pager_->reveal(index);
+    select(index);
+    pager_->animateTo(index);
+}
+
+void Pos2Page::goodsChanged(const GoodsModel& line)
+{
+    PosRetailCalc::cartChanged(cart_, line);
+    totalShop();
+}
+
+void Pos2Page::scanChanged(const GoodsModel& line)
+{
+    if (PosRetailCalc::cartChanged(cart_, line))
+        scan_->loadData();
+    totalShop();
+}
+
+void Pos2Page::changeDesktopCartQuantity(const GoodsModel& line, int delta)
+{
+    GoodsModel target = line;
+    target.setSALEQTY(J::integer(target.raw(u"SALEQTY"_s)) + delta);
+    if (tab_ == 2)
+        scanChanged(target);
+    else
+        goodsChanged(target);
+    // The grid shows the quantity written here.
+    grid_->syncFromCart();
+}
+
+void Pos2Page::totalShop()
+{
+    const PosRetailCalc::Totals totals = PosRetailCalc::totals(cart_);
+    itemCount_ = totals.count;
+    amountText_ = Fmt::fixed(totals.due);
+    refreshTotals();
+    bump_->stop();
+    bump_->setDirection(QAbstractAnimation::Forward);
+    bump_->start();
+    shake_->stop();
+    shake_->setDirection(QAbstractAnimation::Forward);
+    shake_->start();
+}
+
+void Pos2Page::checkout()
+{
+    if (tab_ == 0) {
+        // The amount goes to quick sale once it is built; the notice stands in for it.
+        launchDetached([this, self = QPointer<Pos2Page>(this)]() -> QCoro::Task<void> {
+            if (self)
+                co_await openCheckoutPage(noticePage(u"FastSalePage"_s));
+        });
+        return;
+    }
+    if (cart_.isEmpty()) {
+        launchDetached([] { return Hud::toast(selectFirstText()); });
+        return;
+    }
+    if (checkoutPaneOpen_ && isWide())
+        return;
+    // A discount left by an abandoned checkout does not carry over.
+    PosRetailCalc::setGoodsDiscount(cart_, Json(1.0));
+    launchDetached([this, self = QPointer<Pos2Page>(this)]() -> QCoro::Task<void> {
+        if (self)
+            co_await openCheckoutPage(noticePage(u"GoodsSalePage"_s));
+    });
+}
+
+QCoro::Task<void> Pos2Page::openCheckoutPage(AppPage* page)
+{
+    QPointer<Pos2Page> self = this;
+    if (!isWide()) {
+        co_await AppNavigator::push(page, this);
+        co_return;
+    }
+    if (checkoutPaneOpen_) {
+        delete page;
+        co_return;
+    }
+    setPaneOpen(true);
+    AdaptivePaneOptions options;
+    options.leadingFraction = kPaneLeadingFraction;
+    options.minTrailingWidth = kPaneMinTrailing;
+    options.maxTrailingWidth = kPaneMaxTrailing;
+    const std::shared_ptr<AdaptivePagePaneHandle> handle = AppNavigator::pushAdaptivePane(page, options);
+    if (handle)
+        co_await handle->closed();
+    if (self)
+        self->setPaneOpen(false);
+}
+
+void Pos2Page::setPaneOpen(bool open)
+{
+    checkoutPaneOpen_ = open;
+    calculator_->setKeyboardEnabled(!open);
+}
+
+void Pos2Page::openHeldSales()
+{
+    launchDetached([this, self = QPointer<Pos2Page>(this)]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        co_await AppNavigator::pushAdaptive(noticePage(u"TempSalePage"_s), PresentKind::dialog, true, this);
+    });
+}
+
+bool Pos2Page::hasTextFieldFocus() const
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->isReadOnly())
+            return true;
+        if (auto* edit = qobject_cast<QTextEdit*>(w); edit && !edit->isReadOnly())
+            return true;
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(w); edit && !edit->isReadOnly())
+            return true;
+        if (w == this)
+            break;
+    }
+    return false;
+}
+
+bool Pos2Page::handleHostKey(const QKeyEvent* event) const
+{
+    bool pointer = false;
+    try {
+        pointer = InputMode::of(this) == InputMode::pointer;
+    } catch (const std::logic_error&) {
+        pointer = false; // outside an input-mode scope nothing is typed on a keyboard here
+    }
+    if (!pointer || event->type() != QEvent::KeyPress || event->isAutoRepeat())
+        return false;
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (checkoutPaneOpen_)
+        return false;
+    if (Route* route = Route::of(this); route && !route->isCurrent())
+        return false;
+    if (hasTextFieldFocus())
+        return false;
+    QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == this || isAncestorOf(focused));
+}
+
+void Pos2Page::keyPressEvent(QKeyEvent* event)
+{
+    if (handleHostKey(event)) {
+        event->accept();
+        checkout();
+        return;
+    }
+    AppPage::keyPressEvent(event);
+}
