@@ -3,7 +3,7 @@
 #include "server/loopback_server.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
@@ -12,7 +12,10 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Goods photos are drawn on request, which needs a GUI application; the server shows no window,
+    // so it never needs a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"demo-server"_s);
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Local demo business server for Tessaro."_s);

@@ -457,7 +457,12 @@ struct GoodsSaleView::State
     int shownLoadCount = -1;
 };
 
-GoodsSaleController::~GoodsSaleController() = default;
+// A controller that goes before its view leaves the view nothing to write to when it goes.
+GoodsSaleController::~GoodsSaleController()
+{
+    if (view_ && view_->options_.controller == this)
+        view_->options_.controller = nullptr;
+}
 
 QCoro::Task<void> GoodsSaleController::loadData()
 {

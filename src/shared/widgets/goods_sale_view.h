@@ -40,6 +40,8 @@ private:
 class GoodsSaleView : public QWidget
 {
     Q_OBJECT
+    friend class GoodsSaleController;
+
 public:
     static inline const QString kDefaultInterfaceCode = QStringLiteral("21002030101_v2");
 

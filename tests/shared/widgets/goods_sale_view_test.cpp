@@ -301,6 +301,15 @@ TEST_F(GoodsSaleViewTest, ControllerReloadsTheAttachedViewAndNothingOnceDetached
     EXPECT_EQ(other.view(), nullptr);
     awaitTask(other.loadData());
     EXPECT_EQ(server.requestsFor(kListCode).size(), before + 1);
+
+    // A controller deleted before its view: the view's own end must not reach it.
+    auto* early = new GoodsSaleController;
+    o.controller = early;
+    open(o);
+    ASSERT_EQ(early->view(), view.data());
+    delete early;
+    delete view;
+    EXPECT_TRUE(view.isNull());
 }
 
 TEST_F(GoodsSaleViewPagedTest, RefreshKeysAndAPullAtTheTopReloadFromPageOne)
