@@ -3,8 +3,8 @@
 #include "server/loopback_server.h"
 
 #include <QCommandLineParser>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QTextStream>
 

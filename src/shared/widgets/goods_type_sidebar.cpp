@@ -1,5 +1,7 @@
 #include "shared/widgets/goods_type_sidebar.h"
 
+#include "core/ui/elided_label.h"
+
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/announcer.h"
@@ -126,10 +128,10 @@ public:
         const bool classic = isClassicUi(AppTheme::of(this));
         box->setContentsMargins(chip ? 12 : (classic ? 10 : 16), chip ? 4 : 8, chip ? 12 : (classic ? 8 : 16),
                                 chip ? 4 : 8);
-        label_ = new QLabel(title, this);
+        // A sidebar title wraps, inside a word too when one word is wider than the narrow column.
+        label_ = chip ? new QLabel(title, this) : new ElidedLabel(title, 0, this);
         label_->setObjectName(u"goodsTypeTitle"_s);
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label_->setWordWrap(!chip);
         label_->setAlignment(chip ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
         box->addWidget(label_);
         setMinimumHeight(chip ? 32 : kTap);
@@ -169,8 +171,10 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (axis_ == GoodsTypeSidebar::Axis::horizontal) {
             const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-            p.setPen(isChecked() ? QPen(Qt::NoPen) : QPen(s.outlineVariant.isValid() ? s.outlineVariant : s.outline, 1));
-            p.setBrush(isChecked() ? ColorOps::orElse(s.secondaryContainer, s.surfaceContainerHigh) : QColor(Qt::transparent));
+            p.setPen(isChecked() ? QPen(Qt::NoPen)
+                                 : QPen(s.outlineVariant.isValid() ? s.outlineVariant : s.outline, 1));
+            p.setBrush(isChecked() ? ColorOps::orElse(s.secondaryContainer, s.surfaceContainerHigh)
+                                   : QColor(Qt::transparent));
             p.drawRoundedRect(r, t.components.chipRadius, t.components.chipRadius);
         } else if (isClassicUi(t)) {
             const bool dark = t.brightness() == Brightness::dark;
@@ -412,11 +416,10 @@ void GoodsTypeSidebar::select(const GoodsTypeModel& type)
 void GoodsTypeSidebar::manage()
 {
     // The management page is not built yet: its place says so.
-    AppNavigator::push(new UnavailablePage(u"UnavailablePage"_s,
-                                           [](const S& s) {
-                                               return s.pick(u"商品分类"_s, u"商品分類"_s, u"Goods categories"_s);
-                                           },
-                                           true),
+    AppNavigator::push(new UnavailablePage(
+                           u"UnavailablePage"_s,
+                           [](const S& s) { return s.pick(u"商品分类"_s, u"商品分類"_s, u"Goods categories"_s); },
+                           true),
                        this);
 }
 
@@ -433,10 +436,15 @@ bool GoodsTypeSidebar::eventFilter(QObject* watched, QEvent* event)
         const auto* wheel = static_cast<QWheelEvent*>(event);
         const bool horizontal = options_.axis == Axis::horizontal;
         const QScrollBar* bar = horizontal ? scroll_->horizontalScrollBar() : scroll_->verticalScrollBar();
-        const int delta = horizontal && wheel->angleDelta().x() != 0 ? wheel->angleDelta().x() : wheel->angleDelta().y();
+        const int delta =
+            horizontal && wheel->angleDelta().x() != 0 ? wheel->angleDelta().x() : wheel->angleDelta().y();
         if (delta < 0 && bar->value() >= bar->maximum() && !types_.isEmpty())
             launchDetached([this] { return loadMore(); });
     }
+    // Wrapping titles make the scroll area size the list by its one-line width; the column is the
+    // viewport's width and no more, so titles wrap inside it.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && options_.axis == Axis::vertical)
+        scroll_->widget()->setFixedWidth(scroll_->viewport()->width());
     return QWidget::eventFilter(watched, event);
 }
 

@@ -14,9 +14,8 @@
 #include "support/shots.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QWheelEvent>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -101,7 +101,8 @@ protected:
     bool loading() const
     {
         const auto* footer = view ? view->findChild<QLabel*>(u"goods-sale-footer"_s) : nullptr;
-        return footer && footer->isVisible() && footer->text() == RefreshTexts::footer(RefreshIndicator::processing, false);
+        return footer && footer->isVisible()
+            && footer->text() == RefreshTexts::footer(RefreshIndicator::processing, false);
     }
     bool waitForItems(qsizetype n)
     {
@@ -157,8 +158,8 @@ protected:
     {
         JsonList rows;
         for (int i = 1; i <= 45; ++i)
-            rows.append(GoodsFixture::row(u"P%1"_s.arg(i), u"商品 %1"_s.arg(i), u"69%1"_s.arg(i, 11, 10, QChar(u'0')), i,
-                                          i > 40 ? u"T2"_s : u"T1"_s));
+            rows.append(GoodsFixture::row(u"P%1"_s.arg(i), u"商品 %1"_s.arg(i), u"69%1"_s.arg(i, 11, 10, QChar(u'0')),
+                                          i, i > 40 ? u"T2"_s : u"T1"_s));
         return rows;
     }
 };
@@ -179,10 +180,12 @@ TEST(GoodsListRequest, KeysGoInTheServersOrderAndOnlyWhenSet)
     const Case cases[] = {
         {"the cashier's first page", Q{.page = 1, .typeId = u""_s}, {u"PN"_s, u"status"_s, u"Mode"_s, u"TypeID"_s}},
         {"nothing chosen yet", Q{.page = 3}, {u"PN"_s, u"status"_s, u"Mode"_s}},
-        {"an empty filter is still sent", Q{.page = 1, .filter = u""_s},
+        {"an empty filter is still sent",
+         Q{.page = 1, .filter = u""_s},
          {u"PN"_s, u"FilterStr"_s, u"status"_s, u"Mode"_s}},
         {"a shop of its own", Q{.page = 2, .shopId = u"S9"_s}, {u"PN"_s, u"status"_s, u"Mode"_s, u"ShopId"_s}},
-        {"everything", Q{.page = 1, .filter = u"可乐"_s, .shopId = u"S9"_s, .typeId = u"T2"_s},
+        {"everything",
+         Q{.page = 1, .filter = u"可乐"_s, .shopId = u"S9"_s, .typeId = u"T2"_s},
          {u"PN"_s, u"FilterStr"_s, u"status"_s, u"Mode"_s, u"ShopId"_s, u"TypeID"_s}},
     };
     for (const Case& c : cases) {
@@ -250,7 +253,9 @@ TEST_F(GoodsSaleViewTest, TheFirstGoodsPageWaitsForTheFirstTypePage)
     const LoopbackRequest first = server.requestsFor(kListCode).first();
     // The wire carries the keys in signing order; their own order is the request table's above.
     QStringList keys = first.paramNames();
-    keys.removeIf([](const QString& k) { return QStringList{u"InterfaceCode"_s, u"appid"_s, u"timestamp"_s, u"signature"_s}.contains(k); });
+    keys.removeIf([](const QString& k) {
+        return QStringList{u"InterfaceCode"_s, u"appid"_s, u"timestamp"_s, u"signature"_s}.contains(k);
+    });
     keys.sort();
     EXPECT_EQ(keys, (QStringList{u"Mode"_s, u"PN"_s, u"TypeID"_s, u"status"_s}));
     EXPECT_FALSE(first.hasParam(u"ShopId"_s)) << "the cashier gives no shop";
@@ -393,7 +398,8 @@ TEST_F(GoodsSaleViewTest, AnEmptyAnswerShowsTheAddEntry)
 
 TEST_F(GoodsSaleViewTest, RowsTakeTheirCartLinesQuantityDiscountAndPrice)
 {
-    GoodsModel line(JsonMap{{u"ID"_s, u"G2"_s}, {u"SALEQTY"_s, 4}, {u"DISCOUNTRATE"_s, 0.8}, {u"DISCOUNTPRICE"_s, 1.6}});
+    GoodsModel line(
+        JsonMap{{u"ID"_s, u"G2"_s}, {u"SALEQTY"_s, 4}, {u"DISCOUNTRATE"_s, 0.8}, {u"DISCOUNTPRICE"_s, 1.6}});
     cart.append(line);
     open(options());
     ASSERT_TRUE(waitForItems(7));
@@ -558,7 +564,8 @@ TEST_F(GoodsSaleViewTest, LookupsInFlightReportNothingAfterTheModeShopOrInterfac
         bool changed = false;
         goods->onLookup([&](const LoopbackRequest&) {
             if (!std::exchange(changed, true))
-                QMetaObject::invokeMethod(view, [&] { c.change(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    view, [&] { c.change(); }, Qt::QueuedConnection);
         });
         scanGun(kCola);
         ASSERT_TRUE(waitForRequests(kLookupCode, 1));
@@ -620,9 +627,9 @@ TEST(GoodsSaleGridColumns, FollowStyleWindowAndGridWidth)
         int columns;
     };
     const Case cases[] = {
-        {UiStyle::modern, 840, 1012, 4}, {UiStyle::modern, 840, 1000, 3}, {UiStyle::modern, 839, 1012, 1},
-        {UiStyle::modern, 1400, 760, 3}, {UiStyle::modern, 1400, 759, 2},  {UiStyle::modern, 1400, 508, 2},
-        {UiStyle::modern, 1400, 507, 1}, {UiStyle::modern, 1400, 479, 1},  {UiStyle::modern, 3000, 2600, 4},
+        {UiStyle::modern, 840, 1012, 4}, {UiStyle::modern, 840, 1000, 3},   {UiStyle::modern, 839, 1012, 1},
+        {UiStyle::modern, 1400, 760, 3}, {UiStyle::modern, 1400, 759, 2},   {UiStyle::modern, 1400, 508, 2},
+        {UiStyle::modern, 1400, 507, 1}, {UiStyle::modern, 1400, 479, 1},   {UiStyle::modern, 3000, 2600, 4},
         {UiStyle::modern, 1400, inf, 1}, {UiStyle::classic, 1400, 1012, 1},
     };
     for (const Case& c : cases)
@@ -650,8 +657,9 @@ TEST_F(GoodsSaleViewTest, ModernGridCountsColumnsAndBadgesQuantities)
         EXPECT_EQ(cell(u"G2"_s)->x() - cell(u"G1"_s)->x(), cellWidth + 12) << "12 between columns";
         EXPECT_EQ(cell(u"G1"_s)->x(), 8) << "a margin of 8";
         ASSERT_TRUE(badgeShown(u"G3"_s));
-        EXPECT_EQ(badge(u"G3"_s)->findChild<QWidget*>(u"goodsSale.quantityBadgeLabel:G3"_s)->property("text").toString(),
-                  u"2"_s);
+        EXPECT_EQ(
+            badge(u"G3"_s)->findChild<QWidget*>(u"goodsSale.quantityBadgeLabel:G3"_s)->property("text").toString(),
+            u"2"_s);
         EXPECT_FALSE(badgeShown(u"G1"_s)) << "no badge for a quantity of 0";
     }
     plus(u"G1"_s);

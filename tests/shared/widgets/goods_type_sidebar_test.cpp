@@ -1,4 +1,5 @@
 #include "core/ui/announcer.h"
+#include "core/ui/elided_label.h"
 #include "core/ui/hud.h"
 #include "core/ui/ui_text.h"
 #include "shared/widgets/goods_requests.h"
@@ -9,6 +10,7 @@
 #include "support/shots.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -314,6 +316,30 @@ TEST_F(SidebarTest, RowTitlesFollowTheLanguage)
 }
 
 // A type that is not chosen reads in the body colour; only the chosen one is marked.
+// "All categories" is one word wider than a 100-wide column can hold: it breaks inside the word
+// rather than being cut at the column's edge.
+TEST_F(SidebarTest, ALongTitleWrapsInsideTheColumn)
+{
+    LanguageScope english(S::Kind::En);
+    pages[1] = {{u"T1"_s, u"Householdessentials"_s}};
+    open({.showManage = true, .width = 100});
+    sidebar->resize(100, 400);
+    QApplication::processEvents();
+    for (QAbstractButton* row : sidebar->findChildren<QAbstractButton*>()) {
+        auto* title = row->findChild<QLabel*>(u"goodsTypeTitle"_s);
+        if (!title)
+            continue;
+        SCOPED_TRACE(title->text().toStdString());
+        const QRect shown = title->geometry().translated(row->mapTo(sidebar.data(), QPoint(0, 0)));
+        EXPECT_LE(shown.right(), sidebar->width());
+        auto* lines = qobject_cast<ElidedLabel*>(title);
+        ASSERT_NE(lines, nullptr);
+        EXPECT_FALSE(lines->isElided());
+        for (const QString& line : lines->shownLines(title->width()))
+            EXPECT_LE(QFontMetrics(title->font()).horizontalAdvance(line), title->width()) << line.toStdString();
+    }
+}
+
 TEST_F(SidebarTest, TypeTitlesAreDrawnInTheBodyColour)
 {
     pages[1] = {{u"T1"_s, u"饮料"_s}};
