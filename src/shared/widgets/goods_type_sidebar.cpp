@@ -163,6 +163,18 @@ protected:
         return QAbstractButton::event(event);
     }
 
+    // A wrapped title makes the row as tall as its lines.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QAbstractButton::resizeEvent(event);
+        if (axis_ == GoodsTypeSidebar::Axis::vertical && layout()) {
+            const int needed = std::max(kTap, layout()->totalHeightForWidth(width()));
+            if (minimumHeight() != needed)
+                setMinimumHeight(needed);
+            layout()->setGeometry(rect());
+        }
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
