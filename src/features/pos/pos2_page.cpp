@@ -41,6 +41,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -49,19 +50,58 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString titleText() { return L10n::text(u"收银结账"_s, u"收銀結帳"_s, u"Checkout"_s); }
-QString heldSaleText() { return L10n::text(u"挂单列表"_s, u"掛單列表"_s, u"Held transactions"_s); }
-QString quickSaleText() { return L10n::text(u"快速销售"_s, u"快速銷售"_s, u"Quick sale"_s); }
-QString productSaleText() { return L10n::text(u"商品销售"_s, u"商品銷售"_s, u"Product sale"_s); }
-QString scanSaleText() { return L10n::text(u"扫码销售"_s, u"掃碼銷售"_s, u"Scan sale"_s); }
-QString checkoutText() { return L10n::text(u"结账"_s, u"結帳"_s, u"Checkout"_s); }
-QString selectFirstText() { return L10n::text(u"请先选择商品"_s, u"請先選擇商品"_s, u"Select at least one item first."_s); }
-QString walkInText() { return L10n::text(u"散客"_s, u"散客"_s, u"Walk-in customer"_s); }
-QString cartText() { return L10n::text(u"购物车"_s, u"購物車"_s, u"Cart"_s); }
-QString cartEmptyText() { return L10n::text(u"购物车为空"_s, u"購物車為空"_s, u"The cart is empty"_s); }
-QString amountReceivedText() { return L10n::text(u"收款金额"_s, u"收款金額"_s, u"Amount received"_s); }
-QString decreaseText() { return L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s); }
-QString increaseText() { return L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s); }
+QString titleText()
+{
+    return L10n::text(u"收银结账"_s, u"收銀結帳"_s, u"Checkout"_s);
+}
+QString heldSaleText()
+{
+    return L10n::text(u"挂单列表"_s, u"掛單列表"_s, u"Held transactions"_s);
+}
+QString quickSaleText()
+{
+    return L10n::text(u"快速销售"_s, u"快速銷售"_s, u"Quick sale"_s);
+}
+QString productSaleText()
+{
+    return L10n::text(u"商品销售"_s, u"商品銷售"_s, u"Product sale"_s);
+}
+QString scanSaleText()
+{
+    return L10n::text(u"扫码销售"_s, u"掃碼銷售"_s, u"Scan sale"_s);
+}
+QString checkoutText()
+{
+    return L10n::text(u"结账"_s, u"結帳"_s, u"Checkout"_s);
+}
+QString selectFirstText()
+{
+    return L10n::text(u"请先选择商品"_s, u"請先選擇商品"_s, u"Select at least one item first."_s);
+}
+QString walkInText()
+{
+    return L10n::text(u"散客"_s, u"散客"_s, u"Walk-in customer"_s);
+}
+QString cartText()
+{
+    return L10n::text(u"购物车"_s, u"購物車"_s, u"Cart"_s);
+}
+QString cartEmptyText()
+{
+    return L10n::text(u"购物车为空"_s, u"購物車為空"_s, u"The cart is empty"_s);
+}
+QString amountReceivedText()
+{
+    return L10n::text(u"收款金额"_s, u"收款金額"_s, u"Amount received"_s);
+}
+QString decreaseText()
+{
+    return L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s);
+}
+QString increaseText()
+{
+    return L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s);
+}
 
 constexpr double kPaneLeadingFraction = 0.62;
 constexpr double kPaneMinTrailing = 360;
@@ -77,8 +117,8 @@ AppPage* noticePage(const QString& name)
 {
     const UnwiredPage* page = findUnwiredPage(name);
     const UnwiredPage copy = page ? *page : UnwiredPage{name, name, name, name};
-    return new UnavailablePage(u"UnavailablePage"_s, [copy](const S& s) { return s.pick(copy.zh, copy.zhHant, copy.en); },
-                               true);
+    return new UnavailablePage(
+        u"UnavailablePage"_s, [copy](const S& s) { return s.pick(copy.zh, copy.zhHant, copy.en); }, true);
 }
 
 // The label's lines when laid out at a width.
@@ -228,9 +268,18 @@ QLabel* label(const QString& text, const TextStyle& (*style)(const AppTheme&), Q
     return l;
 }
 
-const TextStyle& bodyLarge(const AppTheme& t) { return t.textTheme.bodyLarge; }
-const TextStyle& titleMedium(const AppTheme& t) { return t.textTheme.titleMedium; }
-const TextStyle& bodyMedium(const AppTheme& t) { return t.textTheme.bodyMedium; }
+const TextStyle& bodyLarge(const AppTheme& t)
+{
+    return t.textTheme.bodyLarge;
+}
+const TextStyle& titleMedium(const AppTheme& t)
+{
+    return t.textTheme.titleMedium;
+}
+const TextStyle& bodyMedium(const AppTheme& t)
+{
+    return t.textTheme.bodyMedium;
+}
 
 // The tab strip's card in the modern look: at most 540 wide at large text, else 360 on wide
 // windows and 300 on others, centred.
@@ -252,7 +301,10 @@ public:
     }
     QSize sizeHint() const override { return {maxWidthFor(this) + 2 * kOuter, heightForWidth(width())}; }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return strip_->heightForWidth(stripWidth(width)) + 2 * (kInner + kOuter); }
+    int heightForWidth(int width) const override
+    {
+        return strip_->heightForWidth(stripWidth(width)) + 2 * (kInner + kOuter);
+    }
 
 protected:
     void resizeEvent(QResizeEvent*) override
@@ -356,11 +408,53 @@ public:
         offset_ = index;
         place();
     }
+    // Called with the page a swipe came to rest on.
+    std::function<void(int)> onScrollEnded;
 
 protected:
     void resizeEvent(QResizeEvent*) override { place(); }
 
+    // A horizontal swipe (a touchpad's two-finger scroll, a tilted wheel) moves the pages with it
+    // and settles on the nearest one when it ends; vertical scrolling stays with the page.
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const QPoint pixels = event->pixelDelta();
+        const QPoint angle = event->angleDelta();
+        const bool horizontal =
+            std::abs(pixels.x()) > std::abs(pixels.y()) || std::abs(angle.x()) > std::abs(angle.y());
+        const bool ending = event->phase() == Qt::ScrollEnd || event->phase() == Qt::ScrollMomentum;
+        if ((!horizontal && !ending) || width() <= 0 || pages_.isEmpty()) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        const double last = double(pages_.size() - 1);
+        if (event->phase() == Qt::NoScrollPhase) {
+            // A wheel notch without phases is one step to the next page.
+            const int step = (angle.x() != 0 ? angle.x() : pixels.x()) < 0 ? 1 : -1;
+            settle(int(std::clamp(double(current() + step), 0.0, last)));
+            return;
+        }
+        if (!ending) {
+            anim_.stop();
+            const double dx = pixels.x() != 0 ? pixels.x() : angle.x() / 8.0;
+            offset_ = std::clamp(offset_ - dx / width(), 0.0, last);
+            target_ = int(std::lround(offset_));
+            place();
+            return;
+        }
+        if (event->phase() == Qt::ScrollEnd)
+            settle(int(std::lround(offset_)));
+    }
+
 private:
+    void settle(int index)
+    {
+        animateTo(index);
+        if (onScrollEnded)
+            onScrollEnded(index);
+    }
+
     void place()
     {
         for (int i = 0; i < pages_.size(); ++i) {
@@ -471,6 +565,7 @@ void Pos2Page::setupContent()
     scanView_ = new PosRetailScanSaleView(scanOptions);
 
     pager_ = new Pager({keypadPage, new PosRetailKeepAlive(grid_), new PosRetailKeepAlive(scanView_)});
+    pager_->onScrollEnded = [this](int index) { select(index); };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -522,10 +617,11 @@ void Pos2Page::rebuildFrame()
         // The bar's own action: a text action when the label fits, else the receipt icon.
         const bool fits = heldSaleLabelFits(heldSaleText(), UiText::font(t, t.textTheme.labelLarge));
         auto open = [this] { openHeldSales(); };
-        auto* held = fits ? new NavAction({.label = heldSaleText(), .onPressed = open})
-                          : new NavAction({.iconView = AppImages::image(u"g打印小票"_s, {.width = 24.0, .height = 24.0}),
-                                           .tooltip = heldSaleText(),
-                                           .onPressed = open});
+        auto* held = fits
+            ? new NavAction({.label = heldSaleText(), .onPressed = open})
+            : new NavAction({.iconView = AppImages::image(u"g打印小票"_s, {.width = 24.0, .height = 24.0}),
+                             .tooltip = heldSaleText(),
+                             .onPressed = open});
         held->setObjectName(u"Pos2Page.heldSales"_s);
         NavScaffoldOptions o;
         o.title = titleText();

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -61,8 +62,8 @@ public: // the cases' lambdas take the fixture
 
     static void signIn(const QString& shopId)
     {
-        JsonMap m{{u"UserID"_s, u"u-7"_s},     {u"CompanyID"_s, u"c-77"_s}, {u"ShopID"_s, shopId},
-                  {u"ShopName"_s, u"一号店"_s}, {u"TradeType"_s, u"2"_s},   {u"IsAdmin"_s, true}};
+        JsonMap m{{u"UserID"_s, u"u-7"_s},      {u"CompanyID"_s, u"c-77"_s}, {u"ShopID"_s, shopId},
+                  {u"ShopName"_s, u"一号店"_s}, {u"TradeType"_s, u"2"_s},    {u"IsAdmin"_s, true}};
         Session::instance().beginLogin(LoginModel(m), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
     }
 
@@ -136,7 +137,10 @@ public: // the cases' lambdas take the fixture
         QTest::keyClicks(field, code);
         QTest::keyClick(field, Qt::Key_Return);
     }
-    int scanRows() const { return int(page->findChild<PosRetailScanSaleView*>()->findChildren<GoodsSaleCell*>().size()); }
+    int scanRows() const
+    {
+        return int(page->findChild<PosRetailScanSaleView*>()->findChildren<GoodsSaleCell*>().size());
+    }
     int cartLines() const { return int(page->findChildren<QWidget*>(u"Pos2Page.cartLine"_s).size()); }
 
     std::unique_ptr<GoodsFixture> goods;
@@ -173,6 +177,41 @@ TEST_F(Pos2PageTest, LeavingQuickSaleEmptiesTheCartProductAndScanShareItAndEvery
     EXPECT_EQ(keypadExpression(), u"0"_s) << "quick → scan clears the keypad";
     EXPECT_EQ(amount(), u"0.00"_s) << "leaving the quick-sale tab empties the cart";
     EXPECT_EQ(scanRows(), 0);
+}
+
+// A touchpad swipe drags the pages and selects the one it rests on; a short swipe springs back.
+TEST_F(Pos2PageTest, ASwipeOfThePagerSelectsTheTabItRestsOn)
+{
+    open(kCompact);
+    pressKey(u"7"_s);
+    QWidget* pager = find(u"Pos2Page.pager"_s);
+    ASSERT_NE(pager, nullptr);
+    const QPointF at = QRectF(pager->rect()).center();
+    const auto swipe = [&](double fraction) {
+        const int dx = -int(std::lround(fraction * pager->width()));
+        for (const auto& [phase, pixels] : {std::pair{Qt::ScrollBegin, 0}, std::pair{Qt::ScrollUpdate, dx / 2},
+                                            std::pair{Qt::ScrollUpdate, dx - dx / 2}, std::pair{Qt::ScrollEnd, 0}}) {
+            QWheelEvent e(at, pager->mapToGlobal(at), QPoint(pixels, 0), QPoint(pixels, 0), Qt::NoButton,
+                          Qt::NoModifier, phase, false);
+            QApplication::sendEvent(pager, &e);
+        }
+        FrameScheduler::settle();
+    };
+    swipe(0.4);
+    EXPECT_EQ(tabs()->selected(), 0) << "less than half a page springs back";
+    EXPECT_EQ(amount(), u"7.00"_s);
+    swipe(0.6);
+    EXPECT_EQ(tabs()->selected(), 1);
+    EXPECT_EQ(keypadExpression(), u"0"_s) << "a swipe is a tab change: the keypad is cleared";
+    EXPECT_EQ(amount(), u"0.00"_s);
+    swipe(-0.7);
+    EXPECT_EQ(tabs()->selected(), 0);
+    // Vertical scrolling is the page's own.
+    QWheelEvent down(at, pager->mapToGlobal(at), QPoint(0, -120), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pager, &down);
+    EXPECT_FALSE(down.isAccepted());
+    EXPECT_EQ(tabs()->selected(), 0);
 }
 
 TEST_F(Pos2PageTest, EnterRunsCheckoutOnlyOutsideTextFields)
@@ -471,10 +510,10 @@ TEST_F(Pos2PageTest, EachTabLaysOutInEveryLookLanguageAndWidth)
                         EXPECT_GE(panel->width(), 355);
                         EXPECT_LE(panel->width(), 425);
                     }
-                    saveShot(window->grab(), u"pos2-%1-%2-%3-tab%4"_s.arg(QLatin1String(lookName(style)),
-                                                                           QLatin1String(lang.name))
-                                                  .arg(size.width())
-                                                  .arg(tab));
+                    saveShot(window->grab(),
+                             u"pos2-%1-%2-%3-tab%4"_s.arg(QLatin1String(lookName(style)), QLatin1String(lang.name))
+                                 .arg(size.width())
+                                 .arg(tab));
                 }
                 // The grid in its scanner-gun mode, from its own switch.
                 tapTab(1);
@@ -485,9 +524,9 @@ TEST_F(Pos2PageTest, EachTabLaysOutInEveryLookLanguageAndWidth)
                 QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(8, mode->height() / 2));
                 FrameScheduler::settle();
                 EXPECT_TRUE(grid->scanGunMode());
-                saveShot(window->grab(), u"pos2-%1-%2-%3-scangun"_s.arg(QLatin1String(lookName(style)),
-                                                                         QLatin1String(lang.name))
-                                             .arg(size.width()));
+                saveShot(window->grab(),
+                         u"pos2-%1-%2-%3-scangun"_s.arg(QLatin1String(lookName(style)), QLatin1String(lang.name))
+                             .arg(size.width()));
                 ReducedMotion::setEnabled(false);
             }
 }
