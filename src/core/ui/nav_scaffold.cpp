@@ -592,6 +592,20 @@ KeyboardAvoidingBottom::KeyboardAvoidingBottom(QWidget* child, QWidget* parent) 
         column->addWidget(child);
 }
 
+// Painted, not auto-filled: Qt paints an auto-filled (opaque) child straight past the rounded
+// clip of a dialog's frame, which squares the dialog's bottom corners.
+void KeyboardAvoidingBottom::setBackground(const QColor& colour)
+{
+    background_ = colour;
+    update();
+}
+
+void KeyboardAvoidingBottom::paintEvent(QPaintEvent*)
+{
+    if (background_.isValid())
+        QPainter(this).fillRect(rect(), background_);
+}
+
 void KeyboardAvoidingBottom::setKeyboardInset(int inset)
 {
     inset_ = std::max(0, inset);
@@ -779,10 +793,7 @@ void NavScaffold::applyTheme()
     bar_->applyTheme();
     const bool ambient = ambientOn();
     if (bottom_) {
-        bottom_->setAutoFillBackground(true);
-        QPalette pal = bottom_->palette();
-        pal.setColor(QPalette::Window, bottomFade() ? AppTheme::of(this).scheme.surface : pageColor());
-        bottom_->setPalette(pal);
+        bottom_->setBackground(bottomFade() ? AppTheme::of(this).scheme.surface : pageColor());
     }
     Q_UNUSED(ambient);
     updateBrandHeight();

@@ -155,10 +155,15 @@ public:
     void setKeyboardInset(int inset);
     int keyboardInset() const { return inset_; }
     QWidget* child() const { return child_; }
+    void setBackground(const QColor& colour);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* child_;
     int inset_ = 0;
+    QColor background_;
 };
 
 struct NavScaffoldOptions

@@ -1,7 +1,9 @@
 #include "support/nav_harness.h"
 
 #include "core/ui/adaptive/adaptive_dialog.h"
+#include "core/ui/bottom_button_bar.h"
 #include "core/ui/nav/route_view.h"
+#include "core/ui/nav_scaffold.h"
 #include "support/shots.h"
 
 #include <QLabel>
@@ -244,6 +246,33 @@ TEST(AdaptiveDialogShow, SheetOnCompactDialogOtherwiseAndEscapeCloses)
         EXPECT_FALSE(QCoro::waitFor(task).isValid());
         EXPECT_EQ(nav.navigator->routes().size(), 1);
     }
+}
+
+// A dialog whose page has a bottom bar keeps all four corners rounded: the bar's fill must not be
+// painted past the frame's rounded clip.
+TEST(PresentationRendering, ADialogWithABottomBarKeepsItsBottomCornersRounded)
+{
+    NavHarness nav(QSize(900, 600));
+    nav.setRoot(QStringLiteral("HomePage"));
+    auto task = AdaptiveDialog::show(nullptr, [] {
+        NavScaffoldOptions o;
+        o.title = QStringLiteral("Pick");
+        o.body = new QLabel(QStringLiteral("Body"));
+        o.bottomBar = BottomButtonBar::single(QStringLiteral("OK"), []() -> QCoro::Task<void> { co_return; });
+        return new NavScaffold(o);
+    });
+    nav.settle();
+    const QRect frame = topView(nav.navigator)->frameWidget()->geometry();
+    const QImage image = nav.window->grab().toImage();
+    const QColor inside = image.pixelColor(frame.center().x(), frame.bottom() - 2);
+    for (const QPoint corner : {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight()}) {
+        SCOPED_TRACE(testing::Message() << corner.x() << "," << corner.y());
+        EXPECT_NE(image.pixelColor(corner).rgb(), inside.rgb());
+        EXPECT_EQ(image.pixelColor(corner).rgb(), image.pixelColor(frame.left() - 3, corner.y()).rgb())
+            << "the corner shows the scrim beside the frame";
+    }
+    nav.navigator->pop();
+    QCoro::waitFor(task);
 }
 
 TEST(PushCupertino, ScanPageRouteHasAFixedName)
