@@ -1,6 +1,7 @@
 #include "goods_fixture.h"
 
 #include "core/model/j.h"
+#include "server/goods_query.h"
 
 #include <optional>
 #include <utility>
@@ -21,36 +22,6 @@ struct GoodsFixture::State
 
 namespace {
 
-JsonMap page(const JsonList& rows, qint64 pageNumber)
-{
-    const qint64 total = rows.size();
-    const qint64 pages = std::max<qint64>(1, (total + GoodsFixture::kPageSize - 1) / GoodsFixture::kPageSize);
-    JsonList slice;
-    for (qint64 i = (pageNumber - 1) * GoodsFixture::kPageSize; i < std::min(total, pageNumber * GoodsFixture::kPageSize);
-         ++i)
-        slice.append(rows.at(i));
-    JsonMap data;
-    data.insert(u"PageNumber"_s, pages);
-    data.insert(u"PN"_s, pageNumber);
-    data.insert(u"PageSize"_s, qint64(GoodsFixture::kPageSize));
-    data.insert(u"TotalNumber"_s, total);
-    data.insert(u"DataArr"_s, slice);
-    return data;
-}
-
-bool matches(const JsonMap& goods, const LoopbackRequest& r)
-{
-    const QString filter = r.param(u"FilterStr"_s).trimmed();
-    if (!filter.isEmpty() && !J::str(goods.value(u"NAME"_s)).contains(filter, Qt::CaseInsensitive)
-        && !J::str(goods.value(u"CODE"_s)).contains(filter, Qt::CaseInsensitive))
-        return false;
-    const QString type = r.param(u"TypeID"_s);
-    if (!type.isEmpty() && J::str(goods.value(u"TYPEID"_s)) != type)
-        return false;
-    const QString mode = r.param(u"Mode"_s);
-    return mode.isEmpty() || mode == u"-1"_s || J::integer(goods.value(u"GOODSMODE"_s)) == mode.toLongLong();
-}
-
 JsonMap findByCode(const JsonList& goods, const QString& code)
 {
     for (const Json& g : goods)
@@ -64,9 +35,8 @@ JsonMap findByCode(const JsonList& goods, const QString& code)
 JsonMap GoodsFixture::row(const QString& id, const QString& name, const QString& code, double price,
                           const QString& typeId, std::initializer_list<JsonMap::Entry> extra)
 {
-    JsonMap m{{u"ID"_s, id},          {u"NAME"_s, name},    {u"CODE"_s, code},
-              {u"PRICE"_s, price},    {u"TYPEID"_s, typeId}, {u"GOODSMODE"_s, 0},
-              {u"STATUS"_s, 1},       {u"STOCKQTY"_s, 50},   {u"IMAGECOUNT"_s, 0}};
+    JsonMap m{{u"ID"_s, id},       {u"NAME"_s, name}, {u"CODE"_s, code},   {u"PRICE"_s, price}, {u"TYPEID"_s, typeId},
+              {u"GOODSMODE"_s, 0}, {u"STATUS"_s, 1},  {u"STOCKQTY"_s, 50}, {u"IMAGECOUNT"_s, 0}};
     for (const auto& [key, value] : extra)
         m.insert(key, value);
     return m;
@@ -87,8 +57,7 @@ JsonList GoodsFixture::defaultGoods()
         row(u"G1"_s, u"可口可乐 330ml"_s, u"6901000000011"_s, 3, u"T1"_s),
         row(u"G2"_s, u"矿泉水 550ml"_s, u"6901000000028"_s, 2, u"T1"_s),
         row(u"G3"_s, u"原味薯片"_s, u"6901000000035"_s, 7.5, u"T2"_s, {{u"IMAGECOUNT"_s, 2}}),
-        row(u"G4"_s, u"牛肉干"_s, u"6901000000042"_s, 19.9, u"T2"_s,
-            {{u"STOCKQTY"_s, 2}, {u"ISSTOCKTIPS"_s, true}}),
+        row(u"G4"_s, u"牛肉干"_s, u"6901000000042"_s, 19.9, u"T2"_s, {{u"STOCKQTY"_s, 2}, {u"ISSTOCKTIPS"_s, true}}),
         row(u"G5"_s, u"洗衣液 2kg"_s, u"6901000000059"_s, 39.9, u"T3"_s, {{u"ISNODISCOUNT"_s, true}}),
         row(u"S1"_s, u"洗车"_s, u"S001"_s, 30, u"T4"_s, {{u"GOODSMODE"_s, 1}, {u"SERVICEMINUTE"_s, 30}}),
         row(u"S2"_s, u"打蜡"_s, u"S002"_s, 80, u"T4"_s, {{u"GOODSMODE"_s, 1}, {u"SERVICEMINUTE"_s, 60}}),
@@ -102,7 +71,8 @@ GoodsFixture::GoodsFixture(LoopbackServer& server, JsonList goods, JsonList type
     std::shared_ptr<State> st = state_;
 
     server.on(u"21002030104"_s, [st](const LoopbackRequest& r) {
-        return LoopbackReply::ok(page(st->types, std::max<qint64>(1, r.param(u"PN"_s).toLongLong())))
+        return LoopbackReply::ok(
+                   GoodsQuery::page(st->types, std::max<qint64>(1, r.param(u"PN"_s).toLongLong()), kPageSize))
             .after(st->typesDelayMs);
     });
     const auto goodsPage = [st](const LoopbackRequest& r) {
@@ -112,9 +82,9 @@ GoodsFixture::GoodsFixture(LoopbackServer& server, JsonList goods, JsonList type
             return LoopbackReply::fail(*std::exchange(st->nextGoodsFailure, std::nullopt));
         JsonList rows;
         for (const Json& g : st->goods)
-            if (matches(g.mapValue(), r))
+            if (GoodsQuery::matches(g.mapValue(), r))
                 rows.append(g);
-        return LoopbackReply::ok(page(rows, std::max<qint64>(1, r.param(u"PN"_s).toLongLong())));
+        return LoopbackReply::ok(GoodsQuery::page(rows, std::max<qint64>(1, r.param(u"PN"_s).toLongLong()), kPageSize));
     };
     server.on(u"21002030101_v2"_s, goodsPage);
     server.on(u"21002030105_v1"_s, goodsPage);

@@ -1,14 +1,15 @@
 #include "demo_service.h"
 
 #include "core/model/j.h"
+#include "server/goods_query.h"
 #include "server/loopback_server.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QFont>
 #include <QFile>
+#include <QFont>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -170,44 +171,12 @@ std::optional<JsonMap> companyOfShop(const JsonList& companies, const LoopbackRe
 
 constexpr qint64 kGoodsPageSize = 20;
 
-JsonMap pageOf(const JsonList& rows, qint64 page)
-{
-    const qint64 total = rows.size();
-    JsonList slice;
-    for (qint64 i = (page - 1) * kGoodsPageSize; i >= 0 && i < std::min(total, page * kGoodsPageSize); ++i)
-        slice.append(rows.at(i));
-    JsonMap data;
-    data.insert(u"PageNumber"_s, std::max<qint64>(1, (total + kGoodsPageSize - 1) / kGoodsPageSize));
-    data.insert(u"PN"_s, page);
-    data.insert(u"PageSize"_s, kGoodsPageSize);
-    data.insert(u"TotalNumber"_s, total);
-    data.insert(u"DataArr"_s, slice);
-    return data;
-}
-
 // A row as the server sends it: the demo's own drawing hint stays here.
 JsonMap goodsRow(const JsonMap& goods)
 {
     JsonMap row = goods.deepCopy();
     row.remove(u"picture"_s);
     return row;
-}
-
-bool goodsMatches(const JsonMap& goods, const LoopbackRequest& r)
-{
-    const QString filter = r.param(u"FilterStr"_s).trimmed();
-    if (!filter.isEmpty() && !J::str(goods.value(u"NAME"_s)).contains(filter, Qt::CaseInsensitive)
-        && !J::str(goods.value(u"CODE"_s)).contains(filter, Qt::CaseInsensitive))
-        return false;
-    const QString type = r.param(u"TypeID"_s);
-    if (!type.isEmpty() && J::str(goods.value(u"TYPEID"_s)) != type)
-        return false;
-    // -1 (or nothing) means every kind and every state.
-    const qint64 mode = r.hasParam(u"Mode"_s) ? r.param(u"Mode"_s).toLongLong() : -1;
-    if (mode >= 0 && J::integer(goods.value(u"GOODSMODE"_s)) != mode)
-        return false;
-    const qint64 status = r.hasParam(u"status"_s) ? r.param(u"status"_s).toLongLong() : -1;
-    return status < 0 || J::integer(goods.value(u"STATUS"_s)) == status;
 }
 
 // A goods photo: the colour of the demo data behind the first character of the name; the
@@ -449,17 +418,19 @@ void DemoService::install(LoopbackServer& server)
     server.on(u"21002030104"_s, [st](const LoopbackRequest& r) {
         const auto company = companyOfShop(st->companies, r);
         const JsonList types = company ? company->value(u"goodsTypes"_s).listValue() : JsonList();
-        return LoopbackReply::ok(pageOf(types, std::max<qint64>(1, r.param(u"PN"_s).toLongLong())));
+        return LoopbackReply::ok(
+            GoodsQuery::page(types, std::max<qint64>(1, r.param(u"PN"_s).toLongLong()), kGoodsPageSize));
     });
 
     server.on(u"21002030101_v2"_s, [st](const LoopbackRequest& r) {
         JsonList rows;
         if (const auto company = companyOfShop(st->companies, r)) {
             for (const Json& g : company->value(u"goods"_s).listValue())
-                if (goodsMatches(g.mapValue(), r))
+                if (GoodsQuery::matches(g.mapValue(), r))
                     rows.append(goodsRow(g.mapValue()));
         }
-        return LoopbackReply::ok(pageOf(rows, std::max<qint64>(1, r.param(u"PN"_s).toLongLong())));
+        return LoopbackReply::ok(
+            GoodsQuery::page(rows, std::max<qint64>(1, r.param(u"PN"_s).toLongLong()), kGoodsPageSize));
     });
 
     // An unknown code is no failure: the record comes back empty.
