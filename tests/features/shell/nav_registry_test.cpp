@@ -321,9 +321,13 @@ TEST(NavRegistry, UnwiredEntriesAreAllListedInTheDocs)
     ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
     QSet<QString> listed;
     static const QRegularExpression row(u"^\\|\\s*`([^`]+)`"_s);
+    // Only the two sections of the shell's own entries; the file has others.
+    bool shellSection = false;
     for (const QString& line : QString::fromUtf8(doc.readAll()).split(u'\n')) {
+        if (line.startsWith(u"## "_s))
+            shellSection = line.startsWith(u"## Tab root pages"_s) || line.startsWith(u"## Navigation entries"_s);
         const auto m = row.match(line);
-        if (m.hasMatch())
+        if (shellSection && m.hasMatch())
             listed.insert(m.captured(1));
     }
     EXPECT_EQ(listed - unwired, QSet<QString>()) << "listed but wired or unknown";
