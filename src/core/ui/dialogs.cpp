@@ -81,7 +81,7 @@ QPushButton* dialogButton(const QString& label, const QString& name, PaintedButt
     button->setObjectName(name);
     button->setMinimumSize(64, 40);
     const AppTheme& t = AppTheme::of(nullptr);
-    button->setFont(UiText::font(t, UiText::withWeight(t.textTheme.labelLarge, 600)));
+    button->setLabelFont(UiText::font(t, UiText::withWeight(t.textTheme.labelLarge, 600)));
     return button;
 }
 

@@ -97,3 +97,18 @@ void PaintedButton::paintEvent(QPaintEvent*)
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, content.width());
     p.drawText(content, int(l.alignment) | Qt::TextSingleLine | Qt::TextShowMnemonic, shown);
 }
+
+void PaintedButton::setLabelFont(const QFont& font)
+{
+    labelFont_ = font;
+    setFont(font);
+}
+
+bool PaintedButton::event(QEvent* event)
+{
+    const bool done = QPushButton::event(event);
+    // A style-sheet polish sets the sheet's font afterwards; put the label's own back.
+    if (labelFont_ && (event->type() == QEvent::FontChange || event->type() == QEvent::Polish) && font() != *labelFont_)
+        setFont(*labelFont_);
+    return done;
+}

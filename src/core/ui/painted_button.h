@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <optional>
 
 // How a painted button looks; an invalid fill or outline draws none.
 struct ButtonLook
@@ -28,6 +29,9 @@ public:
     void setLook(LookFn look);
     // The look as the next paint draws it.
     ButtonLook look() const;
+    // The label's font, kept through every re-polish: the application sheet gives push buttons one
+    // font size, and a painted button that sizes its own label must not lose it on a theme change.
+    void setLabelFont(const QFont& font);
 
     // Ready-made looks from the theme's roles, with the theme's button radius.
     static LookFn filledLook(std::function<QColor(const QWidget*)> background);
@@ -39,7 +43,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     LookFn look_;
+    std::optional<QFont> labelFont_;
 };

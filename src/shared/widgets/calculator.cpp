@@ -110,8 +110,8 @@ protected:
 
 } // namespace
 
-Calculator::Calculator(CalculatorController* controller, std::function<void(const QString&)> onResult,
-                       Options options, QWidget* parent)
+Calculator::Calculator(CalculatorController* controller, std::function<void(const QString&)> onResult, Options options,
+                       QWidget* parent)
     : QWidget(parent), onResult_(std::move(onResult)), options_(options)
 {
     setObjectName(u"Calculator"_s);
@@ -211,7 +211,8 @@ void Calculator::press(const QString& k)
     changed();
     QString spoken = spokenExpression(controller_->engine().expression());
     if (result)
-        spoken += L10n::text(u"，等于 "_s, u"，等於 "_s, u", equals "_s) + A11yFormat::money(Json(*result), L10n::current());
+        spoken +=
+            L10n::text(u"，等于 "_s, u"，等於 "_s, u", equals "_s) + A11yFormat::money(Json(*result), L10n::current());
     else if (spoken.isEmpty())
         spoken = keySemanticsLabel(k);
     if (result && onResult_)
@@ -338,7 +339,8 @@ void Calculator::layoutContent()
             const int right = int(std::round((col + span) * (column + kGap) - kGap));
             button->setGeometry(left, r * (rowHeight + kGap), right - left, rowHeight);
             const TextStyle& style = isAction(k) ? theme.textTheme.titleMedium : theme.textTheme.headlineMedium;
-            button->setFont(fitted(UiText::font(theme, style), button->text(), right - left - 2 * button->look().padding));
+            button->setLabelFont(
+                fitted(UiText::font(theme, style), button->text(), right - left - 2 * button->look().padding));
             col += span;
         }
     }
@@ -352,9 +354,8 @@ void Calculator::resizeEvent(QResizeEvent* event)
 
 void Calculator::paintEvent(QPaintEvent*)
 {
-    const QColor background = options_.background.rgba() == QColor(Qt::white).rgba()
-        ? AppTheme::of(this).scheme.surface
-        : options_.background;
+    const QColor background = options_.background.rgba() == QColor(Qt::white).rgba() ? AppTheme::of(this).scheme.surface
+                                                                                     : options_.background;
     QPainter(this).fillRect(rect(), background);
 }
 

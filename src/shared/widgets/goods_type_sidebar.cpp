@@ -332,8 +332,9 @@ void GoodsTypeSidebar::rebuild()
             entry->setToolTip(manageText());
             entry->setAccessibleName(manageText());
         } else {
-            entry = new PaintedButton(manageText(), tonalLook, holder);
-            entry->setFont(UiText::font(this, AppTheme::of(this).textTheme.labelLarge));
+            auto* button = new PaintedButton(manageText(), tonalLook, holder);
+            button->setLabelFont(UiText::font(this, AppTheme::of(this).textTheme.labelLarge));
+            entry = button;
         }
         entry->setObjectName(u"GoodsTypeSidebar.manage"_s);
         entry->setMinimumHeight(kTap);
