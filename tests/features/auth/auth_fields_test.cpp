@@ -1,6 +1,7 @@
 #include "features/auth/auth_fields.h"
 
 #include "language_scope.h"
+#include "support/growing_field.h"
 #include "support/look_scope.h"
 
 #include <QApplication>
@@ -241,34 +242,6 @@ TEST(AuthFieldsButton, NoCallbackDisablesAndPressCallsIt)
 }
 
 namespace {
-
-// A field as the pages build them: an input box with a message under it that shows later, and
-// optionally a minimum above what its layout hints, as a classic compact field has.
-struct GrowingField : QWidget
-{
-    explicit GrowingField(int minimumHeight)
-    {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
-        auto* box = new QWidget(this);
-        box->setFixedHeight(40);
-        column->addWidget(box);
-        message = new QLabel(QStringLiteral("请输入验证码"), this);
-        message->setFixedHeight(30);
-        message->hide();
-        column->addWidget(message);
-        if (minimumHeight > 0)
-            setMinimumHeight(minimumHeight);
-    }
-    int least() const { return std::max(minimumHeight(), minimumSizeHint().height()); }
-    QLabel* message = nullptr;
-};
-
-bool inside(const QWidget* w, const QWidget* ancestor)
-{
-    return ancestor->rect().contains(QRect(w->mapTo(ancestor, QPoint(0, 0)), w->size()));
-}
 
 struct GrowthCase
 {

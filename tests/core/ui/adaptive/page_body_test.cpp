@@ -4,14 +4,15 @@
 #include "core/ui/input_mode.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/window_class.h"
+#include "support/growing_field.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QScrollArea>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -110,34 +111,6 @@ TEST(PageBodyPadding, ByWindowClassAndStyle)
         EXPECT_EQ(body.childRect(QSize(c.width, 100)), c.child);
     }
     UiStyleProbe::setProbe(nullptr);
-}
-
-// A field as the pages build them: an input box with a message under it that shows later, and
-// optionally a minimum above what its layout hints, as a classic compact field has.
-struct GrowingField : QWidget
-{
-    explicit GrowingField(int minimumHeight)
-    {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
-        auto* box = new QWidget(this);
-        box->setFixedHeight(40);
-        column->addWidget(box);
-        message = new QLabel(QStringLiteral("请输入验证码"), this);
-        message->setFixedHeight(30);
-        message->hide();
-        column->addWidget(message);
-        if (minimumHeight > 0)
-            setMinimumHeight(minimumHeight);
-    }
-    int least() const { return std::max(minimumHeight(), minimumSizeHint().height()); }
-    QLabel* message = nullptr;
-};
-
-bool inside(const QWidget* w, const QWidget* ancestor)
-{
-    return ancestor->rect().contains(QRect(w->mapTo(ancestor, QPoint(0, 0)), w->size()));
 }
 
 // In the scroll area of a page, the body gives its child what it needs and follows its growth.
