@@ -1,11 +1,10 @@
 #include "shared/widgets/goods_sale_view.h"
 
-#include "core/ui/count_pill.h"
-
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/platform/scanner.h"
 #include "core/session/session.h"
+#include "core/ui/count_pill.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/list/paged_list_view.h"
@@ -16,6 +15,7 @@
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
+#include "features/pos/widgets/pos_retail_calc.h"
 #include "features/shell/unwired_pages.h"
 #include "shared/widgets/barcode_queue.h"
 #include "shared/widgets/goods_cells.h"
@@ -742,12 +742,7 @@ void GoodsSaleView::syncFromCart(const GoodsModel& model) const
         m.setDISCOUNTRATE(line->raw(u"DISCOUNTRATE"_s));
         m.setDISCOUNTPRICE(line->raw(u"DISCOUNTPRICE"_s));
     }
-    if (!m.has(u"SALEQTY"_s))
-        m.setSALEQTY(0);
-    if (!m.has(u"DISCOUNTPRICE"_s))
-        m.setDISCOUNTPRICE(m.raw(u"PRICE"_s));
-    if (!m.has(u"DISCOUNTRATE"_s))
-        m.setDISCOUNTRATE(1);
+    PosRetailCalc::fillSaleDefaults(m);
 }
 
 void GoodsSaleView::syncFromCart()

@@ -1,8 +1,7 @@
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
 
-#include "core/ui/count_pill.h"
-
 #include "core/l10n/l10n.h"
+#include "core/ui/count_pill.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_images.h"

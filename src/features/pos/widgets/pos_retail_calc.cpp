@@ -165,6 +165,16 @@ PosRetailCalc::Totals PosRetailCalc::totals(const Cart& cart)
     return t;
 }
 
+void PosRetailCalc::fillSaleDefaults(GoodsModel& line)
+{
+    if (!line.has(u"SALEQTY"_s))
+        line.setSALEQTY(0);
+    if (!line.has(u"DISCOUNTPRICE"_s))
+        line.setDISCOUNTPRICE(line.raw(u"PRICE"_s));
+    if (!line.has(u"DISCOUNTRATE"_s))
+        line.setDISCOUNTRATE(1);
+}
+
 bool PosRetailCalc::cartChanged(Cart& cart, const GoodsModel& line)
 {
     const QString id = line.ID();

@@ -55,6 +55,8 @@ public:
     static Totals totals(const Cart& cart);
     // Keeps the cart in step with a line whose SALEQTY was just written; true when lines left it.
     static bool cartChanged(Cart& cart, const GoodsModel& line);
+    // What a line lacks before it is sold: no quantity yet, the retail price, no discount.
+    static void fillSaleDefaults(GoodsModel& line);
     static void setGoodsDiscount(const Cart& lines, const Json& rate);
     static double discountPrice(const Json& price, const Json& rate);
     static void recalcCommission(const GoodsModel& line);

@@ -3,6 +3,7 @@
 #include "core/model/j.h"
 #include "core/platform/scan_gun_field.h"
 #include "core/session/session.h"
+#include "features/pos/widgets/pos_retail_calc.h"
 #include "shared/widgets/barcode_queue.h"
 #include "shared/widgets/goods_cells.h"
 
@@ -222,10 +223,7 @@ void PosRetailScanSaleView::acceptGoods(const GoodsModel& found)
             break;
         }
     }
-    if (!line.has(u"DISCOUNTPRICE"_s))
-        line.setDISCOUNTPRICE(line.raw(u"PRICE"_s));
-    if (!line.has(u"DISCOUNTRATE"_s))
-        line.setDISCOUNTRATE(1);
+    PosRetailCalc::fillSaleDefaults(line); // its quantity is set above
     QPointer<PosRetailScanSaleView> self = this;
     if (options_.onChanged)
         options_.onChanged(line);
@@ -284,7 +282,8 @@ void PosRetailScanSaleView::rebuildList()
         if (!line.has(u"DISCOUNTPRICE"_s))
             line.setDISCOUNTPRICE(line.raw(u"PRICE"_s));
         auto* cell = new GoodsSaleCell(
-            line, GoodsSaleCell::Options{.onChanged = [this, line](qint64 q) { qtyChanged(line, std::max<qint64>(0, q)); }},
+            line,
+            GoodsSaleCell::Options{.onChanged = [this, line](qint64 q) { qtyChanged(line, std::max<qint64>(0, q)); }},
             d_->listBody);
         cell->setObjectName(u"scanSale.cell:"_s + line.ID());
         d_->rows->insertWidget(at++, cell);
