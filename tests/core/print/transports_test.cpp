@@ -18,16 +18,6 @@ using namespace std::chrono;
 
 namespace {
 
-template <typename T> QString printFailure(QCoro::Task<T>&& task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const PrintException& e) {
-        return e.message();
-    }
-    return u"<no failure>"_s;
-}
-
 TEST(TcpAddress, Grammar)
 {
     const struct
@@ -63,36 +53,6 @@ TEST(TcpAddress, Grammar)
         }
     }
     EXPECT_EQ(TcpAddress::parse(u"a:1"_s), (TcpAddress{u"a"_s, 1}));
-}
-
-// A printer on the loopback that records the bytes of every connection.
-class LoopbackPrinter : public QObject
-{
-public:
-    QTcpServer server;
-    QList<QByteArray> jobs;
-
-    LoopbackPrinter()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                const qsizetype index = jobs.size();
-                jobs.append(QByteArray());
-                connect(s, &QIODevice::readyRead, s, [this, s, index] { jobs[index] += s->readAll(); });
-                connect(s, &QAbstractSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-    }
-    int port() const { return server.serverPort(); }
-};
-
-void spin(milliseconds ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms.count())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 TEST(TcpPrintTransport, LoopbackPrinterGetsTheExactBytesOverOneConnectionPerWrite)
@@ -185,38 +145,6 @@ TEST(TcpPrintTransport, ConnectThatNeverAnswersIsAbandonedWithoutRetry)
     EXPECT_EQ(calls, 1);
 }
 
-// A BLE plugin that records writes and reports fixed services.
-class FakeBlePlugin : public BlePlugin
-{
-public:
-    QList<BleServiceInfo> services;
-    QList<QByteArray> writes;
-    std::optional<int> mtu;
-    bool mtuFails = false;
-    int failWriteAt = -1;
-
-    QCoro::Task<void> startScan() override { co_return; }
-    QCoro::Task<void> stopScan() override { throw std::runtime_error("radio off"); }
-    QCoro::Task<void> connectDevice(QString, milliseconds) override { co_return; }
-    QCoro::Task<void> disconnectDevice(QString) override { co_return; }
-    QCoro::Task<BleAdapterStatus> adapterState() override { throw std::runtime_error("no adapter"); }
-    QCoro::Task<void> requestPermissions() override { co_return; }
-    QCoro::Task<QList<BleServiceInfo>> discoverServices(QString) override { co_return services; }
-    QCoro::Task<std::optional<int>> requestMtu(QString, int) override
-    {
-        if (mtuFails)
-            throw std::runtime_error("mtu");
-        co_return mtu;
-    }
-    QCoro::Task<void> writeCharacteristic(QString, QString, QString, QByteArray data, bool) override
-    {
-        if (writes.size() == failWriteAt)
-            throw std::runtime_error("gatt error");
-        writes << data;
-        co_return;
-    }
-};
-
 BleCharInfo writable(const char* uuid)
 {
     return {QString::fromUtf8(uuid), true, false};
@@ -297,58 +225,6 @@ TEST(BleAdapter, ScanHitsAndSwallowedFailures)
     EXPECT_EQ(awaitTask(adapter.adapterStatus()), BleAdapterStatus::unknown);
     EXPECT_EQ(normalizeBleUuid(u" 18AB "_s), "000018ab-0000-1000-8000-00805f9b34fb");
 }
-
-// A spooler that records every call; a write can be held until the test lets it go.
-class FakeSpooler : public Spooler
-{
-public:
-    std::mutex m;
-    std::condition_variable cv;
-    QStringList printers{u"POS-80"_s, u"Microsoft Print to PDF"_s, u"Send To OneNote 2016"_s, u"FAX"_s};
-    QStringList calls;
-    QList<qint64> pieces;
-    bool holdWrites = false;
-    quint32 error = 0;
-
-    void log(const QString& c)
-    {
-        std::lock_guard lock(m);
-        calls << c;
-    }
-    void release()
-    {
-        std::lock_guard lock(m);
-        holdWrites = false;
-        cv.notify_all();
-    }
-    std::optional<Handle> openPrinter(const QString& name) override
-    {
-        log(u"open"_s);
-        if (!printers.contains(name)) {
-            error = kInvalidPrinterName;
-            return std::nullopt;
-        }
-        return Handle(1);
-    }
-    bool closePrinter(Handle) override { return log(u"close"_s), true; }
-    bool startDoc(Handle, const QString& doc, const QString& type) override
-    {
-        return log(u"startDoc "_s + doc + u' ' + type), true;
-    }
-    bool startPage(Handle) override { return log(u"startPage"_s), true; }
-    std::optional<qint64> writePrinter(Handle, const char*, qint64 size) override
-    {
-        std::unique_lock lock(m);
-        cv.wait(lock, [this] { return !holdWrites; });
-        pieces << size;
-        return size;
-    }
-    bool endPage(Handle) override { return log(u"endPage"_s), true; }
-    bool endDoc(Handle) override { return log(u"endDoc"_s), true; }
-    bool abortPrinter(Handle) override { return log(u"abort"_s), true; }
-    std::optional<QStringList> enumPrinters() override { return printers; }
-    quint32 lastError() override { return error; }
-};
 
 TEST(Win32Spooler, RawJobsGoInPiecesAndVirtualPrintersAreHidden)
 {
