@@ -1,4 +1,5 @@
 #include "demo_service.h"
+#include "demo_state.h"
 
 #include "core/model/j.h"
 #include "server/goods_query.h"
@@ -16,15 +17,6 @@
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
-
-struct DemoService::State
-{
-    JsonMap data;
-    JsonList companies;
-    QHash<QString, QString> pendingCodes; // mobile → code sent
-
-    JsonMap settings() const { return data.value(u"settings"_s).mapValue(); }
-};
 
 namespace {
 
@@ -151,33 +143,7 @@ QByteArray customerServicePage()
         .toUtf8();
 }
 
-// The company whose shop the request is for: the "ShopId" parameter, else the client's shop
-// header; a request naming no known shop sees the first company with a catalogue.
-std::optional<JsonMap> companyOfShop(const JsonList& companies, const LoopbackRequest& r)
-{
-    QString shopId = r.param(u"ShopId"_s);
-    if (shopId.isEmpty())
-        shopId = QString::fromUtf8(r.header("client-shopId"));
-    for (const Json& c : companies) {
-        for (const Json& s : c.mapValue().value(u"shops"_s).listValue())
-            if (!shopId.isEmpty() && J::str(s.mapValue().value(u"ID"_s)) == shopId)
-                return c.mapValue();
-    }
-    for (const Json& c : companies)
-        if (!c.mapValue().value(u"goods"_s).listValue().isEmpty())
-            return c.mapValue();
-    return std::nullopt;
-}
-
 constexpr qint64 kGoodsPageSize = 20;
-
-// A row as the server sends it: the demo's own drawing hint stays here.
-JsonMap goodsRow(const JsonMap& goods)
-{
-    JsonMap row = goods.deepCopy();
-    row.remove(u"picture"_s);
-    return row;
-}
 
 // A goods photo: the colour of the demo data behind the first character of the name; the
 // extra photos turn the gradient a little further each.
@@ -206,6 +172,33 @@ QByteArray goodsPng(const QColor& colour, const QString& name, int variant)
 }
 
 } // namespace
+
+// The company whose shop the request is for: the "ShopId" parameter, else the client's shop
+// header; a request naming no known shop sees the first company with a catalogue.
+std::optional<JsonMap> demo::companyOfShop(const JsonList& companies, const LoopbackRequest& r)
+{
+    QString shopId = r.param(u"ShopId"_s);
+    if (shopId.isEmpty())
+        shopId = QString::fromUtf8(r.header("client-shopId"));
+    for (const Json& c : companies) {
+        for (const Json& s : c.mapValue().value(u"shops"_s).listValue())
+            if (!shopId.isEmpty() && J::str(s.mapValue().value(u"ID"_s)) == shopId)
+                return c.mapValue();
+    }
+    for (const Json& c : companies)
+        if (!c.mapValue().value(u"goods"_s).listValue().isEmpty())
+            return c.mapValue();
+    return std::nullopt;
+}
+
+// A row as the server sends it: the demo's own drawing hint stays here.
+JsonMap demo::goodsRow(const JsonMap& goods)
+{
+    JsonMap row = goods.deepCopy();
+    row.remove(u"picture"_s);
+    return row;
+}
+
 
 std::optional<DemoService> DemoService::load(const QString& dataDir, QString* error)
 {
@@ -416,7 +409,7 @@ void DemoService::install(LoopbackServer& server)
     });
 
     server.on(u"21002030104"_s, [st](const LoopbackRequest& r) {
-        const auto company = companyOfShop(st->companies, r);
+        const auto company = demo::companyOfShop(st->companies, r);
         const JsonList types = company ? company->value(u"goodsTypes"_s).listValue() : JsonList();
         return LoopbackReply::ok(
             GoodsQuery::page(types, std::max<qint64>(1, r.param(u"PN"_s).toLongLong()), kGoodsPageSize));
@@ -424,10 +417,10 @@ void DemoService::install(LoopbackServer& server)
 
     server.on(u"21002030101_v2"_s, [st](const LoopbackRequest& r) {
         JsonList rows;
-        if (const auto company = companyOfShop(st->companies, r)) {
+        if (const auto company = demo::companyOfShop(st->companies, r)) {
             for (const Json& g : company->value(u"goods"_s).listValue())
                 if (GoodsQuery::matches(g.mapValue(), r))
-                    rows.append(goodsRow(g.mapValue()));
+                    rows.append(demo::goodsRow(g.mapValue()));
         }
         return LoopbackReply::ok(
             GoodsQuery::page(rows, std::max<qint64>(1, r.param(u"PN"_s).toLongLong()), kGoodsPageSize));
@@ -437,10 +430,10 @@ void DemoService::install(LoopbackServer& server)
     server.on(u"21002030110"_s, [st](const LoopbackRequest& r) {
         JsonMap record;
         const QString code = r.param(u"Code"_s);
-        if (const auto company = companyOfShop(st->companies, r)) {
+        if (const auto company = demo::companyOfShop(st->companies, r)) {
             for (const Json& g : company->value(u"goods"_s).listValue())
                 if (!code.isEmpty() && J::str(g.mapValue().value(u"CODE"_s)) == code) {
-                    record = goodsRow(g.mapValue());
+                    record = demo::goodsRow(g.mapValue());
                     break;
                 }
         }
@@ -492,4 +485,10 @@ void DemoService::install(LoopbackServer& server)
     server.onPath("GET", u"/customer-service"_s, [](const LoopbackRequest&) {
         return LoopbackReply::raw(customerServicePage(), 200, "text/html;charset=UTF-8");
     });
+
+    demo::installPayTypeHandlers(server, st);
+    demo::installScanPayHandlers(server, st);
+    demo::installCouponHandlers(server, st);
+    demo::installPickerHandlers(server, st);
+    demo::installSaleHandlers(server, st);
 }

@@ -25,7 +25,9 @@ public:
     // One line per account to sign in with.
     QStringList accountLines() const;
 
-private:
+    // The demo's data and what a run has changed; the area handlers share it.
     struct State;
+
+private:
     std::shared_ptr<State> state_;
 };
