@@ -214,7 +214,23 @@ std::optional<DemoService> DemoService::load(const QString& dataDir, QString* er
             *error = f.fileName() + u" is not a JSON object"_s;
         return std::nullopt;
     }
-    return DemoService(value->mapValue());
+    // Each area may keep its data in a file of its own: "pay_types.json" is read as "pay_types".
+    JsonMap data = value->mapValue();
+    const QDir dir(dataDir);
+    for (const QString& name : dir.entryList({u"*.json"_s}, QDir::Files, QDir::Name)) {
+        if (name == u"demo.json"_s)
+            continue;
+        QFile part(dir.filePath(name));
+        const std::optional<Json> v =
+            part.open(QIODevice::ReadOnly) ? Json::parse(QByteArrayView(part.readAll())) : std::nullopt;
+        if (!v) {
+            if (error)
+                *error = part.fileName() + u" is not JSON"_s;
+            return std::nullopt;
+        }
+        data.insert(name.chopped(5), *v);
+    }
+    return DemoService(data);
 }
 
 DemoService::DemoService(JsonMap data) : state_(std::make_shared<State>())
