@@ -1,6 +1,7 @@
 #include "demo_printer.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -25,6 +26,12 @@ bool DemoPrinter::start(quint16 port)
 {
     if (!QDir().mkpath(folder_))
         return false;
+    // A folder kept from an earlier run goes on numbering, so no earlier job is overwritten.
+    static const QRegularExpression jobName(u"^job-(\\d+)\\.bin$"_s);
+    for (const QString& name : QDir(folder_).entryList({u"job-*.bin"_s}, QDir::Files)) {
+        if (const QRegularExpressionMatch m = jobName.match(name); m.hasMatch())
+            jobs_ = qMax(jobs_, m.captured(1).toInt());
+    }
     return server_->listen(QHostAddress::LocalHost, port);
 }
 

@@ -374,6 +374,19 @@ TEST_F(DemoServerTest, EveryReceiptKindGetsADemoBillOfTheAskingShop)
     }
 }
 
+// One connection from connect to close, as a client sends one job.
+static void sendJob(quint16 port, const QByteArray& job)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(job);
+    ASSERT_TRUE(job.isEmpty() || socket.waitForBytesWritten(5000));
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        ASSERT_TRUE(socket.waitForDisconnected(5000));
+}
+
 TEST(DemoPrinter, KeepsEveryJobAsAFileAndReportsItInOneLine)
 {
     QTemporaryDir dir;
@@ -387,16 +400,8 @@ TEST(DemoPrinter, KeepsEveryJobAsAFileAndReportsItInOneLine)
     const QByteArray label("SIZE 40 mm, 30 mm\nGAP 3 mm,0\nPRINT 1\n");
     const QByteArray other("hello");
     // An empty connection is how the client checks that the printer answers: no job.
-    for (const QByteArray& job : {receipt, QByteArray(), label, other}) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, printer.port());
-        ASSERT_TRUE(socket.waitForConnected(5000));
-        socket.write(job);
-        ASSERT_TRUE(job.isEmpty() || socket.waitForBytesWritten(5000));
-        socket.disconnectFromHost();
-        if (socket.state() != QAbstractSocket::UnconnectedState)
-            ASSERT_TRUE(socket.waitForDisconnected(5000));
-    }
+    for (const QByteArray& job : {receipt, QByteArray(), label, other})
+        sendJob(printer.port(), job);
     ASSERT_TRUE(QTest::qWaitFor([&] { return saved.size() == 3; }, 5000)) << saved.size();
 
     const struct
@@ -418,9 +423,20 @@ TEST(DemoPrinter, KeepsEveryJobAsAFileAndReportsItInOneLine)
         EXPECT_TRUE(lines[i].endsWith(file)) << lines[i].toStdString();
         EXPECT_FALSE(lines[i].contains(u'\n'));
     }
-    EXPECT_EQ(printer.jobCount(), 3);
+    EXPECT_EQ(printer.lastJob(), 3);
 
-    // A second printer cannot take a port in use.
+    // A second printer cannot take a port in use; one started later on the same folder goes on
+    // numbering after the jobs kept there.
     DemoPrinter busy(dir.filePath(QStringLiteral("other")), {});
     EXPECT_FALSE(busy.start(printer.port()));
+    DemoPrinter next(dir.filePath(QStringLiteral("jobs")), {});
+    ASSERT_TRUE(next.start(0));
+    EXPECT_EQ(next.lastJob(), 3);
+    QSignalSpy nextSaved(&next, &DemoPrinter::jobSaved);
+    sendJob(next.port(), label);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nextSaved.size() == 1; }, 5000));
+    EXPECT_EQ(QFileInfo(nextSaved.at(0).at(0).toString()).fileName(), QStringLiteral("job-004.bin"));
+    QFile first(saved.at(0).at(0).toString());
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), receipt);
 }
