@@ -344,7 +344,7 @@ TEST_F(PrintEntryTest, FailedRefreshChangesNothingShowsNothingAndLogsOneLine)
     awaitTask(Prefs::setString(PrefKeys::shopQr(kShop), u"old"_s));
     awaitTask(Prefs::setString(PrefKeys::shopQrDate(kShop), u"2026-03-04"_s));
     answerQr(Json(u"new"_s));
-    server.once(ShopQrCache::kInterfaceCode, LoopbackReply::fail(u"网络繁忙"_s));
+    server.once(ShopQrCache::kInterfaceCode, LoopbackReply::fail(u"网络繁忙\n请稍后再试"_s));
     const QStringList shownBefore = Hud::history();
     {
         ConsoleCapture capture;
@@ -355,6 +355,7 @@ TEST_F(PrintEntryTest, FailedRefreshChangesNothingShowsNothingAndLogsOneLine)
     EXPECT_EQ(Hud::history(), shownBefore);
     ASSERT_EQ(ConsoleCapture::lines.size(), 1) << ConsoleCapture::lines.join(u'\n').toStdString();
     EXPECT_TRUE(ConsoleCapture::lines.first().contains(u"网络繁忙"_s));
+    EXPECT_TRUE(ConsoleCapture::lines.first().contains(u"请稍后再试"_s));
     EXPECT_FALSE(ConsoleCapture::lines.first().contains(u'\n'));
 
     // Nothing was marked, so the next appearance asks again, and this time it works.
