@@ -61,10 +61,13 @@ void DemoPrinter::finish(QTcpSocket* socket)
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(job) != job.size() || !out.commit()) {
         if (log_)
-            log_(u"demo-server: printer job %1 of %2 bytes could not be saved to %3"_s.arg(jobs_).arg(job.size()).arg(file));
+            log_(u"demo-server: printer job %1 of %2 bytes could not be saved to %3"_s.arg(jobs_)
+                     .arg(job.size())
+                     .arg(file));
         return;
     }
     if (log_)
-        log_(u"demo-server: printer job %1: %2, %3 bytes -> %4"_s.arg(jobs_).arg(kindOf(job)).arg(job.size()).arg(file));
+        log_(
+            u"demo-server: printer job %1: %2, %3 bytes -> %4"_s.arg(jobs_).arg(kindOf(job)).arg(job.size()).arg(file));
     emit jobSaved(file, job.size());
 }

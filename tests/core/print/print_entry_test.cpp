@@ -241,7 +241,8 @@ TEST_F(PrintEntryDispatchTest, GoodBillReachesTheReceiptPrinterAsTheBuiltBytes)
     server.on(u"210020530_v1"_s,
               [billText](const LoopbackRequest&) { return LoopbackReply::ok(withObj(Json(billText))); });
 
-    const QByteArray goodsSale = PrintManager::instance().buildReceiptData(ReceiptMode::goodsSale, PrintBillModel(bill));
+    const QByteArray goodsSale =
+        PrintManager::instance().buildReceiptData(ReceiptMode::goodsSale, PrintBillModel(bill));
     EXPECT_TRUE(awaitTask(PrintManager::instance().printWithBillID(u"B1"_s, 2)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return received(printer).size() >= goodsSale.size(); }, 5000));
     EXPECT_EQ(received(printer), goodsSale);
@@ -413,7 +414,8 @@ TEST_F(PrintEntryDispatchTest, LabelsByStockSendOneStreamOfTheItemsWithStock)
     };
     const QList<GoodsModel> goods{item("A1", Json(qint64(3))), item("B2", Json(qint64(0))), item("C3", Json(2.7))};
 
-    EXPECT_EQ(awaitTask(TagPrintManager::instance().printTagWithArrayResult(goods, 5, true)), PrintDispatchResult::sent);
+    EXPECT_EQ(awaitTask(TagPrintManager::instance().printTagWithArrayResult(goods, 5, true)),
+              PrintDispatchResult::sent);
     const QByteArray expected =
         buildGoodsLabel(goods[0], u"zh"_s, LabelProfile{}, 3) + buildGoodsLabel(goods[2], u"zh"_s, LabelProfile{}, 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return received(labelPrinter).size() >= expected.size(); }, 5000));
@@ -438,7 +440,8 @@ TEST_F(PrintEntryDispatchTest, LabelsFollowTheConfiguredStockAndLanguage)
     m.insert(u"CODE"_s, u"42"_s);
     const QList<GoodsModel> goods{GoodsModel(m)};
 
-    EXPECT_EQ(awaitTask(TagPrintManager::instance().printTagWithArrayResult(goods, 2, false)), PrintDispatchResult::sent);
+    EXPECT_EQ(awaitTask(TagPrintManager::instance().printTagWithArrayResult(goods, 2, false)),
+              PrintDispatchResult::sent);
     const QByteArray expected = buildGoodsLabel(goods[0], u"en"_s, LabelProfile{30, 20, 3, 8}, 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return received(printer).size() >= expected.size(); }, 5000));
     EXPECT_EQ(received(printer), expected);
