@@ -6,6 +6,7 @@
 #include "core/print/printer_bluetooth.h"
 #include "core/print/transport/tcp_address.h"
 #include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
 #include "core/ui/announcer.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
@@ -189,6 +190,7 @@ protected:
 
         QColor titleColour = s.onSurface;
         if (classic) {
+            p.fillRect(rect(), s.surface);
             if (on)
                 p.fillRect(rect(), withAlpha(s.primary, 0.08));
             if (underMouse())
@@ -441,9 +443,12 @@ void BluetoothPrinterListPage::setupContent()
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->addStretch(1);
     buttonRow->addWidget(connect_);
-    entry_ = new FormSection({new FormLabelRow(label, address_, {.labelWidth = 120}),
-                              new FormRow(help_, {.minHeight = 0, .padding = QMargins(16, 4, 16, 4)}),
-                              new FormRow(buttonBox, {.minHeight = 0, .padding = QMargins(16, 8, 16, 12)})});
+    // The card lines up with the rows above it, so it takes no margin of its own.
+    auto* entry = new SectionCard({.margin = QMargins(0, 0, 0, 0)});
+    entry->addChild(new FormLabelRow(label, address_, {.labelWidth = 120}));
+    entry->addChild(new FormRow(help_, {.minHeight = 0, .padding = QMargins(16, 4, 16, 4)}));
+    entry->addChild(new FormRow(buttonBox, {.minHeight = 0, .padding = QMargins(16, 8, 16, 12)}));
+    entry_ = entry;
     entry_->setObjectName(u"print-network-entry"_s);
 
     content_ = new QWidget;
@@ -451,7 +456,11 @@ void BluetoothPrinterListPage::setupContent()
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 12, 0, 16);
     column->setSpacing(12);
-    column->addWidget(sources_);
+    switchBox_ = new QWidget;
+    auto* switchRow = new QHBoxLayout(switchBox_);
+    switchRow->setContentsMargins(0, 0, 0, 0);
+    switchRow->addWidget(sources_);
+    column->addWidget(switchBox_);
     column->addWidget(progress_);
     column->addWidget(networkBar_);
     column->addWidget(empty_);
@@ -538,6 +547,10 @@ void BluetoothPrinterListPage::fitSourceSwitch()
     // Three labels side by side need about 80 pixels each at the user's text size.
     const bool row = isClassicUi(AppTheme::of(this)) || content_->width() >= 240 * UiText::scale();
     sources_->setOrientation(row ? Qt::Horizontal : Qt::Vertical);
+    // Rows may run to the window's edges (a classic list), the switch keeps clear of them.
+    const auto* body = qobject_cast<const PageBody*>(content_->parentWidget());
+    const int inset = body && body->sidePadding() == 0 ? 12 : 0;
+    switchBox_->layout()->setContentsMargins(inset, 0, inset, 0);
 }
 
 QString BluetoothPrinterListPage::signalLevel(int rssi)

@@ -88,6 +88,7 @@ private:
     NavScaffold* scaffold_ = nullptr;
     std::optional<std::pair<bool, bool>> frameKey_; // (refresh shown, print shown)
     QWidget* content_ = nullptr;
+    QWidget* switchBox_ = nullptr;
     SegmentedControl* sources_ = nullptr;
     QWidget* progress_ = nullptr;
     QLabel* progressText_ = nullptr;
