@@ -8,6 +8,7 @@
 #include "server/goods_query.h"
 #include "shared/widgets/goods_cells.h"
 #include "support/goods_fixture.h"
+#include "core/ui/nav/route_view.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
@@ -23,6 +24,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A tap on the barrier beside the dialog: the picker goes without a choice.
+void tapOutside(const NavHarness& nav)
+{
+    auto* view = qobject_cast<RouteView*>(nav.navigator->top()->view());
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(3, 3));
+}
 
 constexpr int kBound = 5000;
 const QString kListCode = u"21002030111_v1"_s;
@@ -57,6 +66,7 @@ protected:
     }
     void open(ChooseGoodsPage* picker = nullptr, QSize size = QSize(1000, 760))
     {
+        nav.reset(); // one root navigator at a time
         nav = std::make_unique<NavHarness>(size);
         nav->setRoot(u"GoodsSalePage"_s);
         task.emplace(AppNavigator::pushAdaptive(picker ? picker : new ChooseGoodsPage(-1), PresentKind::largeDialog));
@@ -112,8 +122,10 @@ TEST_F(ChooseGoodsPageTest, TheTitleFollowsTheMode)
             const NavScaffold* scaffold = page()->findChild<NavScaffold*>();
             ASSERT_TRUE(scaffold && scaffold->bar());
             EXPECT_EQ(scaffold->bar()->titleLabel()->text(), QString::fromUtf16(c.titles[k]));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !sent().isEmpty(); }, kBound));
-            EXPECT_EQ(sent().last().param(u"Mode"_s), QString::number(c.mode)) << "the mode goes out unchanged";
+            // Cases run -1, 0, 1: an answer left over from the page before cannot pass for this one.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return !sent().isEmpty() && sent().last().param(u"Mode"_s) == QString::number(c.mode); }, kBound))
+                << "the mode goes out unchanged";
             nav.reset();
             server.clearRequests();
         }
@@ -179,7 +191,7 @@ TEST_F(ChooseGoodsPageTest, ClosingWithoutATapPopsNothing)
 {
     open();
     ASSERT_TRUE(waitForRows(7));
-    QTest::keyClick(page(), Qt::Key_Escape);
+    tapOutside(*nav);
     ASSERT_TRUE(QTest::qWaitFor([&] { return task->isReady(); }, kBound));
     EXPECT_FALSE(QCoro::waitFor(*task).isValid());
 }

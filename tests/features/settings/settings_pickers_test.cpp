@@ -7,6 +7,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/search_bar.h"
 #include "server/goods_query.h"
+#include "core/ui/nav/route_view.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
@@ -22,6 +23,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A tap on the barrier beside the dialog: the picker goes without a choice.
+void tapOutside(const NavHarness& nav)
+{
+    auto* view = qobject_cast<RouteView*>(nav.navigator->top()->view());
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(3, 3));
+}
 
 constexpr int kBound = 5000;
 const QString kDiscountCode = u"21002060201"_s;
@@ -55,6 +64,7 @@ protected:
     }
     void open(AppPage* picker, QSize size = QSize(900, 700))
     {
+        nav.reset(); // one root navigator at a time
         nav = std::make_unique<NavHarness>(size);
         nav->setRoot(u"GoodsSalePage"_s);
         task.emplace(AppNavigator::pushAdaptive(picker, PresentKind::dialog));
@@ -156,6 +166,7 @@ TEST_F(SettingsPickersTest, EachCompletedDiscountLoadIsAnnouncedWithTheLoadedCou
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
         LanguageScope language(c.kind);
         discounts = all.mid(0, c.rows);
+        Announcer::clearHistory();
         open(new ChooseDiscountTypePage);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Announcer::history().contains(QString::fromUtf16(c.text)); }, kBound));
         const qsizetype announced = Announcer::history().count(QString::fromUtf16(c.text));
@@ -164,6 +175,7 @@ TEST_F(SettingsPickersTest, EachCompletedDiscountLoadIsAnnouncedWithTheLoadedCou
             [&] { return Announcer::history().count(QString::fromUtf16(c.text)) == announced + 1; }, kBound))
             << "the refresh action reloads and announces again";
         EXPECT_EQ(server.requestsFor(kDiscountCode).size(), 2);
+        EXPECT_EQ(Announcer::history().size(), 2) << "typing or rebuilding announces nothing more";
         nav.reset();
         server.clearRequests();
     }
@@ -180,7 +192,7 @@ TEST_F(SettingsPickersTest, ATappedDiscountTypeIsPoppedAndClosingPopsNothing)
 
     open(new ChooseDiscountTypePage);
     ASSERT_TRUE(waitForRows(kDiscountRow + u"D"_s, 4));
-    QTest::keyClick(nav->window->findChild<ChooseDiscountTypePage*>(), Qt::Key_Escape);
+    tapOutside(*nav);
     ASSERT_TRUE(QTest::qWaitFor([&] { return task->isReady(); }, kBound));
     EXPECT_FALSE(QCoro::waitFor(*task).isValid());
 }
@@ -251,7 +263,7 @@ TEST_F(SettingsPickersTest, ClosingThePointsPickerPopsNothing)
 {
     open(new ChooseIntegralTypePage);
     ASSERT_TRUE(waitForRows(kIntegralRow, 2));
-    QTest::keyClick(nav->window->findChild<ChooseIntegralTypePage*>(), Qt::Key_Escape);
+    tapOutside(*nav);
     ASSERT_TRUE(QTest::qWaitFor([&] { return task->isReady(); }, kBound));
     EXPECT_FALSE(QCoro::waitFor(*task).isValid());
 }

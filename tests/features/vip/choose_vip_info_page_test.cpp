@@ -4,6 +4,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/search_bar.h"
 #include "server/goods_query.h"
+#include "core/ui/nav/route_view.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
@@ -19,6 +20,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A tap on the barrier beside the dialog: the picker goes without a choice.
+void tapOutside(const NavHarness& nav)
+{
+    auto* view = qobject_cast<RouteView*>(nav.navigator->top()->view());
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(3, 3));
+}
 
 constexpr int kBound = 5000;
 const QString kListCode = u"210020104_1_2"_s;
@@ -55,6 +64,7 @@ protected:
     }
     void open(QSize size = QSize(900, 700))
     {
+        nav.reset(); // one root navigator at a time
         nav = std::make_unique<NavHarness>(size);
         nav->setRoot(u"GoodsSalePage"_s);
         task.emplace(AppNavigator::pushAdaptive(new ChooseVipInfoPage, PresentKind::dialog));
@@ -131,7 +141,7 @@ TEST_F(ChooseVipInfoPageTest, ClosingWithoutATapPopsNothing)
 {
     open();
     ASSERT_TRUE(waitForRows(3));
-    QTest::keyClick(page(), Qt::Key_Escape);
+    tapOutside(*nav);
     ASSERT_TRUE(QTest::qWaitFor([&] { return task->isReady(); }, kBound));
     EXPECT_FALSE(QCoro::waitFor(*task).isValid());
     EXPECT_EQ(nav->names(), QStringList{u"GoodsSalePage"_s});
