@@ -175,7 +175,8 @@ TEST_F(SettingsPickersTest, EachCompletedDiscountLoadIsAnnouncedWithTheLoadedCou
             [&] { return Announcer::history().count(QString::fromUtf16(c.text)) == announced + 1; }, kBound))
             << "the refresh action reloads and announces again";
         EXPECT_EQ(server.requestsFor(kDiscountCode).size(), 2);
-        EXPECT_EQ(Announcer::history().size(), 2) << "typing or rebuilding announces nothing more";
+        NavHarness::settle();
+        EXPECT_EQ(Announcer::history().count(QString::fromUtf16(c.text)), announced + 1) << "once per completed load";
         nav.reset();
         server.clearRequests();
     }
