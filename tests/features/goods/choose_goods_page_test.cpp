@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
@@ -180,10 +181,19 @@ TEST_F(ChooseGoodsPageTest, ATapPopsThatRowsModelWithEveryKey)
 {
     open();
     ASSERT_TRUE(waitForRows(7));
-    GoodsCell* cell = page()->findChild<GoodsCell*>(u"choose-goods-row-G3"_s);
-    ASSERT_TRUE(cell);
-    page()->findChild<QScrollArea*>(u"choose-goods-list"_s)->ensureWidgetVisible(cell); // a user taps what is in view
-    NavHarness::settle();
+    ASSERT_TRUE(waitForTypesReport());
+    // A user taps the row in view: scroll it there, through any rebuild of the rows.
+    auto* scroll = page()->findChild<QScrollArea*>(u"choose-goods-list"_s);
+    QPointer<GoodsCell> cell;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            cell = page()->findChild<GoodsCell*>(u"choose-goods-row-G3"_s);
+            if (!cell)
+                return false;
+            scroll->ensureWidgetVisible(cell);
+            return cell->visibleRegion().contains(cell->rect().center());
+        },
+        kBound));
     QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return task->isReady(); }, kBound));
     const PageResultValue picked = QCoro::waitFor(*task);

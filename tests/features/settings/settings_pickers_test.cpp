@@ -257,8 +257,13 @@ TEST_F(SettingsPickersTest, PointsTypesPageOnAndATapPopsThatType)
     EXPECT_EQ(server.requestsFor(kIntegralCode).last().param(u"PN"_s), u"2"_s);
 
     FormSelectRow* target = rows(kIntegralRow + u"I22"_s).at(0);
-    list->ensureWidgetVisible(target); // a user taps what is in view
-    NavHarness::settle();
+    // A user taps the row in view.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            list->ensureWidgetVisible(target);
+            return target->visibleRegion().contains(target->rect().center());
+        },
+        kBound));
     const PageResultValue picked = tapAndWait(target);
     ASSERT_TRUE(picked.canConvert<IntegralTypeModel>());
     EXPECT_EQ(picked.value<IntegralTypeModel>().ID(), u"I22"_s);
