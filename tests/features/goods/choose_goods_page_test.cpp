@@ -7,6 +7,7 @@
 #include "features/shell/unavailable_page.h"
 #include "server/goods_query.h"
 #include "shared/widgets/goods_cells.h"
+#include "shared/widgets/goods_type_sidebar.h"
 #include "support/goods_fixture.h"
 #include "core/ui/nav/route_view.h"
 #include "support/look_scope.h"
@@ -285,4 +286,32 @@ TEST_F(ChooseGoodsPageTest, Screenshots)
             nav.reset();
         }
     }
+}
+
+TEST_F(ChooseGoodsPageTest, TheTypesStandBesideTheListOnlyOnAWideBody)
+{
+    const auto placement = [&] {
+        GoodsTypeSidebar* sidebar = nullptr;
+        for (GoodsTypeSidebar* s : page()->findChildren<GoodsTypeSidebar*>())
+            if (s->isVisibleTo(page()))
+                sidebar = s;
+        auto* list = page()->findChild<QWidget*>(u"choose-goods-list"_s);
+        if (!sidebar || !list)
+            return QString(u"missing"_s);
+        const QRect s = sidebar->geometry(), l = list->geometry();
+        if (s.right() < l.left())
+            return QString(u"beside"_s);
+        return s.bottom() < l.top() ? QString(u"above"_s) : QString(u"overlapping"_s);
+    };
+    open(nullptr, QSize(700, 760)); // a dialog narrower than 720
+    ASSERT_TRUE(waitForTypesReport());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placement() == u"above"_s; }, kBound)) << placement().toStdString();
+
+    nav->resize(QSize(1100, 760));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placement() == u"beside"_s; }, kBound)) << placement().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page()->findChild<QAbstractButton*>(u"GoodsTypeSidebar.row.T2"_s); }, kBound));
+    QTest::mouseClick(page()->findChild<QAbstractButton*>(u"GoodsTypeSidebar.row.T2"_s), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent().last().param(u"TypeID"_s) == u"T2"_s; }, kBound))
+        << "the new column still chooses the type";
+    ASSERT_TRUE(waitForRows(2));
 }
