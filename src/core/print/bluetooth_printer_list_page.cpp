@@ -31,7 +31,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -176,6 +178,15 @@ protected:
         return QAbstractButton::event(e);
     }
     void nextCheckState() override {} // the connection decides, not the click
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        // Enter picks the focused printer as Space does.
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(e);
+    }
 
     void paintEvent(QPaintEvent*) override
     {
@@ -506,7 +517,10 @@ void BluetoothPrinterListPage::buildFrame()
     }
     NavScaffoldOptions o;
     o.title = titleText();
-    o.body = PageBody::scrolling(content_, 960);
+    QScrollArea* body = PageBody::scrolling(content_, 960);
+    // Tab goes from control to control; the scroll area follows the focus by itself.
+    body->setFocusPolicy(Qt::NoFocus);
+    o.body = body;
     o.brandHeader = true;
     o.headerHeight = 88;
     o.actions = actions;
@@ -670,6 +684,14 @@ void BluetoothPrinterListPage::reconcileRows(const QList<RowSpec>& specs)
         row->deleteLater();
     }
     rowsBox_->setVisible(!specs.isEmpty());
+    // Rows come and go after the rest was made; Tab still reads the page top to bottom.
+    QWidget* previous = sources_->segment(sources_->count() - 1);
+    for (PrinterRow* row : std::as_const(rows_)) {
+        QWidget::setTabOrder(previous, row);
+        previous = row;
+    }
+    QWidget::setTabOrder(previous, address_->editor());
+    QWidget::setTabOrder(address_->editor(), connect_);
 }
 
 void BluetoothPrinterListPage::redraw()

@@ -387,6 +387,31 @@ TEST_F(PrinterPageTest, ScanHitsBecomeRowsAndATapConnects)
     EXPECT_EQ(title(page), u"已连接-P2"_s);
 }
 
+// Rows arrive after the rest of the page was made; Tab still goes from the switch to them in
+// order, and Enter on one connects it, keeping the focus through the redraw.
+TEST_F(PrinterPageTest, KeyboardReachesTheRowsInOrderAndEnterConnects)
+{
+    nav->window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
+    BluetoothPrinterListPage* page = open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(page, u"print-progress"_s) != nullptr; }, 5000));
+    plugin->hit(u"AA:01"_s, u"P1"_s, -50);
+    plugin->hit(u"AA:02"_s, u"P2"_s, -50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows(page).size() == 2; }, 5000));
+    sources(page)->segment(2)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), row(page, u"打印机 P1"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QAbstractButton* second = row(page, u"打印机 P2"_s);
+    ASSERT_EQ(QApplication::focusWidget(), second);
+    QTest::keyClick(second, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receipt().isReady(); }, 5000));
+    NavHarness::settle();
+    EXPECT_EQ(plugin->connects, QStringList{u"AA:02"_s});
+    EXPECT_EQ(QApplication::focusWidget(), second) << "the redraw kept the focused row";
+    EXPECT_TRUE(second->isChecked());
+}
+
 TEST_F(PrinterPageTest, RowsSpeakTheirLanguage)
 {
     LanguageScope language(S::Kind::En);
