@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -338,7 +339,8 @@ private:
 };
 
 // A 10 ms timer that remembers the longest pause between its ticks while it is measuring: a
-// long pause means something blocked the event loop.
+// long pause means something blocked the event loop. Time the thread spent waiting for a CPU
+// (a busy machine, not our code) is left out where the system reports it.
 class Heartbeat : public QObject
 {
 public:
@@ -348,9 +350,11 @@ public:
         timer_.setInterval(10);
         connect(&timer_, &QTimer::timeout, this, [this] {
             const qint64 now = clock_.elapsed();
+            const qint64 waited = runQueueMillis();
             if (measuring_ && last_ >= 0)
-                longestGap_ = std::max(longestGap_, now - last_);
+                longestGap_ = std::max(longestGap_, (now - last_) - (waited - lastWaited_));
             last_ = now;
+            lastWaited_ = waited;
             ++ticks_;
         });
         clock_.start();
@@ -360,16 +364,28 @@ public:
     {
         measuring_ = true;
         last_ = clock_.elapsed();
+        lastWaited_ = runQueueMillis();
     }
     void stopMeasuring() { measuring_ = false; }
     qint64 longestGap() const { return longestGap_; }
     int ticks() const { return ticks_; }
 
 private:
+    // How long this thread has waited, runnable, for a CPU; 0 where the system does not say.
+    static qint64 runQueueMillis()
+    {
+        QFile f(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> fields = f.readAll().split(' ');
+        return fields.size() >= 2 ? fields[1].trimmed().toLongLong() / 1000000 : 0;
+    }
+
     QTimer timer_;
     QElapsedTimer clock_;
     bool measuring_ = false;
     qint64 last_ = -1;
+    qint64 lastWaited_ = 0;
     qint64 longestGap_ = 0;
     int ticks_ = 0;
 };

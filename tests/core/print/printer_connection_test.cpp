@@ -189,6 +189,44 @@ TEST_F(PrinterHubTest, ConnectingPrinterBWhileAIsCurrentKeepsAsSavedEndpointUnti
     }
 }
 
+TEST_F(PrinterHubTest, ABlePrinterWhosePreparingFailedStaysCurrentAndIsPreparedAgainOnConnect)
+{
+    const auto services = ble->services;
+    ble->services.clear(); // nothing writable: preparing ends without a write target
+    ASSERT_TRUE(awaitTask(receipt().connect(u"A"_s, u"P58"_s)));
+    EXPECT_EQ(receipt().currentId(), u"A"_s);
+    EXPECT_FALSE(receipt().isReady());
+    EventLog events(receipt());
+
+    ble->services = services;
+    EXPECT_TRUE(awaitTask(receipt().connect(u"A"_s, u"P58"_s)));
+    EXPECT_TRUE(receipt().isReady());
+    EXPECT_EQ(ble->connects, QStringList{u"A"_s}); // the link was kept; only the services again
+    EXPECT_FALSE(receipt().pendingConnect());
+    ASSERT_TRUE(events.waitFor(1));
+    EXPECT_EQ(events.seen, QStringList{u"connected"_s});
+}
+
+TEST_F(PrinterHubTest, ANewerAttemptSupersedesABleConnectThatThenLetsItsDeviceGo)
+{
+    EventLog events(receipt());
+    ble->holdConnects = true;
+    auto toBle = receipt().connect(u"A"_s, u"P58"_s);
+    ASSERT_EQ(ble->heldConnects(), 1);
+    ASSERT_TRUE(awaitTask(receipt().connectEndpoint(usbAt(u"POS-80"_s))));
+    EXPECT_FALSE(receipt().connectingId());
+    EXPECT_EQ(ble->disconnects, QStringList{u"A"_s}); // the newer attempt let A go
+
+    ble->disconnects.clear();
+    ble->releaseConnect();
+    EXPECT_FALSE(awaitTask(std::move(toBle)));
+    EXPECT_EQ(ble->disconnects, QStringList{u"A"_s}); // and so did A's own late connect
+    EXPECT_EQ(receipt().transportKind(), PrintTransportKind::usb);
+    EXPECT_EQ(receipt().savedEndpoint(), usbAt(u"POS-80"_s));
+    ASSERT_TRUE(events.waitFor(1));
+    EXPECT_EQ(events.seen, QStringList{u"connected"_s});
+}
+
 TEST_F(PrinterHubTest, BothRolesOnOneBleDeviceShareItsLink)
 {
     ASSERT_TRUE(awaitTask(receipt().connect(u"A"_s, u"P58"_s)));
@@ -267,7 +305,7 @@ TEST_F(PrinterHubTest, SilentReconnectsInFlightAreJoined)
     saveFor(PrinterRole::receipt, bleAt(u"A"_s, u"P58"_s));
     ble->holdConnects = true;
     auto first = receipt().tryAutoConnect();
-    QTest::qWaitFor([&] { return ble->heldConnects() == 1; }, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ble->heldConnects() == 1; }, 5000));
     ASSERT_EQ(ble->heldConnects(), 1);
     auto second = receipt().tryAutoConnect();
     ble->releaseConnect();
@@ -290,6 +328,7 @@ TEST_F(PrinterHubTest, ACurrentReadyUsbPrinterIsConnectedAgainWithoutPreparing)
     EXPECT_TRUE(awaitTask(std::move(again), 1s));
     EXPECT_EQ(receipt().transport(), before);
     EXPECT_EQ(spooler->calls.size(), spoolerCalls);
+    EXPECT_TRUE(events.seen.isEmpty()); // delivered in a later turn, not inside the call
     ASSERT_TRUE(events.waitFor(1));
     EXPECT_EQ(events.seen, QStringList{u"connected"_s});
 }
