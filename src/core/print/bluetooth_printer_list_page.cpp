@@ -640,7 +640,8 @@ QList<BluetoothPrinterListPage::RowSpec> BluetoothPrinterListPage::rowSpecs()
             r.onTap = [this, name] {
                 PrinterConnection* c = connection_;
                 launchDetached([c, name]() -> QCoro::Task<void> {
-                    co_await c->connectEndpoint({PrintTransportKind::usb, name, name});
+                    PrinterEndpoint endpoint{PrintTransportKind::usb, name, name};
+                    co_await c->connectEndpoint(std::move(endpoint));
                 });
             };
             specs << r;
@@ -830,7 +831,9 @@ QCoro::Task<void> BluetoothPrinterListPage::connectTypedAddress()
     }
     const QString text = parsed->address();
     address_->setText(text);
-    co_await connectNetwork({PrintTransportKind::tcp, text, text});
+    // A named endpoint: g++ 12 destroys a temporary argument of a co_await twice.
+    PrinterEndpoint endpoint{PrintTransportKind::tcp, text, text};
+    co_await connectNetwork(std::move(endpoint));
 }
 
 QCoro::Task<void> BluetoothPrinterListPage::connectNetwork(PrinterEndpoint endpoint)
