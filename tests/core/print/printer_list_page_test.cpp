@@ -12,6 +12,7 @@
 #include "core/ui/nav/route_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/segmented_control.h"
+#include "core/ui/ui_text.h"
 #include "print_test_support.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
@@ -585,6 +586,30 @@ TEST_F(PrinterPageTest, RegistryFollowsTheNewestPageOfARole)
     EXPECT_FALSE(BluetoothPrinterListPage::updateOpenPage(PrinterRole::receipt, "job"));
     NavHarness::settle();
     EXPECT_FALSE(awaitTask(std::move(*result)).isValid());
+}
+
+// The modern switch stands up when three segments would not fit their labels side by side; the
+// classic one always lies.
+TEST_F(PrinterPageTest, SourceSwitchTurnsByWidthAndTextSize)
+{
+    struct Case
+    {
+        UiStyle style;
+        double scale;
+        Qt::Orientation expected;
+    };
+    nav->resize(QSize(390, 800));
+    for (const Case& c : {Case{UiStyle::modern, 1.0, Qt::Horizontal}, Case{UiStyle::modern, 2.0, Qt::Vertical},
+                          Case{UiStyle::classic, 2.0, Qt::Horizontal}}) {
+        SCOPED_TRACE(std::string(lookName(c.style)) + " at " + std::to_string(c.scale));
+        LookScope look(c.style);
+        UiText::setScale(c.scale);
+        BluetoothPrinterListPage* page = open();
+        EXPECT_EQ(sources(page)->orientation(), c.expected);
+        UiText::setScale(1.0);
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
 }
 
 // Pictures of the three sources, as a dialog and as a compact page, in both looks and all
