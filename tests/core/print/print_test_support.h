@@ -118,6 +118,12 @@ public:
     {
         return int(std::count_if(jobs.begin(), jobs.end(), [](const QByteArray& j) { return !j.isEmpty(); }));
     }
+    // The kernel's receive buffer of the newest connection.
+    qint64 receiveBuffer() const
+    {
+        QTcpSocket* s = sockets_.isEmpty() ? nullptr : sockets_.last().data();
+        return s ? s->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toLongLong() : 0;
+    }
     void resumeReading()
     {
         stopReadingAt = -1;
