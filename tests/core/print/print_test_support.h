@@ -104,6 +104,14 @@ public:
             }
         });
     }
+    // The sockets go with the server, after the lists their slots write to.
+    ~LoopbackPrinter() override
+    {
+        for (const QPointer<QTcpSocket>& s : sockets_) {
+            if (s)
+                s->disconnect();
+        }
+    }
     int port() const { return server.serverPort(); }
     QString address() const { return QStringLiteral("127.0.0.1:") + QString::number(port()); }
     qint64 received() const
