@@ -270,6 +270,8 @@ public:
     bool startScanFails = false;
     // Connects wait for releaseConnect() while set.
     bool holdConnects = false;
+    // Scan starts wait for it to open while set.
+    std::shared_ptr<Latch> scanGate;
     // Devices whose connect fails at once.
     QStringList unreachable;
     QStringList connects;
@@ -307,6 +309,8 @@ public:
     QCoro::Task<void> startScan() override
     {
         ++startScans;
+        if (const std::shared_ptr<Latch> gate = scanGate)
+            co_await gate->wait();
         if (startScanFails)
             throw std::runtime_error("scan refused");
         co_return;

@@ -643,6 +643,41 @@ TEST_F(ScanTest, StopScanFromAnotherPageChangesNothing)
     EXPECT_EQ(hub().scanHits()->size(), 1);
 }
 
+TEST_F(ScanTest, AnotherPageTakesOverScanningAndTheFirstCanNoLongerStopIt)
+{
+    startScan(&page);
+    QObject next;
+    QList<bool> nextStates;
+    awaitTask(hub().startScan({}, [&](bool on) { nextStates << on; }, &next));
+    EXPECT_EQ(hub().scanOwner(), &next);
+    EXPECT_EQ(nextStates, QList<bool>{true}); // already scanning: told at once
+    EXPECT_EQ(ble->startScans, 1);
+
+    awaitTask(hub().stopScan(&page));
+    EXPECT_TRUE(hub().isScanning());
+    awaitTask(hub().stopScan(&next));
+    EXPECT_FALSE(hub().isScanning());
+    EXPECT_EQ(nextStates, (QList<bool>{true, false}));
+    EXPECT_EQ(scanStates, QList<bool>{true}); // the first page heard nothing after losing it
+}
+
+TEST_F(ScanTest, AStopWaitsForTheStartBeforeItInTheQueue)
+{
+    ble->scanGate = std::make_shared<Latch>();
+    auto starting = hub().startScan([this](const QString& m) { failures << m; },
+                                    [this](bool on) { scanStates << on; }, &page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ble->startScans == 1; }, 5000));
+    auto stopping = hub().stopScan(&page);
+    EXPECT_EQ(ble->stopScans, 0);
+
+    ble->scanGate->release();
+    awaitTask(std::move(starting));
+    awaitTask(std::move(stopping));
+    EXPECT_EQ(ble->stopScans, 1);
+    EXPECT_FALSE(hub().isScanning());
+    EXPECT_EQ(scanStates, QList<bool>{false});
+}
+
 TEST_F(ScanTest, AdapterStatusChangesEmptyTheListAndScanAgainWhenPoweredOn)
 {
     startScan(&page);
