@@ -31,7 +31,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -176,6 +178,15 @@ protected:
         return QAbstractButton::event(e);
     }
     void nextCheckState() override {} // the connection decides, not the click
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        // Enter picks the focused printer as Space does.
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(e);
+    }
 
     void paintEvent(QPaintEvent*) override
     {
@@ -506,7 +517,10 @@ void BluetoothPrinterListPage::buildFrame()
     }
     NavScaffoldOptions o;
     o.title = titleText();
-    o.body = PageBody::scrolling(content_, 960);
+    QScrollArea* body = PageBody::scrolling(content_, 960);
+    // Tab goes from control to control; the scroll area follows the focus by itself.
+    body->setFocusPolicy(Qt::NoFocus);
+    o.body = body;
     o.brandHeader = true;
     o.headerHeight = 88;
     o.actions = actions;
@@ -626,7 +640,8 @@ QList<BluetoothPrinterListPage::RowSpec> BluetoothPrinterListPage::rowSpecs()
             r.onTap = [this, name] {
                 PrinterConnection* c = connection_;
                 launchDetached([c, name]() -> QCoro::Task<void> {
-                    co_await c->connectEndpoint({PrintTransportKind::usb, name, name});
+                    PrinterEndpoint endpoint{PrintTransportKind::usb, name, name};
+                    co_await c->connectEndpoint(std::move(endpoint));
                 });
             };
             specs << r;
@@ -670,6 +685,14 @@ void BluetoothPrinterListPage::reconcileRows(const QList<RowSpec>& specs)
         row->deleteLater();
     }
     rowsBox_->setVisible(!specs.isEmpty());
+    // Rows come and go after the rest was made; Tab still reads the page top to bottom.
+    QWidget* previous = sources_->segment(sources_->count() - 1);
+    for (PrinterRow* row : std::as_const(rows_)) {
+        QWidget::setTabOrder(previous, row);
+        previous = row;
+    }
+    QWidget::setTabOrder(previous, address_->editor());
+    QWidget::setTabOrder(address_->editor(), connect_);
 }
 
 void BluetoothPrinterListPage::redraw()
@@ -808,7 +831,9 @@ QCoro::Task<void> BluetoothPrinterListPage::connectTypedAddress()
     }
     const QString text = parsed->address();
     address_->setText(text);
-    co_await connectNetwork({PrintTransportKind::tcp, text, text});
+    // A named endpoint: g++ 12 destroys a temporary argument of a co_await twice.
+    PrinterEndpoint endpoint{PrintTransportKind::tcp, text, text};
+    co_await connectNetwork(std::move(endpoint));
 }
 
 QCoro::Task<void> BluetoothPrinterListPage::connectNetwork(PrinterEndpoint endpoint)

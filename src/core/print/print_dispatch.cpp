@@ -44,9 +44,12 @@ QCoro::Task<void> waitForConnection(PrinterConnection& connection, PrinterRole r
         co_return;
     WaitingOverlay overlay;
     try {
-        if (pending)
-            co_await withTimeLimit(pending->result(), connectWait);
-        else
+        if (pending) {
+            // Named arguments: g++ 12 destroys a temporary argument of a co_await twice.
+            QCoro::Task<bool> connect = pending->result();
+            std::function<void(bool&&)> late;
+            co_await withTimeLimit(std::move(connect), connectWait, std::move(late));
+        } else
             co_await connection.tryAutoConnect();
     } catch (const std::exception&) {
     }

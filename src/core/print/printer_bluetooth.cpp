@@ -1,3 +1,6 @@
+// The printing hub: each role's connection (BLE, network or spooler printer), silent
+// reconnection, the ordered queues of sends and saved-printer writes, and BLE scanning.
+
 #include "core/print/printer_bluetooth.h"
 
 #include "core/l10n/l10n.h"
@@ -127,6 +130,13 @@ QCoro::Task<bool> runTracked(std::optional<SharedTask<bool>>& slot, QCoro::Task<
     if (error)
         std::rethrow_exception(error);
     co_return result;
+}
+
+// A value for the time limit to race; the transport stays alive while it prepares.
+QCoro::Task<bool> prepareUnwatched(std::shared_ptr<PrintTransport> t)
+{
+    co_await t->prepare();
+    co_return true;
 }
 
 QCoro::Task<void> storeNameQuietly(QString key, QString name)
@@ -357,16 +367,6 @@ QCoro::Task<bool> PrinterConnection::connectEndpoint(PrinterEndpoint endpoint, s
     }
     co_return co_await runTracked(pendingConnect_, directConnectSteps(endpoint, timeout));
 }
-
-namespace {
-
-QCoro::Task<bool> prepareUnwatched(std::shared_ptr<PrintTransport> t)
-{
-    co_await t->prepare();
-    co_return true;
-}
-
-} // namespace
 
 QCoro::Task<bool> PrinterConnection::directConnectSteps(PrinterEndpoint endpoint, std::optional<milliseconds> timeout)
 {

@@ -34,7 +34,8 @@ struct PrinterConnectFailed
 using PrinterConnectionEvent = std::variant<PrinterConnected, PrinterDisconnected, PrinterConnectFailed>;
 
 // One role's printer: which one is current, its transport, silent reconnection, the saved choice
-// and the queue of jobs written to it.
+// and the queue of jobs written to it. The saved choice changes only when a new printer has
+// connected; a failed attempt leaves the last one that worked.
 class PrinterConnection : public QObject
 {
     Q_OBJECT

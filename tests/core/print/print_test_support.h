@@ -104,6 +104,14 @@ public:
             }
         });
     }
+    // The sockets go with the server, after the lists their slots write to.
+    ~LoopbackPrinter() override
+    {
+        for (const QPointer<QTcpSocket>& s : sockets_) {
+            if (s)
+                s->disconnect();
+        }
+    }
     int port() const { return server.serverPort(); }
     QString address() const { return QStringLiteral("127.0.0.1:") + QString::number(port()); }
     qint64 received() const
@@ -117,6 +125,12 @@ public:
     int jobsWithData() const
     {
         return int(std::count_if(jobs.begin(), jobs.end(), [](const QByteArray& j) { return !j.isEmpty(); }));
+    }
+    // The kernel's receive buffer of the newest connection.
+    qint64 receiveBuffer() const
+    {
+        QTcpSocket* s = sockets_.isEmpty() ? nullptr : sockets_.last().data();
+        return s ? s->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toLongLong() : 0;
     }
     void resumeReading()
     {
@@ -256,6 +270,8 @@ public:
     bool startScanFails = false;
     // Connects wait for releaseConnect() while set.
     bool holdConnects = false;
+    // Scan starts wait for it to open while set.
+    std::shared_ptr<Latch> scanGate;
     // Devices whose connect fails at once.
     QStringList unreachable;
     QStringList connects;
@@ -293,6 +309,8 @@ public:
     QCoro::Task<void> startScan() override
     {
         ++startScans;
+        if (const std::shared_ptr<Latch> gate = scanGate)
+            co_await gate->wait();
         if (startScanFails)
             throw std::runtime_error("scan refused");
         co_return;

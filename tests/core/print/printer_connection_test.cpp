@@ -433,59 +433,103 @@ TEST_F(PrinterHubTest, SendsRunOneAfterAnotherAlsoWhenOneFails)
     EXPECT_EQ(printFailure(receipt().send("4")), PrinterConnection::notConnectedMessage());
 }
 
-TEST_F(PrinterHubTest, ANetworkPrinterUnpluggedMidJobFailsTheJobAndIsReconnectedBeforeTheRetry)
+// A network printer that takes the first 64 KiB of a 4 MiB job and then no more, as an unplugged
+// one does, behind a transport whose send limit is 2 seconds.
+class UnpluggedPrinterTest : public PrinterHubTest
 {
-    for (const S::Kind language : {S::Kind::En, S::Kind::Zh}) {
-        SetUp();
-        useLanguage(language);
-        tcp->sendLimit = 2000ms;
-        LoopbackPrinter printer;
-        printer.stopReadingAt = 64 * 1024;
-        ASSERT_TRUE(awaitTask(receipt().connectEndpoint(tcpAt(printer.address()))));
-        const QByteArray job(4 * 1024 * 1024, 'x');
+protected:
+    const QByteArray job = QByteArray(4 * 1024 * 1024, 'x');
+    std::unique_ptr<LoopbackPrinter> printer;
 
+    void SetUp() override
+    {
+        PrinterHubTest::SetUp();
+        tcp->sendLimit = 2000ms;
+        printer = std::make_unique<LoopbackPrinter>();
+        printer->stopReadingAt = 64 * 1024;
+    }
+
+    struct Cut
+    {
+        QString failure;
+        qint64 elapsedMs = 0;
+        qint64 longestGap = 0;
+    };
+    // Sends the job and waits for it to fail; none when it does not end in time.
+    std::optional<Cut> sendUntilCut()
+    {
         Heartbeat heartbeat;
         QElapsedTimer elapsed;
         elapsed.start();
         bool done = false;
-        QString failure;
+        Cut cut;
         const auto body = [&]() -> QCoro::Task<void> {
             try {
                 co_await receipt().send(job);
             } catch (const PrintException& e) {
-                failure = e.message();
+                cut.failure = e.message();
             }
             done = true;
         };
         auto sending = body();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return printer.received() > 0; }, 5000));
+        if (!QTest::qWaitFor([&] { return printer->received() > 0; }, 5000))
+            return std::nullopt;
         heartbeat.startMeasuring();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
-        heartbeat.stopMeasuring();
-        EXPECT_LE(elapsed.elapsed(), 2000 + 1000);
-        EXPECT_LE(heartbeat.longestGap(), 50);
-        EXPECT_EQ(failure, TcpPrintTransport::sendFailedMessage());
+        if (!QTest::qWaitFor([&] { return done; }, 10000))
+            return std::nullopt;
+        cut.elapsedMs = elapsed.elapsed();
+        cut.longestGap = heartbeat.longestGap();
+        return cut;
+    }
+};
+
+TEST_F(UnpluggedPrinterTest, TheJobFailsInTimeAndTheRetryGoesOnceOverANewConnection)
+{
+    for (const S::Kind language : {S::Kind::En, S::Kind::Zh}) {
+        SetUp();
+        useLanguage(language);
+        ASSERT_TRUE(awaitTask(receipt().connectEndpoint(tcpAt(printer->address()))));
+
+        const auto cut = sendUntilCut();
+        ASSERT_TRUE(cut);
+        EXPECT_LE(cut->elapsedMs, 2000 + 1000);
+        EXPECT_LE(cut->longestGap, 50);
+        EXPECT_EQ(cut->failure, TcpPrintTransport::sendFailedMessage());
 
         // The printer is dropped but stays saved, so the silent reconnect probes it first.
         EXPECT_FALSE(receipt().currentId());
-        EXPECT_EQ(receipt().savedEndpoint(), tcpAt(printer.address()));
+        EXPECT_EQ(receipt().savedEndpoint(), tcpAt(printer->address()));
 
-        // The cut job is not finished in the background once the printer takes bytes again.
-        const int jobsAtFailure = printer.jobsWithData();
-        printer.resumeReading();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return printer.closed.last(); }, 5000));
-        EXPECT_EQ(printer.jobsWithData(), jobsAtFailure);
-        EXPECT_LT(printer.jobs.last().size(), job.size());
+        // Nothing sends the cut job again or finishes it once the printer takes bytes again.
+        const int jobsAtFailure = printer->jobsWithData();
+        printer->resumeReading();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printer->closed.last(); }, 5000));
+        EXPECT_EQ(printer->jobsWithData(), jobsAtFailure);
+        EXPECT_LT(printer->jobs.last().size(), job.size());
 
-        const qsizetype connectionsBefore = printer.jobs.size();
+        const qsizetype connectionsBefore = printer->jobs.size();
         ASSERT_TRUE(awaitTask(receipt().tryAutoConnect()));
         awaitTask(receipt().send(job));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return printer.jobs.last().size() == job.size(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printer->jobs.last().size() == job.size(); }, 5000));
         // One probe, then the job over one new connection, exactly once.
-        EXPECT_EQ(printer.jobs.size(), connectionsBefore + 2);
-        EXPECT_EQ(printer.jobs.last(), job);
-        EXPECT_EQ(printer.jobsWithData(), jobsAtFailure + 1);
+        EXPECT_EQ(printer->jobs.size(), connectionsBefore + 2);
+        EXPECT_EQ(printer->jobs.last(), job);
+        EXPECT_EQ(printer->jobsWithData(), jobsAtFailure + 1);
     }
+}
+
+// Off until a failed network write resets its connection: closed normally, the system still
+// delivers the megabytes it had queued for the socket once the printer reads again.
+TEST_F(UnpluggedPrinterTest, DISABLED_NoMoreOfTheCutJobArrivesThanThePrinterAlreadyHeld)
+{
+    ASSERT_TRUE(awaitTask(receipt().connectEndpoint(tcpAt(printer->address()))));
+    ASSERT_TRUE(sendUntilCut());
+    const qint64 cutAt = printer->jobs.last().size();
+    // What had reached the printer's side by then: the socket's buffer and the kernel's.
+    const qint64 held = printer->stopReadingAt + printer->receiveBuffer();
+    printer->resumeReading();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printer->closed.last(); }, 5000));
+    EXPECT_LE(printer->jobs.last().size() - cutAt, held);
 }
 
 TEST_F(PrinterHubTest, ListingPrintersAndRunningASpoolerJobKeepTheEventLoopTurning)
@@ -597,6 +641,41 @@ TEST_F(ScanTest, StopScanFromAnotherPageChangesNothing)
     // No longer subscribed: hits go nowhere.
     ble->hit(u"B"_s, u"T80"_s);
     EXPECT_EQ(hub().scanHits()->size(), 1);
+}
+
+TEST_F(ScanTest, AnotherPageTakesOverScanningAndTheFirstCanNoLongerStopIt)
+{
+    startScan(&page);
+    QObject next;
+    QList<bool> nextStates;
+    awaitTask(hub().startScan({}, [&](bool on) { nextStates << on; }, &next));
+    EXPECT_EQ(hub().scanOwner(), &next);
+    EXPECT_EQ(nextStates, QList<bool>{true}); // already scanning: told at once
+    EXPECT_EQ(ble->startScans, 1);
+
+    awaitTask(hub().stopScan(&page));
+    EXPECT_TRUE(hub().isScanning());
+    awaitTask(hub().stopScan(&next));
+    EXPECT_FALSE(hub().isScanning());
+    EXPECT_EQ(nextStates, (QList<bool>{true, false}));
+    EXPECT_EQ(scanStates, QList<bool>{true}); // the first page heard nothing after losing it
+}
+
+TEST_F(ScanTest, AStopWaitsForTheStartBeforeItInTheQueue)
+{
+    ble->scanGate = std::make_shared<Latch>();
+    auto starting = hub().startScan([this](const QString& m) { failures << m; },
+                                    [this](bool on) { scanStates << on; }, &page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ble->startScans == 1; }, 5000));
+    auto stopping = hub().stopScan(&page);
+    EXPECT_EQ(ble->stopScans, 0);
+
+    ble->scanGate->release();
+    awaitTask(std::move(starting));
+    awaitTask(std::move(stopping));
+    EXPECT_EQ(ble->stopScans, 1);
+    EXPECT_FALSE(hub().isScanning());
+    EXPECT_EQ(scanStates, QList<bool>{false});
 }
 
 TEST_F(ScanTest, AdapterStatusChangesEmptyTheListAndScanAgainWhenPoweredOn)

@@ -12,6 +12,7 @@
 #include "core/ui/nav/route_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/segmented_control.h"
+#include "core/ui/ui_text.h"
 #include "print_test_support.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
@@ -387,6 +388,31 @@ TEST_F(PrinterPageTest, ScanHitsBecomeRowsAndATapConnects)
     EXPECT_EQ(title(page), u"已连接-P2"_s);
 }
 
+// Rows arrive after the rest of the page was made; Tab still goes from the switch to them in
+// order, and Enter on one connects it, keeping the focus through the redraw.
+TEST_F(PrinterPageTest, KeyboardReachesTheRowsInOrderAndEnterConnects)
+{
+    nav->window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
+    BluetoothPrinterListPage* page = open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(page, u"print-progress"_s) != nullptr; }, 5000));
+    plugin->hit(u"AA:01"_s, u"P1"_s, -50);
+    plugin->hit(u"AA:02"_s, u"P2"_s, -50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows(page).size() == 2; }, 5000));
+    sources(page)->segment(2)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), row(page, u"打印机 P1"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QAbstractButton* second = row(page, u"打印机 P2"_s);
+    ASSERT_EQ(QApplication::focusWidget(), second);
+    QTest::keyClick(second, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receipt().isReady(); }, 5000));
+    NavHarness::settle();
+    EXPECT_EQ(plugin->connects, QStringList{u"AA:02"_s});
+    EXPECT_EQ(QApplication::focusWidget(), second) << "the redraw kept the focused row";
+    EXPECT_TRUE(second->isChecked());
+}
+
 TEST_F(PrinterPageTest, RowsSpeakTheirLanguage)
 {
     LanguageScope language(S::Kind::En);
@@ -560,6 +586,30 @@ TEST_F(PrinterPageTest, RegistryFollowsTheNewestPageOfARole)
     EXPECT_FALSE(BluetoothPrinterListPage::updateOpenPage(PrinterRole::receipt, "job"));
     NavHarness::settle();
     EXPECT_FALSE(awaitTask(std::move(*result)).isValid());
+}
+
+// The modern switch stands up when three segments would not fit their labels side by side; the
+// classic one always lies.
+TEST_F(PrinterPageTest, SourceSwitchTurnsByWidthAndTextSize)
+{
+    struct Case
+    {
+        UiStyle style;
+        double scale;
+        Qt::Orientation expected;
+    };
+    nav->resize(QSize(390, 800));
+    for (const Case& c : {Case{UiStyle::modern, 1.0, Qt::Horizontal}, Case{UiStyle::modern, 2.0, Qt::Vertical},
+                          Case{UiStyle::classic, 2.0, Qt::Horizontal}}) {
+        SCOPED_TRACE(std::string(lookName(c.style)) + " at " + std::to_string(c.scale));
+        LookScope look(c.style);
+        UiText::setScale(c.scale);
+        BluetoothPrinterListPage* page = open();
+        EXPECT_EQ(sources(page)->orientation(), c.expected);
+        UiText::setScale(1.0);
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
 }
 
 // Pictures of the three sources, as a dialog and as a compact page, in both looks and all
