@@ -6,6 +6,7 @@
 #include "core/l10n/s.h"
 #include "core/print/ble/ble_plugin.h"
 #include "core/print/print_exception.h"
+#include "core/print/printer_role.h"
 #include "core/print/transport/print_transport.h"
 #include "core/print/windows/spooler.h"
 #include "core/storage/prefs.h"
@@ -28,12 +29,19 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 
 // A message set of one language for texts picked without a screen.
 inline void useLanguage(S::Kind kind)
 {
     L10n::setCurrent(LanguageScope::setOf(kind));
+}
+
+// Endpoints read as their text in failure messages.
+inline void PrintTo(const PrinterEndpoint& e, std::ostream* os)
+{
+    *os << e.toString().toStdString();
 }
 
 // A fresh, open preference store for every test.

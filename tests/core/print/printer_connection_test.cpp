@@ -6,7 +6,10 @@
 #include "core/print/printer_bluetooth.h"
 #include "core/print/transport/tcp_print_transport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <variant>
 
 using namespace std::chrono_literals;
@@ -384,6 +387,39 @@ TEST_F(PrinterHubTest, ADirectConnectReplacesTheCurrentPrinterOnlyOnceItAnswers)
     EXPECT_TRUE(awaitTask(std::move(toTcp)));
     EXPECT_EQ(receipt().transportKind(), PrintTransportKind::tcp);
     EXPECT_EQ(receipt().savedEndpoint(), tcpAt(printer.address()));
+}
+
+TEST_F(PrinterHubTest, AFailingPreferenceStoreFailsTheConnectThatSavedAndTheNextSaveStillWorks)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile blocker(dir.filePath(u"blocker"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    // A store whose folder is a file: every save fails.
+    struct StoreBack
+    {
+        QString path;
+        ~StoreBack()
+        {
+            Prefs::closeForTests();
+            Prefs::setStorePathForTests(path);
+        }
+    } storeBack{Prefs::storePath()};
+    Prefs::closeForTests();
+    Prefs::setStorePathForTests(dir.filePath(u"blocker/prefs.json"_s));
+    awaitTask(Prefs::init());
+
+    EXPECT_THROW(awaitTask(receipt().connectEndpoint(usbAt(u"POS-80"_s))), PrefsWriteError);
+    EXPECT_FALSE(receipt().pendingConnect());
+
+    // Once the store can save again, the next write runs and succeeds: the failure stayed with
+    // the connect that waited for it.
+    ASSERT_TRUE(QFile::remove(blocker.fileName()));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"blocker"_s));
+    EXPECT_TRUE(awaitTask(receipt().connectEndpoint(usbAt(u"FAX"_s))));
+    EXPECT_EQ(receipt().currentId(), u"FAX"_s);
+    EXPECT_EQ(receipt().savedEndpoint(), usbAt(u"FAX"_s));
 }
 
 // --- sending ---------------------------------------------------------------------------------
