@@ -750,3 +750,32 @@ TEST_F(ScanBarCodePayTest, TheSerialGoesLastEvenWhenTheBuilderLeftAnEmptyOne)
     EXPECT_EQ(result.params->keys(), (QStringList{"Money", "client_sn"}));
     EXPECT_EQ(result.params->value(u"client_sn"_s).stringValue(), kSerial);
 }
+
+TEST_F(ScanBarCodePayTest, TheCashierIsToldInTheirLanguage)
+{
+    struct Case
+    {
+        S::Kind language;
+        LoopbackReply charge;
+        QString alert;
+    } cases[] = {
+        {S::Kind::ZhHant, orderReply({{u"PAY_CODE"_s, u"FAIL"_s}}), u"alert 付款失敗：訂單付款失敗"_s},
+        {S::Kind::En, orderReply({{u"PAY_CODE"_s, u"FAIL"_s}}), u"alert Payment failed: Order payment failed"_s},
+        {S::Kind::ZhHant, orderReply({{u"PAY_CODE"_s, u"CLOSED"_s}}), u"alert 付款結果未知，請在付款補單中查詢"_s},
+        {S::Kind::En, orderReply({{u"PAY_CODE"_s, u"CLOSED"_s}}),
+         u"alert Payment result is unknown. Check it in Payment recovery."_s},
+        {S::Kind::ZhHant, LoopbackReply::fail(u"網路逾時"_s), u"alert 網路逾時，請前往付款補單查詢付款結果"_s},
+        {S::Kind::En, LoopbackReply::fail(u"Gateway busy"_s),
+         u"alert Gateway busy. Go to Payment recovery to check the result."_s},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.alert.toStdString());
+        LanguageScope language(c.language);
+        timeline.clear();
+        queueCreated();
+        queue(ScanPayRequests::kChargeCode, c.charge);
+        codes.enqueue(kWeChatCode);
+        pay();
+        EXPECT_EQ(alerts(), QStringList{c.alert});
+    }
+}
