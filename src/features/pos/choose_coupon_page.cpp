@@ -23,6 +23,7 @@
 #include "shared/widgets/coupon_cards.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -94,6 +95,8 @@ public:
             new PaintedButton(L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s), PaintedButton::textLook(primary));
         confirm->setObjectName(u"couponCodeConfirm"_s);
         auto* dialog = new CouponCodeDialog(title, content, {cancel, confirm});
+        field->editor()->installEventFilter(dialog);
+        dialog->setFocusProxy(field->editor());
         // One row: it never needs to scroll, and a bar would cover the scan button.
         if (auto* scroll = dialog->findChild<QScrollArea*>(u"dialogContentScroll"_s))
             scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -117,6 +120,24 @@ public:
         const int room = win && win != this ? win->width() - 32 : 560;
         hint.setWidth(std::min({std::max(hint.width(), 440), 560, room}));
         return hint;
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        StyleAlertDialog::showEvent(event);
+        // The number is typed at once, without a click into the field first.
+        field_->editor()->setFocus(Qt::OtherFocusReason);
+    }
+    // Enter in the field submits nothing and keeps the focus inside the dialog.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (field_ && watched == field_->editor() && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                return true;
+        }
+        return StyleAlertDialog::eventFilter(watched, event);
     }
 
 private:

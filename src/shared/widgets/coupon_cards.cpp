@@ -545,7 +545,18 @@ bool CouponCard::event(QEvent* event)
 
 void CouponCard::paintEvent(QPaintEvent*)
 {
-    paintCard(this, rect().marginsRemoved(effectiveMargin()), cardColour(this));
+    const QRect card = rect().marginsRemoved(effectiveMargin());
+    paintCard(this, card, cardColour(this));
+    if (hasFocus()) {
+        // Keyboard users see which coupon Enter takes.
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(t.scheme.primary, 2));
+        p.setBrush(Qt::NoBrush);
+        const double radius = isClassicUi(t) ? 0 : 12;
+        p.drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), radius, radius);
+    }
 }
 
 void CouponCard::mouseReleaseEvent(QMouseEvent* event)
