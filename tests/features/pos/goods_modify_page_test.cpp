@@ -21,6 +21,7 @@
 #include "support/shots.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -508,6 +509,23 @@ TEST_F(GoodsModifyPageTest, SummaryShowsTheLineAndTheCountPriceLabelWhenAsked)
         EXPECT_EQ(page->findChild<QLabel*>(u"goodsModifyRemark"_s)->text(), u"冷藏"_s);
         leave();
     }
+}
+
+TEST_F(GoodsModifyPageTest, TheImageButtonBrowsesTheMainAndTheExtraPictures)
+{
+    GoodsModel goods = line();
+    goods.set(u"IMAGECOUNT"_s, 2);
+    open(goods);
+    auto fetched = [&](const QString& name) {
+        return std::any_of(server.requests().cbegin(), server.requests().cend(), [&](const LoopbackRequest& r) {
+            return r.path.endsWith(u"/goodsimage/"_s + name + u".png"_s);
+        });
+    };
+    click(u"goodsModifyImages"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->names().contains(u"PhotoBrowserPage"_s); }, 5000));
+    // The browser shows the extra pictures, named by the ID, "D" and their index.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fetched(u"501D0"_s) && fetched(u"501D1"_s); }, 5000));
+    EXPECT_FALSE(fetched(u"501D2"_s));
 }
 
 TEST_F(GoodsModifyPageTest, Screenshots)
