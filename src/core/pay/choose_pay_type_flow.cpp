@@ -40,7 +40,8 @@ QCoro::Task<void> ChoosePayTypeFlow::confirm(PayTypeModel payType, bool usePoint
     const bool points = args_.allowPoints && usePoints;
     const auto [used, covered, toPay] = deduction_.pick(points);
     if (isScanPay(payType)) {
-        co_await prepareBizOrderAndStartScan(payType, toPay, used, covered);
+        QCoro::Task<void> scan = prepareBizOrderAndStartScan(payType, toPay, used, covered);
+        co_await std::move(scan);
         co_return;
     }
     handOver(PayChoice{.payType = payType,
@@ -106,7 +107,8 @@ QCoro::Task<void> ChoosePayTypeFlow::prepareBizOrderAndStartScan(PayTypeModel pa
                                     builtParams_ = buildParams(payType, charged, payIntegral, integralMoney);
                                     return builtParams_;
                                 }};
-    const ScanBarCodePay::Result result = co_await ScanBarCodePay::payWithNewOrder(std::move(order));
+    QCoro::Task<ScanBarCodePay::Result> paying = ScanBarCodePay::payWithNewOrder(std::move(order));
+    const ScanBarCodePay::Result result = co_await std::move(paying);
     switch (result.outcome) {
     case ScanPayOutcome::paid:
         // The page's business call shows its own progress.
