@@ -97,35 +97,34 @@ QCoro::Task<void> ChoosePayTypeFlow::prepareBizOrderAndStartScan(PayTypeModel pa
 {
     // The order records and charges the amount rounded to cents; the sale is built with it too.
     const Decimal charged = PayMoney::round2(toPay);
-    ScanBarCodePay::Order order{.context = context_,
-                                .bizInterface = args_.bizInterface,
-                                .shopId = shopId_,
-                                .subject = args_.subject,
-                                .descStr = args_.descStr,
-                                .amount = toPay,
-                                .buildParams = [this, payType, charged, payIntegral, integralMoney] {
-                                    builtParams_ = buildParams(payType, charged, payIntegral, integralMoney);
-                                    return builtParams_;
-                                }};
+    ScanBarCodePay::Order order{
+        .context = context_,
+        .bizInterface = args_.bizInterface,
+        .shopId = shopId_,
+        .subject = args_.subject,
+        .descStr = args_.descStr,
+        .amount = toPay,
+        .buildParams =
+            [this, payType, charged, payIntegral, integralMoney] {
+                builtParams_ = buildParams(payType, charged, payIntegral, integralMoney);
+                return builtParams_;
+            },
+        .onPaid =
+            [this, payType, charged, payIntegral, integralMoney](const QString& clientSn, const JsonMap& params) {
+                // The page's business call shows its own progress.
+                Hud::dismiss();
+                handOver(PayChoice{.payType = payType,
+                                   .amount = charged,
+                                   .payIntegral = payIntegral,
+                                   .integralMoney = integralMoney,
+                                   .clientSn = clientSn,
+                                   .params = params});
+            },
+        // Pending from the moment it is known, before the alert that tells the cashier.
+        .onUnknown = [this](const QString& clientSn,
+                            const JsonMap& params) { reportPendingScanPay(clientSn, params); },
+    };
+    // The outcome has been told to the cashier and handed over through the callbacks.
     QCoro::Task<ScanBarCodePay::Result> paying = ScanBarCodePay::payWithNewOrder(std::move(order));
-    const ScanBarCodePay::Result result = co_await std::move(paying);
-    switch (result.outcome) {
-    case ScanPayOutcome::paid:
-        // The page's business call shows its own progress.
-        Hud::dismiss();
-        handOver(PayChoice{.payType = payType,
-                           .amount = result.amount,
-                           .payIntegral = payIntegral,
-                           .integralMoney = integralMoney,
-                           .clientSn = result.clientSn,
-                           .params = result.params});
-        break;
-    case ScanPayOutcome::unknown:
-        reportPendingScanPay(result.clientSn, result.params);
-        break;
-    case ScanPayOutcome::failed:
-    case ScanPayOutcome::aborted:
-        // The cashier has been told; the page may start again.
-        break;
-    }
+    co_await std::move(paying);
 }

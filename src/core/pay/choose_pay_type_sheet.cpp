@@ -123,6 +123,14 @@ private:
     PayTypeIcon icon_;
 };
 
+QWidget* blankBox(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setFixedSize(kGraphicBox, kGraphicBox);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return box;
+}
+
 // The modern graphic's tile: secondary container while chosen, surface otherwise.
 class GraphicTile : public QWidget
 {
@@ -180,7 +188,7 @@ public:
             if (const auto icon = ChoosePayTypeView::iconForName(name))
                 row->addWidget(new PayTypeIconView(*icon, this));
             else
-                row->addSpacing(kGraphicBox);
+                row->addWidget(blankBox(this));
         } else {
             tile_ = new GraphicTile(ReportImage::payType(name, kGraphicBox), this);
             row->addWidget(tile_);
