@@ -100,6 +100,10 @@ public:
         Decimal amount; // to pay after points; rounded to cents once, before the order is made
         // The business parameters; none when they cannot be built. Called once per order.
         std::function<std::optional<JsonMap>()> buildParams;
+        // Called at the moment the order is paid / its outcome cannot be settled (before the
+        // alert that says so), with the serial and the parameters the result carries too.
+        std::function<void(const QString& clientSn, const JsonMap& params)> onPaid;
+        std::function<void(const QString& clientSn, const JsonMap& params)> onUnknown;
     };
     struct Result
     {
@@ -119,11 +123,11 @@ public:
 
 private:
     QCoro::Task<ScanPayOutcome> scanStep(Decimal amount);
-    QCoro::Task<ScanPayOutcome> invalidCode(Decimal amount);
-    QCoro::Task<ScanPayOutcome> charge(QString code, Decimal amount);
+    // None when the server refuses the code as no payment code (the cashier may scan again).
+    QCoro::Task<std::optional<ScanPayOutcome>> chargeCode(QString code, Decimal amount);
     QCoro::Task<ScanPayOutcome> poll(QString serial);
-    ScanPayOutcome paid(const JsonMap& obj);
-    ScanPayOutcome failed(const JsonMap& obj);
+    QCoro::Task<ScanPayOutcome> paid(JsonMap obj);
+    QCoro::Task<ScanPayOutcome> failed(JsonMap obj);
     QCoro::Task<ScanPayOutcome> unknown(QString alert);
 
     QString subject_;
