@@ -14,9 +14,12 @@
 #include "support/shots.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +91,14 @@ TEST_F(PaySheetTest, RendersWholeInBothFormsLooksAndLanguages)
                         EXPECT_FALSE(label->isElided()) << label->text().toStdString() << " is cut";
                     }
                 }
+                const auto texts = std::map<S::Kind, QStringList>{
+                    {S::Kind::Zh, {u"收款:"_s, u"取消"_s, u"确定"_s, u"抵现"_s}},
+                    {S::Kind::ZhHant, {u"收款："_s, u"取消"_s, u"確定"_s, u"抵現"_s}},
+                    {S::Kind::En, {u"Amount due:"_s, u"Cancel"_s, u"Confirm"_s, u"Redeem points"_s}}}.at(kind);
+                EXPECT_EQ(view->findChild<QLabel*>(u"choosePayTypeAmountCaption"_s)->text(), texts[0]);
+                EXPECT_EQ(view->findChild<QPushButton*>(u"choosePayTypeCancel"_s)->text(), texts[1]);
+                EXPECT_EQ(view->findChild<QPushButton*>(u"choosePayTypeConfirm"_s)->text(), texts[2]);
+                EXPECT_EQ(view->findChild<QLabel*>(u"choosePayTypeRedeem"_s)->text(), texts[3]);
                 saveShot(harness.window->grab(), QString::fromStdString(name));
 
                 QTest::mouseClick(view->findChild<QWidget*>(u"choosePayTypeCancel"_s), Qt::LeftButton);
