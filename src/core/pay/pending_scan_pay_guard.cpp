@@ -36,8 +36,10 @@ void PendingScanPayGuard::markPendingScanPay(const QString& clientSn, const std:
 
 std::function<void(const QString&, const std::optional<JsonMap>&)> PendingScanPayGuard::pendingScanPayCallback()
 {
-    return [this](const QString& clientSn, const std::optional<JsonMap>& params) {
-        markPendingScanPay(clientSn, params);
+    // A scan payment may end after its page was closed; a gone page has nothing to mark.
+    return [this, host = host_](const QString& clientSn, const std::optional<JsonMap>& params) {
+        if (host)
+            markPendingScanPay(clientSn, params);
     };
 }
 

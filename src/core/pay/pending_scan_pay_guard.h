@@ -17,7 +17,7 @@ class QWidget;
 class PendingScanPayGuard
 {
 public:
-    // Subscribes to the synchronised event for as long as the guard lives.
+    // host: the page it is mixed into. Subscribes to the synchronised event while the guard lives.
     explicit PendingScanPayGuard(QWidget* host);
     virtual ~PendingScanPayGuard();
     PendingScanPayGuard(const PendingScanPayGuard&) = delete;
