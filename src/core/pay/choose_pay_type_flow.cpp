@@ -121,8 +121,7 @@ QCoro::Task<void> ChoosePayTypeFlow::prepareBizOrderAndStartScan(PayTypeModel pa
                                    .params = params});
             },
         // Pending from the moment it is known, before the alert that tells the cashier.
-        .onUnknown = [this](const QString& clientSn,
-                            const JsonMap& params) { reportPendingScanPay(clientSn, params); },
+        .onUnknown = [this](const QString& clientSn, const JsonMap& params) { reportPendingScanPay(clientSn, params); },
     };
     // The outcome has been told to the cashier and handed over through the callbacks.
     QCoro::Task<ScanBarCodePay::Result> paying = ScanBarCodePay::payWithNewOrder(std::move(order));

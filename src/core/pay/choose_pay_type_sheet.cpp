@@ -50,7 +50,8 @@ constexpr int kConfirmHeight = 48;
 // Outline drawings on a 24 grid; "C" is replaced by the colour of the moment.
 QString iconSvg(PayTypeIcon icon)
 {
-    const QString stroke = uR"(fill="none" stroke="C" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round")"_s;
+    const QString stroke =
+        uR"(fill="none" stroke="C" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round")"_s;
     QString body;
     switch (icon) {
     case PayTypeIcon::banknotes:
@@ -110,7 +111,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const QColor colour = UiColors::primary(this);
-        QSvgRenderer renderer(iconSvg(icon_).replace(u"'C'"_s, u"'"_s + colour.name() + u"'"_s)
+        QSvgRenderer renderer(iconSvg(icon_)
+                                  .replace(u"'C'"_s, u"'"_s + colour.name() + u"'"_s)
                                   .replace(u"\"C\""_s, u"\""_s + colour.name() + u"\""_s)
                                   .toUtf8());
         QPainter p(this);
@@ -210,7 +212,8 @@ public:
         const AppTheme& t = AppTheme::of(this);
         const bool filled = isChecked() && !isClassicUi(t);
         UiText::apply(name_, t, t.textTheme.titleMedium,
-                      filled ? ColorOps::orElse(t.scheme.onSecondaryContainer, t.scheme.onSurface) : t.scheme.onSurface);
+                      filled ? ColorOps::orElse(t.scheme.onSecondaryContainer, t.scheme.onSurface)
+                             : t.scheme.onSurface);
         update();
     }
 
@@ -318,14 +321,22 @@ QList<PayTypeModel> ChoosePayTypeView::filter(const QList<PayTypeModel>& payType
 std::optional<PayTypeIcon> ChoosePayTypeView::iconForName(const QString& name)
 {
     static const QHash<QString, PayTypeIcon> icons = {
-        {u"现金"_s, PayTypeIcon::banknotes},     {u"刷卡"_s, PayTypeIcon::creditCard},
-        {u"银行卡"_s, PayTypeIcon::creditCard},  {u"银联"_s, PayTypeIcon::creditCard},
-        {u"银行卡支付"_s, PayTypeIcon::creditCard}, {u"余额"_s, PayTypeIcon::wallet},
-        {u"余额支付"_s, PayTypeIcon::wallet},    {u"支付宝"_s, PayTypeIcon::wallet},
-        {u"扫码"_s, PayTypeIcon::qrScanner},     {u"扫码支付"_s, PayTypeIcon::qrScanner},
-        {u"微信"_s, PayTypeIcon::chatBubble},    {u"时段卡"_s, PayTypeIcon::ticket},
-        {u"计次卡"_s, PayTypeIcon::ticket},      {u"欠款"_s, PayTypeIcon::quoteRequest},
-        {u"积分"_s, PayTypeIcon::stars},         {u"其它"_s, PayTypeIcon::cardPayment},
+        {u"现金"_s, PayTypeIcon::banknotes},
+        {u"刷卡"_s, PayTypeIcon::creditCard},
+        {u"银行卡"_s, PayTypeIcon::creditCard},
+        {u"银联"_s, PayTypeIcon::creditCard},
+        {u"银行卡支付"_s, PayTypeIcon::creditCard},
+        {u"余额"_s, PayTypeIcon::wallet},
+        {u"余额支付"_s, PayTypeIcon::wallet},
+        {u"支付宝"_s, PayTypeIcon::wallet},
+        {u"扫码"_s, PayTypeIcon::qrScanner},
+        {u"扫码支付"_s, PayTypeIcon::qrScanner},
+        {u"微信"_s, PayTypeIcon::chatBubble},
+        {u"时段卡"_s, PayTypeIcon::ticket},
+        {u"计次卡"_s, PayTypeIcon::ticket},
+        {u"欠款"_s, PayTypeIcon::quoteRequest},
+        {u"积分"_s, PayTypeIcon::stars},
+        {u"其它"_s, PayTypeIcon::cardPayment},
     };
     if (const auto it = icons.constFind(name); it != icons.constEnd())
         return *it;
@@ -355,8 +366,8 @@ void ChoosePayTypeView::setupContent()
     afterPoints_->setObjectName(u"choosePayTypeAfterPoints"_s);
     afterPoints_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     top->addWidget(afterPoints_, 2);
-    auto* cancel =
-        new PaintedButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), PaintedButton::textLook(UiColors::primary), this);
+    auto* cancel = new PaintedButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s),
+                                     PaintedButton::textLook(UiColors::primary), this);
     cancel->setObjectName(u"choosePayTypeCancel"_s);
     cancel->setMinimumHeight(40);
     connect(cancel, &QPushButton::clicked, this, [this] {
@@ -582,7 +593,8 @@ QCoro::Task<void> ChoosePayTypeView::confirm()
         }
         if (!self->selected_) {
             launchDetached([] {
-                return Dialogs::alert(L10n::text(u"请选择支付方式"_s, u"請選擇付款方式"_s, u"Select a payment method."_s));
+                return Dialogs::alert(
+                    L10n::text(u"请选择支付方式"_s, u"請選擇付款方式"_s, u"Select a payment method."_s));
             });
             co_return;
         }
@@ -632,8 +644,7 @@ QSize ChoosePayTypeView::sizeHint() const
         return QSize(ChoosePayTypeSheet::dialogWidth(window.width()), int(0.8 * window.height()));
     // The sheet is as tall as its content, up to 90 % of the window.
     const auto* scroll = findChild<QScrollArea*>(u"choosePayTypeScroll"_s);
-    const int natural =
-        layout()->sizeHint().height() - scroll->sizeHint().height() + listHost_->sizeHint().height();
+    const int natural = layout()->sizeHint().height() - scroll->sizeHint().height() + listHost_->sizeHint().height();
     return QSize(std::min(window.width(), 640), std::min(natural, int(0.9 * window.height())));
 }
 

@@ -116,7 +116,17 @@ private:
 };
 
 // The classic look's icon of a pay type.
-enum class PayTypeIcon { banknotes, creditCard, wallet, qrScanner, chatBubble, ticket, quoteRequest, stars, cardPayment };
+enum class PayTypeIcon {
+    banknotes,
+    creditCard,
+    wallet,
+    qrScanner,
+    chatBubble,
+    ticket,
+    quoteRequest,
+    stars,
+    cardPayment
+};
 
 // The list shown in the sheet. The updater finds it by this class name while a payment is chosen.
 class ChoosePayTypeView : public QWidget

@@ -57,9 +57,8 @@ TEST_F(ChoosePayTypeFlowTest, BuildingDropsNoneValuesAndSurvivesABrokenBuilder)
              return std::optional<JsonMap>(JsonMap{{u"b"_s, 1}, {u"gone"_s, nullptr}, {u"a"_s, u""_s}});
          },
          QStringList{u"b"_s, u"a"_s}, false},
-        {"the builder gives none", [](const PayTypeModel&, const Decimal&, qint64, const Decimal&) {
-             return std::optional<JsonMap>();
-         },
+        {"the builder gives none",
+         [](const PayTypeModel&, const Decimal&, qint64, const Decimal&) { return std::optional<JsonMap>(); },
          std::nullopt, false},
         {"the builder throws",
          [](const PayTypeModel&, const Decimal&, qint64, const Decimal&) -> std::optional<JsonMap> {
@@ -79,7 +78,8 @@ TEST_F(ChoosePayTypeFlowTest, BuildingDropsNoneValuesAndSurvivesABrokenBuilder)
         if (built && c.keys) {
             EXPECT_EQ(built->keys(), *c.keys);
         }
-        EXPECT_EQ(debugLines.contains(u"ChoosePayTypeFlow buildParams error: boom"_s), c.logged) << debugLines.join('|').toStdString();
+        EXPECT_EQ(debugLines.contains(u"ChoosePayTypeFlow buildParams error: boom"_s), c.logged)
+            << debugLines.join('|').toStdString();
     }
 }
 
@@ -91,7 +91,9 @@ TEST_F(ChoosePayTypeFlowTest, PointsAreUsedOnlyWhenAllowedAndChosen)
         bool allow, use;
         qint64 points;
         QString amount;
-    } cases[] = {{true, true, 1234, u"37.66"_s}, {true, false, 0, u"50"_s}, {false, true, 0, u"50"_s},
+    } cases[] = {{true, true, 1234, u"37.66"_s},
+                 {true, false, 0, u"50"_s},
+                 {false, true, 0, u"50"_s},
                  {false, false, 0, u"50"_s}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "allow " << c.allow << " use " << c.use);

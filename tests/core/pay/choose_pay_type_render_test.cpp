@@ -91,10 +91,12 @@ TEST_F(PaySheetTest, RendersWholeInBothFormsLooksAndLanguages)
                         EXPECT_FALSE(label->isElided()) << label->text().toStdString() << " is cut";
                     }
                 }
-                const auto texts = std::map<S::Kind, QStringList>{
-                    {S::Kind::Zh, {u"收款:"_s, u"取消"_s, u"确定"_s, u"抵现"_s}},
-                    {S::Kind::ZhHant, {u"收款："_s, u"取消"_s, u"確定"_s, u"抵現"_s}},
-                    {S::Kind::En, {u"Amount due:"_s, u"Cancel"_s, u"Confirm"_s, u"Redeem points"_s}}}.at(kind);
+                const auto texts =
+                    std::map<S::Kind, QStringList>{
+                        {S::Kind::Zh, {u"收款:"_s, u"取消"_s, u"确定"_s, u"抵现"_s}},
+                        {S::Kind::ZhHant, {u"收款："_s, u"取消"_s, u"確定"_s, u"抵現"_s}},
+                        {S::Kind::En, {u"Amount due:"_s, u"Cancel"_s, u"Confirm"_s, u"Redeem points"_s}}}
+                        .at(kind);
                 EXPECT_EQ(view->findChild<QLabel*>(u"choosePayTypeAmountCaption"_s)->text(), texts[0]);
                 EXPECT_EQ(view->findChild<QPushButton*>(u"choosePayTypeCancel"_s)->text(), texts[1]);
                 EXPECT_EQ(view->findChild<QPushButton*>(u"choosePayTypeConfirm"_s)->text(), texts[2]);

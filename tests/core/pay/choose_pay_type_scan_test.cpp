@@ -47,8 +47,9 @@ protected:
             co_return std::optional<QString>(u"134567890123456789"_s);
         };
         ScanBarCodePay::sleep = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-        server.on(ScanPayRequests::kCreateOrderCode,
-                  [](const LoopbackRequest&) { return LoopbackReply::ok(obj({{u"client_sn"_s, kSerial}})); });
+        server.on(ScanPayRequests::kCreateOrderCode, [](const LoopbackRequest&) {
+            return LoopbackReply::ok(obj({{u"client_sn"_s, kSerial}}));
+        });
         nav();
         page = new CashierPage;
         AppNavigator::push(page);
@@ -142,8 +143,7 @@ TEST_F(ChoosePayTypeScanTest, APaidScanPaymentReachesThePageWithItsSerialAndReco
     EXPECT_EQ(created[0].param(u"biz_interface"_s), u"210020505_v5"_s);
     EXPECT_EQ(created[0].param(u"shop_id"_s), u"shop-9"_s) << "the flow's shop";
     const JsonMap recorded = PayJson::decodeMap(created[0].param(u"params_json"_s)).value_or(JsonMap());
-    EXPECT_EQ(recorded.keys(),
-              (QStringList{u"VipID"_s, u"PayMoney"_s, u"subject"_s, u"operator"_s, u"descStr"_s}));
+    EXPECT_EQ(recorded.keys(), (QStringList{u"VipID"_s, u"PayMoney"_s, u"subject"_s, u"operator"_s, u"descStr"_s}));
     EXPECT_EQ(recorded.value(u"operator"_s).stringValue(), u"店长"_s);
     EXPECT_TRUE(alerted.isEmpty()) << alerted.join('|').toStdString();
 }

@@ -44,21 +44,22 @@ struct Handed
 
 TEST(ChoosePayTypeViewFilter, HidesOnlySystemPayTypesOfTheHiddenNames)
 {
-    const QList<PayTypeModel> all = {payType(u"1"_s, u"现金"_s, false),    payType(u"-199"_s, u"余额支付"_s, true),
-                                     payType(u"9"_s, u"余额支付"_s, "0"),  payType(u"-197"_s, u"欠款"_s, "1"),
-                                     payType(u"10"_s, u"欠款"_s, 0),       payType(u"-198"_s, u"扫码支付"_s, true)};
+    const QList<PayTypeModel> all = {payType(u"1"_s, u"现金"_s, false),   payType(u"-199"_s, u"余额支付"_s, true),
+                                     payType(u"9"_s, u"余额支付"_s, "0"), payType(u"-197"_s, u"欠款"_s, "1"),
+                                     payType(u"10"_s, u"欠款"_s, 0),      payType(u"-198"_s, u"扫码支付"_s, true)};
     const struct
     {
         const char* name;
         std::optional<QStringList> hidden;
         QStringList shown;
     } cases[] = {
-        {"nothing hidden", std::nullopt,
+        {"nothing hidden",
+         std::nullopt,
          {u"现金"_s, u"余额支付(sys)"_s, u"余额支付"_s, u"欠款(sys)"_s, u"欠款"_s, u"扫码支付(sys)"_s}},
-        {"empty list", QStringList{},
+        {"empty list",
+         QStringList{},
          {u"现金"_s, u"余额支付(sys)"_s, u"余额支付"_s, u"欠款(sys)"_s, u"欠款"_s, u"扫码支付(sys)"_s}},
-        {"walk-in", QStringList{u"余额支付"_s, u"欠款"_s},
-         {u"现金"_s, u"余额支付"_s, u"欠款"_s, u"扫码支付(sys)"_s}},
+        {"walk-in", QStringList{u"余额支付"_s, u"欠款"_s}, {u"现金"_s, u"余额支付"_s, u"欠款"_s, u"扫码支付(sys)"_s}},
         {"a non-system name is never hidden", QStringList{u"现金"_s}, namesOf(all)},
         {"names match exactly", QStringList{u"余额"_s, u"欠款 "_s}, namesOf(all)},
     };
@@ -75,16 +76,26 @@ TEST(ChoosePayTypeViewIcons, ClassicIconsByExactName)
         QString name;
         std::optional<PayTypeIcon> icon;
     } cases[] = {
-        {u"现金"_s, PayTypeIcon::banknotes},     {u"刷卡"_s, PayTypeIcon::creditCard},
-        {u"银行卡"_s, PayTypeIcon::creditCard},  {u"银联"_s, PayTypeIcon::creditCard},
-        {u"银行卡支付"_s, PayTypeIcon::creditCard}, {u"余额"_s, PayTypeIcon::wallet},
-        {u"余额支付"_s, PayTypeIcon::wallet},    {u"支付宝"_s, PayTypeIcon::wallet},
-        {u"扫码"_s, PayTypeIcon::qrScanner},     {u"扫码支付"_s, PayTypeIcon::qrScanner},
-        {u"微信"_s, PayTypeIcon::chatBubble},    {u"时段卡"_s, PayTypeIcon::ticket},
-        {u"计次卡"_s, PayTypeIcon::ticket},      {u"欠款"_s, PayTypeIcon::quoteRequest},
-        {u"积分"_s, PayTypeIcon::stars},         {u"其它"_s, PayTypeIcon::cardPayment},
-        {u"会员余额"_s, std::nullopt},           {u"现金 "_s, std::nullopt},
-        {u"微信支付"_s, std::nullopt},           {QString(), std::nullopt},
+        {u"现金"_s, PayTypeIcon::banknotes},
+        {u"刷卡"_s, PayTypeIcon::creditCard},
+        {u"银行卡"_s, PayTypeIcon::creditCard},
+        {u"银联"_s, PayTypeIcon::creditCard},
+        {u"银行卡支付"_s, PayTypeIcon::creditCard},
+        {u"余额"_s, PayTypeIcon::wallet},
+        {u"余额支付"_s, PayTypeIcon::wallet},
+        {u"支付宝"_s, PayTypeIcon::wallet},
+        {u"扫码"_s, PayTypeIcon::qrScanner},
+        {u"扫码支付"_s, PayTypeIcon::qrScanner},
+        {u"微信"_s, PayTypeIcon::chatBubble},
+        {u"时段卡"_s, PayTypeIcon::ticket},
+        {u"计次卡"_s, PayTypeIcon::ticket},
+        {u"欠款"_s, PayTypeIcon::quoteRequest},
+        {u"积分"_s, PayTypeIcon::stars},
+        {u"其它"_s, PayTypeIcon::cardPayment},
+        {u"会员余额"_s, std::nullopt},
+        {u"现金 "_s, std::nullopt},
+        {u"微信支付"_s, std::nullopt},
+        {QString(), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -100,8 +111,11 @@ TEST_F(PaySheetTest, PresentationFollowsTheWindowWidth)
         int width;
         RouteKind kind;
         int frameWidth;
-    } cases[] = {{599, RouteKind::bottomSheet, 599}, {600, RouteKind::popup, 552}, {602, RouteKind::popup, 554},
-                 {700, RouteKind::popup, 560},        {1000, RouteKind::popup, 560}};
+    } cases[] = {{599, RouteKind::bottomSheet, 599},
+                 {600, RouteKind::popup, 552},
+                 {602, RouteKind::popup, 554},
+                 {700, RouteKind::popup, 560},
+                 {1000, RouteKind::popup, 560}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         NavHarness harness(QSize(c.width, 700));
@@ -164,9 +178,9 @@ TEST_F(PaySheetTest, AFailedLoadShowsTheMessageAndLeavesOnlyCancel)
 
 TEST_F(PaySheetTest, ConfirmWithoutAChoiceAlertsAndStaysUsable)
 {
-    for (const auto& [kind, alert] : {std::pair{S::Kind::Zh, u"请选择支付方式"_s},
-                                      std::pair{S::Kind::ZhHant, u"請選擇付款方式"_s},
-                                      std::pair{S::Kind::En, u"Select a payment method."_s}}) {
+    for (const auto& [kind, alert] :
+         {std::pair{S::Kind::Zh, u"请选择支付方式"_s}, std::pair{S::Kind::ZhHant, u"請選擇付款方式"_s},
+          std::pair{S::Kind::En, u"Select a payment method."_s}}) {
         SCOPED_TRACE(alert.toStdString());
         LanguageScope language(kind);
         nav();
@@ -205,15 +219,15 @@ TEST_F(PaySheetTest, AnOrdinaryPayTypeIsHandedOverWithTheWholeAmount)
     nav();
     Handed handed;
     bool built = false;
-    auto task = ChoosePayTypeSheet::show({.buildParams =
-                                              [&](const PayTypeModel&, const Decimal&, qint64, const Decimal&) {
-                                                  built = true;
-                                                  return std::optional<JsonMap>();
-                                              },
-                                          .amount = PayMoney::parse(u"12.345"_s),
-                                          .onChoice = [&](const PayChoice& c) { handed.choices.append(c); },
-                                          .onPendingScanPay = [&](const QString& sn,
-                                                                  const std::optional<JsonMap>&) { handed.pending << sn; }});
+    auto task = ChoosePayTypeSheet::show(
+        {.buildParams =
+             [&](const PayTypeModel&, const Decimal&, qint64, const Decimal&) {
+                 built = true;
+                 return std::optional<JsonMap>();
+             },
+         .amount = PayMoney::parse(u"12.345"_s),
+         .onChoice = [&](const PayChoice& c) { handed.choices.append(c); },
+         .onPendingScanPay = [&](const QString& sn, const std::optional<JsonMap>&) { handed.pending << sn; }});
     ASSERT_TRUE(loaded());
     EXPECT_EQ(labelText(u"choosePayTypeAmount"_s), u"￥12.35"_s);
     click(card(u"余额支付"_s, 1));
@@ -250,11 +264,10 @@ TEST_F(PaySheetTest, PointsRowsShowWhatTheDeductionUses)
          u"12.34元"_s, u"抵现后需收款37.66元"_s, 1234, u"37.66"_s},
         {"capped at 500", S::Kind::ZhHant, 1234, JsonMap{{u"INTEGRALRATE"_s, 0.01}, {u"MAXINTEGRALMONEY"_s, 500}},
          u"積分：1234"_s, u"使用500積分抵現"_s, u"5.00元"_s, u"抵現後需收款45.00元"_s, 500, u"45"_s},
-        {"whole yuan", S::Kind::En, 1234,
-         JsonMap{{u"INTEGRALRATE"_s, 0.01}, {u"ISPAYINTEGRALZERO"_s, true}}, u"Points:1234"_s, u"Use 1200 points"_s,
-         u"12.00yuan"_s, u"Amount due after points:38.00yuan"_s, 1200, u"38"_s},
-        {"one point", S::Kind::En, 1, JsonMap{{u"INTEGRALRATE"_s, 0.5}}, u"Points:1"_s, u"Use 1 point"_s,
-         u"0.50yuan"_s, u"Amount due after points:49.50yuan"_s, 1, u"49.5"_s},
+        {"whole yuan", S::Kind::En, 1234, JsonMap{{u"INTEGRALRATE"_s, 0.01}, {u"ISPAYINTEGRALZERO"_s, true}},
+         u"Points:1234"_s, u"Use 1200 points"_s, u"12.00yuan"_s, u"Amount due after points:38.00yuan"_s, 1200, u"38"_s},
+        {"one point", S::Kind::En, 1, JsonMap{{u"INTEGRALRATE"_s, 0.5}}, u"Points:1"_s, u"Use 1 point"_s, u"0.50yuan"_s,
+         u"Amount due after points:49.50yuan"_s, 1, u"49.5"_s},
     };
     nav();
     for (const auto& c : cases) {
@@ -291,10 +304,10 @@ TEST_F(PaySheetTest, WithoutPointsAllowedThereIsNoPointsRowAndTheWholeAmountIsDu
     setPointsConfig(JsonMap{{u"INTEGRALRATE"_s, 0.01}});
     nav();
     Handed handed;
-    auto task = ChoosePayTypeSheet::show({.memberPoints = 1234,
-                                          .allowPoints = false,
-                                          .amount = Decimal(50),
-                                          .onChoice = [&](const PayChoice& p) { handed.choices.append(p); }});
+    auto task = ChoosePayTypeSheet::show(
+        {.memberPoints = 1234, .allowPoints = false, .amount = Decimal(50), .onChoice = [&](const PayChoice& p) {
+             handed.choices.append(p);
+         }});
     ASSERT_TRUE(loaded());
     EXPECT_EQ(view()->findChild<QWidget*>(u"choosePayTypePoints"_s), nullptr);
     click(card(u"现金"_s));

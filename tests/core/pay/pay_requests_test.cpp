@@ -23,10 +23,12 @@ TEST(PayRequests, PayTypesAreReadFromTheListInTheServersOrder)
         Json data;
         QStringList names;
     } cases[] = {
-        {"a list", JsonMap{{u"List"_s, JsonList{JsonMap{{u"NAME"_s, u"微信"_s}}, JsonMap{{u"NAME"_s, u"现金"_s}}}}},
+        {"a list",
+         JsonMap{{u"List"_s, JsonList{JsonMap{{u"NAME"_s, u"微信"_s}}, JsonMap{{u"NAME"_s, u"现金"_s}}}}},
          {u"微信"_s, u"现金"_s}},
         {"a list as JSON text", JsonMap{{u"List"_s, u"[{\"NAME\":\"银行卡\"}]"_s}}, {u"银行卡"_s}},
-        {"rows that are no maps are skipped", JsonMap{{u"List"_s, JsonList{u"x"_s, JsonMap{{u"NAME"_s, u"现金"_s}}}}},
+        {"rows that are no maps are skipped",
+         JsonMap{{u"List"_s, JsonList{u"x"_s, JsonMap{{u"NAME"_s, u"现金"_s}}}}},
          {u"现金"_s}},
         {"no list", JsonMap{{u"DataArr"_s, JsonList{JsonMap{{u"NAME"_s, u"现金"_s}}}}}, {}},
         {"no answer", Json(), {}},

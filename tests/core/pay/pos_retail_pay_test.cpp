@@ -129,12 +129,21 @@ TEST_F(PosRetailPayTest, AWalkInSeesNeitherTheSystemBalanceNorCredit)
         QStringList shown;
         bool pointsRow;
     } cases[] = {
-        {"walk-in", std::nullopt, true,
-         {u"现金"_s, u"微信"_s, u"会员余额"_s, u"扫码支付"_s, u"余额支付"_s, u"欠款"_s}, false},
-        {"member, points off", member(false), false,
-         {u"现金"_s, u"微信"_s, u"会员余额"_s, u"扫码支付"_s, u"欠款"_s, u"余额支付"_s, u"余额支付"_s, u"欠款"_s}, false},
-        {"member, points on", member(false), true,
-         {u"现金"_s, u"微信"_s, u"会员余额"_s, u"扫码支付"_s, u"欠款"_s, u"余额支付"_s, u"余额支付"_s, u"欠款"_s}, true},
+        {"walk-in",
+         std::nullopt,
+         true,
+         {u"现金"_s, u"微信"_s, u"会员余额"_s, u"扫码支付"_s, u"余额支付"_s, u"欠款"_s},
+         false},
+        {"member, points off",
+         member(false),
+         false,
+         {u"现金"_s, u"微信"_s, u"会员余额"_s, u"扫码支付"_s, u"欠款"_s, u"余额支付"_s, u"余额支付"_s, u"欠款"_s},
+         false},
+        {"member, points on",
+         member(false),
+         true,
+         {u"现金"_s, u"微信"_s, u"会员余额"_s, u"扫码支付"_s, u"欠款"_s, u"余额支付"_s, u"余额支付"_s, u"欠款"_s},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

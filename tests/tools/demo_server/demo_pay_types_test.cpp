@@ -44,8 +44,9 @@ QStringList describe(const QList<PayTypeModel>& payTypes)
 TEST_F(DemoPayTypesTest, ListsTheShopsPayTypesWithTheSystemOnesMarked)
 {
     const QList<PayTypeModel> all = awaitTask(PayRequests::payTypes());
-    EXPECT_EQ(describe(all), (QStringList{u"1 现金"_s, u"2 微信"_s, u"3 银行卡"_s, u"-199 余额支付 sys"_s,
-                                          u"-198 扫码支付 sys"_s, u"-197 欠款 sys"_s}));
+    EXPECT_EQ(describe(all),
+              (QStringList{u"1 现金"_s, u"2 微信"_s, u"3 银行卡"_s, u"-199 余额支付 sys"_s, u"-198 扫码支付 sys"_s,
+                           u"-197 欠款 sys"_s}));
     EXPECT_EQ(server.rejectedSignatures(), 0);
     // A walk-in at the cashier sees neither the balance nor credit.
     EXPECT_EQ(describe(ChoosePayTypeView::filter(all, QStringList{u"余额支付"_s, u"欠款"_s})),
@@ -56,6 +57,7 @@ TEST_F(DemoPayTypesTest, ANameNarrowsTheList)
 {
     JsonMap params;
     params.insert(u"Name"_s, u"支付"_s);
-    const QList<PayTypeModel> found = PayRequests::payTypesFrom(awaitTask(Api::call(PayRequests::kPayTypesCode, params)));
+    const QList<PayTypeModel> found =
+        PayRequests::payTypesFrom(awaitTask(Api::call(PayRequests::kPayTypesCode, params)));
     EXPECT_EQ(describe(found), (QStringList{u"-199 余额支付 sys"_s, u"-198 扫码支付 sys"_s}));
 }
