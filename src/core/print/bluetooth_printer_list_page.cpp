@@ -97,21 +97,10 @@ QWidget* thinBar(const QString& name, QWidget* parent)
 }
 
 // A printer drawn on a 24 grid: the paper at the top, the body and the page coming out below.
-void paintPrinter(QPainter& p, const QRectF& box, const QColor& ink, const QColor& paper)
+void paintPrinter(QPainter& p, const QRectF& box, const QColor& ink)
 {
-    p.save();
-    p.translate(box.topLeft());
-    p.scale(box.width() / 24.0, box.height() / 24.0);
-    p.setPen(QPen(ink, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(7, 3, 10, 5));
-    p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
-    p.setBrush(paper);
-    p.drawRect(QRectF(7, 14, 10, 7));
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    p.drawEllipse(QPointF(17.5, 11), 1.1, 1.1);
-    p.restore();
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 2.0;
+    p.drawPixmap(box.toRect(), UiGlyphs::pixmap(Glyph::printer, ink, qRound(box.width()), ratio));
 }
 
 } // namespace
@@ -213,7 +202,7 @@ protected:
                 p.setPen(QPen(s.primary, 2));
                 p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
             }
-            paintPrinter(p, at.icon, on ? s.primary : s.onSurfaceVariant, Qt::transparent);
+            paintPrinter(p, at.icon, on ? s.primary : s.onSurfaceVariant);
         } else {
             const double radius = t.components.cardRadius;
             const QColor card = ColorOps::orElse(t.components.cardColor, s.surfaceContainerLow);
@@ -235,7 +224,7 @@ protected:
             p.setBrush(badge);
             p.drawRoundedRect(at.icon, 12, 12);
             const QColor ink = ColorOps::orElse(s.onPrimaryContainer, s.onPrimary);
-            paintPrinter(p, at.icon.adjusted(8, 8, -8, -8), ink, badge);
+            paintPrinter(p, at.icon.adjusted(8, 8, -8, -8), ink);
             if (on)
                 titleColour = ColorOps::orElse(s.onSecondaryContainer, s.onSurface);
         }

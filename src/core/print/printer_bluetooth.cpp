@@ -217,7 +217,8 @@ QCoro::Task<bool> PrinterConnection::prepareCurrentBle(QString deviceId)
     const std::shared_ptr<PrintTransport> t = transport_;
     if (!linkWatch_) {
         watch(t, deviceId);
-        co_await saveFor(g, PrinterEndpoint{PrintTransportKind::ble, deviceId, currentName_});
+        const PrinterEndpoint endpoint{PrintTransportKind::ble, deviceId, currentName_};
+        co_await saveFor(g, endpoint);
     }
     co_await prepareBle(deviceId, g, t);
     co_return true;

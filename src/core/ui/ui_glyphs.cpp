@@ -53,6 +53,24 @@ void drawOnGrid(QPainter& p, Glyph glyph)
         p.drawRoundedRect(QRectF(17, 11, 4, 6), 1.5, 1.5);
         p.drawArc(QRectF(9, 12, 10, 8), 270 * 16, 90 * 16);
         break;
+    case Glyph::printer: {
+        p.drawRect(QRectF(7, 3, 10, 5));
+        // The body's lower edge runs behind the sheet coming out.
+        QPainterPath outside;
+        outside.addRect(QRectF(0, 0, 24, 24));
+        QPainterPath sheet;
+        sheet.addRect(QRectF(7, 14, 10, 7));
+        p.save();
+        p.setClipPath(outside.subtracted(sheet));
+        p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
+        p.restore();
+        p.drawRect(QRectF(7, 14, 10, 7));
+        const QColor ink = p.pen().color();
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(17.5, 11), 1.1, 1.1);
+        break;
+    }
     case Glyph::arrow:
         p.drawLine(QPointF(5, 12), QPointF(19, 12));
         p.drawPolyline(QPolygonF({QPointF(13, 6), QPointF(19, 12), QPointF(13, 18)}));

@@ -27,6 +27,7 @@ enum class Glyph {
     settings,
     spa,
     refresh,
+    printer,
     // the password visibility toggle: the text is shown / hidden
     visible,
     hidden,

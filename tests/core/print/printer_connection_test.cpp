@@ -554,9 +554,9 @@ TEST_F(UnpluggedPrinterTest, TheJobFailsInTimeAndTheRetryGoesOnceOverANewConnect
     }
 }
 
-// Off until a failed network write resets its connection: closed normally, the system still
-// delivers the megabytes it had queued for the socket once the printer reads again.
-TEST_F(UnpluggedPrinterTest, DISABLED_NoMoreOfTheCutJobArrivesThanThePrinterAlreadyHeld)
+// Closed normally, the system would still deliver the megabytes it had queued for the socket
+// once the printer reads again.
+TEST_F(UnpluggedPrinterTest, NoMoreOfTheCutJobArrivesThanThePrinterAlreadyHeld)
 {
     ASSERT_TRUE(awaitTask(receipt().connectEndpoint(tcpAt(printer->address()))));
     ASSERT_TRUE(sendUntilCut());

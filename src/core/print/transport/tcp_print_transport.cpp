@@ -27,6 +27,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A failed job must not finish printing later: closed normally, the system would still deliver
+// what it had queued for the socket once the printer reads again. A zero linger time makes the
+// close reset the connection and drop those bytes.
+void discardUnsent(QTcpSocket& s)
+{
+    const qintptr fd = s.socketDescriptor();
+    if (fd < 0)
+        return;
+#ifdef _WIN32
+    const LINGER off{1, 0};
+    setsockopt(SOCKET(fd), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&off), sizeof off);
+#else
+    const linger off{1, 0};
+    setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &off, sizeof off);
+#endif
+}
+
 // Waits until the socket wrote some bytes, lost its connection, or the time is up.
 QCoro::Task<void> socketProgress(QTcpSocket& s, milliseconds limit, bool untilClosed)
 {
@@ -183,13 +200,17 @@ QCoro::Task<void> TcpPrintTransport::write(QByteArray bytes)
         throw PrintException(notSelectedMessage());
     bool failed = false;
     QString failure;
+    TcpSocketPtr socket;
     try {
-        TcpSocketPtr socket = co_await connectForSending();
+        socket = co_await connectForSending();
         co_await send(*socket, std::move(bytes));
     } catch (const std::exception& e) {
         failed = true;
         failure = QString::fromUtf8(e.what());
     }
+    if (failed && socket)
+        discardUnsent(*socket);
+    socket.reset();
     if (!failed)
         co_return;
     qDebug().noquote() << QStringLiteral("TCP print: send to ") + where() + QStringLiteral(" failed: ") + failure;
