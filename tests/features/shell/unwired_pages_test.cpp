@@ -59,16 +59,16 @@ TEST(UnwiredPages, OpensTheNoticeUnderThePageTitleInEachLanguage)
     const struct
     {
         S::Kind kind;
-        const char16_t* goodsSale;
-    } languages[] = {{S::Kind::Zh, u"商品销售"}, {S::Kind::ZhHant, u"商品銷售"}, {S::Kind::En, u"Product sale"}};
+        const char16_t* heldSales;
+    } languages[] = {{S::Kind::Zh, u"挂单列表"}, {S::Kind::ZhHant, u"掛單列表"}, {S::Kind::En, u"Held transactions"}};
     for (const auto& lang : languages) {
         LanguageScope language(lang.kind);
         NavHarness nav(QSize(800, 600));
         nav.setRoot(u"Pos2Page"_s);
-        auto task = openUnwiredPage(u"GoodsSalePage"_s, nav.navigator);
+        auto task = openUnwiredPage(u"TempSalePage"_s, nav.navigator);
         NavHarness::settle();
         EXPECT_EQ(nav.names().size(), 2);
-        EXPECT_EQ(pageTitle(nav), QString::fromUtf16(lang.goodsSale));
+        EXPECT_EQ(pageTitle(nav), QString::fromUtf16(lang.heldSales));
         AppNavigator::pop(nav.window->findChildren<UnavailablePage*>().last());
         NavHarness::settle();
         EXPECT_EQ(nav.names(), QStringList{u"Pos2Page"_s});
