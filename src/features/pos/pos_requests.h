@@ -5,6 +5,19 @@
 #include <QByteArray>
 #include <QString>
 
+// Line editor and coupon chooser
+#include "core/model/json.h"
+#include "core/ui/list/page_data.h"
+#include "shared/models/goods_models.h"
+#include "shared/models/login_model.h"
+#include "shared/models/marketing_models.h"
+#include "shared/models/shop_model.h"
+#include "shared/models/vip_models.h"
+
+#include <QList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
 namespace PosRequests {
 
 // Bill photos are server images of this folder, named by the bill's identifier.
@@ -15,6 +28,39 @@ void uploadBillPhoto(QByteArray bytes, QString billId);
 
 } // namespace PosRequests
 
+// ---- Line editor and coupon chooser ----
+namespace PosRequests {
+
+inline const QString kEmployeesCode = QStringLiteral("21002060705_v1");
+inline const QString kCommissionRulesCode = QStringLiteral("21002060615");
+inline const QString kCheckoutCouponsCode = QStringLiteral("210021027");
+inline const QString kCouponCheckCode = QStringLiteral("210020521_v1");
+
+// The shop's employees: Condition empty, ShopID of the login (empty without one).
+JsonMap employeesParams(const LoginModel& login);
+QCoro::Task<QList<EmployeeModel>> shopEmployees();
+
+// The commission rules of one goods item: its ID and GOODSMODE exactly as the line holds them.
+JsonMap commissionRulesParams(const GoodsModel& line);
+QCoro::Task<QList<JsonMap>> commissionRules(GoodsModel line);
+
+// One page of the coupons offered at checkout; segment 1 asks for the expired ones ("Type" 2),
+// every other segment for those issuing ("Type" 0). A walk-in sale sends only "PN" and "Type".
+JsonMap couponListParams(const std::optional<VipInfoModel>& member, int segment, int page);
+QCoro::Task<PageResult<ChooseCouponModel>> checkoutCoupons(std::optional<VipInfoModel> member, int segment, int page);
+
+// The server's word on a typed or scanned coupon number.
+struct CouponCheck
+{
+    bool ok = false; // accepted: money holds its value
+    double money = 0;
+    QString message; // why not, when not ok
+    bool error = false; // message is a failed call's text
+};
+// None for an answer of unknown kind (an "IsUse" other than -1, 0 and 1).
+std::optional<CouponCheck> couponCheckOf(const JsonMap& answer, const QString& companyId);
+// Sends the code exactly as given; a failed call becomes a tip marked as an error.
+QCoro::Task<std::optional<CouponCheck>> checkCoupon(QString code);
 // ---- Goods sale and its completion ---------------------------------------------------------------
 
 #include "core/model/json.h"

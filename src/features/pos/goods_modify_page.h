@@ -1,0 +1,89 @@
+#pragma once
+
+// The line editor of a cart: sale price, discount and quantity of one line, and the split of each
+// commission rule of the goods item among the shop's employees.
+
+#include "core/ui/app_page.h"
+#include "core/model/json.h"
+#include "shared/models/goods_models.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <qcoro/qcorotask.h>
+
+class BottomButtonBar;
+class QVBoxLayout;
+
+// The arithmetic of the editor, texts in and texts or numbers out. A rule is the map of one
+// commission rule (CALCTYPE, CALCVALUE, saleArr ...); quantities are read as whole numbers.
+class GoodsModifyCalc
+{
+public:
+    // Sale price text for a discount; none when the list price is 0.
+    static std::optional<QString> saleForDiscount(const QString& discount, const Json& price);
+    // Discount text for a sale price; "1" when the list price is 0.
+    static QString discountForSale(const QString& sale, const Json& price);
+    static double calcMoney(const JsonMap& rule, const QString& sale, const QString& qty);
+    static QString headerText(const JsonMap& rule, const QString& sale, const QString& qty);
+    // Every row of the rule gets the same share of the pool; no row takes the remainder.
+    static void averageSplit(const JsonMap& rule, const QString& sale, const QString& qty);
+    // (money, rate) of one row after its amount or its rate was typed.
+    static std::pair<double, double> moneyChanged(const JsonMap& rule, const QString& sale, const QString& qty,
+                                                  const QString& typed);
+    static std::pair<double, double> rateChanged(const JsonMap& rule, const QString& sale, const QString& qty,
+                                                 const QString& typed);
+};
+
+// Edits the caller's line and pops it back on Confirm (its SALEQTY, DISCOUNTPRICE, DISCOUNTRATE
+// and commission rows final); any other way out pops nothing and leaves the line as it was.
+class GoodsModifyPage : public AppPage
+{
+    Q_OBJECT
+public:
+    explicit GoodsModifyPage(GoodsModel goods, bool countCard = false, QWidget* parent = nullptr);
+    ~GoodsModifyPage() override;
+    QString routeName() const override { return QStringLiteral("GoodsModifyPage"); }
+    QSize sizeHint() const override;
+
+    QCoro::Task<void> confirm();
+
+private:
+    class Field;
+    class Tracker;
+
+    void setupContent();
+    QWidget* summaryCard();
+    QWidget* priceCard();
+    QWidget* ruleCard(int index);
+    void rebuildRules();
+    QCoro::Task<void> loadRules();
+
+    void saleCommitted(const QString& text);
+    void discountCommitted(const QString& text);
+    void quantityCommitted(const QString& text);
+    void step(int delta);
+    void employeeTapped(int rule, int employee);
+    void rowMoneyCommitted(int rule, int row, const QString& text);
+    void rowRateCommitted(int rule, int row, const QString& text);
+    void rowDeleted(int rule, int row);
+    void splitAll();
+    bool canEditPrice();
+
+    GoodsModel goods_;
+    bool countCard_;
+    std::optional<bool> canEditPrice_;
+    // Working copies: the line takes them only on Confirm.
+    QList<JsonMap> rules_;
+    bool rulesReady_ = false;
+    std::optional<double> pendingRate_;
+    std::unique_ptr<Tracker> tracker_;
+    Field* sale_ = nullptr;
+    Field* discount_ = nullptr;
+    Field* num_ = nullptr;
+    QVBoxLayout* rulesColumn_ = nullptr;
+    BottomButtonBar* action_ = nullptr;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+// Pictures of report rows: a picture by its full address, and the icon of a pay type.
+
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QNetworkReply;
+
+class ReportImage
+{
+public:
+    // A square picture with cover fit; a blank address, loading and failures show the placeholder
+    // application image.
+    static QWidget* url(const QString& address, const QString& placeholder = QStringLiteral("g头像"), int size = 50);
+    // The pay type's icon as an application image, picked for the UI style in force now.
+    static QWidget* payType(const QString& name, int size = 50);
+
+    // The classic icon of a pay type: "zf" + name when that picture exists, else "zf其它".
+    static QString payTypeImageName(const QString& name);
+    // The modern icon: bank cards share the card picture.
+    static QString modernPayTypeImageName(const QString& name);
+};
+
+// The view behind ReportImage::url.
+class ReportUrlImage : public QWidget
+{
+    Q_OBJECT
+public:
+    ReportUrlImage(const QString& address, const QString& placeholder, int size, QWidget* parent = nullptr);
+    ~ReportUrlImage() override;
+
+    // "placeholder" or "network".
+    QString showing() const { return picture_.isNull() ? QStringLiteral("placeholder") : QStringLiteral("network"); }
+    QString requestedUrl() const { return requested_; }
+    QSize sizeHint() const override { return QSize(size_, size_); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int size_;
+    QString requested_;
+    QWidget* placeholder_ = nullptr;
+    QPixmap picture_;
+    QPointer<QNetworkReply> reply_;
+};
