@@ -56,22 +56,32 @@ TEST(UnwiredPages, TableMatchesTheDocs)
 
 TEST(UnwiredPages, OpensTheNoticeUnderThePageTitleInEachLanguage)
 {
+    // Each page as its opener reaches it: the cashier's held sales, the completion page's coupon gift.
     const struct
     {
-        S::Kind kind;
-        const char16_t* heldSales;
-    } languages[] = {{S::Kind::Zh, u"挂单列表"}, {S::Kind::ZhHant, u"掛單列表"}, {S::Kind::En, u"Held transactions"}};
-    for (const auto& lang : languages) {
-        LanguageScope language(lang.kind);
-        NavHarness nav(QSize(800, 600));
-        nav.setRoot(u"Pos2Page"_s);
-        auto task = openUnwiredPage(u"TempSalePage"_s, nav.navigator);
-        NavHarness::settle();
-        EXPECT_EQ(nav.names().size(), 2);
-        EXPECT_EQ(pageTitle(nav), QString::fromUtf16(lang.heldSales));
-        AppNavigator::pop(nav.window->findChildren<UnavailablePage*>().last());
-        NavHarness::settle();
-        EXPECT_EQ(nav.names(), QStringList{u"Pos2Page"_s});
+        const char16_t* page;
+        const char16_t* opener;
+        const char16_t* titles[3];
+    } pages[] = {
+        {u"TempSalePage", u"Pos2Page", {u"挂单列表", u"掛單列表", u"Held transactions"}},
+        {u"AddDirectCouponPage", u"PosCompletePage", {u"发行优惠券", u"發行優惠券", u"Issue targeted coupons"}},
+    };
+    const S::Kind kinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};
+    for (const auto& p : pages) {
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(QString::fromUtf16(p.page).toStdString() + " #" + std::to_string(k));
+            LanguageScope language(kinds[k]);
+            NavHarness nav(QSize(800, 600));
+            nav.setRoot(QString::fromUtf16(p.opener));
+            auto task = openUnwiredPage(QString::fromUtf16(p.page), nav.navigator);
+            NavHarness::settle();
+            EXPECT_EQ(nav.names().size(), 2);
+            EXPECT_EQ(pageTitle(nav), QString::fromUtf16(p.titles[k]));
+            AppNavigator::pop(nav.window->findChildren<UnavailablePage*>().last());
+            NavHarness::settle();
+            EXPECT_EQ(nav.names(), QStringList{QString::fromUtf16(p.opener)});
+            EXPECT_FALSE(QCoro::waitFor(task).isValid()) << "the notice gives its opener nothing";
+        }
     }
 }
 

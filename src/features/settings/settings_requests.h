@@ -1,0 +1,37 @@
+#pragma once
+
+// The server requests of the business settings pages: interface codes, parameters in the
+// server's order and what the answers become.
+
+#include "core/model/json.h"
+#include "core/ui/list/page_data.h"
+#include "shared/models/vip_models.h"
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace SettingsRequests {
+
+// ---- Discount types: the whole list in one answer ----------------------------------------------
+
+inline const QString kDiscountTypesCode = QStringLiteral("21002060201");
+
+JsonMap discountTypesParams();
+// The rows of the answer's "List", without a paging envelope.
+PageResult<DiscountModel> discountTypesFrom(const Json& data);
+// The page number is ignored: there is only one page.
+QCoro::Task<PageResult<DiscountModel>> discountTypes(int page);
+// "折扣率 0.95": the rate through single precision, then two decimals.
+QString discountRateText(double rate);
+
+// ---- Points types: paged -------------------------------------------------------------------------
+
+inline const QString kIntegralTypesCode = QStringLiteral("21002060401_v1");
+
+JsonMap integralTypesParams(int page);
+PageResult<IntegralTypeModel> integralTypesFrom(const Json& data);
+QCoro::Task<PageResult<IntegralTypeModel>> integralTypes(int page);
+// "积分系数=0.1": the rate through single precision with six significant digits.
+QString integralRateText(double rate);
+
+} // namespace SettingsRequests
