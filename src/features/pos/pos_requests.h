@@ -61,6 +61,9 @@ struct CouponCheck
 std::optional<CouponCheck> couponCheckOf(const JsonMap& answer, const QString& companyId);
 // Sends the code exactly as given; a failed call becomes a tip marked as an error.
 QCoro::Task<std::optional<CouponCheck>> checkCoupon(QString code);
+
+} // namespace PosRequests
+
 // ---- Goods sale and its completion ---------------------------------------------------------------
 
 #include "core/model/json.h"
