@@ -28,12 +28,25 @@ if [ ! -x "$DEMO" ]; then
   exit 1
 fi
 
+# The demo is also a network printer on a fixed port, so the printer page can be tried; a port that
+# is taken only costs the printer. TESSARO_DEMO_PRINTER=<port> moves it, "off" drops it.
+printer_args=()
+printer_port="${TESSARO_DEMO_PRINTER:-19100}"
+if [ "$printer_port" != "off" ]; then
+  printer_args=(--printer "$printer_port" --printer-dir "$BUILD_DIR/demo-printer")
+fi
+
 work="$(mktemp -d)"
-"$DEMO" --port "${TESSARO_DEMO_PORT:-0}" --port-file "$work/port" >"$work/log" 2>&1 &
+"$DEMO" --port "${TESSARO_DEMO_PORT:-0}" --port-file "$work/port" "${printer_args[@]}" >"$work/log" 2>&1 &
 demo_pid=$!
+tail_pid=""
 cleanup() {
   kill "$demo_pid" 2>/dev/null || true
   wait "$demo_pid" 2>/dev/null || true
+  if [ -n "$tail_pid" ]; then
+    kill "$tail_pid" 2>/dev/null || true
+    wait "$tail_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -68,4 +81,10 @@ export TESSARO_CUSTOMER_SERVICE_URL="${TESSARO_CUSTOMER_SERVICE_URL:-http://127.
 echo "No business server is configured: using the local demo server at $TESSARO_BUSINESS_SERVER_BASE."
 echo "Sign in with one of these demo accounts (or press \"Try demo\"):"
 grep -E '^  ' "$work/log" || true
+grep -E '^demo-server: (printer|no printer)' "$work/log" || true
+# Printed jobs are reported as they arrive.
+if [ ${#printer_args[@]} -gt 0 ]; then
+  tail -n 0 -F "$work/log" 2>/dev/null | grep --line-buffered '^demo-server: printer job' &
+  tail_pid=$!
+fi
 "$BUILD_DIR/mercavo" "$@"

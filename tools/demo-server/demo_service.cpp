@@ -171,6 +171,19 @@ QByteArray goodsPng(const QColor& colour, const QString& name, int variant)
     return bytes;
 }
 
+// The shop's name by its identifier, within its company.
+QString shopName(const JsonMap& company, const QString& shopId)
+{
+    for (const Json& s : company.value(u"shops"_s).listValue())
+        if (J::str(s.mapValue().value(u"ID"_s)) == shopId)
+            return J::str(s.mapValue().value(u"NAME"_s));
+    return QString();
+}
+
+// The bill queries of the five receipt kinds; each answers any bill with its demo bill.
+const QStringList kReceiptBillCodes{u"210020533_v1"_s, u"210020530_v1"_s, u"210020531_v1"_s, u"210020532_v1"_s,
+                                    u"210020150_v1"_s};
+
 } // namespace
 
 // The company whose shop the request is for: the "ShopId" parameter, else the client's shop
@@ -475,6 +488,35 @@ void DemoService::install(LoopbackServer& server)
             }
         }
     }
+
+    // The member QR printed at the foot of receipts; a shop without one gets none.
+    server.on(u"2100130"_s, [st](const LoopbackRequest& r) {
+        const JsonMap codes = st->data.value(u"shopQrCodes"_s).mapValue();
+        const Json* code = codes.find(r.param(u"ShopID"_s));
+        JsonMap data;
+        data.insert(u"BarCode"_s, code ? *code : Json());
+        return LoopbackReply::ok(data);
+    });
+
+    // A receipt's bill: the demo bill of the query's kind, numbered as asked, of the asking shop.
+    const LoopbackServer::Handler receiptBill = [st](const LoopbackRequest& r) {
+        const JsonMap templates = st->data.value(u"receiptBills"_s).mapValue();
+        const Json* found = templates.find(r.interfaceCode);
+        if (!found || !found->isMap())
+            return LoopbackReply::fail(u"单据不存在"_s);
+        JsonMap bill = found->mapValue().deepCopy();
+        const QString shopId = r.param(u"ShopId"_s);
+        const JsonMap company = companyOfShop(st->companies, r).value_or(JsonMap());
+        bill.insert(u"COMPANYNAME"_s, J::str(company.value(u"CompanyName"_s)));
+        bill.insert(u"SHOPNAME"_s, shopName(company, shopId));
+        bill.insert(u"BILLNO"_s, r.param(u"BillId"_s));
+        bill.insert(u"BILLDATE"_s, QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+        JsonMap data;
+        data.insert(u"Obj"_s, bill);
+        return LoopbackReply::ok(data);
+    };
+    for (const QString& code : kReceiptBillCodes)
+        server.on(code, receiptBill);
 
     server.on(u"LogOut"_s, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
 

@@ -1,12 +1,16 @@
 // The local demo business server: serves a small demo company on 127.0.0.1 for trying the program.
+#include "demo_printer.h"
 #include "demo_service.h"
 #include "server/loopback_server.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QTextStream>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +33,13 @@ int main(int argc, char** argv)
                                           qEnvironmentVariable("TESSARO_DEMO_SECRET"));
     const QCommandLineOption portFileOption(u"port-file"_s, u"Write the port listened on to this file."_s, u"file"_s);
     const QCommandLineOption envOption(u"print-env"_s, u"Print the program's settings for this server and exit."_s);
-    parser.addOptions({portOption, dataOption, secretOption, portFileOption, envOption});
+    const QCommandLineOption printerOption(
+        u"printer"_s, u"Also be a network printer on 127.0.0.1:<port> that keeps each job as a file."_s, u"port"_s);
+    const QCommandLineOption printerDirOption(
+        u"printer-dir"_s, u"Folder for the printer's jobs (default: a new folder in the temporary folder)."_s,
+        u"dir"_s);
+    parser.addOptions({portOption, dataOption, secretOption, portFileOption, envOption, printerOption,
+                       printerDirOption});
     parser.process(app);
 
     QTextStream out(stdout), err(stderr);
@@ -67,6 +77,27 @@ int main(int argc, char** argv)
         }
     }
     out << "demo-server: listening on " << server.baseUrl() << Qt::endl;
+
+    std::unique_ptr<DemoPrinter> printer;
+    if (parser.isSet(printerOption)) {
+        const uint printerPort = parser.value(printerOption).toUInt(&portOk);
+        if (!portOk || printerPort > 65535) {
+            err << "demo-server: bad printer port " << parser.value(printerOption) << Qt::endl;
+            return 2;
+        }
+        const QString folder = parser.isSet(printerDirOption)
+                                   ? parser.value(printerDirOption)
+                                   : QDir::temp().filePath(u"tessaro-demo-printer-"_s +
+                                                           QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s));
+        printer = std::make_unique<DemoPrinter>(folder, [&out](const QString& line) { out << line << Qt::endl; });
+        // The business server is what the program cannot do without; a busy printer port is only reported.
+        if (printer->start(quint16(printerPort)))
+            out << "demo-server: printer on 127.0.0.1:" << printer->port() << ", jobs kept in "
+                << QDir::toNativeSeparators(printer->folder()) << Qt::endl;
+        else
+            err << "demo-server: no printer: cannot listen on 127.0.0.1:" << printerPort << " or create "
+                << folder << Qt::endl;
+    }
     for (const QString& line : demo->accountLines())
         out << "  " << line << '\n';
     out << "  SMS verification code: " << demo->verifyCode() << Qt::endl;

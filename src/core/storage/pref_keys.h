@@ -25,6 +25,11 @@ struct PrefKeys
 
     // Printing; the printer roles add their own "printer.<role>." keys.
     static inline const QString printConfig = QStringLiteral("print_config");
+    // The shop's receipt QR text and the local day it was fetched, each followed by the shop id.
+    static inline const QString shopQrPrefix = QStringLiteral("shop_qr.");
+    static inline const QString shopQrDatePrefix = QStringLiteral("shop_qr_date.");
+    static QString shopQr(const QString& shopId) { return shopQrPrefix + shopId; }
+    static QString shopQrDate(const QString& shopId) { return shopQrDatePrefix + shopId; }
 
     // Device and window.
     static inline const QString desktopWindowBounds = QStringLiteral("DesktopWindowBounds");

@@ -1,17 +1,27 @@
+#include "demo_printer.h"
 #include "demo_service.h"
 
 #include "core/app/deploy_settings.h"
 #include "core/model/j.h"
 #include "core/net/api.h"
+#include "core/print/receipt_mode.h"
+#include "core/print/receipt_template.h"
+#include "core/print/shop_qr_cache.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
 #include "loopback_fixture.h"
+#include "shared/models/bill_models.h"
 #include "shared/models/login_model.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -300,4 +310,117 @@ TEST_F(DemoServerTest, GoodsWithAPictureHaveTheirPhotosServed)
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << name.toStdString();
         EXPECT_FALSE(QImage::fromData(reply->readAll(), "PNG").isNull()) << name.toStdString();
     }
+}
+
+// ---- printing
+
+TEST_F(DemoServerTest, EachDemoShopHasItsReceiptQrAndAnUnknownShopNone)
+{
+    const struct
+    {
+        QString shop;
+        std::optional<QString> qr;
+    } cases[] = {
+        {QStringLiteral("900101"), QStringLiteral("https://tessaro.example/vip/join?shop=900101")},
+        {QStringLiteral("900202"), QStringLiteral("https://tessaro.example/vip/join?shop=900202")},
+        {QStringLiteral("1"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const JsonMap data =
+            awaitTask(Api::callMap(QStringLiteral("2100130"), params({{QStringLiteral("ShopID"), c.shop}})));
+        const Json barCode = data.value(QStringLiteral("BarCode"));
+        EXPECT_EQ(barCode.isNull(), !c.qr.has_value()) << c.shop.toStdString();
+        if (c.qr)
+            EXPECT_EQ(J::str(barCode), *c.qr);
+    }
+
+    // The cache the receipts read fills from it for the shop signed in to.
+    Session::instance().beginLogin(LoginModel(J::map(awaitTask(Api::login(
+                                       QStringLiteral("18800000002"), QStringLiteral("admin"), QStringLiteral("demo123"))))),
+                                   QStringLiteral("s"));
+    awaitTask(ShopQrCache::refreshIfNeeded());
+    EXPECT_EQ(ShopQrCache::qrFor(QStringLiteral("900201")),
+              std::optional<QString>(QStringLiteral("https://tessaro.example/vip/join?shop=900201")));
+}
+
+TEST_F(DemoServerTest, EveryReceiptKindGetsADemoBillOfTheAskingShop)
+{
+    // A field that only a bill of that kind prints.
+    const struct
+    {
+        int mode;
+        const char* field;
+    } cases[] = {{0, "GOODSLIST"}, {1, "SUMSALEMONEY"}, {2, "GOODSLIST"}, {3, "CURCOUNT"},
+                 {4, "CURCOUNT"},  {5, "ADDMONEY"},     {6, "ADDQTY"},    {7, "INVALIDDATE"}};
+    for (const auto& c : cases) {
+        const ReceiptMode mode = *ReceiptMode::fromCode(c.mode);
+        const JsonMap data = awaitTask(Api::callMap(
+            mode.interfaceCode(),
+            params({{QStringLiteral("BillId"), QStringLiteral("XS-%1").arg(c.mode)},
+                    {QStringLiteral("ShopId"), QStringLiteral("900102")}})));
+        const Json obj = data.value(QStringLiteral("Obj"));
+        ASSERT_TRUE(obj.isMap()) << c.mode;
+        const PrintBillModel bill(obj.mapValue());
+        EXPECT_EQ(J::str(bill.BILLNO()), QStringLiteral("XS-%1").arg(c.mode));
+        EXPECT_EQ(J::str(bill.SHOPNAME()), QStringLiteral("演示便利店 · 滨江店"));
+        EXPECT_EQ(J::str(bill.COMPANYNAME()), QStringLiteral("演示便利店"));
+        EXPECT_FALSE(J::str(bill.BILLDATE()).isEmpty());
+        const Json field = bill.raw(QString::fromLatin1(c.field));
+        EXPECT_TRUE(field.isList() ? !field.listValue().isEmpty() : !J::str(field).isEmpty()) << c.mode;
+        // Laid out as a receipt it carries its number.
+        ReceiptOptions options;
+        EXPECT_TRUE(buildReceipt(mode, bill, options).contains(QByteArray("XS-") + QByteArray::number(c.mode)))
+            << c.mode;
+    }
+}
+
+TEST(DemoPrinter, KeepsEveryJobAsAFileAndReportsItInOneLine)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList lines;
+    DemoPrinter printer(dir.filePath(QStringLiteral("jobs")), [&](const QString& line) { lines << line; });
+    ASSERT_TRUE(printer.start(0));
+    QSignalSpy saved(&printer, &DemoPrinter::jobSaved);
+
+    const QByteArray receipt = QByteArray("\x1B\x40\x1B\x32", 4) + QByteArray("receipt\n").repeated(500);
+    const QByteArray label("SIZE 40 mm, 30 mm\nGAP 3 mm,0\nPRINT 1\n");
+    const QByteArray other("hello");
+    // An empty connection is how the client checks that the printer answers: no job.
+    for (const QByteArray& job : {receipt, QByteArray(), label, other}) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, printer.port());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(job);
+        ASSERT_TRUE(job.isEmpty() || socket.waitForBytesWritten(5000));
+        socket.disconnectFromHost();
+        if (socket.state() != QAbstractSocket::UnconnectedState)
+            ASSERT_TRUE(socket.waitForDisconnected(5000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.size() == 3; }, 5000)) << saved.size();
+
+    const struct
+    {
+        QByteArray bytes;
+        const char* kind;
+    } expected[] = {{receipt, "ESC/POS receipt"}, {label, "TSPL label"}, {other, "raw"}};
+    ASSERT_EQ(lines.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QString file = saved.at(i).at(0).toString();
+        EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("job-%1.bin").arg(i + 1, 3, 10, QChar(u'0')));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        EXPECT_EQ(f.readAll(), expected[i].bytes);
+        EXPECT_EQ(saved.at(i).at(1).toLongLong(), expected[i].bytes.size());
+        EXPECT_TRUE(lines[i].contains(QString::number(expected[i].bytes.size()) + QStringLiteral(" bytes")))
+            << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains(QString::fromLatin1(expected[i].kind))) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].endsWith(file)) << lines[i].toStdString();
+        EXPECT_FALSE(lines[i].contains(u'\n'));
+    }
+    EXPECT_EQ(printer.jobCount(), 3);
+
+    // A second printer cannot take a port in use.
+    DemoPrinter busy(dir.filePath(QStringLiteral("other")), {});
+    EXPECT_FALSE(busy.start(printer.port()));
 }
