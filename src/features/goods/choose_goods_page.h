@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/scanner.h"
 #include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav/page_lifecycle.h"
@@ -25,7 +26,7 @@ class ChooseGoodsPage : public AppPage, public PageLifecycle
     Q_OBJECT
 public:
     // The code scan of the page; tests replace it.
-    static inline std::function<QCoro::Task<std::optional<QString>>(QWidget*)> scanner;
+    static inline std::function<QCoro::Task<std::optional<QString>>(QWidget*)> scanner = &Scanner::scanBarCode;
 
     // Without a shop the signed-in shop's catalogue is listed.
     explicit ChooseGoodsPage(int mode, std::optional<ShopModel> shop = std::nullopt, QWidget* parent = nullptr);

@@ -7,7 +7,6 @@
 
 class AppSearchField;
 class PagedListView;
-class QLabel;
 
 // The discount-type picker: the company's discount types, filtered as the user types. A tap pops
 // that DiscountModel; closing it any other way pops nothing.
@@ -29,5 +28,5 @@ private:
     PagedListController<DiscountModel>* list_ = nullptr;
     AppSearchField* search_ = nullptr;
     QWidget* rows_ = nullptr;
-    QLabel* loaded_ = nullptr;
+    int announcedLoads_ = 0;
 };

@@ -21,8 +21,8 @@ JsonMap discountTypesParams();
 PageResult<DiscountModel> discountTypesFrom(const Json& data);
 // The page number is ignored: there is only one page.
 QCoro::Task<PageResult<DiscountModel>> discountTypes(int page);
-// "折扣率 0.95": the rate through single precision, then two decimals.
-QString discountRateText(double rate);
+// The rate as shown: through single precision, then two decimals ("0.95").
+QString discountRateValue(double rate);
 
 // ---- Points types: paged -------------------------------------------------------------------------
 

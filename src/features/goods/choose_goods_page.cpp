@@ -1,0 +1,202 @@
+#include "features/goods/choose_goods_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/session/session.h"
+#include "core/ui/hud.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/search_bar.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_style_probe.h"
+#include "core/utils/detached_task.h"
+#include "features/goods/goods_requests.h"
+#include "features/shell/unwired_pages.h"
+#include "shared/widgets/goods_cells.h"
+#include "shared/widgets/goods_type_sidebar.h"
+
+#include <QBoxLayout>
+#include <QPointer>
+#include <QResizeEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// At this body width the types stand in a column beside the list, below it in a band above.
+constexpr int kSideBySideWidth = 720;
+
+void openAddGoods()
+{
+    // Its result is not read: the picker reloads when it shows again.
+    openUnwiredPage(u"AddGoodsPage"_s);
+}
+
+} // namespace
+
+ChooseGoodsPage::ChooseGoodsPage(int mode, std::optional<ShopModel> shop, QWidget* parent)
+    : AppPage(parent), PageLifecycle(this), mode_(mode), shop_(std::move(shop))
+{
+    setObjectName(u"ChooseGoodsPage"_s);
+    QPointer<ChooseGoodsPage> self = this;
+    list_ = new PagedListController<GoodsModel>([this](int page) { return fetch(page); },
+                                                [self](std::exception_ptr error) {
+                                                    if (self)
+                                                        Hud::message(PagedListNotifier::errorText(error));
+                                                });
+    list_->setParent(this);
+    setupContent();
+}
+
+ChooseGoodsPage::~ChooseGoodsPage()
+{
+    list_->dispose();
+}
+
+void ChooseGoodsPage::setupContent()
+{
+    const bool classic = UiStyleProbe::isClassic(this);
+    search_ = new LegacySearchBar({.hint = L10n::text(u"请输入商品编码或名称"_s, u"請輸入商品編碼或名稱"_s,
+                                                      u"Enter product code or name"_s),
+                                   .onSearch =
+                                       [this](const QString& text) {
+                                           filter_ = text;
+                                           reload();
+                                       },
+                                   .onScan = [this] { scan(); }});
+    search_->setObjectName(u"choose-goods-search"_s);
+
+    auto* empty = new EmptyView(L10n::text(u"找不到相关商品或服务信息"_s, u"找不到相關商品或服務資訊"_s,
+                                           u"No matching products or services found"_s),
+                                L10n::text(u"您可以尝试添加商品或服务"_s, u"您可以嘗試新增商品或服務"_s,
+                                           u"You can try adding a product or service"_s));
+    empty->setObjectName(u"choose-goods-empty"_s);
+    auto* emptyColumn = static_cast<QVBoxLayout*>(empty->layout());
+    emptyColumn->insertWidget(1, AppImages::image(u"g商品"_s, ImageOptions{.width = 120, .height = 120}), 0,
+                              Qt::AlignHCenter);
+    auto* emptyAdd = new PaintedButton(L10n::text(u"点击添加"_s, u"點擊新增"_s, u"Tap to add"_s),
+                                       PaintedButton::filledLook([](const QWidget* w) {
+                                           return AppTheme::of(w).scheme.secondaryContainer;
+                                       }),
+                                       empty);
+    emptyAdd->setObjectName(u"choose-goods-empty-add"_s);
+    emptyAdd->setMinimumSize(64, 48);
+    connect(emptyAdd, &QPushButton::clicked, this, [] { openAddGoods(); });
+    emptyColumn->insertSpacing(emptyColumn->count() - 1, 16);
+    emptyColumn->insertWidget(emptyColumn->count() - 1, emptyAdd, 0, Qt::AlignHCenter);
+
+    view_ = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
+    view_->setObjectName(u"choose-goods-list"_s);
+    bindPagedListRefresh(this, list_);
+
+    auto* body = new QWidget;
+    body_ = new QBoxLayout(QBoxLayout::TopToBottom, body);
+    body_->setContentsMargins(0, 0, 0, 0);
+    body_->setSpacing(0);
+    body_->addWidget(view_, 1);
+    placeSidebar();
+
+    auto* add = NavAction::add([] { openAddGoods(); });
+    add->setObjectName(u"choose-goods-add"_s);
+    add->setToolTip(L10n::text(u"添加"_s, u"新增"_s, u"Add"_s));
+
+    NavScaffoldOptions o;
+    o.title = mode_ == 1 ? L10n::text(u"选择服务项目"_s, u"選擇服務項目"_s, u"Select service"_s)
+                         : L10n::text(u"选择商品"_s, u"選擇商品"_s, u"Select product"_s);
+    if (!classic)
+        o.subtitle = L10n::text(u"管理商品信息，提升经营效率"_s, u"管理商品資訊，提升經營效率"_s,
+                                u"Manage your products and business"_s);
+    o.body = body;
+    o.header = search_;
+    o.actions = {add};
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new NavScaffold(o));
+}
+
+void ChooseGoodsPage::placeSidebar()
+{
+    // The body spans the page's width.
+    const bool beside = width() >= kSideBySideWidth;
+    const GoodsTypeSidebar::Axis axis = beside ? GoodsTypeSidebar::Axis::vertical : GoodsTypeSidebar::Axis::horizontal;
+    if (sidebar_ && (sidebar_->property("axis").toInt() == int(axis)))
+        return;
+    // The sidebar lays its rows out for one axis; a new one loads its types again and reports
+    // all types, which reloads the list.
+    if (sidebar_) {
+        sidebar_->hide();
+        sidebar_->deleteLater();
+    }
+    const bool classic = UiStyleProbe::isClassic(this);
+    sidebar_ = new GoodsTypeSidebar({.onChanged =
+                                         [this](const QString& typeId) {
+                                             typeId_ = typeId;
+                                             reload();
+                                         },
+                                     .showManage = true,
+                                     .showErrors = true,
+                                     .width = beside && !classic ? 160.0 : 100.0,
+                                     .axis = axis});
+    sidebar_->setProperty("axis", int(axis));
+    body_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    body_->insertWidget(0, sidebar_);
+}
+
+void ChooseGoodsPage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    placeSidebar();
+}
+
+void ChooseGoodsPage::viewWillAppear()
+{
+    reload();
+}
+
+QCoro::Task<PageResult<GoodsModel>> ChooseGoodsPage::fetch(int page)
+{
+    // A given shop without an ID asks for "" rather than falling back to the signed-in shop.
+    const QString shopId = shop_ ? shop_->ID() : Session::instance().loginModelOrEmpty().ShopID();
+    return GoodsCatalogRequests::chooseGoodsList(
+        {.page = page, .filter = filter_, .mode = mode_, .shopId = shopId, .typeId = typeId_});
+}
+
+void ChooseGoodsPage::reload()
+{
+    launchDetached([list = QPointer<PagedListController<GoodsModel>>(list_)]() -> QCoro::Task<void> {
+        if (list)
+            co_await list->loadData();
+    });
+}
+
+void ChooseGoodsPage::scan()
+{
+    launchDetached([self = QPointer<ChooseGoodsPage>(this)]() -> QCoro::Task<void> {
+        const std::optional<QString> code = co_await scanner(self);
+        if (!self || !code)
+            co_return;
+        // The field keeps what the user typed; the list follows the code.
+        self->filter_ = *code;
+        co_await self->list_->loadData();
+    });
+}
+
+QWidget* ChooseGoodsPage::cell(int index)
+{
+    const GoodsModel goods = list_->items.at(index);
+    QPointer<ChooseGoodsPage> self = this;
+    auto pick = [self, goods] {
+        QMetaObject::invokeMethod(
+            self.data(), [self, goods] { AppNavigator::pop(self, QVariant::fromValue(goods)); },
+            Qt::QueuedConnection);
+    };
+    auto* row = new GoodsCell(goods, {.layout = GoodsCellLayout::choose,
+                                      .selected = false,
+                                      .showDivider = true,
+                                      .useCard = !UiStyleProbe::isClassic(this),
+                                      .onTap = pick});
+    row->setObjectName(u"choose-goods-row-"_s + goods.ID());
+    return row;
+}

@@ -1,0 +1,93 @@
+#include "features/settings/choose_integral_type_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/session/session.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/hud.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/theme/app_images.h"
+#include "core/utils/detached_task.h"
+#include "features/settings/settings_requests.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The mark follows the company's configured default, not the record's own flag; a missing
+// identifier on either side never matches.
+bool isCompanyDefault(const IntegralTypeModel& type)
+{
+    const std::optional<LoginModel>& login = Session::instance().loginModel();
+    if (!login || type.raw(u"ID"_s).isNull())
+        return false;
+    const Json configured = login->CompanyConfig().raw(u"INTEGRALTYPEID"_s);
+    return !configured.isNull() && J::str(configured) == type.ID();
+}
+
+} // namespace
+
+ChooseIntegralTypePage::ChooseIntegralTypePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+{
+    setObjectName(u"ChooseIntegralTypePage"_s);
+    list_ = new PagedListController<IntegralTypeModel>(
+        [](int page) { return SettingsRequests::integralTypes(page); },
+        [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
+    list_->setParent(this);
+    setupContent();
+}
+
+ChooseIntegralTypePage::~ChooseIntegralTypePage()
+{
+    list_->dispose();
+}
+
+void ChooseIntegralTypePage::setupContent()
+{
+    view_ = new PagedListView(list_, [this](int index) { return cell(index); }, new EmptyView);
+    view_->setObjectName(u"choose-integral-list"_s);
+    bindPagedListRefresh(this, list_);
+
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"选择积分系数"_s, u"選擇積分係數"_s, u"Select points multiplier"_s);
+    o.body = view_;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new NavScaffold(o));
+}
+
+void ChooseIntegralTypePage::viewWillAppear()
+{
+    reload();
+}
+
+void ChooseIntegralTypePage::reload()
+{
+    launchDetached([list = QPointer<PagedListController<IntegralTypeModel>>(list_)]() -> QCoro::Task<void> {
+        if (list)
+            co_await list->loadData();
+    });
+}
+
+QWidget* ChooseIntegralTypePage::cell(int index)
+{
+    const IntegralTypeModel type = list_->items.at(index);
+    QPointer<ChooseIntegralTypePage> self = this;
+    auto pick = [self, type] {
+        QMetaObject::invokeMethod(
+            self.data(), [self, type] { AppNavigator::pop(self, QVariant::fromValue(type)); },
+            Qt::QueuedConnection);
+    };
+    QString title = type.NAME();
+    if (isCompanyDefault(type))
+        title += L10n::text(u" [当前默认]"_s, u" [目前預設]"_s, u" [Current default]"_s);
+    auto* icon = AppImages::image(u"yy积分设置"_s, ImageOptions{.width = 28, .height = 28});
+    auto* row = new FormSelectRow(title, SettingsRequests::integralRateText(type.RATE()),
+                                  {.onTap = pick, .leading = icon});
+    row->setObjectName(u"chooseIntegralType.option."_s + type.ID());
+    return row;
+}

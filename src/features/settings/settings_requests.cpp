@@ -1,0 +1,72 @@
+#include "features/settings/settings_requests.h"
+
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/net/api.h"
+#include "core/utils/fmt.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Rates are kept as single-precision numbers by the server's other clients; showing the double
+// as sent would print 0.949999988 for a stored 0.95.
+double singlePrecision(double x)
+{
+    return double(float(x));
+}
+
+} // namespace
+
+namespace SettingsRequests {
+
+JsonMap discountTypesParams()
+{
+    JsonMap params;
+    params.insert(u"Name"_s, QString());
+    return params;
+}
+
+PageResult<DiscountModel> discountTypesFrom(const Json& data)
+{
+    PageResult<DiscountModel> result;
+    for (const JsonMap& row : J::mapList(J::map(data).value(u"List"_s)))
+        result.items.append(DiscountModel(row));
+    return result;
+}
+
+QCoro::Task<PageResult<DiscountModel>> discountTypes(int)
+{
+    const Json data = co_await Api::call(kDiscountTypesCode, discountTypesParams());
+    co_return discountTypesFrom(data);
+}
+
+QString discountRateValue(double rate)
+{
+    return Fmt::fixed(singlePrecision(rate), 2);
+}
+
+JsonMap integralTypesParams(int page)
+{
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(page));
+    return params;
+}
+
+PageResult<IntegralTypeModel> integralTypesFrom(const Json& data)
+{
+    return PageResult<IntegralTypeModel>::fromData(data);
+}
+
+QCoro::Task<PageResult<IntegralTypeModel>> integralTypes(int page)
+{
+    const Json data = co_await Api::call(kIntegralTypesCode, integralTypesParams(page));
+    co_return integralTypesFrom(data);
+}
+
+QString integralRateText(double rate)
+{
+    return L10n::text(u"积分系数="_s, u"積分係數="_s, u"Points multiplier="_s) + Fmt::g(singlePrecision(rate), 6);
+}
+
+} // namespace SettingsRequests
