@@ -407,7 +407,7 @@ QWidget* GoodsSalePage::buildProducts()
 QWidget* GoodsSalePage::buildGoodsRow(const GoodsModel& line)
 {
     const AppTheme& t = AppTheme::of(this);
-    const S& set = L10n::current();
+    LineRow views{line};
     auto* content = new Tappable([this, line] { launchDetached([this, line] { return modifyGoods(line); }); });
     content->setObjectName(u"goodsSale.goodsRow"_s);
     auto* row = new QHBoxLayout(content);
@@ -421,11 +421,52 @@ QWidget* GoodsSalePage::buildGoodsRow(const GoodsModel& line)
     name->setObjectName(u"goodsSale.goodsName"_s);
     UiText::apply(name, t, t.textTheme.titleSmall);
     texts->addWidget(name);
-    auto* price = new QLabel(GoodsText::price(line) + u"  "_s + GoodsText::localizedDetail(line, set));
-    price->setWordWrap(true);
-    UiText::apply(price, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
-    texts->addWidget(price);
+    views.detail = new QLabel;
+    views.detail->setWordWrap(true);
+    UiText::apply(views.detail, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+    texts->addWidget(views.detail);
 
+    auto* run = new QHBoxLayout;
+    run->setSpacing(8);
+    views.warning = AppImages::image(u"g感叹号"_s, {.width = 15, .height = 15});
+    views.warning->setObjectName(u"goodsSale.noCommission"_s);
+    run->addWidget(views.warning);
+    views.discount = new QLabel;
+    views.discount->setObjectName(u"goodsSale.goodsDiscount"_s);
+    UiText::apply(views.discount, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+    run->addWidget(views.discount);
+    views.price = new QLabel;
+    views.price->setObjectName(u"goodsSale.goodsPrice"_s);
+    UiText::apply(views.price, t, t.textTheme.bodyMedium, moneyColor());
+    run->addWidget(views.price);
+    views.qty = new QLabel;
+    views.qty->setObjectName(u"goodsSale.goodsQty"_s);
+    UiText::apply(views.qty, t, t.textTheme.bodyMedium);
+    run->addWidget(views.qty);
+    run->addStretch(1);
+    texts->addLayout(run);
+
+    views.commission = new QLabel;
+    views.commission->setObjectName(u"goodsSale.goodsCommission"_s);
+    views.commission->setWordWrap(true);
+    texts->addWidget(views.commission);
+    row->addLayout(texts, 1);
+
+    auto* swipe = new PosRetailSwipeDelete(content, [this, line] {
+        QMetaObject::invokeMethod(this, [this, line] { deleteGoods(line); }, Qt::QueuedConnection);
+    });
+    swipe->setObjectName(u"goodsSale.goodsLine"_s);
+    fillGoodsRow(views);
+    rows_.append(views);
+    return swipe;
+}
+
+void GoodsSalePage::fillGoodsRow(const LineRow& row) const
+{
+    const AppTheme& t = AppTheme::of(this);
+    const S& set = L10n::current();
+    const GoodsModel& line = row.line;
+    row.detail->setText(GoodsText::price(line) + u"  "_s + GoodsText::localizedDetail(line, set));
     const QString placeholder = L10n::text(u"尚未录入员工提成，点击进行录入"_s, u"尚未錄入員工提成，點擊進行錄入"_s,
                                            u"No employee commission has been entered. Tap to add it."_s);
     const QString commission = PosRetailCalc::commissionText(
@@ -434,52 +475,34 @@ QWidget* GoodsSalePage::buildGoodsRow(const GoodsModel& line)
             return set.p5PosServiceCommissionEmployeeAmount(employee, money);
         },
         placeholder);
-
-    auto* run = new QHBoxLayout;
-    run->setSpacing(8);
-    if (commission == placeholder) {
-        QWidget* warn = AppImages::image(u"g感叹号"_s, {.width = 15, .height = 15});
-        warn->setObjectName(u"goodsSale.noCommission"_s);
-        run->addWidget(warn);
-    }
+    // The warning marks exactly the lines that show the placeholder.
+    row.warning->setVisible(commission == placeholder);
     const QString rate = Fmt::fixed(Json(f32(line.raw(u"DISCOUNTRATE"_s))));
-    auto* discount =
-        new QLabel((line.ISNODISCOUNT() ? L10n::text(u"不计折扣"_s, u"不計折扣"_s, u"Excluded from discount: "_s)
-                                        : L10n::text(u"折扣"_s, u"折扣"_s, u"Discount "_s)) +
-                   rate);
-    discount->setObjectName(u"goodsSale.goodsDiscount"_s);
-    UiText::apply(discount, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
-    run->addWidget(discount);
-    auto* unit = new QLabel(u"¥"_s + Fmt::fixed(Json(f32(line.raw(u"DISCOUNTPRICE"_s)))));
-    unit->setObjectName(u"goodsSale.goodsPrice"_s);
-    UiText::apply(unit, t, t.textTheme.bodyMedium, moneyColor());
-    run->addWidget(unit);
-    auto* qty = new QLabel(u"x "_s + Fmt::zi(line.raw(u"SALEQTY"_s)));
-    qty->setObjectName(u"goodsSale.goodsQty"_s);
-    UiText::apply(qty, t, t.textTheme.bodyMedium);
-    run->addWidget(qty);
-    run->addStretch(1);
-    texts->addLayout(run);
-
-    auto* commissionLabel = new QLabel(commission);
-    commissionLabel->setObjectName(u"goodsSale.goodsCommission"_s);
-    commissionLabel->setWordWrap(true);
-    UiText::apply(commissionLabel, t, t.textTheme.bodySmall,
+    row.discount->setText((line.ISNODISCOUNT() ? L10n::text(u"不计折扣"_s, u"不計折扣"_s, u"Excluded from discount: "_s)
+                                               : L10n::text(u"折扣"_s, u"折扣"_s, u"Discount "_s)) +
+                          rate);
+    row.price->setText(u"¥"_s + Fmt::fixed(Json(f32(line.raw(u"DISCOUNTPRICE"_s)))));
+    row.qty->setText(u"x "_s + Fmt::zi(line.raw(u"SALEQTY"_s)));
+    row.commission->setText(commission);
+    UiText::apply(row.commission, t, t.textTheme.bodySmall,
                   commission == placeholder ? t.scheme.error : t.scheme.onSurfaceVariant);
-    texts->addWidget(commissionLabel);
-    row->addLayout(texts, 1);
-
-    auto* swipe = new PosRetailSwipeDelete(content, [this, line] {
-        QMetaObject::invokeMethod(this, [this, line] { deleteGoods(line); }, Qt::QueuedConnection);
-    });
-    swipe->setObjectName(u"goodsSale.goodsLine"_s);
-    return swipe;
 }
 
 void GoodsSalePage::refreshLines()
 {
     if (!productRows_)
         return;
+    bool same = rows_.size() == shopArr_->size();
+    for (qsizetype i = 0; same && i < rows_.size(); ++i)
+        same = rows_[i].line.values().isSameObject((*shopArr_)[i].values()) && rows_[i].price;
+    if (same) {
+        // The same lines in the same order: only their texts change (a member or discount reprices 200
+        // lines without building 200 rows again).
+        for (const LineRow& row : rows_)
+            fillGoodsRow(row);
+        return;
+    }
+    rows_.clear();
     while (QLayoutItem* item = productRows_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -603,7 +626,6 @@ void GoodsSalePage::refreshPhoto()
                                                      },
                                                      Qt::QueuedConnection);
                                              }});
-    cell->setObjectName(u"goodsSale.billPhoto"_s);
     photoHost_->addWidget(cell);
 }
 
@@ -657,8 +679,6 @@ void GoodsSalePage::refreshBottomBar()
         o.onAction = [this] { launchDetached([this] { return submit(); }); };
     o.actionFontSize = 18;
     bottomBar_ = new PosRetailBottomBar(o);
-    bottomBar_->setObjectName(u"goodsSale.bottomBar"_s);
-    bottomBar_->actionButton()->setObjectName(u"goodsSale.confirm"_s);
     bottomHost_->addWidget(bottomBar_);
 }
 

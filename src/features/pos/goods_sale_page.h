@@ -53,6 +53,13 @@ protected:
 
 private:
     class Columns;
+    // The views of one line row whose texts follow the line.
+    struct LineRow
+    {
+        GoodsModel line;
+        QPointer<QLabel> detail, discount, price, qty, commission;
+        QPointer<QWidget> warning;
+    };
 
     void setupContent();
     QWidget* buildMemberTile();
@@ -61,6 +68,7 @@ private:
     QWidget* buildRemark();
     QWidget* buildOptions();
     QWidget* buildGoodsRow(const GoodsModel& line);
+    void fillGoodsRow(const LineRow& row) const;
     void rebuild();
     void refreshMember();
     void refreshLines();
@@ -116,6 +124,7 @@ private:
     QPointer<QWidget> productsHeader_;
     QPointer<QWidget> productList_;
     QPointer<QVBoxLayout> productRows_;
+    QList<LineRow> rows_;
     QPointer<QLabel> countLine_;
     QPointer<QLabel> dueLine_;
     QPointer<QLabel> discountTypeValue_;
