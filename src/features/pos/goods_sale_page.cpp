@@ -610,8 +610,13 @@ void GoodsSalePage::refreshPhoto()
 {
     if (!photoHost_)
         return;
+    // The old cell may be the one whose tap got here: it goes once its handler has returned.
     while (QLayoutItem* item = photoHost_->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setObjectName(QString());
+            w->deleteLater();
+        }
         delete item;
     }
     auto* cell = new PosRetailPhotoCell({.photo = photo_,
@@ -669,17 +674,22 @@ void GoodsSalePage::refreshBottomBar()
 {
     if (!bottomHost_)
         return;
-    if (bottomBar_)
-        delete bottomBar_;
-    PosRetailBottomBar::Options o;
-    o.amountDue = moneyText_;
-    o.actionLabel = L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s);
-    // No action while a payment runs: the button is disabled.
-    if (!submitting_)
-        o.onAction = [this] { launchDetached([this] { return submit(); }); };
-    o.actionFontSize = 18;
-    bottomBar_ = new PosRetailBottomBar(o);
-    bottomHost_->addWidget(bottomBar_);
+    if (!bottomBar_) {
+        PosRetailBottomBar::Options o;
+        o.amountDue = moneyText_;
+        o.actionLabel = L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s);
+        o.onAction = [this] {
+            if (!submitting_)
+                launchDetached([this] { return submit(); });
+        };
+        o.actionFontSize = 18;
+        bottomBar_ = new PosRetailBottomBar(o);
+        bottomHost_->addWidget(bottomBar_);
+    }
+    if (auto* amount = bottomBar_->findChild<ElidedLabel*>(u"posRetail.shopMoney"_s))
+        amount->setText(moneyText_);
+    // Disabled from the first press until the payment flow ends: no second sheet, no second sale.
+    bottomBar_->actionButton()->setEnabled(!submitting_);
 }
 
 void GoodsSalePage::setSubmitting(bool on)
