@@ -902,8 +902,8 @@ QCoro::Task<void> GoodsSalePage::submit()
     QPointer<GoodsSalePage> self = this;
     const std::optional<VipInfoModel> member = member_;
     const QString code = PosRequests::goodsSaleCode(member.has_value());
+    sold_ = false;
     setSubmitting(true);
-    bool sold = false;
     co_await showPosRetailPay(
         code,
         [self](const PayTypeModel& payType, const Decimal& amount, qint64 points, const Decimal& money,
@@ -911,16 +911,15 @@ QCoro::Task<void> GoodsSalePage::submit()
             return self ? self->buildParams(payType, amount, points, money, clientSn) : JsonMap();
         },
         moneyText_,
-        [self, code, member, &sold](JsonMap params, PayChoice choice) -> QCoro::Task<void> {
+        [self, code, member](JsonMap params, PayChoice choice) {
             if (!self)
-                co_return;
-            co_await self->request(code, std::move(params), std::move(choice), member);
-            sold = self && self->submitting_;
+                return []() -> QCoro::Task<void> { co_return; }();
+            return self->request(code, std::move(params), std::move(choice), member);
         },
         member);
     // Given up, refused or failed: Confirm works again. After a sale it stays disabled behind the
     // completion page.
-    if (self && !sold)
+    if (self && !self->sold_)
         self->setSubmitting(false);
 }
 
@@ -928,6 +927,10 @@ QCoro::Task<void> GoodsSalePage::request(QString interfaceCode, JsonMap params, 
                                          std::optional<VipInfoModel> member)
 {
     QPointer<GoodsSalePage> self = this;
+    // The sale's effects on the cart and the photo hold even when the page has gone meanwhile.
+    const std::shared_ptr<Cart> cart = shopArr_;
+    const std::optional<QByteArray> photo = photo_;
+    const bool print = print_;
     setSubmitting(true);
     QString billId;
     try {
@@ -940,18 +943,17 @@ QCoro::Task<void> GoodsSalePage::request(QString interfaceCode, JsonMap params, 
             self->setSubmitting(false);
         co_return;
     }
-    if (photo_ && self)
-        PosRetailPhoto::upload(*photo_, billId);
-    if (self) {
-        shopArr_->clear();
-        clearPendingScanPay();
-    }
+    if (photo)
+        PosRetailPhoto::upload(*photo, billId);
+    cart->clear();
     if (!self)
         co_return;
+    sold_ = true;
+    clearPendingScanPay();
     refreshLines();
     refreshAmounts();
     auto* complete = new PosCompletePage(PosCompletePage::goodsSale, member, billId, choice.payType.NAME(),
-                                         choice.amount.toDouble(), print_);
+                                         choice.amount.toDouble(), print);
     AppNavigator::pushAdaptive(complete, PresentKind::dialog, false, this);
 }
 

@@ -116,6 +116,7 @@ private:
     bool sms_ = false;
     QString moneyText_ = QStringLiteral("0.00");
     bool submitting_ = false;
+    bool sold_ = false;
     bool productsExpanded_ = true;
 
     QPointer<QWidget> scaffold_;

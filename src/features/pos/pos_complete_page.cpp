@@ -29,6 +29,7 @@
 #include "features/shell/unwired_pages.h"
 #include "features/vip/wide_actions_frame.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QNetworkReply>
