@@ -96,11 +96,8 @@ public:
     QWidget* context() const { return context_; }
     const IntegralDeduction& deduction() const { return deduction_; }
 
-    // The scan branch's state: made once per flow and kept for every retry of it.
+    // The parameters the scan branch built, once per flow.
     const std::optional<JsonMap>& builtParams() const { return builtParams_; }
-    void setBuiltParams(JsonMap params) { builtParams_ = std::move(params); }
-    const std::optional<QString>& requestId() const { return requestId_; }
-    void setRequestId(QString id) { requestId_ = std::move(id); }
 
     // The page's callbacks; neither is awaited.
     void handOver(const PayChoice& choice) const;
@@ -116,7 +113,6 @@ private:
     QString shopId_;
     IntegralDeduction deduction_;
     std::optional<JsonMap> builtParams_;
-    std::optional<QString> requestId_;
 };
 
 // The classic look's icon of a pay type.
