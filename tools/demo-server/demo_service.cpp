@@ -506,7 +506,7 @@ void DemoService::install(LoopbackServer& server)
             return LoopbackReply::fail(u"单据不存在"_s);
         JsonMap bill = found->mapValue().deepCopy();
         const QString shopId = r.param(u"ShopId"_s);
-        const JsonMap company = companyOfShop(st->companies, r).value_or(JsonMap());
+        const JsonMap company = demo::companyOfShop(st->companies, r).value_or(JsonMap());
         bill.insert(u"COMPANYNAME"_s, J::str(company.value(u"CompanyName"_s)));
         bill.insert(u"SHOPNAME"_s, shopName(company, shopId));
         bill.insert(u"BILLNO"_s, r.param(u"BillId"_s));

@@ -15,6 +15,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
+#include "core/utils/fmt.h"
 #include "features/pos/pos_complete_page.h"
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/pos_retail_calc.h"
