@@ -119,11 +119,11 @@ public:
 
 private:
     QCoro::Task<ScanPayOutcome> scanStep(Decimal amount);
-    QCoro::Task<ScanPayOutcome> invalidCode(Decimal amount);
-    QCoro::Task<ScanPayOutcome> charge(QString code, Decimal amount);
+    // None when the server refuses the code as no payment code (the cashier may scan again).
+    QCoro::Task<std::optional<ScanPayOutcome>> chargeCode(QString code, Decimal amount);
     QCoro::Task<ScanPayOutcome> poll(QString serial);
-    ScanPayOutcome paid(const JsonMap& obj);
-    ScanPayOutcome failed(const JsonMap& obj);
+    QCoro::Task<ScanPayOutcome> paid(JsonMap obj);
+    QCoro::Task<ScanPayOutcome> failed(JsonMap obj);
     QCoro::Task<ScanPayOutcome> unknown(QString alert);
 
     QString subject_;
