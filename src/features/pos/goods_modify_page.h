@@ -60,6 +60,7 @@ private:
     QWidget* priceCard();
     QWidget* ruleCard(int index);
     void rebuildRules();
+    void refreshRules();
     QCoro::Task<void> loadRules();
 
     void saleCommitted(const QString& text);
@@ -80,7 +81,7 @@ private:
     QList<JsonMap> rules_;
     bool rulesReady_ = false;
     std::optional<double> pendingRate_;
-    std::unique_ptr<Tracker> tracker_;
+    std::shared_ptr<Tracker> tracker_; // fields outlive the page's members while it is torn down
     Field* sale_ = nullptr;
     Field* discount_ = nullptr;
     Field* num_ = nullptr;

@@ -37,6 +37,10 @@ public:
     QString requestedUrl() const { return requested_; }
     QSize sizeHint() const override { return QSize(size_, size_); }
 
+signals:
+    // The fetch has ended, with a picture or without one.
+    void settled();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
