@@ -40,7 +40,8 @@ QCoro::Task<void> ChoosePayTypeFlow::confirm(PayTypeModel payType, bool usePoint
     const bool points = args_.allowPoints && usePoints;
     const auto [used, covered, toPay] = deduction_.pick(points);
     if (isScanPay(payType)) {
-        co_await prepareBizOrderAndStartScan(payType, toPay, used, covered);
+        QCoro::Task<void> scan = prepareBizOrderAndStartScan(payType, toPay, used, covered);
+        co_await std::move(scan);
         co_return;
     }
     handOver(PayChoice{.payType = payType,
@@ -96,34 +97,34 @@ QCoro::Task<void> ChoosePayTypeFlow::prepareBizOrderAndStartScan(PayTypeModel pa
 {
     // The order records and charges the amount rounded to cents; the sale is built with it too.
     const Decimal charged = PayMoney::round2(toPay);
-    ScanBarCodePay::Order order{.context = context_,
-                                .bizInterface = args_.bizInterface,
-                                .shopId = shopId_,
-                                .subject = args_.subject,
-                                .descStr = args_.descStr,
-                                .amount = toPay,
-                                .buildParams = [this, payType, charged, payIntegral, integralMoney] {
-                                    builtParams_ = buildParams(payType, charged, payIntegral, integralMoney);
-                                    return builtParams_;
-                                }};
-    const ScanBarCodePay::Result result = co_await ScanBarCodePay::payWithNewOrder(std::move(order));
-    switch (result.outcome) {
-    case ScanPayOutcome::paid:
-        // The page's business call shows its own progress.
-        Hud::dismiss();
-        handOver(PayChoice{.payType = payType,
-                           .amount = result.amount,
-                           .payIntegral = payIntegral,
-                           .integralMoney = integralMoney,
-                           .clientSn = result.clientSn,
-                           .params = result.params});
-        break;
-    case ScanPayOutcome::unknown:
-        reportPendingScanPay(result.clientSn, result.params);
-        break;
-    case ScanPayOutcome::failed:
-    case ScanPayOutcome::aborted:
-        // The cashier has been told; the page may start again.
-        break;
-    }
+    ScanBarCodePay::Order order{
+        .context = context_,
+        .bizInterface = args_.bizInterface,
+        .shopId = shopId_,
+        .subject = args_.subject,
+        .descStr = args_.descStr,
+        .amount = toPay,
+        .buildParams =
+            [this, payType, charged, payIntegral, integralMoney] {
+                builtParams_ = buildParams(payType, charged, payIntegral, integralMoney);
+                return builtParams_;
+            },
+        .onPaid =
+            [this, payType, charged, payIntegral, integralMoney](const QString& clientSn, const JsonMap& params) {
+                // The page's business call shows its own progress.
+                Hud::dismiss();
+                handOver(PayChoice{.payType = payType,
+                                   .amount = charged,
+                                   .payIntegral = payIntegral,
+                                   .integralMoney = integralMoney,
+                                   .clientSn = clientSn,
+                                   .params = params});
+            },
+        // Pending from the moment it is known, before the alert that tells the cashier.
+        .onUnknown = [this](const QString& clientSn,
+                            const JsonMap& params) { reportPendingScanPay(clientSn, params); },
+    };
+    // The outcome has been told to the cashier and handed over through the callbacks.
+    QCoro::Task<ScanBarCodePay::Result> paying = ScanBarCodePay::payWithNewOrder(std::move(order));
+    co_await std::move(paying);
 }

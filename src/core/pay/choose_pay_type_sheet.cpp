@@ -12,6 +12,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route.h"
+#include "core/ui/nav/route_view.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
@@ -122,6 +123,14 @@ private:
     PayTypeIcon icon_;
 };
 
+QWidget* blankBox(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setFixedSize(kGraphicBox, kGraphicBox);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return box;
+}
+
 // The modern graphic's tile: secondary container while chosen, surface otherwise.
 class GraphicTile : public QWidget
 {
@@ -169,12 +178,17 @@ public:
         setAccessibleName(name);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
+        // A long list scrolls; it never squeezes the cards.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 8, 40, 8);
         row->setSpacing(12);
         if (classic) {
+            // A name without an icon keeps the box empty, so the names line up.
             if (const auto icon = ChoosePayTypeView::iconForName(name))
                 row->addWidget(new PayTypeIconView(*icon, this));
+            else
+                row->addWidget(blankBox(this));
         } else {
             tile_ = new GraphicTile(ReportImage::payType(name, kGraphicBox), this);
             row->addWidget(tile_);
@@ -201,6 +215,8 @@ public:
     }
 
     QSize sizeHint() const override { return layout()->sizeHint().expandedTo(QSize(0, 56)); }
+    QSize minimumSizeHint() const override { return QSize(layout()->minimumSize().width(), sizeHint().height()); }
+    int heightForWidth(int width) const override { return std::max(56, QAbstractButton::heightForWidth(width)); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -443,9 +459,13 @@ void ChoosePayTypeView::rebuildList()
 {
     for (QAbstractButton* old : group_->buttons()) {
         group_->removeButton(old);
+        // Gone at once for lookups; deleted later, since a click of its own may have led here.
+        old->hide();
+        old->setObjectName(QString());
         old->deleteLater();
     }
     const bool classic = isClassicUi(AppTheme::of(this));
+    cardsClassic_ = classic;
     int at = 0;
     for (const PayTypeModel& payType : payTypes_) {
         auto* card = new PayTypeCard(payType, classic, listHost_);
@@ -453,8 +473,26 @@ void ChoosePayTypeView::rebuildList()
         group_->addButton(card);
         connect(card, &QAbstractButton::clicked, this, [this, payType] { select(payType); });
         list_->insertWidget(at++, card);
+        // Shown now, not in a later turn, so that the hints below count it.
+        card->show();
     }
+    // Tab runs top to bottom: Cancel, the points switch, the cards, Confirm.
+    QList<QWidget*> order = {findChild<QWidget*>(u"choosePayTypeCancel"_s)};
+    if (pointsSwitch_)
+        order.append(pointsSwitch_);
+    for (QAbstractButton* card : group_->buttons())
+        order.append(card);
+    order.append(confirm_);
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    // The hints above the list are cached until the next layout pass; the frame needs them now.
+    list_->invalidate();
+    layout()->invalidate();
     updateGeometry();
+    // A bottom sheet is as tall as its content: its frame is laid out again for the new list.
+    if (Route* route = Route::of(this))
+        if (auto* routeView = qobject_cast<RouteView*>(route->view()))
+            routeView->layoutFrame();
 }
 
 void ChoosePayTypeView::select(const PayTypeModel& payType)
@@ -510,8 +548,8 @@ void ChoosePayTypeView::applyTheme()
         UiText::apply(pointsUse_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
         UiText::apply(pointsMoney_, t, t.textTheme.bodyMedium, semanticColorsOf(t).money);
     }
-    // A style change swaps the cards' graphics.
-    if (!payTypes_.isEmpty() && group_->buttons().size() == payTypes_.size())
+    // A change of UI style swaps the cards' graphics; other theme changes are read at paint time.
+    if (!payTypes_.isEmpty() && cardsClassic_ != isClassicUi(t))
         rebuildList();
 }
 
@@ -554,7 +592,8 @@ QCoro::Task<void> ChoosePayTypeView::confirm()
             n->pop(QVariant::fromValue(selection));
     };
     try {
-        co_await FormSubmit::run<void>(std::move(step));
+        QCoro::Task<void> submitted = FormSubmit::run<void>(std::move(step));
+        co_await std::move(submitted);
     } catch (...) {
         if (self)
             self->setSubmitting(false);
@@ -615,11 +654,15 @@ QCoro::Task<void> ChoosePayTypeSheet::show(ChoosePayTypeArgs args)
                                        flow->allowPoints(), flow->deduction());
     const bool sheet = root->width() < kDialogFromWidth;
     view->setSheetForm(sheet);
-    // Neither a tap outside nor a drag closes it; Escape is Cancel.
-    const PageResultValue result = sheet ? co_await Dialogs::showSheet(view, false, true, u"ChoosePayTypeSheet"_s)
-                                         : co_await Dialogs::showDialog(view, false, u"ChoosePayTypeDialog"_s);
+    // Neither a tap outside nor a drag closes it; Escape is Cancel. The tasks are named: g++ 12
+    // may destroy temporaries of a co_await expression twice.
+    const QString routeName = sheet ? u"ChoosePayTypeSheet"_s : u"ChoosePayTypeDialog"_s;
+    QCoro::Task<PageResultValue> presented =
+        sheet ? Dialogs::showSheet(view, false, true, routeName) : Dialogs::showDialog(view, false, routeName);
+    const PageResultValue result = co_await std::move(presented);
     if (!result.isValid() || !result.canConvert<ChoosePayTypeSelection>())
         co_return;
     const ChoosePayTypeSelection selection = result.value<ChoosePayTypeSelection>();
-    co_await flow->confirm(selection.payType, selection.usePoints);
+    QCoro::Task<void> confirmed = flow->confirm(selection.payType, selection.usePoints);
+    co_await std::move(confirmed);
 }

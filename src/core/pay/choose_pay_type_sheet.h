@@ -166,6 +166,7 @@ private:
     bool usePoints_ = false;
     bool submitting_ = false;
     bool sheetForm_ = false;
+    std::optional<bool> cardsClassic_; // the look the cards were built in
 
     QLabel* amountCaption_ = nullptr;
     QLabel* amountValue_ = nullptr;

@@ -68,15 +68,19 @@ QCoro::Task<void> PosRetailPay::showPosRetailPay(QString bizInterface, BuildPara
                         std::shared_ptr<Completion> completion;
                         ~Done() { completion->finish(); }
                     } done{handedOver};
-                    if (host)
-                        co_await handleChoice(choice, buildParams, onPaid, member);
+                    if (host) {
+                        QCoro::Task<void> handled = handleChoice(choice, buildParams, onPaid, member);
+                        co_await std::move(handled);
+                    }
                 });
             },
         .onPendingScanPay = pendingScanPayCallback(),
         .subject = subject_,
         .shopId = login.ShopID(),
     };
-    co_await ChoosePayTypeSheet::show(std::move(args));
+    // Named tasks: g++ 12 may destroy temporaries of a co_await expression twice.
+    QCoro::Task<void> sheet = ChoosePayTypeSheet::show(std::move(args));
+    co_await std::move(sheet);
     // The sheet hands over without waiting; the step ends when the page's sale has.
     if (chosen)
         co_await Completion::wait(handedOver, false);
@@ -94,17 +98,20 @@ QCoro::Task<void> PosRetailPay::handleChoice(PayChoice choice, BuildParams build
 
     if (member && paysFromBalance(choice.payType) && member->ISUSEPASSWD()) {
         const QString amountText = Fmt::fixed(Json(posF32(choice.amount.toDouble())), 2);
-        const std::optional<QString> entered =
-            co_await Dialogs::payPassword(amountText, L10n::text(u"支付密码"_s, u"支付密碼"_s, u"Payment password"_s));
+        const QString title = L10n::text(u"支付密码"_s, u"支付密碼"_s, u"Payment password"_s);
+        QCoro::Task<std::optional<QString>> asked = Dialogs::payPassword(amountText, title);
+        const std::optional<QString> entered = co_await std::move(asked);
         if (!host || !entered)
             co_return;
         if (ApiSign::md5Hex(*entered) != member->PASSWORD()) {
             Hud::error(L10n::text(u"密码不正确"_s, u"密碼不正確"_s, u"Incorrect password"_s));
             co_return;
         }
-        co_await pause(kPasswordPause);
+        QCoro::Task<void> paused = pause(kPasswordPause);
+        co_await std::move(paused);
         if (!host)
             co_return;
     }
-    co_await onPaid(params, choice);
+    QCoro::Task<void> paid = onPaid(params, choice);
+    co_await std::move(paid);
 }

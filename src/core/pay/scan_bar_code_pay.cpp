@@ -314,7 +314,7 @@ QCoro::Task<ScanPayOutcome> ScanBarCodePay::failed(JsonMap obj)
 
 QCoro::Task<ScanPayOutcome> ScanBarCodePay::unknown(QString alert)
 {
-    // Reported before the alert, so the serial is held even if the cashier never closes it.
+    // Reported before the alert: the page holds the serial while the alert is up.
     if (onUnknown && !clientSn_.isEmpty())
         onUnknown(clientSn_);
     co_await Dialogs::alert(alert);
@@ -391,12 +391,16 @@ QCoro::Task<ScanBarCodePay::Result> ScanBarCodePay::payWithNewOrder(Order order)
 
     result.clientSn = *serial;
     ScanBarCodePay pay(order.subject, order.descStr, order.context);
-    pay.onPaid = [&result, &built](const QString& paidSerial) {
+    pay.onPaid = [&](const QString& paidSerial) {
         result.clientSn = paidSerial;
         result.params = withSerial(*built, paidSerial);
+        if (order.onPaid)
+            order.onPaid(paidSerial, *result.params);
     };
-    pay.onUnknown = [&result, &built](const QString& pendingSerial) {
+    pay.onUnknown = [&](const QString& pendingSerial) {
         result.params = withSerial(*built, pendingSerial);
+        if (order.onUnknown)
+            order.onUnknown(pendingSerial, *result.params);
     };
     result.outcome = co_await pay.start(*serial, *amount);
     co_return result;

@@ -100,6 +100,10 @@ public:
         Decimal amount; // to pay after points; rounded to cents once, before the order is made
         // The business parameters; none when they cannot be built. Called once per order.
         std::function<std::optional<JsonMap>()> buildParams;
+        // Called at the moment the order is paid / its outcome cannot be settled (before the
+        // alert that says so), with the serial and the parameters the result carries too.
+        std::function<void(const QString& clientSn, const JsonMap& params)> onPaid;
+        std::function<void(const QString& clientSn, const JsonMap& params)> onUnknown;
     };
     struct Result
     {

@@ -209,10 +209,10 @@ public:
     }
 
     QString text() const { return field_->text(); }
-    // Text from outside; the user's typing stays while the field has the focus.
+    // Text from outside; typing in progress stays until its edit has ended.
     void showText(const QString& text)
     {
-        if (!field_->editor()->hasFocus() && field_->text() != text)
+        if (tracker_->current != this && field_->text() != text)
             field_->setText(text);
     }
     void setTextNow(const QString& text) { field_->setText(text); }

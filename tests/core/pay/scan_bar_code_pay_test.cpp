@@ -32,6 +32,11 @@ const QString kSerial = u"CSN-20261215-0001"_s;
 const QString kOrderShop = u"shop-order"_s;
 const QString kLoginShop = u"shop-login"_s;
 
+QString keysOf(const JsonMap& params)
+{
+    return params.keys().join(u',');
+}
+
 JsonMap obj(std::initializer_list<JsonMap::Entry> entries)
 {
     return JsonMap{{u"obj"_s, JsonMap(entries)}};
@@ -150,6 +155,12 @@ protected:
                 ++builds;
                 return built;
             },
+            .onPaid = [this](const QString& serial,
+                             const JsonMap& params) { timeline.append(u"paid "_s + serial + u" "_s + keysOf(params)); },
+            .onUnknown =
+                [this](const QString& serial, const JsonMap& params) {
+                    timeline.append(u"pending "_s + serial + u" "_s + keysOf(params));
+                },
         };
     }
 
@@ -297,7 +308,9 @@ TEST_F(ScanBarCodePayTest, PaidAtTheSecondPollWithEveryRequestAsTheServerReadsIt
     const auto result = pay(order(u"12.345"_s));
 
     EXPECT_EQ(result.outcome, ScanPayOutcome::paid);
-    EXPECT_EQ(timeline, (QStringList{"000330_10", "scan", "000330_11", "000330_12", "sleep 3000", "000330_12"}));
+    EXPECT_EQ(timeline,
+              (QStringList{"000330_10", "scan", "000330_11", "000330_12", "sleep 3000", "000330_12",
+                           "paid " + kSerial + " Money,PayTypeID,client_sn"}));
     EXPECT_EQ(result.clientSn, kSerial);
     EXPECT_EQ(result.amount.toString(), u"12.35"_s);
     ASSERT_TRUE(result.params);
@@ -411,6 +424,12 @@ TEST_F(ScanBarCodePayTest, HowAChargeEnds)
         EXPECT_EQ(alerts(), c.alerts);
         EXPECT_EQ(server.requestsFor(ScanPayRequests::kQueryCode).size(), c.queries.size());
         EXPECT_EQ(result.params.has_value(), c.pending);
+        const QString callback = timeline.filter(QRegularExpression(u"^(paid|pending) "_s)).value(0);
+        if (c.outcome == ScanPayOutcome::unknown) {
+            EXPECT_EQ(timeline.indexOf(callback) + 1, timeline.indexOf(c.alerts.value(0)))
+                << "the serial is held before the alert";
+        }
+        EXPECT_EQ(callback.isEmpty(), !c.pending);
         if (result.params) {
             EXPECT_EQ(result.params->value(u"client_sn"_s).stringValue(), kSerial);
         }
@@ -431,8 +450,9 @@ TEST_F(ScanBarCodePayTest, FiftyNineWaitingAnswersTimeOutThreeSecondsAfterTheLas
     EXPECT_EQ(result.outcome, ScanPayOutcome::unknown);
     EXPECT_EQ(server.requestsFor(ScanPayRequests::kQueryCode).size(), 59);
     EXPECT_EQ(timeline.count(u"sleep 3000"_s), 59);
-    EXPECT_EQ(timeline.mid(timeline.size() - 3),
-              (QStringList{"000330_12", "sleep 3000", "alert 支付验证超时，请在支付补单中查询"}));
+    EXPECT_EQ(timeline.mid(timeline.size() - 4),
+              (QStringList{"000330_12", "sleep 3000", "pending " + kSerial + " Money,PayTypeID,client_sn",
+                           "alert 支付验证超时，请在支付补单中查询"}));
     ASSERT_TRUE(result.params);
     EXPECT_EQ(result.params->value(u"client_sn"_s).stringValue(), kSerial);
 }
@@ -574,6 +594,7 @@ TEST_F(ScanBarCodePayTest, AmountsThatRoundToNothingMakeNoOrder)
 TEST_F(ScanBarCodePayTest, CodesThatAreNoPaymentCodeAskToScanAgain)
 {
     const QString question = u"ask 这不是有效的微信或支付宝付款码，是否重新扫码？"_s;
+    const QString paidLine = u"paid "_s + kSerial + u" Money,PayTypeID,client_sn"_s;
     struct Case
     {
         const char* name;
@@ -587,13 +608,13 @@ TEST_F(ScanBarCodePayTest, CodesThatAreNoPaymentCodeAskToScanAgain)
          {u"ABC-123"_s, kWeChatCode},
          {orderReply({{u"PAY_CODE"_s, u"SUCCESS"_s}})},
          {true},
-         {"000330_10", "scan", "sleep 350", question, "scan", "000330_11"},
+         {"000330_10", "scan", "sleep 350", question, "scan", "000330_11", paidLine},
          ScanPayOutcome::paid},
         {"the server refuses the code, the same order is charged again",
          {u"280012345678901234"_s, kWeChatCode},
          {LoopbackReply::fail(u"付款码错误：不是有效的付款码"_s), orderReply({{u"PAY_CODE"_s, u"SUCCESS"_s}})},
          {true},
-         {"000330_10", "scan", "000330_11", "sleep 350", question, "scan", "000330_11"},
+         {"000330_10", "scan", "000330_11", "sleep 350", question, "scan", "000330_11", paidLine},
          ScanPayOutcome::paid},
         {"no rescan",
          {u"1345678901234567"_s},
@@ -728,4 +749,33 @@ TEST_F(ScanBarCodePayTest, TheSerialGoesLastEvenWhenTheBuilderLeftAnEmptyOne)
     ASSERT_TRUE(result.params);
     EXPECT_EQ(result.params->keys(), (QStringList{"Money", "client_sn"}));
     EXPECT_EQ(result.params->value(u"client_sn"_s).stringValue(), kSerial);
+}
+
+TEST_F(ScanBarCodePayTest, TheCashierIsToldInTheirLanguage)
+{
+    struct Case
+    {
+        S::Kind language;
+        LoopbackReply charge;
+        QString alert;
+    } cases[] = {
+        {S::Kind::ZhHant, orderReply({{u"PAY_CODE"_s, u"FAIL"_s}}), u"alert 付款失敗：訂單付款失敗"_s},
+        {S::Kind::En, orderReply({{u"PAY_CODE"_s, u"FAIL"_s}}), u"alert Payment failed: Order payment failed"_s},
+        {S::Kind::ZhHant, orderReply({{u"PAY_CODE"_s, u"CLOSED"_s}}), u"alert 付款結果未知，請在付款補單中查詢"_s},
+        {S::Kind::En, orderReply({{u"PAY_CODE"_s, u"CLOSED"_s}}),
+         u"alert Payment result is unknown. Check it in Payment recovery."_s},
+        {S::Kind::ZhHant, LoopbackReply::fail(u"網路逾時"_s), u"alert 網路逾時，請前往付款補單查詢付款結果"_s},
+        {S::Kind::En, LoopbackReply::fail(u"Gateway busy"_s),
+         u"alert Gateway busy. Go to Payment recovery to check the result."_s},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.alert.toStdString());
+        LanguageScope language(c.language);
+        timeline.clear();
+        queueCreated();
+        queue(ScanPayRequests::kChargeCode, c.charge);
+        codes.enqueue(kWeChatCode);
+        pay();
+        EXPECT_EQ(alerts(), QStringList{c.alert});
+    }
 }

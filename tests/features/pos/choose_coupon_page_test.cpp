@@ -54,8 +54,9 @@ TEST(CouponListParams, SendOnlyWhatTheMemberHas)
         EXPECT_EQ(sent, c.keys);
         EXPECT_EQ(J::integer(p.value(u"PN"_s)), c.page);
         EXPECT_EQ(J::integer(p.value(u"Type"_s)), c.type);
-        if (c.member && c.member->has(u"ID"_s))
+        if (c.member && c.member->has(u"ID"_s)) {
             EXPECT_EQ(p.value(u"VipId"_s), Json(c.member->ID())) << "sent as text";
+        }
     }
 }
 
@@ -131,7 +132,7 @@ protected:
         });
         nav = std::make_unique<NavHarness>(QSize(1000, 800));
         nav->window->activateWindow();
-        QTest::qWaitForWindowActive(nav->window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
         nav->setRoot(u"GoodsSalePage"_s);
     }
     void TearDown() override

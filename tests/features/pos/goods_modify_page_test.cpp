@@ -177,7 +177,7 @@ protected:
         });
         nav = std::make_unique<NavHarness>(QSize(1000, 800));
         nav->window->activateWindow();
-        QTest::qWaitForWindowActive(nav->window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
         nav->setRoot(u"GoodsSalePage"_s);
     }
     void TearDown() override
@@ -212,8 +212,9 @@ protected:
         page = new GoodsModifyPage(goods);
         result = std::make_unique<QCoro::Task<PageResultValue>>(AppNavigator::pushAdaptive(page, PresentKind::dialog));
         FrameScheduler::settle();
-        if (expectLoad)
+        if (expectLoad) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget*>(u"goodsModifyCommission_0"_s); }, 5000));
+        }
     }
     QLineEdit* edit(const QString& field) const
     {
@@ -260,6 +261,15 @@ protected:
         EXPECT_FALSE(awaitTask(std::move(*result)).isValid());
     }
     int calls(const QString& code) const { return int(server.requestsFor(code).size()); }
+    // The business calls, without the picture fetches of the summary and the avatars.
+    QStringList businessCalls() const
+    {
+        QStringList codes;
+        for (const LoopbackRequest& r : server.requests())
+            if (!r.interfaceCode.isEmpty())
+                codes << r.interfaceCode;
+        return codes;
+    }
 
     std::unique_ptr<NavHarness> nav;
     GoodsModifyPage* page = nullptr;
@@ -273,8 +283,8 @@ TEST_F(GoodsModifyPageTest, LoadsEmployeesThenRulesWithTheLineAsReceived)
     open(line());
     ASSERT_EQ(calls(PosRequests::kEmployeesCode), 1);
     ASSERT_EQ(calls(PosRequests::kCommissionRulesCode), 1);
-    const QList<LoopbackRequest>& all = server.requests();
-    EXPECT_EQ(all.first().interfaceCode, PosRequests::kEmployeesCode) << "employees come first";
+    EXPECT_EQ(businessCalls(), (QStringList{PosRequests::kEmployeesCode, PosRequests::kCommissionRulesCode}))
+        << "employees come first";
     const LoopbackRequest emp = server.requestsFor(PosRequests::kEmployeesCode).first();
     EXPECT_TRUE(emp.hasParam(u"Condition"_s));
     EXPECT_EQ(emp.param(u"Condition"_s), QString());
@@ -416,7 +426,7 @@ TEST_F(GoodsModifyPageTest, ReopeningAConfirmedLineCallsNothingAndShowsTheSplit)
 
     open(goods, false);
     FrameScheduler::settle();
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(businessCalls().isEmpty());
     EXPECT_EQ(text(u"money_0_E1"_s), u"4"_s);
     EXPECT_TRUE(page->findChild<QAbstractButton*>(u"emp_导购_0"_s)->isChecked());
     // Leaving without Confirm keeps the rows the line had.

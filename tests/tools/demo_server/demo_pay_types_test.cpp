@@ -1,0 +1,61 @@
+// The demo server's pay types: what the cashier's pay-type sheet lists in a demo.
+
+#include "demo_service.h"
+
+#include "core/app/deploy_settings.h"
+#include "core/net/api.h"
+#include "core/pay/choose_pay_type_sheet.h"
+#include "core/pay/pay_requests.h"
+#include "loopback_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DemoPayTypesTest : public LoopbackTest
+{
+protected:
+    void SetUp() override
+    {
+        LoopbackTest::SetUp();
+        QString error;
+        auto loaded = DemoService::load(QStringLiteral(TESSARO_DEMO_DATA_DIR), &error);
+        ASSERT_TRUE(loaded.has_value()) << error.toStdString();
+        demo = std::make_unique<DemoService>(*loaded);
+        demo->install(server);
+        DeploySettings::override(DeploySettings::kSignSecret, demo->signSecret());
+        DeploySettings::override(DeploySettings::kApiAppId, demo->appId());
+    }
+    std::unique_ptr<DemoService> demo;
+};
+
+QStringList describe(const QList<PayTypeModel>& payTypes)
+{
+    QStringList out;
+    for (const PayTypeModel& p : payTypes)
+        out << p.ID() + u" "_s + p.NAME() + (p.ISSYS() ? u" sys"_s : QString());
+    return out;
+}
+
+} // namespace
+
+TEST_F(DemoPayTypesTest, ListsTheShopsPayTypesWithTheSystemOnesMarked)
+{
+    const QList<PayTypeModel> all = awaitTask(PayRequests::payTypes());
+    EXPECT_EQ(describe(all), (QStringList{u"1 现金"_s, u"2 微信"_s, u"3 银行卡"_s, u"-199 余额支付 sys"_s,
+                                          u"-198 扫码支付 sys"_s, u"-197 欠款 sys"_s}));
+    EXPECT_EQ(server.rejectedSignatures(), 0);
+    // A walk-in at the cashier sees neither the balance nor credit.
+    EXPECT_EQ(describe(ChoosePayTypeView::filter(all, QStringList{u"余额支付"_s, u"欠款"_s})),
+              (QStringList{u"1 现金"_s, u"2 微信"_s, u"3 银行卡"_s, u"-198 扫码支付 sys"_s}));
+}
+
+TEST_F(DemoPayTypesTest, ANameNarrowsTheList)
+{
+    JsonMap params;
+    params.insert(u"Name"_s, u"支付"_s);
+    const QList<PayTypeModel> found = PayRequests::payTypesFrom(awaitTask(Api::call(PayRequests::kPayTypesCode, params)));
+    EXPECT_EQ(describe(found), (QStringList{u"-199 余额支付 sys"_s, u"-198 扫码支付 sys"_s}));
+}
