@@ -739,8 +739,10 @@ QCoro::Task<void> GoodsSalePage::chooseVip()
     if (lockedMember_)
         co_return;
     QPointer<GoodsSalePage> self = this;
-    const PageResultValue picked =
-        co_await AppNavigator::pushAdaptive(new ChooseVipInfoPage, PresentKind::largeDialog, true, this);
+    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
+    auto* page = new ChooseVipInfoPage;
+    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::largeDialog, true, this);
+    const PageResultValue picked = co_await std::move(shown);
     if (!self || !picked.canConvert<VipInfoModel>())
         co_return;
     self->setMember(picked.value<VipInfoModel>());
@@ -756,8 +758,10 @@ QCoro::Task<void> GoodsSalePage::chooseDiscountType()
     if (!Purview::instance().check(kPermDiscountType))
         co_return;
     QPointer<GoodsSalePage> self = this;
-    const PageResultValue picked =
-        co_await AppNavigator::pushAdaptive(new ChooseDiscountTypePage, PresentKind::dialog, true, this);
+    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
+    auto* page = new ChooseDiscountTypePage;
+    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true, this);
+    const PageResultValue picked = co_await std::move(shown);
     if (!self || !picked.canConvert<DiscountModel>())
         co_return;
     const DiscountModel type = picked.value<DiscountModel>();
@@ -772,8 +776,10 @@ QCoro::Task<void> GoodsSalePage::chooseDiscountType()
 QCoro::Task<void> GoodsSalePage::chooseCoupon()
 {
     QPointer<GoodsSalePage> self = this;
-    const PageResultValue picked =
-        co_await AppNavigator::pushAdaptive(new ChooseCouponPage(member_), PresentKind::dialog, true, this);
+    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
+    auto* page = new ChooseCouponPage(member_);
+    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true, this);
+    const PageResultValue picked = co_await std::move(shown);
     if (!self || !picked.canConvert<CouponChoice>())
         co_return;
     const CouponChoice coupon = picked.value<CouponChoice>();
@@ -788,8 +794,10 @@ QCoro::Task<void> GoodsSalePage::chooseIntegralType()
     if (!Purview::instance().check(kPermIntegralType))
         co_return;
     QPointer<GoodsSalePage> self = this;
-    const PageResultValue picked =
-        co_await AppNavigator::pushAdaptive(new ChooseIntegralTypePage, PresentKind::dialog, true, this);
+    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
+    auto* page = new ChooseIntegralTypePage;
+    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true, this);
+    const PageResultValue picked = co_await std::move(shown);
     if (!self || !picked.canConvert<IntegralTypeModel>())
         co_return;
     const IntegralTypeModel type = picked.value<IntegralTypeModel>();
@@ -803,8 +811,10 @@ QCoro::Task<void> GoodsSalePage::chooseIntegralType()
 QCoro::Task<void> GoodsSalePage::addGoods()
 {
     QPointer<GoodsSalePage> self = this;
-    const PageResultValue picked =
-        co_await AppNavigator::pushAdaptive(new ChooseGoodsPage(-1), PresentKind::largeDialog, true, this);
+    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
+    auto* page = new ChooseGoodsPage(-1);
+    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::largeDialog, true, this);
+    const PageResultValue picked = co_await std::move(shown);
     if (!self || !picked.canConvert<GoodsModel>())
         co_return;
     GoodsModel goods = picked.value<GoodsModel>();
@@ -840,8 +850,10 @@ void GoodsSalePage::deleteGoods(const GoodsModel& line)
 QCoro::Task<void> GoodsSalePage::modifyGoods(GoodsModel line)
 {
     QPointer<GoodsSalePage> self = this;
-    const PageResultValue edited =
-        co_await AppNavigator::pushAdaptive(new GoodsModifyPage(line, false), PresentKind::dialog, true, this);
+    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
+    auto* page = new GoodsModifyPage(line, false);
+    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true, this);
+    const PageResultValue edited = co_await std::move(shown);
     if (!self)
         co_return;
     self->refreshLines();
@@ -852,7 +864,8 @@ QCoro::Task<void> GoodsSalePage::modifyGoods(GoodsModel line)
 QCoro::Task<void> GoodsSalePage::pickPhoto()
 {
     QPointer<GoodsSalePage> self = this;
-    const std::optional<QByteArray> bytes = co_await PosRetailPhoto::pick(this);
+    QCoro::Task<std::optional<QByteArray>> picking = PosRetailPhoto::pick(this);
+    const std::optional<QByteArray> bytes = co_await std::move(picking);
     if (!self || !bytes)
         co_return;
     self->photo_ = bytes;
@@ -893,8 +906,10 @@ QCoro::Task<void> GoodsSalePage::submit()
         for (const GoodsModel& line : *shopArr_) {
             if (PosRetailCalc::saleArr(line).isEmpty()) {
                 const QString name = line.NAME();
-                co_await Dialogs::alert(L10n::text(name + u"尚未录入员工提成"_s, name + u"尚未輸入員工提成"_s,
-                                                   u"Employee commission has not been entered for "_s + name + u"."_s));
+                const QString message = L10n::text(name + u"尚未录入员工提成"_s, name + u"尚未輸入員工提成"_s,
+                                                   u"Employee commission has not been entered for "_s + name + u"."_s);
+                QCoro::Task<void> alert = Dialogs::alert(message);
+                co_await std::move(alert);
                 co_return;
             }
         }
@@ -904,19 +919,17 @@ QCoro::Task<void> GoodsSalePage::submit()
     const QString code = PosRequests::goodsSaleCode(member.has_value());
     sold_ = false;
     setSubmitting(true);
-    co_await showPosRetailPay(
-        code,
-        [self](const PayTypeModel& payType, const Decimal& amount, qint64 points, const Decimal& money,
-               const std::optional<QString>& clientSn) {
-            return self ? self->buildParams(payType, amount, points, money, clientSn) : JsonMap();
-        },
-        moneyText_,
-        [self, code, member](JsonMap params, PayChoice choice) {
-            if (!self)
-                return []() -> QCoro::Task<void> { co_return; }();
-            return self->request(code, std::move(params), std::move(choice), member);
-        },
-        member);
+    BuildParams build = [self](const PayTypeModel& payType, const Decimal& amount, qint64 points, const Decimal& money,
+                               const std::optional<QString>& clientSn) {
+        return self ? self->buildParams(payType, amount, points, money, clientSn) : JsonMap();
+    };
+    OnPaid paid = [self, code, member](JsonMap params, PayChoice choice) {
+        if (!self)
+            return []() -> QCoro::Task<void> { co_return; }();
+        return self->request(code, std::move(params), std::move(choice), member);
+    };
+    QCoro::Task<void> payment = showPosRetailPay(code, std::move(build), moneyText_, std::move(paid), member);
+    co_await std::move(payment);
     // Given up, refused or failed: Confirm works again. After a sale it stays disabled behind the
     // completion page.
     if (self && !self->sold_)
@@ -934,7 +947,9 @@ QCoro::Task<void> GoodsSalePage::request(QString interfaceCode, JsonMap params, 
     setSubmitting(true);
     QString billId;
     try {
-        billId = co_await PosRequests::submitGoodsSale(interfaceCode, params);
+        // Named before the await: g++ 12 destroys temporaries of a throwing co_await expression twice.
+        QCoro::Task<QString> sale = PosRequests::submitGoodsSale(interfaceCode, params);
+        billId = co_await std::move(sale);
     } catch (const ApiException& e) {
         // The hint sends the cashier to payment recovery only when money was taken without a bill.
         const bool pending = self && self->hasPendingScanPay();

@@ -938,8 +938,13 @@ void Pos2Page::checkout()
     PosRetailCalc::setGoodsDiscount(*cart_, Json(1.0));
     const double total = PosRetailCalc::totals(*cart_).due;
     launchDetached([this, self = QPointer<Pos2Page>(this), total]() -> QCoro::Task<void> {
-        if (self)
-            co_await openCheckoutPage(new GoodsSalePage({.cart = cart_, .cartTotal = total}));
+        if (!self)
+            co_return;
+        // Named before the await: g++ 12 destroys braced temporaries of a co_await expression twice,
+        // which would release the shared cart once too often.
+        GoodsSalePage::Args args{.cart = cart_, .cartTotal = total};
+        QCoro::Task<void> opening = openCheckoutPage(new GoodsSalePage(std::move(args)));
+        co_await std::move(opening);
     });
 }
 

@@ -113,7 +113,9 @@ QCoro::Task<Json> defaultHttpGet(QUrl url, JsonMap query)
         reply->abort();
     });
     timer.start(PosCompletePage::kBindingTimeoutMs);
-    co_await qCoro(reply).waitForFinished();
+    auto watched = qCoro(reply);
+    auto finished = watched.waitForFinished();
+    co_await std::move(finished);
     timer.stop();
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -127,7 +129,8 @@ QCoro::Task<Json> defaultHttpGet(QUrl url, JsonMap query)
 
 QCoro::Task<bool> defaultPrinter(QString billId, int kind)
 {
-    co_return co_await PrintManager::instance().printWithBillID(std::move(billId), kind);
+    QCoro::Task<bool> printing = PrintManager::instance().printWithBillID(std::move(billId), kind);
+    co_return co_await std::move(printing);
 }
 
 QColor moneyColour(const AppTheme& t)
@@ -596,7 +599,10 @@ bool PosCompletePage::refuseBack()
 void PosCompletePage::printBill()
 {
     // Printing reports its own failures; the page reads nothing back.
-    launchDetached([billId = billId_, kind = kind_]() -> QCoro::Task<void> { co_await printer(billId, kind); });
+    launchDetached([billId = billId_, kind = kind_]() -> QCoro::Task<void> {
+        QCoro::Task<bool> printing = printer(billId, kind);
+        co_await std::move(printing);
+    });
 }
 
 void PosCompletePage::continueSelling()
@@ -619,8 +625,10 @@ void PosCompletePage::giftCoupon()
     if (!member_)
         return;
     launchDetached([self = QPointer<PosCompletePage>(this)]() -> QCoro::Task<void> {
-        if (self)
-            co_await openUnwiredPage(u"AddDirectCouponPage"_s, self);
+        if (!self)
+            co_return;
+        QCoro::Task<PageResultValue> shown = openUnwiredPage(u"AddDirectCouponPage"_s, self);
+        co_await std::move(shown);
     });
 }
 
@@ -629,7 +637,9 @@ QCoro::Task<void> PosCompletePage::loadShopQr()
     QPointer<PosCompletePage> self = this;
     std::optional<QString> code;
     try {
-        code = co_await PosRequests::shopQr(Session::instance().loginModelOrEmpty());
+        // Named before the await: g++ 12 destroys temporaries of a throwing co_await expression twice.
+        QCoro::Task<std::optional<QString>> call = PosRequests::shopQr(Session::instance().loginModelOrEmpty());
+        code = co_await std::move(call);
     } catch (const ApiException& e) {
         Hud::error(e.message());
         co_return;
@@ -644,7 +654,10 @@ QCoro::Task<void> PosCompletePage::loadBindingQr()
     Json answer;
     try {
         const QString base = DeploySettings::require(DeploySettings::kWechatQrCallbackBase);
-        answer = co_await httpGet(QUrl(base + kBindingPath), wechatQrcodeQuery(*member_));
+        const QUrl url(base + kBindingPath);
+        const JsonMap query = wechatQrcodeQuery(*member_);
+        QCoro::Task<Json> call = httpGet(url, query);
+        answer = co_await std::move(call);
     } catch (const ApiException& e) {
         Hud::error(e.message());
         co_return;

@@ -28,6 +28,8 @@ public:
                     bool autoPrint, QWidget* parent = nullptr);
     ~PosCompletePage() override;
     QString routeName() const override { return QStringLiteral("PosCompletePage"); }
+    // As a dialog it takes the height it is given; its content scrolls.
+    QSize sizeHint() const override { return QSize(720, 900); }
 
     // The outside effects, replaceable so tests stand in for them.
     using Printer = std::function<QCoro::Task<bool>(QString billId, int kind)>;

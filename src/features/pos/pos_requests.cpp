@@ -176,7 +176,9 @@ JsonMap memberGoodsSaleParams(const GoodsSaleForm& form, const GoodsSalePayment&
 
 QCoro::Task<QString> submitGoodsSale(QString interfaceCode, JsonMap params)
 {
-    const Json data = co_await Api::call(interfaceCode, params);
+    // Named before the await: g++ 12 destroys temporaries of a throwing co_await expression twice.
+    QCoro::Task<Json> call = Api::call(interfaceCode, params);
+    const Json data = co_await std::move(call);
     co_return J::str(J::map(data).value(u"BillId"_s));
 }
 
@@ -196,7 +198,9 @@ std::optional<QString> shopQrFrom(const Json& data)
 
 QCoro::Task<std::optional<QString>> shopQr(LoginModel login)
 {
-    const Json data = co_await Api::call(kShopQrCode, shopQrParams(login));
+    const JsonMap params = shopQrParams(login);
+    QCoro::Task<Json> call = Api::call(kShopQrCode, params);
+    const Json data = co_await std::move(call);
     co_return shopQrFrom(data);
 }
 

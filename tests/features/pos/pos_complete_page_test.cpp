@@ -76,6 +76,7 @@ protected:
     {
         auto* b = page->findChild<QAbstractButton*>(name);
         ASSERT_NE(b, nullptr) << name.toStdString();
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name.toStdString();
         QTest::mouseClick(b, Qt::LeftButton);
         NavHarness::settle();
     }
@@ -152,7 +153,11 @@ TEST_F(PosCompletePageTest, WalkInLoadsTheShopCodeAndAOneCharacterCodeKeepsTheEm
         shopCode = c.code;
         open(PosCompletePage::fastSale, std::nullopt);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(u"2100130"_s).isEmpty(); }, 5000));
-        EXPECT_EQ(server.requestsFor(u"2100130"_s).first().paramNames().mid(0, 1), QStringList{u"ShopID"_s});
+        QStringList keys = server.requestsFor(u"2100130"_s).first().paramNames();
+        keys.removeIf([](const QString& k) {
+            return QStringList{u"InterfaceCode"_s, u"appid"_s, u"timestamp"_s, u"sign"_s, u"signature"_s}.contains(k);
+        });
+        EXPECT_EQ(keys, QStringList{u"ShopID"_s});
         EXPECT_EQ(server.requestsFor(u"2100130"_s).first().param(u"ShopID"_s), u"12"_s);
         if (c.shown) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return page->qrText().has_value(); }, 5000));
