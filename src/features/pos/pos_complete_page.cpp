@@ -112,7 +112,7 @@ QCoro::Task<Json> defaultHttpGet(QUrl url, JsonMap query)
         timedOut = true;
         reply->abort();
     });
-    timer.start(PosCompletePage::kBindingTimeoutMs);
+    timer.start(PosCompletePage::bindingTimeout);
     auto watched = qCoro(reply);
     auto finished = watched.waitForFinished();
     co_await std::move(finished);
@@ -264,6 +264,7 @@ void PosCompletePage::resetForTests()
 {
     printer = defaultPrinter;
     httpGet = defaultHttpGet;
+    bindingTimeout = kBindingTimeout;
 }
 
 PosCompletePage::PosCompletePage(int kind, std::optional<VipInfoModel> member, QString billId, QString payLabel,

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -39,8 +40,9 @@ public:
     static HttpGet httpGet;
     static void resetForTests();
 
-    // The binding request gives up after this long.
-    static constexpr int kBindingTimeoutMs = 15000;
+    // The binding request gives up after this long; tests shorten it.
+    static constexpr std::chrono::milliseconds kBindingTimeout{15000};
+    static inline std::chrono::milliseconds bindingTimeout = kBindingTimeout;
     static inline const QString kBindingPath = QStringLiteral("/WeChatQrcodeCallBackApi");
 
     // Route names to go back to, in order; empty: the root; none: stay.

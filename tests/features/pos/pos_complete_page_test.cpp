@@ -229,6 +229,15 @@ TEST_F(PosCompletePageTest, BindingGetFailuresShowTheirWords)
     EXPECT_EQ(server.requests().last().path, u"/WeChatQrcodeCallBackApi"_s);
     EXPECT_TRUE(server.requests().last().cookies.isEmpty()) << "no business-client cookies";
 
+    // An answer that does not come in time.
+    server.onPath("GET", u"/WeChatQrcodeCallBackApi"_s, [](const LoopbackRequest&) {
+        return LoopbackReply::json(Json(JsonMap{{u"data"_s, u"late-code"_s}})).after(3000);
+    });
+    PosCompletePage::bindingTimeout = std::chrono::milliseconds(100);
+    open(PosCompletePage::goodsSale, member());
+    EXPECT_TRUE(QTest::qWaitFor([] { return Hud::history().contains(u"Request timed out."_s); }, 5000));
+    EXPECT_FALSE(page->qrText().has_value());
+
     // A port nobody listens on.
     server.stop();
     open(PosCompletePage::goodsSale, member());
