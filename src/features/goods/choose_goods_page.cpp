@@ -88,6 +88,9 @@ void ChooseGoodsPage::setupContent()
     emptyColumn->insertWidget(emptyColumn->count() - 1, emptyAdd, 0, Qt::AlignHCenter);
 
     view_ = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
+    // The view takes it into its rows when a load comes back empty; until then it waits hidden.
+    empty->hide();
+    empty->setParent(view_);
     view_->setObjectName(u"choose-goods-list"_s);
     bindPagedListRefresh(this, list_);
 

@@ -33,6 +33,9 @@ public:
     ~ChooseGoodsPage() override;
     QString routeName() const override { return QStringLiteral("ChooseGoodsPage"); }
     void viewWillAppear() override;
+    // As a dialog the list takes all the height the frame allows, whatever its rows need.
+    QSize sizeHint() const override { return QSize(720, QWIDGETSIZE_MAX); }
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

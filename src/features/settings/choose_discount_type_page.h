@@ -18,6 +18,9 @@ public:
     ~ChooseDiscountTypePage() override;
     QString routeName() const override { return QStringLiteral("ChooseDiscountTypePage"); }
     void viewWillAppear() override;
+    // As a dialog the list takes all the height the frame allows, whatever its rows need.
+    QSize sizeHint() const override { return QSize(720, QWIDGETSIZE_MAX); }
+    bool hasHeightForWidth() const override { return false; }
 
 private:
     void setupContent();

@@ -48,7 +48,11 @@ ChooseIntegralTypePage::~ChooseIntegralTypePage()
 
 void ChooseIntegralTypePage::setupContent()
 {
-    view_ = new PagedListView(list_, [this](int index) { return cell(index); }, new EmptyView);
+    auto* empty = new EmptyView;
+    view_ = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
+    // The view takes it into its rows when a load comes back empty; until then it waits hidden.
+    empty->hide();
+    empty->setParent(view_);
     view_->setObjectName(u"choose-integral-list"_s);
     bindPagedListRefresh(this, list_);
 

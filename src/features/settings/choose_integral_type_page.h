@@ -17,6 +17,9 @@ public:
     ~ChooseIntegralTypePage() override;
     QString routeName() const override { return QStringLiteral("ChooseIntegralTypePage"); }
     void viewWillAppear() override;
+    // As a dialog the list takes all the height the frame allows, whatever its rows need.
+    QSize sizeHint() const override { return QSize(720, QWIDGETSIZE_MAX); }
+    bool hasHeightForWidth() const override { return false; }
 
 private:
     void setupContent();

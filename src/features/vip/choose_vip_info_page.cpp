@@ -84,6 +84,9 @@ void ChooseVipInfoPage::setupContent()
                    u"Add a member or try different filters."_s));
     empty->setObjectName(u"vip-list-empty"_s);
     view_ = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
+    // The view takes it into its rows when a load comes back empty; until then it waits hidden.
+    empty->hide();
+    empty->setParent(view_);
     view_->setObjectName(u"vip-info-list"_s);
     bindPagedListRefresh(this, list_);
 

@@ -7,6 +7,7 @@
 #include "features/shell/unavailable_page.h"
 #include "server/goods_query.h"
 #include "shared/widgets/goods_cells.h"
+#include "shared/widgets/goods_type_sidebar.h"
 #include "support/goods_fixture.h"
 #include "core/ui/nav/route_view.h"
 #include "support/look_scope.h"
@@ -17,6 +18,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -160,13 +163,17 @@ TEST_F(ChooseGoodsPageTest, AGivenShopIsListedEvenWithoutAnId)
         QString sent;
     } cases[] = {{"the transfer's source shop", JsonMap{{u"ID"_s, u"900102"_s}}, u"900102"_s},
                  {"a shop without ID does not fall back to the signed-in one", JsonMap{{u"NAME"_s, u"X"_s}}, u""_s}};
+    fixture->setTypesDelay(200); // the types answer after the first appearance has asked
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
         open(new ChooseGoodsPage(0, ShopModel(c.shop)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sent().isEmpty(); }, kBound));
-        EXPECT_EQ(sent().last().param(u"ShopId"_s), c.sent);
-        EXPECT_EQ(sent().last().param(u"Mode"_s), u"0"_s);
+        // Both loads of the opening, so none of this page's is left to arrive in the next case.
+        ASSERT_TRUE(waitForTypesReport());
+        for (const LoopbackRequest& r : sent()) {
+            EXPECT_EQ(r.param(u"ShopId"_s), c.sent);
+            EXPECT_EQ(r.param(u"Mode"_s), u"0"_s);
+        }
         nav.reset();
     }
 }
@@ -175,12 +182,23 @@ TEST_F(ChooseGoodsPageTest, ATapPopsThatRowsModelWithEveryKey)
 {
     open();
     ASSERT_TRUE(waitForRows(7));
-    GoodsCell* cell = page()->findChild<GoodsCell*>(u"choose-goods-row-G3"_s);
-    ASSERT_TRUE(cell);
+    ASSERT_TRUE(waitForTypesReport());
+    // A user taps the row in view: scroll it there, through any rebuild of the rows.
+    auto* scroll = page()->findChild<QScrollArea*>(u"choose-goods-list"_s);
+    QPointer<GoodsCell> cell;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            cell = page()->findChild<GoodsCell*>(u"choose-goods-row-G3"_s);
+            if (!cell)
+                return false;
+            scroll->ensureWidgetVisible(cell);
+            return cell->visibleRegion().contains(cell->rect().center());
+        },
+        kBound));
     QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return task->isReady(); }, kBound));
     const PageResultValue picked = QCoro::waitFor(*task);
-    ASSERT_TRUE(picked.canConvert<GoodsModel>());
+    ASSERT_TRUE(picked.canConvert<GoodsModel>()) << picked.typeName();
     const GoodsModel goods = picked.value<GoodsModel>();
     EXPECT_EQ(goods.ID(), u"G3"_s);
     EXPECT_EQ(goods.values().value(u"IMAGECOUNT"_s).intValue(), 2);
@@ -211,8 +229,9 @@ TEST_F(ChooseGoodsPageTest, SearchScanAndTypeNarrowTheListFromPageOne)
     scanned = u"S001"_s;
     QTest::mouseClick(page()->findChild<LegacySearchBar*>()->scanButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sent().last().param(u"FilterStr"_s) == u"S001"_s; }, kBound));
-    ASSERT_TRUE(waitForRows(1));
-    EXPECT_EQ(rows().at(0)->objectName(), u"choose-goods-row-S1"_s);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rows().size() == 1 && rows().at(0)->objectName() == u"choose-goods-row-S1"_s; }, kBound))
+        << "the scanned code filters the list";
     EXPECT_EQ(field()->text(), u" 可乐"_s) << "the field keeps its text";
 
     const qsizetype before = sent().size();
@@ -236,8 +255,12 @@ TEST_F(ChooseGoodsPageTest, AnEmptyListOffersToAddAGoodsItem)
     catalogue.clear();
     LanguageScope language(S::Kind::En);
     open();
-    auto* empty = page()->findChild<QWidget*>(u"choose-goods-empty"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return empty->isVisibleTo(page()); }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* empty = page()->findChild<QWidget*>(u"choose-goods-empty"_s);
+            return empty && empty->isVisibleTo(page());
+        },
+        kBound));
     QTest::mouseClick(page()->findChild<QAbstractButton*>(u"choose-goods-empty-add"_s), Qt::LeftButton);
     NavHarness::settle();
     ASSERT_FALSE(nav->window->findChildren<UnavailablePage*>().isEmpty());
@@ -263,4 +286,32 @@ TEST_F(ChooseGoodsPageTest, Screenshots)
             nav.reset();
         }
     }
+}
+
+TEST_F(ChooseGoodsPageTest, TheTypesStandBesideTheListOnlyOnAWideBody)
+{
+    const auto placement = [&] {
+        GoodsTypeSidebar* sidebar = nullptr;
+        for (GoodsTypeSidebar* s : page()->findChildren<GoodsTypeSidebar*>())
+            if (s->isVisibleTo(page()))
+                sidebar = s;
+        auto* list = page()->findChild<QWidget*>(u"choose-goods-list"_s);
+        if (!sidebar || !list)
+            return QString(u"missing"_s);
+        const QRect s = sidebar->geometry(), l = list->geometry();
+        if (s.right() < l.left())
+            return QString(u"beside"_s);
+        return s.bottom() < l.top() ? QString(u"above"_s) : QString(u"overlapping"_s);
+    };
+    open(nullptr, QSize(700, 760)); // a dialog narrower than 720
+    ASSERT_TRUE(waitForTypesReport());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placement() == u"above"_s; }, kBound)) << placement().toStdString();
+
+    nav->resize(QSize(1100, 760));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placement() == u"beside"_s; }, kBound)) << placement().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page()->findChild<QAbstractButton*>(u"GoodsTypeSidebar.row.T2"_s); }, kBound));
+    QTest::mouseClick(page()->findChild<QAbstractButton*>(u"GoodsTypeSidebar.row.T2"_s), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent().last().param(u"TypeID"_s) == u"T2"_s; }, kBound))
+        << "the new column still chooses the type";
+    ASSERT_TRUE(waitForRows(2));
 }

@@ -165,7 +165,9 @@ TEST_F(SettingsPickersTest, EachCompletedDiscountLoadIsAnnouncedWithTheLoadedCou
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
         LanguageScope language(c.kind);
-        discounts = all.mid(0, c.rows);
+        discounts = JsonList();
+        for (int i = 0; i < c.rows; ++i)
+            discounts.append(all.at(i));
         Announcer::clearHistory();
         open(new ChooseDiscountTypePage);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Announcer::history().contains(QString::fromUtf16(c.text)); }, kBound));
@@ -254,7 +256,15 @@ TEST_F(SettingsPickersTest, PointsTypesPageOnAndATapPopsThatType)
     ASSERT_TRUE(waitForRows(kIntegralRow, 23));
     EXPECT_EQ(server.requestsFor(kIntegralCode).last().param(u"PN"_s), u"2"_s);
 
-    const PageResultValue picked = tapAndWait(rows(kIntegralRow + u"I22"_s).at(0));
+    FormSelectRow* target = rows(kIntegralRow + u"I22"_s).at(0);
+    // A user taps the row in view.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            list->ensureWidgetVisible(target);
+            return target->visibleRegion().contains(target->rect().center());
+        },
+        kBound));
+    const PageResultValue picked = tapAndWait(target);
     ASSERT_TRUE(picked.canConvert<IntegralTypeModel>());
     EXPECT_EQ(picked.value<IntegralTypeModel>().ID(), u"I22"_s);
     EXPECT_DOUBLE_EQ(picked.value<IntegralTypeModel>().RATE(), 22);

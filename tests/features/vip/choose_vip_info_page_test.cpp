@@ -218,7 +218,11 @@ TEST_F(ChooseVipInfoPageTest, AnEmptyAnswerShowsTheEmptyView)
     LanguageScope language(S::Kind::ZhHant);
     open();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return page()->findChild<QWidget*>(u"vip-list-empty"_s)->isVisibleTo(page()); }, kBound));
+        [&] {
+            auto* empty = page()->findChild<QWidget*>(u"vip-list-empty"_s);
+            return empty && empty->isVisibleTo(page());
+        },
+        kBound));
     EXPECT_TRUE(rows().isEmpty());
     bool found = false;
     for (QLabel* l : page()->findChild<QWidget*>(u"vip-list-empty"_s)->findChildren<QLabel*>())
