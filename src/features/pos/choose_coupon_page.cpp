@@ -23,9 +23,11 @@
 #include "shared/widgets/coupon_cards.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,6 +56,8 @@ public:
         auto* title = new QLabel(L10n::text(u"输入优惠券号码"_s, u"輸入優惠券號碼"_s, u"Enter coupon number"_s));
         title->setObjectName(u"dialogTitle"_s);
         title->setWordWrap(true);
+        const AppTheme& theme = AppTheme::of(AppNavigator::state());
+        title->setFont(UiText::font(theme, UiText::withWeight(theme.textTheme.titleLarge, 600)));
 
         const QString hint = L10n::text(u"请输入优惠券号码"_s, u"請輸入優惠券號碼"_s, u"Enter the coupon number"_s);
         auto* field = new AppTextField({.hint = hint,
@@ -80,6 +84,8 @@ public:
         row->setSpacing(8);
         row->addWidget(field, 1);
         row->addWidget(scan);
+        // The row keeps its own height in the dialog's scrolling content.
+        content->setMinimumSize(360, std::max(field->sizeHint().height(), 48) + 4);
 
         auto primary = [](const QWidget* w) { return UiColors::primary(w); };
         auto* cancel = new PaintedButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), PaintedButton::textLook(primary));
@@ -89,6 +95,11 @@ public:
             new PaintedButton(L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s), PaintedButton::textLook(primary));
         confirm->setObjectName(u"couponCodeConfirm"_s);
         auto* dialog = new CouponCodeDialog(title, content, {cancel, confirm});
+        field->editor()->installEventFilter(dialog);
+        dialog->setFocusProxy(field->editor());
+        // One row: it never needs to scroll, and a bar would cover the scan button.
+        if (auto* scroll = dialog->findChild<QScrollArea*>(u"dialogContentScroll"_s))
+            scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         dialog->field_ = field;
 
         QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(std::nullopt); });
@@ -102,9 +113,31 @@ public:
 
     QSize sizeHint() const override
     {
+        // At most 560 and never wider than the window less 32; wide enough for the field and the
+        // scan button side by side.
         QSize hint = StyleAlertDialog::sizeHint();
-        hint.setWidth(std::min(hint.width(), 560));
+        const QWidget* win = window();
+        const int room = win && win != this ? win->width() - 32 : 560;
+        hint.setWidth(std::min({std::max(hint.width(), 440), 560, room}));
         return hint;
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        StyleAlertDialog::showEvent(event);
+        // The number is typed at once, without a click into the field first.
+        field_->editor()->setFocus(Qt::OtherFocusReason);
+    }
+    // Enter in the field submits nothing and keeps the focus inside the dialog.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (field_ && watched == field_->editor() && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                return true;
+        }
+        return StyleAlertDialog::eventFilter(watched, event);
     }
 
 private:
@@ -177,7 +210,9 @@ void ChooseCouponPage::setupContent()
     auto* header = new QWidget;
     auto* centred = new QHBoxLayout(header);
     centred->setContentsMargins(12, 8, 12, 8);
-    centred->addWidget(segments_, 1, Qt::AlignHCenter);
+    centred->addStretch(1);
+    centred->addWidget(segments_, 100);
+    centred->addStretch(1);
 
     auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
     view->setObjectName(u"ChooseCouponPage.list"_s);

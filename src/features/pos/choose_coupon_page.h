@@ -34,6 +34,8 @@ public:
     QString routeName() const override { return QStringLiteral("ChooseCouponPage"); }
     void viewWillAppear() override;
     QSize sizeHint() const override;
+    // A dialog of the hinted size, not of the list's height for its width.
+    bool hasHeightForWidth() const override { return false; }
 
     int segment() const { return segment_; }
     PagedListController<ChooseCouponModel>* list() const { return list_; }

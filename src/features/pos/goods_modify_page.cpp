@@ -41,6 +41,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -70,6 +71,22 @@ JsonList listIn(JsonMap rule, const QString& key)
         list.append(Json(m));
     rule.insert(key, Json(list));
     return list;
+}
+
+// A server picture over its themed placeholder drawing, which a loaded picture covers.
+QWidget* serverPicture(const QString& folder, const QString& name, const QString& placeholder, int side, double radius,
+                       QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setFixedSize(side, side);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QWidget* drawing = AppImages::image(placeholder, {.width = double(side), .height = double(side)}, box);
+    drawing->setGeometry(0, 0, side, side);
+    auto* picture = new ServerImageView(
+        {.folder = folder, .name = name, .width = side, .height = side, .fit = ImageFit::cover, .cornerRadius = radius},
+        box);
+    picture->setGeometry(0, 0, side, side);
+    return box;
 }
 
 // Each rule keeps a copy of the server's map, no rows yet and its own copy of the employees.
@@ -266,15 +283,7 @@ public:
         setToolTip(emp.NAME());
         setMinimumWidth(48);
         setMaximumWidth(120);
-        auto* avatar = new ServerImageView({.folder = u"empimage"_s,
-                                            .name = emp.ID(),
-                                            .placeholder = u"g头像"_s,
-                                            .width = 40,
-                                            .height = 40,
-                                            .fit = ImageFit::cover,
-                                            .cornerRadius = 20});
-        avatar->setFixedSize(40, 40);
-        avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QWidget* avatar = serverPicture(u"empimage"_s, emp.ID(), u"g头像"_s, 40, 20, nullptr);
         name_ = new QLabel(emp.NAME());
         name_->setObjectName(u"empName"_s);
         name_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -296,8 +305,9 @@ public:
     }
     QSize sizeHint() const override
     {
-        const QSize inner = layout()->sizeHint();
-        return QSize(std::clamp(inner.width(), 48, 120), inner.height());
+        // Room for a name of two lines under the avatar.
+        const int width = std::clamp(layout()->sizeHint().width(), 48, 120);
+        return QSize(width, 4 + 40 + 4 + 2 * name_->fontMetrics().height() + 4);
     }
 
 protected:
@@ -506,16 +516,7 @@ QWidget* GoodsModifyPage::summaryCard()
     const QString tip = L10n::text(u"查看商品图片"_s, u"檢視商品圖片"_s, u"View product image"_s);
     images->setToolTip(tip);
     images->setAccessibleName(tip);
-    auto* picture = new ServerImageView({.folder = u"goodsimage"_s,
-                                         .name = goods_.ID(),
-                                         .placeholder = u"g商品"_s,
-                                         .width = 60,
-                                         .height = 60,
-                                         .fit = ImageFit::cover,
-                                         .cornerRadius = 8},
-                                        images);
-    picture->setFixedSize(60, 60);
-    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    serverPicture(u"goodsimage"_s, goods_.ID(), u"g商品"_s, 60, 8, images);
     connect(images, &QPushButton::clicked, this, [this] {
         QStringList urls{ServerImage::url(u"goodsimage"_s, goods_.ID())};
         const qint64 extra = J::integer(goods_.raw(u"IMAGECOUNT"_s));
@@ -654,7 +655,7 @@ QWidget* GoodsModifyPage::ruleCard(int index)
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroll->setMinimumHeight(strip->sizeHint().height() + 12);
+        scroll->setFixedHeight(strip->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
         scroll->viewport()->setAutoFillBackground(false);
         strip->setAutoFillBackground(false);
         column->addWidget(scroll);

@@ -48,6 +48,8 @@ public:
     ~GoodsModifyPage() override;
     QString routeName() const override { return QStringLiteral("GoodsModifyPage"); }
     QSize sizeHint() const override;
+    // A dialog of the hinted size; the body scrolls.
+    bool hasHeightForWidth() const override { return false; }
 
     QCoro::Task<void> confirm();
 

@@ -7,10 +7,12 @@
 #include "core/l10n/s.h"
 #include "core/model/j.h"
 #include "core/platform/device_services.h"
+#include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_colors.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/a11y_format.h"
@@ -248,13 +250,44 @@ QString CouponFace::spokenText(const Json& money, const Json& limitMoney, const 
                     u"Coupon amount "_s + a + u"; minimum spend "_s + l);
 }
 
+namespace {
+
+// The amount on one line, its style shrunk until it fits: the money is never cut.
+QFont fittedFont(const AppTheme& t, TextStyle style, const QString& text, int width)
+{
+    QFont font = UiText::font(t, style);
+    while (QFontMetrics(font).horizontalAdvance(text) > width && style.size > 9) {
+        style.size -= 1;
+        font = UiText::font(t, style);
+    }
+    return font;
+}
+
+struct FaceLines
+{
+    QFont big, small;
+    QRect amount, limit;
+    int total = 0;
+};
+
+// The two lines laid out in the face's inner width; the minimum-spend line wraps when long.
+FaceLines faceLines(const AppTheme& t, const QString& amount, const QString& limit, int width)
+{
+    FaceLines f;
+    f.big = fittedFont(t, UiText::withWeight(t.textTheme.titleLarge, 600), amount, width);
+    f.small = UiText::font(t, t.textTheme.labelLarge);
+    f.amount = QFontMetrics(f.big).boundingRect(QRect(0, 0, width, 1000), Qt::AlignHCenter, amount);
+    f.limit = QFontMetrics(f.small).boundingRect(QRect(0, 0, width, 1000), Qt::AlignHCenter | Qt::TextWordWrap, limit);
+    f.total = f.amount.height() + 4 + f.limit.height();
+    return f;
+}
+
+} // namespace
+
 QSize CouponFace::sizeHint() const
 {
-    const AppTheme& t = AppTheme::of(this);
-    const QFontMetrics big(UiText::font(t, UiText::withWeight(t.textTheme.titleLarge, 600)));
-    const QFontMetrics small(UiText::font(t, t.textTheme.labelLarge));
-    const int content = big.height() + small.height() + 24;
-    return QSize(qRound(width_), std::max(qRound(minHeight_), content));
+    const FaceLines f = faceLines(AppTheme::of(this), amountText(), limitText(), qRound(width_) - 8);
+    return QSize(qRound(width_), std::max(qRound(minHeight_), f.total + 24));
 }
 
 bool CouponFace::event(QEvent* event)
@@ -277,20 +310,16 @@ void CouponFace::paintEvent(QPaintEvent*)
     const double radius = isClassicUi(t) ? 0 : 12;
     p.drawRoundedRect(QRectF(rect()), radius, radius);
 
-    const QFont big = UiText::font(t, UiText::withWeight(t.textTheme.titleLarge, 600));
-    const QFont small = UiText::font(t, t.textTheme.labelLarge);
-    const QFontMetrics bm(big), sm(small);
-    const int total = bm.height() + 4 + sm.height();
     const QRect inner = rect().adjusted(4, 0, -4, 0);
-    int y = (height() - total) / 2;
+    const FaceLines f = faceLines(t, amountText(), limitText(), inner.width());
+    int y = (height() - f.total) / 2;
     p.setPen(t.scheme.onPrimary);
-    p.setFont(big);
-    p.drawText(QRect(inner.left(), y, inner.width(), bm.height()), Qt::AlignCenter,
-               bm.elidedText(amountText(), Qt::ElideRight, inner.width()));
-    y += bm.height() + 4;
-    p.setFont(small);
-    p.drawText(QRect(inner.left(), y, inner.width(), sm.height()), Qt::AlignCenter,
-               sm.elidedText(limitText(), Qt::ElideRight, inner.width()));
+    p.setFont(f.big);
+    p.drawText(QRect(inner.left(), y, inner.width(), f.amount.height()), Qt::AlignCenter, amountText());
+    y += f.amount.height() + 4;
+    p.setFont(f.small);
+    p.drawText(QRect(inner.left(), y, inner.width(), f.limit.height()), Qt::AlignHCenter | Qt::TextWordWrap,
+               limitText());
 }
 
 // ---- CouponCard ----
@@ -516,7 +545,18 @@ bool CouponCard::event(QEvent* event)
 
 void CouponCard::paintEvent(QPaintEvent*)
 {
-    paintCard(this, rect().marginsRemoved(effectiveMargin()), cardColour(this));
+    const QRect card = rect().marginsRemoved(effectiveMargin());
+    paintCard(this, card, cardColour(this));
+    if (hasFocus()) {
+        // Keyboard users see which coupon Enter takes.
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(t.scheme.primary, 2));
+        p.setBrush(Qt::NoBrush);
+        const double radius = isClassicUi(t) ? 0 : 12;
+        p.drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), radius, radius);
+    }
 }
 
 void CouponCard::mouseReleaseEvent(QMouseEvent* event)
@@ -772,10 +812,9 @@ CouponVipLine::CouponVipLine(QString imageUrl, QString name, QString code, std::
         phone_->setIcon(UiGlyphs::icon(Glyph::phone, t.scheme.onSecondaryContainer, 18));
         phone_->setToolTip(L10n::text(u"拨打 "_s, u"撥打 "_s, u"Call "_s) + *mobile_);
         phone_->setAccessibleName(phone_->toolTip());
-        link_ = new QPushButton(L10n::text(u"致电"_s, u"致電"_s, u"Call"_s));
+        link_ = new PaintedButton(L10n::text(u"致电"_s, u"致電"_s, u"Call"_s),
+                                  PaintedButton::textLook([](const QWidget* w) { return UiColors::primary(w); }));
         link_->setObjectName(u"couponVipCall"_s);
-        link_->setFlat(true);
-        link_->setProperty("tessaroBare", true);
         connect(phone_, &QToolButton::clicked, this, &CouponVipLine::call);
         connect(link_, &QPushButton::clicked, this, &CouponVipLine::call);
         auto* second = new QHBoxLayout;

@@ -273,11 +273,17 @@ TEST_F(ChooseCouponPageTest, ATypedCodeIsSentAsTypedAndChosenWithThatText)
     EXPECT_EQ(chosen->code, u" 88 01 "_s);
 }
 
-TEST_F(ChooseCouponPageTest, TwoQuickConfirmsSendOneCheck)
+TEST_F(ChooseCouponPageTest, TwoQuickConfirmsSendOneCheckAndEnterSendsNone)
 {
     open();
     openCodeDialog();
+    // The field takes the typing at once; Enter in it neither submits nor leaves the dialog.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return codeField()->hasFocus(); }, 5000));
     QTest::keyClicks(codeField(), u"used"_s);
+    QTest::keyClick(codeField(), Qt::Key_Return);
+    FrameScheduler::settle();
+    EXPECT_TRUE(codeField()->hasFocus());
+    EXPECT_EQ(topRoute(), u"CouponCodeDialog"_s);
     dialogButton(u"couponCodeConfirm"_s)->click();
     dialogButton(u"couponCodeConfirm"_s)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return topRoute() == u"ChooseCouponPage"; }, 5000));

@@ -6,6 +6,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/session/session.h"
+#include "core/ui/adaptive/page_body.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
@@ -521,6 +522,7 @@ TEST_F(GoodsModifyPageTest, Screenshots)
             SCOPED_TRACE(testing::Message() << lookName(style) << " " << lang.name);
             LookScope look(style);
             LanguageScope language(lang.kind);
+            nav->resize(QSize(1000, 1200)); // tall enough for the commission card
             nav->setRoot(u"GoodsSalePage"_s);
             open(line(19.9));
             click(u"emp_导购_0"_s);
@@ -529,6 +531,11 @@ TEST_F(GoodsModifyPageTest, Screenshots)
                       L10n::current().p5PosServiceCommissionFixedSummary(u"10"_s, u"10"_s));
             saveShot(nav->window->grab(),
                      u"goods-modify-%1-%2"_s.arg(QLatin1String(lookName(style)), QLatin1String(lang.name)));
+            // The commission rows, scrolled into view.
+            PageBody::reveal(page->findChild<QWidget*>(u"money_0_E3"_s));
+            FrameScheduler::settle();
+            saveShot(nav->window->grab(),
+                     u"goods-modify-rows-%1-%2"_s.arg(QLatin1String(lookName(style)), QLatin1String(lang.name)));
             leave();
         }
 }
