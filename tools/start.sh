@@ -44,7 +44,6 @@ cleanup() {
   kill "$demo_pid" 2>/dev/null || true
   wait "$demo_pid" 2>/dev/null || true
   if [ -n "$tail_pid" ]; then
-    kill "$tail_pid" 2>/dev/null || true
     wait "$tail_pid" 2>/dev/null || true
   fi
   rm -rf "$work"
@@ -82,9 +81,9 @@ echo "No business server is configured: using the local demo server at $TESSARO_
 echo "Sign in with one of these demo accounts (or press \"Try demo\"):"
 grep -E '^  ' "$work/log" || true
 grep -E '^demo-server: (printer|no printer)' "$work/log" || true
-# Printed jobs are reported as they arrive.
+# Printed jobs are reported as they arrive, until the demo server ends.
 if [ ${#printer_args[@]} -gt 0 ]; then
-  tail -n 0 -F "$work/log" 2>/dev/null | grep --line-buffered '^demo-server: printer job' &
+  tail -n +1 -F --pid="$demo_pid" "$work/log" 2>/dev/null | grep --line-buffered '^demo-server: printer job' &
   tail_pid=$!
 fi
 "$BUILD_DIR/mercavo" "$@"

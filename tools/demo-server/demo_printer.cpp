@@ -1,6 +1,7 @@
 #include "demo_printer.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -25,6 +26,12 @@ bool DemoPrinter::start(quint16 port)
 {
     if (!QDir().mkpath(folder_))
         return false;
+    // A folder kept from an earlier run goes on numbering, so no earlier job is overwritten.
+    static const QRegularExpression jobName(u"^job-(\\d+)\\.bin$"_s);
+    for (const QString& name : QDir(folder_).entryList({u"job-*.bin"_s}, QDir::Files)) {
+        if (const QRegularExpressionMatch m = jobName.match(name); m.hasMatch())
+            jobs_ = qMax(jobs_, m.captured(1).toInt());
+    }
     return server_->listen(QHostAddress::LocalHost, port);
 }
 
@@ -54,10 +61,13 @@ void DemoPrinter::finish(QTcpSocket* socket)
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(job) != job.size() || !out.commit()) {
         if (log_)
-            log_(u"demo-server: printer job %1 of %2 bytes could not be saved to %3"_s.arg(jobs_).arg(job.size()).arg(file));
+            log_(u"demo-server: printer job %1 of %2 bytes could not be saved to %3"_s.arg(jobs_)
+                     .arg(job.size())
+                     .arg(file));
         return;
     }
     if (log_)
-        log_(u"demo-server: printer job %1: %2, %3 bytes -> %4"_s.arg(jobs_).arg(kindOf(job)).arg(job.size()).arg(file));
+        log_(
+            u"demo-server: printer job %1: %2, %3 bytes -> %4"_s.arg(jobs_).arg(kindOf(job)).arg(job.size()).arg(file));
     emit jobSaved(file, job.size());
 }

@@ -20,11 +20,13 @@ public:
     DemoPrinter(QString folder, Log log, QObject* parent = nullptr);
     ~DemoPrinter() override;
 
-    // Creates the folder and listens on the port (0 picks a free one).
+    // Creates the folder and listens on the port (0 picks a free one); numbering goes on after the
+    // jobs already in the folder.
     bool start(quint16 port);
     quint16 port() const;
     const QString& folder() const { return folder_; }
-    int jobCount() const { return jobs_; }
+    // The number of the last job kept.
+    int lastJob() const { return jobs_; }
 
     // "ESC/POS receipt", "TSPL label" or "raw" by how the bytes begin.
     static QString kindOf(const QByteArray& job);

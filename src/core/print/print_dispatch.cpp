@@ -1,13 +1,90 @@
 #include "core/print/print_dispatch.h"
 
-#include <stdexcept>
+#include "core/app/app_navigator.h"
+#include "core/print/bluetooth_printer_list_page.h"
+#include "core/print/print_exception.h"
+#include "core/print/printer_bluetooth.h"
+#include "core/ui/hud.h"
+#include "core/utils/time_limit.h"
 
-// Unfinished: dispatch is being written.
+#include <exception>
 
-QCoro::Task<PrintDispatchResult> dispatchPrintResult(PrinterRole, QByteArray)
+using namespace std::chrono_literals;
+
+namespace {
+
+std::chrono::milliseconds connectWait = 7s;
+
+// Dispatches waiting for a connection share one overlay: the first shows it, the last removes it.
+int waitingCount = 0;
+
+class WaitingOverlay
 {
-    throw std::logic_error("print dispatch is not finished");
-    co_return PrintDispatchResult::failed;
+public:
+    WaitingOverlay()
+    {
+        ++waitingCount;
+        Hud::waiting();
+    }
+    ~WaitingOverlay()
+    {
+        if (--waitingCount == 0)
+            Hud::dismiss();
+    }
+    WaitingOverlay(const WaitingOverlay&) = delete;
+    WaitingOverlay& operator=(const WaitingOverlay&) = delete;
+};
+
+// Gives the connection its chance to become ready: the connect already running, bounded, or a
+// silent reconnect to the saved printer. Neither outcome is reported here; the page shows them.
+QCoro::Task<void> waitForConnection(PrinterConnection& connection, PrinterRole role)
+{
+    const std::optional<SharedTask<bool>> pending = connection.pendingConnect();
+    if (!pending && !(role.savedEndpoint() && !connection.currentId()))
+        co_return;
+    WaitingOverlay overlay;
+    try {
+        if (pending)
+            co_await withTimeLimit(pending->result(), connectWait);
+        else
+            co_await connection.tryAutoConnect();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+void setDispatchConnectWait(std::chrono::milliseconds wait)
+{
+    connectWait = wait;
+}
+
+QCoro::Task<PrintDispatchResult> dispatchPrintResult(PrinterRole role, QByteArray bytes)
+{
+    PrinterConnection& connection = PrinterBluetooth::instance().connection(role);
+    if (!connection.isReady() && !BluetoothPrinterListPage::isOpen(role))
+        co_await waitForConnection(connection, role);
+
+    if (connection.isReady()) {
+        try {
+            co_await connection.send(bytes);
+            co_return PrintDispatchResult::sent;
+        } catch (const PrintException& e) {
+            Hud::loading(e.message());
+            co_return PrintDispatchResult::failed;
+        }
+    }
+    // An open page of the role takes the job; it prints when the user says so.
+    if (BluetoothPrinterListPage::updateOpenPage(role, bytes))
+        co_return PrintDispatchResult::queued;
+    AppPage* page = nullptr;
+    if (role == PrinterRole::receipt)
+        page = new ShowPrinterPage(std::move(bytes));
+    else
+        page = new ShowTagPrinterPage(std::move(bytes));
+    const PageResultValue result = co_await AppNavigator::pushAdaptive(page, PresentKind::dialog);
+    const bool printed = result.typeId() == QMetaType::Bool && result.toBool();
+    co_return printed ? PrintDispatchResult::sent : PrintDispatchResult::cancelled;
 }
 
 QCoro::Task<bool> dispatchPrint(QByteArray bytes)

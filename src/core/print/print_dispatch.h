@@ -6,6 +6,7 @@
 #include "core/print/printer_role.h"
 
 #include <QByteArray>
+#include <chrono>
 #include <qcoro/qcorotask.h>
 
 enum class PrintDispatchResult { sent, failed, queued, cancelled };
@@ -13,3 +14,6 @@ enum class PrintDispatchResult { sent, failed, queued, cancelled };
 QCoro::Task<PrintDispatchResult> dispatchPrintResult(PrinterRole role, QByteArray bytes);
 // A receipt: true exactly when it was sent.
 QCoro::Task<bool> dispatchPrint(QByteArray bytes);
+
+// How long dispatch waits for a connect that is already running (7 s); tests shorten it.
+void setDispatchConnectWait(std::chrono::milliseconds wait);

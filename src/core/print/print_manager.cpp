@@ -36,18 +36,18 @@ std::optional<JsonMap> billObject(const Json& data)
     return std::nullopt;
 }
 
+QString missingBillMessage()
+{
+    return L10n::text(u"未获取到单据数据，未打印"_s, u"未取得單據資料，未列印"_s,
+                      u"The bill could not be read; nothing was printed."_s);
+}
+
 } // namespace
 
 PrintManager& PrintManager::instance()
 {
     static PrintManager manager;
     return manager;
-}
-
-QString PrintManager::missingBillMessage()
-{
-    return L10n::text(u"未获取到单据数据，未打印"_s, u"未取得單據資料，未列印"_s,
-                      u"The bill could not be read; nothing was printed."_s);
 }
 
 QCoro::Task<bool> PrintManager::printWithBillID(QString billId, int modeCode)

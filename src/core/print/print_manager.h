@@ -21,9 +21,6 @@ public:
     ReceiptOptions currentOptions() const;
     QByteArray buildReceiptData(ReceiptMode mode, const PrintBillModel& bill) const;
 
-    // The notice when an answer carries no bill object.
-    static QString missingBillMessage();
-
 private:
     PrintManager() = default;
 };

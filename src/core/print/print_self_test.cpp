@@ -22,8 +22,8 @@ QString selfTestRuler(int count)
 
 QStringList receiptSelfTestTextLines(const ReceiptStrings& strings, const PaperProfile& profile)
 {
-    return {selfTestRuler(profile.dots / kAsciiDots), u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s,
-            u"abcdefghijklmnopqrstuvwxyz"_s, u"0123456789 !\"#$%&()*+,-./"_s, strings.cjkTest};
+    return {selfTestRuler(profile.dots / kAsciiDots), u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s, u"abcdefghijklmnopqrstuvwxyz"_s,
+            u"0123456789 !\"#$%&()*+,-./"_s, strings.cjkTest};
 }
 
 QByteArray buildReceiptSelfTest(const QString& language, const PaperProfile& profile, int tailFeedLines)

@@ -78,6 +78,19 @@ signals:
 private:
     friend class PrinterBluetooth;
     void seeScanHit(const BleScanHit& hit);
+    void emitEvent(PrinterConnectionEvent event);
+    QCoro::Task<bool> bleConnectSteps(QString deviceId, QString name, std::optional<std::chrono::milliseconds> timeout);
+    QCoro::Task<bool> prepareCurrentBle(QString deviceId);
+    QCoro::Task<bool> directConnectSteps(PrinterEndpoint endpoint, std::optional<std::chrono::milliseconds> timeout);
+    QCoro::Task<bool> autoConnectSteps();
+    QCoro::Task<void> prepareBle(QString deviceId, int generation, std::shared_ptr<PrintTransport> transport);
+    bool abandoned(int generation, const QString& deviceId, const std::shared_ptr<PrintTransport>& transport);
+    void watch(const std::shared_ptr<PrintTransport>& transport, const QString& deviceId);
+    void onDisconnected(const QString& deviceId);
+    QCoro::Task<void> dropCurrent();
+    void releaseLater(const QString& deviceId);
+    QCoro::Task<void> saveFor(int generation, PrinterEndpoint endpoint);
+    QCoro::Task<void> sendNow(QByteArray bytes);
 
     PrinterBluetooth& hub_;
     PrinterRole role_;
@@ -143,8 +156,18 @@ private:
     std::unique_ptr<PrintTransport> makeTransport(const PrinterEndpoint& endpoint);
     std::optional<QString> knownName(const QString& deviceId) const;
     PrinterConnection& other(const PrinterConnection& c);
+    bool inUseByOther(const PrinterConnection& on, const QString& deviceId);
     QCoro::Task<void> release(const PrinterConnection& on, QString deviceId);
     QCoro::Task<void> stopScanAfterConnect();
+    QCoro::Task<void> stopScanningSteps();
+    QCoro::Task<void> startScanSteps(QPointer<QObject> page);
+    QCoro::Task<void> stopScanSteps(ScanStateCallback kept);
+    QCoro::Task<void> beginScanning();
+    void onAdapterStatus(BleAdapterStatus status);
+    void onScanHit(const BleScanHit& hit);
+    bool isOwner(const QPointer<QObject>& page) const;
+    void report(const QString& message);
+    void tellOwner(bool scanning);
     void publish(std::shared_ptr<const QList<BleScanHit>> hits);
 
     Services services_;

@@ -46,7 +46,7 @@ QCoro::Task<void> refresh(QString shopId, QString day)
         data = J::map(co_await Api::call(ShopQrCache::kInterfaceCode, params));
     } catch (const ApiException& e) {
         // Nothing is stored, so the next appearance of a page asks again.
-        qWarning().noquote() << "shop QR refresh for shop" << shopId << "failed:" << e.message();
+        qWarning().noquote() << "shop QR refresh for shop" << shopId << "failed:" << e.message().simplified();
         co_return;
     }
     co_await Prefs::setString(PrefKeys::shopQrDate(shopId), day);

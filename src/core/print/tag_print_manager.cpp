@@ -10,7 +10,7 @@ TagPrintManager& TagPrintManager::instance()
 }
 
 QCoro::Task<PrintDispatchResult> TagPrintManager::printTagWithArrayResult(QList<GoodsModel> goods, int copies,
-                                                                         bool byStock)
+                                                                          bool byStock)
 {
     const PrintConfig& config = PrintConfig::instance();
     const QByteArray bytes =

@@ -257,6 +257,19 @@ void SegmentedControl::setLabels(const QStringList& labels)
     applyTheme();
 }
 
+void SegmentedControl::setOrientation(Qt::Orientation orientation)
+{
+    if (orientation == options_.orientation)
+        return;
+    options_.orientation = orientation;
+    for (int i = 0; i < segments_.size(); ++i)
+        segments_[i]->setPlacement(i, int(segments_.size()), orientation);
+    updateGeometry();
+    fitHeight();
+    arrange();
+    update();
+}
+
 void SegmentedControl::setSelected(int index)
 {
     if (index == selected_)
@@ -286,10 +299,16 @@ void SegmentedControl::applyTheme()
         b->setPadding(classic ? 6 : 10);
     }
     updateGeometry();
-    if (options_.orientation == Qt::Horizontal && width() > 0)
-        setFixedHeight(heightForWidth(width()));
+    fitHeight();
     arrange();
     update();
+}
+
+void SegmentedControl::fitHeight()
+{
+    // Both orientations take the height their labels need at the width they were given.
+    if (width() > 0)
+        setFixedHeight(heightForWidth(width()));
 }
 
 QSize SegmentedControl::sizeHint() const
@@ -363,12 +382,10 @@ void SegmentedControl::arrange()
 void SegmentedControl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (options_.orientation == Qt::Horizontal) {
-        const int h = heightForWidth(width());
-        if (h != height()) {
-            setFixedHeight(h);
-            return; // the resize to that height arranges
-        }
+    const int h = heightForWidth(width());
+    if (h != height()) {
+        setFixedHeight(h);
+        return; // the resize to that height arranges
     }
     arrange();
 }

@@ -82,12 +82,15 @@ public:
     // The page's value; not reported back.
     void setSelected(int index);
     void setLabels(const QStringList& labels);
+    // A row or a column of segments; pages pick it by the width they have.
+    void setOrientation(Qt::Orientation orientation);
+    Qt::Orientation orientation() const { return options_.orientation; }
     int count() const { return int(segments_.size()); }
     SegmentButton* segment(int index) const { return segments_.value(index); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return options_.orientation == Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
     static constexpr int kTrackInset = 2;
@@ -100,6 +103,7 @@ protected:
 private:
     void applyTheme();
     void arrange();
+    void fitHeight();
     void tap(int index);
 
     Options options_;

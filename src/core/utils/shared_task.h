@@ -20,7 +20,9 @@ public:
     {
         const std::shared_ptr<State> s = state_;
         co_await Completion::wait(s->done);
-        co_return *s->value;
+        // A copy: QCoro's co_return moves from an lvalue, which would empty the value for the
+        // next caller.
+        co_return T(*s->value);
     }
 
     friend bool operator==(const SharedTask& a, const SharedTask& b) { return a.state_ == b.state_; }

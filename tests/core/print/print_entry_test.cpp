@@ -241,7 +241,8 @@ TEST_F(PrintEntryDispatchTest, GoodBillReachesTheReceiptPrinterAsTheBuiltBytes)
     server.on(u"210020530_v1"_s,
               [billText](const LoopbackRequest&) { return LoopbackReply::ok(withObj(Json(billText))); });
 
-    const QByteArray goodsSale = PrintManager::instance().buildReceiptData(ReceiptMode::goodsSale, PrintBillModel(bill));
+    const QByteArray goodsSale =
+        PrintManager::instance().buildReceiptData(ReceiptMode::goodsSale, PrintBillModel(bill));
     EXPECT_TRUE(awaitTask(PrintManager::instance().printWithBillID(u"B1"_s, 2)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return received(printer).size() >= goodsSale.size(); }, 5000));
     EXPECT_EQ(received(printer), goodsSale);
@@ -344,7 +345,7 @@ TEST_F(PrintEntryTest, FailedRefreshChangesNothingShowsNothingAndLogsOneLine)
     awaitTask(Prefs::setString(PrefKeys::shopQr(kShop), u"old"_s));
     awaitTask(Prefs::setString(PrefKeys::shopQrDate(kShop), u"2026-03-04"_s));
     answerQr(Json(u"new"_s));
-    server.once(ShopQrCache::kInterfaceCode, LoopbackReply::fail(u"网络繁忙"_s));
+    server.once(ShopQrCache::kInterfaceCode, LoopbackReply::fail(u"网络繁忙\n请稍后再试"_s));
     const QStringList shownBefore = Hud::history();
     {
         ConsoleCapture capture;
@@ -355,6 +356,7 @@ TEST_F(PrintEntryTest, FailedRefreshChangesNothingShowsNothingAndLogsOneLine)
     EXPECT_EQ(Hud::history(), shownBefore);
     ASSERT_EQ(ConsoleCapture::lines.size(), 1) << ConsoleCapture::lines.join(u'\n').toStdString();
     EXPECT_TRUE(ConsoleCapture::lines.first().contains(u"网络繁忙"_s));
+    EXPECT_TRUE(ConsoleCapture::lines.first().contains(u"请稍后再试"_s));
     EXPECT_FALSE(ConsoleCapture::lines.first().contains(u'\n'));
 
     // Nothing was marked, so the next appearance asks again, and this time it works.
@@ -412,7 +414,8 @@ TEST_F(PrintEntryDispatchTest, LabelsByStockSendOneStreamOfTheItemsWithStock)
     };
     const QList<GoodsModel> goods{item("A1", Json(qint64(3))), item("B2", Json(qint64(0))), item("C3", Json(2.7))};
 
-    EXPECT_EQ(awaitTask(TagPrintManager::instance().printTagWithArrayResult(goods, 5, true)), PrintDispatchResult::sent);
+    EXPECT_EQ(awaitTask(TagPrintManager::instance().printTagWithArrayResult(goods, 5, true)),
+              PrintDispatchResult::sent);
     const QByteArray expected =
         buildGoodsLabel(goods[0], u"zh"_s, LabelProfile{}, 3) + buildGoodsLabel(goods[2], u"zh"_s, LabelProfile{}, 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return received(labelPrinter).size() >= expected.size(); }, 5000));
@@ -437,7 +440,8 @@ TEST_F(PrintEntryDispatchTest, LabelsFollowTheConfiguredStockAndLanguage)
     m.insert(u"CODE"_s, u"42"_s);
     const QList<GoodsModel> goods{GoodsModel(m)};
 
-    EXPECT_EQ(awaitTask(TagPrintManager::instance().printTagWithArrayResult(goods, 2, false)), PrintDispatchResult::sent);
+    EXPECT_EQ(awaitTask(TagPrintManager::instance().printTagWithArrayResult(goods, 2, false)),
+              PrintDispatchResult::sent);
     const QByteArray expected = buildGoodsLabel(goods[0], u"en"_s, LabelProfile{30, 20, 3, 8}, 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return received(printer).size() >= expected.size(); }, 5000));
     EXPECT_EQ(received(printer), expected);

@@ -99,8 +99,8 @@ TEST(SelfTestReceipt, PageEndsWithTheThanksAndTheTailFeeds)
             const QByteArray page = buildReceiptSelfTest(QString::fromLatin1(language), PaperProfile::mm58(), tail);
             const QString thanks = ReceiptStrings::forLanguage(QString::fromLatin1(language)).thanks;
             // The footer's separator and thanks line, two more feeds, then the tail.
-            const QByteArray end = centred(PaperProfile::mm58().separatorLine, 0x00) + centred(thanks, 0x00) +
-                                   QByteArray(2 + tail, '\n');
+            const QByteArray end =
+                centred(PaperProfile::mm58().separatorLine, 0x00) + centred(thanks, 0x00) + QByteArray(2 + tail, '\n');
             EXPECT_TRUE(page.endsWith(end)) << language << " " << tail;
         }
     }

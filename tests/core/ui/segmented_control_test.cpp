@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +66,47 @@ TEST_P(SegmentedControlTest, SegmentsShareTheWidthWithoutGapsOrOverlap)
         }
         EXPECT_EQ(x, width - SegmentedControl::kTrackInset);
     }
+}
+
+// Turning the control stacks the segments at the full width and back into equal shares, with
+// the control's height following each time and the selection kept.
+TEST_P(SegmentedControlTest, OrientationChangeRearrangesTheSegments)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* held = new SegmentedControl({.labels = {u"蓝牙"_s, u"USB"_s, u"网络"_s}, .selected = 2});
+    column->addWidget(held);
+    column->addStretch(1);
+    window.resize(300, 400);
+    window.show();
+    QApplication::processEvents();
+    const int rowHeight = held->height();
+    const int inner = 300 - 2 * SegmentedControl::kTrackInset;
+
+    held->setOrientation(Qt::Vertical);
+    QApplication::processEvents();
+    EXPECT_EQ(held->orientation(), Qt::Vertical);
+    int y = SegmentedControl::kTrackInset;
+    for (int i = 0; i < held->count(); ++i) {
+        const QRect g = held->segment(i)->geometry();
+        EXPECT_EQ(g.top(), y) << i;
+        EXPECT_EQ(g.left(), SegmentedControl::kTrackInset) << i;
+        EXPECT_EQ(g.width(), inner) << i;
+        y = g.bottom() + 1;
+    }
+    EXPECT_EQ(held->height(), y + SegmentedControl::kTrackInset) << "the column gets the height of its segments";
+    EXPECT_GT(held->height(), 2 * rowHeight);
+
+    held->setOrientation(Qt::Horizontal);
+    QApplication::processEvents();
+    EXPECT_EQ(held->height(), rowHeight);
+    for (int i = 0; i < held->count(); ++i) {
+        EXPECT_EQ(held->segment(i)->geometry().top(), SegmentedControl::kTrackInset) << i;
+        EXPECT_LE(std::abs(held->segment(i)->width() - inner / 3), 2) << i;
+    }
+    EXPECT_EQ(held->selected(), 2);
+    EXPECT_TRUE(held->segment(2)->isChecked());
 }
 
 TEST_P(SegmentedControlTest, NoCheckMarkOnTheSelectedSegment)

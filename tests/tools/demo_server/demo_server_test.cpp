@@ -4,6 +4,10 @@
 #include "core/app/deploy_settings.h"
 #include "core/model/j.h"
 #include "core/net/api.h"
+#include "core/print/print_manager.h"
+#include "core/print/print_test_support.h"
+#include "core/print/printer_bluetooth.h"
+#include "core/print/printer_role.h"
 #include "core/print/receipt_mode.h"
 #include "core/print/receipt_template.h"
 #include "core/print/shop_qr_cache.h"
@@ -19,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -374,6 +379,19 @@ TEST_F(DemoServerTest, EveryReceiptKindGetsADemoBillOfTheAskingShop)
     }
 }
 
+// One connection from connect to close, as a client sends one job.
+static void sendJob(quint16 port, const QByteArray& job)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(job);
+    ASSERT_TRUE(job.isEmpty() || socket.waitForBytesWritten(5000));
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        ASSERT_TRUE(socket.waitForDisconnected(5000));
+}
+
 TEST(DemoPrinter, KeepsEveryJobAsAFileAndReportsItInOneLine)
 {
     QTemporaryDir dir;
@@ -387,16 +405,8 @@ TEST(DemoPrinter, KeepsEveryJobAsAFileAndReportsItInOneLine)
     const QByteArray label("SIZE 40 mm, 30 mm\nGAP 3 mm,0\nPRINT 1\n");
     const QByteArray other("hello");
     // An empty connection is how the client checks that the printer answers: no job.
-    for (const QByteArray& job : {receipt, QByteArray(), label, other}) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, printer.port());
-        ASSERT_TRUE(socket.waitForConnected(5000));
-        socket.write(job);
-        ASSERT_TRUE(job.isEmpty() || socket.waitForBytesWritten(5000));
-        socket.disconnectFromHost();
-        if (socket.state() != QAbstractSocket::UnconnectedState)
-            ASSERT_TRUE(socket.waitForDisconnected(5000));
-    }
+    for (const QByteArray& job : {receipt, QByteArray(), label, other})
+        sendJob(printer.port(), job);
     ASSERT_TRUE(QTest::qWaitFor([&] { return saved.size() == 3; }, 5000)) << saved.size();
 
     const struct
@@ -418,9 +428,72 @@ TEST(DemoPrinter, KeepsEveryJobAsAFileAndReportsItInOneLine)
         EXPECT_TRUE(lines[i].endsWith(file)) << lines[i].toStdString();
         EXPECT_FALSE(lines[i].contains(u'\n'));
     }
-    EXPECT_EQ(printer.jobCount(), 3);
+    EXPECT_EQ(printer.lastJob(), 3);
 
-    // A second printer cannot take a port in use.
+    // A second printer cannot take a port in use; one started later on the same folder goes on
+    // numbering after the jobs kept there.
     DemoPrinter busy(dir.filePath(QStringLiteral("other")), {});
     EXPECT_FALSE(busy.start(printer.port()));
+    DemoPrinter next(dir.filePath(QStringLiteral("jobs")), {});
+    ASSERT_TRUE(next.start(0));
+    EXPECT_EQ(next.lastJob(), 3);
+    QSignalSpy nextSaved(&next, &DemoPrinter::jobSaved);
+    sendJob(next.port(), label);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nextSaved.size() == 1; }, 5000));
+    EXPECT_EQ(QFileInfo(nextSaved.at(0).at(0).toString()).fileName(), QStringLiteral("job-004.bin"));
+    QFile first(saved.at(0).at(0).toString());
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), receipt);
+}
+
+namespace {
+
+// A fresh printer hub for as long as it lives, without BLE or spooler printers.
+struct FreshPrinterHub
+{
+    FreshPrinterHub() { PrinterBluetooth::resetForTests(services()); }
+    ~FreshPrinterHub() { PrinterBluetooth::resetForTests(services()); }
+    static PrinterBluetooth::Services services()
+    {
+        return {std::make_shared<FakeBlePlugin>(), std::make_shared<FakeSpooler>(), [] { return qint64(0); }, {}};
+    }
+};
+
+// The printing time differs between two layouts of one bill.
+QString withoutTimes(const QByteArray& receipt)
+{
+    static const QRegularExpression time(QStringLiteral("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}(:\\d{2})?"));
+    return QString::fromLatin1(receipt).replace(time, QStringLiteral("<time>"));
+}
+
+} // namespace
+
+// What a newcomer does: sign in to the demo, save the demo printer as the receipt printer and print
+// a bill; the printer keeps exactly the receipt.
+TEST_F(DemoServerTest, ReceiptOfADemoBillArrivesAtTheDemoPrinter)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    DemoPrinter printer(dir.path(), {});
+    ASSERT_TRUE(printer.start(0));
+    QSignalSpy saved(&printer, &DemoPrinter::jobSaved);
+    FreshPrinterHub hub;
+    const QString address = QStringLiteral("127.0.0.1:") + QString::number(printer.port());
+    awaitTask(PrinterRole(PrinterRole::receipt).saveEndpoint(PrinterEndpoint{PrintTransportKind::tcp, address, address}));
+    Session::instance().beginLogin(LoginModel(J::map(awaitTask(Api::login(
+                                       QStringLiteral("18800000001"), QStringLiteral("admin"), QStringLiteral("demo123"))))),
+                                   QStringLiteral("s"));
+
+    EXPECT_TRUE(awaitTask(PrintManager::instance().printWithBillID(QStringLiteral("XS-42"), 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.size() == 1; }, 5000));
+    QFile f(saved.at(0).at(0).toString());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray job = f.readAll();
+    EXPECT_TRUE(job.contains("XS-42"));
+
+    const JsonMap data = awaitTask(Api::callMap(
+        QStringLiteral("210020531_v1"),
+        params({{QStringLiteral("BillId"), QStringLiteral("XS-42")}, {QStringLiteral("ShopId"), QStringLiteral("900101")}})));
+    const PrintBillModel bill(data.value(QStringLiteral("Obj")).mapValue());
+    EXPECT_EQ(withoutTimes(job), withoutTimes(PrintManager::instance().buildReceiptData(ReceiptMode::goodsSale, bill)));
 }
