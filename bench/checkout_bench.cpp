@@ -5,6 +5,8 @@
 #include "core/app/deploy_settings.h"
 #include "core/platform/device_info.h"
 #include "core/session/session.h"
+#include "core/storage/prefs.h"
+#include "core/ui/nav/route_view_transition.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "features/pos/goods_sale_page.h"
@@ -16,6 +18,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
 
@@ -129,7 +134,13 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The page reads the print switch from the preferences: a throwaway store, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir home;
+    Prefs::setStorePathForTests(home.filePath(u"prefs.json"_s));
     QApplication app(argc, argv);
+    RouteTransitions::setDurationScale(0);
+    QCoro::waitFor(Prefs::init());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

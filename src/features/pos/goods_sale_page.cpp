@@ -41,6 +41,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -121,6 +122,40 @@ protected:
 
 private:
     std::function<void()> onTap_;
+};
+
+// A cart row that remembers its height per width: a layout pass asks two hundred rows for their
+// heights at several widths, and only a row whose texts changed needs to measure again.
+class LineRowContent : public Tappable
+{
+public:
+    using Tappable::Tappable;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        if (auto it = heights_.constFind(width); it != heights_.cend())
+            return *it;
+        const int h = Tappable::heightForWidth(width);
+        heights_.insert(width, h);
+        return h;
+    }
+    void forgetHeights()
+    {
+        heights_.clear();
+        updateGeometry();
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::FontChange ||
+            event->type() == QEvent::StyleChange)
+            heights_.clear();
+        return Tappable::event(event);
+    }
+
+private:
+    mutable QHash<int, int> heights_;
 };
 
 } // namespace
@@ -408,8 +443,9 @@ QWidget* GoodsSalePage::buildGoodsRow(const GoodsModel& line)
 {
     const AppTheme& t = AppTheme::of(this);
     LineRow views{line};
-    auto* content = new Tappable([this, line] { launchDetached([this, line] { return modifyGoods(line); }); });
+    auto* content = new LineRowContent([this, line] { launchDetached([this, line] { return modifyGoods(line); }); });
     content->setObjectName(u"goodsSale.goodsRow"_s);
+    views.content = content;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(12);
@@ -421,8 +457,8 @@ QWidget* GoodsSalePage::buildGoodsRow(const GoodsModel& line)
     name->setObjectName(u"goodsSale.goodsName"_s);
     UiText::apply(name, t, t.textTheme.titleSmall);
     texts->addWidget(name);
+    // One line: a wrapped label measures its text at every width a layout pass asks for.
     views.detail = new QLabel;
-    views.detail->setWordWrap(true);
     UiText::apply(views.detail, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
     texts->addWidget(views.detail);
 
@@ -446,9 +482,8 @@ QWidget* GoodsSalePage::buildGoodsRow(const GoodsModel& line)
     run->addStretch(1);
     texts->addLayout(run);
 
-    views.commission = new QLabel;
+    views.commission = new ElidedLabel(QString(), 3);
     views.commission->setObjectName(u"goodsSale.goodsCommission"_s);
-    views.commission->setWordWrap(true);
     texts->addWidget(views.commission);
     row->addLayout(texts, 1);
 
@@ -461,12 +496,34 @@ QWidget* GoodsSalePage::buildGoodsRow(const GoodsModel& line)
     return swipe;
 }
 
-void GoodsSalePage::fillGoodsRow(const LineRow& row) const
+namespace {
+
+// Repricing two hundred lines rewrites only what changed: an equal text or colour costs no layout.
+bool setTextIfChanged(QLabel* label, const QString& text)
+{
+    if (label->text() == text)
+        return false;
+    label->setText(text);
+    return true;
+}
+
+bool setTextIfChanged(ElidedLabel* label, const QString& text)
+{
+    if (label->property("fullText").toString() == text)
+        return false;
+    label->setProperty("fullText", text);
+    label->setText(text);
+    return true;
+}
+
+} // namespace
+
+void GoodsSalePage::fillGoodsRow(LineRow& row) const
 {
     const AppTheme& t = AppTheme::of(this);
     const S& set = L10n::current();
     const GoodsModel& line = row.line;
-    row.detail->setText(GoodsText::price(line) + u"  "_s + GoodsText::localizedDetail(line, set));
+    bool changed = setTextIfChanged(row.detail, GoodsText::price(line) + u"  "_s + GoodsText::localizedDetail(line, set));
     const QString placeholder = L10n::text(u"尚未录入员工提成，点击进行录入"_s, u"尚未錄入員工提成，點擊進行錄入"_s,
                                            u"No employee commission has been entered. Tap to add it."_s);
     const QString commission = PosRetailCalc::commissionText(
@@ -476,16 +533,24 @@ void GoodsSalePage::fillGoodsRow(const LineRow& row) const
         },
         placeholder);
     // The warning marks exactly the lines that show the placeholder.
-    row.warning->setVisible(commission == placeholder);
+    const bool missing = commission == placeholder;
     const QString rate = Fmt::fixed(Json(f32(line.raw(u"DISCOUNTRATE"_s))));
-    row.discount->setText((line.ISNODISCOUNT() ? L10n::text(u"不计折扣"_s, u"不計折扣"_s, u"Excluded from discount: "_s)
-                                               : L10n::text(u"折扣"_s, u"折扣"_s, u"Discount "_s)) +
-                          rate);
-    row.price->setText(u"¥"_s + Fmt::fixed(Json(f32(line.raw(u"DISCOUNTPRICE"_s)))));
-    row.qty->setText(u"x "_s + Fmt::zi(line.raw(u"SALEQTY"_s)));
-    row.commission->setText(commission);
-    UiText::apply(row.commission, t, t.textTheme.bodySmall,
-                  commission == placeholder ? t.scheme.error : t.scheme.onSurfaceVariant);
+    changed |= setTextIfChanged(row.discount,
+                     (line.ISNODISCOUNT() ? L10n::text(u"不计折扣"_s, u"不計折扣"_s, u"Excluded from discount: "_s)
+                                          : L10n::text(u"折扣"_s, u"折扣"_s, u"Discount "_s)) +
+                         rate);
+    changed |= setTextIfChanged(row.price, u"¥"_s + Fmt::fixed(Json(f32(line.raw(u"DISCOUNTPRICE"_s)))));
+    changed |= setTextIfChanged(row.qty, u"x "_s + Fmt::zi(line.raw(u"SALEQTY"_s)));
+    changed |= setTextIfChanged(static_cast<ElidedLabel*>(row.commission.data()), commission);
+    if (!row.styled || row.missing != missing) {
+        row.warning->setVisible(missing);
+        UiText::apply(row.commission, t, t.textTheme.bodySmall, missing ? t.scheme.error : t.scheme.onSurfaceVariant);
+        row.missing = missing;
+        row.styled = true;
+        changed = true;
+    }
+    if (changed && row.content)
+        static_cast<LineRowContent*>(row.content.data())->forgetHeights();
 }
 
 void GoodsSalePage::refreshLines()
@@ -498,7 +563,7 @@ void GoodsSalePage::refreshLines()
     if (same) {
         // The same lines in the same order: only their texts change (a member or discount reprices 200
         // lines without building 200 rows again).
-        for (const LineRow& row : rows_)
+        for (LineRow& row : rows_)
             fillGoodsRow(row);
         return;
     }

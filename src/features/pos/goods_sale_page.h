@@ -59,6 +59,9 @@ private:
         GoodsModel line;
         QPointer<QLabel> detail, discount, price, qty, commission;
         QPointer<QWidget> warning;
+        QPointer<QWidget> content;
+        bool missing = false; // shows the no-commission placeholder
+        bool styled = false;
     };
 
     void setupContent();
@@ -68,7 +71,7 @@ private:
     QWidget* buildRemark();
     QWidget* buildOptions();
     QWidget* buildGoodsRow(const GoodsModel& line);
-    void fillGoodsRow(const LineRow& row) const;
+    void fillGoodsRow(LineRow& row) const;
     void rebuild();
     void refreshMember();
     void refreshLines();
