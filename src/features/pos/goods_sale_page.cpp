@@ -148,8 +148,8 @@ public:
 protected:
     bool event(QEvent* event) override
     {
-        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::FontChange ||
-            event->type() == QEvent::StyleChange)
+        // Every text of a row but its name is one line, so a repricing keeps its heights.
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
             heights_.clear();
         return Tappable::event(event);
     }
@@ -482,7 +482,8 @@ QWidget* GoodsSalePage::buildGoodsRow(const GoodsModel& line)
     run->addStretch(1);
     texts->addLayout(run);
 
-    views.commission = new ElidedLabel(QString(), 3);
+    // One line as well; the whole text stays in its tooltip.
+    views.commission = new QLabel;
     views.commission->setObjectName(u"goodsSale.goodsCommission"_s);
     texts->addWidget(views.commission);
     row->addLayout(texts, 1);
@@ -507,14 +508,7 @@ bool setTextIfChanged(QLabel* label, const QString& text)
     return true;
 }
 
-bool setTextIfChanged(ElidedLabel* label, const QString& text)
-{
-    if (label->property("fullText").toString() == text)
-        return false;
-    label->setProperty("fullText", text);
-    label->setText(text);
-    return true;
-}
+
 
 } // namespace
 
@@ -523,7 +517,7 @@ void GoodsSalePage::fillGoodsRow(LineRow& row) const
     const AppTheme& t = AppTheme::of(this);
     const S& set = L10n::current();
     const GoodsModel& line = row.line;
-    bool changed = setTextIfChanged(row.detail, GoodsText::price(line) + u"  "_s + GoodsText::localizedDetail(line, set));
+    setTextIfChanged(row.detail, GoodsText::price(line) + u"  "_s + GoodsText::localizedDetail(line, set));
     const QString placeholder = L10n::text(u"尚未录入员工提成，点击进行录入"_s, u"尚未錄入員工提成，點擊進行錄入"_s,
                                            u"No employee commission has been entered. Tap to add it."_s);
     const QString commission = PosRetailCalc::commissionText(
@@ -535,22 +529,24 @@ void GoodsSalePage::fillGoodsRow(LineRow& row) const
     // The warning marks exactly the lines that show the placeholder.
     const bool missing = commission == placeholder;
     const QString rate = Fmt::fixed(Json(f32(line.raw(u"DISCOUNTRATE"_s))));
-    changed |= setTextIfChanged(row.discount,
+    setTextIfChanged(row.discount,
                      (line.ISNODISCOUNT() ? L10n::text(u"不计折扣"_s, u"不計折扣"_s, u"Excluded from discount: "_s)
                                           : L10n::text(u"折扣"_s, u"折扣"_s, u"Discount "_s)) +
                          rate);
-    changed |= setTextIfChanged(row.price, u"¥"_s + Fmt::fixed(Json(f32(line.raw(u"DISCOUNTPRICE"_s)))));
-    changed |= setTextIfChanged(row.qty, u"x "_s + Fmt::zi(line.raw(u"SALEQTY"_s)));
-    changed |= setTextIfChanged(static_cast<ElidedLabel*>(row.commission.data()), commission);
+    setTextIfChanged(row.price, u"¥"_s + Fmt::fixed(Json(f32(line.raw(u"DISCOUNTPRICE"_s)))));
+    setTextIfChanged(row.qty, u"x "_s + Fmt::zi(line.raw(u"SALEQTY"_s)));
+    if (setTextIfChanged(row.commission, commission))
+        row.commission->setToolTip(commission);
     if (!row.styled || row.missing != missing) {
         row.warning->setVisible(missing);
         UiText::apply(row.commission, t, t.textTheme.bodySmall, missing ? t.scheme.error : t.scheme.onSurfaceVariant);
+        const bool restyled = row.styled;
         row.missing = missing;
         row.styled = true;
-        changed = true;
+        // The warning image changes the row's run, so its heights are measured again.
+        if (restyled && row.content)
+            static_cast<LineRowContent*>(row.content.data())->forgetHeights();
     }
-    if (changed && row.content)
-        static_cast<LineRowContent*>(row.content.data())->forgetHeights();
 }
 
 void GoodsSalePage::refreshLines()
