@@ -26,6 +26,8 @@ public:
     static inline const QString kSmsServerBase = QStringLiteral("smsServerBase");
     static inline const QString kApiAppId = QStringLiteral("apiAppId");
     static inline const QString kSignSecret = QStringLiteral("signSecret");
+    // The member-binding endpoint of the completion page (https).
+    static inline const QString kWechatQrCallbackBase = QStringLiteral("wechatQrCallbackBase");
 
     // The value, or an empty text when no source has it.
     static QString value(const QString& key);

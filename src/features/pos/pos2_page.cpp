@@ -1,5 +1,7 @@
 #include "features/pos/pos2_page.h"
 
+#include "features/pos/goods_sale_page.h"
+
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
@@ -553,13 +555,13 @@ void Pos2Page::setupContent()
     keypadColumn->addWidget(calculator_);
 
     GoodsSaleView::Options gridOptions;
-    gridOptions.cart = &cart_;
+    gridOptions.cart = cart_.get();
     gridOptions.onChanged = [this](const GoodsModel& line) { goodsChanged(line); };
     gridOptions.controller = goods_;
     grid_ = new GoodsSaleView(gridOptions);
 
     PosRetailScanSaleView::Options scanOptions;
-    scanOptions.cart = &cart_;
+    scanOptions.cart = cart_.get();
     scanOptions.onChanged = [this](const GoodsModel& line) { scanChanged(line); };
     scanOptions.controller = scan_;
     scanView_ = new PosRetailScanSaleView(scanOptions);
@@ -681,7 +683,7 @@ QWidget* Pos2Page::buildCartPanel()
     auto* linesColumn = new QVBoxLayout(lines);
     linesColumn->setContentsMargins(0, 0, 0, 0);
     linesColumn->setSpacing(8);
-    if (cart_.isEmpty()) {
+    if (cart_->isEmpty()) {
         if (!frameClassic_) {
             QWidget* art = AppImages::image(u"g购物车"_s, {.width = 64.0, .height = 64.0});
             linesColumn->addWidget(art, 0, Qt::AlignHCenter);
@@ -691,8 +693,8 @@ QWidget* Pos2Page::buildCartPanel()
         empty->setAlignment(Qt::AlignCenter);
         linesColumn->addWidget(empty);
     }
-    for (int i = 0; i < cart_.size(); ++i) {
-        const GoodsModel line = cart_[i];
+    for (int i = 0; i < cart_->size(); ++i) {
+        const GoodsModel line = (*cart_)[i];
         if (i > 0) {
             auto* divider = new QFrame;
             divider->setProperty("tessaroDivider", true);
@@ -845,10 +847,10 @@ void Pos2Page::select(int index)
     if (index == tab_)
         return;
     keypad_->clear();
-    const bool emptied = tab_ == 0 && !cart_.isEmpty();
+    const bool emptied = tab_ == 0 && !cart_->isEmpty();
     if (tab_ == 0) {
         amountText_ = u"0.00"_s;
-        cart_.clear();
+        cart_->clear();
         itemCount_ = 0;
     }
     tab_ = index;
@@ -879,13 +881,13 @@ void Pos2Page::tapTitle(int index)
 
 void Pos2Page::goodsChanged(const GoodsModel& line)
 {
-    PosRetailCalc::cartChanged(cart_, line);
+    PosRetailCalc::cartChanged(*cart_, line);
     totalShop();
 }
 
 void Pos2Page::scanChanged(const GoodsModel& line)
 {
-    if (PosRetailCalc::cartChanged(cart_, line))
+    if (PosRetailCalc::cartChanged(*cart_, line))
         scan_->loadData();
     totalShop();
 }
@@ -904,7 +906,7 @@ void Pos2Page::changeDesktopCartQuantity(const GoodsModel& line, int delta)
 
 void Pos2Page::totalShop()
 {
-    const PosRetailCalc::Totals totals = PosRetailCalc::totals(cart_);
+    const PosRetailCalc::Totals totals = PosRetailCalc::totals(*cart_);
     itemCount_ = totals.count;
     amountText_ = Fmt::fixed(totals.due);
     refreshTotals();
@@ -926,17 +928,23 @@ void Pos2Page::checkout()
         });
         return;
     }
-    if (cart_.isEmpty()) {
+    if (cart_->isEmpty()) {
         launchDetached([] { return Hud::toast(selectFirstText()); });
         return;
     }
     if (checkoutPaneOpen_ && isWide())
         return;
     // A discount left by an abandoned checkout does not carry over.
-    PosRetailCalc::setGoodsDiscount(cart_, Json(1.0));
-    launchDetached([this, self = QPointer<Pos2Page>(this)]() -> QCoro::Task<void> {
-        if (self)
-            co_await openCheckoutPage(noticePage(u"GoodsSalePage"_s));
+    PosRetailCalc::setGoodsDiscount(*cart_, Json(1.0));
+    const double total = PosRetailCalc::totals(*cart_).due;
+    launchDetached([this, self = QPointer<Pos2Page>(this), total]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        // Named before the await: g++ 12 destroys braced temporaries of a co_await expression twice,
+        // which would release the shared cart once too often.
+        GoodsSalePage::Args args{.cart = cart_, .cartTotal = total};
+        QCoro::Task<void> opening = openCheckoutPage(new GoodsSalePage(std::move(args)));
+        co_await std::move(opening);
     });
 }
 
@@ -945,6 +953,8 @@ QCoro::Task<void> Pos2Page::openCheckoutPage(AppPage* page)
     QPointer<Pos2Page> self = this;
     if (!isWide()) {
         co_await AppNavigator::push(page, this);
+        if (self)
+            self->cartReturned();
         co_return;
     }
     if (checkoutPaneOpen_) {
@@ -959,8 +969,23 @@ QCoro::Task<void> Pos2Page::openCheckoutPage(AppPage* page)
     const std::shared_ptr<AdaptivePagePaneHandle> handle = AppNavigator::pushAdaptivePane(page, options);
     if (handle)
         co_await handle->closed();
-    if (self)
+    if (self) {
         self->setPaneOpen(false);
+        self->cartReturned();
+    }
+}
+
+void Pos2Page::cartReturned()
+{
+    // Checkout edits the lines in place and empties the cart after a sale.
+    const PosRetailCalc::Totals totals = PosRetailCalc::totals(*cart_);
+    itemCount_ = totals.count;
+    if (tab_ != 0)
+        amountText_ = Fmt::fixed(totals.due);
+    grid_->syncFromCart();
+    if (tab_ == 2)
+        scan_->loadData();
+    refreshTotals();
 }
 
 void Pos2Page::setPaneOpen(bool open)

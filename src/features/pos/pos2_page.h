@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 class Calculator;
@@ -60,6 +61,7 @@ private:
     void totalShop();
     void checkout();
     QCoro::Task<void> openCheckoutPage(AppPage* page);
+    void cartReturned();
     void openHeldSales();
     bool handleHostKey(const QKeyEvent* event) const;
     bool hasTextFieldFocus() const;
@@ -69,7 +71,8 @@ private:
     int tab_ = 0;
     QString amountText_ = QStringLiteral("0.00");
     qint64 itemCount_ = 0;
-    QList<GoodsModel> cart_;
+    // Shared with the checkout page, which edits and empties this very list.
+    std::shared_ptr<QList<GoodsModel>> cart_ = std::make_shared<QList<GoodsModel>>();
     bool appearedBefore_ = false;
     bool checkoutPaneOpen_ = false;
     CalculatorController* keypad_ = nullptr;

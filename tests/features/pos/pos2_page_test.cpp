@@ -4,6 +4,9 @@
 
 #include "features/pos/pos2_page.h"
 
+#include "features/pos/goods_sale_page.h"
+#include "features/pos/widgets/pos_retail_swipe_delete.h"
+
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/session/session.h"
@@ -532,3 +535,35 @@ TEST_F(Pos2PageTest, EachTabLaysOutInEveryLookLanguageAndWidth)
 }
 
 } // namespace
+
+TEST_F(Pos2PageTest, CheckoutEditsTheCashiersOwnCart)
+{
+    for (QSize size : {kCompact, kWide}) {
+        SCOPED_TRACE(size.width());
+        open(size);
+        tapTab(1);
+        gridSets(u"6901000000011"_s, 1);
+        gridSets(u"6901000000028"_s, 3);
+        auto* button = size == kWide ? find<QAbstractButton>(u"Pos2Page.cartCheckout"_s)
+                                     : find<QAbstractButton>(u"posRetail.submit"_s);
+        QTest::mouseClick(button, Qt::LeftButton);
+        FrameScheduler::settle();
+        auto* checkout = navigator->findChild<GoodsSalePage*>();
+        ASSERT_NE(checkout, nullptr);
+        EXPECT_EQ(checkout->findChild<QLabel*>(u"posRetail.shopMoney"_s)->text(), u"9.00"_s);
+
+        // Removing a line in checkout removes it from the cashier's cart.
+        checkout->findChildren<PosRetailSwipeDelete*>().first()->deleteArea()->click();
+        FrameScheduler::settle();
+        EXPECT_EQ(checkout->findChild<QLabel*>(u"posRetail.shopMoney"_s)->text(), u"6.00"_s);
+        if (size == kWide)
+            AppNavigator::adaptivePanes().first()->close();
+        else
+            AppNavigator::pop(checkout);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !navigator->findChild<GoodsSalePage*>(); }, 5000));
+        FrameScheduler::settle();
+        EXPECT_EQ(amount(), u"6.00"_s) << "the cashier shows the cart checkout left";
+        if (size == kWide)
+            EXPECT_EQ(cartLines(), 1);
+    }
+}

@@ -56,14 +56,14 @@ TEST(UnwiredPages, TableMatchesTheDocs)
 
 TEST(UnwiredPages, OpensTheNoticeUnderThePageTitleInEachLanguage)
 {
-    // Each page as its opener reaches it: the cashier's checkout, the completion page's coupon gift.
+    // Each page as its opener reaches it: the cashier's held sales, the completion page's coupon gift.
     const struct
     {
         const char16_t* page;
         const char16_t* opener;
         const char16_t* titles[3];
     } pages[] = {
-        {u"GoodsSalePage", u"Pos2Page", {u"商品销售", u"商品銷售", u"Product sale"}},
+        {u"TempSalePage", u"Pos2Page", {u"挂单列表", u"掛單列表", u"Held transactions"}},
         {u"AddDirectCouponPage", u"PosCompletePage", {u"发行优惠券", u"發行優惠券", u"Issue targeted coupons"}},
     };
     const S::Kind kinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};

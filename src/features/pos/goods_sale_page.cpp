@@ -1,0 +1,1057 @@
+#include "features/pos/goods_sale_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/l10n/s.h"
+#include "core/model/j.h"
+#include "core/net/api_exception.h"
+#include "core/print/print_config.h"
+#include "core/session/purview.h"
+#include "core/session/session.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/elided_label.h"
+#include "core/ui/form/form_controls.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/hud.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+#include "features/goods/choose_goods_page.h"
+#include "features/pos/choose_coupon_page.h"
+#include "features/pos/goods_modify_page.h"
+#include "features/pos/pos_complete_page.h"
+#include "features/pos/pos_requests.h"
+#include "features/pos/widgets/pos_retail_bottom_bar.h"
+#include "features/pos/widgets/pos_retail_calc.h"
+#include "features/pos/widgets/pos_retail_swipe_delete.h"
+#include "features/pos/widgets/pos_retail_widgets.h"
+#include "features/reports/widgets/report_image.h"
+#include "features/settings/choose_discount_type_page.h"
+#include "features/settings/choose_integral_type_page.h"
+#include "features/vip/choose_vip_info_page.h"
+#include "shared/widgets/goods_thumbnail.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double kMaxBodyWidth = 1080;
+constexpr double kTwoColumnsFrom = 840;
+constexpr int kColumnGap = 24;
+constexpr int kMemberTileMinHeight = 72;
+constexpr int kThumbSide = 50;
+constexpr int kAvatarSide = 40;
+
+// The one text of "no discount" in both Chinese sets; the tile shows it translated in English.
+const QString kNoDiscount = u"不打折"_s;
+
+const QString kPermDiscountType = u"210040603"_s;
+const QString kPermDiscountMoney = u"210040604"_s;
+const QString kPermIntegralType = u"210040607"_s;
+
+CompanyConfigModel companyConfig()
+{
+    return Session::instance().loginModelOrEmpty().CompanyConfig();
+}
+
+QString titleText()
+{
+    return L10n::text(u"商品销售"_s, u"商品銷售"_s, u"Product sale"_s);
+}
+
+QString chooseMemberText()
+{
+    return L10n::text(u"选择会员"_s, u"選擇會員"_s, u"Select member"_s);
+}
+
+QString countLineText(qint64 n, const QString& total)
+{
+    const QString count = QString::number(n);
+    if (L10n::current().kind() == S::Kind::En)
+        return count + (n == 1 ? u" product, total: ¥"_s : u" products, total: ¥"_s) + total;
+    return L10n::text(u"共有"_s + count + u"件商品,合计金额:¥"_s + total,
+                      u"共"_s + count + u"件商品，合計金額：¥"_s + total, QString());
+}
+
+QLabel* valueLabel(const QString& name)
+{
+    auto* l = new QLabel;
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setWordWrap(true);
+    return l;
+}
+
+// A tap anywhere on the widget runs the action.
+class Tappable : public QWidget
+{
+public:
+    explicit Tappable(std::function<void()> onTap) : onTap_(std::move(onTap))
+    {
+        if (onTap_)
+            setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            // The row may be rebuilt by the action: run it in a later turn.
+            QMetaObject::invokeMethod(this, [f = onTap_] { f(); }, Qt::QueuedConnection);
+            event->accept();
+            return;
+        }
+        QWidget::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+// A cart row that remembers its height per width: a layout pass asks two hundred rows for their
+// heights at several widths, and only a row whose texts changed needs to measure again.
+class LineRowContent : public Tappable
+{
+public:
+    using Tappable::Tappable;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        if (auto it = heights_.constFind(width); it != heights_.cend())
+            return *it;
+        const int h = Tappable::heightForWidth(width);
+        heights_.insert(width, h);
+        return h;
+    }
+    void forgetHeights()
+    {
+        heights_.clear();
+        updateGeometry();
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // Every text of a row but its name is one line, so a repricing keeps its heights.
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            heights_.clear();
+        return Tappable::event(event);
+    }
+
+private:
+    mutable QHash<int, int> heights_;
+};
+
+} // namespace
+
+// Two columns from 840 wide (products and discounts left, remark and options right), else one.
+class GoodsSalePage::Columns : public QWidget
+{
+public:
+    Columns(QList<QWidget*> left, QList<QWidget*> right)
+    {
+        setObjectName(u"goodsSale.columns"_s);
+        box_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
+        box_->setContentsMargins(0, 0, 0, 0);
+        for (const QList<QWidget*>& side : {left, right}) {
+            auto* col = new QVBoxLayout;
+            col->setContentsMargins(0, 0, 0, 0);
+            col->setSpacing(12);
+            for (QWidget* w : side)
+                col->addWidget(w);
+            col->addStretch(1);
+            box_->addLayout(col, 1);
+        }
+        arrange(width());
+    }
+    bool twoColumns() const { return box_->direction() == QBoxLayout::LeftToRight; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange(event->size().width());
+    }
+
+private:
+    void arrange(int w)
+    {
+        const bool two = w >= kTwoColumnsFrom;
+        box_->setDirection(two ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        box_->setSpacing(two ? kColumnGap : 12);
+    }
+    QBoxLayout* box_ = nullptr;
+};
+
+Json GoodsSalePage::memberDiscountRate(const VipInfoModel& member)
+{
+    const Json rate = member.DISCOUNTRATE();
+    // Absent, null or blank would price every line at 0.
+    if (rate.isNull() || (rate.isString() && rate.stringValue().trimmed().isEmpty()))
+        return Json(1.0);
+    return rate;
+}
+
+GoodsSalePage::GoodsSalePage(Args args, QWidget* parent)
+    : AppPage(parent), PosRetailPay(this, u"商品销售"_s), shopArr_(args.cart ? args.cart : std::make_shared<Cart>())
+{
+    setObjectName(u"GoodsSalePage"_s);
+    heldSale_ = args.heldSale;
+    lockedMember_ = args.member;
+    if (args.cartTotal)
+        moneyText_ = Fmt::fixed(Json(*args.cartTotal));
+
+    const CompanyConfigModel config = companyConfig();
+    integralTypeText_ = J::str(config.raw(u"INTEGRALTYPENAME"_s));
+    integralRate_ = config.raw(u"INTEGRALTYPERATE"_s);
+    if (heldSale_) {
+        couponCode_ = heldSale_->COUPONNO();
+        couponMoney_ = J::dbl(heldSale_->COUPONMONEY());
+        couponChosen_ = !couponCode_.isEmpty();
+        discountMoneyText_ = J::str(heldSale_->DISCOUNTMONEY());
+        if (!heldSale_->INTEGRALRATE().isNull()) {
+            integralRate_ = heldSale_->INTEGRALRATE();
+            integralTypeText_ = J::str(heldSale_->INTEGRALRATETEXT());
+        }
+        remarkText_ = heldSale_->REMARK();
+        print_ = heldSale_->ISPRINT();
+        sms_ = heldSale_->ISSMS();
+    } else {
+        print_ = PrintConfig::instance().getBool(u"autoPrint"_s);
+        sms_ = config.AUTOSENDPAYSMS();
+    }
+    if (lockedMember_) {
+        member_ = lockedMember_;
+        discountRate_ = memberDiscountRate(*member_);
+        discountTypeText_ = member_->DISCOUNTTYPENAME();
+        noDiscount_ = false;
+    }
+    setupContent();
+    calcRealMoney();
+}
+
+GoodsSalePage::~GoodsSalePage()
+{
+    dispose();
+}
+
+QColor GoodsSalePage::moneyColor() const
+{
+    const AppTheme& t = AppTheme::of(this);
+    if (t.semanticColors)
+        return t.semanticColors->money;
+    return t.brightness() == Brightness::dark ? QColor::fromRgba(0xFFFF8A80) : QColor::fromRgba(0xFFC62828);
+}
+
+void GoodsSalePage::setupContent()
+{
+    auto* columns = new Columns({buildProducts(), buildDiscounts()}, {buildRemark(), buildOptions()});
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->addWidget(columns);
+    column->addStretch(1);
+
+    auto* bottom = new QWidget;
+    bottomHost_ = new QVBoxLayout(bottom);
+    bottomHost_->setContentsMargins(0, 0, 0, 0);
+
+    NavScaffoldOptions o;
+    o.title = titleText();
+    o.body = PageBody::scrolling(content, kMaxBodyWidth);
+    o.header = buildMemberTile();
+    o.bottomBar = new KeyboardAvoidingBottom(bottom);
+    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    auto* scaffold = new NavScaffold(o);
+    scaffold_ = scaffold;
+    layout->addWidget(scaffold);
+
+    refreshMember();
+    refreshLines();
+    refreshPhoto();
+    refreshAmounts();
+}
+
+void GoodsSalePage::rebuild()
+{
+    if (discountMoney_)
+        discountMoneyText_ = discountMoney_->text();
+    if (remark_)
+        remarkText_ = remark_->text();
+    delete scaffold_;
+    setupContent();
+}
+
+QWidget* GoodsSalePage::buildMemberTile()
+{
+    auto* host = new QWidget;
+    host->setObjectName(u"goodsSale.memberHost"_s);
+    memberHost_ = new QVBoxLayout(host);
+    memberHost_->setContentsMargins(0, 0, 0, 0);
+    return host;
+}
+
+void GoodsSalePage::refreshMember()
+{
+    if (!memberHost_)
+        return;
+    if (memberTile_)
+        delete memberTile_;
+    const AppTheme& t = AppTheme::of(this);
+    const bool locked = lockedMember_.has_value();
+    auto* tile = new Tappable(locked ? std::function<void()>() : [this] { launchDetached([this] { return chooseVip(); }); });
+    tile->setObjectName(u"posRetail.vipName"_s);
+    tile->setMinimumHeight(std::max(kMemberTileMinHeight, int(56 * UiText::scale())));
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(12);
+    if (member_) {
+        row->addWidget(ReportImage::url(member_->IMAGEURL(), u"g会员"_s, kAvatarSide));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* name = new ElidedLabel(member_->NAME(), 2);
+        name->setObjectName(u"goodsSale.memberName"_s);
+        UiText::apply(name, t, t.textTheme.titleMedium);
+        texts->addWidget(name);
+        auto* figures = new QHBoxLayout;
+        figures->setSpacing(16);
+        const std::pair<QString, QString> items[] = {
+            {L10n::text(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(member_->raw(u"INTEGRAL"_s))},
+            {L10n::text(u"余额"_s, u"餘額"_s, u"Balance"_s), Fmt::fixed(Json(f32(member_->raw(u"MONEY"_s))))},
+        };
+        for (const auto& [label, value] : items) {
+            auto* l = new QLabel(label + u" "_s + value);
+            l->setAccessibleName(label + u" "_s + value);
+            UiText::apply(l, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+            figures->addWidget(l);
+        }
+        figures->addStretch(1);
+        texts->addLayout(figures);
+        row->addLayout(texts, 1);
+    } else {
+        auto* avatar = new QLabel;
+        avatar->setPixmap(UiGlyphs::pixmap(Glyph::account, t.scheme.onSurfaceVariant, kAvatarSide));
+        avatar->setFixedSize(kAvatarSide, kAvatarSide);
+        row->addWidget(avatar);
+        auto* title = new QLabel(chooseMemberText());
+        title->setObjectName(u"goodsSale.memberName"_s);
+        UiText::apply(title, t, t.textTheme.titleMedium);
+        row->addWidget(title, 1);
+    }
+    if (!locked) {
+        const bool chosen = member_.has_value();
+        auto* button = new PaintedButton(
+            chosen ? L10n::text(u"清除会员"_s, u"清除會員"_s, u"Clear member"_s) : chooseMemberText(),
+            PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+        button->setObjectName(u"posRetail.vipIcon"_s);
+        button->setIcon(UiGlyphs::icon(chosen ? Glyph::close : Glyph::chevronRight, t.scheme.primary, 18));
+        connect(button, &QAbstractButton::clicked, this, [this, chosen] {
+            if (chosen)
+                QMetaObject::invokeMethod(this, [this] { clearVip(); }, Qt::QueuedConnection);
+            else
+                launchDetached([this] { return chooseVip(); });
+        });
+        row->addWidget(button);
+    }
+    memberTile_ = tile;
+    memberHost_->addWidget(tile);
+}
+
+QWidget* GoodsSalePage::buildProducts()
+{
+    const AppTheme& t = AppTheme::of(this);
+    auto* card = new SectionCard({.title = L10n::text(u"商品清单"_s, u"商品清單"_s, u"Products"_s)});
+    card->setObjectName(u"goodsSale.productsSection"_s);
+
+    auto* header = new Tappable([this] {
+        productsExpanded_ = !productsExpanded_;
+        if (productList_)
+            productList_->setVisible(productsExpanded_);
+    });
+    header->setObjectName(u"goodsSale.productListHeader"_s);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 8, 16, 8);
+    auto* headerText = new QLabel;
+    headerText->setObjectName(u"goodsSale.productCount"_s);
+    UiText::apply(headerText, t, t.textTheme.titleSmall);
+    headerRow->addWidget(headerText, 1);
+    productsHeader_ = headerText;
+    card->addChild(header);
+
+    auto* list = new QWidget;
+    list->setObjectName(u"goodsSale.productList"_s);
+    productRows_ = new QVBoxLayout(list);
+    productRows_->setContentsMargins(0, 0, 0, 0);
+    productRows_->setSpacing(0);
+    list->setVisible(productsExpanded_);
+    productList_ = list;
+    card->addChild(list);
+
+    auto* total = new QWidget;
+    total->setObjectName(u"goodsSale.totalRow"_s);
+    auto* col = new QVBoxLayout(total);
+    col->setContentsMargins(16, 8, 16, 12);
+    col->setSpacing(6);
+    auto* add = new PaintedButton(L10n::text(u"添加商品"_s, u"新增商品"_s, u"Add item"_s),
+                                  PaintedButton::filledLook([](const QWidget* w) {
+                                      return AppTheme::of(w).scheme.secondaryContainer;
+                                  }));
+    add->setObjectName(u"goodsSale.addGoods"_s);
+    add->setIcon(UiGlyphs::icon(Glyph::add, t.scheme.onSecondaryContainer, 18));
+    add->setMinimumHeight(48);
+    connect(add, &QAbstractButton::clicked, this, [this] { launchDetached([this] { return addGoods(); }); });
+    col->addWidget(add, 0, Qt::AlignRight);
+    auto* count = new QLabel;
+    count->setObjectName(u"goodsSale.countLine"_s);
+    count->setAlignment(Qt::AlignRight);
+    count->setTextFormat(Qt::RichText);
+    count->setWordWrap(true);
+    UiText::apply(count, t, t.textTheme.bodyMedium);
+    countLine_ = count;
+    col->addWidget(count);
+    auto* due = new QLabel;
+    due->setObjectName(u"goodsSale.dueLine"_s);
+    due->setAlignment(Qt::AlignRight);
+    UiText::apply(due, t, UiText::withWeight(t.textTheme.titleMedium, 600), moneyColor());
+    dueLine_ = due;
+    col->addWidget(due);
+    card->addChild(total);
+    return card;
+}
+
+QWidget* GoodsSalePage::buildGoodsRow(const GoodsModel& line)
+{
+    const AppTheme& t = AppTheme::of(this);
+    LineRow views{line};
+    auto* content = new LineRowContent([this, line] { launchDetached([this, line] { return modifyGoods(line); }); });
+    content->setObjectName(u"goodsSale.goodsRow"_s);
+    views.content = content;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(12);
+    row->addWidget(new GoodsThumb(line, kThumbSide, 6, true), 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* name = new ElidedLabel(line.NAME(), 2);
+    name->setObjectName(u"goodsSale.goodsName"_s);
+    UiText::apply(name, t, t.textTheme.titleSmall);
+    texts->addWidget(name);
+    // One line: a wrapped label measures its text at every width a layout pass asks for.
+    views.detail = new QLabel;
+    UiText::apply(views.detail, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+    texts->addWidget(views.detail);
+
+    auto* run = new QHBoxLayout;
+    run->setSpacing(8);
+    views.warning = AppImages::image(u"g感叹号"_s, {.width = 15, .height = 15});
+    views.warning->setObjectName(u"goodsSale.noCommission"_s);
+    run->addWidget(views.warning);
+    views.discount = new QLabel;
+    views.discount->setObjectName(u"goodsSale.goodsDiscount"_s);
+    UiText::apply(views.discount, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+    run->addWidget(views.discount);
+    views.price = new QLabel;
+    views.price->setObjectName(u"goodsSale.goodsPrice"_s);
+    UiText::apply(views.price, t, t.textTheme.bodyMedium, moneyColor());
+    run->addWidget(views.price);
+    views.qty = new QLabel;
+    views.qty->setObjectName(u"goodsSale.goodsQty"_s);
+    UiText::apply(views.qty, t, t.textTheme.bodyMedium);
+    run->addWidget(views.qty);
+    run->addStretch(1);
+    texts->addLayout(run);
+
+    // One line as well; the whole text stays in its tooltip.
+    views.commission = new QLabel;
+    views.commission->setObjectName(u"goodsSale.goodsCommission"_s);
+    texts->addWidget(views.commission);
+    row->addLayout(texts, 1);
+
+    auto* swipe = new PosRetailSwipeDelete(content, [this, line] {
+        QMetaObject::invokeMethod(this, [this, line] { deleteGoods(line); }, Qt::QueuedConnection);
+    });
+    swipe->setObjectName(u"goodsSale.goodsLine"_s);
+    fillGoodsRow(views);
+    rows_.append(views);
+    return swipe;
+}
+
+namespace {
+
+// Repricing two hundred lines rewrites only what changed: an equal text or colour costs no layout.
+bool setTextIfChanged(QLabel* label, const QString& text)
+{
+    if (label->text() == text)
+        return false;
+    label->setText(text);
+    return true;
+}
+
+
+
+} // namespace
+
+void GoodsSalePage::fillGoodsRow(LineRow& row) const
+{
+    const AppTheme& t = AppTheme::of(this);
+    const S& set = L10n::current();
+    const GoodsModel& line = row.line;
+    setTextIfChanged(row.detail, GoodsText::price(line) + u"  "_s + GoodsText::localizedDetail(line, set));
+    const QString placeholder = L10n::text(u"尚未录入员工提成，点击进行录入"_s, u"尚未錄入員工提成，點擊進行錄入"_s,
+                                           u"No employee commission has been entered. Tap to add it."_s);
+    const QString commission = PosRetailCalc::commissionText(
+        xgxzGoodsDataArr(line),
+        [&set](const QString& employee, const QString& money) {
+            return set.p5PosServiceCommissionEmployeeAmount(employee, money);
+        },
+        placeholder);
+    // The warning marks exactly the lines that show the placeholder.
+    const bool missing = commission == placeholder;
+    const QString rate = Fmt::fixed(Json(f32(line.raw(u"DISCOUNTRATE"_s))));
+    setTextIfChanged(row.discount,
+                     (line.ISNODISCOUNT() ? L10n::text(u"不计折扣"_s, u"不計折扣"_s, u"Excluded from discount: "_s)
+                                          : L10n::text(u"折扣"_s, u"折扣"_s, u"Discount "_s)) +
+                         rate);
+    setTextIfChanged(row.price, u"¥"_s + Fmt::fixed(Json(f32(line.raw(u"DISCOUNTPRICE"_s)))));
+    setTextIfChanged(row.qty, u"x "_s + Fmt::zi(line.raw(u"SALEQTY"_s)));
+    if (setTextIfChanged(row.commission, commission))
+        row.commission->setToolTip(commission);
+    if (!row.styled || row.missing != missing) {
+        row.warning->setVisible(missing);
+        UiText::apply(row.commission, t, t.textTheme.bodySmall, missing ? t.scheme.error : t.scheme.onSurfaceVariant);
+        const bool restyled = row.styled;
+        row.missing = missing;
+        row.styled = true;
+        // The warning image changes the row's run, so its heights are measured again.
+        if (restyled && row.content)
+            static_cast<LineRowContent*>(row.content.data())->forgetHeights();
+    }
+}
+
+void GoodsSalePage::refreshLines()
+{
+    if (!productRows_)
+        return;
+    bool same = rows_.size() == shopArr_->size();
+    for (qsizetype i = 0; same && i < rows_.size(); ++i)
+        same = rows_[i].line.values().isSameObject((*shopArr_)[i].values()) && rows_[i].price;
+    if (same) {
+        // The same lines in the same order: only their texts change (a member or discount reprices 200
+        // lines without building 200 rows again).
+        for (LineRow& row : rows_)
+            fillGoodsRow(row);
+        return;
+    }
+    rows_.clear();
+    while (QLayoutItem* item = productRows_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const GoodsModel& line : *shopArr_)
+        productRows_->addWidget(buildGoodsRow(line));
+}
+
+QWidget* GoodsSalePage::buildDiscounts()
+{
+    const AppTheme& t = AppTheme::of(this);
+    auto* card = new SectionCard({.title = L10n::text(u"优惠与积分"_s, u"優惠與積分"_s, u"Discounts and points"_s)});
+    card->setObjectName(u"goodsSale.discountSection"_s);
+
+    discountTypeValue_ = valueLabel(u"goodsSale.discountType"_s);
+    UiText::apply(discountTypeValue_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
+    card->addChild(new PosRetailCell({.icon = u"jz折扣类型"_s,
+                                      .title = L10n::text(u"折扣类型"_s, u"折扣類型"_s, u"Discount type"_s),
+                                      .value = discountTypeValue_,
+                                      .onTap = [this] { launchDetached([this] { return chooseDiscountType(); }); },
+                                      .showArrow = true,
+                                      .showDivider = true}));
+
+    couponValue_ = valueLabel(u"goodsSale.coupon"_s);
+    UiText::apply(couponValue_, t, t.textTheme.bodyMedium, moneyColor());
+    card->addChild(new PosRetailCell({.icon = u"jz优惠券"_s,
+                                      .title = L10n::text(u"优  惠  券"_s, u"優惠券"_s, u"Coupon"_s),
+                                      .value = couponValue_,
+                                      .onTap = [this] { launchDetached([this] { return chooseCoupon(); }); },
+                                      .showArrow = true,
+                                      .showDivider = true}));
+
+    const QString moneyLabel = L10n::text(u"优惠金额"_s, u"優惠金額"_s, u"Discount amount"_s);
+    TextStyle moneyStyle = t.textTheme.bodyLarge;
+    moneyStyle.color = moneyColor();
+    auto* field = new AppTextField({.hint = u"0.00"_s,
+                                    .keyboardType = KeyboardType::decimal,
+                                    .enabled = Purview::instance().check(kPermDiscountMoney),
+                                    .inputFormat = InputFormat::decimal,
+                                    .onChanged = [this](const QString& text) { discountMoneyText_ = text; },
+                                    .textAlign = Qt::AlignRight,
+                                    .style = moneyStyle,
+                                    .semanticLabel = moneyLabel});
+    field->setObjectName(u"goodsSale.discountMoney"_s);
+    field->setText(discountMoneyText_);
+    discountMoney_ = field;
+    // Leaving the field recomputes the amounts with the typed discount money.
+    connect(qApp, &QApplication::focusChanged, field, [this, field](QWidget* old, QWidget* now) {
+        if (old && old == field->editor() && now != old)
+            QMetaObject::invokeMethod(this, [this] { calc(false); }, Qt::QueuedConnection);
+    });
+    card->addChild(new FormLabelRow(moneyLabel, field));
+
+    integralTypeValue_ = valueLabel(u"goodsSale.integralType"_s);
+    UiText::apply(integralTypeValue_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
+    card->addChild(new PosRetailCell({.icon = u"jz积分系数"_s,
+                                      .title = L10n::text(u"积分系数"_s, u"積分係數"_s, u"Points multiplier"_s),
+                                      .value = integralTypeValue_,
+                                      .onTap = [this] { launchDetached([this] { return chooseIntegralType(); }); },
+                                      .showArrow = true,
+                                      .showDivider = true}));
+
+    integralValue_ = valueLabel(u"goodsSale.integral"_s);
+    UiText::apply(integralValue_, t, t.textTheme.bodyMedium, moneyColor());
+    card->addChild(new PosRetailCell({.icon = u"jz获得积分"_s,
+                                      .title = L10n::text(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s),
+                                      .value = integralValue_}));
+    return card;
+}
+
+QWidget* GoodsSalePage::buildRemark()
+{
+    auto* card = new SectionCard({});
+    card->setObjectName(u"goodsSale.remarkSection"_s);
+    const QString label = L10n::text(u"备注说明"_s, u"備註說明"_s, u"Notes"_s);
+    auto* row = new FormInputRow(label, {.hint = L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter notes"_s),
+                                         .onChanged = [this](const QString& text) { remarkText_ = text; }});
+    row->field()->setObjectName(u"goodsSale.remark"_s);
+    row->field()->setText(remarkText_);
+    remark_ = row->field();
+    card->addChild(row);
+    return card;
+}
+
+QWidget* GoodsSalePage::buildOptions()
+{
+    auto* card = new SectionCard({.title = L10n::text(u"单据选项"_s, u"單據選項"_s, u"Receipt options"_s)});
+    card->setObjectName(u"goodsSale.optionsSection"_s);
+    auto* photo = new QWidget;
+    photoHost_ = new QVBoxLayout(photo);
+    photoHost_->setContentsMargins(0, 0, 0, 0);
+    card->addChild(photo);
+    auto* print = new FormSwitchRow(L10n::text(u"打印小票"_s, u"列印收據"_s, u"Print receipt"_s), print_,
+                                    [this](bool on) { print_ = on; });
+    print->setObjectName(u"goodsSale.printReceipt"_s);
+    card->addChild(print);
+    auto* sms = new FormSwitchRow(L10n::text(u"短信通知"_s, u"簡訊通知"_s, u"SMS notification"_s), sms_,
+                                  [this](bool on) { sms_ = on; });
+    sms->setObjectName(u"goodsSale.smsNotification"_s);
+    card->addChild(sms);
+    return card;
+}
+
+void GoodsSalePage::refreshPhoto()
+{
+    if (!photoHost_)
+        return;
+    // The old cell may be the one whose tap got here: it goes once its handler has returned.
+    while (QLayoutItem* item = photoHost_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setObjectName(QString());
+            w->deleteLater();
+        }
+        delete item;
+    }
+    auto* cell = new PosRetailPhotoCell({.photo = photo_,
+                                         .onTap = [this] { launchDetached([this] { return pickPhoto(); }); },
+                                         .onDelete =
+                                             [this] {
+                                                 QMetaObject::invokeMethod(
+                                                     this,
+                                                     [this] {
+                                                         photo_.reset();
+                                                         refreshPhoto();
+                                                     },
+                                                     Qt::QueuedConnection);
+                                             }});
+    photoHost_->addWidget(cell);
+}
+
+void GoodsSalePage::refreshAmounts()
+{
+    const PosRetailCalc::Totals totals = PosRetailCalc::totals(*shopArr_);
+    const QString n = QString::number(totals.count);
+    if (productsHeader_)
+        static_cast<QLabel*>(productsHeader_.data())
+            ->setText(L10n::text(u"商品明细（"_s, u"商品明細（"_s, u"Items ("_s) + n + L10n::text(u"）"_s, u"）"_s, u")"_s));
+    if (countLine_) {
+        const QString text = countLineText(totals.count, Fmt::fixed(Json(totals.full)));
+        // The first occurrence of the count is drawn in the money colour.
+        const int at = text.indexOf(n);
+        QString html = text.left(at).toHtmlEscaped() + u"<span style=\"color:%1\">"_s.arg(moneyColor().name()) +
+                       n.toHtmlEscaped() + u"</span>"_s + text.mid(at + n.size()).toHtmlEscaped();
+        countLine_->setText(html);
+        countLine_->setAccessibleName(text);
+    }
+    if (dueLine_)
+        dueLine_->setText(L10n::text(u"应付金额:¥"_s, u"應付金額：¥"_s, u"Amount due: ¥"_s) +
+                          Fmt::fixed(Json(totals.due)));
+    if (discountTypeValue_)
+        discountTypeValue_->setText(noDiscount_ ? L10n::text(kNoDiscount, kNoDiscount, u"No discount"_s)
+                                                : discountTypeText_.value_or(QString()));
+    if (couponValue_) {
+        const QString m = Fmt::fixed(Json(f32(Json(couponMoney_))));
+        couponValue_->setText(!couponChosen_ ? L10n::text(u"无"_s, u"無"_s, u"None"_s)
+                              : L10n::current().kind() == S::Kind::En
+                                  ? couponCode_ + u" — ¥"_s + m + u" off"_s
+                                  : couponCode_ + L10n::text(u"  优惠:¥"_s, u"  優惠:¥"_s, QString()) + m);
+    }
+    if (integralTypeValue_)
+        integralTypeValue_->setText(integralTypeText_.value_or(QString()));
+    if (integralValue_)
+        integralValue_->setText(integralText_);
+    refreshBottomBar();
+}
+
+void GoodsSalePage::refreshBottomBar()
+{
+    if (!bottomHost_)
+        return;
+    if (!bottomBar_) {
+        PosRetailBottomBar::Options o;
+        o.amountDue = moneyText_;
+        o.actionLabel = L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s);
+        o.onAction = [this] {
+            if (!submitting_)
+                launchDetached([this] { return submit(); });
+        };
+        o.actionFontSize = 18;
+        bottomBar_ = new PosRetailBottomBar(o);
+        bottomHost_->addWidget(bottomBar_);
+    }
+    if (auto* amount = bottomBar_->findChild<ElidedLabel*>(u"posRetail.shopMoney"_s))
+        amount->setText(moneyText_);
+    // Disabled from the first press until the payment flow ends: no second sheet, no second sale.
+    bottomBar_->actionButton()->setEnabled(!submitting_);
+}
+
+void GoodsSalePage::setSubmitting(bool on)
+{
+    if (submitting_ == on)
+        return;
+    submitting_ = on;
+    refreshBottomBar();
+}
+
+void GoodsSalePage::calc(bool full)
+{
+    const QString typed = discountMoney_ ? discountMoney_->text() : discountMoneyText_;
+    const PosRetailCalc::SaleAmounts out = PosRetailCalc::goodsSale(full, *shopArr_, Json(couponMoney_), typed,
+                                                                    integralRate_, companyConfig().ISPAYNOZERO());
+    if (typed != out.discountMoney) {
+        discountMoneyText_ = out.discountMoney;
+        if (discountMoney_)
+            discountMoney_->setText(out.discountMoney);
+    }
+    moneyText_ = out.amountDue;
+    integralText_ = out.points;
+    refreshAmounts();
+}
+
+void GoodsSalePage::setMember(const std::optional<VipInfoModel>& member)
+{
+    member_ = member;
+    if (member_) {
+        discountTypeText_ = member_->has(u"DISCOUNTTYPENAME"_s) ? std::optional<QString>(member_->DISCOUNTTYPENAME())
+                                                                 : std::nullopt;
+        noDiscount_ = false;
+        discountRate_ = memberDiscountRate(*member_);
+    } else {
+        discountTypeText_ = kNoDiscount;
+        noDiscount_ = true;
+        discountRate_ = Json(1.0);
+    }
+    PosRetailCalc::setGoodsDiscount(*shopArr_, discountRate_);
+    refreshMember();
+    refreshLines();
+    calcRealMoney();
+}
+
+QCoro::Task<void> GoodsSalePage::chooseVip()
+{
+    if (lockedMember_)
+        co_return;
+    QPointer<GoodsSalePage> self = this;
+    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
+    auto* page = new ChooseVipInfoPage;
+    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::largeDialog, true, this);
+    const PageResultValue picked = co_await std::move(shown);
+    if (!self || !picked.canConvert<VipInfoModel>())
+        co_return;
+    self->setMember(picked.value<VipInfoModel>());
+}
+
+void GoodsSalePage::clearVip()
+{
+    setMember(std::nullopt);
+}
+
+QCoro::Task<void> GoodsSalePage::chooseDiscountType()
+{
+    if (!Purview::instance().check(kPermDiscountType))
+        co_return;
+    QPointer<GoodsSalePage> self = this;
+    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
+    auto* page = new ChooseDiscountTypePage;
+    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true, this);
+    const PageResultValue picked = co_await std::move(shown);
+    if (!self || !picked.canConvert<DiscountModel>())
+        co_return;
+    const DiscountModel type = picked.value<DiscountModel>();
+    discountTypeText_ = J::str(type.raw(u"NAME"_s));
+    noDiscount_ = false;
+    discountRate_ = Json(type.dbl(u"RATE"_s));
+    PosRetailCalc::setGoodsDiscount(*shopArr_, discountRate_);
+    refreshLines();
+    calcRealMoney();
+}
+
+QCoro::Task<void> GoodsSalePage::chooseCoupon()
+{
+    QPointer<GoodsSalePage> self = this;
+    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
+    auto* page = new ChooseCouponPage(member_);
+    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true, this);
+    const PageResultValue picked = co_await std::move(shown);
+    if (!self || !picked.canConvert<CouponChoice>())
+        co_return;
+    const CouponChoice coupon = picked.value<CouponChoice>();
+    couponCode_ = coupon.code;
+    couponMoney_ = coupon.money;
+    couponChosen_ = true;
+    calcRealMoney();
+}
+
+QCoro::Task<void> GoodsSalePage::chooseIntegralType()
+{
+    if (!Purview::instance().check(kPermIntegralType))
+        co_return;
+    QPointer<GoodsSalePage> self = this;
+    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
+    auto* page = new ChooseIntegralTypePage;
+    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true, this);
+    const PageResultValue picked = co_await std::move(shown);
+    if (!self || !picked.canConvert<IntegralTypeModel>())
+        co_return;
+    const IntegralTypeModel type = picked.value<IntegralTypeModel>();
+    integralTypeText_ = J::str(type.raw(u"NAME"_s));
+    integralRate_ = type.raw(u"RATE"_s);
+    // Only the points follow the new rate; the amounts stay.
+    integralText_ = PosRetailCalc::getIntegralText(moneyText_, integralRate_);
+    refreshAmounts();
+}
+
+QCoro::Task<void> GoodsSalePage::addGoods()
+{
+    QPointer<GoodsSalePage> self = this;
+    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
+    auto* page = new ChooseGoodsPage(-1);
+    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::largeDialog, true, this);
+    const PageResultValue picked = co_await std::move(shown);
+    if (!self || !picked.canConvert<GoodsModel>())
+        co_return;
+    GoodsModel goods = picked.value<GoodsModel>();
+    for (GoodsModel line : *shopArr_) {
+        if (line.str(u"ID"_s) == goods.str(u"ID"_s)) {
+            line.set(u"SALEQTY"_s, tidyNum(f32(line.raw(u"SALEQTY"_s)) + 1));
+            refreshLines();
+            calcRealMoney();
+            co_return;
+        }
+    }
+    const Json rate = goods.ISNODISCOUNT() ? Json(1) : discountRate_;
+    goods.set(u"SALEQTY"_s, 1);
+    goods.set(u"DISCOUNTRATE"_s, rate);
+    goods.set(u"DISCOUNTPRICE"_s, PosRetailCalc::discountPrice(goods.raw(u"PRICE"_s), rate));
+    shopArr_->append(goods);
+    refreshLines();
+    calcRealMoney();
+}
+
+void GoodsSalePage::deleteGoods(const GoodsModel& line)
+{
+    for (qsizetype i = 0; i < shopArr_->size(); ++i) {
+        if ((*shopArr_)[i].values().isSameObject(line.values())) {
+            shopArr_->removeAt(i);
+            break;
+        }
+    }
+    refreshLines();
+    calcRealMoney();
+}
+
+QCoro::Task<void> GoodsSalePage::modifyGoods(GoodsModel line)
+{
+    QPointer<GoodsSalePage> self = this;
+    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
+    auto* page = new GoodsModifyPage(line, false);
+    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true, this);
+    const PageResultValue edited = co_await std::move(shown);
+    if (!self)
+        co_return;
+    self->refreshLines();
+    if (edited.isValid())
+        self->calcRealMoney();
+}
+
+QCoro::Task<void> GoodsSalePage::pickPhoto()
+{
+    QPointer<GoodsSalePage> self = this;
+    QCoro::Task<std::optional<QByteArray>> picking = PosRetailPhoto::pick(this);
+    const std::optional<QByteArray> bytes = co_await std::move(picking);
+    if (!self || !bytes)
+        co_return;
+    self->photo_ = bytes;
+    self->refreshPhoto();
+}
+
+JsonMap GoodsSalePage::buildParams(const PayTypeModel& payType, const Decimal& amount, qint64 payIntegral,
+                                   const Decimal& integralMoney, const std::optional<QString>& clientSn) const
+{
+    PosRequests::GoodsSaleForm form;
+    form.shopId = Session::instance().loginModelOrEmpty().ShopID();
+    form.discountMoneyText = discountMoney_ ? discountMoney_->text() : discountMoneyText_;
+    form.couponNo = couponCode_;
+    form.remark = remark_ ? remark_->text() : remarkText_;
+    form.sms = sms_;
+    form.goodsDetail = PosRetailCalc::goodsDetail(*shopArr_);
+    form.hasPhoto = photo_.has_value();
+    if (heldSale_)
+        form.tempBillId = posRetailRawStr(heldSale_->raw(u"BILLID"_s));
+    const PosRequests::GoodsSalePayment pay{payType, amount, payIntegral, integralMoney, clientSn};
+    if (member_)
+        return PosRequests::memberGoodsSaleParams(form, pay, *member_, integralRate_);
+    return PosRequests::guestGoodsSaleParams(form, pay);
+}
+
+QCoro::Task<void> GoodsSalePage::submit()
+{
+    // One payment at a time: the button stays disabled from this press until the flow ends.
+    if (submitting_)
+        co_return;
+    if (!ensureNoPendingScanPay())
+        co_return;
+    if (shopArr_->isEmpty()) {
+        Hud::toast(L10n::text(u"请选择商品"_s, u"請選擇商品"_s, u"Please select a product"_s));
+        co_return;
+    }
+    if (companyConfig().ISNEEDSALER()) {
+        for (const GoodsModel& line : *shopArr_) {
+            if (PosRetailCalc::saleArr(line).isEmpty()) {
+                const QString name = line.NAME();
+                const QString message = L10n::text(name + u"尚未录入员工提成"_s, name + u"尚未輸入員工提成"_s,
+                                                   u"Employee commission has not been entered for "_s + name + u"."_s);
+                QCoro::Task<void> alert = Dialogs::alert(message);
+                co_await std::move(alert);
+                co_return;
+            }
+        }
+    }
+    QPointer<GoodsSalePage> self = this;
+    const std::optional<VipInfoModel> member = member_;
+    const QString code = PosRequests::goodsSaleCode(member.has_value());
+    sold_ = false;
+    setSubmitting(true);
+    BuildParams build = [self](const PayTypeModel& payType, const Decimal& amount, qint64 points, const Decimal& money,
+                               const std::optional<QString>& clientSn) {
+        return self ? self->buildParams(payType, amount, points, money, clientSn) : JsonMap();
+    };
+    OnPaid paid = [self, code, member](JsonMap params, PayChoice choice) {
+        if (!self)
+            return []() -> QCoro::Task<void> { co_return; }();
+        return self->request(code, std::move(params), std::move(choice), member);
+    };
+    QCoro::Task<void> payment = showPosRetailPay(code, std::move(build), moneyText_, std::move(paid), member);
+    co_await std::move(payment);
+    // Given up, refused or failed: Confirm works again. After a sale it stays disabled behind the
+    // completion page.
+    if (self && !self->sold_)
+        self->setSubmitting(false);
+}
+
+QCoro::Task<void> GoodsSalePage::request(QString interfaceCode, JsonMap params, PayChoice choice,
+                                         std::optional<VipInfoModel> member)
+{
+    QPointer<GoodsSalePage> self = this;
+    // The sale's effects on the cart and the photo hold even when the page has gone meanwhile.
+    const std::shared_ptr<Cart> cart = shopArr_;
+    const std::optional<QByteArray> photo = photo_;
+    const bool print = print_;
+    setSubmitting(true);
+    QString billId;
+    try {
+        // Named before the await: g++ 12 destroys temporaries of a throwing co_await expression twice.
+        QCoro::Task<QString> sale = PosRequests::submitGoodsSale(interfaceCode, params);
+        billId = co_await std::move(sale);
+    } catch (const ApiException& e) {
+        // The hint sends the cashier to payment recovery only when money was taken without a bill.
+        const bool pending = self && self->hasPendingScanPay();
+        Hud::message(pending ? syncHint(e.message()) : e.message());
+        if (self)
+            self->setSubmitting(false);
+        co_return;
+    }
+    if (photo)
+        PosRetailPhoto::upload(*photo, billId);
+    cart->clear();
+    if (!self)
+        co_return;
+    sold_ = true;
+    clearPendingScanPay();
+    refreshLines();
+    refreshAmounts();
+    auto* complete = new PosCompletePage(PosCompletePage::goodsSale, member, billId, choice.payType.NAME(),
+                                         choice.amount.toDouble(), print);
+    AppNavigator::pushAdaptive(complete, PresentKind::dialog, false, this);
+}
+
+bool GoodsSalePage::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    if (event->type() == QEvent::LanguageChange && scaffold_)
+        rebuild();
+    return AppPage::event(event);
+}
+
+void GoodsSalePage::applyTheme()
+{
+    if (scaffold_)
+        rebuild();
+}
+
+void GoodsSalePage::mousePressEvent(QMouseEvent* event)
+{
+    // A press outside the controls ends typing, which ends an edit of the discount money.
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    AppPage::mousePressEvent(event);
+}

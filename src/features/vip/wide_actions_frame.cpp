@@ -1,0 +1,80 @@
+#include "features/vip/wide_actions_frame.h"
+
+#include "core/app/app_navigator.h"
+#include "core/ui/window_class.h"
+
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kVertical = 16;
+
+} // namespace
+
+WideActionsFrame::WideActionsFrame(QWidget* actions, double maxWidth, QWidget* parent)
+    : QWidget(parent), actions_(actions), maxWidth_(maxWidth)
+{
+    setObjectName(QStringLiteral("wideActionsFrame"));
+    actions_->setParent(this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+WideActionsFrame::Frame WideActionsFrame::frameFor(double windowWidth, bool inPopup, double available,
+                                                   double maxWidth)
+{
+    const WindowClass cls = WindowClass::forWidth(windowWidth);
+    if (cls == WindowClass::compact || inPopup)
+        return {false, int(std::max(0.0, available)), 0, 0};
+    const int side = cls.sidePadding();
+    const double inner = std::clamp(available - 2 * side, 0.0, maxWidth);
+    return {true, int(inner), int((available - inner) / 2), kVertical};
+}
+
+WideActionsFrame::Frame WideActionsFrame::currentFrame(int width) const
+{
+    const QWidget* top = window();
+    return frameFor(top ? top->width() : width, AppNavigator::isAdaptivePopup(this), width, maxWidth_);
+}
+
+int WideActionsFrame::heightForWidth(int width) const
+{
+    if (!actions_)
+        return 0;
+    const Frame f = currentFrame(width);
+    const int inner = actions_->hasHeightForWidth() ? actions_->heightForWidth(f.width) : actions_->sizeHint().height();
+    return inner + 2 * f.vertical;
+}
+
+QSize WideActionsFrame::sizeHint() const
+{
+    const int w = std::max(width(), actions_ ? actions_->sizeHint().width() : 0);
+    return QSize(w, heightForWidth(w));
+}
+
+void WideActionsFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void WideActionsFrame::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    place();
+}
+
+void WideActionsFrame::place()
+{
+    if (!actions_)
+        return;
+    const Frame f = currentFrame(width());
+    const bool changed = f.framed != frame_.framed || f.vertical != frame_.vertical;
+    frame_ = f;
+    actions_->setGeometry(f.side, f.vertical, f.width, std::max(0, height() - 2 * f.vertical));
+    if (changed)
+        updateGeometry();
+}
