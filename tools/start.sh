@@ -74,6 +74,8 @@ while IFS='=' read -r key value; do
 done < <("$DEMO" --print-env)
 export TESSARO_BUSINESS_SERVER_BASE="http://127.0.0.1:$port"
 export TESSARO_SMS_SERVER_BASE="http://localhost:$port/prod-api"
+# The member binding of the completion page asks the demo server too.
+export TESSARO_WECHAT_QR_CALLBACK_BASE="http://127.0.0.1:$port"
 # The demo has no customer service of its own: the button opens the demo server's placeholder page.
 export TESSARO_CUSTOMER_SERVICE_URL="${TESSARO_CUSTOMER_SERVICE_URL:-http://127.0.0.1:$port/customer-service}"
 

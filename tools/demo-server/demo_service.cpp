@@ -95,6 +95,10 @@ JsonMap loginRecord(const JsonMap& company, const JsonMap& user)
     config.insert(u"AUTOGENVIPCODE"_s, true);
     config.insert(u"INTEGRALRATE"_s, qint64(100));
     config.insert(u"DELETEDAY"_s, qint64(0));
+    // A company's own settings (sale rules, points) go over the defaults.
+    const JsonMap own = company.value(u"CompanyConfig"_s).mapValue();
+    for (const QString& key : own.keys())
+        config.insert(key, own.value(key));
     out.insert(u"CompanyConfig"_s, config);
     return out;
 }

@@ -7,8 +7,10 @@
 #include "core/net/api.h"
 #include "core/net/api_exception.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QHash>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -111,15 +113,20 @@ QCoro::Task<void> ServerImage::upload(QByteArray bytes, QString dir, QString nam
 
 void ServerImage::uploadInBackground(QByteArray bytes, QString dir, QString name)
 {
-    [](QByteArray bytes, QString dir, QString name) -> QCoro::Task<void> {
-        try {
-            co_await upload(std::move(bytes), std::move(dir), std::move(name));
-        } catch (const ApiException& e) {
-            qDebug().noquote() << "ServerImage upload failed: " + e.message();
-        } catch (const std::exception& e) {
-            qDebug().noquote() << "ServerImage upload failed: " + QString::fromUtf8(e.what());
-        }
-    }(std::move(bytes), std::move(dir), std::move(name));
+    // Started from a later turn, so the caller (a sale that just ended) always goes on first, also
+    // when the picture is ready at once.
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [bytes = std::move(bytes), dir = std::move(dir), name = std::move(name)]() mutable {
+                           [](QByteArray bytes, QString dir, QString name) -> QCoro::Task<void> {
+                               try {
+                                   co_await upload(std::move(bytes), std::move(dir), std::move(name));
+                               } catch (const ApiException& e) {
+                                   qDebug().noquote() << "ServerImage upload failed: " + e.message();
+                               } catch (const std::exception& e) {
+                                   qDebug().noquote() << "ServerImage upload failed: " + QString::fromUtf8(e.what());
+                               }
+                           }(std::move(bytes), std::move(dir), std::move(name));
+                       });
 }
 
 void ServerImage::setUploader(Uploader uploader)

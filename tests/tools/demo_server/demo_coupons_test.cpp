@@ -7,8 +7,8 @@
 #include "core/model/j.h"
 #include "core/net/api.h"
 #include "core/session/session.h"
+#include "demo_fixture.h"
 #include "features/pos/pos_requests.h"
-#include "loopback_fixture.h"
 #include "shared/models/login_model.h"
 
 #include <gtest/gtest.h>
@@ -17,21 +17,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class DemoCouponsTest : public LoopbackTest
+class DemoCouponsTest : public DemoTest
 {
 protected:
     void SetUp() override
     {
-        LoopbackTest::SetUp();
-        QString error;
-        auto loaded = DemoService::load(QStringLiteral(TESSARO_DEMO_DATA_DIR), &error);
-        ASSERT_TRUE(loaded.has_value()) << error.toStdString();
-        demo = std::make_unique<DemoService>(*loaded);
-        demo->install(server);
-        DeploySettings::override(DeploySettings::kSignSecret, demo->signSecret());
-        DeploySettings::override(DeploySettings::kApiAppId, demo->appId());
-        const LoginModel model(J::map(awaitTask(Api::login(u"18800000001"_s, u"admin"_s, u"demo123"_s))));
-        Session::instance().beginLogin(model, u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
+        DemoTest::SetUp();
+        signInRetail();
     }
     static QStringList codes(const PageResult<ChooseCouponModel>& page)
     {
@@ -40,7 +32,6 @@ protected:
             out << c.COUPONCODE();
         return out;
     }
-    std::unique_ptr<DemoService> demo;
 };
 
 } // namespace

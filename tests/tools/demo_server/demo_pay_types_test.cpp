@@ -6,7 +6,7 @@
 #include "core/net/api.h"
 #include "core/pay/choose_pay_type_sheet.h"
 #include "core/pay/pay_requests.h"
-#include "loopback_fixture.h"
+#include "demo_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class DemoPayTypesTest : public LoopbackTest
-{
-protected:
-    void SetUp() override
-    {
-        LoopbackTest::SetUp();
-        QString error;
-        auto loaded = DemoService::load(QStringLiteral(TESSARO_DEMO_DATA_DIR), &error);
-        ASSERT_TRUE(loaded.has_value()) << error.toStdString();
-        demo = std::make_unique<DemoService>(*loaded);
-        demo->install(server);
-        DeploySettings::override(DeploySettings::kSignSecret, demo->signSecret());
-        DeploySettings::override(DeploySettings::kApiAppId, demo->appId());
-    }
-    std::unique_ptr<DemoService> demo;
-};
+class DemoPayTypesTest : public DemoTest
+{};
 
 QStringList describe(const QList<PayTypeModel>& payTypes)
 {

@@ -4,10 +4,10 @@
 #include "core/model/j.h"
 #include "core/net/api.h"
 #include "core/session/session.h"
+#include "demo_fixture.h"
 #include "features/goods/goods_requests.h"
 #include "features/settings/settings_requests.h"
 #include "features/vip/vip_requests.h"
-#include "loopback_fixture.h"
 #include "shared/models/login_model.h"
 
 #include <QCryptographicHash>
@@ -18,23 +18,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The demo's picker lists, asked through the client's own requests as the retail manager.
-class DemoPickersTest : public LoopbackTest
+class DemoPickersTest : public DemoTest
 {
 protected:
     void SetUp() override
     {
-        LoopbackTest::SetUp();
-        QString error;
-        auto loaded = DemoService::load(QStringLiteral(TESSARO_DEMO_DATA_DIR), &error);
-        ASSERT_TRUE(loaded.has_value()) << error.toStdString();
-        demo = std::make_unique<DemoService>(*loaded);
-        demo->install(server);
-        DeploySettings::override(DeploySettings::kSignSecret, demo->signSecret());
-        DeploySettings::override(DeploySettings::kApiAppId, demo->appId());
-        const LoginModel model(J::map(awaitTask(Api::login(u"18800000001"_s, u"admin"_s, u"demo123"_s))));
-        Session::instance().beginLogin(model, u"sid"_s);
+        DemoTest::SetUp();
+        signInRetail();
     }
-    std::unique_ptr<DemoService> demo;
 };
 
 } // namespace

@@ -8,8 +8,8 @@
 #include "core/net/api.h"
 #include "core/net/api_exception.h"
 #include "core/session/session.h"
+#include "demo_fixture.h"
 #include "features/pos/pos_requests.h"
-#include "loopback_fixture.h"
 #include "shared/models/login_model.h"
 
 #include <QNetworkAccessManager>
@@ -21,21 +21,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class DemoSalesTest : public LoopbackTest
+class DemoSalesTest : public DemoTest
 {
 protected:
     void SetUp() override
     {
-        LoopbackTest::SetUp();
-        QString error;
-        auto loaded = DemoService::load(QStringLiteral(TESSARO_DEMO_DATA_DIR), &error);
-        ASSERT_TRUE(loaded.has_value()) << error.toStdString();
-        demo = std::make_unique<DemoService>(*loaded);
-        demo->install(server);
-        DeploySettings::override(DeploySettings::kSignSecret, demo->signSecret());
-        DeploySettings::override(DeploySettings::kApiAppId, demo->appId());
-        const LoginModel model(J::map(awaitTask(Api::login(u"18800000001"_s, u"admin"_s, u"demo123"_s))));
-        Session::instance().beginLogin(model, u"sid"_s);
+        DemoTest::SetUp();
+        signInRetail();
     }
     static PosRequests::GoodsSaleForm form()
     {
@@ -58,7 +50,6 @@ protected:
                 return row;
         return {};
     }
-    std::unique_ptr<DemoService> demo;
 };
 
 } // namespace

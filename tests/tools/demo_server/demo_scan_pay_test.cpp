@@ -10,7 +10,7 @@
 #include "core/pay/pay_json.h"
 #include "core/pay/scan_bar_code_pay.h"
 #include "core/session/session.h"
-#include "loopback_fixture.h"
+#include "demo_fixture.h"
 #include "nav_harness.h"
 
 #include <gtest/gtest.h>
@@ -23,21 +23,9 @@ const QString kShop = u"900101"_s;
 const QString kWeChatCode = u"134567890123456789"_s;
 const QString kAlipayShortOfMoney = u"2512345678901234"_s;
 
-class DemoScanPay : public LoopbackTest
+class DemoScanPay : public DemoTest
 {
 protected:
-    void SetUp() override
-    {
-        LoopbackTest::SetUp();
-        QString error;
-        auto loaded = DemoService::load(QStringLiteral(TESSARO_DEMO_DATA_DIR), &error);
-        ASSERT_TRUE(loaded.has_value()) << error.toStdString();
-        demo = std::make_unique<DemoService>(*loaded);
-        demo->install(server);
-        DeploySettings::override(DeploySettings::kSignSecret, demo->signSecret());
-        DeploySettings::override(DeploySettings::kApiAppId, demo->appId());
-    }
-
     static JsonMap objOf(const Json& data) { return J::map(J::map(data).value(u"obj"_s)); }
 
     JsonMap create(const QString& requestId, const QString& amount = u"12.35"_s)
@@ -60,8 +48,6 @@ protected:
     {
         return objOf(awaitTask(Api::call(ScanPayRequests::kQueryCode, ScanPayRequests::queryParams(serial))));
     }
-
-    std::unique_ptr<DemoService> demo;
 };
 
 } // namespace

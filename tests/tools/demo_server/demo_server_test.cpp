@@ -13,16 +13,16 @@
 #include "core/print/shop_qr_cache.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
-#include "loopback_fixture.h"
+#include "demo_fixture.h"
 #include "shared/models/bill_models.h"
 #include "shared/models/login_model.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -33,20 +33,9 @@
 namespace {
 
 // The demo handlers on the fixture's loopback server, with the client signing with the demo secret.
-class DemoServerTest : public LoopbackTest
+class DemoServerTest : public DemoTest
 {
 protected:
-    void SetUp() override
-    {
-        LoopbackTest::SetUp();
-        QString error;
-        auto loaded = DemoService::load(QStringLiteral(TESSARO_DEMO_DATA_DIR), &error);
-        ASSERT_TRUE(loaded.has_value()) << error.toStdString();
-        demo = std::make_unique<DemoService>(*loaded);
-        demo->install(server);
-        DeploySettings::override(DeploySettings::kSignSecret, demo->signSecret());
-        DeploySettings::override(DeploySettings::kApiAppId, demo->appId());
-    }
     static JsonMap params(std::initializer_list<std::pair<QString, Json>> entries)
     {
         JsonMap m;
@@ -68,7 +57,6 @@ protected:
             names << J::str(row.value(QStringLiteral("NAME")));
         return names;
     }
-    std::unique_ptr<DemoService> demo;
 };
 
 } // namespace
@@ -199,8 +187,7 @@ TEST_F(DemoServerTest, CustomerServiceIsAPlaceholderPageInThreeLanguages)
 namespace {
 
 // The goods page request as the sale grid sends it.
-JsonMap goodsPageParams(qint64 page, std::optional<QString> filter, std::optional<QString> typeId,
-                        qint64 mode = -1)
+JsonMap goodsPageParams(qint64 page, std::optional<QString> filter, std::optional<QString> typeId, qint64 mode = -1)
 {
     JsonMap p;
     p.insert(QStringLiteral("PN"), page);
@@ -228,22 +215,23 @@ TEST_F(DemoServerTest, GoodsTypesOfTheRetailShop)
 {
     const JsonMap page =
         awaitTask(Api::callMap(QStringLiteral("21002030104"), params({{QStringLiteral("PN"), qint64(1)}})));
-    EXPECT_EQ(namesOf(page), (QStringList{QStringLiteral("饮料"), QStringLiteral("零食"), QStringLiteral("日用品"),
-                                          QStringLiteral("服务")}));
+    EXPECT_EQ(namesOf(page),
+              (QStringList{QStringLiteral("饮料"), QStringLiteral("零食"), QStringLiteral("日用品"),
+                           QStringLiteral("服务")}));
     EXPECT_EQ(J::integer(page.value(QStringLiteral("PageNumber"))), 1);
 }
 
 // Pages of 20; the filter matches names and barcodes, the type and the kind narrow the rows.
 TEST_F(DemoServerTest, GoodsPagesHonourTheFilterTheTypeAndTheKind)
 {
-    const JsonMap first = awaitTask(Api::callMap(QStringLiteral("21002030101_v2"),
-                                                 goodsPageParams(1, std::nullopt, std::nullopt)));
+    const JsonMap first =
+        awaitTask(Api::callMap(QStringLiteral("21002030101_v2"), goodsPageParams(1, std::nullopt, std::nullopt)));
     const qint64 total = J::integer(first.value(QStringLiteral("TotalNumber")));
     EXPECT_GE(total, 40);
     EXPECT_EQ(namesOf(first).size(), 20);
     EXPECT_EQ(J::integer(first.value(QStringLiteral("PageNumber"))), (total + 19) / 20);
-    const JsonMap last = awaitTask(Api::callMap(QStringLiteral("21002030101_v2"),
-                                                goodsPageParams((total + 19) / 20, std::nullopt, std::nullopt)));
+    const JsonMap last = awaitTask(
+        Api::callMap(QStringLiteral("21002030101_v2"), goodsPageParams((total + 19) / 20, std::nullopt, std::nullopt)));
     EXPECT_EQ(namesOf(last).size(), total - 20 * ((total + 19) / 20 - 1));
     for (const JsonMap& row : J::mapList(first.value(QStringLiteral("DataArr"))))
         EXPECT_FALSE(row.contains(QStringLiteral("picture"))) << "the demo's drawing hint stays on the server";
@@ -255,13 +243,17 @@ TEST_F(DemoServerTest, GoodsPagesHonourTheFilterTheTypeAndTheKind)
         QStringList names;
     };
     const Case cases[] = {
-        {"name part", goodsPageParams(1, QStringLiteral("可乐"), std::nullopt),
+        {"name part",
+         goodsPageParams(1, QStringLiteral("可乐"), std::nullopt),
          {QStringLiteral("可口可乐 330ml"), QStringLiteral("百事可乐 330ml")}},
-        {"barcode", goodsPageParams(1, QStringLiteral("6900001000372"), std::nullopt), {QStringLiteral("可口可乐 330ml")}},
+        {"barcode",
+         goodsPageParams(1, QStringLiteral("6900001000372"), std::nullopt),
+         {QStringLiteral("可口可乐 330ml")}},
         {"filter and type", goodsPageParams(1, QStringLiteral("可乐"), QStringLiteral("T02")), {}},
-        {"services by type", goodsPageParams(1, std::nullopt, QStringLiteral("T04")),
-         {QStringLiteral("手机贴膜"), QStringLiteral("快递代收"), QStringLiteral("充电宝租借"), QStringLiteral("礼品包装"),
-          QStringLiteral("送货上门")}},
+        {"services by type",
+         goodsPageParams(1, std::nullopt, QStringLiteral("T04")),
+         {QStringLiteral("手机贴膜"), QStringLiteral("快递代收"), QStringLiteral("充电宝租借"),
+          QStringLiteral("礼品包装"), QStringLiteral("送货上门")}},
         {"services by kind", goodsPageParams(1, QStringLiteral("送"), std::nullopt, 1), {QStringLiteral("送货上门")}},
         {"empty filter is every row", goodsPageParams(1, QString(), QString()), namesOf(first)},
     };
@@ -301,16 +293,16 @@ TEST_F(DemoServerTest, BarcodeLookupFindsTheReadmeCodesAndAnswersAnUnknownOneEmp
 
 TEST_F(DemoServerTest, GoodsWithAPictureHaveTheirPhotosServed)
 {
-    const JsonMap data = awaitTask(Api::callMap(QStringLiteral("21002030101_v2"),
-                                                goodsPageParams(1, QStringLiteral("三只松鼠"), std::nullopt)));
+    const JsonMap data = awaitTask(
+        Api::callMap(QStringLiteral("21002030101_v2"), goodsPageParams(1, QStringLiteral("三只松鼠"), std::nullopt)));
     const QList<JsonMap> rows = J::mapList(data.value(QStringLiteral("DataArr")));
     ASSERT_EQ(rows.size(), 1);
     const QString id = J::str(rows.first().value(QStringLiteral("ID")));
     ASSERT_EQ(J::integer(rows.first().value(QStringLiteral("IMAGECOUNT"))), 2);
     QNetworkAccessManager network;
     for (const QString& name : {id, id + QStringLiteral("D0"), id + QStringLiteral("D1")}) {
-        std::unique_ptr<QNetworkReply> reply(network.get(
-            QNetworkRequest(QUrl(server.baseUrl() + QStringLiteral("/resources/goodsimage/") + name + QStringLiteral(".png")))));
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(
+            QUrl(server.baseUrl() + QStringLiteral("/resources/goodsimage/") + name + QStringLiteral(".png")))));
         ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << name.toStdString();
         EXPECT_FALSE(QImage::fromData(reply->readAll(), "PNG").isNull()) << name.toStdString();
@@ -340,9 +332,10 @@ TEST_F(DemoServerTest, EachDemoShopHasItsReceiptQrAndAnUnknownShopNone)
     }
 
     // The cache the receipts read fills from it for the shop signed in to.
-    Session::instance().beginLogin(LoginModel(J::map(awaitTask(Api::login(
-                                       QStringLiteral("18800000002"), QStringLiteral("admin"), QStringLiteral("demo123"))))),
-                                   QStringLiteral("s"));
+    Session::instance().beginLogin(
+        LoginModel(J::map(
+            awaitTask(Api::login(QStringLiteral("18800000002"), QStringLiteral("admin"), QStringLiteral("demo123"))))),
+        QStringLiteral("s"));
     awaitTask(ShopQrCache::refreshIfNeeded());
     EXPECT_EQ(ShopQrCache::qrFor(QStringLiteral("900201")),
               std::optional<QString>(QStringLiteral("https://tessaro.example/vip/join?shop=900201")));
@@ -359,10 +352,10 @@ TEST_F(DemoServerTest, EveryReceiptKindGetsADemoBillOfTheAskingShop)
                  {4, "CURCOUNT"},  {5, "ADDMONEY"},     {6, "ADDQTY"},    {7, "INVALIDDATE"}};
     for (const auto& c : cases) {
         const ReceiptMode mode = *ReceiptMode::fromCode(c.mode);
-        const JsonMap data = awaitTask(Api::callMap(
-            mode.interfaceCode(),
-            params({{QStringLiteral("BillId"), QStringLiteral("XS-%1").arg(c.mode)},
-                    {QStringLiteral("ShopId"), QStringLiteral("900102")}})));
+        const JsonMap data =
+            awaitTask(Api::callMap(mode.interfaceCode(),
+                                   params({{QStringLiteral("BillId"), QStringLiteral("XS-%1").arg(c.mode)},
+                                           {QStringLiteral("ShopId"), QStringLiteral("900102")}})));
         const Json obj = data.value(QStringLiteral("Obj"));
         ASSERT_TRUE(obj.isMap()) << c.mode;
         const PrintBillModel bill(obj.mapValue());
@@ -479,10 +472,12 @@ TEST_F(DemoServerTest, ReceiptOfADemoBillArrivesAtTheDemoPrinter)
     QSignalSpy saved(&printer, &DemoPrinter::jobSaved);
     FreshPrinterHub hub;
     const QString address = QStringLiteral("127.0.0.1:") + QString::number(printer.port());
-    awaitTask(PrinterRole(PrinterRole::receipt).saveEndpoint(PrinterEndpoint{PrintTransportKind::tcp, address, address}));
-    Session::instance().beginLogin(LoginModel(J::map(awaitTask(Api::login(
-                                       QStringLiteral("18800000001"), QStringLiteral("admin"), QStringLiteral("demo123"))))),
-                                   QStringLiteral("s"));
+    awaitTask(
+        PrinterRole(PrinterRole::receipt).saveEndpoint(PrinterEndpoint{PrintTransportKind::tcp, address, address}));
+    Session::instance().beginLogin(
+        LoginModel(J::map(
+            awaitTask(Api::login(QStringLiteral("18800000001"), QStringLiteral("admin"), QStringLiteral("demo123"))))),
+        QStringLiteral("s"));
 
     EXPECT_TRUE(awaitTask(PrintManager::instance().printWithBillID(QStringLiteral("XS-42"), 2)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return saved.size() == 1; }, 5000));
@@ -491,9 +486,9 @@ TEST_F(DemoServerTest, ReceiptOfADemoBillArrivesAtTheDemoPrinter)
     const QByteArray job = f.readAll();
     EXPECT_TRUE(job.contains("XS-42"));
 
-    const JsonMap data = awaitTask(Api::callMap(
-        QStringLiteral("210020531_v1"),
-        params({{QStringLiteral("BillId"), QStringLiteral("XS-42")}, {QStringLiteral("ShopId"), QStringLiteral("900101")}})));
+    const JsonMap data = awaitTask(Api::callMap(QStringLiteral("210020531_v1"),
+                                                params({{QStringLiteral("BillId"), QStringLiteral("XS-42")},
+                                                        {QStringLiteral("ShopId"), QStringLiteral("900101")}})));
     const PrintBillModel bill(data.value(QStringLiteral("Obj")).mapValue());
     EXPECT_EQ(withoutTimes(job), withoutTimes(PrintManager::instance().buildReceiptData(ReceiptMode::goodsSale, bill)));
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+// The demo handlers on the loopback server of the tests, with the client signing as the demo
+// expects; signInRetail signs in to the demo's retail company.
+
+#include "demo_service.h"
+
+#include "core/app/deploy_settings.h"
+#include "core/model/j.h"
+#include "core/net/api.h"
+#include "core/session/session.h"
+#include "loopback_fixture.h"
+#include "shared/models/login_model.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+class DemoTest : public LoopbackTest
+{
+protected:
+    void SetUp() override
+    {
+        LoopbackTest::SetUp();
+        QString error;
+        auto loaded = DemoService::load(QStringLiteral(TESSARO_DEMO_DATA_DIR), &error);
+        ASSERT_TRUE(loaded.has_value()) << error.toStdString();
+        demo = std::make_unique<DemoService>(*loaded);
+        demo->install(server);
+        DeploySettings::override(DeploySettings::kSignSecret, demo->signSecret());
+        DeploySettings::override(DeploySettings::kApiAppId, demo->appId());
+    }
+
+    void signInRetail()
+    {
+        const LoginModel model(J::map(
+            awaitTask(Api::login(QStringLiteral("18800000001"), QStringLiteral("admin"), QStringLiteral("demo123")))));
+        Session::instance().beginLogin(model, QStringLiteral("3b241101-e2bb-4255-8caf-4136c566a962"));
+    }
+
+    std::unique_ptr<DemoService> demo;
+};
