@@ -8,7 +8,7 @@
 struct AppSubscription::Listener
 {
     QString name;
-    AppEvents::Callback callback;
+    AppEvents::EventCallback callback;
     bool active = true;
 };
 
@@ -27,7 +27,7 @@ void deliver(const AppEvent& event, const std::vector<std::shared_ptr<AppSubscri
         if (!l->active)
             continue;
         try {
-            l->callback(event.clientSn);
+            l->callback(event);
         } catch (const std::exception& e) {
             qDebug().noquote() << "AppEvents listener error: " << e.what();
         }
@@ -70,22 +70,40 @@ bool AppSubscription::isActive() const
     return listener_ && listener_->active;
 }
 
-void AppEvents::post(const QString& name, std::optional<QString> clientSn)
+namespace {
+
+void postEvent(AppEvent event)
 {
     // The audience is fixed now: who subscribes after the post does not receive it.
     std::vector<std::shared_ptr<AppSubscription::Listener>> targets;
     for (const auto& w : listeners())
-        if (const auto l = w.lock(); l && l->active && l->name == name)
+        if (const auto l = w.lock(); l && l->active && l->name == event.name)
             targets.push_back(l);
     if (targets.empty())
         return;
-    AppEvent event{name, std::move(clientSn)};
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [event = std::move(event), targets = std::move(targets)] { deliver(event, targets); }, Qt::QueuedConnection);
 }
 
+} // namespace
+
+void AppEvents::post(const QString& name, std::optional<QString> clientSn)
+{
+    postEvent(AppEvent{name, std::move(clientSn), std::nullopt});
+}
+
+void AppEvents::post(const QString& name, JsonMap payload)
+{
+    postEvent(AppEvent{name, std::nullopt, std::move(payload)});
+}
+
 AppSubscription AppEvents::on(const QString& name, Callback callback)
+{
+    return onEvent(name, [callback = std::move(callback)](const AppEvent& event) { callback(event.clientSn); });
+}
+
+AppSubscription AppEvents::onEvent(const QString& name, EventCallback callback)
 {
     auto l = std::make_shared<AppSubscription::Listener>();
     l->name = name;

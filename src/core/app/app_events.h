@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/json.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -10,6 +12,7 @@ struct AppEvent
 {
     QString name;
     std::optional<QString> clientSn; // client serial number of a payment business order
+    std::optional<JsonMap> map; // a payload posted as a map instead of a text
 };
 
 // A listener's hold on the bus. Cancelled by cancel() or when the handle is destroyed.
@@ -44,8 +47,12 @@ public:
     static inline const QString kPayBizOrderDidSync = QStringLiteral("PayBizOrderDidSyncNotification");
 
     using Callback = std::function<void(const std::optional<QString>& clientSn)>;
+    using EventCallback = std::function<void(const AppEvent& event)>;
 
     static void post(const QString& name, std::optional<QString> clientSn = std::nullopt);
+    static void post(const QString& name, JsonMap payload);
     // Runs the callback for every later event of exactly this name (letter case counts).
     [[nodiscard]] static AppSubscription on(const QString& name, Callback callback);
+    // The same, with the whole event (a map payload too).
+    [[nodiscard]] static AppSubscription onEvent(const QString& name, EventCallback callback);
 };

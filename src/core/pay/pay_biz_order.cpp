@@ -322,8 +322,11 @@ void PayBizOrder::notifyDidSync(const QString& clientSn)
 
 AppSubscription PayBizOrder::onDidSync(std::function<void(const QString& clientSn)> callback)
 {
-    return AppEvents::on(kDidSyncEvent, [callback = std::move(callback)](const std::optional<QString>& clientSn) {
-        if (clientSn && !clientSn->isEmpty())
-            callback(*clientSn);
+    return AppEvents::onEvent(kDidSyncEvent, [callback = std::move(callback)](const AppEvent& event) {
+        // The serial as text, or under "client_sn" of a map.
+        const QString clientSn =
+            event.map ? J::str(event.map->value(QStringLiteral("client_sn"))) : event.clientSn.value_or(QString());
+        if (!clientSn.isEmpty())
+            callback(clientSn);
     });
 }

@@ -387,3 +387,15 @@ TEST(PayBizOrderEvents, SynchronisedOrdersAreAnnouncedOnTheApplicationBus)
     EXPECT_EQ(heard, (QStringList{u"SN1"_s}));
     EXPECT_EQ(raw.size(), 3u);
 }
+
+TEST(PayBizOrderEvents, AMapPayloadHandsOnItsClientSerial)
+{
+    QStringList heard;
+    auto sub = PayBizOrder::onDidSync([&heard](const QString& sn) { heard.append(sn); });
+    AppEvents::post(u"PayBizOrderDidSyncNotification"_s, JsonMap{{u"client_sn"_s, u"SN7"_s}});
+    AppEvents::post(u"PayBizOrderDidSyncNotification"_s, JsonMap{{u"client_sn"_s, qint64(42)}});
+    // A map without a serial is no sync of any order.
+    AppEvents::post(u"PayBizOrderDidSyncNotification"_s, JsonMap{{u"bill"_s, u"B1"_s}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, (QStringList{u"SN7"_s, u"42"_s}));
+}

@@ -3,6 +3,7 @@
 
 #include "core/pay/pending_scan_pay_guard.h"
 
+#include "core/app/app_events.h"
 #include "core/pay/choose_pay_type_sheet.h"
 #include "core/pay/pay_biz_order.h"
 #include "core/platform/windows_update_adapter.h"
@@ -115,6 +116,17 @@ TEST_F(PendingScanPayGuardTest, APendingPaymentRefusesWithTheMessageUntilItsOwnO
     EXPECT_FALSE(page->property("hasPendingScanPay").toBool());
     EXPECT_TRUE(page->ensureNoPendingScanPay());
     EXPECT_EQ(alertShown(), QString());
+}
+
+TEST_F(PendingScanPayGuardTest, ItsOwnOrderPostedAsAMapUnblocksToo)
+{
+    page->markPendingScanPay(u"SN-1"_s);
+    AppEvents::post(PayBizOrder::kDidSyncEvent, JsonMap{{u"client_sn"_s, u"SN-OTHER"_s}});
+    deliver();
+    EXPECT_TRUE(page->hasPendingScanPay());
+    AppEvents::post(PayBizOrder::kDidSyncEvent, JsonMap{{u"client_sn"_s, u"SN-1"_s}});
+    deliver();
+    EXPECT_FALSE(page->hasPendingScanPay());
 }
 
 TEST_F(PendingScanPayGuardTest, ALaterSerialReplacesTheEarlierOne)
