@@ -187,6 +187,9 @@ protected:
             pm = logo ? legacyPixmap(name_, inner, std::nullopt)
                       : ThemedGraphics::render(AppImages::resource(AppImages::modernPath(name_)), inner,
                                                ThemedGraphics::resolveColors(s, role, false, o_.color, false));
+            // No logo bitmap ships: the drawing keeps the brand's own colours.
+            if (logo && pm.isNull())
+                pm = ThemedGraphics::render(AppImages::resource(AppImages::modernPath(name_)), inner, std::nullopt);
             if (!pm.isNull())
                 p.drawPixmap(QPointF(f.padding, f.padding), pm);
             return;

@@ -156,6 +156,35 @@ TEST(ThemeImages, ImagesWithOnlyADrawingShowInEveryLook)
     }
 }
 
+// The wallet logos keep their brand colours inside the card frame, from the drawing alone.
+TEST(ThemeImages, PaymentLogosShowTheirDrawing)
+{
+    LookScope look(UiStyle::modern);
+    const struct
+    {
+        const char* name;
+        QColor brand;
+    } cases[] = {{"zf微信", QColor(0x1A, 0xAD, 0x19)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageOptions o;
+        o.width = 48;
+        o.height = 48;
+        std::unique_ptr<QWidget> w(AppImages::image(QString::fromUtf8(c.name), o));
+        w->resize(48, 48);
+        const QImage shot = w->grab().toImage();
+        int branded = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor px = shot.pixelColor(x, y);
+                branded += qAbs(px.red() - c.brand.red()) + qAbs(px.green() - c.brand.green())
+                               + qAbs(px.blue() - c.brand.blue())
+                           < 30;
+            }
+        EXPECT_GT(branded, 100);
+    }
+}
+
 TEST(ThemePrimaryButton, SheenStopsShortOfTheLabel)
 {
     struct Case
