@@ -12,6 +12,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route.h"
+#include "core/utils/error_text.h"
 
 #include <QUuid>
 #include <qcoro/qcorotimer.h>
@@ -40,15 +41,7 @@ std::optional<QString> textOf(const JsonMap& obj, const QString& key)
 
 QString failureText(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return L10n::text(u"未知错误"_s, u"未知錯誤"_s, u"Unknown error"_s);
-    }
+    return errorText(error, L10n::text(u"未知错误"_s, u"未知錯誤"_s, u"Unknown error"_s));
 }
 
 // Code and state words as the order answers spell them.

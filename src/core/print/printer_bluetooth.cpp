@@ -10,6 +10,7 @@
 #include "core/print/transport/tcp_print_transport.h"
 #include "core/print/windows/usb_print_transport.h"
 #include "core/storage/prefs.h"
+#include "core/utils/error_text.h"
 #include "core/utils/time_limit.h"
 
 #include <QDebug>
@@ -35,15 +36,7 @@ void debugLine(const QString& line)
 
 QString errorText(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PrintException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
+    return ::errorText(error, QStringLiteral("unknown error"));
 }
 
 // A slot of the transport may still be running when the connection lets go of it.

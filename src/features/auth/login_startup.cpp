@@ -6,6 +6,7 @@
 #include "core/net/app_network.h"
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
+#include "core/utils/error_text.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -36,15 +37,7 @@ void debugLine(const QString& line)
 
 QString errorText(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const SettingsException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
+    return ::errorText(error, QStringLiteral("unknown error"));
 }
 
 // "." and ".." would climb out of the banner folder even when encoded by some servers.

@@ -1,8 +1,8 @@
 #include "core/ui/list/paged_list_controller.h"
 
-#include "core/net/api_exception.h"
 #include "core/ui/hud.h"
 #include "core/utils/completion.h"
+#include "core/utils/error_text.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -43,15 +43,7 @@ void PagedListNotifier::dispose()
 
 QString PagedListNotifier::errorText(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QString();
-    }
+    return ::errorText(error, QString());
 }
 
 void PagedListNotifier::report(std::exception_ptr error)
