@@ -672,16 +672,18 @@ QWidget* GoodsModifyPage::ruleCard(int index)
         rateOptions.style = UiText::withSize(FormTextStyles::grey(), 16);
         rateOptions.semanticLabel = name + L10n::text(u" 提成比例"_s, u" 提成比例"_s, u" commission rate"_s);
         rateOptions.selectAllOnFocus = false;
-        auto* rate = new Field(tracker_, rateOptions,
-                               [this, index, r](const QString& s) { rowRateCommitted(index, r, s); });
+        auto* rate = new Field(tracker_, rateOptions, [this, index, r](const QString& s) {
+            rowCommitted(index, r, s, &GoodsModifyCalc::rateChanged);
+        });
         rate->setObjectName(u"rate_"_s + suffix);
         rate->setTextNow(J::str(row.value(u"RATE"_s)));
 
         AppTextFieldOptions moneyOptions = rateOptions;
         moneyOptions.semanticLabel = name + L10n::text(u" 提成金额"_s, u" 提成金額"_s, u" commission amount"_s);
         moneyOptions.selectAllOnFocus = true;
-        auto* money = new Field(tracker_, moneyOptions,
-                                [this, index, r](const QString& s) { rowMoneyCommitted(index, r, s); });
+        auto* money = new Field(tracker_, moneyOptions, [this, index, r](const QString& s) {
+            rowCommitted(index, r, s, &GoodsModifyCalc::moneyChanged);
+        });
         money->setObjectName(u"money_"_s + suffix);
         money->setTextNow(J::str(row.value(u"MONEY"_s)));
 
@@ -832,7 +834,7 @@ void GoodsModifyPage::employeeTapped(int ruleIndex, int employee)
     rebuildRules();
 }
 
-void GoodsModifyPage::rowMoneyCommitted(int ruleIndex, int row, const QString& text)
+void GoodsModifyPage::rowCommitted(int ruleIndex, int row, const QString& text, RowChange change)
 {
     if (ruleIndex >= rules_.size())
         return;
@@ -840,21 +842,7 @@ void GoodsModifyPage::rowMoneyCommitted(int ruleIndex, int row, const QString& t
     QList<JsonMap> rows = J::mapList(rule.value(u"saleArr"_s));
     if (row >= rows.size())
         return;
-    const auto [money, rate] = GoodsModifyCalc::moneyChanged(rule, sale_->text(), num_->text(), text);
-    rows[row].insert(u"MONEY"_s, money);
-    rows[row].insert(u"RATE"_s, rate);
-    refreshRules();
-}
-
-void GoodsModifyPage::rowRateCommitted(int ruleIndex, int row, const QString& text)
-{
-    if (ruleIndex >= rules_.size())
-        return;
-    const JsonMap rule = rules_.at(ruleIndex);
-    QList<JsonMap> rows = J::mapList(rule.value(u"saleArr"_s));
-    if (row >= rows.size())
-        return;
-    const auto [money, rate] = GoodsModifyCalc::rateChanged(rule, sale_->text(), num_->text(), text);
+    const auto [money, rate] = change(rule, sale_->text(), num_->text(), text);
     rows[row].insert(u"MONEY"_s, money);
     rows[row].insert(u"RATE"_s, rate);
     refreshRules();

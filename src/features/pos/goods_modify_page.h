@@ -70,8 +70,10 @@ private:
     void quantityCommitted(const QString& text);
     void step(int delta);
     void employeeTapped(int rule, int employee);
-    void rowMoneyCommitted(int rule, int row, const QString& text);
-    void rowRateCommitted(int rule, int row, const QString& text);
+    // A row's amount or its rate was typed; the calculator gives the row's new (money, rate).
+    using RowChange = std::pair<double, double> (*)(const JsonMap& rule, const QString& sale, const QString& qty,
+                                                     const QString& typed);
+    void rowCommitted(int rule, int row, const QString& text, RowChange change);
     void rowDeleted(int rule, int row);
     void splitAll();
     bool canEditPrice();
