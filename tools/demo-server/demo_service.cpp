@@ -553,4 +553,11 @@ void DemoService::install(LoopbackServer& server)
     demo::installCouponHandlers(server, st);
     demo::installPickerHandlers(server, st);
     demo::installSaleHandlers(server, st);
+    demo::installFastSaleHandlers(server, st);
+    demo::installHeldSaleHandlers(server, st);
+    demo::installPayRecoveryHandlers(server, st);
+    demo::installMemberListHandlers(server, st);
+    demo::installMemberEditHandlers(server, st);
+    demo::installReportHandlers(server, st);
+    demo::installStockReportHandlers(server, st);
 }

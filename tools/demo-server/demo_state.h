@@ -39,5 +39,12 @@ void installScanPayHandlers(LoopbackServer& server, const StatePtr& st);
 void installCouponHandlers(LoopbackServer& server, const StatePtr& st);
 void installPickerHandlers(LoopbackServer& server, const StatePtr& st);
 void installSaleHandlers(LoopbackServer& server, const StatePtr& st);
+void installFastSaleHandlers(LoopbackServer& server, const StatePtr& st);
+void installHeldSaleHandlers(LoopbackServer& server, const StatePtr& st);
+void installPayRecoveryHandlers(LoopbackServer& server, const StatePtr& st);
+void installMemberListHandlers(LoopbackServer& server, const StatePtr& st);
+void installMemberEditHandlers(LoopbackServer& server, const StatePtr& st);
+void installReportHandlers(LoopbackServer& server, const StatePtr& st);
+void installStockReportHandlers(LoopbackServer& server, const StatePtr& st);
 
 } // namespace demo
