@@ -5,6 +5,7 @@
 #include "core/l10n/s.h"
 #include "core/session/session.h"
 #include "core/ui/hud.h"
+#include "features/shell/nav_pages.h"
 #include "features/shell/unavailable_page.h"
 
 using namespace Qt::StringLiterals;
@@ -38,6 +39,10 @@ NavEntry entryOf(const Row& r)
         e.code = code;
     e.needsLoadedPermissions = r.needsLoaded;
     e.target = q(r.page);
+    if (auto built = builtNavPage(e.target)) {
+        e.page = std::move(built);
+        return e;
+    }
     e.unwired = true;
     e.page = unwiredPage(e.target, e.title);
     return e;

@@ -1,0 +1,13 @@
+#include "features/shell/nav_pages.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+std::function<AppPage*()> builtNavPage(const QString& target)
+{
+    // One line per built page; its row in docs/unwired-navigation.md goes when it lands here.
+    static const QHash<QString, std::function<AppPage*()>> pages = {
+    };
+    return pages.value(target);
+}
