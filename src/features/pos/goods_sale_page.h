@@ -19,6 +19,7 @@
 #include <qcoro/qcorotask.h>
 
 class AppTextField;
+class CheckoutLineList;
 class PosRetailBottomBar;
 class QBoxLayout;
 class QLabel;
@@ -53,16 +54,6 @@ protected:
 
 private:
     class Columns;
-    // The views of one line row whose texts follow the line.
-    struct LineRow
-    {
-        GoodsModel line;
-        QPointer<QLabel> detail, discount, price, qty, commission;
-        QPointer<QWidget> warning;
-        QPointer<QWidget> content;
-        bool missing = false; // shows the no-commission placeholder
-        bool styled = false;
-    };
 
     void setupContent();
     QWidget* buildMemberTile();
@@ -70,8 +61,6 @@ private:
     QWidget* buildDiscounts();
     QWidget* buildRemark();
     QWidget* buildOptions();
-    QWidget* buildGoodsRow(const GoodsModel& line);
-    void fillGoodsRow(LineRow& row) const;
     void rebuild();
     void refreshMember();
     void refreshLines();
@@ -126,9 +115,7 @@ private:
     QPointer<QWidget> memberTile_;
     QPointer<QVBoxLayout> memberHost_;
     QPointer<QWidget> productsHeader_;
-    QPointer<QWidget> productList_;
-    QPointer<QVBoxLayout> productRows_;
-    QList<LineRow> rows_;
+    QPointer<CheckoutLineList> productList_;
     QPointer<QLabel> countLine_;
     QPointer<QLabel> dueLine_;
     QPointer<QLabel> discountTypeValue_;
