@@ -207,7 +207,7 @@ GoodsModel CheckoutLineList::line(int row) const
 
 CheckoutLineList::RowTexts CheckoutLineList::texts(int row) const
 {
-    return row >= 0 && row < rows_.size() ? rows_[row].texts : RowTexts();
+    return row >= 0 && row < rows_.size() ? textsAt(row) : RowTexts();
 }
 
 QRect CheckoutLineList::rowRect(int row) const
@@ -254,7 +254,7 @@ QRect CheckoutLineList::commissionRect(const Row& row) const
 
 QString CheckoutLineList::spokenText(const Row& row) const
 {
-    const RowTexts& t = row.texts;
+    const RowTexts& t = textsAt(int(&row - rows_.data()));
     return QStringList{t.name, t.detail, t.discount, t.price, t.qty, t.commission}.join(u", "_s);
 }
 
@@ -277,6 +277,7 @@ void CheckoutLineList::setLines(const QList<GoodsModel>& lines)
             Row row = std::move(*kept);
             old.erase(kept);
             row.texts = textsOf(line);
+            row.stale = false;
             rows_.append(std::move(row));
             continue;
         }
@@ -312,17 +313,31 @@ void CheckoutLineList::setLines(const QList<GoodsModel>& lines)
 
 void CheckoutLineList::refresh()
 {
+    // Repricing a long cart makes every row's texts anew; only the rows in view are worth it now.
+    const QRect seen = visibleRegion().boundingRect();
     bool measureAgain = false;
-    for (Row& row : rows_) {
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        const QRect box = rowRect(int(i));
+        if (!box.intersects(seen)) {
+            // The name sets the row's height, so a new one is measured at once.
+            if (row.line.NAME() != row.texts.name)
+                measureAgain = true;
+            row.stale = true;
+            continue;
+        }
         RowTexts now = textsOf(row.line);
+        row.stale = false;
         if (now == row.texts)
             continue;
         measureAgain = measureAgain || now.name != row.texts.name;
         row.texts = std::move(now);
         // Only this row's pixels change, unless its height does (below).
-        update(rowRect(int(&row - rows_.data())));
+        update(box);
     }
     if (measureAgain) {
+        for (Row& row : rows_)
+            textsAt(int(&row - rows_.data()));
         laidOutWidth_ = -1;
         heightAt_.clear();
         if (arrange())
@@ -331,6 +346,16 @@ void CheckoutLineList::refresh()
     }
     if (current_ >= 0)
         setAccessibleDescription(spokenText(rows_[current_]));
+}
+
+const CheckoutLineList::RowTexts& CheckoutLineList::textsAt(int index) const
+{
+    Row& row = rows_[index];
+    if (row.stale) {
+        row.texts = textsOf(row.line);
+        row.stale = false;
+    }
+    return row.texts;
 }
 
 void CheckoutLineList::setCurrentRow(int row)
@@ -396,6 +421,7 @@ bool CheckoutLineList::event(QEvent* event)
         const int index = rowAt(help->pos());
         if (index >= 0) {
             const Row& row = rows_[index];
+            textsAt(index);
             // The commission's whole text, and a name cut at its second line.
             const QRect commission = commissionRect(row);
             const QRect name = nameRect(row);
@@ -448,7 +474,7 @@ void CheckoutLineList::paintRow(QPainter& p, const Row& row, bool current) const
 {
     const AppTheme& t = AppTheme::of(this);
     const Metrics& m = metrics();
-    const RowTexts& s = row.texts;
+    const RowTexts& s = textsAt(int(&row - rows_.data()));
     const QRect box(0, row.top, width(), row.height);
     const int shift = int(std::lround(PosRetailSwipeDelete::kTravel * row.swipe));
     const QColor text = palette().color(QPalette::WindowText);

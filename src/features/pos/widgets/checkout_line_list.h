@@ -48,7 +48,8 @@ public:
     // Shows these lines in this order. Rows of line objects already shown keep their thumbnail and
     // their swipe; when the lines are the same objects in the same order only their texts follow.
     void setLines(const QList<GoodsModel>& lines);
-    // The lines changed in place: rows whose texts changed are measured and repainted, no others.
+    // The lines changed in place: rows in view whose texts changed are repainted, no others; rows out
+    // of view catch up when they are next shown.
     void refresh();
 
     int count() const { return int(rows_.size()); }
@@ -93,9 +94,12 @@ private:
         int top = 0;
         int height = 0;
         int nameLines = 1;
+        bool stale = false; // the line changed while the row was out of view
     };
 
     void applyTheme();
+    // The row's texts, brought up to date if they were left stale.
+    const RowTexts& textsAt(int index) const;
     const Metrics& metrics() const;
     int measure(const Row& row, int width) const;
     // Places every row from the top and the thumbnails on them; says whether the total height changed.
@@ -120,7 +124,8 @@ private:
     void ensureVisible(int index);
 
     Options options_;
-    QList<Row> rows_;
+    // Mutable: rows out of view get their texts when they are next painted or read.
+    mutable QList<Row> rows_;
     mutable std::unique_ptr<Metrics> metrics_;
     QWidget* warningImage_ = nullptr;
     mutable QPixmap warning_;

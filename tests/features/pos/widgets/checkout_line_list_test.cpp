@@ -243,6 +243,30 @@ TEST(CheckoutLineList, RepricingRepaintsOnlyTheRowsThatChanged)
     }
 }
 
+TEST(CheckoutLineList, RowsOutOfViewShowTheirNewTextsOnceScrolledTo)
+{
+    LanguageScope language(S::Kind::Zh);
+    Checkout c(cartOf(40));
+    ASSERT_FALSE(c.rowInView(30));
+    PaintRecorder paints(c.list);
+    GoodsModel(c.lines[30]).set(u"DISCOUNTPRICE"_s, 9.9);
+    GoodsModel(c.lines[31]).set(u"NAME"_s, QString(40, QChar(u'长')));
+    const int below = c.list->rowRect(32).top();
+    c.list->refresh();
+    Checkout::settle();
+    EXPECT_GT(c.list->rowRect(32).top(), below) << "a longer name out of view still moves the rows below";
+    EXPECT_EQ(c.list->texts(30).price, u"¥9.90"_s);
+    const QRect r = c.list->rowRect(30);
+    c.area->ensureVisible(0, c.list->mapTo(c.area->widget(), r.center()).y(), 0, r.height());
+    Checkout::settle();
+    ASSERT_TRUE(c.rowInView(30));
+    Checkout fresh(c.lines);
+    const QRect f = fresh.list->rowRect(30);
+    fresh.area->ensureVisible(0, fresh.list->mapTo(fresh.area->widget(), f.center()).y(), 0, f.height());
+    Checkout::settle();
+    EXPECT_EQ(c.window.grab().toImage(), fresh.window.grab().toImage()) << "the row scrolled to is painted anew";
+}
+
 TEST(CheckoutLineList, ThemeAndTextSizeChangesRepaintInTheNewLook)
 {
     LanguageScope language(S::Kind::Zh);
