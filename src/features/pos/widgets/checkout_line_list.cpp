@@ -74,7 +74,8 @@ struct CheckoutLineList::Metrics
 CheckoutLineList::CheckoutLineList(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
 {
     setObjectName(u"checkoutLineList"_s);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab, not by a tap: a tap opens the line and leaves no focus border behind.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
