@@ -299,6 +299,12 @@ void CheckoutLineList::setLines(const QList<GoodsModel>& lines)
             gone.thumb->deleteLater();
         }
     }
+    // Tab goes from the list through its thumbnails in the order of the rows.
+    QWidget* before = this;
+    for (const Row& row : rows_) {
+        QWidget::setTabOrder(before, row.thumb);
+        before = row.thumb;
+    }
     if (rows_.isEmpty())
         current_ = -1;
     else

@@ -371,4 +371,17 @@ TEST(CheckoutLineList, RemovingALineKeepsTheOtherRowsAndMovesThemUp)
     EXPECT_EQ(c.list->rowRect(1).top(), second.top()) << "the next row takes the removed one's place";
     EXPECT_TRUE(QTest::qWaitFor([&] { return c.list->findChildren<GoodsThumb*>().size() == 4; }, 5000))
         << "the removed line's thumbnail goes";
+    // Tab goes from the list through the thumbnails in the order of the rows, also once the last
+    // line has moved to the top.
+    c.lines.move(3, 0);
+    c.list->setLines(c.lines);
+    Checkout::settle();
+    ASSERT_EQ(c.list->thumb(0), thumbs[4]);
+    QWidget* w = c.list;
+    for (int i = 0; i < 4; ++i) {
+        do
+            w = w->nextInFocusChain();
+        while (w != c.list && !(w->focusPolicy() & Qt::TabFocus));
+        EXPECT_EQ(w, c.list->thumb(i)) << "tab stop " << i;
+    }
 }
