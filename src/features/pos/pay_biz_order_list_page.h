@@ -47,6 +47,9 @@ private:
     QWidget* buildCards();
     QWidget* buildTable();
 
+    void refreshFilters();
+    qint64 total() const;
+
     QCoro::Task<void> loadOrders(bool reset);
     void continueIfViewportNotFilled();
     void onScroll();
@@ -69,7 +72,6 @@ private:
     QCoro::Task<void> popup(std::function<QCoro::Task<void>()> action);
 
     PagedListController<JsonMap>* list_ = nullptr;
-    qint64 total_ = 0;
     bool busy_ = false;
     int popupDepth_ = 0;
 
