@@ -131,7 +131,7 @@ protected:
         page = new PayBizOrderListPage;
         AppNavigator::push(page, nav->navigator);
         NavHarness::settle();
-        EXPECT_TRUE(listed(1));
+        EXPECT_TRUE(applied(1));
         settleWithServer();
         return page;
     }
@@ -147,6 +147,14 @@ protected:
                                5000);
     }
     int lists() const { return int(server.requestsFor(PayRequests::kPayBizOrderListCode).size()); }
+    // The list request numbered `count` was sent and its answer applied.
+    bool applied(int count) const
+    {
+        return listed(count) && QTest::qWaitFor([&] {
+                   auto* list = page->findChild<PagedListNotifier*>();
+                   return list && !list->loading();
+               }, 5000);
+    }
     int count(const QString& code) const { return int(server.requestsFor(code).size()); }
     template <class W = QWidget> W* find(const QString& name) const { return nav->window->findChild<W*>(name); }
     QWidget* card(int i) const { return page->findChild<QWidget*>(u"payBizOrder.card.%1"_s.arg(i)); }
@@ -178,8 +186,7 @@ protected:
     }
     QString waitAlert() const
     {
-        QTest::qWaitFor([&] { return !alertText().isEmpty(); }, 5000);
-        return alertText();
+        return QTest::qWaitFor([&] { return !alertText().isEmpty(); }, 5000) ? alertText() : QString();
     }
     void closeAlert()
     {
@@ -294,7 +301,7 @@ TEST_F(PayBizOrderPageTest, ResetRestoresTodayPaidAndNotSyncedAndReloads)
     const int before = lists();
 
     clickNamed(u"payBizOrder.reset"_s);
-    ASSERT_TRUE(listed(before + 1));
+    ASSERT_TRUE(applied(before + 1));
     const LoopbackRequest r = lastList();
     EXPECT_EQ(r.param(u"pay_status"_s), u"PAID"_s);
     EXPECT_EQ(r.param(u"sync_status"_s), u"UNSYNCED"_s);
@@ -484,7 +491,9 @@ TEST_F(PayBizOrderPageTest, OrdersThatCannotBeReplayedSendNothingAndSaySo)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         rows = JsonList{order(u"SN-1"_s)};
+        const int before = lists();
         clickNamed(u"payBizOrder.refresh"_s);
+        ASSERT_TRUE(applied(before + 1));
         ASSERT_TRUE(QTest::qWaitFor([&] { return card(0) && button(card(0), u"payBizOrder.sync"_s)->isEnabled(); },
                                     5000));
         detail = order(u""_s);
@@ -696,8 +705,9 @@ TEST(PayBizOrderRequests, DetailGivesWhatASyncReads)
         EXPECT_EQ(d.payStatus, c.pay);
         EXPECT_EQ(d.syncStatus, c.sync);
         EXPECT_EQ(d.params.has_value(), c.params);
-        if (c.params)
+        if (c.params) {
             EXPECT_EQ(d.params->value(u"Money"_s), Json(7));
+        }
     }
 }
 
