@@ -378,14 +378,14 @@ struct Column
 QList<Column> tableColumns()
 {
     return {
-        {L10n::text(u"商户单号"_s, u"商戶單號"_s, u"Merchant order"_s), 230},
+        {L10n::text(u"商户单号"_s, u"商戶單號"_s, u"Merchant order"_s), 180},
         {L10n::text(u"业务："_s, u"業務："_s, u"Business: "_s), 120},
-        {L10n::text(u"渠道："_s, u"管道："_s, u"Channel: "_s), 90},
+        {L10n::text(u"渠道："_s, u"管道："_s, u"Channel: "_s), 110},
         {L10n::text(u"金额："_s, u"金額："_s, u"Amount: "_s), 100, true},
-        {L10n::text(u"支付状态："_s, u"付款狀態："_s, u"Payment status: "_s), 130},
-        {L10n::text(u"同步状态："_s, u"同步狀態："_s, u"Sync status: "_s), 120},
+        {L10n::text(u"支付状态："_s, u"付款狀態："_s, u"Payment status: "_s), 150},
+        {L10n::text(u"同步状态："_s, u"同步狀態："_s, u"Sync status: "_s), 130},
         {L10n::text(u"时间："_s, u"時間："_s, u"Time: "_s), 170},
-        {queryText() + u" / "_s + syncText(), 150},
+        {queryText() + u" / "_s + syncText(), 220},
     };
 }
 
@@ -636,9 +636,7 @@ private:
                                              return UiColors::onSurface(w);
                                          }));
         toggle->setObjectName(u"payBizOrder.filters"_s);
-        toggle->setIcon(UiGlyphs::icon(Glyph::search, UiColors::onSurfaceVariant(page_), 20));
-        toggle->setCheckable(true);
-        toggle->setChecked(page_->filtersOpen_);
+        toggle->setMinimumHeight(48);
         card->addChild(toggle);
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
@@ -654,9 +652,9 @@ private:
         body->setVisible(page_->filtersOpen_);
         card->addChild(body);
         PayBizOrderListPage* page = page_;
-        connect(toggle, &QAbstractButton::toggled, this, [this, page, body](bool open) {
-            page->filtersOpen_ = open;
-            body->setVisible(open);
+        connect(toggle, &QAbstractButton::clicked, this, [this, page, body] {
+            page->filtersOpen_ = !page->filtersOpen_;
+            body->setVisible(page->filtersOpen_);
             refit(page->window()->height());
         });
         capped_ = new CappedScrollTop(card);

@@ -640,6 +640,13 @@ TEST_F(PayBizOrderPageTest, ThreeLayoutsByWidth)
             ASSERT_NE(capped, nullptr);
             EXPECT_LE(capped->height(), int(c.size.height() * 0.4) + 1) << "the filters take at most 40%";
         }
+        if (c.folding) {
+            EXPECT_TRUE(visible(u"payBizOrder.clientSn"_s)) << "open at the start";
+            click(page->findChild<QWidget*>(u"payBizOrder.filters"_s));
+            EXPECT_FALSE(visible(u"payBizOrder.clientSn"_s));
+            click(page->findChild<QWidget*>(u"payBizOrder.filters"_s));
+            EXPECT_TRUE(visible(u"payBizOrder.clientSn"_s));
+        }
         AppNavigator::pop(page);
         NavHarness::settle();
     }
