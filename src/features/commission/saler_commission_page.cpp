@@ -211,6 +211,37 @@ private:
     bool sideBySide_ = false;
 };
 
+// The column titles: in the rows' three columns while the rows are one line, else one wrapping line.
+class SalerCommissionPage::HeaderRow : public QWidget
+{
+public:
+    HeaderRow(QWidget* columns, QLabel* line) : columns_(columns), line_(line)
+    {
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(16, 10, 16, 6);
+        box->addWidget(columns_);
+        box->addWidget(line_);
+        arrange(width());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        arrange(e->size().width());
+    }
+
+private:
+    void arrange(int width)
+    {
+        const bool inColumns = Row::oneLineAt(this, width - 32);
+        columns_->setVisible(inColumns);
+        line_->setVisible(!inColumns);
+    }
+    QWidget* columns_;
+    QLabel* line_;
+};
+
 SalerCommissionPage::SalerCommissionPage(double amount, double rate, QWidget* parent)
     : AppPage(parent), amount_(amount), rate_(rate)
 {
@@ -241,7 +272,7 @@ void SalerCommissionPage::setupContent()
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 16, 0, 16);
+    column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
     column->addWidget(buildSummary());
 
@@ -269,7 +300,7 @@ void SalerCommissionPage::setupContent()
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"销售人员选择"_s, u"選擇銷售人員"_s, u"Select salespeople"_s);
-    o.body = PageBody::scrolling(content, 960);
+    o.body = PageBody::scrolling(content, 960, false);
     o.bottomBar = actions;
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     if (!layout) {
@@ -321,28 +352,25 @@ QWidget* SalerCommissionPage::buildSummary()
 QWidget* SalerCommissionPage::buildHeader()
 {
     const AppTheme& t = AppTheme::of(this);
-    auto* header = new QWidget;
-    header->setObjectName(u"salerCommission.header"_s);
-    header->setAccessibleName(L10n::text(u"员工"_s, u"員工"_s, u"Employee"_s));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(16, 10, 16, 6);
-    row->setSpacing(kGap);
-    const bool columns = WindowClass::of(this).isWide();
     const QString texts[] = {L10n::text(u"员工"_s, u"員工"_s, u"Employee"_s), rateLabel(), moneyLabel()};
-    if (columns) {
-        const int stretch[] = {4, 3, 3};
-        for (int i = 0; i < 3; ++i) {
-            auto* l = new QLabel(texts[i]);
-            UiText::apply(l, t, t.textTheme.titleSmall, t.scheme.onSurfaceVariant);
-            row->addWidget(l, stretch[i]);
-        }
-        row->addSpacing(40); // over the delete buttons
-    } else {
-        auto* l = new QLabel(texts[0] + u"  "_s + texts[1] + u"  "_s + texts[2]);
-        l->setWordWrap(true);
+    auto* columns = new QWidget;
+    auto* row = new QHBoxLayout(columns);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kGap);
+    const int stretch[] = {4, 3, 3};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(texts[i]);
         UiText::apply(l, t, t.textTheme.titleSmall, t.scheme.onSurfaceVariant);
-        row->addWidget(l, 1);
+        row->addWidget(l, stretch[i]);
     }
+    row->addSpacing(40); // over the delete buttons
+    auto* line = new QLabel(texts[0] + u"  "_s + texts[1] + u"  "_s + texts[2]);
+    line->setWordWrap(true);
+    UiText::apply(line, t, t.textTheme.titleSmall, t.scheme.onSurfaceVariant);
+    auto* header = new HeaderRow(columns, line);
+    header->setObjectName(u"salerCommission.header"_s);
+    header->setAccessibleName(texts[0] + u", "_s + texts[1] + u", "_s + texts[2]);
+    header->setAccessibleDescription(u"heading"_s);
     return header;
 }
 
@@ -350,11 +378,16 @@ void SalerCommissionPage::rebuildRows()
 {
     if (!rowsHost_)
         return;
+    // Fields of the rows that go say nothing more when they lose the focus: the split has just
+    // replaced what they hold.
+    ++rowsGeneration_;
     // A row may be the one whose tick got here: it goes once its handler has returned.
     while (QLayoutItem* item = rowsHost_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
-            w->hide();
             w->setObjectName(QString());
+            for (QWidget* child : w->findChildren<QWidget*>())
+                child->setObjectName(QString());
+            w->hide();
             w->deleteLater();
         }
         delete item;
@@ -401,7 +434,9 @@ void SalerCommissionPage::rebuildRows()
                 auto* f = new AppTextField(o);
                 f->setObjectName(key + id);
                 f->setText(text);
-                new FocusOutWatch(f->editor(), [this, id, f, isMoney] {
+                new FocusOutWatch(f->editor(), [this, id, f, isMoney, generation = rowsGeneration_] {
+                    if (generation != rowsGeneration_)
+                        return;
                     const QString typed = f->text();
                     QMetaObject::invokeMethod(
                         this, [this, id, typed, isMoney] { isMoney ? moneyChanged(id, typed) : rateChanged(id, typed); },

@@ -25,6 +25,8 @@ public:
     ~SalerCommissionPage() override;
     QString routeName() const override { return QStringLiteral("SalerCommissionPage"); }
     QSize sizeHint() const override;
+    // A dialog of the hinted size; the list scrolls.
+    bool hasHeightForWidth() const override { return false; }
 
     // Presents the page as a large dialog over origin; none when it was not confirmed.
     static QCoro::Task<std::optional<QList<SalerShare>>> choose(double amount, double rate, QWidget* origin);
@@ -34,6 +36,7 @@ protected:
 
 private:
     class Row;
+    class HeaderRow;
     struct Saler
     {
         QString id;
@@ -63,6 +66,7 @@ private:
     QList<EmployeeModel> employees_;
     QSet<QString> chosenIds_;
     QList<Saler> salers_;
+    int rowsGeneration_ = 0;
 
     QPointer<QWidget> scaffold_;
     QPointer<QVBoxLayout> rowsHost_;

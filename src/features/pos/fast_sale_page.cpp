@@ -536,8 +536,11 @@ void FastSalePage::beginSubmit()
     launchDetached([self]() -> QCoro::Task<void> {
         // The focus goes first, so a discount still being typed is taken in by its recalculation.
         std::function<QCoro::Task<void>()> step = [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->submit();
+            if (!self)
+                co_return;
+            // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
+            QCoro::Task<void> submitting = self->submit();
+            co_await std::move(submitting);
         };
         QCoro::Task<void> run = FormSubmit::run<void>(std::move(step));
         co_await std::move(run);

@@ -6,6 +6,7 @@
 #include "features/pos/fast_sale_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/ui/adaptive/adaptive_page_pane.h"
 #include "core/l10n/l10n.h"
 #include "core/pay/choose_pay_type_sheet.h"
 #include "core/pay/pending_scan_pay_guard.h"
@@ -17,10 +18,12 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "features/commission/commission_requests.h"
 #include "features/commission/saler_commission_page.h"
+#include "features/pos/pos2_page.h"
 #include "features/pos/pos_complete_page.h"
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
 #include "features/vip/vip_requests.h"
+#include "support/goods_fixture.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
@@ -302,7 +305,7 @@ TEST_F(FastSalePageTest, SalespeopleSendOneRowEachWithTheCompanyRate)
     ASSERT_EQ(rows.size(), 3);
     const QString ids[] = {u"E1"_s, u"E2"_s, u"E3"_s};
     for (int i = 0; i < 3; ++i) {
-        const JsonMap row = rows[i].mapValue();
+        const JsonMap row = rows.at(i).mapValue();
         EXPECT_EQ(row.keys(), (QStringList{u"EmpID"_s, u"CalcValue"_s, u"Money"_s}));
         EXPECT_EQ(J::str(row.value(u"EmpID"_s)), ids[i]);
         EXPECT_EQ(J::dbl(row.value(u"CalcValue"_s)), 5) << "the company rate, not the share's";
@@ -353,7 +356,7 @@ TEST_F(FastSalePageTest, ClearingTheMemberRestoresNoDiscountAndKeepsCouponAndSal
     pay(u"现金"_s);
     const LoopbackRequest r = sale(PosRequests::kGuestFastSaleCode);
     EXPECT_EQ(r.param(u"CouponNo"_s), u"C-50"_s);
-    EXPECT_EQ(J::dbl(commissionRows(r).first().mapValue().value(u"Money"_s)), 7.5);
+    EXPECT_EQ(J::dbl(commissionRows(r).at(0).mapValue().value(u"Money"_s)), 7.5);
     EXPECT_TRUE(server.requestsFor(PosRequests::kMemberFastSaleCode).isEmpty());
 }
 
@@ -470,6 +473,39 @@ TEST_F(FastSalePageTest, UpdaterWaitsWhileQuickSaleIsOpen)
     EXPECT_TRUE(QTest::qWaitFor([] { return WindowsUpdateSafety::canInstall(); }, 5000));
 }
 
+TEST_F(FastSalePageTest, TheCashiersKeypadAmountChecksOutHere)
+{
+    GoodsFixture goods(server);
+    const struct
+    {
+        const char* name;
+        QSize size;
+        bool pane;
+    } cases[] = {{"narrow: a page", QSize(700, 800), false}, {"wide: a pane beside the cashier", QSize(1280, 800), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nav = std::make_unique<NavHarness>(c.size);
+        auto* cashier = new Pos2Page;
+        AppNavigator::setRoot(cashier);
+        NavHarness::settle();
+        for (const QString& key : {u"1"_s, u"2"_s, u"."_s, u"5"_s})
+            tap(cashier->findChild<QWidget*>(u"calculatorKey."_s + key));
+        auto* checkout = cashier->findChild<QAbstractButton*>(c.pane ? u"Pos2Page.cartCheckout"_s : u"posRetail.submit"_s);
+        tap(checkout);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return find<FastSalePage>(u"FastSalePage"_s); }, 5000));
+        page = find<FastSalePage>(u"FastSalePage"_s);
+        NavHarness::settle();
+        EXPECT_EQ(page->findChild<QLabel*>(u"fastSale.amountDue"_s)->text(), u"¥12.50"_s);
+        EXPECT_EQ(AppNavigator::adaptivePanes().size(), c.pane ? 1 : 0);
+        if (c.pane)
+            AppNavigator::adaptivePanes().first()->close();
+        else
+            AppNavigator::pop(page);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !find(u"FastSalePage"_s); }, 5000));
+        AppNavigator::resetAdaptivePanes();
+    }
+}
+
 TEST(FastSaleParams, BuildersFollowTheServersOrderAndLeaveOutMissingValues)
 {
     PosRequests::FastSaleForm form;
@@ -530,7 +566,7 @@ TEST(FastSaleParams, CommissionListCarriesTheCompanyRateOnEveryRow)
         double money;
     } expected[] = {{u"E1"_s, 3.46}, {u"E2"_s, 5}};
     for (int i = 0; i < 2; ++i) {
-        const JsonMap row = rows[i].mapValue();
+        const JsonMap row = rows.at(i).mapValue();
         EXPECT_EQ(row.keys(), (QStringList{u"EmpID"_s, u"CalcValue"_s, u"Money"_s}));
         EXPECT_EQ(row.value(u"EmpID"_s), Json(expected[i].id));
         EXPECT_EQ(J::dbl(row.value(u"CalcValue"_s)), 5);
