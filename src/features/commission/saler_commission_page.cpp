@@ -95,6 +95,20 @@ protected:
     }
 };
 
+// A hairline in the theme's outline colour, read at paint time.
+class ThinDivider : public QWidget
+{
+public:
+    ThinDivider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter(this).fillRect(rect(), ColorOps::orElse(t.scheme.outlineVariant, t.scheme.outline));
+    }
+};
+
 // Calls back when the watched editor loses the focus; gaining it does nothing.
 class FocusOutWatch : public QObject
 {
@@ -123,40 +137,29 @@ private:
 class SalerCommissionPage::Row : public QWidget
 {
 public:
-    Row(QCheckBox* tick, QLabel* name, QWidget* del, QWidget* rate, QWidget* money, QLabel* rateCaption,
+    // The arrangement for a row of this width; the page builds its rows again when it changes.
+    struct Mode
+    {
+        bool oneLine = false;
+        bool sideBySide = false;
+        bool operator==(const Mode&) const = default;
+    };
+    static Mode modeAt(const QWidget* context, int width)
+    {
+        return {WindowClass::of(context).isWide() && width >= kOneLineFrom, width - 32 >= kFieldsSideBySideFrom};
+    }
+
+    Row(Mode mode, QCheckBox* tick, QLabel* name, QWidget* del, QWidget* rate, QWidget* money, QLabel* rateCaption,
         QLabel* moneyCaption)
         : tick_(tick), name_(name), del_(del), rate_(rate), money_(money), rateCaption_(rateCaption),
-          moneyCaption_(moneyCaption)
+          moneyCaption_(moneyCaption), oneLine_(mode.oneLine), sideBySide_(mode.sideBySide)
     {
-        for (QWidget* w : {static_cast<QWidget*>(tick_), static_cast<QWidget*>(name_), del_, rate_, money_,
-                           static_cast<QWidget*>(rateCaption_), static_cast<QWidget*>(moneyCaption_)})
-            if (w)
-                w->setParent(this);
-        arrange(width());
-    }
-    bool oneLine() const { return oneLine_; }
-
-    static bool oneLineAt(const QWidget* context, int width)
-    {
-        return WindowClass::of(context).isWide() && width >= kOneLineFrom;
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QWidget::resizeEvent(e);
-        if (oneLineAt(this, e->size().width()) != oneLine_ || sideBySide(e->size().width()) != sideBySide_)
-            arrange(e->size().width());
+        arrange();
     }
 
 private:
-    bool sideBySide(int width) const { return width - 32 >= kFieldsSideBySideFrom; }
-
-    void arrange(int width)
+    void arrange()
     {
-        delete layout();
-        oneLine_ = oneLineAt(this, width);
-        sideBySide_ = sideBySide(width);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 8, 0, 8);
         column->setSpacing(8);
@@ -167,10 +170,12 @@ private:
         lead->addWidget(tick_, 0, Qt::AlignVCenter);
         lead->addWidget(name_, 1);
         const bool chosen = rate_ != nullptr;
-        if (rateCaption_)
-            rateCaption_->setVisible(!oneLine_);
-        if (moneyCaption_)
-            moneyCaption_->setVisible(!oneLine_);
+        for (QLabel* caption : {rateCaption_, moneyCaption_}) {
+            if (caption) {
+                caption->setParent(this);
+                caption->setVisible(!oneLine_); // the column titles say it on one line
+            }
+        }
         if (!chosen) {
             line->addLayout(lead, 1);
             column->addLayout(line);
@@ -211,35 +216,25 @@ private:
     bool sideBySide_ = false;
 };
 
-// The column titles: in the rows' three columns while the rows are one line, else one wrapping line.
-class SalerCommissionPage::HeaderRow : public QWidget
+// Builds the rows again when their width calls for another arrangement.
+class SalerCommissionPage::WidthWatch : public QObject
 {
 public:
-    HeaderRow(QWidget* columns, QLabel* line) : columns_(columns), line_(line)
+    WidthWatch(QWidget* rows, std::function<void(int)> onWidth) : QObject(rows), onWidth_(std::move(onWidth))
     {
-        auto* box = new QVBoxLayout(this);
-        box->setContentsMargins(16, 10, 16, 6);
-        box->addWidget(columns_);
-        box->addWidget(line_);
-        arrange(width());
+        rows->installEventFilter(this);
     }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        QWidget::resizeEvent(e);
-        arrange(e->size().width());
+        if (event->type() == QEvent::Resize)
+            onWidth_(static_cast<QWidget*>(watched)->width());
+        return QObject::eventFilter(watched, event);
     }
 
 private:
-    void arrange(int width)
-    {
-        const bool inColumns = Row::oneLineAt(this, width - 32);
-        columns_->setVisible(inColumns);
-        line_->setVisible(!inColumns);
-    }
-    QWidget* columns_;
-    QLabel* line_;
+    std::function<void(int)> onWidth_;
 };
 
 SalerCommissionPage::SalerCommissionPage(double amount, double rate, QWidget* parent)
@@ -278,13 +273,20 @@ void SalerCommissionPage::setupContent()
 
     auto* card = new SectionCard({});
     card->setObjectName(u"salerCommission.list"_s);
-    header_ = buildHeader();
-    card->addChild(header_);
     auto* rows = new QWidget;
     rowsHost_ = new QVBoxLayout(rows);
     rowsHost_->setContentsMargins(16, 0, 16, 8);
     rowsHost_->setSpacing(0);
     card->addChild(rows);
+    new WidthWatch(rows, [this](int width) {
+        const Row::Mode mode = Row::modeAt(this, width - 32);
+        if (mode.oneLine != oneLine_ || mode.sideBySide != sideBySide_) {
+            oneLine_ = mode.oneLine;
+            sideBySide_ = mode.sideBySide;
+            // Not inside the resize that told it.
+            QMetaObject::invokeMethod(this, [this] { rebuildRows(); }, Qt::QueuedConnection);
+        }
+    });
     column->addWidget(card);
     column->addStretch(1);
     rebuildRows();
@@ -353,24 +355,26 @@ QWidget* SalerCommissionPage::buildHeader()
 {
     const AppTheme& t = AppTheme::of(this);
     const QString texts[] = {L10n::text(u"员工"_s, u"員工"_s, u"Employee"_s), rateLabel(), moneyLabel()};
-    auto* columns = new QWidget;
-    auto* row = new QHBoxLayout(columns);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kGap);
-    const int stretch[] = {4, 3, 3};
-    for (int i = 0; i < 3; ++i) {
-        auto* l = new QLabel(texts[i]);
-        UiText::apply(l, t, t.textTheme.titleSmall, t.scheme.onSurfaceVariant);
-        row->addWidget(l, stretch[i]);
-    }
-    row->addSpacing(40); // over the delete buttons
-    auto* line = new QLabel(texts[0] + u"  "_s + texts[1] + u"  "_s + texts[2]);
-    line->setWordWrap(true);
-    UiText::apply(line, t, t.textTheme.titleSmall, t.scheme.onSurfaceVariant);
-    auto* header = new HeaderRow(columns, line);
+    auto* header = new QWidget;
     header->setObjectName(u"salerCommission.header"_s);
     header->setAccessibleName(texts[0] + u", "_s + texts[1] + u", "_s + texts[2]);
-    header->setAccessibleDescription(u"heading"_s);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 10, 0, 6);
+    row->setSpacing(kGap);
+    if (oneLine_) {
+        const int stretch[] = {4, 3, 3};
+        for (int i = 0; i < 3; ++i) {
+            auto* l = new QLabel(texts[i]);
+            UiText::apply(l, t, t.textTheme.titleSmall, t.scheme.onSurfaceVariant);
+            row->addWidget(l, stretch[i]);
+        }
+        row->addSpacing(40); // over the delete buttons
+    } else {
+        auto* l = new QLabel(texts[0] + u"  "_s + texts[1] + u"  "_s + texts[2]);
+        l->setWordWrap(true);
+        UiText::apply(l, t, t.textTheme.titleSmall, t.scheme.onSurfaceVariant);
+        row->addWidget(l, 1);
+    }
     return header;
 }
 
@@ -393,14 +397,12 @@ void SalerCommissionPage::rebuildRows()
         delete item;
     }
     const AppTheme& t = AppTheme::of(this);
+    rowsHost_->addWidget(buildHeader());
     bool first = true;
     for (const EmployeeModel& emp : std::as_const(employees_)) {
         const QString id = emp.ID();
         if (!first) {
-            auto* divider = new QFrame;
-            divider->setFrameShape(QFrame::HLine);
-            divider->setFixedHeight(1);
-            rowsHost_->addWidget(divider);
+            rowsHost_->addWidget(new ThinDivider);
         }
         first = false;
         auto* tick = new QCheckBox;
@@ -432,6 +434,8 @@ void SalerCommissionPage::rebuildRows()
                         (isMoney ? s->moneyText : s->rateText) = typed;
                 };
                 auto* f = new AppTextField(o);
+                // Never squeezed below its own height by the wrapping name beside it.
+                f->setMinimumHeight(f->sizeHint().height());
                 f->setObjectName(key + id);
                 f->setText(text);
                 new FocusOutWatch(f->editor(), [this, id, f, isMoney, generation = rowsGeneration_] {
@@ -460,7 +464,7 @@ void SalerCommissionPage::rebuildRows()
             });
             del = bin;
         }
-        auto* row = new Row(tick, name, del, rate, money, rateCaption, moneyCaption);
+        auto* row = new Row({oneLine_, sideBySide_}, tick, name, del, rate, money, rateCaption, moneyCaption);
         row->setObjectName(u"salerCommission.emp."_s + id);
         rowsHost_->addWidget(row);
     }

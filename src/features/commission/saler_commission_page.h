@@ -36,7 +36,7 @@ protected:
 
 private:
     class Row;
-    class HeaderRow;
+    class WidthWatch;
     struct Saler
     {
         QString id;
@@ -70,5 +70,6 @@ private:
 
     QPointer<QWidget> scaffold_;
     QPointer<QVBoxLayout> rowsHost_;
-    QPointer<QWidget> header_;
+    bool oneLine_ = false;
+    bool sideBySide_ = false;
 };

@@ -285,6 +285,10 @@ TEST_F(SalerCommissionPageTest, ChosenRowsAreOneLineOnlyWhenWide)
                 open();
                 tick(u"E1"_s);
                 tick(u"E2"_s);
+                QWidget* row = page->findChild<QWidget*>(u"salerCommission.emp.E2"_s);
+                ASSERT_NE(row, nullptr);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return row->height() >= row->minimumSizeHint().height(); }, 5000))
+                    << "a chosen row gets the height its fields need";
                 QWidget* rate = page->findChild<QWidget*>(u"salerCommission.rate.E1"_s);
                 QWidget* name = page->findChild<QWidget*>(u"salerCommission.emp.E1"_s)->findChild<QLabel*>();
                 ASSERT_TRUE(rate && name);
