@@ -80,6 +80,7 @@ void demo::installSaleHandlers(LoopbackServer& server, const StatePtr& st)
             return LoopbackReply::fail(kDemoFailure);
         const QString billId = nextBillId(st);
         record(st, billId, r);
+        demo::markScanPaySynced(*st, r.param(u"client_sn"_s), billId);
         return answerBill(billId);
     });
 
@@ -101,6 +102,7 @@ void demo::installSaleHandlers(LoopbackServer& server, const StatePtr& st)
         member->insert(u"INTEGRAL"_s, std::max<qint64>(0, points));
         const QString billId = nextBillId(st);
         record(st, billId, r);
+        demo::markScanPaySynced(*st, r.param(u"client_sn"_s), billId);
         return answerBill(billId);
     });
 

@@ -1,6 +1,7 @@
 // Payment business orders and scan-to-pay charges, kept in memory for the run: an order is made
 // once per request id, a valid payment code is paid at the second query, a code beginning 25 is
-// refused for want of balance, and the recovery page can list and read the orders.
+// refused for want of balance, and a sale carrying the order's serial marks it synced. The orders
+// are shared with the recovery handlers (demo_pay_recovery.cpp).
 
 #include "demo_state.h"
 
@@ -17,9 +18,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Where the run's orders live in the shared data, so the sales and the recovery handlers see them.
+const QString kRunOrders = u"runOrders"_s;
+
 struct OrderBook
 {
-    JsonList orders; // records, oldest first; changed in place
+    JsonList orders; // records, oldest first; changed in place; shared under kRunOrders
     QHash<QString, QString> serialOfRequest;
     QHash<QString, int> queries; // pending charges: queries answered so far
     int next = 1;
@@ -98,26 +102,15 @@ void seed(OrderBook& book, const JsonMap& data)
     }
 }
 
-bool matches(const JsonMap& order, const LoopbackRequest& r)
-{
-    for (const QString& key : {u"shop_id"_s, u"client_sn"_s, u"pay_status"_s, u"sync_status"_s}) {
-        if (r.hasParam(key) && J::str(order.value(key)) != r.param(key))
-            return false;
-    }
-    const qint64 created = J::integer(order.value(u"created_at"_s));
-    if (r.hasParam(u"from_time"_s) && created < r.param(u"from_time"_s).toLongLong())
-        return false;
-    if (r.hasParam(u"to_time"_s) && created > r.param(u"to_time"_s).toLongLong())
-        return false;
-    return true;
-}
-
 } // namespace
 
 void demo::installScanPayHandlers(LoopbackServer& server, const StatePtr& st)
 {
     auto book = std::make_shared<OrderBook>();
-    seed(*book, st->data.value(u"scan_pay"_s).mapValue());
+    JsonMap scanPay = st->data.value(u"scan_pay"_s).mapValue();
+    seed(*book, scanPay);
+    scanPay.insert(kRunOrders, book->orders);
+    st->data.insert(u"scan_pay"_s, scanPay);
 
     server.on(u"000330_10"_s, [book](const LoopbackRequest& r) {
         const QString requestId = r.param(u"request_id"_s);
@@ -184,26 +177,24 @@ void demo::installScanPayHandlers(LoopbackServer& server, const StatePtr& st)
         }
         return answer(stateAnswer(*order, payCodeOf(*order)));
     });
+}
 
-    server.on(u"000330_13"_s, [book](const LoopbackRequest& r) {
-        const qint64 page = std::max<qint64>(1, r.param(u"page_no"_s).toLongLong());
-        const qint64 size = std::max<qint64>(1, r.param(u"page_size"_s).toLongLong());
-        JsonList found;
-        // Newest first, as a recovery list is read.
-        for (qsizetype i = book->orders.size() - 1; i >= 0; --i) {
-            if (matches(book->orders.at(i).mapValue(), r))
-                found.append(book->orders.at(i));
-        }
-        JsonList items;
-        for (qint64 i = (page - 1) * size; i < std::min<qint64>(found.size(), page * size); ++i)
-            items.append(found.at(i));
-        return answer(JsonMap{{u"items"_s, items}, {u"total"_s, qint64(found.size())}});
-    });
+JsonList demo::scanPayOrders(const DemoService::State& st)
+{
+    return st.data.value(u"scan_pay"_s).mapValue().value(kRunOrders).listValue();
+}
 
-    server.on(u"000330_14"_s, [book](const LoopbackRequest& r) {
-        const std::optional<JsonMap> order = orderOf(*book, r.param(u"client_sn"_s));
-        if (!order)
-            return LoopbackReply::fail(u"支付订单不存在"_s);
-        return answer(*order);
-    });
+void demo::markScanPaySynced(DemoService::State& st, const QString& clientSn, const QString& billId)
+{
+    if (clientSn.isEmpty())
+        return;
+    for (const Json& o : scanPayOrders(st)) {
+        JsonMap order = o.mapValue();
+        if (J::str(order.value(u"client_sn"_s)) != clientSn)
+            continue;
+        order.insert(u"sync_status"_s, u"SYNCED"_s);
+        order.insert(u"biz_result"_s, Json(JsonMap{{u"BillId"_s, billId}}).encodeText());
+        order.insert(u"updated_at"_s, QDateTime::currentMSecsSinceEpoch());
+        return;
+    }
 }

@@ -48,3 +48,12 @@ void installReportHandlers(LoopbackServer& server, const StatePtr& st);
 void installStockReportHandlers(LoopbackServer& server, const StatePtr& st);
 
 } // namespace demo
+
+namespace demo {
+
+// Payment business orders (demo_scan_pay.cpp): the run's orders, oldest first, shared and changed
+// in place. A sale that carries an order's "client_sn" marks the order synced with its bill.
+JsonList scanPayOrders(const DemoService::State& st);
+void markScanPaySynced(DemoService::State& st, const QString& clientSn, const QString& billId);
+
+} // namespace demo
