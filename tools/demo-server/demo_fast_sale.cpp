@@ -93,6 +93,8 @@ void installFastSaleHandlers(LoopbackServer& server, const StatePtr& st)
             return *failed;
         const QString billId = nextBillId(st);
         record(st, billId, r);
+        if (!r.param(u"client_sn"_s).isEmpty())
+            demo::markScanPaySynced(*st, r.param(u"client_sn"_s), billId);
         return answerBill(billId);
     });
 
@@ -114,6 +116,8 @@ void installFastSaleHandlers(LoopbackServer& server, const StatePtr& st)
         member->insert(u"INTEGRAL"_s, std::max<qint64>(0, points));
         const QString billId = nextBillId(st);
         record(st, billId, r);
+        if (!r.param(u"client_sn"_s).isEmpty())
+            demo::markScanPaySynced(*st, r.param(u"client_sn"_s), billId);
         return answerBill(billId);
     });
 }

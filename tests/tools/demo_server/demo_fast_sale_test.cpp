@@ -7,6 +7,8 @@
 #include "core/model/j.h"
 #include "core/net/api.h"
 #include "core/net/api_exception.h"
+#include "core/pay/pay_requests.h"
+#include "core/pay/scan_bar_code_pay.h"
 #include "features/commission/commission_requests.h"
 #include "features/pos/pos_requests.h"
 #include "shared/models/login_model.h"
@@ -150,4 +152,46 @@ TEST_F(DemoFastSaleTest, TheDemoFailureComesOnlyAfterAPaidScan)
     EXPECT_FALSE(awaitTask(PosRequests::submitGoodsSale(PosRequests::kGuestGoodsSaleCode,
                                                         PosRequests::guestGoodsSaleParams(goods, scan)))
                      .isEmpty());
+}
+
+TEST_F(DemoFastSaleTest, AQuickSaleWithAnOrdersSerialSyncsItUnlessItFails)
+{
+    const QString shop = u"900101"_s;
+    const auto order = [&](const QString& code) {
+        const JsonMap created = PayRequests::payBizOrderObj(awaitTask(Api::call(
+            ScanPayRequests::kCreateOrderCode,
+            ScanPayRequests::createOrderParams(u"REQ-F-"_s + code, code, shop, *Decimal::parse(u"5"_s),
+                                               JsonMap{{u"ShopId"_s, shop}, {u"Money"_s, u"5"_s}}))));
+        return J::str(created.value(u"client_sn"_s));
+    };
+    const auto syncStatus = [](const QString& serial) {
+        return J::str(
+            PayRequests::payBizOrderObj(awaitTask(PayRequests::payBizOrderDetail(serial))).value(u"sync_status"_s));
+    };
+    const VipInfoModel vip(listedMember(u"9001V002"_s, u"李丽"_s));
+    const struct
+    {
+        const char* name;
+        QString code;
+        QString remark;
+        QString status;
+    } cases[] = {
+        {"walk-in", PosRequests::kGuestFastSaleCode, u""_s, u"SYNCED"_s},
+        {"member", PosRequests::kMemberFastSaleCode, u""_s, u"SYNCED"_s},
+        {"walk-in noted to fail", PosRequests::kGuestFastSaleCode, u"演示失败"_s, u"UNSYNCED"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = order(c.code);
+        ASSERT_FALSE(serial.isEmpty());
+        const PosRequests::GoodsSalePayment pay = payment(u"-3"_s, Decimal(5), serial);
+        const JsonMap params = c.code == PosRequests::kGuestFastSaleCode
+                                   ? PosRequests::guestFastSaleParams(form(c.remark), pay)
+                                   : PosRequests::memberFastSaleParams(form(c.remark), pay, vip, Json(1));
+        try {
+            awaitTask(PosRequests::submitGoodsSale(c.code, params));
+        } catch (const ApiException&) {
+        }
+        EXPECT_EQ(syncStatus(serial), c.status);
+    }
 }
