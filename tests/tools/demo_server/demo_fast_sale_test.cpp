@@ -157,10 +157,11 @@ TEST_F(DemoFastSaleTest, TheDemoFailureComesOnlyAfterAPaidScan)
 TEST_F(DemoFastSaleTest, AQuickSaleWithAnOrdersSerialSyncsItUnlessItFails)
 {
     const QString shop = u"900101"_s;
+    int orders = 0;
     const auto order = [&](const QString& code) {
         const JsonMap created = PayRequests::payBizOrderObj(awaitTask(Api::call(
             ScanPayRequests::kCreateOrderCode,
-            ScanPayRequests::createOrderParams(u"REQ-F-"_s + code, code, shop, *Decimal::parse(u"5"_s),
+            ScanPayRequests::createOrderParams(u"REQ-F-%1"_s.arg(++orders), code, shop, *Decimal::parse(u"5"_s),
                                                JsonMap{{u"ShopId"_s, shop}, {u"Money"_s, u"5"_s}}))));
         return J::str(created.value(u"client_sn"_s));
     };
