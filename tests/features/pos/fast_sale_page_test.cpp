@@ -463,6 +463,21 @@ TEST_F(FastSalePageTest, BillPhotoIsUploadedUnderTheNewBillAfterTheSale)
     EXPECT_EQ(uploads.first(), (std::pair<QByteArray, QString>{jpeg, u"B-1"_s}));
 }
 
+TEST_F(FastSalePageTest, FivePressesOpenOneSheetAndACancelledSheetFreesConfirm)
+{
+    open(20);
+    for (int i = 0; i < 5; ++i)
+        QTest::mouseClick(confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }, 5000));
+    NavHarness::settle();
+    EXPECT_EQ(sheets(), 1);
+    EXPECT_FALSE(confirmButton()->isEnabled()) << "disabled while the confirm is prepared";
+    QTest::mouseClick(find<QAbstractButton>(u"choosePayTypeCancel"_s), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmButton()->isEnabled(); }, 5000));
+    EXPECT_TRUE(server.requestsFor(PosRequests::kGuestFastSaleCode).isEmpty());
+}
+
 TEST_F(FastSalePageTest, UpdaterWaitsWhileQuickSaleIsOpen)
 {
     open(10);
