@@ -53,6 +53,15 @@ void record(const demo::StatePtr& st, const QString& billId, const LoopbackReque
     sales(st).insert(u"bills"_s, bills);
 }
 
+// A sale noted "演示失败" and paid by scan is refused after the customer was charged, so the
+// payment recovery page has an order to replay.
+bool demoFailure(const LoopbackRequest& r)
+{
+    return r.param(u"Remark"_s) == u"演示失败"_s && !r.param(u"client_sn"_s).isEmpty();
+}
+
+const QString kDemoFailure = u"演示失败：单据未保存，请在支付补单中同步"_s;
+
 LoopbackReply answerBill(const QString& billId)
 {
     JsonMap data;
@@ -67,6 +76,8 @@ void demo::installSaleHandlers(LoopbackServer& server, const StatePtr& st)
     server.on(u"210020502_v4"_s, [st](const LoopbackRequest& r) {
         if (!demo::companyOfShop(st->companies, r))
             return LoopbackReply::fail(u"门店不存在"_s);
+        if (demoFailure(r))
+            return LoopbackReply::fail(kDemoFailure);
         const QString billId = nextBillId(st);
         record(st, billId, r);
         demo::markScanPaySynced(*st, r.param(u"client_sn"_s), billId);
@@ -82,6 +93,8 @@ void demo::installSaleHandlers(LoopbackServer& server, const StatePtr& st)
         const bool fromBalance = r.param(u"IsPayVipMoney"_s) == u"1"_s;
         if (fromBalance && balance < money)
             return LoopbackReply::fail(u"会员余额不足"_s);
+        if (demoFailure(r))
+            return LoopbackReply::fail(kDemoFailure);
         const qint64 points = J::integer(member->value(u"INTEGRAL"_s)) + J::integer(r.param(u"GetIntegral"_s)) -
                               J::integer(r.param(u"PayIntegral"_s));
         if (fromBalance)

@@ -1,5 +1,6 @@
 #include "features/pos/pos2_page.h"
 
+#include "features/pos/fast_sale_page.h"
 #include "features/pos/goods_sale_page.h"
 
 #include "core/app/app_navigator.h"
@@ -921,10 +922,14 @@ void Pos2Page::totalShop()
 void Pos2Page::checkout()
 {
     if (tab_ == 0) {
-        // The amount goes to quick sale once it is built; the notice stands in for it.
-        launchDetached([this, self = QPointer<Pos2Page>(this)]() -> QCoro::Task<void> {
-            if (self)
-                co_await openCheckoutPage(noticePage(u"FastSalePage"_s));
+        if (checkoutPaneOpen_ && isWide())
+            return;
+        const double amount = J::dbl(Json(amountText_));
+        launchDetached([this, self = QPointer<Pos2Page>(this), amount]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            QCoro::Task<void> opening = openCheckoutPage(new FastSalePage(amount));
+            co_await std::move(opening);
         });
         return;
     }

@@ -229,3 +229,65 @@ std::optional<QString> wechatQrFrom(const Json& answer)
 }
 
 } // namespace PosRequests
+
+// ---- Quick sale ----------------------------------------------------------------------------------
+
+namespace PosRequests {
+
+QString fastSaleCode(bool withMember)
+{
+    return withMember ? kMemberFastSaleCode : kGuestFastSaleCode;
+}
+
+QString fastSaleCommissionList(const QList<SalerShare>& shares, double companyRate)
+{
+    JsonList rows;
+    for (const SalerShare& s : shares)
+        rows.append(Json(JsonMap{{u"EmpID"_s, s.id}, {u"CalcValue"_s, companyRate}, {u"Money"_s, s.money}}));
+    return Json(rows).encodeText();
+}
+
+JsonMap guestFastSaleParams(const FastSaleForm& form, const GoodsSalePayment& pay)
+{
+    JsonMap params;
+    params.insert(u"ShopId"_s, form.shopId);
+    params.insert(u"Money"_s, pay.amount);
+    params.insert(u"DiscountMoney"_s, J::dbl(form.discountMoneyText));
+    params.insert(u"CouponNo"_s, form.couponNo);
+    insertPayTypeId(params, pay.payType);
+    params.insert(u"CustomerName"_s, QString());
+    params.insert(u"CustomerPhone"_s, QString());
+    params.insert(u"Remark"_s, form.remark);
+    params.insert(u"commissionList"_s, form.commissionList);
+    params.insert(u"IsSms"_s, form.sms);
+    params.insert(u"ImageCount"_s, form.hasPhoto ? 1 : 0);
+    if (pay.clientSn)
+        params.insert(u"client_sn"_s, *pay.clientSn);
+    return params;
+}
+
+JsonMap memberFastSaleParams(const FastSaleForm& form, const GoodsSalePayment& pay, const VipInfoModel& member,
+                             const Json& integralRate)
+{
+    JsonMap params;
+    params.insert(u"ShopId"_s, form.shopId);
+    params.insert(u"Money"_s, pay.amount);
+    params.insert(u"DiscountMoney"_s, J::dbl(form.discountMoneyText));
+    params.insert(u"CouponNo"_s, form.couponNo);
+    insertPayTypeId(params, pay.payType);
+    params.insert(u"GetIntegral"_s, PosRetailCalc::getIntegral(pay.amount, integralRate));
+    if (member.has(u"ID"_s))
+        params.insert(u"VipId"_s, member.ID());
+    params.insert(u"Remark"_s, form.remark);
+    params.insert(u"commissionList"_s, form.commissionList);
+    params.insert(u"IsSms"_s, form.sms);
+    params.insert(u"IsPayVipMoney"_s, pay.payType.ID() == kBalancePayTypeId);
+    params.insert(u"PayIntegral"_s, pay.payIntegral);
+    params.insert(u"IntegralMoney"_s, pay.integralMoney);
+    params.insert(u"ImageCount"_s, form.hasPhoto ? 1 : 0);
+    if (pay.clientSn)
+        params.insert(u"client_sn"_s, *pay.clientSn);
+    return params;
+}
+
+} // namespace PosRequests

@@ -126,3 +126,34 @@ JsonMap wechatQrcodeQuery(const LoginModel& login, const VipInfoModel& member);
 std::optional<QString> wechatQrFrom(const Json& answer);
 
 } // namespace PosRequests
+
+// ---- Quick sale ----------------------------------------------------------------------------------
+
+#include "features/commission/commission_calc.h"
+
+namespace PosRequests {
+
+inline const QString kGuestFastSaleCode = QStringLiteral("210020501_v3");
+inline const QString kMemberFastSaleCode = QStringLiteral("210020503_v4");
+
+QString fastSaleCode(bool withMember);
+
+// What a quick sale sends besides the payment itself.
+struct FastSaleForm
+{
+    QString shopId;
+    QString discountMoneyText; // the field's text, sent as a real number
+    QString couponNo;
+    QString remark;
+    QString commissionList; // fastSaleCommissionList of the chosen salespeople
+    bool sms = false;
+    bool hasPhoto = false;
+};
+
+// The salespeople as the sale's JSON list: every row carries the company rate, not the share's.
+QString fastSaleCommissionList(const QList<SalerShare>& shares, double companyRate);
+JsonMap guestFastSaleParams(const FastSaleForm& form, const GoodsSalePayment& pay);
+JsonMap memberFastSaleParams(const FastSaleForm& form, const GoodsSalePayment& pay, const VipInfoModel& member,
+                             const Json& integralRate);
+
+} // namespace PosRequests

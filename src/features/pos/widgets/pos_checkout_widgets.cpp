@@ -1,0 +1,150 @@
+#include "features/pos/widgets/pos_checkout_widgets.h"
+
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/ui/elided_label.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/fmt.h"
+#include "features/pos/widgets/pos_retail_calc.h"
+#include "features/reports/widgets/report_image.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kColumnGap = 24;
+constexpr int kMemberTileMinHeight = 72;
+constexpr int kAvatarSide = 40;
+} // namespace
+
+PosTapArea::PosTapArea(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap))
+{
+    if (onTap_)
+        setCursor(Qt::PointingHandCursor);
+}
+
+void PosTapArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        QMetaObject::invokeMethod(this, [f = onTap_] { f(); }, Qt::QueuedConnection);
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+PosCheckoutColumns::PosCheckoutColumns(const QList<QWidget*>& left, const QList<QWidget*>& right, QWidget* parent)
+    : QWidget(parent)
+{
+    box_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    box_->setContentsMargins(0, 0, 0, 0);
+    for (const QList<QWidget*>& side : {left, right}) {
+        auto* col = new QVBoxLayout;
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(12);
+        for (QWidget* w : side)
+            col->addWidget(w);
+        col->addStretch(1);
+        box_->addLayout(col, 1);
+    }
+    arrange(width());
+}
+
+bool PosCheckoutColumns::twoColumns() const
+{
+    return box_->direction() == QBoxLayout::LeftToRight;
+}
+
+void PosCheckoutColumns::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange(event->size().width());
+}
+
+void PosCheckoutColumns::arrange(int width)
+{
+    const bool two = width >= kTwoColumnsFrom;
+    box_->setDirection(two ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    box_->setSpacing(two ? kColumnGap : 12);
+}
+
+QWidget* posMemberTile(const PosMemberTileOptions& o, const QWidget* context)
+{
+    const AppTheme& t = AppTheme::of(context);
+    auto* tile = new PosTapArea(o.locked ? std::function<void()>() : o.onChoose);
+    tile->setObjectName(u"posRetail.vipName"_s);
+    tile->setMinimumHeight(std::max(kMemberTileMinHeight, int(56 * UiText::scale())));
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(12);
+    if (o.member) {
+        row->addWidget(ReportImage::url(o.member->IMAGEURL(), u"g会员"_s, kAvatarSide));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* name = new ElidedLabel(o.member->NAME(), 2);
+        name->setObjectName(u"posRetail.memberName"_s);
+        UiText::apply(name, t, t.textTheme.titleMedium);
+        texts->addWidget(name);
+        auto* figures = new QHBoxLayout;
+        figures->setSpacing(16);
+        const struct
+        {
+            QString label, value, key;
+        } items[] = {
+            {L10n::text(u"当前积分"_s, u"目前積分"_s, u"Current points"_s), Fmt::zi(o.member->raw(u"INTEGRAL"_s)),
+             u"posRetail.memberPoints"_s},
+            {L10n::text(u"当前余额"_s, u"目前餘額"_s, u"Current balance"_s),
+             Fmt::fixed(Json(f32(o.member->raw(u"MONEY"_s)))), u"posRetail.memberBalance"_s},
+        };
+        for (const auto& item : items) {
+            auto* l = new QLabel(item.label + u" "_s + item.value);
+            l->setObjectName(item.key);
+            l->setAccessibleName(item.label + u" "_s + item.value);
+            UiText::apply(l, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+            figures->addWidget(l);
+        }
+        figures->addStretch(1);
+        texts->addLayout(figures);
+        row->addLayout(texts, 1);
+    } else {
+        auto* avatar = new QLabel;
+        avatar->setPixmap(UiGlyphs::pixmap(Glyph::account, t.scheme.onSurfaceVariant, kAvatarSide));
+        avatar->setFixedSize(kAvatarSide, kAvatarSide);
+        row->addWidget(avatar);
+        auto* title = new QLabel(L10n::text(u"选择会员"_s, u"選擇會員"_s, u"Select member"_s));
+        title->setObjectName(u"posRetail.memberName"_s);
+        UiText::apply(title, t, t.textTheme.titleMedium);
+        row->addWidget(title, 1);
+    }
+    if (!o.locked) {
+        const bool chosen = o.member.has_value();
+        auto* button = new QToolButton;
+        button->setObjectName(u"posRetail.vipIcon"_s);
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumSize(40, 40);
+        const QString tip = chosen ? L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s)
+                                   : L10n::text(u"请选择"_s, u"請選擇"_s, u"Select"_s);
+        button->setToolTip(tip);
+        button->setAccessibleName(tip);
+        // Turned a quarter, the chevron points down: a drop-down.
+        button->setIcon(chosen ? UiGlyphs::icon(Glyph::close, t.scheme.primary, 20)
+                               : QIcon(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.primary, 20)
+                                           .transformed(QTransform().rotate(90))));
+        const std::function<void()> action = chosen ? o.onClear : o.onChoose;
+        // The action may rebuild the tile: it runs in a later turn.
+        QObject::connect(button, &QToolButton::clicked, button, [button, action] {
+            if (action)
+                QMetaObject::invokeMethod(button, action, Qt::QueuedConnection);
+        });
+        row->addWidget(button);
+    }
+    return tile;
+}

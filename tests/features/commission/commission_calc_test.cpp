@@ -1,0 +1,149 @@
+// The commission number rules and the split arithmetic as tables of inputs and results.
+
+#include "features/commission/commission_calc.h"
+
+#include "core/l10n/l10n.h"
+#include "support/language_scope.h"
+
+#include <cmath>
+#include <limits>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr double kInf = std::numeric_limits<double>::infinity();
+}
+
+TEST(FloatNumber, GivesTheShortestDecimalOfTheSingle)
+{
+    const struct
+    {
+        double in;
+        double out;
+    } cases[] = {
+        {0.1, 0.1},          {12.35, 12.35},      {1.0 / 3.0, 0.33333334}, {100, 100},
+        {5, 5},              {2.675, 2.675},      {16.67, 16.67},          {-3.33, -3.33},
+        {1e39, kInf},        {-1e39, -kInf},      {kInf, kInf},            {16777217, 16777216},
+        {0.10000000149011612, 0.1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(floatNumber(c.in), c.out);
+    }
+    EXPECT_EQ(floatNumber(0), 0);
+    EXPECT_FALSE(std::signbit(floatNumber(0)));
+    EXPECT_TRUE(std::signbit(floatNumber(-0.0))) << "negative zero stays negative";
+    EXPECT_TRUE(std::isnan(floatNumber(std::nan(""))));
+}
+
+TEST(CommissionRateCalc, TextsHaveTwoDecimalsOfTheSingle)
+{
+    const struct
+    {
+        double rate;
+        const char* text;
+    } rates[] = {{2.675, "2.67"}, {5, "5.00"}, {12.345, "12.35"}, {0, "0.00"}};
+    for (const auto& c : rates) {
+        SCOPED_TRACE(c.rate);
+        EXPECT_EQ(CommissionRateCalc::rateText(c.rate), QString::fromLatin1(c.text));
+    }
+    const struct
+    {
+        Json value;
+        const char* text;
+    } inputs[] = {{Json(u""_s), "0.00"},   {Json(u"abc"_s), "0.00"}, {Json(u"12.5"_s), "12.50"},
+                  {Json(u"1.2.3"_s), "1.20"}, {Json(), "0.00"},        {Json(2.675), "2.67"}};
+    for (const auto& c : inputs) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CommissionRateCalc::inputRateText(c.value), QString::fromLatin1(c.text));
+    }
+}
+
+TEST(CommissionRateCalc, ValidateChecksTheTypedValueNotItsDisplay)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<QString> message;
+    } cases[] = {
+        {"", std::nullopt},          {"0", std::nullopt},
+        {"100", std::nullopt},       {"100.00", std::nullopt},
+        {"100.001", CommissionRateCalc::kTooHigh}, {"250", CommissionRateCalc::kTooHigh},
+        {"-1", CommissionRateCalc::kTooLow},       {"-0.001", CommissionRateCalc::kTooLow},
+        {"abc", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CommissionRateCalc::validate(QString::fromLatin1(c.text)), c.message);
+    }
+}
+
+TEST(CommissionRateCalc, MessagesInEveryLanguage)
+{
+    const struct
+    {
+        S::Kind kind;
+        QString high, low;
+    } cases[] = {
+        {S::Kind::Zh, u"提成比例不能大于100%"_s, u"提成比例不能小于0%"_s},
+        {S::Kind::ZhHant, u"抽成比例不可大於100%"_s, u"抽成比例不可小於0%"_s},
+        {S::Kind::En, u"Commission rate cannot exceed 100%."_s, u"Commission rate cannot be below 0%."_s},
+    };
+    for (const auto& c : cases) {
+        LanguageScope language(c.kind);
+        EXPECT_EQ(CommissionRateCalc::localized(CommissionRateCalc::kTooHigh), c.high);
+        EXPECT_EQ(CommissionRateCalc::localized(CommissionRateCalc::kTooLow), c.low);
+    }
+}
+
+TEST(SalerCommissionCalc, PoolNarrowsTheAmountBeforeTheRate)
+{
+    EXPECT_EQ(SalerCommissionCalc::total(200, 5), 10);
+    EXPECT_EQ(SalerCommissionCalc::total(99.9, 3), 2.997000045776367);
+    EXPECT_EQ(SalerCommissionCalc::total(0, 5), 0);
+    EXPECT_EQ(SalerCommissionCalc::total(200, 0), 0);
+}
+
+TEST(SalerCommissionCalc, EvenSplitRoundsEachShareAndKeepsTheRemainder)
+{
+    const struct
+    {
+        int n;
+        double pool;
+        double rate, money;
+    } cases[] = {{1, 10, 100, 10},   {2, 10, 50, 5},     {3, 10, 33.33, 3.33}, {6, 10, 16.67, 1.67},
+                 {2, 2.997000045776367, 50, 1.5},       {4, 0, 25, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " on " << c.pool);
+        EXPECT_EQ(SalerCommissionCalc::equal(c.n, c.pool), (SalerCommissionCalc::Share{c.money, c.rate}));
+    }
+}
+
+TEST(SalerCommissionCalc, TypedMoneyOrRateGivesTheOtherFromTheUnroundedText)
+{
+    using Share = SalerCommissionCalc::Share;
+    const struct
+    {
+        const char* typed;
+        double amount, rate;
+        Share fromMoney;
+        Share fromRate;
+    } cases[] = {
+        {"4", 200, 5, {4, 40}, {0.4, 4}},
+        {"3.456", 200, 5, {3.46, 34.56}, {0.35, 3.46}},
+        {"12", 200, 5, {12, 120}, {1.2, 12}},
+        {"25", 200, 5, {25, 250}, {2.5, 25}},
+        {"0.004", 200, 5, {0, 0}, {0, 0}},
+        {"", 200, 5, {0, 0}, {0, 0}},
+        {"0", 200, 5, {0, 0}, {0, 0}},
+        {"5", 0, 5, {5, 0}, {0, 5}},
+        {"5", 200, 0, {5, 0}, {0, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromLatin1(c.typed);
+        EXPECT_EQ(SalerCommissionCalc::fromMoney(typed, c.amount, c.rate), c.fromMoney);
+        EXPECT_EQ(SalerCommissionCalc::fromRate(typed, c.amount, c.rate), c.fromRate);
+    }
+}
