@@ -53,6 +53,18 @@ void record(const demo::StatePtr& st, const QString& billId, const LoopbackReque
     sales(st).insert(u"bills"_s, bills);
 }
 
+// A sale made from a held sale names it in "TempBillID"; once paid it is no longer held.
+void dropPaidHeldSale(const demo::StatePtr& st, const LoopbackRequest& r)
+{
+    const QString billId = r.param(u"TempBillID"_s);
+    if (billId.isEmpty())
+        return;
+    JsonList held = st->data.value(u"held_sales"_s).mapValue().value(u"held"_s).listValue();
+    for (qsizetype i = held.size() - 1; i >= 0; --i)
+        if (J::str(held.at(i).mapValue().value(u"BILLID"_s)) == billId)
+            held.removeAt(i);
+}
+
 LoopbackReply answerBill(const QString& billId)
 {
     JsonMap data;
@@ -69,6 +81,7 @@ void demo::installSaleHandlers(LoopbackServer& server, const StatePtr& st)
             return LoopbackReply::fail(u"门店不存在"_s);
         const QString billId = nextBillId(st);
         record(st, billId, r);
+        dropPaidHeldSale(st, r);
         return answerBill(billId);
     });
 
@@ -88,6 +101,7 @@ void demo::installSaleHandlers(LoopbackServer& server, const StatePtr& st)
         member->insert(u"INTEGRAL"_s, std::max<qint64>(0, points));
         const QString billId = nextBillId(st);
         record(st, billId, r);
+        dropPaidHeldSale(st, r);
         return answerBill(billId);
     });
 

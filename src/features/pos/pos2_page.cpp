@@ -1,6 +1,7 @@
 #include "features/pos/pos2_page.h"
 
 #include "features/pos/goods_sale_page.h"
+#include "features/pos/temp_sale_page.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
@@ -999,7 +1000,7 @@ void Pos2Page::openHeldSales()
     launchDetached([this, self = QPointer<Pos2Page>(this)]() -> QCoro::Task<void> {
         if (!self)
             co_return;
-        co_await AppNavigator::pushAdaptive(noticePage(u"TempSalePage"_s), PresentKind::dialog, true, this);
+        co_await AppNavigator::pushAdaptive(new TempSalePage, PresentKind::dialog, true, this);
     });
 }
 

@@ -11,7 +11,6 @@ using namespace Qt::StringLiterals;
 const QList<UnwiredPage>& unwiredPages()
 {
     static const QList<UnwiredPage> pages = {
-        {u"TempSalePage"_s, u"挂单列表"_s, u"掛單列表"_s, u"Held transactions"_s},
         {u"FastSalePage"_s, u"快速销售"_s, u"快速銷售"_s, u"Quick sale"_s},
         {u"AddGoodsPage"_s, u"新增商品"_s, u"新增商品"_s, u"Add product"_s},
         {u"GoodsTypePage"_s, u"分类列表"_s, u"分類列表"_s, u"Category list"_s},
