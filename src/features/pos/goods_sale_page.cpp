@@ -190,8 +190,6 @@ public:
             entries_.append(entry);
         }
     }
-    QPushButton* entry(int i) const { return entries_.value(i); }
-
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
@@ -205,13 +203,16 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QWidget::showEvent(event);
-        if (!entries_.isEmpty())
-            entries_.first()->setFocus(Qt::PopupFocusReason);
+        // After the navigator has placed its own focus on the new route.
+        QMetaObject::invokeMethod(this, [this] {
+            if (!entries_.isEmpty())
+                entries_.first()->setFocus(Qt::PopupFocusReason);
+        }, Qt::QueuedConnection);
     }
     void mousePressEvent(QMouseEvent* event) override
     {
         if (!card_->geometry().contains(event->position().toPoint()))
-            close(PageResultValue());
+            finish(PageResultValue());
         event->accept();
     }
     void keyPressEvent(QKeyEvent* event) override
@@ -255,8 +256,8 @@ private:
         }
     };
 
-    void choose(int i) { close(QVariant(i)); }
-    void close(const PageResultValue& value)
+    void choose(int i) { finish(QVariant(i)); }
+    void finish(const PageResultValue& value)
     {
         if (closed_)
             return;
