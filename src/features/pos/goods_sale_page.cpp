@@ -170,6 +170,8 @@ class ActionMenu : public QWidget
 {
 public:
     static constexpr int kEntryHeight = 48;
+    static constexpr int kMinWidth = 180;
+    static constexpr int kWindowInset = 8;
 
     ActionMenu(const QStringList& entries, QPoint anchor) : anchor_(anchor)
     {
@@ -184,7 +186,6 @@ public:
             }));
             entry->setObjectName(u"goodsSale.menu.%1"_s.arg(i));
             entry->setFixedHeight(kEntryHeight);
-            entry->setMinimumWidth(180);
             connect(entry, &QAbstractButton::clicked, this, [this, i] { choose(i); });
             column->addWidget(entry);
             entries_.append(entry);
@@ -194,10 +195,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        // Below the button, from its left edge, kept inside the window.
-        const QSize s = card_->sizeHint();
-        const int x = std::clamp(anchor_.x(), 0, std::max(0, width() - s.width()));
-        const int y = std::clamp(anchor_.y(), 0, std::max(0, height() - s.height()));
+        // Below the button, from its left edge, kept a little inside the window.
+        const QSize s = card_->sizeHint().expandedTo(QSize(kMinWidth, 0));
+        const int x = std::clamp(anchor_.x(), kWindowInset, std::max(kWindowInset, width() - s.width() - kWindowInset));
+        const int y = std::clamp(anchor_.y(), 0, std::max(0, height() - s.height() - kWindowInset));
         card_->setGeometry(QRect(QPoint(x, y), s));
     }
     void showEvent(QShowEvent* event) override

@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -60,6 +61,7 @@ public:
         auto* card = new SectionCard({.margin = QMargins(side, 6, side, 6)});
         card->setAttribute(Qt::WA_TransparentForMouseEvents);
         outer->addWidget(card);
+        card_ = card;
 
         auto* tile = new QWidget;
         auto* row = new QHBoxLayout(tile);
@@ -116,7 +118,23 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
+    // The card draws itself; a keyboard focus rings it.
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!hasFocus() || !card_)
+            return;
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const BorderSide ring = t.components.buttonFocusRing.color.isValid() && !t.components.buttonFocusRing.none
+                                    ? t.components.buttonFocusRing
+                                    : BorderSide{t.scheme.primary, 2};
+        p.setPen(QPen(ring.color, std::max(1.0, ring.width)));
+        p.setBrush(Qt::NoBrush);
+        const QMargins m = card_->effectiveMargin();
+        // Just outside the card, which paints over this widget.
+        p.drawRoundedRect(QRectF(rect().marginsRemoved(m)).adjusted(-2, -2, 2, 2), 12, 12);
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -125,6 +143,9 @@ protected:
         }
         QAbstractButton::keyPressEvent(event);
     }
+
+private:
+    SectionCard* card_ = nullptr;
 };
 
 } // namespace

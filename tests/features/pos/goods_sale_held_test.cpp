@@ -406,26 +406,28 @@ TEST_F(HeldSaleTest, RestoredMemberAsksForThePasswordOfTheReloadedRecord)
 
 TEST_F(HeldSaleTest, FailedHoldOrDeleteChangesNothingAndShowsTheFailureInEachLanguage)
 {
-    const S::Kind kinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};
+    // An answer that is no business envelope: the client's own words for it, in each language.
+    const struct
+    {
+        S::Kind kind;
+        QString failure;
+    } languages[] = {{S::Kind::Zh, u"服务器异常"_s}, {S::Kind::ZhHant, u"伺服器異常"_s}, {S::Kind::En, u"Server error"_s}};
     const struct
     {
         const char* name;
         QString code;
         int entry;
     } actions[] = {{"hold", PosRequests::kHoldSaleCode, 0}, {"delete", PosRequests::kDeleteHeldSaleCode, 1}};
-    for (S::Kind kind : kinds) {
-        LanguageScope language(kind);
-        // What the client says for a server that answers with an error page, in this language.
-        server.once(u"probe"_s, LoopbackReply::raw("", 500));
-        const QString failure = apiError(Api::call(u"probe"_s, JsonMap()));
-        ASSERT_FALSE(failure.isEmpty());
+    for (const auto& l : languages) {
+        LanguageScope language(l.kind);
+        const QString failure = l.failure;
         for (const auto& a : actions) {
             SCOPED_TRACE(std::string(a.name) + " " + failure.toStdString());
             held = {heldSale(u"HS1"_s, {heldLine(u"G1"_s, u"可乐"_s, 4.5, 2), heldLine(u"G2"_s, u"薯片"_s, 6, 1)})};
             openHeld(held.first());
             const QStringList before = nav->names();
             const int shown = occurrences(failure);
-            server.once(a.code, LoopbackReply::raw("", 500));
+            server.once(a.code, LoopbackReply::json(JsonList{1}));
             pickMenu(a.entry);
             ASSERT_TRUE(sent(a.code));
             EXPECT_TRUE(waitFor([&] { return occurrences(failure) == shown + 1; }));
@@ -479,9 +481,11 @@ TEST_F(HeldSaleTest, MenuOfAReopenedSaleInEachLanguageAndLook)
             const QPoint under = more->mapTo(nav->window.get(), QPoint(0, more->height()));
             const QPoint at = card->mapTo(nav->window.get(), QPoint(0, 0));
             EXPECT_EQ(at.y(), under.y());
-            EXPECT_EQ(at.x(), std::min(under.x(), nav->window->width() - card->width()));
+            EXPECT_EQ(at.x(), std::min(under.x(), nav->window->width() - card->width() - 8));
+            EXPECT_GE(card->width(), 180);
             EXPECT_GT(at.x(), 0) << "the card does not fill the window";
             EXPECT_EQ(first->height(), 48);
+            NavHarness::settle();
             saveShot(nav->window->grab(), u"held-menu-%1-%2"_s.arg(QString::fromLatin1(lookName(style)))
                                               .arg(int(l.kind)));
             nav.reset();

@@ -337,6 +337,7 @@ TEST_F(HeldSaleTest, ListInEachLanguageAndLook)
             // Every cell keeps the side margin of the width class (24 on this medium-wide dialog).
             QWidget* cell = find<QWidget>(u"tempSale.row.HS1"_s);
             EXPECT_GE(cell->height(), 60);
+            NavHarness::settle();
             saveShot(nav->window->grab(),
                      u"held-list-%1-%2"_s.arg(QString::fromLatin1(lookName(style))).arg(int(kind)));
             nav.reset();
