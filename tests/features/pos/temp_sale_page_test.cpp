@@ -31,7 +31,8 @@ QStringList rowNames(QWidget* root)
 {
     QStringList names;
     for (QWidget* w : root->findChildren<QWidget*>())
-        if (w->objectName().startsWith(u"tempSale.row."_s))
+        // Cells of an earlier build may wait hidden for deletion.
+        if (w->objectName().startsWith(u"tempSale.row."_s) && w->isVisibleTo(root))
             names << w->objectName().mid(QStringLiteral("tempSale.row.").size());
     return names;
 }
