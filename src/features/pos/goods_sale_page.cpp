@@ -20,7 +20,6 @@
 #include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/painted_button.h"
-#include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
@@ -32,19 +31,17 @@
 #include "features/pos/goods_modify_page.h"
 #include "features/pos/pos_complete_page.h"
 #include "features/pos/pos_requests.h"
+#include "features/pos/widgets/checkout_line_list.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
 #include "features/pos/widgets/pos_retail_calc.h"
-#include "features/pos/widgets/pos_retail_swipe_delete.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
 #include "features/reports/widgets/report_image.h"
 #include "features/settings/choose_discount_type_page.h"
 #include "features/settings/choose_integral_type_page.h"
 #include "features/vip/choose_vip_info_page.h"
-#include "shared/widgets/goods_thumbnail.h"
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QKeyEvent>
@@ -60,7 +57,6 @@ constexpr double kMaxBodyWidth = 1080;
 constexpr double kTwoColumnsFrom = 840;
 constexpr int kColumnGap = 24;
 constexpr int kMemberTileMinHeight = 72;
-constexpr int kThumbSide = 50;
 constexpr int kAvatarSide = 40;
 
 // The one text of "no discount" in both Chinese sets; the tile shows it translated in English.
@@ -128,41 +124,6 @@ protected:
 private:
     std::function<void()> onTap_;
 };
-
-// A cart row that remembers its height per width: a layout pass asks two hundred rows for their
-// heights at several widths, and only a row whose texts changed needs to measure again.
-class LineRowContent : public Tappable
-{
-public:
-    using Tappable::Tappable;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        if (auto it = heights_.constFind(width); it != heights_.cend())
-            return *it;
-        const int h = Tappable::heightForWidth(width);
-        heights_.insert(width, h);
-        return h;
-    }
-    void forgetHeights()
-    {
-        heights_.clear();
-        updateGeometry();
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        // Every text of a row but its name is one line, so a repricing keeps its heights.
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            heights_.clear();
-        return Tappable::event(event);
-    }
-
-private:
-    mutable QHash<int, int> heights_;
-};
-
 
 // The checkout's menu of further actions: a column of entries just below its button, over the
 // whole window. A tap outside the entries or Escape closes it without a choice.
@@ -623,11 +584,12 @@ QWidget* GoodsSalePage::buildProducts()
     productsHeader_ = headerText;
     card->addChild(header);
 
-    auto* list = new QWidget;
+    auto* list = new CheckoutLineList({.onOpen = [this](const GoodsModel& line) {
+                                           launchDetached([this, line] { return modifyGoods(line); });
+                                       },
+                                       .onDelete = [this](const GoodsModel& line) { deleteGoods(line); },
+                                       .moneyColor = [this] { return moneyColor(); }});
     list->setObjectName(u"goodsSale.productList"_s);
-    productRows_ = new QVBoxLayout(list);
-    productRows_->setContentsMargins(0, 0, 0, 0);
-    productRows_->setSpacing(0);
     list->setVisible(productsExpanded_);
     productList_ = list;
     card->addChild(list);
@@ -664,137 +626,12 @@ QWidget* GoodsSalePage::buildProducts()
     return card;
 }
 
-QWidget* GoodsSalePage::buildGoodsRow(const GoodsModel& line)
-{
-    const AppTheme& t = AppTheme::of(this);
-    LineRow views{line};
-    auto* content = new LineRowContent([this, line] { launchDetached([this, line] { return modifyGoods(line); }); });
-    content->setObjectName(u"goodsSale.goodsRow"_s);
-    views.content = content;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(12);
-    row->addWidget(new GoodsThumb(line, kThumbSide, 6, true), 0, Qt::AlignTop);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto* name = new ElidedLabel(line.NAME(), 2);
-    name->setObjectName(u"goodsSale.goodsName"_s);
-    UiText::apply(name, t, t.textTheme.titleSmall);
-    texts->addWidget(name);
-    // One line: a wrapped label measures its text at every width a layout pass asks for.
-    views.detail = new QLabel;
-    UiText::apply(views.detail, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
-    texts->addWidget(views.detail);
-
-    auto* run = new QHBoxLayout;
-    run->setSpacing(8);
-    views.warning = AppImages::image(u"g感叹号"_s, {.width = 15, .height = 15});
-    views.warning->setObjectName(u"goodsSale.noCommission"_s);
-    run->addWidget(views.warning);
-    views.discount = new QLabel;
-    views.discount->setObjectName(u"goodsSale.goodsDiscount"_s);
-    UiText::apply(views.discount, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
-    run->addWidget(views.discount);
-    views.price = new QLabel;
-    views.price->setObjectName(u"goodsSale.goodsPrice"_s);
-    UiText::apply(views.price, t, t.textTheme.bodyMedium, moneyColor());
-    run->addWidget(views.price);
-    views.qty = new QLabel;
-    views.qty->setObjectName(u"goodsSale.goodsQty"_s);
-    UiText::apply(views.qty, t, t.textTheme.bodyMedium);
-    run->addWidget(views.qty);
-    run->addStretch(1);
-    texts->addLayout(run);
-
-    // One line as well; the whole text stays in its tooltip.
-    views.commission = new QLabel;
-    views.commission->setObjectName(u"goodsSale.goodsCommission"_s);
-    texts->addWidget(views.commission);
-    row->addLayout(texts, 1);
-
-    auto* swipe = new PosRetailSwipeDelete(content, [this, line] {
-        QMetaObject::invokeMethod(this, [this, line] { deleteGoods(line); }, Qt::QueuedConnection);
-    });
-    swipe->setObjectName(u"goodsSale.goodsLine"_s);
-    fillGoodsRow(views);
-    rows_.append(views);
-    return swipe;
-}
-
-namespace {
-
-// Repricing two hundred lines rewrites only what changed: an equal text or colour costs no layout.
-bool setTextIfChanged(QLabel* label, const QString& text)
-{
-    if (label->text() == text)
-        return false;
-    label->setText(text);
-    return true;
-}
-
-
-
-} // namespace
-
-void GoodsSalePage::fillGoodsRow(LineRow& row) const
-{
-    const AppTheme& t = AppTheme::of(this);
-    const S& set = L10n::current();
-    const GoodsModel& line = row.line;
-    setTextIfChanged(row.detail, GoodsText::price(line) + u"  "_s + GoodsText::localizedDetail(line, set));
-    const QString placeholder = L10n::text(u"尚未录入员工提成，点击进行录入"_s, u"尚未錄入員工提成，點擊進行錄入"_s,
-                                           u"No employee commission has been entered. Tap to add it."_s);
-    const QString commission = PosRetailCalc::commissionText(
-        xgxzGoodsDataArr(line),
-        [&set](const QString& employee, const QString& money) {
-            return set.p5PosServiceCommissionEmployeeAmount(employee, money);
-        },
-        placeholder);
-    // The warning marks exactly the lines that show the placeholder.
-    const bool missing = commission == placeholder;
-    const QString rate = Fmt::fixed(Json(f32(line.raw(u"DISCOUNTRATE"_s))));
-    setTextIfChanged(row.discount,
-                     (line.ISNODISCOUNT() ? L10n::text(u"不计折扣"_s, u"不計折扣"_s, u"Excluded from discount: "_s)
-                                          : L10n::text(u"折扣"_s, u"折扣"_s, u"Discount "_s)) +
-                         rate);
-    setTextIfChanged(row.price, u"¥"_s + Fmt::fixed(Json(f32(line.raw(u"DISCOUNTPRICE"_s)))));
-    setTextIfChanged(row.qty, u"x "_s + Fmt::zi(line.raw(u"SALEQTY"_s)));
-    if (setTextIfChanged(row.commission, commission))
-        row.commission->setToolTip(commission);
-    if (!row.styled || row.missing != missing) {
-        row.warning->setVisible(missing);
-        UiText::apply(row.commission, t, t.textTheme.bodySmall, missing ? t.scheme.error : t.scheme.onSurfaceVariant);
-        const bool restyled = row.styled;
-        row.missing = missing;
-        row.styled = true;
-        // The warning image changes the row's run, so its heights are measured again.
-        if (restyled && row.content)
-            static_cast<LineRowContent*>(row.content.data())->forgetHeights();
-    }
-}
-
 void GoodsSalePage::refreshLines()
 {
-    if (!productRows_)
-        return;
-    bool same = rows_.size() == shopArr_->size();
-    for (qsizetype i = 0; same && i < rows_.size(); ++i)
-        same = rows_[i].line.values().isSameObject((*shopArr_)[i].values()) && rows_[i].price;
-    if (same) {
-        // The same lines in the same order: only their texts change (a member or discount reprices 200
-        // lines without building 200 rows again).
-        for (LineRow& row : rows_)
-            fillGoodsRow(row);
-        return;
-    }
-    rows_.clear();
-    while (QLayoutItem* item = productRows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const GoodsModel& line : *shopArr_)
-        productRows_->addWidget(buildGoodsRow(line));
+    // The same lines in the same order only repaint the rows whose texts changed (a member or a
+    // discount reprices every line without measuring any row again).
+    if (productList_)
+        productList_->setLines(*shopArr_);
 }
 
 QWidget* GoodsSalePage::buildDiscounts()

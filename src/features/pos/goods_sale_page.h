@@ -21,6 +21,7 @@
 #include <stdexcept>
 
 class AppTextField;
+class CheckoutLineList;
 class PosRetailBottomBar;
 class QBoxLayout;
 class QLabel;
@@ -67,16 +68,6 @@ protected:
 
 private:
     class Columns;
-    // The views of one line row whose texts follow the line.
-    struct LineRow
-    {
-        GoodsModel line;
-        QPointer<QLabel> detail, discount, price, qty, commission;
-        QPointer<QWidget> warning;
-        QPointer<QWidget> content;
-        bool missing = false; // shows the no-commission placeholder
-        bool styled = false;
-    };
 
     void setupContent();
     void loadFromTemp(const TempSaleModel& sale, const std::optional<VipInfoModel>& reloaded);
@@ -85,8 +76,6 @@ private:
     QWidget* buildDiscounts();
     QWidget* buildRemark();
     QWidget* buildOptions();
-    QWidget* buildGoodsRow(const GoodsModel& line);
-    void fillGoodsRow(LineRow& row) const;
     void rebuild();
     void refreshMember();
     void refreshLines();
@@ -145,9 +134,7 @@ private:
     QPointer<QWidget> memberTile_;
     QPointer<QVBoxLayout> memberHost_;
     QPointer<QWidget> productsHeader_;
-    QPointer<QWidget> productList_;
-    QPointer<QVBoxLayout> productRows_;
-    QList<LineRow> rows_;
+    QPointer<CheckoutLineList> productList_;
     QPointer<QLabel> countLine_;
     QPointer<QLabel> dueLine_;
     QPointer<QLabel> discountTypeValue_;

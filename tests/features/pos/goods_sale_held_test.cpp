@@ -237,8 +237,9 @@ TEST_F(HeldSaleTest, CommissionRowsHeldAsTextComeBackEqualWhenReopened)
 
     nav.reset();
     openHeld(recordOf(first, u"HS7"_s));
-    EXPECT_TRUE(labelText(u"goodsSale.goodsCommission"_s).contains(u"小王"_s)) << "the row shows its salespeople";
-    EXPECT_FALSE(find<QWidget>(u"goodsSale.noCommission"_s)->isVisibleTo(page));
+    ASSERT_EQ(lines()->count(), 1);
+    EXPECT_TRUE(lines()->texts(0).commission.contains(u"小王"_s)) << "the row shows its salespeople";
+    EXPECT_FALSE(lines()->texts(0).missingCommission);
 
     // Held again unchanged, the reopened line writes exactly the rows it was held with.
     pickMenu(0);
@@ -271,21 +272,20 @@ TEST_F(HeldSaleTest, UnreadableCommissionOpensTheLineBareAndSaysSoOncePerLineAft
         LanguageScope language(l.kind);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " / " + l.message.toStdString());
-            QList<JsonMap> lines;
+            QList<JsonMap> held;
             for (int i = 0; i < c.commissions.size(); ++i)
-                lines << heldLine(u"G%1"_s.arg(i), u"商品%1"_s.arg(i), 5, 1, c.commissions.at(i));
+                held << heldLine(u"G%1"_s.arg(i), u"商品%1"_s.arg(i), 5, 1, c.commissions.at(i));
             const int before = occurrences(l.message);
             startNav();
-            page = new GoodsSalePage({.heldSale = TempSaleModel(heldSale(u"HS1"_s, lines))});
+            page = new GoodsSalePage({.heldSale = TempSaleModel(heldSale(u"HS1"_s, held))});
             AppNavigator::push(page);
             EXPECT_EQ(occurrences(l.message), before) << "nothing is said before the first frame";
             NavHarness::settle();
             EXPECT_EQ(occurrences(l.message), before + c.messages);
-            EXPECT_EQ(int(page->findChildren<QWidget*>(u"goodsSale.goodsRow"_s).size()), int(c.commissions.size()))
-                << "every line opens, readable rows or not";
+            ASSERT_EQ(lines()->count(), int(c.commissions.size())) << "every line opens, readable rows or not";
             int bare = 0;
-            for (QWidget* w : page->findChildren<QWidget*>(u"goodsSale.noCommission"_s))
-                bare += w->isVisibleTo(page) ? 1 : 0;
+            for (int i = 0; i < lines()->count(); ++i)
+                bare += lines()->texts(i).missingCommission ? 1 : 0;
             EXPECT_EQ(bare, c.messages) << "the unreadable lines show the no-commission mark";
             nav.reset();
         }
@@ -305,10 +305,8 @@ TEST_F(HeldSaleTest, HeldServiceLineShowsItsMinutes)
     service.insert(u"GOODSMODE"_s, 1);
     service.insert(u"SERVICEMINUT"_s, 30);
     openHeld(heldSale(u"HS1"_s, {service}));
-    QStringList texts;
-    for (QLabel* l : find<QWidget>(u"goodsSale.goodsRow"_s)->findChildren<QLabel*>())
-        texts << l->text();
-    EXPECT_TRUE(texts.join(u'|').contains(u"时长:30分钟"_s)) << texts.join(u'|').toStdString();
+    ASSERT_EQ(lines()->count(), 1);
+    EXPECT_TRUE(lines()->texts(0).detail.contains(u"时长:30分钟"_s)) << lines()->texts(0).detail.toStdString();
 }
 
 TEST_F(HeldSaleTest, MemberSaleOpensLockedAndGuestSaleOpensWithoutDiscount)
@@ -433,7 +431,7 @@ TEST_F(HeldSaleTest, FailedHoldOrDeleteChangesNothingAndShowsTheFailureInEachLan
             EXPECT_TRUE(waitFor([&] { return occurrences(failure) == shown + 1; }));
             NavHarness::settle();
             EXPECT_EQ(nav->names(), before) << "the checkout stays";
-            EXPECT_EQ(int(page->findChildren<QWidget*>(u"goodsSale.goodsRow"_s).size()), 2);
+            EXPECT_EQ(lines()->count(), 2);
             EXPECT_EQ(held.size(), 1) << "the held sale is still there";
             EXPECT_TRUE(page->findChild<QAbstractButton*>(u"posRetail.submit"_s)->isEnabled());
             nav.reset();

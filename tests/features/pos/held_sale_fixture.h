@@ -14,6 +14,7 @@
 #include "features/pos/pos_complete_page.h"
 #include "features/pos/pos_requests.h"
 #include "features/pos/temp_sale_page.h"
+#include "features/pos/widgets/checkout_line_list.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
 #include "features/vip/vip_requests.h"
 #include "server/goods_query.h"
@@ -181,6 +182,8 @@ protected:
         return QTest::qWaitFor([&] { return server.requestsFor(code).size() >= count; }, 5000);
     }
     LoopbackRequest last(const QString& code) const { return server.requestsFor(code).last(); }
+    // The checkout's cart lines as shown.
+    CheckoutLineList* lines() const { return page->findChild<CheckoutLineList*>(); }
     QString labelText(const QString& name) const
     {
         auto* l = find<QLabel>(name);

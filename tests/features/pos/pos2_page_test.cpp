@@ -5,7 +5,7 @@
 #include "features/pos/pos2_page.h"
 
 #include "features/pos/goods_sale_page.h"
-#include "features/pos/widgets/pos_retail_swipe_delete.h"
+#include "features/pos/widgets/checkout_line_list.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
@@ -553,7 +553,14 @@ TEST_F(Pos2PageTest, CheckoutEditsTheCashiersOwnCart)
         EXPECT_EQ(checkout->findChild<QLabel*>(u"posRetail.shopMoney"_s)->text(), u"9.00"_s);
 
         // Removing a line in checkout removes it from the cashier's cart.
-        checkout->findChildren<PosRetailSwipeDelete*>().first()->deleteArea()->click();
+        auto* lines = checkout->findChild<CheckoutLineList*>();
+        ASSERT_NE(lines, nullptr);
+        const QRect first = lines->rowRect(0);
+        QTest::mousePress(lines, Qt::LeftButton, {}, first.center());
+        QTest::mouseMove(lines, first.center() - QPoint(140, 0), 16);
+        QTest::mouseRelease(lines, Qt::LeftButton, {}, first.center() - QPoint(140, 0), 16);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lines->swipeValue(0) == 1.0; }, 5000));
+        QTest::mouseClick(lines, Qt::LeftButton, {}, QPoint(first.right() - 20, first.center().y()));
         FrameScheduler::settle();
         EXPECT_EQ(checkout->findChild<QLabel*>(u"posRetail.shopMoney"_s)->text(), u"6.00"_s);
         if (size == kWide)
