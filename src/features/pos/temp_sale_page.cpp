@@ -102,9 +102,11 @@ public:
             texts->addLayout(line);
         }
         for (const QString& key : {u"REMARK"_s, u"SALEARR"_s}) {
-            if (!sale.has(key))
+            // An empty remark would only leave a blank line.
+            const QString text = textOf(sale, key);
+            if (text.isEmpty())
                 continue;
-            auto* l = new QLabel(J::str(sale.raw(key)));
+            auto* l = new QLabel(text);
             l->setObjectName(u"tempSale."_s + key.toLower());
             l->setWordWrap(true);
             UiText::apply(l, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);

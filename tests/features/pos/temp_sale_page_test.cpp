@@ -177,7 +177,7 @@ TEST_F(HeldSaleTest, CellShowsTheSaleAndReadsAsOneButtonInEachLanguage)
     full.insert(u"REMARK"_s, u"晚点来取"_s);
     full.insert(u"SALEARR"_s, u"小王"_s);
     full.insert(u"DISCOUNTRATETEXT"_s, u"金卡九折"_s);
-    JsonMap bare{{u"BILLID"_s, u"HS2"_s}, {u"BILLNO"_s, u"GD-2"_s}};
+    JsonMap bare{{u"BILLID"_s, u"HS2"_s}, {u"BILLNO"_s, u"GD-2"_s}, {u"REMARK"_s, u""_s}};
     const QString date = Fmt::longToDateTimeStr(Json(qint64(1765791000000)));
     const struct
     {
@@ -188,14 +188,14 @@ TEST_F(HeldSaleTest, CellShowsTheSaleAndReadsAsOneButtonInEachLanguage)
     } cases[] = {
         {S::Kind::Zh,
          u"单号:GD-HS1，日期:"_s + date + u"，折扣类型:金卡九折，积分系数:标准积分，客户姓名:张晓明，操作员:店长，备注:晚点来取，销售明细:小王"_s,
-         u"单号:GD-2，日期:，折扣类型:，积分系数:，客户姓名:，操作员:"_s, u"折扣类型:金卡九折"_s},
+         u"单号:GD-2，日期:，折扣类型:，积分系数:，客户姓名:，操作员:，备注:"_s, u"折扣类型:金卡九折"_s},
         {S::Kind::ZhHant,
          u"單號:GD-HS1，日期:"_s + date + u"，折扣類型:金卡九折，積分係數:标准积分，客戶姓名:张晓明，操作員:店长，備註:晚点来取，銷售明細:小王"_s,
-         u"單號:GD-2，日期:，折扣類型:，積分係數:，客戶姓名:，操作員:"_s, u"折扣類型:金卡九折"_s},
+         u"單號:GD-2，日期:，折扣類型:，積分係數:，客戶姓名:，操作員:，備註:"_s, u"折扣類型:金卡九折"_s},
         {S::Kind::En,
          u"Bill number: GD-HS1; date: "_s + date +
              u"; discount type: 金卡九折; points factor: 标准积分; customer: 张晓明; operator: 店长; remark: 晚点来取; sales details: 小王"_s,
-         u"Bill number: GD-2; date: ; discount type: ; points factor: ; customer: ; operator: "_s,
+         u"Bill number: GD-2; date: ; discount type: ; points factor: ; customer: ; operator: ; remark: "_s,
          u"Discount type:金卡九折"_s},
     };
     held = {full, bare};
@@ -217,7 +217,7 @@ TEST_F(HeldSaleTest, CellShowsTheSaleAndReadsAsOneButtonInEachLanguage)
         EXPECT_TRUE(texts.contains(u"晚点来取"_s) && texts.contains(u"小王"_s));
         QWidget* other = find<QWidget>(u"tempSale.row.HS2"_s);
         EXPECT_EQ(other->findChild<QLabel*>(u"tempSale.date"_s), nullptr) << "no date, no date label";
-        EXPECT_EQ(other->findChild<QLabel*>(u"tempSale.remark"_s), nullptr);
+        EXPECT_EQ(other->findChild<QLabel*>(u"tempSale.remark"_s), nullptr) << "an empty remark leaves no blank line";
         EXPECT_EQ(pageTitleOf(list), L10n::text(u"挂单列表"_s, u"掛單列表"_s, u"Held transactions"_s));
         nav.reset();
     }
