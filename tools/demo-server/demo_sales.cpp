@@ -62,6 +62,18 @@ bool demoFailure(const LoopbackRequest& r)
 
 const QString kDemoFailure = u"演示失败：单据未保存，请在支付补单中同步"_s;
 
+// A sale made from a held sale names it in "TempBillID"; once paid it is no longer held.
+void dropPaidHeldSale(const demo::StatePtr& st, const LoopbackRequest& r)
+{
+    const QString billId = r.param(u"TempBillID"_s);
+    if (billId.isEmpty())
+        return;
+    JsonList held = st->data.value(u"held_sales"_s).mapValue().value(u"held"_s).listValue();
+    for (qsizetype i = held.size() - 1; i >= 0; --i)
+        if (J::str(held.at(i).mapValue().value(u"BILLID"_s)) == billId)
+            held.removeAt(i);
+}
+
 LoopbackReply answerBill(const QString& billId)
 {
     JsonMap data;
@@ -81,6 +93,7 @@ void demo::installSaleHandlers(LoopbackServer& server, const StatePtr& st)
         const QString billId = nextBillId(st);
         record(st, billId, r);
         demo::markScanPaySynced(*st, r.param(u"client_sn"_s), billId);
+        dropPaidHeldSale(st, r);
         return answerBill(billId);
     });
 
@@ -103,6 +116,7 @@ void demo::installSaleHandlers(LoopbackServer& server, const StatePtr& st)
         const QString billId = nextBillId(st);
         record(st, billId, r);
         demo::markScanPaySynced(*st, r.param(u"client_sn"_s), billId);
+        dropPaidHeldSale(st, r);
         return answerBill(billId);
     });
 

@@ -15,6 +15,9 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
+#include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/nav/navigator.h"
+#include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
@@ -41,7 +44,9 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 
 using namespace Qt::StringLiterals;
@@ -120,6 +125,119 @@ private:
     std::function<void()> onTap_;
 };
 
+// The checkout's menu of further actions: a column of entries just below its button, over the
+// whole window. A tap outside the entries or Escape closes it without a choice.
+class ActionMenu : public QWidget
+{
+public:
+    static constexpr int kEntryHeight = 48;
+    static constexpr int kMinWidth = 180;
+    static constexpr int kWindowInset = 8;
+
+    ActionMenu(const QStringList& entries, QPoint anchor) : anchor_(anchor)
+    {
+        setObjectName(u"goodsSale.menu"_s);
+        card_ = new MenuCard(this);
+        auto* column = new QVBoxLayout(card_);
+        column->setContentsMargins(0, 6, 0, 6);
+        column->setSpacing(0);
+        for (int i = 0; i < entries.size(); ++i) {
+            auto* entry = new PaintedButton(entries.at(i), PaintedButton::rowLook([](const QWidget* w) {
+                return AppTheme::of(w).scheme.onSurface;
+            }));
+            entry->setObjectName(u"goodsSale.menu.%1"_s.arg(i));
+            entry->setFixedHeight(kEntryHeight);
+            connect(entry, &QAbstractButton::clicked, this, [this, i] { choose(i); });
+            column->addWidget(entry);
+            entries_.append(entry);
+        }
+    }
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        // Below the button, from its left edge, kept a little inside the window.
+        const QSize s = card_->sizeHint().expandedTo(QSize(kMinWidth, 0));
+        const int x = std::clamp(anchor_.x(), kWindowInset, std::max(kWindowInset, width() - s.width() - kWindowInset));
+        const int y = std::clamp(anchor_.y(), 0, std::max(0, height() - s.height() - kWindowInset));
+        card_->setGeometry(QRect(QPoint(x, y), s));
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        // After the navigator has placed its own focus on the new route.
+        QMetaObject::invokeMethod(this, [this] {
+            if (!entries_.isEmpty())
+                entries_.first()->setFocus(Qt::PopupFocusReason);
+        }, Qt::QueuedConnection);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (!card_->geometry().contains(event->position().toPoint()))
+            finish(PageResultValue());
+        event->accept();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int at = int(entries_.indexOf(qobject_cast<QPushButton*>(QApplication::focusWidget())));
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (at >= 0)
+                choose(at);
+            return;
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            if (!entries_.isEmpty()) {
+                const int n = int(entries_.size());
+                const int step = event->key() == Qt::Key_Down ? 1 : n - 1;
+                entries_.at(((at < 0 ? 0 : at) + step) % n)->setFocus(Qt::TabFocusReason);
+            }
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+        }
+    }
+
+private:
+    // The card paints its own surface so it follows the theme in force at each paint.
+    class MenuCard : public QWidget
+    {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            const AppTheme& t = AppTheme::of(this);
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(t.scheme.outlineVariant, 1));
+            p.setBrush(t.scheme.surfaceContainer);
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        }
+    };
+
+    void choose(int i) { finish(QVariant(i)); }
+    void finish(const PageResultValue& value)
+    {
+        if (closed_)
+            return;
+        closed_ = true;
+        // The entry whose click got here is deleted with the route: pop in a later turn.
+        QPointer<QWidget> self = this;
+        QMetaObject::invokeMethod(this, [self, value] {
+            if (Route* route = self ? Route::of(self) : nullptr; route && route->navigator())
+                route->navigator()->pop(value);
+        }, Qt::QueuedConnection);
+    }
+
+    QPoint anchor_;
+    QWidget* card_ = nullptr;
+    QList<QPushButton*> entries_;
+    bool closed_ = false;
+};
+
 } // namespace
 
 // Two columns from 840 wide (products and discounts left, remark and options right), else one.
@@ -174,27 +292,30 @@ GoodsSalePage::GoodsSalePage(Args args, QWidget* parent)
     : AppPage(parent), PosRetailPay(this, u"商品销售"_s), shopArr_(args.cart ? args.cart : std::make_shared<Cart>())
 {
     setObjectName(u"GoodsSalePage"_s);
-    heldSale_ = args.heldSale;
-    lockedMember_ = args.member;
     if (args.cartTotal)
         moneyText_ = Fmt::fixed(Json(*args.cartTotal));
 
     const CompanyConfigModel config = companyConfig();
-    integralTypeText_ = J::str(config.raw(u"INTEGRALTYPENAME"_s));
-    integralRate_ = config.raw(u"INTEGRALTYPERATE"_s);
-    if (heldSale_) {
-        couponCode_ = heldSale_->COUPONNO();
-        couponMoney_ = J::dbl(heldSale_->COUPONMONEY());
-        couponChosen_ = !couponCode_.isEmpty();
-        discountMoneyText_ = J::str(heldSale_->DISCOUNTMONEY());
-        if (!heldSale_->INTEGRALRATE().isNull()) {
-            integralRate_ = heldSale_->INTEGRALRATE();
-            integralTypeText_ = J::str(heldSale_->INTEGRALRATETEXT());
+    if (args.heldSale) {
+        loadFromTemp(*args.heldSale, args.member);
+        const TempSaleModel& held = *heldSale_;
+        // An empty coupon number still counts as a chosen coupon; only a missing one does not.
+        if (!held.raw(u"COUPONNO"_s).isNull()) {
+            couponMoney_ = J::dbl(held.COUPONMONEY());
+            couponCode_ = J::str(held.raw(u"COUPONNO"_s));
+            couponChosen_ = true;
         }
-        remarkText_ = heldSale_->REMARK();
-        print_ = heldSale_->ISPRINT();
-        sms_ = heldSale_->ISSMS();
+        discountMoneyText_ = Fmt::fixed(Json(f32(held.DISCOUNTMONEY())));
+        integralTypeText_ = held.has(u"INTEGRALRATETEXT"_s) ? std::optional<QString>(J::str(held.INTEGRALRATETEXT()))
+                                                              : std::nullopt;
+        integralRate_ = held.INTEGRALRATE();
+        remarkText_ = held.REMARK();
+        print_ = held.ISPRINT();
+        sms_ = held.ISSMS();
     } else {
+        lockedMember_ = args.member;
+        integralTypeText_ = J::str(config.raw(u"INTEGRALTYPENAME"_s));
+        integralRate_ = config.raw(u"INTEGRALTYPERATE"_s);
         print_ = PrintConfig::instance().getBool(u"autoPrint"_s);
         sms_ = config.AUTOSENDPAYSMS();
     }
@@ -206,6 +327,98 @@ GoodsSalePage::GoodsSalePage(Args args, QWidget* parent)
     }
     setupContent();
     calcRealMoney();
+}
+
+GoodsModel GoodsSalePage::goodsFromTemp(const JsonMap& held)
+{
+    // The held key of the service minutes lacks its final E.
+    const std::pair<QString, QString> keys[] = {
+        {u"GOODSID"_s, u"ID"_s},         {u"GOODSCODE"_s, u"CODE"_s},       {u"GOODSNAME"_s, u"NAME"_s},
+        {u"GOODSMODE"_s, u"GOODSMODE"_s}, {u"SPECS"_s, u"SPECS"_s},         {u"STOCKQTY"_s, u"STOCKQTY"_s},
+        {u"SERVICEMINUT"_s, u"SERVICEMINUTE"_s}, {u"UNITNAME"_s, u"UNITNAME"_s}, {u"QTY"_s, u"SALEQTY"_s},
+        {u"PRICE"_s, u"PRICE"_s},         {u"DISCOUNT"_s, u"DISCOUNTRATE"_s}, {u"PAYPRICE"_s, u"DISCOUNTPRICE"_s},
+    };
+    GoodsModel line{JsonMap()};
+    for (const auto& [from, to] : keys)
+        if (held.contains(from))
+            line.set(to, held.value(from));
+    line.set(u"ISNODISCOUNT"_s, J::boolean(held.value(u"ISNODISCOUNT"_s)));
+    return line;
+}
+
+std::optional<VipInfoModel> GoodsSalePage::vipFromTemp(const TempSaleModel& sale)
+{
+    if (!sale.has(u"VIPID"_s))
+        return std::nullopt;
+    const std::pair<QString, QString> keys[] = {
+        {u"VIPNAME"_s, u"NAME"_s},         {u"VIPMONEY"_s, u"MONEY"_s},
+        {u"VIPINTEGRAL"_s, u"INTEGRAL"_s}, {u"DISCOUNTRATE"_s, u"DISCOUNTRATE"_s},
+        {u"DISCOUNTRATETEXT"_s, u"DISCOUNTTYPENAME"_s},
+    };
+    VipInfoModel member{JsonMap()};
+    member.set(u"ID"_s, sale.VIPID());
+    for (const auto& [from, to] : keys)
+        if (sale.has(from))
+            member.set(to, sale.raw(from));
+    return member;
+}
+
+QList<GoodsCommissionModel> GoodsSalePage::commissionFromTemp(const Json& stored)
+{
+    QList<GoodsCommissionModel> rows;
+    if (stored.isNull())
+        return rows;
+    const QString text = J::str(stored).trimmed();
+    if (text.isEmpty())
+        return rows;
+    const std::optional<Json> decoded = Json::parse(text);
+    if (!decoded || !decoded->isList())
+        throw CommissionFormatError("未能读取数据，因为它的格式不正确。");
+    for (const Json& element : decoded->listValue())
+        if (element.isMap())
+            rows.append(GoodsCommissionModel(J::map(element)));
+    return rows;
+}
+
+void GoodsSalePage::loadFromTemp(const TempSaleModel& sale, const std::optional<VipInfoModel>& reloaded)
+{
+    lockedMember_ = vipFromTemp(sale);
+    if (lockedMember_ && reloaded) {
+        // The reloaded record brings the current balance and the payment-password setting; the
+        // held lines were priced at the held discount, which stays the member's here.
+        VipInfoModel member{reloaded->values().deepCopy()};
+        for (const QString& key : {u"DISCOUNTRATE"_s, u"DISCOUNTTYPENAME"_s})
+            if (lockedMember_->has(key))
+                member.set(key, lockedMember_->raw(key));
+        lockedMember_ = member;
+    }
+    // A held sale never shares its lines with a cashier page.
+    shopArr_ = std::make_shared<Cart>();
+    int unreadable = 0;
+    for (const JsonMap& held : sale.GOODSLIST()) {
+        GoodsModel line = goodsFromTemp(held);
+        try {
+            const QList<GoodsCommissionModel> rows = commissionFromTemp(held.value(u"COMMISSION"_s));
+            if (!rows.isEmpty()) {
+                QList<JsonMap> maps;
+                for (const GoodsCommissionModel& row : rows)
+                    maps.append(row.values());
+                setXgxzGoodsDataArr(line, maps);
+            }
+        } catch (const CommissionFormatError&) {
+            ++unreadable;
+        }
+        shopArr_->append(line);
+    }
+    heldSale_ = sale;
+    // Told once per unreadable line, after the first frame, and only to a cashier who sees the page.
+    QPointer<GoodsSalePage> self = this;
+    for (int i = 0; i < unreadable; ++i)
+        FrameScheduler::instance().addPostFrameCallback([self] {
+            if (self && self->isVisible())
+                Hud::error(L10n::text(u"未能读取数据，因为它的格式不正确。"_s, u"無法讀取資料，因為格式不正確。"_s,
+                                      u"The data could not be read because it is not in a valid format."_s));
+        });
 }
 
 GoodsSalePage::~GoodsSalePage()
@@ -234,11 +447,22 @@ void GoodsSalePage::setupContent()
     bottomHost_ = new QVBoxLayout(bottom);
     bottomHost_->setContentsMargins(0, 0, 0, 0);
 
+    const QString moreText = L10n::text(u"更多操作"_s, u"更多操作"_s, u"More actions"_s);
+    auto* more = new NavAction({.label = u"⋯"_s,
+                                .tooltip = moreText,
+                                .semanticLabel = moreText,
+                                .onPressed = [this] { launchDetached([this] { return showMenu(); }); }});
+    more->setObjectName(u"goodsSale.more"_s);
+    // A label action names itself after its label; a screen reader hears what it does instead.
+    more->setAccessibleName(moreText);
+    moreButton_ = more;
+
     NavScaffoldOptions o;
     o.title = titleText();
     o.body = PageBody::scrolling(content, kMaxBodyWidth);
     o.header = buildMemberTile();
     o.bottomBar = new KeyboardAvoidingBottom(bottom);
+    o.actions = {more};
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     if (!layout) {
         layout = new QVBoxLayout(this);
@@ -869,6 +1093,93 @@ QCoro::Task<void> GoodsSalePage::request(QString interfaceCode, JsonMap params, 
     auto* complete = new PosCompletePage(PosCompletePage::goodsSale, member, billId, choice.payType.NAME(),
                                          choice.amount.toDouble(), print);
     AppNavigator::pushAdaptive(complete, PresentKind::dialog, false, this);
+}
+
+QCoro::Task<void> GoodsSalePage::showMenu()
+{
+    Navigator* root = AppNavigator::state();
+    QWidget* button = moreButton_;
+    if (!button || !root || button->size().isEmpty() || root->size().isEmpty())
+        co_return;
+    QStringList entries = {L10n::text(u"保存挂单"_s, u"儲存掛單"_s, u"Save held transaction"_s)};
+    if (heldSale_)
+        entries << L10n::text(u"删除挂单"_s, u"刪除掛單"_s, u"Delete held transaction"_s);
+    auto* menu = new ActionMenu(entries, root->mapFromGlobal(button->mapToGlobal(QPoint(0, button->height()))));
+    auto* route = new Route(RouteKind::popup, u"GoodsSaleMenu"_s, menu);
+    route->setFrame(RouteFrame::fill);
+    route->setBarrierAlpha(0);
+    route->setBindsEscape(true);
+    QPointer<GoodsSalePage> self = this;
+    root->push(route);
+    QCoro::Task<PageResultValue> shown = route->result();
+    const PageResultValue picked = co_await std::move(shown);
+    if (!self || !picked.isValid())
+        co_return;
+    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<void> action = picked.toInt() == 0 ? self->saveTemp() : self->deleteTemp();
+    co_await std::move(action);
+}
+
+QCoro::Task<void> GoodsSalePage::saveTemp()
+{
+    QPointer<GoodsSalePage> self = this;
+    QCoro::Task<bool> asked =
+        Dialogs::ask(L10n::text(u"您是否要进行挂单操作？"_s, u"您是否要進行掛單操作？"_s, u"Hold this transaction for later?"_s));
+    const bool confirmed = co_await std::move(asked);
+    if (!self || !confirmed)
+        co_return;
+    PosRequests::HoldForm form;
+    form.billId = heldSale_ ? heldSale_->BILLID() : QString();
+    form.shopId = Session::instance().loginModelOrEmpty().ShopID();
+    form.vipId = member_ ? member_->str(u"ID"_s) : QString();
+    form.discountRate = discountRate_;
+    form.discountRateText = discountTypeText_;
+    form.couponNo = couponCode_;
+    form.couponMoney = couponMoney_;
+    form.discountMoneyText = discountMoney_ ? discountMoney_->text() : discountMoneyText_;
+    form.integralRate = integralRate_;
+    form.integralRateText = integralTypeText_;
+    form.remark = remark_ ? remark_->text() : remarkText_;
+    form.print = print_;
+    form.sms = sms_;
+    form.goodsList = PosRetailCalc::tempGoodsList(*shopArr_);
+    try {
+        // Named before the await: g++ 12 destroys temporaries of a throwing co_await expression twice.
+        QCoro::Task<void> held = PosRequests::holdSale(form);
+        co_await std::move(held);
+    } catch (const ApiException& e) {
+        Hud::error(e.message());
+        co_return;
+    }
+    QCoro::Task<void> told = Hud::loading(L10n::text(u"挂单成功!"_s, u"掛單成功！"_s, u"Transaction held!"_s));
+    co_await std::move(told);
+    // Back to the cashier; the cart there keeps its lines.
+    if (self)
+        AppNavigator::popToRoot();
+}
+
+QCoro::Task<void> GoodsSalePage::deleteTemp()
+{
+    QPointer<GoodsSalePage> self = this;
+    QCoro::Task<bool> asked = Dialogs::ask(L10n::text(u"您是否要进行删除挂单操作？"_s, u"您是否要進行刪除掛單操作？"_s,
+                                                      u"Delete this held transaction?"_s));
+    const bool confirmed = co_await std::move(asked);
+    if (!self || !confirmed || !heldSale_)
+        co_return;
+    const TempSaleModel sale = *heldSale_;
+    try {
+        QCoro::Task<void> deleted = PosRequests::deleteHeldSale(sale);
+        co_await std::move(deleted);
+    } catch (const ApiException& e) {
+        Hud::error(e.message());
+        co_return;
+    }
+    QCoro::Task<void> told =
+        Hud::loading(L10n::text(u"删除挂单成功!"_s, u"刪除掛單成功！"_s, u"Held transaction deleted!"_s));
+    co_await std::move(told);
+    // Back to the list, which reloads as it comes into view.
+    if (self)
+        AppNavigator::pop(self);
 }
 
 bool GoodsSalePage::event(QEvent* event)

@@ -8,6 +8,7 @@
 #include "core/pay/pos_retail_pay.h"
 #include "core/ui/app_page.h"
 #include "shared/models/bill_models.h"
+#include "shared/models/commission_models.h"
 #include "shared/models/goods_models.h"
 #include "shared/models/vip_models.h"
 
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <stdexcept>
 
 class AppTextField;
 class CheckoutLineList;
@@ -36,8 +38,10 @@ public:
         // The caller's cart; the page edits this very list, and a completed sale empties it.
         std::shared_ptr<Cart> cart;
         std::optional<double> cartTotal;
-        // A member fixed by the caller: the tile offers no other.
+        // A member fixed by the caller: the tile offers no other. With a held sale: the held member's
+        // record as just reloaded (its balance and payment-password setting).
         std::optional<VipInfoModel> member;
+        // A held sale reopened from the list: the page rebuilds its own cart, member and settings from it.
         std::optional<TempSaleModel> heldSale;
     };
 
@@ -48,6 +52,16 @@ public:
     // A member's discount rate as the lines take it: a member without one pays list prices.
     static Json memberDiscountRate(const VipInfoModel& member);
 
+    // Stored commission rows that are not a JSON list.
+    struct CommissionFormatError : std::runtime_error
+    {
+        using std::runtime_error::runtime_error;
+    };
+    // Readers of a held sale: one held line as a cart line, the held member, a line's stored rows.
+    static GoodsModel goodsFromTemp(const JsonMap& held);
+    static std::optional<VipInfoModel> vipFromTemp(const TempSaleModel& sale);
+    static QList<GoodsCommissionModel> commissionFromTemp(const Json& stored);
+
 protected:
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -56,6 +70,7 @@ private:
     class Columns;
 
     void setupContent();
+    void loadFromTemp(const TempSaleModel& sale, const std::optional<VipInfoModel>& reloaded);
     QWidget* buildMemberTile();
     QWidget* buildProducts();
     QWidget* buildDiscounts();
@@ -89,6 +104,9 @@ private:
     JsonMap buildParams(const PayTypeModel& payType, const Decimal& amount, qint64 payIntegral,
                         const Decimal& integralMoney, const std::optional<QString>& clientSn) const;
     void setSubmitting(bool on);
+    QCoro::Task<void> showMenu();
+    QCoro::Task<void> saveTemp();
+    QCoro::Task<void> deleteTemp();
 
     std::shared_ptr<Cart> shopArr_;
     std::optional<VipInfoModel> lockedMember_;
@@ -112,6 +130,7 @@ private:
     bool productsExpanded_ = true;
 
     QPointer<QWidget> scaffold_;
+    QPointer<QWidget> moreButton_;
     QPointer<QWidget> memberTile_;
     QPointer<QVBoxLayout> memberHost_;
     QPointer<QWidget> productsHeader_;

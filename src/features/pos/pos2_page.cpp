@@ -2,6 +2,7 @@
 
 #include "features/pos/fast_sale_page.h"
 #include "features/pos/goods_sale_page.h"
+#include "features/pos/temp_sale_page.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
@@ -1004,7 +1005,7 @@ void Pos2Page::openHeldSales()
     launchDetached([this, self = QPointer<Pos2Page>(this)]() -> QCoro::Task<void> {
         if (!self)
             co_return;
-        co_await AppNavigator::pushAdaptive(noticePage(u"TempSalePage"_s), PresentKind::dialog, true, this);
+        co_await AppNavigator::pushAdaptive(new TempSalePage, PresentKind::dialog, true, this);
     });
 }
 

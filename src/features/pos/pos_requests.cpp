@@ -291,3 +291,95 @@ JsonMap memberFastSaleParams(const FastSaleForm& form, const GoodsSalePayment& p
 }
 
 } // namespace PosRequests
+
+// ---- Held sales --------------------------------------------------------------------------------
+
+#include "core/model/j.h"
+#include "core/net/api.h"
+#include "core/session/session.h"
+
+namespace PosRequests {
+
+JsonMap heldSalesParams(const QString& shopId, int page)
+{
+    JsonMap params;
+    params.insert(u"ShopID"_s, shopId);
+    params.insert(u"PN"_s, qint64(page));
+    return params;
+}
+
+PageResult<TempSaleModel> heldSalesFrom(const Json& data)
+{
+    return PageResult<TempSaleModel>::fromData(data);
+}
+
+QCoro::Task<PageResult<TempSaleModel>> heldSales(int page)
+{
+    const JsonMap params = heldSalesParams(Session::instance().loginModelOrEmpty().ShopID(), page);
+    QCoro::Task<Json> call = Api::call(kHeldSalesCode, params);
+    const Json data = co_await std::move(call);
+    co_return heldSalesFrom(data);
+}
+
+JsonMap heldSaleBillParams(const TempSaleModel& sale)
+{
+    JsonMap params;
+    const Json bill = sale.raw(u"BILLID"_s);
+    if (!bill.isNull())
+        params.insert(u"BillID"_s, J::str(bill));
+    return params;
+}
+
+TempSaleModel heldSaleFrom(const Json& data)
+{
+    return TempSaleModel(J::map(J::map(data).value(u"obj"_s)));
+}
+
+QCoro::Task<TempSaleModel> heldSale(TempSaleModel row)
+{
+    const JsonMap params = heldSaleBillParams(row);
+    QCoro::Task<Json> call = Api::call(kHeldSaleCode, params);
+    const Json data = co_await std::move(call);
+    co_return heldSaleFrom(data);
+}
+
+JsonMap holdParams(const HoldForm& form)
+{
+    JsonMap params;
+    params.insert(u"BillID"_s, form.billId);
+    params.insert(u"ShopID"_s, form.shopId);
+    params.insert(u"VipID"_s, form.vipId);
+    params.insert(u"DiscountRate"_s, form.discountRate);
+    params.insert(u"DiscountRateText"_s, Json(form.discountRateText));
+    params.insert(u"CouponNo"_s, form.couponNo);
+    params.insert(u"CouponMoney"_s, form.couponMoney);
+    params.insert(u"DiscountMoney"_s, J::dbl(form.discountMoneyText));
+    params.insert(u"IntegralRate"_s, form.integralRate);
+    params.insert(u"IntegralRateText"_s, Json(form.integralRateText));
+    params.insert(u"Remark"_s, form.remark);
+    // This call takes its switches as words, unlike the sale calls' "1" and "0".
+    params.insert(u"IsPrint"_s, form.print ? u"true"_s : u"false"_s);
+    params.insert(u"IsSms"_s, form.sms ? u"true"_s : u"false"_s);
+    params.insert(u"GoodsList"_s, form.goodsList);
+    JsonMap sent;
+    for (const auto& [key, value] : params)
+        if (!value.isNull())
+            sent.insert(key, value);
+    return sent;
+}
+
+QCoro::Task<void> holdSale(HoldForm form)
+{
+    const JsonMap params = holdParams(form);
+    QCoro::Task<Json> call = Api::call(kHoldSaleCode, params);
+    co_await std::move(call);
+}
+
+QCoro::Task<void> deleteHeldSale(TempSaleModel sale)
+{
+    const JsonMap params = heldSaleBillParams(sale);
+    QCoro::Task<Json> call = Api::call(kDeleteHeldSaleCode, params);
+    co_await std::move(call);
+}
+
+} // namespace PosRequests

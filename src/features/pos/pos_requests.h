@@ -155,5 +155,50 @@ QString fastSaleCommissionList(const QList<SalerShare>& shares, double companyRa
 JsonMap guestFastSaleParams(const FastSaleForm& form, const GoodsSalePayment& pay);
 JsonMap memberFastSaleParams(const FastSaleForm& form, const GoodsSalePayment& pay, const VipInfoModel& member,
                              const Json& integralRate);
+} // namespace PosRequests
+
+// ---- Held sales --------------------------------------------------------------------------------
+
+#include "core/ui/list/page_data.h"
+#include "shared/models/bill_models.h"
+
+namespace PosRequests {
+
+inline const QString kHeldSalesCode = QStringLiteral("210020536_00");
+inline const QString kHeldSaleCode = QStringLiteral("210020536_01");
+inline const QString kHoldSaleCode = QStringLiteral("210020536_02");
+inline const QString kDeleteHeldSaleCode = QStringLiteral("210020536_03");
+
+// One page of the shop's held sales, pages counted from 1.
+JsonMap heldSalesParams(const QString& shopId, int page);
+PageResult<TempSaleModel> heldSalesFrom(const Json& data);
+QCoro::Task<PageResult<TempSaleModel>> heldSales(int page);
+
+// "BillID" of a held sale; left out when the record has none.
+JsonMap heldSaleBillParams(const TempSaleModel& sale);
+TempSaleModel heldSaleFrom(const Json& data);
+QCoro::Task<TempSaleModel> heldSale(TempSaleModel row);
+
+// The checkout as it is held. A value left unset (none) is not sent.
+struct HoldForm
+{
+    QString billId; // "" for a new held sale; the held sale's own bill when it is held again
+    QString shopId;
+    QString vipId;
+    Json discountRate;
+    std::optional<QString> discountRateText;
+    QString couponNo;
+    double couponMoney = 0;
+    QString discountMoneyText; // the field's text, sent as a real number
+    Json integralRate;
+    std::optional<QString> integralRateText;
+    QString remark;
+    bool print = false;
+    bool sms = false;
+    QString goodsList; // PosRetailCalc::tempGoodsList of the cart
+};
+JsonMap holdParams(const HoldForm& form);
+QCoro::Task<void> holdSale(HoldForm form);
+QCoro::Task<void> deleteHeldSale(TempSaleModel sale);
 
 } // namespace PosRequests

@@ -11,7 +11,6 @@ using namespace Qt::StringLiterals;
 const QList<UnwiredPage>& unwiredPages()
 {
     static const QList<UnwiredPage> pages = {
-        {u"TempSalePage"_s, u"挂单列表"_s, u"掛單列表"_s, u"Held transactions"_s},
         {u"AddGoodsPage"_s, u"新增商品"_s, u"新增商品"_s, u"Add product"_s},
         {u"GoodsTypePage"_s, u"分类列表"_s, u"分類列表"_s, u"Category list"_s},
         {u"AddDirectCouponPage"_s, u"发行优惠券"_s, u"發行優惠券"_s, u"Issue targeted coupons"_s},

@@ -37,3 +37,35 @@ QCoro::Task<PageResult<VipInfoModel>> vipList(QString keyword, int page)
 }
 
 } // namespace VipRequests
+
+// ---- Member reload ------------------------------------------------------------------------------
+
+#include "core/model/j.h"
+
+namespace VipRequests {
+
+JsonMap vipReloadParams(const Json& id)
+{
+    JsonMap params;
+    if (!id.isNull())
+        params.insert(u"ID"_s, J::str(id));
+    return params;
+}
+
+std::optional<VipInfoModel> vipReloadFrom(const Json& data)
+{
+    const Json obj = J::map(data).value(u"obj"_s);
+    if (!obj.isMap())
+        return std::nullopt;
+    return VipInfoModel(obj.mapValue());
+}
+
+QCoro::Task<std::optional<VipInfoModel>> reloadVip(Json id)
+{
+    const JsonMap params = vipReloadParams(id);
+    QCoro::Task<Json> call = Api::call(kVipReloadCode, params);
+    const Json data = co_await std::move(call);
+    co_return vipReloadFrom(data);
+}
+
+} // namespace VipRequests

@@ -21,3 +21,19 @@ PageResult<VipInfoModel> vipListFrom(const Json& data);
 QCoro::Task<PageResult<VipInfoModel>> vipList(QString keyword, int page);
 
 } // namespace VipRequests
+
+// ---- Member reload ------------------------------------------------------------------------------
+
+#include <optional>
+
+namespace VipRequests {
+
+inline const QString kVipReloadCode = QStringLiteral("210020104_2_v1");
+
+// "ID" as text; left out when the member has none.
+JsonMap vipReloadParams(const Json& id);
+// The answer's "obj" when it is a map, else none.
+std::optional<VipInfoModel> vipReloadFrom(const Json& data);
+QCoro::Task<std::optional<VipInfoModel>> reloadVip(Json id);
+
+} // namespace VipRequests

@@ -380,6 +380,31 @@ JsonMap PosRetailCalc::commissionDictionary(const JsonMap& row)
     return out;
 }
 
+QString PosRetailCalc::tempGoodsList(const Cart& lines)
+{
+    // Values go as the line stores them: the held sale must reopen with exactly these prices.
+    const std::pair<QString, QString> keys[] = {
+        {u"SALEQTY"_s, u"Qty"_s}, {u"PRICE"_s, u"Price"_s}, {u"DISCOUNTPRICE"_s, u"PayPrice"_s},
+        {u"DISCOUNTRATE"_s, u"Discount"_s}};
+    JsonList out;
+    for (const GoodsModel& line : lines) {
+        const JsonMap values = line.values();
+        JsonMap item;
+        if (hasValue(values, u"ID"_s))
+            item.insert(u"GoodsId"_s, J::str(values.value(u"ID"_s)));
+        for (const auto& [from, to] : keys)
+            if (hasValue(values, from))
+                item.insert(to, values.value(from));
+        JsonList rows;
+        if (const auto commission = xgxzGoodsDataArr(line))
+            for (const JsonMap& row : *commission)
+                rows.append(commissionDictionary(row));
+        item.insert(u"Commission"_s, Json(rows).encodeText());
+        out.append(item);
+    }
+    return Json(out).encodeText();
+}
+
 bool GoodsText::isGoods(const GoodsModel& goods)
 {
     return goods.GOODSMODE() == 0;

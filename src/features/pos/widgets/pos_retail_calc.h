@@ -78,6 +78,8 @@ public:
                                   const QString& fallback);
     // One element of a held sale's "Commission" list.
     static JsonMap commissionDictionary(const JsonMap& row);
+    // The "GoodsList" of a held sale: each line with its commission rows as their own JSON text.
+    static QString tempGoodsList(const Cart& lines);
 };
 
 class GoodsText
