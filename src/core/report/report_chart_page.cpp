@@ -23,6 +23,20 @@ namespace {
 
 constexpr int kRowGapModern = 8;
 
+// Takes everything out of a layout, nested layouts and their widgets too.
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
 // A row around the report's own view: the tap, the disclosure mark and the divider.
 QWidget* rowShell(QWidget* child, bool disclosure, std::function<void()> onTap, bool card)
 {
@@ -133,17 +147,12 @@ private:
 
     void clear()
     {
-        while (QLayoutItem* item = layout_->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        clearLayout(layout_);
         scroll_ = nullptr;
         rowsBox_ = nullptr;
         headerBox_ = nullptr;
         wideBox_ = nullptr;
+        refreshing_ = nullptr;
         firstRow_.reset();
         built_ = 0;
     }
@@ -198,13 +207,7 @@ private:
     void rebuildWide()
     {
         auto* box = static_cast<QVBoxLayout*>(wideBox_->layout());
-        while (QLayoutItem* item = box->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        clearLayout(box);
         if (tab_->loading() && tab_->programmatic())
             box->addWidget(refreshingHeader());
         ReportChartOptions::RowTap tap;
@@ -224,13 +227,7 @@ private:
     {
         if (!headerBox_)
             return;
-        while (QLayoutItem* item = headerBox_->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        clearLayout(headerBox_);
         const ReportChartOptions& o = page_->options_;
         QWidget* header = nullptr;
         if (o.headerBuilder) {
@@ -258,13 +255,7 @@ private:
         const QList<ReportRow>& rows = tab_->rows();
         const bool restart = built_ > rows.size() || (built_ > 0 && rows.first() != firstRow_.lock());
         if (restart) {
-            while (QLayoutItem* item = rowsBox_->takeAt(0)) {
-                if (QWidget* w = item->widget()) {
-                    w->hide();
-                    w->deleteLater();
-                }
-                delete item;
-            }
+            clearLayout(rowsBox_);
             built_ = 0;
         }
         if (refreshing_)
@@ -545,7 +536,11 @@ QCoro::Task<void> ReportChartPage::openOther()
     filterBusy_ = true;
     std::optional<ReportOtherResult> result;
     try {
-        result = options_.openOther ? co_await options_.openOther(this, base) : co_await ReportOther::dateShop(this, base);
+        // Not a conditional expression: g++ 12 evaluates both awaited operands of one.
+        if (options_.openOther)
+            result = co_await options_.openOther(this, base);
+        else
+            result = co_await ReportOther::dateShop(this, base);
     } catch (...) {
         if (self)
             self->filterBusy_ = false;
