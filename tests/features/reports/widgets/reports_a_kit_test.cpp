@@ -4,7 +4,11 @@
 #include "core/net/api_exception.h"
 #include "core/ui/hud.h"
 #include "core/utils/fmt.h"
+#include "core/session/session.h"
+#include "core/ui/form/form_controls.h"
 #include "features/reports/widgets/card_line.h"
+#include "features/reports/widgets/reports_a_filter_body.h"
+#include "shared/models/login_model.h"
 #include "features/reports/widgets/reports_a_serial.h"
 #include "features/reports/widgets/reports_a_text.h"
 
@@ -113,4 +117,45 @@ TEST(ReportsAImageLines, LinesWithoutAMiddleAndGrowingWithLargeText)
     EXPECT_EQ(top->mapTo(&row, QPoint(0, 0)).x(), 55);
     EXPECT_FALSE(ReportsAImageLines::largeText(1.5));
     EXPECT_TRUE(ReportsAImageLines::largeText(24.0 / 14));
+}
+
+TEST(ReportsAFilterBody, StartsFromTheSignedInShopAndPassesTheTextsAsTyped)
+{
+    Session& session = Session::instance();
+    session.clear();
+    session.setChosenShops({});
+    LoginModel login;
+    login.setShopID(u"900101"_s);
+    login.setShopName(u"演示便利店总店"_s);
+    session.beginLogin(login, u"test"_s);
+
+    struct Confirmed
+    {
+        QDateTime begin, end;
+        QString shops;
+        QStringList texts;
+    };
+    std::vector<Confirmed> confirmed;
+    const QDateTime begin(QDate(2026, 12, 1), QTime(9, 0)), end(QDate(2026, 12, 15), QTime(18, 0));
+    ReportsAFilterBody body(begin, end, {{u"会员卡号"_s, u"请输入"_s}, {u"商品编码"_s, u"请输入"_s}},
+                            [&](const QDateTime& b, const QDateTime& e, const QString& shops, const QStringList& texts) {
+                                confirmed.push_back({b, e, shops, texts});
+                            });
+    EXPECT_EQ(body.chosenShopIds(), u"'900101'"_s);
+    EXPECT_EQ(body.chosenShopNames(), u"演示便利店总店"_s);
+    ASSERT_EQ(body.fields().size(), 2);
+
+    body.confirm();
+    ASSERT_EQ(confirmed.size(), 1u);
+    EXPECT_EQ(confirmed[0].texts, (QStringList{QString(), QString()}));
+    EXPECT_EQ(confirmed[0].begin, begin);
+    EXPECT_EQ(confirmed[0].end, end);
+    EXPECT_EQ(confirmed[0].shops, u"'900101'"_s);
+
+    body.fields().at(1)->setText(u" 69 "_s);
+    body.confirm();
+    ASSERT_EQ(confirmed.size(), 2u);
+    EXPECT_EQ(confirmed[1].texts, (QStringList{QString(), u" 69 "_s})) << "texts are passed untrimmed";
+    session.clear();
+    session.setChosenShops({});
 }
