@@ -7,6 +7,9 @@
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
+#include "core/ui/window_class.h"
+#include "features/reports/widgets/report_row_shell.h"
+#include "features/reports/widgets/report_segment_bar.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -35,52 +38,6 @@ void clearLayout(QLayout* layout)
         }
         delete item;
     }
-}
-
-// A row around the report's own view: the tap, the disclosure mark and the divider.
-QWidget* rowShell(QWidget* child, bool disclosure, std::function<void()> onTap, bool card)
-{
-    Q_UNUSED(card);
-    auto* shell = new QPushButton;
-    shell->setProperty("tessaroBare", true);
-    shell->setFlat(true);
-    shell->setEnabled(bool(onTap));
-    auto* row = new QHBoxLayout(shell);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(child, 1);
-    if (disclosure) {
-        auto* mark = new QLabel(u"›"_s);
-        mark->setObjectName(u"report-row-disclosure"_s);
-        row->addWidget(mark);
-    }
-    if (onTap)
-        QObject::connect(shell, &QPushButton::clicked, shell, std::move(onTap));
-    shell->setObjectName(u"report-row"_s);
-    return shell;
-}
-
-double rowInset(const QWidget* context, double width)
-{
-    Q_UNUSED(context);
-    return width > 960 ? (width - 960) / 2 : 0;
-}
-
-// A bar of segment buttons, the selected one checked.
-QWidget* segmentBar(const ReportSegments& segments, int selected, std::function<void(int)> onChanged)
-{
-    auto* bar = new QWidget;
-    bar->setObjectName(u"report-segment-bar"_s);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 8, 8, 8);
-    for (int i = 0; i < segments.titles.size(); ++i) {
-        auto* b = new QPushButton(segments.titles.at(i));
-        b->setCheckable(true);
-        b->setChecked(i == selected);
-        b->setObjectName(u"report-segment-"_s + QString::number(i));
-        QObject::connect(b, &QPushButton::clicked, bar, [onChanged, i] { onChanged(i); });
-        row->addWidget(b);
-    }
-    return bar;
 }
 
 // "正在刷新数据中..." while a code-started page-1 request runs.
@@ -236,10 +193,18 @@ private:
                 header->setFixedHeight(int(*o.headerHeight));
         } else if (o.segments) {
             QPointer<ReportTab> tab = tab_;
-            header = segmentBar(*o.segments, tab_->segment(), [tab](int i) {
-                if (tab)
-                    tab->selectSegment(i);
-            });
+            const double windowWidth = window() ? window()->width() : width();
+            const double barWidth = o.segments->width ? *o.segments->width
+                                                      : windowWidth * o.segments->widthFactor.value_or(1.0);
+            header = new ReportSegmentBar({.titles = o.segments->titles,
+                                           .index = tab_->segment(),
+                                           .onChanged =
+                                               [tab](int i) {
+                                                   if (tab)
+                                                       tab->selectSegment(i);
+                                               },
+                                           .width = barWidth});
+            header->setObjectName(u"report-segment-bar"_s);
         }
         if (header)
             headerBox_->addWidget(header);
@@ -299,8 +264,10 @@ private:
             };
         }
         const bool disclosure = o.showDisclosure && o.showDisclosure(ctx);
-        QWidget* shell = rowShell(child, disclosure, std::move(onTap), o.cardRows);
-        const int inset = int(rowInset(this, width()));
+        auto* shell = new ReportRowShell(
+            {.child = child, .chevron = disclosure, .onTap = std::move(onTap), .card = o.cardRows});
+        shell->setObjectName(u"report-row"_s);
+        const int inset = int(reportRowInset(this, width()));
         auto* holder = new QWidget;
         auto* h = new QHBoxLayout(holder);
         h->setContentsMargins(inset, 0, inset, 0);

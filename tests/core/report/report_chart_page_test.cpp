@@ -3,6 +3,8 @@
 #include "core/app/app_navigator.h"
 #include "core/session/session.h"
 #include "core/ui/hud.h"
+#include "core/ui/segmented_control.h"
+#include "features/reports/widgets/report_segment_bar.h"
 #include "features/common/filter_date_shop_page.h"
 #include "held_report_sender.h"
 #include "loopback_fixture.h"
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -113,14 +116,14 @@ TEST_F(ReportChartPageTest, CancellingTheCustomFilterSendsNothingAndReloadKeepsT
     ASSERT_EQ(held.size(), 2u);
     held.answer(1, HeldReportSender::page(1, 1, 1));
 
+    nav.resize(QSize(1300, 800)); // wide enough for a side sheet
     page->selectTab(4);
     NavHarness::settle();
     FilterDateShopPage* filter = filterPage();
     ASSERT_NE(filter, nullptr) << page->filterBusy() << " " << Hud::history().join(u'|').toStdString();
     EXPECT_EQ(filter->begin().toMSecsSinceEpoch() * 1000, now_ - 168 * kHourUs) << "opens on the seven-day range";
     EXPECT_EQ(filter->end().toMSecsSinceEpoch() * 1000, now_);
-    if (QWidget* frame = filter->window())
-        saveShot(frame->grab(), u"report-custom-filter-side-sheet"_s);
+    saveShot(nav.window->grab(), u"report-custom-filter-side-sheet"_s);
     EXPECT_TRUE(page->filterBusy());
 
     AppNavigator::pop(filter);
@@ -206,9 +209,11 @@ TEST_F(ReportChartPageTest, ASegmentBarReloadsTheTabWithTheChosenSegment)
     o.segments = ReportSegments{{u"调入"_s, u"调出"_s, u"全部"_s}, std::nullopt, 2.0 / 3};
     ReportChartPage* page = open(std::move(o));
     held.answer(0, HeldReportSender::page(1, 1, 1));
-    auto* second = page->findChild<QPushButton*>(u"report-segment-1"_s);
-    ASSERT_NE(second, nullptr);
-    second->click();
+    auto* bar = page->findChild<ReportSegmentBar*>(u"report-segment-bar"_s);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->control(), nullptr);
+    ASSERT_EQ(bar->control()->count(), 3);
+    QTest::mouseClick(bar->control()->segment(1), Qt::LeftButton);
     NavHarness::settle();
     ASSERT_EQ(held.size(), 2u);
     EXPECT_EQ(queries.back().segment(), 1);
