@@ -327,8 +327,9 @@ ReportChartPage::ReportChartPage(ReportChartOptions options, QWidget* parent)
     setObjectName(u"ReportChartPage"_s);
     for (int i = 0; i < 5; ++i)
         tabs_ << new ReportTab(i, this, this);
-    if (options_.controller)
-        options_.controller->state_ = this;
+    controller_ = options_.controller;
+    if (controller_)
+        controller_->state_ = this;
     setupContent();
     QPointer<ReportChartPage> self = this;
     FrameScheduler::instance().addPostFrameCallback([self] {
@@ -339,8 +340,8 @@ ReportChartPage::ReportChartPage(ReportChartOptions options, QWidget* parent)
 
 ReportChartPage::~ReportChartPage()
 {
-    if (options_.controller && options_.controller->state_ == this)
-        options_.controller->state_ = nullptr;
+    if (controller_ && controller_->state_ == this)
+        controller_->state_ = nullptr;
     for (ReportTab* tab : tabs_)
         tab->dispose();
 }

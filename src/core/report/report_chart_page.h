@@ -130,6 +130,8 @@ private:
     void rebuildSummary();
 
     ReportChartOptions options_;
+    // The owner may destroy its controller before this page's own destructor runs.
+    QPointer<ReportChartController> controller_;
     QList<ReportTab*> tabs_;
     QList<TabView*> views_;
     int current_ = 0;

@@ -18,6 +18,9 @@ public:
     ~ChooseShopInfoPage() override;
     QString routeName() const override { return QStringLiteral("ChooseShopInfoPage"); }
     void viewWillAppear() override;
+    // As a dialog the list takes all the height the frame allows, whatever its rows need.
+    QSize sizeHint() const override { return QSize(720, QWIDGETSIZE_MAX); }
+    bool hasHeightForWidth() const override { return false; }
 
     PagedListController<ShopModel>* list() const { return list_; }
     void tapRow(int index);
