@@ -83,6 +83,7 @@ TEST_F(ChooseShopInfoPageTest, ConfirmReturnsThePreselectedAndTappedShops)
     auto* box = nav->window->findChild<QCheckBox*>(u"choose-shop-check-5"_s);
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isChecked()) << "the preselection is marked";
+    NavHarness::settle();
     saveShot(nav->window->grab(), u"choose-shop-info-multiple"_s);
     page->tapRow(4); // shop 5 off
     page->tapRow(8); // shop 9 on
@@ -141,6 +142,7 @@ TEST_F(ChooseShopInfoPageTest, SingleChoiceClosesWithTheTappedShop)
 {
     ChooseShopInfoPage* page = open({}, false);
     EXPECT_EQ(nav->window->findChild<QCheckBox*>(), nullptr);
+    NavHarness::settle();
     saveShot(nav->window->grab(), u"choose-shop-info-single"_s);
     page->tapRow(6);
     EXPECT_EQ(result().value<ShopModel>().ID(), u"7"_s);
