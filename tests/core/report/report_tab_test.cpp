@@ -297,6 +297,41 @@ TEST_F(ReportTabTest, PageLabelInEachLanguage)
         EXPECT_EQ(tab.pageLabelFor(*TestMessageSet::of(c.kind)), c.filled);
 }
 
+// Lists and tables read the tab through its bridge: its state follows the tab, and its loads are
+// the tab's own, with the footer telling when paging has ended.
+TEST_F(ReportTabTest, TheListBridgeFollowsTheTabAndLoadsThroughIt)
+{
+    PagedListNotifier* list = tab.list();
+    int changes = 0;
+    QObject::connect(list, &PagedListNotifier::changed, [&changes] { ++changes; });
+    auto pulled = list->loadData();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_FALSE(tab.programmatic()) << "a pull is the user's";
+    EXPECT_TRUE(list->loading());
+    held.answer(0, HeldReportSender::page(20, 1, 2, 25));
+    awaitTask(std::move(pulled));
+    EXPECT_EQ(list->itemCount(), 20);
+    EXPECT_FALSE(list->loading());
+    EXPECT_TRUE(list->loaded());
+    EXPECT_EQ(list->refreshController()->header(), RefreshIndicator::processed);
+    EXPECT_GT(changes, 0);
+
+    auto more = list->loadMore();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held.at(1).pn(), 2);
+    held.answer(1, HeldReportSender::page(5, 2, 2, 25, 21));
+    awaitTask(std::move(more));
+    EXPECT_EQ(list->itemCount(), 25);
+    EXPECT_TRUE(list->isLastPage());
+    EXPECT_EQ(list->refreshController()->footer(), RefreshIndicator::noMore);
+
+    // A new first page offers loading more again.
+    auto again = start();
+    held.answer(2, HeldReportSender::page(20, 1, 2, 25));
+    awaitTask(std::move(again));
+    EXPECT_EQ(list->refreshController()->footer(), RefreshIndicator::idle);
+}
+
 TEST(ReportTabUnpaged, LoadsOneListWithoutPageNumbers)
 {
     HeldReportSender held;
