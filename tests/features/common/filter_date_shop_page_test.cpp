@@ -11,6 +11,11 @@
 #include "shared/models/login_model.h"
 #include "shots.h"
 
+#include "core/l10n/l10n.h"
+#include "look_scope.h"
+
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -157,6 +162,43 @@ TEST_F(FilterDateShopPageTest, TheDefaultCustomFilterGivesNothingWhenClosedAndTh
             EXPECT_TRUE(r->extra.isEmpty());
         }
         NavHarness::settle();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The filter's texts in each language and look, pictured when TESSARO_SHOTS is set.
+TEST_F(FilterDateShopPageTest, TextsFollowTheLanguageInBothLooks)
+{
+    const struct
+    {
+        S::Kind kind;
+        QString title;
+        QString shops;
+    } cases[] = {{S::Kind::Zh, u"选择其它"_s, u"选择店铺"_s},
+                 {S::Kind::ZhHant, u"選擇其他"_s, u"選擇店舖"_s},
+                 {S::Kind::En, u"Other filters"_s, u"Select shops"_s}};
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        LookScope look(style);
+        for (const auto& c : cases) {
+            LanguageScope language(c.kind);
+            nav.setRoot(u"ReportChartPage"_s);
+            auto* page = new FilterDateShopPage(QDateTime(QDate(2026, 5, 1), QTime(9, 0)),
+                                                QDateTime(QDate(2026, 5, 6), QTime(9, 0)));
+            AppNavigator::pushAdaptive(page, PresentKind::side);
+            NavHarness::settle();
+            QStringList texts;
+            for (QLabel* l : page->findChildren<QLabel*>())
+                texts << l->text();
+            for (QPushButton* b : page->findChildren<QPushButton*>())
+                texts << b->text();
+            EXPECT_TRUE(texts.contains(c.title)) << texts.join(u'|').toStdString();
+            EXPECT_TRUE(texts.contains(c.shops)) << texts.join(u'|').toStdString();
+            saveShot(nav.window->grab(), u"filter-date-shop-%1-%2"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s,
+                                                                          L10n::current().localeName()));
+        }
     }
 }
 
