@@ -112,6 +112,7 @@ private:
         refreshing_ = nullptr;
         firstRow_.reset();
         built_ = 0;
+        builtHeight_ = 0;
     }
 
     void relayout()
@@ -222,35 +223,31 @@ private:
         if (restart) {
             clearLayout(rowsBox_);
             built_ = 0;
+            builtHeight_ = 0;
         }
         if (refreshing_)
             refreshing_->setVisible(tab_->loading() && tab_->programmatic());
         fillViewport();
     }
 
-    // Builds rows until they reach a screen below what is shown.
+    // Builds rows until they reach a screen below what is shown. Heights are summed row by row:
+    // asking the whole column for its size would lay it out again for every row.
     void fillViewport()
     {
         if (!rowsBox_ || !scroll_)
             return;
         const QList<ReportRow>& rows = tab_->rows();
         const int reach = scroll_->verticalScrollBar()->value() + 2 * qMax(scroll_->viewport()->height(), 200);
-        int built = 0;
-        while (built_ < rows.size()) {
-            QWidget* content = scroll_->widget();
-            if (built_ > 0 && content->sizeHint().height() > reach)
-                break;
-            buildRow(built_);
+        while (built_ < rows.size() && (built_ == 0 || builtHeight_ <= reach)) {
+            builtHeight_ += buildRow(built_) + rowsBox_->spacing();
             ++built_;
-            // Sizes are read once per few rows; each read lays the column out again.
-            if (++built % 8 == 0)
-                content->adjustSize();
         }
         if (built_ > 0)
             firstRow_ = rows.first();
     }
 
-    void buildRow(int index)
+    // The row's height as laid out at the view's width.
+    int buildRow(int index)
     {
         const ReportChartOptions& o = page_->options_;
         ReportRowCtx ctx{tab_->rows().at(index), index, tab_};
@@ -273,6 +270,8 @@ private:
         h->setContentsMargins(inset, 0, inset, 0);
         h->addWidget(shell);
         rowsBox_->addWidget(holder);
+        const int w = qMax(1, width());
+        return holder->hasHeightForWidth() ? holder->heightForWidth(w) : holder->sizeHint().height();
     }
 
     void onScrolled()
@@ -299,6 +298,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     std::weak_ptr<JsonModel> firstRow_;
     int built_ = 0;
+    int builtHeight_ = 0;
     bool wide_ = false;
     bool laidOut_ = false;
     bool active_ = true;
