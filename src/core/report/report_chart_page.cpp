@@ -2,6 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/ui_style_probe.h"
@@ -65,6 +66,10 @@ public:
         layout_->setContentsMargins(0, 0, 0, 0);
         layout_->setSpacing(0);
         connect(tab, &ReportTab::changed, this, [this] { onTab(); });
+        // F5 and Ctrl+R reload the tab as a pull does.
+        bindPagedListRefresh(this, tab->list());
+        if (PullRefreshController* r = tab->list()->refreshController())
+            connect(r, &PullRefreshController::footerChanged, this, [this] { syncFooter(); });
     }
 
     bool wide() const { return wide_; }
@@ -110,6 +115,7 @@ private:
         headerBox_ = nullptr;
         wideBox_ = nullptr;
         refreshing_ = nullptr;
+        footer_ = nullptr;
         firstRow_.reset();
         built_ = 0;
         builtHeight_ = 0;
@@ -150,6 +156,11 @@ private:
         refreshing_ = refreshingHeader();
         column->addWidget(refreshing_);
         column->addLayout(rowsBox_);
+        footer_ = new QLabel;
+        footer_->setObjectName(u"report-tab-footer"_s);
+        footer_->setAlignment(Qt::AlignCenter);
+        footer_->setContentsMargins(0, 12, 0, 0);
+        column->addWidget(footer_);
         column->addStretch(1);
         scroll_ = new QScrollArea;
         scroll_->setObjectName(u"report-tab-rows"_s);
@@ -228,6 +239,17 @@ private:
         if (refreshing_)
             refreshing_->setVisible(tab_->loading() && tab_->programmatic());
         fillViewport();
+        syncFooter();
+    }
+
+    // The load-more footer of a paged report, once it has rows.
+    void syncFooter()
+    {
+        if (!footer_ || !tab_)
+            return;
+        PullRefreshController* r = tab_->list()->refreshController();
+        footer_->setVisible(page_->options_.paged && !tab_->rows().isEmpty());
+        footer_->setText(RefreshTexts::footer(r ? r->footer() : RefreshIndicator::idle, tab_->isLastPage()));
     }
 
     // Builds rows until they reach a screen below what is shown. Heights are summed row by row:
@@ -295,6 +317,7 @@ private:
     QVBoxLayout* rowsBox_ = nullptr;
     QWidget* wideBox_ = nullptr;
     QWidget* refreshing_ = nullptr;
+    QLabel* footer_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     std::weak_ptr<JsonModel> firstRow_;
     int built_ = 0;

@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/session/session.h"
 #include "core/ui/hud.h"
+#include "core/ui/list/paged_list_view.h"
 #include "core/ui/segmented_control.h"
 #include "features/reports/widgets/report_segment_bar.h"
 #include "features/common/filter_date_shop_page.h"
@@ -105,6 +106,29 @@ TEST_F(ReportChartPageTest, OpeningLoadsTodayExactlyOnce)
     EXPECT_EQ(held.size(), 1u) << "the first appearance loads nothing more";
     EXPECT_EQ(shownCaptions(page->findChild<QWidget*>(u"report-tab-view-0"_s)),
               QStringList({u"row 1"_s, u"row 2"_s}));
+}
+
+TEST_F(ReportChartPageTest, TheFooterSaysWhenAllIsLoadedAndF5ReloadsTheTab)
+{
+    nav.setRoot(u"HomePage"_s);
+    ReportChartPage* page = open(options());
+    held.answer(0, HeldReportSender::page(3, 1, 1, 3));
+    auto* view = page->findChild<QWidget*>(u"report-tab-view-0"_s);
+    QLabel* footer = nullptr;
+    for (QLabel* l : view->findChildren<QLabel*>(u"report-tab-footer"_s))
+        if (!l->isHidden())
+            footer = l;
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->text(), RefreshTexts::footer(RefreshIndicator::noMore, true));
+
+    QWidget* row = view->findChild<QWidget*>(u"report-row"_s);
+    ASSERT_NE(row, nullptr);
+    row->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(row, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return held.size() == 2; }, 5000));
+    EXPECT_EQ(queries.back().tab(), 0);
+    EXPECT_FALSE(page->tab(0)->programmatic()) << "a reload the user asked for";
+    held.answer(1, HeldReportSender::page(1, 1, 1, 1));
 }
 
 TEST_F(ReportChartPageTest, CancellingTheCustomFilterSendsNothingAndReloadKeepsTheSevenDayTab)
