@@ -69,4 +69,24 @@ QString integralRateText(double rate)
     return L10n::text(u"积分系数="_s, u"積分係數="_s, u"Points multiplier="_s) + Fmt::g(singlePrecision(rate), 6);
 }
 
+// ---- Shops of the company ----------------------------------------------------------------------
+
+JsonMap shopsParams(int page)
+{
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(page));
+    return params;
+}
+
+PageResult<ShopModel> shopsFrom(const Json& data)
+{
+    return PageResult<ShopModel>::fromData(data);
+}
+
+QCoro::Task<PageResult<ShopModel>> shops(int page)
+{
+    const Json data = co_await Api::call(kShopsCode, shopsParams(page));
+    co_return shopsFrom(data);
+}
+
 } // namespace SettingsRequests

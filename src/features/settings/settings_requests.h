@@ -5,6 +5,7 @@
 
 #include "core/model/json.h"
 #include "core/ui/list/page_data.h"
+#include "shared/models/shop_model.h"
 #include "shared/models/vip_models.h"
 
 #include <QString>
@@ -33,5 +34,13 @@ PageResult<IntegralTypeModel> integralTypesFrom(const Json& data);
 QCoro::Task<PageResult<IntegralTypeModel>> integralTypes(int page);
 // "积分系数=0.1": the rate through single precision with six significant digits.
 QString integralRateText(double rate);
+
+// ---- Shops of the company: paged, for the shop picker -------------------------------------------
+
+inline const QString kShopsCode = QStringLiteral("21002060901_v1");
+
+JsonMap shopsParams(int page);
+PageResult<ShopModel> shopsFrom(const Json& data);
+QCoro::Task<PageResult<ShopModel>> shops(int page);
 
 } // namespace SettingsRequests

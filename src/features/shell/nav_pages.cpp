@@ -1,6 +1,9 @@
 #include "features/shell/nav_pages.h"
 
 #include "features/pos/pay_biz_order_list_page.h"
+#include "features/stock/cgtj_report_page.h"
+#include "features/stock/dbtj_report_page.h"
+#include "features/stock/pdtj_report_page.h"
 
 #include <QHash>
 
@@ -11,6 +14,9 @@ std::function<AppPage*()> builtNavPage(const QString& target)
     // One line per built page; its row in docs/unwired-navigation.md goes when it lands here.
     static const QHash<QString, std::function<AppPage*()>> pages = {
         {u"PayBizOrderListPage"_s, [] { return static_cast<AppPage*>(new PayBizOrderListPage); }},
+        {u"CGTJReportPage"_s, [] { return static_cast<AppPage*>(new CGTJReportPage); }},
+        {u"DBTJReportPage"_s, [] { return static_cast<AppPage*>(new DBTJReportPage); }},
+        {u"PDTJReportPage"_s, [] { return static_cast<AppPage*>(new PDTJReportPage); }},
     };
     return pages.value(target);
 }

@@ -7,6 +7,7 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/ui_style_probe.h"
 
+#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,6 +20,73 @@ using namespace Qt::StringLiterals;
 QWidget* ReportImage::url(const QString& address, const QString& placeholder, int size)
 {
     return new ReportUrlImage(address, placeholder, size);
+}
+
+namespace {
+
+// Calls the action when the picture is clicked.
+class TapFilter : public QObject
+{
+public:
+    TapFilter(QWidget* target, std::function<void()> onTap) : QObject(target), onTap_(std::move(onTap))
+    {
+        target->installEventFilter(this);
+        target->setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                onTap_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+QWidget* serverPicture(const QString& folder, const QString& name, const QString& placeholder, int size,
+                       std::function<void()> onTap, double radius = 0)
+{
+    ServerImageView::Options o;
+    o.folder = folder;
+    o.name = name;
+    o.placeholder = placeholder;
+    o.width = size;
+    o.height = size;
+    o.fit = ImageFit::cover;
+    if (radius > 0)
+        o.cornerRadius = radius;
+    auto* view = new ServerImageView(o);
+    view->setFixedSize(size, size);
+    view->setProperty("placeholderName", placeholder);
+    if (onTap)
+        new TapFilter(view, std::move(onTap));
+    return view;
+}
+
+} // namespace
+
+QWidget* ReportImage::bill(const QString& billId, std::function<void()> onTap, int size)
+{
+    return serverPicture(u"billimage"_s, billId, u"g无图片"_s, size, std::move(onTap));
+}
+
+QWidget* ReportImage::goods(const QString& goodsId, std::function<void()> onTap, bool service, int size,
+                            double cornerRadius)
+{
+    return serverPicture(u"goodsimage"_s, goodsId, service ? u"g服务"_s : u"g商品"_s, size, std::move(onTap),
+                         cornerRadius);
+}
+
+QWidget* ReportImage::emp(const QString& empId, int size)
+{
+    return serverPicture(u"empimage"_s, empId, u"g头像"_s, size, {});
 }
 
 QWidget* ReportImage::payType(const QString& name, int size)

@@ -1,11 +1,13 @@
 #pragma once
 
-// Pictures of report rows: a picture by its full address, and the icon of a pay type.
+// Pictures of report rows: a picture by its full address, the server pictures of bills, goods and
+// employees, and the icon of a pay type.
 
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QNetworkReply;
 
@@ -15,6 +17,12 @@ public:
     // A square picture with cover fit; a blank address, loading and failures show the placeholder
     // application image.
     static QWidget* url(const QString& address, const QString& placeholder = QStringLiteral("g头像"), int size = 50);
+    // The server pictures (folders "billimage", "goodsimage", "empimage") named by the identifier;
+    // a tap callback makes the picture tappable.
+    static QWidget* bill(const QString& billId, std::function<void()> onTap = {}, int size = 50);
+    static QWidget* goods(const QString& goodsId, std::function<void()> onTap = {}, bool service = false, int size = 50,
+                          double cornerRadius = 0);
+    static QWidget* emp(const QString& empId, int size = 50);
     // The pay type's icon as an application image, picked for the UI style in force now.
     static QWidget* payType(const QString& name, int size = 50);
 

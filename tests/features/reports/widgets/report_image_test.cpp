@@ -3,6 +3,7 @@
 
 #include "features/reports/widgets/report_image.h"
 
+#include "core/platform/server_image_view.h"
 #include "core/ui/ui_style_probe.h"
 #include "support/loopback_fixture.h"
 
@@ -62,7 +63,19 @@ protected:
 
 TEST_F(ReportUrlImageTest, BlankAddressesShowThePlaceholderWithoutARequest)
 {
-    for (const QString& address : {QString(), u"   "_s, u"ftp://example.invalid/a.png"_s}) {
+    // Only http and https addresses are fetched; everything else keeps the placeholder.
+    const QString base = server.baseUrl();
+    const QStringList addresses = {QString(),
+                                   u"   "_s,
+                                   u"ftp://example.invalid/a.png"_s,
+                                   u"file:///etc/passwd"_s,
+                                   u"data:image/png;base64,iVBORw0KGgo="_s,
+                                   u"img/a.png"_s,
+                                   u"/img/a.png"_s,
+                                   u"javascript:alert(1)"_s,
+                                   u"http://"_s,
+                                   base.mid(base.indexOf(u':')) + u"/img/a.png"_s};
+    for (const QString& address : addresses) {
         SCOPED_TRACE(address.toStdString());
         std::unique_ptr<QWidget> view(ReportImage::url(address));
         auto* image = qobject_cast<ReportUrlImage*>(view.get());
@@ -97,4 +110,42 @@ TEST_F(ReportUrlImageTest, LoadedPicturesReplaceThePlaceholderAndFailuresKeepIt)
         EXPECT_EQ(image->showing(), QString::fromLatin1(c.shown));
         EXPECT_EQ(image->requestedUrl(), server.baseUrl() + QLatin1String(c.path));
     }
+}
+
+TEST_F(ReportUrlImageTest, ServerPicturesAreNamedByFolderAndIdentifier)
+{
+    const struct
+    {
+        const char* name;
+        std::function<QWidget*()> make;
+        const char* folder;
+        const char* placeholder;
+        int size;
+    } cases[] = {
+        {"bill", [] { return ReportImage::bill(u"B1"_s); }, "billimage", "g无图片", 50},
+        {"goods", [] { return ReportImage::goods(u"G1"_s, {}, false, 40); }, "goodsimage", "g商品", 40},
+        {"service", [] { return ReportImage::goods(u"G1"_s, {}, true); }, "goodsimage", "g服务", 50},
+        {"employee", [] { return ReportImage::emp(u"E1"_s, 60); }, "empimage", "g头像", 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> view(c.make());
+        auto* image = qobject_cast<ServerImageView*>(view.get());
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->requestedUrl().contains(u"/"_s + QString::fromLatin1(c.folder) + u"/"_s))
+            << image->requestedUrl().toStdString();
+        EXPECT_EQ(view->property("placeholderName").toString(), QString::fromUtf8(c.placeholder));
+        EXPECT_EQ(view->size(), QSize(c.size, c.size));
+    }
+}
+
+TEST_F(ReportUrlImageTest, ATapCallbackMakesTheServerPictureTappable)
+{
+    int taps = 0;
+    std::unique_ptr<QWidget> tappable(ReportImage::goods(u"G1"_s, [&] { ++taps; }));
+    tappable->show();
+    QTest::mouseClick(tappable.get(), Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+    std::unique_ptr<QWidget> plain(ReportImage::emp(u"E1"_s));
+    EXPECT_EQ(plain->cursor().shape(), Qt::ArrowCursor);
 }

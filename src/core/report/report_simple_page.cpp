@@ -1,0 +1,461 @@
+#include "core/report/report_simple_page.h"
+
+#include "core/l10n/l10n.h"
+#include "core/net/api.h"
+#include "core/net/api_exception.h"
+#include "core/ui/hud.h"
+#include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/ui_colors.h"
+#include "core/ui/ui_style_probe.h"
+#include "core/ui/window_class.h"
+#include "core/utils/a11y_format.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/error_text.h"
+#include "features/reports/widgets/report_row_shell.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QLabel* secondaryLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+// A left and a right text; the right one emphasised in the error colour when asked.
+QWidget* fieldPair(const QString& left, const QString& right, bool emphasizeRight, bool secondary)
+{
+    if (left.isEmpty() && right.isEmpty())
+        return nullptr;
+    auto* pair = new QWidget;
+    auto* row = new QHBoxLayout(pair);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    auto* l = secondary ? secondaryLabel(left) : new QLabel(left);
+    l->setWordWrap(true);
+    row->addWidget(l, 1);
+    auto* r = secondary ? secondaryLabel(right) : new QLabel(right);
+    r->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (emphasizeRight) {
+        QPalette p = r->palette();
+        p.setColor(QPalette::WindowText, UiColors::error(r));
+        r->setPalette(p);
+        QFont f = r->font();
+        f.setWeight(QFont::DemiBold);
+        r->setFont(f);
+    }
+    row->addWidget(r);
+    return pair;
+}
+
+const int kMaxBody = 960;
+
+// Runs an action when the widget it watches is clicked or activated from the keyboard.
+class TapFilter : public QObject
+{
+public:
+    TapFilter(QWidget* target, std::function<void()> action) : QObject(target), action_(std::move(action))
+    {
+        target->setFocusPolicy(Qt::StrongFocus);
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            action_();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                action_();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+} // namespace
+
+ReportSimplePage::ReportSimplePage(std::optional<QString> title, std::function<ReportRequest()> request, Tap onTap,
+                                   bool showSum, QWidget* parent)
+    : AppPage(parent), PageLifecycle(this), title_(std::move(title)), request_(std::move(request)),
+      onTap_(std::move(onTap)), showSum_(showSum), refresh_(new PullRefreshController(this))
+{
+    setObjectName(u"ReportSimplePage"_s);
+    setupContent();
+}
+
+QString ReportSimplePage::titleFor(const std::optional<QString>& title)
+{
+    if (!title)
+        return QString();
+    if (title->isEmpty())
+        return L10n::text(u"通用报表"_s, u"通用報表"_s, u"General report"_s);
+    if (*title == u"__report_bill_day_sale_title__"_s)
+        return L10n::text(u"日营业额"_s, u"日營業額"_s, u"Daily sales"_s);
+    if (*title == u"__report_bill_shop_expense_title__"_s)
+        return L10n::text(u"店铺支出"_s, u"店鋪支出"_s, u"Shop expense"_s);
+    if (*title == u"__report_bill_vip_recharge_title__"_s)
+        return L10n::text(u"会员充值"_s, u"會員儲值"_s, u"Member recharge"_s);
+    if (*title == u"__report_bill_vip_sale_title__"_s)
+        return L10n::text(u"会员消费"_s, u"會員消費"_s, u"Member sales"_s);
+    return *title;
+}
+
+void ReportSimplePage::setupContent()
+{
+    auto* top = new QWidget;
+    top_ = new QVBoxLayout(top);
+    top_->setContentsMargins(10, 8, 10, 8);
+    top_->setSpacing(4);
+
+    auto* content = new QWidget;
+    body_ = new QVBoxLayout(content);
+    body_->setContentsMargins(0, 0, 0, 16);
+    body_->setSpacing(UiStyleProbe::isClassic(this) ? 0 : 12);
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(u"report-simple-rows"_s);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidget(content);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeLoadMore(); });
+
+    NavScaffoldOptions o;
+    o.title = titleFor(title_);
+    o.header = top;
+    o.body = scroll_;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new NavScaffold(o));
+    rebuildTop();
+}
+
+void ReportSimplePage::viewWillAppear()
+{
+    launchDetached([self = QPointer<ReportSimplePage>(this)]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->refresh();
+    });
+}
+
+QString ReportSimplePage::message(std::exception_ptr error)
+{
+    return ::errorText(error, QString());
+}
+
+QCoro::Task<bool> ReportSimplePage::refresh()
+{
+    QPointer<ReportSimplePage> self = this;
+    const ReportRequest request = request_ ? request_() : ReportRequest();
+    JsonMap params = request.params.shallowCopy();
+    params.insert(u"PN"_s, qint64(1));
+    const int g = ++generation_;
+    page_ = 1;
+    isLastPage_ = false;
+    loadingMore_ = false;
+    refresh_->resetFooter();
+    try {
+        const Json answer = co_await sendReportRequest(request.code, params);
+        if (!self || g != self->generation_)
+            co_return false;
+        const JsonMap data = J::map(answer);
+        rows_.clear();
+        pageData_ = PageData::from(data.value(u"PageData"_s));
+        if (showSum_)
+            sumText_ = J::str(data.value(u"SumText"_s));
+        for (const JsonMap& m : pageData_->DataArr())
+            rows_ << ReportModel(m);
+        taken_ = true;
+        rebuild();
+        co_return true;
+    } catch (...) {
+        if (self && g == self->generation_)
+            Hud::message(message(std::current_exception()));
+    }
+    co_return false;
+}
+
+QCoro::Task<LoadMoreResult> ReportSimplePage::loadMore()
+{
+    if (isLastPage_)
+        co_return LoadMoreResult::noMore;
+    if (loadingMore_)
+        co_return LoadMoreResult::none;
+    QPointer<ReportSimplePage> self = this;
+    const ReportRequest request = request_ ? request_() : ReportRequest();
+    JsonMap params = request.params.shallowCopy();
+    const int next = page_ + 1;
+    params.insert(u"PN"_s, qint64(next));
+    const int g = generation_;
+    loadingMore_ = true;
+    LoadMoreResult result = LoadMoreResult::none;
+    try {
+        const Json answer = co_await sendReportRequest(request.code, params);
+        if (!self || g != self->generation_)
+            co_return LoadMoreResult::none;
+        const JsonMap data = J::map(answer);
+        const PageData envelope = PageData::from(data.value(u"PageData"_s));
+        const QList<JsonMap> more = envelope.DataArr();
+        page_ = next;
+        // Paging ends on the count against TotalNumber or on an empty page, not on PageNumber.
+        if (envelope.TotalNumber() != rows_.size() && !more.isEmpty()) {
+            pageData_ = envelope;
+            if (showSum_)
+                sumText_ = J::str(data.value(u"SumText"_s));
+            for (const JsonMap& m : more)
+                rows_ << ReportModel(m);
+            result = LoadMoreResult::success;
+            rebuild();
+        } else {
+            isLastPage_ = true;
+            result = LoadMoreResult::noMore;
+        }
+    } catch (...) {
+        if (!self || g != self->generation_)
+            co_return LoadMoreResult::none;
+        Hud::message(message(std::current_exception()));
+        result = LoadMoreResult::fail;
+    }
+    loadingMore_ = false;
+    co_return result;
+}
+
+void ReportSimplePage::maybeLoadMore()
+{
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (bar->value() < bar->maximum() || isLastPage_ || loadingMore_)
+        return;
+    launchDetached([self = QPointer<ReportSimplePage>(this)]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        const LoadMoreResult r = co_await self->loadMore();
+        if (self)
+            self->refresh_->finishLoad(r == LoadMoreResult::noMore ? RefreshIndicator::noMore
+                                           : r == LoadMoreResult::fail ? RefreshIndicator::failed
+                                                                       : RefreshIndicator::processed);
+    });
+}
+
+void ReportSimplePage::rebuildTop()
+{
+    clearLayout(top_);
+    const QString label = pageData_ ? ReportTab::pageLabelOf(L10n::current(), pageData_) : QString();
+    top_->parentWidget()->setVisible(showSum_ || !label.isEmpty());
+    if (showSum_ && !sumText_.isEmpty()) {
+        auto* sum = new QLabel(sumText_);
+        sum->setObjectName(u"report-simple-sum"_s);
+        sum->setWordWrap(true);
+        top_->addWidget(sum);
+    }
+    if (!label.isEmpty()) {
+        auto* l = secondaryLabel(label);
+        l->setObjectName(u"report-simple-label"_s);
+        top_->addWidget(l);
+    }
+}
+
+void ReportSimplePage::rebuild()
+{
+    rebuildTop();
+    clearLayout(body_);
+    if (taken_ && rows_.isEmpty()) {
+        auto* empty = new QLabel(L10n::text(u"暂无明细"_s, u"暫無明細"_s, u"No report details"_s));
+        empty->setObjectName(u"report-simple-empty"_s);
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setContentsMargins(32, 32, 32, 32);
+        empty->setAccessibleName(empty->text());
+        body_->addWidget(empty);
+        body_->addStretch(1);
+        return;
+    }
+    const int w = scroll_->viewport()->width();
+    const int m = WindowClass::of(this) == WindowClass::compact ? 16 : (WindowClass::of(this) == WindowClass::large ? 32 : 24);
+    const int inset = qMax(0, (w - (2 * m + kMaxBody)) / 2);
+    wide_ = !UiStyleProbe::isClassic(this) && WindowClass::of(this) >= WindowClass::expanded;
+    if (wide_) {
+        auto* table = new QWidget;
+        table->setObjectName(u"report-simple-table"_s);
+        auto* grid = new QGridLayout(table);
+        grid->setContentsMargins(16, 8, 16, 8);
+        grid->setHorizontalSpacing(24);
+        const QStringList heads = {L10n::text(u"行号"_s, u"行號"_s, u"Row"_s),
+                                   L10n::text(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s),
+                                   L10n::text(u"类型"_s, u"類型"_s, u"Type"_s),
+                                   L10n::text(u"说明 / 金额"_s, u"說明 / 金額"_s, u"Details / amount"_s),
+                                   L10n::text(u"操作员 / 单号"_s, u"操作員 / 單號"_s, u"Operator / bill"_s),
+                                   L10n::text(u"备注"_s, u"備註"_s, u"Remark"_s)};
+        for (int c = 0; c < heads.size(); ++c)
+            grid->addWidget(secondaryLabel(heads.at(c)), 0, c);
+        for (int i = 0; i < rows_.size(); ++i) {
+            const ReportModel& r = rows_.at(i);
+            const QStringList cells = {L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + QString::number(r.RN()),
+                                       r.DATESTR(), r.CAPTION() + u'\n' + r.CAPTION1(), r.SM() + u'\n' + r.CAPTION2(),
+                                       r.USERNAME() + u'\n' + r.CAPTION3(), r.REMARK()};
+            for (int c = 0; c < cells.size(); ++c) {
+                auto* cell = new QLabel(cells.at(c).trimmed());
+                cell->setWordWrap(true);
+                cell->setMaximumWidth(c == 2 || c == 3 || c == 4 ? 220 : 200);
+                if (c == 0)
+                    cell->setAccessibleName(rowSemantic(r));
+                grid->addWidget(cell, i + 1, c);
+            }
+        }
+        auto* holder = new QWidget;
+        auto* h = new QHBoxLayout(holder);
+        h->setContentsMargins(inset + m, 8, inset + m, 8);
+        h->addWidget(table);
+        body_->addWidget(holder);
+    } else {
+        for (const ReportModel& r : rows_) {
+            auto* cell = new ReportSimpleCell(r);
+            cell->setAccessibleName(rowSemantic(r));
+            auto* holder = new QWidget;
+            auto* h = new QHBoxLayout(holder);
+            h->setContentsMargins(inset, 0, inset, 0);
+            h->addWidget(cell);
+            body_->addWidget(holder);
+            if (onTap_) {
+                cell->setCursor(Qt::PointingHandCursor);
+                cell->setAccessibleDescription(
+                    L10n::text(u"双击打开明细"_s, u"點兩下開啟明細"_s, u"Activate to open details."_s));
+                QPointer<ReportSimplePage> self = this;
+                new TapFilter(cell, [self, r] {
+                    if (self && self->onTap_)
+                        self->onTap_(self, r);
+                });
+            }
+        }
+    }
+    body_->addStretch(1);
+    built_ = int(rows_.size());
+}
+
+QString ReportSimplePage::rowSemantic(const ReportModel& row)
+{
+    const S& s = L10n::current();
+    const bool en = s.kind() == S::Kind::En;
+    QString time = row.DATESTR();
+    QDateTime when = QDateTime::fromString(row.DATESTR(), u"yyyy-MM-dd HH:mm:ss"_s);
+    if (!when.isValid())
+        when = QDateTime::fromString(row.DATESTR(), u"yyyy-MM-dd HH:mm"_s);
+    if (!when.isValid())
+        when = QDateTime(QDate::fromString(row.DATESTR(), u"yyyy-MM-dd"_s), QTime(0, 0));
+    if (when.isValid()) {
+        time = A11yFormat::date(when, s);
+        static const QRegularExpression clock(u"\\d{1,2}:\\d{2}"_s);
+        if (clock.match(row.DATESTR()).hasMatch())
+            time += (en ? u" at "_s : u" "_s) + QLocale().toString(when.time(), QLocale::ShortFormat);
+    }
+    QString amountText = row.CAPTION2();
+    amountText.remove(u'¥').remove(u'￥').remove(u',');
+    amountText = amountText.trimmed();
+    bool number = false;
+    const double amount = amountText.toDouble(&number);
+    const QString money = number ? A11yFormat::money(Json(amount), s) : row.CAPTION2();
+    const QString sep = en ? u", "_s : u"，"_s;
+    QString out = s.pick(u"记录 行号 "_s, u"記錄 行號 "_s, u"Record Row "_s) + QString::number(row.RN());
+    for (const QString& part : {time, row.CAPTION(), row.CAPTION1(), row.SM()})
+        out += sep + part;
+    out += s.pick(u"，金额 "_s, u"，金額 "_s, u", amount "_s) + money;
+    out += s.pick(u"，操作员 "_s, u"，操作員 "_s, u", operator "_s) + row.USERNAME();
+    out += s.pick(u"，单号 "_s, u"，單號 "_s, u", bill "_s) + row.CAPTION3();
+    out += s.pick(u"，备注 "_s, u"，備註 "_s, u", remark "_s) + row.REMARK();
+    return out;
+}
+
+ReportSumHeader::ReportSumHeader(ReportTab* tab, QWidget* parent) : QFrame(parent), tab_(tab)
+{
+    setObjectName(u"report-sum-header"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 5, 0, 0);
+    sum_ = secondaryLabel(QString());
+    sum_->setObjectName(u"report-sum-text"_s);
+    label_ = secondaryLabel(QString());
+    label_->setObjectName(u"report-sum-label"_s);
+    column->addWidget(sum_);
+    column->addWidget(label_);
+    if (tab)
+        connect(tab, &ReportTab::changed, this, [this] { rebuild(); });
+    rebuild();
+}
+
+QString ReportSumHeader::sumText() const
+{
+    return tab_ && tab_->response() ? J::str(tab_->response()->value(u"SumText"_s)) : QString();
+}
+
+QString ReportSumHeader::label() const
+{
+    return tab_ && tab_->pageData() ? tab_->pageLabelFor(L10n::current()) : QString();
+}
+
+void ReportSumHeader::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    const int inset = int(reportRowInset(this, event->size().width()));
+    setContentsMargins(inset, 0, inset, 0);
+}
+
+void ReportSumHeader::rebuild()
+{
+    sum_->setText(sumText());
+    sum_->setVisible(!sum_->text().isEmpty());
+    label_->setText(label());
+    label_->setVisible(!label_->text().isEmpty());
+}
+
+ReportSimpleCell::ReportSimpleCell(const ReportModel& row, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(u"report-simple-cell"_s);
+    const bool classic = UiStyleProbe::isClassic(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(classic ? 10 : 16, classic ? 10 : 16, classic ? 10 : 16, classic ? 10 : 16);
+    column->setSpacing(classic ? 10 : 12);
+    const QList<QWidget*> lines = {
+        fieldPair(L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + QString::number(row.RN()),
+                  L10n::text(u"操作时间 "_s, u"操作時間 "_s, u"Operation time "_s) + row.DATESTR(), false, true),
+        fieldPair(row.CAPTION(), row.CAPTION1(), true, false),
+        fieldPair(row.SM(), row.CAPTION2(), true, false),
+        fieldPair(L10n::text(u"操作员:"_s, u"操作員:"_s, u"Operator: "_s) + row.USERNAME(), row.CAPTION3(), true, false),
+    };
+    for (QWidget* line : lines) {
+        if (line)
+            column->addWidget(line);
+    }
+    if (row.has(u"REMARK"_s) || row.raw(u"REMARK"_s).isString()) {
+        if (classic)
+            column->addSpacing(10);
+        column->addWidget(secondaryLabel(row.REMARK()));
+    }
+}

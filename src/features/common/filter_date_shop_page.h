@@ -1,0 +1,54 @@
+#pragma once
+
+// The shared date-and-shop filter: a begin, an end and the shops kept by Session for every
+// date-and-shop filter. Confirming pops a FilterDateShopResult; leaving otherwise pops nothing.
+
+#include "core/ui/app_page.h"
+#include "shared/models/shop_model.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+class FormSelectRow;
+
+struct FilterDateShopResult
+{
+    QDateTime begin;
+    QDateTime end;
+    QString shops; // "'3','7'"
+};
+
+class FilterDateShopPage : public AppPage
+{
+    Q_OBJECT
+public:
+    FilterDateShopPage(const QDateTime& begin, const QDateTime& end, QWidget* parent = nullptr);
+    QString routeName() const override { return QStringLiteral("FilterDateShopPage"); }
+
+    // The session's chosen shops, seeded with the signed-in shop when there are none.
+    static QList<ShopModel> ensureChooseShops();
+    // "'3','7'": the shops' ids quoted and joined; an id that is not plain is left out.
+    static QString shopIdsOf(const QList<ShopModel>& shops);
+
+    const QDateTime& begin() const { return begin_; }
+    const QDateTime& end() const { return end_; }
+    const QString& shopIds() const { return shopIds_; }
+    const QString& shopNames() const { return shopNames_; }
+    void confirm();
+
+private:
+    void setupContent();
+    void readShops();
+    QCoro::Task<void> pickDate(bool begin);
+    QCoro::Task<void> pickShops();
+
+    QDateTime begin_;
+    QDateTime end_;
+    QString shopIds_;
+    QString shopNames_;
+    FormSelectRow* beginRow_ = nullptr;
+    FormSelectRow* endRow_ = nullptr;
+    FormSelectRow* shopRow_ = nullptr;
+};

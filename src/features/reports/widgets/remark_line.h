@@ -1,0 +1,27 @@
+#pragma once
+
+// The remark of a report row: "备注说明:" and the remark as the server sent it; no remark, no height.
+
+#include "core/model/json.h"
+
+#include <QWidget>
+
+class ElidedLabel;
+
+class RemarkLine : public QWidget
+{
+    Q_OBJECT
+public:
+    RemarkLine(const Json& remark, int top = 5, QWidget* parent = nullptr);
+
+    // The line's text, empty without a remark.
+    QString text() const;
+    static QString textOf(const Json& remark);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void applyTheme();
+    ElidedLabel* label_ = nullptr;
+};

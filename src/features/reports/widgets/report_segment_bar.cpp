@@ -1,0 +1,59 @@
+#include "features/reports/widgets/report_segment_bar.h"
+
+#include "core/ui/segmented_control.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_style_probe.h"
+#include "core/ui/ui_text.h"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+ReportSegmentBar::ReportSegmentBar(Options o, QWidget* parent) : QWidget(parent), options_(std::move(o))
+{
+    setObjectName(u"reportSegmentBar"_s);
+    classic_ = UiStyleProbe::isClassic(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, classic_ ? 4 : 0, 0, classic_ ? 4 : 0);
+    if (classic_)
+        setMinimumHeight(48);
+    else
+        setFixedHeight(40);
+    if (options_.titles.isEmpty())
+        return;
+    if (options_.titles.size() == 1) {
+        auto* only = new QLabel(options_.titles.first());
+        only->setObjectName(u"segmentOnly"_s);
+        only->setAlignment(Qt::AlignCenter);
+        only->setContentsMargins(8, 8, 8, 8);
+        only->setAccessibleName(options_.titles.first());
+        only->setAccessibleDescription(u"selected"_s);
+        const AppTheme& t = AppTheme::of(this);
+        UiText::apply(only, t, UiText::withSize(t.textTheme.bodyMedium, 13), t.scheme.onSurface);
+        row->addWidget(only, 1, Qt::AlignCenter);
+        return;
+    }
+    auto onChanged = options_.onChanged;
+    control_ = new SegmentedControl({.labels = options_.titles,
+                                     .selected = options_.index,
+                                     .maxLines = 1,
+                                     .onSelected = [onChanged](int i) {
+                                         if (onChanged)
+                                             onChanged(i);
+                                     }});
+    control_->setObjectName(u"reportSegments"_s);
+    control_->setFixedWidth(int(controlWidth(options_.width, UiText::scale())));
+    row->addStretch(1);
+    row->addWidget(control_, 0, Qt::AlignCenter);
+    row->addStretch(1);
+}
+
+void ReportSegmentBar::paintEvent(QPaintEvent*)
+{
+    const AppTheme& t = AppTheme::of(this);
+    QPainter p(this);
+    p.fillRect(rect(), classic_ ? t.scaffoldBackground : t.scheme.surface);
+}

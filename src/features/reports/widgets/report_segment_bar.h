@@ -1,0 +1,38 @@
+#pragma once
+
+// The segment selector of a report page: nothing for no titles, a plain selected label for one,
+// a segmented control for more.
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class SegmentedControl;
+
+class ReportSegmentBar : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QStringList titles;
+        int index = 0;
+        std::function<void(int)> onChanged;
+        double width = 280;
+    };
+    explicit ReportSegmentBar(Options options, QWidget* parent = nullptr);
+
+    // Null with fewer than two titles.
+    SegmentedControl* control() const { return control_; }
+    int barHeight() const { return classic_ ? 48 : 40; }
+    // The control's width: scaled with the text when the text is enlarged.
+    static double controlWidth(double width, double textScale) { return textScale > 1 ? width * textScale : width; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Options options_;
+    bool classic_ = false;
+    SegmentedControl* control_ = nullptr;
+};

@@ -1,0 +1,147 @@
+#include "features/reports/widgets/report_summary_bar.h"
+
+#include "core/ui/elided_label.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_style_probe.h"
+#include "core/ui/ui_text.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+
+using namespace Qt::StringLiterals;
+
+ReportSummaryBar::ReportSummaryBar(Options o, QWidget* parent) : QWidget(parent), options_(std::move(o))
+{
+    setObjectName(u"reportSummaryBar"_s);
+    classic_ = UiStyleProbe::isClassic(this);
+    const int inset = int(options_.inset);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(inset, classic_ ? 5 : 0, inset, classic_ ? 5 : 0);
+    outer->setSpacing(0);
+    if (classic_)
+        setMinimumHeight(50);
+    else
+        setFixedHeight(50);
+
+    const int lines = classic_ ? 0 : 1;
+    if (options_.text) {
+        ElidedLabel* l = label(options_.text, "summaryText");
+        l->setMaxLines(lines);
+        l->setAlignment(Qt::AlignCenter);
+        outer->addWidget(l, 1);
+        applyTheme();
+        return;
+    }
+    row_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    row_->setSpacing(classic_ ? 8 : 5);
+    outer->addLayout(row_, 1);
+    ElidedLabel* title = label(options_.title, "summaryTitle");
+    title->setMaxLines(lines);
+    row_->addWidget(title, 1, Qt::AlignVCenter);
+    if (options_.upper) {
+        auto* right = new QVBoxLayout;
+        right->setSpacing(classic_ ? 2 : 0);
+        ElidedLabel* up = label(options_.upper, "summaryUpper");
+        ElidedLabel* low = label(options_.lower, "summaryLower");
+        for (ElidedLabel* l : {up, low}) {
+            l->setMaxLines(lines);
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        if (!classic_)
+            right->setContentsMargins(0, 5, 0, 5);
+        right->addWidget(up);
+        if (!classic_)
+            right->addStretch(1);
+        right->addWidget(low);
+        row_->addLayout(right);
+    } else {
+        ElidedLabel* value = label(options_.value, "summaryValue");
+        value->setMaxLines(lines);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row_->addWidget(value, 0, Qt::AlignVCenter);
+    }
+    applyTheme();
+}
+
+ElidedLabel* ReportSummaryBar::label(const std::optional<QString>& text, const char* name)
+{
+    auto* l = new ElidedLabel(text.value_or(QString()), 1);
+    l->setObjectName(QString::fromLatin1(name));
+    labels_.append(l);
+    return l;
+}
+
+bool ReportSummaryBar::stacksAt(bool classic, int width, double textScale)
+{
+    return classic && (width < 340 || 16 * textScale > 24);
+}
+
+bool ReportSummaryBar::stacked() const
+{
+    return row_ && row_->direction() == QBoxLayout::TopToBottom;
+}
+
+QString ReportSummaryBar::textOf(const QString& part) const
+{
+    for (ElidedLabel* l : labels_)
+        if (l->objectName() == u"summary"_s + part.left(1).toUpper() + part.mid(1))
+            return l->text();
+    return {};
+}
+
+QColor ReportSummaryBar::background() const
+{
+    const AppTheme& t = AppTheme::of(this);
+    if (classic_)
+        return ColorOps::orElse(t.components.topBarBackground, QColor::fromRgba(0xFFFF8548));
+    return ColorOps::orElse(t.scheme.surfaceContainerLow, t.scheme.surface);
+}
+
+void ReportSummaryBar::applyTheme()
+{
+    const AppTheme& t = AppTheme::of(this);
+    TextStyle style;
+    QColor color;
+    if (classic_) {
+        style.size = 16;
+        style.weight = 700;
+        style.height = 1.2;
+        color = ColorOps::orElse(t.components.topBarForeground, t.scheme.onPrimary);
+    } else {
+        style = UiText::withWeight(t.textTheme.titleMedium, 700);
+        color = t.scheme.onSurface;
+    }
+    for (ElidedLabel* l : labels_)
+        UiText::apply(l, t, style, color);
+    update();
+}
+
+void ReportSummaryBar::resizeEvent(QResizeEvent* event)
+{
+    if (row_) {
+        const bool stack = stacksAt(classic_, event->size().width(), UiText::scale());
+        row_->setDirection(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        row_->setSpacing(stack ? 4 : (classic_ ? 8 : 5));
+    }
+    QWidget::resizeEvent(event);
+}
+
+void ReportSummaryBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(background());
+    const double radius = classic_ ? 0 : AppTheme::of(this).components.cardRadius;
+    p.drawRoundedRect(QRectF(rect()), radius, radius);
+}
+
+bool ReportSummaryBar::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
+}

@@ -1,0 +1,79 @@
+#include "features/stock/stock_stat_state.h"
+
+#include "core/app/app_navigator.h"
+#include "core/platform/scanner.h"
+#include "core/report/report_simple_page.h"
+#include "core/utils/detached_task.h"
+#include "features/stock/stock_other_pair_text.h"
+#include "features/stock/stock_other_report_goods_cell.h"
+#include "features/stock/stock_other_report_search_strip.h"
+
+using namespace Qt::StringLiterals;
+
+void StockStatState::search(const QString& text)
+{
+    filter = text;
+    controller->reload();
+}
+
+QCoro::Task<void> StockStatState::scan()
+{
+    QPointer<QWidget> context = page;
+    auto read = scanner ? scanner : std::function<QCoro::Task<std::optional<QString>>(QWidget*)>(&Scanner::scanBarCode);
+    const std::optional<QString> code = co_await read(context);
+    if (!code || !context)
+        co_return;
+    filter = *code;
+    controller->reload();
+}
+
+QWidget* StockStatState::searchStrip(const std::shared_ptr<StockStatState>& state)
+{
+    std::weak_ptr<StockStatState> weak = state;
+    return new StockOtherReportSearchStrip({.onSearch =
+                                                [weak](const QString& text) {
+                                                    if (auto s = weak.lock())
+                                                        s->search(text);
+                                                },
+                                            .onScan =
+                                                [weak] {
+                                                    if (auto s = weak.lock())
+                                                        launchDetached([s]() -> QCoro::Task<void> { co_await s->scan(); });
+                                                },
+                                            .initialText = state->filter.value_or(QString()),
+                                            .hint = u"商品编码、名称"_s});
+}
+
+void StockStatState::openDetail(QWidget* context, const ReportRowCtx& row,
+                                std::function<ReportRequest(const ReportQuery&, const JsonMap&)> detail)
+{
+    // The detail covers the dates, shops and segment of the answer the row came from.
+    const ReportQuery query = row.query();
+    const JsonMap values = row.row ? row.row->values() : JsonMap();
+    AppNavigator::push(new ReportSimplePage(std::nullopt, [query, values, detail] { return detail(query, values); }),
+                       context);
+}
+
+QWidget* StockStatState::goodsRow(const JsonModel& row, QWidget* pair, QWidget* trailing)
+{
+    return new StockOtherReportGoodsCell({.goodsId = row.str(u"GOODSID"_s),
+                                          .goodsName = row.str(u"GOODSNAME"_s),
+                                          .goodsCode = row.str(u"GOODSCODE"_s),
+                                          .rowNumber = row.raw(u"RN"_s),
+                                          .pair = pair,
+                                          .trailing = trailing});
+}
+
+QWidget* StockStatState::pairText(const QString& label, const QString& number, bool labelInMoney)
+{
+    return new StockOtherPairText({.text = label + number,
+                                   .highlight = label,
+                                   .fontSize = 14,
+                                   .tone = labelInMoney ? StockOtherTone::strong : StockOtherTone::money,
+                                   .highlightTone = labelInMoney ? StockOtherTone::money : StockOtherTone::strong});
+}
+
+QWidget* StockStatState::moneyText(const QString& amount)
+{
+    return new StockOtherPairText({.text = u"¥"_s + amount, .fontSize = 14, .tone = StockOtherTone::money});
+}

@@ -1,0 +1,282 @@
+// The report row kit: the highlight rule, theme defaults against explicit values, the width
+// rule, the strip length, the remark line, the summary bar's shapes and the segment bar.
+
+#include "core/ui/segmented_control.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_style_probe.h"
+#include "core/ui/window_class.h"
+#include "features/reports/widgets/card_line.h"
+#include "features/reports/widgets/hi_text.h"
+#include "features/reports/widgets/progress_strip.h"
+#include "features/reports/widgets/remark_line.h"
+#include "features/reports/widgets/report_row_shell.h"
+#include "features/reports/widgets/report_segment_bar.h"
+#include "features/reports/widgets/report_summary_bar.h"
+#include "features/reports/widgets/report_tone.h"
+#include "support/language_scope.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TextStyle styled(QRgb rgb)
+{
+    TextStyle s;
+    s.color = QColor::fromRgba(rgb);
+    return s;
+}
+
+// Restores the theme's own style choice after a test forces one.
+struct StyleScope
+{
+    explicit StyleScope(bool classic) { UiStyleProbe::setProbe([classic](const QWidget*) { return classic; }); }
+    ~StyleScope() { UiStyleProbe::setProbe({}); }
+};
+
+} // namespace
+
+TEST(HiTextSpan, OnlyTheFirstCaseSensitiveOccurrenceIsHighlighted)
+{
+    const TextStyle base = styled(0xFF000001), hi = styled(0xFF000002);
+    const struct
+    {
+        const char* text;
+        std::optional<QString> term;
+        QStringList parts;
+        QList<bool> marked;
+    } cases[] = {
+        {"最后操作时间:2024-01-02", u"最后操作时间:"_s, {u"最后操作时间:"_s, u"2024-01-02"_s}, {true, false}},
+        {"ABC abc abc", u"abc"_s, {u"ABC "_s, u"abc"_s, u" abc"_s}, {false, true, false}},
+        {"x[12]", u"[12]"_s, {u"x"_s, u"[12]"_s}, {false, true}},
+        {"whole", u""_s, {u"whole"_s}, {false}},
+        {"whole", std::nullopt, {u"whole"_s}, {false}},
+        {"whole", u"none"_s, {u"whole"_s}, {false}},
+        {"term", u"term"_s, {u"term"_s}, {true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QList<HiSpan> spans = HiText::highlightSpan(QString::fromUtf8(c.text), c.term, base, hi);
+        ASSERT_EQ(spans.size(), c.parts.size());
+        for (int i = 0; i < spans.size(); ++i) {
+            EXPECT_EQ(spans[i].text, c.parts[i]);
+            EXPECT_EQ(spans[i].highlighted, c.marked[i]);
+            EXPECT_EQ(spans[i].style, c.marked[i] ? hi : base);
+        }
+    }
+}
+
+TEST(HiText, DefaultsStandForTheThemeAndExplicitValuesAreKept)
+{
+    QWidget host;
+    const AppTheme& t = AppTheme::of(&host);
+    const QList<HiSpan> themed = HiText::build(&host, {.text = u"a:b"_s, .highlight = u"a:"_s});
+    ASSERT_EQ(themed.size(), 2);
+    EXPECT_EQ(themed[1].style.color, t.scheme.onSurface);
+    EXPECT_EQ(themed[1].style.size, 14);
+    EXPECT_EQ(themed[0].style.color, ReportToneStyle::colorOf(&host, ReportTone::money));
+
+    TextStyle own = styled(0xFF112233);
+    own.size = 18;
+    const QList<HiSpan> mine =
+        HiText::build(&host, {.text = u"a:b"_s, .highlight = u"a:"_s, .style = own, .highlightColor = QColor(0x44, 0x55, 0x66)});
+    EXPECT_EQ(mine[1].style, own);
+    EXPECT_EQ(mine[0].style.color, QColor(0x44, 0x55, 0x66));
+    EXPECT_EQ(mine[0].style.size, 18);
+}
+
+TEST(HiText, ALineLimitEndsInAnEllipsis)
+{
+    HiText text({.text = QString(u"很长的文字"_s).repeated(30), .highlight = u"很长"_s, .maxLines = 2});
+    const QStringList lines = text.shownLines(120);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+    HiText unlimited({.text = QString(u"很长的文字"_s).repeated(30)});
+    EXPECT_GT(unlimited.shownLines(120).size(), 2);
+    EXPECT_GT(unlimited.heightForWidth(120), text.heightForWidth(120));
+}
+
+TEST(ReportRowInset, RowsStayAtMost960Wide)
+{
+    const struct
+    {
+        bool classic;
+        WindowClass::Value window;
+        double width;
+        double inset;
+    } cases[] = {
+        {true, WindowClass::large, 1400, 220},
+        {false, WindowClass::large, 1400, 220},
+        {true, WindowClass::medium, 700, 0},
+        {false, WindowClass::medium, 700, 24},
+        {false, WindowClass::compact, 500, 12},
+        {false, WindowClass::expanded, 1000, 24},
+        {false, WindowClass::large, 1000, 32},
+        {true, WindowClass::compact, std::numeric_limits<double>::infinity(), 0},
+        {false, WindowClass::compact, std::numeric_limits<double>::quiet_NaN(), 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_DOUBLE_EQ(reportRowInsetFor(c.classic, c.window, c.width), c.inset);
+    }
+}
+
+TEST(ProgressStrip, LengthIsTheMagnitudeRaisedTo1AndCut)
+{
+    const struct
+    {
+        double value, max, length;
+    } cases[] = {{0, 100, 1}, {-30, 100, 30}, {250, 100, 100}, {0.4, 100, 1}, {55.5, 200, 55.5},
+                 {std::numeric_limits<double>::quiet_NaN(), 100, 1}, {std::numeric_limits<double>::infinity(), 100, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_DOUBLE_EQ(ProgressStrip::lengthOf(c.value, c.max), c.length);
+    }
+    QWidget host;
+    ProgressStrip themed({.value = 10});
+    EXPECT_EQ(themed.barColor(), AppTheme::of(&themed).scheme.primary);
+    ProgressStrip own({.value = 10, .color = QColor(9, 8, 7)});
+    EXPECT_EQ(own.barColor(), QColor(9, 8, 7));
+}
+
+TEST(RemarkLine, NoRemarkTakesNoHeight)
+{
+    const struct
+    {
+        Json remark;
+        S::Kind kind;
+        const char* text;
+    } cases[] = {
+        {Json(), S::Kind::Zh, ""},
+        {Json(u""_s), S::Kind::Zh, "备注说明:"},
+        {Json(u"加急"_s), S::Kind::Zh, "备注说明:加急"},
+        {Json(qint64(12)), S::Kind::En, "Remarks:12"},
+        {Json(u"x"_s), S::Kind::ZhHant, "備註說明:x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LanguageScope scope(c.kind);
+        RemarkLine line(c.remark);
+        EXPECT_EQ(line.text(), QString::fromUtf8(c.text));
+        if (c.remark.isNull())
+            EXPECT_EQ(line.sizeHint().height() > 0 ? line.maximumHeight() : 0, 0);
+        else
+            EXPECT_GT(line.sizeHint().height(), 5);
+    }
+}
+
+TEST(ReportSummaryBar, ClassicStacksWhenNarrowOrWithLargeText)
+{
+    EXPECT_TRUE(ReportSummaryBar::stacksAt(true, 339, 1.0));
+    EXPECT_FALSE(ReportSummaryBar::stacksAt(true, 340, 1.0));
+    EXPECT_TRUE(ReportSummaryBar::stacksAt(true, 600, 1.6));
+    EXPECT_FALSE(ReportSummaryBar::stacksAt(true, 600, 1.5));
+    EXPECT_FALSE(ReportSummaryBar::stacksAt(false, 200, 2.0));
+
+    StyleScope classic(true);
+    ReportSummaryBar bar({.title = u"合计商品数:3"_s, .value = u"数量:2 ¥5"_s, .inset = 5});
+    bar.resize(339, 80);
+    bar.show();
+    EXPECT_TRUE(bar.stacked());
+    QLabel* title = bar.findChild<QLabel*>(u"summaryTitle"_s);
+    QLabel* value = bar.findChild<QLabel*>(u"summaryValue"_s);
+    ASSERT_TRUE(title && value);
+    QApplication::processEvents();
+    EXPECT_GT(value->y(), title->y());
+    bar.resize(500, 80);
+    QApplication::processEvents();
+    EXPECT_FALSE(bar.stacked());
+    EXPECT_GT(value->x(), title->x());
+    EXPECT_EQ(bar.textOf(u"title"_s), u"合计商品数:3"_s);
+    EXPECT_EQ(bar.textOf(u"value"_s), u"数量:2 ¥5"_s);
+}
+
+TEST(ReportSummaryBar, ModernIsFiftyHighOnTheLowSurface)
+{
+    StyleScope modern(false);
+    ReportSummaryBar bar({.title = u"t"_s, .upper = u"u"_s, .lower = u"l"_s});
+    EXPECT_EQ(bar.height(), 50);
+    const AppTheme& t = AppTheme::of(&bar);
+    EXPECT_EQ(bar.background(), t.scheme.surfaceContainerLow.isValid() ? t.scheme.surfaceContainerLow : t.scheme.surface);
+    EXPECT_EQ(bar.textOf(u"upper"_s), u"u"_s);
+    EXPECT_EQ(bar.textOf(u"lower"_s), u"l"_s);
+}
+
+TEST(ReportSegmentBar, TitlesDecideWhatIsShown)
+{
+    for (bool classic : {true, false}) {
+        SCOPED_TRACE(classic ? "classic" : "modern");
+        StyleScope style(classic);
+        ReportSegmentBar none({});
+        EXPECT_EQ(none.control(), nullptr);
+        EXPECT_EQ(none.findChild<QLabel*>(), nullptr);
+        ReportSegmentBar one({.titles = {u"正常"_s}});
+        EXPECT_EQ(one.control(), nullptr);
+        ASSERT_NE(one.findChild<QLabel*>(u"segmentOnly"_s), nullptr);
+        EXPECT_EQ(none.sizeHint().height() >= 0 ? none.barHeight() : -1, one.barHeight());
+
+        QList<int> chosen;
+        ReportSegmentBar three({.titles = {u"正常"_s, u"盘盈"_s, u"盘亏"_s}, .index = 0,
+                                .onChanged = [&](int i) { chosen.append(i); }, .width = 320});
+        ASSERT_NE(three.control(), nullptr);
+        EXPECT_EQ(three.control()->count(), 3);
+        EXPECT_EQ(three.control()->width(), 320);
+        three.resize(600, 60);
+        three.show();
+        QTest::mouseClick(three.control()->segment(2), Qt::LeftButton);
+        EXPECT_EQ(chosen, QList<int>{2});
+        three.hide();
+    }
+    EXPECT_DOUBLE_EQ(ReportSegmentBar::controlWidth(320, 1.3), 416);
+    EXPECT_DOUBLE_EQ(ReportSegmentBar::controlWidth(320, 0.9), 320);
+}
+
+TEST(ReportRowShell, TapsByMouseAndKeyboard)
+{
+    int taps = 0;
+    ReportRowShell row({.child = new QLabel(u"行"_s), .chevron = true, .onTap = [&] { ++taps; }});
+    EXPECT_TRUE(row.hasDisclosure());
+    EXPECT_GE(row.minimumHeight(), 48);
+    row.resize(400, 60);
+    row.show();
+    QTest::mouseClick(&row, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+    row.setFocus();
+    QTest::keyClick(&row, Qt::Key_Return);
+    QTest::keyClick(&row, Qt::Key_Space);
+    EXPECT_EQ(taps, 3);
+    ReportRowShell still({.child = new QLabel(u"行"_s)});
+    EXPECT_FALSE(still.isTappable());
+    EXPECT_EQ(still.focusPolicy(), Qt::NoFocus);
+}
+
+TEST(CardLine, TheValueGetsAtMost65PercentOfTheRow)
+{
+    auto* end = new QLabel(QString(u"很长的数值"_s).repeated(20));
+    CardLine line({.start = new QLabel(u"标签"_s), .end = end, .top = 8});
+    line.resize(400, 40);
+    line.show();
+    EXPECT_LE(end->maximumWidth(), 260);
+    EXPECT_EQ(line.layout()->contentsMargins().top(), 8);
+}
+
+TEST(ReportToneStyle, ToneStylesTakeTheirColourAndPlainStylesStay)
+{
+    QWidget host;
+    const AppTheme& t = AppTheme::of(&host);
+    EXPECT_EQ(ReportToneStyle::colorOf(&host, ReportTone::dark), t.scheme.onSurface);
+    EXPECT_EQ(ReportToneStyle::colorOf(&host, ReportTone::money),
+              t.semanticColors ? t.semanticColors->money : t.scheme.error);
+    const TextStyle plain = styled(0xFF010203);
+    EXPECT_EQ(ReportToneStyle::resolve(&host, plain), plain);
+    const ReportToneStyle money = ReportToneStyle::of(16, ReportTone::money, 700);
+    const TextStyle resolved = ReportToneStyle::resolve(&host, money);
+    EXPECT_EQ(resolved.color, ReportToneStyle::colorOf(&host, ReportTone::money));
+    EXPECT_EQ(resolved.size, 16);
+    EXPECT_EQ(resolved.weight, 700);
+}
