@@ -10,6 +10,7 @@
 #include "features/stock/stock_other_report_search_strip.h"
 #include "support/language_scope.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -151,9 +152,11 @@ TEST(StockOtherReportGoodsCell, TheCodeIsHighlightedAndTheRowsStackWhenNarrow)
 
         cell.resize(500, 200);
         cell.show();
+        QApplication::processEvents();
         EXPECT_TRUE(cell.stacked());
         EXPECT_GT(trailing->y(), pair->y()) << "stacked: the trailing view under the pair view";
         cell.resize(900, 200);
+        QApplication::processEvents();
         EXPECT_FALSE(cell.stacked());
         EXPECT_EQ(trailing->y(), pair->y()) << "wide: pair and trailing on one line";
         EXPECT_GT(trailing->x(), pair->x());

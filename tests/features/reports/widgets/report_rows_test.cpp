@@ -15,7 +15,9 @@
 #include "features/reports/widgets/report_tone.h"
 #include "support/language_scope.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -259,9 +261,13 @@ TEST(CardLine, TheValueGetsAtMost65PercentOfTheRow)
 {
     auto* end = new QLabel(QString(u"很长的数值"_s).repeated(20));
     CardLine line({.start = new QLabel(u"标签"_s), .end = end, .top = 8});
-    line.resize(400, 40);
     line.show();
-    EXPECT_LE(end->maximumWidth(), 260);
+    line.resize(400, 40);
+    QApplication::processEvents();
+    ASSERT_GT(line.width(), 0);
+    EXPECT_EQ(end->maximumWidth(), int(line.width() * 0.65));
+    EXPECT_LE(end->width(), int(line.width() * 0.65));
+    EXPECT_GT(line.startView()->width(), 0) << "the label keeps its share";
     EXPECT_EQ(line.layout()->contentsMargins().top(), 8);
 }
 
