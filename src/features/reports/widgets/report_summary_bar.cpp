@@ -40,6 +40,9 @@ ReportSummaryBar::ReportSummaryBar(Options o, QWidget* parent) : QWidget(parent)
     outer->addLayout(row_, 1);
     ElidedLabel* title = label(options_.title, "summaryTitle");
     title->setMaxLines(lines);
+    // The title takes what the values leave; in modern style it is the one that is cut.
+    if (!classic_)
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row_->addWidget(title, 1, Qt::AlignVCenter);
     if (options_.upper) {
         auto* right = new QVBoxLayout;
