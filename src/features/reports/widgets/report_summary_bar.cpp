@@ -42,7 +42,7 @@ ReportSummaryBar::ReportSummaryBar(Options o, QWidget* parent) : QWidget(parent)
     title->setMaxLines(lines);
     // The title takes what the values leave; in modern style it is the one that is cut.
     if (!classic_)
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row_->addWidget(title, 1, Qt::AlignVCenter);
     if (options_.upper) {
         auto* right = new QVBoxLayout;
@@ -63,6 +63,8 @@ ReportSummaryBar::ReportSummaryBar(Options o, QWidget* parent) : QWidget(parent)
     } else {
         ElidedLabel* value = label(options_.value, "summaryValue");
         value->setMaxLines(lines);
+        if (!classic_)
+            value->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row_->addWidget(value, 0, Qt::AlignVCenter);
     }
