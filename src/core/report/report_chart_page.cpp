@@ -7,6 +7,9 @@
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
+#include "core/ui/window_class.h"
+#include "features/reports/widgets/report_row_shell.h"
+#include "features/reports/widgets/report_segment_bar.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -23,50 +26,18 @@ namespace {
 
 constexpr int kRowGapModern = 8;
 
-// A row around the report's own view: the tap, the disclosure mark and the divider.
-QWidget* rowShell(QWidget* child, bool disclosure, std::function<void()> onTap, bool card)
+// Takes everything out of a layout, nested layouts and their widgets too.
+void clearLayout(QLayout* layout)
 {
-    Q_UNUSED(card);
-    auto* shell = new QPushButton;
-    shell->setProperty("tessaroBare", true);
-    shell->setFlat(true);
-    shell->setEnabled(bool(onTap));
-    auto* row = new QHBoxLayout(shell);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(child, 1);
-    if (disclosure) {
-        auto* mark = new QLabel(u"›"_s);
-        mark->setObjectName(u"report-row-disclosure"_s);
-        row->addWidget(mark);
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
     }
-    if (onTap)
-        QObject::connect(shell, &QPushButton::clicked, shell, std::move(onTap));
-    shell->setObjectName(u"report-row"_s);
-    return shell;
-}
-
-double rowInset(const QWidget* context, double width)
-{
-    Q_UNUSED(context);
-    return width > 960 ? (width - 960) / 2 : 0;
-}
-
-// A bar of segment buttons, the selected one checked.
-QWidget* segmentBar(const ReportSegments& segments, int selected, std::function<void(int)> onChanged)
-{
-    auto* bar = new QWidget;
-    bar->setObjectName(u"report-segment-bar"_s);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 8, 8, 8);
-    for (int i = 0; i < segments.titles.size(); ++i) {
-        auto* b = new QPushButton(segments.titles.at(i));
-        b->setCheckable(true);
-        b->setChecked(i == selected);
-        b->setObjectName(u"report-segment-"_s + QString::number(i));
-        QObject::connect(b, &QPushButton::clicked, bar, [onChanged, i] { onChanged(i); });
-        row->addWidget(b);
-    }
-    return bar;
 }
 
 // "正在刷新数据中..." while a code-started page-1 request runs.
@@ -133,17 +104,12 @@ private:
 
     void clear()
     {
-        while (QLayoutItem* item = layout_->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        clearLayout(layout_);
         scroll_ = nullptr;
         rowsBox_ = nullptr;
         headerBox_ = nullptr;
         wideBox_ = nullptr;
+        refreshing_ = nullptr;
         firstRow_.reset();
         built_ = 0;
     }
@@ -198,13 +164,7 @@ private:
     void rebuildWide()
     {
         auto* box = static_cast<QVBoxLayout*>(wideBox_->layout());
-        while (QLayoutItem* item = box->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        clearLayout(box);
         if (tab_->loading() && tab_->programmatic())
             box->addWidget(refreshingHeader());
         ReportChartOptions::RowTap tap;
@@ -224,13 +184,7 @@ private:
     {
         if (!headerBox_)
             return;
-        while (QLayoutItem* item = headerBox_->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        clearLayout(headerBox_);
         const ReportChartOptions& o = page_->options_;
         QWidget* header = nullptr;
         if (o.headerBuilder) {
@@ -239,10 +193,18 @@ private:
                 header->setFixedHeight(int(*o.headerHeight));
         } else if (o.segments) {
             QPointer<ReportTab> tab = tab_;
-            header = segmentBar(*o.segments, tab_->segment(), [tab](int i) {
-                if (tab)
-                    tab->selectSegment(i);
-            });
+            const double windowWidth = window() ? window()->width() : width();
+            const double barWidth = o.segments->width ? *o.segments->width
+                                                      : windowWidth * o.segments->widthFactor.value_or(1.0);
+            header = new ReportSegmentBar({.titles = o.segments->titles,
+                                           .index = tab_->segment(),
+                                           .onChanged =
+                                               [tab](int i) {
+                                                   if (tab)
+                                                       tab->selectSegment(i);
+                                               },
+                                           .width = barWidth});
+            header->setObjectName(u"report-segment-bar"_s);
         }
         if (header)
             headerBox_->addWidget(header);
@@ -258,13 +220,7 @@ private:
         const QList<ReportRow>& rows = tab_->rows();
         const bool restart = built_ > rows.size() || (built_ > 0 && rows.first() != firstRow_.lock());
         if (restart) {
-            while (QLayoutItem* item = rowsBox_->takeAt(0)) {
-                if (QWidget* w = item->widget()) {
-                    w->hide();
-                    w->deleteLater();
-                }
-                delete item;
-            }
+            clearLayout(rowsBox_);
             built_ = 0;
         }
         if (refreshing_)
@@ -308,8 +264,10 @@ private:
             };
         }
         const bool disclosure = o.showDisclosure && o.showDisclosure(ctx);
-        QWidget* shell = rowShell(child, disclosure, std::move(onTap), o.cardRows);
-        const int inset = int(rowInset(this, width()));
+        auto* shell = new ReportRowShell(
+            {.child = child, .chevron = disclosure, .onTap = std::move(onTap), .card = o.cardRows});
+        shell->setObjectName(u"report-row"_s);
+        const int inset = int(reportRowInset(this, width()));
         auto* holder = new QWidget;
         auto* h = new QHBoxLayout(holder);
         h->setContentsMargins(inset, 0, inset, 0);
@@ -545,7 +503,11 @@ QCoro::Task<void> ReportChartPage::openOther()
     filterBusy_ = true;
     std::optional<ReportOtherResult> result;
     try {
-        result = options_.openOther ? co_await options_.openOther(this, base) : co_await ReportOther::dateShop(this, base);
+        // Not a conditional expression: g++ 12 evaluates both awaited operands of one.
+        if (options_.openOther)
+            result = co_await options_.openOther(this, base);
+        else
+            result = co_await ReportOther::dateShop(this, base);
     } catch (...) {
         if (self)
             self->filterBusy_ = false;

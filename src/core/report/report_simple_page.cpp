@@ -12,6 +12,7 @@
 #include "core/utils/a11y_format.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
+#include "features/reports/widgets/report_row_shell.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -417,6 +418,13 @@ QString ReportSumHeader::sumText() const
 QString ReportSumHeader::label() const
 {
     return tab_ && tab_->pageData() ? tab_->pageLabelFor(L10n::current()) : QString();
+}
+
+void ReportSumHeader::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    const int inset = int(reportRowInset(this, event->size().width()));
+    setContentsMargins(inset, 0, inset, 0);
 }
 
 void ReportSumHeader::rebuild()

@@ -86,6 +86,9 @@ public:
     QString sumText() const;
     QString label() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild();
     QPointer<ReportTab> tab_;

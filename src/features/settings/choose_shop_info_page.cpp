@@ -127,6 +127,8 @@ QWidget* ChooseShopInfoPage::cell(int index)
     if (multiple_) {
         auto* box = new QCheckBox;
         box->setChecked(shop.isChoose());
+        // The row takes the click and toggles the box once; the box itself would toggle again.
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
         box->setObjectName(u"choose-shop-check-"_s + shop.ID());
         // A copy of the model writes into the same shared map as the list's row.
         connect(box, &QCheckBox::toggled, this, [shop](bool on) { ShopModel(shop).setIsChoose(on); });

@@ -1,0 +1,304 @@
+#include "core/report/report_chart_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/session/session.h"
+#include "core/ui/hud.h"
+#include "core/ui/segmented_control.h"
+#include "features/reports/widgets/report_segment_bar.h"
+#include "features/common/filter_date_shop_page.h"
+#include "held_report_sender.h"
+#include "loopback_fixture.h"
+#include "nav_harness.h"
+#include "shared/models/login_model.h"
+#include "shots.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kHourUs = 3'600'000'000;
+
+class ReportChartPageTest : public LoopbackTest
+{
+protected:
+    void SetUp() override
+    {
+        LoopbackTest::SetUp();
+        now_ = QDateTime(QDate(2026, 5, 6), QTime(10, 15)).toMSecsSinceEpoch() * 1000;
+        ReportQuery::setClock([this] { return now_; });
+        LoginModel login;
+        login.setShopID(u"3"_s);
+        login.setShopName(u"中山路店"_s);
+        Session::instance().beginLogin(login, u"s"_s);
+    }
+    void TearDown() override
+    {
+        ReportQuery::setClock({});
+        LoopbackTest::TearDown();
+    }
+
+    ReportChartOptions options()
+    {
+        ReportChartOptions o;
+        o.title = u"测试报表"_s;
+        o.request = [this](const ReportQuery& q) {
+            queries.push_back(q);
+            JsonMap params;
+            params.insert(u"BeginDate"_s, q.beginMs());
+            params.insert(u"EndDate"_s, q.endMs());
+            params.insert(u"Shops"_s, q.shops());
+            params.insert(u"Segment"_s, qint64(q.segment()));
+            return ReportRequest{u"21002071101_v2"_s, params};
+        };
+        o.rowBuilder = [](const ReportRowCtx& ctx) {
+            auto* label = new QLabel(ctx.row->str(u"CAPTION"_s));
+            label->setObjectName(u"compact-row"_s);
+            return label;
+        };
+        o.controller = &controller;
+        return o;
+    }
+
+    ReportChartPage* open(ReportChartOptions o)
+    {
+        auto* page = new ReportChartPage(std::move(o));
+        AppNavigator::push(page);
+        NavHarness::settle();
+        return page;
+    }
+
+    static QStringList shownCaptions(QWidget* view)
+    {
+        QStringList out;
+        for (QLabel* l : view->findChildren<QLabel*>(u"compact-row"_s))
+            if (!l->isHidden())
+                out << l->text();
+        return out;
+    }
+
+    FilterDateShopPage* filterPage() const { return nav.window->findChild<FilterDateShopPage*>(); }
+
+    qint64 now_ = 0;
+    HeldReportSender held;
+    ReportChartController controller;
+    std::vector<ReportQuery> queries;
+    NavHarness nav{QSize(700, 800)};
+};
+
+TEST_F(ReportChartPageTest, OpeningLoadsTodayExactlyOnce)
+{
+    nav.setRoot(u"HomePage"_s);
+    ReportChartPage* page = open(options());
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(queries.at(0).tab(), 0);
+    EXPECT_EQ(queries.at(0).shops(), u"'3'"_s);
+    EXPECT_EQ(J::integer(held.at(0).params.value(u"PN"_s)), 1);
+    held.answer(0, HeldReportSender::page(2, 1, 1, 2));
+    NavHarness::settle();
+    EXPECT_EQ(held.size(), 1u) << "the first appearance loads nothing more";
+    EXPECT_EQ(shownCaptions(page->findChild<QWidget*>(u"report-tab-view-0"_s)),
+              QStringList({u"row 1"_s, u"row 2"_s}));
+}
+
+TEST_F(ReportChartPageTest, CancellingTheCustomFilterSendsNothingAndReloadKeepsTheSevenDayTab)
+{
+    nav.setRoot(u"HomePage"_s);
+    ReportChartPage* page = open(options());
+    held.answer(0, HeldReportSender::page(1, 1, 1));
+    page->selectTab(2);
+    ASSERT_EQ(held.size(), 2u);
+    held.answer(1, HeldReportSender::page(1, 1, 1));
+
+    nav.resize(QSize(1300, 800)); // wide enough for a side sheet
+    page->selectTab(4);
+    NavHarness::settle();
+    FilterDateShopPage* filter = filterPage();
+    ASSERT_NE(filter, nullptr) << page->filterBusy() << " " << Hud::history().join(u'|').toStdString();
+    EXPECT_EQ(filter->begin().toMSecsSinceEpoch() * 1000, now_ - 168 * kHourUs) << "opens on the seven-day range";
+    EXPECT_EQ(filter->end().toMSecsSinceEpoch() * 1000, now_);
+    saveShot(nav.window->grab(), u"report-custom-filter-side-sheet"_s);
+    EXPECT_TRUE(page->filterBusy());
+
+    AppNavigator::pop(filter);
+    NavHarness::settle();
+    EXPECT_FALSE(page->filterBusy());
+    EXPECT_EQ(page->currentIndex(), 4) << "the custom tab stays selected";
+    EXPECT_EQ(held.size(), 2u) << "cancelling sends nothing";
+
+    controller.reload();
+    ASSERT_EQ(held.size(), 3u);
+    EXPECT_EQ(queries.back().tab(), 2);
+}
+
+TEST_F(ReportChartPageTest, ConfirmingTheFilterLoadsTheCustomTabWithItsDatesShopsAndSegment)
+{
+    nav.setRoot(u"HomePage"_s);
+    ReportChartPage* page = open(options());
+    held.answer(0, HeldReportSender::page(1, 1, 1));
+    page->tab(4)->selectSegment(2); // the custom tab's own segment, before any choice
+    const size_t before = held.size();
+    ShopModel a, b;
+    a.setID(u"3"_s);
+    b.setID(u"7"_s);
+    Session::instance().setChosenShops({a, b});
+
+    page->selectTab(4);
+    NavHarness::settle();
+    FilterDateShopPage* filter = filterPage();
+    ASSERT_NE(filter, nullptr);
+    filter->confirm();
+    NavHarness::settle();
+
+    ASSERT_EQ(held.size(), before + 1);
+    const ReportQuery& q = queries.back();
+    EXPECT_EQ(q.tab(), 4);
+    EXPECT_EQ(q.shops(), u"'3','7'"_s);
+    EXPECT_EQ(q.segment(), 2);
+    EXPECT_EQ(q.beginMs(), QDateTime::fromMSecsSinceEpoch(now_ / 1000).toMSecsSinceEpoch()) << "today's range";
+    EXPECT_EQ(page->dataTab(), 4);
+    ASSERT_TRUE(page->tab(4)->customQuery());
+    EXPECT_EQ(page->tab(4)->customQuery()->segment(), 0);
+}
+
+TEST_F(ReportChartPageTest, TheWideBuilderShowsFrom840AndCompactRowsBelow)
+{
+    nav.setRoot(u"HomePage"_s);
+    ReportChartOptions o = options();
+    o.wideBuilder = [](ReportTab* tab, ReportChartOptions::RowTap) {
+        auto* label = new QLabel(QString::number(tab->rows().size()));
+        label->setObjectName(u"wide-view"_s);
+        return label;
+    };
+    o.segments = ReportSegments{{u"甲"_s, u"乙"_s}, 280.0, std::nullopt};
+    ReportChartPage* page = open(std::move(o));
+    held.answer(0, HeldReportSender::page(3, 1, 1));
+    QWidget* view = page->findChild<QWidget*>(u"report-tab-view-0"_s);
+    ASSERT_NE(view, nullptr);
+
+    const auto shows = [&](int tabViewWidth) {
+        nav.resize(QSize(nav.window->width() + tabViewWidth - view->width(), 800));
+        EXPECT_EQ(view->width(), tabViewWidth);
+        const auto shown = [view](const QString& name) {
+            for (QWidget* w : view->findChildren<QWidget*>(name))
+                if (w->isVisibleTo(view))
+                    return true;
+            return false;
+        };
+        const bool wide = shown(u"wide-view"_s);
+        const bool segments = shown(u"report-segment-bar"_s);
+        const int rows = int(shownCaptions(view).size());
+        return std::tuple(wide, segments, rows);
+    };
+    EXPECT_EQ(shows(840), std::tuple(true, false, 0));
+    EXPECT_EQ(view->findChild<QLabel*>(u"wide-view"_s)->text(), u"3"_s);
+    EXPECT_EQ(shows(839), std::tuple(false, true, 3));
+    saveShot(page->grab(), u"report-chart-compact"_s);
+}
+
+TEST_F(ReportChartPageTest, ASegmentBarReloadsTheTabWithTheChosenSegment)
+{
+    nav.setRoot(u"HomePage"_s);
+    ReportChartOptions o = options();
+    o.segments = ReportSegments{{u"调入"_s, u"调出"_s, u"全部"_s}, std::nullopt, 2.0 / 3};
+    ReportChartPage* page = open(std::move(o));
+    held.answer(0, HeldReportSender::page(1, 1, 1));
+    auto* bar = page->findChild<ReportSegmentBar*>(u"report-segment-bar"_s);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->control(), nullptr);
+    ASSERT_EQ(bar->control()->count(), 3);
+    QTest::mouseClick(bar->control()->segment(1), Qt::LeftButton);
+    NavHarness::settle();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(queries.back().segment(), 1);
+    EXPECT_EQ(queries.back().tab(), 0);
+}
+
+TEST_F(ReportChartPageTest, TenQuickSwitchesShowTheLastChosenTabAndNoStaleMessage)
+{
+    nav.setRoot(u"HomePage"_s);
+    ReportChartPage* page = open(options());
+    held.answer(0, HeldReportSender::page(1, 1, 1, 1, 900));
+    const size_t before = held.size();
+    const int order[] = {1, 2, 3, 0, 2, 1, 3, 2, 0, 3};
+    for (int t : order)
+        page->selectTab(t);
+    ASSERT_EQ(held.size(), before + 10);
+    const QStringList messages = Hud::history();
+    // Answered newest first, each with rows that name the request.
+    for (size_t i = held.size(); i-- > before;)
+        held.answer(i, HeldReportSender::page(1, 1, 1, 1, int(i) * 10));
+    EXPECT_EQ(Hud::history(), messages);
+    EXPECT_EQ(page->currentIndex(), 3);
+    QWidget* view = page->findChild<QWidget*>(u"report-tab-view-3"_s);
+    EXPECT_EQ(shownCaptions(view), QStringList({u"row %1"_s.arg(int(held.size() - 1) * 10)}));
+    EXPECT_EQ(page->tab(3)->requestedQuery()->tab(), 3);
+}
+
+TEST_F(ReportChartPageTest, DefaultTitlesFollowTheLanguageAndOthersStayAsGiven)
+{
+    nav.setRoot(u"HomePage"_s);
+    {
+        LanguageScope en(S::Kind::En);
+        ReportChartPage* page = open(options());
+        auto* bar = page->findChild<QTabBar*>(u"report-tab-bar"_s);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->tabText(0), u"Today"_s);
+        EXPECT_EQ(bar->tabText(4), u"Custom"_s);
+        ReportChartOptions o = options();
+        o.tabTitles = {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
+        ReportChartPage* other = open(std::move(o));
+        EXPECT_EQ(other->findChild<QTabBar*>(u"report-tab-bar"_s)->tabText(4), u"E"_s);
+    }
+}
+
+TEST_F(ReportChartPageTest, ReloadOnAppearReloadsTheShownTabOnReturn)
+{
+    nav.setRoot(u"HomePage"_s);
+    for (bool reload : {false, true}) {
+        ReportChartOptions o = options();
+        o.reloadOnAppear = reload;
+        open(std::move(o));
+        held.answer(held.size() - 1, HeldReportSender::page(1, 1, 1));
+        const size_t before = held.size();
+        auto* over = nav.push(u"BillPage"_s);
+        AppNavigator::pop(over);
+        NavHarness::settle();
+        EXPECT_EQ(held.size(), before + (reload ? 1 : 0)) << reload;
+        if (held.size() > before)
+            held.answer(held.size() - 1, HeldReportSender::page(1, 1, 1));
+    }
+}
+
+TEST_F(ReportChartPageTest, AFilterThatAnswersAfterThePageClosedLoadsNothing)
+{
+    nav.setRoot(u"HomePage"_s);
+    auto answer = std::make_shared<Completion>();
+    ReportChartOptions o = options();
+    o.openOther = [answer](QWidget*, const ReportQuery& q) -> QCoro::Task<std::optional<ReportOtherResult>> {
+        co_await Completion::wait(answer);
+        co_return ReportOtherResult{q.begin(), q.end(), u"'9'"_s, JsonMap()};
+    };
+    QPointer<ReportChartPage> page = open(std::move(o));
+    held.answer(0, HeldReportSender::page(1, 1, 1));
+    page->selectTab(4);
+    NavHarness::settle();
+    const size_t before = held.size();
+    AppNavigator::popToRoot();
+    NavHarness::settle();
+    ASSERT_TRUE(page.isNull());
+    answer->finish();
+    NavHarness::settle();
+    EXPECT_EQ(held.size(), before);
+    EXPECT_FALSE(controller.attached());
+    controller.reload();
+    EXPECT_EQ(held.size(), before) << "a detached controller does nothing";
+}
+
+} // namespace

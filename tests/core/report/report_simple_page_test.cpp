@@ -1,0 +1,199 @@
+#include "core/report/report_simple_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/ui/hud.h"
+#include "core/utils/a11y_format.h"
+#include "held_report_sender.h"
+#include "loopback_fixture.h"
+#include "nav_harness.h"
+#include "shots.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ReportSimplePageTest : public LoopbackTest
+{
+protected:
+    ReportSimplePage* open(bool showSum = false)
+    {
+        nav.setRoot(u"HomePage"_s);
+        auto* page = new ReportSimplePage(
+            u"__report_bill_day_sale_title__"_s,
+            [this] {
+                ++built;
+                JsonMap params;
+                params.insert(u"BillDate"_s, u"2026-05-06"_s);
+                return ReportRequest{u"21002071201_01_v2"_s, params};
+            },
+            {}, showSum);
+        AppNavigator::push(page);
+        NavHarness::settle();
+        return page;
+    }
+    static QLabel* empty(QWidget* page) { return page->findChild<QLabel*>(u"report-simple-empty"_s); }
+
+    HeldReportSender held;
+    NavHarness nav{QSize(700, 800)};
+    int built = 0;
+};
+
+TEST_F(ReportSimplePageTest, PagingEndsOnTheRecordCountNotOnPageNumber)
+{
+    ReportSimplePage* page = open();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held.at(0).pn(), 1);
+    held.answer(0, HeldReportSender::page(20, 1, 2, 25));
+    EXPECT_EQ(page->rows().size(), 20);
+
+    auto second = page->loadMore();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held.at(1).pn(), 2);
+    EXPECT_EQ(held.at(1).params.value(u"BillDate"_s).encodeText(), u"\"2026-05-06\""_s);
+    held.answer(1, HeldReportSender::page(5, 2, 2, 25, 21));
+    EXPECT_EQ(awaitTask(std::move(second)), LoadMoreResult::success);
+    EXPECT_EQ(page->rows().size(), 25);
+
+    // PN 2 of 2 filled the list exactly; one more page is still asked for and ends paging.
+    auto third = page->loadMore();
+    ASSERT_EQ(held.size(), 3u);
+    EXPECT_EQ(held.at(2).pn(), 3);
+    held.answer(2, HeldReportSender::page(20, 3, 2, 25, 26));
+    EXPECT_EQ(awaitTask(std::move(third)), LoadMoreResult::noMore);
+    EXPECT_EQ(page->rows().size(), 25) << "appends nothing";
+    EXPECT_TRUE(page->isLastPage());
+    EXPECT_EQ(awaitTask(page->loadMore()), LoadMoreResult::noMore);
+    EXPECT_EQ(held.size(), 3u);
+    EXPECT_EQ(built, 3) << "the builder is asked afresh for every page";
+}
+
+TEST_F(ReportSimplePageTest, AnEmptyFirstPageShowsTheEmptyStateAndAnEmptySecondEndsPaging)
+{
+    for (S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
+        LanguageScope language(kind);
+        HeldReportSender local;
+        ReportSimplePage* page = open();
+        ASSERT_EQ(local.size(), 1u);
+        EXPECT_EQ(empty(page), nullptr) << "nothing before an answer";
+        local.answer(0, HeldReportSender::page(0, 1, 0, 0));
+        ASSERT_NE(empty(page), nullptr);
+        const QString expected = kind == S::Kind::En ? u"No report details"_s
+                                 : kind == S::Kind::Zh ? u"暂无明细"_s
+                                                       : u"暫無明細"_s;
+        EXPECT_EQ(empty(page)->text(), expected);
+        if (kind == S::Kind::Zh)
+            saveShot(page->grab(), u"report-simple-empty"_s);
+        auto more = page->loadMore();
+        ASSERT_EQ(local.size(), 2u);
+        EXPECT_EQ(local.at(1).pn(), 2);
+        local.answer(1, HeldReportSender::page(0, 2, 0, 0));
+        EXPECT_EQ(awaitTask(std::move(more)), LoadMoreResult::noMore);
+    }
+}
+
+TEST_F(ReportSimplePageTest, AFurtherPageOvertakenByARefreshAppendsNothing)
+{
+    ReportSimplePage* page = open();
+    held.answer(0, HeldReportSender::page(20, 1, 2, 40));
+    auto more = page->loadMore();
+    auto again = page->refresh();
+    held.answer(1, HeldReportSender::page(20, 2, 2, 40, 21));
+    EXPECT_EQ(awaitTask(std::move(more)), LoadMoreResult::none);
+    EXPECT_EQ(page->rows().size(), 20);
+    held.answer(2, HeldReportSender::page(3, 1, 1, 3));
+    EXPECT_TRUE(awaitTask(std::move(again)));
+    EXPECT_EQ(page->rows().size(), 3);
+}
+
+TEST_F(ReportSimplePageTest, AFailedFirstPageShowsTheMessageAndKeepsTheRecords)
+{
+    ReportSimplePage* page = open();
+    held.answer(0, HeldReportSender::page(4, 1, 1, 4));
+    auto again = page->refresh();
+    held.fail(1, u"查询失败"_s);
+    EXPECT_FALSE(awaitTask(std::move(again)));
+    EXPECT_EQ(Hud::history().last(), u"查询失败"_s);
+    EXPECT_EQ(page->rows().size(), 4);
+}
+
+TEST_F(ReportSimplePageTest, TheSumTextAndPagingLabelStandInTheHeader)
+{
+    ReportSimplePage* page = open(true);
+    JsonMap data = J::map(HeldReportSender::page(2, 1, 1, 2));
+    data.insert(u"SumText"_s, u"合计: 12.00"_s);
+    held.answer(0, Json(data));
+    EXPECT_EQ(page->sumText(), u"合计: 12.00"_s);
+    auto* sum = page->findChild<QLabel*>(u"report-simple-sum"_s);
+    ASSERT_NE(sum, nullptr);
+    EXPECT_EQ(sum->text(), u"合计: 12.00"_s);
+    auto* label = page->findChild<QLabel*>(u"report-simple-label"_s);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), u"记录数:2条 页大小:20 1/1页 "_s);
+}
+
+TEST(ReportSimplePageTitle, KeysGiveTheirTitles)
+{
+    LanguageScope language(S::Kind::En);
+    const struct
+    {
+        std::optional<QString> title;
+        QString shown;
+    } cases[] = {{std::nullopt, QString()},
+                 {QString(), u"General report"_s},
+                 {u"__report_bill_day_sale_title__"_s, u"Daily sales"_s},
+                 {u"__report_bill_shop_expense_title__"_s, u"Shop expense"_s},
+                 {u"__report_bill_vip_recharge_title__"_s, u"Member recharge"_s},
+                 {u"__report_bill_vip_sale_title__"_s, u"Member sales"_s},
+                 {u"日报"_s, u"日报"_s}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportSimplePage::titleFor(c.title), c.shown) << c.title.value_or(u"(null)"_s).toStdString();
+}
+
+TEST(ReportSimplePageSpeech, AmountsAreSpokenAsMoneyWhenTheyAreNumbers)
+{
+    LanguageScope language(S::Kind::En);
+    const struct
+    {
+        QString caption2;
+        QString spoken;
+    } cases[] = {{u"¥1,234.50"_s, A11yFormat::money(Json(1234.5), L10n::current())},
+                 {u" ￥12 "_s, A11yFormat::money(Json(12.0), L10n::current())},
+                 {u"二十元"_s, u"二十元"_s}};
+    for (const auto& c : cases) {
+        ReportModel row(JsonMap{{u"RN"_s, qint64(3)}, {u"CAPTION2"_s, c.caption2}, {u"DATESTR"_s, u"x"_s}});
+        const QString text = ReportSimplePage::rowSemantic(row);
+        EXPECT_TRUE(text.startsWith(u"Record Row 3, x"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u", amount "_s + c.spoken + u", operator "_s)) << text.toStdString();
+    }
+}
+
+TEST(ReportSumHeaderView, ShowsNothingWithoutAnAnswer)
+{
+    struct NoOwner : ReportTabOwner
+    {
+        ReportQuery queryFor(ReportTab&) override { return ReportQuery::preset(0); }
+        ReportRequest requestFor(ReportTab&, const ReportQuery&) override { return {}; }
+        QList<ReportRow> parseRows(ReportTab&, const JsonMap&) override { return {}; }
+        bool paged() const override { return true; }
+    } owner;
+    ReportTab tab(0, &owner);
+    ReportSumHeader header(&tab);
+    EXPECT_EQ(header.sumText(), QString());
+    EXPECT_EQ(header.label(), QString());
+
+    HeldReportSender held;
+    auto load = tab.refresh();
+    JsonMap data = J::map(HeldReportSender::page(1, 1, 1, 1));
+    data.insert(u"SumText"_s, u"合计 3"_s);
+    held.answer(0, Json(data));
+    EXPECT_TRUE(awaitTask(std::move(load)));
+    EXPECT_EQ(header.sumText(), u"合计 3"_s);
+    EXPECT_EQ(header.label(), u"记录数:1条 页大小:20 1/1页 "_s);
+    EXPECT_EQ(header.findChild<QLabel*>(u"report-sum-text"_s)->text(), u"合计 3"_s);
+}
+
+} // namespace

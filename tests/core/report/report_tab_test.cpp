@@ -1,0 +1,319 @@
+#include "core/report/report_tab.h"
+
+#include "core/l10n/s.h"
+#include "core/ui/hud.h"
+#include "held_report_sender.h"
+#include "loopback_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A page of one report as the tab sees it: a fixed request, rows from PageData.DataArr.
+class FakeOwner : public ReportTabOwner
+{
+public:
+    explicit FakeOwner(bool paged = true) : paged_(paged)
+    {
+        params.insert(u"BeginDate"_s, qint64(1000));
+        params.insert(u"EndDate"_s, qint64(2000));
+        params.insert(u"Shops"_s, u"'3','7'"_s);
+        params.insert(u"VipCode"_s, QString());
+    }
+    ReportQuery queryFor(ReportTab& tab) override
+    {
+        ++queries;
+        return ReportQuery::fromMicros(tab.index(), 0, 0, u"''"_s, tab.segment(), JsonMap());
+    }
+    ReportRequest requestFor(ReportTab&, const ReportQuery& q) override
+    {
+        lastSegment = q.segment();
+        return {u"21002071101_v2"_s, params};
+    }
+    QList<ReportRow> parseRows(ReportTab&, const JsonMap& data) override
+    {
+        QList<ReportRow> rows;
+        const Json raw = paged_ ? J::map(data.value(u"PageData"_s)).value(u"DataArr"_s) : data.value(u"List"_s);
+        for (const JsonMap& m : J::mapList(raw))
+            rows << std::make_shared<JsonModel>(m);
+        return rows;
+    }
+    bool paged() const override { return paged_; }
+
+    JsonMap params;
+    int queries = 0;
+    int lastSegment = -1;
+
+private:
+    bool paged_;
+};
+
+class ReportTabTest : public LoopbackTest
+{
+protected:
+    HeldReportSender held;
+    FakeOwner owner;
+    ReportTab tab{0, &owner};
+
+    // Starts a refresh and keeps its task, so its result can be read once answered.
+    QCoro::Task<bool> start() { return tab.refresh(); }
+    static qint64 rn(const ReportRow& row) { return row->integer(u"RN"_s); }
+};
+
+TEST_F(ReportTabTest, LoadMoreSendsTheNextPageWithEveryOtherKeyUnchanged)
+{
+    auto first = start();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held.at(0).pn(), 1);
+    EXPECT_FALSE(owner.params.contains(u"PN"_s)) << "the builder's map is copied, not changed";
+    held.answer(0, HeldReportSender::page(20, 1, 3, 60));
+    EXPECT_TRUE(awaitTask(std::move(first)));
+    EXPECT_FALSE(tab.isLastPage());
+    EXPECT_EQ(tab.rows().size(), 20);
+
+    auto more = tab.loadMore();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_TRUE(tab.loadingMore());
+    const HeldReportSender::Request& r = held.at(1);
+    EXPECT_EQ(r.code, u"21002071101_v2"_s);
+    EXPECT_EQ(r.pn(), 2);
+    EXPECT_EQ(r.params.keys(), held.at(0).params.keys());
+    for (const QString& key : owner.params.keys())
+        EXPECT_EQ(r.params.value(key).encodeText(), owner.params.value(key).encodeText()) << key.toStdString();
+    held.answer(1, HeldReportSender::page(20, 2, 3, 60, 21));
+    EXPECT_EQ(awaitTask(std::move(more)), LoadMoreResult::success);
+    EXPECT_EQ(tab.page(), 2);
+    ASSERT_EQ(tab.rows().size(), 40);
+    EXPECT_EQ(rn(tab.rows().at(39)), 40);
+    EXPECT_FALSE(tab.loadingMore());
+}
+
+TEST_F(ReportTabTest, AFirstPageWithoutRowsEndsPagingWhateverTheEnvelopeSays)
+{
+    auto first = start();
+    held.answer(0, HeldReportSender::page(0, 1, 5, 100));
+    EXPECT_TRUE(awaitTask(std::move(first)));
+    EXPECT_TRUE(tab.isLastPage());
+    EXPECT_EQ(awaitTask(tab.loadMore()), LoadMoreResult::noMore);
+    EXPECT_EQ(held.size(), 1u) << "noMore sends nothing";
+}
+
+TEST_F(ReportTabTest, TheLastPageRule)
+{
+    const struct
+    {
+        int rows;
+        qint64 pn, pageNumber;
+        bool last;
+    } cases[] = {{0, 1, 3, true}, {20, 1, 3, false}, {20, 3, 3, true}, {20, 4, 3, true},
+                 {20, 9, 0, false}, {20, 2, -1, false}, {1, 1, 1, true}};
+    for (const auto& c : cases) {
+        const PageData p(J::map(J::map(HeldReportSender::page(c.rows, c.pn, c.pageNumber)).value(u"PageData"_s)));
+        EXPECT_EQ(ReportTab::isLastPageOf(c.rows, p), c.last) << c.rows << " " << c.pn << "/" << c.pageNumber;
+    }
+}
+
+TEST_F(ReportTabTest, TheThirdOfThreePagesAndAnEmptyPageEndPaging)
+{
+    auto first = start();
+    held.answer(0, HeldReportSender::page(20, 1, 3));
+    awaitTask(std::move(first));
+    auto second = tab.loadMore();
+    held.answer(1, HeldReportSender::page(20, 2, 3, 0, 21));
+    EXPECT_EQ(awaitTask(std::move(second)), LoadMoreResult::success);
+    auto third = tab.loadMore();
+    held.answer(2, HeldReportSender::page(5, 3, 3, 0, 41));
+    EXPECT_EQ(awaitTask(std::move(third)), LoadMoreResult::noMore);
+    EXPECT_EQ(tab.rows().size(), 45);
+    EXPECT_EQ(awaitTask(tab.loadMore()), LoadMoreResult::noMore);
+    EXPECT_EQ(held.size(), 3u);
+}
+
+TEST_F(ReportTabTest, AnEmptyFurtherPageReplacesTheEnvelopeButKeepsPageAndRows)
+{
+    auto first = start();
+    held.answer(0, HeldReportSender::page(20, 1, 0));
+    awaitTask(std::move(first));
+    EXPECT_FALSE(tab.isLastPage()) << "PageNumber 0 with rows never ends paging";
+    auto more = tab.loadMore();
+    held.answer(1, HeldReportSender::page(0, 2, 0, 77));
+    EXPECT_EQ(awaitTask(std::move(more)), LoadMoreResult::noMore);
+    EXPECT_EQ(tab.page(), 1);
+    EXPECT_EQ(tab.rows().size(), 20);
+    ASSERT_TRUE(tab.pageData());
+    EXPECT_EQ(tab.pageData()->TotalNumber(), 77);
+    EXPECT_EQ(tab.pageData()->PN(), 2);
+}
+
+TEST_F(ReportTabTest, TwoRefreshesAnsweredInReverseOrderKeepOnlyTheSecond)
+{
+    auto first = start();
+    auto second = start();
+    ASSERT_EQ(held.size(), 2u);
+    held.answer(1, HeldReportSender::page(3, 1, 1, 3, 100));
+    EXPECT_TRUE(awaitTask(std::move(second)));
+    const int loads = tab.loadCount();
+    held.answer(0, HeldReportSender::page(7, 1, 1, 7, 1));
+    EXPECT_FALSE(awaitTask(std::move(first)));
+    ASSERT_EQ(tab.rows().size(), 3);
+    EXPECT_EQ(rn(tab.rows().first()), 100);
+    EXPECT_EQ(tab.loadCount(), loads) << "a stale answer ends nothing";
+    EXPECT_FALSE(tab.loading());
+}
+
+TEST_F(ReportTabTest, AStaleFailureShowsNothing)
+{
+    auto first = start();
+    auto second = start();
+    const QStringList before = Hud::history();
+    held.fail(0, u"旧的失败"_s);
+    EXPECT_FALSE(awaitTask(std::move(first)));
+    EXPECT_EQ(Hud::history(), before);
+    EXPECT_TRUE(tab.loading()) << "the second request still runs";
+    held.answer(1, HeldReportSender::page(1, 1, 1));
+    EXPECT_TRUE(awaitTask(std::move(second)));
+}
+
+TEST_F(ReportTabTest, AFurtherPageOvertakenByARefreshAppendsNothing)
+{
+    auto first = start();
+    held.answer(0, HeldReportSender::page(20, 1, 3));
+    awaitTask(std::move(first));
+    auto more = tab.loadMore();
+    auto again = start();
+    EXPECT_FALSE(tab.loadingMore()) << "the refresh takes over";
+    held.answer(1, HeldReportSender::page(20, 2, 3, 0, 21));
+    EXPECT_EQ(awaitTask(std::move(more)), LoadMoreResult::none);
+    EXPECT_EQ(tab.rows().size(), 20);
+    held.answer(2, HeldReportSender::page(2, 1, 1));
+    EXPECT_TRUE(awaitTask(std::move(again)));
+    EXPECT_EQ(tab.rows().size(), 2);
+}
+
+TEST_F(ReportTabTest, AnAnswerAfterDisposalChangesNothingAndShowsNothing)
+{
+    auto first = start();
+    held.answer(0, HeldReportSender::page(4, 1, 1));
+    awaitTask(std::move(first));
+    auto late = start();
+    auto lateFailure = start();
+    int notified = 0;
+    QObject::connect(&tab, &ReportTab::changed, [&notified] { ++notified; });
+    tab.dispose();
+    const QStringList before = Hud::history();
+    held.answer(1, HeldReportSender::page(9, 1, 1));
+    held.fail(2, u"太晚了"_s);
+    EXPECT_FALSE(awaitTask(std::move(late)));
+    EXPECT_FALSE(awaitTask(std::move(lateFailure)));
+    EXPECT_EQ(tab.rows().size(), 4);
+    EXPECT_EQ(notified, 0);
+    EXPECT_EQ(Hud::history(), before);
+}
+
+TEST_F(ReportTabTest, AFailedLoadShowsTheServersMessageAndKeepsTheRows)
+{
+    auto first = start();
+    held.answer(0, HeldReportSender::page(5, 1, 2, 30));
+    awaitTask(std::move(first));
+    const int loads = tab.loadCount();
+    auto failing = start();
+    held.fail(1, u"服务器忙"_s);
+    EXPECT_FALSE(awaitTask(std::move(failing)));
+    ASSERT_FALSE(Hud::history().isEmpty());
+    EXPECT_EQ(Hud::history().last(), u"服务器忙"_s);
+    EXPECT_EQ(tab.rows().size(), 5);
+    ASSERT_TRUE(tab.pageData());
+    EXPECT_EQ(tab.pageData()->TotalNumber(), 30);
+    EXPECT_FALSE(tab.loading());
+    EXPECT_EQ(tab.loadCount(), loads + 1);
+}
+
+TEST_F(ReportTabTest, AFailedFurtherPageIsAskedForAgain)
+{
+    auto first = start();
+    held.answer(0, HeldReportSender::page(20, 1, 3));
+    awaitTask(std::move(first));
+    auto more = tab.loadMore();
+    held.fail(1, u"网络中断"_s);
+    EXPECT_EQ(awaitTask(std::move(more)), LoadMoreResult::fail);
+    EXPECT_EQ(Hud::history().last(), u"网络中断"_s);
+    EXPECT_FALSE(tab.loadingMore());
+    EXPECT_EQ(tab.page(), 1);
+    auto retry = tab.loadMore();
+    ASSERT_EQ(held.size(), 3u);
+    EXPECT_EQ(held.at(2).pn(), 2);
+    held.answer(2, HeldReportSender::page(20, 2, 3, 0, 21));
+    EXPECT_EQ(awaitTask(std::move(retry)), LoadMoreResult::success);
+}
+
+TEST_F(ReportTabTest, NothingMoreIsAskedWhileAPageIsLoading)
+{
+    EXPECT_EQ(awaitTask(tab.loadMore()), LoadMoreResult::none) << "no refresh yet";
+    auto first = start();
+    EXPECT_EQ(awaitTask(tab.loadMore()), LoadMoreResult::none) << "page 1 is loading";
+    held.answer(0, HeldReportSender::page(20, 1, 3));
+    awaitTask(std::move(first));
+    auto more = tab.loadMore();
+    EXPECT_EQ(awaitTask(tab.loadMore()), LoadMoreResult::none) << "page 2 is loading";
+    EXPECT_EQ(held.size(), 2u);
+    held.answer(1, HeldReportSender::page(20, 2, 3, 0, 21));
+    awaitTask(std::move(more));
+}
+
+TEST_F(ReportTabTest, SelectingAnotherSegmentReloadsByCode)
+{
+    tab.selectSegment(0);
+    EXPECT_EQ(held.size(), 0u) << "the same segment does nothing";
+    tab.selectSegment(2);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(owner.lastSegment, 2);
+    EXPECT_TRUE(tab.programmatic());
+    EXPECT_TRUE(tab.loading());
+    held.answer(0, HeldReportSender::page(1, 1, 1));
+    EXPECT_FALSE(tab.programmatic());
+    EXPECT_FALSE(tab.loading());
+}
+
+TEST_F(ReportTabTest, PageLabelInEachLanguage)
+{
+    const struct
+    {
+        S::Kind kind;
+        QString empty;
+        QString filled;
+    } cases[] = {
+        {S::Kind::Zh, u"记录数:0条 页大小:0 0/0页 "_s, u"记录数:25条 页大小:20 1/2页 "_s},
+        {S::Kind::ZhHant, u"記錄數:0條 頁大小:0 0/0頁 "_s, u"記錄數:25條 頁大小:20 1/2頁 "_s},
+        {S::Kind::En, u"Records: 0 · page size: 0 · 0/0 pages"_s, u"Records: 25 · page size: 20 · 1/2 pages"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tab.pageLabelFor(*TestMessageSet::of(c.kind)), c.empty);
+    auto first = start();
+    held.answer(0, HeldReportSender::page(20, 1, 2, 25));
+    awaitTask(std::move(first));
+    for (const auto& c : cases)
+        EXPECT_EQ(tab.pageLabelFor(*TestMessageSet::of(c.kind)), c.filled);
+}
+
+TEST(ReportTabUnpaged, LoadsOneListWithoutPageNumbers)
+{
+    HeldReportSender held;
+    FakeOwner owner(false);
+    ReportTab tab(2, &owner);
+    auto first = tab.refresh();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_FALSE(held.at(0).params.contains(u"PN"_s));
+    JsonList list;
+    list.append(Json(JsonMap{{u"RN"_s, qint64(1)}}));
+    held.answer(0, Json(JsonMap{{u"List"_s, Json(list)}}));
+    EXPECT_TRUE(awaitTask(std::move(first)));
+    EXPECT_TRUE(tab.isLastPage());
+    EXPECT_FALSE(tab.pageData());
+    EXPECT_EQ(tab.rows().size(), 1);
+    EXPECT_EQ(awaitTask(tab.loadMore()), LoadMoreResult::none);
+    EXPECT_EQ(held.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+#include "features/common/filter_date_shop_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/report/report_query.h"
+#include "core/session/session.h"
+#include "features/settings/choose_shop_info_page.h"
+#include "features/settings/settings_requests.h"
+#include "loopback_fixture.h"
+#include "nav_harness.h"
+#include "server/goods_query.h"
+#include "shared/models/login_model.h"
+#include "shots.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kBound = 5000;
+
+ShopModel shopOf(const QString& id, const QString& name = QString())
+{
+    ShopModel s;
+    s.setID(id);
+    s.setNAME(name);
+    return s;
+}
+
+class FilterDateShopPageTest : public LoopbackTest
+{
+protected:
+    void SetUp() override
+    {
+        LoopbackTest::SetUp();
+        LoginModel login;
+        login.setShopID(u"3"_s);
+        login.setShopName(u"中山路店"_s);
+        Session::instance().beginLogin(login, u"s"_s);
+        JsonList shops;
+        for (const auto& [id, name] : {std::pair(u"3"_s, u"中山路店"_s), std::pair(u"7"_s, u"滨江店"_s)})
+            shops.append(Json(JsonMap{{u"ID"_s, id}, {u"NAME"_s, name}}));
+        server.on(SettingsRequests::kShopsCode, [shops](const LoopbackRequest& r) {
+            return LoopbackReply::ok(GoodsQuery::page(shops, r.param(u"PN"_s).toLongLong(), 20));
+        });
+    }
+
+    NavHarness nav{QSize(1300, 800)};
+};
+
+TEST_F(FilterDateShopPageTest, EnsureChooseShopsSeedsTheSignedInShopOnce)
+{
+    ASSERT_TRUE(Session::instance().chosenShops().isEmpty());
+    const QList<ShopModel> seeded = FilterDateShopPage::ensureChooseShops();
+    ASSERT_EQ(seeded.size(), 1);
+    EXPECT_EQ(seeded.at(0).ID(), u"3"_s);
+    EXPECT_EQ(seeded.at(0).NAME(), u"中山路店"_s);
+    EXPECT_EQ(Session::instance().chosenShops().size(), 1) << "stored back";
+
+    Session::instance().setChosenShops({shopOf(u"7"_s), shopOf(u"9"_s)});
+    EXPECT_EQ(FilterDateShopPage::ensureChooseShops().size(), 2) << "a choice is left alone";
+}
+
+TEST_F(FilterDateShopPageTest, ShopIdsAreQuotedAndOnlyPlainOnesKept)
+{
+    const struct
+    {
+        QStringList ids;
+        QString text;
+    } cases[] = {
+        {{}, QString()},
+        {{u"3"_s}, u"'3'"_s},
+        {{u"3"_s, u"7"_s}, u"'3','7'"_s},
+        {{u"A_1-b"_s, u"x'); drop"_s, u"9"_s}, u"'A_1-b','9'"_s},
+        {{u"1,2"_s, u""_s, u"中"_s}, QString()},
+    };
+    for (const auto& c : cases) {
+        QList<ShopModel> shops;
+        for (const QString& id : c.ids)
+            shops << shopOf(id);
+        EXPECT_EQ(FilterDateShopPage::shopIdsOf(shops), c.text) << c.ids.join(u'|').toStdString();
+    }
+}
+
+TEST_F(FilterDateShopPageTest, ConfirmingPopsTheDatesAndTheChosenShops)
+{
+    nav.setRoot(u"ReportChartPage"_s);
+    Session::instance().setChosenShops({shopOf(u"3"_s, u"中山路店"_s), shopOf(u"7"_s, u"滨江店"_s)});
+    const QDateTime begin(QDate(2026, 5, 1), QTime(9, 0));
+    const QDateTime end(QDate(2026, 5, 6), QTime(9, 0));
+    auto* page = new FilterDateShopPage(begin, end);
+    auto task = AppNavigator::pushAdaptive(page, PresentKind::side);
+    NavHarness::settle();
+    EXPECT_EQ(page->shopNames(), u"中山路店,滨江店"_s);
+    saveShot(nav.window->grab(), u"filter-date-shop-page"_s);
+    page->confirm();
+    NavHarness::settle();
+    const FilterDateShopResult r = QCoro::waitFor(task).value<FilterDateShopResult>();
+    EXPECT_EQ(r.begin, begin);
+    EXPECT_EQ(r.end, end);
+    EXPECT_EQ(r.shops, u"'3','7'"_s);
+}
+
+TEST_F(FilterDateShopPageTest, PickedShopsReplaceTheSessionsListBeforeConfirming)
+{
+    nav.setRoot(u"ReportChartPage"_s);
+    auto* page = new FilterDateShopPage(QDateTime::currentDateTime(), QDateTime::currentDateTime());
+    auto task = AppNavigator::pushAdaptive(page, PresentKind::side);
+    NavHarness::settle();
+    EXPECT_EQ(page->shopIds(), u"'3'"_s);
+    QTest::mouseClick(page->findChild<QWidget*>(u"filter-date-shop-shops"_s), Qt::LeftButton);
+    NavHarness::settle();
+    ChooseShopInfoPage* picker = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            picker = nav.window->findChild<ChooseShopInfoPage*>();
+            return picker && picker->list()->itemCount() == 2;
+        },
+        kBound));
+    picker->tapRow(1); // 3 was preselected; 7 joins it
+    picker->confirm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->shopIds() == u"'3','7'"_s; }, kBound)) << page->shopIds().toStdString();
+    EXPECT_EQ(Session::instance().chosenShops().size(), 2);
+    AppNavigator::pop(page); // leaving without confirming keeps the choice
+    NavHarness::settle();
+    EXPECT_FALSE(QCoro::waitFor(task).isValid());
+    EXPECT_EQ(Session::instance().chosenShops().size(), 2);
+}
+
+TEST_F(FilterDateShopPageTest, TheDefaultCustomFilterGivesNothingWhenClosedAndTheChoiceWhenConfirmed)
+{
+    nav.setRoot(u"ReportChartPage"_s);
+    const ReportQuery q = ReportQuery::fromMicros(2, 1'000'000'000'000'000, 1'000'600'000'000'000, u"'x'"_s, 0, {});
+    QPointer<FilterDateShopPage> previous;
+    for (bool confirm : {false, true}) {
+        auto task = ReportOther::dateShop(nav.window.get(), q);
+        NavHarness::settle();
+        FilterDateShopPage* page = nullptr;
+        for (FilterDateShopPage* p : nav.window->findChildren<FilterDateShopPage*>())
+            if (p != previous)
+                page = p;
+        ASSERT_NE(page, nullptr);
+        previous = page;
+        EXPECT_EQ(page->begin(), q.begin());
+        EXPECT_EQ(page->end(), q.end());
+        if (confirm)
+            page->confirm();
+        else
+            AppNavigator::pop(page);
+        NavHarness::settle();
+        const std::optional<ReportOtherResult> r = QCoro::waitFor(task);
+        ASSERT_EQ(r.has_value(), confirm);
+        if (r) {
+            EXPECT_EQ(r->begin, q.begin());
+            EXPECT_EQ(r->shops, u"'3'"_s) << "the session's shops, not the query's";
+            EXPECT_TRUE(r->extra.isEmpty());
+        }
+        NavHarness::settle();
+    }
+}
+
+} // namespace
