@@ -8,8 +8,10 @@
 #include "core/ui/ui_text.h"
 
 #include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QResizeEvent>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -119,8 +121,13 @@ void ReportSummaryBar::applyTheme()
         style = UiText::withWeight(t.textTheme.titleMedium, 700);
         color = t.scheme.onSurface;
     }
-    for (ElidedLabel* l : labels_)
+    for (ElidedLabel* l : labels_) {
         UiText::apply(l, t, style, color);
+        // Modern totals stay whole on their one line: whole pixels of the integer metrics would
+        // cut the last glyph.
+        if (!classic_ && l->objectName() != u"summaryTitle"_s && l->objectName() != u"summaryText"_s)
+            l->setMinimumWidth(int(std::ceil(QFontMetricsF(l->font()).horizontalAdvance(l->text()))) + 2);
+    }
     update();
 }
 

@@ -1,6 +1,7 @@
 // The report row kit: the highlight rule, theme defaults against explicit values, the width
 // rule, the strip length, the remark line, the summary bar's shapes and the segment bar.
 
+#include "core/ui/elided_label.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
@@ -207,6 +208,17 @@ TEST(ReportSummaryBar, ModernIsFiftyHighOnTheLowSurface)
     EXPECT_EQ(bar.background(), t.scheme.surfaceContainerLow.isValid() ? t.scheme.surfaceContainerLow : t.scheme.surface);
     EXPECT_EQ(bar.textOf(u"upper"_s), u"u"_s);
     EXPECT_EQ(bar.textOf(u"lower"_s), u"l"_s);
+
+    // The totals stay whole; a long title is the part that is cut.
+    for (int width : {1280, 500}) {
+        ReportSummaryBar totals({.title = u"合计商品数:2"_s, .value = u"数量:1.23458e+06 ¥31.295"_s, .inset = 5});
+        totals.resize(width, 50);
+        totals.show();
+        QApplication::processEvents();
+        auto* value = totals.findChild<ElidedLabel*>(u"summaryValue"_s);
+        ASSERT_NE(value, nullptr);
+        EXPECT_FALSE(value->isElided()) << width;
+    }
 }
 
 TEST(ReportSegmentBar, TitlesDecideWhatIsShown)
