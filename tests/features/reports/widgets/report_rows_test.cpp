@@ -232,7 +232,8 @@ TEST(ReportSegmentBar, TitlesDecideWhatIsShown)
         ReportSegmentBar one({.titles = {u"正常"_s}});
         EXPECT_EQ(one.control(), nullptr);
         ASSERT_NE(one.findChild<QLabel*>(u"segmentOnly"_s), nullptr);
-        EXPECT_EQ(none.sizeHint().height() >= 0 ? none.barHeight() : -1, one.barHeight());
+        EXPECT_GE(none.barHeight(), classic ? 48 : 40);
+        EXPECT_GE(one.barHeight(), classic ? 48 : 40);
 
         QList<int> chosen;
         ReportSegmentBar three({.titles = {u"正常"_s, u"盘盈"_s, u"盘亏"_s}, .index = 0,
@@ -242,6 +243,8 @@ TEST(ReportSegmentBar, TitlesDecideWhatIsShown)
         EXPECT_EQ(three.control()->width(), 320);
         three.resize(600, 60);
         three.show();
+        QApplication::processEvents();
+        EXPECT_GE(three.height(), three.control()->minimumSizeHint().height()) << "segments are not clipped";
         QTest::mouseClick(three.control()->segment(2), Qt::LeftButton);
         EXPECT_EQ(chosen, QList<int>{2});
         three.hide();
