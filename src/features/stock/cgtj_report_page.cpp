@@ -25,6 +25,7 @@ CGTJReportPage::CGTJReportPage(std::shared_ptr<StockStatState> state)
 {
     setObjectName(u"CGTJReportPage"_s);
     state_->page = this;
+    state_->controller->setParent(this);
 }
 
 CGTJReportPage::~CGTJReportPage() = default;
@@ -59,7 +60,7 @@ ReportChartOptions CGTJReportPage::optionsFor(const std::shared_ptr<StockStatSta
     };
     o.searchStrip = StockStatState::searchStrip(state);
     o.reloadOnAppear = false;
-    o.controller = state->controller.get();
+    o.controller = state->controller.data();
     o.brandHeader = true;
     o.cardRows = false;
     return o;

@@ -25,6 +25,7 @@ DBTJReportPage::DBTJReportPage(std::shared_ptr<StockStatState> state)
 {
     setObjectName(u"DBTJReportPage"_s);
     state_->page = this;
+    state_->controller->setParent(this);
 }
 
 DBTJReportPage::~DBTJReportPage() = default;
@@ -66,7 +67,7 @@ ReportChartOptions DBTJReportPage::optionsFor(const std::shared_ptr<StockStatSta
     };
     o.searchStrip = StockStatState::searchStrip(state);
     o.reloadOnAppear = false;
-    o.controller = state->controller.get();
+    o.controller = state->controller.data();
     o.brandHeader = true;
     o.cardRows = false;
     return o;

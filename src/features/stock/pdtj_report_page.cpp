@@ -25,6 +25,7 @@ PDTJReportPage::PDTJReportPage(std::shared_ptr<StockStatState> state)
 {
     setObjectName(u"PDTJReportPage"_s);
     state_->page = this;
+    state_->controller->setParent(this);
 }
 
 PDTJReportPage::~PDTJReportPage() = default;
@@ -68,7 +69,7 @@ ReportChartOptions PDTJReportPage::optionsFor(const std::shared_ptr<StockStatSta
     };
     o.searchStrip = StockStatState::searchStrip(state);
     o.reloadOnAppear = false;
-    o.controller = state->controller.get();
+    o.controller = state->controller.data();
     o.brandHeader = true;
     o.cardRows = false;
     return o;

@@ -30,13 +30,12 @@ StockOtherReportGoodsCell::StockOtherReportGoodsCell(Options o, QWidget* parent)
     setObjectName(u"stockOtherReportGoodsCell"_s);
     classic_ = UiStyleProbe::isClassic(this);
     const int pad = classic_ ? 10 : 16;
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(classic_ ? 0 : 16, classic_ ? 0 : 4, classic_ ? 0 : 16, classic_ ? 0 : 4);
-    auto* card = new QWidget;
-    card->setObjectName(u"goodsCellCard"_s);
-    card->setMaximumWidth(kMaxWidth);
-    outer->addWidget(card, 1, Qt::AlignHCenter);
-    auto* row = new QHBoxLayout(card);
+    outer_ = new QHBoxLayout(this);
+    outer_->setContentsMargins(classic_ ? 0 : 16, classic_ ? 0 : 4, classic_ ? 0 : 16, classic_ ? 0 : 4);
+    card_ = new QWidget;
+    card_->setObjectName(u"goodsCellCard"_s);
+    outer_->addWidget(card_, 1);
+    auto* row = new QHBoxLayout(card_);
     row->setContentsMargins(pad, pad, pad, pad);
     row->setSpacing(kPictureGap);
     QWidget* picture = ReportImage::goods(options_.goodsId, {}, false, kPicture, 8);
@@ -135,10 +134,39 @@ void StockOtherReportGoodsCell::arrange(bool stacked)
 void StockOtherReportGoodsCell::resizeEvent(QResizeEvent* event)
 {
     const int pad = classic_ ? 10 : 16;
-    const int outer = classic_ ? 0 : 32;
-    const int cardWidth = std::min(kMaxWidth, event->size().width() - outer);
+    const int side = classic_ ? 0 : 16;
+    const int cardWidth = std::min(kMaxWidth, event->size().width() - 2 * side);
+    // The card stays at most 960 wide, centred.
+    const int extra = std::max(0, (event->size().width() - 2 * side - cardWidth) / 2);
+    outer_->setContentsMargins(side + extra, classic_ ? 0 : 4, side + extra, classic_ ? 0 : 4);
+    const bool was = stacked_;
     arrange(stacksAt(cardWidth - 2 * pad - kPicture - kPictureGap, UiText::scale()));
+    if (was != stacked_)
+        updateGeometry();
     QWidget::resizeEvent(event);
+}
+
+int StockOtherReportGoodsCell::heightForWidth(int width) const
+{
+    const int pad = classic_ ? 10 : 16;
+    const int side = classic_ ? 0 : 16;
+    const int cardWidth = std::min(kMaxWidth, width - 2 * side);
+    const int contentWidth = std::max(1, cardWidth - 2 * pad - kPicture - kPictureGap);
+    const int content = grid_->hasHeightForWidth() ? grid_->totalHeightForWidth(contentWidth)
+                                                   : grid_->totalSizeHint().height();
+    return std::max(kPicture, content) + 2 * pad + (classic_ ? 0 : 8);
+}
+
+QSize StockOtherReportGoodsCell::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 360;
+    return {w, heightForWidth(w)};
+}
+
+QSize StockOtherReportGoodsCell::minimumSizeHint() const
+{
+    // Hosts that do not ask for a height at a width still get room for the lines.
+    return {0, heightForWidth(width() > 0 ? width() : 360)};
 }
 
 void StockOtherReportGoodsCell::applyTheme()
@@ -152,8 +180,7 @@ void StockOtherReportGoodsCell::applyTheme()
 void StockOtherReportGoodsCell::paintEvent(QPaintEvent*)
 {
     const AppTheme& t = AppTheme::of(this);
-    const QWidget* card = findChild<QWidget*>(u"goodsCellCard"_s, Qt::FindDirectChildrenOnly);
-    const QRectF box = card ? QRectF(card->geometry()) : QRectF(rect());
+    const QRectF box = QRectF(card_->geometry());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

@@ -33,6 +33,11 @@ public:
     bool stacked() const { return stacked_; }
     static bool stacksAt(int contentWidth, double textScale) { return contentWidth < 600 || textScale >= 1.5; }
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -47,6 +52,8 @@ private:
     bool stacked_ = false;
     bool arranged_ = false;
     QWidget* content_ = nullptr;
+    QWidget* card_ = nullptr;
+    class QHBoxLayout* outer_ = nullptr;
     QGridLayout* grid_ = nullptr;
     SpanText* name_ = nullptr;
     QLabel* row_ = nullptr;

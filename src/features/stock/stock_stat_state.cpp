@@ -13,7 +13,8 @@ using namespace Qt::StringLiterals;
 void StockStatState::search(const QString& text)
 {
     filter = text;
-    controller->reload();
+    if (controller)
+        controller->reload();
 }
 
 QCoro::Task<void> StockStatState::scan()
@@ -24,7 +25,8 @@ QCoro::Task<void> StockStatState::scan()
     if (!code || !context)
         co_return;
     filter = *code;
-    controller->reload();
+    if (controller)
+        controller->reload();
 }
 
 QWidget* StockStatState::searchStrip(const std::shared_ptr<StockStatState>& state)

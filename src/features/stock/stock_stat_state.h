@@ -17,7 +17,8 @@ class StockOtherPairText;
 struct StockStatState
 {
     std::optional<QString> filter;
-    std::unique_ptr<ReportChartController> controller = std::make_unique<ReportChartController>();
+    // Handed to the page as a child, so it outlives the report page's own destructor.
+    QPointer<ReportChartController> controller = new ReportChartController;
     QPointer<QWidget> page;
 
     // The reader of codes; tests put their own in place of the scanner dialog.

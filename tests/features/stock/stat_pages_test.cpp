@@ -8,6 +8,7 @@
 #include "core/ui/search_bar.h"
 #include "core/utils/completion.h"
 #include "features/reports/widgets/hi_text.h"
+#include "features/reports/widgets/report_row_shell.h"
 #include "features/reports/widgets/report_summary_bar.h"
 #include "features/stock/cgtj_report_page.h"
 #include "features/stock/dbtj_report_page.h"
@@ -87,6 +88,16 @@ JsonMap goods(const QString& id, std::initializer_list<JsonMap::Entry> extra)
     return m;
 }
 
+// The tappable rows of a report page, in order.
+QList<ReportRowShell*> rowsOf(QWidget* page)
+{
+    QList<ReportRowShell*> rows;
+    for (ReportRowShell* r : page->findChildren<ReportRowShell*>())
+        if (r->isTappable())
+            rows << r;
+    return rows;
+}
+
 class StatPagesTest : public ::testing::Test
 {
 protected:
@@ -117,11 +128,6 @@ protected:
         field->setText(text);
         QTest::keyClick(field, Qt::Key_Return);
         NavHarness::settle();
-    }
-    static QPushButton* firstRow(QWidget* page)
-    {
-        const auto rows = page->findChildren<QPushButton*>(u"report-row"_s);
-        return rows.isEmpty() ? nullptr : rows.first();
     }
     static ReportSummaryBar* summary(QWidget* page)
     {
@@ -207,9 +213,11 @@ TEST_F(StatPagesTest, ARowOpensItsDetailWithTheDatesOfItsAnswerWhileANewerLoadRu
     ASSERT_EQ(held.calls.size(), 2u);
     ASSERT_NE(held.last().params.value(u"EndDate"_s).intValue(), first.value(u"EndDate"_s).intValue());
 
-    QPushButton* row = firstRow(page);
-    ASSERT_NE(row, nullptr);
-    row->click();
+    const auto rows = rowsOf(page);
+    ASSERT_FALSE(rows.isEmpty());
+    // Drilled down from the keyboard: the row takes the focus and Enter opens it.
+    rows.first()->setFocus();
+    QTest::keyClick(rows.first(), Qt::Key_Return);
     NavHarness::settle();
     ASSERT_EQ(held.calls.size(), 3u);
     const auto& detail = held.last();
@@ -273,10 +281,10 @@ TEST_F(StatPagesTest, CountOpensNormalAndShortageReachesListAndDetails)
     EXPECT_TRUE(shown.contains(u"原有数量:1.23457e+06"_s)) << shown.join(u'|').toStdString();
     EXPECT_EQ(summary(page)->textOf(u"value"_s), u"盈亏数量:-1.23456e+06"_s);
 
-    const auto rows = page->findChildren<QPushButton*>(u"report-row"_s);
+    const auto rows = rowsOf(page);
     ASSERT_GE(rows.size(), 2);
     for (int i = 0; i < 2; ++i) {
-        rows.at(i)->click();
+        QTest::mouseClick(rows.at(i), Qt::LeftButton);
         NavHarness::settle();
         EXPECT_EQ(held.last().code, u"21002030280_01"_s);
         EXPECT_EQ(held.last().params.value(u"type"_s).intValue(), 2) << i;
@@ -347,9 +355,9 @@ TEST(StatPagesShots, PurchaseAndDetailInBothLooksAndThreeLanguages)
                                          .arg(width);
                 saveShot(nav.window->grab(), name);
 
-                const auto rows = page->findChildren<QPushButton*>(u"report-row"_s);
+                const auto rows = rowsOf(page);
                 ASSERT_FALSE(rows.isEmpty());
-                rows.first()->click();
+                QTest::mouseClick(rows.first(), Qt::LeftButton);
                 NavHarness::settle();
                 ASSERT_FALSE(held.calls.empty());
                 JsonMap detail{{u"RN"_s, qint64(1)}, {u"DATESTR"_s, u"2026-12-15 10:01:00"_s}, {u"CAPTION"_s, u"采购入库"_s},

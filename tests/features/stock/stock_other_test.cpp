@@ -108,7 +108,7 @@ struct Step
 {
     enum Kind { ask, answer } kind;
     int page;
-    int request; // which ask this answer belongs to (0-based)
+    int request; // which request (0-based, in the order asked) this step asks or answers
     bool accepted;
 };
 
@@ -129,11 +129,11 @@ TEST(StockOtherGen, AnswersOfOlderRequestsAreDropped)
         {"two refreshes answered in order: both are taken",
          {{K::ask, 1, 0, false}, {K::ask, 1, 1, false}, {K::answer, 1, 0, true}, {K::answer, 1, 1, true}}},
         {"a load-more answered after a refresh was asked for is dropped",
-         {{K::ask, 1, 0, false}, {K::answer, 1, 0, true}, {K::ask, 2, 2, false}, {K::ask, 1, 3, false},
-          {K::answer, 2, 2, false}, {K::answer, 1, 3, true}}},
+         {{K::ask, 1, 0, false}, {K::answer, 1, 0, true}, {K::ask, 2, 1, false}, {K::ask, 1, 2, false},
+          {K::answer, 2, 1, false}, {K::answer, 1, 2, true}}},
         {"two load-mores of one generation are both taken",
-         {{K::ask, 1, 0, false}, {K::answer, 1, 0, true}, {K::ask, 2, 2, false}, {K::ask, 3, 3, false},
-          {K::answer, 3, 3, true}, {K::answer, 2, 2, true}}},
+         {{K::ask, 1, 0, false}, {K::answer, 1, 0, true}, {K::ask, 2, 1, false}, {K::ask, 3, 2, false},
+          {K::answer, 3, 2, true}, {K::answer, 2, 1, true}}},
         {"a first page equal to the highest taken is taken again",
          {{K::ask, 1, 0, false}, {K::answer, 1, 0, true}, {K::answer, 1, 0, true}}},
     };

@@ -8,9 +8,14 @@
 #include "features/stock/stock_other_pair_text.h"
 #include "features/stock/stock_other_report_goods_cell.h"
 #include "features/stock/stock_other_report_search_strip.h"
+#include "features/reports/widgets/report_row_shell.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
+#include "support/shots.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -151,9 +156,11 @@ TEST(StockOtherReportGoodsCell, TheCodeIsHighlightedAndTheRowsStackWhenNarrow)
 
         cell.resize(500, 200);
         cell.show();
+        QApplication::processEvents();
         EXPECT_TRUE(cell.stacked());
         EXPECT_GT(trailing->y(), pair->y()) << "stacked: the trailing view under the pair view";
         cell.resize(900, 200);
+        QApplication::processEvents();
         EXPECT_FALSE(cell.stacked());
         EXPECT_EQ(trailing->y(), pair->y()) << "wide: pair and trailing on one line";
         EXPECT_GT(trailing->x(), pair->x());
@@ -163,4 +170,43 @@ TEST(StockOtherReportGoodsCell, TheCodeIsHighlightedAndTheRowsStackWhenNarrow)
     EXPECT_TRUE(StockOtherReportGoodsCell::stacksAt(900, 1.5));
     EXPECT_FALSE(StockOtherReportGoodsCell::stacksAt(600, 1.0));
     EXPECT_TRUE(StockOtherReportGoodsCell::stacksAt(599, 1.0));
+}
+
+// Pictures of two goods rows in the row shell of the report kit, narrow and wide, in both looks;
+// written only when TESSARO_SHOTS names a folder, and checked for the layout they show.
+TEST(StockOtherReportGoodsCellShots, RowsInBothLooksAndWidths)
+{
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        LookScope look(style);
+        for (int width : {500, 1280}) {
+            SCOPED_TRACE(width);
+            QWidget page;
+            auto* column = new QVBoxLayout(&page);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(0);
+            QList<StockOtherReportGoodsCell*> cells;
+            for (int i = 0; i < 2; ++i) {
+                auto* cell = new StockOtherReportGoodsCell(
+                    {.goodsId = u"G%1"_s.arg(i),
+                     .goodsName = i == 0 ? u"可口可乐 330ml"_s : u"农夫山泉 550ml 整箱"_s,
+                     .goodsCode = u"690000100037%1"_s.arg(i),
+                     .rowNumber = Json(qint64(i + 1)),
+                     .pair = new StockOtherPairText({.text = u"数量:12.5"_s, .highlight = u"数量:"_s,
+                                                     .tone = StockOtherTone::strong, .highlightTone = StockOtherTone::money}),
+                     .trailing = new StockOtherPairText({.text = u"¥31.25"_s, .tone = StockOtherTone::money})});
+                cells << cell;
+                column->addWidget(new ReportRowShell({.child = cell, .onTap = [] {}}));
+            }
+            column->addStretch(1);
+            page.resize(width, 400);
+            page.show();
+            QApplication::processEvents();
+            for (StockOtherReportGoodsCell* cell : cells) {
+                EXPECT_EQ(cell->stacked(), width < 700);
+                EXPECT_GE(cell->height(), cell->heightForWidth(cell->width()));
+                EXPECT_LE(cell->findChild<QWidget*>(u"goodsCellCard"_s)->width(), 960);
+            }
+            saveShot(page.grab(), u"goods-rows-%1-%2"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s).arg(width));
+        }
+    }
 }

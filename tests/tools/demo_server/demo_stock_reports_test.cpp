@@ -117,7 +117,7 @@ TEST_F(DemoStockReportsTest, SegmentsAndFilterNarrowTheRows)
     }
     const JsonMap byCode = call(kTransferStatCode, transferStatParams(days(0, 0), u"6900001000372"_s));
     ASSERT_EQ(rowsOf(byCode).size(), 1);
-    EXPECT_EQ(J::str(rowsOf(byCode).first().mapValue().value(u"GOODSNAME"_s)), u"可口可乐 330ml"_s);
+    EXPECT_EQ(J::str(rowsOf(byCode).at(0).mapValue().value(u"GOODSNAME"_s)), u"可口可乐 330ml"_s);
     const JsonMap byName = call(kPurchaseStatCode, purchaseStatParams(days(0, 0), u"整箱"_s));
     EXPECT_GT(rowsOf(byName).size(), 0);
     for (const Json& row : rowsOf(byName))
@@ -151,7 +151,7 @@ TEST_F(DemoStockReportsTest, DetailsListOneRecordPerDayOfTheGoods)
             for (const QString& key : {u"DATESTR"_s, u"SM"_s, u"CAPTION2"_s, u"CAPTION3"_s, u"USERNAME"_s})
                 EXPECT_FALSE(J::str(m.value(key)).isEmpty()) << key.toStdString();
         }
-        EXPECT_GE(J::str(rows.first().mapValue().value(u"DATESTR"_s)), J::str(rows.last().mapValue().value(u"DATESTR"_s)));
+        EXPECT_GE(J::str(rows.at(0).mapValue().value(u"DATESTR"_s)), J::str(rows.at(rows.size() - 1).mapValue().value(u"DATESTR"_s)));
     }
     EXPECT_TRUE(rowsOf(call(kPurchaseStatDetailCode, purchaseStatDetailParams(days(30, 0), Json(u"nope"_s)))).isEmpty());
     const JsonList today = rowsOf(call(kPurchaseStatDetailCode, purchaseStatDetailParams(days(0, 0), Json(u"9001G001"_s))));

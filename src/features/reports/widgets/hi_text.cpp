@@ -106,6 +106,8 @@ QStringList SpanText::shownLines(int width) const
 QSize SpanText::sizeHint() const
 {
     const QList<HiSpan> s = spans();
+    if (text().isEmpty())
+        return {0, 0};
     double w = 0;
     for (const HiSpan& span : s)
         w += QFontMetricsF(UiText::font(this, span.style)).horizontalAdvance(span.text);

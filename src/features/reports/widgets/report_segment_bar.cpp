@@ -18,10 +18,8 @@ ReportSegmentBar::ReportSegmentBar(Options o, QWidget* parent) : QWidget(parent)
     classic_ = UiStyleProbe::isClassic(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, classic_ ? 4 : 0, 0, classic_ ? 4 : 0);
-    if (classic_)
-        setMinimumHeight(48);
-    else
-        setFixedHeight(40);
+    // At least the bar's height; the segments' own minimum wins so they are never clipped.
+    setMinimumHeight(classic_ ? 48 : 40);
     if (options_.titles.isEmpty())
         return;
     if (options_.titles.size() == 1) {

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 
 class SegmentedControl;
@@ -24,7 +25,7 @@ public:
 
     // Null with fewer than two titles.
     SegmentedControl* control() const { return control_; }
-    int barHeight() const { return classic_ ? 48 : 40; }
+    int barHeight() const { return std::max(minimumHeight(), sizeHint().height()); }
     // The control's width: scaled with the text when the text is enlarged.
     static double controlWidth(double width, double textScale) { return textScale > 1 ? width * textScale : width; }
 

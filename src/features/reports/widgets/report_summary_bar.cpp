@@ -8,8 +8,10 @@
 #include "core/ui/ui_text.h"
 
 #include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QResizeEvent>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +42,9 @@ ReportSummaryBar::ReportSummaryBar(Options o, QWidget* parent) : QWidget(parent)
     outer->addLayout(row_, 1);
     ElidedLabel* title = label(options_.title, "summaryTitle");
     title->setMaxLines(lines);
+    // The title takes what the values leave; in modern style it is the one that is cut.
+    if (!classic_)
+        title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row_->addWidget(title, 1, Qt::AlignVCenter);
     if (options_.upper) {
         auto* right = new QVBoxLayout;
@@ -60,6 +65,8 @@ ReportSummaryBar::ReportSummaryBar(Options o, QWidget* parent) : QWidget(parent)
     } else {
         ElidedLabel* value = label(options_.value, "summaryValue");
         value->setMaxLines(lines);
+        if (!classic_)
+            value->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row_->addWidget(value, 0, Qt::AlignVCenter);
     }
@@ -114,8 +121,13 @@ void ReportSummaryBar::applyTheme()
         style = UiText::withWeight(t.textTheme.titleMedium, 700);
         color = t.scheme.onSurface;
     }
-    for (ElidedLabel* l : labels_)
+    for (ElidedLabel* l : labels_) {
         UiText::apply(l, t, style, color);
+        // Modern totals stay whole on their one line: whole pixels of the integer metrics would
+        // cut the last glyph.
+        if (!classic_ && l->objectName() != u"summaryTitle"_s && l->objectName() != u"summaryText"_s)
+            l->setMinimumWidth(int(std::ceil(QFontMetricsF(l->font()).horizontalAdvance(l->text()))) + 2);
+    }
     update();
 }
 

@@ -1,6 +1,7 @@
 // The report row kit: the highlight rule, theme defaults against explicit values, the width
 // rule, the strip length, the remark line, the summary bar's shapes and the segment bar.
 
+#include "core/ui/elided_label.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
@@ -15,7 +16,9 @@
 #include "features/reports/widgets/report_tone.h"
 #include "support/language_scope.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -205,6 +208,17 @@ TEST(ReportSummaryBar, ModernIsFiftyHighOnTheLowSurface)
     EXPECT_EQ(bar.background(), t.scheme.surfaceContainerLow.isValid() ? t.scheme.surfaceContainerLow : t.scheme.surface);
     EXPECT_EQ(bar.textOf(u"upper"_s), u"u"_s);
     EXPECT_EQ(bar.textOf(u"lower"_s), u"l"_s);
+
+    // The totals stay whole; a long title is the part that is cut.
+    for (int width : {1280, 500}) {
+        ReportSummaryBar totals({.title = u"合计商品数:2"_s, .value = u"数量:1.23458e+06 ¥31.295"_s, .inset = 5});
+        totals.resize(width, 50);
+        totals.show();
+        QApplication::processEvents();
+        auto* value = totals.findChild<ElidedLabel*>(u"summaryValue"_s);
+        ASSERT_NE(value, nullptr);
+        EXPECT_FALSE(value->isElided()) << width;
+    }
 }
 
 TEST(ReportSegmentBar, TitlesDecideWhatIsShown)
@@ -218,7 +232,8 @@ TEST(ReportSegmentBar, TitlesDecideWhatIsShown)
         ReportSegmentBar one({.titles = {u"正常"_s}});
         EXPECT_EQ(one.control(), nullptr);
         ASSERT_NE(one.findChild<QLabel*>(u"segmentOnly"_s), nullptr);
-        EXPECT_EQ(none.sizeHint().height() >= 0 ? none.barHeight() : -1, one.barHeight());
+        EXPECT_GE(none.barHeight(), classic ? 48 : 40);
+        EXPECT_GE(one.barHeight(), classic ? 48 : 40);
 
         QList<int> chosen;
         ReportSegmentBar three({.titles = {u"正常"_s, u"盘盈"_s, u"盘亏"_s}, .index = 0,
@@ -228,6 +243,8 @@ TEST(ReportSegmentBar, TitlesDecideWhatIsShown)
         EXPECT_EQ(three.control()->width(), 320);
         three.resize(600, 60);
         three.show();
+        QApplication::processEvents();
+        EXPECT_GE(three.height(), three.control()->minimumSizeHint().height()) << "segments are not clipped";
         QTest::mouseClick(three.control()->segment(2), Qt::LeftButton);
         EXPECT_EQ(chosen, QList<int>{2});
         three.hide();
@@ -259,9 +276,13 @@ TEST(CardLine, TheValueGetsAtMost65PercentOfTheRow)
 {
     auto* end = new QLabel(QString(u"很长的数值"_s).repeated(20));
     CardLine line({.start = new QLabel(u"标签"_s), .end = end, .top = 8});
-    line.resize(400, 40);
     line.show();
-    EXPECT_LE(end->maximumWidth(), 260);
+    line.resize(400, 40);
+    QApplication::processEvents();
+    ASSERT_GT(line.width(), 0);
+    EXPECT_EQ(end->maximumWidth(), int(line.width() * 0.65));
+    EXPECT_LE(end->width(), int(line.width() * 0.65));
+    EXPECT_GT(line.startView()->width(), 0) << "the label keeps its share";
     EXPECT_EQ(line.layout()->contentsMargins().top(), 8);
 }
 

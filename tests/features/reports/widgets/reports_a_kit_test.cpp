@@ -3,6 +3,7 @@
 
 #include "core/net/api_exception.h"
 #include "core/ui/hud.h"
+#include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "core/session/session.h"
 #include "core/ui/form/form_controls.h"
@@ -158,4 +159,24 @@ TEST(ReportsAFilterBody, StartsFromTheSignedInShopAndPassesTheTextsAsTyped)
     EXPECT_EQ(confirmed[1].texts, (QStringList{QString(), u" 69 "_s})) << "texts are passed untrimmed";
     session.clear();
     session.setChosenShops({});
+}
+
+TEST(ReportsAImageLines, LargeTextStacksTheLinesAndTheRowGrows)
+{
+    UiText::setScale(2.0);
+    auto* top = new QLabel(u"上"_s);
+    auto* middleText = new QLabel(u"中"_s);
+    auto* bottom = new QLabel(u"下"_s);
+    for (QLabel* l : {top, middleText, bottom})
+        l->setFixedHeight(30);
+    ReportsAImageLines row({.image = new QLabel, .imageSize = 50, .top = top,
+                            .middle = new CardLine({.start = middleText}), .bottom = bottom, .bottomOffset = 0});
+    UiText::setScale(1.0);
+    EXPECT_TRUE(row.usesColumn());
+    row.resize(300, row.sizeHint().height());
+    row.show();
+    QApplication::processEvents();
+    EXPECT_GE(row.sizeHint().height(), 5 + 30 + 4 + 30 + 4 + 30) << "three lines one under the other";
+    EXPECT_LT(top->mapTo(&row, QPoint()).y(), middleText->mapTo(&row, QPoint()).y());
+    EXPECT_LT(middleText->mapTo(&row, QPoint()).y(), bottom->mapTo(&row, QPoint()).y());
 }
