@@ -3,14 +3,11 @@
 #include "core/ui/app_page.h"
 
 #include <QDateTime>
-#include <QPointer>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AppTextField;
 class BottomButtonBar;
-class FormSelectRow;
-class NavScaffold;
 class QStackedWidget;
 class SegmentedControl;
 class VipWeChatQrList;
@@ -26,20 +23,17 @@ public:
     ~AddVipPage() override;
     QString routeName() const override { return QStringLiteral("AddVipPage"); }
 
-    // The Save button; public so that tests can await it.
-    QCoro::Task<void> save();
-
 private:
-    struct Fields;
+    struct Form;
     enum class Field { code, name, phone, password };
 
     void setupContent();
     QWidget* buildForm();
+    void buildPasswordRow();
     void setSegment(int segment);
-    void relayoutForm();
     void showValidationError(Field field, const QString& message);
-    void clearError(Field field);
     void setSaving(bool saving);
+    QCoro::Task<void> save();
     QCoro::Task<void> loadRegistrationCode();
     QCoro::Task<void> loadCardNumber();
     QCoro::Task<void> scan();
@@ -47,9 +41,8 @@ private:
     QCoro::Task<void> chooseDiscount();
     QCoro::Task<void> chooseBirthday();
 
-    std::unique_ptr<Fields> f_;
+    std::unique_ptr<Form> f_;
     BottomButtonBar* saveBar_ = nullptr;
-    NavScaffold* scaffold_ = nullptr;
     SegmentedControl* segments_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     VipWeChatQrList* qrList_ = nullptr;
@@ -59,6 +52,6 @@ private:
     QString discountText_;
     bool passwordRequired_ = false;
     bool saving_ = false;
-    // The cashier typed or scanned a card number: a generated one arriving later must not replace it.
+    // Typed or scanned by the cashier: a generated number that arrives later leaves it alone.
     bool codeTouched_ = false;
 };
