@@ -399,7 +399,9 @@ QCoro::Task<void> AddVipPage::loadRegistrationCode()
         if (self)
             self->qrList_->setCode(code);
     } catch (const ApiException& e) {
-        Hud::error(e.message());
+        // A page closed meanwhile has nothing left to explain.
+        if (self)
+            Hud::error(e.message());
     }
 }
 
@@ -414,7 +416,8 @@ QCoro::Task<void> AddVipPage::loadCardNumber()
         if (self && !self->codeTouched_)
             self->f_->code->setText(code);
     } catch (const ApiException& e) {
-        Hud::message(e.message());
+        if (self)
+            Hud::message(e.message());
     }
 }
 

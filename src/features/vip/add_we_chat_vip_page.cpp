@@ -46,6 +46,8 @@ QCoro::Task<void> AddWeChatVipPage::loadCode()
         if (self)
             self->list_->setCode(code);
     } catch (const ApiException& e) {
-        Hud::error(e.message());
+        // A page closed meanwhile has nothing left to explain.
+        if (self)
+            Hud::error(e.message());
     }
 }
