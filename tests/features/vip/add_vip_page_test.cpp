@@ -67,6 +67,8 @@ protected:
     {
         nav.reset();
         nav = std::make_unique<NavHarness>(size);
+        nav->window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(nav->window.get())) << "focus checks need an active window";
         nav->setRoot(u"VipInfoPage"_s);
         AppNavigator::push(new AddVipPage);
         NavHarness::settle();
