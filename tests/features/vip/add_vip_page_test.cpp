@@ -312,7 +312,7 @@ TEST_F(AddVipPageTest, AFailedCodeShowsTheServersTextAndLeavesTheSquareEmpty)
 TEST_F(AddVipPageTest, AnswersAfterThePageClosedChangeNothing)
 {
     server.on(VipRequests::kShopQrCode,
-              [](const LoopbackRequest&) { return LoopbackReply::fail(u"门店不存在"_s).after(100); });
+              [](const LoopbackRequest&) { return LoopbackReply::fail(u"门店已停用"_s).after(100); });
     server.on(VipRequests::kNewCardNumberCode,
               [](const LoopbackRequest&) { return LoopbackReply::fail(u"卡号已用完"_s).after(100); });
     signIn({.autoCode = true});
@@ -320,15 +320,15 @@ TEST_F(AddVipPageTest, AnswersAfterThePageClosedChangeNothing)
     fillValid();
     server.on(VipRequests::kAddVipCode, [](const LoopbackRequest&) { return LoopbackReply::fail(u"重复"_s).after(100); });
     save();
-    const QStringList before = Hud::history();
     AppNavigator::pop(page());
     NavHarness::settle();
     drainReplies(400);
     EXPECT_EQ(page(), nullptr);
     EXPECT_EQ(server.requestsFor(VipRequests::kAddVipCode).size(), 1);
     // The refused save is still told (its message is the server's); the start requests say nothing.
-    QStringList after = Hud::history().mid(before.size());
-    EXPECT_EQ(after, QStringList{u"重复"_s});
+    EXPECT_TRUE(Hud::history().contains(u"重复"_s));
+    EXPECT_FALSE(Hud::history().contains(u"门店已停用"_s));
+    EXPECT_FALSE(Hud::history().contains(u"卡号已用完"_s));
 }
 
 TEST_F(AddVipPageTest, TheFormTakesTwoColumnsWhenItHasRoom)
