@@ -17,6 +17,9 @@ public:
     ~VipFlagPage() override;
     QString routeName() const override { return QStringLiteral("VipFlagPage"); }
     void viewWillAppear() override;
+    // As a dialog the list takes the height the frame allows; a row count is not known up front.
+    QSize sizeHint() const override { return QSize(560, QWIDGETSIZE_MAX); }
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -133,7 +133,7 @@ TEST_F(ChooseDiscountTypePageTest, Pictures)
             LookScope look(style);
             LanguageScope language(kind);
             open(QSize(1000, 760));
-            QTest::qWaitFor([&] { return !loadedRegions().isEmpty(); }, kBound);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !loadedRegions().isEmpty(); }, kBound));
             NavHarness::settle();
             EXPECT_TRUE(saveShot(nav->window->grab(),
                                  u"discount-picker-%1-%2"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s)

@@ -17,6 +17,7 @@
 #include "support/nav_harness.h"
 #include "support/shots.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -27,6 +28,21 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kBound = 5000;
+
+// Key presses as a user types them; QTest's own helper only knows ASCII.
+void typeInto(QWidget* target, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(target, char(c.unicode()));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+}
 
 struct Config
 {
@@ -86,7 +102,7 @@ protected:
         QLineEdit* edit = field(name)->lineEdit();
         edit->setFocus();
         edit->selectAll();
-        QTest::keyClicks(edit, text);
+        typeInto(edit, text);
     }
     void setPasswordRequired(bool on)
     {
@@ -157,11 +173,12 @@ TEST_F(AddVipPageTest, ChecksRunInOrderAndTheFirstFailurePointsAtItsField)
         EXPECT_EQ(QApplication::focusWidget(), field(c.field)->editor()) << "the field takes the focus";
         EXPECT_EQ(Hud::history().value(Hud::history().size() - 1), c.message) << "and the same text as a toast";
         for (const QString& other : {u"code"_s, u"name"_s, u"phone"_s, u"password"_s})
-            if (other != c.field)
+            if (other != c.field) {
                 EXPECT_TRUE(field(other)->errorLabel()->text().isEmpty()) << other.toStdString();
+            }
         EXPECT_TRUE(server.requestsFor(VipRequests::kAddVipCode).isEmpty());
         // Typing in the field takes its error away.
-        QTest::keyClicks(field(c.field)->lineEdit(), u"1"_s);
+        typeInto(field(c.field)->lineEdit(), u"1"_s);
         EXPECT_TRUE(field(c.field)->errorLabel()->text().isEmpty());
     }
 }
@@ -217,8 +234,9 @@ TEST_F(AddVipPageTest, SavingSendsTheFormAndClosesWithTheSuccessPrompt)
         EXPECT_EQ(r.param(u"Passwd"_s), c.passwd);
         EXPECT_EQ(r.param(u"ShopID"_s), u"900101"_s);
         EXPECT_EQ(r.paramNames().contains(u"LevelID"_s), c.levelId.has_value());
-        if (c.levelId)
+        if (c.levelId) {
             EXPECT_EQ(r.param(u"LevelID"_s), *c.levelId);
+        }
     }
 }
 
@@ -269,7 +287,7 @@ TEST_F(AddVipPageTest, AGeneratedCardNumberFillsOnlyAnUntouchedField)
             type(u"code"_s, u"9"_s);
             QLineEdit* edit = field(u"code"_s)->lineEdit();
             QTest::keyClick(edit, Qt::Key_Backspace);
-            QTest::keyClicks(edit, *c.typed);
+            typeInto(edit, *c.typed);
         }
         drainReplies(400);
         EXPECT_EQ(server.requestsFor(VipRequests::kNewCardNumberCode).size(), c.requests);
@@ -369,8 +387,9 @@ TEST_F(AddVipPageTest, Pictures)
                 LanguageScope language(g.kind);
                 for (const bool manual : {false, true}) {
                     open(size, manual);
-                    if (!manual)
-                        QTest::qWaitFor([&] { return page()->findChild<VipQrCode*>()->hasCode(); }, kBound);
+                    if (!manual) {
+                        EXPECT_TRUE(QTest::qWaitFor([&] { return page()->findChild<VipQrCode*>()->hasCode(); }, kBound));
+                    }
                     NavHarness::settle();
                     EXPECT_TRUE(saveShot(nav->window->grab(), u"add-vip-%1-%2-%3-%4"_s.arg(
                                                                     QString::fromLatin1(manual ? "form" : "qr"),

@@ -12,6 +12,7 @@
 #include "support/nav_harness.h"
 #include "support/shots.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +23,21 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kBound = 5000;
+
+// Key presses as a user types them; QTest's own helper only knows ASCII.
+void typeInto(QWidget* target, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(target, char(c.unicode()));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+}
 
 JsonMap storedMember(std::initializer_list<JsonMap::Entry> changes = {})
 {
@@ -102,7 +118,7 @@ protected:
         QLineEdit* edit = field(name)->lineEdit();
         edit->setFocus();
         edit->selectAll();
-        QTest::keyClicks(edit, text);
+        typeInto(edit, text);
     }
     LoopbackRequest saveAndWait()
     {
@@ -311,8 +327,9 @@ TEST_F(EditVipPageTest, DeleteAsksThenReturnsToTheRoot)
         NavHarness::settle();
         const QList<LoopbackRequest> sent = server.requestsFor(VipRequests::kDeleteVipCode);
         ASSERT_EQ(sent.size(), c.requests);
-        if (c.requests)
+        if (c.requests) {
             EXPECT_EQ(sent.at(0).param(u"VipID"_s), u"9001V001"_s);
+        }
         EXPECT_EQ(nav->names(), c.stack);
         EXPECT_EQ(Hud::history().contains(u"删除会员成功！"_s), c.requests == 1);
     }

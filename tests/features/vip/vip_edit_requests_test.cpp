@@ -3,6 +3,7 @@
 #include "core/session/session.h"
 #include "support/loopback_fixture.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -89,8 +90,9 @@ TEST_F(VipEditRequestsTest, AddSendsItsKeysInTheServersOrderWithTextsAsTyped)
         EXPECT_EQ(p.value(u"Passwd"_s).stringValue(), c.passwd);
         EXPECT_TRUE(p.value(u"DepositMoney"_s).isInt());
         EXPECT_EQ(p.value(u"DepositMoney"_s).intValue(), 0);
-        if (c.discount)
+        if (c.discount) {
             EXPECT_EQ(p.value(u"LevelID"_s).stringValue(), *c.discount);
+        }
         if (c.shop)
             EXPECT_EQ(p.value(u"ShopID"_s).stringValue(), *c.shop);
         for (const QString& k : {u"EXFIELD1"_s, u"EXFIELD2"_s, u"EXFIELD3"_s, u"EXFIELD4"_s})
@@ -111,9 +113,9 @@ TEST_F(VipEditRequestsTest, BirthdaysGoAsWholeMillisecondsRoundedDown)
         QDateTime date;
         qint64 ms;
     } cases[] = {
-        {QDateTime::fromMSecsSinceEpoch(0, QTimeZone::UTC), 0},
-        {QDateTime::fromMSecsSinceEpoch(642902400123, QTimeZone::UTC), 642902400123},
-        {QDateTime::fromMSecsSinceEpoch(-86400001, QTimeZone::UTC), -86400001},
+        {QDateTime::fromMSecsSinceEpoch(0, Qt::UTC), 0},
+        {QDateTime::fromMSecsSinceEpoch(642902400123, Qt::UTC), 642902400123},
+        {QDateTime::fromMSecsSinceEpoch(-86400001, Qt::UTC), -86400001},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VipRequests::epochMillis(c.date), c.ms) << c.date.toString(Qt::ISODateWithMs).toStdString();

@@ -157,11 +157,11 @@ TEST_F(VipFlagPageTest, Pictures)
                     nav = std::make_unique<NavHarness>(size);
                     nav->setRoot(u"ShopPage"_s);
                     AppNavigator::push(new AddWeChatVipPage);
-                    QTest::qWaitFor([&] { return nav->window->findChild<VipQrCode*>()->hasCode(); }, kBound);
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<VipQrCode*>()->hasCode(); }, kBound));
                     NavHarness::settle();
                     EXPECT_TRUE(saveShot(nav->window->grab(), u"wechat-vip-"_s + tag));
                     open(new VipFlagPage, size);
-                    QTest::qWaitFor([&] { return rows().size() == 2; }, kBound);
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return rows().size() == 2; }, kBound));
                     NavHarness::settle();
                     EXPECT_TRUE(saveShot(nav->window->grab(), u"vip-flag-"_s + tag));
                 }

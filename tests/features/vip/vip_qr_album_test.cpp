@@ -204,8 +204,9 @@ TEST(VipWeChatQrList, NarrowWindowsStackTheBlockWideOnesPutItInARow)
         EXPECT_EQ(list->isRowLayout(), c.row);
         EXPECT_TRUE(list->qrCode()->hasCode());
         EXPECT_LE(list->qrCode()->side(), 320);
-        if (c.window.width() < 600)
+        if (c.window.width() < 600) {
             EXPECT_LE(list->qrCode()->side(), c.window.width() - 64);
+        }
         EXPECT_TRUE(list->saveButton()->isEnabled());
         list->setCode(std::nullopt);
         EXPECT_FALSE(list->qrCode()->hasCode()) << "an empty square until a code arrives";
