@@ -107,7 +107,7 @@ TEST_F(VipFlagPageTest, TheWeChatPageShowsTheShopsCodeOrTheServersRefusal)
     const Case cases[] = {
         {"the shop's code", LoopbackReply::ok(JsonMap{{u"BarCode"_s, u"join-900101"_s}}), true, {}},
         {"no code for the shop", LoopbackReply::ok(JsonMap{{u"BarCode"_s, nullptr}}), false, {}},
-        {"refused", LoopbackReply::fail(u"门店不存在"_s), false, u"门店不存在"_s},
+        {"refused", LoopbackReply::fail(u"门店未开通"_s), false, u"门店未开通"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
