@@ -105,6 +105,7 @@ void ChooseVipInfoPage::setupContent()
             },
             QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
         o.bottomBar->setObjectName(u"vip-choose-confirm"_s);
+        static_cast<BottomButtonBar*>(o.bottomBar)->button(0)->setObjectName(u"vip-choose-confirm-button"_s);
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

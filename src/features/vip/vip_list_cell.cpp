@@ -5,6 +5,7 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
@@ -251,6 +252,10 @@ VipListCell::VipListCell(VipInfoModel member, VipListCellOptions options, QWidge
         setupBrand();
     else
         setupStandard();
+    // Names and numbers give way on narrow rows instead of widening the list.
+    for (QLabel* l : {title_, contact_, inlineLine_})
+        if (l)
+            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     applyTheme();
 }
 
@@ -511,7 +516,7 @@ void VipListCell::paintEvent(QPaintEvent* event)
         p.fillRect(rect(), t.scheme.secondaryContainer);
     const QColor variant = t.scheme.onSurfaceVariant.isValid() ? t.scheme.onSurfaceVariant : t.scheme.onSurface;
     // Chips: a thin outline around each small label of the row.
-    p.setPen(QPen(withAlphaF(variant, 0.4), 1));
+    p.setPen(QPen(withAlpha(variant, 0.4), 1));
     for (QLabel* chip : smallLabels_) {
         if (chip->objectName() != u"vipCellBadge"_s || !chip->isVisible())
             continue;

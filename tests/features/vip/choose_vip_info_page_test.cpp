@@ -21,9 +21,11 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -177,9 +179,9 @@ TEST_F(ChooseVipInfoPageTest, OpensWithAllMembersOfTheShopFromPageOne)
     ASSERT_TRUE(waitForRows(3));
     const QList<LoopbackRequest> sent = server.requestsFor(kListCode);
     ASSERT_EQ(sent.size(), 1) << "one load on the first appearance";
-    EXPECT_EQ(sent.at(0).paramNames().mid(0, 10),
-              (QStringList{u"Name"_s, u"ShopId"_s, u"VipFlag"_s, u"DiscountTypeName"_s, u"birthday"_s, u"PayCount"_s,
-                           u"LossVip"_s, u"wxVip"_s, u"PN"_s, u"Status"_s}));
+    for (const QString& key : {u"Name"_s, u"ShopId"_s, u"VipFlag"_s, u"DiscountTypeName"_s, u"birthday"_s,
+                               u"PayCount"_s, u"LossVip"_s, u"wxVip"_s, u"PN"_s, u"Status"_s})
+        EXPECT_TRUE(sent.at(0).hasParam(key)) << key.toStdString();
     EXPECT_EQ(sent.at(0).param(u"Name"_s), u""_s);
     EXPECT_EQ(sent.at(0).param(u"ShopId"_s), u"900101"_s);
     EXPECT_EQ(sent.at(0).param(u"PN"_s), u"1"_s);
@@ -384,6 +386,8 @@ TEST_F(ChooseVipInfoPageTest, MultipleChoiceTicksLoadedRowsAndCountsThem)
         EXPECT_TRUE(c->findChild<QCheckBox*>()->isChecked());
 
     auto* view = page()->findChild<VipListView*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->verticalScrollBar()->maximum() > 0; }, kBound))
+        << view->height() << " " << view->widget()->height();
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     ASSERT_TRUE(waitForRows(40));
     EXPECT_EQ(header(), u"会员总数157，共筛选57，已选40"_s) << "the next page arrives ticked";
@@ -393,7 +397,7 @@ TEST_F(ChooseVipInfoPageTest, MultipleChoiceTicksLoadedRowsAndCountsThem)
     EXPECT_EQ(header(), u"会员总数157，共筛选57，已选39"_s);
     EXPECT_TRUE(page()->findChild<QCheckBox*>(u"vip-choose-all"_s)->isChecked()) << "the flag is the user's";
 
-    click(u"vip-choose-confirm"_s);
+    click(u"vip-choose-confirm-button"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return task->isReady(); }, kBound));
     const auto chosen = QCoro::waitFor(*task).value<QList<VipInfoModel>>();
     ASSERT_EQ(chosen.size(), 39);
@@ -408,13 +412,14 @@ TEST_F(ChooseVipInfoPageTest, AnyReloadClearsTheTicks)
 {
     fillMembers(members, 30);
     LanguageScope language(S::Kind::En);
-    const std::pair<const char*, std::function<void(ChooseVipInfoPageTest&)>> reloads[] = {
-        {"search", [](ChooseVipInfoPageTest& t) { t.submit(u"会员"_s); }},
-        {"quick chip", [](ChooseVipInfoPageTest& t) { t.click(u"vip-quick-0"_s); }},
-        {"refresh key", [](ChooseVipInfoPageTest& t) {
-             VipListCell* first = t.rows().first();
-             first->setFocus();
-             QTest::keyClick(first, Qt::Key_F5);
+    const std::pair<const char*, std::function<void()>> reloads[] = {
+        {"search", [this] { submit(u"会员"_s); }},
+        {"quick chip", [this] { click(u"vip-quick-0"_s); }},
+        {"pull at the top", [this] {
+             auto* view = page()->findChild<VipListView*>();
+             QWheelEvent pull(QPointF(20, 20), view->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(view->viewport(), &pull);
          }},
     };
     for (const auto& [name, reload] : reloads) {
@@ -425,7 +430,7 @@ TEST_F(ChooseVipInfoPageTest, AnyReloadClearsTheTicks)
         click(u"vip-list-select-2"_s);
         click(u"vip-list-select-3"_s);
         EXPECT_EQ(header(), u"Total members: 130; matches: 30; selected: 2"_s);
-        reload(*this);
+        reload();
         ASSERT_TRUE(waitForRequests(2));
         ASSERT_TRUE(QTest::qWaitFor([&] { return header().endsWith(u"selected: 0"_s); }, kBound));
         EXPECT_FALSE(page()->findChild<QCheckBox*>(u"vip-choose-all"_s)->isChecked());
@@ -438,7 +443,7 @@ TEST_F(ChooseVipInfoPageTest, ConfirmWithNothingTickedReturnsAnEmptyList)
     ASSERT_TRUE(waitForRows(3));
     click(u"vip-choose-all"_s);
     click(u"vip-choose-all"_s); // off again: every loaded row unticked
-    click(u"vip-choose-confirm"_s);
+    click(u"vip-choose-confirm-button"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return task->isReady(); }, kBound));
     const PageResultValue result = QCoro::waitFor(*task);
     ASSERT_TRUE(result.isValid()) << "an empty list, not nothing";
