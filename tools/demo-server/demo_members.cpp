@@ -1,4 +1,5 @@
-// The demo's answers for the member list, filters and picker.
+// The demo's answers for the member list, filters and picker. The members of a run live in its
+// state (members.json), sharing the records the sales handlers pay from (pickers.json).
 #include "demo_state.h"
 
 #include "core/model/j.h"
@@ -134,7 +135,34 @@ JsonList demo::members(DemoService::State& st, const QString& companyId)
         area.insert(u"rows"_s, rows);
     if (!rows.contains(companyId))
         rows.insert(companyId, JsonList());
-    return rows.value(companyId).listValue();
+    JsonList list = rows.value(companyId).listValue();
+    // The sales handlers pay from the pickers' member records: the list holds those very records,
+    // so a balance paid there shows here, with the list's extra keys added once.
+    JsonMap linked = area.value(u"linked"_s).mapValue();
+    if (!area.contains(u"linked"_s))
+        area.insert(u"linked"_s, linked);
+    if (!linked.contains(companyId)) {
+        linked.insert(companyId, true);
+        const JsonList shared =
+            st.data.value(u"pickers"_s).mapValue().value(u"members"_s).mapValue().value(companyId).listValue();
+        for (const Json& item : shared) {
+            JsonMap record = item.mapValue();
+            const QString id = J::str(record.value(u"ID"_s));
+            qsizetype at = -1;
+            for (qsizetype i = 0; i < list.size() && at < 0; ++i)
+                if (J::str(list.at(i).mapValue().value(u"ID"_s)) == id)
+                    at = i;
+            if (at < 0) {
+                list.append(item);
+                continue;
+            }
+            for (const auto& [key, value] : list.at(at).mapValue())
+                if (!record.contains(key))
+                    record.insert(key, value);
+            list[at] = item;
+        }
+    }
+    return list;
 }
 
 void demo::installMemberListHandlers(LoopbackServer& server, const StatePtr& st)

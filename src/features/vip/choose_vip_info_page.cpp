@@ -120,9 +120,12 @@ void ChooseVipInfoPage::viewWillAppear()
 QCoro::Task<PageResult<VipInfoModel>> ChooseVipInfoPage::fetch(int page)
 {
     QPointer<ChooseVipInfoPage> self = this;
+    // A reload from page 1 started after this request makes its answer stale: the list drops it,
+    // and the page keeps its total and ticks too.
+    const int reload = page == 1 ? ++reloads_ : reloads_;
     const JsonMap answer = co_await mixin_->requestPage(page);
     PageResult<VipInfoModel> result = PageResult<VipInfoModel>::fromData(Json(answer));
-    if (!self)
+    if (!self || reload != reloads_)
         co_return result;
     total_ = J::integer(answer.value(u"VipCount"_s));
     if (multiple_) {

@@ -52,4 +52,5 @@ private:
     qint64 total_ = 0;
     bool selectAll_ = false;
     bool headerFlag_ = false;
+    int reloads_ = 0;
 };

@@ -248,6 +248,7 @@ VipListCell::VipListCell(VipInfoModel member, VipListCellOptions options, QWidge
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     brandCard_ = options_.brand && !options_.chooseMode && !UiStyleProbe::isClassic(this);
+    shownChosen_ = chosen();
     if (brandCard_)
         setupBrand();
     else
@@ -492,6 +493,11 @@ void VipListCell::applyTheme()
 
 void VipListCell::refreshChoice()
 {
+    // Lists call this on every change of their rows; only a row whose tick changed has work.
+    const bool now = chosen();
+    if (now == shownChosen_)
+        return;
+    shownChosen_ = now;
     if (check_)
         check_->setChecked(chosen());
     setAccessibleName(brandCard_ ? brandLabel(member_, options_.quickIndex)

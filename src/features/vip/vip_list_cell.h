@@ -72,6 +72,7 @@ private:
     VipListCellOptions options_;
     bool brandCard_ = false;
     bool compact_ = false;
+    bool shownChosen_ = false;
     QCheckBox* check_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* contact_ = nullptr;

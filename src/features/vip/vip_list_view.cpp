@@ -84,14 +84,12 @@ void VipListView::sync()
     for (VipListCell* c : std::as_const(cells_))
         c->refreshChoice();
     if (keep < items.size()) {
-        body_->setUpdatesEnabled(false);
         for (qsizetype i = keep; i < items.size(); ++i) {
             VipListCell* cell = builder_(int(i));
             cells_.append(cell);
             rows_->addWidget(cell);
             ++built_;
         }
-        body_->setUpdatesEnabled(true);
     }
     const int count = int(items.size());
     const bool empty = list_->loaded() && count == 0 && !list_->loading();

@@ -61,7 +61,8 @@ protected:
                 if (r.param(u"Name"_s).isEmpty() || J::str(m.mapValue().value(u"NAME"_s)).contains(r.param(u"Name"_s)))
                     rows.append(Json(m.mapValue().deepCopy()));
             JsonMap data = GoodsQuery::page(rows, r.param(u"PN"_s).toLongLong(), 20);
-            data.insert(u"VipCount"_s, qint64(members.size() + 100));
+            // The total follows the keyword's length, so a stale answer would show in the header.
+            data.insert(u"VipCount"_s, qint64(members.size() + 100 + r.param(u"Name"_s).size()));
             LoopbackReply reply = LoopbackReply::ok(data);
             if (delay)
                 reply.after(delay(r));
@@ -456,7 +457,8 @@ TEST_F(ChooseVipInfoPageTest, OfManyQuickReloadsOnlyTheLastOneStays)
     fillMembers(members, 25);
     members.append(Json(member(u"99"_s, u"末位"_s)));
     delay = [](const LoopbackRequest& r) { return r.param(u"Name"_s) == u"末位"_s ? 0 : 150; };
-    open();
+    LanguageScope language(S::Kind::En);
+    open(true);
     ASSERT_TRUE(waitForRows(20));
     int fired = 0;
     QTimer timer;
@@ -477,6 +479,7 @@ TEST_F(ChooseVipInfoPageTest, OfManyQuickReloadsOnlyTheLastOneStays)
     sentinelDelay = 400;
     drainAnswers();
     EXPECT_EQ(rowIds(), QStringList{u"99"_s});
+    EXPECT_EQ(header(), u"Total members: 128; matches: 1; selected: 0"_s) << "older answers leave the total alone";
 }
 
 TEST_F(ChooseVipInfoPageTest, AnswersAfterThePickerClosedChangeNothing)
