@@ -192,6 +192,8 @@ void VipFilterPanel::setupContent()
     resetButton->setObjectName(u"vip-filter-reset"_s);
     resetButton->setIcon(UiGlyphs::icon(Glyph::refresh, UiColors::primary(this), 18));
     connect(resetButton, &QPushButton::clicked, this, [this] { reset(); });
+    // The icon stands before the label: the button's own hint leaves no room for it.
+    resetButton->setMinimumWidth(resetButton->fontMetrics().horizontalAdvance(resetButton->text()) + 18 + 40);
     auto* cancel = new PaintedButton(
         L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s),
         PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },

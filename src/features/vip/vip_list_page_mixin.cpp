@@ -180,10 +180,11 @@ QWidget* VipListPageMixin::buildQuickBar(bool allChip, bool filterChip)
     viewport->setObjectName(u"vip-quick-chips-viewport"_s);
     viewport->setFrameShape(QFrame::NoFrame);
     viewport->setWidgetResizable(true);
-    viewport->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // One row that scrolls sideways (wheel, or Tab to a chip out of view) without a bar over it.
+    viewport->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport->setWidget(row);
-    viewport->setFixedHeight(row->sizeHint().height() + viewport->horizontalScrollBar()->sizeHint().height() / 2);
+    viewport->setFixedHeight(row->sizeHint().height());
     syncChips();
     return viewport;
 }
