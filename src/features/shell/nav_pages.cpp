@@ -1,5 +1,8 @@
 #include "features/shell/nav_pages.h"
 
+#include "features/vip/add_vip_page.h"
+#include "features/vip/add_we_chat_vip_page.h"
+
 #include <QHash>
 
 using namespace Qt::StringLiterals;
@@ -8,6 +11,8 @@ std::function<AppPage*()> builtNavPage(const QString& target)
 {
     // One line per built page; its row in docs/unwired-navigation.md goes when it lands here.
     static const QHash<QString, std::function<AppPage*()>> pages = {
+        {u"AddVipPage"_s, [] { return static_cast<AppPage*>(new AddVipPage); }},
+        {u"AddWeChatVipPage"_s, [] { return static_cast<AppPage*>(new AddWeChatVipPage); }},
     };
     return pages.value(target);
 }

@@ -10,7 +10,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
-#include "features/shell/unwired_pages.h"
+#include "features/vip/add_vip_page.h"
 #include "features/vip/vip_list_cell.h"
 #include "features/vip/vip_list_page_mixin.h"
 #include "features/vip/vip_list_view.h"
@@ -209,9 +209,9 @@ void ChooseVipInfoPage::addMember()
 {
     if (!Purview::guard(kAddMemberRight))
         return;
-    // The add-member page is not built yet: its notice page stands in.
+    // On the root navigator, over the picker's dialog.
     launchDetached([]() -> QCoro::Task<void> {
-        QCoro::Task<PageResultValue> shown = openUnwiredPage(u"AddVipPage"_s);
+        QCoro::Task<PageResultValue> shown = AppNavigator::push(new AddVipPage);
         co_await std::move(shown);
     });
 }
