@@ -48,3 +48,11 @@ void installReportHandlers(LoopbackServer& server, const StatePtr& st);
 void installStockReportHandlers(LoopbackServer& server, const StatePtr& st);
 
 } // namespace demo
+
+namespace demo {
+
+// The members of one company in this run's state, seeded from members.json. The list is a shared
+// handle: rows appended or changed through it are what the member list answers next.
+JsonList members(DemoService::State& st, const QString& companyId);
+
+} // namespace demo

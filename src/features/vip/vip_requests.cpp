@@ -26,19 +26,7 @@ namespace VipRequests {
 
 JsonMap vipListParams(const QString& keyword, int page)
 {
-    JsonMap params;
-    params.insert(u"Name"_s, keyword);
-    // Without a signed-in user the key still goes, empty, so the server sees the same shape.
-    params.insert(u"ShopId"_s, Session::instance().loginModelOrEmpty().ShopID());
-    params.insert(u"VipFlag"_s, QString());
-    params.insert(u"DiscountTypeName"_s, QString());
-    params.insert(u"birthday"_s, qint64(-1));
-    params.insert(u"PayCount"_s, qint64(-1));
-    params.insert(u"LossVip"_s, qint64(-1));
-    params.insert(u"wxVip"_s, qint64(-1));
-    params.insert(u"PN"_s, qint64(page));
-    params.insert(u"Status"_s, qint64(-1));
-    return params;
+    return VipListFilter().params(keyword, page);
 }
 
 PageResult<VipInfoModel> vipListFrom(const Json& data)
@@ -51,6 +39,31 @@ QCoro::Task<PageResult<VipInfoModel>> vipList(QString keyword, int page)
     const JsonMap params = vipListParams(keyword, page);
     const Json data = co_await Api::call(kVipListCode, params);
     co_return vipListFrom(data);
+}
+
+QCoro::Task<JsonMap> vipListPage(JsonMap params)
+{
+    const Json data = co_await Api::call(kVipListCode, params);
+    co_return J::map(data);
+}
+
+JsonMap vipFilterOptionsParams()
+{
+    // The same shop text as the list's "ShopId", under the key this interface spells its own way.
+    return JsonMap{{u"ShopID"_s, VipListFilter().params(QString(), 1).value(u"ShopId"_s)}};
+}
+
+VipFilterOptions vipFilterOptionsFromAnswer(const Json& data)
+{
+    const JsonMap answer = J::map(data);
+    return {vipFilterOptionsFrom(answer.value(u"TagsList"_s), u"VIPFLAG"_s),
+            vipFilterOptionsFrom(answer.value(u"DiscountTypeList"_s), u"DISCOUNTTYPENAME"_s)};
+}
+
+QCoro::Task<VipFilterOptions> vipFilterOptions()
+{
+    const Json data = co_await Api::call(kVipFilterOptionsCode, vipFilterOptionsParams());
+    co_return vipFilterOptionsFromAnswer(data);
 }
 
 PageResult<VipFlagModel> vipFlagsFrom(const Json& data)

@@ -5,6 +5,7 @@
 
 #include "core/model/json.h"
 #include "core/ui/list/page_data.h"
+#include "features/vip/vip_list_filter.h"
 #include "shared/models/vip_models.h"
 
 #include <QDateTime>
@@ -21,6 +22,21 @@ inline const QString kVipListCode = QStringLiteral("210020104_1_2");
 JsonMap vipListParams(const QString& keyword, int page);
 PageResult<VipInfoModel> vipListFrom(const Json& data);
 QCoro::Task<PageResult<VipInfoModel>> vipList(QString keyword, int page);
+
+// The member list with the conditions of a list page (VipListFilter::params): the answer's map, its
+// paging envelope and "VipCount", the shop's member total.
+QCoro::Task<JsonMap> vipListPage(JsonMap params);
+
+// The tags and discount types the filter panel offers.
+inline const QString kVipFilterOptionsCode = QStringLiteral("210020104_1_1_0");
+struct VipFilterOptions
+{
+    QList<VipFilterOption> tags;
+    QList<VipFilterOption> discountTypes;
+};
+JsonMap vipFilterOptionsParams();
+VipFilterOptions vipFilterOptionsFromAnswer(const Json& data);
+QCoro::Task<VipFilterOptions> vipFilterOptions();
 
 // ---- Adding, changing and deleting members; tags and the shop's registration code -------------
 
