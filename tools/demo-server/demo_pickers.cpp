@@ -1,4 +1,4 @@
-// The lists of the pickers: members, goods, discount and points types.
+// The lists of the pickers: goods, discount and points types (members: demo_members.cpp).
 
 #include "demo_state.h"
 
@@ -29,32 +29,10 @@ JsonList companyRows(const demo::StatePtr& st, const QString& kind, const Loopba
     return byCompany.value(J::str(company->value(u"CompanyID"_s))).listValue();
 }
 
-// The keyword finds a member by name, phone or card number.
-bool memberMatches(const JsonMap& member, const QString& keyword)
-{
-    if (keyword.isEmpty())
-        return true;
-    for (const QString& key : {u"NAME"_s, u"MOBILENO"_s, u"CODE"_s})
-        if (J::str(member.value(key)).contains(keyword, Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 } // namespace
 
 void demo::installPickerHandlers(LoopbackServer& server, const StatePtr& st)
 {
-    server.on(u"210020104_1_2"_s, [st](const LoopbackRequest& r) {
-        const JsonList all = companyRows(st, u"members"_s, r);
-        JsonList rows;
-        for (const Json& m : all)
-            if (memberMatches(m.mapValue(), r.param(u"Name"_s)))
-                rows.append(Json(m.mapValue().deepCopy()));
-        JsonMap data = GoodsQuery::page(rows, pageOf(r), kPageSize);
-        data.insert(u"VipCount"_s, qint64(all.size()));
-        return LoopbackReply::ok(data);
-    });
-
     server.on(u"21002030111_v1"_s, [st](const LoopbackRequest& r) {
         JsonList rows;
         if (const auto company = demo::companyOfShop(st->companies, r)) {

@@ -56,4 +56,8 @@ namespace demo {
 JsonList scanPayOrders(const DemoService::State& st);
 void markScanPaySynced(DemoService::State& st, const QString& clientSn, const QString& billId);
 
+// The members of one company in this run's state, seeded from members.json. The list is a shared
+// handle: rows appended or changed through it are what the member list answers next.
+JsonList members(DemoService::State& st, const QString& companyId);
+
 } // namespace demo

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/announcer.h"
+#include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
@@ -12,6 +13,7 @@
 #include "core/ui/theme/app_images.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_requests.h"
+#include "features/shell/unwired_pages.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -75,18 +77,32 @@ void ChooseDiscountTypePage::setupContent()
     column->setSpacing(0);
     auto* scroll = PageBody::scrolling(rows_, 960);
     scroll->setObjectName(u"choose-discount-list"_s);
+    // Screen readers reach the pull-to-refresh of the list as one button.
+    scroll->setAccessibleName(L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s));
     bindPagedListRefresh(this, list_);
 
     auto* refresh = new NavAction({.icon = Glyph::refresh,
                                    .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
                                    .onPressed = [this] { reload(); }});
     refresh->setObjectName(u"choose-discount-refresh"_s);
+    // The forms that keep discount types are not built yet: both open the notice page.
+    auto* add = NavAction::add([this] { openUnwiredPage(u"AddDiscountTypePage"_s, this); });
+    add->setObjectName(u"choose-discount-add"_s);
+    auto* manage = BottomButtonBar::single(
+        L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Manage discounts"_s),
+        [this]() -> QCoro::Task<void> {
+            openUnwiredPage(u"DiscountTypePage"_s, this);
+            co_return;
+        },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    manage->setObjectName(u"choose-discount-manage"_s);
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"选择消费折扣"_s, u"選擇消費折扣"_s, u"Select discount type"_s);
     o.body = scroll;
     o.header = header;
-    o.actions = {refresh};
+    o.bottomBar = manage;
+    o.actions = {refresh, add};
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new NavScaffold(o));
@@ -141,6 +157,14 @@ void ChooseDiscountTypePage::rebuild()
         column->addWidget(new FormSection(rows, true));
     }
     column->addStretch(1);
+    if (list_->loadCount() > 0) {
+        // An invisible live region named after the load it reports, so each load is a new one.
+        auto* live = new QLabel(loadedText(list_->itemCount()));
+        live->setObjectName(u"choose-discount-loaded-"_s + QString::number(list_->loadCount()));
+        live->setAccessibleName(live->text());
+        live->setFixedSize(0, 0);
+        column->addWidget(live);
+    }
     if (!list_->loading() && list_->loadCount() > announcedLoads_) {
         announcedLoads_ = list_->loadCount();
         Announcer::announce(this, loadedText(list_->itemCount()));

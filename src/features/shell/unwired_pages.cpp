@@ -14,6 +14,8 @@ const QList<UnwiredPage>& unwiredPages()
         {u"AddGoodsPage"_s, u"新增商品"_s, u"新增商品"_s, u"Add product"_s},
         {u"GoodsTypePage"_s, u"分类列表"_s, u"分類列表"_s, u"Category list"_s},
         {u"AddDirectCouponPage"_s, u"发行优惠券"_s, u"發行優惠券"_s, u"Issue targeted coupons"_s},
+        {u"AddDiscountTypePage"_s, u"添加消费折扣"_s, u"新增消費折扣"_s, u"Add discount type"_s},
+        {u"DiscountTypePage"_s, u"消费折扣"_s, u"消費折扣"_s, u"Discount"_s},
     };
     return pages;
 }

@@ -3,97 +3,110 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/ui/form/form_rows.h"
+#include "core/session/purview.h"
+#include "core/ui/bottom_button_bar.h"
 #include "core/ui/hud.h"
-#include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
-#include "core/ui/search_bar.h"
-#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
-#include "features/vip/vip_requests.h"
+#include "features/vip/add_vip_page.h"
+#include "features/vip/vip_list_cell.h"
+#include "features/vip/vip_list_page_mixin.h"
+#include "features/vip/vip_list_view.h"
 
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString sourceText(const VipInfoModel& vip)
-{
-    // A member who came in through WeChat carries an OPENID, even an empty one.
-    return vip.has(u"OPENID"_s) ? L10n::text(u"微信会员"_s, u"微信會員"_s, u"WeChat member"_s)
-                                : L10n::text(u"手工添加"_s, u"手動新增"_s, u"Manually added"_s);
-}
-
-// Whole units only: a balance of 0.5 is no balance worth a badge.
-QStringList badgeTexts(const VipInfoModel& vip)
-{
-    QStringList badges;
-    if (J::integer(vip.raw(u"INTEGRAL"_s)) != 0)
-        badges << L10n::text(u"积分"_s, u"積分"_s, u"Points"_s);
-    if (J::integer(vip.raw(u"MONEY"_s)) != 0)
-        badges << L10n::text(u"余额"_s, u"餘額"_s, u"Balance"_s);
-    if (J::integer(vip.raw(u"STATUS"_s)) == 2)
-        badges << L10n::text(u"挂失"_s, u"掛失"_s, u"Blocked"_s);
-    return badges;
-}
-
-// The lines under the name: phone and card number, then where the member came from and what
-// the account holds.
-QString detailText(const VipInfoModel& vip)
-{
-    QStringList contact;
-    for (const QString& part : {vip.MOBILENODISPLAY(), vip.CODE()})
-        if (!part.isEmpty())
-            contact << part;
-    QStringList lines;
-    if (!contact.isEmpty())
-        lines << contact.join(u" · "_s);
-    lines << (QStringList{sourceText(vip)} + badgeTexts(vip)).join(u" · "_s);
-    return lines.join(u'\n');
-}
-
+const QString kChooseKey = u"isChoose"_s;
+const QString kAddMemberRight = u"21004010201"_s;
 } // namespace
 
-ChooseVipInfoPage::ChooseVipInfoPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+ChooseVipInfoPage::ChooseVipInfoPage(bool multiple, QWidget* parent)
+    : AppPage(parent), PageLifecycle(this), multiple_(multiple)
 {
     setObjectName(u"ChooseVipInfoPage"_s);
     list_ = new PagedListController<VipInfoModel>(
-        [this](int page) { return VipRequests::vipList(keyword_, page); },
+        [this](int page) { return fetch(page); },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
+    mixin_ = new VipListPageMixin(this, list_);
     setupContent();
 }
 
 ChooseVipInfoPage::~ChooseVipInfoPage()
 {
     list_->dispose();
+    mixin_->dispose();
+}
+
+QString ChooseVipInfoPage::headerText(qint64 total, qint64 matching, int ticked)
+{
+    const QString t = QString::number(total), m = QString::number(matching), k = QString::number(ticked);
+    return L10n::text(u"会员总数"_s + t + u"，共筛选"_s + m + u"，已选"_s + k,
+                      u"會員總數"_s + t + u"，篩選結果"_s + m + u"，已選"_s + k,
+                      u"Total members: "_s + t + u"; matches: "_s + m + u"; selected: "_s + k);
 }
 
 void ChooseVipInfoPage::setupContent()
 {
-    search_ = new LegacySearchBar(
-        {.hint = L10n::text(u"会员姓名、手机、卡号"_s, u"會員姓名、手機、卡號"_s, u"Name, phone or card #"_s),
-         .onSearch = [this](const QString& text) { search(text); }});
-    search_->setObjectName(u"vip-list-search"_s);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(mixin_->buildQuickBar(false, true));
 
-    auto* empty = new EmptyView(
-        L10n::text(u"找不到相关会员信息"_s, u"找不到相關會員資料"_s, u"No matching members found"_s),
-        L10n::text(u"您可以选择添加会员。或者尝试其它的过滤条件"_s, u"您可以新增會員，或嘗試其他篩選條件。"_s,
-                   u"Add a member or try different filters."_s));
-    empty->setObjectName(u"vip-list-empty"_s);
-    view_ = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
-    // The view takes it into its rows when a load comes back empty; until then it waits hidden.
-    empty->hide();
-    empty->setParent(view_);
-    view_->setObjectName(u"vip-info-list"_s);
-    bindPagedListRefresh(this, list_);
+    if (multiple_) {
+        header_ = new QWidget(body);
+        header_->setObjectName(u"vip-choose-header"_s);
+        auto* lines = new QVBoxLayout(header_);
+        lines->setContentsMargins(16, 4, 16, 4);
+        headerLine_ = new QLabel(header_);
+        headerLine_->setObjectName(u"vip-choose-count"_s);
+        const AppTheme& t = AppTheme::of(this);
+        UiText::apply(headerLine_, t, UiText::withWeight(t.textTheme.titleSmall, 600), t.scheme.onSurface);
+        lines->addWidget(headerLine_);
+        auto* allRow = new QHBoxLayout;
+        auto* allLabel = new QLabel(L10n::text(u"全选"_s, u"全選"_s, u"Select all"_s), header_);
+        allLabel->setObjectName(u"vip-choose-all-label"_s);
+        all_ = new QCheckBox(header_);
+        all_->setObjectName(u"vip-choose-all"_s);
+        all_->setAccessibleName(allLabel->text());
+        connect(all_, &QCheckBox::clicked, this, [this] { toggleAll(); });
+        allRow->addWidget(allLabel, 1);
+        allRow->addWidget(all_);
+        lines->addLayout(allRow);
+        header_->hide();
+        column->addWidget(header_);
+        connect(list_, &PagedListNotifier::changed, this, &ChooseVipInfoPage::updateHeader);
+    }
+
+    QWidget* empty = mixin_->buildEmpty([this] { addMember(); });
+    view_ = new VipListView(list_, [this](int index) { return cell(index); }, empty);
+    column->addWidget(view_, 1);
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"会员管理"_s, u"會員管理"_s, u"Member management"_s);
-    o.body = view_;
-    o.header = search_;
+    o.titleView = mixin_->buildSearchTitle(false, false);
+    o.body = body;
+    o.actions = {mixin_->buildScanAction()};
+    if (multiple_) {
+        o.bottomBar = BottomButtonBar::single(
+            L10n::text(u"确认选择"_s, u"確認選擇"_s, u"Confirm selection"_s),
+            [this]() -> QCoro::Task<void> {
+                confirm();
+                co_return;
+            },
+            QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+        o.bottomBar->setObjectName(u"vip-choose-confirm"_s);
+        static_cast<BottomButtonBar*>(o.bottomBar)->button(0)->setObjectName(u"vip-choose-confirm-button"_s);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new NavScaffold(o));
@@ -101,35 +114,104 @@ void ChooseVipInfoPage::setupContent()
 
 void ChooseVipInfoPage::viewWillAppear()
 {
-    reload();
+    mixin_->refresh();
 }
 
-void ChooseVipInfoPage::search(const QString& text)
+QCoro::Task<PageResult<VipInfoModel>> ChooseVipInfoPage::fetch(int page)
 {
-    keyword_ = text;
-    reload();
+    QPointer<ChooseVipInfoPage> self = this;
+    // A reload from page 1 started after this request makes its answer stale: the list drops it,
+    // and the page keeps its total and ticks too.
+    const int reload = page == 1 ? ++reloads_ : reloads_;
+    const JsonMap answer = co_await mixin_->requestPage(page);
+    PageResult<VipInfoModel> result = PageResult<VipInfoModel>::fromData(Json(answer));
+    if (!self || reload != reloads_)
+        co_return result;
+    total_ = J::integer(answer.value(u"VipCount"_s));
+    if (multiple_) {
+        if (page == 1)
+            selectAll_ = false;
+        // While select-all is on, later pages arrive ticked.
+        for (VipInfoModel& m : result.items)
+            m.values().insert(kChooseKey, selectAll_);
+        headerFlag_ = true;
+    }
+    co_return result;
 }
 
-void ChooseVipInfoPage::reload()
-{
-    launchDetached([list = QPointer<PagedListController<VipInfoModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
-}
-
-QWidget* ChooseVipInfoPage::cell(int index)
+VipListCell* ChooseVipInfoPage::cell(int index)
 {
     const VipInfoModel vip = list_->items.at(index);
     QPointer<ChooseVipInfoPage> self = this;
-    // The pop waits for the tap to finish: the row goes with the page.
-    auto pick = [self, vip] {
-        QMetaObject::invokeMethod(
-            self.data(), [self, vip] { AppNavigator::pop(self, QVariant::fromValue(vip)); }, Qt::QueuedConnection);
+    VipListCellOptions o;
+    o.quickIndex = mixin_->filter().quickIndex;
+    o.chooseMode = multiple_;
+    o.onTap = [self, vip] {
+        if (self)
+            self->tap(vip);
     };
-    auto* avatar = AppImages::image(u"g头像"_s, ImageOptions{.width = 40, .height = 40});
-    avatar->setAccessibleName(L10n::text(u"会员头像"_s, u"會員頭像"_s, u"Member avatar"_s));
-    auto* row = new FormSelectRow(vip.NAME(), detailText(vip), {.onTap = pick, .valueMaxLines = 2, .leading = avatar});
-    row->setObjectName(u"vip-list-row-"_s + vip.ID());
-    return row;
+    return new VipListCell(vip, o);
+}
+
+void ChooseVipInfoPage::tap(const VipInfoModel& member)
+{
+    if (!multiple_) {
+        // The pop waits for the tap to finish: the row goes with the page.
+        QPointer<ChooseVipInfoPage> self = this;
+        QMetaObject::invokeMethod(
+            this, [self, member] { AppNavigator::pop(self, QVariant::fromValue(member)); }, Qt::QueuedConnection);
+        return;
+    }
+    member.values().insert(kChooseKey, !J::boolean(member.raw(kChooseKey)));
+    headerFlag_ = true;
+    list_->notify();
+}
+
+void ChooseVipInfoPage::toggleAll()
+{
+    // The flag is the user's, not the rows' sum: unticking one row leaves it on.
+    selectAll_ = !selectAll_;
+    headerFlag_ = true;
+    for (const VipInfoModel& m : list_->items)
+        m.values().insert(kChooseKey, selectAll_);
+    list_->notify();
+}
+
+int ChooseVipInfoPage::tickedCount() const
+{
+    int n = 0;
+    for (const VipInfoModel& m : list_->items)
+        n += J::boolean(m.raw(kChooseKey)) ? 1 : 0;
+    return n;
+}
+
+void ChooseVipInfoPage::updateHeader()
+{
+    if (!header_)
+        return;
+    header_->setVisible(headerFlag_);
+    const qint64 matching = list_->pageData() ? list_->pageData()->TotalNumber() : 0;
+    headerLine_->setText(headerText(total_, matching, tickedCount()));
+    headerLine_->setAccessibleName(headerLine_->text());
+    all_->setChecked(selectAll_);
+}
+
+void ChooseVipInfoPage::confirm()
+{
+    QList<VipInfoModel> chosen;
+    for (const VipInfoModel& m : list_->items)
+        if (J::boolean(m.raw(kChooseKey)))
+            chosen << m;
+    AppNavigator::pop(this, QVariant::fromValue(chosen));
+}
+
+void ChooseVipInfoPage::addMember()
+{
+    if (!Purview::guard(kAddMemberRight))
+        return;
+    // On the root navigator, over the picker's dialog.
+    launchDetached([]() -> QCoro::Task<void> {
+        QCoro::Task<PageResultValue> shown = AppNavigator::push(new AddVipPage);
+        co_await std::move(shown);
+    });
 }

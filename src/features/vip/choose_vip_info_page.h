@@ -5,16 +5,22 @@
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/vip_models.h"
 
-class LegacySearchBar;
-class PagedListView;
+#include <qcoro/qcorotask.h>
 
-// The member picker in its single-choice form: a searchable, paged list of the shop's members.
-// A tap pops that member as a VipInfoModel; closing it any other way pops nothing.
+class QCheckBox;
+class QLabel;
+class VipListCell;
+class VipListPageMixin;
+class VipListView;
+
+// The member picker. Single choice: a tap pops that member as a VipInfoModel. Multiple choice:
+// rows are ticked (select-all ticks the loaded rows) and Confirm pops a QList<VipInfoModel>, maybe
+// empty. Closing it any other way pops nothing. Any reload from page 1 clears the ticks.
 class ChooseVipInfoPage : public AppPage, public PageLifecycle
 {
     Q_OBJECT
 public:
-    explicit ChooseVipInfoPage(QWidget* parent = nullptr);
+    explicit ChooseVipInfoPage(bool multiple = false, QWidget* parent = nullptr);
     ~ChooseVipInfoPage() override;
     QString routeName() const override { return QStringLiteral("ChooseVipInfoPage"); }
     void viewWillAppear() override;
@@ -22,14 +28,29 @@ public:
     QSize sizeHint() const override { return QSize(720, QWIDGETSIZE_MAX); }
     bool hasHeightForWidth() const override { return false; }
 
+    // The header line of multiple choice, in the current language.
+    static QString headerText(qint64 total, qint64 matching, int ticked);
+
 private:
     void setupContent();
-    QWidget* cell(int index);
-    void search(const QString& text);
-    void reload();
+    QCoro::Task<PageResult<VipInfoModel>> fetch(int page);
+    VipListCell* cell(int index);
+    void tap(const VipInfoModel& member);
+    void toggleAll();
+    void confirm();
+    void addMember();
+    void updateHeader();
+    int tickedCount() const;
 
+    bool multiple_ = false;
     PagedListController<VipInfoModel>* list_ = nullptr;
-    LegacySearchBar* search_ = nullptr;
-    PagedListView* view_ = nullptr;
-    QString keyword_;
+    VipListPageMixin* mixin_ = nullptr;
+    VipListView* view_ = nullptr;
+    QWidget* header_ = nullptr;
+    QLabel* headerLine_ = nullptr;
+    QCheckBox* all_ = nullptr;
+    qint64 total_ = 0;
+    bool selectAll_ = false;
+    bool headerFlag_ = false;
+    int reloads_ = 0;
 };

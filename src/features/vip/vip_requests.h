@@ -5,9 +5,12 @@
 
 #include "core/model/json.h"
 #include "core/ui/list/page_data.h"
+#include "features/vip/vip_list_filter.h"
 #include "shared/models/vip_models.h"
 
+#include <QDateTime>
 #include <QString>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace VipRequests {
@@ -19,6 +22,70 @@ inline const QString kVipListCode = QStringLiteral("210020104_1_2");
 JsonMap vipListParams(const QString& keyword, int page);
 PageResult<VipInfoModel> vipListFrom(const Json& data);
 QCoro::Task<PageResult<VipInfoModel>> vipList(QString keyword, int page);
+
+// The member list with the conditions of a list page (VipListFilter::params): the answer's map, its
+// paging envelope and "VipCount", the shop's member total.
+QCoro::Task<JsonMap> vipListPage(JsonMap params);
+
+// The tags and discount types the filter panel offers.
+inline const QString kVipFilterOptionsCode = QStringLiteral("210020104_1_1_0");
+struct VipFilterOptions
+{
+    QList<VipFilterOption> tags;
+    QList<VipFilterOption> discountTypes;
+};
+JsonMap vipFilterOptionsParams();
+VipFilterOptions vipFilterOptionsFromAnswer(const Json& data);
+QCoro::Task<VipFilterOptions> vipFilterOptions();
+
+// ---- Adding, changing and deleting members; tags and the shop's registration code -------------
+
+inline const QString kVipFlagsCode = QStringLiteral("210020140");
+inline const QString kShopQrCode = QStringLiteral("2100130");
+inline const QString kNewCardNumberCode = QStringLiteral("2100127_12");
+inline const QString kAddVipCode = QStringLiteral("210020102");
+inline const QString kEditVipCode = QStringLiteral("210020110");
+inline const QString kDeleteVipCode = QStringLiteral("210020110_01");
+
+// The shop's member tags: the whole list in one answer, without a paging envelope.
+PageResult<VipFlagModel> vipFlagsFrom(const Json& data);
+QCoro::Task<PageResult<VipFlagModel>> vipFlags(int page);
+
+// The text of the shop's WeChat self-registration QR code; none when the answer has no "BarCode".
+JsonMap registrationCodeParams();
+std::optional<QString> registrationCodeFrom(const JsonMap& answer);
+QCoro::Task<std::optional<QString>> registrationCode();
+
+// A card number the server hands out ("" when the answer has none).
+QString newCardNumberFrom(const JsonMap& answer);
+QCoro::Task<QString> newCardNumber();
+
+// What the add-member form holds; texts go as typed.
+struct NewVip
+{
+    QString code, name, phone, address, wechat, email, tag, remark, qq;
+    int sex = 2;
+    std::optional<QString> discountId;
+    std::optional<QDateTime> birthday;
+    std::optional<QString> password; // none: no payment password
+};
+// Milliseconds since the epoch, rounded down (also for dates before 1970).
+qint64 epochMillis(const QDateTime& date);
+JsonMap addVipParams(const NewVip& vip);
+QCoro::Task<void> addVip(NewVip vip);
+
+// What the edit page lets the user change; everything else goes back as the record holds it.
+struct VipEdit
+{
+    QString code, name, phone, tag, qq, wechat, email, address, remark;
+    int sex = 0;
+    std::optional<QDateTime> birthday;
+    std::optional<QString> discountId;
+};
+JsonMap editVipParams(const VipInfoModel& record, const VipEdit& edit);
+QCoro::Task<void> editVip(VipInfoModel record, VipEdit edit);
+JsonMap deleteVipParams(const VipInfoModel& record);
+QCoro::Task<void> deleteVip(VipInfoModel record);
 
 } // namespace VipRequests
 

@@ -1,5 +1,6 @@
 #include "features/vip/vip_requests.h"
 
+#include "core/model/j.h"
 #include "core/session/session.h"
 #include "support/loopback_fixture.h"
 
@@ -30,7 +31,7 @@ TEST_F(VipRequestsTest, TheListSendsTheTenKeysInTheServersOrder)
     const Case cases[] = {
         {"all members, first page", u"900101"_s, QString(), 1},
         {"a keyword as typed, not trimmed", u"900102"_s, u" 李 "_s, 3},
-        {"nobody signed in still sends the shop, empty", std::nullopt, u"138"_s, 1},
+        {"nobody signed in still sends the shop key, as null", std::nullopt, u"138"_s, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,8 +41,12 @@ TEST_F(VipRequestsTest, TheListSendsTheTenKeysInTheServersOrder)
         const JsonMap params = VipRequests::vipListParams(c.keyword, c.page);
         EXPECT_EQ(params.keys(), kKeys);
         EXPECT_EQ(params.value(u"Name"_s).stringValue(), c.keyword);
-        EXPECT_EQ(params.value(u"ShopId"_s).type(), Json::Type::String);
-        EXPECT_EQ(params.value(u"ShopId"_s).stringValue(), c.shopId.value_or(QString()));
+        if (c.shopId) {
+            EXPECT_EQ(params.value(u"ShopId"_s).type(), Json::Type::String);
+            EXPECT_EQ(params.value(u"ShopId"_s).stringValue(), *c.shopId);
+        } else {
+            EXPECT_TRUE(params.value(u"ShopId"_s).isNull());
+        }
         for (const QString& off : {u"VipFlag"_s, u"DiscountTypeName"_s}) {
             EXPECT_EQ(params.value(off).type(), Json::Type::String) << off.toStdString();
             EXPECT_EQ(params.value(off).stringValue(), QString()) << off.toStdString();
@@ -102,4 +107,40 @@ TEST_F(VipRequestsTest, TheListGoesSignedToItsInterface)
     EXPECT_EQ(sent.at(0).param(u"PN"_s), u"2"_s);
     EXPECT_EQ(sent.at(0).param(u"birthday"_s), u"-1"_s);
     EXPECT_EQ(sent.at(0).param(u"Status"_s), u"-1"_s);
+}
+
+TEST_F(VipRequestsTest, TheFilterOptionsAskForTheShopAndReadBothLists)
+{
+    Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900102"_s}}), u"sid"_s);
+    server.on(VipRequests::kVipFilterOptionsCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(Json::parse(uR"({
+            "TagsList": [{"ID": "T1", "VIPFLAG": "金卡会员"}, {"ID": "T1", "VIPFLAG": "again"}, {"VIPFLAG": "常客"}],
+            "DiscountTypeList": "[{\"ID\": \"D2\", \"DISCOUNTTYPENAME\": \"金卡九折\"}, {\"ID\": \"D3\"}]"})"_s)
+                                     .value());
+    });
+    const VipRequests::VipFilterOptions options = awaitTask(VipRequests::vipFilterOptions());
+    const QList<LoopbackRequest> sent = server.requestsFor(VipRequests::kVipFilterOptionsCode);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).param(u"ShopID"_s), u"900102"_s);
+    EXPECT_FALSE(sent.at(0).hasParam(u"ShopId"_s)) << "this interface spells the key its own way";
+    EXPECT_EQ(options.tags, (QList<VipFilterOption>{{u"id:T1"_s, u"金卡会员"_s}, {u"value:常客"_s, u"常客"_s}}));
+    EXPECT_EQ(options.discountTypes, (QList<VipFilterOption>{{u"id:D2"_s, u"金卡九折"_s}}))
+        << "a list sent as JSON text is read too";
+}
+
+TEST_F(VipRequestsTest, TheFilteredListSendsTheConditionsAndKeepsVipCount)
+{
+    Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}}), u"sid"_s);
+    server.on(VipRequests::kVipListCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(Json::parse(uR"({"PN":1,"PageNumber":1,"TotalNumber":1,"VipCount":57,
+            "DataArr":[{"ID":"V1"}]})"_s).value());
+    });
+    VipListFilter f;
+    f.applyPanel({.vipFlag = u"'A','B',"_s, .lossVip = 90});
+    const JsonMap answer = awaitTask(VipRequests::vipListPage(f.params(u"王"_s, 1)));
+    EXPECT_EQ(J::integer(answer.value(u"VipCount"_s)), 57);
+    const LoopbackRequest sent = server.requestsFor(VipRequests::kVipListCode).last();
+    EXPECT_EQ(sent.param(u"VipFlag"_s), u"'A','B',"_s);
+    EXPECT_EQ(sent.param(u"LossVip"_s), u"90"_s);
+    EXPECT_EQ(sent.param(u"Name"_s), u"王"_s);
 }

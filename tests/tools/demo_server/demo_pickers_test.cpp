@@ -35,7 +35,7 @@ TEST_F(DemoPickersTest, TheRetailShopsMembersCoverThePaymentCases)
     const PageResult<VipInfoModel> page = awaitTask(VipRequests::vipList(QString(), 1));
     ASSERT_GE(page.items.size(), 3);
     ASSERT_TRUE(page.pageData);
-    EXPECT_EQ(page.pageData->TotalNumber(), page.items.size());
+    EXPECT_EQ(page.items.size(), std::min<qint64>(20, page.pageData->TotalNumber())) << "pages of 20";
     const QString md5 = QString::fromLatin1(QCryptographicHash::hash("123456", QCryptographicHash::Md5).toHex());
     int withPassword = 0, withoutOpenId = 0, withoutRate = 0;
     for (const VipInfoModel& vip : page.items) {
@@ -50,7 +50,7 @@ TEST_F(DemoPickersTest, TheRetailShopsMembersCoverThePaymentCases)
     EXPECT_GE(withoutRate, 1) << "a member without a discount rate";
     EXPECT_EQ(J::integer(J::map(awaitTask(Api::call(VipRequests::kVipListCode, VipRequests::vipListParams({}, 1))))
                              .value(u"VipCount"_s)),
-              page.items.size());
+              page.pageData->TotalNumber());
     EXPECT_EQ(server.rejectedSignatures(), 0);
 }
 

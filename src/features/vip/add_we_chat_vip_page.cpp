@@ -1,0 +1,53 @@
+#include "features/vip/add_we_chat_vip_page.h"
+
+#include "core/l10n/l10n.h"
+#include "core/net/api_exception.h"
+#include "core/ui/hud.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/utils/detached_task.h"
+#include "features/vip/vip_requests.h"
+#include "features/vip/vip_we_chat_qr_list.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+AddWeChatVipPage::AddWeChatVipPage(QWidget* parent) : AppPage(parent)
+{
+    setObjectName(u"AddWeChatVipPage"_s);
+    setupContent();
+    launchDetached([this]() { return loadCode(); });
+}
+
+void AddWeChatVipPage::setupContent()
+{
+    list_ = new VipWeChatQrList;
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(u"add-wechat-vip-scroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(list_);
+
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"微信会员"_s, u"微信會員"_s, u"WeChat members"_s);
+    o.body = scroll;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new NavScaffold(o));
+}
+
+QCoro::Task<void> AddWeChatVipPage::loadCode()
+{
+    QPointer<AddWeChatVipPage> self = this;
+    try {
+        const std::optional<QString> code = co_await VipRequests::registrationCode();
+        if (self)
+            self->list_->setCode(code);
+    } catch (const ApiException& e) {
+        // A page closed meanwhile has nothing left to explain.
+        if (self)
+            Hud::error(e.message());
+    }
+}

@@ -1,0 +1,555 @@
+#include "features/vip/vip_list_cell.h"
+
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/theme_palette.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_style_probe.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/a11y_format.h"
+#include "core/utils/fmt.h"
+#include "core/utils/number_text.h"
+#include "features/reports/widgets/report_image.h"
+#include "features/vip/vip_info_money.h"
+#include "features/vip/vip_list_filter.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kCompactWidth = 480;
+constexpr double kCompactTextScale = 1.2;
+constexpr int kTrailingMaxWidth = 132;
+constexpr int kBalanceWideCard = 300;
+
+QString contactLine(const VipInfoModel& m)
+{
+    QStringList parts;
+    for (const QString& p : {m.MOBILENODISPLAY(), m.CODE()})
+        if (!p.isEmpty())
+            parts << p;
+    return parts.join(u" · "_s);
+}
+
+bool isBlocked(const VipInfoModel& m)
+{
+    return J::integer(m.raw(u"STATUS"_s)) == 2;
+}
+
+QString balanceWord()
+{
+    return L10n::text(u"余额"_s, u"餘額"_s, u"Balance"_s);
+}
+
+QString pointsWord()
+{
+    return L10n::text(u"积分"_s, u"積分"_s, u"Points"_s);
+}
+
+QString blockedWord()
+{
+    return L10n::text(u"挂失"_s, u"掛失"_s, u"Blocked"_s);
+}
+
+// A number read from a text or a number; none for anything that is not a finite number.
+std::optional<double> finiteNumber(const Json& value)
+{
+    if (value.isNumber() || value.isDecimal()) {
+        const double d = J::dbl(value);
+        return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const double d = value.stringValue().trimmed().toDouble(&ok);
+        return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QWidget* avatar(const VipInfoModel& m, int size)
+{
+    const QString url = J::str(m.raw(u"IMAGEURL"_s)).trimmed();
+    QWidget* w = url.isEmpty() ? AppImages::image(u"g头像"_s, ImageOptions{.width = double(size), .height = double(size)})
+                               : ReportImage::url(url, u"g头像"_s, size);
+    w->setObjectName(u"vipCellAvatar"_s);
+    w->setFixedSize(size, size);
+    w->setAccessibleName(L10n::text(u"会员头像"_s, u"會員頭像"_s, u"Member avatar"_s));
+    return w;
+}
+
+QLabel* label(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+} // namespace
+
+QString vipDateStr(const Json& value)
+{
+    if (value.isNull())
+        return {};
+    return Fmt::tryLongToDateStr(value);
+}
+
+QString VipListCell::localizedSourceText(const VipInfoModel& m)
+{
+    // An OPENID, even an empty one, means the member came through WeChat.
+    return m.has(u"OPENID"_s) ? L10n::text(u"微信会员"_s, u"微信會員"_s, u"WeChat member"_s)
+                              : L10n::text(u"手工添加"_s, u"手動新增"_s, u"Manually added"_s);
+}
+
+QStringList VipListCell::localizedBadges(const VipInfoModel& m)
+{
+    // Whole units only: a balance of 0.5 is no balance worth a badge.
+    QStringList badges;
+    if (J::integer(m.raw(u"INTEGRAL"_s)) != 0)
+        badges << pointsWord();
+    if (J::integer(m.raw(u"MONEY"_s)) != 0)
+        badges << balanceWord();
+    if (isBlocked(m))
+        badges << blockedWord();
+    return badges;
+}
+
+std::optional<QString> VipListCell::quickValue(const VipInfoModel& m, int quickIndex)
+{
+    switch (quickIndex) {
+    case 0:
+        return vipDateStr(m.raw(u"BIRTHDATE"_s));
+    case 1:
+        return VipInfoView::moneyText(m.raw(u"OWEMONEY"_s));
+    case 2:
+        return vipDateStr(m.raw(u"LASTTIME"_s));
+    case 3:
+        return Fmt::zi(m.raw(u"PAYCOUNT"_s));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> VipListCell::brandNumberText(const Json& value, bool money)
+{
+    QString text;
+    if (value.isString())
+        text = value.stringValue().trimmed();
+    else if (value.isNumber() || value.isDecimal())
+        text = J::str(value).trimmed();
+    else
+        return std::nullopt;
+    if (text.isEmpty())
+        return std::nullopt;
+    const std::optional<double> d = finiteNumber(value);
+    if (!d)
+        return text;
+    if (money)
+        return Fmt::fixed(Json(*d), 2);
+    if (std::trunc(*d) == *d && std::fabs(*d) < 9e15)
+        return QString::number(qint64(*d));
+    return NumberText::shortest(*d);
+}
+
+std::optional<QString> VipListCell::brandQuickValue(const VipInfoModel& m, int quickIndex)
+{
+    switch (quickIndex) {
+    case 1:
+        return brandNumberText(m.raw(u"OWEMONEY"_s), true);
+    case 3: {
+        const Json pay = m.raw(u"PAYCOUNT"_s);
+        const std::optional<QString> text = brandNumberText(pay, false);
+        if (!text)
+            return std::nullopt;
+        return finiteNumber(pay) ? Fmt::zi(pay) : *text;
+    }
+    default:
+        return quickValue(m, quickIndex);
+    }
+}
+
+std::optional<QString> VipListCell::brandBalanceText(const VipInfoModel& m)
+{
+    const std::optional<QString> text = brandNumberText(m.raw(u"MONEY"_s), true);
+    if (!text)
+        return std::nullopt;
+    return finiteNumber(m.raw(u"MONEY"_s)) ? u"¥ "_s + *text : *text;
+}
+
+QString VipListCell::standardLabel(const VipInfoModel& m, int quickIndex, bool chooseMode)
+{
+    const std::optional<QString> quick = quickValue(m, quickIndex);
+    QStringList items{m.NAME(), m.MOBILENODISPLAY(), m.CODE()};
+    if (J::integer(m.raw(u"MONEY"_s)) != 0)
+        items << balanceWord() + u' ' + A11yFormat::money(Json(VipInfoView::moneyText(m.raw(u"MONEY"_s))), L10n::current());
+    if (J::integer(m.raw(u"INTEGRAL"_s)) != 0)
+        items << pointsWord() + u' ' + Fmt::zi(m.raw(u"INTEGRAL"_s));
+    items << localizedSourceText(m);
+    if (isBlocked(m))
+        items << blockedWord();
+    if (quick)
+        items << VipListFilter::quickLabel(quickIndex) + u": "_s + *quick;
+    if (chooseMode)
+        items << (J::boolean(m.raw(u"isChoose"_s)) ? L10n::text(u"已选中"_s, u"已選取"_s, u"Selected"_s)
+                                                   : L10n::text(u"未选中"_s, u"未選取"_s, u"Not selected"_s));
+    items.removeAll(QString());
+    return items.join(u", "_s);
+}
+
+namespace {
+
+QStringList brandInfoItems(const VipInfoModel& m)
+{
+    QStringList items;
+    if (const auto points = VipListCell::brandNumberText(m.raw(u"INTEGRAL"_s), false))
+        items << pointsWord() + u' ' + *points;
+    if (const auto balance = VipListCell::brandNumberText(m.raw(u"MONEY"_s), true))
+        items << balanceWord() + u' ' + *balance;
+    if (isBlocked(m))
+        items << blockedWord();
+    return items;
+}
+
+} // namespace
+
+QString VipListCell::brandLabel(const VipInfoModel& m, int quickIndex)
+{
+    QStringList items{m.NAME(), contactLine(m)};
+    if (!quickValue(m, quickIndex)) {
+        items << localizedSourceText(m);
+        items << brandInfoItems(m);
+    } else if (const auto shown = brandQuickValue(m, quickIndex); shown && !shown->isEmpty()) {
+        items << VipListFilter::quickLabel(quickIndex) + u": "_s + *shown;
+    }
+    items.removeAll(QString());
+    return items.join(u", "_s);
+}
+
+bool VipListCell::isCompact(int width)
+{
+    return width <= kCompactWidth || UiText::scale() > kCompactTextScale;
+}
+
+VipListCell::VipListCell(VipInfoModel member, VipListCellOptions options, QWidget* parent)
+    : QFrame(parent), member_(std::move(member)), options_(std::move(options))
+{
+    setObjectName(u"vip-list-row-"_s + member_.ID());
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    brandCard_ = options_.brand && !options_.chooseMode && !UiStyleProbe::isClassic(this);
+    shownChosen_ = chosen();
+    if (brandCard_)
+        setupBrand();
+    else
+        setupStandard();
+    // Names and numbers give way on narrow rows instead of widening the list.
+    for (QLabel* l : {title_, contact_, inlineLine_})
+        if (l)
+            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    applyTheme();
+}
+
+bool VipListCell::chosen() const
+{
+    return J::boolean(member_.raw(u"isChoose"_s));
+}
+
+bool VipListCell::highlighted() const
+{
+    return options_.chooseMode ? chosen() : options_.selected;
+}
+
+void VipListCell::setupStandard()
+{
+    const int quick = options_.quickIndex;
+    const std::optional<QString> value = options_.chooseMode ? std::nullopt : quickValue(member_, quick);
+    const bool showSource = !options_.chooseMode && !quickValue(member_, quick);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(12);
+    if (options_.chooseMode) {
+        check_ = new QCheckBox(this);
+        check_->setObjectName(u"vip-list-select-"_s + member_.ID());
+        check_->setChecked(chosen());
+        check_->setFocusPolicy(Qt::NoFocus);
+        connect(check_, &QCheckBox::clicked, this, [this] {
+            // The record holds the tick; the host flips it and tells the row.
+            check_->setChecked(chosen());
+            if (options_.onTap)
+                options_.onTap();
+        });
+        row->addWidget(check_);
+    }
+    row->addWidget(avatar(member_, 40), 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    title_ = label(member_.NAME(), u"vipCellTitle"_s, this);
+    column->addWidget(title_);
+    const QString contact = contactLine(member_);
+    if (!contact.isEmpty()) {
+        contact_ = label(contact, u"vipCellContact"_s, this);
+        column->addWidget(contact_);
+    }
+    if (value || showSource) {
+        inlineLine_ = label(value ? *value : localizedSourceText(member_), value ? u"vipCellQuick"_s : u"vipCellSource"_s,
+                            this);
+        inlineLine_->setProperty("emphasised", bool(value));
+        column->addWidget(inlineLine_);
+        trailing_ = label(inlineLine_->text(), value ? u"vipCellTrailingQuick"_s : u"vipCellTrailingSource"_s, this);
+        trailing_->setProperty("emphasised", bool(value));
+        trailing_->setMaximumWidth(kTrailingMaxWidth);
+        trailing_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (showSource) {
+        const QStringList badges = localizedBadges(member_);
+        if (!badges.isEmpty()) {
+            badges_ = new QWidget(this);
+            badges_->setObjectName(u"vipCellBadges"_s);
+            auto* chips = new QHBoxLayout(badges_);
+            chips->setContentsMargins(0, 2, 0, 0);
+            chips->setSpacing(6);
+            for (const QString& b : badges) {
+                QLabel* chip = label(b, u"vipCellBadge"_s, badges_);
+                chip->setContentsMargins(6, 1, 6, 1);
+                smallLabels_ << chip;
+                chips->addWidget(chip);
+            }
+            chips->addStretch(1);
+            column->addWidget(badges_);
+        }
+    }
+    row->addLayout(column, 1);
+    if (trailing_)
+        row->addWidget(trailing_);
+    setAccessibleName(standardLabel(member_, quick, options_.chooseMode));
+    compact_ = isCompact(width());
+    applyCompact();
+}
+
+void VipListCell::setupBrand()
+{
+    const int quick = options_.quickIndex;
+    const bool hasQuick = bool(quickValue(member_, quick));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 12, 16, 12);
+    outer->setSpacing(8);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(avatar(member_, 44), 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(3);
+    title_ = label(member_.NAME(), u"vipCellTitle"_s, this);
+    column->addWidget(title_);
+    const QString contact = contactLine(member_);
+    if (!contact.isEmpty()) {
+        contact_ = label(contact, u"vipCellContact"_s, this);
+        column->addWidget(contact_);
+    }
+    if (!hasQuick) {
+        QLabel* source = label(localizedSourceText(member_), u"vipCellSource"_s, this);
+        smallLabels_ << source;
+        column->addWidget(source);
+        const QStringList info = brandInfoItems(member_);
+        if (!info.isEmpty()) {
+            badges_ = new QWidget(this);
+            badges_->setObjectName(u"vipCellBadges"_s);
+            auto* chips = new QHBoxLayout(badges_);
+            chips->setContentsMargins(0, 0, 0, 0);
+            chips->setSpacing(4);
+            for (const QString& item : info) {
+                QLabel* chip = label(item, u"vipCellBadge"_s, badges_);
+                chip->setContentsMargins(4, 0, 4, 0);
+                smallLabels_ << chip;
+                chips->addWidget(chip);
+            }
+            chips->addStretch(1);
+            column->addWidget(badges_);
+        }
+    } else if (const auto shown = brandQuickValue(member_, quick); shown && !shown->isEmpty()) {
+        inlineLine_ = label(*shown, u"vipCellQuick"_s, this);
+        inlineLine_->setProperty("emphasised", true);
+        column->addWidget(inlineLine_);
+    }
+    row->addLayout(column, 1);
+
+    const std::optional<QString> balance = hasQuick ? std::nullopt : brandBalanceText(member_);
+    if (balance) {
+        balance_ = new QWidget(this);
+        balance_->setObjectName(u"vip-account-balance-"_s + member_.ID());
+        auto* block = new QVBoxLayout(balance_);
+        block->setContentsMargins(0, 0, 0, 0);
+        block->setSpacing(2);
+        balanceCaption_ = label(L10n::text(u"账户余额"_s, u"帳戶餘額"_s, u"Account balance"_s), u"vipCellBalanceCaption"_s,
+                                balance_);
+        balanceValue_ = label(*balance, u"vipCellBalance"_s, balance_);
+        block->addWidget(balanceCaption_);
+        block->addWidget(balanceValue_);
+        balanceRule_ = new QFrame(this);
+        balanceRule_->setObjectName(u"vipCellBalanceRule"_s);
+        balanceRule_->setFrameShape(QFrame::VLine);
+        balanceRule_->setProperty("tessaroDivider", true);
+        row->addWidget(balanceRule_);
+        row->addWidget(balance_);
+        outer->addLayout(row);
+    } else {
+        outer->addLayout(row);
+    }
+    auto* chevron = new QLabel(this);
+    chevron->setObjectName(u"vipCellChevron"_s);
+    row->addWidget(chevron, 0, Qt::AlignVCenter);
+    setAccessibleName(brandLabel(member_, quick));
+    compact_ = isCompact(width());
+    applyCompact();
+}
+
+void VipListCell::applyCompact()
+{
+    if (brandCard_) {
+        if (!balance_)
+            return;
+        // Narrow cards and large text put the balance under the details.
+        const bool beside = width() >= kBalanceWideCard && UiText::scale() <= kCompactTextScale;
+        auto* outer = static_cast<QVBoxLayout*>(layout());
+        auto* row = static_cast<QHBoxLayout*>(outer->itemAt(0)->layout());
+        const bool isBeside = row->indexOf(balance_) >= 0;
+        if (beside == isBeside)
+            return;
+        if (beside) {
+            outer->removeWidget(balance_);
+            row->insertWidget(row->count() - 1, balanceRule_);
+            row->insertWidget(row->count() - 1, balance_);
+            balance_->setMaximumWidth(int(width() * 0.32));
+        } else {
+            row->removeWidget(balance_);
+            row->removeWidget(balanceRule_);
+            outer->addWidget(balance_);
+            balance_->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+        balanceRule_->setVisible(beside);
+        return;
+    }
+    if (inlineLine_)
+        inlineLine_->setVisible(compact_);
+    if (trailing_)
+        trailing_->setVisible(!compact_);
+}
+
+void VipListCell::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    const bool compact = isCompact(width());
+    if (brandCard_) {
+        if (balance_)
+            balance_->setMaximumWidth(layout()->itemAt(0)->layout()->indexOf(balance_) >= 0 ? int(width() * 0.32)
+                                                                                            : QWIDGETSIZE_MAX);
+        applyCompact();
+        return;
+    }
+    if (compact != compact_) {
+        compact_ = compact;
+        applyCompact();
+    }
+}
+
+void VipListCell::applyTheme()
+{
+    const AppTheme& t = AppTheme::of(this);
+    const QColor variant = t.scheme.onSurfaceVariant.isValid() ? t.scheme.onSurfaceVariant : t.scheme.onSurface;
+    UiText::apply(title_, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
+    if (contact_)
+        UiText::apply(contact_, t, t.textTheme.bodySmall, variant);
+    for (QLabel* l : {inlineLine_, trailing_}) {
+        if (!l)
+            continue;
+        const bool emphasised = l->property("emphasised").toBool();
+        UiText::apply(l, t, emphasised ? UiText::withWeight(t.textTheme.bodyMedium, 600) : t.textTheme.bodySmall,
+                      emphasised ? t.scheme.primary : variant);
+    }
+    for (QLabel* l : smallLabels_)
+        UiText::apply(l, t, t.textTheme.labelSmall, variant);
+    if (balanceCaption_)
+        UiText::apply(balanceCaption_, t, t.textTheme.labelSmall, variant);
+    if (balanceValue_) {
+        const std::optional<double> money = finiteNumber(member_.raw(u"MONEY"_s));
+        const QColor c = !money || *money > 0 ? t.scheme.primary : *money < 0 ? t.scheme.error : t.scheme.onSurface;
+        UiText::apply(balanceValue_, t, t.textTheme.titleLarge, c);
+    }
+    if (auto* chevron = findChild<QLabel*>(u"vipCellChevron"_s))
+        chevron->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, variant, 18, devicePixelRatioF()));
+}
+
+void VipListCell::refreshChoice()
+{
+    // Lists call this on every change of their rows; only a row whose tick changed has work.
+    const bool now = chosen();
+    if (now == shownChosen_)
+        return;
+    shownChosen_ = now;
+    if (check_)
+        check_->setChecked(chosen());
+    setAccessibleName(brandCard_ ? brandLabel(member_, options_.quickIndex)
+                                 : standardLabel(member_, options_.quickIndex, options_.chooseMode));
+    update();
+}
+
+bool VipListCell::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QFrame::event(event);
+}
+
+void VipListCell::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    const AppTheme& t = AppTheme::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (highlighted())
+        p.fillRect(rect(), t.scheme.secondaryContainer);
+    const QColor variant = t.scheme.onSurfaceVariant.isValid() ? t.scheme.onSurfaceVariant : t.scheme.onSurface;
+    // Chips: a thin outline around each small label of the row.
+    p.setPen(QPen(withAlpha(variant, 0.4), 1));
+    for (QLabel* chip : smallLabels_) {
+        if (chip->objectName() != u"vipCellBadge"_s || !chip->isVisible())
+            continue;
+        const QRect r(chip->mapTo(this, QPoint(0, 0)), chip->size());
+        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(t.scheme.primary, 2));
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+}
+
+void VipListCell::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && options_.onTap) {
+        options_.onTap();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void VipListCell::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        && options_.onTap) {
+        options_.onTap();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}

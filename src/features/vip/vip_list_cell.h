@@ -1,0 +1,87 @@
+#pragma once
+
+// The row of one member in the member lists: a standard row (classic style, and every row of the
+// picker), a brand card (modern style in the member list), and a checkbox form for multiple choice.
+
+#include "core/model/json.h"
+#include "shared/models/vip_models.h"
+
+#include <QFrame>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+
+// A server date in epoch milliseconds as "yyyy-MM-dd" in local time; null gives "".
+QString vipDateStr(const Json& value);
+
+struct VipListCellOptions
+{
+    int quickIndex = -1; // the list's selected quick chip, 0 to 3, or -1
+    bool chooseMode = false; // the row takes part in a multiple choice
+    bool selected = false; // highlighted: the member shown beside the list
+    std::function<void()> onTap; // a tap, or a toggle of the checkbox
+    bool brand = false; // the brand card may be used
+};
+
+class VipListCell : public QFrame
+{
+    Q_OBJECT
+public:
+    VipListCell(VipInfoModel member, VipListCellOptions options, QWidget* parent = nullptr);
+
+    const VipInfoModel& member() const { return member_; }
+    bool isBrandCard() const { return brandCard_; }
+    // The tick changed in the record ("isChoose"): the checkbox, highlight and label follow.
+    void refreshChoice();
+
+    // What the row shows, in the current language.
+    static QString localizedSourceText(const VipInfoModel& member);
+    static QStringList localizedBadges(const VipInfoModel& member);
+    static std::optional<QString> quickValue(const VipInfoModel& member, int quickIndex);
+    // A brand card's number: text or number trimmed; blank gives none; a text that is no finite
+    // number comes back as it is; else two decimals for money, otherwise the shortest form.
+    static std::optional<QString> brandNumberText(const Json& value, bool money);
+    // The value the brand card shows for the selected chip.
+    static std::optional<QString> brandQuickValue(const VipInfoModel& member, int quickIndex);
+    // The balance block's text ("¥ " before a number), none without a balance text.
+    static std::optional<QString> brandBalanceText(const VipInfoModel& member);
+    // The screen reader's label of each form.
+    static QString standardLabel(const VipInfoModel& member, int quickIndex, bool chooseMode);
+    static QString brandLabel(const VipInfoModel& member, int quickIndex);
+    // Whether a standard row of that width drops its trailing item.
+    static bool isCompact(int width);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setupStandard();
+    void setupBrand();
+    void applyTheme();
+    void applyCompact();
+    bool chosen() const;
+    bool highlighted() const;
+
+    VipInfoModel member_;
+    VipListCellOptions options_;
+    bool brandCard_ = false;
+    bool compact_ = false;
+    bool shownChosen_ = false;
+    QCheckBox* check_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* contact_ = nullptr;
+    QLabel* inlineLine_ = nullptr; // source or quick value under the name (compact rows)
+    QLabel* trailing_ = nullptr; // quick value or source at the end (wide rows)
+    QWidget* badges_ = nullptr;
+    QWidget* balance_ = nullptr;
+    QLabel* balanceValue_ = nullptr;
+    QLabel* balanceCaption_ = nullptr;
+    QFrame* balanceRule_ = nullptr;
+    QList<QLabel*> smallLabels_;
+};

@@ -1,0 +1,126 @@
+#include "features/vip/vip_list_view.h"
+
+#include "core/l10n/l10n.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_text.h"
+#include "features/vip/vip_list_cell.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+
+VipListView::VipListView(PagedListController<VipInfoModel>* list, CellBuilder builder, QWidget* emptyView,
+                         QWidget* parent)
+    : QScrollArea(parent), list_(list), builder_(std::move(builder)), empty_(emptyView)
+{
+    setObjectName(u"vip-info-list"_s);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body_ = new QWidget;
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header_ = new QLabel(body_);
+    header_->setObjectName(u"pagedListHeader"_s);
+    header_->setAlignment(Qt::AlignCenter);
+    header_->setMinimumHeight(40);
+    header_->hide();
+    column->addWidget(header_);
+    rows_ = new QVBoxLayout;
+    rows_->setSpacing(0);
+    column->addLayout(rows_);
+    if (empty_) {
+        empty_->setParent(body_);
+        empty_->hide();
+        column->addWidget(empty_);
+    }
+    footer_ = new QLabel(body_);
+    footer_->setObjectName(u"pagedListFooter"_s);
+    footer_->setAlignment(Qt::AlignCenter);
+    footer_->setMinimumHeight(40);
+    column->addWidget(footer_);
+    column->addStretch(1);
+    setWidget(body_);
+    bindPagedListRefresh(this, list);
+    connect(list, &PagedListNotifier::changed, this, &VipListView::sync);
+    if (auto* r = list->refreshController()) {
+        connect(r, &PullRefreshController::headerChanged, this, &VipListView::sync);
+        connect(r, &PullRefreshController::footerChanged, this, &VipListView::sync);
+    }
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &VipListView::maybeLoadMore);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &VipListView::maybeLoadMore);
+    sync();
+}
+
+void VipListView::rebuildAll()
+{
+    for (VipListCell* c : cells_)
+        c->deleteLater();
+    cells_.clear();
+    sync();
+}
+
+void VipListView::sync()
+{
+    if (!list_)
+        return;
+    const QList<VipInfoModel>& items = list_->items;
+    // Rows built for the very records still listed stay; the rest go.
+    qsizetype keep = 0;
+    while (keep < cells_.size() && keep < items.size()
+           && cells_.at(keep)->member().values().isSameObject(items.at(keep).values()))
+        ++keep;
+    for (qsizetype i = keep; i < cells_.size(); ++i) {
+        rows_->removeWidget(cells_.at(i));
+        cells_.at(i)->hide();
+        cells_.at(i)->deleteLater();
+    }
+    cells_.resize(keep);
+    for (VipListCell* c : std::as_const(cells_))
+        c->refreshChoice();
+    if (keep < items.size()) {
+        for (qsizetype i = keep; i < items.size(); ++i) {
+            VipListCell* cell = builder_(int(i));
+            cells_.append(cell);
+            rows_->addWidget(cell);
+            ++built_;
+        }
+    }
+    const int count = int(items.size());
+    const bool empty = list_->loaded() && count == 0 && !list_->loading();
+    if (empty_) {
+        empty_->setMinimumHeight(int(0.6 * (window() ? window()->height() : height())));
+        empty_->setVisible(empty);
+    }
+    auto* r = list_->refreshController();
+    const RefreshIndicator head = r ? r->header() : RefreshIndicator::idle;
+    const bool firstLoad = list_->loading() && count == 0;
+    header_->setVisible(head == RefreshIndicator::processing || head == RefreshIndicator::failed || firstLoad);
+    header_->setText(RefreshTexts::header(firstLoad ? RefreshIndicator::processing : head));
+    footer_->setVisible(count > 0);
+    footer_->setText(RefreshTexts::footer(r ? r->footer() : RefreshIndicator::idle, list_->isLastPage()));
+    if (list_->loadCount() > 0)
+        body_->setAccessibleDescription(PagedListView::loadedAnnouncement(count));
+}
+
+void VipListView::maybeLoadMore()
+{
+    if (!list_ || !list_->loaded() || list_->isLastPage() || list_->loading() || list_->items.isEmpty())
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    if (bar->maximum() - bar->value() <= 70 && bar->maximum() > 0)
+        list_->loadMore();
+}
+
+void VipListView::wheelEvent(QWheelEvent* event)
+{
+    // Scrolling up past the top stands for the pull of the refresh header.
+    if (event->angleDelta().y() > 0 && verticalScrollBar()->value() == 0 && list_ && !list_->loading())
+        list_->beginRefresh();
+    QScrollArea::wheelEvent(event);
+}

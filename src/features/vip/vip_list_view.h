@@ -1,0 +1,49 @@
+#pragma once
+
+// The scrolling list of member rows over a paged list controller. Unlike the generic paged list
+// view it keeps the rows it has built: a later page adds only its own rows, and a notification
+// about ticks refreshes the rows in place.
+
+#include "core/ui/list/paged_list_controller.h"
+#include "shared/models/vip_models.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+class VipListCell;
+
+class VipListView : public QScrollArea
+{
+    Q_OBJECT
+public:
+    using CellBuilder = std::function<VipListCell*(int index)>;
+    VipListView(PagedListController<VipInfoModel>* list, CellBuilder builder, QWidget* emptyView,
+                QWidget* parent = nullptr);
+
+    QList<VipListCell*> cells() const { return cells_; }
+    // How many rows were built since the view was made (tests and the bench read it).
+    int builtCount() const { return built_; }
+    QLabel* footer() const { return footer_; }
+    // Drops every row and builds them again (after a change of the rows' options).
+    void rebuildAll();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void sync();
+    void maybeLoadMore();
+
+    QPointer<PagedListController<VipInfoModel>> list_;
+    CellBuilder builder_;
+    QPointer<QWidget> empty_;
+    QWidget* body_ = nullptr;
+    QVBoxLayout* rows_ = nullptr;
+    QLabel* header_ = nullptr;
+    QLabel* footer_ = nullptr;
+    QList<VipListCell*> cells_;
+    int built_ = 0;
+};
