@@ -228,7 +228,9 @@ TEST_F(ShellTest, OrdinaryUserOpensOnlyPermittedEntries)
         EXPECT_EQ(routeNames().size(), c.opens ? 2 : 1);
         EXPECT_EQ(notices, c.opens ? QStringList() : QStringList{u"您无权进行此操作."_s});
         if (c.opens) {
+            // A full page leaves by its back button, a presented one by its close button.
             auto back = navigator->findChildren<QAbstractButton*>(u"NavBackButton"_s);
+            back += navigator->findChildren<QAbstractButton*>(u"NavCloseButton"_s);
             ASSERT_EQ(back.size(), 1);
             QTest::mouseClick(back.first(), Qt::LeftButton);
             FrameScheduler::settle();

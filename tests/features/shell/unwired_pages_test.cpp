@@ -56,14 +56,14 @@ TEST(UnwiredPages, TableMatchesTheDocs)
 
 TEST(UnwiredPages, OpensTheNoticeUnderThePageTitleInEachLanguage)
 {
-    // Each page as its opener reaches it: the cashier's held sales, the completion page's coupon gift.
+    // Each page as its opener reaches it: the cashier's new-goods shortcut, the completion page's coupon gift.
     const struct
     {
         const char16_t* page;
         const char16_t* opener;
         const char16_t* titles[3];
     } pages[] = {
-        {u"TempSalePage", u"Pos2Page", {u"挂单列表", u"掛單列表", u"Held transactions"}},
+        {u"AddGoodsPage", u"Pos2Page", {u"新增商品", u"新增商品", u"Add product"}},
         {u"AddDirectCouponPage", u"PosCompletePage", {u"发行优惠券", u"發行優惠券", u"Issue targeted coupons"}},
     };
     const S::Kind kinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};
@@ -77,7 +77,9 @@ TEST(UnwiredPages, OpensTheNoticeUnderThePageTitleInEachLanguage)
             NavHarness::settle();
             EXPECT_EQ(nav.names().size(), 2);
             EXPECT_EQ(pageTitle(nav), QString::fromUtf16(p.titles[k]));
-            AppNavigator::pop(nav.window->findChildren<UnavailablePage*>().last());
+            const auto notices = nav.window->findChildren<UnavailablePage*>();
+            ASSERT_FALSE(notices.isEmpty());
+            AppNavigator::pop(notices.last());
             NavHarness::settle();
             EXPECT_EQ(nav.names(), QStringList{QString::fromUtf16(p.opener)});
             EXPECT_FALSE(QCoro::waitFor(task).isValid()) << "the notice gives its opener nothing";
