@@ -1,6 +1,7 @@
 #include "features/vip/choose_vip_info_page.h"
 
 #include "core/net/api.h"
+#include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route_view.h"
@@ -512,6 +513,27 @@ TEST_F(ChooseVipInfoPageTest, AnEmptyAnswerShowsTheEmptyView)
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_EQ(page()->findChild<QLabel*>(u"vip-empty-title"_s)->text(), u"找不到相關會員資料"_s);
     EXPECT_EQ(page()->findChild<QPushButton*>(u"vip-empty-add"_s)->text(), u"點選新增會員"_s);
+}
+
+TEST_F(ChooseVipInfoPageTest, TheEmptyViewAddsAMemberOnlyWithTheRight)
+{
+    members.clear();
+    for (bool admin : {false, true}) {
+        SCOPED_TRACE(admin ? "administrator" : "no rights loaded");
+        Purview::instance().reset();
+        Session::instance().beginLogin(
+            LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}, {u"IsAdmin"_s, admin}}), u"sid"_s);
+        open();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto* add = page()->findChild<QWidget*>(u"vip-empty-add"_s);
+                return add && add->isVisibleTo(page());
+            },
+            kBound));
+        click(u"vip-empty-add"_s);
+        NavHarness::settle();
+        EXPECT_EQ(nav->names().contains(u"AddVipPage"_s), admin) << nav->names().join(u',').toStdString();
+    }
 }
 
 TEST_F(ChooseVipInfoPageTest, TheKeyboardPicksTheFocusedRow)
