@@ -282,6 +282,16 @@ TEST_F(ChooseVipInfoPageTest, QuickChipsSendTheirOneConditionAndNeverCombine)
                       i == c.selected)
                 << i;
         EXPECT_EQ(page()->findChild<QWidget*>(u"vip-quick-all"_s), nullptr) << "the picker has no All chip";
+        if (c.selected == 1) {
+            QLabel* value = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return row(u"2"_s) && (value = row(u"2"_s)->findChild<QLabel*>(u"vipCellTrailingQuick"_s)); },
+                kBound));
+            NavHarness::settle();
+            EXPECT_EQ(value->text(), u"0.00"_s);
+            EXPECT_EQ(value->palette().color(QPalette::WindowText), AppTheme::of(value).scheme.primary)
+                << "the value stands out in the list as it does alone";
+        }
     }
 }
 
