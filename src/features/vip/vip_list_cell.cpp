@@ -96,12 +96,25 @@ class EmphasisedLabel : public QLabel
 public:
     using QLabel::QLabel;
 
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(paintFont());
+        const QMargins m = contentsMargins();
+        return QSize(fm.horizontalAdvance(text()) + m.left() + m.right() + 2, fm.height() + m.top() + m.bottom());
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
+    QFont paintFont() const
+    {
+        const AppTheme& t = AppTheme::of(this);
+        return UiText::font(t, UiText::withWeight(t.textTheme.bodyMedium, 600));
+    }
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
         QPainter p(this);
-        const QFont f = UiText::font(t, UiText::withWeight(t.textTheme.bodyMedium, 600));
+        const QFont f = paintFont();
         p.setFont(f);
         p.setPen(t.scheme.primary);
         const QRect r = contentsRect();
