@@ -21,23 +21,10 @@ QString companyIdOf(const demo::StatePtr& st, const LoopbackRequest& r)
     return company ? J::str(company->value(u"CompanyID"_s)) : QString();
 }
 
-// The map under a key, shared with its parent; made when missing.
-JsonMap childMap(JsonMap parent, const QString& key)
-{
-    Json& child = parent[key];
-    if (!child.isMap())
-        child = Json(JsonMap());
-    return child.mapValue();
-}
-
-// The company's members, the same list the member list answers from; made when missing.
+// The company's members: the list the member list answers from.
 JsonList membersOf(const demo::StatePtr& st, const QString& companyId)
 {
-    JsonMap byCompany = childMap(childMap(st->data, u"pickers"_s), u"members"_s);
-    Json& rows = byCompany[companyId];
-    if (!rows.isList())
-        rows = Json(JsonList());
-    return rows.listValue();
+    return demo::members(*st, companyId);
 }
 
 qsizetype indexOfMember(const JsonList& members, const QString& key, const QString& value)

@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -199,7 +200,17 @@ QWidget* AddVipPage::buildForm()
                                           sex_ = index;
                                   }});
     f.sex->setObjectName(u"add-vip-sex"_s);
-    auto* sexRow = new FormLabelRow(L10n::text(u"会员性别"_s, u"會員性別"_s, u"Member gender"_s), f.sex);
+    // Narrow rows scroll the three choices sideways rather than squeezing them.
+    auto* sexScroll = new QScrollArea;
+    sexScroll->setObjectName(u"add-vip-sex-scroll"_s);
+    sexScroll->setFrameShape(QFrame::NoFrame);
+    sexScroll->setWidgetResizable(true);
+    sexScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    sexScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sexScroll->viewport()->setAutoFillBackground(false);
+    sexScroll->setWidget(f.sex);
+    sexScroll->setMinimumHeight(f.sex->sizeHint().height() + sexScroll->horizontalScrollBar()->sizeHint().height());
+    auto* sexRow = new FormLabelRow(L10n::text(u"会员性别"_s, u"會員性別"_s, u"Member gender"_s), sexScroll);
 
     f.birthday = new FormSelectRow(L10n::text(u"会员生日"_s, u"會員生日"_s, u"Birthday"_s), QString(),
                                    {.placeholder = L10n::text(u"请选择会员生日"_s, u"請選擇會員生日"_s, u"Select birthday"_s),

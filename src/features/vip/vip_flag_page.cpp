@@ -23,7 +23,13 @@ VipFlagPage::VipFlagPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
 {
     setObjectName(u"VipFlagPage"_s);
     list_ = new PagedListController<VipFlagModel>(
-        [](int page) { return VipRequests::vipFlags(page); },
+        [](int page) -> QCoro::Task<PageResult<VipFlagModel>> {
+            QCoro::Task<PageResult<VipFlagModel>> fetching = VipRequests::vipFlags(page);
+            PageResult<VipFlagModel> result = co_await std::move(fetching);
+            // One answer holds every tag: the list must not offer a next page.
+            result.pageData = PageData(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}});
+            co_return result;
+        },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
     setupContent();

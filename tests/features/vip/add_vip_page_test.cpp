@@ -208,6 +208,7 @@ TEST_F(AddVipPageTest, SavingSendsTheFormAndClosesWithTheSuccessPrompt)
         server.clearRequests();
         signIn(c.config);
         open();
+        const qsizetype told = Hud::history().count(u"添加会员成功！"_s);
         type(u"code"_s, u" V2001"_s);
         type(u"name"_s, u" 王小明 "_s);
         type(u"phone"_s, c.phone);
@@ -221,7 +222,7 @@ TEST_F(AddVipPageTest, SavingSendsTheFormAndClosesWithTheSuccessPrompt)
         save();
         ASSERT_TRUE(QTest::qWaitFor([&] { return page() == nullptr; }, kBound)) << "the page closes";
         EXPECT_EQ(nav->names(), QStringList{u"VipInfoPage"_s});
-        EXPECT_TRUE(Hud::history().contains(u"添加会员成功！"_s));
+        EXPECT_EQ(Hud::history().count(u"添加会员成功！"_s), told + 1);
         const QList<LoopbackRequest> sent = server.requestsFor(VipRequests::kAddVipCode);
         ASSERT_EQ(sent.size(), 1);
         const LoopbackRequest& r = sent.at(0);
@@ -247,8 +248,10 @@ TEST_F(AddVipPageTest, ARefusalKeepsTheFormAndSaveComesBack)
     open();
     fillValid();
     saveButton()->click();
+    NavHarness::settle();
     EXPECT_FALSE(saveButton()->isEnabled()) << "disabled while saving";
     saveButton()->click();
+    NavHarness::settle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Hud::history().contains(u"会员卡号已存在"_s); }, kBound));
     NavHarness::settle();
     EXPECT_EQ(server.requestsFor(VipRequests::kAddVipCode).size(), 1) << "a second press sends nothing";

@@ -141,6 +141,7 @@ protected:
 TEST_F(EditVipPageTest, WhatThePageDoesNotShowGoesBackUnchanged)
 {
     open(storedMember());
+    const qsizetype told = Hud::history().count(u"修改会员成功！"_s);
     EXPECT_EQ(field(u"code"_s)->text(), u"V0001"_s);
     EXPECT_EQ(field(u"name"_s)->text(), u"张晓明"_s);
     type(u"name"_s, u"张晓"_s);
@@ -159,7 +160,7 @@ TEST_F(EditVipPageTest, WhatThePageDoesNotShowGoesBackUnchanged)
         {u"IDCardNo"_s, u"310101199001011234"_s},
         {u"ShareVipID"_s, u"S1"_s},
         {u"SaleEmpID"_s, u"31"_s},
-        {u"IsForever"_s, u"true"_s},
+        {u"IsForever"_s, u"1"_s}, // the signing writes truth values as 1 and 0
         {u"DepositMoney"_s, u"50"_s},
         {u"InvalidDate"_s, u"1767225600000"_s},
         {u"ShopID"_s, u"900102"_s},
@@ -172,7 +173,7 @@ TEST_F(EditVipPageTest, WhatThePageDoesNotShowGoesBackUnchanged)
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(r.param(key), value) << key.toStdString();
-    EXPECT_TRUE(Hud::history().contains(u"修改会员成功！"_s));
+    EXPECT_EQ(Hud::history().count(u"修改会员成功！"_s), told + 1);
     EXPECT_EQ(nav->names(), (QStringList{u"HomePage"_s, u"VipInfoPage"_s, u"VipDetailPage"_s}));
 }
 
@@ -283,11 +284,14 @@ TEST_F(EditVipPageTest, SaveTwiceSendsOnceAndARefusalKeepsTheEdits)
                   [](const LoopbackRequest&) { return LoopbackReply::fail(u"卡号重复"_s).after(200); });
         open(storedMember());
         type(u"name"_s, u"张三"_s);
+        const qsizetype told = Hud::history().count(u"卡号重复"_s);
         button(u"save"_s)->click();
+        NavHarness::settle();
         // Modern disables Save while saving; classic keeps it and ignores the tap.
         EXPECT_EQ(button(u"save"_s)->isEnabled(), style == UiStyle::classic);
         button(u"save"_s)->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Hud::history().contains(u"卡号重复"_s); }, kBound));
+        NavHarness::settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Hud::history().count(u"卡号重复"_s) > told; }, kBound));
         NavHarness::settle();
         EXPECT_EQ(server.requestsFor(VipRequests::kEditVipCode).size(), 1);
         ASSERT_NE(page(), nullptr);
@@ -314,6 +318,7 @@ TEST_F(EditVipPageTest, DeleteAsksThenReturnsToTheRoot)
         SCOPED_TRACE(c.name);
         server.clearRequests();
         open(storedMember());
+        const qsizetype told = Hud::history().count(u"删除会员成功！"_s);
         button(u"delete"_s)->click();
         NavHarness::settle();
         button(u"delete"_s)->click(); // while asking: no second question
@@ -331,7 +336,7 @@ TEST_F(EditVipPageTest, DeleteAsksThenReturnsToTheRoot)
             EXPECT_EQ(sent.at(0).param(u"VipID"_s), u"9001V001"_s);
         }
         EXPECT_EQ(nav->names(), c.stack);
-        EXPECT_EQ(Hud::history().contains(u"删除会员成功！"_s), c.requests == 1);
+        EXPECT_EQ(Hud::history().count(u"删除会员成功！"_s) - told, c.requests);
     }
 }
 
@@ -339,12 +344,13 @@ TEST_F(EditVipPageTest, AnAnswerAfterThePageClosedChangesNothing)
 {
     server.on(VipRequests::kEditVipCode, [](const LoopbackRequest&) { return LoopbackReply::ok().after(150); });
     open(storedMember());
+    const qsizetype told = Hud::history().count(u"修改会员成功！"_s);
     button(u"save"_s)->click();
     NavHarness::settle();
     AppNavigator::pop(page());
     NavHarness::settle();
     EXPECT_EQ(nav->names(), (QStringList{u"HomePage"_s, u"VipInfoPage"_s, u"VipDetailPage"_s}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Hud::history().contains(u"修改会员成功！"_s); }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Hud::history().count(u"修改会员成功！"_s) > told; }, kBound));
     NavHarness::settle();
     EXPECT_EQ(nav->names(), (QStringList{u"HomePage"_s, u"VipInfoPage"_s, u"VipDetailPage"_s}))
         << "the late success pops nothing else";

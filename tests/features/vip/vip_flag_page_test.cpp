@@ -1,6 +1,7 @@
 #include "features/vip/vip_flag_page.h"
 
 #include "core/ui/form/form_rows.h"
+#include "core/ui/list/paged_list_view.h"
 #include "features/vip/add_we_chat_vip_page.h"
 #include "features/vip/vip_qr_code.h"
 #include "features/vip/vip_requests.h"
@@ -71,6 +72,9 @@ TEST_F(VipFlagPageTest, ListsTheTagsUnchosenAndATapClosesWithThatTag)
     }
     EXPECT_EQ(titles.mid(0, 2), (QStringList{u"金卡会员"_s, u"银卡会员"_s}));
     EXPECT_EQ(server.requestsFor(VipRequests::kVipFlagsCode).size(), 1) << "one answer holds the whole list";
+    auto* footer = nav->window->findChild<QLabel*>(u"pagedListFooter"_s);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->text(), u"已经全部加载完毕"_s) << "nothing more to load";
     QTest::mouseClick(rows().at(1), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return task->isReady(); }, kBound));
     const PageResultValue picked = QCoro::waitFor(*task);
@@ -107,7 +111,7 @@ TEST_F(VipFlagPageTest, TheWeChatPageShowsTheShopsCodeOrTheServersRefusal)
     const Case cases[] = {
         {"the shop's code", LoopbackReply::ok(JsonMap{{u"BarCode"_s, u"join-900101"_s}}), true, {}},
         {"no code for the shop", LoopbackReply::ok(JsonMap{{u"BarCode"_s, nullptr}}), false, {}},
-        {"refused", LoopbackReply::fail(u"门店不存在"_s), false, u"门店不存在"_s},
+        {"refused", LoopbackReply::fail(u"门店未开通"_s), false, u"门店未开通"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,9 +18,15 @@ protected:
         DemoTest::SetUp();
         signInRetail();
     }
-    QList<VipInfoModel> members(const QString& keyword = {})
+    QList<VipInfoModel> members(const QString& keyword)
     {
         return awaitTask(VipRequests::vipList(keyword, 1)).items;
+    }
+    // All of the shop's members, counted by the list's envelope (it answers 20 a page).
+    qint64 memberCount()
+    {
+        const PageResult<VipInfoModel> first = awaitTask(VipRequests::vipList(QString(), 1));
+        return first.pageData ? first.pageData->TotalNumber() : -1;
     }
     VipRequests::NewVip newVip(const QString& code, const QString& phone)
     {
@@ -53,7 +59,8 @@ TEST_F(DemoMemberEditTest, TagsCardNumbersAndTheRegistrationCode)
 
 TEST_F(DemoMemberEditTest, AnAddedMemberIsListedAndDuplicatesAreRefused)
 {
-    const qsizetype before = members().size();
+    const qint64 before = memberCount();
+    ASSERT_GT(before, 0);
     const QString code = awaitTask(VipRequests::newCardNumber());
     awaitTask(VipRequests::addVip(newVip(code, u"13911112222"_s)));
     const QList<VipInfoModel> found = members(code);
@@ -61,10 +68,10 @@ TEST_F(DemoMemberEditTest, AnAddedMemberIsListedAndDuplicatesAreRefused)
     EXPECT_EQ(found.at(0).NAME(), u"演示新会员"_s);
     EXPECT_EQ(found.at(0).DISCOUNTTYPENAME(), u"金卡九折"_s);
     EXPECT_EQ(found.at(0).VIPFLAG(), u"老顾客"_s);
-    EXPECT_EQ(members().size(), before + 1);
+    EXPECT_EQ(memberCount(), before + 1);
     EXPECT_EQ(apiError(VipRequests::addVip(newVip(code, u"13911113333"_s))), u"会员卡号已存在"_s);
     EXPECT_EQ(apiError(VipRequests::addVip(newVip(code + u"x"_s, u"13911112222"_s))), u"手机号码已存在"_s);
-    EXPECT_EQ(members().size(), before + 1);
+    EXPECT_EQ(memberCount(), before + 1);
     EXPECT_NE(awaitTask(VipRequests::newCardNumber()), code) << "a number in use is not handed out again";
 }
 
