@@ -125,42 +125,47 @@ QString companyIdOf(const demo::StatePtr& st, const LoopbackRequest& r)
 
 } // namespace
 
+namespace {
+
+// The map under the key, put in place when missing, shared with the parent.
+JsonMap childMap(JsonMap parent, const QString& key)
+{
+    JsonMap child = parent.value(key).mapValue();
+    if (!parent.value(key).isMap())
+        parent.insert(key, child);
+    return child;
+}
+
+} // namespace
+
 JsonList demo::members(DemoService::State& st, const QString& companyId)
 {
-    JsonMap area = st.data.value(u"members"_s).mapValue();
-    if (!st.data.contains(u"members"_s))
-        st.data.insert(u"members"_s, area);
-    JsonMap rows = area.value(u"rows"_s).mapValue();
-    if (!area.contains(u"rows"_s))
-        area.insert(u"rows"_s, rows);
-    if (!rows.contains(companyId))
-        rows.insert(companyId, JsonList());
-    JsonList list = rows.value(companyId).listValue();
-    // The sales handlers pay from the pickers' member records: the list holds those very records,
-    // so a balance paid there shows here, with the list's extra keys added once.
-    JsonMap linked = area.value(u"linked"_s).mapValue();
-    if (!area.contains(u"linked"_s))
-        area.insert(u"linked"_s, linked);
-    if (!linked.contains(companyId)) {
-        linked.insert(companyId, true);
-        const JsonList shared =
-            st.data.value(u"pickers"_s).mapValue().value(u"members"_s).mapValue().value(companyId).listValue();
-        for (const Json& item : shared) {
-            JsonMap record = item.mapValue();
-            const QString id = J::str(record.value(u"ID"_s));
-            qsizetype at = -1;
-            for (qsizetype i = 0; i < list.size() && at < 0; ++i)
-                if (J::str(list.at(i).mapValue().value(u"ID"_s)) == id)
-                    at = i;
-            if (at < 0) {
-                list.append(item);
+    // One list per company for the whole run: the records the sales handlers pay from and the
+    // member forms change (pickers.json), joined once by the list's own members (members.json).
+    JsonMap byCompany = childMap(childMap(st.data, u"pickers"_s), u"members"_s);
+    if (!byCompany.value(companyId).isList())
+        byCompany.insert(companyId, JsonList());
+    JsonList list = byCompany.value(companyId).listValue();
+    JsonMap area = childMap(st.data, u"members"_s);
+    JsonMap linked = childMap(area, u"linked"_s);
+    if (linked.contains(companyId))
+        return list;
+    linked.insert(companyId, true);
+    for (const Json& item : childMap(area, u"rows"_s).value(companyId).listValue()) {
+        const JsonMap seed = item.mapValue();
+        const QString id = J::str(seed.value(u"ID"_s));
+        bool known = false;
+        for (const Json& existing : list) {
+            JsonMap record = existing.mapValue();
+            if (J::str(record.value(u"ID"_s)) != id)
                 continue;
-            }
-            for (const auto& [key, value] : list.at(at).mapValue())
+            known = true;
+            for (const auto& [key, value] : seed)
                 if (!record.contains(key))
                     record.insert(key, value);
-            list[at] = item;
         }
+        if (!known)
+            list.append(Json(seed.deepCopy()));
     }
     return list;
 }

@@ -215,13 +215,29 @@ void VipFilterPanel::setupContent()
 void VipFilterPanel::rebuildGroups()
 {
     while (QLayoutItem* item = groupsLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     for (int i = 0; i < kGroupCount; ++i)
         groupsLayout_->addWidget(group(i));
     groupsLayout_->addStretch(1);
+    // Tab walks the chips in reading order, then the buttons, however often the chips were rebuilt.
+    QWidget* previous = nullptr;
+    QList<QWidget*> order;
+    for (VipFilterChip* chip : groups_->findChildren<VipFilterChip*>())
+        order << chip;
+    for (const QString& name : {u"vip-filter-reset"_s, u"vip-filter-cancel"_s, u"vip-filter-confirm"_s})
+        if (QWidget* b = findChild<QWidget*>(name))
+            order << b;
+    for (QWidget* w : order) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 QWidget* VipFilterPanel::group(int index)

@@ -89,9 +89,43 @@ QWidget* avatar(const VipInfoModel& m, int size)
     return w;
 }
 
-QLabel* label(const QString& text, const QString& name, QWidget* parent)
+// The value a quick chip is about: painted in the primary colour at paint time, so no sheet of
+// an enclosing card or dialog can take its emphasis away.
+class EmphasisedLabel : public QLabel
 {
-    auto* l = new QLabel(text, parent);
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(paintFont());
+        const QMargins m = contentsMargins();
+        return QSize(fm.horizontalAdvance(text()) + m.left() + m.right() + 2, fm.height() + m.top() + m.bottom());
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    QFont paintFont() const
+    {
+        const AppTheme& t = AppTheme::of(this);
+        return UiText::font(t, UiText::withWeight(t.textTheme.bodyMedium, 600));
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        const QFont f = paintFont();
+        p.setFont(f);
+        p.setPen(t.scheme.primary);
+        const QRect r = contentsRect();
+        p.drawText(r, int(alignment()), QFontMetrics(f).elidedText(text(), Qt::ElideRight, r.width()));
+    }
+};
+
+QLabel* label(const QString& text, const QString& name, QWidget* parent, bool emphasised = false)
+{
+    QLabel* l = emphasised ? new EmphasisedLabel(text, parent) : new QLabel(text, parent);
+    l->setProperty("emphasised", emphasised);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
     return l;
@@ -305,11 +339,10 @@ void VipListCell::setupStandard()
     }
     if (value || showSource) {
         inlineLine_ = label(value ? *value : localizedSourceText(member_), value ? u"vipCellQuick"_s : u"vipCellSource"_s,
-                            this);
-        inlineLine_->setProperty("emphasised", bool(value));
+                            this, bool(value));
         column->addWidget(inlineLine_);
-        trailing_ = label(inlineLine_->text(), value ? u"vipCellTrailingQuick"_s : u"vipCellTrailingSource"_s, this);
-        trailing_->setProperty("emphasised", bool(value));
+        trailing_ = label(inlineLine_->text(), value ? u"vipCellTrailingQuick"_s : u"vipCellTrailingSource"_s, this,
+                          bool(value));
         trailing_->setMaximumWidth(kTrailingMaxWidth);
         trailing_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -379,8 +412,7 @@ void VipListCell::setupBrand()
             column->addWidget(badges_);
         }
     } else if (const auto shown = brandQuickValue(member_, quick); shown && !shown->isEmpty()) {
-        inlineLine_ = label(*shown, u"vipCellQuick"_s, this);
-        inlineLine_->setProperty("emphasised", true);
+        inlineLine_ = label(*shown, u"vipCellQuick"_s, this, true);
         column->addWidget(inlineLine_);
     }
     row->addLayout(column, 1);

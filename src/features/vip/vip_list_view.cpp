@@ -76,8 +76,10 @@ void VipListView::sync()
            && cells_.at(keep)->member().values().isSameObject(items.at(keep).values()))
         ++keep;
     for (qsizetype i = keep; i < cells_.size(); ++i) {
+        // Out of the list at once (a row may be the one whose tap got here), deleted later.
         rows_->removeWidget(cells_.at(i));
         cells_.at(i)->hide();
+        cells_.at(i)->setParent(nullptr);
         cells_.at(i)->deleteLater();
     }
     cells_.resize(keep);

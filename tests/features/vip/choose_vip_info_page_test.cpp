@@ -1,6 +1,7 @@
 #include "features/vip/choose_vip_info_page.h"
 
 #include "core/net/api.h"
+#include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route_view.h"
@@ -281,6 +282,16 @@ TEST_F(ChooseVipInfoPageTest, QuickChipsSendTheirOneConditionAndNeverCombine)
                       i == c.selected)
                 << i;
         EXPECT_EQ(page()->findChild<QWidget*>(u"vip-quick-all"_s), nullptr) << "the picker has no All chip";
+        if (c.selected == 1) {
+            QLabel* value = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return row(u"2"_s) && (value = row(u"2"_s)->findChild<QLabel*>(u"vipCellTrailingQuick"_s)); },
+                kBound));
+            NavHarness::settle();
+            EXPECT_EQ(value->text(), u"0.00"_s);
+            EXPECT_EQ(value->palette().color(QPalette::WindowText), AppTheme::of(value).scheme.primary)
+                << "the value stands out in the list as it does alone";
+        }
     }
 }
 
@@ -512,6 +523,27 @@ TEST_F(ChooseVipInfoPageTest, AnEmptyAnswerShowsTheEmptyView)
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_EQ(page()->findChild<QLabel*>(u"vip-empty-title"_s)->text(), u"找不到相關會員資料"_s);
     EXPECT_EQ(page()->findChild<QPushButton*>(u"vip-empty-add"_s)->text(), u"點選新增會員"_s);
+}
+
+TEST_F(ChooseVipInfoPageTest, TheEmptyViewAddsAMemberOnlyWithTheRight)
+{
+    members.clear();
+    for (bool admin : {false, true}) {
+        SCOPED_TRACE(admin ? "administrator" : "no rights loaded");
+        Purview::instance().reset();
+        Session::instance().beginLogin(
+            LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}, {u"IsAdmin"_s, admin}}), u"sid"_s);
+        open();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto* add = page()->findChild<QWidget*>(u"vip-empty-add"_s);
+                return add && add->isVisibleTo(page());
+            },
+            kBound));
+        click(u"vip-empty-add"_s);
+        NavHarness::settle();
+        EXPECT_EQ(nav->names().contains(u"AddVipPage"_s), admin) << nav->names().join(u',').toStdString();
+    }
 }
 
 TEST_F(ChooseVipInfoPageTest, TheKeyboardPicksTheFocusedRow)

@@ -210,6 +210,9 @@ TEST(VipListCell, TheStandardRowShowsSourceBadgesOrTheQuickValue)
         EXPECT_EQ(quick, c.quick);
         EXPECT_EQ(visibleTexts(cell.get(), u"vipCellBadge"_s), c.badges);
         EXPECT_EQ(cell->findChild<QCheckBox*>() != nullptr, c.o.chooseMode);
+        for (QLabel* l : cell->findChildren<QLabel*>(u"vipCellTrailingQuick"_s))
+            EXPECT_EQ(l->palette().color(QPalette::WindowText), AppTheme::of(cell.get()).scheme.primary)
+                << "the quick value is emphasised";
     }
 }
 

@@ -153,38 +153,26 @@ TEST_F(DemoMembersTest, TheFilterOptionsAreTheCompanysTagsAndDiscounts)
     EXPECT_EQ(server.rejectedSignatures(), 0);
 }
 
-TEST(DemoMembersState, TheAccessorSharesEachCompanysListWithTheRun)
+TEST(DemoMembersState, OneListPerCompanySharedWithSalesAndTheMemberForms)
 {
     DemoService::State st;
-    JsonList seeded{Json(JsonMap{{u"ID"_s, u"A1"_s}})};
-    st.data.insert(u"members"_s, JsonMap{{u"rows"_s, JsonMap{{u"9001"_s, seeded}}}});
-    JsonList rows = demo::members(st, u"9001"_s);
-    ASSERT_EQ(rows.size(), 1);
-    rows.append(Json(JsonMap{{u"ID"_s, u"A2"_s}}));
-    EXPECT_EQ(demo::members(st, u"9001"_s).size(), 2) << "what is added through it stays in the run";
-
-    JsonList fresh = demo::members(st, u"9002"_s);
-    EXPECT_TRUE(fresh.isEmpty());
-    fresh.append(Json(JsonMap{{u"ID"_s, u"B1"_s}}));
-    EXPECT_EQ(demo::members(st, u"9002"_s).size(), 1) << "a company without members gets its own list";
-
-    // The sales handlers pay from the pickers' records: the list holds those very records.
-    DemoService::State paid;
     JsonMap sold{{u"ID"_s, u"P1"_s}, {u"MONEY"_s, 10}};
-    paid.data.insert(u"pickers"_s, JsonMap{{u"members"_s, JsonMap{{u"9001"_s, JsonList{Json(sold)}}}}});
-    paid.data.insert(u"members"_s,
-                     JsonMap{{u"rows"_s, JsonMap{{u"9001"_s, JsonList{Json(JsonMap{{u"ID"_s, u"P1"_s},
-                                                                                    {u"BIRTHDATE"_s, 5}}),
-                                                                      Json(JsonMap{{u"ID"_s, u"P2"_s}})}}}}});
-    const JsonList listed = demo::members(paid, u"9001"_s);
+    JsonList pickers{Json(sold)};
+    st.data.insert(u"pickers"_s, JsonMap{{u"members"_s, JsonMap{{u"9001"_s, pickers}}}});
+    st.data.insert(u"members"_s,
+                   JsonMap{{u"rows"_s, JsonMap{{u"9001"_s, JsonList{Json(JsonMap{{u"ID"_s, u"P1"_s}, {u"BIRTHDATE"_s, 5},
+                                                                                  {u"MONEY"_s, 99}}),
+                                                                    Json(JsonMap{{u"ID"_s, u"P2"_s}})}}}}});
+    JsonList listed = demo::members(st, u"9001"_s);
+    EXPECT_TRUE(listed.isSameObject(pickers)) << "the very list sales pay from";
     ASSERT_EQ(listed.size(), 2);
     EXPECT_TRUE(listed.at(0).mapValue().isSameObject(sold));
     EXPECT_EQ(J::integer(sold.value(u"BIRTHDATE"_s)), 5) << "the list's own keys join the shared record";
-    sold.insert(u"MONEY"_s, 4);
-    EXPECT_EQ(J::integer(demo::members(paid, u"9001"_s).at(0).mapValue().value(u"MONEY"_s)), 4);
-    EXPECT_EQ(demo::members(paid, u"9001"_s).size(), 2) << "linked once";
+    EXPECT_EQ(J::integer(sold.value(u"MONEY"_s)), 10) << "but what sales hold wins";
+    listed.append(Json(JsonMap{{u"ID"_s, u"P3"_s}}));
+    EXPECT_EQ(demo::members(st, u"9001"_s).size(), 3) << "added members stay, the seed joins once";
 
     DemoService::State bare;
-    demo::members(bare, u"9001"_s).append(Json(JsonMap{{u"ID"_s, u"C1"_s}}));
-    EXPECT_EQ(demo::members(bare, u"9001"_s).size(), 1) << "no member data at all";
+    demo::members(bare, u"9002"_s).append(Json(JsonMap{{u"ID"_s, u"C1"_s}}));
+    EXPECT_EQ(demo::members(bare, u"9002"_s).size(), 1) << "no member data at all: a list of its own";
 }
