@@ -3,6 +3,7 @@
 #include "core/ui/nav/page_lifecycle.h"
 #include "core/ui/nav/route_view.h"
 
+#include <QApplication>
 #include <QResizeEvent>
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent)
@@ -75,6 +76,8 @@ void Navigator::push(Route* route)
 {
     Route* previous = top();
     route->setParent(this);
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        route->setFocusBefore(focused);
     routes_.append(route);
     installView(route);
     updateRouteVisibility();
@@ -126,8 +129,26 @@ void Navigator::pop(const PageResultValue& result)
     for (NavigatorObserver* observer : observersCopy())
         observer->didPop(route, previous);
     route->completion()->complete(result);
+    // Only when the focus was in the route that goes (or nowhere): a page that moved it elsewhere in
+    // the meantime keeps its choice. Asked before the view hides, which moves the focus on its own.
+    QWidget* focused = QApplication::focusWidget();
+    const bool refocus = !focused || (route->view() && route->view()->isAncestorOf(focused));
     dispose(route, true);
+    if (refocus)
+        restoreFocus(route, previous);
     emit stackChanged();
+}
+
+void Navigator::restoreFocus(Route* popped, Route* now)
+{
+    QWidget* before = popped->focusBefore();
+    if (before && now && now->view() && now->view()->isAncestorOf(before) && before->isVisible() &&
+        before->isEnabled()) {
+        before->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (auto* view = now ? qobject_cast<RouteView*>(now->view()) : nullptr; view && now->bindsEscape())
+        view->frameWidget()->setFocus(Qt::OtherFocusReason);
 }
 
 bool Navigator::maybePop(const PageResultValue& result)

@@ -75,6 +75,7 @@ protected:
 private:
     void installView(Route* route);
     void dispose(Route* route, bool animateExit = false);
+    void restoreFocus(Route* popped, Route* now);
     QList<NavigatorObserver*> observersCopy() const { return observers_; }
 
     QList<Route*> routes_;

@@ -109,6 +109,9 @@ public:
     // Escape handling: none (bottom sheets), pop when dismissible, or swallowed.
     bool bindsEscape() const { return bindsEscape_; }
     void setBindsEscape(bool on) { bindsEscape_ = on; }
+    // The widget that had the focus when the route was pushed; it gets it back when the route goes.
+    QWidget* focusBefore() const { return focusBefore_; }
+    void setFocusBefore(QWidget* widget) { focusBefore_ = widget; }
 
     // Whether the route hides the routes beneath it.
     virtual bool opaque() const;
@@ -145,6 +148,7 @@ private:
     bool barrierDismissible_ = true;
     double barrierAlpha_ = 0.32;
     bool bindsEscape_ = false;
+    QPointer<QWidget> focusBefore_;
     std::function<bool()> willPop_;
     std::function<void()> onInstalled_;
     std::shared_ptr<RouteCompletion> completion_;
