@@ -1,14 +1,15 @@
 // Cost of choosing a member at checkout with a cart of two hundred lines: the picker hands the member
 // back, every line is repriced with its commissions, the totals and points follow, and the page
 // repaints. Opening the picker is outside the measured time.
+#include "bench_run.h"
 #include "core/app/app_navigator.h"
 #include "core/app/deploy_settings.h"
 #include "core/platform/device_info.h"
 #include "core/session/session.h"
 #include "core/storage/prefs.h"
-#include "core/ui/nav/route_view_transition.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
+#include "core/ui/nav/route_view_transition.h"
 #include "features/pos/goods_sale_page.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 #include "features/vip/choose_vip_info_page.h"
@@ -22,11 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
@@ -132,8 +131,7 @@ BENCHMARK(BM_ChooseMemberOnTwoHundredLines)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     // The page reads the print switch from the preferences: a throwaway store, not the user's.
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir home;
@@ -141,14 +139,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     RouteTransitions::setDurationScale(0);
     QCoro::waitFor(Prefs::init());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!samplesMs.empty()) {
-        std::sort(samplesMs.begin(), samplesMs.end());
-        const double median = samplesMs[samplesMs.size() / 2];
-        std::printf("median of choosing a member with %d lines: %.3f ms (budget 16 ms)\n", kLines, median);
-        return median < 16 ? 0 : 1;
-    }
-    return 1;
+    bench::runAll(argc, argv);
+    const double median = bench::median(samplesMs);
+    std::printf("median of choosing a member with %d lines: %.3f ms (budget %.0f ms)\n", kLines, median,
+                bench::kFrameBudgetMs);
+    return median < bench::kFrameBudgetMs ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Cost of one quantity change in a goods grid holding a thousand goods: the stepper's report, the
 // cart's bookkeeping and totals as the cashier does them, and the repaint of the view.
+#include "bench_run.h"
 #include "core/app/deploy_settings.h"
 #include "core/platform/device_info.h"
 #include "core/ui/nav/frame_scheduler.h"
@@ -12,11 +13,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 using namespace Qt::StringLiterals;
 
@@ -121,17 +119,10 @@ BENCHMARK(BM_StepperChangeInAThousandGoods)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!samplesMs.empty()) {
-        std::sort(samplesMs.begin(), samplesMs.end());
-        const double median = samplesMs[samplesMs.size() / 2];
-        std::printf("median of one stepper change with %d goods: %.3f ms (budget 16 ms)\n", kGoods, median);
-        return median < 16 ? 0 : 1;
-    }
-    return 1;
+    return bench::runWidgetBench(argc, argv, [] {
+        const double median = bench::median(samplesMs);
+        std::printf("median of one stepper change with %d goods: %.3f ms (budget %.0f ms)\n", kGoods, median,
+                    bench::kFrameBudgetMs);
+        return median < bench::kFrameBudgetMs ? 0 : 1;
+    });
 }

@@ -1,6 +1,7 @@
 // Compressing a 4000 × 3000 photo for upload off the UI thread, while the UI event loop keeps
 // turning: reports the time per compression and the longest gap between two timer ticks.
 
+#include "bench_run.h"
 #include "core/platform/photo_work.h"
 #include "core/platform/server_image.h"
 
@@ -11,7 +12,6 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTimer>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -66,8 +66,6 @@ BENCHMARK(CompressOffTheUiThread)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runAll(argc, argv);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Cost of appending one page of 20 members to a member list that already holds 980: the rows
 // of the new page are built and laid out, the 980 before them stay as they are.
+#include "bench_run.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "features/vip/vip_list_cell.h"
 #include "features/vip/vip_list_view.h"
@@ -7,11 +8,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 using namespace Qt::StringLiterals;
 
@@ -103,18 +101,11 @@ BENCHMARK(BM_AppendPage50ToNineHundredEightyMembers)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (samplesMs.empty())
-        return 1;
-    std::sort(samplesMs.begin(), samplesMs.end());
-    const double median = samplesMs[samplesMs.size() / 2];
-    std::printf("median of appending page 50 (20 rows) to %d members: %.3f ms (budget 16 ms); only the new rows "
-                "built: %s\n",
-                kLoaded, median, builtOnlyTheNewRows ? "yes" : "no");
-    return median < 16.0 && builtOnlyTheNewRows ? 0 : 1;
+    return bench::runWidgetBench(argc, argv, [] {
+        const double median = bench::median(samplesMs);
+        std::printf("median of appending page 50 (20 rows) to %d members: %.3f ms (budget %.0f ms); only the new "
+                    "rows built: %s\n",
+                    kLoaded, median, bench::kFrameBudgetMs, builtOnlyTheNewRows ? "yes" : "no");
+        return median < bench::kFrameBudgetMs && builtOnlyTheNewRows ? 0 : 1;
+    });
 }

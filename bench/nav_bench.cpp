@@ -1,4 +1,5 @@
 // Cost of showing pages: a push and pop of a trivial page, and a dialog presentation.
+#include "bench_run.h"
 #include "core/app/app_navigator.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
@@ -6,8 +7,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -79,11 +78,5 @@ BENCHMARK(BM_DialogPresentation)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWidgetBench(argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "bench_run.h"
 #include "core/print/ble/ble_plugin.h"
 #include "core/print/printer_bluetooth.h"
 #include "core/print/receipt_template.h"
@@ -5,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <benchmark/benchmark.h>
 #include <stdexcept>
 
 namespace {
@@ -135,8 +135,6 @@ BENCHMARK(scanHitsThroughTheHub)->Unit(benchmark::kMillisecond)->Repetitions(9)-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runAll(argc, argv);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Cost of the tabbed report page's row list: one further page of 20 rows appended to a tab that
 // holds a thousand, and the first build of a tab of 20 rows, each from the answer to the rows on
 // screen. Answers come from an in-process sender, so only the page's own work is measured.
+#include "bench_run.h"
 #include "core/app/app_navigator.h"
 #include "core/report/report_chart_page.h"
 #include "core/ui/nav/frame_scheduler.h"
@@ -10,12 +11,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cstdio>
 #include <qcoro/qcorotask.h>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 using namespace Qt::StringLiterals;
 
@@ -117,25 +115,16 @@ void BM_FirstBuildOfATwentyRowTab(benchmark::State& state)
 }
 BENCHMARK(BM_FirstBuildOfATwentyRowTab)->Unit(benchmark::kMillisecond)->Iterations(100);
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 1e9 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double append = median(appendMs);
-    const double build = median(firstBuildMs);
-    std::printf("median of appending 20 rows to 1000: %.3f ms; first build of 20 rows: %.3f ms (budget 16 ms)\n",
-                append, build);
-    return append < 16 && build < 16 ? 0 : 1;
+    return bench::runWidgetBench(argc, argv, [] {
+        const double append = bench::median(appendMs);
+        const double build = bench::median(firstBuildMs);
+        std::printf("median of appending 20 rows to 1000: %.3f ms; first build of 20 rows: %.3f ms (budget %.0f "
+                    "ms)\n",
+                    append, build, bench::kFrameBudgetMs);
+        return append < bench::kFrameBudgetMs && build < bench::kFrameBudgetMs ? 0 : 1;
+    });
 }

@@ -1,3 +1,4 @@
+#include "bench_run.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "packages/talvo_ui/primary_action_button.h"
@@ -9,7 +10,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <benchmark/benchmark.h>
 
 // All four themes of one palette, as a controller change rebuilds them.
 static void BM_BuildFourThemes(benchmark::State& state)
@@ -132,9 +132,5 @@ BENCHMARK(BM_FirstFrameOf200Cards)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runWidgetBench(argc, argv);
 }

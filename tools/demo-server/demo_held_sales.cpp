@@ -33,17 +33,6 @@ qsizetype indexOfBill(const JsonList& rows, const QString& billId)
     return -1;
 }
 
-// The member record the pickers list, so what the checkout shows is what the sales changed.
-std::optional<JsonMap> memberOf(const demo::StatePtr& st, const QString& vipId)
-{
-    const JsonMap byCompany = st->data.value(u"pickers"_s).mapValue().value(u"members"_s).mapValue();
-    for (const auto& [company, rows] : byCompany)
-        for (const Json& row : rows.listValue())
-            if (J::str(row.mapValue().value(u"ID"_s)) == vipId)
-                return row.mapValue();
-    return std::nullopt;
-}
-
 std::optional<JsonMap> goodsOf(const demo::StatePtr& st, const QString& shopId, const QString& goodsId)
 {
     for (const Json& c : st->companies) {
@@ -132,7 +121,7 @@ LoopbackReply hold(const demo::StatePtr& st, const LoopbackRequest& r)
     sale.insert(u"USERNAME"_s, userName(st, shopId));
     const QString vipId = r.param(u"VipID"_s);
     if (!vipId.isEmpty()) {
-        const auto member = memberOf(st, vipId);
+        const auto member = demo::memberOf(*st, vipId);
         if (!member)
             return LoopbackReply::fail(u"会员不存在"_s);
         sale.insert(u"VIPID"_s, vipId);
@@ -206,7 +195,7 @@ void demo::installHeldSaleHandlers(LoopbackServer& server, const StatePtr& st)
     });
 
     server.on(u"210020104_2_v1"_s, [st](const LoopbackRequest& r) {
-        const auto member = memberOf(st, r.param(u"ID"_s));
+        const auto member = demo::memberOf(*st, r.param(u"ID"_s));
         if (!member)
             return LoopbackReply::fail(u"会员不存在"_s);
         JsonMap data;

@@ -61,3 +61,32 @@ void markScanPaySynced(DemoService::State& st, const QString& clientSn, const QS
 JsonList members(DemoService::State& st, const QString& companyId);
 
 } // namespace demo
+
+namespace demo {
+
+// Money to the cent, as the server keeps it.
+double cents(double value);
+// The member of any company of the run, the very record demo::members lists: what a sale changes
+// on it is what the member list and the reload answer next.
+std::optional<JsonMap> memberOf(DemoService::State& st, const QString& vipId);
+
+// The refusal a sale noted `remark` and paid by scan meets after the customer was charged.
+struct SaleFailure
+{
+    QString remark;
+    QString message;
+};
+// A sales area: its data under `key` ("billPrefix", "nextBill", "bills") and its walk-in and
+// member interface codes.
+struct SaleArea
+{
+    QString key;
+    QString guestCode;
+    QString memberCode;
+    SaleFailure failure;
+};
+// The walk-in and member sales of an area (demo_sale_area.cpp): a new bill each, the member's
+// balance and points settled, the scan order and the held sale the sale names ended.
+void installSaleArea(LoopbackServer& server, const StatePtr& st, const SaleArea& sales);
+
+} // namespace demo

@@ -73,11 +73,6 @@ JsonList seeded(const demo::StatePtr& st, const Report& report, const LoopbackRe
     return out;
 }
 
-double money(double v)
-{
-    return std::round(v * 100) / 100;
-}
-
 Json listAnswer(const demo::StatePtr& st, const Report& report, const LoopbackRequest& r)
 {
     const QString filter = r.param(u"filter"_s);
@@ -101,7 +96,7 @@ Json listAnswer(const demo::StatePtr& st, const Report& report, const LoopbackRe
             totalDiff += diff;
         } else {
             const double qty = J::dbl(seed.value(u"QTY"_s)) * double(times);
-            const double amount = money(J::dbl(seed.value(u"MONEY"_s)) * double(times));
+            const double amount = demo::cents(J::dbl(seed.value(u"MONEY"_s)) * double(times));
             row.insert(u"QTY"_s, qty);
             row.insert(u"MONEY"_s, amount);
             totalQty += qty;
@@ -116,7 +111,7 @@ Json listAnswer(const demo::StatePtr& st, const Report& report, const LoopbackRe
         data.insert(u"totalDiffQty"_s, totalDiff);
     } else {
         data.insert(u"totalQty"_s, totalQty);
-        data.insert(u"totalMoney"_s, money(totalMoney));
+        data.insert(u"totalMoney"_s, demo::cents(totalMoney));
     }
     return data;
 }

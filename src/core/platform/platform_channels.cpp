@@ -4,9 +4,11 @@
 #include "core/ui/nav/navigator.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
@@ -44,6 +46,16 @@ public:
     }
 };
 
+// The file ending of what the bytes are: the member QR album saves PNG, and a PNG named ".jpg"
+// shows as broken in some viewers. Anything not recognised keeps the gallery's usual ".jpg".
+QString pictureSuffix(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader::imageFormat(&buffer) == "png" ? QStringLiteral(".png") : QStringLiteral(".jpg");
+}
+
 class QtGalleryStore : public GalleryStore
 {
 public:
@@ -58,9 +70,10 @@ public:
         QString base = QFileInfo(name).fileName();
         if (base.isEmpty())
             base = QStringLiteral("image");
-        QString path = QDir(folder).filePath(base + QStringLiteral(".jpg"));
+        const QString suffix = pictureSuffix(bytes);
+        QString path = QDir(folder).filePath(base + suffix);
         for (int i = 1; QFileInfo::exists(path); ++i)
-            path = QDir(folder).filePath(QStringLiteral("%1_%2.jpg").arg(base).arg(i));
+            path = QDir(folder).filePath(QStringLiteral("%1_%2").arg(base).arg(i) + suffix);
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw PlatformError(QStringLiteral("save_failed"), file.errorString());
@@ -80,6 +93,7 @@ struct Channels
     std::shared_ptr<ImageFilePicker> picker;
     std::shared_ptr<GalleryStore> gallery;
     std::shared_ptr<AlertSound> sound;
+    QString galleryFolder;
 };
 
 Channels& channels()
@@ -135,7 +149,14 @@ void PlatformChannels::reset()
     channels() = Channels{};
 }
 
+void PlatformChannels::setGalleryFolder(QString folder)
+{
+    channels().galleryFolder = std::move(folder);
+}
+
 QString PlatformChannels::galleryFolder()
 {
+    if (!channels().galleryFolder.isEmpty())
+        return channels().galleryFolder;
     return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
 }

@@ -77,6 +77,8 @@ public:
     static void setAlertSound(std::shared_ptr<AlertSound> sound);
     static void reset();
 
-    // The folder the Qt gallery writes into: the user's Pictures folder.
+    // The folder the Qt gallery writes into: the user's Pictures folder, unless one was set (tests
+    // set their own; reset() goes back to Pictures).
     static QString galleryFolder();
+    static void setGalleryFolder(QString folder);
 };

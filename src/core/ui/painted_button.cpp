@@ -83,19 +83,22 @@ void PaintedButton::paintEvent(QPaintEvent*)
         p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), l.radius, l.radius);
     }
     QRect content = rect().adjusted(l.padding, 0, -l.padding, 0);
+    Qt::Alignment alignment = l.alignment;
     if (!icon().isNull()) {
         const QSize s = iconSize();
         const int textWidth = fontMetrics().horizontalAdvance(text());
         const int total = s.width() + (text().isEmpty() ? 0 : 8 + textWidth);
         const int x = content.left() + std::max(0, (content.width() - total) / 2);
         icon().paint(&p, QRect(QPoint(x, (height() - s.height()) / 2), s));
+        // The text starts after the icon and may take the rest: a box of the rounded measured width
+        // is a fraction too narrow for the eliding, which then cuts short labels.
         content.setLeft(x + s.width() + 8);
-        content.setWidth(textWidth);
+        alignment = (alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft;
     }
     p.setPen(l.text);
     p.setFont(font());
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, content.width());
-    p.drawText(content, int(l.alignment) | Qt::TextSingleLine | Qt::TextShowMnemonic, shown);
+    p.drawText(content, int(alignment) | Qt::TextSingleLine | Qt::TextShowMnemonic, shown);
 }
 
 void PaintedButton::setLabelFont(const QFont& font)

@@ -129,9 +129,42 @@ void takeFocusFrom(QWidget* page)
         f->clearFocus();
 }
 
+// Repaints on entering and leaving: the hover look is painted from underMouse().
+template <class Base>
+class HoverRepaint : public Base
+{
+public:
+    using Base::Base;
+
+protected:
+    void enterEvent(QEnterEvent* e) override
+    {
+        this->update();
+        Base::enterEvent(e);
+    }
+    void leaveEvent(QEvent* e) override
+    {
+        this->update();
+        Base::leaveEvent(e);
+    }
+};
+
+// Restyles itself through applyTheme() when the theme changes.
+class ThemedWidget : public QWidget
+{
+protected:
+    virtual void applyTheme() = 0;
+    bool event(QEvent* e) override
+    {
+        if (isThemeChange(e))
+            applyTheme();
+        return QWidget::event(e);
+    }
+};
+
 // The button of a date or status filter: an input's outline around the value, a calendar in front
 // or a drop-down arrow behind.
-class PickerButton : public QAbstractButton
+class PickerButton : public HoverRepaint<QAbstractButton>
 {
 public:
     enum class Mark { calendar, dropDown };
@@ -189,23 +222,13 @@ protected:
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                    p.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
     }
-    void enterEvent(QEnterEvent* e) override
-    {
-        update();
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent* e) override
-    {
-        update();
-        QAbstractButton::leaveEvent(e);
-    }
 
 private:
     Mark mark_;
 };
 
 // A filter's label above its control.
-class FieldBox : public QWidget
+class FieldBox : public ThemedWidget
 {
 public:
     FieldBox(const QString& label, QWidget* control)
@@ -220,16 +243,8 @@ public:
         applyTheme();
     }
 
-protected:
-    bool event(QEvent* e) override
-    {
-        if (isThemeChange(e))
-            applyTheme();
-        return QWidget::event(e);
-    }
-
 private:
-    void applyTheme()
+    void applyTheme() override
     {
         const AppTheme& t = AppTheme::of(this);
         UiText::apply(label_, t, t.textTheme.labelLarge, t.scheme.onSurfaceVariant);
@@ -259,21 +274,21 @@ public:
     }
 };
 
-QPushButton* searchButton()
+// The page's two button looks: the leading action filled, the other outlined.
+QPushButton* filledButton(const QString& text, const QString& name)
 {
-    auto* b = new PaintedButton(searchText(), PaintedButton::filledLook([](const QWidget* w) {
+    auto* b = new PaintedButton(text, PaintedButton::filledLook([](const QWidget* w) {
                                     return AppTheme::of(w).scheme.secondaryContainer;
                                 }));
-    b->setObjectName(u"payBizOrder.search"_s);
+    b->setObjectName(name);
     return b;
 }
 
-QPushButton* resetButton()
+QPushButton* outlinedButton(const QString& text, const QString& name)
 {
-    auto* b = new PaintedButton(L10n::text(u"重置"_s, u"重設"_s, u"Reset"_s),
-                                PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
-                                                            [](const QWidget* w) { return UiColors::outline(w); }));
-    b->setObjectName(u"payBizOrder.reset"_s);
+    auto* b = new PaintedButton(text, PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
+                                                                  [](const QWidget* w) { return UiColors::outline(w); }));
+    b->setObjectName(name);
     return b;
 }
 
@@ -288,16 +303,35 @@ void paintCard(QWidget* w)
     p.drawRoundedRect(QRectF(w->rect()), t.components.cardRadius, t.components.cardRadius);
 }
 
+// One order as a card or a table row: a tap on it opens the detail.
+class OrderItem : public ThemedWidget
+{
+public:
+    explicit OrderItem(std::function<void()> onOpen) : onOpen_(std::move(onOpen))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onOpen_)
+            onOpen_();
+    }
+
+private:
+    std::function<void()> onOpen_;
+};
+
 // One order in the narrow layouts: title, detail and chevron open the detail; the two actions below.
-class OrderCard : public QWidget
+class OrderCard : public OrderItem
 {
 public:
     OrderCard(const JsonMap& order, int index, std::function<void()> onOpen, std::function<void()> onQuery,
               std::function<void()> onSync)
-        : onOpen_(std::move(onOpen))
+        : OrderItem(std::move(onOpen))
     {
         setObjectName(u"payBizOrder.card."_s + QString::number(index));
-        setCursor(Qt::PointingHandCursor);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(16, 14, 16, 14);
         column->setSpacing(10);
@@ -321,17 +355,11 @@ public:
         actions->setSpacing(8);
         actions->addStretch(1);
         if (PayBizOrder::needsQuery(order)) {
-            auto* query = new PaintedButton(queryText(), PaintedButton::filledLook([](const QWidget* w) {
-                                                return AppTheme::of(w).scheme.secondaryContainer;
-                                            }));
-            query->setObjectName(u"payBizOrder.query"_s);
+            QPushButton* query = filledButton(queryText(), u"payBizOrder.query"_s);
             connect(query, &QPushButton::clicked, this, std::move(onQuery));
             actions->addWidget(query);
         }
-        auto* sync = new PaintedButton(syncText(),
-                                       PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
-                                                                   [](const QWidget* w) { return UiColors::outline(w); }));
-        sync->setObjectName(u"payBizOrder.sync"_s);
+        QPushButton* sync = outlinedButton(syncText(), u"payBizOrder.sync"_s);
         sync->setEnabled(PayBizOrder::canSync(order));
         connect(sync, &QPushButton::clicked, this, std::move(onSync));
         actions->addWidget(sync);
@@ -341,27 +369,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override { paintCard(this); }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onOpen_)
-            onOpen_();
-    }
-    bool event(QEvent* e) override
-    {
-        if (isThemeChange(e))
-            applyTheme();
-        return QWidget::event(e);
-    }
 
 private:
-    void applyTheme()
+    void applyTheme() override
     {
         const AppTheme& t = AppTheme::of(this);
         UiText::apply(title_, t, UiText::withWeight(t.textTheme.titleSmall, 600), t.scheme.onSurface);
         UiText::apply(detail_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
         chevron_->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.onSurfaceVariant, 20));
     }
-    std::function<void()> onOpen_;
     ElidedLabel* title_ = nullptr;
     QLabel* detail_ = nullptr;
     QLabel* chevron_ = nullptr;
@@ -443,15 +459,14 @@ private:
 };
 
 // One order of the wide table; a tap outside its two buttons opens the detail.
-class OrderRow : public QWidget
+class OrderRow : public HoverRepaint<OrderItem>
 {
 public:
     OrderRow(const JsonMap& order, int index, QList<Column> columns, int extra, std::function<void()> onOpen,
              std::function<void()> onQuery, std::function<void()> onSync)
-        : columns_(std::move(columns)), extra_(extra), onOpen_(std::move(onOpen))
+        : HoverRepaint(std::move(onOpen)), columns_(std::move(columns)), extra_(extra)
     {
         setObjectName(u"payBizOrder.row."_s + QString::number(index));
-        setCursor(Qt::PointingHandCursor);
         const QString sn = PayBizOrder::clientSnOf(order);
         cells_ = {sn.isEmpty() ? PayBizOrder::titleText(order) : sn,
                   PayBizOrder::bizName(order.value(u"biz_interface"_s)),
@@ -490,27 +505,6 @@ protected:
         p.setFont(UiText::font(t, t.textTheme.bodyMedium));
         paintCells(p, columns_, cells_, extra_, height());
     }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onOpen_)
-            onOpen_();
-    }
-    void enterEvent(QEnterEvent* e) override
-    {
-        update();
-        QWidget::enterEvent(e);
-    }
-    void leaveEvent(QEvent* e) override
-    {
-        update();
-        QWidget::leaveEvent(e);
-    }
-    bool event(QEvent* e) override
-    {
-        if (isThemeChange(e))
-            applyTheme();
-        return QWidget::event(e);
-    }
 
 private:
     static QToolButton* iconButton(const QString& tip, const QString& name)
@@ -526,7 +520,7 @@ private:
         b->setCursor(Qt::PointingHandCursor);
         return b;
     }
-    void applyTheme()
+    void applyTheme() override
     {
         const AppTheme& t = AppTheme::of(this);
         if (query_)
@@ -538,7 +532,6 @@ private:
     QList<Column> columns_;
     QStringList cells_;
     int extra_;
-    std::function<void()> onOpen_;
     QToolButton* query_ = nullptr;
     QToolButton* sync_ = nullptr;
 };
@@ -578,8 +571,8 @@ public:
         connect(pay_, &QAbstractButton::clicked, this, [page] { launchDetached([page] { return page->pickStatus(true); }); });
         connect(sync_, &QAbstractButton::clicked, this,
                 [page] { launchDetached([page] { return page->pickStatus(false); }); });
-        QPushButton* search = searchButton();
-        QPushButton* reset = resetButton();
+        QPushButton* search = filledButton(searchText(), u"payBizOrder.search"_s);
+        QPushButton* reset = outlinedButton(L10n::text(u"重置"_s, u"重設"_s, u"Reset"_s), u"payBizOrder.reset"_s);
         connect(search, &QPushButton::clicked, this, [page] { page->searchOrders(); });
         connect(reset, &QPushButton::clicked, this, [page] { page->resetFilters(); });
 

@@ -39,15 +39,6 @@ protected:
     {
         return {PayTypeModel(JsonMap{{u"ID"_s, payTypeId}}), amount, 0, Decimal(), clientSn};
     }
-    JsonMap listedMember(const QString& id, const QString& name)
-    {
-        const JsonMap page = J::map(awaitTask(
-            Api::call(u"210020104_1_2"_s, JsonMap{{u"ShopId"_s, u"900101"_s}, {u"PN"_s, 1}, {u"Name"_s, name}})));
-        for (const JsonMap& row : J::mapList(page.value(u"DataArr"_s)))
-            if (J::str(row.value(u"ID"_s)) == id)
-                return row;
-        return {};
-    }
 };
 
 } // namespace

@@ -37,5 +37,18 @@ protected:
         Session::instance().beginLogin(model, QStringLiteral("3b241101-e2bb-4255-8caf-4136c566a962"));
     }
 
+    // The member as the retail shop's member list shows it now, searched by name; empty when not listed.
+    static JsonMap listedMember(const QString& id, const QString& name)
+    {
+        const JsonMap page = J::map(awaitTask(Api::call(QStringLiteral("210020104_1_2"),
+                                                        JsonMap{{QStringLiteral("ShopId"), QStringLiteral("900101")},
+                                                                {QStringLiteral("PN"), 1},
+                                                                {QStringLiteral("Name"), name}})));
+        for (const JsonMap& row : J::mapList(page.value(QStringLiteral("DataArr"))))
+            if (J::str(row.value(QStringLiteral("ID"))) == id)
+                return row;
+        return {};
+    }
+
     std::unique_ptr<DemoService> demo;
 };

@@ -10,6 +10,7 @@
 #include "core/session/session.h"
 #include "demo_fixture.h"
 #include "features/pos/pos_requests.h"
+#include "features/vip/vip_requests.h"
 #include "shared/models/login_model.h"
 
 #include <QNetworkAccessManager>
@@ -40,16 +41,6 @@ protected:
     {
         return {PayTypeModel(JsonMap{{u"ID"_s, payTypeId}}), amount, points, Decimal(), u""_s};
     }
-    // The member as the member picker lists it now.
-    JsonMap listedMember(const QString& id)
-    {
-        const JsonMap page = J::map(awaitTask(Api::call(
-            u"210020104_1_2"_s, JsonMap{{u"ShopId"_s, u"900101"_s}, {u"PN"_s, 1}, {u"Name"_s, u"张晓明"_s}})));
-        for (const JsonMap& row : J::mapList(page.value(u"DataArr"_s)))
-            if (J::str(row.value(u"ID"_s)) == id)
-                return row;
-        return {};
-    }
 };
 
 } // namespace
@@ -67,7 +58,7 @@ TEST_F(DemoSalesTest, EachSaleGetsANewBill)
 
 TEST_F(DemoSalesTest, MemberBalanceIsDebitedOnlyWhenPaidFromIt)
 {
-    const JsonMap before = listedMember(u"9001V001"_s);
+    const JsonMap before = listedMember(u"9001V001"_s, u"张晓明"_s);
     ASSERT_FALSE(before.isEmpty());
     const double money = J::dbl(before.value(u"MONEY"_s));
     const qint64 points = J::integer(before.value(u"INTEGRAL"_s));
@@ -76,21 +67,53 @@ TEST_F(DemoSalesTest, MemberBalanceIsDebitedOnlyWhenPaidFromIt)
     awaitTask(PosRequests::submitGoodsSale(
         PosRequests::kMemberGoodsSaleCode,
         PosRequests::memberGoodsSaleParams(form(), payment(u"1"_s, Decimal(2000, 2)), vip, Json(1))));
-    JsonMap now = listedMember(u"9001V001"_s);
+    JsonMap now = listedMember(u"9001V001"_s, u"张晓明"_s);
     EXPECT_DOUBLE_EQ(J::dbl(now.value(u"MONEY"_s)), money) << "cash leaves the balance alone";
     EXPECT_EQ(J::integer(now.value(u"INTEGRAL"_s)), points + 20);
 
     awaitTask(PosRequests::submitGoodsSale(
         PosRequests::kMemberGoodsSaleCode,
         PosRequests::memberGoodsSaleParams(form(), payment(u"-199"_s, Decimal(1050, 2)), vip, Json(0))));
-    now = listedMember(u"9001V001"_s);
+    now = listedMember(u"9001V001"_s, u"张晓明"_s);
     EXPECT_DOUBLE_EQ(J::dbl(now.value(u"MONEY"_s)), money - 10.5);
 
     const QString refused = apiError(PosRequests::submitGoodsSale(
         PosRequests::kMemberGoodsSaleCode,
         PosRequests::memberGoodsSaleParams(form(), payment(u"-199"_s, Decimal(1000000)), vip, Json(0))));
     EXPECT_EQ(refused, u"会员余额不足"_s);
-    EXPECT_DOUBLE_EQ(J::dbl(listedMember(u"9001V001"_s).value(u"MONEY"_s)), money - 10.5);
+    EXPECT_DOUBLE_EQ(J::dbl(listedMember(u"9001V001"_s, u"张晓明"_s).value(u"MONEY"_s)), money - 10.5);
+}
+
+TEST_F(DemoSalesTest, AMemberSeededOnlyByTheMemberListPaysBeforeAnyoneListedThem)
+{
+    // 9001V005 comes from the member list's own data, not the pickers'; nothing has listed members yet.
+    const QString id = u"9001V005"_s;
+    const double seeded = 140.64;
+    const VipInfoModel vip(JsonMap{{u"ID"_s, id}});
+    PosRequests::FastSaleForm quick;
+    quick.shopId = u"900101"_s;
+    const struct
+    {
+        const char* name;
+        QString code;
+        JsonMap params;
+        double debit;
+    } cases[] = {
+        {"goods sale", PosRequests::kMemberGoodsSaleCode,
+         PosRequests::memberGoodsSaleParams(form(), payment(u"-199"_s, Decimal(1000, 2)), vip, Json(0)), 10},
+        {"quick sale", PosRequests::kMemberFastSaleCode,
+         PosRequests::memberFastSaleParams(quick, payment(u"-199"_s, Decimal(250, 2)), vip, Json(0)), 2.5},
+    };
+    double expected = seeded;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(awaitTask(PosRequests::submitGoodsSale(c.code, c.params)).isEmpty());
+        expected -= c.debit;
+        const std::optional<VipInfoModel> reloaded = awaitTask(VipRequests::reloadVip(Json(id)));
+        ASSERT_TRUE(reloaded);
+        EXPECT_DOUBLE_EQ(reloaded->dbl(u"MONEY"_s), expected);
+    }
+    EXPECT_DOUBLE_EQ(J::dbl(listedMember(id, u"周杰"_s).value(u"MONEY"_s)), expected) << "one record for both";
 }
 
 TEST_F(DemoSalesTest, BindingEndpointAnswersACode)

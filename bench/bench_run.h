@@ -1,0 +1,56 @@
+#pragma once
+
+// What the benches' mains share: the platform they draw on, the run of the registered benchmarks
+// and the median their budgets are held to.
+
+#include <QApplication>
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace bench {
+
+// One frame at 60 Hz: what a step the user waits on may take.
+constexpr double kFrameBudgetMs = 16;
+
+// The offscreen platform, unless the environment names one (to watch a bench on a screen).
+inline void preferOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Runs the benchmarks this program registers, with the command line's benchmark options.
+inline void runAll(int& argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
+
+// The main of a widget bench: the application on the preferred platform, the benchmarks, then the
+// exit code `verdict` makes of the samples (0 without one).
+inline int runWidgetBench(int argc, char** argv, const std::function<int()>& verdict = {})
+{
+    preferOffscreen();
+    QApplication app(argc, argv);
+    runAll(argc, argv);
+    return verdict ? verdict() : 0;
+}
+
+// The middle sample, in milliseconds; with none, far over every budget, so a bench that timed
+// nothing fails.
+inline double median(std::vector<double> samplesMs)
+{
+    if (samplesMs.empty())
+        return 1e9;
+    std::sort(samplesMs.begin(), samplesMs.end());
+    return samplesMs[samplesMs.size() / 2];
+}
+
+} // namespace bench
