@@ -1,5 +1,7 @@
 #include "core/report/report_chart_page.h"
 
+#include "core/report/report_refreshing_header.h"
+
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/list/paged_list_view.h"
@@ -39,17 +41,6 @@ void clearLayout(QLayout* layout)
         }
         delete item;
     }
-}
-
-// "正在刷新数据中..." while a code-started page-1 request runs.
-QWidget* refreshingHeader()
-{
-    auto* label = new QLabel(L10n::text(u"正在刷新数据中..."_s, u"正在重新整理資料..."_s, u"Refreshing data..."_s));
-    label->setObjectName(u"report-refreshing"_s);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAccessibleName(label->text());
-    label->setContentsMargins(0, 8, 0, 8);
-    return label;
 }
 
 } // namespace
@@ -153,7 +144,7 @@ private:
         } else {
             layout_->addLayout(headerBox_);
         }
-        refreshing_ = refreshingHeader();
+        refreshing_ = new ReportRefreshingHeader;
         column->addWidget(refreshing_);
         column->addLayout(rowsBox_);
         footer_ = new QLabel;
@@ -178,7 +169,7 @@ private:
         auto* box = static_cast<QVBoxLayout*>(wideBox_->layout());
         clearLayout(box);
         if (tab_->loading() && tab_->programmatic())
-            box->addWidget(refreshingHeader());
+            box->addWidget(new ReportRefreshingHeader);
         ReportChartOptions::RowTap tap;
         if (page_->options_.onRowTap) {
             QPointer<ReportChartPage> page = page_;

@@ -4,6 +4,8 @@
 
 #include "features/stock/stock_other_tone.h"
 
+#include <QColor>
+#include <QVariantAnimation>
 #include <QWidget>
 
 class StockOtherBottomLabel : public QWidget
@@ -15,13 +17,28 @@ public:
 
     QString displayText() const;
     void setText(const QString& text);
+    StockOtherBarTone tone() const { return tone_; }
+    // The new tone's colours fade in over kFadeMs, as a theme change's do.
+    void setTone(StockOtherBarTone tone);
+    // The colours painted right now (between two tones while they fade).
+    QColor background() const;
+    QColor textColor() const;
+    bool fading() const { return fade_.state() == QAbstractAnimation::Running; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    static constexpr int kFadeMs = 200;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // Starts the fade from what is painted now to the tone's colours in the theme in force.
+    void retarget();
+
+    QVariantAnimation fade_;
+    QColor fromBackground_, fromText_, toBackground_, toText_;
     QString text_;
     int height_;
     StockOtherBarTone tone_;
