@@ -11,7 +11,8 @@
 #include <QPainter>
 #include <cmath>
 
-StockOtherBottomLabel::StockOtherBottomLabel(const QString& text, double height, StockOtherBarTone tone, QWidget* parent)
+StockOtherBottomLabel::StockOtherBottomLabel(const QString& text, double height, StockOtherBarTone tone,
+                                             QWidget* parent)
     : QWidget(parent), text_(text), height_(int(std::ceil(std::max(48.0, height)))), tone_(tone)
 {
     setObjectName(QStringLiteral("stockOtherBottomLabel"));

@@ -12,8 +12,8 @@ class StockOtherBottomLabel : public QWidget
 {
     Q_OBJECT
 public:
-    StockOtherBottomLabel(const QString& text, double height = 48,
-                          StockOtherBarTone tone = StockOtherBarTone::primary, QWidget* parent = nullptr);
+    StockOtherBottomLabel(const QString& text, double height = 48, StockOtherBarTone tone = StockOtherBarTone::primary,
+                          QWidget* parent = nullptr);
 
     QString displayText() const;
     void setText(const QString& text);

@@ -48,13 +48,11 @@ ReportSegmentBar::ReportSegmentBar(Options o, QWidget* parent) : QWidget(parent)
         row->addStretch(1);
         return;
     }
-    control_ = new SegmentedControl({.labels = options_.titles,
-                                     .selected = options_.index,
-                                     .maxLines = 1,
-                                     .onSelected = [onChanged](int i) {
-                                         if (onChanged)
-                                             onChanged(i);
-                                     }});
+    control_ = new SegmentedControl(
+        {.labels = options_.titles, .selected = options_.index, .maxLines = 1, .onSelected = [onChanged](int i) {
+             if (onChanged)
+                 onChanged(i);
+         }});
     control_->setObjectName(u"reportSegments"_s);
     control_->setFixedWidth(int(controlWidth(options_.width, UiText::scale())));
     row->addWidget(control_, 0, Qt::AlignCenter);
