@@ -1,11 +1,13 @@
 #include "core/report/report_chart_page.h"
 
 #include "core/report/report_refreshing_header.h"
+#include "core/report/report_tab_strip.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/nav/navigator.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
@@ -20,7 +22,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -369,21 +370,19 @@ void ReportChartPage::setupContent()
 {
     const QStringList titles =
         options_.tabTitles == defaultReportTabTitles ? localizedReportTabTitles(L10n::current()) : options_.tabTitles;
-    tabBar_ = new QTabBar;
-    tabBar_->setObjectName(u"report-tab-bar"_s);
-    tabBar_->setExpanding(false);
-    tabBar_->setDrawBase(false);
-    for (int i = 0; i < 5; ++i)
-        tabBar_->addTab(titles.value(i));
-    connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) { onTabIndex(index); });
-    // Choosing the custom tab again opens its filter again.
-    connect(tabBar_, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index == 4 && current_ == 4 && !filterBusy_)
-            launchDetached([self = QPointer<ReportChartPage>(this)]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->openOther();
-            });
+    tabBar_ = new ReportTabStrip(titles, [this](int index) {
+        // Choosing the custom tab again opens its filter again.
+        if (index == current_) {
+            if (index == 4 && !filterBusy_)
+                launchDetached([self = QPointer<ReportChartPage>(this)]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await self->openOther();
+                });
+            return;
+        }
+        onTabIndex(index);
     });
+    const bool brand = options_.brandHeader && !UiStyleProbe::isClassic(this);
 
     auto* header = new QWidget;
     auto* headerColumn = new QVBoxLayout(header);
@@ -415,6 +414,13 @@ void ReportChartPage::setupContent()
     o.header = header;
     o.body = stack_;
     o.motto = options_.motto.value_or(QString());
+    o.brandHeader = brand;
+    if (brand) {
+        // The page is not in its window yet: the navigator's window decides.
+        const QWidget* host = AppNavigator::state();
+        const bool wide = host && host->window()->width() >= kWideWidth;
+        o.headerHeight = options_.brandHeaderHeight.value_or(wide ? 112 : 160);
+    }
     o.bottomBar = bottom;
     if (options_.topButton)
         o.actions = {options_.topButton};
@@ -439,7 +445,8 @@ void ReportChartPage::rebuildSummary()
 
 void ReportChartPage::selectTab(int index)
 {
-    tabBar_->setCurrentIndex(index);
+    tabBar_->setCurrent(index);
+    onTabIndex(index);
 }
 
 QString ReportChartPage::presetShops() const

@@ -1,6 +1,7 @@
 #include "core/report/report_chart_page.h"
 
 #include "core/report/report_refreshing_header.h"
+#include "core/report/report_tab_strip.h"
 
 #include "core/app/app_navigator.h"
 #include "core/session/session.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -300,14 +300,14 @@ TEST_F(ReportChartPageTest, DefaultTitlesFollowTheLanguageAndOthersStayAsGiven)
     {
         LanguageScope en(S::Kind::En);
         ReportChartPage* page = open(options());
-        auto* bar = page->findChild<QTabBar*>(u"report-tab-bar"_s);
+        auto* bar = page->findChild<ReportTabStrip*>(u"report-tab-bar"_s);
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->tabText(0), u"Today"_s);
         EXPECT_EQ(bar->tabText(4), u"Custom"_s);
         ReportChartOptions o = options();
         o.tabTitles = {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
         ReportChartPage* other = open(std::move(o));
-        EXPECT_EQ(other->findChild<QTabBar*>(u"report-tab-bar"_s)->tabText(4), u"E"_s);
+        EXPECT_EQ(other->findChild<ReportTabStrip*>(u"report-tab-bar"_s)->tabText(4), u"E"_s);
     }
 }
 
