@@ -48,6 +48,17 @@ QLabel* secondaryLabel(const QString& text)
     return label;
 }
 
+// The emphasised text of a record: semi-bold in the error colour.
+void emphasize(QLabel* label)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, UiColors::error(label));
+    label->setPalette(p);
+    QFont f = label->font();
+    f.setWeight(QFont::DemiBold);
+    label->setFont(f);
+}
+
 // A left and a right text; the right one emphasised in the error colour when asked.
 QWidget* fieldPair(const QString& left, const QString& right, bool emphasizeRight, bool secondary)
 {
@@ -62,14 +73,8 @@ QWidget* fieldPair(const QString& left, const QString& right, bool emphasizeRigh
     row->addWidget(l, 1);
     auto* r = secondary ? secondaryLabel(right) : new QLabel(right);
     r->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (emphasizeRight) {
-        QPalette p = r->palette();
-        p.setColor(QPalette::WindowText, UiColors::error(r));
-        r->setPalette(p);
-        QFont f = r->font();
-        f.setWeight(QFont::DemiBold);
-        r->setFont(f);
-    }
+    if (emphasizeRight)
+        emphasize(r);
     row->addWidget(r);
     return pair;
 }
@@ -121,14 +126,8 @@ QWidget* tablePair(const QString& first, const QString& second, bool emphasizeSe
             continue;
         auto* label = new QLabel(text);
         label->setWordWrap(true);
-        if (i == 1 && emphasizeSecond) {
-            QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, UiColors::error(label));
-            label->setPalette(p);
-            QFont f = label->font();
-            f.setWeight(QFont::DemiBold);
-            label->setFont(f);
-        }
+        if (i == 1 && emphasizeSecond)
+            emphasize(label);
         column->addWidget(label);
     }
     cell->setFixedWidth(width);
