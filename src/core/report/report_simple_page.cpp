@@ -163,8 +163,9 @@ public:
         area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         area_->viewport()->setAutoFillBackground(false);
-        table->setAutoFillBackground(false);
         area_->setWidget(table);
+        // The card paints the fill; setWidget would cover it with the window colour.
+        table->setAutoFillBackground(false);
         box->addWidget(area_);
         table->adjustSize();
         // Only sideways: the page scrolls the rows, so the card is as high as the whole table.

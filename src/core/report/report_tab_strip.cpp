@@ -98,7 +98,6 @@ ReportTabStrip::ReportTabStrip(QStringList titles, std::function<void(int)> onTa
         return;
     }
     auto* inner = new QWidget;
-    inner->setAutoFillBackground(false);
     row_ = new QHBoxLayout(inner);
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(0);
@@ -121,6 +120,8 @@ ReportTabStrip::ReportTabStrip(QStringList titles, std::function<void(int)> onTa
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setWidget(inner);
+    // The strip paints the bar colour; setWidget would fill the tabs' row over it.
+    inner->setAutoFillBackground(false);
     box->addWidget(scroll_);
     setFixedHeight(tabs_.isEmpty() ? 46 : tabs_.first()->sizeHint().height());
     arrange();

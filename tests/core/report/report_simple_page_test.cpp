@@ -140,35 +140,40 @@ TEST_F(ReportSimplePageTest, TheSumTextAndPagingLabelStandInTheHeader)
 
 TEST_F(ReportSimplePageTest, TheWideTableScrollsSidewaysInItsCardAndKeepsItsColumns)
 {
-    JsonMap row;
-    row.insert(u"RN"_s, qint64(1));
-    row.insert(u"DATESTR"_s, u"2026-05-06 10:15:00"_s);
-    row.insert(u"CAPTION"_s, u"零售单 a rather long type of the record"_s);
-    row.insert(u"CAPTION1"_s, u"¥12.50"_s);
-    row.insert(u"SM"_s, u"a description that needs more room than its column gives it"_s);
-    row.insert(u"CAPTION2"_s, u""_s);
-    row.insert(u"USERNAME"_s, u"operator with a long name"_s);
-    row.insert(u"CAPTION3"_s, u"XS202605060001234"_s);
-    row.insert(u"REMARK"_s, u"a remark long enough to wrap onto a second line in its column"_s);
-    JsonMap envelope;
-    envelope.insert(u"PN"_s, qint64(1));
-    envelope.insert(u"PageNumber"_s, qint64(1));
-    envelope.insert(u"PageSize"_s, qint64(20));
-    envelope.insert(u"TotalNumber"_s, qint64(1));
-    envelope.insert(u"DataArr"_s, Json(JsonList{Json(row)}));
-    JsonMap data;
-    data.insert(u"PageData"_s, Json(envelope));
+    // One record whose texts fill their columns, or stay short.
+    auto answer = [](bool longTexts) {
+        const QString more = longTexts ? u" that needs more room than its column gives it"_s : QString();
+        JsonMap row;
+        row.insert(u"RN"_s, qint64(1));
+        row.insert(u"DATESTR"_s, u"2026-05-06 10:15"_s);
+        row.insert(u"CAPTION"_s, u"零售单"_s + more);
+        row.insert(u"CAPTION1"_s, u"¥12.50"_s);
+        row.insert(u"SM"_s, u"说明"_s + more);
+        row.insert(u"CAPTION2"_s, u""_s);
+        row.insert(u"USERNAME"_s, u"张三"_s + more);
+        row.insert(u"CAPTION3"_s, u"XS0001"_s);
+        row.insert(u"REMARK"_s, u"备注"_s + more);
+        JsonMap envelope;
+        envelope.insert(u"PN"_s, qint64(1));
+        envelope.insert(u"PageNumber"_s, qint64(1));
+        envelope.insert(u"PageSize"_s, qint64(20));
+        envelope.insert(u"TotalNumber"_s, qint64(1));
+        envelope.insert(u"DataArr"_s, Json(JsonList{Json(row)}));
+        JsonMap data;
+        data.insert(u"PageData"_s, Json(envelope));
+        return Json(data);
+    };
 
     const struct
     {
-        int window;
+        bool longTexts;
         bool scrolls;
-    } cases[] = {{900, true}, {2400, false}};
+    } cases[] = {{true, true}, {false, false}};
+    nav.resize(QSize(1000, 800));
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.window);
-        nav.resize(QSize(c.window, 800));
+        SCOPED_TRACE(c.longTexts ? "long texts" : "short texts");
         ReportSimplePage* page = open();
-        held.answer(held.size() - 1, Json(data));
+        held.answer(held.size() - 1, answer(c.longTexts));
         NavHarness::settle();
         auto* card = page->findChild<QFrame*>(u"report-simple-card"_s);
         ASSERT_NE(card, nullptr) << "a modern wide window shows the table card";
