@@ -92,9 +92,10 @@ ReportTabStrip::ReportTabStrip(QStringList titles, std::function<void(int)> onTa
                                                   onTap_(i);
                                           }});
         segments_->setObjectName(u"report-tab-segments"_s);
-        box->setContentsMargins(8, 2, 8, 2);
+        box->setContentsMargins(8, 0, 8, 0);
         box->addWidget(segments_);
-        setFixedHeight(48);
+        // 48 at the least; larger text makes the segments taller and they are never cut.
+        setMinimumHeight(48);
         return;
     }
     auto* inner = new QWidget;

@@ -37,7 +37,8 @@ TEST(ReportTabStrip, EveryTapIsReportedAndShowsItsTabSelected)
         ASSERT_EQ(strip.count(), 5);
         EXPECT_EQ(strip.tabText(4), u"自定义"_s);
         if (!classic) {
-            EXPECT_EQ(strip.height(), 48);
+            EXPECT_GE(strip.height(), 48);
+            EXPECT_GE(strip.height(), strip.tab(0)->geometry().bottom() + 1) << "the segments are not cut";
             EXPECT_NE(qobject_cast<SegmentButton*>(strip.tab(0)), nullptr) << "the modern tabs are segments";
         }
         QTest::mouseClick(strip.tab(3), Qt::LeftButton);
