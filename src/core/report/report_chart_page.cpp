@@ -1,9 +1,13 @@
 #include "core/report/report_chart_page.h"
 
+#include "core/report/report_refreshing_header.h"
+#include "core/report/report_tab_strip.h"
+
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/nav/navigator.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
@@ -18,7 +22,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -39,17 +42,6 @@ void clearLayout(QLayout* layout)
         }
         delete item;
     }
-}
-
-// "正在刷新数据中..." while a code-started page-1 request runs.
-QWidget* refreshingHeader()
-{
-    auto* label = new QLabel(L10n::text(u"正在刷新数据中..."_s, u"正在重新整理資料..."_s, u"Refreshing data..."_s));
-    label->setObjectName(u"report-refreshing"_s);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAccessibleName(label->text());
-    label->setContentsMargins(0, 8, 0, 8);
-    return label;
 }
 
 } // namespace
@@ -153,7 +145,7 @@ private:
         } else {
             layout_->addLayout(headerBox_);
         }
-        refreshing_ = refreshingHeader();
+        refreshing_ = new ReportRefreshingHeader;
         column->addWidget(refreshing_);
         column->addLayout(rowsBox_);
         footer_ = new QLabel;
@@ -178,7 +170,7 @@ private:
         auto* box = static_cast<QVBoxLayout*>(wideBox_->layout());
         clearLayout(box);
         if (tab_->loading() && tab_->programmatic())
-            box->addWidget(refreshingHeader());
+            box->addWidget(new ReportRefreshingHeader);
         ReportChartOptions::RowTap tap;
         if (page_->options_.onRowTap) {
             QPointer<ReportChartPage> page = page_;
@@ -378,21 +370,19 @@ void ReportChartPage::setupContent()
 {
     const QStringList titles =
         options_.tabTitles == defaultReportTabTitles ? localizedReportTabTitles(L10n::current()) : options_.tabTitles;
-    tabBar_ = new QTabBar;
-    tabBar_->setObjectName(u"report-tab-bar"_s);
-    tabBar_->setExpanding(false);
-    tabBar_->setDrawBase(false);
-    for (int i = 0; i < 5; ++i)
-        tabBar_->addTab(titles.value(i));
-    connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) { onTabIndex(index); });
-    // Choosing the custom tab again opens its filter again.
-    connect(tabBar_, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index == 4 && current_ == 4 && !filterBusy_)
-            launchDetached([self = QPointer<ReportChartPage>(this)]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->openOther();
-            });
+    tabBar_ = new ReportTabStrip(titles, [this](int index) {
+        // Choosing the custom tab again opens its filter again.
+        if (index == current_) {
+            if (index == 4 && !filterBusy_)
+                launchDetached([self = QPointer<ReportChartPage>(this)]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await self->openOther();
+                });
+            return;
+        }
+        onTabIndex(index);
     });
+    const bool brand = options_.brandHeader && !UiStyleProbe::isClassic(this);
 
     auto* header = new QWidget;
     auto* headerColumn = new QVBoxLayout(header);
@@ -424,6 +414,13 @@ void ReportChartPage::setupContent()
     o.header = header;
     o.body = stack_;
     o.motto = options_.motto.value_or(QString());
+    o.brandHeader = brand;
+    if (brand) {
+        // The page is not in its window yet: the navigator's window decides.
+        const QWidget* host = AppNavigator::state();
+        const bool wide = host && host->window()->width() >= kWideWidth;
+        o.headerHeight = options_.brandHeaderHeight.value_or(wide ? 112 : 160);
+    }
     o.bottomBar = bottom;
     if (options_.topButton)
         o.actions = {options_.topButton};
@@ -448,7 +445,8 @@ void ReportChartPage::rebuildSummary()
 
 void ReportChartPage::selectTab(int index)
 {
-    tabBar_->setCurrentIndex(index);
+    tabBar_->setCurrent(index);
+    onTabIndex(index);
 }
 
 QString ReportChartPage::presetShops() const

@@ -139,7 +139,7 @@ private:
     bool filterBusy_ = false;
     std::optional<ReportQuery> lastQuery_;
     bool appeared_ = false;
-    class QTabBar* tabBar_ = nullptr;
+    class ReportTabStrip* tabBar_ = nullptr;
     class QStackedWidget* stack_ = nullptr;
     class QVBoxLayout* summaryBox_ = nullptr;
     QPointer<QWidget> summary_;

@@ -6,6 +6,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/window_class.h"
@@ -17,6 +18,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -46,6 +48,17 @@ QLabel* secondaryLabel(const QString& text)
     return label;
 }
 
+// The emphasised text of a record: semi-bold in the error colour.
+void emphasize(QLabel* label)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, UiColors::error(label));
+    label->setPalette(p);
+    QFont f = label->font();
+    f.setWeight(QFont::DemiBold);
+    label->setFont(f);
+}
+
 // A left and a right text; the right one emphasised in the error colour when asked.
 QWidget* fieldPair(const QString& left, const QString& right, bool emphasizeRight, bool secondary)
 {
@@ -60,14 +73,8 @@ QWidget* fieldPair(const QString& left, const QString& right, bool emphasizeRigh
     row->addWidget(l, 1);
     auto* r = secondary ? secondaryLabel(right) : new QLabel(right);
     r->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (emphasizeRight) {
-        QPalette p = r->palette();
-        p.setColor(QPalette::WindowText, UiColors::error(r));
-        r->setPalette(p);
-        QFont f = r->font();
-        f.setWeight(QFont::DemiBold);
-        r->setFont(f);
-    }
+    if (emphasizeRight)
+        emphasize(r);
     row->addWidget(r);
     return pair;
 }
@@ -105,7 +112,80 @@ private:
     std::function<void()> action_;
 };
 
+// A cell's texts, the second under the first; an empty one is left out, and the second can be
+// emphasised in the error colour.
+QWidget* tablePair(const QString& first, const QString& second, bool emphasizeSecond, int width)
+{
+    auto* cell = new QWidget;
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    for (int i = 0; i < 2; ++i) {
+        const QString text = (i == 0 ? first : second).trimmed();
+        if (text.isEmpty())
+            continue;
+        auto* label = new QLabel(text);
+        label->setWordWrap(true);
+        if (i == 1 && emphasizeSecond)
+            emphasize(label);
+        column->addWidget(label);
+    }
+    cell->setFixedWidth(width);
+    return cell;
+}
+
+// A column is as wide as its widest text, up to its limit; its texts wrap inside that width.
+int columnWidth(const QFontMetrics& fm, const QStringList& texts, int limit)
+{
+    int widest = 0;
+    for (const QString& t : texts)
+        for (const QString& line : t.split(u'\n'))
+            widest = std::max(widest, fm.horizontalAdvance(line.trimmed()) + 2);
+    return std::min(widest, limit);
+}
+
 } // namespace
+
+// The wide layout's table in a filled card; the card scrolls sideways rather than squeezing its
+// columns when the window is narrower than the table.
+class ReportSimpleTable : public QFrame
+{
+public:
+    ReportSimpleTable(QWidget* table)
+    {
+        setObjectName(u"report-simple-card"_s);
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        area_ = new QScrollArea;
+        area_->setObjectName(u"report-simple-card-scroll"_s);
+        area_->setFrameShape(QFrame::NoFrame);
+        area_->setWidgetResizable(true);
+        area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        area_->viewport()->setAutoFillBackground(false);
+        area_->setWidget(table);
+        // The card paints the fill; setWidget would cover it with the window colour.
+        table->setAutoFillBackground(false);
+        box->addWidget(area_);
+        table->adjustSize();
+        // Only sideways: the page scrolls the rows, so the card is as high as the whole table.
+        area_->setFixedHeight(table->sizeHint().height() + area_->horizontalScrollBar()->sizeHint().height());
+    }
+    QScrollArea* area() const { return area_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppTheme::of(this).scheme.surfaceContainerLow);
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+
+private:
+    QScrollArea* area_;
+};
 
 ReportSimplePage::ReportSimplePage(std::optional<QString> title, std::function<ReportRequest()> request, Tap onTap,
                                    bool showSum, QWidget* parent)
@@ -261,7 +341,7 @@ void ReportSimplePage::maybeLoadMore()
             co_return;
         const LoadMoreResult r = co_await self->loadMore();
         if (self)
-            self->refresh_->finishLoad(r == LoadMoreResult::noMore ? RefreshIndicator::noMore
+            self->refresh_->finishLoad(r == LoadMoreResult::noMore     ? RefreshIndicator::noMore
                                            : r == LoadMoreResult::fail ? RefreshIndicator::failed
                                                                        : RefreshIndicator::processed);
     });
@@ -300,41 +380,74 @@ void ReportSimplePage::rebuild()
         return;
     }
     const int w = scroll_->viewport()->width();
-    const int m = WindowClass::of(this) == WindowClass::compact ? 16 : (WindowClass::of(this) == WindowClass::large ? 32 : 24);
+    const int m =
+        WindowClass::of(this) == WindowClass::compact ? 16 : (WindowClass::of(this) == WindowClass::large ? 32 : 24);
     const int inset = qMax(0, (w - (2 * m + kMaxBody)) / 2);
     wide_ = !UiStyleProbe::isClassic(this) && WindowClass::of(this) >= WindowClass::expanded;
     if (wide_) {
         auto* table = new QWidget;
         table->setObjectName(u"report-simple-table"_s);
         auto* grid = new QGridLayout(table);
-        grid->setContentsMargins(16, 8, 16, 8);
+        grid->setContentsMargins(16, 0, 16, 8);
         grid->setHorizontalSpacing(24);
+        grid->setVerticalSpacing(0);
         const QStringList heads = {L10n::text(u"行号"_s, u"行號"_s, u"Row"_s),
                                    L10n::text(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s),
                                    L10n::text(u"类型"_s, u"類型"_s, u"Type"_s),
                                    L10n::text(u"说明 / 金额"_s, u"說明 / 金額"_s, u"Details / amount"_s),
                                    L10n::text(u"操作员 / 单号"_s, u"操作員 / 單號"_s, u"Operator / bill"_s),
                                    L10n::text(u"备注"_s, u"備註"_s, u"Remark"_s)};
-        for (int c = 0; c < heads.size(); ++c)
-            grid->addWidget(secondaryLabel(heads.at(c)), 0, c);
-        for (int i = 0; i < rows_.size(); ++i) {
-            const ReportModel& r = rows_.at(i);
-            const QStringList cells = {L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + QString::number(r.RN()),
-                                       r.DATESTR(), r.CAPTION() + u'\n' + r.CAPTION1(), r.SM() + u'\n' + r.CAPTION2(),
-                                       r.USERNAME() + u'\n' + r.CAPTION3(), r.REMARK()};
-            for (int c = 0; c < cells.size(); ++c) {
-                auto* cell = new QLabel(cells.at(c).trimmed());
-                cell->setWordWrap(true);
-                cell->setMaximumWidth(c == 2 || c == 3 || c == 4 ? 220 : 200);
+        // Per column of a record: the first text and, for a pair, the second.
+        struct Cell
+        {
+            QString first, second;
+        };
+        const QString rowWord = L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s);
+        QList<QList<Cell>> cells;
+        for (const ReportModel& r : rows_)
+            cells.append({{rowWord + QString::number(r.RN()), {}},
+                          {r.DATESTR(), {}},
+                          {r.CAPTION(), r.CAPTION1()},
+                          {r.SM(), r.CAPTION2()},
+                          {r.USERNAME(), r.CAPTION3()},
+                          {r.REMARK(), {}}});
+        const QFontMetrics fm(font());
+        for (int c = 0; c < heads.size(); ++c) {
+            const int limit = c >= 2 && c <= 4 ? 220 : 200;
+            QStringList texts = {heads.at(c)};
+            for (const QList<Cell>& row : cells)
+                texts << row.at(c).first << row.at(c).second;
+            const int width = columnWidth(fm, texts, limit);
+            auto* head = secondaryLabel(heads.at(c));
+            head->setObjectName(u"report-simple-head"_s);
+            head->setFixedWidth(width);
+            grid->addWidget(head, 0, c, Qt::AlignVCenter);
+            for (int i = 0; i < cells.size(); ++i) {
+                const Cell& cell = cells.at(i).at(c);
+                QWidget* w = tablePair(cell.first, cell.second, c == 2 || c == 3, width);
                 if (c == 0)
-                    cell->setAccessibleName(rowSemantic(r));
-                grid->addWidget(cell, i + 1, c);
+                    w->setAccessibleName(rowSemantic(rows_.at(i)));
+                if (onTap_) {
+                    w->setCursor(Qt::PointingHandCursor);
+                    if (c == 0)
+                        w->setAccessibleDescription(
+                            L10n::text(u"双击打开明细"_s, u"點兩下開啟明細"_s, u"Activate to open details."_s));
+                    QPointer<ReportSimplePage> self = this;
+                    new TapFilter(w, [self, r = rows_.at(i)] {
+                        if (self && self->onTap_)
+                            self->onTap_(self, r);
+                    });
+                }
+                grid->addWidget(w, i + 1, c, Qt::AlignVCenter);
             }
         }
+        grid->setRowMinimumHeight(0, 56);
+        for (int i = 0; i < cells.size(); ++i)
+            grid->setRowMinimumHeight(i + 1, 72);
         auto* holder = new QWidget;
         auto* h = new QHBoxLayout(holder);
         h->setContentsMargins(inset + m, 8, inset + m, 8);
-        h->addWidget(table);
+        h->addWidget(new ReportSimpleTable(table));
         body_->addWidget(holder);
     } else {
         for (const ReportModel& r : rows_) {
@@ -447,7 +560,8 @@ ReportSimpleCell::ReportSimpleCell(const ReportModel& row, QWidget* parent) : QF
                   L10n::text(u"操作时间 "_s, u"操作時間 "_s, u"Operation time "_s) + row.DATESTR(), false, true),
         fieldPair(row.CAPTION(), row.CAPTION1(), true, false),
         fieldPair(row.SM(), row.CAPTION2(), true, false),
-        fieldPair(L10n::text(u"操作员:"_s, u"操作員:"_s, u"Operator: "_s) + row.USERNAME(), row.CAPTION3(), true, false),
+        fieldPair(L10n::text(u"操作员:"_s, u"操作員:"_s, u"Operator: "_s) + row.USERNAME(), row.CAPTION3(), true,
+                  false),
     };
     for (QWidget* line : lines) {
         if (line)

@@ -4,14 +4,10 @@
 #include "core/l10n/l10n.h"
 #include "core/report/report_query.h"
 #include "core/session/session.h"
-#include "core/ui/adaptive/page_body.h"
-#include "core/ui/bottom_button_bar.h"
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/nav_scaffold.h"
-#include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/settings/choose_shop_info_page.h"
+#include "features/common/filter_page_kit.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -57,36 +53,23 @@ QString FilterDateShopPage::shopIdsOf(const QList<ShopModel>& shops)
 
 void FilterDateShopPage::readShops()
 {
-    const QList<ShopModel> shops = ensureChooseShops();
-    shopIds_ = shopIdsOf(shops);
-    QStringList names;
-    for (const ShopModel& shop : shops)
-        names << shop.NAME();
-    shopNames_ = names.join(u',');
+    const FilterPageKit::Shops shops = FilterPageKit::chosenShops();
+    shopIds_ = shops.ids;
+    shopNames_ = shops.names;
     if (shopRow_)
         shopRow_->setValue(shopNames_);
 }
 
 void FilterDateShopPage::setupContent()
 {
-    QPointer<FilterDateShopPage> self = this;
     beginRow_ = new FormSelectRow(L10n::text(u"起始日期"_s, u"開始日期"_s, u"Start date"_s), Fmt::dateToDateStr(begin_),
-                                  {.onTap = [self] {
-                                      if (self)
-                                          launchDetached([self] { return self->pickDate(true); });
-                                  }});
+                                  {.onTap = FilterPageKit::tapStarts(this, [this] { return pickDate(true); })});
     beginRow_->setObjectName(u"filter-date-shop-begin"_s);
     endRow_ = new FormSelectRow(L10n::text(u"截止日期"_s, u"結束日期"_s, u"End date"_s), Fmt::dateToDateStr(end_),
-                                {.onTap = [self] {
-                                      if (self)
-                                          launchDetached([self] { return self->pickDate(false); });
-                                  }});
+                                {.onTap = FilterPageKit::tapStarts(this, [this] { return pickDate(false); })});
     endRow_->setObjectName(u"filter-date-shop-end"_s);
     shopRow_ = new FormSelectRow(L10n::text(u"选择店铺"_s, u"選擇店舖"_s, u"Select shops"_s), shopNames_,
-                                 {.onTap = [self] {
-                                      if (self)
-                                          launchDetached([self] { return self->pickShops(); });
-                                  }});
+                                 {.onTap = FilterPageKit::tapStarts(this, [this] { return pickShops(); })});
     shopRow_->setObjectName(u"filter-date-shop-shops"_s);
 
     auto* content = new QWidget;
@@ -96,24 +79,8 @@ void FilterDateShopPage::setupContent()
     column->addWidget(new FormSection({beginRow_, endRow_}));
     column->addWidget(new FormSection({shopRow_}));
     column->addStretch(1);
-
-    auto* bar = BottomButtonBar::single(
-        L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s),
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                self->confirm();
-            co_return;
-        },
-        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
-    bar->setObjectName(u"filter-date-shop-confirm"_s);
-
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"选择其它"_s, u"選擇其他"_s, u"Other filters"_s);
-    o.body = PageBody::scrolling(content, 720);
-    o.bottomBar = bar;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    FilterPageKit::frame(
+        this, content, [this] { confirm(); }, u"filter-date-shop-confirm"_s);
 }
 
 QCoro::Task<void> FilterDateShopPage::pickDate(bool begin)
@@ -131,13 +98,8 @@ QCoro::Task<void> FilterDateShopPage::pickDate(bool begin)
 QCoro::Task<void> FilterDateShopPage::pickShops()
 {
     QPointer<FilterDateShopPage> self = this;
-    auto* picker = new ChooseShopInfoPage(Session::instance().chosenShops(), true);
-    const PageResultValue picked = co_await AppNavigator::pushAdaptive(picker, PresentKind::dialog, true, this);
-    if (!self || !picked.isValid())
-        co_return;
-    // The choice holds for every later filter, whether or not this one is confirmed.
-    Session::instance().setChosenShops(picked.value<QList<ShopModel>>());
-    self->readShops();
+    if (co_await FilterPageKit::pickShops(this) && self)
+        readShops();
 }
 
 void FilterDateShopPage::confirm()

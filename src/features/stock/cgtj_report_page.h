@@ -24,8 +24,6 @@ public:
     static ReportRequest detailRequest(const ReportQuery& query, const CGTJReportModel& row);
     // "数量:" quantity " ¥" money of the summary; 0 for each before an answer.
     static QString totalText(const std::optional<JsonMap>& data, const S& s);
-    // "合计商品数:" and the number of goods items; 0 before an answer.
-    static QString billCountText(const std::optional<JsonMap>& data, const S& s);
 
 private:
     explicit CGTJReportPage(std::shared_ptr<StockStatState> state);

@@ -1,14 +1,63 @@
 #include "features/stock/stock_stat_state.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
 #include "core/platform/scanner.h"
 #include "core/report/report_simple_page.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+#include "features/reports/widgets/report_summary_bar.h"
 #include "features/stock/stock_other_pair_text.h"
 #include "features/stock/stock_other_report_goods_cell.h"
 #include "features/stock/stock_other_report_search_strip.h"
 
 using namespace Qt::StringLiterals;
+
+ReportChartOptions StockStatState::options(const std::shared_ptr<StockStatState>& state, Report report)
+{
+    std::weak_ptr<StockStatState> weak = state;
+    ReportChartOptions o;
+    o.title = report.title;
+    // The filter is read at each request, so a tab or segment chosen later uses it too.
+    o.request = [weak, request = report.request](const ReportQuery& q) {
+        const auto st = weak.lock();
+        return request(q, st ? st->filter : std::nullopt);
+    };
+    o.parseRow = std::move(report.parseRow);
+    o.rowBuilder = std::move(report.rowBuilder);
+    o.paged = true;
+    o.summaryBuilder = [total = report.totalText](ReportTab* tab) -> QWidget* {
+        const S& s = L10n::current();
+        return new ReportSummaryBar(
+            {.title = billCountText(tab->response(), s), .value = total(tab->response(), s), .inset = 5});
+    };
+    o.onRowTap = [detail = report.detailRequest](QWidget* context, const ReportRowCtx& ctx) {
+        openDetail(context, ctx, detail);
+    };
+    o.searchStrip = searchStrip(state);
+    o.reloadOnAppear = false;
+    o.controller = state->controller.data();
+    o.brandHeader = true;
+    o.cardRows = false;
+    return o;
+}
+
+void StockStatState::attach(QWidget* reportPage)
+{
+    page = reportPage;
+    controller->setParent(reportPage);
+}
+
+StockRequests::StatRange StockStatState::rangeOf(const ReportQuery& q)
+{
+    return {q.beginMs(), q.endMs(), q.shops(), q.segment()};
+}
+
+QString StockStatState::billCountText(const std::optional<JsonMap>& data, const S& s)
+{
+    const QString count = data ? Fmt::zi(data->value(u"billcount"_s)) : u"0"_s;
+    return s.pick(u"合计商品数:"_s, u"合計商品數:"_s, u"Total items: "_s) + count;
+}
 
 void StockStatState::search(const QString& text)
 {
@@ -40,7 +89,8 @@ QWidget* StockStatState::searchStrip(const std::shared_ptr<StockStatState>& stat
                                             .onScan =
                                                 [weak] {
                                                     if (auto s = weak.lock())
-                                                        launchDetached([s]() -> QCoro::Task<void> { co_await s->scan(); });
+                                                        launchDetached(
+                                                            [s]() -> QCoro::Task<void> { co_await s->scan(); });
                                                 },
                                             .initialText = state->filter.value_or(QString()),
                                             .hint = u"商品编码、名称"_s});
@@ -54,6 +104,11 @@ void StockStatState::openDetail(QWidget* context, const ReportRowCtx& row,
     const JsonMap values = row.row ? row.row->values() : JsonMap();
     AppNavigator::push(new ReportSimplePage(std::nullopt, [query, values, detail] { return detail(query, values); }),
                        context);
+}
+
+QWidget* StockStatState::quantityText(const Json& quantity)
+{
+    return pairText(L10n::text(u"数量:"_s, u"數量:"_s, u"Quantity: "_s), StockOtherFmt::g(quantity), true);
 }
 
 QWidget* StockStatState::goodsRow(const JsonModel& row, QWidget* pair, QWidget* trailing)

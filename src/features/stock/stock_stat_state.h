@@ -6,6 +6,8 @@
 
 #include "core/model/json.h"
 #include "core/report/report_chart_page.h"
+#include "features/stock/stock_other_fmt.h"
+#include "features/stock/stock_requests.h"
 
 #include <QPointer>
 #include <functional>
@@ -16,6 +18,19 @@ class StockOtherPairText;
 
 struct StockStatState
 {
+    // What one statistics page brings to the options the three share.
+    struct Report
+    {
+        QString title;
+        // "filter" is none until a search or scan has set it.
+        std::function<ReportRequest(const ReportQuery&, const std::optional<QString>& filter)> request;
+        std::function<ReportRow(const JsonMap&)> parseRow;
+        std::function<QWidget*(const ReportRowCtx&)> rowBuilder;
+        std::function<ReportRequest(const ReportQuery&, const JsonMap& row)> detailRequest;
+        // The right part of the summary bar.
+        std::function<QString(const std::optional<JsonMap>& data, const S& s)> totalText;
+    };
+
     std::optional<QString> filter;
     // Handed to the page as a child, so it outlives the report page's own destructor.
     QPointer<ReportChartController> controller = new ReportChartController;
@@ -23,6 +38,14 @@ struct StockStatState
 
     // The reader of codes; tests put their own in place of the scanner dialog.
     static inline std::function<QCoro::Task<std::optional<QString>>(QWidget*)> scanner;
+
+    // The page's options: search strip, summary, row tap and controller as all three have them.
+    static ReportChartOptions options(const std::shared_ptr<StockStatState>& state, Report report);
+    // Remembers the page, which then owns the controller.
+    void attach(QWidget* reportPage);
+    static StockRequests::StatRange rangeOf(const ReportQuery& q);
+    // "合计商品数:" and the number of goods items; 0 before an answer.
+    static QString billCountText(const std::optional<JsonMap>& data, const S& s);
 
     void search(const QString& text);
     QCoro::Task<void> scan();
@@ -34,6 +57,13 @@ struct StockStatState
                            std::function<ReportRequest(const ReportQuery&, const JsonMap&)> detail);
     // The goods row with its pair view and trailing view.
     static QWidget* goodsRow(const JsonModel& row, QWidget* pair, QWidget* trailing);
+    // The goods row of a report whose rows carry QTY and MONEY: "数量:" quantity, "¥" money.
+    template <typename T> static QWidget* quantityMoneyRow(const ReportRowCtx& ctx)
+    {
+        const T row = ctx.rowAs<T>();
+        return goodsRow(row, quantityText(row.QTY()), moneyText(StockOtherFmt::g(row.MONEY())));
+    }
+    static QWidget* quantityText(const Json& quantity);
     // "label + number" with the label in one tone and the number in the other.
     static QWidget* pairText(const QString& label, const QString& number, bool labelInMoney);
     // "¥" + amount in the money colour.

@@ -1,5 +1,8 @@
 #include "core/report/report_chart_page.h"
 
+#include "core/report/report_refreshing_header.h"
+#include "core/report/report_tab_strip.h"
+
 #include "core/app/app_navigator.h"
 #include "core/session/session.h"
 #include "core/ui/hud.h"
@@ -16,7 +19,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -106,6 +108,33 @@ TEST_F(ReportChartPageTest, OpeningLoadsTodayExactlyOnce)
     EXPECT_EQ(held.size(), 1u) << "the first appearance loads nothing more";
     EXPECT_EQ(shownCaptions(page->findChild<QWidget*>(u"report-tab-view-0"_s)),
               QStringList({u"row 1"_s, u"row 2"_s}));
+}
+
+TEST_F(ReportChartPageTest, TheRingSpinsWhileCodeRefreshesAndGoesWithTheAnswer)
+{
+    nav.setRoot(u"HomePage"_s);
+    ReportChartPage* page = open(options());
+    auto* view = page->findChild<QWidget*>(u"report-tab-view-0"_s);
+    ASSERT_NE(view, nullptr);
+    auto shownHeader = [view]() -> ReportRefreshingHeader* {
+        for (auto* h : view->findChildren<ReportRefreshingHeader*>())
+            if (h->isVisibleTo(view))
+                return h;
+        return nullptr;
+    };
+    ASSERT_EQ(held.size(), 1u);
+    ReportRefreshingHeader* header = shownHeader();
+    ASSERT_NE(header, nullptr) << "the first load is started by code";
+    EXPECT_TRUE(header->ring()->isVisibleTo(header));
+    EXPECT_TRUE(header->ring()->spinning());
+    EXPECT_EQ(header->ring()->size(), QSize(24, 24));
+    EXPECT_FALSE(header->accessibleName().isEmpty());
+
+    held.answer(0, HeldReportSender::page(2, 1, 1, 2));
+    NavHarness::settle();
+    EXPECT_EQ(shownHeader(), nullptr);
+    for (auto* ring : view->findChildren<ReportRefreshRing*>())
+        EXPECT_FALSE(ring->spinning()) << "a hidden ring costs no frames";
 }
 
 TEST_F(ReportChartPageTest, TheFooterSaysWhenAllIsLoadedAndF5ReloadsTheTab)
@@ -271,14 +300,14 @@ TEST_F(ReportChartPageTest, DefaultTitlesFollowTheLanguageAndOthersStayAsGiven)
     {
         LanguageScope en(S::Kind::En);
         ReportChartPage* page = open(options());
-        auto* bar = page->findChild<QTabBar*>(u"report-tab-bar"_s);
+        auto* bar = page->findChild<ReportTabStrip*>(u"report-tab-bar"_s);
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->tabText(0), u"Today"_s);
         EXPECT_EQ(bar->tabText(4), u"Custom"_s);
         ReportChartOptions o = options();
         o.tabTitles = {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
         ReportChartPage* other = open(std::move(o));
-        EXPECT_EQ(other->findChild<QTabBar*>(u"report-tab-bar"_s)->tabText(4), u"E"_s);
+        EXPECT_EQ(other->findChild<ReportTabStrip*>(u"report-tab-bar"_s)->tabText(4), u"E"_s);
     }
 }
 

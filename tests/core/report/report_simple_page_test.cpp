@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/hud.h"
+#include "core/ui/ui_colors.h"
 #include "core/utils/a11y_format.h"
 #include "held_report_sender.h"
 #include "loopback_fixture.h"
@@ -10,6 +11,8 @@
 #include "shots.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -133,6 +136,78 @@ TEST_F(ReportSimplePageTest, TheSumTextAndPagingLabelStandInTheHeader)
     auto* label = page->findChild<QLabel*>(u"report-simple-label"_s);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), u"记录数:2条 页大小:20 1/1页 "_s);
+}
+
+TEST_F(ReportSimplePageTest, TheWideTableScrollsSidewaysInItsCardAndKeepsItsColumns)
+{
+    // One record whose texts fill their columns, or stay short.
+    auto answer = [](bool longTexts) {
+        const QString more = longTexts ? u" that needs more room than its column gives it"_s : QString();
+        JsonMap row;
+        row.insert(u"RN"_s, qint64(1));
+        row.insert(u"DATESTR"_s, u"2026-05-06 10:15"_s);
+        row.insert(u"CAPTION"_s, u"零售单"_s + more);
+        row.insert(u"CAPTION1"_s, u"¥12.50"_s);
+        row.insert(u"SM"_s, u"说明"_s + more);
+        row.insert(u"CAPTION2"_s, u""_s);
+        row.insert(u"USERNAME"_s, u"张三"_s + more);
+        row.insert(u"CAPTION3"_s, u"XS0001"_s);
+        row.insert(u"REMARK"_s, u"备注"_s + more);
+        JsonMap envelope;
+        envelope.insert(u"PN"_s, qint64(1));
+        envelope.insert(u"PageNumber"_s, qint64(1));
+        envelope.insert(u"PageSize"_s, qint64(20));
+        envelope.insert(u"TotalNumber"_s, qint64(1));
+        envelope.insert(u"DataArr"_s, Json(JsonList{Json(row)}));
+        JsonMap data;
+        data.insert(u"PageData"_s, Json(envelope));
+        return Json(data);
+    };
+
+    const struct
+    {
+        bool longTexts;
+        bool scrolls;
+    } cases[] = {{true, true}, {false, false}};
+    nav.resize(QSize(1000, 800));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.longTexts ? "long texts" : "short texts");
+        ReportSimplePage* page = open();
+        held.answer(held.size() - 1, answer(c.longTexts));
+        NavHarness::settle();
+        auto* card = page->findChild<QFrame*>(u"report-simple-card"_s);
+        ASSERT_NE(card, nullptr) << "a modern wide window shows the table card";
+        auto* area = card->findChild<QScrollArea*>(u"report-simple-card-scroll"_s);
+        ASSERT_NE(area, nullptr);
+        QWidget* table = area->widget();
+        ASSERT_NE(table, nullptr);
+        const QList<QLabel*> heads = table->findChildren<QLabel*>(u"report-simple-head"_s);
+        ASSERT_EQ(heads.size(), 6);
+        int columns = 0;
+        for (QLabel* head : heads) {
+            EXPECT_LE(head->width(), 220);
+            columns += head->width();
+        }
+        EXPECT_GE(table->width(), columns + 5 * 24) << "no column is squeezed below its width";
+        EXPECT_EQ(area->horizontalScrollBar()->maximum() > 0, c.scrolls);
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "the card scrolls only sideways";
+        EXPECT_GE(area->height(), table->height());
+
+        // The emphasised half of a pair is in the error colour; an empty half is left out.
+        QLabel* amount = nullptr;
+        for (QLabel* l : table->findChildren<QLabel*>())
+            if (l->text() == u"¥12.50"_s)
+                amount = l;
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(amount->palette().color(QPalette::WindowText), UiColors::error(amount));
+        EXPECT_EQ(amount->font().weight(), QFont::DemiBold);
+        for (QLabel* l : table->findChildren<QLabel*>())
+            EXPECT_FALSE(l->text().isEmpty());
+        if (c.scrolls)
+            saveShot(page->grab(), u"report-simple-wide-card"_s);
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
 }
 
 TEST(ReportSimplePageTitle, KeysGiveTheirTitles)

@@ -193,11 +193,11 @@ TEST_F(StatPagesTest, TotalsWithMissingKeysShowZero)
 {
     const auto set = LanguageScope::setOf(S::Kind::En);
     const JsonMap empty;
-    EXPECT_EQ(CGTJReportPage::billCountText(std::nullopt, *set), u"Total items: 0"_s);
+    EXPECT_EQ(StockStatState::billCountText(std::nullopt, *set), u"Total items: 0"_s);
     EXPECT_EQ(CGTJReportPage::totalText(empty, *set), u"Quantity: 0 ¥0"_s);
     EXPECT_EQ(PDTJReportPage::totalText(empty, *LanguageScope::setOf(S::Kind::Zh)), u"盈亏数量:0"_s);
     EXPECT_EQ(PDTJReportPage::totalText(std::nullopt, *set), u"Profit/loss quantity: 0"_s);
-    EXPECT_EQ(CGTJReportPage::billCountText(JsonMap{{u"billcount"_s, qint64(7)}}, *LanguageScope::setOf(S::Kind::ZhHant)),
+    EXPECT_EQ(StockStatState::billCountText(JsonMap{{u"billcount"_s, qint64(7)}}, *LanguageScope::setOf(S::Kind::ZhHant)),
               u"合計商品數:7"_s);
 }
 

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -89,6 +90,28 @@ TEST(StockOtherBottomLabel, AtLeast48HighAndAnnouncedWhenItChanges)
     EXPECT_EQ(Announcer::history(), QStringList{u"Total quantity:4"_s});
     bar.setText(u"合计数量:4"_s);
     EXPECT_EQ(Announcer::history().size(), 1) << "an unchanged total is not read again";
+}
+
+TEST(StockOtherBottomLabel, ANewToneFadesInAndEndsOnItsColours)
+{
+    StockOtherBottomLabel bar(u"合计数量:3"_s);
+    const QColor fromBackground = stockOtherBarBackground(&bar, StockOtherBarTone::primary);
+    const QColor toBackground = stockOtherBarBackground(&bar, StockOtherBarTone::secondary);
+    const QColor toText = stockOtherBarText(&bar, StockOtherBarTone::secondary);
+    ASSERT_NE(fromBackground, toBackground) << "the two tones must differ for the fade to show";
+    EXPECT_EQ(bar.background(), fromBackground);
+
+    bar.setTone(StockOtherBarTone::secondary);
+    EXPECT_TRUE(bar.fading());
+    EXPECT_EQ(bar.background(), fromBackground) << "the colour does not jump at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.fading(); }, 5000));
+    EXPECT_EQ(bar.background(), toBackground);
+    EXPECT_EQ(bar.textColor(), toText);
+    const QImage shown = bar.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(2, 2).rgb(), toBackground.rgb()) << "what is painted is the new tone";
+
+    bar.setTone(StockOtherBarTone::secondary);
+    EXPECT_FALSE(bar.fading()) << "the same tone again starts nothing";
 }
 
 TEST(StockOtherReportSearchStrip, KnownHintsAreLocalised)

@@ -1,6 +1,7 @@
 #include "features/reports/widgets/report_segment_bar.h"
 
 #include "core/ui/segmented_control.h"
+#include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
@@ -35,16 +36,25 @@ ReportSegmentBar::ReportSegmentBar(Options o, QWidget* parent) : QWidget(parent)
         return;
     }
     auto onChanged = options_.onChanged;
-    control_ = new SegmentedControl({.labels = options_.titles,
-                                     .selected = options_.index,
-                                     .maxLines = 1,
-                                     .onSelected = [onChanged](int i) {
-                                         if (onChanged)
-                                             onChanged(i);
-                                     }});
+    row->addStretch(1);
+    if (classic_ && options_.titles.size() == 2) {
+        switch_ = new SegmentSwitch(options_.titles.at(0), options_.titles.at(1), options_.index == 1,
+                                    [onChanged](bool right) {
+                                        if (onChanged)
+                                            onChanged(right ? 1 : 0);
+                                    });
+        switch_->setObjectName(u"reportSegments"_s);
+        row->addWidget(switch_, 0, Qt::AlignCenter);
+        row->addStretch(1);
+        return;
+    }
+    control_ = new SegmentedControl(
+        {.labels = options_.titles, .selected = options_.index, .maxLines = 1, .onSelected = [onChanged](int i) {
+             if (onChanged)
+                 onChanged(i);
+         }});
     control_->setObjectName(u"reportSegments"_s);
     control_->setFixedWidth(int(controlWidth(options_.width, UiText::scale())));
-    row->addStretch(1);
     row->addWidget(control_, 0, Qt::AlignCenter);
     row->addStretch(1);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The segment selector of a report page: nothing for no titles, a plain selected label for one,
-// a segmented control for more.
+// a segmented control for more; two titles in the classic look slide as a SegmentSwitch.
 
 #include <QStringList>
 #include <QWidget>
@@ -9,6 +9,7 @@
 #include <functional>
 
 class SegmentedControl;
+class SegmentSwitch;
 
 class ReportSegmentBar : public QWidget
 {
@@ -23,8 +24,10 @@ public:
     };
     explicit ReportSegmentBar(Options options, QWidget* parent = nullptr);
 
-    // Null with fewer than two titles.
+    // Null with fewer than two titles, and for the classic look's two.
     SegmentedControl* control() const { return control_; }
+    // The classic look's control for two titles; null otherwise.
+    SegmentSwitch* segmentSwitch() const { return switch_; }
     int barHeight() const { return std::max(minimumHeight(), sizeHint().height()); }
     // The control's width: scaled with the text when the text is enlarged.
     static double controlWidth(double width, double textScale) { return textScale > 1 ? width * textScale : width; }
@@ -36,4 +39,5 @@ private:
     Options options_;
     bool classic_ = false;
     SegmentedControl* control_ = nullptr;
+    SegmentSwitch* switch_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "features/reports/widgets/remark_line.h"
 #include "features/reports/widgets/report_row_shell.h"
 #include "features/reports/widgets/report_segment_bar.h"
+#include "core/ui/switches.h"
 #include "features/reports/widgets/report_summary_bar.h"
 #include "features/reports/widgets/report_tone.h"
 #include "support/language_scope.h"
@@ -251,6 +252,34 @@ TEST(ReportSegmentBar, TitlesDecideWhatIsShown)
     }
     EXPECT_DOUBLE_EQ(ReportSegmentBar::controlWidth(320, 1.3), 416);
     EXPECT_DOUBLE_EQ(ReportSegmentBar::controlWidth(320, 0.9), 320);
+}
+
+TEST(ReportSegmentBar, TwoTitlesSlideAsASwitchInTheClassicLookOnly)
+{
+    for (bool classic : {true, false}) {
+        SCOPED_TRACE(classic ? "classic" : "modern");
+        StyleScope style(classic);
+        QList<int> chosen;
+        ReportSegmentBar two({.titles = {u"调拨入库"_s, u"调拨出库"_s}, .index = 1,
+                              .onChanged = [&](int i) { chosen.append(i); }, .width = 320});
+        two.resize(600, 60);
+        two.show();
+        QApplication::processEvents();
+        if (!classic) {
+            EXPECT_EQ(two.segmentSwitch(), nullptr);
+            ASSERT_NE(two.control(), nullptr);
+            EXPECT_EQ(two.control()->selected(), 1);
+            continue;
+        }
+        EXPECT_EQ(two.control(), nullptr);
+        SegmentSwitch* sw = two.segmentSwitch();
+        ASSERT_NE(sw, nullptr);
+        EXPECT_TRUE(sw->selectedRight()) << "index 1 is the right segment";
+        EXPECT_EQ(sw->leftSegment()->text(), u"调拨入库"_s);
+        QTest::mouseClick(sw->leftSegment(), Qt::LeftButton);
+        EXPECT_EQ(chosen, QList<int>{0});
+        EXPECT_FALSE(sw->selectedRight());
+    }
 }
 
 TEST(ReportRowShell, TapsByMouseAndKeyboard)

@@ -1,0 +1,209 @@
+#include "core/report/report_tab_strip.h"
+
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/segmented_control.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/app_tokens.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/theme_palette.h"
+#include "core/ui/ui_style_probe.h"
+#include "core/ui/ui_text.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kIndicator = 3;
+constexpr int kLabelGap = 16;
+
+} // namespace
+
+// One classic tab: its label, bold when selected, and the indicator under it, in the bar's
+// foreground colour read at paint time.
+class ReportTabStrip::ClassicTab : public QAbstractButton
+{
+public:
+    ClassicTab(ReportTabStrip* strip, const QString& text) : strip_(strip)
+    {
+        setText(text);
+        setCheckable(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(text);
+    }
+
+    QFont labelFont(bool selected) const
+    {
+        const AppTheme& t = AppTheme::of(this);
+        return UiText::font(t, UiText::withWeight(UiText::withSize(t.textTheme.titleMedium, 16), selected ? 700 : 400));
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(labelFont(true));
+        return {fm.horizontalAdvance(text()) + 2 * kLabelGap, int(std::ceil(16 * UiText::scale() + 30))};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor fg = strip_->foreground();
+        p.setPen(fg);
+        p.setFont(labelFont(isChecked()));
+        const QRect label = rect().adjusted(4, 0, -4, -kIndicator);
+        p.drawText(label, Qt::AlignCenter, QFontMetrics(p.font()).elidedText(text(), Qt::ElideRight, label.width()));
+        if (isChecked()) {
+            const int w = std::min(QFontMetrics(p.font()).horizontalAdvance(text()), width() - 8);
+            p.fillRect(QRect((width() - w) / 2, height() - kIndicator, w, kIndicator), fg);
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(withAlpha(fg, 0.6), 1, Qt::DotLine));
+            p.drawRect(rect().adjusted(1, 1, -2, -2));
+        }
+    }
+
+private:
+    ReportTabStrip* strip_;
+};
+
+ReportTabStrip::ReportTabStrip(QStringList titles, std::function<void(int)> onTap, QWidget* parent)
+    : QWidget(parent), titles_(std::move(titles)), onTap_(std::move(onTap))
+{
+    setObjectName(u"report-tab-bar"_s);
+    classic_ = UiStyleProbe::isClassic(this);
+    auto* box = new QHBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    if (!classic_) {
+        segments_ = new SegmentedControl({.labels = titles_,
+                                          .selected = 0,
+                                          .maxLines = 1,
+                                          .onSelected = [this](int i) {
+                                              current_ = i;
+                                              if (onTap_)
+                                                  onTap_(i);
+                                          }});
+        segments_->setObjectName(u"report-tab-segments"_s);
+        box->setContentsMargins(8, 0, 8, 0);
+        box->addWidget(segments_);
+        // 48 at the least; larger text makes the segments taller and they are never cut.
+        setMinimumHeight(48);
+        return;
+    }
+    auto* inner = new QWidget;
+    row_ = new QHBoxLayout(inner);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(0);
+    for (int i = 0; i < titles_.size(); ++i) {
+        auto* tab = new ClassicTab(this, titles_.at(i));
+        tab->setObjectName(u"report-tab-"_s + QString::number(i));
+        tab->setChecked(i == current_);
+        connect(tab, &QAbstractButton::clicked, this, [this, i] {
+            setCurrent(i);
+            if (onTap_)
+                onTap_(i);
+        });
+        tabs_ << tab;
+        row_->addWidget(tab);
+    }
+    scroll_ = new QScrollArea;
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setWidget(inner);
+    // The strip paints the bar colour; setWidget would fill the tabs' row over it.
+    inner->setAutoFillBackground(false);
+    box->addWidget(scroll_);
+    setFixedHeight(tabs_.isEmpty() ? 46 : tabs_.first()->sizeHint().height());
+    arrange();
+}
+
+QAbstractButton* ReportTabStrip::tab(int index) const
+{
+    if (segments_)
+        return segments_->segment(index);
+    return tabs_.value(index);
+}
+
+void ReportTabStrip::setCurrent(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    current_ = index;
+    if (segments_) {
+        segments_->setSelected(index);
+        return;
+    }
+    for (int i = 0; i < tabs_.size(); ++i)
+        tabs_.at(i)->setChecked(i == index);
+    if (scrolls_)
+        scroll_->ensureWidgetVisible(tabs_.at(index), 0, 0);
+}
+
+QColor ReportTabStrip::background() const
+{
+    const AppTheme& t = AppTheme::of(this);
+    if (!classic_)
+        return t.scheme.surface;
+    const QColor bar = t.components.topBarBackground;
+    return bar.isValid() ? bar : QColor::fromRgba(BottomButtonBar::kLegacyOrange);
+}
+
+QColor ReportTabStrip::foreground() const
+{
+    const AppTheme& t = AppTheme::of(this);
+    const QColor fg = t.components.topBarForeground;
+    return classic_ && fg.isValid() ? fg : (classic_ ? foregroundOn(background()) : t.scheme.onSurface);
+}
+
+// Narrow: the tabs keep their own widths (16 beside each label) and scroll, aligned to the
+// start; wide enough: they share the width evenly.
+void ReportTabStrip::arrange()
+{
+    if (!row_)
+        return;
+    scrolls_ = width() < scrollBelow(count(), UiText::scale());
+    for (ClassicTab* tab : tabs_) {
+        row_->setStretchFactor(tab, scrolls_ ? 0 : 1);
+        tab->setMinimumWidth(scrolls_ ? tab->sizeHint().width() : 0);
+    }
+}
+
+void ReportTabStrip::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool before = scrolls_;
+    arrange();
+    if (before != scrolls_)
+        update();
+}
+
+void ReportTabStrip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), background());
+}
+
+bool ReportTabStrip::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
+}
+
+void ReportTabStrip::applyTheme()
+{
+    for (ClassicTab* tab : tabs_)
+        tab->updateGeometry();
+    update();
+}

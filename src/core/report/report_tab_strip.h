@@ -1,0 +1,57 @@
+#pragma once
+
+// The date tabs of a report page. Classic: labels on the top bar's colour with a 3-pixel
+// indicator under the selected one, continuing the bar. Modern: a SegmentedControl, 48 high.
+
+#include <QAbstractButton>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QHBoxLayout;
+class QScrollArea;
+class SegmentedControl;
+
+class ReportTabStrip : public QWidget
+{
+    Q_OBJECT
+public:
+    // onTap runs for every tap, the selected tab's too (the custom tab opens its filter again).
+    ReportTabStrip(QStringList titles, std::function<void(int)> onTap, QWidget* parent = nullptr);
+
+    int current() const { return current_; }
+    // The page's choice; not reported back.
+    void setCurrent(int index);
+    int count() const { return int(titles_.size()); }
+    QString tabText(int index) const { return titles_.value(index); }
+    // What a tap lands on: the classic tab or the modern segment.
+    QAbstractButton* tab(int index) const;
+    bool classic() const { return classic_; }
+    // Classic: whether the tabs scroll at their own widths instead of sharing the width.
+    bool scrolls() const { return scrolls_; }
+    QColor background() const;
+    QColor foreground() const;
+
+    // The classic tabs scroll when the width is under this.
+    static double scrollBelow(int count, double textScale) { return count * 4 * 16 * textScale; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    class ClassicTab;
+    void applyTheme();
+    void arrange();
+
+    QStringList titles_;
+    std::function<void(int)> onTap_;
+    int current_ = 0;
+    bool classic_ = false;
+    bool scrolls_ = false;
+    QList<ClassicTab*> tabs_;
+    QHBoxLayout* row_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    SegmentedControl* segments_ = nullptr;
+};
