@@ -24,6 +24,9 @@ namespace {
 // The iOS switch's own colours: the classic look keeps them whatever the theme.
 constexpr QRgb kIosOnTrack = 0xFF34C759;
 constexpr QRgb kIosOffTrack = 0xFFE9E9EA;
+// The classic switch: the track around the segments, and the room each label keeps either side.
+constexpr int kTrack = 2;
+constexpr int kClassicPadding = 8;
 
 qint64 steadyNow()
 {
@@ -131,7 +134,7 @@ SegmentSwitch::SegmentSwitch(QString leftLabel, QString rightLabel, bool selecte
 {
     setObjectName(u"SegmentSwitch"_s);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 2, 2, 2);
+    row->setContentsMargins(kTrack, kTrack, kTrack, kTrack);
     row->setSpacing(0);
     auto* left = new SegmentButton(leftLabel_, this);
     auto* right = new SegmentButton(rightLabel_, this);
@@ -196,20 +199,29 @@ void SegmentSwitch::applyTheme()
     left_->setFont(f);
     right_->setFont(f);
     if (classic) {
-        // 100 wide as designed; longer labels (English) widen it rather than being cut.
-        const QFontMetrics fm(f);
-        const int needed = 2 * (std::max(fm.horizontalAdvance(leftLabel_), fm.horizontalAdvance(rightLabel_)) + 12) + 4;
-        setFixedWidth(std::max(100, needed));
+        // Each segment as wide as its own label, so a longer label on one side never runs under
+        // the other side's pill; 100 wide at the least as designed, the spare room shared.
+        int widths[2] = {};
+        int i = 0;
+        for (QPushButton* b : {left_, right_}) {
+            b->setText(b == left_ ? leftLabel_ : rightLabel_);
+            b->setIcon(QIcon());
+            static_cast<SegmentButton*>(b)->setPadding(kClassicPadding);
+            // The button's own font: the application sheet may set its size.
+            widths[i++] = std::max(48, QFontMetrics(b->font()).horizontalAdvance(b->text()) + 2 * kClassicPadding + 2);
+        }
+        const int spare = std::max(0, 100 - 2 * kTrack - widths[0] - widths[1]);
+        widths[0] += spare / 2;
+        widths[1] += spare - spare / 2;
+        left_->setFixedWidth(widths[0]);
+        right_->setFixedWidth(widths[1]);
+        setFixedWidth(widths[0] + widths[1] + 2 * kTrack);
         setMinimumHeight(48);
-        left_->setText(leftLabel_);
-        right_->setText(rightLabel_);
-        left_->setIcon(QIcon());
-        right_->setIcon(QIcon());
-        for (QPushButton* b : {left_, right_})
-            static_cast<SegmentButton*>(b)->setPadding(4);
     } else {
         setMinimumWidth(0);
         setMaximumWidth(QWIDGETSIZE_MAX);
+        for (QPushButton* b : {left_, right_})
+            b->setMaximumWidth(QWIDGETSIZE_MAX);
         const bool narrow = width() < 120;
         // The check mark sits on the selected segment; room for it is kept on both so the
         // segments do not change size when the value flips.

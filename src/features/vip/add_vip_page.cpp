@@ -9,7 +9,6 @@
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
-#include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
@@ -18,11 +17,11 @@
 #include "core/ui/segmented_control.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_images.h"
-#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/settings/choose_discount_type_page.h"
-#include "features/vip/vip_flag_page.h"
+#include "features/vip/vip_body_width.h"
+#include "features/vip/vip_field_reveal.h"
+#include "features/vip/vip_form_fields.h"
 #include "features/vip/vip_form_sections.h"
 #include "features/vip/vip_requests.h"
 #include "features/vip/vip_we_chat_qr_list.h"
@@ -46,9 +45,9 @@ bool isSixDigits(const QString& text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-QWidget* section(const QString& title, const QList<QWidget*>& rows)
+QWidget* section(VipFormFields::Section which, const QList<QWidget*>& rows)
 {
-    return new FormSection(rows, false, new GradientSectionHeader(title));
+    return new FormSection(rows, false, new GradientSectionHeader(VipFormFields::sectionTitle(which)));
 }
 
 } // namespace
@@ -65,19 +64,21 @@ struct AddVipPage::Form
     SegmentedControl* sex = nullptr;
     VipFormSections* sections = nullptr;
 
-    AppTextField* field(Field f) const
+    // The fields a check can point at.
+    AppTextField* field(VipField f) const
     {
         switch (f) {
-        case Field::code:
+        case VipField::code:
             return code;
-        case Field::name:
+        case VipField::name:
             return name;
-        case Field::phone:
+        case VipField::phone:
             return phone;
-        case Field::password:
+        case VipField::password:
             return password;
+        default:
+            return nullptr;
         }
-        return nullptr;
     }
 };
 
@@ -98,16 +99,13 @@ AddVipPage::~AddVipPage() = default;
 
 void AddVipPage::setupContent()
 {
-    const bool wide = WindowClass::of(AppNavigator::state()).isWide();
-    const int maxWidth = wide ? 1080 : 720;
-
     segments_ = new SegmentedControl(
         {.labels = {L10n::text(u"微信会员"_s, u"微信會員"_s, u"WeChat members"_s),
                     L10n::text(u"手工收入"_s, u"手動輸入"_s, u"Manual entry"_s)},
          .selected = 0,
          .onSelected = [this](int index) { setSegment(index); }});
     segments_->setObjectName(u"add-vip-segments"_s);
-    auto* header = new PageBody(segments_, maxWidth);
+    auto* header = new PageBody(new VipBodyWidth(segments_), VipBodyWidth::kWideMax);
 
     qrList_ = new VipWeChatQrList;
     auto* qrScroll = new QScrollArea;
@@ -116,7 +114,7 @@ void AddVipPage::setupContent()
     qrScroll->setFrameShape(QFrame::NoFrame);
     qrScroll->setWidget(qrList_);
 
-    auto* form = PageBody::scrolling(buildForm(), maxWidth);
+    auto* form = PageBody::scrolling(new VipBodyWidth(buildForm()), VipBodyWidth::kWideMax);
     form->setObjectName(u"add-vip-form-scroll"_s);
 
     stack_ = new QStackedWidget;
@@ -143,28 +141,36 @@ void AddVipPage::setupContent()
 QWidget* AddVipPage::buildForm()
 {
     Form& f = *f_;
-    auto clearing = [this](Field field) {
+    auto clearing = [this](VipField field) {
         return [this, field](const QString&) {
-            if (field == Field::code)
+            if (field == VipField::code)
                 codeTouched_ = true;
             AppTextField* target = f_->field(field);
             if (target && !target->errorLabel()->text().isEmpty())
                 target->setErrorText(QString());
         };
     };
+    auto input = [](VipField field, const QString& name, AppTextField*& out,
+                    std::function<void(const QString&)> onChanged = {}, bool required = false) {
+        const VipFormFields::Text t = VipFormFields::text(field);
+        auto* row = new FormInputRow(
+            t.label, {.hint = t.hint, .keyboardType = t.keyboard, .onChanged = onChanged, .required = required});
+        out = row->field();
+        out->setObjectName(name);
+        return row;
+    };
 
     // Card number: typed, scanned or handed out by the server.
-    f.code = new AppTextField({.hint = L10n::text(u"请输入会员卡号"_s, u"請輸入會員卡號"_s, u"Enter member card number"_s),
-                               .keyboardType = KeyboardType::number,
-                               .onChanged = clearing(Field::code)});
+    const VipFormFields::Text codeText = VipFormFields::text(VipField::code);
+    f.code = new AppTextField(
+        {.hint = codeText.hint, .keyboardType = codeText.keyboard, .onChanged = clearing(VipField::code)});
     f.code->setObjectName(u"add-vip-code"_s);
     auto* scanButton = new QToolButton;
     scanButton->setObjectName(u"add-vip-scan"_s);
     scanButton->setAutoRaise(true);
     scanButton->setMinimumSize(48, 48);
-    const QString scanText = L10n::text(u"扫码"_s, u"掃描"_s, u"Scan"_s);
-    scanButton->setToolTip(scanText);
-    scanButton->setAccessibleName(scanText);
+    scanButton->setToolTip(VipFormFields::scanTooltip());
+    scanButton->setAccessibleName(VipFormFields::scanTooltip());
     QWidget* scanPicture = AppImages::image(u"g扫一扫"_s, ImageOptions{.width = 28, .height = 28}, scanButton);
     scanPicture->setAttribute(Qt::WA_TransparentForMouseEvents);
     scanPicture->setGeometry(10, 10, 28, 28);
@@ -174,28 +180,12 @@ QWidget* AddVipPage::buildForm()
     codeLine->setContentsMargins(0, 0, 0, 0);
     codeLine->addWidget(f.code, 1);
     codeLine->addWidget(scanButton);
-    f.codeRow = new FormLabelRow(L10n::text(u"会员卡号"_s, u"會員卡號"_s, u"Member card number"_s), codeBox,
-                                 FormLabelRow::Options{.required = true});
+    f.codeRow = new FormLabelRow(codeText.label, codeBox, FormLabelRow::Options{.required = true});
 
-    auto* nameRow = new FormInputRow(L10n::text(u"会员姓名"_s, u"會員姓名"_s, u"Member name"_s),
-                                     {.hint = L10n::text(u"请输入会员姓名"_s, u"請輸入會員姓名"_s, u"Enter member name"_s),
-                                      .onChanged = clearing(Field::name),
-                                      .required = true});
-    f.name = nameRow->field();
-    f.name->setObjectName(u"add-vip-name"_s);
-    auto* phoneRow = new FormInputRow(
-        L10n::text(u"手机号码"_s, u"手機號碼"_s, u"Phone number"_s),
-        {.hint = L10n::text(u"请输入手机号码"_s, u"請輸入手機號碼"_s, u"Enter phone number"_s),
-         .keyboardType = KeyboardType::phone,
-         .onChanged = clearing(Field::phone),
-         .required = true});
-    f.phone = phoneRow->field();
-    f.phone->setObjectName(u"add-vip-phone"_s);
+    QWidget* nameRow = input(VipField::name, u"add-vip-name"_s, f.name, clearing(VipField::name), true);
+    QWidget* phoneRow = input(VipField::phone, u"add-vip-phone"_s, f.phone, clearing(VipField::phone), true);
 
-    f.sex = new SegmentedControl({.labels = {L10n::text(u"男"_s, u"男"_s, u"Male"_s), L10n::text(u"女"_s, u"女"_s, u"Female"_s),
-                                             L10n::text(u"未知"_s, u"未知"_s, u"Unknown"_s)},
-                                  .selected = sex_,
-                                  .onSelected = [this](int index) {
+    f.sex = new SegmentedControl({.labels = VipFormFields::sexChoices(), .selected = sex_, .onSelected = [this](int index) {
                                       if (index >= 0 && index <= 2)
                                           sex_ = index;
                                   }});
@@ -210,14 +200,14 @@ QWidget* AddVipPage::buildForm()
     sexScroll->viewport()->setAutoFillBackground(false);
     sexScroll->setWidget(f.sex);
     sexScroll->setMinimumHeight(f.sex->sizeHint().height() + sexScroll->horizontalScrollBar()->sizeHint().height());
-    auto* sexRow = new FormLabelRow(L10n::text(u"会员性别"_s, u"會員性別"_s, u"Member gender"_s), sexScroll);
+    auto* sexRow = new FormLabelRow(VipFormFields::sexLabel(), sexScroll);
 
-    f.birthday = new FormSelectRow(L10n::text(u"会员生日"_s, u"會員生日"_s, u"Birthday"_s), QString(),
-                                   {.placeholder = L10n::text(u"请选择会员生日"_s, u"請選擇會員生日"_s, u"Select birthday"_s),
+    f.birthday = new FormSelectRow(VipFormFields::birthdayLabel(), QString(),
+                                   {.placeholder = VipFormFields::birthdayHint(),
                                     .onTap = [this] { launchDetached([this]() { return chooseBirthday(); }); }});
     f.birthday->setObjectName(u"add-vip-birthday"_s);
 
-    f.discount = new FormSelectRow(L10n::text(u"消费折扣"_s, u"消費折扣"_s, u"Discount"_s), discountText_,
+    f.discount = new FormSelectRow(VipFormFields::discountLabel(), discountText_,
                                    {.onTap = [this] { launchDetached([this]() { return chooseDiscount(); }); },
                                     .valueMaxLines = 99});
     f.discount->setObjectName(u"add-vip-discount"_s);
@@ -227,52 +217,36 @@ QWidget* AddVipPage::buildForm()
     auto* holderLayout = new QVBoxLayout(f.passwordHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     holderLayout->setSpacing(0);
-    f.password = new AppTextField({.hint = L10n::text(u"请输入消费密码"_s, u"請輸入消費密碼"_s, u"Enter payment password"_s),
-                                   .keyboardType = KeyboardType::number,
+    const VipFormFields::Text passwordText = VipFormFields::text(VipField::password);
+    f.password = new AppTextField({.hint = passwordText.hint,
+                                   .keyboardType = passwordText.keyboard,
                                    .obscureText = true,
-                                   .onChanged = clearing(Field::password)});
+                                   .onChanged = clearing(VipField::password)});
     f.password->setObjectName(u"add-vip-password"_s);
     buildPasswordRow();
 
-    auto* tagField = new AppTextField(
-        {.hint = L10n::text(u"请输入会员标签(选填)"_s, u"請輸入會員標籤（選填）"_s, u"Enter member tag (optional)"_s)});
-    f.tag = tagField;
+    const VipFormFields::Text tagText = VipFormFields::text(VipField::tag);
+    f.tag = new AppTextField({.hint = tagText.hint});
     f.tag->setObjectName(u"add-vip-tag"_s);
-    auto* tagRow = new FormLabelRow(L10n::text(u"会员标签"_s, u"會員標籤"_s, u"Member tag"_s), tagField,
-                                    {.onTap = [this] { launchDetached([this]() { return chooseFlag(); }); },
-                                     .arrow = true});
+    auto* tagRow = new FormLabelRow(
+        tagText.label, f.tag,
+        {.onTap = [this] { launchDetached([this]() { return VipFormFields::chooseFlag(this, f_->tag); }); },
+         .arrow = true});
     tagRow->setObjectName(u"add-vip-tag-row"_s);
 
-    auto input = [](const QString& label, const QString& hint, KeyboardType keyboard, const QString& name,
-                    AppTextField*& out) {
-        auto* row = new FormInputRow(label, {.hint = hint, .keyboardType = keyboard});
-        out = row->field();
-        out->setObjectName(name);
-        return row;
-    };
-    QWidget* qqRow = input(L10n::text(u"QQ号码"_s, u"QQ號碼"_s, u"QQ number"_s),
-                           L10n::text(u"请输入QQ号码(选填)"_s, u"請輸入QQ號碼（選填）"_s, u"Enter QQ number (optional)"_s),
-                           KeyboardType::number, u"add-vip-qq"_s, f.qq);
-    QWidget* wechatRow = input(L10n::text(u"微信号码"_s, u"微信號碼"_s, u"WeChat ID"_s),
-                               L10n::text(u"请输入微信号码(选填)"_s, u"請輸入微信號碼（選填）"_s, u"Enter WeChat ID (optional)"_s),
-                               KeyboardType::text, u"add-vip-wechat"_s, f.wechat);
-    QWidget* emailRow =
-        input(L10n::text(u"电子信箱"_s, u"電子信箱"_s, u"Email address"_s),
-              L10n::text(u"请输入电子邮箱(选填)"_s, u"請輸入電子郵箱（選填）"_s, u"Enter email address (optional)"_s),
-              KeyboardType::email, u"add-vip-email"_s, f.email);
-    QWidget* addressRow = input(L10n::text(u"联系地址"_s, u"聯絡地址"_s, u"Address"_s),
-                                L10n::text(u"请输入联系地址(选填)"_s, u"請輸入聯絡地址（選填）"_s, u"Enter address (optional)"_s),
-                                KeyboardType::text, u"add-vip-address"_s, f.address);
-    QWidget* remarkRow = input(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s),
-                               L10n::text(u"备注说明(选填)"_s, u"備註說明（選填）"_s, u"Remark (optional)"_s),
-                               KeyboardType::text, u"add-vip-remark"_s, f.remark);
+    QList<QWidget*> contact;
+    AppTextField** contactFields[] = {&f.qq, &f.wechat, &f.email, &f.address};
+    const QString contactNames[] = {u"add-vip-qq"_s, u"add-vip-wechat"_s, u"add-vip-email"_s, u"add-vip-address"_s};
+    for (int i = 0; i < 4; ++i)
+        contact << input(VipFormFields::kContactFields[i], contactNames[i], *contactFields[i]);
+    QWidget* remarkRow = input(VipField::remark, u"add-vip-remark"_s, f.remark);
 
+    using Section = VipFormFields::Section;
     f.sections = new VipFormSections({
-        section(L10n::text(u"基本信息"_s, u"基本資料"_s, u"Basic information"_s),
-                {f.codeRow, nameRow, phoneRow, sexRow, f.birthday}),
-        section(L10n::text(u"会员权益"_s, u"會員權益"_s, u"Membership"_s), {f.discount, f.passwordHolder, tagRow}),
-        section(L10n::text(u"联系方式"_s, u"聯絡方式"_s, u"Contact details"_s), {qqRow, wechatRow, emailRow, addressRow}),
-        section(L10n::text(u"其它信息"_s, u"其他資料"_s, u"Other information"_s), {remarkRow}),
+        section(Section::basic, {f.codeRow, nameRow, phoneRow, sexRow, f.birthday}),
+        section(Section::membership, {f.discount, f.passwordHolder, tagRow}),
+        section(Section::contact, contact),
+        section(Section::other, {remarkRow}),
     });
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -312,7 +286,7 @@ void AddVipPage::buildPasswordRow()
     box->addWidget(toggle, 0, Qt::AlignLeft);
     box->addWidget(f.password);
     f.password->setVisible(passwordRequired_);
-    f.passwordRow = new FormLabelRow(L10n::text(u"消费密码"_s, u"消費密碼"_s, u"Payment password"_s), control,
+    f.passwordRow = new FormLabelRow(VipFormFields::text(VipField::password).label, control,
                                      FormLabelRow::Options{.required = passwordRequired_});
     f.passwordRow->setObjectName(u"add-vip-password-row"_s);
     f.passwordHolder->layout()->addWidget(f.passwordRow);
@@ -333,15 +307,16 @@ void AddVipPage::setSaving(bool saving)
     saveBar_->setButtonEnabled(0, !saving);
 }
 
-void AddVipPage::showValidationError(Field field, const QString& message)
+void AddVipPage::showValidationError(VipField field, const QString& message)
 {
     AppTextField* target = f_->field(field);
     target->setErrorText(message);
     target->editor()->setFocus(Qt::OtherFocusReason);
     QPointer<AppTextField> guard = target;
+    // After the frame, when the error line has its room.
     FrameScheduler::instance().addPostFrameCallback([guard] {
         if (guard && guard->isVisible())
-            PageBody::reveal(guard);
+            VipFieldReveal::reveal(guard, 0.5);
     });
     Hud::toast(message);
 }
@@ -351,23 +326,13 @@ QCoro::Task<void> AddVipPage::save()
     if (saving_)
         co_return;
     const Form& f = *f_;
-    if (f.code->text().trimmed().isEmpty()) {
-        showValidationError(Field::code, L10n::text(u"请输入会员卡号"_s, u"請輸入會員卡號"_s, u"Enter a member card number"_s));
-        co_return;
-    }
-    if (f.name->text().trimmed().isEmpty()) {
-        showValidationError(Field::name, L10n::text(u"请输入会员姓名"_s, u"請輸入會員姓名"_s, u"Enter a member name"_s));
-        co_return;
-    }
-    // Untrimmed: blanks in a number make it too long.
-    if (f.phone->text().size() != 11) {
-        showValidationError(Field::phone,
-                            L10n::text(u"请输入有效手机号码"_s, u"請輸入有效手機號碼"_s, u"Enter a valid phone number"_s));
+    if (const auto failure = VipFormFields::check(f.code->text(), f.name->text(), f.phone->text())) {
+        showValidationError(failure->field, failure->message);
         co_return;
     }
     if (passwordRequired_ && !isSixDigits(f.password->text())) {
-        showValidationError(Field::password, L10n::text(u"消费密码只能是6位数字"_s, u"消費密碼只能是6位數字"_s,
-                                                        u"The payment password must contain exactly 6 digits"_s));
+        showValidationError(VipField::password, L10n::text(u"消费密码只能是6位数字"_s, u"消費密碼只能是6位數字"_s,
+                                                           u"The payment password must contain exactly 6 digits"_s));
         co_return;
     }
     VipRequests::NewVip vip;
@@ -445,38 +410,19 @@ QCoro::Task<void> AddVipPage::scan()
     f_->code->setErrorText(QString());
 }
 
-QCoro::Task<void> AddVipPage::chooseFlag()
-{
-    QPointer<AddVipPage> self = this;
-    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(new VipFlagPage, PresentKind::dialog, true, this);
-    const PageResultValue picked = co_await std::move(shown);
-    if (!self || !picked.canConvert<VipFlagModel>())
-        co_return;
-    f_->tag->setText(picked.value<VipFlagModel>().VIPFLAG());
-}
-
 QCoro::Task<void> AddVipPage::chooseDiscount()
 {
-    QPointer<AddVipPage> self = this;
-    QCoro::Task<PageResultValue> shown =
-        AppNavigator::pushAdaptive(new ChooseDiscountTypePage, PresentKind::dialog, true, this);
-    const PageResultValue picked = co_await std::move(shown);
-    if (!self || !picked.canConvert<DiscountModel>())
-        co_return;
-    const DiscountModel discount = picked.value<DiscountModel>();
-    discountId_ = discount.ID();
-    discountText_ = discount.NAME();
-    f_->discount->setValue(discountText_);
+    return VipFormFields::chooseDiscount(this, [this](const DiscountModel& discount) {
+        discountId_ = discount.ID();
+        discountText_ = discount.NAME();
+        f_->discount->setValue(discountText_);
+    });
 }
 
 QCoro::Task<void> AddVipPage::chooseBirthday()
 {
-    QPointer<AddVipPage> self = this;
-    const QDateTime start = birthday_.value_or(QDateTime::currentDateTime());
-    QCoro::Task<std::optional<QDateTime>> sheet = showDateSheet(this, start);
-    const std::optional<QDateTime> picked = co_await std::move(sheet);
-    if (!self || !picked)
-        co_return;
-    birthday_ = picked;
-    f_->birthday->setValue(Fmt::dateToDateStr(*birthday_));
+    return VipFormFields::chooseBirthday(this, birthday_, [this](const QDateTime& picked) {
+        birthday_ = picked;
+        f_->birthday->setValue(Fmt::dateToDateStr(picked));
+    });
 }

@@ -11,6 +11,7 @@ class BottomButtonBar;
 class QStackedWidget;
 class SegmentedControl;
 class VipWeChatQrList;
+enum class VipField;
 
 // Registers a new member. Two segments: the shop's self-registration QR code, which a customer
 // scans with WeChat, and the form typed in by the cashier. A successful save closes the page;
@@ -25,19 +26,17 @@ public:
 
 private:
     struct Form;
-    enum class Field { code, name, phone, password };
 
     void setupContent();
     QWidget* buildForm();
     void buildPasswordRow();
     void setSegment(int segment);
-    void showValidationError(Field field, const QString& message);
+    void showValidationError(VipField field, const QString& message);
     void setSaving(bool saving);
     QCoro::Task<void> save();
     QCoro::Task<void> loadRegistrationCode();
     QCoro::Task<void> loadCardNumber();
     QCoro::Task<void> scan();
-    QCoro::Task<void> chooseFlag();
     QCoro::Task<void> chooseDiscount();
     QCoro::Task<void> chooseBirthday();
 

@@ -12,7 +12,6 @@
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
-#include "core/ui/date_pickers.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
@@ -21,22 +20,34 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_colors.h"
 #include "core/ui/ui_style_probe.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/settings/choose_discount_type_page.h"
-#include "features/vip/vip_flag_page.h"
+#include "features/vip/vip_body_width.h"
+#include "features/vip/vip_field_reveal.h"
+#include "features/vip/vip_form_fields.h"
 #include "features/vip/vip_requests.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// From this text scale on, three segments no longer fit a row and the sex becomes a list.
+constexpr double kSexListScale = 1.5;
 
 QToolButton* iconButton(const QString& image, const QString& tooltip, const QString& name)
 {
@@ -58,26 +69,73 @@ QWidget* withTrailing(QWidget* field, QWidget* trailing)
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(field, 1);
-    line->addWidget(trailing);
+    line->addWidget(trailing, 0, Qt::AlignTop);
     return box;
 }
 
-QWidget* card(const QString& title, const QList<QWidget*>& rows)
+QWidget* card(VipFormFields::Section which, const QList<QWidget*>& rows)
 {
-    auto* section = new SectionCard({.title = title});
+    auto* section = new SectionCard({.title = VipFormFields::sectionTitle(which)});
     section->addChild(new FormSection(rows, true));
     return section;
 }
 
+// The label that stands above its field at all times; " *" in the error colour when required.
+class FloatingLabel : public QLabel
+{
+public:
+    FloatingLabel(const QString& text, bool required) : text_(text), required_(required)
+    {
+        setObjectName(u"edit-vip-label"_s);
+        setTextFormat(Qt::RichText);
+        applyTheme();
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (isThemeChange(event))
+            applyTheme();
+        return QLabel::event(event);
+    }
+
+private:
+    void applyTheme()
+    {
+        const AppTheme& t = AppTheme::of(this);
+        UiText::apply(this, t, t.textTheme.bodySmall, UiColors::onSurfaceVariant(this));
+        QString html = text_.toHtmlEscaped();
+        if (required_)
+            html += u"<span style=\"color:%1\"> *</span>"_s.arg(UiColors::css(UiColors::error(this)));
+        setText(html);
+    }
+
+    QString text_;
+    bool required_;
+};
+
+// A field under its floating label, as one row of a section.
+QWidget* floating(const QString& label, QWidget* control, bool required = false)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(new FloatingLabel(label, required));
+    column->addWidget(control);
+    FormFieldLabelScope::set(box, label, required);
+    return new FormRow(box, {.minHeight = 0, .padding = QMargins(16, 8, 16, 8)});
+}
+
 // A masked value the user may not change: shown, announced as read-only, never edited.
-QWidget* readOnlyRow(const QString& label, const QString& value, const QString& name)
+AppTextField* readOnlyField(const QString& label, const QString& value, const QString& name)
 {
     auto* field = new AppTextField({.enabled = false});
     field->setText(value);
     field->setObjectName(name);
     field->setAccessibleName(label + u", "_s + value);
     field->setAccessibleDescription(L10n::text(u"只读"_s, u"唯讀"_s, u"Read only"_s));
-    return new FormLabelRow(label, field);
+    return field;
 }
 
 } // namespace
@@ -86,21 +144,28 @@ struct EditVipPage::Form
 {
     AppTextField *code = nullptr, *name = nullptr, *phone = nullptr, *tag = nullptr, *qq = nullptr,
                  *wechat = nullptr, *email = nullptr, *address = nullptr, *remark = nullptr;
+    // Shown instead of the card number and phone without the permission.
+    AppTextField *codeDisplay = nullptr, *phoneDisplay = nullptr;
     FormSelectRow* birthday = nullptr;
     FormSelectRow* discount = nullptr;
     SegmentedControl* sex = nullptr;
+    QComboBox* sexList = nullptr;
+    QWidget* content = nullptr;
+    QWidget* bottomHolder = nullptr;
 
-    AppTextField* field(Field f) const
+    // Where a failed check points: the field, or the masked display standing for it.
+    AppTextField* field(VipField f) const
     {
         switch (f) {
-        case Field::code:
-            return code;
-        case Field::name:
+        case VipField::code:
+            return code ? code : codeDisplay;
+        case VipField::name:
             return name;
-        case Field::phone:
-            return phone;
+        case VipField::phone:
+            return phone ? phone : phoneDisplay;
+        default:
+            return nullptr;
         }
-        return nullptr;
     }
 };
 
@@ -123,7 +188,6 @@ EditVipPage::~EditVipPage() = default;
 
 void EditVipPage::setupContent()
 {
-    const WindowClass windowClass = WindowClass::of(AppNavigator::state());
     auto* grid = new AdaptiveGrid({.minTileWidth = 360, .spacing = 16});
     grid->setObjectName(u"edit-vip-sections"_s);
     for (QWidget* section : buildSections())
@@ -137,133 +201,182 @@ void EditVipPage::setupContent()
     actions_->primaryButton()->setObjectName(u"edit-vip-save"_s);
     actions_->secondaryButtons().value(0)->setObjectName(u"edit-vip-delete"_s);
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
+    f_->content = new QWidget;
+    auto* column = new QVBoxLayout(f_->content);
     column->setContentsMargins(0, 12, 0, 12);
     column->setSpacing(16);
     column->addWidget(grid);
-    const bool compact = windowClass == WindowClass::compact;
-    if (!compact)
-        column->addWidget(actions_);
     column->addStretch(1);
+
+    // The actions move between the bottom bar and the end of the body as the window changes class.
+    f_->bottomHolder = new QWidget;
+    f_->bottomHolder->setObjectName(u"edit-vip-bottom"_s);
+    auto* bottom = new QVBoxLayout(f_->bottomHolder);
+    bottom->setContentsMargins(0, 0, 0, 0);
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑会员"_s, u"編輯會員"_s, u"Edit member"_s);
-    o.body = PageBody::scrolling(content, windowClass.isWide() ? 1080 : 720);
-    if (compact)
-        o.bottomBar = actions_;
+    o.body = PageBody::scrolling(new VipBodyWidth(f_->content), VipBodyWidth::kWideMax);
+    o.bottomBar = f_->bottomHolder;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new NavScaffold(o));
+    placeActions();
+}
+
+bool EditVipPage::actionsInBottomBar() const
+{
+    return actions_->parentWidget() == f_->bottomHolder;
+}
+
+void EditVipPage::placeActions()
+{
+    const bool compact = WindowClass::of(this) == WindowClass::compact;
+    if (compact == actionsInBottomBar() && actions_->parentWidget())
+        return;
+    auto* column = static_cast<QVBoxLayout*>(f_->content->layout());
+    if (compact) {
+        column->removeWidget(actions_);
+        f_->bottomHolder->layout()->addWidget(actions_);
+    } else {
+        f_->bottomHolder->layout()->removeWidget(actions_);
+        // Below the sections, above the stretch.
+        column->insertWidget(1, actions_);
+    }
+    f_->bottomHolder->setVisible(compact);
+    actions_->show();
+}
+
+void EditVipPage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    placeActions();
 }
 
 QList<QWidget*> EditVipPage::buildSections()
 {
     Form& f = *f_;
-    auto clearing = [this](Field field) {
+    auto clearing = [this](VipField field) {
         return [this, field](const QString&) {
             AppTextField* target = f_->field(field);
             if (target && !target->errorLabel()->text().isEmpty())
                 target->setErrorText(QString());
         };
     };
-    auto input = [this](const QString& label, const QString& hint, KeyboardType keyboard, const QString& value,
-                        const QString& name, AppTextField*& out, bool required = false,
+    // Every text field offers its clear button while it has text and the focus.
+    auto textField = [](VipField field, const QString& value, const QString& name, AppTextField*& out,
                         std::function<void(const QString&)> onChanged = {}) {
-        auto* row = new FormInputRow(label, {.hint = hint, .keyboardType = keyboard, .onChanged = onChanged,
-                                             .required = required});
-        out = row->field();
+        const VipFormFields::Text t = VipFormFields::text(field);
+        out = new AppTextField(
+            {.hint = t.hint, .keyboardType = t.keyboard, .onChanged = std::move(onChanged), .clearButton = true});
         out->setText(value);
         out->setObjectName(name);
-        return row;
+        return out;
     };
 
     QList<QWidget*> basic;
-    const QString codeLabel = L10n::text(u"会员卡号"_s, u"會員卡號"_s, u"Member card number"_s);
+    const QString codeLabel = VipFormFields::text(VipField::code).label;
     if (hideVipInfo_) {
-        basic << readOnlyRow(codeLabel, record_.CODEDISPLAY(), u"edit-vip-code-display"_s);
+        f.codeDisplay = readOnlyField(codeLabel, record_.CODEDISPLAY(), u"edit-vip-code-display"_s);
+        basic << floating(codeLabel, f.codeDisplay);
     } else {
-        f.code = new AppTextField({.hint = L10n::text(u"请输入会员卡号"_s, u"請輸入會員卡號"_s, u"Enter member card number"_s),
-                                   .keyboardType = KeyboardType::number,
-                                   .onChanged = clearing(Field::code),
-                                   .clearButton = true});
-        f.code->setText(record_.CODE());
-        f.code->setObjectName(u"edit-vip-code"_s);
-        QToolButton* scanButton =
-            iconButton(u"g扫一扫"_s, L10n::text(u"扫码"_s, u"掃描"_s, u"Scan"_s), u"edit-vip-scan"_s);
+        textField(VipField::code, record_.CODE(), u"edit-vip-code"_s, f.code, clearing(VipField::code));
+        QToolButton* scanButton = iconButton(u"g扫一扫"_s, VipFormFields::scanTooltip(), u"edit-vip-scan"_s);
         connect(scanButton, &QToolButton::clicked, this, [this] { launchDetached([this]() { return scan(); }); });
-        basic << new FormLabelRow(codeLabel, withTrailing(f.code, scanButton), FormLabelRow::Options{.required = true});
+        basic << floating(codeLabel, withTrailing(f.code, scanButton), true);
     }
-    basic << input(L10n::text(u"会员姓名"_s, u"會員姓名"_s, u"Member name"_s),
-                   L10n::text(u"请输入会员姓名"_s, u"請輸入會員姓名"_s, u"Enter member name"_s), KeyboardType::text,
-                   record_.NAME(), u"edit-vip-name"_s, f.name, true, clearing(Field::name));
-    const QString phoneLabel = L10n::text(u"手机号码"_s, u"手機號碼"_s, u"Phone number"_s);
-    if (hideVipInfo_)
-        basic << readOnlyRow(phoneLabel, record_.MOBILENODISPLAY(), u"edit-vip-phone-display"_s);
-    else
-        basic << input(phoneLabel, L10n::text(u"请输入手机号码"_s, u"請輸入手機號碼"_s, u"Enter phone number"_s),
-                       KeyboardType::phone, record_.MOBILENO(), u"edit-vip-phone"_s, f.phone, true,
-                       clearing(Field::phone));
+    basic << floating(VipFormFields::text(VipField::name).label,
+                      textField(VipField::name, record_.NAME(), u"edit-vip-name"_s, f.name, clearing(VipField::name)),
+                      true);
+    const QString phoneLabel = VipFormFields::text(VipField::phone).label;
+    if (hideVipInfo_) {
+        f.phoneDisplay = readOnlyField(phoneLabel, record_.MOBILENODISPLAY(), u"edit-vip-phone-display"_s);
+        basic << floating(phoneLabel, f.phoneDisplay);
+    } else {
+        basic << floating(phoneLabel,
+                          textField(VipField::phone, record_.MOBILENO(), u"edit-vip-phone"_s, f.phone,
+                                    clearing(VipField::phone)),
+                          true);
+    }
+    basic << floating(VipFormFields::sexLabel(), buildSexChoice());
 
+    f.birthday = new FormSelectRow(VipFormFields::birthdayLabel(),
+                                   birthday_ ? Fmt::displayDate(*birthday_, L10n::current()) : QString(),
+                                   {.placeholder = VipFormFields::birthdayHint(),
+                                    .onTap = [this] { launchDetached([this]() { return chooseBirthday(); }); },
+                                    .leading = AppImages::image(u"g生日"_s, ImageOptions{.width = 22, .height = 22})});
+    f.birthday->setObjectName(u"edit-vip-birthday"_s);
+    basic << f.birthday;
+
+    f.discount = new FormSelectRow(VipFormFields::discountLabel(), discountText_,
+                                   {.placeholder = L10n::text(u"请选择"_s, u"請選擇"_s, u"Select"_s),
+                                    .onTap = [this] { launchDetached([this]() { return chooseDiscount(); }); }});
+    f.discount->setObjectName(u"edit-vip-discount"_s);
+    QToolButton* flagButton = iconButton(u"g会员"_s, L10n::text(u"选择会员标识"_s, u"選擇會員標識"_s, u"Select member tag"_s),
+                                         u"edit-vip-choose-flag"_s);
+    connect(flagButton, &QToolButton::clicked, this,
+            [this] { launchDetached([this]() { return VipFormFields::chooseFlag(this, f_->tag); }); });
+    QList<QWidget*> membership{
+        f.discount, floating(VipFormFields::text(VipField::tag).label,
+                             withTrailing(textField(VipField::tag, record_.VIPFLAG(), u"edit-vip-tag"_s, f.tag), flagButton))};
+
+    QList<QWidget*> contact;
+    AppTextField** contactFields[] = {&f.qq, &f.wechat, &f.email, &f.address};
+    const QString contactValues[] = {record_.QQ(), record_.WECHAT(), record_.EMAIL(), record_.ADDRESS()};
+    const QString contactNames[] = {u"edit-vip-qq"_s, u"edit-vip-wechat"_s, u"edit-vip-email"_s, u"edit-vip-address"_s};
+    for (int i = 0; i < 4; ++i) {
+        const VipField which = VipFormFields::kContactFields[i];
+        contact << floating(VipFormFields::text(which).label,
+                            textField(which, contactValues[i], contactNames[i], *contactFields[i]));
+    }
+
+    // Three lines at the least, growing with the text.
+    const VipFormFields::Text remarkText = VipFormFields::text(VipField::remark);
+    f.remark = new AppTextField({.hint = remarkText.hint,
+                                 .keyboardType = KeyboardType::multiline,
+                                 .maxLines = std::nullopt,
+                                 .minLines = 3,
+                                 .clearButton = true});
+    f.remark->setText(record_.REMARK());
+    f.remark->setObjectName(u"edit-vip-remark"_s);
+    // The multi-line editor does not refresh its clear button on a change; an emptied remark has
+    // nothing left to clear.
+    connect(f.remark->textEdit(), &QPlainTextEdit::textChanged, f.remark, [remark = f.remark] {
+        if (remark->text().isEmpty())
+            remark->clearButton()->hide();
+    });
+
+    using Section = VipFormFields::Section;
+    return {card(Section::basic, basic), card(Section::membership, membership), card(Section::contact, contact),
+            card(Section::other, {floating(remarkText.label, f.remark)})};
+}
+
+QWidget* EditVipPage::buildSexChoice()
+{
+    Form& f = *f_;
     // A stored value outside the three choices selects none and goes back unchanged.
-    f.sex = new SegmentedControl({.labels = {L10n::text(u"男"_s, u"男"_s, u"Male"_s), L10n::text(u"女"_s, u"女"_s, u"Female"_s),
-                                             L10n::text(u"未知"_s, u"未知"_s, u"Unknown"_s)},
-                                  .selected = (sex_ >= 0 && sex_ <= 2) ? sex_ : -1,
-                                  .onSelected = [this](int index) {
+    const int selected = (sex_ >= 0 && sex_ <= 2) ? sex_ : -1;
+    if (UiText::scale() >= kSexListScale) {
+        f.sexList = new QComboBox;
+        f.sexList->setObjectName(u"edit-vip-sex-list"_s);
+        f.sexList->addItems(VipFormFields::sexChoices());
+        f.sexList->setPlaceholderText(L10n::text(u"请选择会员性别"_s, u"請選擇會員性別"_s, u"Select gender"_s));
+        f.sexList->setCurrentIndex(selected);
+        f.sexList->setAccessibleName(VipFormFields::sexLabel());
+        f.sexList->setMinimumHeight(int(AppTheme::of(this).components.inputMinHeight));
+        f.sexList->setFont(UiText::font(this, AppTheme::of(this).textTheme.bodyLarge));
+        connect(f.sexList, &QComboBox::activated, this, [this](int index) {
+            if (index >= 0 && index <= 2)
+                sex_ = index;
+        });
+        return f.sexList;
+    }
+    f.sex = new SegmentedControl({.labels = VipFormFields::sexChoices(), .selected = selected, .onSelected = [this](int index) {
                                       if (index >= 0 && index <= 2)
                                           sex_ = index;
                                   }});
     f.sex->setObjectName(u"edit-vip-sex"_s);
-    basic << new FormLabelRow(L10n::text(u"会员性别"_s, u"會員性別"_s, u"Member gender"_s), f.sex);
-
-    f.birthday = new FormSelectRow(
-        L10n::text(u"会员生日"_s, u"會員生日"_s, u"Birthday"_s),
-        birthday_ ? Fmt::displayDate(*birthday_, L10n::current()) : QString(),
-        {.placeholder = L10n::text(u"请选择会员生日"_s, u"請選擇會員生日"_s, u"Select birthday"_s),
-         .onTap = [this] { launchDetached([this]() { return chooseBirthday(); }); },
-         .leading = AppImages::image(u"g生日"_s, ImageOptions{.width = 22, .height = 22})});
-    f.birthday->setObjectName(u"edit-vip-birthday"_s);
-    basic << f.birthday;
-
-    f.discount = new FormSelectRow(L10n::text(u"消费折扣"_s, u"消費折扣"_s, u"Discount"_s), discountText_,
-                                   {.placeholder = L10n::text(u"请选择"_s, u"請選擇"_s, u"Select"_s),
-                                    .onTap = [this] { launchDetached([this]() { return chooseDiscount(); }); }});
-    f.discount->setObjectName(u"edit-vip-discount"_s);
-    f.tag = new AppTextField(
-        {.hint = L10n::text(u"请输入会员标签(选填)"_s, u"請輸入會員標籤（選填）"_s, u"Enter member tag (optional)"_s)});
-    f.tag->setText(record_.VIPFLAG());
-    f.tag->setObjectName(u"edit-vip-tag"_s);
-    QToolButton* flagButton = iconButton(u"g会员"_s, L10n::text(u"选择会员标识"_s, u"選擇會員標識"_s, u"Select member tag"_s),
-                                         u"edit-vip-choose-flag"_s);
-    connect(flagButton, &QToolButton::clicked, this, [this] { launchDetached([this]() { return chooseFlag(); }); });
-    QList<QWidget*> membership{
-        f.discount, new FormLabelRow(L10n::text(u"会员标签"_s, u"會員標籤"_s, u"Member tag"_s), withTrailing(f.tag, flagButton))};
-
-    QList<QWidget*> contact{
-        input(L10n::text(u"QQ号码"_s, u"QQ號碼"_s, u"QQ number"_s),
-              L10n::text(u"请输入QQ号码(选填)"_s, u"請輸入QQ號碼（選填）"_s, u"Enter QQ number (optional)"_s),
-              KeyboardType::number, record_.QQ(), u"edit-vip-qq"_s, f.qq),
-        input(L10n::text(u"微信号码"_s, u"微信號碼"_s, u"WeChat ID"_s),
-              L10n::text(u"请输入微信号码(选填)"_s, u"請輸入微信號碼（選填）"_s, u"Enter WeChat ID (optional)"_s),
-              KeyboardType::text, record_.WECHAT(), u"edit-vip-wechat"_s, f.wechat),
-        input(L10n::text(u"电子信箱"_s, u"電子信箱"_s, u"Email address"_s),
-              L10n::text(u"请输入电子邮箱(选填)"_s, u"請輸入電子郵箱（選填）"_s, u"Enter email address (optional)"_s),
-              KeyboardType::email, record_.EMAIL(), u"edit-vip-email"_s, f.email),
-        input(L10n::text(u"联系地址"_s, u"聯絡地址"_s, u"Address"_s),
-              L10n::text(u"请输入联系地址(选填)"_s, u"請輸入聯絡地址（選填）"_s, u"Enter address (optional)"_s),
-              KeyboardType::text, record_.ADDRESS(), u"edit-vip-address"_s, f.address),
-    };
-
-    auto* remarkRow = new FormTextAreaRow(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s),
-                                          L10n::text(u"备注说明(选填)"_s, u"備註說明（選填）"_s, u"Remark (optional)"_s), 3);
-    f.remark = remarkRow->field();
-    f.remark->setText(record_.REMARK());
-    f.remark->setObjectName(u"edit-vip-remark"_s);
-
-    return {card(L10n::text(u"基本信息"_s, u"基本資料"_s, u"Basic information"_s), basic),
-            card(L10n::text(u"会员权益"_s, u"會員權益"_s, u"Membership"_s), membership),
-            card(L10n::text(u"联系方式"_s, u"聯絡方式"_s, u"Contact details"_s), contact),
-            card(L10n::text(u"其它信息"_s, u"其他資料"_s, u"Other information"_s), {remarkRow})};
+    return f.sex;
 }
 
 void EditVipPage::setSaving(bool saving)
@@ -274,7 +387,7 @@ void EditVipPage::setSaving(bool saving)
         actions_->primaryButton()->setEnabled(!saving);
 }
 
-void EditVipPage::showValidationError(Field field, const QString& message)
+void EditVipPage::showValidationError(VipField field, const QString& message)
 {
     AppTextField* target = f_->field(field);
     target->setErrorText(message);
@@ -283,8 +396,10 @@ void EditVipPage::showValidationError(Field field, const QString& message)
     FrameScheduler::instance().addPostFrameCallback([guard] {
         if (!guard || !guard->isVisible())
             return;
-        PageBody::reveal(guard);
-        guard->editor()->setFocus(Qt::OtherFocusReason);
+        VipFieldReveal::reveal(guard, 0.4, [guard] {
+            if (guard)
+                guard->editor()->setFocus(Qt::OtherFocusReason);
+        });
     });
 }
 
@@ -293,24 +408,17 @@ QCoro::Task<void> EditVipPage::save()
     if (saving_)
         co_return;
     const Form& f = *f_;
-    // Masked values are not the user's to fix: they go back as stored, unchecked.
-    if (!hideVipInfo_ && f.code->text().trimmed().isEmpty()) {
-        showValidationError(Field::code, L10n::text(u"请输入会员卡号"_s, u"請輸入會員卡號"_s, u"Enter a member card number"_s));
-        co_return;
-    }
-    if (f.name->text().trimmed().isEmpty()) {
-        showValidationError(Field::name, L10n::text(u"请输入会员姓名"_s, u"請輸入會員姓名"_s, u"Enter a member name"_s));
-        co_return;
-    }
-    if (!hideVipInfo_ && f.phone->text().size() != 11) {
-        showValidationError(Field::phone,
-                            L10n::text(u"请输入有效手机号码"_s, u"請輸入有效手機號碼"_s, u"Enter a valid phone number"_s));
+    // Masked values are checked as stored: a stored phone of the wrong length cannot be saved here.
+    const QString code = hideVipInfo_ ? record_.CODE() : f.code->text();
+    const QString phone = hideVipInfo_ ? record_.MOBILENO() : f.phone->text();
+    if (const auto failure = VipFormFields::check(code, f.name->text(), phone)) {
+        showValidationError(failure->field, failure->message);
         co_return;
     }
     VipRequests::VipEdit edit;
-    edit.code = hideVipInfo_ ? record_.CODE() : f.code->text();
+    edit.code = code;
     edit.name = f.name->text();
-    edit.phone = hideVipInfo_ ? record_.MOBILENO() : f.phone->text();
+    edit.phone = phone;
     edit.tag = f.tag->text();
     edit.qq = f.qq->text();
     edit.wechat = f.wechat->text();
@@ -378,38 +486,19 @@ QCoro::Task<void> EditVipPage::scan()
     f_->code->setText(*code);
 }
 
-QCoro::Task<void> EditVipPage::chooseFlag()
-{
-    QPointer<EditVipPage> self = this;
-    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(new VipFlagPage, PresentKind::dialog, true, this);
-    const PageResultValue picked = co_await std::move(shown);
-    if (!self || !picked.canConvert<VipFlagModel>())
-        co_return;
-    f_->tag->setText(picked.value<VipFlagModel>().VIPFLAG());
-}
-
 QCoro::Task<void> EditVipPage::chooseDiscount()
 {
-    QPointer<EditVipPage> self = this;
-    QCoro::Task<PageResultValue> shown =
-        AppNavigator::pushAdaptive(new ChooseDiscountTypePage, PresentKind::dialog, true, this);
-    const PageResultValue picked = co_await std::move(shown);
-    if (!self || !picked.canConvert<DiscountModel>())
-        co_return;
-    const DiscountModel discount = picked.value<DiscountModel>();
-    discountId_ = discount.ID();
-    discountText_ = discount.NAME();
-    f_->discount->setValue(discountText_);
+    return VipFormFields::chooseDiscount(this, [this](const DiscountModel& discount) {
+        discountId_ = discount.ID();
+        discountText_ = discount.NAME();
+        f_->discount->setValue(discountText_);
+    });
 }
 
 QCoro::Task<void> EditVipPage::chooseBirthday()
 {
-    QPointer<EditVipPage> self = this;
-    const QDateTime start = birthday_.value_or(QDateTime::currentDateTime());
-    QCoro::Task<std::optional<QDateTime>> sheet = showDateSheet(this, start);
-    const std::optional<QDateTime> picked = co_await std::move(sheet);
-    if (!self || !picked)
-        co_return;
-    birthday_ = picked;
-    f_->birthday->setValue(Fmt::displayDate(*birthday_, L10n::current()));
+    return VipFormFields::chooseBirthday(this, birthday_, [this](const QDateTime& picked) {
+        birthday_ = picked;
+        f_->birthday->setValue(Fmt::displayDate(picked, L10n::current()));
+    });
 }

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 class AdaptiveActions;
+enum class VipField;
 
 // Changes a member's record or deletes the member. What this page does not show (password,
 // status, deposit, validity, the member's shop…) goes back exactly as the record holds it.
@@ -22,18 +23,22 @@ public:
     ~EditVipPage() override;
     QString routeName() const override { return QStringLiteral("EditVipPage"); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     struct Form;
-    enum class Field { code, name, phone };
 
     void setupContent();
     QList<QWidget*> buildSections();
-    void showValidationError(Field field, const QString& message);
+    QWidget* buildSexChoice();
+    bool actionsInBottomBar() const;
+    void placeActions();
+    void showValidationError(VipField field, const QString& message);
     void setSaving(bool saving);
     QCoro::Task<void> save();
     QCoro::Task<void> remove();
     QCoro::Task<void> scan();
-    QCoro::Task<void> chooseFlag();
     QCoro::Task<void> chooseDiscount();
     QCoro::Task<void> chooseBirthday();
 

@@ -347,22 +347,7 @@ void VipListCell::setupStandard()
         trailing_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (showSource) {
-        const QStringList badges = localizedBadges(member_);
-        if (!badges.isEmpty()) {
-            badges_ = new QWidget(this);
-            badges_->setObjectName(u"vipCellBadges"_s);
-            auto* chips = new QHBoxLayout(badges_);
-            chips->setContentsMargins(0, 2, 0, 0);
-            chips->setSpacing(6);
-            for (const QString& b : badges) {
-                QLabel* chip = label(b, u"vipCellBadge"_s, badges_);
-                chip->setContentsMargins(6, 1, 6, 1);
-                smallLabels_ << chip;
-                chips->addWidget(chip);
-            }
-            chips->addStretch(1);
-            column->addWidget(badges_);
-        }
+        addBadges(column, localizedBadges(member_), {.top = 2, .spacing = 6, .chipPadding = QMargins(6, 1, 6, 1)});
     }
     row->addLayout(column, 1);
     if (trailing_)
@@ -370,6 +355,25 @@ void VipListCell::setupStandard()
     setAccessibleName(standardLabel(member_, quick, options_.chooseMode));
     compact_ = isCompact(width());
     applyCompact();
+}
+
+void VipListCell::addBadges(QBoxLayout* column, const QStringList& items, BadgeSpacing spacing)
+{
+    if (items.isEmpty())
+        return;
+    badges_ = new QWidget(this);
+    badges_->setObjectName(u"vipCellBadges"_s);
+    auto* chips = new QHBoxLayout(badges_);
+    chips->setContentsMargins(0, spacing.top, 0, 0);
+    chips->setSpacing(spacing.spacing);
+    for (const QString& item : items) {
+        QLabel* chip = label(item, u"vipCellBadge"_s, badges_);
+        chip->setContentsMargins(spacing.chipPadding);
+        smallLabels_ << chip;
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    column->addWidget(badges_);
 }
 
 void VipListCell::setupBrand()
@@ -395,22 +399,7 @@ void VipListCell::setupBrand()
         QLabel* source = label(localizedSourceText(member_), u"vipCellSource"_s, this);
         smallLabels_ << source;
         column->addWidget(source);
-        const QStringList info = brandInfoItems(member_);
-        if (!info.isEmpty()) {
-            badges_ = new QWidget(this);
-            badges_->setObjectName(u"vipCellBadges"_s);
-            auto* chips = new QHBoxLayout(badges_);
-            chips->setContentsMargins(0, 0, 0, 0);
-            chips->setSpacing(4);
-            for (const QString& item : info) {
-                QLabel* chip = label(item, u"vipCellBadge"_s, badges_);
-                chip->setContentsMargins(4, 0, 4, 0);
-                smallLabels_ << chip;
-                chips->addWidget(chip);
-            }
-            chips->addStretch(1);
-            column->addWidget(badges_);
-        }
+        addBadges(column, brandInfoItems(member_), {.top = 0, .spacing = 4, .chipPadding = QMargins(4, 0, 4, 0)});
     } else if (const auto shown = brandQuickValue(member_, quick); shown && !shown->isEmpty()) {
         inlineLine_ = label(*shown, u"vipCellQuick"_s, this, true);
         column->addWidget(inlineLine_);

@@ -7,9 +7,11 @@
 #include "shared/models/vip_models.h"
 
 #include <QFrame>
+#include <QMargins>
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 
@@ -63,6 +65,14 @@ protected:
 private:
     void setupStandard();
     void setupBrand();
+    struct BadgeSpacing
+    {
+        int top = 0;
+        int spacing = 0;
+        QMargins chipPadding;
+    };
+    // The row of small chips under the identity; nothing when there are none.
+    void addBadges(QBoxLayout* column, const QStringList& items, BadgeSpacing spacing);
     void applyTheme();
     void applyCompact();
     bool chosen() const;

@@ -108,6 +108,39 @@ TEST(SegmentSwitchLook, SelectedSegmentAndTrackFollowTheTheme)
     }
 }
 
+// In the classic look each segment is as wide as its own label: a longer label on one side does
+// not push the other side's label under its pill, whichever side is selected.
+TEST(SegmentSwitchClassicWidths, EachSegmentFitsItsOwnLabel)
+{
+    LookScope look(UiStyle::classic);
+    const struct
+    {
+        QString left, right;
+    } cases[] = {
+        {u"无需"_s, u"需要"_s}, {u"不需要"_s, u"需要"_s}, {u"Not required"_s, u"Required"_s}, {u"否"_s, u"是"_s}};
+    for (const auto& c : cases)
+        for (const bool right : {false, true}) {
+            SCOPED_TRACE((c.left + u" / "_s + c.right).toStdString() + (right ? " right" : " left"));
+            QWidget window;
+            window.resize(400, 120);
+            auto* column = new QVBoxLayout(&window);
+            SegmentSwitch sw(c.left, c.right, right, [](bool) {});
+            column->addWidget(&sw, 0, Qt::AlignLeft);
+            window.show();
+            QApplication::processEvents();
+            const QRect l = sw.leftSegment()->geometry();
+            const QRect r = sw.rightSegment()->geometry();
+            for (QPushButton* b : {sw.leftSegment(), sw.rightSegment()}) {
+                const int text = QFontMetrics(b->font()).horizontalAdvance(b->text());
+                EXPECT_GE(b->width(), text + 8) << b->text().toStdString();
+            }
+            EXPECT_LT(l.right(), r.left()) << "the segments do not overlap";
+            EXPECT_GE(l.left(), 0);
+            EXPECT_LE(r.right(), sw.width() - 1);
+            EXPECT_GE(sw.width(), 100);
+        }
+}
+
 TEST(SevenSwitchBox, AtLeast48Square)
 {
     struct Case

@@ -16,8 +16,11 @@
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
+#include "vip_form_typing.h"
 
 #include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -28,21 +31,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kBound = 5000;
-
-// Key presses as a user types them; QTest's own helper only knows ASCII.
-void typeInto(QWidget* target, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(target, char(c.unicode()));
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &release);
-    }
-}
 
 struct Config
 {
@@ -366,6 +354,72 @@ TEST_F(AddVipPageTest, TheFormTakesTwoColumnsWhenItHasRoom)
         ASSERT_NE(sections, nullptr);
         EXPECT_EQ(sections->isTwoColumns(), c.two);
         EXPECT_EQ(sections->width() >= VipFormSections::kTwoColumnWidth, c.two);
+    }
+}
+
+// A failed field out of sight glides into the middle of the form's view.
+TEST_F(AddVipPageTest, AFailedFieldLandsInTheMiddleOfTheView)
+{
+    open(QSize(480, 560));
+    fillValid();
+    setPasswordRequired(true);
+    type(u"password"_s, u"12345"_s);
+    auto* scroll = page()->findChild<QScrollArea*>(u"add-vip-form-scroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    // The phone field sits high and the password low: centring each needs a different scroll.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    NavHarness::settle();
+    save();
+    AppTextField* password = field(u"password"_s);
+    const auto offCentre = [&] {
+        const int y = password->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+        return std::abs(y - (scroll->viewport()->height() - password->height()) / 2);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offCentre() <= 1; }, kBound)) << "off by " << offCentre();
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+    EXPECT_LT(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+}
+
+// The form follows the window: two columns when it grows wide enough, one again when it shrinks,
+// and the body at most 720 wide below the wide classes.
+TEST_F(AddVipPageTest, ResizingSwitchesTheColumns)
+{
+    const struct
+    {
+        int width;
+        bool two;
+    } steps[] = {{700, false}, {1280, true}, {760, false}, {1000, true}, {480, false}};
+    open(QSize(700, 800));
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.width);
+        nav->resize(QSize(step.width, 800));
+        auto* sections = page()->findChild<VipFormSections*>();
+        EXPECT_EQ(sections->isTwoColumns(), step.two);
+        EXPECT_LE(sections->width(), step.width < 840 ? 720 : 1080);
+    }
+}
+
+// The three sex choices fit a narrow form without scrolling sideways, in every language and look.
+TEST_F(AddVipPageTest, TheSexChoicesFitANarrowForm)
+{
+    for (const UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        LookScope look(style);
+        for (const S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
+            SCOPED_TRACE(int(kind));
+            LanguageScope language(kind);
+            open(QSize(480, 800));
+            auto* scroll = page()->findChild<QScrollArea*>(u"add-vip-sex-scroll"_s);
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+            auto* sex = page()->findChild<SegmentedControl*>(u"add-vip-sex"_s);
+            EXPECT_LE(sex->width(), scroll->viewport()->width());
+            for (int i = 0; i < sex->count(); ++i) {
+                SegmentButton* s = sex->segment(i);
+                EXPECT_LE(s->sizeHint().width(), s->width()) << "the label and its padding fit";
+            }
+        }
+        // The page goes while its look is still in force.
+        nav.reset();
     }
 }
 

@@ -289,8 +289,14 @@ TEST_F(ChooseVipInfoPageTest, QuickChipsSendTheirOneConditionAndNeverCombine)
                 kBound));
             NavHarness::settle();
             EXPECT_EQ(value->text(), u"0.00"_s);
-            EXPECT_EQ(value->palette().color(QPalette::WindowText), AppTheme::of(value).scheme.primary)
-                << "the value stands out in the list as it does alone";
+            // What is painted: the application sheet, once in force, gives labels its own palette.
+            const QImage shot = value->grab().toImage();
+            const QRgb primary = AppTheme::of(value).scheme.primary.rgb();
+            bool painted = false;
+            for (int y = 0; y < shot.height() && !painted; ++y)
+                for (int x = 0; x < shot.width() && !painted; ++x)
+                    painted = shot.pixelColor(x, y).rgb() == primary;
+            EXPECT_TRUE(painted) << "the value stands out in the list as it does alone";
         }
     }
 }

@@ -6,13 +6,21 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
 #include "core/ui/segmented_control.h"
+#include "core/ui/ui_text.h"
+#include "features/vip/vip_body_width.h"
 #include "features/vip/vip_requests.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
+#include "vip_form_typing.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -23,21 +31,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kBound = 5000;
-
-// Key presses as a user types them; QTest's own helper only knows ASCII.
-void typeInto(QWidget* target, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(target, char(c.unicode()));
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &release);
-    }
-}
 
 JsonMap storedMember(std::initializer_list<JsonMap::Entry> changes = {})
 {
@@ -103,6 +96,8 @@ protected:
     {
         nav.reset();
         nav = std::make_unique<NavHarness>(size);
+        nav->window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(nav->window.get())) << "focus checks need an active window";
         nav->setRoot(u"HomePage"_s);
         nav->push(u"VipInfoPage"_s);
         nav->push(u"VipDetailPage"_s);
@@ -217,7 +212,7 @@ TEST_F(EditVipPageTest, MaskedValuesGoBackAsStoredAndAreNotChecked)
         bool saves;
     };
     const Case cases[] = {
-        {"masked, a stored phone too short still saves", false, u"1380000"_s, {}, true},
+        {"masked, a stored phone too short cannot be saved", false, u"1380000"_s, {}, false},
         {"masked, a normal phone", false, u"13800000001"_s, {}, true},
         {"editable, a short phone is refused", true, u"1380000"_s, {}, false},
         {"editable, corrected", true, u"1380000"_s, u"13800000002"_s, true},
@@ -242,7 +237,8 @@ TEST_F(EditVipPageTest, MaskedValuesGoBackAsStoredAndAreNotChecked)
         } else {
             button(u"save"_s)->click();
             NavHarness::settle();
-            EXPECT_EQ(field(u"phone"_s)->errorLabel()->text(), u"请输入有效手机号码"_s);
+            // Masked, the message stands under the display, the only place the phone is shown.
+            EXPECT_EQ(field(c.mayEdit ? u"phone"_s : u"phone-display"_s)->errorLabel()->text(), u"请输入有效手机号码"_s);
             EXPECT_TRUE(server.requestsFor(VipRequests::kEditVipCode).isEmpty());
         }
     }
@@ -354,6 +350,146 @@ TEST_F(EditVipPageTest, AnAnswerAfterThePageClosedChangesNothing)
     NavHarness::settle();
     EXPECT_EQ(nav->names(), (QStringList{u"HomePage"_s, u"VipInfoPage"_s, u"VipDetailPage"_s}))
         << "the late success pops nothing else";
+}
+
+// Every text field has its label standing above it (the required ones marked) and, while it
+// has text and the focus, a clear button that empties it and takes its error away.
+TEST_F(EditVipPageTest, EveryTextFieldFloatsItsLabelAndOffersAClearButton)
+{
+    const struct
+    {
+        const char* field;
+        QString label;
+        bool required;
+    } cases[] = {
+        {"code", u"会员卡号"_s, true},   {"name", u"会员姓名"_s, true},  {"phone", u"手机号码"_s, true},
+        {"tag", u"会员标签"_s, false},   {"qq", u"QQ号码"_s, false},     {"wechat", u"微信号码"_s, false},
+        {"email", u"电子信箱"_s, false}, {"address", u"联系地址"_s, false}, {"remark", u"备注说明"_s, false},
+    };
+    open(storedMember());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        AppTextField* f = field(QString::fromLatin1(c.field));
+        ASSERT_NE(f, nullptr);
+        // The row's label: the one text label placed above the field in the same row.
+        QLabel* label = nullptr;
+        for (QWidget* p = f->parentWidget(); p && !label; p = p->parentWidget())
+            for (QLabel* l : p->findChildren<QLabel*>(u"edit-vip-label"_s))
+                if (l->text().startsWith(c.label))
+                    label = l;
+        ASSERT_NE(label, nullptr);
+        EXPECT_LT(label->mapTo(page(), QPoint(0, label->height())).y(), f->mapTo(page(), QPoint(0, 0)).y() + 1)
+            << "the label stands above the field";
+        EXPECT_EQ(label->text().contains(u" *"_s), c.required);
+
+        f->editor()->setFocus();
+        NavHarness::settle();
+        ASSERT_FALSE(f->text().isEmpty());
+        EXPECT_TRUE(f->clearButton()->isVisible()) << "text and focus: the clear button shows";
+        f->setErrorText(u"有误"_s);
+        f->clearButton()->click();
+        NavHarness::settle();
+        EXPECT_TRUE(f->text().isEmpty());
+        if (c.required) {
+            EXPECT_TRUE(f->errorLabel()->text().isEmpty()) << "clearing takes the error away";
+        }
+        EXPECT_FALSE(f->clearButton()->isVisible()) << "nothing left to clear";
+    }
+}
+
+// From text scale 1.5 the sex is a drop-down list with a hint for a value outside the choices.
+TEST_F(EditVipPageTest, TheSexBecomesADropDownAtLargeText)
+{
+    const struct
+    {
+        const char* name;
+        double scale;
+        JsonMap record;
+        int shown; // the list's index, or the segment selected
+        int pick; // -1: nothing chosen
+        QString sent;
+    } cases[] = {
+        {"scale 1: segments", 1.0, storedMember(), 1, -1, u"1"_s},
+        {"scale 1.5: the stored value in the list", 1.5, storedMember(), 1, -1, u"1"_s},
+        {"scale 1.5: a value outside the choices shows the hint", 1.5, storedMember({{u"SEX"_s, 3}}), -1, -1, u"3"_s},
+        {"scale 2: choosing sets the value", 2.0, storedMember({{u"SEX"_s, 3}}), -1, 0, u"0"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiText::setScale(c.scale);
+        server.clearRequests();
+        open(c.record);
+        auto* list = page()->findChild<QComboBox*>(u"edit-vip-sex-list"_s);
+        auto* segments = page()->findChild<SegmentedControl*>(u"edit-vip-sex"_s);
+        EXPECT_EQ(list != nullptr, c.scale >= 1.5);
+        EXPECT_EQ(segments != nullptr, c.scale < 1.5);
+        if (list) {
+            EXPECT_EQ(list->count(), 3);
+            EXPECT_EQ(list->itemText(1), u"女"_s);
+            EXPECT_EQ(list->currentIndex(), c.shown);
+            EXPECT_EQ(list->placeholderText(), u"请选择会员性别"_s);
+            EXPECT_EQ(list->accessibleName(), u"会员性别"_s);
+            if (c.pick >= 0) {
+                list->setCurrentIndex(c.pick);
+                emit list->activated(c.pick);
+            }
+        } else if (segments) {
+            EXPECT_EQ(segments->selected(), c.shown);
+        }
+        const LoopbackRequest r = saveAndWait();
+        EXPECT_EQ(r.param(u"Sex"_s), c.sent);
+    }
+    UiText::setScale(1.0);
+}
+
+// The body width and the place of Save and Delete follow the window as it is resized.
+TEST_F(EditVipPageTest, ResizingMovesTheActionsAndTheBodyWidth)
+{
+    const struct
+    {
+        int width;
+        bool inBottomBar;
+        int maxBody;
+    } steps[] = {{1280, false, 1080}, {480, true, 480}, {700, false, 720}, {1280, false, 1080}, {500, true, 500}};
+    open(storedMember(), QSize(1280, 900));
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.width);
+        nav->resize(QSize(step.width, 900));
+        auto* actions = page()->findChild<AdaptiveActions*>(u"edit-vip-actions"_s);
+        auto* bottom = page()->findChild<QWidget*>(u"edit-vip-bottom"_s);
+        ASSERT_NE(actions, nullptr);
+        EXPECT_EQ(actions->parentWidget() == bottom, step.inBottomBar);
+        EXPECT_EQ(bottom->isVisible(), step.inBottomBar);
+        EXPECT_TRUE(actions->isVisible());
+        auto* body = page()->findChild<VipBodyWidth*>();
+        ASSERT_NE(body, nullptr);
+        EXPECT_LE(body->child()->width(), step.maxBody);
+        if (step.maxBody > 720) {
+            EXPECT_GT(body->child()->width(), 720) << "wide windows use the wide body";
+        }
+        // Save still works from either place.
+        EXPECT_EQ(button(u"save"_s)->window(), nav->window.get());
+    }
+}
+
+// A failed check on a field out of sight brings it four tenths of the way down, then focuses it.
+TEST_F(EditVipPageTest, AFailedFieldIsRevealedAndThenFocused)
+{
+    open(storedMember(), QSize(480, 500));
+    auto* scroll = page()->findChild<QScrollArea*>(u"PageBody.scroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    type(u"name"_s, u" "_s);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    NavHarness::settle();
+    AppTextField* name = field(u"name"_s);
+    name->editor()->clearFocus();
+    button(u"save"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == name->editor(); }, kBound));
+    const int y = name->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+    const int room = scroll->viewport()->height() - name->height();
+    // The top of the content limits how far down a field near it can stand.
+    const int expected = std::min(int(room * 0.4), name->mapTo(scroll->widget(), QPoint(0, 0)).y());
+    EXPECT_NEAR(y, expected, 2);
 }
 
 TEST_F(EditVipPageTest, Pictures)
