@@ -339,12 +339,6 @@ QList<QWidget*> EditVipPage::buildSections()
                                  .clearButton = true});
     f.remark->setText(record_.REMARK());
     f.remark->setObjectName(u"edit-vip-remark"_s);
-    // The multi-line editor does not refresh its clear button on a change; an emptied remark has
-    // nothing left to clear.
-    connect(f.remark->textEdit(), &QPlainTextEdit::textChanged, f.remark, [remark = f.remark] {
-        if (remark->text().isEmpty())
-            remark->clearButton()->hide();
-    });
 
     using Section = VipFormFields::Section;
     return {card(Section::basic, basic), card(Section::membership, membership), card(Section::contact, contact),

@@ -169,8 +169,11 @@ AppTextField::AppTextField(AppTextFieldOptions options, QWidget* parent) : QWidg
         area_->setTabChangesFocus(true);
         area_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         connect(area_, &QPlainTextEdit::textChanged, this, [this] {
-            onEdited(area_->toPlainText());
+            const QString text = area_->toPlainText();
+            onEdited(text);
             fitLines();
+            updateClearButton();
+            emit textChanged(text);
         });
         row->addWidget(area_, 1);
     } else {

@@ -533,4 +533,25 @@ TEST(AppTextFieldClear, ShownWhileFocusedWithTextAndTellsOnce)
     other->editor()->setFocus();
 }
 
+TEST(AppTextFieldClear, MultiLineFieldTellsItsChangesAndShowsClearOnlyWithText)
+{
+    Window win;
+    AppTextFieldOptions o;
+    o.clearButton = true;
+    o.maxLines = 4;
+    auto* field = win.add(new AppTextField(o));
+    ASSERT_TRUE(field->isMultiLine());
+    QStringList told;
+    QObject::connect(field, &AppTextField::textChanged, [&told](const QString& t) { told << t; });
+    field->editor()->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(field->editor(), u"ab"_s);
+    EXPECT_TRUE(field->clearButton()->isVisible());
+    EXPECT_EQ(told.value(told.size() - 1), u"ab"_s);
+    field->textEdit()->selectAll();
+    QTest::keyClick(field->editor(), Qt::Key_Delete);
+    EXPECT_FALSE(field->clearButton()->isVisible()) << "nothing left to clear";
+    EXPECT_EQ(told.value(told.size() - 1), QString());
+}
+
 } // namespace
