@@ -169,6 +169,14 @@ QPixmap UiGlyphs::pixmap(Glyph glyph, const QColor& color, int size, qreal dpr)
         path.moveTo(s * 0.7, s * 0.3);
         path.lineTo(s * 0.3, s * 0.7);
         break;
+    case Glyph::more: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        const double r = std::max(1.0, s * 0.08);
+        for (const double x : {0.25, 0.5, 0.75})
+            p.drawEllipse(QPointF(s * x, s * 0.5), r, r);
+        return pm;
+    }
     case Glyph::visible:
     case Glyph::hidden:
         path.moveTo(s * 0.08, s * 0.5);

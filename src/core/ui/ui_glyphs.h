@@ -31,6 +31,8 @@ enum class Glyph {
     // the password visibility toggle: the text is shown / hidden
     visible,
     hidden,
+    // three dots in a row: a menu of further actions
+    more,
 };
 
 class UiGlyphs

@@ -21,6 +21,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/commission/commission_requests.h"
+#include "features/pos/widgets/pos_checkout_widgets.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 
 #include <QAccessible>
@@ -30,7 +31,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolButton>
@@ -58,42 +58,6 @@ QColor summaryRed(const QWidget* w)
     const AppTheme& t = AppTheme::of(w);
     return t.semanticColors ? t.semanticColors->money : QColor::fromRgba(0xFFC62828);
 }
-
-// An outlined bin in the theme's colours.
-class BinButton : public QToolButton
-{
-public:
-    BinButton()
-    {
-        setMinimumSize(40, 40);
-        setAutoRaise(true);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* e) override
-    {
-        QToolButton::paintEvent(e);
-        const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface), 1.6, Qt::SolidLine,
-                      Qt::RoundCap, Qt::RoundJoin));
-        const QPointF c = QRectF(rect()).center();
-        p.drawLine(QPointF(c.x() - 7, c.y() - 5), QPointF(c.x() + 7, c.y() - 5));
-        p.drawLine(QPointF(c.x() - 2.5, c.y() - 7.5), QPointF(c.x() + 2.5, c.y() - 7.5));
-        QPainterPath bin;
-        bin.moveTo(c.x() - 5.5, c.y() - 5);
-        bin.lineTo(c.x() - 4.5, c.y() + 7.5);
-        bin.lineTo(c.x() + 4.5, c.y() + 7.5);
-        bin.lineTo(c.x() + 5.5, c.y() - 5);
-        p.drawPath(bin);
-        if (hasFocus()) {
-            p.setPen(QPen(t.scheme.primary, 1, Qt::DotLine));
-            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-        }
-    }
-};
 
 // A hairline in the theme's outline colour, read at paint time.
 class ThinDivider : public QWidget
@@ -454,11 +418,8 @@ void SalerCommissionPage::rebuildRows()
             moneyCaption = new QLabel(moneyLabel());
             for (QLabel* c : {rateCaption, moneyCaption})
                 UiText::apply(c, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
-            auto* bin = new BinButton;
+            auto* bin = new PosBinButton(L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s));
             bin->setObjectName(u"salerCommission.del."_s + id);
-            const QString tip = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s);
-            bin->setToolTip(tip);
-            bin->setAccessibleName(tip);
             connect(bin, &QToolButton::clicked, this, [this, id] {
                 QMetaObject::invokeMethod(this, [this, id] { empTap(id); }, Qt::QueuedConnection);
             });

@@ -28,6 +28,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/pos/pos_requests.h"
+#include "features/pos/widgets/pos_checkout_widgets.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 
 #include <QAbstractButton>
@@ -38,7 +39,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -355,41 +355,6 @@ private:
     QWidget* mark_ = nullptr;
 };
 
-// An outlined bin, painted in the theme's colours.
-class DeleteButton : public QToolButton
-{
-public:
-    DeleteButton()
-    {
-        setMinimumSize(40, 40);
-        setAutoRaise(true);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* e) override
-    {
-        QToolButton::paintEvent(e);
-        const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface), 1.6, Qt::SolidLine, Qt::RoundCap,
-                      Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        const QPointF c = QRectF(rect()).center();
-        p.drawLine(QPointF(c.x() - 7, c.y() - 5), QPointF(c.x() + 7, c.y() - 5));
-        p.drawLine(QPointF(c.x() - 2.5, c.y() - 7.5), QPointF(c.x() + 2.5, c.y() - 7.5));
-        QPainterPath bin;
-        bin.moveTo(c.x() - 5.5, c.y() - 5);
-        bin.lineTo(c.x() - 4.5, c.y() + 7.5);
-        bin.lineTo(c.x() + 4.5, c.y() + 7.5);
-        bin.lineTo(c.x() + 5.5, c.y() - 5);
-        p.drawPath(bin);
-        p.drawLine(QPointF(c.x() - 1.5, c.y() - 2), QPointF(c.x() - 1.5, c.y() + 5));
-        p.drawLine(QPointF(c.x() + 1.5, c.y() - 2), QPointF(c.x() + 1.5, c.y() + 5));
-    }
-};
-
 // The name above the two fields when narrow or at large text, else beside them (2 : 3).
 class CommissionRow : public QWidget
 {
@@ -687,12 +652,9 @@ QWidget* GoodsModifyPage::ruleCard(int index)
         money->setObjectName(u"money_"_s + suffix);
         money->setTextNow(J::str(row.value(u"MONEY"_s)));
 
-        auto* del = new DeleteButton;
+        auto* del = new PosBinButton(L10n::text(u"删除"_s + name + u"提成"_s, u"刪除"_s + name + u"提成"_s,
+                                                u"Remove "_s + name + u"'s commission"_s));
         del->setObjectName(u"del_"_s + suffix);
-        const QString tip = L10n::text(u"删除"_s + name + u"提成"_s, u"刪除"_s + name + u"提成"_s,
-                                       u"Remove "_s + name + u"'s commission"_s);
-        del->setToolTip(tip);
-        del->setAccessibleName(tip);
         connect(del, &QToolButton::clicked, this, [this, index, r] { rowDeleted(index, r); });
 
         auto* label = new QLabel(name);

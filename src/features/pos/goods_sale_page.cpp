@@ -8,12 +8,8 @@
 #include "core/print/print_config.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
-#include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/dialogs.h"
-#include "core/ui/elided_label.h"
-#include "core/ui/form/form_controls.h"
-#include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
@@ -21,50 +17,32 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/goods/choose_goods_page.h"
-#include "features/pos/choose_coupon_page.h"
 #include "features/pos/goods_modify_page.h"
 #include "features/pos/pos_complete_page.h"
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/checkout_line_list.h"
-#include "features/pos/widgets/pos_retail_bottom_bar.h"
+#include "features/pos/widgets/pos_checkout_widgets.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
-#include "features/reports/widgets/report_image.h"
-#include "features/settings/choose_discount_type_page.h"
-#include "features/settings/choose_integral_type_page.h"
-#include "features/vip/choose_vip_info_page.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QResizeEvent>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double kMaxBodyWidth = 1080;
-constexpr double kTwoColumnsFrom = 840;
-constexpr int kColumnGap = 24;
-constexpr int kMemberTileMinHeight = 72;
-constexpr int kAvatarSide = 40;
-
-// The one text of "no discount" in both Chinese sets; the tile shows it translated in English.
+// A guest sale starts without a discount.
 const QString kNoDiscount = u"不打折"_s;
-
-const QString kPermDiscountType = u"210040603"_s;
-const QString kPermDiscountMoney = u"210040604"_s;
-const QString kPermIntegralType = u"210040607"_s;
 
 CompanyConfigModel companyConfig()
 {
@@ -76,11 +54,6 @@ QString titleText()
     return L10n::text(u"商品销售"_s, u"商品銷售"_s, u"Product sale"_s);
 }
 
-QString chooseMemberText()
-{
-    return L10n::text(u"选择会员"_s, u"選擇會員"_s, u"Select member"_s);
-}
-
 QString countLineText(qint64 n, const QString& total)
 {
     const QString count = QString::number(n);
@@ -89,41 +62,6 @@ QString countLineText(qint64 n, const QString& total)
     return L10n::text(u"共有"_s + count + u"件商品,合计金额:¥"_s + total,
                       u"共"_s + count + u"件商品，合計金額：¥"_s + total, QString());
 }
-
-QLabel* valueLabel(const QString& name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(name);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setWordWrap(true);
-    return l;
-}
-
-// A tap anywhere on the widget runs the action.
-class Tappable : public QWidget
-{
-public:
-    explicit Tappable(std::function<void()> onTap) : onTap_(std::move(onTap))
-    {
-        if (onTap_)
-            setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            // The row may be rebuilt by the action: run it in a later turn.
-            QMetaObject::invokeMethod(this, [f = onTap_] { f(); }, Qt::QueuedConnection);
-            event->accept();
-            return;
-        }
-        QWidget::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> onTap_;
-};
 
 // The checkout's menu of further actions: a column of entries just below its button, over the
 // whole window. A tap outside the entries or Escape closes it without a choice.
@@ -240,45 +178,6 @@ private:
 
 } // namespace
 
-// Two columns from 840 wide (products and discounts left, remark and options right), else one.
-class GoodsSalePage::Columns : public QWidget
-{
-public:
-    Columns(QList<QWidget*> left, QList<QWidget*> right)
-    {
-        setObjectName(u"goodsSale.columns"_s);
-        box_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
-        box_->setContentsMargins(0, 0, 0, 0);
-        for (const QList<QWidget*>& side : {left, right}) {
-            auto* col = new QVBoxLayout;
-            col->setContentsMargins(0, 0, 0, 0);
-            col->setSpacing(12);
-            for (QWidget* w : side)
-                col->addWidget(w);
-            col->addStretch(1);
-            box_->addLayout(col, 1);
-        }
-        arrange(width());
-    }
-    bool twoColumns() const { return box_->direction() == QBoxLayout::LeftToRight; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        arrange(event->size().width());
-    }
-
-private:
-    void arrange(int w)
-    {
-        const bool two = w >= kTwoColumnsFrom;
-        box_->setDirection(two ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-        box_->setSpacing(two ? kColumnGap : 12);
-    }
-    QBoxLayout* box_ = nullptr;
-};
-
 Json GoodsSalePage::memberDiscountRate(const VipInfoModel& member)
 {
     const Json rate = member.DISCOUNTRATE();
@@ -289,9 +188,11 @@ Json GoodsSalePage::memberDiscountRate(const VipInfoModel& member)
 }
 
 GoodsSalePage::GoodsSalePage(Args args, QWidget* parent)
-    : AppPage(parent), PosRetailPay(this, u"商品销售"_s), shopArr_(args.cart ? args.cart : std::make_shared<Cart>())
+    : PosCheckoutPage(u"商品销售"_s, u"goodsSale"_s, PosMemberTileKind::goodsSale, parent),
+      shopArr_(args.cart ? args.cart : std::make_shared<Cart>())
 {
     setObjectName(u"GoodsSalePage"_s);
+    discountTypeText_ = kNoDiscount;
     if (args.cartTotal)
         moneyText_ = Fmt::fixed(Json(*args.cartTotal));
 
@@ -319,6 +220,7 @@ GoodsSalePage::GoodsSalePage(Args args, QWidget* parent)
         print_ = PrintConfig::instance().getBool(u"autoPrint"_s);
         sms_ = config.AUTOSENDPAYSMS();
     }
+    memberLocked_ = lockedMember_.has_value();
     if (lockedMember_) {
         member_ = lockedMember_;
         discountRate_ = memberDiscountRate(*member_);
@@ -421,11 +323,6 @@ void GoodsSalePage::loadFromTemp(const TempSaleModel& sale, const std::optional<
         });
 }
 
-GoodsSalePage::~GoodsSalePage()
-{
-    dispose();
-}
-
 QColor GoodsSalePage::moneyColor() const
 {
     const AppTheme& t = AppTheme::of(this);
@@ -436,140 +333,33 @@ QColor GoodsSalePage::moneyColor() const
 
 void GoodsSalePage::setupContent()
 {
-    auto* columns = new Columns({buildProducts(), buildDiscounts()}, {buildRemark(), buildOptions()});
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->addWidget(columns);
-    column->addStretch(1);
-
-    auto* bottom = new QWidget;
-    bottomHost_ = new QVBoxLayout(bottom);
-    bottomHost_->setContentsMargins(0, 0, 0, 0);
+    auto* columns = new PosCheckoutColumns(
+        {buildProducts(), buildDiscounts()},
+        {buildRemark(), buildOptionsCard(L10n::text(u"单据选项"_s, u"單據選項"_s, u"Receipt options"_s))});
+    columns->setObjectName(u"goodsSale.columns"_s);
 
     const QString moreText = L10n::text(u"更多操作"_s, u"更多操作"_s, u"More actions"_s);
-    auto* more = new NavAction({.label = u"⋯"_s,
+    auto* more = new NavAction({.icon = Glyph::more,
                                 .tooltip = moreText,
                                 .semanticLabel = moreText,
                                 .onPressed = [this] { launchDetached([this] { return showMenu(); }); }});
     more->setObjectName(u"goodsSale.more"_s);
-    // A label action names itself after its label; a screen reader hears what it does instead.
-    more->setAccessibleName(moreText);
     moreButton_ = more;
 
     NavScaffoldOptions o;
     o.title = titleText();
-    o.body = PageBody::scrolling(content, kMaxBodyWidth);
-    o.header = buildMemberTile();
-    o.bottomBar = new KeyboardAvoidingBottom(bottom);
     o.actions = {more};
-    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
-    if (!layout) {
-        layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    auto* scaffold = new NavScaffold(o);
-    scaffold_ = scaffold;
-    layout->addWidget(scaffold);
-
-    refreshMember();
+    installScaffold(o, columns, u"goodsSale.memberHost"_s);
     refreshLines();
-    refreshPhoto();
     refreshAmounts();
 }
-
-void GoodsSalePage::rebuild()
-{
-    if (discountMoney_)
-        discountMoneyText_ = discountMoney_->text();
-    if (remark_)
-        remarkText_ = remark_->text();
-    delete scaffold_;
-    setupContent();
-}
-
-QWidget* GoodsSalePage::buildMemberTile()
-{
-    auto* host = new QWidget;
-    host->setObjectName(u"goodsSale.memberHost"_s);
-    memberHost_ = new QVBoxLayout(host);
-    memberHost_->setContentsMargins(0, 0, 0, 0);
-    return host;
-}
-
-void GoodsSalePage::refreshMember()
-{
-    if (!memberHost_)
-        return;
-    if (memberTile_)
-        delete memberTile_;
-    const AppTheme& t = AppTheme::of(this);
-    const bool locked = lockedMember_.has_value();
-    auto* tile = new Tappable(locked ? std::function<void()>() : [this] { launchDetached([this] { return chooseVip(); }); });
-    tile->setObjectName(u"posRetail.vipName"_s);
-    tile->setMinimumHeight(std::max(kMemberTileMinHeight, int(56 * UiText::scale())));
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(12);
-    if (member_) {
-        row->addWidget(ReportImage::url(member_->IMAGEURL(), u"g会员"_s, kAvatarSide));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* name = new ElidedLabel(member_->NAME(), 2);
-        name->setObjectName(u"goodsSale.memberName"_s);
-        UiText::apply(name, t, t.textTheme.titleMedium);
-        texts->addWidget(name);
-        auto* figures = new QHBoxLayout;
-        figures->setSpacing(16);
-        const std::pair<QString, QString> items[] = {
-            {L10n::text(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(member_->raw(u"INTEGRAL"_s))},
-            {L10n::text(u"余额"_s, u"餘額"_s, u"Balance"_s), Fmt::fixed(Json(f32(member_->raw(u"MONEY"_s))))},
-        };
-        for (const auto& [label, value] : items) {
-            auto* l = new QLabel(label + u" "_s + value);
-            l->setAccessibleName(label + u" "_s + value);
-            UiText::apply(l, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
-            figures->addWidget(l);
-        }
-        figures->addStretch(1);
-        texts->addLayout(figures);
-        row->addLayout(texts, 1);
-    } else {
-        auto* avatar = new QLabel;
-        avatar->setPixmap(UiGlyphs::pixmap(Glyph::account, t.scheme.onSurfaceVariant, kAvatarSide));
-        avatar->setFixedSize(kAvatarSide, kAvatarSide);
-        row->addWidget(avatar);
-        auto* title = new QLabel(chooseMemberText());
-        title->setObjectName(u"goodsSale.memberName"_s);
-        UiText::apply(title, t, t.textTheme.titleMedium);
-        row->addWidget(title, 1);
-    }
-    if (!locked) {
-        const bool chosen = member_.has_value();
-        auto* button = new PaintedButton(
-            chosen ? L10n::text(u"清除会员"_s, u"清除會員"_s, u"Clear member"_s) : chooseMemberText(),
-            PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
-        button->setObjectName(u"posRetail.vipIcon"_s);
-        button->setIcon(UiGlyphs::icon(chosen ? Glyph::close : Glyph::chevronRight, t.scheme.primary, 18));
-        connect(button, &QAbstractButton::clicked, this, [this, chosen] {
-            if (chosen)
-                QMetaObject::invokeMethod(this, [this] { clearVip(); }, Qt::QueuedConnection);
-            else
-                launchDetached([this] { return chooseVip(); });
-        });
-        row->addWidget(button);
-    }
-    memberTile_ = tile;
-    memberHost_->addWidget(tile);
-}
-
 QWidget* GoodsSalePage::buildProducts()
 {
     const AppTheme& t = AppTheme::of(this);
     auto* card = new SectionCard({.title = L10n::text(u"商品清单"_s, u"商品清單"_s, u"Products"_s)});
     card->setObjectName(u"goodsSale.productsSection"_s);
 
-    auto* header = new Tappable([this] {
+    auto* header = new PosTapArea([this] {
         productsExpanded_ = !productsExpanded_;
         if (productList_)
             productList_->setVisible(productsExpanded_);
@@ -636,127 +426,21 @@ void GoodsSalePage::refreshLines()
 
 QWidget* GoodsSalePage::buildDiscounts()
 {
-    const AppTheme& t = AppTheme::of(this);
     auto* card = new SectionCard({.title = L10n::text(u"优惠与积分"_s, u"優惠與積分"_s, u"Discounts and points"_s)});
     card->setObjectName(u"goodsSale.discountSection"_s);
-
-    discountTypeValue_ = valueLabel(u"goodsSale.discountType"_s);
-    UiText::apply(discountTypeValue_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
-    card->addChild(new PosRetailCell({.icon = u"jz折扣类型"_s,
-                                      .title = L10n::text(u"折扣类型"_s, u"折扣類型"_s, u"Discount type"_s),
-                                      .value = discountTypeValue_,
-                                      .onTap = [this] { launchDetached([this] { return chooseDiscountType(); }); },
-                                      .showArrow = true,
-                                      .showDivider = true}));
-
-    couponValue_ = valueLabel(u"goodsSale.coupon"_s);
-    UiText::apply(couponValue_, t, t.textTheme.bodyMedium, moneyColor());
-    card->addChild(new PosRetailCell({.icon = u"jz优惠券"_s,
-                                      .title = L10n::text(u"优  惠  券"_s, u"優惠券"_s, u"Coupon"_s),
-                                      .value = couponValue_,
-                                      .onTap = [this] { launchDetached([this] { return chooseCoupon(); }); },
-                                      .showArrow = true,
-                                      .showDivider = true}));
-
-    const QString moneyLabel = L10n::text(u"优惠金额"_s, u"優惠金額"_s, u"Discount amount"_s);
-    TextStyle moneyStyle = t.textTheme.bodyLarge;
-    moneyStyle.color = moneyColor();
-    auto* field = new AppTextField({.hint = u"0.00"_s,
-                                    .keyboardType = KeyboardType::decimal,
-                                    .enabled = Purview::instance().check(kPermDiscountMoney),
-                                    .inputFormat = InputFormat::decimal,
-                                    .onChanged = [this](const QString& text) { discountMoneyText_ = text; },
-                                    .textAlign = Qt::AlignRight,
-                                    .style = moneyStyle,
-                                    .semanticLabel = moneyLabel});
-    field->setObjectName(u"goodsSale.discountMoney"_s);
-    field->setText(discountMoneyText_);
-    discountMoney_ = field;
-    // Leaving the field recomputes the amounts with the typed discount money.
-    connect(qApp, &QApplication::focusChanged, field, [this, field](QWidget* old, QWidget* now) {
-        if (old && old == field->editor() && now != old)
-            QMetaObject::invokeMethod(this, [this] { calc(false); }, Qt::QueuedConnection);
-    });
-    card->addChild(new FormLabelRow(moneyLabel, field));
-
-    integralTypeValue_ = valueLabel(u"goodsSale.integralType"_s);
-    UiText::apply(integralTypeValue_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
-    card->addChild(new PosRetailCell({.icon = u"jz积分系数"_s,
-                                      .title = L10n::text(u"积分系数"_s, u"積分係數"_s, u"Points multiplier"_s),
-                                      .value = integralTypeValue_,
-                                      .onTap = [this] { launchDetached([this] { return chooseIntegralType(); }); },
-                                      .showArrow = true,
-                                      .showDivider = true}));
-
-    integralValue_ = valueLabel(u"goodsSale.integral"_s);
-    UiText::apply(integralValue_, t, t.textTheme.bodyMedium, moneyColor());
-    card->addChild(new PosRetailCell({.icon = u"jz获得积分"_s,
-                                      .title = L10n::text(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s),
-                                      .value = integralValue_}));
+    addDiscountTypeCell(card, true);
+    addCouponCell(card, L10n::text(u"优  惠  券"_s, u"優惠券"_s, u"Coupon"_s), moneyColor());
+    addDiscountMoneyRow(card, false, moneyColor());
+    addIntegralCells(card, moneyColor());
     return card;
 }
-
 QWidget* GoodsSalePage::buildRemark()
 {
     auto* card = new SectionCard({});
     card->setObjectName(u"goodsSale.remarkSection"_s);
-    const QString label = L10n::text(u"备注说明"_s, u"備註說明"_s, u"Notes"_s);
-    auto* row = new FormInputRow(label, {.hint = L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter notes"_s),
-                                         .onChanged = [this](const QString& text) { remarkText_ = text; }});
-    row->field()->setObjectName(u"goodsSale.remark"_s);
-    row->field()->setText(remarkText_);
-    remark_ = row->field();
-    card->addChild(row);
+    addRemarkRow(card);
     return card;
 }
-
-QWidget* GoodsSalePage::buildOptions()
-{
-    auto* card = new SectionCard({.title = L10n::text(u"单据选项"_s, u"單據選項"_s, u"Receipt options"_s)});
-    card->setObjectName(u"goodsSale.optionsSection"_s);
-    auto* photo = new QWidget;
-    photoHost_ = new QVBoxLayout(photo);
-    photoHost_->setContentsMargins(0, 0, 0, 0);
-    card->addChild(photo);
-    auto* print = new FormSwitchRow(L10n::text(u"打印小票"_s, u"列印收據"_s, u"Print receipt"_s), print_,
-                                    [this](bool on) { print_ = on; });
-    print->setObjectName(u"goodsSale.printReceipt"_s);
-    card->addChild(print);
-    auto* sms = new FormSwitchRow(L10n::text(u"短信通知"_s, u"簡訊通知"_s, u"SMS notification"_s), sms_,
-                                  [this](bool on) { sms_ = on; });
-    sms->setObjectName(u"goodsSale.smsNotification"_s);
-    card->addChild(sms);
-    return card;
-}
-
-void GoodsSalePage::refreshPhoto()
-{
-    if (!photoHost_)
-        return;
-    // The old cell may be the one whose tap got here: it goes once its handler has returned.
-    while (QLayoutItem* item = photoHost_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setObjectName(QString());
-            w->deleteLater();
-        }
-        delete item;
-    }
-    auto* cell = new PosRetailPhotoCell({.photo = photo_,
-                                         .onTap = [this] { launchDetached([this] { return pickPhoto(); }); },
-                                         .onDelete =
-                                             [this] {
-                                                 QMetaObject::invokeMethod(
-                                                     this,
-                                                     [this] {
-                                                         photo_.reset();
-                                                         refreshPhoto();
-                                                     },
-                                                     Qt::QueuedConnection);
-                                             }});
-    photoHost_->addWidget(cell);
-}
-
 void GoodsSalePage::refreshAmounts()
 {
     const PosRetailCalc::Totals totals = PosRetailCalc::totals(*shopArr_);
@@ -776,65 +460,16 @@ void GoodsSalePage::refreshAmounts()
     if (dueLine_)
         dueLine_->setText(L10n::text(u"应付金额:¥"_s, u"應付金額：¥"_s, u"Amount due: ¥"_s) +
                           Fmt::fixed(Json(totals.due)));
-    if (discountTypeValue_)
-        discountTypeValue_->setText(noDiscount_ ? L10n::text(kNoDiscount, kNoDiscount, u"No discount"_s)
-                                                : discountTypeText_.value_or(QString()));
-    if (couponValue_) {
-        const QString m = Fmt::fixed(Json(f32(Json(couponMoney_))));
-        couponValue_->setText(!couponChosen_ ? L10n::text(u"无"_s, u"無"_s, u"None"_s)
-                              : L10n::current().kind() == S::Kind::En
-                                  ? couponCode_ + u" — ¥"_s + m + u" off"_s
-                                  : couponCode_ + L10n::text(u"  优惠:¥"_s, u"  優惠:¥"_s, QString()) + m);
-    }
-    if (integralTypeValue_)
-        integralTypeValue_->setText(integralTypeText_.value_or(QString()));
-    if (integralValue_)
-        integralValue_->setText(integralText_);
-    refreshBottomBar();
-}
-
-void GoodsSalePage::refreshBottomBar()
-{
-    if (!bottomHost_)
-        return;
-    if (!bottomBar_) {
-        PosRetailBottomBar::Options o;
-        o.amountDue = moneyText_;
-        o.actionLabel = L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s);
-        o.onAction = [this] {
-            if (!submitting_)
-                launchDetached([this] { return submit(); });
-        };
-        o.actionFontSize = 18;
-        bottomBar_ = new PosRetailBottomBar(o);
-        bottomHost_->addWidget(bottomBar_);
-    }
-    if (auto* amount = bottomBar_->findChild<ElidedLabel*>(u"posRetail.shopMoney"_s))
-        amount->setText(moneyText_);
-    // Disabled from the first press until the payment flow ends: no second sheet, no second sale.
-    bottomBar_->actionButton()->setEnabled(!submitting_);
-}
-
-void GoodsSalePage::setSubmitting(bool on)
-{
-    if (submitting_ == on)
-        return;
-    submitting_ = on;
+    refreshSharedValues();
     refreshBottomBar();
 }
 
 void GoodsSalePage::calc(bool full)
 {
-    const QString typed = discountMoney_ ? discountMoney_->text() : discountMoneyText_;
+    const QString typed = discountMoneyText();
     const PosRetailCalc::SaleAmounts out = PosRetailCalc::goodsSale(full, *shopArr_, Json(couponMoney_), typed,
                                                                     integralRate_, companyConfig().ISPAYNOZERO());
-    if (typed != out.discountMoney) {
-        discountMoneyText_ = out.discountMoney;
-        if (discountMoney_)
-            discountMoney_->setText(out.discountMoney);
-    }
-    moneyText_ = out.amountDue;
-    integralText_ = out.points;
+    takeAmounts(typed, out);
     refreshAmounts();
 }
 
@@ -857,80 +492,12 @@ void GoodsSalePage::setMember(const std::optional<VipInfoModel>& member)
     calcRealMoney();
 }
 
-QCoro::Task<void> GoodsSalePage::chooseVip()
+void GoodsSalePage::discountTypeChosen()
 {
-    if (lockedMember_)
-        co_return;
-    QPointer<GoodsSalePage> self = this;
-    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
-    auto* page = new ChooseVipInfoPage;
-    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::largeDialog, true, this);
-    const PageResultValue picked = co_await std::move(shown);
-    if (!self || !picked.canConvert<VipInfoModel>())
-        co_return;
-    self->setMember(picked.value<VipInfoModel>());
-}
-
-void GoodsSalePage::clearVip()
-{
-    setMember(std::nullopt);
-}
-
-QCoro::Task<void> GoodsSalePage::chooseDiscountType()
-{
-    if (!Purview::instance().check(kPermDiscountType))
-        co_return;
-    QPointer<GoodsSalePage> self = this;
-    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
-    auto* page = new ChooseDiscountTypePage;
-    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true, this);
-    const PageResultValue picked = co_await std::move(shown);
-    if (!self || !picked.canConvert<DiscountModel>())
-        co_return;
-    const DiscountModel type = picked.value<DiscountModel>();
-    discountTypeText_ = J::str(type.raw(u"NAME"_s));
-    noDiscount_ = false;
-    discountRate_ = Json(type.dbl(u"RATE"_s));
     PosRetailCalc::setGoodsDiscount(*shopArr_, discountRate_);
     refreshLines();
     calcRealMoney();
 }
-
-QCoro::Task<void> GoodsSalePage::chooseCoupon()
-{
-    QPointer<GoodsSalePage> self = this;
-    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
-    auto* page = new ChooseCouponPage(member_);
-    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true, this);
-    const PageResultValue picked = co_await std::move(shown);
-    if (!self || !picked.canConvert<CouponChoice>())
-        co_return;
-    const CouponChoice coupon = picked.value<CouponChoice>();
-    couponCode_ = coupon.code;
-    couponMoney_ = coupon.money;
-    couponChosen_ = true;
-    calcRealMoney();
-}
-
-QCoro::Task<void> GoodsSalePage::chooseIntegralType()
-{
-    if (!Purview::instance().check(kPermIntegralType))
-        co_return;
-    QPointer<GoodsSalePage> self = this;
-    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
-    auto* page = new ChooseIntegralTypePage;
-    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true, this);
-    const PageResultValue picked = co_await std::move(shown);
-    if (!self || !picked.canConvert<IntegralTypeModel>())
-        co_return;
-    const IntegralTypeModel type = picked.value<IntegralTypeModel>();
-    integralTypeText_ = J::str(type.raw(u"NAME"_s));
-    integralRate_ = type.raw(u"RATE"_s);
-    // Only the points follow the new rate; the amounts stay.
-    integralText_ = PosRetailCalc::getIntegralText(moneyText_, integralRate_);
-    refreshAmounts();
-}
-
 QCoro::Task<void> GoodsSalePage::addGoods()
 {
     QPointer<GoodsSalePage> self = this;
@@ -984,25 +551,14 @@ QCoro::Task<void> GoodsSalePage::modifyGoods(GoodsModel line)
         self->calcRealMoney();
 }
 
-QCoro::Task<void> GoodsSalePage::pickPhoto()
-{
-    QPointer<GoodsSalePage> self = this;
-    QCoro::Task<std::optional<QByteArray>> picking = PosRetailPhoto::pick(this);
-    const std::optional<QByteArray> bytes = co_await std::move(picking);
-    if (!self || !bytes)
-        co_return;
-    self->photo_ = bytes;
-    self->refreshPhoto();
-}
-
 JsonMap GoodsSalePage::buildParams(const PayTypeModel& payType, const Decimal& amount, qint64 payIntegral,
                                    const Decimal& integralMoney, const std::optional<QString>& clientSn) const
 {
     PosRequests::GoodsSaleForm form;
     form.shopId = Session::instance().loginModelOrEmpty().ShopID();
-    form.discountMoneyText = discountMoney_ ? discountMoney_->text() : discountMoneyText_;
+    form.discountMoneyText = discountMoneyText();
     form.couponNo = couponCode_;
-    form.remark = remark_ ? remark_->text() : remarkText_;
+    form.remark = remarkText();
     form.sms = sms_;
     form.goodsDetail = PosRetailCalc::goodsDetail(*shopArr_);
     form.hasPhoto = photo_.has_value();
@@ -1014,10 +570,15 @@ JsonMap GoodsSalePage::buildParams(const PayTypeModel& payType, const Decimal& a
     return PosRequests::guestGoodsSaleParams(form, pay);
 }
 
+void GoodsSalePage::confirm()
+{
+    launchDetached([this] { return submit(); });
+}
+
 QCoro::Task<void> GoodsSalePage::submit()
 {
     // One payment at a time: the button stays disabled from this press until the flow ends.
-    if (submitting_)
+    if (paying_)
         co_return;
     if (!ensureNoPendingScanPay())
         co_return;
@@ -1038,51 +599,31 @@ QCoro::Task<void> GoodsSalePage::submit()
         }
     }
     QPointer<GoodsSalePage> self = this;
-    const std::optional<VipInfoModel> member = member_;
-    const QString code = PosRequests::goodsSaleCode(member.has_value());
     sold_ = false;
-    setSubmitting(true);
-    BuildParams build = [self](const PayTypeModel& payType, const Decimal& amount, qint64 points, const Decimal& money,
-                               const std::optional<QString>& clientSn) {
-        return self ? self->buildParams(payType, amount, points, money, clientSn) : JsonMap();
-    };
-    OnPaid paid = [self, code, member](JsonMap params, PayChoice choice) {
-        if (!self)
-            return []() -> QCoro::Task<void> { co_return; }();
-        return self->request(code, std::move(params), std::move(choice), member);
-    };
-    QCoro::Task<void> payment = showPosRetailPay(code, std::move(build), moneyText_, std::move(paid), member);
+    setPaying(true);
+    QCoro::Task<void> payment = payThrough(PosRequests::goodsSaleCode(member_.has_value()));
     co_await std::move(payment);
     // Given up, refused or failed: Confirm works again. After a sale it stays disabled behind the
     // completion page.
     if (self && !self->sold_)
-        self->setSubmitting(false);
+        self->setPaying(false);
 }
 
 QCoro::Task<void> GoodsSalePage::request(QString interfaceCode, JsonMap params, PayChoice choice,
                                          std::optional<VipInfoModel> member)
 {
     QPointer<GoodsSalePage> self = this;
-    // The sale's effects on the cart and the photo hold even when the page has gone meanwhile.
+    // The sale empties the cart even when the page has gone meanwhile.
     const std::shared_ptr<Cart> cart = shopArr_;
-    const std::optional<QByteArray> photo = photo_;
     const bool print = print_;
-    setSubmitting(true);
-    QString billId;
-    try {
-        // Named before the await: g++ 12 destroys temporaries of a throwing co_await expression twice.
-        QCoro::Task<QString> sale = PosRequests::submitGoodsSale(interfaceCode, params);
-        billId = co_await std::move(sale);
-    } catch (const ApiException& e) {
-        // The hint sends the cashier to payment recovery only when money was taken without a bill.
-        const bool pending = self && self->hasPendingScanPay();
-        Hud::message(pending ? syncHint(e.message()) : e.message());
+    setPaying(true);
+    QCoro::Task<std::optional<QString>> sending = sendSale(interfaceCode, std::move(params), FailureShown::message);
+    const std::optional<QString> billId = co_await std::move(sending);
+    if (!billId) {
         if (self)
-            self->setSubmitting(false);
+            self->setPaying(false);
         co_return;
     }
-    if (photo)
-        PosRetailPhoto::upload(*photo, billId);
     cart->clear();
     if (!self)
         co_return;
@@ -1090,7 +631,7 @@ QCoro::Task<void> GoodsSalePage::request(QString interfaceCode, JsonMap params, 
     clearPendingScanPay();
     refreshLines();
     refreshAmounts();
-    auto* complete = new PosCompletePage(PosCompletePage::goodsSale, member, billId, choice.payType.NAME(),
+    auto* complete = new PosCompletePage(PosCompletePage::goodsSale, member, *billId, choice.payType.NAME(),
                                          choice.amount.toDouble(), print);
     AppNavigator::pushAdaptive(complete, PresentKind::dialog, false, this);
 }
@@ -1136,10 +677,10 @@ QCoro::Task<void> GoodsSalePage::saveTemp()
     form.discountRateText = discountTypeText_;
     form.couponNo = couponCode_;
     form.couponMoney = couponMoney_;
-    form.discountMoneyText = discountMoney_ ? discountMoney_->text() : discountMoneyText_;
+    form.discountMoneyText = discountMoneyText();
     form.integralRate = integralRate_;
     form.integralRateText = integralTypeText_;
-    form.remark = remark_ ? remark_->text() : remarkText_;
+    form.remark = remarkText();
     form.print = print_;
     form.sms = sms_;
     form.goodsList = PosRetailCalc::tempGoodsList(*shopArr_);
@@ -1180,27 +721,4 @@ QCoro::Task<void> GoodsSalePage::deleteTemp()
     // Back to the list, which reloads as it comes into view.
     if (self)
         AppNavigator::pop(self);
-}
-
-bool GoodsSalePage::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    if (event->type() == QEvent::LanguageChange && scaffold_)
-        rebuild();
-    return AppPage::event(event);
-}
-
-void GoodsSalePage::applyTheme()
-{
-    if (scaffold_)
-        rebuild();
-}
-
-void GoodsSalePage::mousePressEvent(QMouseEvent* event)
-{
-    // A press outside the controls ends typing, which ends an edit of the discount money.
-    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
-        focused->clearFocus();
-    AppPage::mousePressEvent(event);
 }

@@ -1,6 +1,14 @@
 #include "features/pos/pos_requests.h"
 
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/net/api.h"
+#include "core/net/api_exception.h"
 #include "core/platform/server_image.h"
+#include "core/session/session.h"
+#include "features/pos/widgets/pos_retail_calc.h"
+
+using namespace Qt::StringLiterals;
 
 namespace PosRequests {
 
@@ -12,12 +20,6 @@ void uploadBillPhoto(QByteArray bytes, QString billId)
 } // namespace PosRequests
 
 // ---- Line editor and coupon chooser ----
-
-#include "core/l10n/l10n.h"
-#include "core/model/j.h"
-#include "core/net/api.h"
-#include "core/net/api_exception.h"
-#include "core/session/session.h"
 
 namespace PosRequests {
 
@@ -100,12 +102,6 @@ QCoro::Task<std::optional<CouponCheck>> checkCoupon(QString code)
 
 // ---- Goods sale and its completion ---------------------------------------------------------------
 
-#include "core/model/j.h"
-#include "core/net/api.h"
-#include "features/pos/widgets/pos_retail_calc.h"
-
-using namespace Qt::StringLiterals;
-
 namespace PosRequests {
 
 namespace {
@@ -117,13 +113,73 @@ void insertPayTypeId(JsonMap& params, const PayTypeModel& payType)
         params.insert(u"PaytypeId"_s, payType.ID());
 }
 
-void insertTail(JsonMap& params, const GoodsSaleForm& form, const GoodsSalePayment& pay)
+// What every sale sends besides the payment, in the order the server takes it.
+struct SaleBody
 {
-    params.insert(u"ImageCount"_s, form.hasPhoto ? 1 : 0);
-    if (form.tempBillId)
-        params.insert(u"TempBillID"_s, *form.tempBillId);
+    QString shopId;
+    QString discountMoneyText;
+    QString couponNo;
+    QString remark;
+    std::optional<std::pair<QString, QString>> staff; // the salespeople entry after the remark
+    bool sms = false;
+    std::optional<QString> goodsDetail;
+    bool hasPhoto = false;
+    std::optional<QString> tempBillId;
+};
+
+// A guest sale names no customer; a member sale earns points on what is paid after the points
+// deduction and may debit the member's balance.
+JsonMap saleParams(const SaleBody& body, const GoodsSalePayment& pay, const VipInfoModel* member,
+                   const Json& integralRate)
+{
+    JsonMap params;
+    params.insert(u"ShopId"_s, body.shopId);
+    params.insert(u"Money"_s, pay.amount);
+    params.insert(u"DiscountMoney"_s, J::dbl(body.discountMoneyText));
+    params.insert(u"CouponNo"_s, body.couponNo);
+    insertPayTypeId(params, pay.payType);
+    if (member) {
+        params.insert(u"GetIntegral"_s, PosRetailCalc::getIntegral(pay.amount, integralRate));
+        if (member->has(u"ID"_s))
+            params.insert(u"VipId"_s, member->ID());
+    } else {
+        params.insert(u"CustomerName"_s, QString());
+        params.insert(u"CustomerPhone"_s, QString());
+    }
+    params.insert(u"Remark"_s, body.remark);
+    if (body.staff)
+        params.insert(body.staff->first, body.staff->second);
+    params.insert(u"IsSms"_s, body.sms);
+    if (body.goodsDetail)
+        params.insert(u"goodsdetail"_s, *body.goodsDetail);
+    if (member) {
+        params.insert(u"IsPayVipMoney"_s, pay.payType.ID() == kBalancePayTypeId);
+        params.insert(u"PayIntegral"_s, pay.payIntegral);
+        params.insert(u"IntegralMoney"_s, pay.integralMoney);
+    }
+    params.insert(u"ImageCount"_s, body.hasPhoto ? 1 : 0);
+    if (body.tempBillId)
+        params.insert(u"TempBillID"_s, *body.tempBillId);
     if (pay.clientSn)
         params.insert(u"client_sn"_s, *pay.clientSn);
+    return params;
+}
+
+SaleBody goodsBody(const GoodsSaleForm& form, bool withMember)
+{
+    // A member sale carries an empty list of salespeople: the lines carry their own.
+    std::optional<std::pair<QString, QString>> staff;
+    if (withMember)
+        staff = std::pair(u"SaleEmpList"_s, QString());
+    return {form.shopId, form.discountMoneyText, form.couponNo, form.remark, staff,
+            form.sms,    form.goodsDetail,       form.hasPhoto, form.tempBillId};
+}
+
+SaleBody fastBody(const FastSaleForm& form)
+{
+    return {form.shopId,       form.discountMoneyText, form.couponNo, form.remark,
+            std::pair(u"commissionList"_s, form.commissionList), form.sms, std::nullopt, form.hasPhoto,
+            std::nullopt};
 }
 
 } // namespace
@@ -135,43 +191,13 @@ QString goodsSaleCode(bool withMember)
 
 JsonMap guestGoodsSaleParams(const GoodsSaleForm& form, const GoodsSalePayment& pay)
 {
-    JsonMap params;
-    params.insert(u"ShopId"_s, form.shopId);
-    params.insert(u"Money"_s, pay.amount);
-    params.insert(u"DiscountMoney"_s, J::dbl(form.discountMoneyText));
-    params.insert(u"CouponNo"_s, form.couponNo);
-    insertPayTypeId(params, pay.payType);
-    params.insert(u"CustomerName"_s, QString());
-    params.insert(u"CustomerPhone"_s, QString());
-    params.insert(u"Remark"_s, form.remark);
-    params.insert(u"IsSms"_s, form.sms);
-    params.insert(u"goodsdetail"_s, form.goodsDetail);
-    insertTail(params, form, pay);
-    return params;
+    return saleParams(goodsBody(form, false), pay, nullptr, Json());
 }
 
 JsonMap memberGoodsSaleParams(const GoodsSaleForm& form, const GoodsSalePayment& pay, const VipInfoModel& member,
                               const Json& integralRate)
 {
-    JsonMap params;
-    params.insert(u"ShopId"_s, form.shopId);
-    params.insert(u"Money"_s, pay.amount);
-    params.insert(u"DiscountMoney"_s, J::dbl(form.discountMoneyText));
-    params.insert(u"CouponNo"_s, form.couponNo);
-    insertPayTypeId(params, pay.payType);
-    // Points are earned on what is paid after the points deduction.
-    params.insert(u"GetIntegral"_s, PosRetailCalc::getIntegral(pay.amount, integralRate));
-    if (member.has(u"ID"_s))
-        params.insert(u"VipId"_s, member.ID());
-    params.insert(u"Remark"_s, form.remark);
-    params.insert(u"SaleEmpList"_s, QString());
-    params.insert(u"IsSms"_s, form.sms);
-    params.insert(u"goodsdetail"_s, form.goodsDetail);
-    params.insert(u"IsPayVipMoney"_s, pay.payType.ID() == kBalancePayTypeId);
-    params.insert(u"PayIntegral"_s, pay.payIntegral);
-    params.insert(u"IntegralMoney"_s, pay.integralMoney);
-    insertTail(params, form, pay);
-    return params;
+    return saleParams(goodsBody(form, true), pay, &member, integralRate);
 }
 
 QCoro::Task<QString> submitGoodsSale(QString interfaceCode, JsonMap params)
@@ -249,54 +275,18 @@ QString fastSaleCommissionList(const QList<SalerShare>& shares, double companyRa
 
 JsonMap guestFastSaleParams(const FastSaleForm& form, const GoodsSalePayment& pay)
 {
-    JsonMap params;
-    params.insert(u"ShopId"_s, form.shopId);
-    params.insert(u"Money"_s, pay.amount);
-    params.insert(u"DiscountMoney"_s, J::dbl(form.discountMoneyText));
-    params.insert(u"CouponNo"_s, form.couponNo);
-    insertPayTypeId(params, pay.payType);
-    params.insert(u"CustomerName"_s, QString());
-    params.insert(u"CustomerPhone"_s, QString());
-    params.insert(u"Remark"_s, form.remark);
-    params.insert(u"commissionList"_s, form.commissionList);
-    params.insert(u"IsSms"_s, form.sms);
-    params.insert(u"ImageCount"_s, form.hasPhoto ? 1 : 0);
-    if (pay.clientSn)
-        params.insert(u"client_sn"_s, *pay.clientSn);
-    return params;
+    return saleParams(fastBody(form), pay, nullptr, Json());
 }
 
 JsonMap memberFastSaleParams(const FastSaleForm& form, const GoodsSalePayment& pay, const VipInfoModel& member,
                              const Json& integralRate)
 {
-    JsonMap params;
-    params.insert(u"ShopId"_s, form.shopId);
-    params.insert(u"Money"_s, pay.amount);
-    params.insert(u"DiscountMoney"_s, J::dbl(form.discountMoneyText));
-    params.insert(u"CouponNo"_s, form.couponNo);
-    insertPayTypeId(params, pay.payType);
-    params.insert(u"GetIntegral"_s, PosRetailCalc::getIntegral(pay.amount, integralRate));
-    if (member.has(u"ID"_s))
-        params.insert(u"VipId"_s, member.ID());
-    params.insert(u"Remark"_s, form.remark);
-    params.insert(u"commissionList"_s, form.commissionList);
-    params.insert(u"IsSms"_s, form.sms);
-    params.insert(u"IsPayVipMoney"_s, pay.payType.ID() == kBalancePayTypeId);
-    params.insert(u"PayIntegral"_s, pay.payIntegral);
-    params.insert(u"IntegralMoney"_s, pay.integralMoney);
-    params.insert(u"ImageCount"_s, form.hasPhoto ? 1 : 0);
-    if (pay.clientSn)
-        params.insert(u"client_sn"_s, *pay.clientSn);
-    return params;
+    return saleParams(fastBody(form), pay, &member, integralRate);
 }
 
 } // namespace PosRequests
 
 // ---- Held sales --------------------------------------------------------------------------------
-
-#include "core/model/j.h"
-#include "core/net/api.h"
-#include "core/session/session.h"
 
 namespace PosRequests {
 

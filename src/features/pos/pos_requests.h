@@ -2,19 +2,20 @@
 
 // The server work of the cashier pages: what is sent, under which names, and what comes back.
 
-#include <QByteArray>
-#include <QString>
-
-// Line editor and coupon chooser
 #include "core/model/json.h"
 #include "core/ui/list/page_data.h"
+#include "core/utils/decimal.h"
+#include "features/commission/commission_calc.h"
+#include "shared/models/bill_models.h"
 #include "shared/models/goods_models.h"
 #include "shared/models/login_model.h"
 #include "shared/models/marketing_models.h"
 #include "shared/models/shop_model.h"
 #include "shared/models/vip_models.h"
 
+#include <QByteArray>
 #include <QList>
+#include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -65,15 +66,6 @@ QCoro::Task<std::optional<CouponCheck>> checkCoupon(QString code);
 } // namespace PosRequests
 
 // ---- Goods sale and its completion ---------------------------------------------------------------
-
-#include "core/model/json.h"
-#include "core/utils/decimal.h"
-#include "shared/models/bill_models.h"
-#include "shared/models/login_model.h"
-#include "shared/models/vip_models.h"
-
-#include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace PosRequests {
 
@@ -129,8 +121,6 @@ std::optional<QString> wechatQrFrom(const Json& answer);
 
 // ---- Quick sale ----------------------------------------------------------------------------------
 
-#include "features/commission/commission_calc.h"
-
 namespace PosRequests {
 
 inline const QString kGuestFastSaleCode = QStringLiteral("210020501_v3");
@@ -158,9 +148,6 @@ JsonMap memberFastSaleParams(const FastSaleForm& form, const GoodsSalePayment& p
 } // namespace PosRequests
 
 // ---- Held sales --------------------------------------------------------------------------------
-
-#include "core/ui/list/page_data.h"
-#include "shared/models/bill_models.h"
 
 namespace PosRequests {
 

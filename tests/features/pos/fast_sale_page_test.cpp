@@ -23,6 +23,7 @@
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
 #include "features/vip/vip_requests.h"
+#include "checkout_fixture.h"
 #include "support/goods_fixture.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
@@ -42,21 +43,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kSigning = {u"InterfaceCode"_s, u"appid"_s, u"timestamp"_s, u"sign"_s, u"signature"_s};
-
-QStringList saleKeys(const LoopbackRequest& r)
-{
-    QStringList keys = r.paramNames();
-    keys.removeIf([](const QString& k) { return kSigning.contains(k); });
-    keys.sort();
-    return keys;
-}
-
-QStringList sorted(QStringList keys)
-{
-    keys.sort();
-    return keys;
-}
+using namespace checkout_fixture;
 
 const QStringList kGuestKeys = {u"ShopId"_s,       u"Money"_s,   u"DiscountMoney"_s,  u"CouponNo"_s,
                                 u"PaytypeId"_s,    u"CustomerName"_s, u"CustomerPhone"_s, u"Remark"_s,
@@ -75,28 +62,14 @@ VipInfoModel member(std::optional<Json> rate = Json(0.9))
     return vip;
 }
 
-class FastSalePageTest : public LoopbackTest
+class FastSalePageTest : public CheckoutTest
 {
 protected:
+    FastSalePageTest() : CheckoutTest(PosRequests::kGuestFastSaleCode, PosRequests::kMemberFastSaleCode) {}
+
     void SetUp() override
     {
-        LoopbackTest::SetUp();
-        JsonMap config{{u"INTEGRALTYPENAME"_s, u"标准积分"_s}, {u"INTEGRALTYPERATE"_s, 2},
-                       {u"ISPAYNOZERO"_s, false},           {u"ISNEEDSALER"_s, false},
-                       {u"AUTOSENDPAYSMS"_s, false},        {u"ISPAYINTEGRAL"_s, false},
-                       {u"FASTPAYRATE"_s, 5}};
-        JsonMap login{{u"UserID"_s, u"u-7"_s}, {u"UserName"_s, u"店长"_s}, {u"CompanyID"_s, u"77"_s},
-                      {u"ShopID"_s, u"12"_s},  {u"TradeType"_s, u"2"_s},   {u"IsAdmin"_s, true},
-                      {u"CompanyConfig"_s, config}};
-        Session::instance().beginLogin(LoginModel(login), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
-        server.on(u"21002060306"_s, [](const LoopbackRequest&) {
-            JsonList types{JsonMap{{u"ID"_s, u"1"_s}, {u"NAME"_s, u"现金"_s}, {u"ISSYS"_s, false}},
-                           JsonMap{{u"ID"_s, u"-199"_s}, {u"NAME"_s, u"会员余额"_s}, {u"ISSYS"_s, true}},
-                           JsonMap{{u"ID"_s, u"-3"_s}, {u"NAME"_s, u"扫码支付"_s}, {u"ISSYS"_s, true}}};
-            return LoopbackReply::ok(JsonMap{{u"List"_s, types}});
-        });
-        server.on(PosRequests::kGuestFastSaleCode, [this](const LoopbackRequest&) { return saleReply(); });
-        server.on(PosRequests::kMemberFastSaleCode, [this](const LoopbackRequest&) { return saleReply(); });
+        CheckoutTest::SetUp();
         server.on(CommissionRequests::kSalerEmployeesCode, [](const LoopbackRequest&) {
             JsonList list;
             for (const auto& [id, name] : {std::pair{"E1", "王小明"}, {"E2", "李静"}, {"E3", "张伟"}})
@@ -117,43 +90,13 @@ protected:
             return LoopbackReply::ok(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"PageSize"_s, 20},
                                              {u"TotalNumber"_s, 1}, {u"DataArr"_s, rows}});
         });
-        PosRetailPay::pause = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-        PosRetailPhoto::upload = [this](QByteArray bytes, QString billId) { uploads.append({bytes, billId}); };
-        PosCompletePage::printer = [this](QString billId, int kind) -> QCoro::Task<bool> {
-            printed.append({billId, kind});
-            co_return true;
-        };
-    }
-    void TearDown() override
-    {
-        PosRetailPhoto::resetForTests();
-        PosCompletePage::resetForTests();
-        nav.reset();
-        LoopbackTest::TearDown();
-    }
-    LoopbackReply saleReply()
-    {
-        if (!saleFailure.isEmpty())
-            return LoopbackReply::fail(saleFailure);
-        return LoopbackReply::ok(JsonMap{{u"BillId"_s, u"B-%1"_s.arg(++bills)}});
-    }
-    void setConfig(const QString& key, const Json& value)
-    {
-        Session::instance().loginModel()->CompanyConfig().set(key, value);
     }
     FastSalePage* open(double amount, std::optional<VipInfoModel> vip = std::nullopt, QSize size = QSize(1000, 800))
     {
-        nav = std::make_unique<NavHarness>(size);
-        nav->window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
-        nav->setRoot(u"Pos2Page"_s);
         page = new FastSalePage(amount, std::move(vip));
-        AppNavigator::push(page, nav->navigator);
-        NavHarness::settle();
+        show(page, size);
         return page;
     }
-    template <class W = QWidget> W* find(const QString& name) const { return nav->window->findChild<W*>(name); }
-    QAbstractButton* confirmButton() const { return page->findChild<QAbstractButton*>(u"posRetail.submit"_s); }
     void tap(QWidget* w)
     {
         ASSERT_NE(w, nullptr);
@@ -161,28 +104,13 @@ protected:
         NavHarness::settle();
     }
     void confirm() { tap(confirmButton()); }
-    int sheets() const { return int(nav->window->findChildren<ChoosePayTypeView*>().size()); }
-    void pay(const QString& name)
-    {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return find<QAbstractButton>(u"choosePayType.item."_s + name); }, 5000));
-        QTest::mouseClick(find<QAbstractButton>(u"choosePayType.item."_s + name), Qt::LeftButton);
-        NavHarness::settle();
-        QTest::mouseClick(find<QAbstractButton>(u"choosePayTypeConfirm"_s), Qt::LeftButton);
-    }
     LoopbackRequest sale(const QString& code, int index = 0)
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(code).size() > index; }, 5000)) << code.toStdString();
         const QList<LoopbackRequest> all = server.requestsFor(code);
         return all.size() > index ? all[index] : LoopbackRequest();
     }
-    QString amountDue() const { return page->findChild<QLabel*>(u"posRetail.shopMoney"_s)->text(); }
     QString value(const QString& name) const { return page->findChild<QLabel*>(name)->text(); }
-    QString alertText() const
-    {
-        auto* l = find<QLabel>(u"dialogMessage"_s);
-        return l ? l->text() : QString();
-    }
-    bool completionShown() const { return find<PosCompletePage>(u"PosCompletePage"_s) != nullptr; }
     // Opens the split from its cell, ticks the employees and confirms.
     void chooseSalers(const QStringList& ids)
     {
@@ -210,12 +138,7 @@ protected:
         return Json::parse(r.param(u"commissionList"_s)).value_or(Json()).listValue();
     }
 
-    std::unique_ptr<NavHarness> nav;
     FastSalePage* page = nullptr;
-    QString saleFailure;
-    int bills = 0;
-    QList<std::pair<QByteArray, QString>> uploads;
-    QList<std::pair<QString, int>> printed;
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
+#include "checkout_fixture.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
@@ -37,23 +38,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kSigning = {u"InterfaceCode"_s, u"appid"_s, u"timestamp"_s, u"sign"_s, u"signature"_s};
-
-// The form's keys without the client's own; the wire carries them sorted for the signature, so the
-// order is held by the builder tables below.
-QStringList saleKeys(const LoopbackRequest& r)
-{
-    QStringList keys = r.paramNames();
-    keys.removeIf([](const QString& k) { return kSigning.contains(k); });
-    keys.sort();
-    return keys;
-}
-
-QStringList sorted(QStringList keys)
-{
-    keys.sort();
-    return keys;
-}
+using namespace checkout_fixture;
 
 GoodsModel line(const QString& id, const QString& name, double price, qint64 qty)
 {
@@ -74,96 +59,32 @@ void assignSaler(const GoodsModel& goods)
                                                       {u"CALCVALUE"_s, 10}, {u"saleArr"_s, JsonList{sale}}}});
 }
 
-class GoodsSalePageTest : public LoopbackTest
+class GoodsSalePageTest : public CheckoutTest
 {
 protected:
-    void SetUp() override
-    {
-        LoopbackTest::SetUp();
-        config = JsonMap{{u"INTEGRALTYPENAME"_s, u"标准积分"_s}, {u"INTEGRALTYPERATE"_s, 2},
-                         {u"ISPAYNOZERO"_s, false},           {u"ISNEEDSALER"_s, false},
-                         {u"AUTOSENDPAYSMS"_s, false},        {u"ISPAYINTEGRAL"_s, false}};
-        JsonMap login{{u"UserID"_s, u"u-7"_s}, {u"UserName"_s, u"店长"_s}, {u"CompanyID"_s, u"c-77"_s},
-                      {u"ShopID"_s, u"12"_s},  {u"TradeType"_s, u"2"_s},   {u"IsAdmin"_s, true},
-                      {u"CompanyConfig"_s, config}};
-        Session::instance().beginLogin(LoginModel(login), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
-        server.on(u"21002060306"_s, [](const LoopbackRequest&) {
-            JsonList types{JsonMap{{u"ID"_s, u"1"_s}, {u"NAME"_s, u"现金"_s}, {u"ISSYS"_s, false}},
-                           JsonMap{{u"ID"_s, u"-199"_s}, {u"NAME"_s, u"会员余额"_s}, {u"ISSYS"_s, true}},
-                           JsonMap{{u"ID"_s, u"-3"_s}, {u"NAME"_s, u"扫码支付"_s}, {u"ISSYS"_s, true}}};
-            return LoopbackReply::ok(JsonMap{{u"List"_s, types}});
-        });
-        server.on(PosRequests::kGuestGoodsSaleCode, [this](const LoopbackRequest&) { return saleReply(); });
-        server.on(PosRequests::kMemberGoodsSaleCode, [this](const LoopbackRequest&) { return saleReply(); });
-        PosRetailPay::pause = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-        PosRetailPhoto::upload = [this](QByteArray bytes, QString billId) { uploads.append({bytes, billId}); };
-    }
-    void TearDown() override
-    {
-        PosRetailPhoto::resetForTests();
-        PosCompletePage::resetForTests();
-        nav.reset();
-        LoopbackTest::TearDown();
-    }
-    LoopbackReply saleReply()
-    {
-        if (!saleFailure.isEmpty())
-            return LoopbackReply::fail(saleFailure);
-        return LoopbackReply::ok(JsonMap{{u"BillId"_s, u"B-%1"_s.arg(++bills)}});
-    }
-    void setConfig(const QString& key, const Json& value)
-    {
-        Session::instance().loginModel()->CompanyConfig().set(key, value);
-    }
+    GoodsSalePageTest() : CheckoutTest(PosRequests::kGuestGoodsSaleCode, PosRequests::kMemberGoodsSaleCode) {}
 
     GoodsSalePage* open(QList<GoodsModel> lines, std::optional<VipInfoModel> member = std::nullopt,
                         QSize size = QSize(1000, 800))
     {
-        PosCompletePage::printer = [](QString, int) -> QCoro::Task<bool> { co_return true; };
         cart = std::make_shared<QList<GoodsModel>>(std::move(lines));
-        nav = std::make_unique<NavHarness>(size);
-        nav->setRoot(u"Pos2Page"_s);
         page = new GoodsSalePage({.cart = cart, .member = std::move(member)});
-        AppNavigator::push(page, nav->navigator);
-        NavHarness::settle();
+        show(page, size);
         return page;
     }
-    template <class W = QWidget> W* find(const QString& name) const { return nav->window->findChild<W*>(name); }
-    QAbstractButton* confirmButton() const { return page->findChild<QAbstractButton*>(u"posRetail.submit"_s); }
     void confirm()
     {
         QAbstractButton* b = confirmButton();
         ASSERT_NE(b, nullptr);
         QTest::mouseClick(b, Qt::LeftButton);
     }
-    int sheets() const { return int(nav->window->findChildren<ChoosePayTypeView*>().size()); }
-    // Picks a pay type on the open sheet and confirms it.
-    void pay(const QString& name)
-    {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return find<QAbstractButton>(u"choosePayType.item."_s + name); }, 5000));
-        QTest::mouseClick(find<QAbstractButton>(u"choosePayType.item."_s + name), Qt::LeftButton);
-        NavHarness::settle();
-        QTest::mouseClick(find<QAbstractButton>(u"choosePayTypeConfirm"_s), Qt::LeftButton);
-    }
     bool sent(const QString& code, int count = 1) const
     {
         return QTest::qWaitFor([&] { return server.requestsFor(code).size() >= count; }, 5000);
     }
-    QString amountDue() const { return page->findChild<QLabel*>(u"posRetail.shopMoney"_s)->text(); }
-    QString alertText() const
-    {
-        auto* l = find<QLabel>(u"dialogMessage"_s);
-        return l ? l->text() : QString();
-    }
-    bool completionShown() const { return find<PosCompletePage>(u"PosCompletePage"_s) != nullptr; }
 
-    JsonMap config;
-    std::unique_ptr<NavHarness> nav;
     std::shared_ptr<QList<GoodsModel>> cart;
     GoodsSalePage* page = nullptr;
-    QString saleFailure;
-    int bills = 0;
-    QList<std::pair<QByteArray, QString>> uploads;
 };
 
 } // namespace

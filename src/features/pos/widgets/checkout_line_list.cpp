@@ -541,18 +541,8 @@ void CheckoutLineList::paintRow(QPainter& p, const Row& row, bool current) const
     p.restore();
 
     if (shift > 0) {
-        // The delete area the drag uncovers: error colour, its label shrunk to the width it has.
-        const QRect area(width() - shift, row.top, shift, row.height);
-        p.fillRect(area, t.scheme.error);
-        QFont font = UiText::font(t, t.textTheme.labelLarge);
-        const QString label = PosRetailSwipeDelete::deleteText();
-        const QRectF inner = QRectF(area).adjusted(4, 0, -4, 0);
-        const double needed = QFontMetricsF(font).horizontalAdvance(label);
-        if (needed > inner.width() && inner.width() > 0)
-            font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * inner.width() / needed))));
-        p.setFont(font);
-        p.setPen(t.scheme.onError);
-        p.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, label);
+        PosRetailSwipeDelete::paintDeleteArea(p, QRect(width() - shift, row.top, shift, row.height), t,
+                                              PosRetailSwipeDelete::deleteText());
     }
     if (current && t.components.buttonFocusRing.color.isValid()) {
         const double rw = std::max(1.0, t.components.buttonFocusRing.width);

@@ -3,7 +3,9 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
@@ -13,6 +15,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QToolButton>
 
@@ -22,6 +26,24 @@ namespace {
 constexpr int kColumnGap = 24;
 constexpr int kMemberTileMinHeight = 72;
 constexpr int kAvatarSide = 40;
+
+// The quick sale's trailing button: a drop-down chevron, or with a member the clear cross.
+QAbstractButton* iconButton(bool chosen, const AppTheme& t)
+{
+    auto* button = new QToolButton;
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumSize(40, 40);
+    const QString tip = chosen ? L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s)
+                               : L10n::text(u"请选择"_s, u"請選擇"_s, u"Select"_s);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    // Turned a quarter, the chevron points down: a drop-down.
+    button->setIcon(chosen ? UiGlyphs::icon(Glyph::close, t.scheme.primary, 20)
+                           : QIcon(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.primary, 20)
+                                       .transformed(QTransform().rotate(90))));
+    return button;
+}
 } // namespace
 
 PosTapArea::PosTapArea(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap))
@@ -38,6 +60,41 @@ void PosTapArea::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+PosBinButton::PosBinButton(const QString& tip, QWidget* parent) : QToolButton(parent)
+{
+    setMinimumSize(40, 40);
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(tip);
+    setAccessibleName(tip);
+}
+
+void PosBinButton::paintEvent(QPaintEvent* event)
+{
+    QToolButton::paintEvent(event);
+    const AppTheme& t = AppTheme::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface), 1.6, Qt::SolidLine, Qt::RoundCap,
+                  Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QPointF c = QRectF(rect()).center();
+    p.drawLine(QPointF(c.x() - 7, c.y() - 5), QPointF(c.x() + 7, c.y() - 5));
+    p.drawLine(QPointF(c.x() - 2.5, c.y() - 7.5), QPointF(c.x() + 2.5, c.y() - 7.5));
+    QPainterPath bin;
+    bin.moveTo(c.x() - 5.5, c.y() - 5);
+    bin.lineTo(c.x() - 4.5, c.y() + 7.5);
+    bin.lineTo(c.x() + 4.5, c.y() + 7.5);
+    bin.lineTo(c.x() + 5.5, c.y() - 5);
+    p.drawPath(bin);
+    p.drawLine(QPointF(c.x() - 1.5, c.y() - 2), QPointF(c.x() - 1.5, c.y() + 5));
+    p.drawLine(QPointF(c.x() + 1.5, c.y() - 2), QPointF(c.x() + 1.5, c.y() + 5));
+    if (hasFocus()) {
+        p.setPen(QPen(t.scheme.primary, 1, Qt::DotLine));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
 }
 
 PosCheckoutColumns::PosCheckoutColumns(const QList<QWidget*>& left, const QList<QWidget*>& right, QWidget* parent)
@@ -78,6 +135,9 @@ void PosCheckoutColumns::arrange(int width)
 QWidget* posMemberTile(const PosMemberTileOptions& o, const QWidget* context)
 {
     const AppTheme& t = AppTheme::of(context);
+    const bool goods = o.kind == PosMemberTileKind::goodsSale;
+    const QString nameObject = goods ? u"goodsSale.memberName"_s : u"posRetail.memberName"_s;
+    const QString chooseText = L10n::text(u"选择会员"_s, u"選擇會員"_s, u"Select member"_s);
     auto* tile = new PosTapArea(o.locked ? std::function<void()>() : o.onChoose);
     tile->setObjectName(u"posRetail.vipName"_s);
     tile->setMinimumHeight(std::max(kMemberTileMinHeight, int(56 * UiText::scale())));
@@ -89,7 +149,7 @@ QWidget* posMemberTile(const PosMemberTileOptions& o, const QWidget* context)
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* name = new ElidedLabel(o.member->NAME(), 2);
-        name->setObjectName(u"posRetail.memberName"_s);
+        name->setObjectName(nameObject);
         UiText::apply(name, t, t.textTheme.titleMedium);
         texts->addWidget(name);
         auto* figures = new QHBoxLayout;
@@ -98,9 +158,11 @@ QWidget* posMemberTile(const PosMemberTileOptions& o, const QWidget* context)
         {
             QString label, value, key;
         } items[] = {
-            {L10n::text(u"当前积分"_s, u"目前積分"_s, u"Current points"_s), Fmt::zi(o.member->raw(u"INTEGRAL"_s)),
-             u"posRetail.memberPoints"_s},
-            {L10n::text(u"当前余额"_s, u"目前餘額"_s, u"Current balance"_s),
+            {goods ? L10n::text(u"积分"_s, u"積分"_s, u"Points"_s)
+                   : L10n::text(u"当前积分"_s, u"目前積分"_s, u"Current points"_s),
+             Fmt::zi(o.member->raw(u"INTEGRAL"_s)), u"posRetail.memberPoints"_s},
+            {goods ? L10n::text(u"余额"_s, u"餘額"_s, u"Balance"_s)
+                   : L10n::text(u"当前余额"_s, u"目前餘額"_s, u"Current balance"_s),
              Fmt::fixed(Json(f32(o.member->raw(u"MONEY"_s)))), u"posRetail.memberBalance"_s},
         };
         for (const auto& item : items) {
@@ -118,29 +180,27 @@ QWidget* posMemberTile(const PosMemberTileOptions& o, const QWidget* context)
         avatar->setPixmap(UiGlyphs::pixmap(Glyph::account, t.scheme.onSurfaceVariant, kAvatarSide));
         avatar->setFixedSize(kAvatarSide, kAvatarSide);
         row->addWidget(avatar);
-        auto* title = new QLabel(L10n::text(u"选择会员"_s, u"選擇會員"_s, u"Select member"_s));
-        title->setObjectName(u"posRetail.memberName"_s);
+        auto* title = new QLabel(chooseText);
+        title->setObjectName(nameObject);
         UiText::apply(title, t, t.textTheme.titleMedium);
         row->addWidget(title, 1);
     }
     if (!o.locked) {
         const bool chosen = o.member.has_value();
-        auto* button = new QToolButton;
-        button->setObjectName(u"posRetail.vipIcon"_s);
-        button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setMinimumSize(40, 40);
-        const QString tip = chosen ? L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s)
-                                   : L10n::text(u"请选择"_s, u"請選擇"_s, u"Select"_s);
-        button->setToolTip(tip);
-        button->setAccessibleName(tip);
-        // Turned a quarter, the chevron points down: a drop-down.
-        button->setIcon(chosen ? UiGlyphs::icon(Glyph::close, t.scheme.primary, 20)
-                               : QIcon(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.primary, 20)
-                                           .transformed(QTransform().rotate(90))));
         const std::function<void()> action = chosen ? o.onClear : o.onChoose;
+        QAbstractButton* button = nullptr;
+        if (goods) {
+            auto* labelled = new PaintedButton(
+                chosen ? L10n::text(u"清除会员"_s, u"清除會員"_s, u"Clear member"_s) : chooseText,
+                PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+            labelled->setIcon(UiGlyphs::icon(chosen ? Glyph::close : Glyph::chevronRight, t.scheme.primary, 18));
+            button = labelled;
+        } else {
+            button = iconButton(chosen, t);
+        }
+        button->setObjectName(u"posRetail.vipIcon"_s);
         // The action may rebuild the tile: it runs in a later turn.
-        QObject::connect(button, &QToolButton::clicked, button, [button, action] {
+        QObject::connect(button, &QAbstractButton::clicked, button, [button, action] {
             if (action)
                 QMetaObject::invokeMethod(button, action, Qt::QueuedConnection);
         });

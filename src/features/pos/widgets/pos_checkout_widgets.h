@@ -1,11 +1,12 @@
 #pragma once
 
-// Pieces of the checkout pages (quick sale; goods checkout can share them): a widget that runs an
-// action when tapped, the body of four sections in one or two columns, and the member tile.
+// Pieces of the checkout pages: a widget that runs an action when tapped, the bin button, the body
+// of four sections in one or two columns, and the member tile.
 
 #include "shared/models/vip_models.h"
 
 #include <QList>
+#include <QToolButton>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -25,6 +26,16 @@ private:
     std::function<void()> onTap_;
 };
 
+// An outlined bin in the theme's colours, read at paint time; the tip names what it deletes.
+class PosBinButton : public QToolButton
+{
+public:
+    explicit PosBinButton(const QString& tip, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // Two columns from 840 wide (the first list left, the second right), else one column of both.
 class PosCheckoutColumns : public QWidget
 {
@@ -42,6 +53,10 @@ private:
     QBoxLayout* box_ = nullptr;
 };
 
+// The goods checkout's tile has short figure labels and a trailing button that says what it does;
+// the quick sale's has "current" figures and a trailing icon.
+enum class PosMemberTileKind { goodsSale, quickSale };
+
 // The member of a checkout: photo, name and the two figures, or the prompt to choose one. Unless
 // locked, a tap chooses ("posRetail.vipName") and the trailing button ("posRetail.vipIcon") chooses
 // or, with a member, clears.
@@ -51,5 +66,6 @@ struct PosMemberTileOptions
     bool locked = false;
     std::function<void()> onChoose;
     std::function<void()> onClear;
+    PosMemberTileKind kind = PosMemberTileKind::quickSale;
 };
 QWidget* posMemberTile(const PosMemberTileOptions& options, const QWidget* context);

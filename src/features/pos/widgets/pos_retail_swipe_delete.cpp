@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The open row's delete area: error colour, its label shrunk to the width it has.
+// The open row's delete area.
 class DeleteArea : public QAbstractButton
 {
 public:
@@ -31,21 +31,27 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const AppTheme& t = AppTheme::of(this);
         QPainter p(this);
-        p.fillRect(rect(), t.scheme.error);
-        QFont font = UiText::font(t, t.textTheme.labelLarge);
-        const QRectF box = QRectF(rect()).adjusted(4, 0, -4, 0);
-        const double needed = QFontMetricsF(font).horizontalAdvance(text());
-        if (needed > box.width() && box.width() > 0)
-            font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * box.width() / needed))));
-        p.setFont(font);
-        p.setPen(t.scheme.onError);
-        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text());
+        PosRetailSwipeDelete::paintDeleteArea(p, rect(), AppTheme::of(this), text());
     }
 };
 
 } // namespace
+
+void PosRetailSwipeDelete::paintDeleteArea(QPainter& p, QRect area, const AppTheme& t, const QString& label)
+{
+    p.save();
+    p.fillRect(area, t.scheme.error);
+    QFont font = UiText::font(t, t.textTheme.labelLarge);
+    const QRectF inner = QRectF(area).adjusted(4, 0, -4, 0);
+    const double needed = QFontMetricsF(font).horizontalAdvance(label);
+    if (needed > inner.width() && inner.width() > 0)
+        font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * inner.width() / needed))));
+    p.setFont(font);
+    p.setPen(t.scheme.onError);
+    p.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, label);
+    p.restore();
+}
 
 QString PosRetailSwipeDelete::deleteText()
 {

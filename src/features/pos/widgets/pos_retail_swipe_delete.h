@@ -7,6 +7,8 @@
 #include <functional>
 
 class QAbstractButton;
+class QPainter;
+struct AppTheme;
 class QVariantAnimation;
 
 class PosRetailSwipeDelete : public QWidget
@@ -27,6 +29,8 @@ public:
     // settles: 1 open, 0 closed.
     static double settleTarget(double value, double velocity);
     static QString deleteText();
+    // The delete area a drag uncovers: error colour, its label shrunk to the width it has.
+    static void paintDeleteArea(QPainter& p, QRect area, const AppTheme& t, const QString& label);
 
     // The gesture's two steps, which the mouse handlers call.
     void dragBy(double dx);
