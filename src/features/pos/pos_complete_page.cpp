@@ -31,11 +31,13 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrlQuery>
 #include <qcoro/qcoronetworkreply.h>
@@ -586,7 +588,35 @@ void PosCompletePage::showEvent(QShowEvent* event)
         // Whether the page sits in a dialog is known only now.
         if (isDialog() != builtForDialog_)
             rebuild();
+        // The keyboard starts on "continue", once the navigator has placed the focus on the route.
+        QTimer::singleShot(0, this, [self] {
+            if (!self)
+                return;
+            QWidget* focused = QApplication::focusWidget();
+            auto* next = self->findChild<QPushButton*>(u"posCompleteContinue"_s);
+            if (next && !(focused && self->isAncestorOf(focused)))
+                next->setFocus(Qt::OtherFocusReason);
+        });
     }
+}
+
+void PosCompletePage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        AppPage::keyPressEvent(event);
+        return;
+    }
+    // Buttons outside a dialog leave Enter to their parent: the focused one, else "continue".
+    auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    QAbstractButton* target = focused && isAncestorOf(focused)
+                                  ? focused
+                                  : findChild<QPushButton*>(u"posCompleteContinue"_s);
+    if (!target) {
+        AppPage::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    target->click();
 }
 
 bool PosCompletePage::refuseBack()

@@ -17,6 +17,7 @@
 #include "support/shots.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -313,6 +314,51 @@ TEST_F(PosCompletePageTest, BackInsideADialogIsIgnoredAndOnAFullPageGoesToTheRoo
     AppNavigator::pop(full);
     NavHarness::settle();
     EXPECT_EQ(nav->names(), QStringList{u"Pos2Page"_s});
+}
+
+TEST_F(PosCompletePageTest, EnterContinuesSellingOrPressesTheFocusedActionAlsoAfterADialogClosed)
+{
+    struct Case
+    {
+        const char* name;
+        const char16_t* focus; // empty: where the page put it
+        bool dialogFirst;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"the keyboard starts on continue", u"", false, {u"MainTabsPage"_s, u"Pos2Page"_s}},
+        {"a focused done goes to the root", u"posCompleteDone", false, {u"MainTabsPage"_s}},
+        {"after the printer dialog closed", u"", true, {u"MainTabsPage"_s, u"Pos2Page"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nav = std::make_unique<NavHarness>(QSize(1000, 800));
+        nav->setRoot(u"MainTabsPage"_s);
+        nav->push(u"Pos2Page"_s);
+        nav->push(u"GoodsSalePage"_s);
+        nav->window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
+        page = new PosCompletePage(PosCompletePage::goodsSale, std::nullopt, u"B-1"_s, u"现金"_s, 3, false);
+        AppNavigator::pushAdaptive(page, PresentKind::dialog, false, nav->navigator);
+        NavHarness::settle();
+        QTest::qWait(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() &&
+                                                 page->isAncestorOf(QApplication::focusWidget()); }, 5000));
+        if (c.dialogFirst) {
+            auto* notice = nav->page(u"PrinterNotice"_s);
+            AppNavigator::pushAdaptive(notice, PresentKind::dialog, true, page);
+            NavHarness::settle();
+            AppNavigator::pop(notice);
+            NavHarness::settle();
+        }
+        if (*c.focus)
+            page->findChild<QAbstractButton*>(QString::fromUtf16(c.focus))->setFocus();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_Return);
+        NavHarness::settle();
+        EXPECT_EQ(nav->names(), c.after);
+    }
 }
 
 TEST(PosCompletePageRules, ContinueTargetsByKindAndTradeType)
