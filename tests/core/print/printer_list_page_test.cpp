@@ -634,8 +634,9 @@ TEST_F(PrinterPageTest, Screens)
                 const auto shoot = [&](const QString& scene) {
                     NavHarness::settle();
                     for (QWidget* w : page->findChildren<QWidget*>(u"printer-row"_s)) {
-                        if (w->isVisibleTo(page))
+                        if (w->isVisibleTo(page)) {
                             EXPECT_LE(w->mapTo(page, QPoint(w->width(), 0)).x(), page->width()) << scene.toStdString();
+                        }
                     }
                     saveShot(nav->window->grab(), base + u'_' + scene);
                 };

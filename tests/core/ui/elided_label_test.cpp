@@ -98,8 +98,9 @@ TEST(ElidedLabel, HandPaintedLinesAreCutInTheFontTheyAreGiven)
         const QStringList lines = ElidedLabel::elidedLines(text, font, width, c.maxLines);
         ASSERT_EQ(lines.size(), c.lines) << lines.join(u'|').toStdString();
         EXPECT_EQ(lines.last().endsWith(kEllipsis), c.elided) << lines.join(u'|').toStdString();
-        if (!c.elided)
+        if (!c.elided) {
             EXPECT_EQ(lines.join(u' '), text);
+        }
         const QFontMetrics fm(font);
         for (const QString& line : lines)
             EXPECT_LE(fm.horizontalAdvance(line), width) << line.toStdString();

@@ -481,8 +481,9 @@ TEST(FastSaleParams, BuildersFollowTheServersOrderAndLeaveOutMissingValues)
         EXPECT_EQ(m.value(u"PayIntegral"_s), Json(5));
         EXPECT_EQ(m.value(u"IntegralMoney"_s), Json(Decimal(5, 2)));
         EXPECT_EQ(m.value(u"IsPayVipMoney"_s), Json(false));
-        if (c.hasSn)
+        if (c.hasSn) {
             EXPECT_EQ(g.value(u"client_sn"_s), Json(*c.clientSn));
+        }
     }
     const PosRequests::GoodsSalePayment bare{PayTypeModel(JsonMap{{u"NAME"_s, u"现金"_s}}), Decimal(1), 0, Decimal(),
                                              u""_s};

@@ -570,7 +570,8 @@ TEST_F(Pos2PageTest, CheckoutEditsTheCashiersOwnCart)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !navigator->findChild<GoodsSalePage*>(); }, 5000));
         FrameScheduler::settle();
         EXPECT_EQ(amount(), u"6.00"_s) << "the cashier shows the cart checkout left";
-        if (size == kWide)
+        if (size == kWide) {
             EXPECT_EQ(cartLines(), 1);
+        }
     }
 }

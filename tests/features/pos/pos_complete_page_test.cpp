@@ -208,8 +208,9 @@ TEST_F(PosCompletePageTest, MemberGetsTheCouponSectionAndBindingOnlyWithoutOpenI
         EXPECT_EQ(page->needBindQr(), c.binds);
         EXPECT_NE(page->findChild<QWidget*>(u"posCompleteCoupon"_s), nullptr);
         EXPECT_EQ(page->findChild<QWidget*>(u"posCompleteQr"_s) != nullptr, c.binds);
-        if (c.binds)
+        if (c.binds) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return page->qrText().has_value(); }, 5000));
+        }
         EXPECT_EQ(gets, c.binds ? 1 : 0);
         EXPECT_TRUE(server.requestsFor(u"2100130"_s).isEmpty()) << "a member never gets the shop code";
     }

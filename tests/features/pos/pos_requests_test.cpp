@@ -82,8 +82,9 @@ TEST_F(BillPhotoUpload, GoesToTheBillImageFolderUnderTheBillIdentifier)
         EXPECT_EQ(sent[0].fileName, billId + u".png"_s);
         // Only a stored photo gets a new version in its address.
         EXPECT_TRUE(QTest::qWaitFor([&] { return c.fail || ServerImage::version(u"billimage"_s, billId) == 1; }, 5000));
-        if (c.fail)
+        if (c.fail) {
             EXPECT_EQ(ServerImage::version(u"billimage"_s, billId), 0);
+        }
     }
 }
 

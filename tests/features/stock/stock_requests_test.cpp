@@ -44,8 +44,9 @@ TEST(StockRequests, ListsCarryRangeFilterAndSegment)
         EXPECT_EQ(c.params.value(u"BeginDate"_s).intValue(), 1700000000000);
         EXPECT_EQ(c.params.value(u"EndDate"_s).intValue(), 1700086400000);
         EXPECT_EQ(c.params.value(u"Shops"_s).stringValue(), u"'900101','900102'"_s);
-        if (c.params.contains(u"type"_s))
+        if (c.params.contains(u"type"_s)) {
             EXPECT_EQ(c.params.value(u"type"_s).intValue(), 2);
+        }
     }
     EXPECT_EQ(transferStatParams(kRange, u"690"_s).value(u"filter"_s).stringValue(), u"690"_s);
     EXPECT_TRUE(purchaseStatParams(kRange, QString()).value(u"filter"_s).isString());

@@ -89,8 +89,9 @@ TEST(PosRetailRawStr, TurnsRawServerValuesIntoRequestText)
     for (const auto& c : cases) {
         const std::optional<QString> got = posRetailRawStr(c.value);
         EXPECT_EQ(got.has_value(), c.expected.has_value()) << c.what;
-        if (got && c.expected)
+        if (got && c.expected) {
             EXPECT_EQ(*got, *c.expected) << c.what;
+        }
     }
 }
 
