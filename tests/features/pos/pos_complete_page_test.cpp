@@ -442,8 +442,9 @@ TEST_F(PosCompletePageTest, Screenshots)
                 open(PosCompletePage::goodsSale, withMember ? std::optional(member()) : std::nullopt, false, 12.5,
                      QSize(1280, 860));
                 NavHarness::settle();
-                if (!withMember)
-                    QTest::qWaitFor([&] { return page->qrText().has_value(); }, 5000);
+                if (!withMember) {
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return page->qrText().has_value(); }, 5000));
+                }
                 NavHarness::settle();
                 saveShot(nav->window->grab(), u"pos_complete_%1_%2_%3"_s.arg(style == UiStyle::classic ? "classic" : "modern",
                                                                               l.tag, withMember ? "member" : "walkin"));
