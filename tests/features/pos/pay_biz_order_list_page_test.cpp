@@ -30,6 +30,7 @@
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -135,10 +136,12 @@ protected:
         settleWithServer();
         return page;
     }
-    // Lets answers of the loopback server arrive and the page apply them.
+    // One pass of the event loop, so answers already sent by the loopback server arrive and the page
+    // applies them; what would follow from them is then on its way, with no waiting on the clock.
     void settleWithServer()
     {
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         NavHarness::settle();
     }
     bool listed(int count) const

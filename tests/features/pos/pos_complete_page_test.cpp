@@ -342,9 +342,9 @@ TEST_F(PosCompletePageTest, EnterContinuesSellingOrPressesTheFocusedActionAlsoAf
         page = new PosCompletePage(PosCompletePage::goodsSale, std::nullopt, u"B-1"_s, u"现金"_s, 3, false);
         AppNavigator::pushAdaptive(page, PresentKind::dialog, false, nav->navigator);
         NavHarness::settle();
-        QTest::qWait(0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() &&
-                                                 page->isAncestorOf(QApplication::focusWidget()); }, 5000));
+        auto* next = page->findChild<QAbstractButton*>(u"posCompleteContinue"_s);
+        ASSERT_NE(next, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == next; }, 5000));
         if (c.dialogFirst) {
             auto* notice = nav->page(u"PrinterNotice"_s);
             AppNavigator::pushAdaptive(notice, PresentKind::dialog, true, page);
