@@ -28,8 +28,6 @@
 #include "features/pos/widgets/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_scan_sale_view.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
-#include "features/shell/unavailable_page.h"
-#include "features/shell/unwired_pages.h"
 #include "shared/widgets/calculator.h"
 #include "shared/widgets/goods_sale_view.h"
 
@@ -115,15 +113,6 @@ constexpr int kHeldSaleMaxHeight = 48;
 constexpr int kPagerAnimationMs = 250;
 constexpr double kModernMaxContent = 1180;
 constexpr int kModernCartMinHeight = 420;
-
-// The notice page standing for a page of the sale chain not built yet.
-AppPage* noticePage(const QString& name)
-{
-    const UnwiredPage* page = findUnwiredPage(name);
-    const UnwiredPage copy = page ? *page : UnwiredPage{name, name, name, name};
-    return new UnavailablePage(
-        u"UnavailablePage"_s, [copy](const S& s) { return s.pick(copy.zh, copy.zhHant, copy.en); }, true);
-}
 
 // The label's lines when laid out at a width.
 QStringList wrappedLines(const QString& text, const QFont& font, int width)
