@@ -560,4 +560,12 @@ void DemoService::install(LoopbackServer& server)
     demo::installMemberEditHandlers(server, st);
     demo::installReportHandlers(server, st);
     demo::installStockReportHandlers(server, st);
+    demo::installServiceCashierHandlers(server, st);
+    demo::installRechargeHandlers(server, st);
+    demo::installAccountHandlers(server, st);
+    demo::installGoodsCatalogueHandlers(server, st);
+    demo::installSupplierHandlers(server, st);
+    demo::installPurchaseHandlers(server, st);
+    demo::installBillHandlers(server, st);
+    demo::installCommissionHandlers(server, st);
 }

@@ -46,6 +46,14 @@ void installMemberListHandlers(LoopbackServer& server, const StatePtr& st);
 void installMemberEditHandlers(LoopbackServer& server, const StatePtr& st);
 void installReportHandlers(LoopbackServer& server, const StatePtr& st);
 void installStockReportHandlers(LoopbackServer& server, const StatePtr& st);
+void installServiceCashierHandlers(LoopbackServer& server, const StatePtr& st);
+void installRechargeHandlers(LoopbackServer& server, const StatePtr& st);
+void installAccountHandlers(LoopbackServer& server, const StatePtr& st);
+void installGoodsCatalogueHandlers(LoopbackServer& server, const StatePtr& st);
+void installSupplierHandlers(LoopbackServer& server, const StatePtr& st);
+void installPurchaseHandlers(LoopbackServer& server, const StatePtr& st);
+void installBillHandlers(LoopbackServer& server, const StatePtr& st);
+void installCommissionHandlers(LoopbackServer& server, const StatePtr& st);
 
 } // namespace demo
 
