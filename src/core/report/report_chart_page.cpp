@@ -2,6 +2,7 @@
 
 #include "core/report/report_refreshing_header.h"
 #include "core/report/report_tab_strip.h"
+#include "core/report/report_top_bar.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
@@ -114,6 +115,12 @@ private:
     }
 
     void relayout()
+    {
+        relayoutViews();
+        page_->syncCollapse();
+    }
+
+    void relayoutViews()
     {
         clear();
         laidOut_ = true;
@@ -370,7 +377,7 @@ void ReportChartPage::setupContent()
 {
     const QStringList titles =
         options_.tabTitles == defaultReportTabTitles ? localizedReportTabTitles(L10n::current()) : options_.tabTitles;
-    tabBar_ = new ReportTabStrip(titles, [this](int index) {
+    auto onTap = [this](int index) {
         // Choosing the custom tab again opens its filter again.
         if (index == current_) {
             if (index == 4 && !filterBusy_)
@@ -381,14 +388,25 @@ void ReportChartPage::setupContent()
             return;
         }
         onTabIndex(index);
-    });
+    };
     const bool brand = options_.brandHeader && !UiStyleProbe::isClassic(this);
+    // Without the brand header the page has its own bar, which holds the tabs.
+    ReportTopBar* topBar = nullptr;
+    if (brand) {
+        tabBar_ = new ReportTabStrip(titles, onTap, this);
+    } else {
+        topBar = new ReportTopBar({.title = options_.title, .tabTitles = titles, .onTap = onTap,
+                                   .topButton = options_.topButton},
+                                  this);
+        tabBar_ = topBar->tabs();
+    }
 
     auto* header = new QWidget;
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(0, 0, 0, 0);
     headerColumn->setSpacing(0);
-    headerColumn->addWidget(tabBar_);
+    if (brand)
+        headerColumn->addWidget(tabBar_);
     if (options_.searchStrip)
         headerColumn->addWidget(options_.searchStrip);
 
@@ -422,12 +440,25 @@ void ReportChartPage::setupContent()
         o.headerHeight = options_.brandHeaderHeight.value_or(wide ? 112 : 160);
     }
     o.bottomBar = bottom;
-    if (options_.topButton)
+    if (topBar)
+        o.topBar = topBar;
+    else if (options_.topButton)
         o.actions = {options_.topButton};
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    scaffold_ = new NavScaffold(o);
+    layout->addWidget(scaffold_);
     rebuildSummary();
+    syncCollapse();
+}
+
+// The brand header folds away as the shown tab's rows scroll; a wide view scrolls on its own.
+void ReportChartPage::syncCollapse()
+{
+    if (!scaffold_ || !scaffold_->brandHeaderView())
+        return;
+    QScrollArea* scroll = views_.value(current_) ? views_.at(current_)->scroll() : nullptr;
+    scaffold_->setCollapseScroller(scroll ? scroll->verticalScrollBar() : nullptr);
 }
 
 void ReportChartPage::rebuildSummary()
@@ -506,6 +537,7 @@ void ReportChartPage::onTabIndex(int index)
     for (int i = 0; i < views_.size(); ++i)
         views_.at(i)->setActive(i == index);
     rebuildSummary();
+    syncCollapse();
     if (index == 4) {
         launchDetached([self = QPointer<ReportChartPage>(this)]() -> QCoro::Task<void> {
             if (self)

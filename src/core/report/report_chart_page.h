@@ -128,6 +128,7 @@ private:
     void onTabIndex(int index);
     QCoro::Task<void> openOther();
     void rebuildSummary();
+    void syncCollapse();
 
     ReportChartOptions options_;
     // The owner may destroy its controller before this page's own destructor runs.
@@ -140,6 +141,7 @@ private:
     std::optional<ReportQuery> lastQuery_;
     bool appeared_ = false;
     class ReportTabStrip* tabBar_ = nullptr;
+    class NavScaffold* scaffold_ = nullptr;
     class QStackedWidget* stack_ = nullptr;
     class QVBoxLayout* summaryBox_ = nullptr;
     QPointer<QWidget> summary_;

@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kIndicator = 3;
 constexpr int kLabelGap = 16;
+constexpr int kModernHeight = 48;
+constexpr double kDimmedLabel = 0.78;
 
 } // namespace
 
@@ -46,7 +48,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics fm(labelFont(true));
-        return {fm.horizontalAdvance(text()) + 2 * kLabelGap, int(std::ceil(16 * UiText::scale() + 30))};
+        const int h = strip_->look() == Look::bar ? int(std::ceil(16 * UiText::scale() + 30)) : kModernHeight;
+        return {fm.horizontalAdvance(text()) + 2 * kLabelGap, h};
     }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
@@ -55,7 +58,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor fg = strip_->foreground();
+        const QColor fg = strip_->labelColor(isChecked());
         p.setPen(fg);
         p.setFont(labelFont(isChecked()));
         const QRect label = rect().adjusted(4, 0, -4, -kIndicator);
@@ -75,14 +78,19 @@ private:
 };
 
 ReportTabStrip::ReportTabStrip(QStringList titles, std::function<void(int)> onTap, QWidget* parent)
-    : QWidget(parent), titles_(std::move(titles)), onTap_(std::move(onTap))
+    : ReportTabStrip(std::move(titles), std::move(onTap),
+                     UiStyleProbe::isClassic(parent) ? Look::bar : Look::segments, parent)
+{
+}
+
+ReportTabStrip::ReportTabStrip(QStringList titles, std::function<void(int)> onTap, Look look, QWidget* parent)
+    : QWidget(parent), titles_(std::move(titles)), onTap_(std::move(onTap)), look_(look)
 {
     setObjectName(u"report-tab-bar"_s);
-    classic_ = UiStyleProbe::isClassic(this);
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
-    if (!classic_) {
+    if (look_ == Look::segments) {
         segments_ = new SegmentedControl({.labels = titles_,
                                           .selected = 0,
                                           .maxLines = 1,
@@ -98,6 +106,11 @@ ReportTabStrip::ReportTabStrip(QStringList titles, std::function<void(int)> onTa
         setMinimumHeight(48);
         return;
     }
+    buildLabels();
+}
+
+void ReportTabStrip::buildLabels()
+{
     auto* inner = new QWidget;
     row_ = new QHBoxLayout(inner);
     row_->setContentsMargins(0, 0, 0, 0);
@@ -114,6 +127,8 @@ ReportTabStrip::ReportTabStrip(QStringList titles, std::function<void(int)> onTa
         tabs_ << tab;
         row_->addWidget(tab);
     }
+    // Scrolling tabs stand at the start; the stretch takes what they leave.
+    row_->addStretch(0);
     scroll_ = new QScrollArea;
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
@@ -123,9 +138,21 @@ ReportTabStrip::ReportTabStrip(QStringList titles, std::function<void(int)> onTa
     scroll_->setWidget(inner);
     // The strip paints the bar colour; setWidget would fill the tabs' row over it.
     inner->setAutoFillBackground(false);
-    box->addWidget(scroll_);
+    layout()->addWidget(scroll_);
     setFixedHeight(tabs_.isEmpty() ? 46 : tabs_.first()->sizeHint().height());
     arrange();
+}
+
+void ReportTabStrip::setLook(Look look)
+{
+    if (look == look_ || segments_ || look == Look::segments)
+        return;
+    look_ = look;
+    for (ClassicTab* tab : tabs_)
+        tab->updateGeometry();
+    setFixedHeight(tabs_.isEmpty() ? 46 : tabs_.first()->sizeHint().height());
+    arrange();
+    update();
 }
 
 QAbstractButton* ReportTabStrip::tab(int index) const
@@ -153,17 +180,47 @@ void ReportTabStrip::setCurrent(int index)
 QColor ReportTabStrip::background() const
 {
     const AppTheme& t = AppTheme::of(this);
-    if (!classic_)
-        return t.scheme.surface;
-    const QColor bar = t.components.topBarBackground;
-    return bar.isValid() ? bar : QColor::fromRgba(BottomButtonBar::kLegacyOrange);
+    switch (look_) {
+    case Look::bar: {
+        const QColor bar = t.components.topBarBackground;
+        return bar.isValid() ? bar : QColor::fromRgba(BottomButtonBar::kLegacyOrange);
+    }
+    case Look::onPrimary:
+        return Qt::transparent; // the top bar paints the primary colour under it
+    case Look::segments:
+    case Look::onSurface:
+        break;
+    }
+    return t.scheme.surface;
 }
 
 QColor ReportTabStrip::foreground() const
 {
     const AppTheme& t = AppTheme::of(this);
-    const QColor fg = t.components.topBarForeground;
-    return classic_ && fg.isValid() ? fg : (classic_ ? foregroundOn(background()) : t.scheme.onSurface);
+    switch (look_) {
+    case Look::bar: {
+        const QColor fg = t.components.topBarForeground;
+        return fg.isValid() ? fg : foregroundOn(background());
+    }
+    case Look::onPrimary:
+        return t.scheme.onPrimary;
+    case Look::onSurface:
+        return t.scheme.primary;
+    case Look::segments:
+        break;
+    }
+    return t.scheme.onSurface;
+}
+
+QColor ReportTabStrip::labelColor(bool selected) const
+{
+    if (selected)
+        return foreground();
+    if (look_ == Look::onPrimary)
+        return withAlpha(foreground(), kDimmedLabel);
+    if (look_ == Look::onSurface)
+        return AppTheme::of(this).scheme.onSurfaceVariant;
+    return foreground();
 }
 
 // Narrow: the tabs keep their own widths (16 beside each label) and scroll, aligned to the
@@ -172,11 +229,13 @@ void ReportTabStrip::arrange()
 {
     if (!row_)
         return;
-    scrolls_ = width() < scrollBelow(count(), UiText::scale());
+    // The modern top bar's tabs always scroll.
+    scrolls_ = look_ != Look::bar || width() < scrollBelow(count(), UiText::scale());
     for (ClassicTab* tab : tabs_) {
         row_->setStretchFactor(tab, scrolls_ ? 0 : 1);
         tab->setMinimumWidth(scrolls_ ? tab->sizeHint().width() : 0);
     }
+    row_->setStretch(row_->count() - 1, scrolls_ ? 1 : 0);
 }
 
 void ReportTabStrip::resizeEvent(QResizeEvent* event)

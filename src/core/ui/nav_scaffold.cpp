@@ -732,7 +732,12 @@ void NavScaffold::build()
         }
     } else {
         bar_->setParent(this);
-        column_->addWidget(bar_);
+        if (options_.topBar) {
+            bar_->hide();
+            column_->addWidget(options_.topBar);
+        } else {
+            column_->addWidget(bar_);
+        }
         if (options_.topSection) {
             options_.topSection->setVisible(!classic);
             column_->addWidget(options_.topSection);
@@ -762,29 +767,51 @@ void NavScaffold::build()
     applyTheme();
 }
 
-void NavScaffold::refreshLeading()
+std::optional<QWidget*> NavScaffold::nextLeading(QWidget* context, QWidget* current, bool showBack)
 {
-    if (options_.leading)
-        return;
-    QWidget* wanted = nullptr;
-    Route* route = Route::of(this);
-    if (options_.showBack && route && route->navigator() && !route->isFirst()) {
-        const bool popup = AppNavigator::isAdaptivePopup(this);
-        auto* current = leading_.data();
+    Route* route = Route::of(context);
+    if (showBack && route && route->navigator() && !route->isFirst()) {
+        const bool popup = AppNavigator::isAdaptivePopup(context);
         const bool matches = current
             && (popup ? qobject_cast<NavCloseButton*>(current) != nullptr
                       : qobject_cast<NavBackButton*>(current) != nullptr);
         if (matches)
-            return;
-        wanted = popup ? static_cast<QWidget*>(new NavCloseButton) : static_cast<QWidget*>(new NavBackButton);
-    } else if (!leading_) {
-        return;
+            return std::nullopt;
+        return popup ? static_cast<QWidget*>(new NavCloseButton) : static_cast<QWidget*>(new NavBackButton);
     }
+    if (!current)
+        return std::nullopt;
+    return nullptr;
+}
+
+void NavScaffold::refreshLeading()
+{
+    if (options_.leading || options_.topBar)
+        return;
+    const std::optional<QWidget*> wanted = nextLeading(this, leading_.data(), options_.showBack);
+    if (!wanted)
+        return;
     QWidget* old = leading_;
-    leading_ = wanted;
-    bar_->setLeading(wanted);
+    leading_ = *wanted;
+    bar_->setLeading(*wanted);
     if (old)
         old->deleteLater();
+    updateBrandHeight();
+}
+
+QScrollBar* NavScaffold::collapseScroller() const
+{
+    return collapseScroller_.data();
+}
+
+void NavScaffold::setCollapseScroller(QScrollBar* bar)
+{
+    if (bar == collapseScroller_)
+        return;
+    disconnect(collapseConnection_);
+    collapseScroller_ = bar;
+    if (bar)
+        collapseConnection_ = connect(bar, &QScrollBar::valueChanged, this, &NavScaffold::updateBrandHeight);
     updateBrandHeight();
 }
 
@@ -806,7 +833,11 @@ void NavScaffold::updateBrandHeight()
         return;
     const double collapsed = bar_->toolbarHeightFor(width() > 0 ? width() : 400);
     const double expanded = expandedHeight();
-    const double offset = brandScroll_ ? brandScroll_->verticalScrollBar()->value() : 0;
+    double offset = 0;
+    if (brandScroll_)
+        offset = brandScroll_->verticalScrollBar()->value();
+    else if (collapseScroller_)
+        offset = collapseScroller_->value();
     const double h = std::clamp(expanded - offset, collapsed, std::max(collapsed, expanded));
     const bool compact = isCompactBrand(height() > 0 ? height() : 800, UiText::scale());
     static_cast<BrandHeader*>(brandHeader_)->setHeights(collapsed, expanded, compact);

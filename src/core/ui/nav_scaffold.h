@@ -13,6 +13,7 @@
 
 class QLabel;
 class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 struct AppTheme;
 
@@ -184,6 +185,8 @@ struct NavScaffoldOptions
     QWidget* floatingButton = nullptr;
     QList<QWidget*> actions;
     QWidget* leading = nullptr;
+    // Stands in for the page bar outside the brand layout; it brings its own leading button.
+    QWidget* topBar = nullptr;
     bool showBack = true;
     std::optional<QColor> backgroundColor;
     bool safeBottom = true;
@@ -217,6 +220,13 @@ public:
                                       bool hasArtwork, double availableHeight, bool compact);
     // Re-decides the leading button (the route may have changed).
     void refreshLeading();
+    // The leading button a bar of `context` wants now: back, or close in an adaptive popup, or
+    // none; nullopt keeps `current`, which is already right.
+    static std::optional<QWidget*> nextLeading(QWidget* context, QWidget* current, bool showBack);
+    // A scrolling list of the body folds the brand header away as it scrolls, as the brand layout's
+    // own list does; null detaches it and the header stands expanded.
+    void setCollapseScroller(QScrollBar* bar);
+    QScrollBar* collapseScroller() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -238,5 +248,7 @@ private:
     QWidget* bodyArea_ = nullptr;
     KeyboardAvoidingBottom* bottom_ = nullptr;
     QPointer<QWidget> leading_;
+    QPointer<QScrollBar> collapseScroller_;
+    QMetaObject::Connection collapseConnection_;
     bool ownLeading_ = false;
 };

@@ -186,6 +186,12 @@ void SegmentSwitch::resizeEvent(QResizeEvent* event)
     applyTheme();
 }
 
+void SegmentSwitch::setLeastWidth(int width)
+{
+    leastWidth_ = width;
+    applyTheme();
+}
+
 void SegmentSwitch::applyTheme()
 {
     const AppTheme& t = AppTheme::of(this);
@@ -200,7 +206,7 @@ void SegmentSwitch::applyTheme()
     right_->setFont(f);
     if (classic) {
         // Each segment as wide as its own label, so a longer label on one side never runs under
-        // the other side's pill; 100 wide at the least as designed, the spare room shared.
+        // the other side's pill; the least width filled, the spare room shared.
         int widths[2] = {};
         int i = 0;
         for (QPushButton* b : {left_, right_}) {
@@ -210,7 +216,7 @@ void SegmentSwitch::applyTheme()
             // The button's own font: the application sheet may set its size.
             widths[i++] = std::max(48, QFontMetrics(b->font()).horizontalAdvance(b->text()) + 2 * kClassicPadding + 2);
         }
-        const int spare = std::max(0, 100 - 2 * kTrack - widths[0] - widths[1]);
+        const int spare = std::max(0, leastWidth_ - 2 * kTrack - widths[0] - widths[1]);
         widths[0] += spare / 2;
         widths[1] += spare - spare / 2;
         left_->setFixedWidth(widths[0]);

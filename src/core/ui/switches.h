@@ -52,6 +52,9 @@ public:
     void setSelectedRight(bool selectedRight);
     QPushButton* leftSegment() const { return left_; }
     QPushButton* rightSegment() const { return right_; }
+    // Classic: the width the two segments fill at the least (100 unless a page asks otherwise);
+    // labels that need more still get it.
+    void setLeastWidth(int width);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -69,6 +72,7 @@ private:
     std::function<void(bool)> onChanged_;
     Clock clock_;
     qint64 lockedUntil_ = -1;
+    int leastWidth_ = 100;
 
 protected:
     bool event(QEvent* event) override;

@@ -2,15 +2,19 @@
 
 #include "core/report/report_refreshing_header.h"
 #include "core/report/report_tab_strip.h"
+#include "core/report/report_top_bar.h"
 
 #include "core/app/app_navigator.h"
 #include "core/session/session.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/segmented_control.h"
 #include "features/reports/widgets/report_segment_bar.h"
 #include "features/common/filter_date_shop_page.h"
 #include "held_report_sender.h"
+#include "look_scope.h"
 #include "loopback_fixture.h"
 #include "nav_harness.h"
 #include "shared/models/login_model.h"
@@ -19,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -355,3 +360,97 @@ TEST_F(ReportChartPageTest, AFilterThatAnswersAfterThePageClosedLoadsNothing)
 }
 
 } // namespace
+
+// Without the brand header the page wears its own bar: classic as high as the text scale of 18
+// plus 30 over the tabs; modern one 56-high row from 840 wide, else 56 over a 48-high tab row.
+TEST_F(ReportChartPageTest, TheOwnTopBarTakesTheFormOfItsStyleAndWidth)
+{
+    nav.setRoot(u"HomePage"_s);
+    const auto openPlain = [this] {
+        ReportChartOptions o = options();
+        o.brandHeader = false;
+        ReportChartPage* page = open(std::move(o));
+        held.answer(held.size() - 1, HeldReportSender::page(3, 1, 1));
+        return page;
+    };
+    {
+        LookScope classic(UiStyle::classic);
+        ReportChartPage* page = openPlain();
+        auto* bar = page->findChild<ReportTopBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->form(), ReportTopBar::Form::classic);
+        const int barRow = ReportTopBar::classicBarHeight(UiText::scale());
+        EXPECT_EQ(barRow, int(std::ceil(18 * UiText::scale() + 30)));
+        EXPECT_EQ(bar->height(), barRow + int(std::ceil(16 * UiText::scale() + 30)));
+        EXPECT_EQ(bar->tabs()->look(), ReportTabStrip::Look::bar);
+        EXPECT_EQ(bar->titleLabel()->text(), u"测试报表"_s);
+        saveShot(page->grab(), u"report-chart-own-bar-classic"_s);
+        // The back button pops the page as the standard bar's does.
+        ASSERT_NE(bar->leading(), nullptr);
+        QTest::mouseClick(static_cast<QAbstractButton*>(bar->leading()), Qt::LeftButton);
+        NavHarness::settle();
+        EXPECT_EQ(nav.window->findChild<ReportChartPage*>(), nullptr);
+    }
+    ReportChartPage* page = openPlain();
+    auto* bar = page->findChild<ReportTopBar*>();
+    ASSERT_NE(bar, nullptr);
+    const auto formAt = [&](int width) {
+        nav.resize(QSize(width, 800));
+        NavHarness::settle();
+        return std::tuple(bar->form(), bar->height(), bar->tabs()->look());
+    };
+    EXPECT_EQ(formAt(840), std::tuple(ReportTopBar::Form::modernRow, 56, ReportTabStrip::Look::onPrimary));
+    EXPECT_LE(bar->titleLabel()->width(), ReportTopBar::kTitleMaxWidth);
+    // In the one row the tabs stand after the title, on the bar.
+    EXPECT_GE(bar->tabs()->geometry().left(), bar->titleLabel()->geometry().right());
+    EXPECT_EQ(bar->tabs()->height(), ReportTopBar::kModernTabs);
+    saveShot(page->grab(), u"report-chart-own-bar-wide"_s);
+    EXPECT_EQ(formAt(839), std::tuple(ReportTopBar::Form::modernStacked, 104, ReportTabStrip::Look::onSurface));
+    EXPECT_EQ(bar->tabs()->geometry().top(), ReportTopBar::kModernRow);
+    saveShot(page->grab(), u"report-chart-own-bar-narrow"_s);
+
+    // A tap on the bar's tabs chooses the tab as on the brand page.
+    QTest::mouseClick(bar->tabs()->tab(2), Qt::LeftButton);
+    EXPECT_EQ(page->currentIndex(), 2);
+}
+
+// Under the brand header the shown tab's rows fold the header away as they scroll, down to the
+// bar's height; another tab's list takes over when it is chosen.
+TEST_F(ReportChartPageTest, TheShownTabsRowsFoldTheBrandHeaderAway)
+{
+    nav.setRoot(u"HomePage"_s);
+    ReportChartOptions o = options();
+    o.brandHeaderHeight = 200;
+    ReportChartPage* page = open(std::move(o));
+    held.answer(0, HeldReportSender::page(60, 1, 1));
+    NavHarness::settle();
+    auto* scaffold = page->findChild<NavScaffold*>();
+    ASSERT_NE(scaffold, nullptr);
+    QWidget* header = scaffold->brandHeaderView();
+    ASSERT_NE(header, nullptr);
+    auto* rows0 = page->findChild<QWidget*>(u"report-tab-view-0"_s)->findChild<QScrollArea*>(u"report-tab-rows"_s);
+    ASSERT_NE(rows0, nullptr);
+    EXPECT_EQ(scaffold->collapseScroller(), rows0->verticalScrollBar());
+
+    const int expanded = header->height();
+    const int collapsed = int(std::ceil(scaffold->bar()->toolbarHeightFor(scaffold->width())));
+    ASSERT_GT(expanded, collapsed + 30);
+    ASSERT_GT(rows0->verticalScrollBar()->maximum(), expanded - collapsed);
+    rows0->verticalScrollBar()->setValue(30);
+    EXPECT_EQ(header->height(), expanded - 30);
+    rows0->verticalScrollBar()->setValue(rows0->verticalScrollBar()->maximum());
+    EXPECT_EQ(header->height(), collapsed);
+
+    // Tab 1 has not scrolled: choosing it shows the header expanded and follows its list.
+    page->selectTab(1);
+    held.answer(held.size() - 1, HeldReportSender::page(60, 1, 1));
+    NavHarness::settle();
+    auto* rows1 = page->findChild<QWidget*>(u"report-tab-view-1"_s)->findChild<QScrollArea*>(u"report-tab-rows"_s);
+    ASSERT_NE(rows1, nullptr);
+    EXPECT_EQ(scaffold->collapseScroller(), rows1->verticalScrollBar());
+    EXPECT_EQ(header->height(), expanded);
+    // The list left behind no longer moves the header.
+    rows0->verticalScrollBar()->setValue(0);
+    rows0->verticalScrollBar()->setValue(40);
+    EXPECT_EQ(header->height(), expanded);
+}

@@ -44,6 +44,7 @@ ReportSegmentBar::ReportSegmentBar(Options o, QWidget* parent) : QWidget(parent)
                                             onChanged(right ? 1 : 0);
                                     });
         switch_->setObjectName(u"reportSegments"_s);
+        switch_->setLeastWidth(int(controlWidth(options_.width, UiText::scale())));
         row->addWidget(switch_, 0, Qt::AlignCenter);
         row->addStretch(1);
         return;

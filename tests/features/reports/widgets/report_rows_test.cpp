@@ -16,6 +16,7 @@
 #include "features/reports/widgets/report_summary_bar.h"
 #include "features/reports/widgets/report_tone.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -280,6 +281,21 @@ TEST(ReportSegmentBar, TwoTitlesSlideAsASwitchInTheClassicLookOnly)
         EXPECT_EQ(chosen, QList<int>{0});
         EXPECT_FALSE(sw->selectedRight());
     }
+}
+
+// The classic switch sizes itself from the theme: the bar's width must hold against its own 100.
+TEST(ReportSegmentBar, TheClassicSwitchTakesTheBarsWidth)
+{
+    LookScope look(UiStyle::classic);
+    ReportSegmentBar two({.titles = {u"调拨入库"_s, u"调拨出库"_s}, .index = 0, .width = 320});
+    two.resize(600, 60);
+    two.show();
+    QApplication::processEvents();
+    ASSERT_NE(two.segmentSwitch(), nullptr);
+    EXPECT_EQ(two.segmentSwitch()->width(), 320);
+    two.resize(640, 60);
+    QApplication::processEvents();
+    EXPECT_EQ(two.segmentSwitch()->width(), 320) << "a resize keeps it";
 }
 
 TEST(ReportRowShell, TapsByMouseAndKeyboard)
