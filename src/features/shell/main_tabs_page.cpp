@@ -14,6 +14,8 @@
 #include "features/shell/retire_widget.h"
 #include "features/shell/session_permissions.h"
 #include "features/shell/unavailable_page.h"
+#include "features/reports/report_main_page.h"
+#include "features/stock/stock_page.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -88,7 +90,11 @@ QString MainTabsPage::rootPageName(MainTab tab)
 
 AppPage* MainTabsPage::pageFor(MainTab tab)
 {
-    // No area behind the tabs is built yet: each tab shows the notice in its page's place.
+    if (tab == MainTab::stock)
+        return new StockPage;
+    if (tab == MainTab::report)
+        return new ReportMainPage;
+    // The areas behind the other tabs are not built yet: each shows the notice in its page's place.
     const MainTabItem item = [tab] {
         for (const MainTabItem& i : mainTabItemsFor(QString()))
             if (i.tab() == tab)

@@ -12,24 +12,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// One row of a published list: id, code (empty: none), three titles, the page's class name.
-struct Row
-{
-    const char16_t* id;
-    const char16_t* code;
-    const char16_t* zh;
-    const char16_t* zhHant;
-    const char16_t* en;
-    const char16_t* page;
-    bool needsLoaded = false;
-};
+using Row = NavRow;
 
 QString q(const char16_t* s)
 {
     return QString::fromUtf16(s);
 }
 
-NavEntry entryOf(const Row& r)
+} // namespace
+
+NavEntry navEntryOf(const NavRow& r)
 {
     NavEntry e;
     e.id = q(r.id);
@@ -48,12 +40,11 @@ NavEntry entryOf(const Row& r)
     return e;
 }
 
+namespace {
+
 template <std::size_t N> QList<NavEntry> entriesOf(const Row (&rows)[N])
 {
-    QList<NavEntry> out;
-    for (const Row& r : rows)
-        out.append(entryOf(r));
-    return out;
+    return navEntriesOf(rows);
 }
 
 NavSection section(const char16_t* id, NavTitle title, QList<NavEntry> entries)
@@ -157,81 +148,6 @@ QList<NavSection> serviceNavSections()
         section(u"service.booking", navTitle(u"预约服务"_s, u"預約服務"_s, u"Bookings"_s), entriesOf(booking)),
         section(u"service.after_sales", navTitle(u"售后服务"_s, u"售後服務"_s, u"After-sales"_s),
                 entriesOf(afterSales)),
-    };
-}
-
-QList<NavSection> stockNavSections()
-{
-    static const Row warehouse[] = {
-        {u"stock.purchase_in", u"21004050101", u"采购入库", u"採購入庫", u"Purchase receipt", u"PurInStockPage"},
-        {u"stock.purchase_return", u"21004050102", u"采购退货", u"採購退貨", u"Purchase returns", u"PurOutStockPage"},
-        {u"stock.transfer", u"21004050103", u"库存调拨", u"庫存調撥", u"Stock transfer", u"StockTransferPage"},
-        {u"stock.check", u"21004050104", u"库存盘点", u"庫存盤點", u"Stock check", u"StockCheckPage"},
-    };
-    static const Row supplier[] = {
-        {u"stock.supplier_manage", u"21004050201", u"供应商管理", u"供應商管理", u"Supplier management",
-         u"SupplierPage"},
-        {u"stock.supplier_check_money", u"21004050202", u"供应商对账", u"供應商對帳", u"Supplier reconciliation",
-         u"SupplierCheckMoneyPage"},
-    };
-    static const Row analysis[] = {
-        {u"stock.purchase_stat", u"21004050301", u"采购统计", u"採購統計", u"Purchase statistics", u"CGTJReportPage"},
-        {u"stock.transfer_stat", u"21004050302", u"调拨统计", u"調撥統計", u"Transfer statistics", u"DBTJReportPage"},
-        {u"stock.check_stat", u"21004050303", u"盘点统计", u"盤點統計", u"Stock check statistics", u"PDTJReportPage"},
-        {u"stock.goods_stock", u"21004050304", u"当前库存", u"當前庫存", u"Current stock", u"GoodsStockPage"},
-        {u"stock.no_stock", u"21004050305", u"零库存商品", u"零庫存商品", u"Zero-stock products", u"NoStockGoodsPage"},
-        {u"stock.tips", u"21004050306", u"库存预警", u"庫存預警", u"Stock alerts", u"StockTipsPage"},
-    };
-    return {
-        section(u"stock.warehouse", navTitle(u"仓库管理"_s, u"倉庫管理"_s, u"Warehouse"_s), entriesOf(warehouse)),
-        section(u"stock.supplier", navTitle(u"供应商"_s, u"供應商"_s, u"Suppliers"_s), entriesOf(supplier)),
-        section(u"stock.analysis", navTitle(u"库存分析"_s, u"庫存分析"_s, u"Stock analysis"_s), entriesOf(analysis)),
-    };
-}
-
-QList<NavSection> reportNavSections()
-{
-    static const Row members[] = {
-        {u"p5ReportMainBalanceInquiry", u"21004040101", u"余额查询", u"餘額查詢", u"Balance inquiry",
-         u"HYYECXReportPage"},
-        {u"p5ReportMainMemberAnalysis", u"21004040102", u"综合分析", u"綜合分析", u"Comprehensive analysis",
-         u"HYZHFXReportPage"},
-        {u"p5ReportMainRegistrationStatistics", u"21004040103", u"注册统计", u"註冊統計", u"Registration statistics",
-         u"HYZCTJReportPage"},
-        {u"p5ReportMainRechargeStatistics", u"21004040104", u"充值统计", u"儲值統計", u"Recharge statistics",
-         u"HYCZTJReportPage"},
-    };
-    static const Row business[] = {
-        {u"p5ReportMainSalesAnalysis", u"21004040201", u"销售分析", u"銷售分析", u"Sales analysis",
-         u"SPXSFXReportPage"},
-        {u"p5ReportMainPointsChange", u"21004040202", u"积分变动", u"積分變動", u"Points changes", u"HYJFBDReportPage"},
-        {u"p5ReportMainGiftRedemption", u"21004040203", u"兑换礼品", u"兌換禮品", u"Gift redemption",
-         u"DHLPTJReportPage"},
-        {u"p5ReportMainBalanceAdjustment", u"21004040204", u"余额调整", u"餘額調整", u"Balance adjustment",
-         u"AmountChangeReportPage"},
-        {u"p5ReportMainServiceUsage", u"21004040205", u"计次消耗", u"計次消耗", u"Service usage", u"JCXHReportPage"},
-    };
-    static const Row overview[] = {
-        {u"p5ReportMainBusinessOverview", u"21004040301", u"经营概况", u"經營概況", u"Business overview",
-         u"DPJYGKReportPage"},
-        {u"p5ReportMainIncomeExpenditure", u"21004040302", u"收支结余", u"收支結餘", u"Income and expense balance",
-         u"SZJYTJReportPage"},
-        {u"p5ReportMainCheckout", u"21004040303", u"收银结账", u"收銀結帳", u"Checkout", u"SYJZTJReportPage"},
-        {u"p5ReportMainBillVoiding", u"21004040304", u"单据作废", u"單據作廢", u"Void bills", u"DJZFTJReportPage"},
-    };
-    static const Row staff[] = {
-        {u"p5ReportMainPerformanceStatistics", u"21004040401", u"业绩统计", u"業績統計", u"Performance statistics",
-         u"YGYJTJReportPage"},
-    };
-    return {
-        section(u"p5ReportMainGroupVipStatistics", navTitle(u"会员统计"_s, u"會員統計"_s, u"Member statistics"_s),
-                entriesOf(members)),
-        section(u"p5ReportMainGroupBusinessAnalysis", navTitle(u"经营分析"_s, u"經營分析"_s, u"Business analysis"_s),
-                entriesOf(business)),
-        section(u"p5ReportMainGroupBusinessOverview", navTitle(u"经营概况"_s, u"經營概況"_s, u"Business overview"_s),
-                entriesOf(overview)),
-        section(u"p5ReportMainGroupStaffPerformance", navTitle(u"员工业绩"_s, u"員工業績"_s, u"Staff performance"_s),
-                entriesOf(staff)),
     };
 }
 

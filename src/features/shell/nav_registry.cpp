@@ -7,7 +7,9 @@
 #include "core/utils/detached_task.h"
 #include "features/pos/pos2_page.h"
 #include "features/shell/account_actions.h"
+#include "features/reports/report_nav_entries.h"
 #include "features/shell/nav_catalog.h"
+#include "features/stock/stock_nav_entries.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,7 @@
 #include "core/ui/hud.h"
 #include "features/shell/nav_catalog.h"
 #include "features/shell/nav_registry.h"
+#include "features/shell/unavailable_page.h"
 #include "shell_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -314,8 +315,12 @@ TEST(NavRegistry, UnwiredEntriesAreAllListedInTheDocs)
     for (const NavEntry& e : shopDailyNavEntries())
         if (e.unwired)
             unwired.insert(e.id);
-    for (MainTab tab : {MainTab::dashboard, MainTab::shop, MainTab::service, MainTab::stock, MainTab::report})
-        unwired.insert(MainTabsPage::rootPageName(tab));
+    // A tab whose area is not built shows the notice as its root.
+    for (MainTab tab : {MainTab::dashboard, MainTab::shop, MainTab::service, MainTab::stock, MainTab::report}) {
+        std::unique_ptr<AppPage> root(MainTabsPage::pageFor(tab));
+        if (qobject_cast<UnavailablePage*>(root.get()))
+            unwired.insert(MainTabsPage::rootPageName(tab));
+    }
 
     QFile doc(QStringLiteral(TESSARO_SOURCE_DIR "/docs/unwired-navigation.md"));
     ASSERT_TRUE(doc.open(QIODevice::ReadOnly));

@@ -28,6 +28,8 @@ int AdaptiveGrid::columnCount(double width, const Options& options)
         const double m = *options.minTileWidth;
         n = m > 0 ? int(std::floor((width + options.spacing) / (m + options.spacing))) : 1;
     }
+    if (options.maxColumns)
+        n = std::min(n, *options.maxColumns);
     return std::max(1, n);
 }
 

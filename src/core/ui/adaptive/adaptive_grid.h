@@ -19,6 +19,7 @@ public:
         double spacing = 16;
         double runSpacing = 16;
         bool equalHeight = false;
+        std::optional<int> maxColumns; // never more columns than this
     };
 
     explicit AdaptiveGrid(Options options, QWidget* parent = nullptr);

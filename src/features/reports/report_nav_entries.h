@@ -1,0 +1,9 @@
+#pragma once
+
+// The fourteen business reports in their four groups: the report menu and the sidebar's report
+// group both read this one table.
+
+#include "features/shell/nav_registry.h"
+
+// New entries on every call.
+QList<NavSection> reportNavSections();

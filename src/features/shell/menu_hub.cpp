@@ -1,0 +1,183 @@
+#include "features/shell/menu_hub.h"
+
+#include "core/l10n/l10n.h"
+#include "core/ui/adaptive/adaptive_grid.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/menu_tile.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/image_label_button.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_style_probe.h"
+#include "core/ui/ui_text.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Tiles at least a given width, or a quarter of the section's width when that is more.
+class TileGrid : public QWidget
+{
+public:
+    TileGrid(double least, bool quarter, int spacing, int runSpacing)
+        : least_(least), quarter_(quarter), spacing_(spacing), runSpacing_(runSpacing)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        box_ = new QVBoxLayout(this);
+        box_->setContentsMargins(0, 0, 0, 0);
+        rebuild(600);
+    }
+    void add(QWidget* tile)
+    {
+        tiles_ << tile;
+        grid_->addTile(tile);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const_cast<TileGrid*>(this)->rebuild(width);
+        return grid_->heightForWidth(width);
+    }
+    QSize sizeHint() const override { return grid_->sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        rebuild(event->size().width());
+    }
+
+private:
+    double minFor(int width) const { return quarter_ ? std::max(least_, width / 4.0) : least_; }
+    void rebuild(int width)
+    {
+        const double min = minFor(width);
+        if (grid_ && min == builtMin_)
+            return;
+        builtMin_ = min;
+        auto* grid = new AdaptiveGrid({.minTileWidth = min, .spacing = double(spacing_), .runSpacing = double(runSpacing_)});
+        for (QWidget* t : tiles_)
+            grid->addTile(t);
+        if (grid_) {
+            box_->removeWidget(grid_);
+            grid_->deleteLater();
+        }
+        grid_ = grid;
+        box_->addWidget(grid_);
+    }
+
+    double least_;
+    bool quarter_;
+    int spacing_, runSpacing_;
+    double builtMin_ = -1;
+    QVBoxLayout* box_ = nullptr;
+    AdaptiveGrid* grid_ = nullptr;
+    QList<QWidget*> tiles_;
+};
+
+} // namespace
+
+MenuHubBody::MenuHubBody(std::function<QList<MenuHubSection>()> sections, MenuHubLook look, QWidget* parent)
+    : QWidget(parent), sections_(std::move(sections)), look_(look)
+{
+    setObjectName(u"MenuHubBody"_s);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    build();
+}
+
+bool MenuHubBody::event(QEvent* event)
+{
+    const bool styleChanged = isThemeChange(event) && UiStyleProbe::isClassic(this) != classic_;
+    if (event->type() == QEvent::LanguageChange || styleChanged)
+        build();
+    return QWidget::event(event);
+}
+
+double MenuHubBody::tileWidth(const MenuHubSection& section) const
+{
+    const AppTheme& t = AppTheme::of(this);
+    const bool classic = UiStyleProbe::isClassic(this);
+    const TextStyle style = classic && look_.classicBodyStyle ? t.textTheme.bodyMedium : t.textTheme.labelLarge;
+    QStringList titles;
+    for (const MenuHubItem& item : section.items)
+        titles << item.entry.title(L10n::current());
+    return MenuTile::leastWidth(titles, UiText::font(t, style), MenuTile::englishInForce(), look_.pad,
+                                classic ? look_.classicFloor : look_.modernFloor);
+}
+
+QWidget* MenuHubBody::sectionCard(const MenuHubSection& section)
+{
+    const AppTheme& t = AppTheme::of(this);
+    const bool english = MenuTile::englishInForce();
+    auto* card = new SectionCard({.title = section.title(L10n::current()), .margin = QMargins()});
+    card->setObjectName(section.key);
+    const double least = tileWidth(section);
+    auto* grid = new TileGrid(least, classic_ && look_.classicQuarter, classic_ ? look_.classicSpacing : look_.modernSpacing,
+                              classic_ ? 8 : 12);
+    const TextStyle style = classic_ && look_.classicBodyStyle ? t.textTheme.bodyMedium : t.textTheme.labelLarge;
+    for (const MenuHubItem& item : section.items) {
+        const QString title = item.entry.title(L10n::current());
+        const NavEntry entry = item.entry;
+        // The tile opens from its own context, so inside a pane the page opens in that pane.
+        auto from = std::make_shared<QPointer<QWidget>>();
+        const auto open = [from, entry] {
+            if (*from)
+                openNavEntry(*from, entry);
+        };
+        QWidget* tile = nullptr;
+        if (classic_ && look_.classicImageButton) {
+            auto* button = new ImageLabelButton(item.image, title, open);
+            button->setToolTip(title);
+            tile = button;
+        } else {
+            tile = new MenuTile({.image = item.image,
+                                 .title = title,
+                                 .classic = classic_,
+                                 .style = style,
+                                 .wrap = english || !look_.wrapOnlyEnglish,
+                                 .onTap = open});
+        }
+        *from = tile;
+        tile->setObjectName(item.key);
+        grid->add(tile);
+    }
+    auto* inset = new QWidget;
+    auto* box = new QVBoxLayout(inset);
+    box->setContentsMargins(classic_ ? look_.classicGridInset : QMargins(16, 16, 16, 16));
+    box->addWidget(grid);
+    card->addChild(inset);
+    return card;
+}
+
+void MenuHubBody::build()
+{
+    classic_ = UiStyleProbe::isClassic(this);
+    if (content_) {
+        column_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
+    auto* sectionsGrid = new AdaptiveGrid({.minTileWidth = kSectionMinWidth,
+                                           .spacing = classic_ ? 0.0 : kSectionSpacing,
+                                           .runSpacing = classic_ ? 0.0 : kSectionSpacing,
+                                           .maxColumns = classic_ && look_.classicColumn ? 1 : 2});
+    sectionsGrid->setObjectName(u"menu-hub-sections"_s);
+    for (const MenuHubSection& section : sections_())
+        sectionsGrid->addTile(sectionCard(section));
+    auto* inner = new QWidget;
+    auto* innerBox = new QVBoxLayout(inner);
+    innerBox->setContentsMargins(0, classic_ ? 0 : look_.modernTop, 0, classic_ ? 0 : look_.modernBottom);
+    innerBox->addWidget(sectionsGrid);
+    QScrollArea* scroll = PageBody::scrolling(inner, look_.maxWidth > 0 ? look_.maxWidth : 1e6, !classic_);
+    content_ = scroll;
+    column_->addWidget(scroll);
+}
