@@ -1,25 +1,11 @@
 #include "features/reports/report_main_page.h"
 
-#include "core/l10n/l10n.h"
-#include "core/ui/nav_scaffold.h"
 #include "features/reports/report_nav_entries.h"
-#include "features/shell/menu_hub.h"
 
-#include <QEvent>
 #include <QHash>
-#include <QVBoxLayout>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString title()
-{
-    return L10n::text(u"报表查询"_s, u"報表查詢"_s, u"Reports"_s);
-}
-
-} // namespace
 
 namespace {
 
@@ -64,23 +50,25 @@ const QList<ReportMenuGroup>& kReportMenuGroups()
     return groups;
 }
 
-ReportMainPage::ReportMainPage(QWidget* parent) : AppPage(parent)
+namespace {
+
+QList<MenuHubSection> hubSections()
 {
-    setObjectName(u"ReportMainPage"_s);
-    auto sectionsNow = [] {
-        QList<MenuHubSection> out;
-        for (const ReportMenuGroup& g : kReportMenuGroups()) {
-            MenuHubSection hub{u"report-menu-section-"_s + g.id, g.title, {}};
-            for (const ReportMenuItem& item : g.items)
-                hub.items << MenuHubItem{item.image(), u"report-menu-entry-"_s + item.entry.id, item.entry};
-            out << hub;
-        }
-        return out;
-    };
+    QList<MenuHubSection> out;
+    for (const ReportMenuGroup& g : kReportMenuGroups()) {
+        MenuHubSection hub{u"report-menu-section-"_s + g.id, g.title, {}};
+        for (const ReportMenuItem& item : g.items)
+            hub.items << MenuHubItem{item.image(), u"report-menu-entry-"_s + item.entry.id, item.entry};
+        out << hub;
+    }
+    return out;
+}
+
+MenuHubLook menuLook()
+{
     MenuHubLook look;
     look.classicColumn = true;
     look.maxWidth = 1280;
-    look.modernTop = 12;
     look.modernBottom = 24;
     look.pad = 16;
     look.modernFloor = 72;
@@ -89,22 +77,15 @@ ReportMainPage::ReportMainPage(QWidget* parent) : AppPage(parent)
     look.classicQuarter = false;
     look.classicImageButton = true;
     look.wrapOnlyEnglish = false;
-    look.modernSpacing = 4;
     look.classicSpacing = 4;
     look.classicGridInset = QMargins(4, 4, 4, 4);
-    NavScaffoldOptions o;
-    o.title = title();
-    o.showBack = false;
-    o.body = new MenuHubBody(sectionsNow, look);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    scaffold_ = new NavScaffold(o);
-    layout->addWidget(scaffold_);
+    return look;
 }
 
-bool ReportMainPage::event(QEvent* event)
+} // namespace
+
+ReportMainPage::ReportMainPage(QWidget* parent)
+    : MenuHubPage(navTitle(u"报表查询"_s, u"報表查詢"_s, u"Reports"_s), hubSections, menuLook(), parent)
 {
-    if (event->type() == QEvent::LanguageChange && scaffold_)
-        scaffold_->setTitle(title());
-    return AppPage::event(event);
+    setObjectName(u"ReportMainPage"_s);
 }

@@ -2,8 +2,7 @@
 
 // The report tab's root: the fourteen business reports as icon buttons in four groups.
 
-#include "core/ui/app_page.h"
-#include "features/shell/nav_registry.h"
+#include "features/shell/menu_hub.h"
 
 struct ReportMenuItem
 {
@@ -25,16 +24,10 @@ struct ReportMenuGroup
 // Built from the report entries once, on first use.
 const QList<ReportMenuGroup>& kReportMenuGroups();
 
-class ReportMainPage : public AppPage
+class ReportMainPage : public MenuHubPage
 {
     Q_OBJECT
 public:
     explicit ReportMainPage(QWidget* parent = nullptr);
     QString routeName() const override { return QStringLiteral("ReportMainPage"); }
-
-protected:
-    bool event(QEvent* event) override;
-
-private:
-    class NavScaffold* scaffold_ = nullptr;
 };

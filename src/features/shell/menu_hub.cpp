@@ -5,6 +5,7 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/menu_tile.h"
+#include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/image_label_button.h"
 #include "core/ui/theme/theme_manager.h"
@@ -180,4 +181,25 @@ void MenuHubBody::build()
     QScrollArea* scroll = PageBody::scrolling(inner, look_.maxWidth > 0 ? look_.maxWidth : 1e6, !classic_);
     content_ = scroll;
     column_->addWidget(scroll);
+}
+
+MenuHubPage::MenuHubPage(NavTitle title, std::function<QList<MenuHubSection>()> sections, MenuHubLook look,
+                         QWidget* parent)
+    : AppPage(parent), title_(std::move(title))
+{
+    NavScaffoldOptions o;
+    o.title = title_(L10n::current());
+    o.showBack = false;
+    o.body = new MenuHubBody(std::move(sections), look);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scaffold_ = new NavScaffold(o);
+    layout->addWidget(scaffold_);
+}
+
+bool MenuHubPage::event(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && scaffold_)
+        scaffold_->setTitle(title_(L10n::current()));
+    return AppPage::event(event);
 }

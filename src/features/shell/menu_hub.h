@@ -5,6 +5,7 @@
 // shell's permission gate. It builds itself again on a language or style change, so titles and
 // tile widths follow at once.
 
+#include "core/ui/app_page.h"
 #include "features/shell/nav_registry.h"
 
 #include <QMargins>
@@ -66,4 +67,20 @@ private:
     QVBoxLayout* column_ = nullptr;
     QWidget* content_ = nullptr;
     bool classic_ = false;
+};
+
+// A menu page: the standard chrome without a back button, titled, over a MenuHubBody.
+class MenuHubPage : public AppPage
+{
+    Q_OBJECT
+public:
+    MenuHubPage(NavTitle title, std::function<QList<MenuHubSection>()> sections, MenuHubLook look,
+                QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    NavTitle title_;
+    class NavScaffold* scaffold_ = nullptr;
 };

@@ -1,25 +1,11 @@
 #include "features/stock/stock_page.h"
 
-#include "core/l10n/l10n.h"
-#include "core/ui/nav_scaffold.h"
-#include "features/shell/menu_hub.h"
 #include "features/stock/stock_nav_entries.h"
 
-#include <QEvent>
 #include <QHash>
-#include <QVBoxLayout>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString title()
-{
-    return L10n::text(u"库存管理"_s, u"庫存管理"_s, u"Stock management"_s);
-}
-
-} // namespace
 
 StockMenuItem StockMenuItem::fromEntry(const NavEntry& entry)
 {
@@ -54,33 +40,25 @@ const QList<StockMenuSection>& StockPage::sections()
     return list;
 }
 
-StockPage::StockPage(QWidget* parent) : AppPage(parent)
+namespace {
+
+QList<MenuHubSection> hubSections()
 {
-    setObjectName(u"StockPage"_s);
-    auto sectionsNow = [] {
-        QList<MenuHubSection> out;
-        for (const StockMenuSection& s : sections()) {
-            MenuHubSection hub{u"stock-menu-section-"_s + s.firstCode, s.title, {}};
-            for (const StockMenuItem& item : s.items)
-                hub.items << MenuHubItem{item.image(), u"stock-menu-entry-"_s + item.entry.code.value_or(QString()),
-                                         item.entry};
-            out << hub;
-        }
-        return out;
-    };
-    NavScaffoldOptions o;
-    o.title = title();
-    o.showBack = false;
-    o.body = new MenuHubBody(sectionsNow, MenuHubLook{});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    scaffold_ = new NavScaffold(o);
-    layout->addWidget(scaffold_);
+    QList<MenuHubSection> out;
+    for (const StockMenuSection& s : StockPage::sections()) {
+        MenuHubSection hub{u"stock-menu-section-"_s + s.firstCode, s.title, {}};
+        for (const StockMenuItem& item : s.items)
+            hub.items << MenuHubItem{item.image(), u"stock-menu-entry-"_s + item.entry.code.value_or(QString()),
+                                     item.entry};
+        out << hub;
+    }
+    return out;
 }
 
-bool StockPage::event(QEvent* event)
+} // namespace
+
+StockPage::StockPage(QWidget* parent)
+    : MenuHubPage(navTitle(u"库存管理"_s, u"庫存管理"_s, u"Stock management"_s), hubSections, MenuHubLook{}, parent)
 {
-    if (event->type() == QEvent::LanguageChange && scaffold_)
-        scaffold_->setTitle(title());
-    return AppPage::event(event);
+    setObjectName(u"StockPage"_s);
 }

@@ -2,8 +2,7 @@
 
 // The stock tab's root: the twelve stock and purchasing functions as icon tiles in three sections.
 
-#include "core/ui/app_page.h"
-#include "features/shell/nav_registry.h"
+#include "features/shell/menu_hub.h"
 
 struct StockMenuItem
 {
@@ -22,7 +21,7 @@ struct StockMenuSection
     QString firstCode; // the permission code of its first entry, which keys its card
 };
 
-class StockPage : public AppPage
+class StockPage : public MenuHubPage
 {
     Q_OBJECT
 public:
@@ -31,10 +30,4 @@ public:
 
     // Built from the stock entries once, on first use.
     static const QList<StockMenuSection>& sections();
-
-protected:
-    bool event(QEvent* event) override;
-
-private:
-    class NavScaffold* scaffold_ = nullptr;
 };
