@@ -104,7 +104,8 @@ protected:
         ASSERT_NE(f, nullptr) << field.toStdString();
         f->lineEdit()->selectAll();
         f->lineEdit()->del();
-        QTest::keyClicks(f->lineEdit(), text);
+        // Typed through the field's filter; keyClicks takes ASCII only.
+        f->lineEdit()->insert(text);
     }
     void press(const QString& name)
     {
