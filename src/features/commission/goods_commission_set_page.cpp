@@ -118,6 +118,8 @@ GoodsCommissionSetPage::GoodsCommissionSetPage(const QString& mode, QWidget* par
 
 GoodsCommissionSetPage::~GoodsCommissionSetPage()
 {
+    if (search_)
+        search_->field()->removeEventFilter(this);
     list_->dispose();
 }
 
@@ -199,10 +201,19 @@ bool GoodsCommissionSetPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (search_ && watched == search_->field() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         && isVisible()) {
-        if (event->type() == QEvent::FocusOut)
-            showScan_ = search_->field()->text().isEmpty();
-        refreshTrailing();
-        reload();
+        // Focus also moves while windows close: the reload waits for the next turn.
+        const bool lost = event->type() == QEvent::FocusOut;
+        QMetaObject::invokeMethod(
+            this,
+            [self = QPointer<GoodsCommissionSetPage>(this), lost] {
+                if (!self || !self->isVisible())
+                    return;
+                if (lost)
+                    self->showScan_ = self->search_->field()->text().isEmpty();
+                self->refreshTrailing();
+                self->reload();
+            },
+            Qt::QueuedConnection);
     }
     return AppPage::eventFilter(watched, event);
 }

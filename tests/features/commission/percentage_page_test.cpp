@@ -42,7 +42,7 @@ protected:
             return LoopbackReply::ok(JsonMap{{u"addMoneyRate"_s, serverAdd}, {u"fastPayRate"_s, serverFast}});
         });
         server.on(CommissionRequests::kSaveRatesCode, [this](const LoopbackRequest&) {
-            return refuseSave ? LoopbackReply::fail(u"保存失败"_s) : LoopbackReply::ok();
+            return refuseSave ? LoopbackReply::fail(u"比例保存失败"_s) : LoopbackReply::ok();
         });
         server.on(CommissionRequests::kItemListCode, [](const LoopbackRequest&) {
             return LoopbackReply::ok(JsonMap{{u"PagaData"_s, JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"DataArr"_s, JsonList()}}}});
@@ -189,7 +189,7 @@ TEST_F(PercentagePageTest, AFailedLoadOpensNoDialogAndAFailedSavePutsTheRowsBack
     ASSERT_TRUE(openDialog(u"percentage.rechargeRate"_s));
     typeRate(u"9"_s);
     press(u"percentage.rateConfirm"_s);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Hud::history().contains(u"保存失败"_s); }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Hud::history().contains(u"比例保存失败"_s); }, kBound));
     EXPECT_EQ(subtitle(u"percentage.rechargeRate"_s), u"储值、计次、包时段卡充值按照3.00%提成给员工"_s);
     EXPECT_EQ(config().raw(u"ADDMONEYRATE"_s), Json(3.0));
 }
