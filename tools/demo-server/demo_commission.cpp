@@ -84,8 +84,13 @@ void seed(const demo::StatePtr& st)
             const QString id = J::str(item.value(u"ID"_s));
             if (!isService(item) && goods < perKind) {
                 const Json rate = rates.isEmpty() ? Json(qint64(5)) : rates.at(goods % rates.size());
-                held.insert(id, JsonList{Json(JsonMap{{u"NAME"_s, u"商品消费"_s}, {u"CALCTYPE"_s, qint64(goods % 3 == 2 ? 1 : 0)},
-                                                      {u"CALCVALUE"_s, rate}})});
+                // The cart's line editor reads these too: a sale rule, then the guide's reward.
+                JsonList rows{Json(JsonMap{{u"NAME"_s, u"商品消费"_s},
+                                           {u"CALCTYPE"_s, qint64(goods % 3 == 2 ? 1 : 0)},
+                                           {u"CALCVALUE"_s, rate}})};
+                for (const Json& extra : a.value(u"goodsExtraSteps"_s).listValue())
+                    rows.append(extra.mapValue().deepCopy());
+                held.insert(id, rows);
                 ++goods;
             } else if (isService(item) && services < perKind) {
                 JsonList rows;
