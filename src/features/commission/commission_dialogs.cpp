@@ -325,7 +325,7 @@ PaintedButton* addProcessButton(std::function<void()> onPressed)
     auto* b = new PaintedButton(u"+  "_s + L10n::text(u"添加工序"_s, u"新增工序"_s, u"Add process"_s),
                                 PaintedButton::filledLook(tonalFill));
     b->setObjectName(u"process.add"_s);
-    b->setMinimumSize(kTouch, kTouch);
+    b->setMinimumSize(b->fontMetrics().horizontalAdvance(b->text()) + 48, kTouch);
     QObject::connect(b, &QPushButton::clicked, b, [onPressed = std::move(onPressed)] { onPressed(); });
     return b;
 }
@@ -623,8 +623,13 @@ public:
         const QWidget* top = window();
         const QSize win = top ? top->size() : QSize(1280, 800);
         const CommissionDialogGeometry g = CommissionDialogGeometry::forWindow(win, QMargins(), fullScreen_);
-        const QSize content = QFrame::sizeHint();
-        const int h = fullScreen_ ? g.maxHeight : std::min(g.maxHeight, content.height());
+        // The body scrolls, so its own hint says little: ask what its content needs at this width.
+        const int w = g.maxWidth;
+        auto need = [w](const QWidget* part) {
+            return !part ? 0 : part->hasHeightForWidth() ? part->heightForWidth(w) : part->sizeHint().height();
+        };
+        const int content = need(heading_) + (scroll_ ? need(scroll_->widget()) + 16 : 0) + need(actions_);
+        const int h = fullScreen_ ? g.maxHeight : std::min(g.maxHeight, content);
         return QSize(g.maxWidth, std::max(h, 0));
     }
     bool hasHeightForWidth() const override { return false; }
@@ -636,10 +641,10 @@ protected:
 
     void compose(const QString& title, QWidget* body, const QString& confirmLabel)
     {
-        QLabel* heading = textLabel(title, titleStyle, onSurface, this);
-        heading->setObjectName(u"commission.title"_s);
-        heading->setContentsMargins(24, 24, 24, 8);
-        column_->addWidget(heading);
+        heading_ = textLabel(title, titleStyle, onSurface, this);
+        heading_->setObjectName(u"commission.title"_s);
+        heading_->setContentsMargins(24, 24, 24, 8);
+        column_->addWidget(heading_);
         if (body) {
             scroll_ = new QScrollArea;
             scroll_->setObjectName(u"commission.body"_s);
@@ -709,6 +714,7 @@ private:
     bool fullScreen_;
     bool saving_ = false;
     QVBoxLayout* column_;
+    QLabel* heading_ = nullptr;
     AdaptiveActions* actions_ = nullptr;
 };
 
@@ -952,6 +958,8 @@ QCoro::Task<void> showCommissionDialog(QWidget* content, bool barrierDismissible
     route->setBarrierDismissible(barrierDismissible);
     route->setBarrierAlpha(0.4);
     route->setMaxFrameWidth(fullScreen ? 720 : 560);
+    // Marks it a popup, so the action bar stays one row at the end.
+    route->setPresentation(AdaptivePresentation::dialog);
     content->setFocusPolicy(Qt::StrongFocus);
     root->push(route);
     co_await route->result();

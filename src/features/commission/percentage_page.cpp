@@ -161,6 +161,8 @@ QCoro::Task<std::optional<QString>> showRateDialog(const QString& title, const Q
     line->addWidget(field);
     line->addWidget(new QLabel(L10n::text(u"% 的比例提成"_s, u"%"_s, u"%"_s)));
     line->addStretch(1);
+    // The line is the dialog's whole content: it must not be squeezed into scrolling.
+    content->setMinimumSize(content->sizeHint() + QSize(24, 12));
 
     QPushButton* cancel = dialogButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), u"percentage.rateCancel"_s, false);
     QPushButton* confirm = dialogButton(L10n::text(u"确认"_s, u"確認"_s, u"Confirm"_s), u"percentage.rateConfirm"_s, true);
