@@ -12,6 +12,7 @@
 #include "core/ui/segmented_control.h"
 #include "core/utils/completion.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
 
@@ -441,11 +442,14 @@ TEST_F(CommissionDialogTest, Pictures)
 {
     if (qEnvironmentVariable("TESSARO_SHOTS").isEmpty())
         GTEST_SKIP() << "pictures only when TESSARO_SHOTS is set";
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern})
     for (S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En})
         for (int width : {500, 1280}) {
+            LookScope look(style);
             LanguageScope language(kind);
             nav->resize(QSize(width, 800));
-            const QString tag = u"_"_s + QString::number(int(kind)) + u"_"_s + QString::number(width);
+            const QString tag = u"_"_s + uiStyleName(style) + u"_"_s + QString::number(int(kind)) + u"_"_s +
+                QString::number(width);
             session->rules = QList<GoodsCommissionModel>{rule(u"洗发"_s, 0, 10), rule(u"吹干"_s, 1, 5)};
             const std::function<QCoro::Task<void>()> dialogs[] = {
                 [&] { return showGoodsCommissionDialog(nav->window.get(), false, item(u"G1"_s, 0), single(), session); },

@@ -12,6 +12,7 @@
 #include "core/ui/nav/route_view.h"
 #include "features/commission/commission_requests.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
@@ -216,13 +217,15 @@ TEST_F(PercentagePageTest, Pictures)
 {
     if (qEnvironmentVariable("TESSARO_SHOTS").isEmpty())
         GTEST_SKIP() << "pictures only when TESSARO_SHOTS is set";
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern})
     for (S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
+        LookScope look(style);
         LanguageScope language(kind);
         auto* p = new PercentagePage;
         AppNavigator::setRoot(p);
         page = p;
         nav->settle();
-        const QString tag = QString::number(int(kind));
+        const QString tag = uiStyleName(style) + u"_"_s + QString::number(int(kind));
         tap(u"percentage.productCommission"_s);
         QTest::qWait(0);
         nav->settle();
