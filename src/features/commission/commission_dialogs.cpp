@@ -134,13 +134,6 @@ AppTextField* valueField(const QString& hint, const QString& label, const QStrin
     return field;
 }
 
-QWidget* spacer(int height)
-{
-    auto* w = new QWidget;
-    w->setFixedHeight(height);
-    return w;
-}
-
 // The picture of an item and its text beside it from 480 wide, else above it.
 class ItemHeader : public QWidget
 {
@@ -383,10 +376,8 @@ public:
         }
         const QList<GoodsCommissionModel> rows = session_->ruleList();
         QWidget* previous = nullptr;
-        for (int i = 0; i < rows.size(); ++i) {
-            QWidget* card = rowCard(rows[i], i, previous);
-            column_->addWidget(card);
-        }
+        for (int i = 0; i < rows.size(); ++i)
+            column_->addWidget(rowCard(rows[i], i, previous));
         updateGeometry();
     }
 
