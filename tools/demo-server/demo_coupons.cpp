@@ -72,7 +72,10 @@ void demo::installCouponHandlers(LoopbackServer& server, const StatePtr& st)
 
     server.on(u"21002060615"_s, [st](const LoopbackRequest& r) {
         JsonList list;
-        for (const Json& rule : area(st).value(u"commissionRules"_s).listValue()) {
+        // An item given rules on the commission settings answers with its own.
+        const JsonMap held = st->data.value(u"commission"_s).mapValue().value(u"rules"_s).mapValue();
+        const Json* own = held.find(r.param(u"GoodsID"_s));
+        for (const Json& rule : own ? own->listValue() : area(st).value(u"commissionRules"_s).listValue()) {
             JsonMap row = rule.mapValue().deepCopy();
             row.insert(u"GOODSID"_s, r.param(u"GoodsID"_s));
             row.insert(u"GOODSMODE"_s, r.param(u"GoodsMode"_s).toLongLong());

@@ -1,0 +1,412 @@
+#include "features/commission/goods_commission_set_page.h"
+
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/net/api_exception.h"
+#include "core/session/session.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/elided_label.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/hud.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/segmented_control.h"
+#include "core/ui/search_bar.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
+#include "features/commission/commission_requests.h"
+#include "shared/widgets/goods_thumbnail.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString noGoodsText()
+{
+    return L10n::text(u"没有此商品信息"_s, u"沒有此商品資訊"_s, u"No product information is available."_s);
+}
+
+// One item of the list as a card; a tap anywhere on it opens the item.
+class ItemRow : public QFrame
+{
+public:
+    explicit ItemRow(std::function<void()> onTap) : onTap_(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(t.scheme.surface);
+        p.drawRoundedRect(QRectF(rect()), t.components.cardRadius, t.components.cardRadius);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
+            onTap_();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && onTap_)
+            onTap_();
+        else
+            QFrame::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+QToolButton* trailingButton(Glyph glyph, const QString& tooltip, const QString& name, QWidget* context)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(name);
+    b->setToolTip(tooltip);
+    b->setAccessibleName(tooltip);
+    b->setAutoRaise(true);
+    b->setIcon(UiGlyphs::icon(glyph, AppTheme::of(context).scheme.onSurfaceVariant, 20));
+    b->setMinimumSize(40, 40);
+    return b;
+}
+
+// The list that a scan fills without asking the list request.
+class ItemList : public PagedListController<GoodsModel>
+{
+public:
+    using PagedListController<GoodsModel>::PagedListController;
+    void showFound(const QList<GoodsModel>& found)
+    {
+        items = found;
+        page_ = 1;
+        notify();
+    }
+};
+
+} // namespace
+
+GoodsCommissionSetPage::GoodsCommissionSetPage(const QString& mode, QWidget* parent)
+    : AppPage(parent), goodMode_(mode == u"goods"_s ? 0 : 1)
+{
+    setObjectName(u"GoodsCommissionSetPage"_s);
+    QPointer<GoodsCommissionSetPage> self = this;
+    list_ = new ItemList([this](int page) { return fetch(page); },
+                                                [self](std::exception_ptr error) {
+                                                    if (self)
+                                                        Hud::message(PagedListNotifier::errorText(error));
+                                                });
+    list_->setParent(this);
+    setupContent();
+    reload();
+}
+
+GoodsCommissionSetPage::~GoodsCommissionSetPage()
+{
+    if (search_)
+        search_->field()->removeEventFilter(this);
+    list_->dispose();
+}
+
+void GoodsCommissionSetPage::setupContent()
+{
+    auto* tabs = new SegmentedControl({.labels = {L10n::text(u"未配置提成"_s, u"尚未設定抽成"_s, u"Not configured"_s),
+                                                  L10n::text(u"已配置提成"_s, u"已設定抽成"_s, u"Configured"_s)},
+                                       .selected = 0,
+                                       .onSelected = [this](int i) { switchTab(i); }});
+    tabs->setObjectName(u"goodsCommission.tabs"_s);
+
+    auto* clear = trailingButton(Glyph::close, L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s),
+                                 u"goodsCommission.search.clear"_s, this);
+    auto* scanButton =
+        trailingButton(Glyph::search, L10n::text(u"扫码"_s, u"掃描"_s, u"Scan"_s), u"goodsCommission.scan"_s, this);
+    clear_ = clear;
+    scan_ = scanButton;
+    search_ = new AppSearchField({.hint = L10n::text(u"请输入商品名称或编码"_s, u"請輸入商品名稱或編碼"_s,
+                                                     u"Enter a product name or code"_s),
+                                  .trailing = {clear, scanButton},
+                                  .onChanged =
+                                      [this](const QString& text) {
+                                          if (!quietText_)
+                                              searchChanged(text);
+                                          refreshTrailing();
+                                      },
+                                  // The field gives up the focus, and that reloads.
+                                  .onSubmitted = [this](const QString&) { search_->field()->clearFocus(); }});
+    search_->setObjectName(u"goodsCommission.search"_s);
+    search_->field()->installEventFilter(this);
+    connect(clear, &QToolButton::clicked, this, [this] {
+        quietText_ = true;
+        search_->field()->clear();
+        quietText_ = false;
+        searchChanged(QString());
+    });
+    connect(scanButton, &QToolButton::clicked, this, [this] {
+        launchDetached([self = QPointer<GoodsCommissionSetPage>(this)]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->scan();
+        });
+    });
+    refreshTrailing();
+
+    auto* header = new QWidget;
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(0, 12, 0, 12);
+    headerColumn->setSpacing(12);
+    headerColumn->addWidget(tabs);
+    headerColumn->addWidget(search_);
+
+    auto* empty = new EmptyView(noGoodsText());
+    empty->setObjectName(u"goodsCommission.empty"_s);
+    if (auto* emptyColumn = qobject_cast<QVBoxLayout*>(empty->layout()))
+        emptyColumn->insertWidget(1, AppImages::image(u"g商品"_s, ImageOptions{.width = 120, .height = 120}), 0,
+                                  Qt::AlignHCenter);
+    auto* view = new PagedListView(list_, [this](int index) { return row(index); }, empty);
+    empty->hide();
+    empty->setParent(view);
+    view->setObjectName(u"goodsCommission.list"_s);
+    bindPagedListRefresh(this, list_);
+
+    auto* batchAction = new NavAction({.label = L10n::text(u"批量设置"_s, u"批次設定"_s, u"Set in bulk"_s),
+                                       .onPressed = [this] { batch(); }});
+    batchAction->setObjectName(u"goodsCommission.batch"_s);
+
+    NavScaffoldOptions o;
+    o.title = goodMode_ == 0 ? L10n::text(u"商品消费提成"_s, u"商品消費抽成"_s, u"Product sales commission"_s)
+                             : L10n::text(u"服务消费提成"_s, u"服務消費抽成"_s, u"Service commission"_s);
+    o.header = new PageBody(header, 960);
+    o.body = view;
+    o.actions = {batchAction};
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new NavScaffold(o));
+}
+
+bool GoodsCommissionSetPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (search_ && watched == search_->field() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        && isVisible()) {
+        // Focus also moves while windows close: the reload waits for the next turn.
+        const bool lost = event->type() == QEvent::FocusOut;
+        QMetaObject::invokeMethod(
+            this,
+            [self = QPointer<GoodsCommissionSetPage>(this), lost] {
+                if (!self || !self->isVisible())
+                    return;
+                if (lost)
+                    self->showScan_ = self->search_->field()->text().isEmpty();
+                self->refreshTrailing();
+                self->reload();
+            },
+            Qt::QueuedConnection);
+    }
+    return AppPage::eventFilter(watched, event);
+}
+
+void GoodsCommissionSetPage::refreshTrailing()
+{
+    if (!search_)
+        return;
+    const bool focused = search_->field()->hasFocus();
+    clear_->setVisible(focused && !search_->field()->text().isEmpty());
+    scan_->setVisible(showScan_);
+}
+
+QWidget* GoodsCommissionSetPage::row(int index)
+{
+    const GoodsModel goods = list_->items.at(index);
+    const AppTheme& t = AppTheme::of(this);
+    QPointer<GoodsCommissionSetPage> self = this;
+    auto* card = new ItemRow([self, goods] {
+        if (self)
+            launchDetached([self, goods]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->tapRow(goods);
+            });
+    });
+    card->setObjectName(u"goodsCommission.row."_s + goods.ID());
+    auto* line = new QHBoxLayout(card);
+    line->setContentsMargins(16, 12, 16, 12);
+    line->setSpacing(16);
+    line->addWidget(new GoodsThumb(goods, 48, 6, false), 0, Qt::AlignVCenter);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(4);
+    auto* name = new ElidedLabel(goods.str(u"NAME"_s), 2);
+    name->setObjectName(u"goodsCommission.row.name"_s);
+    UiText::apply(name, t, t.textTheme.bodyLarge, t.scheme.onSurface);
+    auto* remark = new ElidedLabel(isConfig_ ? goods.str(u"REMARK"_s)
+                                             : L10n::text(u"点击进行设置"_s, u"點選進行設定"_s, u"Tap to configure"_s),
+                                   2);
+    remark->setObjectName(u"goodsCommission.row.remark"_s);
+    UiText::apply(remark, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+    text->addWidget(name);
+    text->addWidget(remark);
+    line->addLayout(text, 1);
+    auto* price = new QLabel(GoodsCommissionCalc::price(goods.raw(u"PRICE"_s)));
+    price->setObjectName(u"goodsCommission.row.price"_s);
+    UiText::apply(price, t, t.textTheme.titleSmall, t.semanticColors ? t.semanticColors->money : t.scheme.error);
+    line->addWidget(price, 0, Qt::AlignVCenter);
+    line->addSpacing(8);
+    line->addWidget(new FormArrow, 0, Qt::AlignVCenter);
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->addWidget(new PageBody(card, 960));
+    return holder;
+}
+
+QCoro::Task<PageResult<GoodsModel>> GoodsCommissionSetPage::fetch(int page)
+{
+    return CommissionRequests::items(
+        {.filter = search_ ? search_->field()->text() : QString(), .page = page, .goodsMode = goodMode_, .isConfig = isConfig_});
+}
+
+void GoodsCommissionSetPage::reload()
+{
+    launchDetached([list = QPointer<PagedListController<GoodsModel>>(list_)]() -> QCoro::Task<void> {
+        if (list)
+            co_await list->loadData();
+    });
+}
+
+void GoodsCommissionSetPage::switchTab(int index)
+{
+    isConfig_ = index == 1;
+    reload();
+}
+
+void GoodsCommissionSetPage::searchChanged(const QString& text)
+{
+    showScan_ = text.isEmpty();
+    refreshTrailing();
+    reload();
+}
+
+QCoro::Task<void> GoodsCommissionSetPage::tapRow(GoodsModel goods)
+{
+    QPointer<GoodsCommissionSetPage> self = this;
+    if (isConfig_) {
+        try {
+            QCoro::Task<QList<GoodsCommissionModel>> loading = CommissionRequests::itemRules(goods);
+            QList<GoodsCommissionModel> rules = co_await std::move(loading);
+            if (!self)
+                co_return;
+            session_->rules = rules;
+        } catch (const ApiException& e) {
+            Hud::message(e.message());
+            co_return;
+        }
+    }
+    // The item's own kind picks the dialog, whatever the page lists.
+    SingleCommissionSubmit submit = [self](JsonList rules) -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return co_await self->submitSingle(std::move(rules));
+    };
+    if (J::integer(goods.raw(u"GOODSMODE"_s)) != 0)
+        co_await showServiceCommissionDialog(this, isConfig_, goods, submit, session_);
+    else
+        co_await showGoodsCommissionDialog(this, isConfig_, goods, submit, session_);
+}
+
+QCoro::Task<bool> GoodsCommissionSetPage::submitSingle(JsonList rules)
+{
+    QPointer<GoodsCommissionSetPage> self = this;
+    const GoodsModel goods = session_->goods.value_or(GoodsModel());
+    try {
+        QCoro::Task<void> saving = CommissionRequests::saveItem(goods, rules);
+        co_await std::move(saving);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        co_return false;
+    }
+    if (self)
+        afterSaved();
+    co_return true;
+}
+
+QCoro::Task<bool> GoodsCommissionSetPage::submitBatch(int scope, JsonList rules)
+{
+    QPointer<GoodsCommissionSetPage> self = this;
+    const int mode = goodMode_;
+    try {
+        QCoro::Task<void> saving = CommissionRequests::saveBatch(scope, mode, rules);
+        co_await std::move(saving);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        co_return false;
+    }
+    if (self)
+        afterSaved();
+    co_return true;
+}
+
+void GoodsCommissionSetPage::afterSaved()
+{
+    if (session_->rules)
+        session_->rules->clear();
+    reload();
+}
+
+void GoodsCommissionSetPage::batch()
+{
+    QPointer<GoodsCommissionSetPage> self = this;
+    BatchCommissionSubmit submit = [self](int scope, JsonList rules) -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return co_await self->submitBatch(scope, std::move(rules));
+    };
+    const bool services = goodMode_ != 0;
+    const bool isConfig = isConfig_;
+    const int mode = goodMode_;
+    CommissionSessionPtr session = session_;
+    launchDetached([self, services, isConfig, mode, session, submit]() -> QCoro::Task<void> {
+        if (services)
+            co_await showBatchServiceDialog(self, session, isConfig, mode, submit);
+        else
+            co_await showBatchGoodsDialog(self, session, submit);
+    });
+}
+
+QCoro::Task<void> GoodsCommissionSetPage::scan()
+{
+    QPointer<GoodsCommissionSetPage> self = this;
+    // Emptying the field before the scan does not reload.
+    quietText_ = true;
+    search_->field()->clear();
+    quietText_ = false;
+    QCoro::Task<std::optional<QString>> scanning = scanner(this);
+    const std::optional<QString> code = co_await std::move(scanning);
+    if (!self || !code)
+        co_return;
+    quietText_ = true;
+    search_->field()->setText(*code);
+    quietText_ = false;
+    const QString shopId = Session::instance().loginModelOrEmpty().ShopID();
+    try {
+        QCoro::Task<PageResult<GoodsModel>> looking = CommissionRequests::scan(*code, goodMode_, shopId);
+        const PageResult<GoodsModel> found = co_await std::move(looking);
+        if (!self)
+            co_return;
+        if (found.items.isEmpty())
+            Hud::loading(noGoodsText());
+        static_cast<ItemList*>(list_)->showFound(found.items);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+    }
+}
