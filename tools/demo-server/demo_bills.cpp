@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

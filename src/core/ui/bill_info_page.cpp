@@ -12,6 +12,7 @@
 #include "core/session/purview.h"
 #include "core/ui/adaptive/flow_layout.h"
 #include "core/ui/adaptive/page_body.h"
+#include "core/ui/bill_info_navigation.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/navigator.h"
@@ -30,12 +31,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 
+#include <algorithm>
+#include <iterator>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -195,7 +199,7 @@ public:
             const QColor ink = t.scheme.primaryContainer.isValid() ? t.scheme.onPrimaryContainer : t.scheme.onPrimary;
             box->setAutoFillBackground(false);
             box->setPixmap(UiGlyphs::pixmap(icon, ink, 22));
-            box->setProperty("iconFill", fill);
+            box->setProperty("iconFill", QVariant::fromValue(fill));
             box->installEventFilter(this);
             icon_ = box;
             header->addWidget(box);

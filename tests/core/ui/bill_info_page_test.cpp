@@ -2,6 +2,8 @@
 // actions a bill offers, the void and reprint with their guards, and the sections' texts.
 #include "core/app/app_navigator.h"
 #include "core/l10n/s.h"
+#include "core/model/j.h"
+#include "core/utils/detached_task.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/bill_info_navigation.h"
@@ -9,7 +11,9 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "support/loopback_fixture.h"
+#include "support/look_scope.h"
 #include "support/nav_harness.h"
+#include "support/shots.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -130,6 +134,14 @@ protected:
         NavHarness::settle();
         return page;
     }
+    // Dismisses the dialog and lets the opener finish: nothing comes back.
+    void close(BillInfoPage* page)
+    {
+        AppNavigator::pop(page);
+        NavHarness::settle();
+        EXPECT_FALSE(awaitTask(std::move(*task)).has_value());
+        task.reset();
+    }
     template <typename T = QWidget> T* find(const QString& name) const
     {
         for (T* w : nav->window->findChildren<T*>(name))
@@ -227,8 +239,7 @@ TEST_F(BillInfoPageTest, AFailedLoadShowsItsMessageWithRetryAndNoActions)
         EXPECT_NE(find<QAbstractButton>(u"bill-retry"_s), nullptr);
         EXPECT_TRUE(Hud::history().contains(c.message));
         EXPECT_EQ(find(u"bill-actions"_s), nullptr);
-        AppNavigator::pop(page);
-        NavHarness::settle();
+        close(page);
     }
 }
 
@@ -276,8 +287,7 @@ TEST_F(BillInfoPageTest, TheBottomBarFollowsTheEntryTypeAndTheBillType)
         EXPECT_TRUE(page->bill().has_value()) << "the bill is shown in every case";
         EXPECT_EQ(find<QAbstractButton>(u"bill-cancel"_s) != nullptr, c.cancel);
         EXPECT_EQ(find<QAbstractButton>(u"bill-print"_s) != nullptr, c.print);
-        AppNavigator::pop(page);
-        NavHarness::settle();
+        close(page);
     }
 }
 
@@ -460,6 +470,102 @@ TEST_F(BillInfoPageTest, APhotoTapOpensThePagerAtThatPhoto)
     QTest::mouseClick(pager->findChild<QAbstractButton*>(u"bill-photo-next"_s), Qt::LeftButton);
     QTest::mouseClick(pager->findChild<QAbstractButton*>(u"bill-photo-next"_s), Qt::LeftButton);
     EXPECT_EQ(pager->index(), 2) << "the pager stops at the last photo";
+}
+
+// The four kinds of bill in each language and look, narrow and wide; pictures when asked for.
+TEST_F(BillInfoPageTest, BillsReadInEveryLanguageAndLook)
+{
+    const struct
+    {
+        const char* name;
+        int entry;
+        JsonMap bill;
+    } bills[] = {
+        {"goods-sale", 0, [] {
+             JsonMap b = saleBill(u"B7"_s, 1);
+             b.insert(u"VIPID"_s, u"V1"_s);
+             b.insert(u"VIPCODE"_s, u"13800000001"_s);
+             b.insert(u"VIPNAME"_s, u"王小明"_s);
+             b.insert(u"FAVORMONEY"_s, 2);
+             b.insert(u"GETINTEGRAL"_s, 8);
+             b.insert(u"IMAGECOUNT"_s, 2);
+             b.insert(u"REMARK"_s, u"顾客要求开发票"_s);
+             JsonList goods;
+             goods.append(JsonMap{{u"GOODSNAME"_s, u"矿泉水 550ml"_s}, {u"GOODSCODE"_s, u"6901234567890"_s},
+                                  {u"PRICE"_s, 2.0}, {u"PAYPRICE"_s, 3.6}, {u"QTY"_s, 2}, {u"DISCOUNT"_s, 0.9}});
+             goods.append(JsonMap{{u"GOODSNAME"_s, u"牛奶 1L"_s}, {u"GOODSCODE"_s, u"6909876543210"_s}, {u"PRICE"_s, 4.4},
+                                  {u"PAYPRICE"_s, 4.4}, {u"QTY"_s, 1}, {u"DISCOUNT"_s, 1}});
+             b.insert(u"GoodsList"_s, goods);
+             return b;
+         }()},
+        {"count-card-use", 0, [] {
+             JsonMap b = saleBill(u"B7"_s, 3);
+             JsonList goods;
+             goods.append(JsonMap{{u"GOODSNAME"_s, u"洗车"_s}, {u"GOODSMODE"_s, 1}, {u"CURCOUNT"_s, 10}, {u"QTY"_s, 3}});
+             b.insert(u"GoodsList"_s, goods);
+             return b;
+         }()},
+        {"recharge", 1, [] {
+             JsonMap b = saleBill(u"B7"_s, 6);
+             b.insert(u"ADDMONEY"_s, 100);
+             b.insert(u"GIFTMONEY"_s, 20);
+             b.insert(u"CURRMONEY"_s, 50);
+             return b;
+         }()},
+        {"expense", 2, [] {
+             JsonMap b = saleBill(u"B7"_s, 10);
+             b.insert(u"EXPENDMONEY"_s, 260);
+             b.insert(u"ITEMNAME"_s, u"水电费"_s);
+             b.insert(u"EMPNAME"_s, u"张店长"_s);
+             return b;
+         }()},
+    };
+    const struct
+    {
+        S::Kind kind;
+        const char* tag;
+        QString document;
+    } languages[] = {{S::Kind::Zh, "zh", u"单据信息"_s}, {S::Kind::ZhHant, "zh_Hant", u"單據信息"_s},
+                     {S::Kind::En, "en", u"Document details"_s}};
+    for (const auto& lang : languages) {
+        LanguageScope language(lang.kind);
+        for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+            LookScope look(style);
+            for (const auto& b : bills) {
+                for (const int width : {720, 1280}) {
+                    SCOPED_TRACE(testing::Message() << lang.tag << " " << b.name << " " << width);
+                    nav->resize(QSize(width, 900));
+                    serve(b.bill);
+                    auto* page = new BillInfoPage(b.entry, u"B7"_s);
+                    AppNavigator::setRoot(page);
+                    waitLoaded();
+                    QStringList titles;
+                    for (const QWidget* w : page->findChildren<QWidget*>())
+                        if (w->property("billSectionTitle").isValid())
+                            titles << w->property("billSectionTitle").toString();
+                    EXPECT_EQ(titles.value(0), lang.document);
+                    saveShot(nav->window->grab(), u"bill-%1-%2-%3-%4"_s.arg(QString::fromLatin1(b.name),
+                                                                             QString::fromLatin1(lang.tag),
+                                                                             style == UiStyle::classic ? u"classic"_s
+                                                                                                       : u"modern"_s)
+                                                      .arg(width));
+                }
+            }
+            serve(bills[0].bill);
+            auto* page = new BillInfoPage(0, u"B7"_s);
+            AppNavigator::setRoot(page);
+            waitLoaded();
+            QTest::mouseClick(find(u"bill-photo-1"_s), Qt::LeftButton);
+            NavHarness::settle();
+            auto* pager = nav->window->findChild<BillPhotosPage*>();
+            ASSERT_NE(pager, nullptr);
+            EXPECT_EQ(BillPhotosPage::photoTitle(1, 2),
+                      lang.kind == S::Kind::En ? u"Photo 2 of 2"_s
+                                               : (lang.kind == S::Kind::Zh ? u"第 2 张图片，共 2 张"_s : u"第 2 張圖片，共 2 張"_s));
+            saveShot(nav->window->grab(), u"bill-photos-%1-%2"_s.arg(QString::fromLatin1(lang.tag),
+                                                                   style == UiStyle::classic ? u"classic"_s : u"modern"_s));
+        }
+    }
 }
 
 // ---- rules without a server ------------------------------------------------------------------

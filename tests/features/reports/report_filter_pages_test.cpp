@@ -8,7 +8,10 @@
 #include "core/ui/switches.h"
 #include "features/settings/choose_shop_info_page.h"
 #include "features/settings/settings_requests.h"
+#include "language_scope.h"
+#include "look_scope.h"
 #include "loopback_fixture.h"
+#include "shots.h"
 #include "nav_harness.h"
 #include "server/goods_query.h"
 #include "shared/models/login_model.h"
@@ -71,8 +74,9 @@ TEST_F(ReportFilterPagesTest, SalesAnalysisStartsFromTheLoginShopAndReturnsTheGo
         ASSERT_NE(field, nullptr);
         field->setText(u" 123 "_s);
         if (submit) {
-            field->setFocus();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QWidget* editor = field->findChild<QWidget*>(u"appTextFieldEditor"_s);
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_Return);
         } else {
             page->confirm();
         }
@@ -151,4 +155,42 @@ TEST_F(ReportFilterPagesTest, ShopsChosenBeforeClosingStayChosenForTheNextFilter
     const auto r = resultOf<SPXSFXFilterResult>(nextTask);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->shops, u"'3','7'"_s);
+}
+
+// The three filters in each language and look; pictures when asked for.
+TEST_F(ReportFilterPagesTest, FiltersReadInEveryLanguageAndLook)
+{
+    const struct
+    {
+        S::Kind kind;
+        const char* tag;
+        QString title, negative;
+    } languages[] = {{S::Kind::Zh, "zh", u"选择其它"_s, u"负数单据"_s},
+                     {S::Kind::ZhHant, "zh_Hant", u"選擇其他"_s, u"負數單據"_s},
+                     {S::Kind::En, "en", u"Other filters"_s, u"Negative bills"_s}};
+    for (const auto& lang : languages) {
+        LanguageScope language(lang.kind);
+        for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+            LookScope look(style);
+            const QString tag = QString::fromLatin1(lang.tag) + (style == UiStyle::classic ? u"-classic"_s : u"-modern"_s);
+            const std::pair<const char*, AppPage*> pages[] = {{"spxsfx", new SPXSFXFilterDateShopPage(begin, end)},
+                                                               {"syjztj", new SYJZTJFilterPage(begin, end)},
+                                                               {"jcxh", new JCXHReportFilterPage(begin, end)}};
+            for (const auto& [name, page] : pages) {
+                auto task = AppNavigator::pushAdaptive(page, PresentKind::side);
+                NavHarness::settle();
+                QStringList texts;
+                for (const QLabel* l : page->findChildren<QLabel*>())
+                    texts << l->text();
+                EXPECT_TRUE(texts.contains(lang.title)) << name;
+                if (QString::fromLatin1(name) == u"syjztj"_s) {
+                    const auto* toggle = page->findChild<SevenSwitch*>(u"syjztjFilterNegative"_s);
+                    EXPECT_EQ(toggle->accessibleLabel(), lang.negative);
+                }
+                saveShot(nav.window->grab(), u"filter-%1-%2"_s.arg(QString::fromLatin1(name), tag));
+                AppNavigator::pop(page);
+                NavHarness::settle();
+            }
+        }
+    }
 }

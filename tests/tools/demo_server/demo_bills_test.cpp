@@ -4,6 +4,7 @@
 
 #include "core/model/j.h"
 #include "core/net/api.h"
+#include "core/net/api_exception.h"
 #include "core/ui/bill_info_page.h"
 #include "features/reports/report_bill_lists.h"
 #include "shared/models/report_models.h"
@@ -45,7 +46,7 @@ TEST_F(DemoBillsTest, EveryBillTypeHasABillWithWhatItsSectionsRead)
         EXPECT_EQ(b.BILLTYPE(), t);
         EXPECT_TRUE(BillInfoPage::hasValidBillType(b));
         EXPECT_FALSE(b.BILLNO().isEmpty());
-        if (t >= 1 && t <= 5 || t == 7 || t == 8)
+        if ((t >= 1 && t <= 5) || t == 7 || t == 8)
             EXPECT_FALSE(b.GoodsList().isEmpty()) << "the lines of a goods, card or exchange bill";
     }
     EXPECT_TRUE(bill(u"no-such-bill"_s).isEmpty());

@@ -4,6 +4,10 @@
 
 #include "core/l10n/l10n.h"
 #include "language_scope.h"
+#include "look_scope.h"
+#include "shots.h"
+
+#include <QVBoxLayout>
 
 #include <QLabel>
 #include <QTableWidget>
@@ -135,4 +139,47 @@ TEST(ReportChartTable, WithoutRowsItSaysNoData)
     ReportChartTable full({u"日期"_s, u"数值"_s}, {{u"05-01"_s, u"3"_s}});
     EXPECT_EQ(full.findChild<QLabel*>(u"report-chart-table-empty"_s), nullptr);
     EXPECT_EQ(full.findChild<QTableWidget*>()->item(0, 1)->text(), u"3"_s);
+}
+
+// Each chart with its table in each language and look; pictures when asked for.
+TEST(ReportChartShots, ChartsSpeakTheLanguageInForce)
+{
+    const struct
+    {
+        S::Kind kind;
+        const char* tag;
+        QString member;
+    } languages[] = {{S::Kind::Zh, "zh", u"会员消费"_s}, {S::Kind::ZhHant, "zh_Hant", u"會員消費"_s},
+                     {S::Kind::En, "en", u"Member sales"_s}};
+    const QDateTime d1(QDate(2026, 12, 10), QTime(0, 0));
+    for (const auto& lang : languages) {
+        LanguageScope language(lang.kind);
+        for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+            LookScope look(style);
+            const QString tag = QString::fromLatin1(lang.tag) + (style == UiStyle::classic ? u"-classic"_s : u"-modern"_s);
+            QWidget host;
+            auto* col = new QVBoxLayout(&host);
+            auto* line = new ReportLineChart(
+                {.points = QList<ReportLinePoint>{{d1, 120}, {d1.addDays(1), 80}, {d1.addDays(2), 200}, {d1.addDays(3), 150}},
+                 .height = 240,
+                 .money = true,
+                 .modern = style == UiStyle::modern});
+            col->addWidget(line);
+            col->addWidget(new ReportBarChart({.labels = {u"张三"_s, u"李四"_s, u"王五"_s}, .values = {1200, 800, 1500}}));
+            auto* row = new QHBoxLayout;
+            auto* donut = new ReportDonutChart({{30, QColor::fromRgba(ReportPieItem::kPrimary), ReportPieItem::kMemberSales},
+                                                {70, QColor::fromRgba(ReportPieItem::kTertiary), ReportPieItem::kGuestSales}});
+            row->addWidget(donut);
+            row->addWidget(new ReportPieLegend(ReportPieItem::defaults()));
+            col->addLayout(row);
+            host.resize(600, 640);
+            host.show();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(donut->summary().startsWith(lang.member + u": 30%"_s)) << donut->summary().toStdString();
+            saveShot(host.grab(), u"charts-"_s + tag);
+            ReportChartTable table({u"项目"_s, u"数值"_s, u"占比"_s}, {{lang.member, u"30"_s, u"30%"_s}});
+            table.resize(560, 360);
+            saveShot(table.grab(), u"chart-table-"_s + tag);
+        }
+    }
 }

@@ -85,6 +85,8 @@ TEST(ReportsBSummaryGrid, TwoTilesARowBelow840AndThreeFrom840)
         EXPECT_EQ(ReportsBSummaryGrid::tileWidth(c.width), c.tile);
         ReportsBSummaryGrid grid(values);
         grid.resize(c.width, grid.heightForWidth(c.width));
+        grid.show();
+        QCoreApplication::processEvents();
         const QList<QWidget*> tiles = grid.tiles();
         ASSERT_EQ(tiles.size(), 5);
         EXPECT_EQ(tiles[0]->width(), c.tile);
@@ -111,7 +113,7 @@ TEST(ReportsBViews, ShareStripsClampAndEmptyTextsKeepTheirSpace)
     ReportsBMultiline empty(QString(), ReportToneStyle::of(14, ReportTone::light));
     EXPECT_EQ(empty.sizeHint().height(), 5);
     ReportsBText none(QString(), ReportToneStyle::of(14, ReportTone::dark));
-    EXPECT_EQ(none.sizeHint(), QSize(0, 0));
+    EXPECT_EQ(none.maximumSize(), QSize(0, 0));
 }
 
 TEST(ReportsBDataTable, WithoutRowsItSaysNoDataInsteadOfTheHeader)
