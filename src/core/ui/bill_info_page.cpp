@@ -271,13 +271,15 @@ QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic)
           << line(tr3(u"编号"_s, u"編號"_s, u"Code"_s), d.GOODSCODE(), classic);
     const double qty = d.QTY();
     if (a == 1 || a == 2) {
-        const std::optional<double> paid = qty != 0 ? std::optional<double>(d.PAYPRICE() / qty) : std::nullopt;
-        const bool struck = paid && Fmt::fixed(d.PRICE(), 2) != Fmt::fixed(*paid, 2);
+        const bool hasPaid = qty != 0;
+        const double paidPrice = hasPaid ? d.PAYPRICE() / qty : 0;
+        const bool struck = hasPaid && Fmt::fixed(d.PRICE(), 2) != Fmt::fixed(paidPrice, 2);
         lines << line(d.ISVIPPRICE() ? tr3(u"会员价"_s, u"會員價"_s, u"Member price"_s)
                                      : tr3(u"单价"_s, u"單價"_s, u"Unit price"_s),
                       money(d.PRICE()), classic, struck);
-        if (!paid || struck)
-            lines << line(tr3(u"折扣价"_s, u"折扣價"_s, u"Discounted price"_s), paid ? money(*paid) : u"—"_s, classic);
+        if (!hasPaid || struck)
+            lines << line(tr3(u"折扣价"_s, u"折扣價"_s, u"Discounted price"_s), hasPaid ? money(paidPrice) : u"—"_s,
+                          classic);
         lines << line(tr3(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::g(qty), classic)
               << line(tr3(u"折扣率"_s, u"折扣率"_s, u"Discount rate"_s), Fmt::fixed(d.DISCOUNT() * 100, 2) + u"%"_s,
                       classic)

@@ -46,8 +46,9 @@ TEST_F(DemoBillsTest, EveryBillTypeHasABillWithWhatItsSectionsRead)
         EXPECT_EQ(b.BILLTYPE(), t);
         EXPECT_TRUE(BillInfoPage::hasValidBillType(b));
         EXPECT_FALSE(b.BILLNO().isEmpty());
-        if ((t >= 1 && t <= 5) || t == 7 || t == 8)
+        if ((t >= 1 && t <= 5) || t == 7 || t == 8) {
             EXPECT_FALSE(b.GoodsList().isEmpty()) << "the lines of a goods, card or exchange bill";
+        }
     }
     EXPECT_TRUE(bill(u"no-such-bill"_s).isEmpty());
 }

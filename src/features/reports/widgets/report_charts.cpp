@@ -19,6 +19,7 @@
 #include "core/utils/fmt.h"
 
 #include <QBoxLayout>
+#include <QEasingCurve>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -48,7 +49,7 @@ namespace {
 
 constexpr double kDayMs = 86400000.0;
 
-double finite(double v)
+double finiteOr0(double v)
 {
     return std::isfinite(v) ? v : 0.0;
 }
@@ -60,7 +61,7 @@ QString noData()
 
 QString decimalText(double v)
 {
-    return QString::number(finite(v), 'g', 15);
+    return QString::number(finiteOr0(v), 'g', 15);
 }
 
 QColor outlineVariant(const AppTheme& t)
@@ -212,9 +213,9 @@ ReportLineChart::Ranges ReportLineChart::rangesOf(const QList<ReportLinePoint>& 
     }
     bool increasing = true, nonNegative = true;
     r.minX = r.maxX = x(points[0].day);
-    r.minY = r.maxY = finite(points[0].value);
+    r.minY = r.maxY = finiteOr0(points[0].value);
     for (qsizetype i = 0; i < points.size(); ++i) {
-        const double px = x(points[i].day), py = finite(points[i].value);
+        const double px = x(points[i].day), py = finiteOr0(points[i].value);
         r.minX = std::min(r.minX, px);
         r.maxX = std::max(r.maxX, px);
         r.minY = std::min(r.minY, py);
@@ -242,7 +243,7 @@ QString ReportLineChart::summaryOf(const QList<ReportLinePoint>& points, bool mo
 {
     QStringList parts;
     for (const ReportLinePoint& p : points) {
-        const double v = finite(p.value);
+        const double v = finiteOr0(p.value);
         parts << A11yFormat::date(p.day, s) + u": "_s + (money ? A11yFormat::money(Json(v), s) : Fmt::zi(Json(v)));
     }
     return parts.join(u"; "_s);
@@ -285,7 +286,7 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     auto* chart = new QChart;
     auto* line = new QLineSeries;
     for (const ReportLinePoint& p : points)
-        line->append(double(p.day.toMSecsSinceEpoch()), finite(p.value));
+        line->append(double(p.day.toMSecsSinceEpoch()), finiteOr0(p.value));
     QPen pen(lineColor);
     pen.setWidthF(options_.modern ? 2 : 1);
     line->setPen(pen);
@@ -395,7 +396,7 @@ QString ReportBarChart::summaryOf(const QStringList& labels, const QList<double>
     QStringList parts;
     const qsizetype n = std::min(labels.size(), values.size());
     for (qsizetype i = 0; i < n; ++i)
-        parts << labels[i] + u": "_s + Fmt::g(Json(finite(values[i])));
+        parts << labels[i] + u": "_s + Fmt::g(Json(finiteOr0(values[i])));
     return parts.join(u"; "_s);
 }
 
@@ -414,7 +415,7 @@ ReportBarChart::ReportBarChart(Options options, QWidget* parent) : QFrame(parent
     set->setColor(barColor);
     set->setBorderColor(Qt::transparent);
     for (double v : options_.values)
-        *set << finite(v);
+        *set << finiteOr0(v);
     auto* series = new QBarSeries;
     series->append(set);
     series->setBarWidth(0.6);

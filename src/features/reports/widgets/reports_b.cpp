@@ -166,7 +166,7 @@ ReportsBDataTable::ReportsBDataTable(QList<ReportsBColumn> columns, QList<QStrin
         table->setHorizontalHeaderItem(c, head);
         for (int r = 0; r < cells.size(); ++r) {
             auto* item = new QTableWidgetItem(cells[r].value(c));
-            item->setTextAlignment(head->textAlignment());
+            item->setTextAlignment(Qt::Alignment(head->textAlignment()));
             table->setItem(r, c, item);
         }
     }
@@ -303,8 +303,8 @@ ReportsBBillCard::ReportsBBillCard(const SYJZTJReportModel& bill, QWidget* paren
         QPointer<ReportsBBillCard> self = this;
         QWidget* thumb = ReportImage::bill(id, [self, id] {
             if (self)
-                launchDetached([self, id]() -> QCoro::Task<void> {
-                    co_await PhotoBrowser::show(self, {ServerImage::url(u"billimage"_s, id)});
+                launchDetached([self, urls = QStringList{ServerImage::url(u"billimage"_s, id)}]() -> QCoro::Task<void> {
+                    co_await PhotoBrowser::show(self, urls);
                 });
         });
         thumb->setObjectName(u"reportsBBillCard-photo"_s);
