@@ -199,7 +199,7 @@ void SYJZTJFilterPage::setupContent()
     auto* backContent = new QWidget;
     auto* backLine = new QHBoxLayout(backContent);
     backLine->setContentsMargins(10, 10, 10, 10);
-    backLine->addWidget(ReportsBFilterValueRow::label(negative));
+    backLine->addWidget(ReportsBFilterValueRow::label(negative), 0, Qt::AlignVCenter);
     backLine->addStretch(1);
     auto* toggle = new SevenSwitch({.value = false, .onChanged = [this](bool on) { isBack_ = on; },
                                     .width = 60, .height = 30, .semanticLabel = negative});

@@ -86,12 +86,18 @@ protected:
     {
         LoopbackTest::SetUp();
         signIn(true);
+        // What this test showed, apart from what earlier tests left in the message history.
+        Hud::setTextLocalizer([this](const QString& text) {
+            hud << text;
+            return text;
+        });
         nav = std::make_unique<NavHarness>(QSize(1280, 900));
         root = nav->setRoot(u"ReportPage"_s);
     }
     void TearDown() override
     {
         Hud::dismiss();
+        Hud::setTextLocalizer({});
         nav.reset();
         LoopbackTest::TearDown();
     }
@@ -122,12 +128,13 @@ protected:
         NavHarness::settle();
         return waitLoaded();
     }
-    BillInfoPage* waitLoaded()
+    BillInfoPage* waitLoaded(BillInfoPage* given = nullptr)
     {
-        BillInfoPage* page = nullptr;
+        BillInfoPage* page = given;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                page = nav->window->findChild<BillInfoPage*>();
+                if (!given)
+                    page = nav->window->findChild<BillInfoPage*>();
                 return page && page->loadGeneration() > 0 && !page->loading();
             },
             5000));
@@ -171,6 +178,7 @@ protected:
     JsonMap current;
     int changed = 0;
     std::optional<QCoro::Task<std::optional<bool>>> task;
+    QStringList hud;
 };
 
 } // namespace
@@ -237,7 +245,7 @@ TEST_F(BillInfoPageTest, AFailedLoadShowsItsMessageWithRetryAndNoActions)
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->text(), c.message);
         EXPECT_NE(find<QAbstractButton>(u"bill-retry"_s), nullptr);
-        EXPECT_TRUE(Hud::history().contains(c.message));
+        EXPECT_TRUE(hud.contains(c.message));
         EXPECT_EQ(find(u"bill-actions"_s), nullptr);
         close(page);
     }
@@ -307,7 +315,7 @@ TEST_F(BillInfoPageTest, AConfirmedVoidClosesTheDialogWithTrueAndReloadsTheCalle
     const auto voids = server.requestsFor(u"210020534_v1"_s);
     ASSERT_EQ(voids.size(), 1);
     EXPECT_EQ(voids[0].param(u"BillId"_s), u"B7"_s);
-    EXPECT_TRUE(Hud::history().contains(u"单据已作废。"_s));
+    EXPECT_TRUE(hud.contains(u"单据已作废。"_s));
 }
 
 TEST_F(BillInfoPageTest, AVoidOnAPageThatCannotPopReloadsAndShowsTheBillVoided)
@@ -317,7 +325,7 @@ TEST_F(BillInfoPageTest, AVoidOnAPageThatCannotPopReloadsAndShowsTheBillVoided)
     serveVoids();
     auto* page = new BillInfoPage(2, u"B7"_s);
     AppNavigator::setRoot(page);
-    waitLoaded();
+    waitLoaded(page);
     click(u"bill-cancel"_s);
     ASSERT_TRUE(waitDialog());
     click(u"dialogConfirm"_s);
@@ -360,7 +368,7 @@ TEST_F(BillInfoPageTest, ALoadStartedWhileTheQuestionIsOpenAbandonsTheVoid)
     click(u"dialogConfirm"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->busy(); }, 5000));
     EXPECT_TRUE(server.requestsFor(u"210020534_v1"_s).isEmpty());
-    EXPECT_FALSE(Hud::history().contains(u"单据已作废。"_s));
+    EXPECT_FALSE(hud.contains(u"单据已作废。"_s));
     EXPECT_EQ(nav->names().last(), u"BillInfoPage"_s);
 }
 
@@ -388,7 +396,7 @@ TEST_F(BillInfoPageTest, AFailedVoidIsShownAndThePageStays)
     ASSERT_TRUE(waitDialog());
     click(u"dialogConfirm"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->busy(); }, 5000));
-    EXPECT_TRUE(Hud::history().contains(u"该单据已结账，不能作废"_s));
+    EXPECT_TRUE(hud.contains(u"该单据已结账，不能作废"_s));
     EXPECT_EQ(nav->names().last(), u"BillInfoPage"_s);
     EXPECT_EQ(changed, 0);
 }
@@ -407,7 +415,7 @@ TEST_F(BillInfoPageTest, AReprintThatDidNotPrintSaysSo)
     const auto prints = server.requestsFor(u"210020150_v1"_s);
     ASSERT_EQ(prints.size(), 1);
     EXPECT_EQ(prints[0].param(u"BillId"_s), u"B7"_s);
-    EXPECT_TRUE(Hud::history().contains(u"小票未打印，请检查打印机设置后重试。"_s));
+    EXPECT_TRUE(hud.contains(u"小票未打印，请检查打印机设置后重试。"_s));
 }
 
 // Without the permission neither action asks or sends anything.
@@ -450,7 +458,7 @@ TEST_F(BillInfoPageTest, AnOlderLoadsLateFailureShowsNothing)
     EXPECT_FALSE(page->error().has_value());
     EXPECT_FALSE(page->loading());
     EXPECT_TRUE(page->bill().has_value());
-    EXPECT_FALSE(Hud::history().contains(u"迟到的失败"_s));
+    EXPECT_FALSE(hud.contains(u"迟到的失败"_s));
 }
 
 TEST_F(BillInfoPageTest, APhotoTapOpensThePagerAtThatPhoto)
@@ -538,7 +546,7 @@ TEST_F(BillInfoPageTest, BillsReadInEveryLanguageAndLook)
                     serve(b.bill);
                     auto* page = new BillInfoPage(b.entry, u"B7"_s);
                     AppNavigator::setRoot(page);
-                    waitLoaded();
+                    waitLoaded(page);
                     QStringList titles;
                     for (const QWidget* w : page->findChildren<QWidget*>())
                         if (w->property("billSectionTitle").isValid())
@@ -554,7 +562,7 @@ TEST_F(BillInfoPageTest, BillsReadInEveryLanguageAndLook)
             serve(bills[0].bill);
             auto* page = new BillInfoPage(0, u"B7"_s);
             AppNavigator::setRoot(page);
-            waitLoaded();
+            waitLoaded(page);
             QTest::mouseClick(find(u"bill-photo-1"_s), Qt::LeftButton);
             NavHarness::settle();
             auto* pager = nav->window->findChild<BillPhotosPage*>();

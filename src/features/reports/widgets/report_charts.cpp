@@ -9,6 +9,7 @@
 #include "core/ui/app_page.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/reduced_motion.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/color_ops.h"
@@ -79,7 +80,7 @@ QChartView* chartView(QChart* chart)
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->setAnimationOptions(ReducedMotion::enabled() ? QChart::NoAnimation : QChart::SeriesAnimations);
     chart->setAnimationDuration(150);
     chart->setAnimationEasingCurve(QEasingCurve::Linear);
     auto* view = new QChartView(chart);
@@ -608,4 +609,5 @@ ReportPieLegend::ReportPieLegend(QList<ReportPieItem> items, double maxWidth, QW
         row->addStretch(1);
         col->addLayout(row);
     }
+    col->addStretch(1);
 }

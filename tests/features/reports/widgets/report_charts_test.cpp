@@ -3,6 +3,7 @@
 #include "features/reports/widgets/report_charts.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/reduced_motion.h"
 #include "language_scope.h"
 #include "look_scope.h"
 #include "shots.h"
@@ -152,6 +153,7 @@ TEST(ReportChartShots, ChartsSpeakTheLanguageInForce)
     } languages[] = {{S::Kind::Zh, "zh", u"会员消费"_s}, {S::Kind::ZhHant, "zh_Hant", u"會員消費"_s},
                      {S::Kind::En, "en", u"Member sales"_s}};
     const QDateTime d1(QDate(2026, 12, 10), QTime(0, 0));
+    ReducedMotion::setEnabled(true); // the picture shows the series, not the first frame of their animation
     for (const auto& lang : languages) {
         LanguageScope language(lang.kind);
         for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
@@ -170,7 +172,8 @@ TEST(ReportChartShots, ChartsSpeakTheLanguageInForce)
             auto* donut = new ReportDonutChart({{30, QColor::fromRgba(ReportPieItem::kPrimary), ReportPieItem::kMemberSales},
                                                 {70, QColor::fromRgba(ReportPieItem::kTertiary), ReportPieItem::kGuestSales}});
             row->addWidget(donut);
-            row->addWidget(new ReportPieLegend(ReportPieItem::defaults()));
+            row->addWidget(new ReportPieLegend(ReportPieItem::defaults()), 0, Qt::AlignVCenter);
+            row->addStretch(1);
             col->addLayout(row);
             host.resize(600, 640);
             host.show();
@@ -182,4 +185,5 @@ TEST(ReportChartShots, ChartsSpeakTheLanguageInForce)
             saveShot(table.grab(), u"chart-table-"_s + tag);
         }
     }
+    ReducedMotion::setEnabled(false);
 }
