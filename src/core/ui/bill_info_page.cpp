@@ -160,8 +160,12 @@ QWidget* divider()
 {
     auto* d = new QFrame;
     d->setObjectName(u"bill-line-divider"_s);
-    d->setFrameShape(QFrame::HLine);
     d->setFixedHeight(1);
+    const AppTheme& t = AppTheme::of(d);
+    d->setAutoFillBackground(true);
+    QPalette p = d->palette();
+    p.setColor(QPalette::Window, ColorOps::orElse(t.scheme.outlineVariant, t.scheme.onSurface));
+    d->setPalette(p);
     return d;
 }
 
