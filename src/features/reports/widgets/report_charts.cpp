@@ -115,7 +115,9 @@ void wrap(QFrame* host, QWidget* chart, const QStringList& headers, const QList<
     auto* grid = new QGridLayout(host);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(chart, 0, 0);
-    grid->addWidget(tableAction(headers, rows), 0, 0, Qt::AlignTop | Qt::AlignRight);
+    QPushButton* action = tableAction(headers, rows);
+    grid->addWidget(action, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    action->raise(); // over the plot, which the grid stacked first
 }
 
 } // namespace
