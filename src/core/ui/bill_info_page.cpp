@@ -900,7 +900,11 @@ QWidget* BillInfoPage::buildBottom()
                     co_await self->print();
             });
     }
-    outer->addWidget(row, classic ? 0 : 1, Qt::AlignHCenter);
+    // Classic buttons keep their natural width; modern ones share a centred row of at most 560.
+    if (classic)
+        outer->addWidget(row, 0, Qt::AlignHCenter);
+    else
+        outer->addWidget(row, 1);
     return bar;
 }
 

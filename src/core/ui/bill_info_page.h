@@ -25,6 +25,8 @@ public:
 
     BillInfoPage(int entryType, QString billId, QWidget* parent = nullptr);
     QString routeName() const override { return QStringLiteral("BillInfoPage"); }
+    // A dialog of the bill takes the large dialog's full width, not that of its first spinner.
+    QSize sizeHint() const override { return {720, 800}; }
 
     // The query of one bill: "BillID" the id as given, "Type" the entry type.
     static JsonMap readParams(int entryType, const QString& billId);

@@ -299,6 +299,20 @@ TEST_F(BillInfoPageTest, TheBottomBarFollowsTheEntryTypeAndTheBillType)
     }
 }
 
+// Modern buttons share the row: two of them in at most 560 with 12 between.
+TEST_F(BillInfoPageTest, ModernActionsShareTheirRowEqually)
+{
+    serve(saleBill(u"B7"_s, 7));
+    open(1);
+    const auto* cancel = find<QAbstractButton>(u"bill-cancel"_s);
+    const auto* print = find<QAbstractButton>(u"bill-print"_s);
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(cancel->width(), print->width());
+    EXPECT_EQ(cancel->width(), (560 - 12) / 2);
+    EXPECT_EQ(print->x() - cancel->geometry().right() - 1, 12);
+}
+
 TEST_F(BillInfoPageTest, AConfirmedVoidClosesTheDialogWithTrueAndReloadsTheCaller)
 {
     serve(saleBill());
