@@ -1,0 +1,996 @@
+// The bill page: its load with the stale-answer guard, the checks that decide whether print and
+// void are offered, the two actions with their re-checks, and the sections of the bill.
+#include "core/ui/bill_info_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/net/api.h"
+#include "core/net/api_exception.h"
+#include "core/platform/server_image_view.h"
+#include "core/print/print_manager.h"
+#include "core/session/purview.h"
+#include "core/ui/adaptive/flow_layout.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/bill_info_navigation.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/hud.h"
+#include "core/ui/nav/navigator.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/theme_palette.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/error_text.h"
+#include "core/utils/fmt.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
+
+#include <algorithm>
+#include <iterator>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString tr3(const QString& zh, const QString& zhHant, const QString& en)
+{
+    return L10n::text(zh, zhHant, en);
+}
+
+QString money(double v)
+{
+    return u"¥"_s + Fmt::fixed(v, 2);
+}
+
+QString times()
+{
+    return tr3(u"次"_s, u"次"_s, u" times"_s);
+}
+QString pts()
+{
+    return tr3(u"分"_s, u"分"_s, u" pts"_s);
+}
+QString points()
+{
+    return tr3(u"积分"_s, u"積分"_s, u" points"_s);
+}
+
+// Epoch milliseconds, digit texts and date texts all read as dates; what reads as none is shown raw.
+QString dateText(const Json& raw, bool includeTime = false)
+{
+    const QString text = J::str(raw);
+    if (raw.isNull() || text.isEmpty())
+        return u"-"_s;
+    std::optional<QDateTime> date;
+    static const QRegularExpression digits(u"^[-+]?\\d+$"_s);
+    if (raw.isNumber() || digits.match(text).hasMatch())
+        date = Fmt::tryLongToDate(raw.isNumber() ? raw : Json(text.toLongLong()));
+    else
+        date = Fmt::parse(text);
+    if (!date || !date->isValid())
+        return text;
+    return includeTime ? Fmt::dateToDateTimeStr(*date) : Fmt::dateToDateStr(*date);
+}
+
+QColor onSurfaceVariant(const AppTheme& t)
+{
+    return t.scheme.onSurfaceVariant.isValid() ? t.scheme.onSurfaceVariant : t.scheme.onSurface;
+}
+
+// Label and value side by side (2 : 3, value at the end), stacked when narrow.
+class BillLine : public QWidget
+{
+public:
+    BillLine(const QString& label, const QString& value, bool deleted, bool classic)
+    {
+        setObjectName(u"bill-line"_s);
+        const AppTheme& t = AppTheme::of(this);
+        label_ = new QLabel(label, this);
+        label_->setObjectName(u"bill-line-label"_s);
+        value_ = new QLabel(value, this);
+        value_->setObjectName(u"bill-line-value"_s);
+        for (QLabel* l : {label_, value_}) {
+            l->setTextFormat(Qt::PlainText);
+            l->setWordWrap(true);
+        }
+        if (classic) {
+            UiText::apply(label_, t, t.textTheme.bodyMedium, t.scheme.onSurface);
+            UiText::apply(value_, t, t.textTheme.bodyMedium, t.scheme.onSurface);
+        } else {
+            UiText::apply(label_, t, t.textTheme.bodyLarge, onSurfaceVariant(t));
+            UiText::apply(value_, t, t.textTheme.bodyLarge, t.scheme.onSurface);
+        }
+        if (deleted) {
+            QFont f = value_->font();
+            f.setStrikeOut(true);
+            value_->setFont(f);
+        }
+        box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        box_->setContentsMargins(0, 4, 0, 4);
+        box_->addWidget(label_, 2, Qt::AlignTop);
+        box_->addSpacing(8);
+        box_->addWidget(value_, 3, Qt::AlignTop);
+        arrange(width());
+    }
+    static bool stackedAt(int width, double textScale) { return width < 240 || (width < 480 && textScale >= 1.5); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        arrange(width());
+    }
+
+private:
+    void arrange(int w)
+    {
+        const bool stacked = stackedAt(w, UiText::scale());
+        box_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        box_->setStretch(0, stacked ? 0 : 2);
+        box_->setStretch(2, stacked ? 0 : 3);
+        value_->setAlignment(stacked ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignTop);
+        box_->itemAt(1)->spacerItem()->changeSize(stacked ? 0 : 8, stacked ? 4 : 0);
+        box_->invalidate();
+    }
+    QLabel* label_;
+    QLabel* value_;
+    QBoxLayout* box_;
+};
+
+QWidget* line(const QString& label, const QString& value, bool classic, bool deleted = false)
+{
+    return new BillLine(label, value, deleted, classic);
+}
+
+QWidget* divider()
+{
+    auto* d = new QFrame;
+    d->setObjectName(u"bill-line-divider"_s);
+    d->setFixedHeight(1);
+    const AppTheme& t = AppTheme::of(d);
+    d->setAutoFillBackground(true);
+    QPalette p = d->palette();
+    p.setColor(QPalette::Window, ColorOps::orElse(t.scheme.outlineVariant, t.scheme.onSurface));
+    d->setPalette(p);
+    return d;
+}
+
+// A titled card of lines; the modern one leads with the icon in a tinted 40 × 40 box.
+class BillSection : public QFrame
+{
+public:
+    BillSection(const QString& title, const QList<QWidget*>& lines, const QString& key, Glyph icon, bool classic)
+    {
+        setObjectName(key.isEmpty() ? u"bill-section"_s : key);
+        setProperty("billSectionTitle", title);
+        const AppTheme& t = AppTheme::of(this);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, classic ? t.scheme.surface
+                                             : ColorOps::orElse(t.scheme.surfaceContainerLow, t.scheme.surface));
+        setPalette(p);
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(16, 16, 16, 16);
+        col->setSpacing(0);
+        auto* titleLabel = new QLabel(title, this);
+        titleLabel->setObjectName(u"bill-section-title"_s);
+        titleLabel->setAccessibleDescription(u"heading"_s);
+        if (classic) {
+            UiText::apply(titleLabel, t, t.textTheme.titleMedium, t.scheme.onSurface);
+            col->addWidget(titleLabel);
+        } else {
+            UiText::apply(titleLabel, t, UiText::withWeight(t.textTheme.titleMedium, QFont::Bold), t.scheme.onSurface);
+            auto* header = new QHBoxLayout;
+            header->setSpacing(12);
+            auto* box = new QLabel(this);
+            box->setFixedSize(40, 40);
+            box->setAlignment(Qt::AlignCenter);
+            const QColor fill = ColorOps::orElse(t.scheme.primaryContainer, t.scheme.primary);
+            const QColor ink = t.scheme.primaryContainer.isValid() ? t.scheme.onPrimaryContainer : t.scheme.onPrimary;
+            box->setAutoFillBackground(false);
+            box->setPixmap(UiGlyphs::pixmap(icon, ink, 22));
+            box->setProperty("iconFill", QVariant::fromValue(fill));
+            box->installEventFilter(this);
+            icon_ = box;
+            header->addWidget(box);
+            header->addWidget(titleLabel, 1);
+            col->addLayout(header);
+        }
+        col->addSpacing(12);
+        for (QWidget* w : lines)
+            col->addWidget(w);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The icon's rounded tint is painted beneath its glyph.
+        if (watched == icon_ && event->type() == QEvent::Paint) {
+            QPainter painter(icon_);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(icon_->property("iconFill").value<QColor>());
+            painter.drawRoundedRect(icon_->rect(), 16, 16);
+        }
+        return QFrame::eventFilter(watched, event);
+    }
+
+private:
+    QLabel* icon_ = nullptr;
+};
+
+// A photo thumbnail that opens the pager on a tap.
+class BillThumb : public ServerImageView
+{
+public:
+    BillThumb(const QStringList& names, int index)
+        : ServerImageView(
+              {.folder = u"billimage"_s, .name = names.value(index), .width = 72, .height = 72, .cornerRadius = 8}),
+          names_(names), index_(index)
+    {
+        setObjectName(u"bill-photo-%1"_s.arg(index));
+        setAccessibleName(BillPhotosPage::photoTitle(index, int(names.size())));
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            open();
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
+            open();
+        else
+            ServerImageView::keyPressEvent(e);
+    }
+
+private:
+    void open() { AppNavigator::push(new BillPhotosPage(names_, index_), this); }
+    QStringList names_;
+    int index_;
+};
+
+QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic)
+{
+    QList<QWidget*> lines;
+    lines << line(tr3(u"商品/服务"_s, u"商品/服務"_s, u"Product/service"_s), d.GOODSNAME(), classic, d.GOODSED())
+          << line(tr3(u"编号"_s, u"編號"_s, u"Code"_s), d.GOODSCODE(), classic);
+    const double qty = d.QTY();
+    if (a == 1 || a == 2) {
+        const bool hasPaid = qty != 0;
+        const double paidPrice = hasPaid ? d.PAYPRICE() / qty : 0;
+        const bool struck = hasPaid && Fmt::fixed(d.PRICE(), 2) != Fmt::fixed(paidPrice, 2);
+        lines << line(d.ISVIPPRICE() ? tr3(u"会员价"_s, u"會員價"_s, u"Member price"_s)
+                                     : tr3(u"单价"_s, u"單價"_s, u"Unit price"_s),
+                      money(d.PRICE()), classic, struck);
+        if (!hasPaid || struck)
+            lines << line(tr3(u"折扣价"_s, u"折扣價"_s, u"Discounted price"_s), hasPaid ? money(paidPrice) : u"—"_s,
+                          classic);
+        lines << line(tr3(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::g(qty), classic)
+              << line(tr3(u"折扣率"_s, u"折扣率"_s, u"Discount rate"_s), Fmt::fixed(d.DISCOUNT() * 100, 2) + u"%"_s,
+                      classic)
+              << line(tr3(u"小计"_s, u"小計"_s, u"Subtotal"_s), money(d.PAYPRICE()), classic);
+    } else if (a == 3) {
+        lines << line(tr3(u"原有次数"_s, u"原有次數"_s, u"Original count"_s), Fmt::g(d.CURCOUNT()) + times(), classic)
+              << line(tr3(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::g(qty) + times(), classic)
+              << line(tr3(u"剩余次数"_s, u"剩餘次數"_s, u"Remaining count"_s), Fmt::g(d.CURCOUNT() - qty) + times(),
+                      classic);
+    } else if (a == 4) {
+        lines << line(tr3(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()), classic)
+              << line(tr3(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic)
+              << line(tr3(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::g(qty) + times(), classic);
+    } else if (a == 5) {
+        lines << line(tr3(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(d.PAYINTEGRAL()) + pts(), classic)
+              << line(tr3(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::g(qty), classic)
+              << line(tr3(u"小计"_s, u"小計"_s, u"Subtotal"_s), Fmt::g(d.PAYINTEGRAL() * qty) + points(), classic);
+    } else if (a == 7) {
+        lines << line(tr3(u"充值次数"_s, u"充值次數"_s, u"Recharge count"_s), Fmt::g(qty) + times(), classic)
+              << line(tr3(u"充后次数"_s, u"充後次數"_s, u"Count after recharge"_s), Fmt::g(d.CURCOUNT() + qty) + times(),
+                      classic)
+              << line(tr3(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic);
+    } else if (a == 8) {
+        lines << line(tr3(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()), classic)
+              << line(tr3(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic);
+    }
+
+    auto* view = new QWidget;
+    view->setObjectName(u"bill-detail"_s);
+    auto* image = new ServerImageView({.folder = u"goodsimage"_s,
+                                       .name = d.GOODSID(),
+                                       .placeholder = classic ? QString() : (d.GOODSMODE() != 0 ? u"g服务"_s : u"g商品"_s),
+                                       .width = 60,
+                                       .height = 60,
+                                       .cornerRadius = 8});
+    image->setFixedSize(60, 60);
+    auto* texts = new QWidget;
+    auto* col = new QVBoxLayout(texts);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    for (QWidget* w : lines)
+        col->addWidget(w);
+    // Beside the lines when there is room, above them otherwise.
+    const bool beside = UiText::scale() < 1.5;
+    auto* box = new QBoxLayout(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, view);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(12);
+    box->addWidget(image, 0, Qt::AlignTop | Qt::AlignLeft);
+    box->addWidget(texts, 1);
+    return view;
+}
+
+} // namespace
+
+// ---- the sections ----------------------------------------------------------------------------
+
+QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillId, bool classic)
+{
+    const qint64 a = BillInfoPage::sectionType(bill);
+    QList<QWidget*> out;
+    auto section = [&](const QString& title, const QList<QWidget*>& lines, const QString& key, Glyph icon) {
+        out << new BillSection(title, lines, key, icon, classic);
+    };
+    auto ln = [&](const QString& label, const QString& value, bool deleted = false) {
+        return line(label, value, classic, deleted);
+    };
+
+    section(tr3(u"单据信息"_s, u"單據信息"_s, u"Document details"_s),
+            {ln(tr3(u"单据编号"_s, u"單據編號"_s, u"Bill number"_s), bill.BILLNO()),
+             ln(tr3(u"单据类型"_s, u"單據類型"_s, u"Bill type"_s), bill.BILLTYPENAME()),
+             ln(tr3(u"单据状态"_s, u"單據狀態"_s, u"Bill status"_s),
+                bill.ISCANCEL() ? tr3(u"已作废"_s, u"已作廢"_s, u"Voided"_s) : tr3(u"正常"_s, u"正常"_s, u"Normal"_s))},
+            u"bill-section-document"_s, Glyph::more);
+    if (bill.has(u"VIPID"_s))
+        section(tr3(u"会员信息"_s, u"會員信息"_s, u"Member information"_s),
+                {ln(tr3(u"会员编号"_s, u"會員編號"_s, u"Member number"_s), bill.VIPCODE()),
+                 ln(tr3(u"会员名称"_s, u"會員名稱"_s, u"Member name"_s), bill.VIPNAME(), bill.VIPED())},
+                u"bill-section-member"_s, Glyph::account);
+    if ((a >= 0 && a <= 2) || (a >= 6 && a <= 8) || a == 10) {
+        const double paid = a <= 2 ? bill.PAYMONEY() : (a == 10 ? bill.EXPENDMONEY() : bill.ADDMONEY());
+        QList<QWidget*> lines{ln(bill.PAYTYPENAME(), money(paid))};
+        if (bill.has(u"PAYTYPENAME1"_s))
+            lines << ln(bill.PAYTYPENAME1(), money(bill.PAYMONEY1()));
+        section(tr3(u"支付信息"_s, u"支付信息"_s, u"Payment information"_s), lines, u"bill-section-payment"_s,
+                Glyph::shop);
+    }
+    if (a >= 0 && a <= 2)
+        section(tr3(u"优惠与积分"_s, u"優惠與積分"_s, u"Discounts and points"_s),
+                {ln(tr3(u"优惠金额"_s, u"優惠金額"_s, u"Discount amount"_s), money(bill.FAVORMONEY())),
+                 ln(tr3(u"优惠券"_s, u"優惠券"_s, u"Coupon"_s), money(bill.COUPONMONEY())),
+                 ln(tr3(u"积分抵现"_s, u"積分抵現"_s, u"Points offset"_s), money(bill.INTEGRALMONEY())),
+                 ln(tr3(u"支付积分"_s, u"支付積分"_s, u"Points paid"_s), Fmt::zi(bill.PAYINTEGRAL()) + pts())},
+                u"bill-section-discount"_s, Glyph::check);
+    if (a == 5)
+        section(tr3(u"积分兑换"_s, u"積分兌換"_s, u"Points redemption"_s),
+                {ln(tr3(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(bill.PAYINTEGRAL()) + points())}, {}, Glyph::more);
+    if (a == 6) {
+        const double added = bill.ADDMONEY() + bill.PAYMONEY1() + bill.GIFTMONEY();
+        section(tr3(u"充值信息"_s, u"充值信息"_s, u"Recharge information"_s),
+                {ln(tr3(u"赠送金额"_s, u"贈送金額"_s, u"Gift amount"_s), money(bill.GIFTMONEY())),
+                 ln(tr3(u"增加金额"_s, u"增加金額"_s, u"Amount added"_s), money(added)),
+                 ln(tr3(u"当前余额"_s, u"當前餘額"_s, u"Current balance"_s), money(added + bill.CURRMONEY()))},
+                u"bill-section-recharge"_s, Glyph::add);
+    }
+    if (a >= 0 && qint64(std::trunc(bill.GETINTEGRAL())) != 0)
+        section(tr3(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s),
+                {ln(tr3(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s), Fmt::zi(bill.GETINTEGRAL()) + pts())},
+                u"bill-section-earned"_s, Glyph::spa);
+    if (a == 10)
+        section(tr3(u"支出信息"_s, u"支出信息"_s, u"Expense information"_s),
+                {ln(tr3(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s), bill.ITEMNAME()),
+                 ln(tr3(u"经办人"_s, u"經辦人"_s, u"Handled by"_s), bill.EMPNAME())},
+                {}, Glyph::more);
+    const QList<BillInfoDetailModel> goods = bill.GoodsList();
+    if (a >= 0 && !goods.isEmpty()) {
+        QList<QWidget*> lines;
+        double sumPay = 0, sumQty = 0, sumPoints = 0;
+        for (int i = 0; i < goods.size(); ++i) {
+            if (i > 0)
+                lines << divider();
+            lines << detailView(goods[i], a, classic);
+            sumPay += goods[i].PAYPRICE();
+            sumQty += goods[i].QTY();
+            sumPoints += goods[i].PAYINTEGRAL() * goods[i].QTY();
+        }
+        const QString total = tr3(u"合计"_s, u"合計"_s, u"Total"_s);
+        if (a == 1 || a == 2)
+            lines << ln(total, money(sumPay));
+        else if (a == 3 || a == 4)
+            lines << ln(total, Fmt::g(sumQty) + times());
+        else if (a == 5)
+            lines << ln(total, Fmt::g(sumPoints) + points());
+        section(tr3(u"单据明细"_s, u"單據明細"_s, u"Bill details"_s), lines, u"bill-section-details"_s, Glyph::more);
+    }
+    if (bill.has(u"COMMISSIONREMARK"_s))
+        section(tr3(u"销售人员及提成"_s, u"銷售人員及提成"_s, u"Salesperson and commission"_s),
+                {ln(tr3(u"提成说明"_s, u"提成說明"_s, u"Commission note"_s), bill.COMMISSIONREMARK())}, {}, Glyph::more);
+    if (bill.has(u"REMARK"_s)) {
+        auto* remark = new QLabel(bill.REMARK());
+        remark->setObjectName(u"bill-remark"_s);
+        remark->setTextFormat(Qt::PlainText);
+        remark->setWordWrap(true);
+        section(tr3(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s), {remark}, {}, Glyph::more);
+    }
+    const QString photoId = bill.BILLID().isEmpty() ? pageBillId : bill.BILLID();
+    const QStringList names = BillInfoPage::photoNames(photoId, bill.IMAGECOUNT());
+    if (!names.isEmpty()) {
+        auto* strip = new QWidget;
+        strip->setObjectName(u"bill-photos"_s);
+        auto* flow = new FlowLayout(strip, 8, 8);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < names.size(); ++i)
+            flow->addWidget(new BillThumb(names, i));
+        section(tr3(u"单据图片"_s, u"單據圖片"_s, u"Bill images"_s), {strip}, {}, Glyph::more);
+    }
+    QList<QWidget*> ops{ln(tr3(u"操作人"_s, u"操作人"_s, u"Operator"_s), bill.USERNAME()),
+                        ln(tr3(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s), dateText(bill.WRITETIME(), true))};
+    if (bill.ISCANCEL())
+        ops << ln(tr3(u"作废人"_s, u"作廢人"_s, u"Voided by"_s), bill.CANCELERNAME())
+            << ln(tr3(u"作废时间"_s, u"作廢時間"_s, u"Voided at"_s), dateText(bill.CANCELTIME(), true));
+    section(tr3(u"操作信息"_s, u"操作信息"_s, u"Operation information"_s), ops, u"bill-section-operations"_s,
+            Glyph::refresh);
+    return out;
+}
+
+BillSectionsView::BillSectionsView(const QList<QWidget*>& sections, bool modern, QWidget* parent)
+    : QWidget(parent), sections_(sections), modern_(modern)
+{
+    setObjectName(u"bill-sections"_s);
+    for (QWidget* s : sections_)
+        s->setParent(this);
+    arrange(width());
+}
+
+bool BillSectionsView::isSideSection(const QWidget* section)
+{
+    static const QStringList keys{u"bill-section-payment"_s, u"bill-section-discount"_s, u"bill-section-earned"_s,
+                                  u"bill-section-recharge"_s};
+    return keys.contains(section->objectName());
+}
+
+void BillSectionsView::arrange(int width)
+{
+    const bool anySide = std::any_of(sections_.begin(), sections_.end(), isSideSection);
+    const int columns = modern_ && anySide && width >= kTwoColumnWidth ? 2 : 1;
+    if (columns == columns_ && layout())
+        return;
+    columns_ = columns;
+    delete layout();
+    if (row_) {
+        for (QWidget* s : sections_)
+            s->setParent(this);
+        delete row_;
+        row_ = nullptr;
+    }
+    const int gap = modern_ ? 8 : 6;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto column = [&](QWidget* host, bool side) {
+        auto* col = new QVBoxLayout(host);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(gap * 2);
+        for (QWidget* s : sections_)
+            if (columns == 1 || isSideSection(s) == side)
+                col->addWidget(s);
+        col->addStretch(1);
+        return col;
+    };
+    if (columns == 1) {
+        auto* holder = new QWidget(this);
+        column(holder, false);
+        row_ = holder;
+        outer->addWidget(holder);
+    } else {
+        row_ = new QWidget(this);
+        row_->setObjectName(u"bill-brand-columns"_s);
+        auto* h = new QHBoxLayout(row_);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(24);
+        auto* main = new QWidget(row_);
+        auto* side = new QWidget(row_);
+        column(main, false);
+        column(side, true);
+        h->addWidget(main, 3, Qt::AlignTop);
+        h->addWidget(side, 2, Qt::AlignTop);
+        outer->addWidget(row_);
+    }
+    for (QWidget* s : sections_)
+        s->show();
+    row_->show();
+    updateGeometry();
+}
+
+int BillSectionsView::heightForWidth(int width) const
+{
+    return layout() ? layout()->heightForWidth(width) : 0;
+}
+
+QSize BillSectionsView::sizeHint() const
+{
+    return layout() ? layout()->sizeHint() : QSize();
+}
+
+void BillSectionsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int before = columns_;
+    arrange(width());
+    if (before != columns_)
+        layout()->activate();
+}
+
+// ---- the page --------------------------------------------------------------------------------
+
+BillInfoPage::BillInfoPage(int entryType, QString billId, QWidget* parent)
+    : AppPage(parent), PageLifecycle(this), entryType_(entryType), billId_(std::move(billId))
+{
+    setObjectName(u"BillInfoPage"_s);
+    setupContent();
+}
+
+JsonMap BillInfoPage::readParams(int entryType, const QString& billId)
+{
+    JsonMap m;
+    m.insert(u"BillID"_s, billId);
+    m.insert(u"Type"_s, entryType);
+    return m;
+}
+
+QStringList BillInfoPage::photoNames(const QString& billId, qint64 count)
+{
+    QStringList names;
+    const qint64 n = std::clamp<qint64>(count, 0, 6);
+    for (qint64 i = 0; i < n; ++i)
+        names << (i == 0 ? billId : billId + u"D"_s + QString::number(i - 1));
+    return names;
+}
+
+std::optional<int> BillInfoPage::receiptModeFor(qint64 billType)
+{
+    // fastSale, goodsSale ×2, countSale, timeSale, exchange, rechargeMoney, rechargeCount, rechargeTime.
+    static constexpr int kModes[] = {1, 2, 2, 3, 4, 0, 5, 6, 7};
+    if (billType < 0 || billType >= qint64(std::size(kModes)))
+        return std::nullopt;
+    return kModes[billType];
+}
+
+std::optional<QString> BillInfoPage::voidCodeFor(int entryType)
+{
+    switch (entryType) {
+    case 0:
+        return u"210020534_v1"_s;
+    case 1:
+        return u"210020151_v1"_s;
+    case 2:
+        return u"210020814_v1"_s;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool BillInfoPage::hasValidBillType(const BillInfoModel& bill)
+{
+    const Json raw = bill.raw(u"BILLTYPE"_s);
+    if (raw.isNull() || J::str(raw).trimmed().isEmpty())
+        return false;
+    double v = 0;
+    if (raw.isNumber()) {
+        v = raw.realValue();
+    } else {
+        bool ok = false;
+        v = J::str(raw).trimmed().toDouble(&ok);
+        if (!ok)
+            return false;
+    }
+    if (!std::isfinite(v) || v != std::floor(v))
+        return false;
+    return v >= 0 && v <= 10;
+}
+
+bool BillInfoPage::billTypeMatchesEntry(int entryType, qint64 t)
+{
+    switch (entryType) {
+    case 0:
+        return (t >= 0 && t <= 5) || t == 9;
+    case 1:
+        return t >= 6 && t <= 8;
+    case 2:
+        return t == 10;
+    default:
+        return false;
+    }
+}
+
+qint64 BillInfoPage::sectionType(const BillInfoModel& bill)
+{
+    return hasValidBillType(bill) ? bill.BILLTYPE() : -1;
+}
+
+bool BillInfoPage::canWrite(const BillInfoModel& bill) const
+{
+    const QString id = bill.BILLID().trimmed();
+    if (error_ || id.isEmpty() || id != billId_.trimmed() || !hasValidBillType(bill))
+        return false;
+    return billTypeMatchesEntry(entryType_, bill.BILLTYPE());
+}
+
+void BillInfoPage::setupContent()
+{
+    host_ = new QVBoxLayout(this);
+    host_->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void BillInfoPage::viewWillAppear()
+{
+    launchDetached([self = QPointer<BillInfoPage>(this)]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->load();
+    });
+}
+
+QCoro::Task<void> BillInfoPage::load()
+{
+    QPointer<BillInfoPage> self = this;
+    const int g = ++loadGeneration_;
+    if (billId_.trimmed().isEmpty()) {
+        bill_.reset();
+        loading_ = false;
+        error_ = tr3(u"单据编号为空，无法读取详情。"_s, u"單據編號為空，無法讀取詳情。"_s,
+                     u"Bill ID is missing, so its details cannot be loaded."_s);
+        rebuild();
+        co_return;
+    }
+    if (!BillEntry::isValid(entryType_)) {
+        bill_.reset();
+        loading_ = false;
+        error_ = tr3(u"单据类型不受支持。"_s, u"單據類型不受支持。"_s, u"This bill type is not supported."_s);
+        rebuild();
+        co_return;
+    }
+    loading_ = true;
+    error_.reset();
+    rebuild();
+    const QString wanted = billId_.trimmed();
+    std::optional<QString> failure;
+    try {
+        const JsonMap data = co_await Api::callMap(kLoadCode, readParams(entryType_, billId_));
+        const JsonMap obj = J::map(data.value(u"obj"_s));
+        if (obj.isEmpty())
+            throw ApiException(tr3(u"未找到单据信息，请重试。"_s, u"未找到單據信息，請重試。"_s,
+                                   u"Bill details were not found. Please try again."_s));
+        const BillInfoModel model(obj);
+        const QString got = model.BILLID().trimmed();
+        if (!got.isEmpty() && got != wanted)
+            throw ApiException(tr3(u"返回的单据编号与请求不符。"_s, u"返回的單據編號與請求不符。"_s,
+                                   u"The returned bill ID does not match the request."_s));
+        if (self && g == self->loadGeneration_) {
+            self->bill_ = model;
+            self->rebuild();
+        }
+    } catch (...) {
+        failure = errorText(std::current_exception(), u"Error"_s);
+    }
+    if (!self || g != self->loadGeneration_)
+        co_return; // a newer load or a closed page: this answer changes nothing
+    if (failure) {
+        self->error_ = *failure;
+        self->rebuild();
+        Hud::error(*failure);
+    }
+    self->loading_ = false;
+    self->rebuild();
+}
+
+void BillInfoPage::setBusy(bool busy)
+{
+    busy_ = busy;
+    rebuild();
+}
+
+QCoro::Task<void> BillInfoPage::print()
+{
+    if (busy_ || loading_ || !bill_ || bill_->ISCANCEL() || !canWrite(*bill_))
+        co_return;
+    const BillInfoModel bill = *bill_;
+    const std::optional<int> mode = receiptModeFor(bill.BILLTYPE());
+    if (!mode || !Purview::guard(kPrintPermission))
+        co_return;
+    QPointer<BillInfoPage> self = this;
+    const int g = loadGeneration_;
+    setBusy(true);
+    try {
+        const bool yes = co_await Dialogs::ask(tr3(u"您是否要重新打印小票？"_s, u"您是否要重新打印小票？"_s,
+                                                   u"Do you want to print this receipt again?"_s));
+        // A load meanwhile may have changed the bill: print only what is still shown.
+        if (yes && self && g == self->loadGeneration_ && self->bill_ && self->canWrite(*self->bill_)
+            && receiptModeFor(self->bill_->BILLTYPE()) == mode && Purview::guard(kPrintPermission)) {
+            const bool printed = co_await PrintManager::instance().printWithBillID(self->bill_->BILLID(), *mode);
+            if (self && !printed)
+                Hud::message(tr3(u"小票未打印，请检查打印机设置后重试。"_s, u"小票未打印，請檢查打印機設置後重試。"_s,
+                                 u"The receipt was not printed. Check the printer settings and try again."_s));
+        }
+    } catch (...) {
+        if (self)
+            Hud::error(errorText(std::current_exception(), u"Error"_s));
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+QCoro::Task<void> BillInfoPage::cancel()
+{
+    if (busy_ || loading_ || !bill_ || bill_->ISCANCEL() || !canWrite(*bill_))
+        co_return;
+    const std::optional<QString> code = voidCodeFor(entryType_);
+    if (!code || !Purview::guard(kVoidPermission))
+        co_return;
+    QPointer<BillInfoPage> self = this;
+    const int g = loadGeneration_;
+    setBusy(true);
+    try {
+        const bool yes = co_await Dialogs::ask(
+            tr3(u"您是否要作废单据？"_s, u"您是否要作廢單據？"_s, u"Do you want to void this bill?"_s));
+        if (yes && self && g == self->loadGeneration_ && self->bill_ && self->canWrite(*self->bill_)
+            && voidCodeFor(self->entryType_) == code && Purview::guard(kVoidPermission)) {
+            JsonMap params;
+            params.insert(u"BillId"_s, self->bill_->BILLID());
+            co_await Api::call(*code, params);
+            if (self && g == self->loadGeneration_) {
+                Hud::loading(tr3(u"单据已作废。"_s, u"單據已作廢。"_s, u"Bill voided."_s));
+                Navigator* nav = Navigator::of(self);
+                if (nav && nav->canPop()) {
+                    self->busy_ = false;
+                    AppNavigator::pop(self, true);
+                    co_return;
+                }
+                self->busy_ = false; // the reload below must not find the page busy
+                co_await self->load();
+            }
+        }
+    } catch (...) {
+        if (self)
+            Hud::error(errorText(std::current_exception(), u"Error"_s));
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+QWidget* BillInfoPage::buildFailure()
+{
+    const AppTheme& t = AppTheme::of(this);
+    auto* box = new QWidget;
+    box->setObjectName(u"bill-failure"_s);
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(24, 24, 24, 24);
+    col->setSpacing(12);
+    auto* text = new QLabel(error_.value_or(tr3(u"单据尚未加载"_s, u"單據尚未加載"_s, u"Bill details have not loaded"_s)));
+    text->setObjectName(u"bill-failure-text"_s);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    UiText::apply(text, t, t.textTheme.bodyLarge, t.scheme.onSurface);
+    col->addWidget(text);
+    auto* retry = new PaintedButton(tr3(u"重新加载"_s, u"重新加載"_s, u"Retry"_s),
+                                    PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+    retry->setObjectName(u"bill-retry"_s);
+    retry->setIcon(UiGlyphs::icon(Glyph::refresh, t.scheme.onPrimary, 18));
+    retry->setEnabled(!loading_);
+    connect(retry, &QPushButton::clicked, this, [this] {
+        launchDetached([self = QPointer<BillInfoPage>(this)]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->load();
+        });
+    });
+    col->addWidget(retry, 0, Qt::AlignHCenter);
+    return box;
+}
+
+QWidget* BillInfoPage::buildBody()
+{
+    const AppTheme& t = AppTheme::of(this);
+    const bool classic = isClassicUi(t);
+    if (!bill_) {
+        auto* holder = new QWidget;
+        auto* col = new QVBoxLayout(holder);
+        if (loading_) {
+            auto* spinner = new QProgressBar;
+            spinner->setObjectName(u"bill-spinner"_s);
+            spinner->setRange(0, 0);
+            spinner->setTextVisible(false);
+            spinner->setFixedSize(160, 4);
+            col->addStretch(1);
+            col->addWidget(spinner, 0, Qt::AlignCenter);
+            col->addStretch(1);
+        } else {
+            col->addWidget(buildFailure(), 0, Qt::AlignTop);
+            col->addStretch(1);
+        }
+        return holder;
+    }
+    auto* column = new QWidget;
+    column->setObjectName(u"bill-column"_s);
+    auto* col = new QVBoxLayout(column);
+    col->setContentsMargins(0, 0, 0, classic ? 0 : 24);
+    col->setSpacing(0);
+    if (loading_) {
+        auto* bar = new QProgressBar;
+        bar->setObjectName(u"bill-progress"_s);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(3);
+        col->addWidget(bar);
+    }
+    if (error_)
+        col->addWidget(buildFailure());
+    col->addWidget(new BillSectionsView(billSections(*bill_, billId_, classic), !classic));
+    return PageBody::scrolling(column, classic ? 960 : 1280);
+}
+
+QWidget* BillInfoPage::buildBottom()
+{
+    if (!bill_ || bill_->ISCANCEL() || !canWrite(*bill_))
+        return nullptr;
+    const std::optional<QString> code = voidCodeFor(entryType_);
+    const std::optional<int> mode = receiptModeFor(bill_->BILLTYPE());
+    if (!code && !mode)
+        return nullptr;
+    const bool classic = isClassicUi(AppTheme::of(this));
+    const bool enabled = !busy_ && !loading_;
+    auto* bar = new QWidget;
+    bar->setObjectName(u"bill-actions"_s);
+    auto* outer = new QHBoxLayout(bar);
+    outer->setContentsMargins(classic ? 12 : 16, classic ? 12 : 16, classic ? 12 : 16, classic ? 12 : 16);
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    if (!classic)
+        row->setMaximumWidth(560);
+    auto add = [&](PaintedButton* b, const QString& key, std::function<QCoro::Task<void>()> run) {
+        b->setObjectName(key);
+        b->setEnabled(enabled);
+        if (!classic)
+            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(b, &QPushButton::clicked, this, [run] { launchDetached(run); });
+        h->addWidget(b, classic ? 0 : 1);
+    };
+    QPointer<BillInfoPage> self = this;
+    if (code) {
+        const QString label = tr3(u"作废"_s, u"作廢"_s, u"Void"_s);
+        PaintedButton* voidButton =
+            classic ? new PaintedButton(label, PaintedButton::filledLook(
+                                                   [](const QWidget* w) { return AppTheme::of(w).scheme.primary; }))
+                    : new PaintedButton(label, PaintedButton::outlinedLook(
+                                                   [](const QWidget* w) { return AppTheme::of(w).scheme.error; },
+                                                   [](const QWidget* w) {
+                                                       const AppTheme& t = AppTheme::of(w);
+                                                       return w->isEnabled() ? t.scheme.error
+                                                                             : withAlpha(t.scheme.onSurface, 0.12);
+                                                   }));
+        add(voidButton, u"bill-cancel"_s, [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->cancel();
+        });
+    }
+    if (mode) {
+        add(new PaintedButton(tr3(u"打印"_s, u"打印"_s, u"Print"_s),
+                              PaintedButton::outlinedLook(
+                                  [](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
+                                  [](const QWidget* w) { return AppTheme::of(w).scheme.outline; })),
+            u"bill-print"_s, [self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->print();
+            });
+    }
+    // Classic buttons keep their natural width; modern ones share a centred row of at most 560.
+    if (classic)
+        outer->addWidget(row, 0, Qt::AlignHCenter);
+    else
+        outer->addWidget(row, 1);
+    return bar;
+}
+
+void BillInfoPage::rebuild()
+{
+    const bool classic = isClassicUi(AppTheme::of(this));
+    NavScaffoldOptions o;
+    o.title = tr3(u"单据详情"_s, u"單據詳情"_s, u"Bill details"_s);
+    o.body = buildBody();
+    o.brandHeader = !classic;
+    o.headerHeight = 88;
+    o.bottomBar = buildBottom();
+    auto* next = new NavScaffold(o);
+    if (content_) {
+        host_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = next;
+    scaffold_ = next;
+    host_->addWidget(next);
+}
+
+// ---- the photo pager -------------------------------------------------------------------------
+
+BillPhotosPage::BillPhotosPage(QStringList names, int initialIndex, QWidget* parent)
+    : AppPage(parent), names_(std::move(names)), index_(initialIndex)
+{
+    setObjectName(u"BillPhotosPage"_s);
+    setFocusPolicy(Qt::StrongFocus);
+    pages_ = new QStackedWidget;
+    pages_->setObjectName(u"bill-photo-pager"_s);
+    for (const QString& name : names_) {
+        auto* view = new ServerImageView({.folder = u"billimage"_s, .name = name, .fit = ImageFit::contain});
+        view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        pages_->addWidget(view);
+    }
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    const QColor ink = AppTheme::of(this).scheme.onSurface;
+    auto arrow = [&](const QString& key, Glyph glyph, int step) {
+        auto* b = new PaintedButton(QString(), PaintedButton::textLook([](const QWidget* w) {
+                                        return AppTheme::of(w).scheme.onSurface;
+                                    }));
+        b->setObjectName(key);
+        b->setIcon(UiGlyphs::icon(glyph, ink, 24));
+        connect(b, &QPushButton::clicked, this, [this, step] { showIndex(index_ + step); });
+        return b;
+    };
+    auto* previous = arrow(u"bill-photo-previous"_s, Glyph::back, -1);
+    auto* next = arrow(u"bill-photo-next"_s, Glyph::chevronRight, 1);
+    row->addWidget(previous);
+    row->addWidget(pages_, 1);
+    row->addWidget(next);
+    NavScaffoldOptions o;
+    o.title = photoTitle(index_, int(names_.size()));
+    o.body = body;
+    scaffold_ = new NavScaffold(o);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold_);
+    showIndex(initialIndex);
+}
+
+QString BillPhotosPage::photoTitle(int index, int count)
+{
+    return tr3(u"第 %1 张图片，共 %2 张"_s, u"第 %1 張圖片，共 %2 張"_s, u"Photo %1 of %2"_s)
+        .arg(index + 1)
+        .arg(count);
+}
+
+void BillPhotosPage::showIndex(int index)
+{
+    if (names_.isEmpty())
+        return;
+    index_ = std::clamp(index, 0, int(names_.size()) - 1);
+    pages_->setCurrentIndex(index_);
+    scaffold_->setTitle(photoTitle(index_, int(names_.size())));
+}
+
+void BillPhotosPage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Left)
+        showIndex(index_ - 1);
+    else if (event->key() == Qt::Key_Right)
+        showIndex(index_ + 1);
+    else
+        AppPage::keyPressEvent(event);
+}

@@ -1,0 +1,267 @@
+// The three custom report filters. Dates are not checked against each other; texts come back as
+// typed; the shop choice is the session's, so it outlives a page closed without confirming.
+#include "features/reports/report_filter_pages.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/l10n/s.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/date_pickers.h"
+#include "core/ui/form/form_controls.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/switches.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/fmt.h"
+#include "features/common/filter_page_kit.h"
+#include "features/reports/widgets/report_tone.h"
+#include "features/reports/widgets/reports_b.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString tr3(const QString& zh, const QString& hant, const QString& en)
+{
+    return L10n::text(zh, hant, en);
+}
+
+QString startTitle()
+{
+    return tr3(u"起始日期"_s, u"起始日期"_s, u"Start date"_s);
+}
+QString endTitle()
+{
+    return tr3(u"截止日期"_s, u"截止日期"_s, u"End date"_s);
+}
+QString shopsTitle()
+{
+    return tr3(u"选择店铺"_s, u"選擇店鋪"_s, u"Select shops"_s);
+}
+
+QLabel* toneLabel(QWidget* context, const QString& text, const ReportToneStyle& style)
+{
+    auto* l = new QLabel(text);
+    const TextStyle resolved = ReportToneStyle::resolve(context, style);
+    UiText::apply(l, AppTheme::of(context), resolved, resolved.color);
+    return l;
+}
+
+} // namespace
+
+// ---- sales analysis --------------------------------------------------------------------------
+
+SPXSFXFilterDateShopPage::SPXSFXFilterDateShopPage(QDateTime begin, QDateTime end, QWidget* parent)
+    : AppPage(parent), beginDate_(std::move(begin)), endDate_(std::move(end))
+{
+    setObjectName(u"SPXSFXFilterDateShopPage"_s);
+    readShops();
+    setupContent();
+}
+
+void SPXSFXFilterDateShopPage::readShops()
+{
+    const FilterPageKit::Shops shops = FilterPageKit::chosenShops();
+    shopIds_ = shops.ids;
+    shopNames_ = shops.names;
+    if (shopRow_)
+        shopRow_->setValue(shopNames_);
+}
+
+void SPXSFXFilterDateShopPage::setupContent()
+{
+    const S& s = L10n::current();
+    beginRow_ = new FormSelectRow(startTitle(), Fmt::displayDate(beginDate_, s),
+                                  {.onTap = FilterPageKit::tapStarts(this, [this] { return pickDate(true); })});
+    beginRow_->setObjectName(u"spxsfxFilterBegin"_s);
+    endRow_ = new FormSelectRow(endTitle(), Fmt::displayDate(endDate_, s),
+                                {.onTap = FilterPageKit::tapStarts(this, [this] { return pickDate(false); })});
+    endRow_->setObjectName(u"spxsfxFilterEnd"_s);
+    shopRow_ = new FormSelectRow(shopsTitle(), shopNames_,
+                                 {.onTap = FilterPageKit::tapStarts(this, [this] { return pickShops(); }),
+                                  .arrow = true});
+    shopRow_->setObjectName(u"spxsfxFilterShops"_s);
+    QPointer<SPXSFXFilterDateShopPage> self = this;
+    goods_ = new AppTextField({.hint = tr3(u"商品编码或名称"_s, u"商品編碼或名稱"_s, u"Product code or name"_s),
+                               .onSubmitted =
+                                   [self](const QString&) {
+                                       if (self)
+                                           self->confirm();
+                                   },
+                               .textInputAction = InputAction::search});
+    goods_->setObjectName(u"spxsfxFilterGoods"_s);
+    auto* goodsRow = new FormRow(goods_, {.minHeight = 0, .padding = QMargins(16, 8, 16, 8)});
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 16);
+    auto section = [&](const QString& title, QList<QWidget*> rows) {
+        auto* card = new SectionCard({.title = title});
+        for (QWidget* r : rows)
+            card->addChild(r);
+        column->addWidget(card);
+    };
+    section(tr3(u"日期范围"_s, u"日期範圍"_s, u"Date range"_s), {beginRow_, endRow_});
+    section(tr3(u"门店"_s, u"門店"_s, u"Stores"_s), {shopRow_});
+    section(tr3(u"商品信息"_s, u"商品信息"_s, u"Product information"_s), {goodsRow});
+    column->addStretch(1);
+    FilterPageKit::frame(this, content, [this] { confirm(); }, u"spxsfxFilterConfirm"_s);
+}
+
+QCoro::Task<void> SPXSFXFilterDateShopPage::pickDate(bool begin)
+{
+    QPointer<SPXSFXFilterDateShopPage> self = this;
+    const std::optional<QDateTime> picked = co_await showDateSheet(this, begin ? beginDate_ : endDate_);
+    if (!self || !picked)
+        co_return;
+    (begin ? beginDate_ : endDate_) = *picked;
+    (begin ? beginRow_ : endRow_)->setValue(Fmt::displayDate(*picked, L10n::current()));
+}
+
+QCoro::Task<void> SPXSFXFilterDateShopPage::pickShops()
+{
+    QPointer<SPXSFXFilterDateShopPage> self = this;
+    if (co_await FilterPageKit::pickShops(this) && self)
+        readShops();
+}
+
+SPXSFXFilterResult SPXSFXFilterDateShopPage::result() const
+{
+    return {beginDate_, endDate_, shopIds_, goods_->text()};
+}
+
+void SPXSFXFilterDateShopPage::confirm()
+{
+    AppNavigator::pop(this, QVariant::fromValue(result()));
+}
+
+// ---- checkout --------------------------------------------------------------------------------
+
+SYJZTJFilterPage::SYJZTJFilterPage(QDateTime begin, QDateTime end, QWidget* parent)
+    : AppPage(parent), beginDate_(std::move(begin)), endDate_(std::move(end))
+{
+    setObjectName(u"SYJZTJFilterPage"_s);
+    readShops();
+    setupContent();
+}
+
+void SYJZTJFilterPage::readShops()
+{
+    const FilterPageKit::Shops shops = FilterPageKit::chosenShops();
+    shopIds_ = shops.ids;
+    shopNames_ = shops.names;
+    if (shopValue_)
+        shopValue_->setText(shopNames_);
+}
+
+void SYJZTJFilterPage::setupContent()
+{
+    const auto light = ReportToneStyle::of(16, ReportTone::light);
+    auto dateRow = [&](const QString& title, const QDateTime& date, bool begin, QLabel*& value) {
+        auto* content = new QWidget;
+        auto* row = new QHBoxLayout(content);
+        row->setContentsMargins(10, 10, 10, 10);
+        row->setSpacing(10);
+        row->addWidget(ReportsBFilterValueRow::label(title));
+        row->addStretch(1);
+        value = toneLabel(this, Fmt::dateToDateStr(date), light);
+        row->addWidget(value);
+        auto* r = new ReportsBFilterRow(content, FilterPageKit::tapStarts(this, [this, begin] { return pickDate(begin); }),
+                                        true);
+        r->setObjectName(begin ? u"syjztjFilterBegin"_s : u"syjztjFilterEnd"_s);
+        r->setMinimumHeight(48);
+        return r;
+    };
+    auto* beginRow = dateRow(startTitle(), beginDate_, true, beginValue_);
+    auto* endRow = dateRow(endTitle(), endDate_, false, endValue_);
+
+    auto* shopContent = new QWidget;
+    auto* shopLine = new QHBoxLayout(shopContent);
+    shopLine->setContentsMargins(10, 10, 10, 10);
+    shopLine->setSpacing(0);
+    shopLine->addWidget(ReportsBFilterValueRow::label(shopsTitle()));
+    shopLine->addSpacing(20);
+    shopValue_ = toneLabel(this, shopNames_, light);
+    shopValue_->setObjectName(u"syjztjFilterShopNames"_s);
+    shopValue_->setMinimumHeight(25);
+    shopValue_->setWordWrap(true);
+    shopLine->addWidget(shopValue_, 1);
+    auto* shopRow =
+        new ReportsBFilterRow(shopContent, FilterPageKit::tapStarts(this, [this] { return pickShops(); }), true);
+    shopRow->setObjectName(u"syjztjFilterShops"_s);
+    shopRow->setMinimumHeight(48);
+
+    const QString negative = tr3(u"负数单据"_s, u"負數單據"_s, u"Negative bills"_s);
+    auto* backContent = new QWidget;
+    auto* backLine = new QHBoxLayout(backContent);
+    backLine->setContentsMargins(10, 10, 10, 10);
+    backLine->addWidget(ReportsBFilterValueRow::label(negative), 0, Qt::AlignVCenter);
+    backLine->addStretch(1);
+    auto* toggle = new SevenSwitch({.value = false, .onChanged = [this](bool on) { isBack_ = on; },
+                                    .width = 60, .height = 30, .semanticLabel = negative});
+    toggle->setObjectName(u"syjztjFilterNegative"_s);
+    backLine->addWidget(toggle);
+    auto* backRow = new ReportsBFilterRow(backContent, {}, false);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (QWidget* r : {static_cast<QWidget*>(beginRow), static_cast<QWidget*>(endRow),
+                       static_cast<QWidget*>(shopRow), static_cast<QWidget*>(backRow)})
+        column->addWidget(r);
+    column->addStretch(1);
+    FilterPageKit::frame(this, content, [this] { confirm(); }, u"syjztjFilterConfirm"_s);
+}
+
+QCoro::Task<void> SYJZTJFilterPage::pickDate(bool begin)
+{
+    QPointer<SYJZTJFilterPage> self = this;
+    const std::optional<QDateTime> picked = co_await showDateSheet(this, begin ? beginDate_ : endDate_);
+    if (!self || !picked)
+        co_return;
+    (begin ? beginDate_ : endDate_) = *picked;
+    (begin ? beginValue_ : endValue_)->setText(Fmt::dateToDateStr(*picked));
+}
+
+QCoro::Task<void> SYJZTJFilterPage::pickShops()
+{
+    QPointer<SYJZTJFilterPage> self = this;
+    if (co_await FilterPageKit::pickShops(this) && self)
+        readShops();
+}
+
+SYJZTJFilterResult SYJZTJFilterPage::result() const
+{
+    return {beginDate_, endDate_, shopIds_, isBack_};
+}
+
+void SYJZTJFilterPage::confirm()
+{
+    AppNavigator::pop(this, QVariant::fromValue(result()));
+}
+
+// ---- service usage ---------------------------------------------------------------------------
+
+JCXHReportFilterPage::JCXHReportFilterPage(QDateTime begin, QDateTime end, QWidget* parent) : AppPage(parent)
+{
+    setObjectName(u"JCXHReportFilterPage"_s);
+    QPointer<JCXHReportFilterPage> self = this;
+    body_ = new ReportsAFilterBody(
+        std::move(begin), std::move(end),
+        {{tr3(u"商品信息"_s, u"商品信息"_s, u"Product information"_s),
+          tr3(u"商品编码或名称"_s, u"商品編碼或名稱"_s, u"Product code or name"_s)},
+         {tr3(u"会员信息"_s, u"會員信息"_s, u"Member information"_s),
+          tr3(u"会员编码或名称"_s, u"會員編碼或名稱"_s, u"Member code or name"_s)}},
+        [self](const QDateTime& b, const QDateTime& e, const QString& shops, const QStringList& texts) {
+            if (self)
+                AppNavigator::pop(self, QVariant::fromValue(JCXHFilterResult{b, e, shops, texts.value(0), texts.value(1)}));
+        });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(body_);
+}

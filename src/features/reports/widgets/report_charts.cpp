@@ -1,0 +1,615 @@
+// The report charts over Qt Charts. The curved line of the area mode is drawn straight: Qt 6.4
+// has no smoothness control for spline series, and a spline overshoots below zero.
+#include "features/reports/widgets/report_charts.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/l10n/s.h"
+#include "core/model/j.h"
+#include "core/ui/app_page.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/reduced_motion.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/app_tokens.h"
+#include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/theme_palette.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/a11y_format.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+
+#include <QBoxLayout>
+#include <QEasingCurve>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double kDayMs = 86400000.0;
+
+double finiteOr0(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
+
+QString noData()
+{
+    return L10n::text(u"没有数据"_s, u"沒有數據"_s, u"No data"_s);
+}
+
+QString decimalText(double v)
+{
+    return QString::number(finiteOr0(v), 'g', 15);
+}
+
+QColor outlineVariant(const AppTheme& t)
+{
+    return ColorOps::orElse(t.scheme.outlineVariant, ColorOps::orElse(t.scheme.onBackground, t.scheme.onSurface));
+}
+
+QColor onSurfaceVariant(const AppTheme& t)
+{
+    return ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
+}
+
+QChartView* chartView(QChart* chart)
+{
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setAnimationOptions(ReducedMotion::enabled() ? QChart::NoAnimation : QChart::SeriesAnimations);
+    chart->setAnimationDuration(150);
+    chart->setAnimationEasingCurve(QEasingCurve::Linear);
+    auto* view = new QChartView(chart);
+    view->setObjectName(u"report-chart-plot"_s);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setRubberBand(QChartView::NoRubberBand);
+    view->setInteractive(false);
+    view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return view;
+}
+
+// The table button over the chart's top right corner.
+QPushButton* tableAction(const QStringList& headers, const QList<QStringList>& rows)
+{
+    auto* b = new PaintedButton(u"▦"_s, PaintedButton::textLook([](const QWidget* w) {
+                                    return AppTheme::of(w).scheme.primary;
+                                }));
+    b->setObjectName(u"report-chart-table-action"_s);
+    b->setMinimumSize(48, 48);
+    b->setToolTip(L10n::text(u"查看数据表"_s, u"查看數據表"_s, u"View data table"_s));
+    b->setAccessibleName(b->toolTip());
+    QObject::connect(b, &QPushButton::clicked, b, [headers, rows] { ReportChartTable::show(headers, rows); });
+    return b;
+}
+
+// The chart under its table action, spoken as one summary.
+void wrap(QFrame* host, QWidget* chart, const QStringList& headers, const QList<QStringList>& rows, QString summary)
+{
+    if (summary.isEmpty() && rows.isEmpty())
+        summary = noData();
+    host->setAccessibleName(summary);
+    auto* grid = new QGridLayout(host);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(chart, 0, 0);
+    QPushButton* action = tableAction(headers, rows);
+    grid->addWidget(action, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    action->raise(); // over the plot, which the grid stacked first
+}
+
+} // namespace
+
+// ---- line points and the table dialog --------------------------------------------------------
+
+QList<ReportLinePoint> ReportLinePoint::fromSumList(const Json& rows)
+{
+    QList<ReportLinePoint> out;
+    for (const JsonMap& row : J::mapList(rows)) {
+        QString text = J::str(row.value(u"DATESTR"_s)).trimmed();
+        if (text.isEmpty())
+            continue;
+        const qsizetype blank = text.indexOf(u' ');
+        if (blank >= 0)
+            text[blank] = u'T';
+        QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!parsed.isValid())
+            parsed = QDateTime::fromString(text, Qt::ISODate);
+        if (!parsed.isValid()) {
+            const QDate d = QDate::fromString(text, Qt::ISODate);
+            if (d.isValid())
+                parsed = QDateTime(d, QTime(0, 0));
+        }
+        if (!parsed.isValid())
+            continue;
+        out.append({QDateTime(parsed.date(), QTime(0, 0)), J::dbl(row.value(u"ADDMONEY"_s))});
+    }
+    return out;
+}
+
+ReportChartTable::ReportChartTable(const QStringList& headers, const QList<QStringList>& rows, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(u"report-chart-table"_s);
+    setMaximumWidth(560);
+    const AppTheme& t = AppTheme::of(this);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(24, 24, 24, 24);
+    col->setSpacing(0);
+    auto* title = new QLabel(L10n::text(u"查看数据表"_s, u"查看數據表"_s, u"View data table"_s));
+    UiText::apply(title, t, t.textTheme.titleLarge, t.scheme.onSurface);
+    col->addWidget(title);
+    col->addSpacing(16);
+    if (rows.isEmpty()) {
+        auto* empty = new QLabel(noData());
+        empty->setObjectName(u"report-chart-table-empty"_s);
+        UiText::apply(empty, t, t.textTheme.bodyMedium, onSurfaceVariant(t));
+        col->addWidget(empty);
+        col->addSpacing(12);
+    }
+    auto* table = new QTableWidget(int(rows.size()), int(headers.size()));
+    table->setObjectName(u"report-chart-table-grid"_s);
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < headers.size(); ++c)
+            table->setItem(r, c, new QTableWidgetItem(rows[r].value(c)));
+    table->resizeColumnsToContents();
+    col->addWidget(table, 1);
+    col->addSpacing(24);
+    auto* close = new PaintedButton(L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s), PaintedButton::textLook([](const QWidget* w) {
+                                        return AppTheme::of(w).scheme.primary;
+                                    }));
+    close->setObjectName(u"report-chart-table-close"_s);
+    connect(close, &QPushButton::clicked, this, [this] { AppNavigator::pop(this); });
+    col->addWidget(close, 0, Qt::AlignRight);
+}
+
+void ReportChartTable::show(const QStringList& headers, const QList<QStringList>& rows)
+{
+    auto* content = new ReportChartTable(headers, rows);
+    launchDetached([content]() -> QCoro::Task<void> {
+        co_await Dialogs::showDialog(content, true, u"ReportChartTableDialog"_s);
+    });
+}
+
+// ---- line chart ------------------------------------------------------------------------------
+
+double ReportLineChart::x(const QDateTime& day)
+{
+    return double(day.toMSecsSinceEpoch()) / kDayMs;
+}
+
+ReportLineChart::Ranges ReportLineChart::rangesOf(const QList<ReportLinePoint>& points, bool modern,
+                                                  const QDateTime& today)
+{
+    Ranges r;
+    if (points.isEmpty()) {
+        r.maxX = x(QDateTime(today.date(), QTime(0, 0)));
+        r.minX = r.maxX - 1;
+        r.minY = 0;
+        r.maxY = 1;
+        return r;
+    }
+    bool increasing = true, nonNegative = true;
+    r.minX = r.maxX = x(points[0].day);
+    r.minY = r.maxY = finiteOr0(points[0].value);
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const double px = x(points[i].day), py = finiteOr0(points[i].value);
+        r.minX = std::min(r.minX, px);
+        r.maxX = std::max(r.maxX, px);
+        r.minY = std::min(r.minY, py);
+        r.maxY = std::max(r.maxY, py);
+        if (!std::isfinite(points[i].value) || points[i].value < 0)
+            nonNegative = false;
+        if (i > 0 && !(px > x(points[i - 1].day)))
+            increasing = false;
+    }
+    r.area = modern && points.size() >= 2 && nonNegative && increasing;
+    if (r.maxX - r.minX < 1e-9) {
+        r.maxX += 0.5;
+        r.minX -= 0.5;
+    }
+    const double spread = r.maxY - r.minY;
+    const double pad = spread != 0 ? spread * 0.1 : 1;
+    r.minY -= pad;
+    r.maxY += pad;
+    if (r.area)
+        r.minY = 0;
+    return r;
+}
+
+QString ReportLineChart::summaryOf(const QList<ReportLinePoint>& points, bool money, const S& s)
+{
+    QStringList parts;
+    for (const ReportLinePoint& p : points) {
+        const double v = finiteOr0(p.value);
+        parts << A11yFormat::date(p.day, s) + u": "_s + (money ? A11yFormat::money(Json(v), s) : Fmt::zi(Json(v)));
+    }
+    return parts.join(u"; "_s);
+}
+
+QList<QStringList> ReportLineChart::rowsOf(const QList<ReportLinePoint>& points)
+{
+    QList<QStringList> rows;
+    for (const ReportLinePoint& p : points)
+        rows << QStringList{p.day.toString(u"MM-dd"_s), decimalText(p.value)};
+    return rows;
+}
+
+ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(parent), options_(std::move(options))
+{
+    setObjectName(u"report-line-chart"_s);
+    setFixedHeight(int(options_.height));
+    const AppTheme& t = AppTheme::of(this);
+    const QString seriesLabel = options_.seriesLabel.isEmpty()
+                                    ? L10n::text(u"充值金额"_s, u"充值金額"_s, u"Recharge amount"_s)
+                                    : options_.seriesLabel;
+    const QString caption = options_.caption.isEmpty()
+                                ? L10n::text(u"充值走势分析"_s, u"充值走勢分析"_s, u"Recharge trend"_s)
+                                : options_.caption;
+    const QString emptyText = options_.emptyText.isEmpty() ? noData() : options_.emptyText;
+    const QStringList headers{L10n::text(u"日期"_s, u"日期"_s, u"Date"_s), L10n::text(u"数值"_s, u"數值"_s, u"Value"_s)};
+
+    if (!options_.points) {
+        auto* empty = new QLabel(emptyText);
+        empty->setObjectName(u"report-chart-empty"_s);
+        empty->setAlignment(Qt::AlignCenter);
+        UiText::apply(empty, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
+        wrap(this, empty, headers, {}, emptyText);
+        return;
+    }
+    const QList<ReportLinePoint>& points = *options_.points;
+    const Ranges r = rangesOf(points, options_.modern, QDateTime::currentDateTime());
+    const QColor lineColor = options_.money && !options_.modern && t.semanticColors ? t.semanticColors->money
+                                                                                    : t.scheme.primary;
+    auto* chart = new QChart;
+    auto* line = new QLineSeries;
+    for (const ReportLinePoint& p : points)
+        line->append(double(p.day.toMSecsSinceEpoch()), finiteOr0(p.value));
+    QPen pen(lineColor);
+    pen.setWidthF(options_.modern ? 2 : 1);
+    line->setPen(pen);
+    auto* dots = new QScatterSeries;
+    dots->append(line->points());
+    dots->setMarkerSize(6);
+    dots->setColor(lineColor);
+    dots->setBorderColor(options_.modern ? t.scheme.surface : lineColor);
+    if (r.area) {
+        auto* area = new QAreaSeries(line);
+        QLinearGradient fill(0, 0, 0, 1);
+        fill.setCoordinateMode(QGradient::ObjectBoundingMode);
+        fill.setColorAt(0, withAlpha(lineColor, t.scheme.isDark() ? 0.24 : 0.18));
+        fill.setColorAt(1, withAlpha(lineColor, 0.02));
+        area->setBrush(fill);
+        area->setPen(pen);
+        chart->addSeries(area);
+    } else {
+        chart->addSeries(line);
+    }
+    chart->addSeries(dots);
+    auto* xAxis = new QDateTimeAxis;
+    xAxis->setFormat(u"MM-dd"_s);
+    xAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(r.minX * kDayMs))),
+                    QDateTime::fromMSecsSinceEpoch(qint64(std::llround(r.maxX * kDayMs))));
+    const double interval = std::max(1.0, std::ceil((r.maxX - r.minX) / 5));
+    xAxis->setTickCount(std::clamp(int(std::floor((r.maxX - r.minX) / interval)) + 1, 2, 7));
+    auto* yAxis = new QValueAxis;
+    yAxis->setRange(r.minY, r.maxY);
+    yAxis->setTickCount((options_.modern && options_.height <= 160 ? 3 : 5) + 1);
+    yAxis->setLabelFormat(u"%g"_s);
+    const QColor grid = withAlpha(outlineVariant(t), 0.6);
+    for (QAbstractAxis* a : {static_cast<QAbstractAxis*>(xAxis), static_cast<QAbstractAxis*>(yAxis)}) {
+        a->setGridLineColor(grid);
+        a->setLinePenColor(Qt::transparent);
+        a->setLabelsColor(onSurfaceVariant(t));
+        QFont f = a->labelsFont();
+        f.setPixelSize(12);
+        a->setLabelsFont(f);
+    }
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    chart->addAxis(yAxis, Qt::AlignLeft);
+    for (QAbstractSeries* s : chart->series()) {
+        s->attachAxis(xAxis);
+        s->attachAxis(yAxis);
+    }
+    auto* plot = chartView(chart);
+
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(plot, 1);
+    auto* legend = new QWidget;
+    legend->setObjectName(u"report-line-legend"_s);
+    legend->setFixedHeight(20);
+    auto* row = new QHBoxLayout(legend);
+    row->setContentsMargins(5, 0, 5, 0);
+    row->setSpacing(0);
+    auto* swatch = new QFrame;
+    swatch->setFixedSize(14, 1);
+    swatch->setAutoFillBackground(true);
+    QPalette sp = swatch->palette();
+    sp.setColor(QPalette::Window, lineColor);
+    swatch->setPalette(sp);
+    row->addWidget(swatch);
+    row->addSpacing(3);
+    auto* name = new QLabel(seriesLabel);
+    UiText::apply(name, t, UiText::withSize(t.textTheme.bodySmall, 12), t.scheme.onSurface);
+    row->addWidget(name);
+    row->addStretch(1);
+    auto* cap = new QLabel(caption);
+    UiText::apply(cap, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
+    row->addWidget(cap);
+    col->addWidget(legend);
+    wrap(this, box, headers, rowsOf(points), summaryOf(points, options_.money, S::of(this)));
+}
+
+// ---- bar chart -------------------------------------------------------------------------------
+
+QString ReportBarChart::axisLabel(double value, double range)
+{
+    if (range >= 4)
+        return QString::number(qint64(std::round(value)));
+    QString text = Fmt::fixed(value, 2);
+    if (text.contains(u'.'))
+        text.remove(QRegularExpression(u"\\.?0+$"_s));
+    return text == u"-0"_s ? u"0"_s : text;
+}
+
+std::pair<double, double> ReportBarChart::boundsOf(const QList<double>& values)
+{
+    double maxV = 0, minV = 0;
+    for (double v : values) {
+        if (!std::isfinite(v))
+            continue;
+        maxV = std::max(maxV, v);
+        minV = std::min(minV, v);
+    }
+    if (maxV <= 0)
+        maxV = 1;
+    return {minV, maxV};
+}
+
+QString ReportBarChart::summaryOf(const QStringList& labels, const QList<double>& values)
+{
+    QStringList parts;
+    const qsizetype n = std::min(labels.size(), values.size());
+    for (qsizetype i = 0; i < n; ++i)
+        parts << labels[i] + u": "_s + Fmt::g(Json(finiteOr0(values[i])));
+    return parts.join(u"; "_s);
+}
+
+ReportBarChart::ReportBarChart(Options options, QWidget* parent) : QFrame(parent), options_(std::move(options))
+{
+    setObjectName(u"report-bar-chart"_s);
+    const qsizetype n = std::min(options_.labels.size(), options_.values.size());
+    options_.labels = options_.labels.mid(0, n);
+    options_.values = options_.values.mid(0, n);
+    const AppTheme& t = AppTheme::of(this);
+    const auto [minV, maxV] = boundsOf(options_.values);
+    const QColor barColor = options_.color.rgba() == kDefaultColor ? t.scheme.primary : options_.color;
+
+    auto* chart = new QChart;
+    auto* set = new QBarSet(QString());
+    set->setColor(barColor);
+    set->setBorderColor(Qt::transparent);
+    for (double v : options_.values)
+        *set << finiteOr0(v);
+    auto* series = new QBarSeries;
+    series->append(set);
+    series->setBarWidth(0.6);
+    chart->addSeries(series);
+    auto* xAxis = new QBarCategoryAxis;
+    xAxis->append(options_.labels.isEmpty() ? QStringList{QString()} : options_.labels);
+    auto* yAxis = new QValueAxis;
+    yAxis->setRange(minV, maxV);
+    yAxis->setTickCount(5);
+    yAxis->setGridLineVisible(false);
+    const double range = maxV - minV;
+    // Our own titles: the axis would print "-0" and too many decimals.
+    yAxis->setLabelsVisible(false);
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    chart->addAxis(yAxis, Qt::AlignLeft);
+    series->attachAxis(xAxis);
+    series->attachAxis(yAxis);
+    for (QAbstractAxis* a : {static_cast<QAbstractAxis*>(xAxis), static_cast<QAbstractAxis*>(yAxis)}) {
+        a->setLinePenColor(outlineVariant(t));
+        a->setLabelsColor(onSurfaceVariant(t));
+        a->setGridLineVisible(false);
+    }
+    auto* plot = chartView(chart);
+    auto* titles = new QWidget;
+    titles->setFixedWidth(30);
+    auto* tcol = new QVBoxLayout(titles);
+    tcol->setContentsMargins(0, 5, 4, 28);
+    for (int i = 4; i >= 0; --i) {
+        auto* l = new QLabel(axisLabel(minV + range * i / 4, range));
+        l->setObjectName(u"report-bar-axis-title"_s);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        UiText::apply(l, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
+        tcol->addWidget(l);
+        if (i > 0)
+            tcol->addStretch(1);
+    }
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(0, 0, 10, 10);
+    h->setSpacing(0);
+    h->addWidget(titles);
+    h->addWidget(plot, 1);
+    inner->setMinimumWidth(neededWidth(int(n)));
+    inner->setFixedHeight(int(options_.height));
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(u"report-bar-scroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(inner);
+    setFixedHeight(int(options_.height) + 4);
+    QList<QStringList> rows;
+    for (qsizetype i = 0; i < n; ++i)
+        rows << QStringList{options_.labels[i], decimalText(options_.values[i])};
+    wrap(this, scroll,
+         {L10n::text(u"项目"_s, u"項目"_s, u"Category"_s), L10n::text(u"数值"_s, u"數值"_s, u"Value"_s)}, rows,
+         summaryOf(options_.labels, options_.values));
+}
+
+// ---- donut and legend ------------------------------------------------------------------------
+
+QString ReportPieItem::description() const
+{
+    if (label == kMemberSales)
+        return L10n::text(u"会员消费"_s, u"會員消費"_s, u"Member sales"_s);
+    if (label == kGuestSales)
+        return L10n::text(u"散客消费"_s, u"散客消費"_s, u"Guest sales"_s);
+    return label;
+}
+
+QColor ReportPieItem::colorIn(const QWidget* context) const
+{
+    const AppTheme& t = AppTheme::of(context);
+    if (color.rgba() == kPrimary)
+        return t.scheme.primary;
+    if (color.rgba() == kTertiary)
+        return ColorOps::orElse(t.scheme.tertiary, t.scheme.secondary);
+    return color;
+}
+
+QList<ReportPieItem> ReportPieItem::defaults()
+{
+    return {{1, QColor::fromRgba(kPrimary), kMemberSales}, {0, QColor::fromRgba(kTertiary), kGuestSales}};
+}
+
+QList<ReportPieItem> ReportDonutChart::visibleItems(const QList<ReportPieItem>& items)
+{
+    QList<ReportPieItem> out;
+    for (const ReportPieItem& i : items)
+        if (std::isfinite(i.value) && i.value > 0)
+            out << i;
+    if (out.isEmpty() && !items.isEmpty())
+        out << ReportPieItem{1, items.first().color, items.first().description()};
+    return out;
+}
+
+QString ReportDonutChart::shareText(double value, double total)
+{
+    const double share = value / total * 100;
+    if (std::isnan(share))
+        return u"NaN%"_s;
+    return QString::number(qint64(std::round(share))) + u"%"_s;
+}
+
+QString ReportDonutChart::summaryOf(const QList<ReportPieItem>& items)
+{
+    const QList<ReportPieItem> visible = visibleItems(items);
+    double total = 0;
+    for (const ReportPieItem& i : visible)
+        total += i.value;
+    QStringList parts;
+    for (const ReportPieItem& i : visible)
+        parts << i.description() + u": "_s + shareText(i.value, total);
+    return parts.join(u"; "_s);
+}
+
+ReportDonutChart::ReportDonutChart(QList<ReportPieItem> items, double size, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(u"report-donut-chart"_s);
+    const AppTheme& t = AppTheme::of(this);
+    const QList<ReportPieItem> visible = visibleItems(items);
+    double total = 0;
+    for (const ReportPieItem& i : visible)
+        total += i.value;
+    auto* chart = new QChart;
+    auto* series = new QPieSeries;
+    series->setHoleSize(1.0 / 3.0); // hole radius size / 6 of a diameter of size
+    series->setPieSize(1.0);
+    series->setPieStartAngle(0);
+    QList<QStringList> rows;
+    for (const ReportPieItem& i : visible) {
+        const QString share = shareText(i.value, total);
+        shares_ << share;
+        rows << QStringList{i.description(), decimalText(i.value), share};
+        QPieSlice* slice = series->append(share, i.value);
+        const QColor fill = i.colorIn(this);
+        slice->setColor(fill);
+        slice->setBorderColor(fill);
+        slice->setBorderWidth(0);
+        slice->setLabelVisible(true);
+        slice->setLabelPosition(QPieSlice::LabelInsideNormal);
+        QColor ink = foregroundOn(fill);
+        if (i.color.rgba() == ReportPieItem::kPrimary)
+            ink = t.scheme.onPrimary;
+        else if (i.color.rgba() == ReportPieItem::kTertiary)
+            ink = t.scheme.tertiary.isValid() ? t.scheme.onTertiary : t.scheme.onSecondary;
+        slice->setLabelColor(ink);
+        QFont f = slice->labelFont();
+        f.setPixelSize(12);
+        f.setWeight(QFont::DemiBold);
+        slice->setLabelFont(f);
+    }
+    chart->addSeries(series);
+    auto* plot = chartView(chart);
+    plot->setFixedSize(int(size), int(size));
+    wrap(this, plot,
+         {L10n::text(u"项目"_s, u"項目"_s, u"Category"_s), L10n::text(u"数值"_s, u"數值"_s, u"Value"_s),
+          L10n::text(u"占比"_s, u"佔比"_s, u"Share"_s)},
+         rows, summaryOf(items));
+}
+
+ReportPieLegend::ReportPieLegend(QList<ReportPieItem> items, double maxWidth, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(u"report-pie-legend"_s);
+    setMaximumWidth(int(maxWidth));
+    const AppTheme& t = AppTheme::of(this);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    for (const ReportPieItem& i : items) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(4);
+        auto* dot = new QLabel;
+        QPixmap pm(24, 24);
+        pm.setDevicePixelRatio(2);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(i.colorIn(this));
+        p.drawEllipse(QRectF(0, 0, 12, 12));
+        p.end();
+        dot->setPixmap(pm);
+        auto* text = new QLabel(i.description());
+        text->setObjectName(u"report-pie-legend-label"_s);
+        UiText::apply(text, t, UiText::withWeight(UiText::withSize(t.textTheme.bodySmall, 12), QFont::DemiBold),
+                      t.scheme.onSurface);
+        row->addWidget(dot);
+        row->addWidget(text);
+        row->addStretch(1);
+        col->addLayout(row);
+    }
+    col->addStretch(1);
+}

@@ -1,0 +1,196 @@
+// The three custom report filters: the shops they start from and keep, and the records they close
+// with (texts as typed, the switch off unless turned).
+#include "features/reports/report_filter_pages.h"
+
+#include "core/app/app_navigator.h"
+#include "core/session/session.h"
+#include "core/ui/form/form_controls.h"
+#include "core/ui/switches.h"
+#include "features/settings/choose_shop_info_page.h"
+#include "features/settings/settings_requests.h"
+#include "language_scope.h"
+#include "look_scope.h"
+#include "loopback_fixture.h"
+#include "shots.h"
+#include "nav_harness.h"
+#include "server/goods_query.h"
+#include "shared/models/login_model.h"
+
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ReportFilterPagesTest : public LoopbackTest
+{
+protected:
+    void SetUp() override
+    {
+        LoopbackTest::SetUp();
+        Session::instance().setChosenShops({});
+        LoginModel login;
+        login.setShopID(u"3"_s);
+        login.setShopName(u"中山路店"_s);
+        Session::instance().beginLogin(login, u"s"_s);
+        JsonList shops;
+        for (const auto& [id, name] : {std::pair(u"3"_s, u"中山路店"_s), std::pair(u"7"_s, u"滨江店"_s)})
+            shops.append(Json(JsonMap{{u"ID"_s, id}, {u"NAME"_s, name}}));
+        server.on(SettingsRequests::kShopsCode, [shops](const LoopbackRequest& r) {
+            return LoopbackReply::ok(GoodsQuery::page(shops, r.param(u"PN"_s).toLongLong(), 20));
+        });
+        nav.setRoot(u"ReportChartPage"_s);
+    }
+    void TearDown() override
+    {
+        Session::instance().setChosenShops({});
+        LoopbackTest::TearDown();
+    }
+    template <typename Result> std::optional<Result> resultOf(QCoro::Task<PageResultValue>& task)
+    {
+        const PageResultValue v = QCoro::waitFor(task);
+        if (!v.isValid())
+            return std::nullopt;
+        return v.value<Result>();
+    }
+
+    const QDateTime begin{QDate(2026, 12, 20), QTime(0, 0)};
+    const QDateTime end{QDate(2026, 12, 1), QTime(23, 59)}; // later start: returned as chosen
+    NavHarness nav{QSize(1300, 800)};
+};
+
+} // namespace
+
+TEST_F(ReportFilterPagesTest, SalesAnalysisStartsFromTheLoginShopAndReturnsTheGoodsTextUntrimmed)
+{
+    for (const bool submit : {false, true}) {
+        SCOPED_TRACE(submit ? "submitted from the field" : "confirm button");
+        auto* page = new SPXSFXFilterDateShopPage(begin, end);
+        auto task = AppNavigator::pushAdaptive(page, PresentKind::side);
+        NavHarness::settle();
+        auto* field = page->findChild<AppTextField*>(u"spxsfxFilterGoods"_s);
+        ASSERT_NE(field, nullptr);
+        field->setText(u" 123 "_s);
+        if (submit) {
+            QWidget* editor = field->findChild<QWidget*>(u"appTextFieldEditor"_s);
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else {
+            page->confirm();
+        }
+        NavHarness::settle();
+        const auto r = resultOf<SPXSFXFilterResult>(task);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->goods, u" 123 "_s);
+        EXPECT_EQ(r->shops, u"'3'"_s);
+        EXPECT_EQ(r->begin, begin);
+        EXPECT_EQ(r->end, end);
+    }
+}
+
+TEST_F(ReportFilterPagesTest, CheckoutUntouchedReturnsFalseAndTheSwitchTurnsItOn)
+{
+    for (const bool turn : {false, true}) {
+        auto* page = new SYJZTJFilterPage(begin, end);
+        auto task = AppNavigator::pushAdaptive(page, PresentKind::side);
+        NavHarness::settle();
+        EXPECT_EQ(page->findChild<QLabel*>(u"syjztjFilterShopNames"_s)->text(), u"中山路店"_s);
+        if (turn)
+            QTest::mouseClick(page->findChild<SevenSwitch*>(u"syjztjFilterNegative"_s), Qt::LeftButton);
+        page->confirm();
+        NavHarness::settle();
+        const auto r = resultOf<SYJZTJFilterResult>(task);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->isBack, turn);
+        EXPECT_EQ(r->shops, u"'3'"_s);
+    }
+}
+
+TEST_F(ReportFilterPagesTest, ServiceUsageReturnsGoodsThenMemberText)
+{
+    auto* page = new JCXHReportFilterPage(begin, end);
+    auto task = AppNavigator::pushAdaptive(page, PresentKind::side);
+    NavHarness::settle();
+    ASSERT_EQ(page->body()->fields().size(), 2);
+    page->body()->fields().at(0)->setText(u"洗车"_s);
+    page->body()->fields().at(1)->setText(u" 138 "_s);
+    page->body()->confirm();
+    NavHarness::settle();
+    const auto r = resultOf<JCXHFilterResult>(task);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->goods, u"洗车"_s);
+    EXPECT_EQ(r->vip, u" 138 "_s);
+    EXPECT_EQ(r->shops, u"'3'"_s);
+}
+
+TEST_F(ReportFilterPagesTest, ShopsChosenBeforeClosingStayChosenForTheNextFilter)
+{
+    auto* page = new SYJZTJFilterPage(begin, end);
+    auto task = AppNavigator::pushAdaptive(page, PresentKind::side);
+    NavHarness::settle();
+    QTest::mouseClick(page->findChild<QWidget*>(u"syjztjFilterShops"_s), Qt::LeftButton);
+    NavHarness::settle();
+    ChooseShopInfoPage* picker = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            picker = nav.window->findChild<ChooseShopInfoPage*>();
+            return picker && picker->list()->itemCount() == 2;
+        },
+        5000));
+    picker->tapRow(1);
+    picker->confirm();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return page->findChild<QLabel*>(u"syjztjFilterShopNames"_s)->text() == u"中山路店,滨江店"_s; }, 5000));
+    AppNavigator::pop(page);
+    NavHarness::settle();
+    EXPECT_FALSE(QCoro::waitFor(task).isValid()) << "closing gives nothing back";
+
+    auto* next = new SPXSFXFilterDateShopPage(begin, end);
+    auto nextTask = AppNavigator::pushAdaptive(next, PresentKind::side);
+    NavHarness::settle();
+    next->confirm();
+    NavHarness::settle();
+    const auto r = resultOf<SPXSFXFilterResult>(nextTask);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->shops, u"'3','7'"_s);
+}
+
+// The three filters in each language and look; pictures when asked for.
+TEST_F(ReportFilterPagesTest, FiltersReadInEveryLanguageAndLook)
+{
+    const struct
+    {
+        S::Kind kind;
+        const char* tag;
+        QString title, negative;
+    } languages[] = {{S::Kind::Zh, "zh", u"选择其它"_s, u"负数单据"_s},
+                     {S::Kind::ZhHant, "zh_Hant", u"選擇其他"_s, u"負數單據"_s},
+                     {S::Kind::En, "en", u"Other filters"_s, u"Negative bills"_s}};
+    for (const auto& lang : languages) {
+        LanguageScope language(lang.kind);
+        for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+            LookScope look(style);
+            const QString tag = QString::fromLatin1(lang.tag) + (style == UiStyle::classic ? u"-classic"_s : u"-modern"_s);
+            const std::pair<const char*, AppPage*> pages[] = {{"spxsfx", new SPXSFXFilterDateShopPage(begin, end)},
+                                                               {"syjztj", new SYJZTJFilterPage(begin, end)},
+                                                               {"jcxh", new JCXHReportFilterPage(begin, end)}};
+            for (const auto& [name, page] : pages) {
+                auto task = AppNavigator::pushAdaptive(page, PresentKind::side);
+                NavHarness::settle();
+                QStringList texts;
+                for (const QLabel* l : page->findChildren<QLabel*>())
+                    texts << l->text();
+                EXPECT_TRUE(texts.contains(lang.title)) << name;
+                if (QString::fromLatin1(name) == u"syjztj"_s) {
+                    const auto* toggle = page->findChild<SevenSwitch*>(u"syjztjFilterNegative"_s);
+                    EXPECT_EQ(toggle->accessibleLabel(), lang.negative);
+                }
+                saveShot(nav.window->grab(), u"filter-%1-%2"_s.arg(QString::fromLatin1(name), tag));
+                AppNavigator::pop(page);
+                NavHarness::settle();
+            }
+        }
+    }
+}

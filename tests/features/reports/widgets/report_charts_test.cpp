@@ -1,0 +1,189 @@
+// The charts' own rules: axis titles, ranges, shares, the daily points read from the server, the
+// spoken summaries with invalid values, and the data table without rows.
+#include "features/reports/widgets/report_charts.h"
+
+#include "core/l10n/l10n.h"
+#include "core/ui/reduced_motion.h"
+#include "language_scope.h"
+#include "look_scope.h"
+#include "shots.h"
+
+#include <QVBoxLayout>
+
+#include <QLabel>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+} // namespace
+
+TEST(ReportBarChart, AxisLabelsRoundByRange)
+{
+    const struct
+    {
+        double value, range;
+        QString text;
+    } cases[] = {{2.5, 3, u"2.5"_s},  {1.0, 3, u"1"_s},       {-0.001, 2, u"0"_s}, {1234.4, 4, u"1234"_s},
+                 {0.75, 3, u"0.75"_s}, {2.5, 4, u"3"_s},       {-2.5, 10, u"-3"_s}, {0, 1, u"0"_s}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportBarChart::axisLabel(c.value, c.range), c.text) << c.value << " in " << c.range;
+}
+
+TEST(ReportBarChart, BoundsKeepZeroInsideAndIgnoreInvalidValues)
+{
+    EXPECT_EQ(ReportBarChart::boundsOf({0, -3, kNaN}), (std::pair<double, double>{-3, 1}));
+    EXPECT_EQ(ReportBarChart::boundsOf({5, 2, kInf}), (std::pair<double, double>{0, 5}));
+    EXPECT_EQ(ReportBarChart::neededWidth(10), 540);
+    LanguageScope zh(S::Kind::Zh);
+    ReportBarChart chart({.labels = {u"张三"_s, u"李四"_s, u"王五"_s}, .values = {1, kNaN, 3, 4, 5}});
+    EXPECT_EQ(chart.options().values.size(), 3) << "bars are cut to the labels";
+    EXPECT_EQ(chart.summary(), u"张三: 1; 李四: 0; 王五: 3"_s) << "NaN speaks as 0";
+}
+
+TEST(ReportDonutChart, SharesAndTheFullRingOfNothing)
+{
+    LanguageScope zh(S::Kind::Zh);
+    const QColor c1 = QColor::fromRgba(ReportPieItem::kPrimary), c2 = QColor::fromRgba(ReportPieItem::kTertiary);
+    ReportDonutChart donut({{30, c1, u"会员"_s}, {70, c2, u"散客"_s}});
+    EXPECT_EQ(donut.shares(), (QStringList{u"30%"_s, u"70%"_s}));
+    EXPECT_EQ(donut.summary(), u"会员: 30%; 散客: 70%"_s);
+
+    const QList<ReportPieItem> none = ReportDonutChart::visibleItems({{0, c1, u"a"_s}, {kNaN, c2, u"b"_s}});
+    ASSERT_EQ(none.size(), 1);
+    EXPECT_EQ(none[0].value, 1);
+    EXPECT_EQ(none[0].color, c1);
+    EXPECT_EQ(none[0].label, u"a"_s);
+    ReportDonutChart empty({{0, c1, u"a"_s}, {0, c2, u"b"_s}});
+    EXPECT_EQ(empty.shares(), QStringList{u"100%"_s});
+    EXPECT_TRUE(ReportDonutChart::visibleItems({}).isEmpty());
+
+    const QList<ReportPieItem> defaults = ReportPieItem::defaults();
+    EXPECT_EQ(defaults[0].description(), u"会员消费"_s);
+    LanguageScope en(S::Kind::En);
+    EXPECT_EQ(defaults[1].description(), u"Guest sales"_s);
+}
+
+TEST(ReportLineChart, OnePointSpansItsDayAndItsValuePlusMinusOne)
+{
+    const QDateTime day(QDate(2024, 5, 1), QTime(0, 0));
+    const auto r = ReportLineChart::rangesOf({{day, 42}}, true, QDateTime::currentDateTime());
+    EXPECT_DOUBLE_EQ(r.minX, ReportLineChart::x(day) - 0.5);
+    EXPECT_DOUBLE_EQ(r.maxX, ReportLineChart::x(day) + 0.5);
+    EXPECT_DOUBLE_EQ(r.minY, 41);
+    EXPECT_DOUBLE_EQ(r.maxY, 43);
+    EXPECT_FALSE(r.area) << "one point has no area";
+}
+
+TEST(ReportLineChart, AreaModeOnlyForAscendingNonNegativeModernSeries)
+{
+    const QDateTime d1(QDate(2024, 5, 1), QTime(0, 0)), d2 = d1.addDays(1), d3 = d1.addDays(2);
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto area = ReportLineChart::rangesOf({{d1, 10}, {d2, 20}, {d3, 30}}, true, now);
+    EXPECT_TRUE(area.area);
+    EXPECT_DOUBLE_EQ(area.minY, 0) << "the area starts at 0";
+    EXPECT_DOUBLE_EQ(area.maxY, 32);
+    EXPECT_FALSE(ReportLineChart::rangesOf({{d1, 10}, {d2, -1}}, true, now).area);
+    EXPECT_FALSE(ReportLineChart::rangesOf({{d2, 10}, {d1, 20}}, true, now).area);
+    EXPECT_FALSE(ReportLineChart::rangesOf({{d1, 10}, {d2, 20}}, false, now).area);
+    EXPECT_FALSE(ReportLineChart::rangesOf({{d1, 10}, {d2, kNaN}}, true, now).area);
+    const auto empty = ReportLineChart::rangesOf({}, true, now);
+    EXPECT_DOUBLE_EQ(empty.maxX - empty.minX, 1);
+    EXPECT_DOUBLE_EQ(empty.maxY, 1);
+}
+
+TEST(ReportLinePoint, FromSumListSkipsBlankAndUnreadableDates)
+{
+    JsonList rows;
+    rows.append(JsonMap{{u"DATESTR"_s, u"2024-05-01 10:30:00"_s}, {u"ADDMONEY"_s, 12.5}});
+    rows.append(JsonMap{{u"DATESTR"_s, u"   "_s}, {u"ADDMONEY"_s, 1}});
+    rows.append(JsonMap{{u"DATESTR"_s, u"not a date"_s}, {u"ADDMONEY"_s, 2}});
+    rows.append(JsonMap{{u"ADDMONEY"_s, 3}});
+    rows.append(JsonMap{{u"DATESTR"_s, u"2024-05-02"_s}, {u"ADDMONEY"_s, u"x"_s}});
+    const QList<ReportLinePoint> points = ReportLinePoint::fromSumList(rows);
+    ASSERT_EQ(points.size(), 2);
+    EXPECT_EQ(points[0].day, QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
+    EXPECT_EQ(points[0].value, 12.5);
+    EXPECT_EQ(points[1].day, QDateTime(QDate(2024, 5, 2), QTime(0, 0)));
+    EXPECT_EQ(points[1].value, 0);
+}
+
+TEST(ReportLineChart, InvalidValuesDrawAndSpeakAsZero)
+{
+    LanguageScope zh(S::Kind::Zh);
+    const QDateTime d1(QDate(2024, 5, 1), QTime(0, 0));
+    const QList<ReportLinePoint> points{{d1, kNaN}, {d1.addDays(1), kInf}, {d1.addDays(2), 7}};
+    ReportLineChart chart({.points = points, .modern = true});
+    const QString summary = chart.summary();
+    EXPECT_FALSE(summary.isEmpty());
+    EXPECT_EQ(summary.count(u"; "_s), 2);
+    EXPECT_TRUE(summary.endsWith(u": 7"_s)) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(u"nan"_s, Qt::CaseInsensitive));
+    EXPECT_EQ(ReportLineChart::rowsOf(points)[0], (QStringList{u"05-01"_s, u"0"_s}));
+    ReportLineChart none({});
+    EXPECT_EQ(none.summary(), u"没有数据"_s);
+    EXPECT_NE(none.findChild<QLabel*>(u"report-chart-empty"_s), nullptr);
+}
+
+TEST(ReportChartTable, WithoutRowsItSaysNoData)
+{
+    LanguageScope zh(S::Kind::Zh);
+    ReportChartTable empty({u"日期"_s, u"数值"_s}, {});
+    const auto* label = empty.findChild<QLabel*>(u"report-chart-table-empty"_s);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), u"没有数据"_s);
+    ReportChartTable full({u"日期"_s, u"数值"_s}, {{u"05-01"_s, u"3"_s}});
+    EXPECT_EQ(full.findChild<QLabel*>(u"report-chart-table-empty"_s), nullptr);
+    EXPECT_EQ(full.findChild<QTableWidget*>()->item(0, 1)->text(), u"3"_s);
+}
+
+// Each chart with its table in each language and look; pictures when asked for.
+TEST(ReportChartShots, ChartsSpeakTheLanguageInForce)
+{
+    const struct
+    {
+        S::Kind kind;
+        const char* tag;
+        QString member;
+    } languages[] = {{S::Kind::Zh, "zh", u"会员消费"_s}, {S::Kind::ZhHant, "zh_Hant", u"會員消費"_s},
+                     {S::Kind::En, "en", u"Member sales"_s}};
+    const QDateTime d1(QDate(2026, 12, 10), QTime(0, 0));
+    ReducedMotion::setEnabled(true); // the picture shows the series, not the first frame of their animation
+    for (const auto& lang : languages) {
+        LanguageScope language(lang.kind);
+        for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+            LookScope look(style);
+            const QString tag = QString::fromLatin1(lang.tag) + (style == UiStyle::classic ? u"-classic"_s : u"-modern"_s);
+            QWidget host;
+            auto* col = new QVBoxLayout(&host);
+            auto* line = new ReportLineChart(
+                {.points = QList<ReportLinePoint>{{d1, 120}, {d1.addDays(1), 80}, {d1.addDays(2), 200}, {d1.addDays(3), 150}},
+                 .height = 240,
+                 .money = true,
+                 .modern = style == UiStyle::modern});
+            col->addWidget(line);
+            col->addWidget(new ReportBarChart({.labels = {u"张三"_s, u"李四"_s, u"王五"_s}, .values = {1200, 800, 1500}}));
+            auto* row = new QHBoxLayout;
+            auto* donut = new ReportDonutChart({{30, QColor::fromRgba(ReportPieItem::kPrimary), ReportPieItem::kMemberSales},
+                                                {70, QColor::fromRgba(ReportPieItem::kTertiary), ReportPieItem::kGuestSales}});
+            row->addWidget(donut);
+            row->addWidget(new ReportPieLegend(ReportPieItem::defaults()), 0, Qt::AlignVCenter);
+            row->addStretch(1);
+            col->addLayout(row);
+            host.resize(600, 640);
+            host.show();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(donut->summary().startsWith(lang.member + u": 30%"_s)) << donut->summary().toStdString();
+            saveShot(host.grab(), u"charts-"_s + tag);
+            ReportChartTable table({u"项目"_s, u"数值"_s, u"占比"_s}, {{lang.member, u"30"_s, u"30%"_s}});
+            table.resize(560, 360);
+            saveShot(table.grab(), u"chart-table-"_s + tag);
+        }
+    }
+    ReducedMotion::setEnabled(false);
+}

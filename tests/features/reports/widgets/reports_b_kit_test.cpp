@@ -1,0 +1,143 @@
+// Report kit B: which lines a checkout card shows, the summary tiles' rows and widths, the field
+// presence test, share strips and the empty table.
+#include "features/reports/widgets/reports_b.h"
+
+#include "core/l10n/l10n.h"
+#include "features/dashboard/dashboard_card_scope.h"
+#include "features/reports/widgets/progress_strip.h"
+#include "language_scope.h"
+#include "shared/models/report_models.h"
+
+#include <QLabel>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+JsonMap checkoutBill()
+{
+    return JsonMap{{u"RN"_s, 1},           {u"BILLID"_s, u"B1"_s},        {u"BILLTYPENAME"_s, u"商品消费"_s},
+                   {u"DATESTR"_s, u"2026-12-16 09:00"_s}, {u"PAYMONEY"_s, 45},   {u"PAYTYPENAME"_s, u"现金"_s},
+                   {u"TOTALMONEY"_s, 50},  {u"FAVORMONEY"_s, 5},          {u"COUPONNO"_s, u"Q88"_s},
+                   {u"COUPONMONEY"_s, 3},  {u"PAYINTEGRAL"_s, 100},       {u"INTEGRALMONEY"_s, 1},
+                   {u"VIPNAME"_s, u"王小明"_s}, {u"VIPCODE"_s, u"V9"_s}, {u"WRITERNAME"_s, u"李收银"_s},
+                   {u"IMAGECOUNT"_s, 2},   {u"GETINTEGRAL"_s, 45}};
+}
+
+QStringList cardLines(const JsonMap& bill)
+{
+    ReportsBBillCard card{SYJZTJReportModel(bill)};
+    QStringList names;
+    for (const QObject* child : card.children())
+        if (child->objectName().startsWith(u"reportsBBillCard-"_s))
+            names << child->objectName().mid(17);
+    return names;
+}
+
+} // namespace
+
+TEST(ReportsBHas, NullAndMissingAreAbsentEmptyAndZeroArePresent)
+{
+    const JsonModel m(JsonMap{{u"A"_s, Json()}, {u"B"_s, u""_s}, {u"C"_s, 0}});
+    EXPECT_FALSE(reportsBHas(m, u"A"_s));
+    EXPECT_FALSE(reportsBHas(m, u"Z"_s));
+    EXPECT_TRUE(reportsBHas(m, u"B"_s));
+    EXPECT_TRUE(reportsBHas(m, u"C"_s));
+}
+
+TEST(ReportsBBillCard, OptionalLinesFollowTheFields)
+{
+    LanguageScope zh(S::Kind::Zh);
+    const QStringList all{u"head"_s, u"type"_s, u"pay"_s, u"total"_s, u"coupon"_s, u"points"_s, u"customer"_s, u"photo"_s};
+    EXPECT_EQ(cardLines(checkoutBill()), all);
+    const struct
+    {
+        const char* key;
+        Json value;
+        QString gone;
+    } cases[] = {{"TOTALMONEY", 0, u"total"_s},
+                 {"COUPONNO", Json(), u"coupon"_s},
+                 {"PAYINTEGRAL", u"0"_s, u"points"_s},
+                 {"IMAGECOUNT", 0, u"photo"_s}};
+    for (const auto& c : cases) {
+        JsonMap bill = checkoutBill();
+        bill.insert(QString::fromLatin1(c.key), c.value);
+        QStringList expected = all;
+        expected.removeAll(c.gone);
+        EXPECT_EQ(cardLines(bill), expected) << c.key;
+    }
+}
+
+TEST(ReportsBSummaryGrid, TwoTilesARowBelow840AndThreeFrom840)
+{
+    const struct
+    {
+        int width, perRow, tile;
+    } cases[] = {{600, 2, 294}, {900, 3, 292}, {839, 2, 413}, {840, 3, 272}};
+    QList<ReportsBSummaryValue> values;
+    for (int i = 0; i < 5; ++i)
+        values << ReportsBSummaryValue{u"项目%1"_s.arg(i), QString::number(i * 10), i == 0};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(ReportsBSummaryGrid::perRow(c.width), c.perRow);
+        EXPECT_EQ(ReportsBSummaryGrid::tileWidth(c.width), c.tile);
+        ReportsBSummaryGrid grid(values);
+        grid.resize(c.width, grid.heightForWidth(c.width));
+        grid.show();
+        QCoreApplication::processEvents();
+        const QList<QWidget*> tiles = grid.tiles();
+        ASSERT_EQ(tiles.size(), 5);
+        EXPECT_EQ(tiles[0]->width(), c.tile);
+        EXPECT_EQ(tiles[c.perRow - 1]->y(), tiles[0]->y()) << "the first row is full";
+        EXPECT_GT(tiles[c.perRow]->y(), tiles[0]->y()) << "the next tile starts a row";
+        EXPECT_EQ(tiles[1]->x() - tiles[0]->x(), c.tile + 12);
+        EXPECT_EQ(tiles[0]->y(), 4) << "tiles keep the scope's margin";
+    }
+    ReportsBSummaryGrid none({});
+    EXPECT_EQ(none.heightForWidth(600), 0);
+    EXPECT_EQ(DashboardCardScope::of(&none), QMargins(0, 4, 0, 4));
+    QWidget outside;
+    EXPECT_FALSE(DashboardCardScope::of(&outside).has_value());
+}
+
+TEST(ReportsBViews, ShareStripsClampAndEmptyTextsKeepTheirSpace)
+{
+    EXPECT_EQ(ProgressStrip::lengthOf(0, 200), 1);
+    EXPECT_EQ(ProgressStrip::lengthOf(250, 200), 200);
+    std::unique_ptr<QWidget> strip(reportsBShareStrip(250));
+    EXPECT_EQ(strip->sizeHint().width(), 200);
+    EXPECT_EQ(strip->sizeHint().height(), 10);
+
+    ReportsBMultiline empty(QString(), ReportToneStyle::of(14, ReportTone::light));
+    EXPECT_EQ(empty.sizeHint().height(), 5);
+    ReportsBText none(QString(), ReportToneStyle::of(14, ReportTone::dark));
+    EXPECT_EQ(none.maximumSize(), QSize(0, 0));
+}
+
+TEST(ReportsBDataTable, WithoutRowsItSaysNoDataInsteadOfTheHeader)
+{
+    LanguageScope zh(S::Kind::Zh);
+    struct Emp
+    {
+        QString name;
+        double money;
+    };
+    const QList<ReportsBDataTable::Column<Emp>> columns{{u"员工"_s, [](const Emp& e) { return e.name; }},
+                                                         {u"业绩"_s, [](const Emp& e) { return QString::number(e.money); }, true}};
+    std::unique_ptr<ReportsBDataTable> empty(ReportsBDataTable::of<Emp>(columns, {}));
+    ASSERT_NE(empty->findChild<QLabel*>(u"reportsBDataTableEmpty"_s), nullptr);
+    EXPECT_EQ(empty->findChild<QLabel*>(u"reportsBDataTableEmpty"_s)->text(), u"没有数据"_s);
+    EXPECT_EQ(empty->findChild<QTableWidget*>(), nullptr);
+
+    QStringList tapped;
+    std::unique_ptr<ReportsBDataTable> table(ReportsBDataTable::of<Emp>(
+        columns, {{u"张三"_s, 12.5}, {u"李四"_s, 3}}, [&](const Emp& e) { tapped << e.name; }));
+    auto* grid = table->findChild<QTableWidget*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->item(1, 1)->text(), u"3"_s);
+    EXPECT_TRUE(grid->horizontalHeaderItem(1)->textAlignment() & Qt::AlignRight);
+    emit grid->cellClicked(1, 0);
+    EXPECT_EQ(tapped, QStringList{u"李四"_s});
+}
