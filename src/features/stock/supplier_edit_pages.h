@@ -42,6 +42,9 @@ class AddSupplierPage : public SupplierFormPage
 public:
     explicit AddSupplierPage(QWidget* parent = nullptr);
     QString routeName() const override { return QStringLiteral("AddSupplierPage"); }
+    // As a dialog the form takes the height the frame allows.
+    QSize sizeHint() const override { return QSize(560, QWIDGETSIZE_MAX); }
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     Json saveId() const override { return QString(); }

@@ -252,7 +252,7 @@ void StockOtherSupplierFormView::arrange()
     for (QWidget* s : sections_)
         s->setParent(nullptr);
     auto* content = new QWidget;
-    auto* column = [](QWidget* parent, const QString& name) {
+    auto column = [](QWidget* parent, const QString& name) {
         auto* w = new QWidget(parent);
         w->setObjectName(name);
         auto* l = new QVBoxLayout(w);
@@ -271,8 +271,10 @@ void StockOtherSupplierFormView::arrange()
         row->setSpacing(24);
         QWidget* left = column(columns, u"stockOtherSupplier.leftColumn"_s);
         QWidget* right = column(columns, u"stockOtherSupplier.rightColumn"_s);
-        for (int i = 0; i < sections_.size(); ++i)
+        for (int i = 0; i < sections_.size(); ++i) {
             (i < 3 ? left : right)->layout()->addWidget(sections_.at(i));
+            sections_.at(i)->show(); // reparenting hid it
+        }
         static_cast<QVBoxLayout*>(left->layout())->addStretch(1);
         static_cast<QVBoxLayout*>(right->layout())->addStretch(1);
         row->addWidget(left, 1, Qt::AlignTop);
@@ -280,8 +282,10 @@ void StockOtherSupplierFormView::arrange()
         outer->addWidget(columns);
     } else {
         QWidget* single = column(content, u"stockOtherSupplier.singleColumn"_s);
-        for (QWidget* s : sections_)
+        for (QWidget* s : sections_) {
             single->layout()->addWidget(s);
+            s->show(); // reparenting hid it
+        }
         outer->addWidget(single);
     }
     outer->addStretch(1);
