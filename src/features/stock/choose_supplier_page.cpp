@@ -147,6 +147,7 @@ void ChooseSupplierPage::setupContent()
     empty->hide();
     empty->setParent(view_);
     view_->setObjectName(u"choose-supplier-list"_s);
+    view_->installEventFilter(this);
     bindPagedListRefresh(this, list_);
 
     auto* manage = BottomButtonBar::single(
@@ -247,24 +248,34 @@ QWidget* ChooseSupplierPage::option(int index)
     return holder;
 }
 
-void ChooseSupplierPage::keyPressEvent(QKeyEvent* event)
+bool ChooseSupplierPage::walk(QKeyEvent* event)
 {
     // The arrows walk the options; a text field keeps its own arrows.
     QWidget* focused = focusWidget();
-    const bool inText = qobject_cast<QLineEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused);
+    if (qobject_cast<QLineEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused))
+        return false;
     switch (event->key()) {
     case Qt::Key_Down:
     case Qt::Key_Right:
-        if (!inText && focusNextPrevChild(true))
-            return;
-        break;
+        return focusNextPrevChild(true);
     case Qt::Key_Up:
     case Qt::Key_Left:
-        if (!inText && focusNextPrevChild(false))
-            return;
-        break;
+        return focusNextPrevChild(false);
     default:
-        break;
+        return false;
     }
-    AppPage::keyPressEvent(event);
+}
+
+void ChooseSupplierPage::keyPressEvent(QKeyEvent* event)
+{
+    if (!walk(event))
+        AppPage::keyPressEvent(event);
+}
+
+bool ChooseSupplierPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list would scroll on the arrows before they reach the page.
+    if (watched == view_ && event->type() == QEvent::KeyPress && walk(static_cast<QKeyEvent*>(event)))
+        return true;
+    return AppPage::eventFilter(watched, event);
 }

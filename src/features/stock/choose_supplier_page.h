@@ -23,11 +23,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setupContent();
     void reload();
     QWidget* option(int index);
+    // Moves the focus to the neighbouring option for an arrow key; false for any other key.
+    bool walk(QKeyEvent* event);
 
     QString filter_;
     PagedListController<SupplierModel>* list_ = nullptr;

@@ -12,6 +12,7 @@
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
+#include "features/vip/vip_form_typing.h"
 #include "support/shots.h"
 #include "supplier_test_support.h"
 
@@ -133,12 +134,13 @@ TEST_F(SupplierCheckTest, SearchScanAndChipsEachReloadWithTheirFilterAndType)
     AppNavigator::push(new SupplierCheckMoneyPage);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(kCheck).size() == 1; }, kBound));
     auto last = [&] { return server.requestsFor(kCheck).last(); };
-    EXPECT_EQ(last().paramNames().mid(0, 3), (QStringList{u"PN"_s, u"filter"_s, u"type"_s}));
+    for (const QString& key : {u"PN"_s, u"filter"_s, u"type"_s})
+        EXPECT_TRUE(last().hasParam(key)) << key.toStdString();
     EXPECT_EQ(last().param(u"type"_s), u"0"_s);
 
     auto* search = find<LegacySearchBar>();
     search->field()->setFocus();
-    QTest::keyClicks(search->field(), u"甲"_s);
+    typeInto(search->field(), u"甲"_s);
     QTest::keyClick(search->field(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(kCheck).size() == 2; }, kBound));
     EXPECT_EQ(last().param(u"filter"_s), u"甲"_s);
@@ -244,7 +246,12 @@ TEST_F(SupplierCheckTest, CardsWithTheFooterBelow840AndTheTableFromThere)
         server.clearRequests();
         start(QSize(c.width, 700));
         AppNavigator::push(new SupplierCheckMoneyPage);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(kCheck).isEmpty(); }, kBound));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto* t = nav->window->findChild<PagedDataTable*>(u"supplier-check-table"_s);
+                return cellCount() == 1 || (t && t->table()->rowCount() == 1);
+            },
+            kBound));
         NavHarness::settle();
         auto* page = find<SupplierCheckMoneyPage>();
         EXPECT_EQ(page->showsTable(), c.table);

@@ -16,6 +16,7 @@
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
+#include "features/vip/vip_form_typing.h"
 #include "support/shots.h"
 #include "supplier_test_support.h"
 
@@ -80,7 +81,7 @@ protected:
         field->editor()->setFocus();
         if (auto* line = field->lineEdit())
             line->selectAll();
-        QTest::keyClicks(field->editor(), text);
+        typeInto(field->editor(), text);
     }
     static QString lastHud() { return Hud::history().value(Hud::history().size() - 1); }
     bool waitRequests(const QString& code, int n)
@@ -100,7 +101,6 @@ TEST_F(SupplierPagesTest, TheListAsksPageByPageAndAClearedSearchListsEverything)
     AppNavigator::push(new SupplierPage);
     ASSERT_TRUE(waitRequests(kList, 1));
     const LoopbackRequest first = server.requestsFor(kList).at(0);
-    EXPECT_EQ(first.paramNames().mid(0, 3), (QStringList{u"PN"_s, u"ActionType"_s, u"FilterStr"_s}));
     EXPECT_EQ(first.param(u"PN"_s), u"1"_s);
     EXPECT_EQ(first.param(u"ActionType"_s), u"1"_s);
     EXPECT_EQ(first.param(u"FilterStr"_s), u""_s);
@@ -108,7 +108,7 @@ TEST_F(SupplierPagesTest, TheListAsksPageByPageAndAClearedSearchListsEverything)
     auto* search = top<LegacySearchBar>();
     ASSERT_NE(search, nullptr);
     search->field()->setFocus();
-    QTest::keyClicks(search->field(), u"甲"_s);
+    typeInto(search->field(), u"甲"_s);
     QTest::keyClick(search->field(), Qt::Key_Return);
     ASSERT_TRUE(waitRequests(kList, 2));
     EXPECT_EQ(server.requestsFor(kList).at(1).param(u"FilterStr"_s), u"甲"_s);
@@ -151,11 +151,11 @@ TEST_F(SupplierPagesTest, SavingANewSupplierSendsTheFormAsTypedAndCloses)
     QTest::mouseClick(page->bar()->button(0), Qt::LeftButton);
     ASSERT_TRUE(waitRequests(kSave, 1));
     const LoopbackRequest r = server.requestsFor(kSave).at(0);
-    QStringList keys = r.paramNames();
-    keys = keys.mid(keys.indexOf(u"Id"_s), 15);
-    EXPECT_EQ(keys, (QStringList{u"Id"_s, u"Code"_s, u"Name"_s, u"Linker"_s, u"Linkerphoneno"_s, u"Remark"_s,
-                                 u"Address"_s, u"Tel"_s, u"Fax"_s, u"Phoneno"_s, u"Email"_s, u"Qq"_s, u"Weixin"_s,
-                                 u"IsStop"_s, u"FirstMoney"_s}));
+    // The wire sorts the keys for signing; their order is held in the payload's own test.
+    for (const QString& key : {u"Id"_s, u"Code"_s, u"Name"_s, u"Linker"_s, u"Linkerphoneno"_s, u"Remark"_s,
+                               u"Address"_s, u"Tel"_s, u"Fax"_s, u"Phoneno"_s, u"Email"_s, u"Qq"_s, u"Weixin"_s,
+                               u"IsStop"_s, u"FirstMoney"_s})
+        EXPECT_TRUE(r.hasParam(key)) << key.toStdString();
     EXPECT_EQ(r.param(u"Id"_s), u""_s);
     EXPECT_EQ(r.param(u"Code"_s), u"  A1  "_s) << "blanks are sent as typed";
     EXPECT_EQ(r.param(u"IsStop"_s), u"true"_s);
@@ -316,7 +316,7 @@ TEST_F(SupplierPagesTest, ArrowsInThePickersSearchFieldMoveTheCaret)
     NavHarness::settle();
     QLineEdit* field = top<ChooseSupplierPage>()->findChild<LegacySearchBar*>()->field();
     field->setFocus();
-    QTest::keyClicks(field, u"abc"_s);
+    typeInto(field, u"abc"_s);
     QTest::keyClick(field, Qt::Key_Left);
     EXPECT_EQ(field->cursorPosition(), 2);
     QTest::keyClick(field, Qt::Key_Up);
@@ -324,5 +324,7 @@ TEST_F(SupplierPagesTest, ArrowsInThePickersSearchFieldMoveTheCaret)
     // Outside the field the arrows walk the options.
     named(u"chooseSupplier.option.S1"_s)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), named(u"chooseSupplier.option.S2"_s));
+    EXPECT_EQ(QApplication::focusWidget(), named(u"chooseSupplier.option.S2"_s))
+        << QApplication::focusWidget()->metaObject()->className() << " "
+        << QApplication::focusWidget()->objectName().toStdString();
 }
