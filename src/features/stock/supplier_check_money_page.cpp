@@ -273,7 +273,7 @@ void SupplierCheckMoneyPage::setupContent()
     columns.append({L10n::text(u"供应商名称"_s, u"供應商名稱"_s, u"Supplier name"_s)});
     columns.append({heading(codeLabel()), 120});
     for (const QString& m : money)
-        columns.append({heading(m), 110, Qt::AlignRight | Qt::AlignVCenter});
+        columns.append({heading(m), 0, Qt::AlignRight | Qt::AlignVCenter});
     columns.append({remarkWord()});
     table_ = PagedDataTable::of<SupplierModel>(list_, columns,
                                                [](const SupplierModel& s, int) { return tableRow(s); });
