@@ -328,3 +328,23 @@ TEST_F(SupplierPagesTest, ArrowsInThePickersSearchFieldMoveTheCaret)
         << QApplication::focusWidget()->metaObject()->className() << " "
         << QApplication::focusWidget()->objectName().toStdString();
 }
+
+TEST_F(SupplierPagesTest, AFailedDeleteKeepsThePageAndOnlyDeleteWaitsMeanwhile)
+{
+    HeldSender held;
+    start();
+    AppNavigator::push(new SupplierInfoPage(SupplierModel(supplierRow(1, u"S1"_s, u"甲供应商"_s))));
+    NavHarness::settle();
+    auto* info = top<SupplierInfoPage>();
+    QTest::mouseClick(info->bar()->button(0), Qt::LeftButton);
+    NavHarness::settle();
+    QTest::mouseClick(static_cast<QPushButton*>(named(u"dialogConfirm"_s)), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.count(kDelete) == 1; }, kBound));
+    EXPECT_EQ(held.calls.at(0)->params.value(u"ID"_s).stringValue(), u"S1"_s);
+    EXPECT_FALSE(info->bar()->button(0)->isEnabled()) << "deleting";
+    EXPECT_TRUE(info->bar()->button(1)->isEnabled()) << "save stays available";
+    held.fail(0, u"该供应商已有单据"_s);
+    EXPECT_EQ(lastHud(), u"该供应商已有单据"_s);
+    EXPECT_TRUE(info->bar()->button(0)->isEnabled());
+    EXPECT_EQ(nav->names().size(), 2) << "nothing closes";
+}
