@@ -5,6 +5,8 @@
 #include "features/stock/cgtj_report_page.h"
 #include "features/stock/dbtj_report_page.h"
 #include "features/stock/pdtj_report_page.h"
+#include "features/stock/supplier_check_money_page.h"
+#include "features/stock/supplier_page.h"
 #include "features/vip/add_vip_page.h"
 #include "features/vip/add_we_chat_vip_page.h"
 
@@ -23,6 +25,8 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"AddVipPage"_s, [] { return static_cast<AppPage*>(new AddVipPage); }},
         {u"AddWeChatVipPage"_s, [] { return static_cast<AppPage*>(new AddWeChatVipPage); }},
         {u"PercentagePage"_s, [] { return static_cast<AppPage*>(new PercentagePage); }},
+        {u"SupplierPage"_s, [] { return static_cast<AppPage*>(new SupplierPage); }},
+        {u"SupplierCheckMoneyPage"_s, [] { return static_cast<AppPage*>(new SupplierCheckMoneyPage); }},
     };
     return pages.value(target);
 }

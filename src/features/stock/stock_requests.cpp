@@ -85,3 +85,78 @@ JsonMap checkStatDetailParams(const StatRange& range, const Json& goodsId)
 }
 
 } // namespace StockRequests
+
+// Suppliers.
+#include "core/net/api.h"
+
+namespace StockRequests {
+
+namespace {
+
+SupplierSend& supplierSenderSlot()
+{
+    static SupplierSend send;
+    return send;
+}
+
+} // namespace
+
+void setSupplierSender(SupplierSend send)
+{
+    supplierSenderSlot() = std::move(send);
+}
+
+QCoro::Task<Json> sendSupplierRequest(const QString& code, const JsonMap& params)
+{
+    if (supplierSenderSlot()) {
+        // A copy: the test may replace the sender while this request waits.
+        const SupplierSend send = supplierSenderSlot();
+        co_return co_await send(code, params);
+    }
+    co_return co_await Api::call(code, params);
+}
+
+Json supplierIdOf(const JsonMap& supplier)
+{
+    const Json id = supplier.value(u"ID"_s);
+    if (id.isNull())
+        return Json();
+    return goodsIdText(id);
+}
+
+JsonMap supplierListParams(int page, const QString& filter)
+{
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(page));
+    params.insert(u"ActionType"_s, qint64(1));
+    params.insert(u"FilterStr"_s, filter);
+    return params;
+}
+
+JsonMap supplierDeleteParams(const Json& id)
+{
+    JsonMap params;
+    params.insert(u"ID"_s, id);
+    return params;
+}
+
+JsonMap supplierCheckParams(int page, const QString& filter, int type)
+{
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(page));
+    params.insert(u"filter"_s, filter);
+    params.insert(u"type"_s, qint64(type));
+    return params;
+}
+
+JsonMap supplierStatementParams(int page, qint64 beginMs, qint64 endMs, const Json& supplierId)
+{
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(page));
+    params.insert(u"beginDate"_s, beginMs);
+    params.insert(u"endDate"_s, endMs);
+    params.insert(u"supplierId"_s, supplierId);
+    return params;
+}
+
+} // namespace StockRequests

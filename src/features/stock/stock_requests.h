@@ -6,7 +6,9 @@
 #include "core/model/json.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace StockRequests {
 
@@ -38,5 +40,29 @@ JsonMap transferStatParams(const StatRange& range, const QString& filter);
 JsonMap transferStatDetailParams(const StatRange& range, const Json& goodsId);
 JsonMap checkStatParams(const StatRange& range, const QString& filter);
 JsonMap checkStatDetailParams(const StatRange& range, const Json& goodsId);
+
+} // namespace StockRequests
+
+// Suppliers: the list, saving and deleting a record, the reconciliation and one supplier's statement.
+namespace StockRequests {
+
+inline const QString kSupplierListCode = QStringLiteral("21002061101");
+inline const QString kSupplierSaveCode = QStringLiteral("21002061102");
+inline const QString kSupplierDeleteCode = QStringLiteral("21002061103");
+inline const QString kSupplierCheckCode = QStringLiteral("21002061111");
+inline const QString kSupplierStatementCode = QStringLiteral("21002061111_01");
+
+// How the supplier pages send a request: Api::call, unless a test holds the answers.
+using SupplierSend = std::function<QCoro::Task<Json>(const QString& code, const JsonMap& params)>;
+void setSupplierSender(SupplierSend send); // an empty function restores Api::call
+QCoro::Task<Json> sendSupplierRequest(const QString& code, const JsonMap& params);
+
+// A record's "ID" as sent back: null when missing or null, else its lenient text.
+Json supplierIdOf(const JsonMap& supplier);
+
+JsonMap supplierListParams(int page, const QString& filter);
+JsonMap supplierDeleteParams(const Json& id);
+JsonMap supplierCheckParams(int page, const QString& filter, int type);
+JsonMap supplierStatementParams(int page, qint64 beginMs, qint64 endMs, const Json& supplierId);
 
 } // namespace StockRequests
