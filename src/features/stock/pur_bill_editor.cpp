@@ -170,12 +170,20 @@ PurSwipeDelete::PurSwipeDelete(QWidget* child, std::function<void()> onDelete, s
         connect(animation_, &QVariantAnimation::valueChanged, this,
                 [this](const QVariant& v) { setValue(v.toDouble()); });
     }
+    // The row places the card itself: it slides over the delete panel.
+    // Presses on the card that its buttons do not take come up to the row.
     child_->setParent(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(child_);
-    // The card takes the clicks of its labels; the row reads them through the filter of events.
-    child_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize PurSwipeDelete::sizeHint() const
+{
+    return child_->sizeHint();
+}
+
+int PurSwipeDelete::heightForWidth(int width) const
+{
+    return child_->hasHeightForWidth() ? child_->heightForWidth(width) : child_->sizeHint().height();
 }
 
 bool PurSwipeDelete::opensAfterDrag(double value, double velocity)
@@ -1070,8 +1078,9 @@ QCoro::Task<void> PurBillEditor::submit()
         stopScanning();
         AppNavigator::pop(this, isAdd() ? QVariant() : QVariant(true));
     } catch (const ApiException& e) {
-        Hud::message(e.message());
+        // An answer after the page closed goes unheard.
         if (self) {
+            Hud::message(e.message());
             submitting_ = false;
             refresh();
         }
@@ -1099,8 +1108,9 @@ QCoro::Task<void> PurBillEditor::hold()
         Hud::loading(s.pick(u"挂单成功"_s, u"掛單成功"_s, u"Bill held"_s));
         AppNavigator::pop(this, isAdd() ? QVariant() : QVariant(true));
     } catch (const ApiException& e) {
-        Hud::message(e.message());
+        // An answer after the page closed goes unheard.
         if (self) {
+            Hud::message(e.message());
             holding_ = false;
             refresh();
         }
@@ -1135,8 +1145,9 @@ QCoro::Task<void> PurBillEditor::voidBill()
         Hud::loading(s.pick(u"作废成功"_s, u"作廢成功"_s, u"Voided successfully"_s));
         AppNavigator::pop(this, QVariant(true));
     } catch (const ApiException& e) {
-        Hud::message(e.message());
+        // An answer after the page closed goes unheard.
         if (self) {
+            Hud::message(e.message());
             voiding_ = false;
             refresh();
         }

@@ -38,6 +38,9 @@ public:
     // How a drag ends: open when flung left, else by the distance.
     static bool opensAfterDrag(double value, double velocity);
     void endDrag(double velocity);
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

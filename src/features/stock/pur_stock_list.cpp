@@ -185,8 +185,6 @@ QWidget* PurStockCard::firstLine(QWidget* title, QWidget* highlight)
 QWidget* PurStockCard::labelValue(const QString& label, const QString& value, const TextStyle& style,
                                   const QColor& labelColor)
 {
-    TextStyle hi = style;
-    hi.color = labelColor;
     auto* text = new HiText({.text = label + value, .highlight = label, .style = style, .highlightColor = labelColor,
                              .maxLines = 1});
     return text;
