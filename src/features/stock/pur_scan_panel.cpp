@@ -137,23 +137,29 @@ QCoro::Task<bool> StockPurchaseScanPanel::ensureCameraPermission()
     const bool allowed = PermissionGuide::ensure(u"camera"_s, QString());
     if (allowed)
         co_return true;
-    co_await Dialogs::alertButtons({L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s)},
-                                   L10n::text(u"您没有授权使用相机，请转到设置打开相机授权！"_s,
-                                              u"您尚未授權使用相機，請前往設定開啟相機權限！"_s,
-                                              u"Camera access is denied. Open Settings and allow camera access."_s));
+    const QStringList buttons{L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s)};
+    const QString title = L10n::text(u"您没有授权使用相机，请转到设置打开相机授权！"_s,
+                                     u"您尚未授權使用相機，請前往設定開啟相機權限！"_s,
+                                     u"Camera access is denied. Open Settings and allow camera access."_s);
+    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<std::optional<int>> dialog = Dialogs::alertButtons(buttons, title);
+    co_await std::move(dialog);
     co_return false;
 }
 
 QCoro::Task<void> StockPurchaseScanPanel::toggleTorch(PurCameraScanner* scanner)
 {
     if (!scanner || !scanner->torchAvailable()) {
-        co_await Hud::error(L10n::text(u"抱歉，该设备没有闪光灯而无法使用手电筒功能！"_s,
-                                       u"抱歉，此裝置沒有閃光燈，無法使用手電筒功能！"_s,
-                                       u"This device has no flashlight, so the flashlight cannot be used."_s));
+        const QString text = L10n::text(u"抱歉，该设备没有闪光灯而无法使用手电筒功能！"_s,
+                                        u"抱歉，此裝置沒有閃光燈，無法使用手電筒功能！"_s,
+                                        u"This device has no flashlight, so the flashlight cannot be used."_s);
+        QCoro::Task<void> shown = Hud::error(text);
+        co_await std::move(shown);
         co_return;
     }
     try {
-        co_await scanner->toggleTorch();
+        QCoro::Task<void> switching = scanner->toggleTorch();
+        co_await std::move(switching);
     } catch (const std::exception& e) {
         qDebug().noquote() << "toggleTorch error: " + QString::fromUtf8(e.what());
     }

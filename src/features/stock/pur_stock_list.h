@@ -5,6 +5,7 @@
 // custom filter of supplier, dates and shops.
 
 #include "core/report/report_chart_page.h"
+#include "core/ui/theme/theme_values.h"
 #include "shared/models/goods_models.h"
 
 #include <QStringList>
