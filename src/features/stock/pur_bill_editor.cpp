@@ -1263,7 +1263,7 @@ QCoro::Task<void> PurBillEditor::lookupBarCode(QString code, bool fromInput, boo
         GoodsModel goods(J::map(data.value(u"obj"_s)));
         if (!goods.has(u"ID"_s)) {
             if (fromInput)
-                refocusBarCode(desktopInput);
+                refocusBarCode(desktopInput, code);
             Hud::error(s.pick(u"商品档案不存在！"_s, u"商品檔案不存在！"_s, u"Item record not found."_s));
             co_return;
         }
@@ -1272,7 +1272,7 @@ QCoro::Task<void> PurBillEditor::lookupBarCode(QString code, bool fromInput, boo
             co_return;
         }
         if (fromInput)
-            refocusBarCode(desktopInput);
+            refocusBarCode(desktopInput, code);
         purAddGoods(lines_, goods);
         rebuildLines();
     } catch (const ApiException& e) {
@@ -1281,10 +1281,13 @@ QCoro::Task<void> PurBillEditor::lookupBarCode(QString code, bool fromInput, boo
     }
 }
 
-void PurBillEditor::refocusBarCode(bool desktopInput)
+void PurBillEditor::refocusBarCode(bool desktopInput, const QString& code)
 {
     AppTextField* field = desktopInput ? desktopField_ : (scanPanel_ ? scanPanel_->barcodeField() : nullptr);
     if (!field)
+        return;
+    // A scanner gun may already be typing the next code: selecting now would cut it apart.
+    if (field->lineEdit()->hasFocus() && field->text() != code)
         return;
     field->lineEdit()->setFocus(Qt::OtherFocusReason);
     field->lineEdit()->selectAll();

@@ -125,7 +125,7 @@ private:
     void deleteGoods(const GoodsModel& line);
     void onSubmitBarCode(const QString& code, bool desktopInput);
     QCoro::Task<void> lookupBarCode(QString code, bool fromInput, bool desktopInput);
-    void refocusBarCode(bool desktopInput);
+    void refocusBarCode(bool desktopInput, const QString& code);
     void beginScanning();
     void stopScanning();
     bool busy() const { return holding_ || submitting_ || voiding_; }

@@ -416,4 +416,52 @@ TEST_F(PurBillEditorTest, HundredScansTypedAtFiveMillisecondsPerKeyArriveExactly
     EXPECT_EQ(editor->lines().size(), 10);
 }
 
+TEST_F(PurBillEditorTest, Screenshots)
+{
+    if (qEnvironmentVariable("TESSARO_SHOTS").isEmpty())
+        GTEST_SKIP() << "pictures only when TESSARO_SHOTS names a folder";
+    const struct
+    {
+        S::Kind kind;
+        const char* tag;
+        const char* inTitle;
+    } languages[] = {{S::Kind::Zh, "zh", "采购入库"}, {S::Kind::ZhHant, "zh_hant", "採購入庫"}, {S::Kind::En, "en", "Purchase receipt"}};
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        LookScope look(style);
+        const char* styleTag = style == UiStyle::classic ? "classic" : "modern";
+        for (const auto& l : languages) {
+            LanguageScope language(l.kind);
+            for (bool isIn : {true, false}) {
+                const char* kindTag = isIn ? "in" : "out";
+                for (QSize size : {QSize(500, 900), QSize(1280, 900)}) {
+                    open(isIn ? static_cast<PurBillEditor*>(new AddPurInStockPage)
+                              : static_cast<PurBillEditor*>(new AddPurOutStockPage),
+                         size);
+                    if (isIn)
+                        EXPECT_EQ(editor->title(), QString::fromUtf8(l.inTitle));
+                    if (size.width() > 1000) {
+                        scan(desktopField(), u"6901"_s);
+                        scan(desktopField(), u"6902"_s);
+                        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->lines().size() == 2; }, 5000));
+                    }
+                    NavHarness::settle();
+                    saveShot(nav->window->grab(),
+                             u"pur_editor_%1_%2_%3_%4"_s.arg(styleTag, l.tag, kindTag).arg(size.width()));
+                    if (size.width() > 1000) {
+                        tap(u"purBill.row.edit.0"_s);
+                        EXPECT_TRUE(QTest::qWaitFor([&] { return find<PurGoodsEditor>(u"PurGoodsEditor"_s); }, 5000));
+                        NavHarness::settle();
+                        saveShot(nav->window->grab(), u"pur_line_%1_%2_%3"_s.arg(styleTag, l.tag, kindTag));
+                        AppNavigator::pop(find(u"PurGoodsEditor"_s));
+                        NavHarness::settle();
+                    } else {
+                        tap(u"purBill.scan"_s);
+                        saveShot(nav->window->grab(), u"pur_editor_scan_%1_%2_%3"_s.arg(styleTag, l.tag, kindTag));
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace

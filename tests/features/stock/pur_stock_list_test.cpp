@@ -227,4 +227,48 @@ TEST(PurStockTexts, HeadersDropTheirColonsAndFollowTheKind)
               QStringList({u"已入庫"_s, u"已作廢"_s, u"掛單中"_s}));
 }
 
+TEST_F(PurStockListTest, Screenshots)
+{
+    if (qEnvironmentVariable("TESSARO_SHOTS").isEmpty())
+        GTEST_SKIP() << "pictures only when TESSARO_SHOTS names a folder";
+    const struct
+    {
+        S::Kind kind;
+        const char* tag;
+    } languages[] = {{S::Kind::Zh, "zh"}, {S::Kind::ZhHant, "zh_hant"}, {S::Kind::En, "en"}};
+    const QList<JsonMap> rows = {billRow({}),
+                                 billRow({{u"RN"_s, 2}, {u"SUPPLIERID"_s, Json()}, {u"PAYTYPENAME"_s, Json()},
+                                          {u"REMARK"_s, u"周末补货"_s}}),
+                                 billRow({{u"RN"_s, 3}, {u"ISCANCEL"_s, true}, {u"CANCELERNAME"_s, u"李静"_s},
+                                          {u"CANCELTIME"_s, qint64(1700000000000)}})};
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        LookScope look(style);
+        const char* styleTag = style == UiStyle::classic ? "classic" : "modern";
+        for (const auto& l : languages) {
+            LanguageScope language(l.kind);
+            for (int width : {500, 1280}) {
+                nav.resize(QSize(width, 900));
+                for (bool isIn : {true, false}) {
+                    ReportChartPage* page = isIn ? static_cast<ReportChartPage*>(open<PurInStockPage>())
+                                                 : static_cast<ReportChartPage*>(open<PurOutStockPage>());
+                    held.answerAll(rows);
+                    EXPECT_EQ(width > 1000, find(u"purStockWide"_s) != nullptr);
+                    saveShot(nav.window->grab(), u"pur_list_%1_%2_%3_%4"_s.arg(styleTag, l.tag, isIn ? "in" : "out")
+                                                     .arg(width));
+                    if (width == 500 && isIn) {
+                        page->selectTab(4);
+                        NavHarness::settle();
+                        saveShot(nav.window->grab(), u"pur_filter_%1_%2"_s.arg(styleTag, l.tag));
+                        AppNavigator::pop(find(u"PurStockFilterPage"_s));
+                        NavHarness::settle();
+                        held.answerAll(rows);
+                    }
+                    AppNavigator::pop(page);
+                    NavHarness::settle();
+                }
+            }
+        }
+    }
+}
+
 } // namespace
