@@ -899,6 +899,8 @@ void PurBillEditor::showEvent(QShowEvent* event)
             QPointer<PurBillEditor> self = this;
             // The back key asks the exit question instead of leaving.
             route->setWillPop([self] {
+                if (self && self->leaving_)
+                    return true;
                 if (self)
                     runAction(self, [](PurBillEditor* e) { return e->exit(); });
                 return false;
@@ -950,7 +952,7 @@ QCoro::Task<void> PurBillEditor::load()
                 {u"CURRMONEY"_s, obj.ISCHECK() ? obj.raw(u"CURRMONEY"_s) : obj.raw(u"SUPPLIERCURRMONEY"_s)}});
         if (obj.has(u"PAYTYPEID"_s))
             payType_ = PayTypeModel(JsonMap{{u"ID"_s, obj.raw(u"PAYTYPEID"_s)}, {u"NAME"_s, obj.raw(u"PAYTYPENAME"_s)}});
-        billDate_ = Fmt::tryLongToDate(obj.raw(u"BILLDATE"_s));
+        billDate_ = obj.has(u"BILLDATE"_s) ? Fmt::tryLongToDate(obj.raw(u"BILLDATE"_s)) : std::nullopt;
         remark_ = obj.has(u"REMARK"_s) ? obj.str(u"REMARK"_s) : QString();
         favor_ = purNumberString(obj.raw(u"FAVORMONEY"_s));
         other_ = purNumberString(obj.raw(u"OTHERMONEY"_s));
@@ -1076,7 +1078,7 @@ QCoro::Task<void> PurBillEditor::submit()
         Hud::loading(config_.isIn ? s.pick(u"入库成功"_s, u"入庫成功"_s, u"Received successfully"_s)
                                   : s.pick(u"退货成功"_s, u"退貨成功"_s, u"Returned successfully"_s));
         stopScanning();
-        AppNavigator::pop(this, isAdd() ? QVariant() : QVariant(true));
+        leave(isAdd() ? QVariant() : QVariant(true));
     } catch (const ApiException& e) {
         // An answer after the page closed goes unheard.
         if (self) {
@@ -1106,7 +1108,7 @@ QCoro::Task<void> PurBillEditor::hold()
         if (!self)
             co_return;
         Hud::loading(s.pick(u"挂单成功"_s, u"掛單成功"_s, u"Bill held"_s));
-        AppNavigator::pop(this, isAdd() ? QVariant() : QVariant(true));
+        leave(isAdd() ? QVariant() : QVariant(true));
     } catch (const ApiException& e) {
         // An answer after the page closed goes unheard.
         if (self) {
@@ -1143,7 +1145,7 @@ QCoro::Task<void> PurBillEditor::voidBill()
         if (!self)
             co_return;
         Hud::loading(s.pick(u"作废成功"_s, u"作廢成功"_s, u"Voided successfully"_s));
-        AppNavigator::pop(this, QVariant(true));
+        leave(QVariant(true));
     } catch (const ApiException& e) {
         // An answer after the page closed goes unheard.
         if (self) {
@@ -1162,7 +1164,15 @@ QCoro::Task<void> PurBillEditor::exit()
     if (!self || !confirmed)
         co_return;
     stopScanning();
-    AppNavigator::pop(this);
+    leave(QVariant());
+}
+
+void PurBillEditor::leave(const QVariant& result)
+{
+    // Only the exit question guards the back key; a finished action leaves at once.
+    leaving_ = true;
+    if (!AppNavigator::pop(this, result))
+        leaving_ = false;
 }
 
 JsonMap PurBillEditor::saveParams(bool isCheck) const

@@ -131,6 +131,7 @@ private:
     bool busy() const { return holding_ || submitting_ || voiding_; }
     bool refuseUnloaded();
     JsonMap saveParams(bool isCheck) const;
+    void leave(const QVariant& result);
 
     PurBillConfig config_;
     std::optional<PurStockModel> bill_;
@@ -149,6 +150,7 @@ private:
     bool submitting_ = false;
     bool voiding_ = false;
     bool guardInstalled_ = false;
+    bool leaving_ = false;
     bool builtWide_ = false;
 
     QWidget* headerBox_ = nullptr;

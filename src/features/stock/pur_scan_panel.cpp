@@ -63,7 +63,8 @@ StockPurchaseScanPanel::StockPurchaseScanPanel(PurCameraScanner* scanner,
                                .style = UiText::withSize(FormTextStyles::body(), 16),
                                .onSubmitted = [this](const QString&) { submit(); },
                                .clearButton = true,
-                               .textInputAction = InputAction::done,
+                               // Enter keeps the focus here: the next scan replaces the selected code.
+                               .textInputAction = InputAction::search,
                                .semanticLabel = label->text()});
     field_->setObjectName(u"purScanPanel.barcode"_s);
     auto* check = new QToolButton;

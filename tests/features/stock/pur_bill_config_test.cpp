@@ -103,7 +103,7 @@ TEST(PurTextValue, ReadsTheLeadingNumberOfAMoneyText)
         {u"abc"_s, "0"},       {u" -3"_s, "-3"},       {u"1e2"_s, "100"}, {u"0.1"_s, "0.1"},
     };
     for (const auto& [text, expected] : cases)
-        EXPECT_EQ(purTextValue(text), dec(expected)) << text;
+        EXPECT_EQ(purTextValue(text), dec(expected)) << text.toStdString();
     // A negative favour raises the total.
     EXPECT_EQ(purCalcTotal(u"-5"_s, {line(1, 10)}, false, QString(), QString()).totalMoney, dec("15"));
 }

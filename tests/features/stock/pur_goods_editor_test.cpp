@@ -155,14 +155,17 @@ TEST(PurInlineNumberField, StrictWhileTypingLenientWhenLeaving)
         {u"1e"_s, std::nullopt}, {u"-"_s, std::nullopt}, {QString(), std::nullopt}, {u"12abc"_s, std::nullopt},
     };
     for (const auto& [text, expected] : typing)
-        EXPECT_EQ(PurInlineNumberField::strictNumber(text), expected) << text;
+        EXPECT_EQ(PurInlineNumberField::strictNumber(text), expected) << text.toStdString();
 
     GoodsModel line(JsonMap{{u"SALEQTY"_s, 2.0}, {u"PURPRICE"_s, 3.0}});
     int changes = 0;
     QWidget host;
     auto* cell = new PurInlineNumberField(line, true, u"数量"_s, true, [&] { ++changes; }, &host);
     auto* other = new QLineEdit(&host);
+    other->move(0, 60);
     host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     QLineEdit* edit = cell->field()->lineEdit();
     EXPECT_EQ(edit->text(), u"2.00"_s);
     edit->setFocus(Qt::OtherFocusReason);
@@ -185,7 +188,10 @@ TEST(PurInlineNumberField, SyncShowsOutsideChangesUnlessEditing)
     QWidget host;
     auto* cell = new PurInlineNumberField(line, false, u"进货价"_s, true, [] {}, &host);
     auto* other = new QLineEdit(&host);
+    other->move(0, 60);
     host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     other->setFocus(Qt::OtherFocusReason);
     line.set(u"PURPRICE"_s, 12.345);
     cell->sync();

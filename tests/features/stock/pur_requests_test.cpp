@@ -26,7 +26,7 @@ TEST(PurSaveParams, NewHeldBillWithoutSupplierOrPayTypeSendsEmptyTexts)
     EXPECT_EQ(p.keys(), kSaveKeys);
     EXPECT_EQ(p.value(u"IsCheck"_s), Json(u"false"_s));
     for (const QString& key : {u"billid"_s, u"supplierid"_s, u"payTypeID"_s, u"remark"_s})
-        EXPECT_EQ(p.value(key), Json(QString())) << key;
+        EXPECT_EQ(p.value(key), Json(QString())) << key.toStdString();
     EXPECT_EQ(p.value(u"List"_s), Json(u"[]"_s));
     EXPECT_EQ(p.value(u"BillDate"_s), Json(qint64(1700000000123)));
     EXPECT_EQ(p.value(u"shopid"_s), Json(u"900101"_s));

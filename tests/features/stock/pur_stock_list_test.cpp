@@ -134,7 +134,7 @@ TEST_F(PurStockListTest, PresetTabsSendTheLoginShopAlsoAfterACustomFilter)
     NavHarness::settle();
     QLineEdit* supplier = find<AppTextField>(u"purFilter.supplier"_s)->lineEdit();
     supplier->setFocus();
-    QTest::keyClicks(supplier, u"  华润 "_s);
+    supplier->setText(u"  华润 "_s);
     QTest::keyClick(supplier, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.last().params.value(u"filter"_s) == Json(u"  华润 "_s); }, 5000))
         << "the supplier text reaches the request untrimmed";
@@ -196,7 +196,7 @@ TEST(PurStockTexts, SupplierPayTypeAndVoidNote)
                                         {u"CANCELTIME"_s, qint64(1700000000000)}}));
     const QStringList row = purStockTableRow(voided, PurStockListConfig::inStock({}, {}).localized());
     ASSERT_EQ(row.size(), 15);
-    EXPECT_TRUE(row[13].startsWith(u"作废信息:[李静]于"_s)) << row[13];
+    EXPECT_TRUE(row[13].startsWith(u"作废信息:[李静]于"_s)) << row[13].toStdString();
     EXPECT_TRUE(row[13].endsWith(u"作废了单据"_s));
     EXPECT_EQ(purStockTableRow(PurStockModel(billRow({})), PurStockListConfig::inStock({}, {})).at(13), QString());
     EXPECT_EQ(row[5], u"¥30.00"_s);
@@ -220,7 +220,7 @@ TEST(PurStockTexts, HeadersDropTheirColonsAndFollowTheKind)
     EXPECT_EQ(out[10], u"收款账户"_s);
     EXPECT_EQ(out[11], u"出库门店"_s);
     for (const QString& h : in)
-        EXPECT_FALSE(h.endsWith(u':') || h.endsWith(u'：')) << h;
+        EXPECT_FALSE(h.endsWith(u':') || h.endsWith(u'：')) << h.toStdString();
     LanguageScope tw(S::Kind::ZhHant);
     EXPECT_EQ(PurStockListConfig::outStock({}, {}).localized().shopLabel, u"出庫門市："_s);
     EXPECT_EQ(PurStockListConfig::inStock({}, {}).localized().states,
