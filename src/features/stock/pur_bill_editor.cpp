@@ -1272,9 +1272,10 @@ QCoro::Task<void> PurBillEditor::lookupBarCode(QString code, bool fromInput, boo
             co_return;
         GoodsModel goods(J::map(data.value(u"obj"_s)));
         if (!goods.has(u"ID"_s)) {
+            Hud::error(s.pick(u"商品档案不存在！"_s, u"商品檔案不存在！"_s, u"Item record not found."_s));
+            // After the notice, which may take the focus as it shows.
             if (fromInput)
                 refocusBarCode(desktopInput, code);
-            Hud::error(s.pick(u"商品档案不存在！"_s, u"商品檔案不存在！"_s, u"Item record not found."_s));
             co_return;
         }
         if (goods.GOODSMODE() != 0) {

@@ -80,6 +80,8 @@ public:
     QString routeName() const override { return QStringLiteral("PurBillEditor"); }
 
     bool editing() const { return editing_; }
+    // A listed bill counts as loaded once its saved entries are in.
+    bool loaded() const { return loaded_; }
     bool scanning() const { return scanning_; }
     const QList<GoodsModel>& lines() const { return lines_; }
     PurTotals totals() const;
@@ -190,7 +192,7 @@ class AddPurInStockPage : public PurBillEditor
 {
     Q_OBJECT
 public:
-    AddPurInStockPage() : PurBillEditor(PurBillConfig::inStock(), std::nullopt) {}
+    AddPurInStockPage() : PurBillEditor(PurBillConfig::inStock(), std::nullopt) { setObjectName(routeName()); }
     QString routeName() const override { return QStringLiteral("AddPurInStockPage"); }
 };
 
@@ -198,7 +200,7 @@ class AddPurOutStockPage : public PurBillEditor
 {
     Q_OBJECT
 public:
-    AddPurOutStockPage() : PurBillEditor(PurBillConfig::outStock(), std::nullopt) {}
+    AddPurOutStockPage() : PurBillEditor(PurBillConfig::outStock(), std::nullopt) { setObjectName(routeName()); }
     QString routeName() const override { return QStringLiteral("AddPurOutStockPage"); }
 };
 
@@ -206,7 +208,10 @@ class EditPurInStockPage : public PurBillEditor
 {
     Q_OBJECT
 public:
-    explicit EditPurInStockPage(const PurStockModel& bill) : PurBillEditor(PurBillConfig::inStock(), bill) {}
+    explicit EditPurInStockPage(const PurStockModel& bill) : PurBillEditor(PurBillConfig::inStock(), bill)
+    {
+        setObjectName(routeName());
+    }
     QString routeName() const override { return QStringLiteral("EditPurInStockPage"); }
 };
 
@@ -214,6 +219,9 @@ class EditPurOutStockPage : public PurBillEditor
 {
     Q_OBJECT
 public:
-    explicit EditPurOutStockPage(const PurStockModel& bill) : PurBillEditor(PurBillConfig::outStock(), bill) {}
+    explicit EditPurOutStockPage(const PurStockModel& bill) : PurBillEditor(PurBillConfig::outStock(), bill)
+    {
+        setObjectName(routeName());
+    }
     QString routeName() const override { return QStringLiteral("EditPurOutStockPage"); }
 };

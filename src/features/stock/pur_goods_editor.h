@@ -54,7 +54,10 @@ class PurInGoodsPage : public PurGoodsEditor
 {
     Q_OBJECT
 public:
-    explicit PurInGoodsPage(const GoodsModel& goods) : PurGoodsEditor(PurGoodsConfig::inStock, goods) {}
+    explicit PurInGoodsPage(const GoodsModel& goods) : PurGoodsEditor(PurGoodsConfig::inStock, goods)
+    {
+        setObjectName(routeName());
+    }
     QString routeName() const override { return QStringLiteral("PurInGoodsPage"); }
 };
 
@@ -62,7 +65,10 @@ class PurOutGoodsPage : public PurGoodsEditor
 {
     Q_OBJECT
 public:
-    explicit PurOutGoodsPage(const GoodsModel& goods) : PurGoodsEditor(PurGoodsConfig::outStock, goods) {}
+    explicit PurOutGoodsPage(const GoodsModel& goods) : PurGoodsEditor(PurGoodsConfig::outStock, goods)
+    {
+        setObjectName(routeName());
+    }
     QString routeName() const override { return QStringLiteral("PurOutGoodsPage"); }
 };
 

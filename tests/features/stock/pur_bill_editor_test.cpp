@@ -18,6 +18,7 @@
 #include "support/shots.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,7 +90,7 @@ protected:
         auto* page = isIn ? static_cast<PurBillEditor*>(new EditPurInStockPage(bill))
                           : static_cast<PurBillEditor*>(new EditPurOutStockPage(bill));
         open(page, size);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(isIn ? u"21002030231"_s : u"21002030241"_s).isEmpty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor && editor->loaded(); }, 5000));
         NavHarness::settle();
         return page;
     }
@@ -265,7 +266,8 @@ TEST_F(PurBillEditorTest, WhileOneActionRunsEveryActionIsDisabled)
     EXPECT_FALSE(find<QPushButton>(u"purBill.hold"_s)->isEnabled());
     EXPECT_FALSE(find<QPushButton>(u"purBill.submit"_s)->isEnabled());
     // Leaving meanwhile drops the answer when it comes.
-    AppNavigator::pop(editor);
+    tap(u"purBill.exit"_s);
+    answerDialog(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return editorGone(); }, 5000));
 }
 
@@ -346,7 +348,8 @@ TEST_F(PurBillEditorTest, ScanModeHidesTheBillAndReselectsInItsOwnField)
     scan(field, u"7777"_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return hudSaid(u"商品档案不存在！"_s); }, 5000));
     NavHarness::settle();
-    EXPECT_EQ(field->selectedText(), u"7777"_s);
+    EXPECT_EQ(field->selectedText(), u"7777"_s) << field->hasFocus() << " " << field->text().toStdString() << " "
+                                                << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
     tap(u"purBill.torch"_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return hudSaid(u"抱歉，该设备没有闪光灯而无法使用手电筒功能！"_s); }, 5000));
     tap(u"purBill.stopScan"_s);
@@ -449,10 +452,10 @@ TEST_F(PurBillEditorTest, Screenshots)
                              u"pur_editor_%1_%2_%3_%4"_s.arg(styleTag, l.tag, kindTag).arg(size.width()));
                     if (size.width() > 1000) {
                         tap(u"purBill.row.edit.0"_s);
-                        EXPECT_TRUE(QTest::qWaitFor([&] { return find<PurGoodsEditor>(u"PurGoodsEditor"_s); }, 5000));
+                        EXPECT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<PurGoodsEditor*>(); }, 5000));
                         NavHarness::settle();
                         saveShot(nav->window->grab(), u"pur_line_%1_%2_%3"_s.arg(styleTag, l.tag, kindTag));
-                        AppNavigator::pop(find(u"PurGoodsEditor"_s));
+                        AppNavigator::pop(nav->window->findChild<PurGoodsEditor*>());
                         NavHarness::settle();
                     } else {
                         tap(u"purBill.scan"_s);

@@ -19,6 +19,7 @@
 #include "support/qstring_printer.h"
 #include "support/shots.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -169,17 +170,29 @@ TEST_F(PurStockListTest, ClosingAnEditorOrTheFilterWithoutResultReloadsTheTab)
         const char* name;
         std::function<void()> open;
         QString route;
+        std::function<void()> close;
+    };
+    auto click = [&](const QString& name) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return find(name) != nullptr; }, 5000)) << name.toStdString();
+        find<QAbstractButton>(name)->click();
+        NavHarness::settle();
     };
     const Step steps[] = {
-        {"add page", [&] { find<QToolButton>(u"purStock.add"_s)->click(); }, u"AddPurInStockPage"_s},
-        {"filter", [&] { page->selectTab(4); }, u"PurStockFilterPage"_s},
+        {"add page", [&] { find<QToolButton>(u"purStock.add"_s)->click(); }, u"AddPurInStockPage"_s,
+         [&] {
+             // The editor leaves through its exit question.
+             click(u"purBill.exit"_s);
+             click(u"dialogConfirm"_s);
+         }},
+        {"filter", [&] { page->selectTab(4); }, u"PurStockFilterPage"_s,
+         [&] { AppNavigator::pop(find(u"PurStockFilterPage"_s)); }},
     };
     for (const Step& s : steps) {
         const size_t before = held.calls.size();
         s.open();
         ASSERT_TRUE(QTest::qWaitFor([&] { return find(s.route) != nullptr; }, 5000)) << s.name;
         NavHarness::settle();
-        AppNavigator::pop(find(s.route));
+        s.close();
         ASSERT_TRUE(QTest::qWaitFor([&] { return held.calls.size() > before; }, 5000)) << s.name;
         EXPECT_EQ(held.last().code, u"21002030230"_s) << s.name;
         held.answerAll({billRow({})});
