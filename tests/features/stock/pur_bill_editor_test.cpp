@@ -18,7 +18,6 @@
 #include "support/shots.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -345,11 +344,12 @@ TEST_F(PurBillEditorTest, ScanModeHidesTheBillAndReselectsInItsOwnField)
     EXPECT_FALSE(find(u"purBill.settlement"_s)->isVisible());
     EXPECT_FALSE(find(u"purBill.bar"_s)->isVisible());
     QLineEdit* field = find<StockPurchaseScanPanel>(u"purScanPanel"_s)->barcodeField()->lineEdit();
+    // The notice history outlives a test: count this test's notices only.
+    const qsizetype before = Hud::history().count(u"商品档案不存在！"_s);
     scan(field, u"7777"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hudSaid(u"商品档案不存在！"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Hud::history().count(u"商品档案不存在！"_s) > before; }, 5000));
     NavHarness::settle();
-    EXPECT_EQ(field->selectedText(), u"7777"_s) << field->hasFocus() << " " << field->text().toStdString() << " "
-                                                << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    EXPECT_EQ(field->selectedText(), u"7777"_s);
     tap(u"purBill.torch"_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return hudSaid(u"抱歉，该设备没有闪光灯而无法使用手电筒功能！"_s); }, 5000));
     tap(u"purBill.stopScan"_s);
