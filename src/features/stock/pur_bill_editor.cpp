@@ -871,6 +871,9 @@ void PurBillEditor::refresh()
 
 void PurBillEditor::relayout()
 {
+    // A button does not size itself to the rows laid inside it.
+    for (QPushButton* b : {dateButton_, supplierButton_, payTypeButton_})
+        b->setMinimumHeight(std::max(56, b->layout()->sizeHint().height()));
     const bool wide = isWide();
     documentRow_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     documentSection_->setVisible(!scanning_);
