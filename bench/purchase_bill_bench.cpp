@@ -9,6 +9,7 @@
 #include "core/ui/nav/route_view_transition.h"
 #include "features/stock/pur_bill_editor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
