@@ -7,6 +7,7 @@
 #include "features/stock/pdtj_report_page.h"
 #include "features/stock/supplier_check_money_page.h"
 #include "features/stock/supplier_page.h"
+#include "features/stock/pur_stock_list.h"
 #include "features/vip/add_vip_page.h"
 #include "features/vip/add_we_chat_vip_page.h"
 
@@ -27,6 +28,8 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"PercentagePage"_s, [] { return static_cast<AppPage*>(new PercentagePage); }},
         {u"SupplierPage"_s, [] { return static_cast<AppPage*>(new SupplierPage); }},
         {u"SupplierCheckMoneyPage"_s, [] { return static_cast<AppPage*>(new SupplierCheckMoneyPage); }},
+        {u"PurInStockPage"_s, [] { return static_cast<AppPage*>(new PurInStockPage); }},
+        {u"PurOutStockPage"_s, [] { return static_cast<AppPage*>(new PurOutStockPage); }},
     };
     return pages.value(target);
 }
