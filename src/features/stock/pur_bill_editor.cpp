@@ -4,6 +4,8 @@
 
 #include "features/stock/pur_bill_editor.h"
 
+#include "features/stock/choose_supplier_page.h"
+
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
@@ -33,7 +35,6 @@
 #include "core/utils/fmt.h"
 #include "features/goods/choose_goods_page.h"
 #include "features/settings/choose_pay_type_page.h"
-#include "features/shell/unwired_pages.h"
 #include "features/stock/pur_goods_editor.h"
 #include "features/stock/pur_scan_panel.h"
 #include "features/stock/stock_other_fmt.h"
@@ -1008,8 +1009,8 @@ QCoro::Task<void> PurBillEditor::pickSupplier()
         QCoro::Task<std::optional<SupplierModel>> choosing = chooseSupplier(this);
         picked = co_await std::move(choosing);
     } else {
-        // The supplier picker is wired where it is built; until then its notice page stands in.
-        QCoro::Task<PageResultValue> shown = openUnwiredPage(u"ChooseSupplierPage"_s, this);
+        QCoro::Task<PageResultValue> shown =
+            AppNavigator::pushAdaptive(new ChooseSupplierPage, PresentKind::largeDialog, true, this);
         const PageResultValue result = co_await std::move(shown);
         if (result.canConvert<SupplierModel>())
             picked = result.value<SupplierModel>();
