@@ -39,6 +39,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
+#include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 
@@ -107,7 +108,9 @@ QPushButton* tableAction(const QStringList& headers, const QList<QStringList>& r
 }
 
 // The chart under its table action, spoken as one summary.
-void wrap(QFrame* host, QWidget* chart, const QStringList& headers, const QList<QStringList>& rows, QString summary)
+// With a legend row given, the action ends that row instead of standing over the plot.
+void wrap(QFrame* host, QWidget* chart, const QStringList& headers, const QList<QStringList>& rows, QString summary,
+          QBoxLayout* legendRow = nullptr)
 {
     if (summary.isEmpty() && rows.isEmpty())
         summary = noData();
@@ -116,6 +119,10 @@ void wrap(QFrame* host, QWidget* chart, const QStringList& headers, const QList<
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(chart, 0, 0);
     QPushButton* action = tableAction(headers, rows);
+    if (legendRow) {
+        legendRow->addWidget(action, 0, Qt::AlignVCenter);
+        return;
+    }
     grid->addWidget(action, 0, 0, Qt::AlignTop | Qt::AlignRight);
     action->raise(); // over the plot, which the grid stacked first
 }
@@ -345,7 +352,8 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     col->addWidget(plot, 1);
     auto* legend = new QWidget;
     legend->setObjectName(u"report-line-legend"_s);
-    legend->setFixedHeight(20);
+    // The modern legend is tall enough to carry the table action.
+    legend->setFixedHeight(options_.modern ? 48 : 20);
     auto* row = new QHBoxLayout(legend);
     row->setContentsMargins(5, 0, 5, 0);
     row->setSpacing(0);
@@ -365,7 +373,8 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     UiText::apply(cap, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
     row->addWidget(cap);
     col->addWidget(legend);
-    wrap(this, box, headers, rowsOf(points), summaryOf(points, options_.money, S::of(this)));
+    wrap(this, box, headers, rowsOf(points), summaryOf(points, options_.money, S::of(this)),
+         options_.modern ? row : nullptr);
 }
 
 // ---- bar chart -------------------------------------------------------------------------------
@@ -419,6 +428,23 @@ ReportBarChart::ReportBarChart(Options options, QWidget* parent) : QFrame(parent
     set->setBorderColor(Qt::transparent);
     for (double v : options_.values)
         *set << finiteOr0(v);
+    // A full-height bar behind each value, from the axis' bottom to its top; added first to stand behind.
+    auto* track = new QStackedBarSeries;
+    track->setObjectName(u"report-bar-track"_s);
+    auto* up = new QBarSet(QString());
+    auto* down = new QBarSet(QString());
+    for (QBarSet* b : {up, down}) {
+        b->setColor(ColorOps::orElse(t.scheme.surfaceContainerHighest, t.scheme.surface));
+        b->setBorderColor(Qt::transparent);
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        *up << maxV;
+        *down << minV;
+    }
+    track->append(up);
+    track->append(down);
+    track->setBarWidth(0.6);
+    chart->addSeries(track);
     auto* series = new QBarSeries;
     series->append(set);
     series->setBarWidth(0.6);
@@ -434,8 +460,10 @@ ReportBarChart::ReportBarChart(Options options, QWidget* parent) : QFrame(parent
     yAxis->setLabelsVisible(false);
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
-    series->attachAxis(xAxis);
-    series->attachAxis(yAxis);
+    for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(track), static_cast<QAbstractSeries*>(series)}) {
+        s->attachAxis(xAxis);
+        s->attachAxis(yAxis);
+    }
     for (QAbstractAxis* a : {static_cast<QAbstractAxis*>(xAxis), static_cast<QAbstractAxis*>(yAxis)}) {
         a->setLinePenColor(outlineVariant(t));
         a->setLabelsColor(onSurfaceVariant(t));

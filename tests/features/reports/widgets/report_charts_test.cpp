@@ -12,6 +12,10 @@
 
 #include <QLabel>
 #include <QTableWidget>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChartView>
+#include <QtCharts/QStackedBarSeries>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
@@ -140,6 +144,52 @@ TEST(ReportChartTable, WithoutRowsItSaysNoData)
     ReportChartTable full({u"日期"_s, u"数值"_s}, {{u"05-01"_s, u"3"_s}});
     EXPECT_EQ(full.findChild<QLabel*>(u"report-chart-table-empty"_s), nullptr);
     EXPECT_EQ(full.findChild<QTableWidget*>()->item(0, 1)->text(), u"3"_s);
+}
+
+// Behind every bar stands a track from the axis' bottom to its top, drawn before the bars.
+TEST(ReportBarChart, EachBarHasAFullHeightTrackBehindIt)
+{
+    const struct
+    {
+        QList<double> values;
+        double top, bottom;
+    } cases[] = {{{3, -2, 1}, 3, -2}, {{0, 0}, 1, 0}, {{kNaN, 5}, 5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values.size());
+        ReportBarChart::Options o;
+        for (qsizetype i = 0; i < c.values.size(); ++i)
+            o.labels << QString::number(i);
+        o.values = c.values;
+        ReportBarChart chart(o);
+        auto* view = chart.findChild<QChartView*>(u"report-chart-plot"_s);
+        ASSERT_NE(view, nullptr);
+        const QList<QAbstractSeries*> series = view->chart()->series();
+        ASSERT_EQ(series.size(), 2);
+        auto* track = qobject_cast<QStackedBarSeries*>(series.first());
+        ASSERT_NE(track, nullptr) << "the track is added first, so it stands behind";
+        ASSERT_EQ(track->barSets().size(), 2);
+        for (qsizetype i = 0; i < c.values.size(); ++i) {
+            EXPECT_EQ(track->barSets()[0]->at(i), c.top);
+            EXPECT_EQ(track->barSets()[1]->at(i), c.bottom);
+        }
+        EXPECT_NE(track->barSets()[0]->color(), qobject_cast<QBarSeries*>(series.last())->barSets()[0]->color());
+    }
+}
+
+// The modern legend carries the table action; elsewhere it stands over the plot.
+TEST(ReportLineChart, TheModernLegendCarriesTheTableAction)
+{
+    const QDateTime d1(QDate(2024, 5, 1), QTime(0, 0));
+    for (bool modern : {false, true}) {
+        SCOPED_TRACE(modern);
+        ReportLineChart chart({.points = QList<ReportLinePoint>{{d1, 1}, {d1.addDays(1), 2}}, .modern = modern});
+        auto* legend = chart.findChild<QWidget*>(u"report-line-legend"_s);
+        auto* action = chart.findChild<QWidget*>(u"report-chart-table-action"_s);
+        ASSERT_NE(legend, nullptr);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(legend->isAncestorOf(action), modern);
+        EXPECT_EQ(legend->minimumHeight(), modern ? 48 : 20);
+    }
 }
 
 // Each chart with its table in each language and look; pictures when asked for.
