@@ -21,6 +21,7 @@
 
 #include <QBoxLayout>
 #include <QEasingCurve>
+#include <QGraphicsRectItem>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,7 +40,6 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
-#include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 
@@ -96,11 +96,14 @@ QChartView* chartView(QChart* chart)
 // The table button over the chart's top right corner.
 QPushButton* tableAction(const QStringList& headers, const QList<QStringList>& rows)
 {
-    auto* b = new PaintedButton(u"▦"_s, PaintedButton::textLook([](const QWidget* w) {
-                                    return AppTheme::of(w).scheme.primary;
-                                }));
+    // On a backing of the surface: a bare primary glyph vanishes over a primary bar or slice.
+    auto* b = new PaintedButton(u"▦"_s, [](const QWidget* w) {
+        const AppTheme& t = AppTheme::of(w);
+        return ButtonLook{withAlpha(t.scheme.surface, 0.92), t.scheme.primary, outlineVariant(t),
+                          t.components.buttonRadius, Qt::AlignCenter, 0};
+    });
     b->setObjectName(u"report-chart-table-action"_s);
-    b->setMinimumSize(48, 48);
+    b->setFixedSize(48, 48);
     b->setToolTip(L10n::text(u"查看数据表"_s, u"查看數據表"_s, u"View data table"_s));
     b->setAccessibleName(b->toolTip());
     QObject::connect(b, &QPushButton::clicked, b, [headers, rows] { ReportChartTable::show(headers, rows); });
@@ -108,6 +111,8 @@ QPushButton* tableAction(const QStringList& headers, const QList<QStringList>& r
 }
 
 // The chart under its table action, spoken as one summary.
+constexpr int kBesidePlot = 3 * 48;
+
 // With a legend row given, the action ends that row instead of standing over the plot.
 void wrap(QFrame* host, QWidget* chart, const QStringList& headers, const QList<QStringList>& rows, QString summary,
           QBoxLayout* legendRow = nullptr)
@@ -121,6 +126,12 @@ void wrap(QFrame* host, QWidget* chart, const QStringList& headers, const QList<
     QPushButton* action = tableAction(headers, rows);
     if (legendRow) {
         legendRow->addWidget(action, 0, Qt::AlignVCenter);
+        return;
+    }
+    // A plot too small to give up a corner (the 100 × 100 donut) has the action beside it.
+    const QSize fixed = chart->maximumSize();
+    if (fixed.width() < kBesidePlot || fixed.height() < kBesidePlot) {
+        grid->addWidget(action, 0, 1, Qt::AlignTop);
         return;
     }
     grid->addWidget(action, 0, 0, Qt::AlignTop | Qt::AlignRight);
@@ -428,23 +439,6 @@ ReportBarChart::ReportBarChart(Options options, QWidget* parent) : QFrame(parent
     set->setBorderColor(Qt::transparent);
     for (double v : options_.values)
         *set << finiteOr0(v);
-    // A full-height bar behind each value, from the axis' bottom to its top; added first to stand behind.
-    auto* track = new QStackedBarSeries;
-    track->setObjectName(u"report-bar-track"_s);
-    auto* up = new QBarSet(QString());
-    auto* down = new QBarSet(QString());
-    for (QBarSet* b : {up, down}) {
-        b->setColor(ColorOps::orElse(t.scheme.surfaceContainerHighest, t.scheme.surface));
-        b->setBorderColor(Qt::transparent);
-    }
-    for (qsizetype i = 0; i < n; ++i) {
-        *up << maxV;
-        *down << minV;
-    }
-    track->append(up);
-    track->append(down);
-    track->setBarWidth(0.6);
-    chart->addSeries(track);
     auto* series = new QBarSeries;
     series->append(set);
     series->setBarWidth(0.6);
@@ -460,10 +454,23 @@ ReportBarChart::ReportBarChart(Options options, QWidget* parent) : QFrame(parent
     yAxis->setLabelsVisible(false);
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
-    for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(track), static_cast<QAbstractSeries*>(series)}) {
-        s->attachAxis(xAxis);
-        s->attachAxis(yAxis);
+    series->attachAxis(xAxis);
+    series->attachAxis(yAxis);
+    // A full-height track behind each bar; a second bar series would stand beside the bars, not behind.
+    const QColor trackColor = ColorOps::orElse(t.scheme.surfaceContainerHighest, t.scheme.surface);
+    QList<QGraphicsRectItem*> tracks;
+    for (qsizetype i = 0; i < n; ++i) {
+        auto* r = new QGraphicsRectItem(chart);
+        r->setPen(Qt::NoPen);
+        r->setBrush(trackColor);
+        r->setZValue(-1);
+        tracks << r;
     }
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [tracks, width = series->barWidth()](const QRectF& plot) {
+        const double slot = tracks.isEmpty() ? 0 : plot.width() / tracks.size();
+        for (qsizetype i = 0; i < tracks.size(); ++i)
+            tracks[i]->setRect(plot.left() + slot * (i + (1 - width) / 2), plot.top(), slot * width, plot.height());
+    });
     for (QAbstractAxis* a : {static_cast<QAbstractAxis*>(xAxis), static_cast<QAbstractAxis*>(yAxis)}) {
         a->setLinePenColor(outlineVariant(t));
         a->setLabelsColor(onSurfaceVariant(t));
