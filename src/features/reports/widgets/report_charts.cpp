@@ -93,17 +93,26 @@ QChartView* chartView(QChart* chart)
     return view;
 }
 
+// A 48 square whatever the sheet's push-button widths say.
+class TableActionButton : public PaintedButton
+{
+public:
+    using PaintedButton::PaintedButton;
+    QSize sizeHint() const override { return {48, 48}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 // The table button over the chart's top right corner.
 QPushButton* tableAction(const QStringList& headers, const QList<QStringList>& rows)
 {
     // On a backing of the surface: a bare primary glyph vanishes over a primary bar or slice.
-    auto* b = new PaintedButton(u"▦"_s, [](const QWidget* w) {
+    auto* b = new TableActionButton(u"▦"_s, [](const QWidget* w) {
         const AppTheme& t = AppTheme::of(w);
         return ButtonLook{withAlpha(t.scheme.surface, 0.92), t.scheme.primary, outlineVariant(t),
                           t.components.buttonRadius, Qt::AlignCenter, 0};
     });
     b->setObjectName(u"report-chart-table-action"_s);
-    b->setFixedSize(48, 48);
+    b->setProperty("tessaroBare", true); // a square icon button, not the sheet's wide text button
     b->setToolTip(L10n::text(u"查看数据表"_s, u"查看數據表"_s, u"View data table"_s));
     b->setAccessibleName(b->toolTip());
     QObject::connect(b, &QPushButton::clicked, b, [headers, rows] { ReportChartTable::show(headers, rows); });
