@@ -36,7 +36,10 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <iterator>
@@ -45,6 +48,27 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Scrolling up past the top of the bill stands for the pull of a refresh on the desktop.
+class PullAtTop : public QObject
+{
+public:
+    PullAtTop(QScrollArea* area, std::function<void()> onPull) : QObject(area), area_(area), onPull_(std::move(onPull))
+    {
+        area->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel && static_cast<QWheelEvent*>(event)->angleDelta().y() > 0
+            && area_->verticalScrollBar()->value() == area_->verticalScrollBar()->minimum())
+            onPull_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QScrollArea* area_;
+    std::function<void()> onPull_;
+};
 
 QString tr3(const QString& zh, const QString& zhHant, const QString& en)
 {
@@ -544,6 +568,20 @@ BillInfoPage::BillInfoPage(int entryType, QString billId, QWidget* parent)
 {
     setObjectName(u"BillInfoPage"_s);
     setupContent();
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
+        auto* refresh = new QShortcut(keys, this);
+        refresh->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(refresh, &QShortcut::activated, this, &BillInfoPage::startLoad);
+    }
+}
+
+void BillInfoPage::startLoad()
+{
+    // Loads may overlap: the generation lets only the newest change the page.
+    launchDetached([self = QPointer<BillInfoPage>(this)]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->load();
+    });
 }
 
 JsonMap BillInfoPage::readParams(int entryType, const QString& billId)
@@ -641,10 +679,7 @@ void BillInfoPage::setupContent()
 
 void BillInfoPage::viewWillAppear()
 {
-    launchDetached([self = QPointer<BillInfoPage>(this)]() -> QCoro::Task<void> {
-        if (self)
-            co_await self->load();
-    });
+    startLoad();
 }
 
 QCoro::Task<void> BillInfoPage::load()
@@ -841,7 +876,10 @@ QWidget* BillInfoPage::buildBody()
     if (error_)
         col->addWidget(buildFailure());
     col->addWidget(new BillSectionsView(billSections(*bill_, billId_, classic), !classic));
-    return PageBody::scrolling(column, classic ? 960 : 1280);
+    QScrollArea* scroll = PageBody::scrolling(column, classic ? 960 : 1280);
+    scroll->setObjectName(u"bill-scroll"_s);
+    new PullAtTop(scroll, [this] { startLoad(); });
+    return scroll;
 }
 
 QWidget* BillInfoPage::buildBottom()

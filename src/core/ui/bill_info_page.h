@@ -57,6 +57,8 @@ public:
     void viewWillAppear() override;
 
 private:
+    // A load not waited for: appearance, a pull at the top, F5 or Ctrl+R.
+    void startLoad();
     void setupContent();
     void rebuild();
     QWidget* buildBody();

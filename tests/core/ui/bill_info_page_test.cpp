@@ -17,9 +17,12 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -473,6 +476,78 @@ TEST_F(BillInfoPageTest, AnOlderLoadsLateFailureShowsNothing)
     EXPECT_FALSE(page->loading());
     EXPECT_TRUE(page->bill().has_value());
     EXPECT_FALSE(hud.contains(u"迟到的失败"_s));
+}
+
+// Each way of asking again starts one more load; scrolling down or inside the bill does not.
+TEST_F(BillInfoPageTest, APullAtTheTopF5AndCtrlRLoadAgain)
+{
+    serve(saleBill());
+    BillInfoPage* page = open(0);
+    ASSERT_NE(page, nullptr);
+    page->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page->window(), 5000)) << "shortcuts need the active window";
+    page->setFocus();
+    const auto wheel = [&](int dy) {
+        auto* scroll = find<QScrollArea>(u"bill-scroll"_s);
+        ASSERT_NE(scroll, nullptr);
+        const QPointF at(10, 10);
+        QWheelEvent e(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll->viewport(), &e);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        int loads;
+    } cases[] = {{"wheel up at the top", [&] { wheel(120); }, 1},
+                 {"wheel down", [&] { wheel(-120); }, 0},
+                 {"F5", [&] { QTest::keyClick(page, Qt::Key_F5); }, 1},
+                 {"Ctrl+R", [&] { QTest::keyClick(page, Qt::Key_R, Qt::ControlModifier); }, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = page->loadGeneration();
+        c.act();
+        EXPECT_EQ(page->loadGeneration(), before + c.loads);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->loading(); }, 5000));
+        NavHarness::settle();
+    }
+    EXPECT_EQ(server.requestsFor(BillInfoPage::kLoadCode).size(), 4);
+}
+
+// An appearance, then Retry, then a pull: the two older answers come last and change nothing.
+TEST_F(BillInfoPageTest, OnlyTheNewestOfOverlappingLoadsChangesThePage)
+{
+    JsonMap bill = saleBill();
+    bill.insert(u"REMARK"_s, u"newest"_s);
+    serve(bill);
+    BillInfoPage* page = open(0);
+    ASSERT_NE(page, nullptr);
+    JsonMap stale = saleBill();
+    stale.insert(u"REMARK"_s, u"stale"_s);
+    JsonMap staleData;
+    staleData.insert(u"obj"_s, stale);
+    server.once(BillInfoPage::kLoadCode, LoopbackReply::ok(staleData).after(300));
+    server.once(BillInfoPage::kLoadCode, LoopbackReply::fail(u"迟到的失败"_s).after(200));
+    auto appearance = page->load();
+    auto retry = page->load();
+    QCoreApplication::processEvents();
+    auto* scroll = find<QScrollArea>(u"bill-scroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    const QPointF at(10, 10);
+    QWheelEvent pull(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(scroll->viewport(), &pull);
+    awaitTask(std::move(appearance));
+    awaitTask(std::move(retry));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->loading(); }, 5000));
+    NavHarness::settle();
+    EXPECT_EQ(server.requestsFor(BillInfoPage::kLoadCode).size(), 4);
+    ASSERT_TRUE(page->bill().has_value());
+    EXPECT_EQ(page->bill()->str(u"REMARK"_s), u"newest"_s);
+    EXPECT_FALSE(page->error().has_value());
+    EXPECT_FALSE(hud.contains(u"迟到的失败"_s));
+    EXPECT_NE(find(u"bill-actions"_s), nullptr);
 }
 
 TEST_F(BillInfoPageTest, APhotoTapOpensThePagerAtThatPhoto)

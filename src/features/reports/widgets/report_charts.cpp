@@ -21,6 +21,7 @@
 
 #include <QBoxLayout>
 #include <QEasingCurve>
+#include <QGraphicsRectItem>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -92,14 +93,26 @@ QChartView* chartView(QChart* chart)
     return view;
 }
 
+// A 48 square whatever the sheet's push-button widths say.
+class TableActionButton : public PaintedButton
+{
+public:
+    using PaintedButton::PaintedButton;
+    QSize sizeHint() const override { return {48, 48}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 // The table button over the chart's top right corner.
 QPushButton* tableAction(const QStringList& headers, const QList<QStringList>& rows)
 {
-    auto* b = new PaintedButton(u"▦"_s, PaintedButton::textLook([](const QWidget* w) {
-                                    return AppTheme::of(w).scheme.primary;
-                                }));
+    // On a backing of the surface: a bare primary glyph vanishes over a primary bar or slice.
+    auto* b = new TableActionButton(u"▦"_s, [](const QWidget* w) {
+        const AppTheme& t = AppTheme::of(w);
+        return ButtonLook{withAlpha(t.scheme.surface, 0.92), t.scheme.primary, outlineVariant(t),
+                          t.components.buttonRadius, Qt::AlignCenter, 0};
+    });
     b->setObjectName(u"report-chart-table-action"_s);
-    b->setMinimumSize(48, 48);
+    b->setProperty("tessaroBare", true); // a square icon button, not the sheet's wide text button
     b->setToolTip(L10n::text(u"查看数据表"_s, u"查看數據表"_s, u"View data table"_s));
     b->setAccessibleName(b->toolTip());
     QObject::connect(b, &QPushButton::clicked, b, [headers, rows] { ReportChartTable::show(headers, rows); });
@@ -107,7 +120,11 @@ QPushButton* tableAction(const QStringList& headers, const QList<QStringList>& r
 }
 
 // The chart under its table action, spoken as one summary.
-void wrap(QFrame* host, QWidget* chart, const QStringList& headers, const QList<QStringList>& rows, QString summary)
+constexpr int kBesidePlot = 3 * 48;
+
+// With a legend row given, the action ends that row instead of standing over the plot.
+void wrap(QFrame* host, QWidget* chart, const QStringList& headers, const QList<QStringList>& rows, QString summary,
+          QBoxLayout* legendRow = nullptr)
 {
     if (summary.isEmpty() && rows.isEmpty())
         summary = noData();
@@ -116,6 +133,16 @@ void wrap(QFrame* host, QWidget* chart, const QStringList& headers, const QList<
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(chart, 0, 0);
     QPushButton* action = tableAction(headers, rows);
+    if (legendRow) {
+        legendRow->addWidget(action, 0, Qt::AlignVCenter);
+        return;
+    }
+    // A plot too small to give up a corner (the 100 × 100 donut) has the action beside it.
+    const QSize fixed = chart->maximumSize();
+    if (fixed.width() < kBesidePlot || fixed.height() < kBesidePlot) {
+        grid->addWidget(action, 0, 1, Qt::AlignTop);
+        return;
+    }
     grid->addWidget(action, 0, 0, Qt::AlignTop | Qt::AlignRight);
     action->raise(); // over the plot, which the grid stacked first
 }
@@ -345,7 +372,8 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     col->addWidget(plot, 1);
     auto* legend = new QWidget;
     legend->setObjectName(u"report-line-legend"_s);
-    legend->setFixedHeight(20);
+    // The modern legend is tall enough to carry the table action.
+    legend->setFixedHeight(options_.modern ? 48 : 20);
     auto* row = new QHBoxLayout(legend);
     row->setContentsMargins(5, 0, 5, 0);
     row->setSpacing(0);
@@ -365,7 +393,8 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     UiText::apply(cap, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
     row->addWidget(cap);
     col->addWidget(legend);
-    wrap(this, box, headers, rowsOf(points), summaryOf(points, options_.money, S::of(this)));
+    wrap(this, box, headers, rowsOf(points), summaryOf(points, options_.money, S::of(this)),
+         options_.modern ? row : nullptr);
 }
 
 // ---- bar chart -------------------------------------------------------------------------------
@@ -436,6 +465,21 @@ ReportBarChart::ReportBarChart(Options options, QWidget* parent) : QFrame(parent
     chart->addAxis(yAxis, Qt::AlignLeft);
     series->attachAxis(xAxis);
     series->attachAxis(yAxis);
+    // A full-height track behind each bar; a second bar series would stand beside the bars, not behind.
+    const QColor trackColor = ColorOps::orElse(t.scheme.surfaceContainerHighest, t.scheme.surface);
+    QList<QGraphicsRectItem*> tracks;
+    for (qsizetype i = 0; i < n; ++i) {
+        auto* r = new QGraphicsRectItem(chart);
+        r->setPen(Qt::NoPen);
+        r->setBrush(trackColor);
+        r->setZValue(-1);
+        tracks << r;
+    }
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [tracks, width = series->barWidth()](const QRectF& plot) {
+        const double slot = tracks.isEmpty() ? 0 : plot.width() / tracks.size();
+        for (qsizetype i = 0; i < tracks.size(); ++i)
+            tracks[i]->setRect(plot.left() + slot * (i + (1 - width) / 2), plot.top(), slot * width, plot.height());
+    });
     for (QAbstractAxis* a : {static_cast<QAbstractAxis*>(xAxis), static_cast<QAbstractAxis*>(yAxis)}) {
         a->setLinePenColor(outlineVariant(t));
         a->setLabelsColor(onSurfaceVariant(t));

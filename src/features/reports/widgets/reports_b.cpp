@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTableWidget>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +52,23 @@ void fill(QWidget* w, const QColor& c)
     w->setPalette(p);
 }
 
+// A vertical list of the given views (null ones left out) that scrolls when taller than its space.
+QScrollArea* scrollingList(const QList<QWidget*>& children)
+{
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* c : children)
+        if (c)
+            col->addWidget(c);
+    col->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(inner);
+    return scroll;
+}
+
 QString moneyText(const Json& v)
 {
     return u"¥"_s + Fmt::money(v);
@@ -72,6 +90,59 @@ ReportsBMultiline::ReportsBMultiline(const QString& text, const ReportTextStyle&
     col->setSpacing(0);
     if (!text.isEmpty())
         col->addWidget(new ReportsAText(text, style));
+}
+
+ReportsBImageLines::ReportsBImageLines(QWidget* image, double side, QWidget* top, QWidget* middle, QWidget* bottom,
+                                       double topOffset, double bottomOffset, QWidget* parent)
+    : QWidget(parent), image_(image), top_(top), middle_(middle), bottom_(bottom), side_(qRound(side)),
+      topOffset_(qRound(topOffset)), bottomOffset_(qRound(bottomOffset))
+{
+    setObjectName(u"reportsBImageLines"_s);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    for (QWidget* w : {image, top, middle, bottom})
+        if (w)
+            w->setParent(this);
+}
+
+int ReportsBImageLines::tallest() const
+{
+    // The row is the image's height, but grows rather than cut a line that reaches past it.
+    int h = side_;
+    if (top_)
+        h = std::max(h, topOffset_ + top_->sizeHint().height());
+    if (bottom_)
+        h = std::max(h, bottomOffset_ + bottom_->sizeHint().height());
+    if (middle_)
+        h = std::max(h, middle_->sizeHint().height());
+    return h;
+}
+
+QSize ReportsBImageLines::sizeHint() const
+{
+    int lines = 0;
+    for (const QWidget* w : {top_.data(), middle_.data(), bottom_.data()})
+        if (w)
+            lines = std::max(lines, w->sizeHint().width());
+    return {side_ + kGap + lines, tallest()};
+}
+
+void ReportsBImageLines::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int x = side_ + kGap;
+    const int w = std::max(0, width() - x);
+    if (image_)
+        image_->setGeometry(0, 0, side_, side_);
+    if (top_)
+        top_->setGeometry(x, topOffset_, w, top_->sizeHint().height());
+    if (bottom_) {
+        const int h = bottom_->sizeHint().height();
+        bottom_->setGeometry(x, height() - bottomOffset_ - h, w, h);
+    }
+    if (middle_) {
+        const QSize hint = middle_->sizeHint();
+        middle_->setGeometry(x, (height() - hint.height()) / 2, std::min(hint.width(), w), hint.height());
+    }
 }
 
 ReportsBChartCard::ReportsBChartCard(const QString& title, QWidget* chart, QWidget* parent) : QFrame(parent)
@@ -109,25 +180,79 @@ ReportsBChartTablePane::ReportsBChartTablePane(const QString& chartTitle, Report
     : QWidget(parent)
 {
     setObjectName(u"reportsBChartTablePane"_s);
-    auto scrolling = [](QList<QWidget*> children) {
-        auto* inner = new QWidget;
-        auto* col = new QVBoxLayout(inner);
-        col->setContentsMargins(0, 0, 0, 0);
-        for (QWidget* c : children)
-            if (c)
-                col->addWidget(c);
-        col->addStretch(1);
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(inner);
-        return scroll;
-    };
-    auto* split = new TwoPane(scrolling({new ReportsBChartCard(chartTitle, chart)}), scrolling({table, footer}), 0.4,
-                              840);
+    auto* split = new TwoPane(scrollingList({new ReportsBChartCard(chartTitle, chart)}), scrollingList({table, footer}),
+                              0.4, 840);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(split);
+}
+
+ReportsBAdaptiveBody::ReportsBAdaptiveBody(QWidget* header, const QString& chartTitle, ReportBarChart* chart,
+                                           QList<QWidget*> compactRows, QWidget* table, QWidget* footer, QWidget* parent)
+    : QWidget(parent), chartTitle_(chartTitle), header_(header), table_(table), footer_(footer), chart_(chart)
+{
+    setObjectName(u"reportsBAdaptiveBody"_s);
+    for (QWidget* r : compactRows)
+        if (r)
+            rows_ << r;
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    arrange(width() >= kWideWidth);
+}
+
+void ReportsBAdaptiveBody::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = width() >= kWideWidth;
+    if (wide != wide_)
+        arrange(wide);
+}
+
+void ReportsBAdaptiveBody::arrange(bool wide)
+{
+    // The given views move between the two forms; only the form's own frames are rebuilt.
+    QList<QWidget*> given{header_, chart_, table_, footer_};
+    for (const auto& r : rows_)
+        given << r;
+    for (QWidget* w : given)
+        if (w) {
+            w->hide();
+            w->setParent(this);
+        }
+    delete form_;
+
+    QList<QWidget*> shown{header_, footer_};
+    if (wide) {
+        auto* form = new QWidget;
+        auto* col = new QVBoxLayout(form);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        if (header_)
+            col->addWidget(header_);
+        if (chart_)
+            col->addWidget(new ReportsBChartTablePane(chartTitle_, chart_, table_, footer_), 1);
+        else
+            col->addWidget(scrollingList({table_, footer_}), 1);
+        shown << chart_ << table_;
+        form_ = form;
+    } else {
+        QList<QWidget*> list{header_};
+        if (chart_)
+            list << new ReportsBChartCard(chartTitle_, chart_);
+        for (const auto& r : rows_)
+            list << r;
+        list << footer_;
+        form_ = scrollingList(list);
+        shown << chart_;
+        for (const auto& r : rows_)
+            shown << r;
+    }
+    layout()->addWidget(form_);
+    for (QWidget* w : shown)
+        if (w)
+            w->show();
+    wide_ = wide;
 }
 
 ReportsBDataTable::ReportsBDataTable(QList<ReportsBColumn> columns, QList<QStringList> cells,

@@ -8,6 +8,7 @@
 #include "features/reports/widgets/reports_a_text.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <functional>
 
 class ReportBarChart;
@@ -26,6 +27,28 @@ public:
     ReportsBMultiline(const QString& text, const ReportTextStyle& style, QWidget* parent = nullptr);
 };
 
+// An image in a square of side `side`, then 5 apart the top line (topOffset from the top), the
+// optional middle line (centred, at the start) and the bottom line (bottomOffset from the bottom).
+class ReportsBImageLines : public QWidget
+{
+    Q_OBJECT
+public:
+    ReportsBImageLines(QWidget* image, double side, QWidget* top, QWidget* middle, QWidget* bottom,
+                       double topOffset, double bottomOffset, QWidget* parent = nullptr);
+    static constexpr int kGap = 5;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int tallest() const;
+    QPointer<QWidget> image_, top_, middle_, bottom_;
+    int side_;
+    int topOffset_, bottomOffset_;
+};
+
 // A titled card around a chart.
 class ReportsBChartCard : public QFrame
 {
@@ -41,6 +64,30 @@ class ReportsBChartTablePane : public QWidget
 public:
     ReportsBChartTablePane(const QString& chartTitle, ReportBarChart* chart, QWidget* table, QWidget* footer,
                            QWidget* parent = nullptr);
+};
+
+// A report tab's wide body: from 840 wide the header stays over the table (beside the chart when
+// there is one); narrower, one scrolling list of the header, the chart card, the compact rows and the footer.
+class ReportsBAdaptiveBody : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kWideWidth = 840;
+    ReportsBAdaptiveBody(QWidget* header, const QString& chartTitle, ReportBarChart* chart, QList<QWidget*> compactRows,
+                         QWidget* table, QWidget* footer, QWidget* parent = nullptr);
+    bool isWide() const { return wide_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(bool wide);
+    QString chartTitle_;
+    QPointer<QWidget> header_, table_, footer_;
+    QPointer<ReportBarChart> chart_;
+    QList<QPointer<QWidget>> rows_;
+    QPointer<QWidget> form_;
+    bool wide_ = false;
 };
 
 struct ReportsBColumn

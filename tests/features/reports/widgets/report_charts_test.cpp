@@ -3,6 +3,9 @@
 #include "features/reports/widgets/report_charts.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/reduced_motion.h"
 #include "language_scope.h"
 #include "look_scope.h"
@@ -12,6 +15,11 @@
 
 #include <QLabel>
 #include <QTableWidget>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QGraphicsRectItem>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
@@ -140,6 +148,87 @@ TEST(ReportChartTable, WithoutRowsItSaysNoData)
     ReportChartTable full({u"日期"_s, u"数值"_s}, {{u"05-01"_s, u"3"_s}});
     EXPECT_EQ(full.findChild<QLabel*>(u"report-chart-table-empty"_s), nullptr);
     EXPECT_EQ(full.findChild<QTableWidget*>()->item(0, 1)->text(), u"3"_s);
+}
+
+// Behind every bar stands a track as high as the plot, centred on the bar's slot.
+TEST(ReportBarChart, EachBarHasAFullHeightTrackBehindIt)
+{
+    for (const QList<double>& values : {QList<double>{3, -2, 1}, QList<double>{0, 0}, QList<double>{kNaN, 5}}) {
+        SCOPED_TRACE(values.size());
+        ReportBarChart::Options o;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            o.labels << QString::number(i);
+        o.values = values;
+        ReportBarChart chart(o);
+        chart.resize(500, 220);
+        chart.show();
+        QCoreApplication::processEvents();
+        auto* view = chart.findChild<QChartView*>(u"report-chart-plot"_s);
+        ASSERT_NE(view, nullptr);
+        const QRectF plot = view->chart()->plotArea();
+        ASSERT_GT(plot.height(), 0);
+        const AppTheme& t = AppTheme::of(&chart);
+        const QColor trackColor = ColorOps::orElse(t.scheme.surfaceContainerHighest, t.scheme.surface);
+        QList<QRectF> tracks;
+        for (QGraphicsItem* item : view->chart()->childItems())
+            if (auto* r = dynamic_cast<QGraphicsRectItem*>(item); r && r->brush().color() == trackColor && r->zValue() < 0)
+                tracks << r->rect();
+        ASSERT_EQ(tracks.size(), values.size());
+        const double slot = plot.width() / values.size();
+        for (qsizetype i = 0; i < tracks.size(); ++i) {
+            EXPECT_DOUBLE_EQ(tracks[i].top(), plot.top());
+            EXPECT_DOUBLE_EQ(tracks[i].height(), plot.height());
+            EXPECT_NEAR(tracks[i].center().x(), plot.left() + slot * (i + 0.5), 0.01);
+        }
+    }
+}
+
+// The modern legend carries the table action; elsewhere it stands over the plot.
+TEST(ReportLineChart, TheModernLegendCarriesTheTableAction)
+{
+    const QDateTime d1(QDate(2024, 5, 1), QTime(0, 0));
+    for (bool modern : {false, true}) {
+        SCOPED_TRACE(modern);
+        ReportLineChart chart({.points = QList<ReportLinePoint>{{d1, 1}, {d1.addDays(1), 2}}, .modern = modern});
+        auto* legend = chart.findChild<QWidget*>(u"report-line-legend"_s);
+        auto* action = chart.findChild<QWidget*>(u"report-chart-table-action"_s);
+        ASSERT_NE(legend, nullptr);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(legend->isAncestorOf(action), modern);
+        EXPECT_EQ(legend->minimumHeight(), modern ? 48 : 20);
+    }
+}
+
+// The table action shows on its own backing: over a large plot's corner, beside the small donut.
+TEST(ReportCharts, TheTableActionStaysVisibleOverOrBesideThePlot)
+{
+    ReportBarChart::Options o;
+    o.labels = {u"A"_s, u"B"_s};
+    o.values = {5, 3};
+    ReportBarChart bars(o);
+    ReportDonutChart donut({{30, QColor::fromRgba(ReportPieItem::kPrimary), u"A"_s},
+                            {70, QColor::fromRgba(ReportPieItem::kTertiary), u"B"_s}});
+    const struct
+    {
+        QFrame* chart;
+        bool over;
+    } cases[] = {{&bars, true}, {&donut, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chart->objectName().toStdString());
+        c.chart->resize(c.chart->sizeHint().expandedTo(QSize(400, 0)));
+        c.chart->show();
+        QCoreApplication::processEvents();
+        auto* action = c.chart->findChild<PaintedButton*>(u"report-chart-table-action"_s);
+        auto* plot = c.chart->findChild<QWidget*>(u"report-chart-plot"_s);
+        ASSERT_TRUE(action && plot);
+        EXPECT_TRUE(action->isVisible());
+        EXPECT_TRUE(action->look().fill.isValid()) << "a bare glyph vanishes over a bar of its colour";
+        const QRect plotRect(plot->mapTo(c.chart, QPoint()), plot->size());
+        const QRect actionRect(action->mapTo(c.chart, QPoint()), action->size());
+        EXPECT_EQ(plotRect.intersects(actionRect), c.over);
+        if (!c.over)
+            EXPECT_GE(actionRect.left(), plotRect.right());
+    }
 }
 
 // Each chart with its table in each language and look; pictures when asked for.

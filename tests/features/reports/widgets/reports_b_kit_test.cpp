@@ -5,10 +5,12 @@
 #include "core/l10n/l10n.h"
 #include "features/dashboard/dashboard_card_scope.h"
 #include "features/reports/widgets/progress_strip.h"
+#include "features/reports/widgets/report_charts.h"
 #include "language_scope.h"
 #include "shared/models/report_models.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -140,4 +142,96 @@ TEST(ReportsBDataTable, WithoutRowsItSaysNoDataInsteadOfTheHeader)
     EXPECT_TRUE(grid->horizontalHeaderItem(1)->textAlignment() & Qt::AlignRight);
     emit grid->cellClicked(1, 0);
     EXPECT_EQ(tapped, QStringList{u"李四"_s});
+}
+
+namespace {
+
+class Box : public QWidget
+{
+public:
+    explicit Box(QSize hint) : hint_(hint) {}
+    QSize sizeHint() const override { return hint_; }
+
+private:
+    QSize hint_;
+};
+
+QWidget* sized(int w, int h)
+{
+    return new Box(QSize(w, h));
+}
+
+} // namespace
+
+TEST(ReportsBImageLines, LinesStandBesideTheSquareAtTheirOffsets)
+{
+    QWidget* image = sized(10, 10);
+    QWidget* top = sized(40, 20);
+    QWidget* middle = sized(30, 16);
+    QWidget* bottom = sized(50, 18);
+    ReportsBImageLines row(image, 80, top, middle, bottom, 4, 6);
+    EXPECT_EQ(row.sizeHint().height(), 80) << "as high as the image side";
+    row.resize(300, row.sizeHint().height());
+    row.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(image->geometry(), QRect(0, 0, 80, 80));
+    EXPECT_EQ(top->geometry(), QRect(85, 4, 215, 20)) << "the top line spans the rest of the width";
+    EXPECT_EQ(bottom->geometry(), QRect(85, 80 - 6 - 18, 215, 18));
+    EXPECT_EQ(middle->geometry(), QRect(85, 32, 30, 16)) << "the middle line is centred at the start";
+
+    // A line reaching past the image grows the row instead of being cut.
+    ReportsBImageLines tall(sized(10, 10), 30, sized(40, 28), nullptr, sized(40, 10), 8, 0);
+    EXPECT_EQ(tall.sizeHint().height(), 36);
+}
+
+TEST(ReportsBAdaptiveBody, NarrowShowsTheCompactRowsAndWideTheTable)
+{
+    const struct
+    {
+        bool withChart;
+        int width;
+        bool wide;
+    } cases[] = {{false, 839, false}, {false, 840, true}, {true, 839, false}, {true, 840, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.withChart << " " << c.width);
+        QPointer<QWidget> header = new QLabel(u"header"_s);
+        QPointer<QWidget> row = new QLabel(u"row"_s);
+        QPointer<QWidget> table = new QLabel(u"table"_s);
+        QPointer<QWidget> footer = new QLabel(u"footer"_s);
+        QPointer<ReportBarChart> chart;
+        if (c.withChart)
+            {
+            ReportBarChart::Options o;
+            o.labels = {u"A"_s};
+            o.values = {1};
+            chart = new ReportBarChart(o);
+        }
+        ReportsBAdaptiveBody body(header, u"图表"_s, chart, {row}, table, footer);
+        body.resize(c.width, 600);
+        body.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(body.isWide(), c.wide);
+        EXPECT_EQ(row->isVisibleTo(&body), !c.wide);
+        EXPECT_EQ(table->isVisibleTo(&body), c.wide);
+        EXPECT_TRUE(header->isVisibleTo(&body));
+        EXPECT_TRUE(footer->isVisibleTo(&body));
+        EXPECT_EQ(body.findChild<QWidget*>(u"reportsBChartTablePane"_s) != nullptr, c.wide && c.withChart);
+        if (c.withChart) {
+            EXPECT_TRUE(chart->isVisibleTo(&body));
+            EXPECT_NE(body.findChild<QWidget*>(u"reportsBChartCard"_s), nullptr);
+        }
+
+        // Crossing the width and back keeps every given view alive and shown as before.
+        body.resize(c.wide ? 600 : 1000, 600);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(body.isWide(), !c.wide);
+        EXPECT_EQ(table->isVisibleTo(&body), !c.wide);
+        body.resize(c.width, 600);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(header && row && table && footer);
+        EXPECT_EQ(row->isVisibleTo(&body), !c.wide);
+        EXPECT_EQ(table->isVisibleTo(&body), c.wide);
+        EXPECT_EQ(body.findChildren<QWidget*>(u"reportsBChartCard"_s).size(), c.withChart ? 1 : 0)
+            << "the old form's chart card is gone";
+    }
 }
