@@ -55,6 +55,14 @@ public:
             setMinimumHeight(88);
     }
 
+    // The grid sizes its tiles by their hints, so the card's floor is part of the hint.
+    QSize sizeHint() const override
+    {
+        const QSize hint = QWidget::sizeHint();
+        return card_ ? QSize(hint.width(), qMax(88, hint.height())) : hint;
+    }
+    bool hasHeightForWidth() const override { return false; }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
