@@ -288,6 +288,8 @@ QWidget* PosPage::buildList(ListDetailLayout* layout)
 
     auto* view = new PagedListView(list_.get(), [this](int index) { return memberRow(index); }, new QWidget);
     view->setObjectName(u"pos-vip-list"_s);
+    // Rows follow the pane's width; a long badge line is cut rather than scrolled sideways.
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(view, 1);
     connect(list_.get(), &PagedListNotifier::changed, layout, [this, layout] {
         QVariantList items;
