@@ -462,13 +462,11 @@ QWidget* VipInfoView::memberBlock(bool includeCard)
     const bool outlined = kind == Presentation::detailed || kind == Presentation::rechargeSummary;
     const QString shownPhone = raw ? model_.MOBILENO() : model_.MOBILENODISPLAY();
 
-    auto* block = new CardFrame(includeCard);
+    // The summary form's card carries its own key, so the member block sits inside it.
+    const bool summaryCard = includeCard && kind == Presentation::rechargeSummary;
+    auto* block = new CardFrame(includeCard && !summaryCard);
     block->setObjectName(u"VipInfoView.memberInfo"_s);
     block->setAccessibleName(spokenLabel());
-    if (includeCard && kind == Presentation::rechargeSummary) {
-        // The summary card carries the key; the member block sits inside it.
-        block->setObjectName(u"VipInfoView.rechargeSummaryCard"_s);
-    }
 
     auto* avatarBox = ReportImage::url(model_.IMAGEURL(), u"g头像"_s, 72);
     avatarBox->setObjectName(u"VipInfoView.avatar"_s);
@@ -554,7 +552,14 @@ QWidget* VipInfoView::memberBlock(bool includeCard)
         if (remark)
             outer->addWidget(remark);
     }
-    return block;
+    if (!summaryCard)
+        return block;
+    auto* card = new CardFrame(true);
+    card->setObjectName(u"VipInfoView.rechargeSummaryCard"_s);
+    auto* inner = new QVBoxLayout(card);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->addWidget(block);
+    return card;
 }
 
 QWidget* VipInfoView::compactBlock()

@@ -298,6 +298,15 @@ TEST_F(VipInfoViewTest, DetailedSplitsAt840AndKeysItsCards)
     EXPECT_LT(block->geometry().right(), figures->geometry().left()) << "side by side from 840";
     EXPECT_NE(side.view->findChild<QWidget*>(u"VipInfoView.detailAsset.0"_s), nullptr);
 
+    // The top-up chooser splits earlier, and its keyed card holds the member block.
+    Shown summary(member(), {.rechargeSummary = true}, 700);
+    QWidget* summaryCard = summary.view->findChild<QWidget*>(u"VipInfoView.rechargeSummaryCard"_s);
+    ASSERT_NE(summaryCard, nullptr);
+    EXPECT_NE(summaryCard->findChild<QWidget*>(u"VipInfoView.memberInfo"_s), nullptr);
+    EXPECT_LT(summaryCard->geometry().right(),
+              summary.view->findChild<QWidget*>(u"VipInfoView.figures"_s)->geometry().left());
+    EXPECT_NE(summary.view->findChild<QWidget*>(u"VipInfoView.rechargeAsset.0"_s), nullptr);
+
     Shown stacked(member(), {.detailed = true}, 800);
     block = stacked.view->findChild<QWidget*>(u"VipInfoView.memberInfo"_s);
     figures = stacked.view->findChild<QWidget*>(u"VipInfoView.figures"_s);
