@@ -1,4 +1,5 @@
 #include "features/pos/pos_page.h"
+#include "features/pos/vip_goods_sale_page.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
@@ -269,7 +270,7 @@ QWidget* PosPage::buildList(ListDetailLayout* layout)
         [this] {
             launchDetached([self = QPointer<PosPage>(this)]() -> QCoro::Task<void> {
                 if (self)
-                    co_await openUnwiredPage(u"VipGoodsSalePage"_s, self->layout_->listArea());
+                    co_await AppNavigator::push(new VipGoodsSalePage, self->layout_->listArea());
             });
         },
         {});

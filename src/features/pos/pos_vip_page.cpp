@@ -14,6 +14,7 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/pos/pos_requests.h"
+#include "features/pos/vip_goods_sale_page.h"
 #include "features/shell/unwired_pages.h"
 #include "features/vip/vip_info_view.h"
 
@@ -230,6 +231,13 @@ void PosVipPage::open(int index, QWidget* context)
 {
     // The page opened gets the member of this moment; later reloads do not reach it.
     QPointer<QWidget> from(context);
+    if (index == 0) {
+        launchDetached([member = model_, from]() -> QCoro::Task<void> {
+            if (from)
+                co_await AppNavigator::push(new VipGoodsSalePage(member), from.data());
+        });
+        return;
+    }
     launchDetached([index, from]() -> QCoro::Task<void> {
         if (from)
             co_await openUnwiredPage(methodPage(index), from.data());

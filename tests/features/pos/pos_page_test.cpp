@@ -8,6 +8,7 @@
 #include "core/ui/search_bar.h"
 #include "features/pos/pos_requests.h"
 #include "features/pos/pos_vip_page.h"
+#include "features/pos/vip_goods_sale_page.h"
 #include "features/vip/vip_info_view.h"
 #include "server/goods_query.h"
 #include "support/language_scope.h"
@@ -284,6 +285,23 @@ TEST_F(PosPageTest, UpdaterWaitsWhileTheMemberListIsOpen)
     AppNavigator::setRoot(cashier);
     NavHarness::settle();
     EXPECT_FALSE(WindowsUpdateSafety::canInstall());
+}
+
+TEST_F(PosPageTest, TheWalkInRowOpensTheMemberCartWithoutAMember)
+{
+    open();
+    QWidget* guest = page->findChild<QWidget*>(u"pos-guest-row"_s);
+    if (!guest)
+        guest = page->findChild<QWidget*>(u"pos-guest-card"_s);
+    ASSERT_NE(guest, nullptr);
+    QTest::mouseClick(guest, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->navigator->findChild<VipGoodsSalePage*>() != nullptr; }, kBound));
+    auto* cart = nav->navigator->findChild<VipGoodsSalePage*>();
+    NavHarness::settle();
+    auto* name = cart->findChild<QLabel*>(u"vipGoodsSaleDesktopMemberName"_s);
+    ASSERT_NE(name, nullptr) << "the cart covers the window and shows its panel";
+    EXPECT_EQ(name->text(), u"散客"_s);
+    EXPECT_EQ(cart->findChild<QLabel*>(u"vipGoodsSaleDesktopMemberBalance"_s), nullptr) << "a walk-in has no balance";
 }
 
 TEST_F(PosPageTest, Shots)
