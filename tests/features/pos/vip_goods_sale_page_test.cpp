@@ -21,7 +21,9 @@
 #include "support/goods_fixture.h"
 #include "support/language_scope.h"
 #include "support/loopback_fixture.h"
+#include "support/look_scope.h"
 #include "support/nav_harness.h"
+#include "support/shots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -276,6 +278,33 @@ TEST_F(VipGoodsSalePageTest, TheUpdaterWaitsWhileTheCartLives)
     AppNavigator::setRoot(new PlainPage(u"RootPage"_s));
     FrameScheduler::settle();
     EXPECT_TRUE(QTest::qWaitFor([] { return WindowsUpdateSafety::canInstall(); }, 5000)) << "gone with the cart";
+}
+
+TEST_F(VipGoodsSalePageTest, Shots)
+{
+    if (qEnvironmentVariable("TESSARO_SHOTS").isEmpty())
+        GTEST_SKIP() << "pictures only when TESSARO_SHOTS is set";
+    const VipInfoModel member(JsonMap{{u"ID"_s, u"V1"_s}, {u"NAME"_s, u"张三"_s}, {u"MONEY"_s, 88.5},
+                                      {u"CODEDISPLAY"_s, u"800001"_s}, {u"DISCOUNTRATE"_s, 0.8}});
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        LookScope look(style);
+        for (S::Kind lang : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
+            LanguageScope language(lang);
+            for (QSize size : {kCompact, kWide}) {
+                open(size, member);
+                tapTab(1);
+                gridSets(u"6901000000011"_s, 2);
+                const QString name = u"vip-goods-sale-%1-%2-%3"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s)
+                                         .arg(int(lang))
+                                         .arg(size.width());
+                EXPECT_TRUE(saveShot(window->grab(), name));
+                QTest::mouseClick(checkoutButton(size), Qt::LeftButton);
+                FrameScheduler::settle();
+                EXPECT_TRUE(saveShot(window->grab(), name + u"-veiled"_s));
+                AppNavigator::resetAdaptivePanes();
+            }
+        }
+    }
 }
 
 } // namespace
