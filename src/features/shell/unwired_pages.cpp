@@ -20,6 +20,8 @@ const QList<UnwiredPage>& unwiredPages()
         {u"VipInfoDetailIntergralPage"_s, u"会员积分"_s, u"會員積分"_s, u"Member points"_s},
         {u"VipCouponPage"_s, u"会员优惠券"_s, u"會員優惠券"_s, u"Member coupons"_s},
         {u"VipExchangeGoodsPage"_s, u"积分兑换"_s, u"積分兌換"_s, u"Redeem points"_s},
+        {u"CalcSalePage"_s, u"计次卡消费"_s, u"計次卡消費"_s, u"Count-based card consumption"_s},
+        {u"TimeSalePage"_s, u"时段卡消费"_s, u"時段卡消費"_s, u"Time-based card consumption"_s},
     };
     return pages;
 }
