@@ -43,4 +43,14 @@ JsonMap shopsParams(int page);
 PageResult<ShopModel> shopsFrom(const Json& data);
 QCoro::Task<PageResult<ShopModel>> shops(int page);
 
+// ---- Count-recharge rules: paged, for the count-card top-up's picker -------------------------------
+
+inline const QString kCalcCountSetsCode = QStringLiteral("21002061201");
+
+JsonMap calcCountSetsParams(int page);
+PageResult<AddCalcCountSetModel> calcCountSetsFrom(const Json& data);
+QCoro::Task<PageResult<AddCalcCountSetModel>> calcCountSets(int page);
+// "充值次数:10 有效天数:30天" in the current language.
+QString calcCountSetDetail(const AddCalcCountSetModel& rule);
+
 } // namespace SettingsRequests

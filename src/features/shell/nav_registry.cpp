@@ -8,6 +8,7 @@
 #include "features/pos/pos2_page.h"
 #include "features/shell/account_actions.h"
 #include "features/shell/nav_catalog.h"
+#include "features/vip_recharge/vip_add_page.h"
 
 #include <stdexcept>
 
@@ -52,8 +53,7 @@ const QList<NavEntry>& shopQuickNavEntries()
         recharge.title = navTitle(u"会员充值"_s, u"會員充值"_s, u"Member recharge"_s);
         recharge.code = u"21004010101"_s;
         recharge.target = u"VipAddPage"_s;
-        recharge.unwired = true;
-        recharge.page = unwiredPage(recharge.target, recharge.title);
+        recharge.page = [] { return static_cast<AppPage*>(new VipAddPage); };
 
         NavEntry checkout;
         checkout.id = u"shopQuickCheckout"_s;
