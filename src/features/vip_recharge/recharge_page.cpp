@@ -31,7 +31,7 @@ RechargePage::RechargePage(VipInfoModel member, Kind kind, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // Leaving the pay amount runs the page's end-of-edit work, once per focus loss.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (!old || old == now || !pay_ || old != pay_->editor())
             return;
         if (skipPayFocusLoss_) {
@@ -44,6 +44,9 @@ RechargePage::RechargePage(VipInfoModel member, Kind kind, QWidget* parent)
 
 RechargePage::~RechargePage()
 {
+    // The fields go after this: their focus loss must not reach a page half gone.
+    disconnect(focusWatch_);
+    pay_ = nullptr;
     dispose();
 }
 

@@ -13,6 +13,7 @@
 
 class AppTextField;
 class NavScaffold;
+struct NavScaffoldOptions;
 class QVBoxLayout;
 
 class RechargePage : public AppPage, public PageLifecycle, public RechargePay
@@ -82,6 +83,7 @@ private:
 
     bool confirming_ = false;
     bool wide_ = false;
+    QMetaObject::Connection focusWatch_;
     QPointer<NavScaffold> scaffold_;
     QPointer<RechargeValueText> salerValue_;
     QPointer<QWidget> confirmBar_;

@@ -41,11 +41,16 @@ VipAddMoneyPage::VipAddMoneyPage(VipInfoModel member, QWidget* parent)
 {
     setObjectName(u"VipAddMoneyPage"_s);
     // Leaving the gift only recounts the total.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    giftWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (old && old != now && giftField_ && old == giftField_->editor())
             recalcTotal();
     });
     setupContent();
+}
+
+VipAddMoneyPage::~VipAddMoneyPage()
+{
+    disconnect(giftWatch_);
 }
 
 void VipAddMoneyPage::setupContent()
@@ -74,8 +79,6 @@ void VipAddMoneyPage::setupContent()
 
 QWidget* VipAddMoneyPage::buildForm()
 {
-    if (pay_)
-        payText_ = pay_->text();
     auto* pay = buildPayField();
     auto* gift = new AppTextField({.hint = L10n::text(u"请输入赠送金额"_s, u"請輸入贈送金額"_s,
                                                       u"Enter the gift amount"_s),

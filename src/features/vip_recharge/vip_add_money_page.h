@@ -13,6 +13,7 @@ class VipAddMoneyPage : public RechargePage
     Q_OBJECT
 public:
     explicit VipAddMoneyPage(VipInfoModel member, QWidget* parent = nullptr);
+    ~VipAddMoneyPage() override;
     QString routeName() const override { return QStringLiteral("VipAddMoneyPage"); }
     void viewWillAppear() override;
 
@@ -36,4 +37,5 @@ private:
     QPointer<RechargeValueText> totalValue_;
     QPointer<RechargeValueText> giftRuleValue_;
     QPointer<RechargeRow> giftRuleRow_;
+    QMetaObject::Connection giftWatch_;
 };

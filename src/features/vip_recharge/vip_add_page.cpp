@@ -5,6 +5,7 @@
 #include "core/session/session.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/hud.h"
+#include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/utils/detached_task.h"
 #include "features/vip/add_vip_page.h"
