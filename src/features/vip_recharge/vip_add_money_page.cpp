@@ -56,7 +56,11 @@ VipAddMoneyPage::~VipAddMoneyPage()
 void VipAddMoneyPage::setupContent()
 {
     const bool wide = WindowClass::of(this).isWide();
-    QWidget* card = RechargeWidgets::memberSummary(member_);
+    auto* card = new QWidget;
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardHost_ = card;
+    refreshCard();
     QWidget* form = buildForm();
     QWidget* content = nullptr;
     if (wide) {
@@ -126,6 +130,17 @@ QWidget* VipAddMoneyPage::buildForm()
     return grid;
 }
 
+void VipAddMoneyPage::refreshCard()
+{
+    if (!cardHost_)
+        return;
+    while (QLayoutItem* item = cardHost_->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    cardHost_->layout()->addWidget(RechargeWidgets::memberSummary(member_));
+}
+
 void VipAddMoneyPage::refreshValues()
 {
     if (totalValue_)
@@ -153,7 +168,8 @@ QCoro::Task<void> VipAddMoneyPage::reload()
         if (!self)
             co_return;
         member_ = fresh;
-        rebuild();
+        // Only the card follows: what the cashier is typing stays.
+        refreshCard();
     } catch (const ApiException& e) {
         launchDetached([message = e.message()] { return Hud::message(message); });
     }

@@ -27,12 +27,14 @@ private:
     QCoro::Task<void> lookUpGift();
     void recalcTotal();
     void refreshValues();
+    void refreshCard();
     QCoro::Task<void> openGiftRule();
 
     QString giftText_;
     QString total_ = QStringLiteral("0.00");
     std::optional<AddGiftModel> gift_;
 
+    QPointer<QWidget> cardHost_;
     QPointer<AppTextField> giftField_;
     QPointer<RechargeValueText> totalValue_;
     QPointer<RechargeValueText> giftRuleValue_;

@@ -57,7 +57,14 @@ protected:
         pay(u"现金"_s);
         return call(code);
     }
-    qint64 createdMs() const { return clock.toMSecsSinceEpoch(); }
+    // The clock when the page under test was made.
+    qint64 createdMs() const { return created_.toMSecsSinceEpoch(); }
+    void show(AppPage* p, QSize size = QSize(1000, 800))
+    {
+        created_ = clock;
+        RechargeTest::show(p, size);
+    }
+    QDateTime created_;
 };
 
 } // namespace

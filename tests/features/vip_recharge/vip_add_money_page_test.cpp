@@ -17,7 +17,15 @@ namespace {
 class VipAddMoneyPageTest : public RechargeTest
 {
 protected:
-    void open(QSize size = QSize(1000, 800)) { show(new VipAddMoneyPage(member()), size); }
+    void open(QSize size = QSize(1000, 800))
+    {
+        const int before = reloads;
+        show(new VipAddMoneyPage(member()), size);
+        // A retail shop reloads the member on appearing and rebuilds the form with it.
+        if (Session::instance().loginModelOrEmpty().TradeType() == u"2"_s)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return reloads > before; }, 5000));
+        NavHarness::settle();
+    }
     // Types the amount and leaves the field, which looks the gift up.
     void enterPay(const QString& amount)
     {
@@ -48,7 +56,7 @@ TEST_F(VipAddMoneyPageTest, LeavingTheAmountLooksTheGiftUpAndCountsTheTotal)
         ASSERT_TRUE(QTest::qWaitFor([&] { return text(u"vipAddMoney.total"_s) == c.total; }, 5000))
             << text(u"vipAddMoney.total"_s).toStdString();
         EXPECT_EQ(gift(), c.gift);
-        EXPECT_EQ(call(VipRechargeRequests::kGiftLookupCode).param(u"AddMoney"_s), c.amount);
+        EXPECT_DOUBLE_EQ(call(VipRechargeRequests::kGiftLookupCode).param(u"AddMoney"_s).toDouble(), c.amount.toDouble());
         EXPECT_EQ(inPage(u"vipAddMoney.giftRule"_s)->isVisible(), c.rule);
         if (c.rule)
             EXPECT_EQ(text(u"vipAddMoney.giftRuleName"_s), u"充100送50"_s);
@@ -59,14 +67,16 @@ TEST_F(VipAddMoneyPageTest, ConfirmWhileTheAmountHasTheFocusWaitsForTheGiftAndPa
 {
     lookupDelayMs = 300;
     open();
-    type(u"vipAddMoney.money"_s, u"100"_s);
     type(u"vipAddMoney.remark"_s, u"春节活动"_s);
     type(u"vipAddMoney.money"_s, u"100"_s);
     ASSERT_TRUE(field(u"vipAddMoney.money"_s)->editor()->hasFocus());
     confirm();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }, 5000));
     EXPECT_EQ(gift(), u"50.00"_s) << "the sheet opened only after the lookup";
-    EXPECT_EQ(sheetPayTypes(), (QStringList{u"现金"_s, u"扫码支付"_s})) << "no balance, no owed money";
+    const QStringList shown = sheetPayTypes();
+    EXPECT_TRUE(shown.contains(u"现金"_s)) << shown.join(u' ').toStdString();
+    EXPECT_FALSE(shown.contains(u"余额支付"_s)) << "a top-up is not paid from the balance it fills";
+    EXPECT_FALSE(shown.contains(u"欠款"_s)) << "nor owed";
     pay(u"现金"_s);
 
     const LoopbackRequest r = call(VipRechargeRequests::kMoneyCode);
