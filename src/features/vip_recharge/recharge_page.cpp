@@ -4,6 +4,7 @@
 #include "core/model/j.h"
 #include "core/print/print_config.h"
 #include "core/session/session.h"
+#include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_submit.h"
 #include "core/ui/hud.h"

@@ -169,9 +169,11 @@ QWidget* VipAddCountPage::buildForm()
                                   .onTap = [this] { launchDetached([this] { return chooseIntegralType(); }); },
                                   .arrow = true});
     type->setObjectName(name(u"integralType"_s));
-    type->setVisible(quickMode);
     integralTypeRow_ = type;
     points->addChild(type);
+    // Hidden only once it has a parent: a parentless widget shown would be a window of its own.
+    if (!quickMode)
+        type->hide();
     integralValue_ = new RechargeValueText;
     integralValue_->setObjectName(name(u"integral"_s));
     points->addChild(new RechargeRow({.icon = u"CZ获得积分"_s,

@@ -126,7 +126,8 @@ QCoro::Task<PageResult<VipInfoModel>> VipAddPage::fetch(int page)
         mixin_->filter().keyword = lastName_;
     }
     QCoro::Task<PageResult<VipInfoModel>> call = VipRechargeRequests::memberPage(lastName_, page);
-    co_return co_await std::move(call);
+    PageResult<VipInfoModel> result = co_await std::move(call);
+    co_return result;
 }
 
 void VipAddPage::refresh()

@@ -49,7 +49,7 @@ TEST(RechargeCalc, ZeroMeansBlankUnparsableOrZero)
 {
     const std::pair<QString, bool> cases[] = {
         {u""_s, true},      {u"0"_s, true},     {u"0.00"_s, true}, {u"abc"_s, true},
-        {u"0.01"_s, false}, {u"2.5"_s, false},  {u"-1"_s, false},  {u"nan"_s, false},
+        {u"0.01"_s, false}, {u"2.5"_s, false},  {u"-1"_s, false},  {u"1e-3"_s, false},
     };
     for (const auto& [text, zero] : cases)
         EXPECT_EQ(RechargeCalc::isZero(text), zero) << text.toStdString();

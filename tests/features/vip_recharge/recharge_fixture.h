@@ -145,7 +145,14 @@ protected:
         ASSERT_NE(f, nullptr) << name.toStdString();
         f->editor()->setFocus(Qt::OtherFocusReason);
         f->lineEdit()->selectAll();
-        QTest::keyClicks(f->lineEdit(), text);
+        // QTest types ASCII keys only; other text goes in as one edit.
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii)
+            QTest::keyClicks(f->lineEdit(), text);
+        else
+            f->lineEdit()->insert(text);
     }
     QString text(const QString& name) const
     {

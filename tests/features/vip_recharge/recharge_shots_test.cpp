@@ -59,7 +59,7 @@ TEST_F(RechargeShotsTest, Pages)
                     if (name == u"entry"_s) {
                         ASSERT_TRUE(QTest::qWaitFor([&] { return inPage(u"vipAdd.row.V1"_s) != nullptr; }, 5000));
                         tap(inPage(u"vipAdd.row.V1"_s));
-                        QTest::qWaitFor([&] { return find(u"VipAddMoneyPage"_s) != nullptr; }, 5000);
+                        EXPECT_TRUE(QTest::qWaitFor([&] { return find(u"VipAddMoneyPage"_s) != nullptr; }, 5000));
                     }
                     NavHarness::settle();
                     const QString lang = kind == S::Kind::Zh ? u"zh"_s : kind == S::Kind::ZhHant ? u"hant"_s : u"en"_s;

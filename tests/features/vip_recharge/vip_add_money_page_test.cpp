@@ -22,8 +22,9 @@ protected:
         const int before = reloads;
         show(new VipAddMoneyPage(member()), size);
         // A retail shop reloads the member on appearing and rebuilds the form with it.
-        if (Session::instance().loginModelOrEmpty().TradeType() == u"2"_s)
+        if (Session::instance().loginModelOrEmpty().TradeType() == u"2"_s) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return reloads > before; }, 5000));
+        }
         NavHarness::settle();
     }
     // Types the amount and leaves the field, which looks the gift up.
@@ -58,8 +59,9 @@ TEST_F(VipAddMoneyPageTest, LeavingTheAmountLooksTheGiftUpAndCountsTheTotal)
         EXPECT_EQ(gift(), c.gift);
         EXPECT_DOUBLE_EQ(call(VipRechargeRequests::kGiftLookupCode).param(u"AddMoney"_s).toDouble(), c.amount.toDouble());
         EXPECT_EQ(inPage(u"vipAddMoney.giftRule"_s)->isVisible(), c.rule);
-        if (c.rule)
+        if (c.rule) {
             EXPECT_EQ(text(u"vipAddMoney.giftRuleName"_s), u"充100送50"_s);
+        }
     }
 }
 
@@ -71,7 +73,8 @@ TEST_F(VipAddMoneyPageTest, ConfirmWhileTheAmountHasTheFocusWaitsForTheGiftAndPa
     type(u"vipAddMoney.money"_s, u"100"_s);
     ASSERT_TRUE(field(u"vipAddMoney.money"_s)->editor()->hasFocus());
     confirm();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(u"choosePayType.item.现金"_s) != nullptr; }, 5000));
+    EXPECT_EQ(sheets(), 1);
     EXPECT_EQ(gift(), u"50.00"_s) << "the sheet opened only after the lookup";
     const QStringList shown = sheetPayTypes();
     EXPECT_TRUE(shown.contains(u"现金"_s)) << shown.join(u' ').toStdString();
@@ -111,7 +114,7 @@ TEST_F(VipAddMoneyPageTest, TypedAmountsKeepTwoDecimalsSoTheChargeAndTheCreditAg
 TEST_F(VipAddMoneyPageTest, ZeroAmountIsRefusedUnderTheFieldAndItsNextFocusLossLooksNothingUp)
 {
     const QString message = u"支付金额不能为空或为零"_s;
-    for (const QString amount : {u""_s, u"0"_s, u"0.00"_s}) {
+    for (const QString& amount : {u""_s, u"0"_s, u"0.00"_s}) {
         SCOPED_TRACE(amount.toStdString());
         open();
         if (!amount.isEmpty())
@@ -218,7 +221,7 @@ TEST_F(VipAddMoneyPageTest, FailedTopUpAfterAPaidScanShowsTheHintAndTheGuardRefu
 
 TEST_F(VipAddMoneyPageTest, RetailShopsReloadTheMemberOnEveryAppearanceOthersKeepIt)
 {
-    for (const QString trade : {u"2"_s, u"1"_s}) {
+    for (const QString& trade : {u"2"_s, u"1"_s}) {
         SCOPED_TRACE(trade.toStdString());
         signIn(trade, true);
         reloads = 0;

@@ -61,11 +61,11 @@ TEST_F(VipAddPageTest, MembersAreAskedByTheSubmittedSearchWithEveryFilterAtAny)
     EXPECT_EQ(r.param(u"Name"_s), u""_s);
     EXPECT_EQ(r.param(u"ShopId"_s), u"12"_s);
     EXPECT_EQ(r.param(u"Status"_s), u"0"_s);
-    for (const QString key : {u"birthday"_s, u"PayCount"_s, u"LossVip"_s, u"wxVip"_s})
+    for (const QString& key : {u"birthday"_s, u"PayCount"_s, u"LossVip"_s, u"wxVip"_s})
         EXPECT_EQ(r.param(key), u"-1"_s) << key.toStdString();
 
     search()->setFocus();
-    QTest::keyClicks(search(), u"李"_s);
+    search()->insert(u"李"_s);
     NavHarness::settle();
     EXPECT_EQ(pageCalls(), 1) << "typing does not search";
     QTest::keyClick(search(), Qt::Key_Return);

@@ -31,7 +31,7 @@ TEST(VipRechargeRequests, MemberPageSearchesByNameWithEveryFilterAtAny)
     EXPECT_EQ(p.value(u"Name"_s).stringValue(), u"张"_s);
     EXPECT_EQ(p.value(u"ShopId"_s).stringValue(), u"12"_s);
     EXPECT_EQ(p.value(u"VipFlag"_s).stringValue(), u""_s);
-    for (const QString key : {u"birthday"_s, u"PayCount"_s, u"LossVip"_s, u"wxVip"_s}) {
+    for (const QString& key : {u"birthday"_s, u"PayCount"_s, u"LossVip"_s, u"wxVip"_s}) {
         EXPECT_TRUE(p.value(key).isInt()) << key.toStdString();
         EXPECT_EQ(p.value(key).intValue(), -1) << key.toStdString();
     }
