@@ -86,6 +86,8 @@ void RechargeRow::relayout(bool stacked)
             bottom_->addWidget(options_.control, 1);
         if (arrow_)
             bottom_->addWidget(arrow_, 0, Qt::AlignVCenter);
+        // The stacked row is taller: the card and grid around it measure it again.
+        updateGeometry();
         return;
     }
     // Title and control share the line 5 : 7; a top-aligned row lets the title take what it needs.
@@ -94,6 +96,7 @@ void RechargeRow::relayout(bool stacked)
         top_->addWidget(options_.control, options_.topAligned ? 1 : 7, v);
     if (arrow_)
         top_->addWidget(arrow_, 0, Qt::AlignVCenter);
+    updateGeometry();
 }
 
 // ---- RechargeValueText ------------------------------------------------------------------------------
@@ -177,6 +180,7 @@ QWidget* memberSummary(const VipInfoModel& member, bool detailsBelow)
 {
     auto* card = new QFrame;
     card->setObjectName(u"recharge.memberSummary"_s);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     const AppTheme& t = AppTheme::of(card);
     auto* avatar = AppImages::image(u"n会员管理"_s, ImageOptions{.width = 48, .height = 48});
     avatar->setAccessibleName(L10n::text(u"会员头像"_s, u"會員頭像"_s, u"Member avatar"_s));

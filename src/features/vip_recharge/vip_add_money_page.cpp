@@ -138,7 +138,10 @@ void VipAddMoneyPage::refreshCard()
         delete item->widget();
         delete item;
     }
-    cardHost_->layout()->addWidget(RechargeWidgets::memberSummary(member_));
+    auto* column = static_cast<QVBoxLayout*>(cardHost_->layout());
+    column->addWidget(RechargeWidgets::memberSummary(member_));
+    // Beside the form the card keeps its own height.
+    column->addStretch(1);
 }
 
 void VipAddMoneyPage::refreshValues()
