@@ -180,7 +180,6 @@ QWidget* memberSummary(const VipInfoModel& member, bool detailsBelow)
 {
     auto* card = new QFrame;
     card->setObjectName(u"recharge.memberSummary"_s);
-    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     const AppTheme& t = AppTheme::of(card);
     auto* avatar = AppImages::image(u"n会员管理"_s, ImageOptions{.width = 48, .height = 48});
     avatar->setAccessibleName(L10n::text(u"会员头像"_s, u"會員頭像"_s, u"Member avatar"_s));

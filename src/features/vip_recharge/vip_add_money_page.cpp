@@ -138,10 +138,7 @@ void VipAddMoneyPage::refreshCard()
         delete item->widget();
         delete item;
     }
-    auto* column = static_cast<QVBoxLayout*>(cardHost_->layout());
-    column->addWidget(RechargeWidgets::memberSummary(member_));
-    // Beside the form the card keeps its own height.
-    column->addStretch(1);
+    cardHost_->layout()->addWidget(RechargeWidgets::memberSummary(member_));
 }
 
 void VipAddMoneyPage::refreshValues()

@@ -117,9 +117,11 @@ TEST_F(VipAddMoneyPageTest, ZeroAmountIsRefusedUnderTheFieldAndItsNextFocusLossL
     for (const QString& amount : {u""_s, u"0"_s, u"0.00"_s}) {
         SCOPED_TRACE(amount.toStdString());
         open();
-        if (!amount.isEmpty())
+        if (!amount.isEmpty()) {
             enterPay(amount);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return text(u"vipAddMoney.total"_s) == u"0.00"_s; }, 5000));
+            // The lookup of leaving the field has come back before the count starts.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return gift() == u"0"_s; }, 5000));
+        }
         NavHarness::settle();
         server.clearRequests();
         confirm();
