@@ -2,6 +2,7 @@
 // of the new page are built and laid out, the 980 before them stay as they are.
 #include "bench_run.h"
 #include "core/ui/nav/frame_scheduler.h"
+#include "features/vip/vip_info_view.h"
 #include "features/vip/vip_list_cell.h"
 #include "features/vip/vip_list_view.h"
 
@@ -97,6 +98,24 @@ void BM_AppendPage50ToNineHundredEightyMembers(benchmark::State& state)
 }
 BENCHMARK(BM_AppendPage50ToNineHundredEightyMembers)->Unit(benchmark::kMillisecond)->Iterations(60);
 
+std::vector<double> pinyinNs;
+
+// Lists ask for the pinyin of every row on every rebuild: a name seen before must cost next to nothing.
+void BM_PinyinOfACachedName(benchmark::State& state)
+{
+    const QString name = u"欧阳晓明"_s;
+    VipInfoView::pinyinOf(name);
+    constexpr int kCalls = 10000;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kCalls; ++i)
+            benchmark::DoNotOptimize(VipInfoView::pinyinOf(name));
+        pinyinNs.push_back(double(timer.nsecsElapsed()) / kCalls);
+    }
+}
+BENCHMARK(BM_PinyinOfACachedName)->Iterations(50);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,6 +125,8 @@ int main(int argc, char** argv)
         std::printf("median of appending page 50 (20 rows) to %d members: %.3f ms (budget %.0f ms); only the new "
                     "rows built: %s\n",
                     kLoaded, median, bench::kFrameBudgetMs, builtOnlyTheNewRows ? "yes" : "no");
-        return median < bench::kFrameBudgetMs && builtOnlyTheNewRows ? 0 : 1;
+        const double pinyin = bench::median(pinyinNs);
+        std::printf("median cost of the pinyin of a cached name: %.1f ns (budget 1000 ns)\n", pinyin);
+        return median < bench::kFrameBudgetMs && builtOnlyTheNewRows && pinyin < 1000 ? 0 : 1;
     });
 }

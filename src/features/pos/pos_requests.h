@@ -189,3 +189,17 @@ QCoro::Task<void> holdSale(HoldForm form);
 QCoro::Task<void> deleteHeldSale(TempSaleModel sale);
 
 } // namespace PosRequests
+
+// ---- Service-shop cashier: the member list and the member's reload -----------------------------
+
+namespace PosRequests {
+
+inline const QString kVipReloadCode = QStringLiteral("210020104_2_v1");
+
+// "ID" as text; none (not sent) when the member has no "ID".
+JsonMap vipReloadParams(const VipInfoModel& member);
+// The answer's "obj" when it is a map; none keeps the member shown.
+std::optional<VipInfoModel> vipReloadFrom(const Json& data);
+QCoro::Task<std::optional<VipInfoModel>> reloadVip(VipInfoModel member);
+
+} // namespace PosRequests

@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "core/utils/detached_task.h"
 #include "features/pos/pos2_page.h"
+#include "features/pos/pos_page.h"
 #include "features/shell/account_actions.h"
 #include "features/shell/nav_catalog.h"
 #include "features/vip_recharge/vip_add_page.h"
@@ -60,13 +61,11 @@ const QList<NavEntry>& shopQuickNavEntries()
         checkout.title = navTitle(u"收银结帐"_s, u"收銀結帳"_s, u"Checkout"_s);
         checkout.code = u"21004010102"_s;
         checkout.target = u"PosPage / Pos2Page"_s;
-        // The service shop's cashier is not built yet.
-        checkout.unwired = true;
         // The cashier page depends on the trade type at the moment of opening.
-        checkout.page = [title = checkout.title]() -> AppPage* {
+        checkout.page = []() -> AppPage* {
             const bool serviceShop = Session::instance().loginModelOrEmpty().TradeType() == u"1";
             if (serviceShop)
-                return unwiredPage(u"PosPage"_s, title)();
+                return new PosPage;
             return new Pos2Page;
         };
         return QList<NavEntry>{recharge, checkout};

@@ -224,15 +224,15 @@ TEST_F(ShellTest, OpeningAnEntryPassesItsGate)
     }
 }
 
-// The checkout entry opens the cashier of the shop's trade type: the retail cashier for every
-// trade type but the service shop's, whose cashier still stands as the notice.
+// The checkout entry opens the cashier of the shop's trade type: the member list for the service
+// shop, the retail cashier for every other trade type.
 TEST_F(ShellTest, CheckoutOpensTheCashierOfTheTradeType)
 {
     const struct
     {
         const char* tradeType;
         const char* page;
-    } cases[] = {{"1", "UnavailablePage"}, {"2", "Pos2Page"}, {"3", "Pos2Page"}};
+    } cases[] = {{"1", "PosPage"}, {"2", "Pos2Page"}, {"3", "Pos2Page"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tradeType);
         signIn(QString::fromLatin1(c.tradeType), true);

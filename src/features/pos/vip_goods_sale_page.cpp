@@ -1,0 +1,663 @@
+#include "features/pos/vip_goods_sale_page.h"
+
+#include "features/pos/fast_sale_page.h"
+#include "features/pos/goods_sale_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/ui/adaptive/adaptive_page_pane.h"
+#include "core/ui/elided_label.h"
+#include "core/ui/hud.h"
+#include "core/ui/input_mode.h"
+#include "core/ui/nav/route.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/segmented_control.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+#include "features/pos/widgets/pos_retail_bottom_bar.h"
+#include "features/pos/widgets/pos_retail_calc.h"
+#include "features/pos/widgets/pos_retail_widgets.h"
+#include "shared/widgets/calculator.h"
+#include "shared/widgets/goods_sale_view.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double kPaneLeadingFraction = 0.62;
+constexpr double kPaneMinTrailing = 360;
+constexpr double kPaneMaxTrailing = 420;
+constexpr int kWideMinWidth = 840;
+
+QString titleText() { return L10n::text(u"收银结账"_s, u"收銀結帳"_s, u"Checkout"_s); }
+QString quickSaleText() { return L10n::text(u"快速销售"_s, u"快速銷售"_s, u"Quick sale"_s); }
+QString productSaleText() { return L10n::text(u"商品销售"_s, u"商品銷售"_s, u"Product sale"_s); }
+QString checkoutText() { return L10n::text(u"结账"_s, u"結帳"_s, u"Checkout"_s); }
+QString selectFirstText()
+{
+    return L10n::text(u"请先选择商品"_s, u"請先選擇商品"_s, u"Select at least one item first."_s);
+}
+
+// The panel's width beside the tabs, as the checkout pane takes it.
+int panelWidth(int width)
+{
+    return int(std::clamp(0.38 * width, kPaneMinTrailing, kPaneMaxTrailing));
+}
+
+QLabel* styled(const AppTheme& t, const QString& text, const TextStyle& style, const QColor& color,
+               const QString& name = {})
+{
+    auto* l = new QLabel(text);
+    UiText::apply(l, t, style, color);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+// The tab area and the summary panel side by side; the panel keeps the pane's width rule.
+class SaleSplit : public QWidget
+{
+public:
+    SaleSplit(QWidget* leading, QWidget* panel) : leading_(leading), panel_(panel)
+    {
+        setObjectName(u"vipGoodsSalePrimaryPane"_s);
+        leading_->setParent(this);
+        panel_->setParent(this);
+    }
+    void setPanel(QWidget* panel)
+    {
+        panel_ = panel;
+        panel_->setParent(this);
+        panel_->show();
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    void place()
+    {
+        const int trailing = panelWidth(width());
+        leading_->setGeometry(0, 0, width() - trailing, height());
+        if (panel_)
+            panel_->setGeometry(width() - trailing, 0, trailing, height());
+    }
+    QWidget* leading_;
+    QPointer<QWidget> panel_;
+};
+
+// The tab area's veil while checkout is open: the surface at 60 % and a way back to the cart.
+class Veil : public QWidget
+{
+public:
+    Veil(QWidget* host, std::function<void()> onReturn) : QWidget(host)
+    {
+        setObjectName(u"VipGoodsSalePage.veil"_s);
+        auto* back = new PaintedButton(
+            L10n::text(u"结算中，返回修改"_s, u"結算中，返回修改"_s, u"Checkout in progress, return to edit"_s),
+            PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+        back->setObjectName(u"vipGoodsSaleReturnToEdit"_s);
+        back->setMinimumHeight(48);
+        QObject::connect(back, &QAbstractButton::clicked, this, std::move(onReturn));
+        auto* box = new QVBoxLayout(this);
+        box->addStretch(1);
+        box->addWidget(back, 0, Qt::AlignCenter);
+        box->addStretch(1);
+        host->installEventFilter(this);
+        setGeometry(host->rect());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == parent() && e->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QColor c = AppTheme::of(this).scheme.surface;
+        c.setAlphaF(0.6);
+        p.fillRect(rect(), c);
+    }
+};
+
+} // namespace
+
+void VipGoodsSaleCart::onGoodsChanged(Cart& cart, GoodsModel goods, const std::optional<VipInfoModel>& member)
+{
+    const QString id = goods.str(u"ID"_s);
+    if (J::integer(goods.raw(u"SALEQTY"_s)) == 0) {
+        cart.removeIf([&](const GoodsModel& line) { return line.str(u"ID"_s) == id; });
+        return;
+    }
+    if (std::any_of(cart.cbegin(), cart.cend(), [&](const GoodsModel& line) { return line.str(u"ID"_s) == id; }))
+        return;
+    if (goods.boolean(u"ISNODISCOUNT"_s)) {
+        goods.set(u"DISCOUNTRATE"_s, Json(posF32(1.0)));
+        goods.set(u"DISCOUNTPRICE"_s, goods.raw(u"PRICE"_s));
+    } else {
+        // A member without a rate pays list prices rather than nothing.
+        const Json rate = member ? GoodsSalePage::memberDiscountRate(*member) : Json(posF32(1.0));
+        goods.set(u"DISCOUNTRATE"_s, rate);
+        goods.set(u"DISCOUNTPRICE"_s, Json(PosRetailCalc::discountPrice(goods.raw(u"PRICE"_s), rate)));
+    }
+    cart.append(goods);
+}
+
+VipGoodsSaleCart::Totals VipGoodsSaleCart::total(const Cart& cart)
+{
+    Totals t;
+    double amount = 0;
+    for (const GoodsModel& line : cart) {
+        const qint64 q = J::integer(line.raw(u"SALEQTY"_s));
+        t.count += q;
+        const double lineAmount = posF32(posF32(double(q)) * f32(line.raw(u"DISCOUNTPRICE"_s)));
+        amount = posF32(amount + lineAmount);
+    }
+    t.amount = amount;
+    return t;
+}
+
+VipGoodsSalePage::VipGoodsSalePage(std::optional<VipInfoModel> member, QWidget* parent)
+    : AppPage(parent), member_(std::move(member))
+{
+    setObjectName(u"VipGoodsSalePage"_s);
+    keypad_ = new CalculatorController(this);
+    goods_ = new GoodsSaleController(this);
+    shake_ = new QVariantAnimation(this);
+    shake_->setDuration(250);
+    shake_->setStartValue(0.0);
+    shake_->setEndValue(1.0);
+    bump_ = new QVariantAnimation(this);
+    bump_->setDuration(230);
+    bump_->setStartValue(0.0);
+    bump_->setEndValue(1.0);
+    connect(shake_, &QVariantAnimation::finished, this, [this] {
+        if (shake_->direction() == QAbstractAnimation::Forward) {
+            shake_->setDirection(QAbstractAnimation::Backward);
+            shake_->start();
+        }
+    });
+    // Keys reach the page from its focused descendants; the page itself never takes focus.
+    setFocusPolicy(Qt::NoFocus);
+    setupContent();
+}
+
+VipGoodsSalePage::~VipGoodsSalePage()
+{
+    shake_->stop();
+    bump_->stop();
+    // The views hold their controllers by plain pointer: they go first.
+    delete pages_;
+    delete frame_;
+}
+
+bool VipGoodsSalePage::isWide() const
+{
+    return WindowClass::of(this).isWide() && width() >= kWideMinWidth;
+}
+
+void VipGoodsSalePage::setupContent()
+{
+    Calculator::Options keypadOptions;
+    keypadOptions.maxWidth = 480;
+    keypadOptions.keyRowHeight = 72;
+    keypadOptions.displayMinHeight = 100;
+    calculator_ = new Calculator(
+        keypad_,
+        [this](const QString& result) {
+            amountText_ = result;
+            refreshTotals();
+        },
+        keypadOptions);
+    calculator_->setObjectName(u"vipGoodsSaleCalculator"_s);
+
+    GoodsSaleView::Options gridOptions;
+    gridOptions.cart = cart_.get();
+    gridOptions.onChanged = [this](const GoodsModel& goods) { goodsChanged(goods); };
+    gridOptions.controller = goods_;
+    grid_ = new GoodsSaleView(gridOptions);
+
+    pages_ = new QStackedWidget;
+    pages_->setObjectName(u"VipGoodsSalePage.pages"_s);
+    pages_->addWidget(calculator_);
+    pages_->addWidget(new PosRetailKeepAlive(grid_));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    rebuildFrame();
+}
+
+void VipGoodsSalePage::rebuildFrame()
+{
+    frameWide_ = isWide();
+    frameClassic_ = isClassicUi(AppTheme::of(this));
+    pages_->setParent(this);
+    pages_->hide();
+    if (frame_)
+        delete frame_;
+
+    tabs_ = new SegmentedControl({.labels = {quickSaleText(), productSaleText()},
+                                  .selected = tab_,
+                                  .maxLines = 2,
+                                  .tone = SegmentTone::secondary,
+                                  .onSelected = [this](int i) { select(i); }});
+    tabs_->setObjectName(u"VipGoodsSalePage.tabs"_s);
+
+    // The tabs and their pages, which a veil covers while checkout is open.
+    auto* tabArea = new QWidget;
+    tabArea->setObjectName(u"vipGoodsSaleSecondaryPane"_s);
+    auto* column = new QVBoxLayout(tabArea);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* strip = new QWidget;
+    auto* stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(16, 8, 16, 8);
+    stripRow->addWidget(tabs_);
+    column->addWidget(strip);
+    column->addWidget(pages_, 1);
+    pages_->show();
+    pages_->setCurrentIndex(tab_);
+    tabArea_ = tabArea;
+
+    QWidget* body = tabArea;
+    panel_ = nullptr;
+    bottomBar_ = nullptr;
+    if (frameWide_) {
+        panel_ = buildPanel();
+        body = new SaleSplit(tabArea, panel_);
+    } else {
+        auto* wrap = new QWidget;
+        auto* wrapColumn = new QVBoxLayout(wrap);
+        wrapColumn->setContentsMargins(0, 0, 0, 0);
+        wrapColumn->setSpacing(0);
+        wrapColumn->addWidget(tabArea, 1);
+        bottomBar_ = buildBottomBar();
+        wrapColumn->addWidget(bottomBar_);
+        body = wrap;
+    }
+
+    NavScaffoldOptions o;
+    o.title = titleText();
+    o.body = body;
+    auto* frame = new NavScaffold(o);
+    frame->setObjectName(u"VipGoodsSalePage.frame"_s);
+    frame_ = frame;
+    layout()->addWidget(frame);
+    veil_ = nullptr;
+    setCheckoutOpen(checkoutOpen_);
+}
+
+QWidget* VipGoodsSalePage::buildBottomBar()
+{
+    auto* cartIcon = new PosRetailCartIcon({.count = int(count_), .shake = shake_, .bump = bump_});
+    cartIcon->setObjectName(u"vipGoodsSaleHub"_s);
+    auto* bar = new PosRetailBottomBar({.amountDue = amountText_,
+                                        .actionLabel = checkoutText(),
+                                        .onAction = [this] { checkout(); },
+                                        .cartIcon = cartIcon,
+                                        .actionFontSize = 16,
+                                        .usePrimaryButton = !frameClassic_});
+    bar->setObjectName(u"VipGoodsSalePage.bottomBar"_s);
+    return bar;
+}
+
+QWidget* VipGoodsSalePage::buildMemberSummary()
+{
+    const AppTheme& t = AppTheme::of(this);
+    auto* card = new QFrame;
+    card->setObjectName(u"vipGoodsSaleDesktopMember"_s);
+    card->setProperty("tessaroCard", true);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(6);
+    column->addWidget(styled(t, L10n::text(u"会员"_s, u"會員"_s, u"Member"_s), t.textTheme.titleSmall, t.scheme.onSurfaceVariant));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(AppImages::image(member_ ? u"g头像"_s : u"g会员"_s, {.width = 40.0, .height = 40.0}));
+    auto* texts = new QVBoxLayout;
+    const QString name = member_ && !member_->NAME().trimmed().isEmpty()
+        ? member_->NAME()
+        : (member_ ? L10n::text(u"会员"_s, u"會員"_s, u"Member"_s)
+                   : L10n::text(u"散客"_s, u"散客"_s, u"Walk-in customer"_s));
+    texts->addWidget(styled(t, name, t.textTheme.titleMedium, t.scheme.onSurface, u"vipGoodsSaleDesktopMemberName"_s));
+    if (member_) {
+        const QString balance = L10n::text(u"余额："_s, u"餘額："_s, u"Balance: "_s)
+            + Fmt::money(member_->raw(u"MONEY"_s));
+        texts->addWidget(styled(t, balance, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant,
+                                u"vipGoodsSaleDesktopMemberBalance"_s));
+        const QString code = member_->str(u"CODEDISPLAY"_s).trimmed();
+        if (!code.isEmpty() && code.toLower() != u"null"_s)
+            texts->addWidget(styled(t, L10n::text(u"No."_s, u"No."_s, u"No. "_s) + code, t.textTheme.bodySmall,
+                                    t.scheme.onSurfaceVariant, u"vipGoodsSaleDesktopMemberCode"_s));
+        if (J::integer(member_->raw(u"STATUS"_s)) == 2)
+            texts->addWidget(styled(t, L10n::text(u"已挂失"_s, u"已掛失"_s, u"Blocked"_s), t.textTheme.labelMedium,
+                                    t.scheme.error, u"vipGoodsSaleDesktopMemberLost"_s));
+    }
+    row->addLayout(texts, 1);
+    column->addLayout(row);
+    return card;
+}
+
+QWidget* VipGoodsSalePage::buildPanel()
+{
+    const AppTheme& t = AppTheme::of(this);
+    auto* panel = new QFrame;
+    panel->setObjectName(u"vipGoodsSaleDesktopCart"_s);
+    panel->setProperty("tessaroCard", true);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    column->addWidget(buildMemberSummary());
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(styled(t, L10n::text(u"购物车"_s, u"購物車"_s, u"Cart"_s), t.textTheme.titleMedium, t.scheme.onSurface), 1);
+    header->addWidget(styled(t, QString::number(count_), t.textTheme.titleMedium, t.scheme.onSurface,
+                             u"vipGoodsSaleDesktopCartCount"_s));
+    column->addLayout(header);
+
+    auto* lines = new QWidget;
+    auto* linesColumn = new QVBoxLayout(lines);
+    linesColumn->setContentsMargins(0, 0, 0, 0);
+    linesColumn->setSpacing(frameClassic_ ? 0 : 8);
+    if (cart_->isEmpty()) {
+        auto* empty = styled(t, L10n::text(u"暂无商品"_s, u"暫無商品"_s, u"No items yet"_s), t.textTheme.bodyMedium,
+                             t.scheme.onSurfaceVariant, u"VipGoodsSalePage.cartEmpty"_s);
+        empty->setAlignment(Qt::AlignCenter);
+        linesColumn->addWidget(empty);
+    }
+    const QColor money = semanticColorsOf(t).money;
+    for (const GoodsModel& line : *cart_) {
+        const QString id = line.str(u"ID"_s);
+        auto* item = new QWidget;
+        item->setObjectName(u"vipGoodsSaleDesktopCartItem:"_s + id);
+        auto* row = new QHBoxLayout(item);
+        row->setContentsMargins(0, 4, 0, 4);
+        auto* texts = new QVBoxLayout;
+        auto* name = new ElidedLabel(line.NAME(), 2);
+        UiText::apply(name, t, t.textTheme.bodyLarge);
+        texts->addWidget(name);
+        const qint64 qty = J::integer(line.raw(u"SALEQTY"_s));
+        texts->addWidget(styled(t, L10n::text(u"数量："_s, u"數量："_s, u"Quantity: "_s) + Fmt::zi(Json(qty)),
+                                t.textTheme.bodySmall, t.scheme.onSurfaceVariant));
+        row->addLayout(texts, 1);
+        row->addWidget(styled(t, Fmt::fixed(J::dbl(line.raw(u"DISCOUNTPRICE"_s))), t.textTheme.bodyLarge, money,
+                              u"VipGoodsSalePage.linePrice"_s));
+        auto step = [&](const QString& symbol, const QString& tip, const QString& key, int delta) {
+            auto* b = new PaintedButton(symbol, PaintedButton::outlinedLook(
+                       [](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
+                       [](const QWidget* w) { return AppTheme::of(w).scheme.outlineVariant; }));
+            b->setObjectName(key + id);
+            b->setToolTip(tip);
+            b->setAccessibleName(tip);
+            b->setFixedSize(48, 48);
+            connect(b, &QAbstractButton::clicked, this, [this, line, delta] { changeDesktopCartQuantity(line, delta); });
+            row->addWidget(b);
+        };
+        step(u"−"_s, L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s), u"vipGoodsSaleDesktopCartDecrease:"_s, -1);
+        step(u"+"_s, L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s), u"vipGoodsSaleDesktopCartIncrease:"_s, 1);
+        linesColumn->addWidget(item);
+    }
+    linesColumn->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(lines);
+    scroll->viewport()->setAutoFillBackground(false);
+    lines->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    auto* amountRow = new QBoxLayout(UiText::scale() >= 1.5 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    amountRow->addWidget(styled(t, L10n::text(u"收款"_s, u"收款"_s, u"Amount due"_s), t.textTheme.bodyLarge, t.scheme.onSurface), 1);
+    auto* amount = styled(t, amountText_, t.textTheme.titleLarge, money, u"vipGoodsSaleMoney"_s);
+    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    amountRow->addWidget(amount);
+    column->addLayout(amountRow);
+
+    auto* submit = new PaintedButton(
+        checkoutText(), PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+    submit->setObjectName(u"vipGoodsSaleCheckout"_s);
+    submit->setToolTip(L10n::text(u"结账（Enter）"_s, u"結帳（Enter）"_s, u"Checkout (Enter)"_s));
+    submit->setMinimumHeight(48);
+    connect(submit, &QAbstractButton::clicked, this, [this] { checkout(); });
+    column->addWidget(submit);
+    return panel;
+}
+
+void VipGoodsSalePage::refreshTotals()
+{
+    if (!frame_)
+        return;
+    if (frameWide_) {
+        QPointer<QWidget> old = panel_;
+        auto* split = old ? dynamic_cast<SaleSplit*>(old->parentWidget()) : nullptr;
+        if (!split)
+            return;
+        panel_ = buildPanel();
+        split->setPanel(panel_);
+        old->hide();
+        old->deleteLater();
+        return;
+    }
+    QWidget* old = bottomBar_;
+    QWidget* bar = buildBottomBar();
+    if (old && old->parentWidget() && old->parentWidget()->layout()) {
+        old->parentWidget()->layout()->replaceWidget(old, bar);
+        old->hide();
+        old->deleteLater();
+    }
+    bottomBar_ = bar;
+}
+
+void VipGoodsSalePage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    if (isWide() != frameWide_)
+        rebuildFrame();
+}
+
+bool VipGoodsSalePage::event(QEvent* event)
+{
+    if (isThemeChange(event) && frame_)
+        rebuildFrame();
+    if (event->type() == QEvent::LanguageChange && frame_)
+        rebuildFrame();
+    return AppPage::event(event);
+}
+
+void VipGoodsSalePage::mousePressEvent(QMouseEvent* event)
+{
+    // A press on the background ends typing.
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    AppPage::mousePressEvent(event);
+}
+
+void VipGoodsSalePage::select(int index)
+{
+    if (index == tab_)
+        return;
+    keypad_->clear();
+    const bool emptied = tab_ == 0 && !cart_->isEmpty();
+    if (tab_ == 0) {
+        amountText_ = u"0.00"_s;
+        cart_->clear();
+        count_ = 0;
+    }
+    tab_ = index;
+    if (tabs_)
+        tabs_->setSelected(index);
+    pages_->setCurrentIndex(index);
+    if (emptied)
+        grid_->syncFromCart();
+    if (index == 1)
+        launchDetached([goods = QPointer<GoodsSaleController>(goods_)]() -> QCoro::Task<void> {
+            if (goods)
+                co_await goods->loadData();
+        });
+    refreshTotals();
+}
+
+void VipGoodsSalePage::goodsChanged(const GoodsModel& goods)
+{
+    VipGoodsSaleCart::onGoodsChanged(*cart_, goods, member_);
+    totalShop();
+}
+
+void VipGoodsSalePage::changeDesktopCartQuantity(const GoodsModel& line, int delta)
+{
+    GoodsModel target = line;
+    target.setSALEQTY(std::max<qint64>(0, J::integer(target.raw(u"SALEQTY"_s)) + delta));
+    goodsChanged(target);
+    grid_->syncFromCart();
+}
+
+void VipGoodsSalePage::totalShop()
+{
+    const VipGoodsSaleCart::Totals totals = VipGoodsSaleCart::total(*cart_);
+    count_ = totals.count;
+    amountText_ = Fmt::fixed(totals.amount);
+    refreshTotals();
+    bump_->stop();
+    bump_->setDirection(QAbstractAnimation::Forward);
+    bump_->start();
+    shake_->stop();
+    shake_->setDirection(QAbstractAnimation::Forward);
+    shake_->start();
+}
+
+void VipGoodsSalePage::checkout()
+{
+    if (checkoutOpen_)
+        return;
+    const double amount = J::dbl(Json(amountText_));
+    if (tab_ == 0) {
+        openCheckoutPane(new FastSalePage(amount, member_));
+        return;
+    }
+    if (cart_->isEmpty()) {
+        launchDetached([] { return Hud::toast(selectFirstText()); });
+        return;
+    }
+    GoodsSalePage::Args args{.cart = cart_, .cartTotal = amount, .member = member_};
+    openCheckoutPane(new GoodsSalePage(std::move(args)));
+}
+
+void VipGoodsSalePage::openCheckoutPane(AppPage* page)
+{
+    AdaptivePaneOptions options;
+    options.leadingFraction = kPaneLeadingFraction;
+    options.minTrailingWidth = kPaneMinTrailing;
+    options.maxTrailingWidth = kPaneMaxTrailing;
+    setCheckoutOpen(true);
+    checkoutPane_ = AppNavigator::pushAdaptivePane(page, options);
+    launchDetached([self = QPointer<VipGoodsSalePage>(this), handle = checkoutPane_]() -> QCoro::Task<void> {
+        if (handle)
+            co_await handle->closed();
+        if (!self || self->checkoutPane_ != handle)
+            co_return;
+        self->checkoutPane_.reset();
+        // Checkout edits the shared lines in place and empties them after a sale.
+        const VipGoodsSaleCart::Totals totals = VipGoodsSaleCart::total(*self->cart_);
+        self->count_ = totals.count;
+        if (self->tab_ == 1)
+            self->amountText_ = Fmt::fixed(totals.amount);
+        self->grid_->syncFromCart();
+        self->setCheckoutOpen(false);
+        self->refreshTotals();
+    });
+}
+
+void VipGoodsSalePage::closeCheckoutPane()
+{
+    if (checkoutPane_)
+        checkoutPane_->close();
+}
+
+void VipGoodsSalePage::setCheckoutOpen(bool open)
+{
+    checkoutOpen_ = open;
+    calculator_->setKeyboardEnabled(!open);
+    if (!tabArea_)
+        return;
+    tabArea_->setEnabled(!open);
+    if (open && !veil_) {
+        // The veil sits beside the tab area so that its button stays enabled.
+        QWidget* host = tabArea_->parentWidget();
+        auto* veil = new Veil(host, [this] { closeCheckoutPane(); });
+        veil->setGeometry(tabArea_->geometry());
+        host->installEventFilter(veil);
+        veil->show();
+        veil->raise();
+        veil_ = veil;
+    } else if (!open && veil_) {
+        veil_->deleteLater();
+        veil_ = nullptr;
+    }
+}
+
+bool VipGoodsSalePage::handleHostKey(const QKeyEvent* event) const
+{
+    bool pointer = false;
+    try {
+        pointer = InputMode::of(this) == InputMode::pointer;
+    } catch (const std::logic_error&) {
+        pointer = false; // outside an input-mode scope nothing is typed on a keyboard here
+    }
+    if (!pointer || event->type() != QEvent::KeyPress || event->isAutoRepeat())
+        return false;
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (tab_ != 0 || checkoutOpen_)
+        return false;
+    if (Route* route = Route::of(this); route && !route->isCurrent())
+        return false;
+    for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->isReadOnly())
+            return false;
+        if (auto* e = qobject_cast<QTextEdit*>(w); e && !e->isReadOnly())
+            return false;
+        if (auto* e = qobject_cast<QPlainTextEdit*>(w); e && !e->isReadOnly())
+            return false;
+    }
+    QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == this || isAncestorOf(focused));
+}
+
+void VipGoodsSalePage::keyPressEvent(QKeyEvent* event)
+{
+    if (handleHostKey(event)) {
+        event->accept();
+        checkout();
+        return;
+    }
+    AppPage::keyPressEvent(event);
+}
