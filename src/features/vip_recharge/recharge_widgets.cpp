@@ -1,5 +1,6 @@
 #include "features/vip_recharge/recharge_widgets.h"
 
+
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
@@ -23,8 +24,7 @@ using namespace Qt::StringLiterals;
 // ---- RechargeRow ----------------------------------------------------------------------------------
 
 RechargeRow::RechargeRow(RechargeRowOptions options, QWidget* parent)
-    : FormRow(FormRow::Options{.onTap = options.onTap, .minHeight = 56, .divider = true,
-                               .padding = QMargins(16, 8, 16, 8)},
+    : FormRow(FormRow::Options{.onTap = options.onTap, .minHeight = 56, .divider = true, .padding = kPadding},
               parent),
       options_(std::move(options))
 {
@@ -32,9 +32,9 @@ RechargeRow::RechargeRow(RechargeRowOptions options, QWidget* parent)
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(kStackSpacing);
     top_ = new QHBoxLayout;
-    top_->setSpacing(10);
+    top_->setSpacing(kSpacing);
     bottom_ = new QHBoxLayout;
     bottom_->setSpacing(0);
     column->addLayout(top_);
@@ -59,6 +59,46 @@ RechargeRow::RechargeRow(RechargeRowOptions options, QWidget* parent)
 bool RechargeRow::stackedFor(int width, double textScale)
 {
     return width < kStackBelowWidth || textScale >= 1.5;
+}
+
+int RechargeRow::heightForWidth(int width) const
+{
+    const bool stacked = stackedFor(width, UiText::scale());
+    if (stacked == stacked_) {
+        const int h = FormRow::heightForWidth(width);
+        return h >= 0 ? h : sizeHint().height();
+    }
+    // Cards measure a row before it is given that width: its layout still holds the other arrangement.
+    return arrangedHeight(width, stacked);
+}
+
+static int heightAt(const QWidget* w, int width)
+{
+    if (!w || w->isHidden())
+        return 0;
+    const int h = w->hasHeightForWidth() ? w->heightForWidth(std::max(0, width)) : -1;
+    return h >= 0 ? h : w->sizeHint().height();
+}
+
+int RechargeRow::arrangedHeight(int width, bool stacked) const
+{
+    const int inner = width - kPadding.left() - kPadding.right();
+    const int iconWidth = icon_->sizeHint().width();
+    const int arrowWidth = arrow_ ? arrow_->sizeHint().width() : 0;
+    int content = 0;
+    if (stacked) {
+        const int top = std::max(heightAt(icon_, iconWidth), heightAt(title_, inner - iconWidth - kSpacing));
+        const int bottom = std::max(heightAt(options_.control, inner - arrowWidth), heightAt(arrow_, arrowWidth));
+        content = top + kStackSpacing + bottom;
+    } else {
+        const int gaps = kSpacing * (1 + (options_.control ? 1 : 0) + (arrow_ ? 1 : 0));
+        const int rest = std::max(0, inner - iconWidth - arrowWidth - gaps);
+        const int titleWidth = options_.topAligned ? std::min(title_->sizeHint().width(), rest) : rest * 5 / 12;
+        content = std::max({heightAt(icon_, iconWidth), heightAt(title_, titleWidth),
+                            heightAt(options_.control, rest - titleWidth), heightAt(arrow_, arrowWidth)});
+    }
+    const int holder = std::max(content + kPadding.top() + kPadding.bottom(), child()->parentWidget()->minimumHeight());
+    return holder + (dividerLine()->isHidden() ? 0 : dividerLine()->sizeHint().height());
 }
 
 void RechargeRow::resizeEvent(QResizeEvent* event)
@@ -156,56 +196,14 @@ NavAction* homeAction()
     return action;
 }
 
-QString memberDetails(const VipInfoModel& member)
+VipInfoView* memberCard(const VipInfoModel& member, bool wide)
 {
-    const bool en = L10n::current().kind() == S::Kind::En;
-    const QString card = (en ? u"No. "_s : u"No."_s) + member.str(u"CODEDISPLAY"_s);
-    QString address;
-    switch (J::integer(member.raw(u"SEX"_s))) {
-    case 0:
-        address = L10n::text(u"先生"_s, u"先生"_s, u"Mr"_s);
-        break;
-    case 1:
-        address = L10n::text(u"女士"_s, u"女士"_s, u"Ms"_s);
-        break;
-    default:
-        address = L10n::text(u"未知"_s, u"未知"_s, u"Unknown"_s);
-    }
-    const QString phone =
-        L10n::text(u"tel."_s, u"電話："_s, u"Phone: "_s) + member.str(u"MOBILENODISPLAY"_s);
-    return QStringList{card, address, phone}.join(u" · "_s);
+    return new VipInfoView(member, wide ? VipInfoViewOptions{.detailed = true} : VipInfoViewOptions{.rechargeCompact = true});
 }
 
-QWidget* memberSummary(const VipInfoModel& member, bool detailsBelow)
+VipInfoView* memberHeader(const VipInfoModel& member)
 {
-    auto* card = new QFrame;
-    card->setObjectName(u"recharge.memberSummary"_s);
-    const AppTheme& t = AppTheme::of(card);
-    auto* avatar = AppImages::image(u"n会员管理"_s, ImageOptions{.width = 48, .height = 48});
-    avatar->setAccessibleName(L10n::text(u"会员头像"_s, u"會員頭像"_s, u"Member avatar"_s));
-    auto* name = new QLabel(member.NAME());
-    name->setObjectName(u"recharge.memberName"_s);
-    UiText::apply(name, t, UiText::withWeight(UiText::withSize(t.textTheme.bodyLarge, 17), QFont::DemiBold),
-                  t.scheme.onSurface);
-    auto* details = new QLabel(memberDetails(member));
-    details->setObjectName(u"recharge.memberDetails"_s);
-    details->setWordWrap(true);
-    UiText::apply(details, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
-
-    auto* outer = new QVBoxLayout(card);
-    outer->setContentsMargins(16, 12, 16, 12);
-    auto* line = new QHBoxLayout;
-    line->setSpacing(12);
-    line->addWidget(avatar, 0, Qt::AlignVCenter);
-    auto* text = new QVBoxLayout;
-    text->addWidget(name);
-    if (!detailsBelow)
-        text->addWidget(details);
-    line->addLayout(text, 1);
-    outer->addLayout(line);
-    if (detailsBelow)
-        outer->addWidget(details);
-    return card;
+    return new VipInfoView(member, VipInfoViewOptions{.rechargeSummary = true});
 }
 
 QString salerPlaceholder()

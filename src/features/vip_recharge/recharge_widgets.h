@@ -1,11 +1,12 @@
 #pragma once
 
 // The pieces the three top-up pages share: the form row with its icon, the value text, the
-// confirm bar, the bar action back to the first page, the member summary card and the
-// salesperson text.
+// confirm bar, the bar action back to the first page, the member card in the form each
+// page asks for and the salesperson text.
 
 #include "core/ui/form/form_rows.h"
 #include "features/commission/commission_calc.h"
+#include "features/vip/vip_info_view.h"
 #include "shared/models/vip_models.h"
 
 #include <QLabel>
@@ -39,12 +40,19 @@ public:
     static bool stackedFor(int width, double textScale);
     bool isStacked() const { return stacked_; }
     QWidget* control() const { return options_.control; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void relayout(bool stacked);
+    int arrangedHeight(int width, bool stacked) const;
+
+    static constexpr QMargins kPadding{16, 8, 16, 8};
+    static constexpr int kSpacing = 10;
+    static constexpr int kStackSpacing = 6;
 
     RechargeRowOptions options_;
     QWidget* icon_ = nullptr;
@@ -82,9 +90,10 @@ inline const QString kSalerPlaceholder = QStringLiteral("请选择销售人员")
 BottomButtonBar* confirmBar(std::function<QCoro::Task<void>()> onConfirm);
 // The bar action that goes back to the first page.
 NavAction* homeAction();
-// Avatar, name and "No.… · 先生 · tel.…" of the member.
-QWidget* memberSummary(const VipInfoModel& member, bool detailsBelow = false);
-QString memberDetails(const VipInfoModel& member);
+// The member card beside a top-up form: the pane form on wide windows, else the compact summary.
+VipInfoView* memberCard(const VipInfoModel& member, bool wide);
+// The member card at the head of the kind chooser.
+VipInfoView* memberHeader(const VipInfoModel& member);
 // The salespeople as one text; the placeholder when there are none. The stored-value page writes
 // "yuan" after the amount in English, the card pages "  ¥" before it.
 enum class SalerStyle { money, card };

@@ -64,7 +64,7 @@ void VipAddCountPage::resetIntegralType()
 void VipAddCountPage::setupContent()
 {
     const bool wide = WindowClass::of(this).isWide();
-    QWidget* card = RechargeWidgets::memberSummary(member_);
+    QWidget* card = RechargeWidgets::memberCard(member_, wide);
     QWidget* form = buildForm();
     QWidget* body = nullptr;
     if (wide) {

@@ -71,7 +71,7 @@ void VipAddInfoPage::setupContent()
     header->setObjectName(u"vipAddInfo.topContent"_s);
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(0, 0, 0, 0);
-    headerColumn->addWidget(RechargeWidgets::memberSummary(member_));
+    headerColumn->addWidget(RechargeWidgets::memberHeader(member_));
 
     auto* tiles = new SectionCard({});
     tiles->setObjectName(u"vipAddInfo.bodyContent"_s);

@@ -1,5 +1,7 @@
 #include "features/vip_recharge/vip_add_money_page.h"
 
+#include "features/vip/vip_info_view.h"
+
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
@@ -56,15 +58,18 @@ VipAddMoneyPage::~VipAddMoneyPage()
 void VipAddMoneyPage::setupContent()
 {
     const bool wide = WindowClass::of(this).isWide();
-    auto* card = new QWidget;
-    auto* cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(0, 0, 0, 0);
-    cardHost_ = card;
-    refreshCard();
+    VipInfoView* card = RechargeWidgets::memberCard(member_, wide);
+    card_ = card;
     QWidget* form = buildForm();
     QWidget* content = nullptr;
     if (wide) {
-        content = new TwoPane(card, form, 0.4, kWideWidth);
+        // Beside the form the card keeps its own height.
+        auto* left = new QWidget;
+        auto* leftColumn = new QVBoxLayout(left);
+        leftColumn->setContentsMargins(0, 0, 0, 0);
+        leftColumn->addWidget(card);
+        leftColumn->addStretch(1);
+        content = new TwoPane(left, form, 0.4, kWideWidth);
     } else {
         content = new QWidget;
         auto* column = new QVBoxLayout(content);
@@ -132,13 +137,8 @@ QWidget* VipAddMoneyPage::buildForm()
 
 void VipAddMoneyPage::refreshCard()
 {
-    if (!cardHost_)
-        return;
-    while (QLayoutItem* item = cardHost_->layout()->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    cardHost_->layout()->addWidget(RechargeWidgets::memberSummary(member_));
+    if (card_)
+        card_->setModel(member_);
 }
 
 void VipAddMoneyPage::refreshValues()

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class VipInfoView;
+
 class VipAddMoneyPage : public RechargePage
 {
     Q_OBJECT
@@ -34,7 +36,7 @@ private:
     QString total_ = QStringLiteral("0.00");
     std::optional<AddGiftModel> gift_;
 
-    QPointer<QWidget> cardHost_;
+    QPointer<VipInfoView> card_;
     QPointer<AppTextField> giftField_;
     QPointer<RechargeValueText> totalValue_;
     QPointer<RechargeValueText> giftRuleValue_;

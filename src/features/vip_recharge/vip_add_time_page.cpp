@@ -102,8 +102,7 @@ QWidget* VipAddTimePage::buildOwned()
 void VipAddTimePage::setupContent()
 {
     const bool wide = WindowClass::of(this).isWide();
-    const bool largeText = UiText::scale() >= 1.5;
-    QWidget* card = RechargeWidgets::memberSummary(member_, largeText);
+    QWidget* card = RechargeWidgets::memberCard(member_, wide);
     QWidget* owned = buildOwned();
     QWidget* form = buildForm();
     QWidget* body = nullptr;
