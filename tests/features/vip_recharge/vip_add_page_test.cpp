@@ -6,7 +6,9 @@
 #include "features/vip_recharge/vip_add_page.h"
 
 #include "core/ui/adaptive/list_detail_layout.h"
+#include "core/ui/adaptive/section_card.h"
 #include "features/vip/vip_list_cell.h"
+#include "features/vip_recharge/recharge_widgets.h"
 #include "features/vip_recharge/vip_add_money_page.h"
 #include "recharge_fixture.h"
 #include "server/goods_query.h"
@@ -130,4 +132,36 @@ TEST_F(VipAddPageTest, ChooserTilesOpenTheirTopUpWithTheReloadedMember)
         ASSERT_TRUE(QTest::qWaitFor([&] { return nav->names().last() == pageName; }, 5000))
             << nav->names().join(u' ').toStdString();
     }
+}
+
+TEST_F(VipAddPageTest, StoredValueRowsStackedInTheNarrowPaneGridKeepTheirFieldsWhole)
+{
+    // 1280 wide with the pane open: the form's two cards sit side by side, each too narrow for one line.
+    show(new VipAddPage, QSize(1280, 800));
+    waitForRows(2);
+    tapRow(u"V1"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(u"VipAddMoneyPage"_s) != nullptr; }, 5000));
+    NavHarness::settle();
+    QWidget* money = find(u"VipAddMoneyPage"_s);
+    const QList<SectionCard*> cards = money->findChildren<SectionCard*>();
+    ASSERT_GE(cards.size(), 2);
+    ASSERT_EQ(cards[0]->mapTo(money, QPoint()).y(), cards[1]->mapTo(money, QPoint()).y()) << "two columns";
+    int stackedFields = 0;
+    for (RechargeRow* row : money->findChildren<RechargeRow*>()) {
+        auto* field = qobject_cast<AppTextField*>(row->control());
+        if (!field || !row->isVisible())
+            continue;
+        SCOPED_TRACE(field->objectName().toStdString());
+        stackedFields += row->isStacked() ? 1 : 0;
+        auto* card = qobject_cast<SectionCard*>(row->parentWidget());
+        for (QWidget* w = row->parentWidget(); !card && w; w = w->parentWidget())
+            card = qobject_cast<SectionCard*>(w);
+        ASSERT_NE(card, nullptr);
+        const QRect inCard(field->mapTo(card, QPoint()), field->size());
+        EXPECT_TRUE(card->rect().contains(inCard)) << "field cut off by its card";
+        const QRect inRow(field->mapTo(row, QPoint()), field->size());
+        EXPECT_TRUE(row->rect().contains(inRow)) << "field cut off by its row";
+        EXPECT_GE(field->height(), field->sizeHint().height()) << "field squeezed";
+    }
+    EXPECT_GE(stackedFields, 2) << "the fields are stacked at this width";
 }
