@@ -47,6 +47,11 @@ void drawOnGrid(QPainter& p, Glyph glyph)
         p.drawPolyline(QPolygonF({QPointF(3, 10), QPointF(5, 4), QPointF(19, 4), QPointF(21, 10), QPointF(3, 10)}));
         p.drawRect(QRectF(9.5, 14, 5, 6));
         break;
+    case Glyph::home:
+        p.drawPolyline(QPolygonF({QPointF(3, 11), QPointF(12, 3.5), QPointF(21, 11)}));
+        p.drawPolyline(QPolygonF({QPointF(5.5, 9), QPointF(5.5, 20.5), QPointF(18.5, 20.5), QPointF(18.5, 9)}));
+        p.drawRect(QRectF(10, 14, 4, 6.5));
+        break;
     case Glyph::support:
         p.drawArc(QRectF(4, 4, 16, 16), 0, 180 * 16);
         p.drawRoundedRect(QRectF(3, 11, 4, 6), 1.5, 1.5);

@@ -33,6 +33,8 @@ enum class Glyph {
     hidden,
     // three dots in a row: a menu of further actions
     more,
+    // an outlined house: back to the first page
+    home,
 };
 
 class UiGlyphs

@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/session/session.h"
+#include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
@@ -10,6 +11,7 @@
 #include "core/ui/theme/app_images.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_requests.h"
+#include "features/shell/unwired_pages.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -56,9 +58,23 @@ void ChooseIntegralTypePage::setupContent()
     view_->setObjectName(u"choose-integral-list"_s);
     bindPagedListRefresh(this, list_);
 
+    // The pages that keep points types are not built yet: both open the notice page.
+    auto* add = NavAction::add([this] { openUnwiredPage(u"AddIntegralTypePage"_s, this); });
+    add->setObjectName(u"chooseIntegralType.add"_s);
+    auto* manage = BottomButtonBar::single(
+        L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Edit mode"_s),
+        [this]() -> QCoro::Task<void> {
+            openUnwiredPage(u"IntegralTypePage"_s, this);
+            co_return;
+        },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    manage->setObjectName(u"chooseIntegralType.manage"_s);
+
     NavScaffoldOptions o;
     o.title = L10n::text(u"选择积分系数"_s, u"選擇積分係數"_s, u"Select points multiplier"_s);
     o.body = view_;
+    o.actions = {add};
+    o.bottomBar = manage;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new NavScaffold(o));

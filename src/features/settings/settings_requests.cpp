@@ -113,4 +113,36 @@ QCoro::Task<PageResult<PayTypeModel>> payTypes(int page, QStringList hiddenNames
     co_return payTypesFrom(data, hiddenNames);
 }
 
+// ---- Count-recharge rules ------------------------------------------------------------------------
+
+JsonMap calcCountSetsParams(int page)
+{
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(page));
+    return params;
+}
+
+PageResult<AddCalcCountSetModel> calcCountSetsFrom(const Json& data)
+{
+    return PageResult<AddCalcCountSetModel>::fromData(data);
+}
+
+QCoro::Task<PageResult<AddCalcCountSetModel>> calcCountSets(int page)
+{
+    QCoro::Task<Json> call = Api::call(kCalcCountSetsCode, calcCountSetsParams(page));
+    const Json data = co_await std::move(call);
+    co_return calcCountSetsFrom(data);
+}
+
+QString calcCountSetDetail(const AddCalcCountSetModel& rule)
+{
+    const QString qty = Fmt::zi(rule.raw(u"QTY"_s));
+    const QString days = Fmt::zi(rule.raw(u"DAYCOUNT"_s));
+    return L10n::text(u"充值次数:%1 有效天数:%2天"_s.arg(qty, days), u"儲值次數:%1 有效天數:%2天"_s.arg(qty, days),
+                      u"Recharge count: %1; valid for %2 %3"_s.arg(qty, days,
+                                                                   J::integer(rule.raw(u"DAYCOUNT"_s)) == 1
+                                                                       ? u"day"_s
+                                                                       : u"days"_s));
+}
+
 } // namespace SettingsRequests

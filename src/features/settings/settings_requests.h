@@ -52,5 +52,14 @@ JsonMap payTypesParams(int page);
 // Every row but the system types whose NAME is hidden.
 PageResult<PayTypeModel> payTypesFrom(const Json& data, const QStringList& hiddenNames);
 QCoro::Task<PageResult<PayTypeModel>> payTypes(int page, QStringList hiddenNames);
+// ---- Count-recharge rules: paged, for the count-card top-up's picker -------------------------------
+
+inline const QString kCalcCountSetsCode = QStringLiteral("21002061201");
+
+JsonMap calcCountSetsParams(int page);
+PageResult<AddCalcCountSetModel> calcCountSetsFrom(const Json& data);
+QCoro::Task<PageResult<AddCalcCountSetModel>> calcCountSets(int page);
+// "充值次数:10 有效天数:30天" in the current language.
+QString calcCountSetDetail(const AddCalcCountSetModel& rule);
 
 } // namespace SettingsRequests

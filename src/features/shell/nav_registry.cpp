@@ -11,6 +11,7 @@
 #include "features/reports/report_nav_entries.h"
 #include "features/shell/nav_catalog.h"
 #include "features/stock/stock_nav_entries.h"
+#include "features/vip_recharge/vip_add_page.h"
 
 #include <stdexcept>
 
@@ -55,8 +56,7 @@ const QList<NavEntry>& shopQuickNavEntries()
         recharge.title = navTitle(u"会员充值"_s, u"會員充值"_s, u"Member recharge"_s);
         recharge.code = u"21004010101"_s;
         recharge.target = u"VipAddPage"_s;
-        recharge.unwired = true;
-        recharge.page = unwiredPage(recharge.target, recharge.title);
+        recharge.page = [] { return static_cast<AppPage*>(new VipAddPage); };
 
         NavEntry checkout;
         checkout.id = u"shopQuickCheckout"_s;

@@ -20,6 +20,8 @@ const QList<UnwiredPage>& unwiredPages()
         {u"VipInfoDetailIntergralPage"_s, u"会员积分"_s, u"會員積分"_s, u"Member points"_s},
         {u"VipCouponPage"_s, u"会员优惠券"_s, u"會員優惠券"_s, u"Member coupons"_s},
         {u"VipExchangeGoodsPage"_s, u"积分兑换"_s, u"積分兌換"_s, u"Redeem points"_s},
+        {u"AddIntegralTypePage"_s, u"添加积分系数"_s, u"新增積分係數"_s, u"Add points multiplier"_s},
+        {u"IntegralTypePage"_s, u"积分系数"_s, u"積分係數"_s, u"Points multiplier"_s},
         {u"CalcSalePage"_s, u"计次卡消费"_s, u"計次卡消費"_s, u"Count-based card consumption"_s},
         {u"TimeSalePage"_s, u"时段卡消费"_s, u"時段卡消費"_s, u"Time-based card consumption"_s},
     };

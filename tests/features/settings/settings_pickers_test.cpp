@@ -1,5 +1,8 @@
 #include "features/settings/choose_discount_type_page.h"
+#include "features/settings/choose_add_calc_count_set_page.h"
 #include "features/settings/choose_integral_type_page.h"
+#include "core/ui/bottom_button_bar.h"
+#include "features/settings/settings_requests.h"
 
 #include "core/session/session.h"
 #include "core/ui/announcer.h"
@@ -13,6 +16,7 @@
 #include "support/nav_harness.h"
 #include "support/shots.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -274,6 +278,86 @@ TEST_F(SettingsPickersTest, ClosingThePointsPickerPopsNothing)
 {
     open(new ChooseIntegralTypePage);
     ASSERT_TRUE(waitForRows(kIntegralRow, 2));
+    tapOutside(*nav);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return task->isReady(); }, kBound));
+    EXPECT_FALSE(QCoro::waitFor(*task).isValid());
+}
+
+TEST_F(SettingsPickersTest, PointsPickerAddAndEditModeOpenTheNoticeOfTheirPage)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(QWidget*)> press;
+    } cases[] = {
+        {"add action",
+         [](QWidget* w) { qobject_cast<QAbstractButton*>(w->findChild<QWidget*>(u"chooseIntegralType.add"_s))->click(); }},
+        {"edit mode", [](QWidget* w) { w->findChild<BottomButtonBar*>(u"chooseIntegralType.manage"_s)->button(0)->click(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(new ChooseIntegralTypePage);
+        ASSERT_TRUE(waitForRows(kIntegralRow, 2));
+        c.press(nav->window->findChild<ChooseIntegralTypePage*>());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nav->names().size() == 3; }, kBound));
+        EXPECT_EQ(nav->names().last(), u"UnavailablePage"_s);
+        EXPECT_FALSE(task->isReady()) << "the picker stays open under the notice";
+    }
+}
+
+TEST_F(SettingsPickersTest, CountRulesShowTheirTermsAndATapPopsThatRule)
+{
+    server.on(SettingsRequests::kCalcCountSetsCode, [](const LoopbackRequest& r) {
+        JsonList rules{JsonMap{{u"ID"_s, u"R1"_s}, {u"NAME"_s, u"洗剪吹10次卡"_s}, {u"GOODSID"_s, u"S1"_s},
+                               {u"GOODSNAME"_s, u"洗剪吹"_s}, {u"ADDMONEY"_s, 300}, {u"QTY"_s, 10},
+                               {u"DAYCOUNT"_s, 180}, {u"REMARK"_s, u"半年有效"_s}},
+                       JsonMap{{u"ID"_s, u"R2"_s}, {u"NAME"_s, u"体验卡"_s}, {u"GOODSNAME"_s, u"按摩"_s},
+                               {u"ADDMONEY"_s, 9.9}, {u"QTY"_s, 1}, {u"DAYCOUNT"_s, 1}}};
+        return LoopbackReply::ok(GoodsQuery::page(rules, r.param(u"PN"_s).toLongLong(), 20));
+    });
+    struct Case
+    {
+        S::Kind language;
+        QString detail;
+    };
+    const Case details[] = {
+        {S::Kind::Zh, u"充值次数:1 有效天数:1天"_s},
+        {S::Kind::ZhHant, u"儲值次數:1 有效天數:1天"_s},
+        {S::Kind::En, u"Recharge count: 1; valid for 1 day"_s},
+    };
+    const AddCalcCountSetModel oneDay(JsonMap{{u"QTY"_s, 1}, {u"DAYCOUNT"_s, 1}});
+    for (const Case& c : details) {
+        LanguageScope language(c.language);
+        EXPECT_EQ(SettingsRequests::calcCountSetDetail(oneDay), c.detail);
+    }
+    {
+        LanguageScope language(S::Kind::En);
+        EXPECT_EQ(SettingsRequests::calcCountSetDetail(AddCalcCountSetModel(JsonMap{{u"QTY"_s, 10}, {u"DAYCOUNT"_s, 180}})),
+                  u"Recharge count: 10; valid for 180 days"_s);
+    }
+
+    open(new ChooseAddCalcCountSetPage);
+    const QString rowName = u"choose-add-calc-count-set-row-"_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<QWidget*>(rowName + u"R2"_s); }, kBound));
+    EXPECT_EQ(server.requestsFor(SettingsRequests::kCalcCountSetsCode).first().param(u"PN"_s), u"1"_s);
+    QWidget* row = nav->window->findChild<QWidget*>(rowName + u"R1"_s);
+    QStringList texts;
+    for (QLabel* l : row->findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains(u"¥300.00"_s)) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(u"充值次数:10 有效天数:180天"_s)) << texts.join(u'|').toStdString();
+    const PageResultValue picked = tapAndWait(row);
+    ASSERT_TRUE(picked.canConvert<AddCalcCountSetModel>());
+    EXPECT_EQ(picked.value<AddCalcCountSetModel>().GOODSNAME(), u"洗剪吹"_s);
+}
+
+TEST_F(SettingsPickersTest, ClosingTheCountRulePickerPopsNothing)
+{
+    server.on(SettingsRequests::kCalcCountSetsCode,
+              [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"DataArr"_s, JsonList()}}); });
+    open(new ChooseAddCalcCountSetPage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(SettingsRequests::kCalcCountSetsCode).isEmpty(); },
+                                kBound));
     tapOutside(*nav);
     ASSERT_TRUE(QTest::qWaitFor([&] { return task->isReady(); }, kBound));
     EXPECT_FALSE(QCoro::waitFor(*task).isValid());

@@ -1,0 +1,73 @@
+#include "features/vip_recharge/recharge_calc.h"
+
+#include "core/model/j.h"
+#include "core/pay/pay_json.h"
+#include "core/utils/fmt.h"
+#include "features/pos/widgets/pos_retail_calc.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString money(double value)
+{
+    return Fmt::fixed(Json(value), 2);
+}
+
+} // namespace
+
+bool RechargeCalc::isZero(const QString& text)
+{
+    return posFloatValue(Json(text)) == 0;
+}
+
+QString RechargeCalc::total(const QString& pay, const QString& gift)
+{
+    const double a = posFloatValue(Json(pay));
+    const double b = posFloatValue(Json(gift));
+    return money(posF32(a + b));
+}
+
+QString RechargeCalc::integral(const QString& amount, double rate)
+{
+    const double a = posFloatValue(Json(amount));
+    const double r = posF32(rate);
+    return money(posF32(a * r));
+}
+
+QString RechargeCalc::integralOnMoneyEnd(const QString& amount, double rate)
+{
+    if (posF32(rate) == 0)
+        return u"0.00"_s;
+    return integral(amount, rate);
+}
+
+QDateTime RechargeCalc::now()
+{
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
+QDateTime RechargeCalc::afterDays(qint64 days, std::optional<QDateTime> start)
+{
+    const QDateTime from = start ? *start : now();
+    return from.addMSecs(days * 86'400'000LL);
+}
+
+QString RechargeCalc::commissionList(const QList<SalerShare>& shares, double rate)
+{
+    const double calcValue = floatNumber(rate);
+    JsonList list;
+    for (const SalerShare& share : shares)
+        list.append(JsonMap{{u"EmpID"_s, share.id}, {u"CalcValue"_s, calcValue}, {u"Money"_s, share.money}});
+    return PayJson::encode(Json(list));
+}
+
+qint64 RechargeCalc::wholePoints(const QString& points)
+{
+    return J::integer(Json(points));
+}
+
+qint64 RechargeCalc::epochMs(const QDateTime& date)
+{
+    return date.toMSecsSinceEpoch();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// The arithmetic of member top-ups. Amounts and rates pass through single precision before they
+// are rounded to two decimals, as the server and the receipts compute them.
+
+#include "features/commission/commission_calc.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class RechargeCalc
+{
+public:
+    // Blank, unparsable or zero text; NaN is not zero.
+    static bool isZero(const QString& text);
+    // Two decimals of pay + gift.
+    static QString total(const QString& pay, const QString& gift);
+    // Two decimals of the points an amount earns at a rate.
+    static QString integral(const QString& amount, double rate);
+    // "0.00" at a zero rate whatever the amount, else integral().
+    static QString integralOnMoneyEnd(const QString& amount, double rate);
+    // The local date-time now; tests replace the clock.
+    static QDateTime now();
+    static inline std::function<QDateTime()> clock;
+    // start (default: now) plus whole days of 24 hours.
+    static QDateTime afterDays(qint64 days, std::optional<QDateTime> start = std::nullopt);
+    // The compact JSON of the salespeople's shares, every one at the company's rate.
+    static QString commissionList(const QList<SalerShare>& shares, double rate);
+    // What the points text is sent as: its leading number truncated toward zero.
+    static qint64 wholePoints(const QString& points);
+    // A date as the server takes it: milliseconds since the epoch.
+    static qint64 epochMs(const QDateTime& date);
+};

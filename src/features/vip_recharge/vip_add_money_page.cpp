@@ -1,0 +1,237 @@
+#include "features/vip_recharge/vip_add_money_page.h"
+
+#include "features/vip/vip_info_view.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/net/api_exception.h"
+#include "core/session/session.h"
+#include "core/ui/adaptive/adaptive_grid.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/adaptive/two_pane.h"
+#include "core/ui/form/form_controls.h"
+#include "core/ui/form/form_submit.h"
+#include "core/ui/hud.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "features/marketing/see_add_gift_page.h"
+#include "features/vip_recharge/recharge_calc.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double kNarrowWidth = 720;
+constexpr double kWideWidth = 1080;
+
+} // namespace
+
+VipAddMoneyPage::VipAddMoneyPage(VipInfoModel member, QWidget* parent)
+    : RechargePage(std::move(member),
+                   {.prefix = u"vipAddMoney"_s,
+                    .code = VipRechargeRequests::kMoneyCode,
+                    .subject = u"储值卡充值"_s,
+                    .completionKind = 5,
+                    .salerStyle = RechargeWidgets::SalerStyle::money},
+                   parent)
+{
+    setObjectName(u"VipAddMoneyPage"_s);
+    // Leaving the gift only recounts the total.
+    giftWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old && old != now && giftField_ && old == giftField_->editor())
+            recalcTotal();
+    });
+    setupContent();
+}
+
+VipAddMoneyPage::~VipAddMoneyPage()
+{
+    disconnect(giftWatch_);
+}
+
+void VipAddMoneyPage::setupContent()
+{
+    const bool wide = WindowClass::of(this).isWide();
+    VipInfoView* card = RechargeWidgets::memberCard(member_, wide);
+    card_ = card;
+    QWidget* form = buildForm();
+    QWidget* content = nullptr;
+    if (wide) {
+        // Beside the form the card keeps its own height.
+        auto* left = new QWidget;
+        auto* leftColumn = new QVBoxLayout(left);
+        leftColumn->setContentsMargins(0, 0, 0, 0);
+        leftColumn->addWidget(card);
+        leftColumn->addStretch(1);
+        content = new TwoPane(left, form, 0.4, kWideWidth);
+    } else {
+        content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 12, 0, 12);
+        column->setSpacing(16);
+        column->addWidget(card);
+        column->addWidget(form);
+        column->addStretch(1);
+    }
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"储值卡充值"_s, u"儲值卡充值"_s, u"Stored-value card recharge"_s);
+    o.body = PageBody::scrolling(content, wide ? kWideWidth : kNarrowWidth);
+    install(o);
+    refreshValues();
+}
+
+QWidget* VipAddMoneyPage::buildForm()
+{
+    auto* pay = buildPayField();
+    auto* gift = new AppTextField({.hint = L10n::text(u"请输入赠送金额"_s, u"請輸入贈送金額"_s,
+                                                      u"Enter the gift amount"_s),
+                                   .keyboardType = KeyboardType::decimal,
+                                   .inputFormat = InputFormats::money,
+                                   .onChanged = [this](const QString& text) { giftText_ = text; },
+                                   .textAlign = Qt::AlignRight,
+                                   .clearButton = true});
+    gift->setObjectName(name(u"gift"_s));
+    gift->setText(giftText_);
+    giftField_ = gift;
+
+    totalValue_ = new RechargeValueText(total_);
+    totalValue_->setObjectName(name(u"total"_s));
+    giftRuleValue_ = new RechargeValueText;
+    giftRuleValue_->setObjectName(name(u"giftRuleName"_s));
+
+    auto* money = new SectionCard({});
+    money->addChild(new RechargeRow({.icon = u"CZ支付金额"_s,
+                                     .title = L10n::text(u"支付金额"_s, u"支付金額"_s, u"Payment amount"_s),
+                                     .control = pay,
+                                     .required = true}));
+    money->addChild(new RechargeRow(
+        {.icon = u"CZ赠送金额"_s, .title = L10n::text(u"赠送金额"_s, u"贈送金額"_s, u"Gift amount"_s), .control = gift}));
+    money->addChild(new RechargeRow({.icon = u"CZ合计金额"_s,
+                                     .title = L10n::text(u"合计金额"_s, u"合計金額"_s, u"Total amount"_s),
+                                     .control = totalValue_}));
+    giftRuleRow_ = new RechargeRow({.icon = u"CZ充值好礼"_s,
+                                    .title = L10n::text(u"充值好礼"_s, u"儲值好禮"_s, u"Recharge gifts"_s),
+                                    .control = giftRuleValue_,
+                                    .onTap = [this] { launchDetached([this] { return openGiftRule(); }); },
+                                    .arrow = true});
+    giftRuleRow_->setObjectName(name(u"giftRule"_s));
+    money->addChild(giftRuleRow_);
+
+    auto* more = new SectionCard({});
+    more->addChild(buildSalerRow(false));
+    more->addChild(buildRemarkRow());
+    more->addChild(buildPrintRow());
+    more->addChild(buildSmsRow());
+
+    auto* grid = new AdaptiveGrid({.minTileWidth = 360, .spacing = 16, .runSpacing = 16});
+    grid->addTile(money);
+    grid->addTile(more);
+    return grid;
+}
+
+void VipAddMoneyPage::refreshCard()
+{
+    if (card_)
+        card_->setModel(member_);
+}
+
+void VipAddMoneyPage::refreshValues()
+{
+    if (totalValue_)
+        totalValue_->setValue(total_);
+    if (giftRuleRow_)
+        giftRuleRow_->setVisible(gift_.has_value());
+    if (giftRuleValue_)
+        giftRuleValue_->setValue(gift_ ? gift_->NAME() : QString());
+}
+
+void VipAddMoneyPage::viewWillAppear()
+{
+    launchDetached([this] { return reload(); });
+}
+
+QCoro::Task<void> VipAddMoneyPage::reload()
+{
+    // With trade type "1" the kind chooser has just reloaded the member.
+    if (Session::instance().loginModelOrEmpty().TradeType() != u"2"_s)
+        co_return;
+    QPointer<VipAddMoneyPage> self = this;
+    try {
+        QCoro::Task<VipInfoModel> call = VipRechargeRequests::member(member_.ID());
+        const VipInfoModel fresh = co_await std::move(call);
+        if (!self)
+            co_return;
+        member_ = fresh;
+        // Only the card follows: what the cashier is typing stays.
+        refreshCard();
+    } catch (const ApiException& e) {
+        launchDetached([message = e.message()] { return Hud::message(message); });
+    }
+}
+
+void VipAddMoneyPage::payEditEnded()
+{
+    // Tracked, so that a confirm pressed while the field had the focus waits for the gift.
+    launchDetached([this]() -> QCoro::Task<void> {
+        QCoro::Task<void> lookup = lookUpGift();
+        QCoro::Task<void> tracked = FormSubmit::track(std::move(lookup));
+        co_await std::move(tracked);
+    });
+}
+
+QCoro::Task<void> VipAddMoneyPage::lookUpGift()
+{
+    QPointer<VipAddMoneyPage> self = this;
+    recalcTotal();
+    try {
+        QCoro::Task<std::optional<AddGiftModel>> call = VipRechargeRequests::giftLookup(J::dbl(Json(payText_)));
+        const std::optional<AddGiftModel> rule = co_await std::move(call);
+        if (!self)
+            co_return;
+        gift_ = rule;
+        giftText_ = rule ? CommissionRateCalc::inputRateText(rule->raw(u"MONEY"_s)) : u"0"_s;
+        if (giftField_)
+            giftField_->setText(giftText_);
+        recalcTotal();
+    } catch (const ApiException& e) {
+        launchDetached([message = e.message()] { return Hud::error(message); });
+    }
+}
+
+void VipAddMoneyPage::recalcTotal()
+{
+    total_ = RechargeCalc::total(payText_, giftText_);
+    refreshValues();
+}
+
+bool VipAddMoneyPage::check()
+{
+    if (RechargeCalc::isZero(payText_)) {
+        showFieldError(pay_, payError_,
+                       L10n::text(u"支付金额不能为空或为零"_s, u"支付金額不可空白或為零"_s,
+                                  u"Payment amount cannot be blank or zero."_s),
+                       true, true);
+        return false;
+    }
+    return true;
+}
+
+JsonMap VipAddMoneyPage::params(const PayTypeModel& payType, const Decimal& amount, const QString& clientSn) const
+{
+    return VipRechargeRequests::moneyParams({.common = common(payType, amount), .giftMoney = J::dbl(Json(giftText_))},
+                                            clientSn);
+}
+
+QCoro::Task<void> VipAddMoneyPage::openGiftRule()
+{
+    if (!gift_)
+        co_return;
+    QCoro::Task<PageResultValue> shown = AppNavigator::push(new SeeAddGiftPage(*gift_), this);
+    co_await std::move(shown);
+}

@@ -1,0 +1,94 @@
+#include "features/vip_recharge/recharge_calc.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(RechargeCalc, TotalAddsTheTwoTextsReadLeniently)
+{
+    struct Case
+    {
+        QString pay, gift, total;
+    };
+    const Case cases[] = {
+        {u"100"_s, u"20"_s, u"120.00"_s}, {u""_s, u""_s, u"0.00"_s},       {u"abc"_s, u"5"_s, u"5.00"_s},
+        {u"0.1"_s, u"0.2"_s, u"0.30"_s},  {u"12abc"_s, u"0.5"_s, u"12.50"_s}, {u"99.99"_s, u"0"_s, u"99.99"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RechargeCalc::total(c.pay, c.gift), c.total) << c.pay.toStdString() << " + " << c.gift.toStdString();
+}
+
+TEST(RechargeCalc, PointsFollowTheRateAndAreSentTruncated)
+{
+    struct Case
+    {
+        QString amount;
+        double rate;
+        QString points, onMoneyEnd;
+        qint64 sent;
+    };
+    const Case cases[] = {
+        {u"99.99"_s, 1, u"99.99"_s, u"99.99"_s, 99},
+        {u"100"_s, 0, u"0.00"_s, u"0.00"_s, 0},
+        // A rate that narrows to zero counts as zero, whatever the amount.
+        {u"100"_s, 1e-50, u"0.00"_s, u"0.00"_s, 0},
+        {u"10"_s, 1.5, u"15.00"_s, u"15.00"_s, 15},
+        {u"abc"_s, 2, u"0.00"_s, u"0.00"_s, 0},
+        {u"6.495"_s, 2, u"12.99"_s, u"12.99"_s, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount.toStdString() + " @ " + std::to_string(c.rate));
+        EXPECT_EQ(RechargeCalc::integral(c.amount, c.rate), c.points);
+        EXPECT_EQ(RechargeCalc::integralOnMoneyEnd(c.amount, c.rate), c.onMoneyEnd);
+        EXPECT_EQ(RechargeCalc::wholePoints(c.onMoneyEnd), c.sent);
+    }
+    EXPECT_EQ(RechargeCalc::integralOnMoneyEnd(u"anything"_s, 0), u"0.00"_s);
+}
+
+TEST(RechargeCalc, ZeroMeansBlankUnparsableOrZero)
+{
+    const std::pair<QString, bool> cases[] = {
+        {u""_s, true},      {u"0"_s, true},     {u"0.00"_s, true}, {u"abc"_s, true},
+        {u"0.01"_s, false}, {u"2.5"_s, false},  {u"-1"_s, false},  {u"1e-3"_s, false},
+    };
+    for (const auto& [text, zero] : cases)
+        EXPECT_EQ(RechargeCalc::isZero(text), zero) << text.toStdString();
+}
+
+TEST(RechargeCalc, AfterDaysAddsWholeDaysKeepingTheTimeOfDay)
+{
+    const QDateTime start(QDate(2026, 2, 20), QTime(14, 35, 12, 250));
+    EXPECT_EQ(RechargeCalc::afterDays(365, start), QDateTime(QDate(2027, 2, 20), QTime(14, 35, 12, 250)));
+    EXPECT_EQ(RechargeCalc::afterDays(30, start), QDateTime(QDate(2026, 3, 22), QTime(14, 35, 12, 250)));
+    EXPECT_EQ(RechargeCalc::afterDays(0, start), start);
+    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime fromNow = RechargeCalc::afterDays(1);
+    EXPECT_GE(before.msecsTo(fromNow), 86'400'000);
+    EXPECT_LT(before.msecsTo(fromNow), 86'400'000 + 60'000);
+}
+
+TEST(RechargeCalc, CommissionListIsCompactJsonAtTheCompanyRate)
+{
+    struct Case
+    {
+        const char* name;
+        QList<SalerShare> shares;
+        double rate;
+        QString json;
+    };
+    const Case cases[] = {
+        {"no shares", {}, 3.3, u"[]"_s},
+        {"one share at a rate that is not exact in single precision",
+         {{u"7"_s, 12.5, u"A"_s, 100}},
+         3.3,
+         uR"([{"EmpID":"7","CalcValue":3.3,"Money":12.5}])"_s},
+        {"whole money without a fraction, zero rate as zero",
+         {{u"7"_s, 10, u"A"_s, 50}, {u"9"_s, 33.333, u"B"_s, 50}},
+         0,
+         uR"([{"EmpID":"7","CalcValue":0,"Money":10},{"EmpID":"9","CalcValue":0,"Money":33.333}])"_s},
+        {"shares keep their order", {{u"2"_s, 1, u"B"_s, 0}, {u"1"_s, 2, u"A"_s, 0}}, 5,
+         uR"([{"EmpID":"2","CalcValue":5,"Money":1},{"EmpID":"1","CalcValue":5,"Money":2}])"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RechargeCalc::commissionList(c.shares, c.rate), c.json) << c.name;
+}
