@@ -1,5 +1,7 @@
 #include "features/goods/goods_requests.h"
 
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
 #include "core/net/api.h"
 
 using namespace Qt::StringLiterals;
@@ -25,6 +27,153 @@ QCoro::Task<PageResult<GoodsModel>> chooseGoodsList(ChooseGoodsQuery query)
     const JsonMap params = chooseGoodsParams(query);
     const Json data = co_await Api::call(kChooseGoodsListCode, params);
     co_return PageResult<GoodsModel>::fromData(data);
+}
+
+std::optional<QString> recordId(const JsonModel& record)
+{
+    const Json id = record.raw(u"ID"_s);
+    if (id.isNull())
+        return std::nullopt;
+    return J::str(id);
+}
+
+QString missingIdText()
+{
+    return L10n::text(u"该记录缺少编号，无法保存或删除。"_s, u"該記錄缺少編號，無法儲存或刪除。"_s,
+                      u"This record has no ID, so it cannot be saved or deleted."_s);
+}
+
+namespace {
+
+void insertIfPresent(JsonMap& params, const QString& key, const Json& value)
+{
+    if (!value.isNull())
+        params.insert(key, J::str(value));
+}
+
+void insertTypeFields(JsonMap& params, const TypeFields& fields)
+{
+    // Sent as typed: the server keeps the spaces the user put in.
+    params.insert(u"Name"_s, fields.name);
+    params.insert(u"OrderNo"_s, fields.orderNo);
+    params.insert(u"Remark"_s, fields.remark);
+}
+
+} // namespace
+
+JsonMap addTypeParams(const std::optional<GoodsTypeModel>& parent, const TypeFields& fields)
+{
+    JsonMap params;
+    params.insert(u"ID"_s, QString());
+    if (!parent)
+        params.insert(u"PID"_s, QString());
+    else
+        insertIfPresent(params, u"PID"_s, parent->raw(u"ID"_s));
+    insertTypeFields(params, fields);
+    return params;
+}
+
+JsonMap editTypeParams(const GoodsTypeModel& record, const TypeFields& fields)
+{
+    JsonMap params;
+    insertIfPresent(params, u"ID"_s, record.raw(u"ID"_s));
+    insertIfPresent(params, u"PID"_s, record.raw(u"PID"_s));
+    insertTypeFields(params, fields);
+    return params;
+}
+
+JsonMap deleteParams(const JsonModel& record)
+{
+    JsonMap params;
+    insertIfPresent(params, u"ID"_s, record.raw(u"ID"_s));
+    return params;
+}
+
+JsonMap subTypesParams(const GoodsTypeModel& parent)
+{
+    JsonMap params;
+    insertIfPresent(params, u"PID"_s, parent.raw(u"ID"_s));
+    params.insert(u"PN"_s, qint64(1));
+    return params;
+}
+
+QCoro::Task<PageResult<GoodsTypeModel>> typeList(QString code, int page)
+{
+    // Built before the await: g++ 12 cannot take a braced list inside a coroutine's await.
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(page));
+    const Json data = co_await Api::call(code, params);
+    co_return PageResult<GoodsTypeModel>::fromData(data);
+}
+
+QCoro::Task<QList<GoodsTypeModel>> subTypes(GoodsTypeModel parent)
+{
+    // Only the first page: a category rarely has more sub-categories than one page holds.
+    const Json data = co_await Api::call(kSubTypesCode, subTypesParams(parent));
+    co_return PageResult<GoodsTypeModel>::fromData(data).items;
+}
+
+QCoro::Task<QString> saveType(JsonMap params)
+{
+    const Json data = co_await Api::call(kTypeSaveCode, params);
+    co_return J::str(J::map(data).value(u"ID"_s));
+}
+
+QCoro::Task<void> deleteType(JsonMap params)
+{
+    co_await Api::call(kTypeDeleteCode, params);
+}
+
+JsonMap addUnitParams(const QString& name, const QString& remark)
+{
+    return JsonMap{{u"ID"_s, QString()}, {u"PID"_s, QString()}, {u"Name"_s, name}, {u"Remark"_s, remark}};
+}
+
+JsonMap editUnitParams(const GoodsUnitModel& record, const QString& name, const QString& remark)
+{
+    JsonMap params;
+    insertIfPresent(params, u"ID"_s, record.raw(u"ID"_s));
+    params.insert(u"Name"_s, name);
+    params.insert(u"Remark"_s, remark);
+    return params;
+}
+
+QCoro::Task<PageResult<GoodsUnitModel>> unitList(QString code, int page)
+{
+    // Built before the await: g++ 12 cannot take a braced list inside a coroutine's await.
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(page));
+    const Json data = co_await Api::call(code, params);
+    co_return PageResult<GoodsUnitModel>::fromData(data);
+}
+
+QCoro::Task<void> saveUnit(JsonMap params)
+{
+    co_await Api::call(kUnitSaveCode, params);
+}
+
+QCoro::Task<void> deleteUnit(JsonMap params)
+{
+    co_await Api::call(kUnitDeleteCode, params);
+}
+
+QCoro::Task<QString> saveGoods(JsonMap params)
+{
+    const JsonMap answer = co_await Api::callMap(kGoodsSaveCode, params);
+    co_return J::str(answer.value(u"Outid"_s));
+}
+
+QCoro::Task<QString> generateGoodsCode()
+{
+    const JsonMap answer = co_await Api::callMap(kGoodsCodeCode, JsonMap());
+    co_return J::str(answer.value(u"Code"_s));
+}
+
+QCoro::Task<void> deleteGoods(QString id)
+{
+    JsonMap params;
+    params.insert(u"ID"_s, id);
+    co_await Api::call(kGoodsDeleteCode, params);
 }
 
 } // namespace GoodsCatalogRequests
