@@ -1,5 +1,7 @@
 #include "features/stock/stock_requests.h"
 
+#include "features/account/account_expense.h"
+
 #include "core/model/j.h"
 
 #include <cmath>
@@ -82,6 +84,18 @@ JsonMap checkStatParams(const StatRange& range, const QString& filter)
 JsonMap checkStatDetailParams(const StatRange& range, const Json& goodsId)
 {
     return segmentedDetail(range, goodsId);
+}
+
+// ---- goods stock detail ----
+
+JsonMap goodsStockShopsParams(const JsonModel& goods, const QString& shops, int page)
+{
+    JsonMap params;
+    if (const std::optional<QString> id = AccountExpense::rawStr(goods, QStringLiteral("ID")))
+        params.insert(QStringLiteral("GoodsID"), *id);
+    params.insert(QStringLiteral("Shops"), shops);
+    params.insert(QStringLiteral("PN"), qint64(page));
+    return params;
 }
 
 } // namespace StockRequests

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/json_model.h"
+
 // The server requests of the stock statistics: interface codes and parameters in the server's
 // order. The report pages send them and add the page number "PN".
 
@@ -38,5 +40,13 @@ JsonMap transferStatParams(const StatRange& range, const QString& filter);
 JsonMap transferStatDetailParams(const StatRange& range, const Json& goodsId);
 JsonMap checkStatParams(const StatRange& range, const QString& filter);
 JsonMap checkStatDetailParams(const StatRange& range, const Json& goodsId);
+
+// ---- goods stock detail ----
+
+inline const QString kGoodsStockShopsCode = QStringLiteral("21002030291");
+
+// One goods item's stock per shop: GoodsID (left out when the record has none), Shops as given
+// (also when empty), PN.
+JsonMap goodsStockShopsParams(const JsonModel& goods, const QString& shops, int page);
 
 } // namespace StockRequests
