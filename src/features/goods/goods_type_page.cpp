@@ -131,6 +131,9 @@ GoodsTypePage::GoodsTypePage(QWidget* parent) : AppPage(parent), PageLifecycle(t
 GoodsTypePage::~GoodsTypePage()
 {
     list_->dispose();
+    // The layout detaches from the controller as it goes, and the controller is a member that
+    // would be gone by the time the children are deleted.
+    delete layout_;
 }
 
 void GoodsTypePage::setupContent()
@@ -164,10 +167,16 @@ void GoodsTypePage::setupContent()
         QVariantList items;
         for (const GoodsTypeModel& t : list_->items)
             items << QVariant::fromValue(t);
+        syncing_ = true;
         layout_->setItems(items);
+        syncing_ = false;
     });
-    // The mark follows the selection: the rows are built again.
-    connect(layout_, &ListDetailLayout::selectionChanged, list_, [this] { list_->notify(); });
+    // The mark follows the selection; a selection found again while the rows are handed over is
+    // drawn by the rebuild already under way.
+    connect(layout_, &ListDetailLayout::selectionChanged, list_, [this] {
+        if (!syncing_)
+            list_->notify();
+    });
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(layout_);

@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 namespace R = GoodsCatalogRequests;
@@ -249,13 +250,12 @@ void GoodsUnitPage::setupContent()
         view->setObjectName(u"goodsUnit.list"_s);
         bindPagedListRefresh(this, list_);
         QList<QWidget*> actions;
-        if (InputMode::of(this) == InputMode::pointer) {
-            auto* refresh = new NavAction({.icon = Glyph::refresh,
-                                           .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
-                                           .onPressed = [this] { reload(); }});
-            refresh->setObjectName(u"goodsUnit.refresh"_s);
-            actions << refresh;
-        }
+        // Shown once the page knows its input mode (see showEvent).
+        refresh_ = new NavAction({.icon = Glyph::refresh,
+                                  .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
+                                  .onPressed = [this] { reload(); }});
+        refresh_->setObjectName(u"goodsUnit.refresh"_s);
+        actions << refresh_;
         auto* add = new NavAction({.icon = Glyph::add,
                                    .tooltip = L10n::text(u"添加"_s, u"新增"_s, u"Add"_s),
                                    .onPressed = [this] { launchDetached([this] { return openAddUnit(); }); }});
@@ -272,9 +272,16 @@ void GoodsUnitPage::setupContent()
         QVariantList items;
         for (const GoodsUnitModel& u : list_->items)
             items << QVariant::fromValue(u);
+        syncing_ = true;
         layout_->setItems(items);
+        syncing_ = false;
     });
-    connect(layout_, &ListDetailLayout::selectionChanged, list_, [this] { list_->notify(); });
+    // The mark follows the selection; a selection found again while the rows are handed over is
+    // drawn by the rebuild already under way.
+    connect(layout_, &ListDetailLayout::selectionChanged, list_, [this] {
+        if (!syncing_)
+            list_->notify();
+    });
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(layout_);
@@ -284,9 +291,7 @@ void GoodsUnitPage::setupContent()
         s->setContext(Qt::WidgetWithChildrenShortcut);
         connect(s, &QShortcut::activated, this, run);
     };
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R),
-                                     QKeySequence(Qt::META | Qt::Key_R)})
-        shortcut(keys, [this] { reload(); });
+    // F5, Ctrl+R and Meta+R come with the list's refresh binding.
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)})
         shortcut(keys, [this] { launchDetached([this] { return openAddUnit(); }); });
 }
@@ -304,6 +309,18 @@ QWidget* GoodsUnitPage::cell(int index)
     row->setObjectName(u"goodsUnit.row."_s + unit.ID());
     row->setProperty("selected", selected);
     return row;
+}
+
+void GoodsUnitPage::showEvent(QShowEvent* event)
+{
+    AppPage::showEvent(event);
+    // Touch input reloads with a pull; only a pointer gets the button.
+    bool pointer = true;
+    try {
+        pointer = InputMode::of(this) == InputMode::pointer;
+    } catch (const std::logic_error&) {
+    }
+    refresh_->setVisible(pointer);
 }
 
 void GoodsUnitPage::viewWillAppear()

@@ -24,6 +24,9 @@ public:
     QString routeName() const override { return QStringLiteral("GoodsUnitPage"); }
     void viewWillAppear() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void setupContent();
     QWidget* cell(int index);
@@ -32,7 +35,9 @@ private:
 
     PagedListController<GoodsUnitModel>* list_ = nullptr;
     ListDetailLayout* layout_ = nullptr;
+    QWidget* refresh_ = nullptr;
     bool addOpen_ = false;
+    bool syncing_ = false;
 };
 
 // Adds a unit; closes itself once saved.

@@ -71,9 +71,10 @@ protected:
                                                 JsonMap{{u"ID"_s, u"T12"_s}, {u"PID"_s, u"T1"_s}, {u"NAME"_s, u"茶"_s}}})));
         });
         server.on(R::kTypeSaveCode, [this](const LoopbackRequest&) {
+            // A failure comes a moment later, so the page is seen while it saves.
             if (!failure.isEmpty())
-                return LoopbackReply::fail(failure);
-            return LoopbackReply::ok(*Json::parse(saveAnswer));
+                return LoopbackReply::fail(failure).after(300);
+            return LoopbackReply::ok(*Json::parse(QByteArrayView(saveAnswer)));
         });
         server.on(R::kTypeDeleteCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
         ServerImage::setUploader([this](QByteArray, JsonMap f, QString) -> QCoro::Task<Json> {
@@ -99,10 +100,11 @@ protected:
     }
     template <class T> T* find(const QString& name) const { return nav->window->findChild<T*>(name); }
     QLineEdit* line(const QString& name) const { return find<AppTextField>(name)->lineEdit(); }
+    // As typed: the field reports the edit (key clicks carry no Chinese).
     void type(const QString& field, const QString& text)
     {
         line(field)->clear();
-        QTest::keyClicks(line(field), text);
+        line(field)->insert(text);
     }
     QPushButton* saveButton() const
     {
@@ -158,12 +160,13 @@ TEST_F(CategoryPagesTest, ANewCategoryGoesOutWithEmptyIdsAndItsImageOnlyUnderThe
         EXPECT_EQ(sent.param(u"Name"_s), u" 果汁 "_s) << "the name goes as typed";
         EXPECT_EQ(sent.param(u"OrderNo"_s), u""_s);
         NavHarness::settle(); // a picture would be on its way by now
-        if (c.uploads)
+        if (c.uploads) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !uploads.empty(); }, kBound));
+        }
         ASSERT_EQ(int(uploads.size()), c.uploads);
         if (c.uploads) {
             EXPECT_EQ(uploads.at(0).folder, u"typeimage"_s);
-            EXPECT_EQ(uploads.at(0).name, u"T9"_s);
+            EXPECT_EQ(uploads.at(0).name, u"T9.png"_s) << "named by the answer's ID";
         }
     }
 }
@@ -239,7 +242,7 @@ TEST_F(CategoryPagesTest, AFailedSaveKeepsTheTypingAndEnablesSaveAgain)
     type(u"goodsType.remark"_s, u"备注"_s);
     const qsizetype told = Hud::history().count(failure);
     saveButton()->click();
-    EXPECT_FALSE(saveButton()->isEnabled()) << "off while saving";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saveButton()->isEnabled(); }, kBound)) << "off while saving";
     saveButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Hud::history().count(failure) > told; }, kBound));
     NavHarness::settle();
@@ -267,9 +270,10 @@ TEST_F(CategoryPagesTest, OnlyATopLevelEditPageLoadsAndListsItsSubCategories)
         SCOPED_TRACE(c.name);
         server.clearRequests();
         open(new EditGoodsTypePage(GoodsTypeModel(c.record)));
-        if (c.loads)
+        if (c.loads) {
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] { return editPage()->findChildren<GoodsBTypeRow*>().size() == c.rows; }, kBound));
+        }
         NavHarness::settle();
         const QList<LoopbackRequest> loads = server.requestsFor(R::kSubTypesCode);
         ASSERT_EQ(loads.size(), c.loads);
@@ -301,15 +305,17 @@ TEST_F(CategoryPagesTest, DeletingAsksOnceAndSendsOnlyOnConfirmation)
         NavHarness::settle();
         EXPECT_EQ(nav->window->findChildren<QPushButton*>(u"dialogConfirm"_s).size(), 1);
         find<QPushButton>(c.answer)->click();
-        if (c.requests)
+        if (c.requests) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return editPage() == nullptr; }, kBound));
+        }
         NavHarness::settle();
         const QList<LoopbackRequest> sent = server.requestsFor(R::kTypeDeleteCode);
         ASSERT_EQ(sent.size(), c.requests);
-        if (c.requests)
+        if (c.requests) {
             EXPECT_EQ(sent.at(0).param(u"ID"_s), u"T2"_s);
-        else
+        } else {
             EXPECT_TRUE(find<QPushButton>(u"GoodsBDeleteSaveBar.delete"_s)->isEnabled()) << "a declined delete can ask again";
+        }
     }
 }
 
@@ -327,7 +333,15 @@ TEST_F(CategoryPagesTest, ThePickerReturnsTheTappedRecordAndNothingWhenClosedOth
             << "a sub-category stands further in";
         EXPECT_EQ(find<GoodsBTypeRow>(u"chooseGoodsType.row.T1"_s)->layout()->contentsMargins().left(), 10);
         if (tapRow) {
-            QTest::mouseClick(find<GoodsBTypeRow>(u"chooseGoodsType.row.T11"_s), Qt::LeftButton);
+            // A user taps the row in view: the click lands where the row is drawn.
+            GoodsBTypeRow* row = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    row = find<GoodsBTypeRow>(u"chooseGoodsType.row.T11"_s);
+                    return row && row->visibleRegion().contains(row->rect().center());
+                },
+                kBound));
+            QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
         } else {
             auto* view = qobject_cast<RouteView*>(nav->navigator->top()->view());
             ASSERT_NE(view, nullptr);

@@ -87,7 +87,7 @@ TEST_F(UnitPagesTest, AddingSendsAnEmptyIdAndParentEditingNoParent)
         else
             open(new AddGoodsUnitPage());
         line(u"goodsUnit.name"_s)->clear();
-        QTest::keyClicks(line(u"goodsUnit.name"_s), u"盒 "_s);
+        line(u"goodsUnit.name"_s)->insert(u"盒 "_s);
         QPushButton* save = c.edit ? find<QPushButton>(u"GoodsBDeleteSaveBar.save"_s)
                                    : find<BottomButtonBar>(u"goodsUnit.saveBar"_s)->button(0);
         save->click();
@@ -97,8 +97,9 @@ TEST_F(UnitPagesTest, AddingSendsAnEmptyIdAndParentEditingNoParent)
             EXPECT_EQ(sent.hasParam(key), c.keys.contains(key)) << key.toStdString();
         EXPECT_EQ(sent.param(u"ID"_s), c.id);
         EXPECT_EQ(sent.param(u"Name"_s), u"盒 "_s) << "sent untrimmed";
-        if (!c.edit)
+        if (!c.edit) {
             EXPECT_EQ(sent.param(u"PID"_s), u""_s);
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return nav->names() == QStringList{u"HomePage"_s}; }, kBound))
             << "a saved page closes";
     }
@@ -114,7 +115,7 @@ TEST_F(UnitPagesTest, ABlankNameIsToastedShownAndNothingIsSent)
             else
                 open(new AddGoodsUnitPage());
             line(u"goodsUnit.name"_s)->clear();
-            QTest::keyClicks(line(u"goodsUnit.name"_s), name);
+            line(u"goodsUnit.name"_s)->insert(name);
             const qsizetype told = Hud::history().count(u"单位名称不能为空"_s);
             (edit ? find<QPushButton>(u"GoodsBDeleteSaveBar.save"_s) : find<BottomButtonBar>(u"goodsUnit.saveBar"_s)->button(0))
                 ->click();
@@ -194,7 +195,14 @@ TEST_F(UnitPagesTest, ThePickerReturnsTheTappedUnit)
     QCoro::Task<PageResultValue> task = AppNavigator::pushAdaptive(new ChooseGoodsUnitPage(), PresentKind::dialog);
     ASSERT_TRUE(QTest::qWaitFor([&] { return find<QWidget>(u"chooseGoodsUnit.row.U2"_s) != nullptr; }, kBound));
     EXPECT_EQ(server.requestsFor(R::kUnitPickerCode).at(0).param(u"PN"_s), u"1"_s);
-    QTest::mouseClick(find<QWidget>(u"chooseGoodsUnit.row.U2"_s), Qt::LeftButton);
+    QWidget* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            row = find<QWidget>(u"chooseGoodsUnit.row.U2"_s);
+            return row && row->visibleRegion().contains(row->rect().center());
+        },
+        kBound));
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
     const PageResultValue result = awaitTask(std::move(task));
     ASSERT_TRUE(result.canConvert<GoodsUnitModel>());
     EXPECT_EQ(result.value<GoodsUnitModel>().NAME(), u"箱"_s);
