@@ -157,6 +157,32 @@ QCoro::Task<void> deleteUnit(JsonMap params)
     co_await Api::call(kUnitDeleteCode, params);
 }
 
+JsonMap goodsListParams(const GoodsListQuery& query)
+{
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(query.page));
+    if (query.filter)
+        params.insert(u"FilterStr"_s, *query.filter);
+    // The management list shows disabled items and services too.
+    params.insert(u"status"_s, qint64(-1));
+    params.insert(u"Mode"_s, qint64(-1));
+    params.insert(u"ShopId"_s, query.shopId);
+    if (query.typeId)
+        params.insert(u"TypeID"_s, *query.typeId);
+    params.insert(u"SortText"_s, query.sortText);
+    return params;
+}
+
+QCoro::Task<GoodsListPage> goodsList(GoodsListQuery query)
+{
+    const JsonMap params = goodsListParams(query);
+    const JsonMap answer = co_await Api::callMap(kGoodsListCode, params);
+    GoodsListPage out;
+    out.rows = PageResult<GoodsModel>::fromData(Json(answer));
+    out.totals = J::map(answer.value(u"SumTotalInfo"_s));
+    co_return out;
+}
+
 QCoro::Task<QString> saveGoods(JsonMap params)
 {
     const JsonMap answer = co_await Api::callMap(kGoodsSaveCode, params);

@@ -76,6 +76,26 @@ QCoro::Task<void> deleteUnit(JsonMap params);
 
 // ---- goods items ----
 
+inline const QString kGoodsListCode = QStringLiteral("21002030101_v3");
+
+struct GoodsListQuery
+{
+    int page = 1;
+    std::optional<QString> filter; // left out while none
+    QString shopId;
+    std::optional<QString> typeId; // left out while none
+    QString sortText; // always sent; "" is the default order
+};
+
+struct GoodsListPage
+{
+    PageResult<GoodsModel> rows;
+    JsonMap totals; // "SumTotalInfo", empty when the answer has none
+};
+
+JsonMap goodsListParams(const GoodsListQuery& query);
+QCoro::Task<GoodsListPage> goodsList(GoodsListQuery query);
+
 inline const QString kGoodsSaveCode = QStringLiteral("21002030103_v5");
 inline const QString kGoodsCodeCode = QStringLiteral("2100127_11");
 inline const QString kGoodsDeleteCode = QStringLiteral("21002030100");

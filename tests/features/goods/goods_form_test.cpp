@@ -216,8 +216,9 @@ TEST_F(GoodsImagesTest, EditsReorderAndRenameTheSubPhotosOnSave)
         std::unique_ptr<GoodsImagesController> images(GoodsImagesController::fromRecord(stored(3)));
         c.edit(*images);
         images->uploadAfterSave(u"1001"_s);
-        if (!c.uploaded.isEmpty())
+        if (!c.uploaded.isEmpty()) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return int(uploads.size()) == c.uploaded.size(); }, 5000));
+        }
         QCoreApplication::processEvents();
         QStringList got = names();
         QStringList want = c.uploaded;
