@@ -1,5 +1,6 @@
 #include "features/shell/nav_pages.h"
 
+#include "features/goods/goods_page.h"
 #include "features/pos/pay_biz_order_list_page.h"
 #include "features/stock/cgtj_report_page.h"
 #include "features/stock/dbtj_report_page.h"
@@ -21,6 +22,7 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"PDTJReportPage"_s, [] { return static_cast<AppPage*>(new PDTJReportPage); }},
         {u"AddVipPage"_s, [] { return static_cast<AppPage*>(new AddVipPage); }},
         {u"AddWeChatVipPage"_s, [] { return static_cast<AppPage*>(new AddWeChatVipPage); }},
+        {u"GoodsPage"_s, [] { return static_cast<AppPage*>(new GoodsPage); }},
     };
     return pages.value(target);
 }
