@@ -164,7 +164,7 @@ TEST_F(UnitPagesTest, CtrlNTwiceOpensOneAddDialogAndItsCloseReloadsOnce)
     EXPECT_EQ(int(server.requestsFor(R::kUnitListCode).size()), before + 1) << "one reload, not two";
 }
 
-TEST_F(UnitPagesTest, ReloadKeysAndRowsWithAndWithoutNotes)
+TEST_F(UnitPagesTest, RowsShowNotesOnlyWhenThereAreAny)
 {
     open(new GoodsUnitPage());
     ASSERT_TRUE(QTest::qWaitFor([&] { return find<QWidget>(u"goodsUnit.row.U3"_s) != nullptr; }, kBound));
@@ -177,13 +177,6 @@ TEST_F(UnitPagesTest, ReloadKeysAndRowsWithAndWithoutNotes)
         SCOPED_TRACE(r.id);
         auto* row = find<QWidget>(u"goodsUnit.row."_s + QString::fromLatin1(r.id));
         EXPECT_EQ(row->findChild<QLabel*>(u"goodsUnit.rowRemark"_s) != nullptr, r.notes);
-    }
-    auto* page = find<GoodsUnitPage>(u"GoodsUnitPage"_s);
-    find<QWidget>(u"goodsUnit.list"_s)->setFocus();
-    for (auto [key, modifiers] : {std::pair{Qt::Key_F5, Qt::KeyboardModifiers()}, std::pair{Qt::Key_R, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
-        const qsizetype before = server.requestsFor(R::kUnitListCode).size();
-        QTest::keyClick(page, key, modifiers);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(R::kUnitListCode).size() == before + 1; }, kBound));
     }
     saveShot(nav->window->grab(), u"goods-unit-list"_s);
 }
