@@ -51,6 +51,39 @@ std::optional<qsizetype> indexById(const JsonList& rows, const QString& id)
     return std::nullopt;
 }
 
+
+// Each shop's stock of an item; a shop not moved yet holds the seeded count.
+double shopStock(const JsonMap& goods, const QString& shopId)
+{
+    const JsonMap stock = goods.value(u"SHOPSTOCK"_s).mapValue();
+    return stock.contains(shopId) ? J::dbl(stock.value(shopId)) : J::dbl(goods.value(u"STOCKQTY"_s));
+}
+
+QString shopIdOf(const LoopbackRequest& r)
+{
+    return r.param(u"ShopId"_s);
+}
+
+// "a.name desc", "a.price asc", "e.qty desc" ...; anything else keeps the stored order.
+void sortRows(QList<JsonMap>& rows, const QString& sortText)
+{
+    const QStringList parts = sortText.split(u' ', Qt::SkipEmptyParts);
+    if (parts.size() != 2)
+        return;
+    const bool desc = parts.at(1) == u"desc"_s;
+    const QString column = parts.at(0);
+    std::stable_sort(rows.begin(), rows.end(), [&](const JsonMap& a, const JsonMap& b) {
+        if (column == u"a.name"_s) {
+            const int c = J::str(a.value(u"NAME"_s)).compare(J::str(b.value(u"NAME"_s)));
+            return desc ? c > 0 : c < 0;
+        }
+        const QString key = column == u"a.price"_s ? u"PRICE"_s : u"STOCKQTY"_s;
+        const double x = J::dbl(a.value(key));
+        const double y = J::dbl(b.value(key));
+        return desc ? x > y : x < y;
+    });
+}
+
 struct Catalogue
 {
     demo::StatePtr st;
@@ -269,6 +302,87 @@ void installGoodsCatalogueHandlers(LoopbackServer& server, const StatePtr& st)
             return LoopbackReply::fail(u"商品不存在"_s);
         goods.removeAt(*i);
         return LoopbackReply::ok();
+    });
+
+    // The management list: the asking shop's stock on each row and the loaded filter's total.
+    server.on(u"21002030101_v3"_s, [companyOf](const LoopbackRequest& r) {
+        const QString shop = shopIdOf(r);
+        QList<JsonMap> rows;
+        for (const Json& g : companyOf(r).value(u"goods"_s).listValue())
+            if (GoodsQuery::matches(g.mapValue(), r)) {
+                JsonMap row = demo::goodsRow(g.mapValue());
+                row.remove(u"SHOPSTOCK"_s);
+                row.insert(u"STOCKQTY"_s, shopStock(g.mapValue(), shop));
+                rows.append(row);
+            }
+        sortRows(rows, r.param(u"SortText"_s));
+        double total = 0;
+        JsonList list;
+        for (const JsonMap& row : rows) {
+            total += J::dbl(row.value(u"STOCKQTY"_s));
+            list.append(row);
+        }
+        JsonMap page = GoodsQuery::page(list, pageOf(r), kPageSize);
+        page.insert(u"SumTotalInfo"_s, JsonMap{{u"STOCKQTY"_s, total}});
+        return LoopbackReply::ok(page);
+    });
+
+    server.on(u"21002030102"_s, [companyOf](const LoopbackRequest& r) {
+        const JsonList goods = companyOf(r).value(u"goods"_s).listValue();
+        const auto i = indexById(goods, r.param(u"ID"_s));
+        if (!i)
+            return LoopbackReply::fail(u"商品不存在"_s);
+        JsonMap row = demo::goodsRow(goods.at(*i).mapValue());
+        row.remove(u"SHOPSTOCK"_s);
+        row.insert(u"STOCKQTY"_s, shopStock(goods.at(*i).mapValue(), shopIdOf(r)));
+        row.insert(u"PURPRICETEXT"_s, QString::number(J::dbl(row.value(u"PURPRICE"_s)), 'f', 2));
+        JsonMap data;
+        data.insert(u"obj"_s, row);
+        return LoopbackReply::ok(data);
+    });
+
+    // A manual move changes the named shop's stock only.
+    server.on(u"21002030203"_s, [companyOf](const LoopbackRequest& r) {
+        const JsonList goods = companyOf(r).value(u"goods"_s).listValue();
+        const auto i = indexById(goods, r.param(u"GoodsId"_s));
+        if (!i)
+            return LoopbackReply::fail(u"商品不存在"_s);
+        const qint64 qty = r.param(u"Qty"_s).toLongLong();
+        const qint64 mode = r.param(u"movemode"_s).toLongLong();
+        if (qty <= 0 || (mode != 1 && mode != -1))
+            return LoopbackReply::fail(u"数量不能为零"_s);
+        JsonMap row = goods.at(*i).mapValue();
+        if (!row.value(u"SHOPSTOCK"_s).isMap())
+            row.insert(u"SHOPSTOCK"_s, JsonMap());
+        const QString shop = shopIdOf(r);
+        JsonMap stock = row.value(u"SHOPSTOCK"_s).mapValue();
+        stock.insert(shop, shopStock(row, shop) + double(mode * qty));
+        return LoopbackReply::ok();
+    });
+
+    // One card per shop of the company; "Shops" (quoted IDs, comma separated) narrows them.
+    server.on(u"21002030291"_s, [companyOf](const LoopbackRequest& r) {
+        const JsonMap company = companyOf(r);
+        const JsonList goods = company.value(u"goods"_s).listValue();
+        const auto i = indexById(goods, r.param(u"GoodsID"_s));
+        if (!i)
+            return LoopbackReply::fail(u"商品不存在"_s);
+        const JsonMap g = goods.at(*i).mapValue();
+        const QString filter = r.param(u"Shops"_s);
+        JsonList rows;
+        for (const Json& s : company.value(u"shops"_s).listValue()) {
+            const QString id = J::str(s.mapValue().value(u"ID"_s));
+            if (!filter.isEmpty() && !filter.contains(u"'"_s + id + u"'"_s))
+                continue;
+            const double qty = shopStock(g, id);
+            JsonMap row;
+            row.insert(u"SHOPID"_s, id);
+            row.insert(u"SHOPNAME"_s, s.mapValue().value(u"NAME"_s));
+            row.insert(u"STOCKQTY"_s, qty);
+            row.insert(u"COSTPRICETEXT"_s, QString::number(qty * J::dbl(g.value(u"PURPRICE"_s)), 'f', 2));
+            rows.append(row);
+        }
+        return LoopbackReply::ok(GoodsQuery::page(rows, pageOf(r), kPageSize));
     });
 
     // Uploaded pictures stay in memory and are served back under their folder and name.

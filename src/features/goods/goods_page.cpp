@@ -18,9 +18,9 @@
 #include "core/utils/detached_task.h"
 #include "features/goods/add_goods_page.h"
 #include "features/goods/goods_b_views.h"
+#include "features/goods/goods_detail_page.h"
 #include "features/goods/goods_requests.h"
-#include "features/shell/unavailable_page.h"
-#include "features/shell/unwired_pages.h"
+#include "features/goods/tag_goods_page.h"
 #include "shared/widgets/goods_cells.h"
 #include "shared/widgets/goods_type_sidebar.h"
 
@@ -101,12 +101,7 @@ void GoodsPage::setupContent()
     o.expandedListWidth = 440;
     o.largeListWidth = 500;
     o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<GoodsModel>().ID()); };
-    // The detail page is not built yet: its place says so, under the title the table gives it.
-    o.detailPageBuilder = [](const QVariant&) -> AppPage* {
-        const UnwiredPage page = *findUnwiredPage(u"GoodsDetailPage"_s);
-        return new UnavailablePage(
-            page.name, [page](const S& s) { return s.pick(page.zh, page.zhHant, page.en); }, true);
-    };
+    o.detailPageBuilder = [](const QVariant& item) -> AppPage* { return new GoodsDetailPage(item.value<GoodsModel>()); };
     o.listBuilder = [this](ListDetailLayout*) -> QWidget* {
         const bool classic = UiStyleProbe::isClassic(this);
         search_ = new LegacySearchBar({.hint = L10n::text(u"请输入商品编码或名称"_s, u"請輸入商品編碼或名稱"_s,
@@ -172,7 +167,8 @@ void GoodsPage::setupContent()
         summary_->setWordWrap(true);
         auto* print = BottomButtonBar::single(L10n::text(u"打印标签"_s, u"列印標籤"_s, u"Print labels"_s),
                                               [this]() -> QCoro::Task<void> {
-                                                  co_await openUnwiredPage(u"TagGoodsPage"_s, this);
+                                                  AppNavigator::push(new TagGoodsPage, this);
+                                                  co_return;
                                               });
         print->setObjectName(u"goods-management-print"_s);
         auto* bottom = new QWidget;

@@ -202,4 +202,55 @@ QCoro::Task<void> deleteGoods(QString id)
     co_await Api::call(kGoodsDeleteCode, params);
 }
 
+JsonMap goodsDetailParams(const QString& shopId, const GoodsModel& goods)
+{
+    JsonMap params;
+    params.insert(u"ShopId"_s, shopId);
+    if (const std::optional<QString> id = recordId(goods))
+        params.insert(u"ID"_s, *id);
+    return params;
+}
+
+QCoro::Task<GoodsModel> goodsDetail(JsonMap params)
+{
+    const JsonMap answer = co_await Api::callMap(kGoodsDetailCode, params);
+    co_return GoodsModel(J::map(answer.value(u"obj"_s)));
+}
+
+JsonMap stockMoveParams(int billType, const std::optional<QString>& goodsId, int moveMode, int qty,
+                        const QString& remark, const std::optional<QString>& shopId)
+{
+    JsonMap params;
+    if (goodsId)
+        params.insert(u"GoodsId"_s, *goodsId);
+    if (shopId)
+        params.insert(u"ShopId"_s, *shopId);
+    params.insert(u"EmpId"_s, QString());
+    params.insert(u"Remark"_s, remark);
+    params.insert(u"movemode"_s, qint64(moveMode));
+    params.insert(u"Qty"_s, qint64(qty));
+    params.insert(u"BillType"_s, qint64(billType));
+    return params;
+}
+
+QCoro::Task<void> moveStock(JsonMap params)
+{
+    co_await Api::call(kStockMoveCode, params);
+}
+
+JsonMap tagGoodsParams(const TagGoodsQuery& query)
+{
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(query.page));
+    if (query.filter)
+        params.insert(u"FilterStr"_s, *query.filter);
+    params.insert(u"status"_s, qint64(1));
+    if (query.mode)
+        params.insert(u"Mode"_s, *query.mode);
+    params.insert(u"ShopId"_s, query.shopId);
+    if (query.typeId)
+        params.insert(u"TypeID"_s, *query.typeId);
+    return params;
+}
+
 } // namespace GoodsCatalogRequests

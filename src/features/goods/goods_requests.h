@@ -106,4 +106,33 @@ QCoro::Task<QString> saveGoods(JsonMap params);
 QCoro::Task<QString> generateGoodsCode();
 QCoro::Task<void> deleteGoods(QString id);
 
+// ---- one item: its record and manual stock moves ----
+
+inline const QString kGoodsDetailCode = QStringLiteral("21002030102");
+inline const QString kStockMoveCode = QStringLiteral("21002030203");
+
+// ShopId, then the item's ID (left out when it has none).
+JsonMap goodsDetailParams(const QString& shopId, const GoodsModel& goods);
+// The server's current record; an answer without "obj" gives an empty item.
+QCoro::Task<GoodsModel> goodsDetail(JsonMap params);
+
+// The move's date is shown on the page only: the server takes no date for it.
+JsonMap stockMoveParams(int billType, const std::optional<QString>& goodsId, int moveMode, int qty,
+                        const QString& remark, const std::optional<QString>& shopId);
+QCoro::Task<void> moveStock(JsonMap params);
+
+// ---- labels ----
+
+struct TagGoodsQuery
+{
+    int page = 1;
+    std::optional<QString> filter; // left out while none
+    std::optional<qint64> mode; // left out while none
+    QString shopId;
+    std::optional<QString> typeId; // left out while none
+};
+
+// The picker's list, enabled items only.
+JsonMap tagGoodsParams(const TagGoodsQuery& query);
+
 } // namespace GoodsCatalogRequests

@@ -19,8 +19,6 @@ const QList<UnwiredPage>& unwiredPages()
         {u"VipCouponPage"_s, u"会员优惠券"_s, u"會員優惠券"_s, u"Member coupons"_s},
         {u"VipExchangeGoodsPage"_s, u"积分兑换"_s, u"積分兌換"_s, u"Redeem points"_s},
         {u"GoodsStockInputPage"_s, u"进出存"_s, u"進出存"_s, u"Stock in/out"_s},
-        {u"GoodsDetailPage"_s, u"商品详情"_s, u"商品詳情"_s, u"Product details"_s},
-        {u"TagGoodsPage"_s, u"打印标签"_s, u"列印標籤"_s, u"Print labels"_s},
     };
     return pages;
 }

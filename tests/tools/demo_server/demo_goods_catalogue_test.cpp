@@ -1,6 +1,8 @@
 #include "demo_fixture.h"
 #include "features/goods/goods_form.h"
 #include "features/goods/goods_requests.h"
+#include "core/model/j.h"
+#include "core/net/api.h"
 #include "core/net/api_exception.h"
 #include "support/failure_of.h"
 
@@ -98,4 +100,34 @@ TEST_F(DemoGoodsCatalogueTest, ASavedItemGetsAnIdAndGeneratedCodesDiffer)
     EXPECT_EQ(again, id) << "an edit keeps its ID";
     awaitTask(R::deleteGoods(id));
     EXPECT_FALSE(failureOf<ApiException>(R::deleteGoods(id)).isEmpty()) << "gone";
+}
+
+TEST_F(DemoGoodsCatalogueTest, ManualMovesChangeOneShopsStockOnly)
+{
+    R::GoodsListQuery q;
+    q.shopId = u"900101"_s;
+    q.sortText = u"e.qty desc"_s;
+    const R::GoodsListPage first = awaitTask(R::goodsList(q));
+    ASSERT_FALSE(first.rows.items.isEmpty());
+    ASSERT_TRUE(first.totals.contains(u"STOCKQTY"_s)) << "the list carries its stock total";
+    for (qsizetype i = 1; i < first.rows.items.size(); ++i)
+        EXPECT_GE(J::dbl(first.rows.items.at(i - 1).raw(u"STOCKQTY"_s)), J::dbl(first.rows.items.at(i).raw(u"STOCKQTY"_s)));
+
+    const GoodsModel item = first.rows.items.at(0);
+    const auto stockIn = [&](const QString& shop) {
+        return J::dbl(awaitTask(R::goodsDetail(R::goodsDetailParams(shop, item))).raw(u"STOCKQTY"_s));
+    };
+    const double here = stockIn(u"900101"_s);
+    const double there = stockIn(u"900102"_s);
+    awaitTask(R::moveStock(R::stockMoveParams(2, item.ID(), -1, 3, u""_s, u"900101"_s)));
+    awaitTask(R::moveStock(R::stockMoveParams(1, item.ID(), 1, 10, u""_s, u"900101"_s)));
+    EXPECT_DOUBLE_EQ(stockIn(u"900101"_s), here + 7);
+    EXPECT_DOUBLE_EQ(stockIn(u"900102"_s), there) << "the other shop keeps its stock";
+
+    const JsonMap shops = J::map(awaitTask(Api::call(u"21002030291"_s,
+                                                     JsonMap{{u"GoodsID"_s, item.ID()}, {u"Shops"_s, u""_s}, {u"PN"_s, 1}})));
+    const QList<JsonMap> cards = J::mapList(shops.value(u"DataArr"_s));
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_DOUBLE_EQ(J::dbl(cards.at(0).value(u"STOCKQTY"_s)), here + 7);
+    EXPECT_FALSE(failureOf<ApiException>(R::moveStock(R::stockMoveParams(1, u"nope"_s, 1, 1, u""_s, u"900101"_s))).isEmpty());
 }
