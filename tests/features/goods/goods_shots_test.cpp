@@ -1,8 +1,11 @@
 #include "features/goods/add_goods_page.h"
+#include "features/goods/goods_detail_page.h"
 #include "features/goods/goods_page.h"
+#include "features/goods/goods_stock_move_page.h"
 #include "features/goods/goods_requests.h"
 #include "features/goods/goods_type_page.h"
 #include "features/goods/goods_unit_page.h"
+#include "features/goods/tag_goods_page.h"
 
 #include "core/session/session.h"
 #include "server/goods_query.h"
@@ -21,6 +24,18 @@ namespace R = GoodsCatalogRequests;
 
 namespace {
 
+GoodsModel detailRow()
+{
+    return GoodsModel(GoodsFixture::row(u"G1"_s, u"可乐 330ml"_s, u"6900000000011"_s, 3.5, u"T1"_s,
+                                        {{u"TYPENAME"_s, u"饮料"_s},
+                                         {u"UNITNAME"_s, u"瓶"_s},
+                                         {u"PURPRICETEXT"_s, u"2.10"_s},
+                                         {u"STOCKQTY"_s, 24},
+                                         {u"ISSTOCKTIPS"_s, true},
+                                         {u"MINSTOCKNUMBER"_s, 5},
+                                         {u"MAXSTOCKNUMBER"_s, 100}}));
+}
+
 // Pictures of the catalogue pages for a look at them; written only when TESSARO_SHOTS is set.
 class GoodsShotsTest : public LoopbackTest
 {
@@ -36,6 +51,12 @@ protected:
             JsonMap page = GoodsQuery::page(GoodsFixture::defaultGoods(), r.param(u"PN"_s).toLongLong(), 20);
             page.insert(u"SumTotalInfo"_s, JsonMap{{u"STOCKQTY"_s, 42}});
             return LoopbackReply::ok(page);
+        });
+        server.on(R::kGoodsDetailCode, [](const LoopbackRequest&) {
+            return LoopbackReply::ok(JsonMap{{u"obj"_s, detailRow().values()}});
+        });
+        server.on(R::kChooseGoodsListCode, [](const LoopbackRequest& r) {
+            return LoopbackReply::ok(GoodsQuery::page(GoodsFixture::defaultGoods(), r.param(u"PN"_s).toLongLong(), 20));
         });
         server.on(R::kUnitListCode, [](const LoopbackRequest&) {
             return LoopbackReply::ok(GoodsQuery::page({JsonMap{{u"ID"_s, u"U1"_s}, {u"NAME"_s, u"瓶"_s}},
@@ -69,6 +90,9 @@ TEST_F(GoodsShotsTest, CataloguePagesInEveryLookAndLanguage)
         {"add", QSize(1280, 900), [] { return static_cast<AppPage*>(new AddGoodsPage); }},
         {"categories", QSize(1280, 800), [] { return static_cast<AppPage*>(new GoodsTypePage); }},
         {"units", QSize(1280, 800), [] { return static_cast<AppPage*>(new GoodsUnitPage); }},
+        {"detail", QSize(1000, 800), [] { return static_cast<AppPage*>(new GoodsDetailPage(detailRow())); }},
+        {"stock-out", QSize(900, 800), [] { return static_cast<AppPage*>(new GoodsOutStockPage(detailRow())); }},
+        {"labels", QSize(1280, 800), [] { return static_cast<AppPage*>(new TagGoodsPage); }},
     };
     const S::Kind kinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
