@@ -13,7 +13,7 @@
 #include "core/ui/ui_style_probe.h"
 #include "core/utils/detached_task.h"
 #include "features/goods/goods_requests.h"
-#include "features/shell/unwired_pages.h"
+#include "features/goods/add_goods_page.h"
 #include "shared/widgets/goods_cells.h"
 #include "shared/widgets/goods_type_sidebar.h"
 
@@ -28,10 +28,10 @@ namespace {
 // At this body width the types stand in a column beside the list, below it in a band above.
 constexpr int kSideBySideWidth = 720;
 
-void openAddGoods()
+// Its result is not read: the picker reloads when it shows again.
+void openAddGoods(int mode, QWidget* context)
 {
-    // Its result is not read: the picker reloads when it shows again.
-    openUnwiredPage(u"AddGoodsPage"_s);
+    AppNavigator::push(new AddGoodsPage(mode), context);
 }
 
 } // namespace
@@ -83,7 +83,7 @@ void ChooseGoodsPage::setupContent()
                                        empty);
     emptyAdd->setObjectName(u"choose-goods-empty-add"_s);
     emptyAdd->setMinimumSize(64, 48);
-    connect(emptyAdd, &QPushButton::clicked, this, [] { openAddGoods(); });
+    connect(emptyAdd, &QPushButton::clicked, this, [this] { openAddGoods(mode_, this); });
     emptyColumn->insertSpacing(emptyColumn->count() - 1, 16);
     emptyColumn->insertWidget(emptyColumn->count() - 1, emptyAdd, 0, Qt::AlignHCenter);
 
@@ -101,7 +101,7 @@ void ChooseGoodsPage::setupContent()
     body_->addWidget(view_, 1);
     placeSidebar();
 
-    auto* add = NavAction::add([] { openAddGoods(); });
+    auto* add = NavAction::add([this] { openAddGoods(mode_, this); });
     add->setObjectName(u"choose-goods-add"_s);
     add->setToolTip(L10n::text(u"添加"_s, u"新增"_s, u"Add"_s));
 

@@ -1,5 +1,7 @@
 #include "features/goods/goods_requests.h"
 
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
 #include "core/net/api.h"
 
 using namespace Qt::StringLiterals;
@@ -25,6 +27,230 @@ QCoro::Task<PageResult<GoodsModel>> chooseGoodsList(ChooseGoodsQuery query)
     const JsonMap params = chooseGoodsParams(query);
     const Json data = co_await Api::call(kChooseGoodsListCode, params);
     co_return PageResult<GoodsModel>::fromData(data);
+}
+
+std::optional<QString> recordId(const JsonModel& record)
+{
+    const Json id = record.raw(u"ID"_s);
+    if (id.isNull())
+        return std::nullopt;
+    return J::str(id);
+}
+
+QString missingIdText()
+{
+    return L10n::text(u"该记录缺少编号，无法保存或删除。"_s, u"該記錄缺少編號，無法儲存或刪除。"_s,
+                      u"This record has no ID, so it cannot be saved or deleted."_s);
+}
+
+namespace {
+
+void insertIfPresent(JsonMap& params, const QString& key, const Json& value)
+{
+    if (!value.isNull())
+        params.insert(key, J::str(value));
+}
+
+void insertTypeFields(JsonMap& params, const TypeFields& fields)
+{
+    // Sent as typed: the server keeps the spaces the user put in.
+    params.insert(u"Name"_s, fields.name);
+    params.insert(u"OrderNo"_s, fields.orderNo);
+    params.insert(u"Remark"_s, fields.remark);
+}
+
+} // namespace
+
+JsonMap addTypeParams(const std::optional<GoodsTypeModel>& parent, const TypeFields& fields)
+{
+    JsonMap params;
+    params.insert(u"ID"_s, QString());
+    if (!parent)
+        params.insert(u"PID"_s, QString());
+    else
+        insertIfPresent(params, u"PID"_s, parent->raw(u"ID"_s));
+    insertTypeFields(params, fields);
+    return params;
+}
+
+JsonMap editTypeParams(const GoodsTypeModel& record, const TypeFields& fields)
+{
+    JsonMap params;
+    insertIfPresent(params, u"ID"_s, record.raw(u"ID"_s));
+    insertIfPresent(params, u"PID"_s, record.raw(u"PID"_s));
+    insertTypeFields(params, fields);
+    return params;
+}
+
+JsonMap deleteParams(const JsonModel& record)
+{
+    JsonMap params;
+    insertIfPresent(params, u"ID"_s, record.raw(u"ID"_s));
+    return params;
+}
+
+JsonMap subTypesParams(const GoodsTypeModel& parent)
+{
+    JsonMap params;
+    insertIfPresent(params, u"PID"_s, parent.raw(u"ID"_s));
+    params.insert(u"PN"_s, qint64(1));
+    return params;
+}
+
+QCoro::Task<PageResult<GoodsTypeModel>> typeList(QString code, int page)
+{
+    // Built before the await: g++ 12 cannot take a braced list inside a coroutine's await.
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(page));
+    const Json data = co_await Api::call(code, params);
+    co_return PageResult<GoodsTypeModel>::fromData(data);
+}
+
+QCoro::Task<QList<GoodsTypeModel>> subTypes(GoodsTypeModel parent)
+{
+    // Only the first page: a category rarely has more sub-categories than one page holds.
+    const Json data = co_await Api::call(kSubTypesCode, subTypesParams(parent));
+    co_return PageResult<GoodsTypeModel>::fromData(data).items;
+}
+
+QCoro::Task<QString> saveType(JsonMap params)
+{
+    const Json data = co_await Api::call(kTypeSaveCode, params);
+    co_return J::str(J::map(data).value(u"ID"_s));
+}
+
+QCoro::Task<void> deleteType(JsonMap params)
+{
+    co_await Api::call(kTypeDeleteCode, params);
+}
+
+JsonMap addUnitParams(const QString& name, const QString& remark)
+{
+    return JsonMap{{u"ID"_s, QString()}, {u"PID"_s, QString()}, {u"Name"_s, name}, {u"Remark"_s, remark}};
+}
+
+JsonMap editUnitParams(const GoodsUnitModel& record, const QString& name, const QString& remark)
+{
+    JsonMap params;
+    insertIfPresent(params, u"ID"_s, record.raw(u"ID"_s));
+    params.insert(u"Name"_s, name);
+    params.insert(u"Remark"_s, remark);
+    return params;
+}
+
+QCoro::Task<PageResult<GoodsUnitModel>> unitList(QString code, int page)
+{
+    // Built before the await: g++ 12 cannot take a braced list inside a coroutine's await.
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(page));
+    const Json data = co_await Api::call(code, params);
+    co_return PageResult<GoodsUnitModel>::fromData(data);
+}
+
+QCoro::Task<void> saveUnit(JsonMap params)
+{
+    co_await Api::call(kUnitSaveCode, params);
+}
+
+QCoro::Task<void> deleteUnit(JsonMap params)
+{
+    co_await Api::call(kUnitDeleteCode, params);
+}
+
+JsonMap goodsListParams(const GoodsListQuery& query)
+{
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(query.page));
+    if (query.filter)
+        params.insert(u"FilterStr"_s, *query.filter);
+    // The management list shows disabled items and services too.
+    params.insert(u"status"_s, qint64(-1));
+    params.insert(u"Mode"_s, qint64(-1));
+    params.insert(u"ShopId"_s, query.shopId);
+    if (query.typeId)
+        params.insert(u"TypeID"_s, *query.typeId);
+    params.insert(u"SortText"_s, query.sortText);
+    return params;
+}
+
+QCoro::Task<GoodsListPage> goodsList(GoodsListQuery query)
+{
+    const JsonMap params = goodsListParams(query);
+    const JsonMap answer = co_await Api::callMap(kGoodsListCode, params);
+    GoodsListPage out;
+    out.rows = PageResult<GoodsModel>::fromData(Json(answer));
+    out.totals = J::map(answer.value(u"SumTotalInfo"_s));
+    co_return out;
+}
+
+QCoro::Task<QString> saveGoods(JsonMap params)
+{
+    const JsonMap answer = co_await Api::callMap(kGoodsSaveCode, params);
+    co_return J::str(answer.value(u"Outid"_s));
+}
+
+QCoro::Task<QString> generateGoodsCode()
+{
+    const JsonMap answer = co_await Api::callMap(kGoodsCodeCode, JsonMap());
+    co_return J::str(answer.value(u"Code"_s));
+}
+
+QCoro::Task<void> deleteGoods(QString id)
+{
+    JsonMap params;
+    params.insert(u"ID"_s, id);
+    co_await Api::call(kGoodsDeleteCode, params);
+}
+
+JsonMap goodsDetailParams(const QString& shopId, const GoodsModel& goods)
+{
+    JsonMap params;
+    params.insert(u"ShopId"_s, shopId);
+    if (const std::optional<QString> id = recordId(goods))
+        params.insert(u"ID"_s, *id);
+    return params;
+}
+
+QCoro::Task<GoodsModel> goodsDetail(JsonMap params)
+{
+    const JsonMap answer = co_await Api::callMap(kGoodsDetailCode, params);
+    co_return GoodsModel(J::map(answer.value(u"obj"_s)));
+}
+
+JsonMap stockMoveParams(int billType, const std::optional<QString>& goodsId, int moveMode, int qty,
+                        const QString& remark, const std::optional<QString>& shopId)
+{
+    JsonMap params;
+    if (goodsId)
+        params.insert(u"GoodsId"_s, *goodsId);
+    if (shopId)
+        params.insert(u"ShopId"_s, *shopId);
+    params.insert(u"EmpId"_s, QString());
+    params.insert(u"Remark"_s, remark);
+    params.insert(u"movemode"_s, qint64(moveMode));
+    params.insert(u"Qty"_s, qint64(qty));
+    params.insert(u"BillType"_s, qint64(billType));
+    return params;
+}
+
+QCoro::Task<void> moveStock(JsonMap params)
+{
+    co_await Api::call(kStockMoveCode, params);
+}
+
+JsonMap tagGoodsParams(const TagGoodsQuery& query)
+{
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(query.page));
+    if (query.filter)
+        params.insert(u"FilterStr"_s, *query.filter);
+    params.insert(u"status"_s, qint64(1));
+    if (query.mode)
+        params.insert(u"Mode"_s, *query.mode);
+    params.insert(u"ShopId"_s, query.shopId);
+    if (query.typeId)
+        params.insert(u"TypeID"_s, *query.typeId);
+    return params;
 }
 
 } // namespace GoodsCatalogRequests

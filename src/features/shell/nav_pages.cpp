@@ -1,6 +1,7 @@
 #include "features/shell/nav_pages.h"
 
 #include "features/commission/percentage_page.h"
+#include "features/goods/goods_page.h"
 #include "features/pos/pay_biz_order_list_page.h"
 #include "features/stock/cgtj_report_page.h"
 #include "features/stock/dbtj_report_page.h"
@@ -30,6 +31,7 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"SupplierCheckMoneyPage"_s, [] { return static_cast<AppPage*>(new SupplierCheckMoneyPage); }},
         {u"PurInStockPage"_s, [] { return static_cast<AppPage*>(new PurInStockPage); }},
         {u"PurOutStockPage"_s, [] { return static_cast<AppPage*>(new PurOutStockPage); }},
+        {u"GoodsPage"_s, [] { return static_cast<AppPage*>(new GoodsPage); }},
     };
     return pages.value(target);
 }

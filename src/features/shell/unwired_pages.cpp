@@ -11,8 +11,6 @@ using namespace Qt::StringLiterals;
 const QList<UnwiredPage>& unwiredPages()
 {
     static const QList<UnwiredPage> pages = {
-        {u"AddGoodsPage"_s, u"新增商品"_s, u"新增商品"_s, u"Add product"_s},
-        {u"GoodsTypePage"_s, u"分类列表"_s, u"分類列表"_s, u"Category list"_s},
         {u"AddDirectCouponPage"_s, u"发行优惠券"_s, u"發行優惠券"_s, u"Issue targeted coupons"_s},
         {u"AddDiscountTypePage"_s, u"添加消费折扣"_s, u"新增消費折扣"_s, u"Add discount type"_s},
         {u"DiscountTypePage"_s, u"消费折扣"_s, u"消費折扣"_s, u"Discount"_s},
@@ -24,6 +22,7 @@ const QList<UnwiredPage>& unwiredPages()
         {u"IntegralTypePage"_s, u"积分系数"_s, u"積分係數"_s, u"Points multiplier"_s},
         {u"CalcSalePage"_s, u"计次卡消费"_s, u"計次卡消費"_s, u"Count-based card consumption"_s},
         {u"TimeSalePage"_s, u"时段卡消费"_s, u"時段卡消費"_s, u"Time-based card consumption"_s},
+        {u"GoodsStockInputPage"_s, u"进出存"_s, u"進出存"_s, u"Stock in/out"_s},
     };
     return pages;
 }

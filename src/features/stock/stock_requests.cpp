@@ -1,5 +1,7 @@
 #include "features/stock/stock_requests.h"
 
+#include "features/account/account_expense.h"
+
 #include "core/model/j.h"
 #include "core/report/report_query.h"
 #include "features/stock/pur_bill_config.h"
@@ -206,6 +208,18 @@ JsonMap supplierStatementParams(int page, qint64 beginMs, qint64 endMs, const Js
     params.insert(u"beginDate"_s, beginMs);
     params.insert(u"endDate"_s, endMs);
     params.insert(u"supplierId"_s, supplierId);
+    return params;
+}
+
+// ---- goods stock detail ----
+
+JsonMap goodsStockShopsParams(const JsonModel& goods, const QString& shops, int page)
+{
+    JsonMap params;
+    if (const std::optional<QString> id = AccountExpense::rawStr(goods, QStringLiteral("ID")))
+        params.insert(QStringLiteral("GoodsID"), *id);
+    params.insert(QStringLiteral("Shops"), shops);
+    params.insert(QStringLiteral("PN"), qint64(page));
     return params;
 }
 

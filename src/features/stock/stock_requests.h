@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/json_model.h"
+
 // The server requests of the stock statistics: interface codes and parameters in the server's
 // order. The report pages send them and add the page number "PN".
 
@@ -101,5 +103,12 @@ JsonMap supplierListParams(int page, const QString& filter);
 JsonMap supplierDeleteParams(const Json& id);
 JsonMap supplierCheckParams(int page, const QString& filter, int type);
 JsonMap supplierStatementParams(int page, qint64 beginMs, qint64 endMs, const Json& supplierId);
+// ---- goods stock detail ----
+
+inline const QString kGoodsStockShopsCode = QStringLiteral("21002030291");
+
+// One goods item's stock per shop: GoodsID (left out when the record has none), Shops as given
+// (also when empty), PN.
+JsonMap goodsStockShopsParams(const JsonModel& goods, const QString& shops, int page);
 
 } // namespace StockRequests

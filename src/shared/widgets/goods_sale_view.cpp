@@ -16,7 +16,8 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "features/pos/widgets/pos_retail_calc.h"
-#include "features/shell/unwired_pages.h"
+#include "core/app/app_navigator.h"
+#include "features/goods/add_goods_page.h"
 #include "shared/widgets/barcode_queue.h"
 #include "shared/widgets/goods_cells.h"
 #include "shared/widgets/goods_requests.h"
@@ -542,7 +543,7 @@ void GoodsSaleView::setupContent()
                                       d_->empty);
     d_->addButton->setObjectName(u"goods-sale-add"_s);
     d_->addButton->setMinimumSize(64, 48);
-    connect(d_->addButton, &QPushButton::clicked, this, [this] { openUnwiredPage(u"AddGoodsPage"_s, this); });
+    connect(d_->addButton, &QPushButton::clicked, this, [this] { AppNavigator::push(new AddGoodsPage, this); });
     emptyColumn->insertSpacing(emptyColumn->count() - 1, 16);
     emptyColumn->insertWidget(emptyColumn->count() - 1, d_->addButton, 0, Qt::AlignHCenter);
     d_->stack->addWidget(d_->empty);

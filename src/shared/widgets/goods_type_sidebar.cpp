@@ -16,7 +16,7 @@
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
-#include "features/shell/unavailable_page.h"
+#include "features/goods/goods_type_page.h"
 #include "shared/widgets/goods_requests.h"
 
 #include <QAbstractButton>
@@ -428,12 +428,7 @@ void GoodsTypeSidebar::select(const GoodsTypeModel& type)
 
 void GoodsTypeSidebar::manage()
 {
-    // The management page is not built yet: its place says so.
-    AppNavigator::push(new UnavailablePage(
-                           u"UnavailablePage"_s,
-                           [](const S& s) { return s.pick(u"商品分类"_s, u"商品分類"_s, u"Goods categories"_s); },
-                           true),
-                       this);
+    AppNavigator::push(new GoodsTypePage, this);
 }
 
 void GoodsTypeSidebar::report(std::exception_ptr error)

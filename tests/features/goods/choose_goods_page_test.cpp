@@ -1,4 +1,5 @@
 #include "features/goods/choose_goods_page.h"
+#include "features/goods/add_goods_page.h"
 
 #include "core/session/session.h"
 #include "core/ui/list/paged_list_view.h"
@@ -250,11 +251,11 @@ TEST_F(ChooseGoodsPageTest, SearchScanAndTypeNarrowTheListFromPageOne)
     EXPECT_EQ(sent().last().param(u"PN"_s), u"1"_s);
 }
 
-TEST_F(ChooseGoodsPageTest, AnEmptyListOffersToAddAGoodsItem)
+TEST_F(ChooseGoodsPageTest, AnEmptyListOffersToAddAnItemOfThePickersMode)
 {
     catalogue.clear();
     LanguageScope language(S::Kind::En);
-    open();
+    open(new ChooseGoodsPage(1));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             auto* empty = page()->findChild<QWidget*>(u"choose-goods-empty"_s);
@@ -263,10 +264,10 @@ TEST_F(ChooseGoodsPageTest, AnEmptyListOffersToAddAGoodsItem)
         kBound));
     QTest::mouseClick(page()->findChild<QAbstractButton*>(u"choose-goods-empty-add"_s), Qt::LeftButton);
     NavHarness::settle();
-    ASSERT_FALSE(nav->window->findChildren<UnavailablePage*>().isEmpty());
-    EXPECT_EQ(nav->names().last(), u"UnavailablePage"_s);
-    const NavScaffold* scaffold = nav->window->findChildren<UnavailablePage*>().last()->findChild<NavScaffold*>();
-    EXPECT_EQ(scaffold->bar()->titleLabel()->text(), u"Add product"_s);
+    ASSERT_FALSE(nav->window->findChildren<AddGoodsPage*>().isEmpty());
+    EXPECT_EQ(nav->names().last(), u"AddGoodsPage"_s);
+    const NavScaffold* scaffold = nav->window->findChildren<AddGoodsPage*>().last()->findChild<NavScaffold*>();
+    EXPECT_EQ(scaffold->bar()->titleLabel()->text(), u"Add service"_s) << "the picker's mode goes along";
 }
 
 TEST_F(ChooseGoodsPageTest, Screenshots)

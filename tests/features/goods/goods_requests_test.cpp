@@ -67,3 +67,131 @@ TEST_F(GoodsCatalogRequestsServerTest, ThePickerListReadsThePagedAnswer)
     EXPECT_FALSE(sent.at(0).hasParam(u"FilterStr"_s));
     EXPECT_FALSE(sent.at(0).hasParam(u"TypeID"_s));
 }
+
+namespace {
+
+QStringList keysOf(const JsonMap& params)
+{
+    return params.keys();
+}
+
+QStringList textsOf(const JsonMap& params)
+{
+    QStringList values;
+    for (const QString& k : params.keys())
+        values << params.value(k).stringValue();
+    return values;
+}
+
+} // namespace
+
+TEST(GoodsCatalogRequests, CategorySavesSendIdAndParentOnlyWhereTheyBelong)
+{
+    const GoodsTypeModel top(JsonMap{{u"ID"_s, u"T1"_s}, {u"NAME"_s, u"饮料"_s}});
+    const GoodsTypeModel numericId(JsonMap{{u"ID"_s, qint64(17)}, {u"PID"_s, qint64(3)}});
+    const GoodsTypeModel noId(JsonMap{{u"NAME"_s, u"无编号"_s}, {u"PID"_s, Json()}});
+    const GoodsTypeModel sub(JsonMap{{u"ID"_s, u"T5"_s}, {u"PID"_s, u"T1"_s}});
+    const GoodsCatalogRequests::TypeFields typed{u" 果汁 "_s, QString(), QString()};
+    struct Case
+    {
+        const char* name;
+        JsonMap params;
+        QStringList keys;
+        QStringList values;
+    };
+    const Case cases[] = {
+        {"a new top-level category: both ID and PID, empty", GoodsCatalogRequests::addTypeParams(std::nullopt, typed),
+         {u"ID"_s, u"PID"_s, u"Name"_s, u"OrderNo"_s, u"Remark"_s}, {u""_s, u""_s, u" 果汁 "_s, u""_s, u""_s}},
+        {"a new sub-category takes the parent's ID", GoodsCatalogRequests::addTypeParams(top, typed),
+         {u"ID"_s, u"PID"_s, u"Name"_s, u"OrderNo"_s, u"Remark"_s}, {u""_s, u"T1"_s, u" 果汁 "_s, u""_s, u""_s}},
+        {"a parent without ID leaves PID out", GoodsCatalogRequests::addTypeParams(noId, typed),
+         {u"ID"_s, u"Name"_s, u"OrderNo"_s, u"Remark"_s}, {u""_s, u" 果汁 "_s, u""_s, u""_s}},
+        {"an edit sends its own ID and PID as text",
+         GoodsCatalogRequests::editTypeParams(numericId, {u"酒"_s, u"3"_s, u"备注"_s}),
+         {u"ID"_s, u"PID"_s, u"Name"_s, u"OrderNo"_s, u"Remark"_s}, {u"17"_s, u"3"_s, u"酒"_s, u"3"_s, u"备注"_s}},
+        {"a top-level edit has no PID", GoodsCatalogRequests::editTypeParams(top, typed),
+         {u"ID"_s, u"Name"_s, u"OrderNo"_s, u"Remark"_s}, {u"T1"_s, u" 果汁 "_s, u""_s, u""_s}},
+        {"the sub-category load asks by the parent's ID, first page", GoodsCatalogRequests::subTypesParams(top),
+         {u"PID"_s, u"PN"_s}, {u"T1"_s, u""_s}},
+        {"a sub-category delete", GoodsCatalogRequests::deleteParams(sub), {u"ID"_s}, {u"T5"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keysOf(c.params), c.keys);
+        QStringList values = textsOf(c.params);
+        for (int i = 0; i < c.keys.size(); ++i)
+            if (c.keys.at(i) == u"PN"_s) {
+                EXPECT_EQ(c.params.value(u"PN"_s).intValue(), 1) << "the page goes as a number";
+                values[i] = QString();
+            }
+        EXPECT_EQ(values, c.values);
+    }
+}
+
+TEST(GoodsCatalogRequests, UnitSavesSendAnEmptyParentOnlyWhenAdding)
+{
+    const GoodsUnitModel unit(JsonMap{{u"ID"_s, u"U2"_s}, {u"PID"_s, u"X"_s}, {u"NAME"_s, u"箱"_s}});
+    const GoodsUnitModel noId(JsonMap{{u"NAME"_s, u"箱"_s}});
+    struct Case
+    {
+        const char* name;
+        JsonMap params;
+        QStringList keys;
+        QStringList values;
+    };
+    const Case cases[] = {
+        {"adding", GoodsCatalogRequests::addUnitParams(u" 瓶"_s, QString()), {u"ID"_s, u"PID"_s, u"Name"_s, u"Remark"_s},
+         {u""_s, u""_s, u" 瓶"_s, u""_s}},
+        {"editing: a PID on the record is not sent", GoodsCatalogRequests::editUnitParams(unit, u"箱"_s, u"12 瓶"_s),
+         {u"ID"_s, u"Name"_s, u"Remark"_s}, {u"U2"_s, u"箱"_s, u"12 瓶"_s}},
+        {"editing a record without ID", GoodsCatalogRequests::editUnitParams(noId, u"箱"_s, QString()),
+         {u"Name"_s, u"Remark"_s}, {u"箱"_s, u""_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keysOf(c.params), c.keys);
+        EXPECT_EQ(textsOf(c.params), c.values);
+    }
+}
+
+TEST(GoodsCatalogRequests, ARecordIdIsTextAndMissingOnlyWhenAbsentOrNull)
+{
+    const struct
+    {
+        const char* name;
+        JsonMap record;
+        std::optional<QString> id;
+    } cases[] = {
+        {"text", JsonMap{{u"ID"_s, u"T1"_s}}, u"T1"_s},
+        {"a number", JsonMap{{u"ID"_s, qint64(42)}}, u"42"_s},
+        {"an empty text is still an ID", JsonMap{{u"ID"_s, u""_s}}, u""_s},
+        {"null", JsonMap{{u"ID"_s, Json()}}, std::nullopt},
+        {"absent", JsonMap{{u"NAME"_s, u"x"_s}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GoodsCatalogRequests::recordId(GoodsTypeModel(c.record)), c.id);
+    }
+}
+
+TEST_F(GoodsCatalogRequestsServerTest, ACategorySaveReadsTheNewIdFromTheAnswer)
+{
+    const struct
+    {
+        const char* name;
+        const char* answer;
+        QString id;
+    } cases[] = {
+        {"an ID", R"({"ID":"T9"})", u"T9"_s},
+        {"a numeric ID", R"({"ID":12})", u"12"_s},
+        {"none", R"({})", u""_s},
+        {"no map at all", R"(null)", u""_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on(GoodsCatalogRequests::kTypeSaveCode, [&](const LoopbackRequest&) {
+            return LoopbackReply::ok(*Json::parse(QByteArrayView(c.answer)));
+        });
+        EXPECT_EQ(awaitTask(GoodsCatalogRequests::saveType(GoodsCatalogRequests::addTypeParams(std::nullopt, {}))), c.id);
+    }
+}

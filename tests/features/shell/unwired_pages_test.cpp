@@ -56,14 +56,14 @@ TEST(UnwiredPages, TableMatchesTheDocs)
 
 TEST(UnwiredPages, OpensTheNoticeUnderThePageTitleInEachLanguage)
 {
-    // Each page as its opener reaches it: the cashier's new-goods shortcut, the completion page's coupon gift.
+    // Each page as its opener reaches it: the member card's coupons, the completion page's coupon gift.
     const struct
     {
         const char16_t* page;
         const char16_t* opener;
         const char16_t* titles[3];
     } pages[] = {
-        {u"AddGoodsPage", u"Pos2Page", {u"新增商品", u"新增商品", u"Add product"}},
+        {u"VipCouponPage", u"VipDetailPage", {u"会员优惠券", u"會員優惠券", u"Member coupons"}},
         {u"AddDirectCouponPage", u"PosCompletePage", {u"发行优惠券", u"發行優惠券", u"Issue targeted coupons"}},
     };
     const S::Kind kinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};

@@ -287,13 +287,13 @@ TEST_F(SidebarTest, BarHeightFollowsTheTextScale)
     EXPECT_EQ(sidebar->width(), 160);
 }
 
-TEST_F(SidebarTest, ManageOpensThePlaceOfTheTypeManagement)
+TEST_F(SidebarTest, ManageOpensTheTypeManagement)
 {
     open({.showManage = true});
     QTest::mouseClick(manage(), Qt::LeftButton);
     NavHarness::settle();
     EXPECT_EQ(nav->names().size(), 2);
-    EXPECT_EQ(nav->names().last(), u"UnavailablePage"_s);
+    EXPECT_EQ(nav->names().last(), u"GoodsTypePage"_s);
 }
 
 TEST_F(SidebarTest, RowTitlesFollowTheLanguage)

@@ -1,0 +1,196 @@
+#include "features/goods/add_goods_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/session/session.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/form/form_controls.h"
+#include "core/ui/hud.h"
+#include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "features/goods/goods_images.h"
+#include "features/goods/goods_requests.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+namespace R = GoodsCatalogRequests;
+
+namespace {
+
+QString photoTitle(bool goods)
+{
+    return goods ? L10n::text(u"商品图片"_s, u"商品圖片"_s, u"Product images"_s)
+                 : L10n::text(u"服务图片"_s, u"服務圖片"_s, u"Service images"_s);
+}
+
+} // namespace
+
+AddGoodsPage::AddGoodsPage(std::optional<int> mode, QWidget* parent)
+    : AppPage(parent), PageLifecycle(this), goodsMode_(mode == 1 ? 1 : 0)
+{
+    setObjectName(u"AddGoodsPage"_s);
+    images_ = new GoodsImagesController({}, {}, this);
+    form_.typeName = u"请选择分类"_s;
+    form_.unitName = u"请选择单位"_s;
+    resetForMode();
+    setupContent();
+}
+
+QString AddGoodsPage::titleText() const
+{
+    return goodsMode_ == 1 ? L10n::text(u"新增服务"_s, u"新增服務"_s, u"Add service"_s)
+                           : L10n::text(u"新增商品"_s, u"新增商品"_s, u"Add product"_s);
+}
+
+void AddGoodsPage::setupContent()
+{
+    const bool compact = WindowClass::of(this) == WindowClass::compact;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 12, 0, 24);
+    column->setSpacing(0);
+
+    photoCard_ = new SectionCard({.title = photoTitle(goodsMode_ == 0)});
+    photoCard_->setObjectName(u"addGoods.photos"_s);
+    photos_ = new GoodsImageUploadField(images_, L10n::text(u"商品"_s, u"商品"_s, u"Product"_s));
+    photoCard_->addChild(photos_);
+    column->addWidget(photoCard_);
+
+    column->addWidget(new GoodsModeSegment(
+        {L10n::text(u"新增商品"_s, u"新增商品"_s, u"Add product"_s), L10n::text(u"新增服务"_s, u"新增服務"_s, u"Add service"_s)},
+        goodsMode_, [this](int mode) { changeMode(mode); }));
+
+    const bool tradeOne = Session::instance().loginModelOrEmpty().TradeType() == u"1"_s;
+    GoodsFormSections::Options o;
+    o.form = &form_;
+    o.addPage = true;
+    o.goods = goodsMode_ == 0;
+    o.stockRow = goodsMode_ == 0 && tradeOne;
+    sections_ = new GoodsFormSections(o);
+    sections_->onEdited = [this](const QString& key) {
+        if (key == u"code"_s && !sections_->codeError().isEmpty())
+            sections_->setErrors(QString(), sections_->nameError());
+        if (key == u"name"_s) {
+            if (!sections_->nameError().isEmpty())
+                sections_->setErrors(sections_->codeError(), QString());
+            // The photos are named after the item for screen readers.
+            const QString name = form_.name.trimmed();
+            photos_->setTitle(name.isEmpty() ? L10n::text(u"商品"_s, u"商品"_s, u"Product"_s) : name);
+        }
+    };
+    column->addWidget(sections_);
+    column->addStretch(1);
+
+    bar_ = BottomButtonBar::single(L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s), [this] { return save(); },
+                                   QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar_->setObjectName(u"addGoods.save"_s);
+
+    NavScaffoldOptions s;
+    s.title = titleText();
+    s.body = PageBody::scrolling(content, compact ? 720 : 1080);
+    s.bottomBar = bar_;
+    scaffold_ = new NavScaffold(s);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(scaffold_);
+}
+
+void AddGoodsPage::resetForMode()
+{
+    form_.purPrice.clear();
+    form_.stockNumber.clear();
+    form_.serviceMinute.clear();
+    form_.minStock = u"0"_s;
+    form_.maxStock = u"0"_s;
+    form_.isStockTips = false;
+}
+
+void AddGoodsPage::changeMode(int mode)
+{
+    if (mode == goodsMode_)
+        return;
+    goodsMode_ = mode;
+    resetForMode();
+    scaffold_->bar()->setTitle(titleText());
+    photoCard_->titleLabel()->setText(photoTitle(goodsMode_ == 0));
+    // The stock row follows the mode as well: the sections are built again.
+    sections_->setGoods(goodsMode_ == 0);
+}
+
+void AddGoodsPage::viewWillAppear()
+{
+    launchDetached([this] { return initCode(); });
+}
+
+QCoro::Task<void> AddGoodsPage::initCode()
+{
+    if (!form_.code.trimmed().isEmpty())
+        co_return;
+    if (!Session::instance().loginModelOrEmpty().CompanyConfig().AUTOGENGOODSCODE())
+        co_return;
+    QPointer<AddGoodsPage> self = this;
+    try {
+        const QString code = co_await R::generateGoodsCode();
+        if (!self)
+            co_return;
+        // A code typed while the answer was on its way is kept.
+        if (!form_.code.trimmed().isEmpty())
+            co_return;
+        if (AppTextField* f = sections_->field(u"code"_s))
+            f->setText(code);
+    } catch (...) {
+        Hud::message(PagedListNotifier::errorText(std::current_exception()));
+    }
+}
+
+void AddGoodsPage::showFailure(const QString& key)
+{
+    const QString text = goodsValidationText(key, u"商品"_s);
+    const bool codeFailed = key.endsWith(u"编码不能为空"_s);
+    sections_->setErrors(codeFailed ? text : QString(), codeFailed ? QString() : text);
+    if (AppTextField* f = sections_->field(codeFailed ? u"code"_s : u"name"_s)) {
+        PageBody::reveal(f);
+        f->editor()->setFocus(Qt::OtherFocusReason);
+    }
+    Hud::toast(text);
+}
+
+QCoro::Task<void> AddGoodsPage::save()
+{
+    if (saving_)
+        co_return;
+    if (const std::optional<QString> failure = form_.validate(u"商品"_s)) {
+        showFailure(*failure);
+        co_return;
+    }
+    QPointer<AddGoodsPage> self = this;
+    const JsonMap params = form_.saveParams(Json(qint64(goodsMode_)), QString(), int(images_->subs().size()),
+                                            Session::instance().loginModelOrEmpty().ShopID());
+    saving_ = true;
+    bar_->setButtonEnabled(0, false);
+    try {
+        const QString outId = co_await R::saveGoods(params);
+        // Without an ID the photos would be stored under "" and "D0": the item is saved without them.
+        if (outId.isEmpty())
+            qDebug().noquote() << "AddGoodsPage: the save gave no Outid; the photos are not uploaded";
+        else
+            images_->uploadAfterSave(outId);
+        if (!self)
+            co_return;
+        AppNavigator::pop(self);
+        Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
+    } catch (...) {
+        Hud::message(PagedListNotifier::errorText(std::current_exception()));
+        if (self) {
+            self->saving_ = false;
+            self->bar_->setButtonEnabled(0, true);
+        }
+    }
+}

@@ -1,0 +1,177 @@
+#include "features/goods/edit_goods_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/session/purview.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/form/form_controls.h"
+#include "core/ui/hud.h"
+#include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/window_class.h"
+#include "features/goods/goods_images.h"
+#include "features/goods/goods_requests.h"
+#include "features/pos/widgets/pos_retail_calc.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+namespace R = GoodsCatalogRequests;
+
+EditGoodsPage::EditGoodsPage(GoodsModel goods, QWidget* parent)
+    : AppPage(parent), goods_(std::move(goods)), form_(GoodsFormController::fromRecord(goods_))
+{
+    setObjectName(u"EditGoodsPage"_s);
+    images_ = GoodsImagesController::fromRecord(goods_, this);
+    setupContent();
+}
+
+bool EditGoodsPage::isGoods() const
+{
+    return GoodsText::isGoods(goods_);
+}
+
+QString EditGoodsPage::title() const
+{
+    return isGoods() ? u"商品"_s : u"服务"_s;
+}
+
+void EditGoodsPage::setupContent()
+{
+    const bool goods = isGoods();
+    const bool compact = WindowClass::of(this) == WindowClass::compact;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 12, 0, 24);
+    column->setSpacing(24);
+
+    auto* photoCard = new SectionCard({.title = goods ? L10n::text(u"商品图片"_s, u"商品圖片"_s, u"Product images"_s)
+                                                      : L10n::text(u"服务图片"_s, u"服務圖片"_s, u"Service images"_s)});
+    photoCard->addChild(new GoodsImageUploadField(images_, goods_.NAME()));
+    column->addWidget(photoCard);
+
+    GoodsFormSections::Options o;
+    o.form = &form_;
+    o.addPage = false;
+    o.goods = goods;
+    o.serviceNoun = !goods;
+    // Only administrators pass this check today: it is outside every trade type's list.
+    o.costEditable = Purview::instance().check(u"310040601"_s);
+    o.costText = goods_.str(u"PURPRICETEXT"_s);
+    sections_ = new GoodsFormSections(o);
+    sections_->onEdited = [this](const QString& key) {
+        if (key == u"code"_s && !sections_->codeError().isEmpty())
+            sections_->setErrors(QString(), sections_->nameError());
+        if (key == u"name"_s && !sections_->nameError().isEmpty())
+            sections_->setErrors(sections_->codeError(), QString());
+    };
+    column->addWidget(sections_);
+    column->addStretch(1);
+
+    bar_ = BottomButtonBar::pair([this] { return remove(); }, [this] { return save(); });
+    bar_->setObjectName(u"editGoods.bar"_s);
+
+    const QString N = goods ? L10n::text(u"商品"_s, u"商品"_s, u"Product"_s) : L10n::text(u"服务"_s, u"服務"_s, u"Service"_s);
+    NavScaffoldOptions s;
+    s.title = L10n::text(N + u"信息"_s, N + u"資訊"_s, N + u" details"_s);
+    s.body = PageBody::scrolling(content, compact ? 720 : 1080);
+    s.bottomBar = bar_;
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(new NavScaffold(s));
+}
+
+void EditGoodsPage::showFailure(const QString& key)
+{
+    const QString text = goodsValidationText(key, title());
+    const bool codeFailed = key.endsWith(u"编码不能为空"_s);
+    sections_->setErrors(codeFailed ? text : QString(), codeFailed ? QString() : text);
+    if (AppTextField* f = sections_->field(codeFailed ? u"code"_s : u"name"_s)) {
+        PageBody::reveal(f);
+        f->editor()->setFocus(Qt::OtherFocusReason);
+    }
+    Hud::toast(text);
+}
+
+QCoro::Task<void> EditGoodsPage::save()
+{
+    if (saving_)
+        co_return;
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    if (const std::optional<QString> failure = form_.validate(title())) {
+        showFailure(*failure);
+        co_return;
+    }
+    // Without an ID the server would store the save as a new item.
+    const std::optional<QString> id = R::recordId(goods_);
+    if (!id) {
+        Hud::message(R::missingIdText());
+        co_return;
+    }
+    QPointer<EditGoodsPage> self = this;
+    const JsonMap params = form_.saveParams(goods_.raw(u"GOODSMODE"_s), *id, int(images_->subs().size()));
+    saving_ = true;
+    bar_->setButtonEnabled(1, false);
+    try {
+        const QString outId = co_await R::saveGoods(params);
+        if (outId.isEmpty())
+            qDebug().noquote() << "EditGoodsPage: the save gave no Outid; the photos are not uploaded";
+        else
+            images_->uploadAfterSave(outId);
+        if (!self)
+            co_return;
+        AppNavigator::pop(self);
+        Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
+    } catch (...) {
+        Hud::message(PagedListNotifier::errorText(std::current_exception()));
+        if (self) {
+            self->saving_ = false;
+            self->bar_->setButtonEnabled(1, true);
+        }
+    }
+}
+
+QCoro::Task<void> EditGoodsPage::remove()
+{
+    if (deleting_)
+        co_return;
+    const std::optional<QString> id = R::recordId(goods_);
+    if (!id) {
+        Hud::message(R::missingIdText());
+        co_return;
+    }
+    QPointer<EditGoodsPage> self = this;
+    const bool goods = isGoods();
+    const QString n = goods ? L10n::text(u"商品"_s, u"商品"_s, u"product"_s) : L10n::text(u"服务"_s, u"服務"_s, u"service"_s);
+    // Held while asking too, so a second press asks nothing.
+    deleting_ = true;
+    const bool confirmed =
+        co_await Dialogs::ask(L10n::text(u"您确定要删除此"_s + n, u"您確定要刪除此"_s + n, u"Delete this "_s + n + u"?"_s));
+    if (!self)
+        co_return;
+    if (!confirmed) {
+        deleting_ = false;
+        co_return;
+    }
+    bar_->setButtonEnabled(0, false);
+    try {
+        co_await R::deleteGoods(*id);
+        if (!self)
+            co_return;
+        AppNavigator::popCount(self);
+        Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
+    } catch (...) {
+        Hud::message(PagedListNotifier::errorText(std::current_exception()));
+        if (self) {
+            self->deleting_ = false;
+            self->bar_->setButtonEnabled(0, true);
+        }
+    }
+}

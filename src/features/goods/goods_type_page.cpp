@@ -1,0 +1,580 @@
+#include "features/goods/goods_type_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/net/api_exception.h"
+#include "core/platform/server_image.h"
+#include "core/platform/server_image_view.h"
+#include "core/print/legacy_format.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/hud.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+#include "features/goods/goods_b_views.h"
+#include "features/goods/goods_requests.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+namespace R = GoodsCatalogRequests;
+
+namespace {
+
+QString basicInfoText()
+{
+    return L10n::text(u"基本信息"_s, u"基本資訊"_s, u"Basic information"_s);
+}
+
+QString nameLabel()
+{
+    return L10n::text(u"分类名称"_s, u"分類名稱"_s, u"Category name"_s);
+}
+
+QString nameHint()
+{
+    return L10n::text(u"请输入分类名称"_s, u"請輸入分類名稱"_s, u"Enter a category name"_s);
+}
+
+QString blankNameText()
+{
+    return L10n::text(u"分类名称不能为空"_s, u"分類名稱不能為空"_s, u"Category name cannot be empty"_s);
+}
+
+QString saveText()
+{
+    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
+}
+
+QString errorMessage(std::exception_ptr error)
+{
+    return PagedListNotifier::errorText(error);
+}
+
+GoodsBFieldRow* orderRow(const QString& text)
+{
+    auto* row = new GoodsBFieldRow(L10n::text(u"排序位置"_s, u"排序位置"_s, u"Sort order"_s), text,
+                                   L10n::text(u"数值越小排越前面"_s, u"數值越小排越前面"_s, u"Lower numbers appear first"_s),
+                                   KeyboardType::number, InputFormats::integer);
+    row->field()->setObjectName(u"goodsType.orderNo"_s);
+    return row;
+}
+
+GoodsBFieldRow* remarkRow(const QString& text)
+{
+    auto* row = new GoodsBFieldRow(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Notes"_s), text,
+                                   L10n::text(u"请输入备注说明(选填)"_s, u"請輸入備註說明（選填）"_s, u"Enter notes (optional)"_s));
+    row->field()->setObjectName(u"goodsType.remark"_s);
+    return row;
+}
+
+QWidget* typeImage(const QString& id, const std::optional<QByteArray>& bytes)
+{
+    return new ServerImageView({.folder = R::kTypeImageFolder,
+                                .name = id,
+                                .placeholder = u"g分类"_s,
+                                .width = 72,
+                                .height = 72,
+                                .fit = ImageFit::contain,
+                                .bytes = bytes});
+}
+
+// The page's body: the form card, then whatever follows it, then 48 of room to scroll past.
+QVBoxLayout* bodyColumn(QWidget* content)
+{
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 12, 0, 48);
+    column->setSpacing(12);
+    return column;
+}
+
+// The selected row's mark: a bar along its leading edge.
+class SelectedMark : public QWidget
+{
+public:
+    explicit SelectedMark(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(u"goodsType.selectedMark"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedWidth(4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), AppTheme::of(this).scheme.primary);
+    }
+};
+
+} // namespace
+
+// ---- GoodsTypePage ---------------------------------------------------------------------------
+
+GoodsTypePage::GoodsTypePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+{
+    setObjectName(u"GoodsTypePage"_s);
+    list_ = new PagedListController<GoodsTypeModel>([](int page) { return R::typeList(R::kTypeListCode, page); });
+    list_->setParent(this);
+    setupContent();
+}
+
+GoodsTypePage::~GoodsTypePage()
+{
+    list_->dispose();
+    // The layout detaches from the controller as it goes, and the controller is a member that
+    // would be gone by the time the children are deleted.
+    delete layout_;
+}
+
+void GoodsTypePage::setupContent()
+{
+    ListDetailLayout::Options o;
+    o.paneMode = true;
+    o.controller = &layoutController_;
+    o.itemIdentity = [](const QVariant& item) { return QVariant(J::str(item.value<GoodsTypeModel>().raw(u"ID"_s))); };
+    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
+        return new EditGoodsTypePage(item.value<GoodsTypeModel>());
+    };
+    QPointer<GoodsTypePage> self = this;
+    o.onDetailSubpageReturn = [self] {
+        if (self)
+            self->reload();
+    };
+    o.listBuilder = [this](ListDetailLayout*) -> QWidget* {
+        auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
+        view->setObjectName(u"goodsType.list"_s);
+        bindPagedListRefresh(this, list_);
+        auto* add = NavAction::add([this] { launchDetached([this] { return openAdd(); }); });
+        add->setObjectName(u"goodsType.add"_s);
+        NavScaffoldOptions s;
+        s.title = L10n::text(u"分类列表"_s, u"分類列表"_s, u"Category list"_s);
+        s.body = view;
+        s.actions = {add};
+        return new NavScaffold(s);
+    };
+    layout_ = new ListDetailLayout(o, this);
+    connect(list_, &PagedListNotifier::changed, layout_, [this] {
+        QVariantList items;
+        for (const GoodsTypeModel& t : list_->items)
+            items << QVariant::fromValue(t);
+        syncing_ = true;
+        layout_->setItems(items);
+        syncing_ = false;
+    });
+    // The mark follows the selection; a selection found again while the rows are handed over is
+    // drawn by the rebuild already under way.
+    connect(layout_, &ListDetailLayout::selectionChanged, list_, [this] {
+        if (!syncing_)
+            list_->notify();
+    });
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(layout_);
+}
+
+QWidget* GoodsTypePage::cell(int index)
+{
+    const GoodsTypeModel type = list_->items.at(index);
+    QPointer<GoodsTypePage> self = this;
+    auto* row = new GoodsBTypeRow(type, [self, type] {
+        if (self)
+            self->layout_->select(QVariant::fromValue(type));
+    });
+    row->setObjectName(u"goodsType.row."_s + type.ID());
+    const QVariant selected = layout_ ? layout_->selectedItem() : QVariant();
+    if (selected.isValid() && J::str(selected.value<GoodsTypeModel>().raw(u"ID"_s)) == J::str(type.raw(u"ID"_s))) {
+        auto* mark = new SelectedMark(row);
+        mark->setGeometry(0, 0, 4, 2000);
+        row->setAccessibleDescription(L10n::text(u"已选中"_s, u"已選取"_s, u"Selected"_s));
+        row->setProperty("selected", true);
+    }
+    return row;
+}
+
+void GoodsTypePage::viewWillAppear()
+{
+    ++appearCount_;
+    reload();
+}
+
+void GoodsTypePage::reload()
+{
+    launchDetached([list = QPointer<PagedListController<GoodsTypeModel>>(list_)]() -> QCoro::Task<void> {
+        if (list)
+            co_await list->loadData();
+    });
+}
+
+QCoro::Task<void> GoodsTypePage::openAdd()
+{
+    QPointer<GoodsTypePage> self = this;
+    const int seen = appearCount_;
+    auto* page = new AddGoodsTypePage();
+    co_await layoutController_.openInRightPane(
+        page, [page] { return AppNavigator::pushAdaptive(page, PresentKind::dialog); });
+    // An appearance meanwhile has reloaded already.
+    if (self && self->appearCount_ == seen)
+        co_await self->list_->loadData();
+}
+
+// ---- AddGoodsTypePage ------------------------------------------------------------------------
+
+AddGoodsTypePage::AddGoodsTypePage(std::optional<GoodsTypeModel> parentType, QWidget* parent)
+    : AppPage(parent), parentType_(std::move(parentType))
+{
+    setObjectName(u"AddGoodsTypePage"_s);
+    setupContent();
+}
+
+void AddGoodsTypePage::setupContent()
+{
+    auto* card = new SectionCard({.title = basicInfoText()});
+    imageBar_ = new GoodsBImageBar(typeImage(QString(), std::nullopt), [this] { launchDetached([this] { return pickImage(); }); });
+    card->addChild(imageBar_);
+    auto* nameRow = new FormInputRow(nameLabel(), {.hint = nameHint(), .required = true, .textAlign = Qt::AlignLeft});
+    name_ = nameRow->field();
+    name_->setObjectName(u"goodsType.name"_s);
+    // Any edit takes a shown error away, even one that leaves the name blank.
+    connect(name_, &AppTextField::textChanged, this, [this] {
+        if (!name_->errorLabel()->text().isEmpty())
+            name_->setErrorText(QString());
+    });
+    card->addChild(nameRow);
+    auto* order = orderRow(QString());
+    orderNo_ = order->field();
+    card->addChild(order);
+    auto* remark = remarkRow(QString());
+    remark_ = remark->field();
+    card->addChild(remark);
+
+    auto* content = new QWidget;
+    bodyColumn(content)->addWidget(card);
+
+    bar_ = BottomButtonBar::single(saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar_->setObjectName(u"goodsType.saveBar"_s);
+
+    NavScaffoldOptions o;
+    o.title = !parentType_ ? L10n::text(u"新增分类"_s, u"新增分類"_s, u"Add category"_s)
+                           : L10n::text(u"新增【"_s + parentType_->NAME() + u"】子类"_s,
+                                        u"新增【"_s + parentType_->NAME() + u"】子類"_s,
+                                        u"Add a subcategory to “"_s + parentType_->NAME() + u"”"_s);
+    o.leading = new NavCloseButton;
+    o.body = PageBody::scrolling(content, 720);
+    o.bottomBar = bar_;
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(new NavScaffold(o));
+}
+
+QCoro::Task<void> AddGoodsTypePage::pickImage()
+{
+    QPointer<AddGoodsTypePage> self = this;
+    const std::optional<QByteArray> bytes = co_await goodsPhotoPicker(this, false);
+    if (!self || !bytes)
+        co_return;
+    image_ = bytes;
+    imageBar_->setImage(typeImage(QString(), image_));
+}
+
+void AddGoodsTypePage::showNameError(const QString& text)
+{
+    name_->setErrorText(text);
+    Hud::toast(text);
+    PageBody::reveal(name_);
+    name_->editor()->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<void> AddGoodsTypePage::save()
+{
+    if (saving_)
+        co_return;
+    if (LegacyFormat::blank(name_->text())) {
+        showNameError(blankNameText());
+        co_return;
+    }
+    QPointer<AddGoodsTypePage> self = this;
+    const JsonMap params = R::addTypeParams(parentType_, {name_->text(), orderNo_->text(), remark_->text()});
+    saving_ = true;
+    bar_->setButtonEnabled(0, false);
+    try {
+        const QString id = co_await R::saveType(params);
+        // Without an ID the picture would be stored under no name at all.
+        if (image_ && !id.isEmpty())
+            ServerImage::uploadInBackground(*image_, R::kTypeImageFolder, id);
+        Hud::loading(L10n::text(u"新增分类成功"_s, u"新增分類成功"_s, u"Category added successfully"_s));
+        if (self)
+            AppNavigator::pop(self);
+    } catch (...) {
+        Hud::message(errorMessage(std::current_exception()));
+        if (self) {
+            self->saving_ = false;
+            self->bar_->setButtonEnabled(0, true);
+        }
+    }
+}
+
+// ---- EditGoodsTypePage -----------------------------------------------------------------------
+
+EditGoodsTypePage::EditGoodsTypePage(GoodsTypeModel goodsType, QWidget* parent)
+    : AppPage(parent), PageLifecycle(this), goodsType_(std::move(goodsType))
+{
+    setObjectName(u"EditGoodsTypePage"_s);
+    setupContent();
+}
+
+bool EditGoodsTypePage::isTop() const
+{
+    return goodsType_.raw(u"PID"_s).isNull();
+}
+
+void EditGoodsTypePage::setupContent()
+{
+    auto* card = new SectionCard({.title = basicInfoText()});
+    imageBar_ = new GoodsBImageBar(typeImage(goodsType_.ID(), std::nullopt),
+                                   [this] { launchDetached([this] { return pickImage(); }); });
+    card->addChild(imageBar_);
+    name_ = new AppTextField({.hint = nameHint(), .textAlign = Qt::AlignLeft, .maxLines = 1, .required = true});
+    name_->setText(goodsType_.NAME());
+    name_->setObjectName(u"goodsType.name"_s);
+    // Only a name that is no longer blank takes the error away here.
+    connect(name_, &AppTextField::textChanged, this, [this](const QString& text) {
+        if (nameError_ && !LegacyFormat::blank(text)) {
+            nameError_ = false;
+            name_->setErrorText(QString());
+        }
+    });
+    card->addChild(new FormLabelRow(nameLabel(), name_, {.required = true}));
+    auto* order = orderRow(Fmt::zi(goodsType_.ORDERNO()));
+    orderNo_ = order->field();
+    card->addChild(order);
+    auto* remark = remarkRow(goodsType_.REMARK());
+    remark_ = remark->field();
+    card->addChild(remark);
+
+    auto* content = new QWidget;
+    QVBoxLayout* column = bodyColumn(content);
+    column->addWidget(card);
+    if (isTop()) {
+        subCard_ = new SectionCard({.title = L10n::text(u"子类"_s, u"子類"_s, u"Subcategories"_s)});
+        subCard_->setObjectName(u"goodsType.subTypes"_s);
+        column->addWidget(subCard_);
+    }
+    column->addStretch(1);
+
+    bar_ = new GoodsBDeleteSaveBar([this] { return remove(); }, [this] { return save(); });
+
+    auto* add = NavAction::add([this] { AppNavigator::pushFrom(new AddGoodsTypePage(goodsType_), this); });
+    add->setObjectName(u"goodsType.addSub"_s);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"编辑分类"_s, u"編輯分類"_s, u"Edit category"_s);
+    o.actions = {add};
+    o.body = PageBody::scrolling(content, 720);
+    o.bottomBar = bar_;
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(new NavScaffold(o));
+}
+
+void EditGoodsTypePage::viewWillAppear()
+{
+    launchDetached([this] { return loadData(); });
+}
+
+QCoro::Task<void> EditGoodsTypePage::loadData()
+{
+    if (!isTop())
+        co_return;
+    QPointer<EditGoodsTypePage> self = this;
+    try {
+        QList<GoodsTypeModel> rows = co_await R::subTypes(goodsType_);
+        if (!self)
+            co_return;
+        subTypes_ = std::move(rows);
+        showSubTypes();
+    } catch (...) {
+        Hud::error(errorMessage(std::current_exception()));
+    }
+}
+
+void EditGoodsTypePage::showSubTypes()
+{
+    // The card keeps only its title; the rows are put in again.
+    for (GoodsBTypeRow* old : subCard_->findChildren<GoodsBTypeRow*>()) {
+        old->hide();
+        old->deleteLater();
+    }
+    QPointer<EditGoodsTypePage> self = this;
+    for (const GoodsTypeModel& sub : subTypes_) {
+        auto* row = new GoodsBTypeRow(sub, [self, sub] {
+            if (self)
+                AppNavigator::pushFrom(new EditGoodsTypePage(sub), self);
+        });
+        row->setObjectName(u"goodsType.sub."_s + sub.ID());
+        subCard_->addChild(row);
+    }
+}
+
+QCoro::Task<void> EditGoodsTypePage::pickImage()
+{
+    QPointer<EditGoodsTypePage> self = this;
+    const std::optional<QByteArray> bytes = co_await goodsPhotoPicker(this, false);
+    if (!self || !bytes)
+        co_return;
+    image_ = bytes;
+    imageBar_->setImage(typeImage(goodsType_.ID(), image_));
+}
+
+void EditGoodsTypePage::showNameError(const QString& text)
+{
+    nameError_ = true;
+    name_->setErrorText(text);
+    Hud::toast(text);
+    PageBody::reveal(name_);
+    name_->editor()->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<void> EditGoodsTypePage::save()
+{
+    if (saving_)
+        co_return;
+    if (LegacyFormat::blank(name_->text())) {
+        showNameError(blankNameText());
+        co_return;
+    }
+    // Without an ID the server would take the save for a new category.
+    const std::optional<QString> id = R::recordId(goodsType_);
+    if (!id) {
+        Hud::message(R::missingIdText());
+        co_return;
+    }
+    QPointer<EditGoodsTypePage> self = this;
+    const JsonMap params = R::editTypeParams(goodsType_, {name_->text(), orderNo_->text(), remark_->text()});
+    saving_ = true;
+    bar_->setButtonEnabled(1, false);
+    try {
+        co_await R::saveType(params);
+        if (image_ && !id->isEmpty())
+            ServerImage::uploadInBackground(*image_, R::kTypeImageFolder, *id);
+        Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
+        if (self)
+            AppNavigator::pop(self);
+    } catch (...) {
+        Hud::message(errorMessage(std::current_exception()));
+        if (self) {
+            self->saving_ = false;
+            self->bar_->setButtonEnabled(1, true);
+        }
+    }
+}
+
+QCoro::Task<void> EditGoodsTypePage::remove()
+{
+    if (deleting_)
+        co_return;
+    if (!R::recordId(goodsType_)) {
+        Hud::message(R::missingIdText());
+        co_return;
+    }
+    QPointer<EditGoodsTypePage> self = this;
+    // Held while the question is open too, so a second press asks nothing.
+    deleting_ = true;
+    const bool confirmed =
+        co_await Dialogs::ask(L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s));
+    if (!self)
+        co_return;
+    if (!confirmed) {
+        deleting_ = false;
+        co_return;
+    }
+    bar_->setButtonEnabled(0, false);
+    try {
+        co_await R::deleteType(R::deleteParams(goodsType_));
+        Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
+        if (self)
+            AppNavigator::pop(self);
+    } catch (...) {
+        Hud::message(errorMessage(std::current_exception()));
+        if (self) {
+            self->deleting_ = false;
+            self->bar_->setButtonEnabled(0, true);
+        }
+    }
+}
+
+// ---- ChooseGoodsTypePage ---------------------------------------------------------------------
+
+ChooseGoodsTypePage::ChooseGoodsTypePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+{
+    setObjectName(u"ChooseGoodsTypePage"_s);
+    list_ = new PagedListController<GoodsTypeModel>([](int page) { return R::typeList(R::kTypePickerCode, page); });
+    list_->setParent(this);
+    setupContent();
+}
+
+ChooseGoodsTypePage::~ChooseGoodsTypePage()
+{
+    list_->dispose();
+}
+
+void ChooseGoodsTypePage::setupContent()
+{
+    auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
+    view->setObjectName(u"chooseGoodsType.list"_s);
+    bindPagedListRefresh(this, list_);
+    auto* add = NavAction::add([this] { AppNavigator::pushFrom(new AddGoodsTypePage(), this); });
+    add->setObjectName(u"chooseGoodsType.add"_s);
+    auto* bar = BottomButtonBar::single(L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Edit mode"_s),
+                                        [this]() -> QCoro::Task<void> {
+                                            AppNavigator::pushFrom(new GoodsTypePage(), this);
+                                            co_return;
+                                        },
+                                        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar->setObjectName(u"chooseGoodsType.editMode"_s);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"选择分类"_s, u"選擇分類"_s, u"Select a category"_s);
+    o.actions = {add};
+    o.body = view;
+    o.bottomBar = bar;
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(new NavScaffold(o));
+}
+
+QWidget* ChooseGoodsTypePage::cell(int index)
+{
+    // The very record of the answer goes back: JsonModel copies share their map.
+    const GoodsTypeModel type = list_->items.at(index);
+    QPointer<ChooseGoodsTypePage> self = this;
+    auto pick = [self, type] {
+        QMetaObject::invokeMethod(
+            self.data(), [self, type] { AppNavigator::pop(self, QVariant::fromValue(type)); }, Qt::QueuedConnection);
+    };
+    auto* row = new GoodsBTypeRow(type, pick);
+    row->setObjectName(u"chooseGoodsType.row."_s + type.ID());
+    // Sub-categories stand further in.
+    if (!type.raw(u"PID"_s).isNull())
+        row->setLeadingInset(70);
+    auto* radio = new QRadioButton;
+    radio->setAttribute(Qt::WA_TransparentForMouseEvents);
+    radio->setFocusPolicy(Qt::NoFocus);
+    row->addTrailing(radio);
+    return row;
+}
+
+void ChooseGoodsTypePage::viewWillAppear()
+{
+    launchDetached([list = QPointer<PagedListController<GoodsTypeModel>>(list_)]() -> QCoro::Task<void> {
+        if (list)
+            co_await list->loadData();
+    });
+}

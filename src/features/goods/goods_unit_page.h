@@ -1,0 +1,97 @@
+#pragma once
+
+// The unit pages: the managed list with its detail, adding, editing and picking a unit.
+
+#include "core/ui/app_page.h"
+#include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/page_lifecycle.h"
+#include "shared/models/goods_models.h"
+
+#include <qcoro/qcorotask.h>
+
+class AppTextField;
+class BottomButtonBar;
+class GoodsBDeleteSaveBar;
+class ListDetailLayout;
+
+// Every unit; choosing one opens its edit page beside the list. F5 / Ctrl+R reload, Ctrl+N adds.
+class GoodsUnitPage : public AppPage, public PageLifecycle
+{
+    Q_OBJECT
+public:
+    explicit GoodsUnitPage(QWidget* parent = nullptr);
+    ~GoodsUnitPage() override;
+    QString routeName() const override { return QStringLiteral("GoodsUnitPage"); }
+    void viewWillAppear() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setupContent();
+    QWidget* cell(int index);
+    QCoro::Task<void> openAddUnit();
+    void reload();
+
+    PagedListController<GoodsUnitModel>* list_ = nullptr;
+    ListDetailLayout* layout_ = nullptr;
+    QWidget* refresh_ = nullptr;
+    bool addOpen_ = false;
+    bool syncing_ = false;
+};
+
+// Adds a unit; closes itself once saved.
+class AddGoodsUnitPage : public AppPage
+{
+    Q_OBJECT
+public:
+    explicit AddGoodsUnitPage(QWidget* parent = nullptr);
+    QString routeName() const override { return QStringLiteral("AddGoodsUnitPage"); }
+
+private:
+    void setupContent();
+    QCoro::Task<void> save();
+
+    AppTextField* name_ = nullptr;
+    AppTextField* remark_ = nullptr;
+    BottomButtonBar* bar_ = nullptr;
+    bool saving_ = false;
+};
+
+// Edits or deletes one unit; closes itself once saved or deleted.
+class EditGoodsUnitPage : public AppPage
+{
+    Q_OBJECT
+public:
+    explicit EditGoodsUnitPage(GoodsUnitModel goodsUnit, QWidget* parent = nullptr);
+    QString routeName() const override { return QStringLiteral("EditGoodsUnitPage"); }
+
+private:
+    void setupContent();
+    QCoro::Task<void> save();
+    QCoro::Task<void> remove();
+
+    GoodsUnitModel goodsUnit_;
+    AppTextField* name_ = nullptr;
+    AppTextField* remark_ = nullptr;
+    GoodsBDeleteSaveBar* bar_ = nullptr;
+    bool saving_ = false;
+    bool deleting_ = false;
+};
+
+// Picks one unit: pops the very record the list received, or nothing when closed otherwise.
+class ChooseGoodsUnitPage : public AppPage, public PageLifecycle
+{
+    Q_OBJECT
+public:
+    explicit ChooseGoodsUnitPage(QWidget* parent = nullptr);
+    ~ChooseGoodsUnitPage() override;
+    QString routeName() const override { return QStringLiteral("ChooseGoodsUnitPage"); }
+    void viewWillAppear() override;
+
+private:
+    void setupContent();
+    QWidget* cell(int index);
+
+    PagedListController<GoodsUnitModel>* list_ = nullptr;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/print/print_dispatch.h"
+#include "core/ui/app_page.h"
+#include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/page_lifecycle.h"
+#include "shared/models/goods_models.h"
+
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AppTextField;
+class BottomButtonBar;
+class QCheckBox;
+class QLabel;
+class SevenSwitch;
+
+// The copies typed: a whole number from 1 to 999, none otherwise.
+std::optional<int> tagGoodsCopies(const QString& text);
+// The message after N labels were sent.
+QString tagGoodsSentText(int labels);
+
+// The label print of the page; tests replace it.
+extern std::function<QCoro::Task<PrintDispatchResult>(QList<GoodsModel> goods, int copies, bool byStock)>
+    tagGoodsPrinter;
+
+// Prints labels for the ticked goods: a number of copies each, or as many as each has in stock.
+class TagGoodsPage : public AppPage, public PageLifecycle
+{
+    Q_OBJECT
+public:
+    explicit TagGoodsPage(std::optional<qint64> mode = std::nullopt, QWidget* parent = nullptr);
+    ~TagGoodsPage() override;
+    QString routeName() const override { return QStringLiteral("TagGoodsPage"); }
+    void viewWillAppear() override;
+
+private:
+    void setupContent();
+    QWidget* cell(int index);
+    QCoro::Task<PageResult<GoodsModel>> fetch(int page);
+    void reload();
+    void toggle(int index);
+    void toggleAll();
+    void refreshHeader();
+    QList<GoodsModel> selected() const;
+    QCoro::Task<void> print();
+
+    std::optional<qint64> mode_;
+    PagedListController<GoodsModel>* list_ = nullptr;
+    std::optional<QString> typeId_;
+    std::optional<QString> filter_;
+    bool selectAll_ = false;
+    bool loaded_ = false;
+    bool byStock_ = false;
+    bool busy_ = false;
+    qint64 total_ = 0;
+    QLabel* header_ = nullptr;
+    QCheckBox* all_ = nullptr;
+    AppTextField* copies_ = nullptr;
+    BottomButtonBar* bar_ = nullptr;
+};

@@ -1,0 +1,156 @@
+#include "features/stock/goods_stock_info_page.h"
+
+#include "core/l10n/l10n.h"
+#include "core/net/api.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+#include "features/shell/unwired_pages.h"
+#include "features/stock/stock_other_fmt.h"
+#include "features/stock/stock_requests.h"
+#include "shared/widgets/goods_thumbnail.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QColor moneyColor(const QWidget* w)
+{
+    const AppTheme& t = AppTheme::of(w);
+    return t.semanticColors ? t.semanticColors->money : t.scheme.error;
+}
+
+QLabel* text(const QString& value, const QString& name, QWidget* context, bool money = false, bool muted = false)
+{
+    auto* label = new QLabel(value);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    const AppTheme& t = AppTheme::of(context);
+    UiText::apply(label, t, t.textTheme.bodyMedium,
+                  money ? moneyColor(context) : muted ? t.scheme.onSurfaceVariant : t.scheme.onSurface);
+    return label;
+}
+
+QWidget* header(const GoodsModel& goods, QWidget* context)
+{
+    auto* card = new SectionCard({});
+    card->setObjectName(u"goodsStockInfo.header"_s);
+    auto* top = new QWidget;
+    auto* row = new QHBoxLayout(top);
+    row->setContentsMargins(16, 12, 16, 12);
+    auto* thumb = new GoodsThumb(goods, 72, 8, true);
+    thumb->setToolTip(L10n::text(u"查看商品图片"_s, u"查看商品圖片"_s, u"View product image"_s));
+    row->addWidget(thumb);
+    auto* names = new QVBoxLayout;
+    auto* name = text(goods.NAME(), u"goodsStockInfo.name"_s, context);
+    const AppTheme& t = AppTheme::of(context);
+    UiText::apply(name, t, t.textTheme.titleMedium, t.scheme.onSurface);
+    names->addWidget(name);
+    auto* code = text(goods.str(u"CODE"_s), u"goodsStockInfo.code"_s, context, false, true);
+    code->setAccessibleName(L10n::text(u"商品编码"_s, u"商品編碼"_s, u"Product code"_s) + u": "_s + goods.str(u"CODE"_s));
+    names->addWidget(code);
+    row->addLayout(names, 1);
+    card->addChild(top);
+
+    auto* figures = new QWidget;
+    auto* column = new QVBoxLayout(figures);
+    column->setContentsMargins(16, 8, 16, 12);
+    auto* prices = new QBoxLayout(WindowClass::of(context) == WindowClass::compact ? QBoxLayout::TopToBottom
+                                                                                   : QBoxLayout::LeftToRight);
+    prices->addWidget(text(L10n::text(u"零售价￥"_s, u"零售價￥"_s, u"Retail price ¥"_s)
+                               + StockOtherFmt::f2(goods.raw(u"PRICE"_s)),
+                           u"goodsStockInfo.price"_s, context, true));
+    prices->addWidget(text(L10n::text(u"进货价￥"_s, u"進貨價￥"_s, u"Purchase price ¥"_s) + goods.str(u"PURPRICETEXT"_s),
+                           u"goodsStockInfo.purPrice"_s, context, true));
+    column->addLayout(prices);
+    column->addWidget(text(L10n::text(u"总库存:"_s, u"總庫存:"_s, u"Total stock: "_s) + Fmt::zi(goods.raw(u"STOCKQTY"_s)),
+                           u"goodsStockInfo.stock"_s, context, true));
+    const QString specs = goods.raw(u"SPECS"_s).isNull() ? u"-"_s : goods.str(u"SPECS"_s);
+    column->addWidget(text(L10n::text(u"规格:"_s, u"規格:"_s, u"Specification: "_s) + specs, u"goodsStockInfo.specs"_s,
+                           context, false, true));
+    card->addChild(figures);
+    return card;
+}
+
+QWidget* shopCard(const GoodsModel& shop, QWidget* context)
+{
+    auto* card = new SectionCard({.title = shop.str(u"SHOPNAME"_s)});
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 8, 16, 12);
+    column->addWidget(text(L10n::text(u"店铺库存:"_s, u"店鋪庫存:"_s, u"Shop stock: "_s) + Fmt::zi(shop.raw(u"STOCKQTY"_s)),
+                           u"goodsStockInfo.shopStock"_s, context));
+    column->addWidget(text(L10n::text(u"库存成本￥"_s, u"庫存成本￥"_s, u"Stock cost ¥"_s) + shop.str(u"COSTPRICETEXT"_s),
+                           u"goodsStockInfo.shopCost"_s, context, true));
+    card->addChild(body);
+    return card;
+}
+
+} // namespace
+
+GoodsStockInfoPage::GoodsStockInfoPage(GoodsModel goods, QString shopList, QWidget* parent)
+    : AppPage(parent), PageLifecycle(this), goods_(std::move(goods)), shopList_(std::move(shopList))
+{
+    setObjectName(u"GoodsStockInfoPage"_s);
+    list_ = new PagedListController<GoodsModel>([this](int page) -> QCoro::Task<PageResult<GoodsModel>> {
+        const JsonMap params = StockRequests::goodsStockShopsParams(goods_, shopList_, page);
+        return [](JsonMap p) -> QCoro::Task<PageResult<GoodsModel>> {
+            const Json data = co_await Api::call(StockRequests::kGoodsStockShopsCode, p);
+            co_return PageResult<GoodsModel>::fromData(data);
+        }(params);
+    });
+    list_->setParent(this);
+    setupContent();
+}
+
+GoodsStockInfoPage::~GoodsStockInfoPage()
+{
+    list_->dispose();
+}
+
+void GoodsStockInfoPage::setupContent()
+{
+    // The header stands first; every shop row follows it.
+    auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
+    view->setObjectName(u"goodsStockInfo.list"_s);
+    bindPagedListRefresh(this, list_);
+    auto* journal = new NavAction({.label = L10n::text(u"进出存"_s, u"進出存"_s, u"Stock in/out"_s),
+                                   .onPressed = [] { openUnwiredPage(u"GoodsStockInputPage"_s); }});
+    journal->setObjectName(u"goodsStockInfo.journal"_s);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(header(goods_, this));
+    column->addWidget(view, 1);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"库存详情"_s, u"庫存詳情"_s, u"Stock details"_s);
+    o.actions = {journal};
+    o.body = body;
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(new NavScaffold(o));
+}
+
+QWidget* GoodsStockInfoPage::cell(int index)
+{
+    auto* card = shopCard(list_->items.at(index), this);
+    card->setObjectName(u"goodsStockInfo.shop."_s + QString::number(index));
+    return card;
+}
+
+void GoodsStockInfoPage::viewWillAppear()
+{
+    launchDetached([list = QPointer<PagedListController<GoodsModel>>(list_)]() -> QCoro::Task<void> {
+        if (list)
+            co_await list->loadData();
+    });
+}
