@@ -4,10 +4,12 @@
 #include "features/vip/vip_calc_chanage_page.h"
 #include "features/vip/vip_info_service_page.h"
 #include "features/vip/vip_integral_chanage_page.h"
+#include "features/vip/vip_loss_page.h"
 #include "features/vip/vip_money_chanage_page.h"
 #include "features/vip/vip_requests.h"
 #include "features/vip/vip_time_chanage_page.h"
 
+#include "core/model/j.h"
 #include "core/session/session.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
@@ -267,4 +269,19 @@ TEST_F(VipAccountPagesTest, ServiceCardsCountInEachLanguageAndPickReturnsTheTapp
     QTest::mouseClick(first, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed(); }, kBound));
     EXPECT_EQ(QCoro::waitFor(*task).value<VipInfoServiceModel>().GOODSNAME(), u"健身"_s);
+}
+
+TEST_F(VipAccountPagesTest, TheLossPageLiftsForStatusTwoInAnyFormAndLimitsTheReason)
+{
+    for (const Json status : {Json(u"2"_s), Json(2.0), Json(qint64(2)), Json(qint64(1)), Json()}) {
+        VipInfoModel m = member();
+        m.set(u"STATUS"_s, status);
+        VipLossPage page(m);
+        const bool lifts = J::integer(status) == 2;
+        EXPECT_EQ(page.lifts(), lifts) << status.encodeText().toStdString();
+        EXPECT_EQ(page.findChild<AppTextField*>(u"vipLossReason"_s) == nullptr, lifts)
+            << "the reason only when reporting";
+    }
+    EXPECT_EQ(VipLossPage::remainText(QString(50, u'丢')), u"50/50"_s);
+    EXPECT_EQ(VipLossPage::remainText(u"12"_s), u"2/50"_s);
 }

@@ -4,6 +4,7 @@
 #include "features/vip/vip_owe_money_page.h"
 
 #include "core/pay/pay_sheet_support.h"
+#include "core/ui/form/form_controls.h"
 #include "features/vip/vip_requests.h"
 #include "support/language_scope.h"
 
@@ -58,8 +59,8 @@ TEST_F(VipOweMoneyPageTest, ACashRepaymentSendsTheShownAmountAndCloses)
     QTest::mouseClick(nav().window->findChild<QPushButton*>(u"vipOweConfirm"_s), Qt::LeftButton);
     ASSERT_TRUE(loaded());
     const QStringList shown = shownNames();
-    EXPECT_FALSE(shown.contains(u"欠款"_s)) << "debt cannot repay debt";
-    EXPECT_TRUE(shown.contains(u"余额支付"_s));
+    EXPECT_EQ(shown.count(u"欠款"_s), 1) << "the system debt type is hidden, a shop's own one of that name stays";
+    EXPECT_EQ(shown.count(u"余额支付"_s), 2) << "the member balance stays";
     click(card(u"现金"_s));
     clickNamed(u"choosePayTypeConfirm"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return task->isReady(); }, kBound));
