@@ -21,6 +21,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -284,4 +285,43 @@ TEST_F(VipAccountPagesTest, TheLossPageLiftsForStatusTwoInAnyFormAndLimitsTheRea
     }
     EXPECT_EQ(VipLossPage::remainText(QString(50, u'丢')), u"50/50"_s);
     EXPECT_EQ(VipLossPage::remainText(u"12"_s), u"2/50"_s);
+}
+
+TEST_F(VipAccountPagesTest, LossConfirmClosesOnSuccessKeepsTheReasonOnFailureAndSendsOnce)
+{
+    LanguageScope zh(S::Kind::Zh);
+    const struct {
+        const char* name;
+        bool ok;
+        QString notice;
+    } cases[] = {{"success", true, u"挂失成功"_s}, {"failure", false, u"会员卡已挂失"_s}};
+    for (const auto& c : cases) {
+        server.clearRequests();
+        const bool ok = c.ok;
+        server.on(VipRequests::kLossCode, [ok](const LoopbackRequest&) {
+            return (ok ? LoopbackReply::ok() : LoopbackReply::fail(u"会员卡已挂失"_s)).after(200);
+        });
+        open(new VipLossPage(member()));
+        auto* reason = find<AppTextField>(u"vipLossReason"_s);
+        ASSERT_NE(reason, nullptr) << c.name;
+        reason->textEdit()->setFocus();
+        QTest::keyClicks(reason->textEdit(), u"lost it"_s);
+        auto* button = find<QPushButton>(u"vipLossConfirm"_s);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Hud::history().contains(c.notice); }, kBound)) << c.name;
+        if (c.ok) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return closed(); }, kBound)) << c.name;
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, kBound)) << c.name;
+            EXPECT_FALSE(closed()) << c.name;
+            EXPECT_EQ(find<AppTextField>(u"vipLossReason"_s)->text(), u"lost it"_s) << c.name;
+        }
+        NavHarness::settle();
+        const QList<LoopbackRequest> sent = server.requestsFor(VipRequests::kLossCode);
+        ASSERT_EQ(sent.size(), 1) << c.name << ": the second press sends nothing";
+        EXPECT_EQ(sent.at(0).param(u"Type"_s), u"0"_s) << c.name;
+        EXPECT_EQ(sent.at(0).param(u"Remark"_s), u"lost it"_s) << c.name;
+        nav.reset();
+    }
 }
