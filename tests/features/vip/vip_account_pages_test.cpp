@@ -292,20 +292,27 @@ TEST_F(VipAccountPagesTest, LossConfirmClosesOnSuccessKeepsTheReasonOnFailureAnd
     LanguageScope zh(S::Kind::Zh);
     const struct {
         const char* name;
+        bool lost; // already lost: the page lifts the loss
         bool ok;
-        QString notice;
-    } cases[] = {{"success", true, u"挂失成功"_s}, {"failure", false, u"会员卡已挂失"_s}};
+        QString notice, type, remark;
+    } cases[] = {{"report", false, true, u"挂失成功"_s, u"0"_s, u"lost it"_s},
+                 {"failure", false, false, u"会员卡已挂失"_s, u"0"_s, u"lost it"_s},
+                 {"lift", true, true, u"取消挂失成功"_s, u"1"_s, u""_s}};
     for (const auto& c : cases) {
         server.clearRequests();
         const bool ok = c.ok;
         server.on(VipRequests::kLossCode, [ok](const LoopbackRequest&) {
             return (ok ? LoopbackReply::ok() : LoopbackReply::fail(u"会员卡已挂失"_s)).after(200);
         });
-        open(new VipLossPage(member()));
-        auto* reason = find<AppTextField>(u"vipLossReason"_s);
-        ASSERT_NE(reason, nullptr) << c.name;
-        reason->textEdit()->setFocus();
-        QTest::keyClicks(reason->textEdit(), u"lost it"_s);
+        VipInfoModel m = member();
+        m.set(u"STATUS"_s, Json(c.lost ? u"2"_s : u"1"_s));
+        open(new VipLossPage(m));
+        if (!c.lost) {
+            auto* reason = find<AppTextField>(u"vipLossReason"_s);
+            ASSERT_NE(reason, nullptr) << c.name;
+            reason->textEdit()->setFocus();
+            QTest::keyClicks(reason->textEdit(), c.remark);
+        }
         auto* button = find<QPushButton>(u"vipLossConfirm"_s);
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -315,13 +322,13 @@ TEST_F(VipAccountPagesTest, LossConfirmClosesOnSuccessKeepsTheReasonOnFailureAnd
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, kBound)) << c.name;
             EXPECT_FALSE(closed()) << c.name;
-            EXPECT_EQ(find<AppTextField>(u"vipLossReason"_s)->text(), u"lost it"_s) << c.name;
+            EXPECT_EQ(find<AppTextField>(u"vipLossReason"_s)->text(), c.remark) << c.name;
         }
         NavHarness::settle();
         const QList<LoopbackRequest> sent = server.requestsFor(VipRequests::kLossCode);
         ASSERT_EQ(sent.size(), 1) << c.name << ": the second press sends nothing";
-        EXPECT_EQ(sent.at(0).param(u"Type"_s), u"0"_s) << c.name;
-        EXPECT_EQ(sent.at(0).param(u"Remark"_s), u"lost it"_s) << c.name;
+        EXPECT_EQ(sent.at(0).param(u"Type"_s), c.type) << c.name;
+        EXPECT_EQ(sent.at(0).param(u"Remark"_s), c.remark) << c.name;
         nav.reset();
     }
 }
