@@ -1,14 +1,205 @@
 // The demo's answers for member account changes: balance, points, cards, loss, debts and records.
 #include "demo_state.h"
 
+#include "core/model/j.h"
+#include "server/goods_query.h"
 #include "server/loopback_server.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kPageSize = 20;
+constexpr int kHistoryRows = 45;
+
+JsonMap area(const demo::StatePtr& st)
+{
+    return st->data.value(u"account"_s).mapValue();
+}
+
+// The member's history rows, made once per member and kind and kept for the run, newest first.
+JsonList historyOf(const demo::StatePtr& st, const JsonMap& member, bool balance)
+{
+    Json& store = st->data[u"account_history"_s];
+    if (!store.isMap())
+        store = Json(JsonMap());
+    JsonMap byKey = store.mapValue();
+    const QString key = J::str(member.value(u"ID"_s)) + (balance ? u"/1"_s : u"/0"_s);
+    if (byKey.value(key).isList())
+        return byKey.value(key).listValue();
+    const JsonMap texts = area(st);
+    const JsonList captions = texts.value(balance ? u"balanceCaptions"_s : u"pointsCaptions"_s).listValue();
+    JsonList rows;
+    double current = balance ? J::dbl(member.value(u"MONEY"_s)) : double(J::integer(member.value(u"INTEGRAL"_s)));
+    const QDateTime start = QDateTime(QDate(2026, 12, 1), QTime(18, 30, 0));
+    for (int i = 0; i < kHistoryRows; ++i) {
+        const JsonMap caption = captions.isEmpty() ? JsonMap() : captions.at(i % captions.size()).mapValue();
+        const double change = J::dbl(caption.value(u"change"_s)) + (i % 4) * (balance ? 0.5 : 1);
+        JsonMap row;
+        row.insert(u"RN"_s, qint64(i + 1));
+        row.insert(u"DATESTR"_s, start.addSecs(-qint64(i) * 5400).toString(u"yyyy-MM-dd HH:mm:ss"_s));
+        row.insert(u"CAPTION"_s, caption.value(u"caption"_s));
+        row.insert(u"CAPTION1"_s, caption.value(u"caption1"_s));
+        row.insert(u"SM"_s, caption.value(u"sm"_s));
+        row.insert(u"USERNAME"_s, texts.value(u"operator"_s));
+        if (balance) {
+            row.insert(u"MONEY"_s, change);
+            row.insert(u"CURRMONEY"_s, current);
+            if (i % 3 == 0)
+                row.insert(u"BILLREMARK"_s, caption.value(u"remark"_s));
+        } else {
+            row.insert(u"GETINTEGRAL"_s, qint64(change));
+            row.insert(u"CURRINTEGRAL"_s, qint64(current - change));
+        }
+        current -= change;
+        rows.append(Json(row));
+    }
+    byKey.insert(key, rows);
+    return rows;
+}
+
+JsonList debtsOf(const demo::StatePtr& st, JsonMap member)
+{
+    Json& store = st->data[u"account_debts"_s];
+    if (!store.isMap())
+        store = Json(JsonMap());
+    JsonMap byId = store.mapValue();
+    const QString id = J::str(member.value(u"ID"_s));
+    if (byId.value(id).isList())
+        return byId.value(id).listValue();
+    JsonList rows;
+    const double owed = J::dbl(member.value(u"OWEMONEY"_s));
+    if (owed > 0) {
+        JsonMap row;
+        row.insert(u"RN"_s, qint64(1));
+        row.insert(u"BILLDATESTR"_s, u"2026-12-01 18:30:00"_s);
+        row.insert(u"BILLTYPE"_s, area(st).value(u"debtCaption"_s));
+        row.insert(u"MONEY"_s, owed);
+        row.insert(u"CURROWEMONEY"_s, owed);
+        row.insert(u"USERNAME"_s, area(st).value(u"operator"_s));
+        rows.append(Json(row));
+    }
+    byId.insert(id, rows);
+    return rows;
+}
+
+JsonList cardsOf(JsonMap& member, const QString& key)
+{
+    if (!member.value(key).isList())
+        member.insert(key, JsonList());
+    return member.value(key).listValue();
+}
+
+std::optional<JsonMap> cardOf(JsonList cards, const QString& goodsId)
+{
+    for (const Json& c : cards)
+        if (J::str(c.mapValue().value(u"GOODSID"_s)) == goodsId)
+            return c.mapValue();
+    return std::nullopt;
+}
+
+QString day(qint64 millis)
+{
+    return QDateTime::fromMSecsSinceEpoch(millis).toString(u"yyyy-MM-dd"_s);
+}
+
+} // namespace
 
 namespace demo {
 
 void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
 {
-    (void)server;
-    (void)st;
+    const auto withMember = [st](const QString& key, auto change) {
+        return [st, key, change](const LoopbackRequest& r) {
+            std::optional<JsonMap> member = memberOf(*st, r.param(key));
+            if (!member)
+                return LoopbackReply::fail(u"会员不存在"_s);
+            return change(*member, r);
+        };
+    };
+
+    server.on(u"210020120"_s, withMember(u"VipId"_s, [](JsonMap member, const LoopbackRequest& r) {
+                  member.insert(u"MONEY"_s, J::dbl(member.value(u"MONEY"_s)) + r.param(u"Money"_s).toDouble());
+                  return LoopbackReply::ok();
+              }));
+
+    server.on(u"210020121"_s, withMember(u"VipId"_s, [](JsonMap member, const LoopbackRequest& r) {
+                  member.insert(u"INTEGRAL"_s, J::integer(member.value(u"INTEGRAL"_s)) + r.param(u"Integral"_s).toLongLong());
+                  return LoopbackReply::ok();
+              }));
+
+    server.on(u"210020122_v1"_s, withMember(u"VipId"_s, [st](JsonMap member, const LoopbackRequest& r) {
+                  JsonList cards = cardsOf(member, u"calcServicList"_s);
+                  const QString goodsId = r.param(u"GoodsId"_s);
+                  std::optional<JsonMap> card = cardOf(cards, goodsId);
+                  if (!card) {
+                      card = JsonMap{{u"GOODSID"_s, goodsId}, {u"GOODSNAME"_s, area(st).value(u"newServiceName"_s)},
+                                     {u"CALCCOUNT"_s, qint64(0)}};
+                      cards.append(Json(*card));
+                  }
+                  card->insert(u"CALCCOUNT"_s, J::integer(card->value(u"CALCCOUNT"_s)) + r.param(u"Qty"_s).toLongLong());
+                  card->insert(u"CALCPRICE"_s, r.param(u"Price"_s).toDouble());
+                  if (r.hasParam(u"EndDate"_s)) {
+                      const qint64 end = r.param(u"EndDate"_s).toLongLong();
+                      card->insert(u"INVALIDDATE_DATE"_s, end);
+                      card->insert(u"INVALIDDATE"_s, day(end));
+                  }
+                  return LoopbackReply::ok();
+              }));
+
+    server.on(u"210020123"_s, withMember(u"VipId"_s, [st](JsonMap member, const LoopbackRequest& r) {
+                  JsonList cards = cardsOf(member, u"timeServicList"_s);
+                  const QString goodsId = r.param(u"GoodsId"_s);
+                  std::optional<JsonMap> card = cardOf(cards, goodsId);
+                  if (!card) {
+                      const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+                      card = JsonMap{{u"GOODSID"_s, goodsId}, {u"GOODSNAME"_s, area(st).value(u"newServiceName"_s)},
+                                     {u"BEGINDATE"_s, today}};
+                      cards.append(Json(*card));
+                  }
+                  const qint64 end = r.param(u"EndDate"_s).toLongLong();
+                  card->insert(u"INVALIDDATE_DATE"_s, end);
+                  card->insert(u"INVALIDDATE"_s, day(end));
+                  return LoopbackReply::ok();
+              }));
+
+    server.on(u"210020125"_s, withMember(u"VipId"_s, [](JsonMap member, const LoopbackRequest& r) {
+                  // Type 1 lifts the loss; 0 reports the card lost.
+                  member.insert(u"STATUS"_s, r.param(u"Type"_s) == u"1"_s ? qint64(1) : qint64(2));
+                  return LoopbackReply::ok();
+              }));
+
+    server.on(u"210020152_v1"_s, withMember(u"VipID"_s, [st](JsonMap member, const LoopbackRequest& r) {
+                  const JsonList rows = historyOf(st, member, r.param(u"Type"_s) == u"1"_s);
+                  const qint64 pn = std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
+                  return LoopbackReply::ok(GoodsQuery::page(rows, pn, kPageSize));
+              }));
+
+    server.on(u"210020154_v1"_s, withMember(u"VipID"_s, [st](JsonMap member, const LoopbackRequest& r) {
+                  const qint64 pn = std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
+                  return LoopbackReply::ok(GoodsQuery::page(debtsOf(st, member), pn, kPageSize));
+              }));
+
+    server.on(u"210020153_v1"_s, withMember(u"VipId"_s, [st](JsonMap member, const LoopbackRequest& r) {
+                  const double paid = r.param(u"Money"_s).toDouble();
+                  if (paid <= 0)
+                      return LoopbackReply::fail(area(st).value(u"badAmount"_s).stringValue());
+                  JsonList rows = debtsOf(st, member);
+                  const double owed = J::dbl(member.value(u"OWEMONEY"_s)) - paid;
+                  member.insert(u"OWEMONEY"_s, owed);
+                  JsonMap row;
+                  row.insert(u"RN"_s, qint64(rows.size() + 1));
+                  row.insert(u"BILLDATESTR"_s, QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+                  row.insert(u"BILLTYPE"_s, area(st).value(u"repayCaption"_s));
+                  row.insert(u"MONEY"_s, -paid);
+                  row.insert(u"CURROWEMONEY"_s, owed);
+                  row.insert(u"USERNAME"_s, area(st).value(u"operator"_s));
+                  row.insert(u"REMARK"_s, r.param(u"Remark"_s));
+                  rows.append(Json(row));
+                  return LoopbackReply::ok();
+              }));
 }
 
 } // namespace demo

@@ -1,7 +1,10 @@
 #include "features/vip/vip_figure_pages.h"
 
+#include "core/app/app_navigator.h"
 #include "core/utils/detached_task.h"
 #include "features/shell/unwired_pages.h"
+#include "features/vip/vip_info_detail_intergral_page.h"
+#include "features/vip/vip_info_detail_money_page.h"
 
 #include <QPointer>
 
@@ -9,13 +12,20 @@ using namespace Qt::StringLiterals;
 
 void openVipFigurePage(const VipInfoModel& member, VipFigure figure, QWidget* context)
 {
-    (void)member;
-    QString page;
-    switch (figure) {
-    case VipFigure::Balance: page = u"VipInfoDetailMoneyPage"_s; break;
-    case VipFigure::Points: page = u"VipInfoDetailIntergralPage"_s; break;
-    case VipFigure::Coupons: page = u"VipCouponPage"_s; break;
-    }
     QPointer<QWidget> from(context);
-    launchDetached([page, from]() -> QCoro::Task<void> { co_await openUnwiredPage(page, from.data()); });
+    switch (figure) {
+    case VipFigure::Balance:
+        launchDetached([member, from]() -> QCoro::Task<void> {
+            co_await AppNavigator::push(new VipInfoDetailMoneyPage(member), from.data());
+        });
+        return;
+    case VipFigure::Points:
+        launchDetached([member, from]() -> QCoro::Task<void> {
+            co_await AppNavigator::push(new VipInfoDetailIntergralPage(member), from.data());
+        });
+        return;
+    case VipFigure::Coupons:
+        launchDetached([from]() -> QCoro::Task<void> { co_await openUnwiredPage(u"VipCouponPage"_s, from.data()); });
+        return;
+    }
 }

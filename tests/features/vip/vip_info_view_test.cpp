@@ -219,7 +219,7 @@ TEST_F(VipInfoViewTest, ReadOnlyShowsRawNumbersHidesRemarkAndFiguresAreInert)
     ASSERT_NE(plain.label(u"VipInfoView.remark"_s), nullptr);
     QTest::mouseClick(plain.stat(0), Qt::LeftButton);
     NavHarness::settle();
-    EXPECT_EQ(nav.names().value(nav.names().size() - 1), u"UnavailablePage"_s);
+    EXPECT_EQ(nav.names().value(nav.names().size() - 1), u"VipInfoDetailMoneyPage"_s);
 }
 
 TEST_F(VipInfoViewTest, CallDialsOnlyAnUnmaskedOrRawNumber)

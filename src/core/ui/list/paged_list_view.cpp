@@ -136,8 +136,8 @@ PagedListView::PagedListView(PagedListNotifier* controller, RowBuilder rowBuilde
     connect(controller, &PagedListNotifier::changed, this, &PagedListView::rebuild);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PagedListView::maybeLoadMore);
     if (auto* r = controller->refreshController()) {
-        connect(r, &PullRefreshController::headerChanged, this, &PagedListView::rebuild);
-        connect(r, &PullRefreshController::footerChanged, this, &PagedListView::rebuild);
+        connect(r, &PullRefreshController::headerChanged, this, &PagedListView::updateChrome);
+        connect(r, &PullRefreshController::footerChanged, this, &PagedListView::updateChrome);
     }
     rebuild();
 }
@@ -146,25 +146,44 @@ void PagedListView::rebuild()
 {
     if (!controller_)
         return;
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            if (w == empty_)
-                w->hide();
-            else
-                w->deleteLater();
-        }
-        delete item;
-    }
     const int count = controller_->itemCount();
     const bool empty = controller_->loaded() && count == 0;
+    // A page loaded onto the same list only adds rows; anything else (a reload, an edit in
+    // place) may have changed any row, so all are built again.
+    const bool appended = !empty && !builtEmpty_ && controller_->generation() == builtGeneration_
+        && controller_->loadCount() != builtLoadCount_ && count > builtCount_ && rows_->count() == builtCount_;
+    if (!appended) {
+        while (QLayoutItem* item = rows_->takeAt(0)) {
+            if (QWidget* w = item->widget()) {
+                // Hidden at once: until their deletion runs they would still be painted.
+                w->hide();
+                if (w != empty_)
+                    w->deleteLater();
+            }
+            delete item;
+        }
+        builtCount_ = 0;
+    }
     if (empty && empty_) {
         empty_->setMinimumHeight(int(0.6 * (window() ? window()->height() : height())));
         rows_->addWidget(empty_);
         empty_->show();
     } else {
-        for (int i = 0; i < count; ++i)
+        for (int i = builtCount_; i < count; ++i)
             rows_->addWidget(rowBuilder_(i));
     }
+    builtCount_ = empty ? 0 : count;
+    builtEmpty_ = empty;
+    builtGeneration_ = controller_->generation();
+    builtLoadCount_ = controller_->loadCount();
+    updateChrome();
+}
+
+void PagedListView::updateChrome()
+{
+    if (!controller_)
+        return;
+    const int count = controller_->itemCount();
     auto* r = controller_->refreshController();
     const RefreshIndicator head = r ? r->header() : RefreshIndicator::idle;
     header_->setVisible(head == RefreshIndicator::processing || head == RefreshIndicator::failed

@@ -50,6 +50,7 @@ protected:
 
 private:
     void rebuild();
+    void updateChrome();
     void maybeLoadMore();
     QPointer<PagedListNotifier> controller_;
     RowBuilder rowBuilder_;
@@ -58,4 +59,9 @@ private:
     QVBoxLayout* rows_ = nullptr;
     QLabel* header_ = nullptr;
     QLabel* footer_ = nullptr;
+    // What the built rows show, to add only a new page's rows.
+    int builtCount_ = 0;
+    bool builtEmpty_ = false;
+    int builtGeneration_ = -1;
+    int builtLoadCount_ = -1;
 };

@@ -356,4 +356,59 @@ TEST(PagedListViewTest, RefreshKeysReloadFromTheFirstPage)
     }
 }
 
+// A loaded page builds only its own rows, so a long list stays cheap to page on; a reload or an
+// edit in place builds every row again, and rows that left are hidden at once.
+TEST(PagedListViewTest, APageAddsOnlyItsRowsWhileAReloadOrAnEditRebuildsAll)
+{
+    HeldPageServer<Row> server;
+    PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
+    QWidget window;
+    window.resize(420, 600);
+    auto* layout = new QVBoxLayout(&window);
+    QStringList built;
+    layout->addWidget(new PagedListView(
+        &controller,
+        [&](int i) {
+            built.append(controller.items[i].str(u"NAME"_s));
+            auto* row = new QLabel(controller.items[i].str(u"NAME"_s));
+            row->setObjectName(u"row"_s);
+            return row;
+        },
+        new EmptyView));
+    window.show();
+    const auto shown = [&] {
+        QStringList out;
+        for (QLabel* row : window.findChildren<QLabel*>(u"row"_s)) {
+            if (row->isVisibleTo(&window))
+                out.append(row->text());
+        }
+        return out;
+    };
+
+    auto first = controller.loadData();
+    server.answerNext(page({u"A"_s, u"B"_s}, envelope(1, 3)));
+    awaitTask(std::move(first));
+    EXPECT_EQ(built, (QStringList{u"A"_s, u"B"_s}));
+
+    built.clear();
+    auto more = controller.loadMore();
+    server.answerNext(page({u"C"_s}, envelope(2, 3)));
+    awaitTask(std::move(more));
+    EXPECT_EQ(built, QStringList{u"C"_s}) << "the loaded rows were built again";
+    EXPECT_EQ(shown(), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+
+    built.clear();
+    controller.items[0] = Row(JsonMap{{u"NAME"_s, Json(u"A2"_s)}});
+    controller.notify();
+    QCoreApplication::processEvents(); // rows added to a shown list appear in the next turn
+    EXPECT_EQ(built, (QStringList{u"A2"_s, u"B"_s, u"C"_s})) << "an edit in place must show";
+    EXPECT_EQ(shown(), (QStringList{u"A2"_s, u"B"_s, u"C"_s}));
+
+    built.clear();
+    auto reload = controller.loadData();
+    server.answerNext(page({u"D"_s}, envelope(1, 3)));
+    awaitTask(std::move(reload));
+    EXPECT_EQ(shown(), QStringList{u"D"_s}) << "a reload replaces the rows";
+}
+
 } // namespace

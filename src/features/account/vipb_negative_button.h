@@ -1,0 +1,16 @@
+#pragma once
+
+// The "Negative" button of the adjustment pages: turns the typed amount into its negative.
+
+#include "core/ui/painted_button.h"
+
+#include <functional>
+
+class VipbNegativeButton : public PaintedButton
+{
+    Q_OBJECT
+public:
+    explicit VipbNegativeButton(std::function<void()> onPressed, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};

@@ -1,0 +1,73 @@
+#include "demo_fixture.h"
+
+#include "features/vip/vip_requests.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Account changes in the demo, through the client's own requests: each one is seen by the next
+// reload of the member.
+class DemoAccountTest : public DemoTest
+{
+protected:
+    void SetUp() override
+    {
+        DemoTest::SetUp();
+        signInRetail();
+    }
+    VipInfoModel reload(const QString& id) { return *awaitTask(VipRequests::reloadVip(Json(id))); }
+    void send(const QString& code, const JsonMap& params) { awaitTask(VipRequests::sendAccountChange(code, params)); }
+};
+
+} // namespace
+
+TEST_F(DemoAccountTest, ChangesReachTheMemberRecord)
+{
+    const VipInfoModel before = reload(u"9001V009"_s);
+    send(VipRequests::kMoneyChangeCode, VipRequests::moneyChangeParams(before, -12.5, {}));
+    send(VipRequests::kIntegralChangeCode, VipRequests::integralChangeParams(before, 30, {}));
+    send(VipRequests::kLossCode, VipRequests::lossParams(before, false, {u"丢了"_s, false}));
+    const QDateTime end(QDate(2027, 3, 1), QTime(23, 59, 59));
+    send(VipRequests::kCalcChangeCode,
+         VipRequests::calcChangeParams(before, VipInfoServiceModel(JsonMap{{u"GOODSID"_s, u"SV1"_s}}), 6, {}, end, 20));
+    send(VipRequests::kTimeChangeCode,
+         VipRequests::timeChangeParams(before, VipInfoServiceModel(JsonMap{{u"GOODSID"_s, u"SV2"_s}}), {}, end));
+    const VipInfoModel after = reload(u"9001V009"_s);
+    EXPECT_DOUBLE_EQ(after.MONEY(), before.MONEY() - 12.5);
+    EXPECT_EQ(qint64(after.INTEGRAL()), qint64(before.INTEGRAL()) + 30);
+    EXPECT_EQ(after.STATUS(), 2);
+    bool counted = false;
+    for (const VipInfoServiceModel& c : after.calcServicList())
+        if (c.GOODSID() == u"SV1"_s)
+            counted = c.CALCCOUNT() == 6;
+    EXPECT_TRUE(counted) << "a new count card starts from zero uses";
+    bool timed = false;
+    for (const VipInfoServiceModel& c : after.timeServicList())
+        if (c.GOODSID() == u"SV2"_s)
+            timed = J::integer(c.INVALIDDATE_DATE()) == end.toMSecsSinceEpoch();
+    EXPECT_TRUE(timed);
+    send(VipRequests::kLossCode, VipRequests::lossParams(after, true, {}));
+    EXPECT_NE(reload(u"9001V009"_s).STATUS(), 2) << "lifting the loss";
+}
+
+TEST_F(DemoAccountTest, RecordsComeTwentyAPageAndARepaymentLowersTheDebt)
+{
+    const VipInfoModel member = reload(u"9001V009"_s);
+    for (const auto type : {VipRequests::AccountHistory::balance, VipRequests::AccountHistory::points}) {
+        const auto first = awaitTask(VipRequests::vipbFetchIntegralMoney(0, 1, type, member));
+        ASSERT_EQ(first.items.size(), 20);
+        ASSERT_TRUE(first.pageData);
+        EXPECT_EQ(first.pageData->TotalNumber(), 45);
+        EXPECT_EQ(awaitTask(VipRequests::vipbFetchIntegralMoney(40, 3, type, member)).items.size(), 5);
+        EXPECT_TRUE(awaitTask(VipRequests::vipbFetchIntegralMoney(45, 4, type, member)).items.isEmpty());
+    }
+    const auto debts = awaitTask(VipRequests::oweMoneyPage(0, 1, member));
+    ASSERT_FALSE(debts.items.isEmpty());
+    const double owed = J::dbl(member.OWEMONEY());
+    send(VipRequests::kRepayCode, VipRequests::repayParams(u""_s, u"50.50"_s, u"1"_s, u""_s, member));
+    EXPECT_NEAR(J::dbl(reload(u"9001V009"_s).OWEMONEY()), owed - 50.5, 1e-9);
+    EXPECT_EQ(awaitTask(VipRequests::oweMoneyPage(0, 1, member)).items.size(), debts.items.size() + 1);
+}
