@@ -150,7 +150,9 @@ void VipExchangeGoodsPage::showEvent(QShowEvent* event)
         launchDetached([this] { return reloadMember(); });
     }
     // The checkout's line editor may have changed quantities behind this page's back.
-    totalShop();
+    total_ = vipbCartTotal(*cart_);
+    refreshCart();
+    grid_->syncFromCart();
 }
 
 QCoro::Task<void> VipExchangeGoodsPage::reloadMember()

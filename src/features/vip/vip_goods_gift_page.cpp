@@ -34,10 +34,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 
@@ -137,12 +137,7 @@ private:
 } // namespace
 
 std::function<QCoro::Task<void>(std::chrono::milliseconds)> VipGoodsGiftPage::pause =
-    [](std::chrono::milliseconds ms) -> QCoro::Task<void> {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(ms);
-    co_await timer;
-};
+    [](std::chrono::milliseconds ms) -> QCoro::Task<void> { co_await QCoro::sleepFor(ms); };
 
 JsonList VipGoodsGiftPage::saleArrOf(const GoodsModel& line)
 {
