@@ -89,13 +89,8 @@ TEST_F(VipCouponBindTest, CouponsShowWhatTheRecordCarried)
 
 TEST_F(VipCouponBindTest, TheBindingQueryLeavesOutWhatIsMissing)
 {
-    EXPECT_EQ(VipBindWXPage::queryOf(VipInfoModel(JsonMap{{u"ID"_s, 7}, {u"NAME"_s, u"张晓明"_s}})),
-              (JsonMap{{u"CompanyID"_s, u"9001"_s},
-                       {u"CompanyName"_s, u"演示便利店"_s},
-                       {u"ShopID"_s, u"900101"_s},
-                       {u"VipID"_s, u"7"_s},
-                       {u"VipName"_s, u"张晓明"_s},
-                       {u"BarCodeType"_s, u"2"_s}}));
+    EXPECT_EQ(Json(VipBindWXPage::queryOf(VipInfoModel(JsonMap{{u"ID"_s, 7}, {u"NAME"_s, u"张晓明"_s}}))).encodeText(),
+              uR"({"CompanyID":"9001","CompanyName":"演示便利店","ShopID":"900101","VipID":"7","VipName":"张晓明","BarCodeType":"2"})"_s);
     EXPECT_FALSE(VipBindWXPage::queryOf(VipInfoModel(JsonMap{{u"ID"_s, 7}})).contains(u"VipName"_s));
 }
 

@@ -161,7 +161,7 @@ TEST(VipGoodsGiftRows, SaleArrWritesOneRowPerSalespersonWithTheItemsName)
 
     GoodsModel half = line(u"2"_s, 1, 10, 12);
     setXgxzGoodsDataArr(half, QList<JsonMap>{commissionRow(u"提成"_s, 2.5, {saler(u"E1"_s, u"张三"_s, 1)})});
-    EXPECT_EQ(VipGoodsGiftPage::saleArrOf(half).first().mapValue().value(u"CalcValue"_s).encodeText(), u"2.5"_s);
+    EXPECT_EQ(VipGoodsGiftPage::saleArrOf(half).at(0).mapValue().value(u"CalcValue"_s).encodeText(), u"2.5"_s);
     EXPECT_TRUE(VipGoodsGiftPage::saleArrOf(line(u"3"_s, 1, 1)).isEmpty()) << "a line never edited";
 }
 
