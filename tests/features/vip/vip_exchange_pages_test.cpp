@@ -98,8 +98,17 @@ protected:
     }
     void typePassword(const QString& digits)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return find<QLineEdit>(u"payPasswordField"_s) != nullptr; }, kBound));
-        QTest::keyClicks(find<QLineEdit>(u"payPasswordField"_s), digits);
+        // A closed dialog may linger until its deferred delete: type into the one on screen.
+        QLineEdit* field = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QLineEdit* f : nav->window->findChildren<QLineEdit*>(u"payPasswordField"_s))
+                    if (f->isVisible())
+                        field = f;
+                return field != nullptr;
+            },
+            kBound));
+        QTest::keyClicks(field, digits);
         NavHarness::settle();
     }
     VipExchangeGoodsPage* openGoodsPage(QSize size = QSize(1280, 800))
