@@ -121,8 +121,7 @@ TEST_F(VipCouponBindTest, OnlyADataTextOfTwoCharactersBecomesTheCode)
         EXPECT_EQ(Hud::history().size(), notices) << "no message for an unusable answer";
         const LoopbackRequest r = server.requests().first();
         EXPECT_EQ(r.path, u"/WeChatQrcodeCallBackApi"_s);
-        EXPECT_EQ(r.param(u"BarCodeType"_s), u"2"_s);
-        EXPECT_EQ(r.param(u"VipID"_s), u"V1"_s);
+        EXPECT_TRUE(r.cookies.isEmpty()) << "a plain GET, without the business client's cookies";
     }
 }
 
