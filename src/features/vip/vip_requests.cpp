@@ -388,3 +388,36 @@ JsonMap repayParams(const std::optional<QString>& clientSn, const QString& amoun
 }
 
 } // namespace VipRequests
+
+// ---- Points exchange ------------------------------------------------------------------------------
+
+namespace VipRequests {
+
+JsonMap exchangeParams(const VipInfoModel& member, const ExchangeForm& form)
+{
+    JsonMap params;
+    const Json shop = Session::instance().loginModelOrEmpty().raw(u"ShopID"_s);
+    if (!shop.isNull())
+        params.insert(u"ShopId"_s, J::str(shop));
+    if (!member.raw(u"ID"_s).isNull())
+        params.insert(u"VipId"_s, J::str(member.raw(u"ID"_s)));
+    params.insert(u"Remark"_s, form.remark);
+    params.insert(u"goodsdetail"_s, form.goodsDetail);
+    params.insert(u"IsSms"_s, form.sms);
+    params.insert(u"PayIntegral"_s, form.payIntegral);
+    return params;
+}
+
+QString exchangeBillIdFrom(const Json& data)
+{
+    return J::str(J::map(data).value(u"BillId"_s));
+}
+
+QCoro::Task<QString> exchange(JsonMap params)
+{
+    QCoro::Task<Json> call = Api::call(kExchangeCode, params);
+    const Json data = co_await std::move(call);
+    co_return exchangeBillIdFrom(data);
+}
+
+} // namespace VipRequests

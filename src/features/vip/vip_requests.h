@@ -160,3 +160,25 @@ JsonMap repayParams(const std::optional<QString>& clientSn, const QString& amoun
                     const QString& note, const VipInfoModel& member);
 
 } // namespace VipRequests
+
+// ---- Points exchange ------------------------------------------------------------------------------
+
+namespace VipRequests {
+
+inline const QString kExchangeGoodsCode = QStringLiteral("21002030105_v1");
+inline const QString kExchangeCode = QStringLiteral("210020515_v1");
+
+struct ExchangeForm
+{
+    QString remark;
+    QString goodsDetail; // JSON text of the lines
+    bool sms = false;
+    qint64 payIntegral = 0;
+};
+// ShopId (signed-in shop) and VipId are left out when absent; the remark goes as typed.
+JsonMap exchangeParams(const VipInfoModel& member, const ExchangeForm& form);
+// The answer's "BillId" as text, "" when absent.
+QString exchangeBillIdFrom(const Json& data);
+QCoro::Task<QString> exchange(JsonMap params);
+
+} // namespace VipRequests

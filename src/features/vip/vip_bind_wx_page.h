@@ -1,0 +1,43 @@
+#pragma once
+
+// The QR code a member scans with WeChat to link the member record; its text comes from the
+// WeChat callback service by one plain GET when the page opens.
+
+#include "core/model/json.h"
+#include "core/ui/app_page.h"
+#include "shared/models/vip_models.h"
+
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class VipQrCode;
+
+class VipBindWXPage : public AppPage
+{
+    Q_OBJECT
+public:
+    explicit VipBindWXPage(VipInfoModel member, QWidget* parent = nullptr);
+    QString routeName() const override { return QStringLiteral("VipBindWXPage"); }
+
+    // The decoded JSON answer, or the body's text; replaceable so tests stand in for the service.
+    using HttpGet = std::function<QCoro::Task<Json>(QUrl url, JsonMap query)>;
+    static HttpGet httpGet;
+    static void resetForTests();
+    // The GET gives up after this long; tests shorten it.
+    static constexpr std::chrono::milliseconds kTimeout{15000};
+    static inline std::chrono::milliseconds timeout = kTimeout;
+
+    static JsonMap queryOf(const VipInfoModel& member);
+    std::optional<QString> qrText() const { return qrText_; }
+
+private:
+    void setupContent();
+    QCoro::Task<void> initBarCode();
+
+    VipInfoModel member_;
+    std::optional<QString> qrText_;
+    VipQrCode* qr_ = nullptr;
+};

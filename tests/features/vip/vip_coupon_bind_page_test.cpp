@@ -1,0 +1,148 @@
+// The member coupons page (title, cards in record order, no request) and the WeChat binding page
+// (its query, which answers give a code, and the words of each GET failure against the loopback
+// server, a silent endpoint included).
+
+#include "features/vip/vip_bind_wx_page.h"
+#include "features/vip/vip_coupon_page.h"
+
+#include "core/app/deploy_settings.h"
+#include "core/session/session.h"
+#include "core/ui/hud.h"
+#include "shared/widgets/coupon_cards.h"
+#include "support/language_scope.h"
+#include "support/loopback_fixture.h"
+#include "support/nav_harness.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kBound = 5000;
+
+class VipCouponBindTest : public LoopbackTest
+{
+protected:
+    void SetUp() override
+    {
+        LoopbackTest::SetUp();
+        Session::instance().beginLogin(LoginModel(JsonMap{{u"CompanyID"_s, u"9001"_s},
+                                                          {u"CompanyName"_s, u"演示便利店"_s},
+                                                          {u"ShopID"_s, 900101}}),
+                                       u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
+        DeploySettings::override(DeploySettings::kWechatQrCallbackBase, server.baseUrl());
+    }
+    void TearDown() override
+    {
+        VipBindWXPage::resetForTests();
+        nav.reset();
+        LoopbackTest::TearDown();
+    }
+    template <class P> P* open(P* page)
+    {
+        nav = std::make_unique<NavHarness>(QSize(1000, 800));
+        nav->setRoot(u"HomePage"_s);
+        AppNavigator::push(page, nav->navigator);
+        NavHarness::settle();
+        return page;
+    }
+    std::unique_ptr<NavHarness> nav;
+};
+
+} // namespace
+
+TEST_F(VipCouponBindTest, CouponsShowWhatTheRecordCarried)
+{
+    LanguageScope zh(S::Kind::Zh);
+    struct Case
+    {
+        const char* name;
+        JsonMap member;
+        QString title;
+        QStringList numbers;
+    };
+    const JsonList two{JsonMap{{u"COUPONCODE"_s, u"C-2"_s}, {u"MONEY"_s, 5}},
+                       JsonMap{{u"COUPONCODE"_s, u"C-1"_s}, {u"MONEY"_s, 10}}};
+    const Case cases[] = {
+        {"no couponList", JsonMap{{u"NAME"_s, u"李丽"_s}}, u"会员优惠券 - 李丽"_s, {}},
+        {"not a list", JsonMap{{u"NAME"_s, u"李丽"_s}, {u"couponList"_s, u"x"_s}}, u"会员优惠券 - 李丽"_s, {}},
+        {"no name", JsonMap{{u"couponList"_s, JsonList()}}, u"会员优惠券 - "_s, {}},
+        {"two coupons in order", JsonMap{{u"NAME"_s, u"张晓明"_s}, {u"couponList"_s, two}}, u"会员优惠券 - 张晓明"_s,
+         {u"C-2"_s, u"C-1"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        auto* page = open(new VipCouponPage(VipInfoModel(c.member)));
+        EXPECT_EQ(VipCouponPage::titleFor(VipInfoModel(c.member)), c.title);
+        QStringList numbers;
+        for (VipCouponCard* card : page->findChildren<VipCouponCard*>())
+            numbers << card->numberText();
+        ASSERT_EQ(numbers.size(), c.numbers.size());
+        for (int i = 0; i < numbers.size(); ++i)
+            EXPECT_TRUE(numbers[i].contains(c.numbers[i])) << numbers[i].toStdString();
+        EXPECT_TRUE(server.requests().isEmpty()) << "the page never reloads";
+    }
+}
+
+TEST_F(VipCouponBindTest, TheBindingQueryLeavesOutWhatIsMissing)
+{
+    EXPECT_EQ(Json(VipBindWXPage::queryOf(VipInfoModel(JsonMap{{u"ID"_s, 7}, {u"NAME"_s, u"张晓明"_s}}))).encodeText(),
+              uR"({"CompanyID":"9001","CompanyName":"演示便利店","ShopID":"900101","VipID":"7","VipName":"张晓明","BarCodeType":"2"})"_s);
+    EXPECT_FALSE(VipBindWXPage::queryOf(VipInfoModel(JsonMap{{u"ID"_s, 7}})).contains(u"VipName"_s));
+}
+
+TEST_F(VipCouponBindTest, OnlyADataTextOfTwoCharactersBecomesTheCode)
+{
+    struct Case
+    {
+        const char* name;
+        LoopbackReply reply;
+        std::optional<QString> code;
+    };
+    const Case cases[] = {
+        {"a binding text", LoopbackReply::json(Json(JsonMap{{u"data"_s, u"wx-bind-1"_s}})), u"wx-bind-1"_s},
+        {"one character", LoopbackReply::json(Json(JsonMap{{u"data"_s, u"w"_s}})), std::nullopt},
+        {"a number", LoopbackReply::json(Json(JsonMap{{u"data"_s, 12}})), std::nullopt},
+        {"plain text", LoopbackReply::raw("wx-bind-2"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.onPath("GET", u"/WeChatQrcodeCallBackApi"_s, [reply = c.reply](const LoopbackRequest&) { return reply; });
+        const qsizetype notices = Hud::history().size();
+        auto* page = open(new VipBindWXPage(VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}, {u"NAME"_s, u"李丽"_s}})));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, kBound));
+        NavHarness::settle();
+        QTest::qWaitFor([&] { return page->qrText().has_value(); }, c.code ? kBound : 200);
+        EXPECT_EQ(page->qrText(), c.code);
+        EXPECT_EQ(Hud::history().size(), notices) << "no message for an unusable answer";
+        const LoopbackRequest r = server.requests().first();
+        EXPECT_EQ(r.path, u"/WeChatQrcodeCallBackApi"_s);
+        EXPECT_TRUE(r.cookies.isEmpty()) << "a plain GET, without the business client's cookies";
+    }
+}
+
+TEST_F(VipCouponBindTest, GetFailuresShowTheirWordsAndThePageStays)
+{
+    LanguageScope zh(S::Kind::Zh);
+    server.onPath("GET", u"/WeChatQrcodeCallBackApi"_s, [](const LoopbackRequest&) { return LoopbackReply::raw("x", 502); });
+    auto* page = open(new VipBindWXPage(VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}})));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Hud::history().contains(u"请求失败: 502"_s); }, kBound));
+    EXPECT_FALSE(page->qrText().has_value());
+
+    server.onPath("GET", u"/WeChatQrcodeCallBackApi"_s, [](const LoopbackRequest&) {
+        return LoopbackReply::json(Json(JsonMap{{u"data"_s, u"late"_s}})).after(3000);
+    });
+    VipBindWXPage::timeout = std::chrono::milliseconds(100);
+    page = open(new VipBindWXPage(VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}})));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Hud::history().contains(u"请求超时。"_s); }, kBound));
+    EXPECT_FALSE(page->qrText().has_value());
+    EXPECT_NE(page->findChild<QWidget*>(u"vip-bind.save"_s), nullptr);
+
+    server.stop();
+    page = open(new VipBindWXPage(VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}})));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Hud::history().contains(u"未能连接到服务器。"_s); }, kBound));
+}
