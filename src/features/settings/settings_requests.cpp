@@ -89,4 +89,28 @@ QCoro::Task<PageResult<ShopModel>> shops(int page)
     co_return shopsFrom(data);
 }
 
+// ---- Pay accounts -------------------------------------------------------------------------------
+
+JsonMap payTypesParams(int page)
+{
+    JsonMap params;
+    params.insert(u"Name"_s, QString());
+    params.insert(u"PN"_s, qint64(page));
+    return params;
+}
+
+PageResult<PayTypeModel> payTypesFrom(const Json& data, const QStringList& hiddenNames)
+{
+    PageResult<PayTypeModel> result = PageResult<PayTypeModel>::fromData(data);
+    result.items.removeIf(
+        [&](const PayTypeModel& t) { return t.ISSYS() && hiddenNames.contains(t.NAME()); });
+    return result;
+}
+
+QCoro::Task<PageResult<PayTypeModel>> payTypes(int page, QStringList hiddenNames)
+{
+    const Json data = co_await Api::call(kPayTypesCode, payTypesParams(page));
+    co_return payTypesFrom(data, hiddenNames);
+}
+
 } // namespace SettingsRequests

@@ -5,6 +5,7 @@
 
 #include "core/model/json.h"
 #include "core/ui/list/page_data.h"
+#include "shared/models/bill_models.h"
 #include "shared/models/shop_model.h"
 #include "shared/models/vip_models.h"
 
@@ -42,5 +43,14 @@ inline const QString kShopsCode = QStringLiteral("21002060901_v1");
 JsonMap shopsParams(int page);
 PageResult<ShopModel> shopsFrom(const Json& data);
 QCoro::Task<PageResult<ShopModel>> shops(int page);
+
+// ---- Pay accounts: paged, for the pay-account picker of the purchase bills ----------------------
+
+inline const QString kPayTypesCode = QStringLiteral("21002060306_v2");
+
+JsonMap payTypesParams(int page);
+// Every row but the system types whose NAME is hidden.
+PageResult<PayTypeModel> payTypesFrom(const Json& data, const QStringList& hiddenNames);
+QCoro::Task<PageResult<PayTypeModel>> payTypes(int page, QStringList hiddenNames);
 
 } // namespace SettingsRequests

@@ -4,6 +4,7 @@
 #include "features/stock/cgtj_report_page.h"
 #include "features/stock/dbtj_report_page.h"
 #include "features/stock/pdtj_report_page.h"
+#include "features/stock/pur_stock_list.h"
 #include "features/vip/add_vip_page.h"
 #include "features/vip/add_we_chat_vip_page.h"
 
@@ -21,6 +22,8 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"PDTJReportPage"_s, [] { return static_cast<AppPage*>(new PDTJReportPage); }},
         {u"AddVipPage"_s, [] { return static_cast<AppPage*>(new AddVipPage); }},
         {u"AddWeChatVipPage"_s, [] { return static_cast<AppPage*>(new AddWeChatVipPage); }},
+        {u"PurInStockPage"_s, [] { return static_cast<AppPage*>(new PurInStockPage); }},
+        {u"PurOutStockPage"_s, [] { return static_cast<AppPage*>(new PurOutStockPage); }},
     };
     return pages.value(target);
 }

@@ -20,6 +20,7 @@ const QList<UnwiredPage>& unwiredPages()
         {u"VipInfoDetailIntergralPage"_s, u"会员积分"_s, u"會員積分"_s, u"Member points"_s},
         {u"VipCouponPage"_s, u"会员优惠券"_s, u"會員優惠券"_s, u"Member coupons"_s},
         {u"VipExchangeGoodsPage"_s, u"积分兑换"_s, u"積分兌換"_s, u"Redeem points"_s},
+        {u"ChooseSupplierPage"_s, u"选择供应商"_s, u"選擇供應商"_s, u"Select supplier"_s},
     };
     return pages;
 }

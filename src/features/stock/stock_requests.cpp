@@ -1,6 +1,8 @@
 #include "features/stock/stock_requests.h"
 
 #include "core/model/j.h"
+#include "core/report/report_query.h"
+#include "features/stock/pur_bill_config.h"
 
 #include <cmath>
 
@@ -82,6 +84,54 @@ JsonMap checkStatParams(const StatRange& range, const QString& filter)
 JsonMap checkStatDetailParams(const StatRange& range, const Json& goodsId)
 {
     return segmentedDetail(range, goodsId);
+}
+
+// ---- Purchase-in and purchase-return bills ------------------------------------------------------
+
+JsonMap purSaveParams(const PurSaveInput& in)
+{
+    JsonMap params;
+    params.insert(u"IsCheck"_s, in.isCheck ? u"true"_s : u"false"_s);
+    params.insert(u"billid"_s, in.billId.isNull() ? Json(QString()) : in.billId);
+    params.insert(u"supplierid"_s, in.supplierId ? *in.supplierId : Json(QString()));
+    params.insert(u"shopid"_s, in.shopId);
+    params.insert(u"remark"_s, in.remark);
+    params.insert(u"List"_s, Json(purGoodsList(in.lines)).encodeText());
+    // No date leaves the key without a value: the form then carries no "BillDate".
+    params.insert(u"BillDate"_s, in.billDate ? Json(reportMillisOf(in.billDate->toMSecsSinceEpoch() * 1000)) : Json());
+    params.insert(u"totalMoney"_s, in.totalMoney.toDouble());
+    params.insert(u"goodsMoney"_s, in.goodsMoney.toDouble());
+    params.insert(u"favorMoney"_s, J::dbl(Json(in.favorText)));
+    params.insert(u"otherMoney"_s, J::dbl(Json(in.otherText)));
+    params.insert(u"payMoney"_s, J::dbl(Json(in.payText)));
+    params.insert(u"payTypeID"_s, in.payTypeId ? *in.payTypeId : Json(QString()));
+    return params;
+}
+
+JsonMap purBillIdParams(const Json& billId)
+{
+    JsonMap params;
+    params.insert(u"BillID"_s, billId);
+    return params;
+}
+
+JsonMap barcodeParams(const QString& shopId, const QString& code)
+{
+    JsonMap params;
+    params.insert(u"ShopId"_s, shopId);
+    params.insert(u"Code"_s, code);
+    return params;
+}
+
+JsonMap purStockListParams(const ReportQuery& query)
+{
+    JsonMap params;
+    params.insert(u"filter"_s, query.tab() == 4 ? query.str(u"filter"_s) : QString());
+    params.insert(u"begindate"_s, query.beginMs());
+    params.insert(u"enddate"_s, query.endMs());
+    params.insert(u"shopids"_s, query.shops());
+    params.insert(u"Status"_s, QString::number(query.segment()));
+    return params;
 }
 
 } // namespace StockRequests

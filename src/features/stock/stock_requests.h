@@ -5,8 +5,15 @@
 
 #include "core/model/json.h"
 
+#include "core/utils/decimal.h"
+
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
+
+class GoodsModel;
+class ReportQuery;
 
 namespace StockRequests {
 
@@ -38,5 +45,35 @@ JsonMap transferStatParams(const StatRange& range, const QString& filter);
 JsonMap transferStatDetailParams(const StatRange& range, const Json& goodsId);
 JsonMap checkStatParams(const StatRange& range, const QString& filter);
 JsonMap checkStatDetailParams(const StatRange& range, const Json& goodsId);
+
+// ---- Purchase-in and purchase-return bills ------------------------------------------------------
+
+inline const QString kPurInListCode = QStringLiteral("21002030230");
+inline const QString kPurOutListCode = QStringLiteral("21002030240");
+inline const QString kBarcodeLookupCode = QStringLiteral("21002030110");
+
+// What one save of a purchase bill sends.
+struct PurSaveInput
+{
+    bool isCheck = false;
+    Json billId; // null for a new bill
+    std::optional<Json> supplierId;
+    QString shopId;
+    QString remark;
+    QList<GoodsModel> lines;
+    std::optional<QDateTime> billDate;
+    Decimal totalMoney;
+    Decimal goodsMoney;
+    QString favorText;
+    QString otherText;
+    QString payText;
+    std::optional<Json> payTypeId;
+};
+
+JsonMap purSaveParams(const PurSaveInput& in);
+JsonMap purBillIdParams(const Json& billId);
+JsonMap barcodeParams(const QString& shopId, const QString& code);
+// "filter" only on the custom tab; the shops and dates of the query; the segment as Status.
+JsonMap purStockListParams(const ReportQuery& query);
 
 } // namespace StockRequests
