@@ -32,7 +32,7 @@ TEST(StockBillText, ServerValuesAsShownOnALine)
         {Json(12), u"12"_s},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(stockStr(c.value), c.text) << c.value.encodeText();
+        EXPECT_EQ(stockStr(c.value), c.text) << c.value.encodeText().toStdString();
 
     EXPECT_EQ(stockDateStr(std::nullopt), QString());
     for (const QTime time : {QTime(0, 0), QTime(23, 59, 59)})
@@ -56,7 +56,7 @@ TEST(StockBillText, LabelsFollowTheLanguageAndUnknownOnesPassThrough)
     };
     for (const auto& c : cases) {
         LanguageScope language(c.kind);
-        EXPECT_EQ(StockBillText::localizedPrefix(c.label), c.shown) << c.label;
+        EXPECT_EQ(StockBillText::localizedPrefix(c.label), c.shown) << c.label.toStdString();
     }
 }
 
@@ -80,6 +80,9 @@ TEST(StockEndEditing, ReportsOneEndPerEdit)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
+    // The window gives its first field the focus; the watch starts elsewhere.
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }, 5000));
     int ends = 0;
     StockEndEditing watcher(field, [&] { ++ends; });
     watcher.commit();
@@ -128,7 +131,7 @@ TEST(StockBillText, LineTextsTruncateQuantitiesAndRoundMoneyThroughSingles)
         {Json(2.675), u"成本价:¥2.67"_s},
     };
     for (const auto& m : money)
-        EXPECT_EQ(StockBillText::moneyText(u"成本价:"_s, m.value), m.text) << m.value.encodeText();
+        EXPECT_EQ(StockBillText::moneyText(u"成本价:"_s, m.value), m.text) << m.value.encodeText().toStdString();
 
     EXPECT_FALSE(StockBillText::produceDateLine({{u"PRODUCEDATE"_s, Json()}}));
     const qint64 ms = QDateTime(QDate(2024, 3, 3), QTime(23, 30)).toMSecsSinceEpoch();

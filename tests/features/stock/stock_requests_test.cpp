@@ -2,6 +2,8 @@
 
 #include "features/stock/stock_requests.h"
 
+#include "shared/models/goods_models.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -74,7 +76,7 @@ TEST(StockRequests, CountSaveSendsKeysInTheServerOrder)
     using namespace StockRequests;
     const QList<GoodsModel> lines{GoodsModel(JsonMap{{u"ID"_s, 7}, {u"OLDQTY"_s, 10}, {u"NEWQTY"_s, 12},
         {u"OLDCOSTPRICE"_s, 2.5}, {u"NEWCOSTPRICE"_s, 3}})};
-    const QDateTime date = QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::UTC);
+    const QDateTime date = QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc());
     const QStringList full{u"IsCheck"_s, u"billid"_s, u"shopid"_s, u"OldQty"_s, u"NewQty"_s, u"DiffQty"_s,
         u"DiffMoney"_s, u"remark"_s, u"List"_s, u"BillDate"_s};
     const struct
