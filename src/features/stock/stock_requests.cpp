@@ -5,6 +5,7 @@
 #include "core/model/j.h"
 #include "core/report/report_query.h"
 #include "features/stock/pur_bill_config.h"
+#include "features/stock/stock_bill_calc.h"
 
 #include <cmath>
 
@@ -133,6 +134,31 @@ JsonMap purStockListParams(const ReportQuery& query)
     params.insert(u"enddate"_s, query.endMs());
     params.insert(u"shopids"_s, query.shops());
     params.insert(u"Status"_s, QString::number(query.segment()));
+    return params;
+}
+
+// ---- Stock-count bills ---------------------------------------------------------------------------
+
+JsonMap checkSaveParams(const CheckSaveInput& in)
+{
+    const StockCheckTotals totals = StockCheckTotals::calc(in.lines);
+    JsonMap params;
+    params.insert(u"IsCheck"_s, in.complete ? u"true"_s : u"false"_s);
+    if (!in.existing)
+        params.insert(u"billid"_s, QString());
+    else if (!in.billId.isNull())
+        params.insert(u"billid"_s, J::str(in.billId));
+    params.insert(u"shopid"_s, in.shopId);
+    if (!(in.existing && in.complete)) {
+        params.insert(u"OldQty"_s, StockFloat::box(totals.oldQty));
+        params.insert(u"NewQty"_s, StockFloat::box(totals.newQty));
+    }
+    params.insert(u"DiffQty"_s, StockFloat::box(totals.diffQty));
+    params.insert(u"DiffMoney"_s, StockFloat::box(totals.diffMoney));
+    params.insert(u"remark"_s, in.remark);
+    params.insert(u"List"_s, J::fromMaps(StockBillGoods::checkList(in.lines)).encodeText());
+    if (in.billDate)
+        params.insert(u"BillDate"_s, reportMillisOf(in.billDate->toMSecsSinceEpoch() * 1000));
     return params;
 }
 

@@ -80,6 +80,27 @@ JsonMap barcodeParams(const QString& shopId, const QString& code);
 // "filter" only on the custom tab; the shops and dates of the query; the segment as Status.
 JsonMap purStockListParams(const ReportQuery& query);
 
+// ---- Stock-count bills ---------------------------------------------------------------------------
+
+inline const QString kCheckBillLoadCode = QStringLiteral("21002030220_01");
+inline const QString kCheckBillSaveCode = QStringLiteral("21002030221");
+inline const QString kCheckBillVoidCode = QStringLiteral("21002030223");
+
+// What one hold or completion of a count bill sends.
+struct CheckSaveInput
+{
+    bool complete = false;
+    bool existing = false;
+    Json billId; // the bill row's BILLID; an existing bill without one sends no "billid"
+    QString shopId;
+    QString remark;
+    QList<GoodsModel> lines;
+    std::optional<QDateTime> billDate;
+};
+
+// A completed existing bill leaves the book figures to the server: no OldQty or NewQty.
+JsonMap checkSaveParams(const CheckSaveInput& in);
+
 } // namespace StockRequests
 
 // Suppliers: the list, saving and deleting a record, the reconciliation and one supplier's statement.

@@ -1,0 +1,188 @@
+#include "features/stock/stock_bill_cells.h"
+
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/platform/server_image_view.h"
+#include "core/ui/theme/app_images.h"
+#include "core/utils/fmt.h"
+#include "features/stock/stock_bill_calc.h"
+
+#include <QEvent>
+#include <QBoxLayout>
+#include <QHash>
+#include <QPushButton>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+QString stockStr(const Json& value)
+{
+    if (value.isNull())
+        return QString();
+    return J::str(value);
+}
+
+QString stockFixed(const Json& value)
+{
+    return Fmt::fixed(Json(StockFloat::f(value)));
+}
+
+QString stockDateStr(const std::optional<QDateTime>& date)
+{
+    if (!date)
+        return QString();
+    return Fmt::dateToDateStr(*date);
+}
+
+namespace StockBillText {
+
+QString localizedPrefix(const QString& label)
+{
+    struct Texts
+    {
+        QString hans, hant, en;
+    };
+    static const QHash<QString, Texts> table{
+        {u"库存数量:"_s, {u"库存数量:"_s, u"庫存數量:"_s, u"Stock qty:"_s}},
+        {u"盘点数量:"_s, {u"盘点数量:"_s, u"盤點數量:"_s, u"Counted quantity:"_s}},
+        {u"库存成本:"_s, {u"库存成本:"_s, u"庫存成本:"_s, u"Stock cost:"_s}},
+        {u"盘点成本:"_s, {u"盘点成本:"_s, u"盤點成本:"_s, u"Counted cost:"_s}},
+        {u"盘点成本金额:"_s, {u"盘点成本金额:"_s, u"盤點成本金額:"_s, u"Counted cost:"_s}},
+        {u"数量:"_s, {u"数量:"_s, u"數量:"_s, u"Quantity:"_s}},
+        {u"金额:"_s, {u"金额:"_s, u"金額:"_s, u"Amount:"_s}},
+        {u"成本价:"_s, {u"成本价:"_s, u"成本價:"_s, u"Cost price:"_s}},
+        {u"进货价:"_s, {u"进货价:"_s, u"進貨價:"_s, u"Purchase price:"_s}},
+        {u"进货价："_s, {u"进货价："_s, u"進貨價："_s, u"Purchase price:"_s}},
+        {u"零售价："_s, {u"零售价："_s, u"零售價："_s, u"Retail price:"_s}},
+        {u"零售价:"_s, {u"零售价："_s, u"零售價："_s, u"Retail price:"_s}},
+        {u"生产日期:"_s, {u"生产日期:"_s, u"生產日期:"_s, u"Production date:"_s}},
+        {u"删除商品"_s, {u"删除商品"_s, u"刪除商品"_s, u"Delete item"_s}},
+    };
+    const auto it = table.constFind(label);
+    if (it == table.constEnd())
+        return label;
+    return L10n::text(it->hans, it->hant, it->en);
+}
+
+bool useCompactRow(int availableWidth, double textScale)
+{
+    return availableWidth < 560 || textScale >= 1.5;
+}
+
+QString moneyText(const QString& label, const Json& value)
+{
+    return localizedPrefix(label) + u'¥' + stockFixed(value);
+}
+
+namespace {
+
+QString unitOf(const JsonMap& line)
+{
+    return stockStr(line.value(u"UNITNAME"_s));
+}
+
+} // namespace
+
+QString checkStockLine(const JsonMap& line)
+{
+    return localizedPrefix(u"库存数量:"_s) + Fmt::zi(line.value(u"OLDQTY"_s)) + unitOf(line);
+}
+
+QString checkCountedLine(const JsonMap& line)
+{
+    return localizedPrefix(u"盘点数量:"_s) + Fmt::zi(line.value(u"NEWQTY"_s)) + unitOf(line);
+}
+
+QString transferQtyLine(const JsonMap& line)
+{
+    return u'x' + Fmt::zi(line.value(u"SALEQTY"_s)) + unitOf(line);
+}
+
+std::optional<QString> produceDateLine(const JsonMap& line)
+{
+    if (line.value(u"PRODUCEDATE"_s).isNull())
+        return std::nullopt;
+    const qint64 ms = StockBillGoods::produceDateMs(GoodsModel(line));
+    return localizedPrefix(u"生产日期:"_s) + stockDateStr(QDateTime::fromMSecsSinceEpoch(ms));
+}
+
+} // namespace StockBillText
+
+namespace StockBillViews {
+
+QWidget* goodsImage(const QString& id, int side)
+{
+    auto* box = new QWidget;
+    box->setFixedSize(side, side);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QWidget* drawing = AppImages::image(u"g商品"_s, {.width = double(side), .height = double(side)}, box);
+    drawing->setGeometry(0, 0, side, side);
+    auto* picture = new ServerImageView(
+        {.folder = u"goodsimage"_s, .name = id, .width = side, .height = side, .fit = ImageFit::cover}, box);
+    picture->setGeometry(0, 0, side, side);
+    return box;
+}
+
+QPushButton* stepButton(const QString& name, const QString& image, const QString& tip)
+{
+    auto* b = new QPushButton;
+    b->setObjectName(name);
+    b->setProperty("tessaroBare", true);
+    b->setFlat(true);
+    b->setMinimumSize(40, 40);
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus);
+    auto* icon = AppImages::image(image, {.width = 25, .height = 25}, b);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* l = new QHBoxLayout(b);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(icon, 0, Qt::AlignCenter);
+    return b;
+}
+
+} // namespace StockBillViews
+
+StockEndEditing::StockEndEditing(QWidget* field, std::function<void()> onEnd, QObject* parent)
+    : QObject(parent), field_(field), onEnd_(std::move(onEnd))
+{
+    if (field_)
+        field_->installEventFilter(this);
+}
+
+StockEndEditing::~StockEndEditing()
+{
+    dispose();
+}
+
+void StockEndEditing::dispose()
+{
+    if (field_)
+        field_->removeEventFilter(this);
+    field_.clear();
+}
+
+void StockEndEditing::commit()
+{
+    if (!field_ || !field_->hasFocus())
+        return;
+    editing_ = false;
+    field_->clearFocus();
+    if (onEnd_)
+        onEnd_();
+}
+
+bool StockEndEditing::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == field_) {
+        if (event->type() == QEvent::FocusIn) {
+            editing_ = true;
+        } else if (event->type() == QEvent::FocusOut && editing_) {
+            editing_ = false;
+            if (onEnd_)
+                onEnd_();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

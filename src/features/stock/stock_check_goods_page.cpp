@@ -1,0 +1,219 @@
+#include "features/stock/stock_check_goods_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/form/form_controls.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/fmt.h"
+#include "features/stock/stock_bill_calc.h"
+#include "features/stock/stock_bill_cells.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+CheckStockGoodsPage::CheckStockGoodsPage(const GoodsModel& line, QWidget* parent)
+    : AppPage(parent), model_(line.values().shallowCopy())
+{
+    setObjectName(routeName());
+    setupContent();
+}
+
+CheckStockGoodsPage::~CheckStockGoodsPage()
+{
+    // The watchers must not report the focus loss of fields that are going away.
+    if (qtyEnd_)
+        qtyEnd_->dispose();
+    if (costEnd_)
+        costEnd_->dispose();
+}
+
+void CheckStockGoodsPage::setupContent()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->setSpacing(12);
+    column->addWidget(goodsHeader());
+    column->addWidget(quantities());
+    column->addWidget(costs());
+    column->addStretch(1);
+
+    auto* bar = BottomButtonBar::single(
+        L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s),
+        [this]() -> QCoro::Task<void> {
+            ok();
+            co_return;
+        },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar->button(0)->setObjectName(u"stock_goods_ok"_s);
+
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"盘点商品信息"_s, u"盤點商品資訊"_s, u"Stock check item"_s);
+    o.body = PageBody::scrolling(content, 720);
+    o.bottomBar = bar;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new NavScaffold(o));
+
+    qtyEnd_ = new StockEndEditing(qty_->lineEdit(), [this] { qtyDidEnd(); }, this);
+    costEnd_ = new StockEndEditing(cost_->lineEdit(), [this] { costDidEnd(); }, this);
+}
+
+QWidget* CheckStockGoodsPage::goodsHeader()
+{
+    const AppTheme& t = AppTheme::of(this);
+    const QColor secondary = ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
+    const QColor money = semanticColorsOf(t).money;
+    auto* card = new SectionCard({});
+    card->setObjectName(u"stock_goods_header"_s);
+
+    auto* name = new QLabel(stockStr(model_.raw(u"NAME"_s)));
+    name->setObjectName(u"stock_goods_name"_s);
+    name->setWordWrap(true);
+    UiText::apply(name, t, t.textTheme.titleMedium, t.scheme.onSurface);
+    auto* specs = new QLabel(stockStr(model_.raw(u"SPECS"_s)));
+    specs->setObjectName(u"stock_goods_specs"_s);
+    UiText::apply(specs, t, t.textTheme.bodyMedium, secondary);
+
+    auto* retail = new QLabel(L10n::text(u"零售价：¥"_s, u"零售價：¥"_s, u"Retail price: ¥"_s) + stockFixed(model_.raw(u"PRICE"_s)));
+    retail->setObjectName(u"stock_goods_retail"_s);
+    auto* pur = new QLabel(L10n::text(u"进货价：¥"_s, u"進貨價：¥"_s, u"Purchase price: ¥"_s) + stockFixed(model_.raw(u"PURPRICE"_s)));
+    pur->setObjectName(u"stock_goods_purprice"_s);
+    for (QLabel* l : {retail, pur})
+        UiText::apply(l, t, t.textTheme.bodyLarge, money);
+    auto* prices = new QHBoxLayout;
+    prices->setSpacing(16);
+    prices->addWidget(retail);
+    prices->addWidget(pur);
+    prices->addStretch(1);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(4);
+    text->addWidget(name);
+    text->addWidget(specs);
+    text->addSpacing(4);
+    text->addLayout(prices);
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(16);
+    row->addWidget(StockBillViews::goodsImage(stockStr(model_.raw(u"ID"_s)), 80), 0, Qt::AlignTop);
+    row->addLayout(text, 1);
+    card->addChild(body);
+    return card;
+}
+
+namespace {
+
+QLabel* detailValue(const QString& name, QWidget* context)
+{
+    const AppTheme& t = AppTheme::of(context);
+    auto* l = new QLabel;
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    UiText::apply(l, t, t.textTheme.bodyLarge, ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface));
+    return l;
+}
+
+} // namespace
+
+QWidget* CheckStockGoodsPage::quantities()
+{
+    auto* card = new SectionCard({});
+    const QString qtyLabel = L10n::text(u"盘点数量"_s, u"盤點數量"_s, u"Counted quantity"_s);
+    oldQty_ = detailValue(u"stock_goods_oldqty"_s, this);
+    diffQty_ = detailValue(u"stock_goods_diffqty"_s, this);
+    qty_ = new AppTextField({.hint = u"0.00"_s,
+                             .keyboardType = KeyboardType::decimal,
+                             .textAlign = Qt::AlignCenter,
+                             .style = UiText::withSize(FormTextStyles::body(), 16),
+                             .semanticLabel = qtyLabel});
+    qty_->setObjectName(u"stock_goods_qty"_s);
+    auto* minus = StockBillViews::stepButton(u"stock_qty_minus"_s, u"g减"_s, L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s));
+    auto* plus = StockBillViews::stepButton(u"stock_qty_plus"_s, u"g加"_s, L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s));
+    connect(minus, &QPushButton::clicked, this, [this] { step(-1); });
+    connect(plus, &QPushButton::clicked, this, [this] { step(1); });
+    auto* stepper = new QWidget;
+    auto* s = new QHBoxLayout(stepper);
+    s->setContentsMargins(0, 0, 0, 0);
+    s->addWidget(minus);
+    s->addWidget(qty_, 1);
+    s->addWidget(plus);
+
+    card->addChild(new FormLabelRow(L10n::text(u"库存数量"_s, u"庫存數量"_s, u"Current stock quantity"_s), oldQty_));
+    card->addChild(new FormLabelRow(qtyLabel, stepper, FormLabelRow::Options{.minHeight = 72}));
+    card->addChild(new FormLabelRow(L10n::text(u"差异数量"_s, u"差異數量"_s, u"Quantity difference"_s), diffQty_));
+    qty_->setText(stockFixed(model_.raw(u"NEWQTY"_s)));
+    refresh();
+    return card;
+}
+
+QWidget* CheckStockGoodsPage::costs()
+{
+    auto* card = new SectionCard({});
+    const QString costLabel = L10n::text(u"盘点成本价"_s, u"盤點成本價"_s, u"Counted cost"_s);
+    oldCost_ = detailValue(u"stock_goods_oldcost"_s, this);
+    oldCost_->setText(stockFixed(model_.raw(u"OLDCOSTPRICE"_s)));
+    cost_ = new AppTextField({.hint = u"0.00"_s,
+                              .keyboardType = KeyboardType::decimal,
+                              .textAlign = Qt::AlignRight,
+                              .style = UiText::withSize(FormTextStyles::body(), 16),
+                              .semanticLabel = costLabel});
+    cost_->setObjectName(u"stock_goods_cost"_s);
+    cost_->setText(stockFixed(model_.raw(u"NEWCOSTPRICE"_s)));
+    card->addChild(new FormLabelRow(L10n::text(u"库存成本价"_s, u"庫存成本價"_s, u"Current stock cost"_s), oldCost_));
+    card->addChild(new FormLabelRow(costLabel, cost_, FormLabelRow::Options{.minHeight = 72}));
+    return card;
+}
+
+void CheckStockGoodsPage::refresh()
+{
+    oldQty_->setText(stockFixed(model_.raw(u"OLDQTY"_s)));
+    diffQty_->setText(stockFixed(model_.raw(u"DIFFQTY"_s)));
+}
+
+void CheckStockGoodsPage::calcDiff()
+{
+    model_.set(u"DIFFQTY"_s,
+        StockFloat::box(StockFloat::f(model_.raw(u"NEWQTY"_s)) - StockFloat::f(model_.raw(u"OLDQTY"_s))));
+}
+
+void CheckStockGoodsPage::step(int delta)
+{
+    model_.set(u"NEWQTY"_s, StockFloat::box(StockFloat::f(model_.raw(u"NEWQTY"_s)) + delta));
+    qty_->setText(stockFixed(model_.raw(u"NEWQTY"_s)));
+    calcDiff();
+    refresh();
+    qtyEnd_->commit();
+}
+
+void CheckStockGoodsPage::qtyDidEnd()
+{
+    model_.set(u"NEWQTY"_s, StockFloat::box(StockFloat::f(Json(qty_->text()))));
+    calcDiff();
+    qty_->setText(stockFixed(model_.raw(u"NEWQTY"_s)));
+    refresh();
+}
+
+void CheckStockGoodsPage::costDidEnd()
+{
+    model_.set(u"NEWCOSTPRICE"_s, StockFloat::box(StockFloat::f(Json(cost_->text()))));
+}
+
+void CheckStockGoodsPage::ok()
+{
+    qtyEnd_->commit();
+    costEnd_->commit();
+    AppNavigator::pop(this, QVariant::fromValue(model_));
+}

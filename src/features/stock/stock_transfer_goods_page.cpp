@@ -1,0 +1,225 @@
+#include "features/stock/stock_transfer_goods_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/ui/adaptive/adaptive_actions.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/date_pickers.h"
+#include "core/ui/form/form_controls.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+#include "features/stock/stock_actions_frame.h"
+#include "features/stock/stock_bill_calc.h"
+#include "features/stock/stock_bill_cells.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+TransferGoodsPage::TransferGoodsPage(const GoodsModel& goods, QWidget* parent)
+    : AppPage(parent), model_(goods.values().shallowCopy())
+{
+    setObjectName(routeName());
+    setupContent();
+}
+
+TransferGoodsPage::~TransferGoodsPage()
+{
+    // The watchers must not report the focus loss of fields that are going away.
+    if (qtyEnd_)
+        qtyEnd_->dispose();
+    if (costEnd_)
+        costEnd_->dispose();
+}
+
+void TransferGoodsPage::setupContent()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->setSpacing(12);
+    column->addWidget(productCard());
+    column->addWidget(editCard());
+    column->addStretch(1);
+
+    QPointer<TransferGoodsPage> self(this);
+    auto* actions = new AdaptiveActions({.label = L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s),
+                                         .action = [self]() -> QCoro::Task<void> {
+                                             if (self)
+                                                 self->ok();
+                                             co_return;
+                                         },
+                                         .prominent = true});
+    actions->primaryButton()->setObjectName(u"stock_goods_ok"_s);
+
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"调拨商品信息"_s, u"調撥商品資訊"_s, u"Transfer item details"_s);
+    o.body = PageBody::scrolling(content, 720);
+    o.bottomBar = new StockActionsFrame(actions, 720);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new NavScaffold(o));
+
+    qtyEnd_ = new StockEndEditing(qty_->lineEdit(), [this] { qtyDidEnd(); }, this);
+    costEnd_ = new StockEndEditing(cost_->lineEdit(), [this] { costDidEnd(); }, this);
+}
+
+QWidget* TransferGoodsPage::productCard()
+{
+    const AppTheme& t = AppTheme::of(this);
+    const QColor secondary = ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
+    const QColor money = semanticColorsOf(t).money;
+    auto* card = new SectionCard({});
+    card->setObjectName(u"stock_goods_header"_s);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(4);
+    auto* name = new QLabel(stockStr(model_.raw(u"NAME"_s)));
+    name->setObjectName(u"stock_goods_name"_s);
+    name->setWordWrap(true);
+    UiText::apply(name, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
+    text->addWidget(name);
+    const QString specsText = stockStr(model_.raw(u"SPECS"_s));
+    if (!specsText.isEmpty()) {
+        auto* specs = new QLabel(specsText);
+        specs->setObjectName(u"stock_goods_specs"_s);
+        specs->setWordWrap(true);
+        UiText::apply(specs, t, t.textTheme.bodyMedium, secondary);
+        text->addWidget(specs);
+    }
+    auto* retail = new QLabel(L10n::text(u"零售价："_s, u"零售價："_s, u"Retail price:"_s) + u'¥'
+                              + stockFixed(model_.raw(u"PRICE"_s)));
+    retail->setObjectName(u"stock_goods_retail"_s);
+    auto* pur = new QLabel(L10n::text(u"进货价："_s, u"進貨價："_s, u"Purchase price:"_s) + u'¥'
+                           + stockFixed(model_.raw(u"PURPRICE"_s)));
+    pur->setObjectName(u"stock_goods_purprice"_s);
+    for (QLabel* l : {retail, pur})
+        UiText::apply(l, t, t.textTheme.bodyMedium, money);
+    auto* prices = new QHBoxLayout;
+    prices->setSpacing(16);
+    prices->addWidget(retail);
+    prices->addWidget(pur);
+    prices->addStretch(1);
+    text->addLayout(prices);
+
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    row->addWidget(StockBillViews::goodsImage(stockStr(model_.raw(u"ID"_s)), 72), 0, Qt::AlignTop);
+    row->addLayout(text, 1);
+    card->addChild(body);
+    return card;
+}
+
+QWidget* TransferGoodsPage::editCard()
+{
+    const AppTheme& t = AppTheme::of(this);
+    auto* card = new SectionCard({});
+    const QString qtyLabel = L10n::text(u"调拨数量"_s, u"調撥數量"_s, u"Transfer quantity"_s);
+    const QString costLabel = L10n::text(u"库存成本"_s, u"庫存成本"_s, u"Inventory cost"_s);
+    const TextStyle style = UiText::withSize(FormTextStyles::body(), 16);
+
+    auto* stock = new QLabel(Fmt::g(Json(StockFloat::f(model_.raw(u"STOCKQTY"_s)))));
+    stock->setObjectName(u"stock_goods_stockqty"_s);
+    stock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    UiText::apply(stock, t, t.textTheme.bodyLarge, ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface));
+
+    qty_ = new AppTextField({.hint = u"0.00"_s,
+                             .keyboardType = KeyboardType::decimal,
+                             .textAlign = Qt::AlignCenter,
+                             .style = style,
+                             .semanticLabel = qtyLabel});
+    qty_->setObjectName(u"stock_goods_qty"_s);
+    qty_->setText(stockFixed(model_.raw(u"SALEQTY"_s)));
+    cost_ = new AppTextField({.hint = u"0.00"_s,
+                              .keyboardType = KeyboardType::decimal,
+                              .textAlign = Qt::AlignCenter,
+                              .style = style,
+                              .clearButton = true,
+                              .semanticLabel = costLabel});
+    cost_->setObjectName(u"stock_goods_cost"_s);
+    cost_->setText(stockFixed(model_.raw(u"COSTPRICE"_s)));
+
+    auto* minus = StockBillViews::stepButton(u"stock_qty_minus"_s, u"g减"_s,
+                                             L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s));
+    auto* plus = StockBillViews::stepButton(u"stock_qty_plus"_s, u"g加"_s,
+                                            L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s));
+    connect(minus, &QPushButton::clicked, this, [this] { step(-1); });
+    connect(plus, &QPushButton::clicked, this, [this] { step(1); });
+    auto* stepper = new QWidget;
+    auto* s = new QHBoxLayout(stepper);
+    s->setContentsMargins(0, 0, 0, 0);
+    s->addWidget(minus);
+    s->addWidget(qty_, 1);
+    s->addWidget(plus);
+
+    card->addChild(new FormLabelRow(L10n::text(u"库存数量"_s, u"庫存數量"_s, u"Current stock quantity"_s), stock));
+    card->addChild(new FormLabelRow(qtyLabel, stepper));
+    // The cost label is the page's only way to the production date.
+    QPointer<TransferGoodsPage> self(this);
+    auto* costRow = new FormLabelRow(costLabel, cost_, FormLabelRow::Options{.onTap = [self] {
+        if (self)
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->chooseProduceDate();
+            });
+    }});
+    costRow->setObjectName(u"stock_goods_cost_row"_s);
+    card->addChild(costRow);
+    return card;
+}
+
+void TransferGoodsPage::step(int delta)
+{
+    model_.set(u"SALEQTY"_s, StockFloat::box(StockFloat::f(model_.raw(u"SALEQTY"_s)) + delta));
+    qty_->setText(stockFixed(model_.raw(u"SALEQTY"_s)));
+}
+
+void TransferGoodsPage::qtyDidEnd()
+{
+    model_.set(u"SALEQTY"_s, StockFloat::box(StockFloat::f(Json(qty_->text()))));
+}
+
+void TransferGoodsPage::costDidEnd()
+{
+    model_.set(u"COSTPRICE"_s, StockFloat::box(StockFloat::f(Json(cost_->text()))));
+}
+
+QCoro::Task<void> TransferGoodsPage::chooseProduceDate()
+{
+    QPointer<TransferGoodsPage> self(this);
+    const qint64 ms = StockBillGoods::produceDateMs(model_);
+    const QDateTime initial = model_.has(u"PRODUCEDATE"_s) ? QDateTime::fromMSecsSinceEpoch(ms)
+                                                            : QDateTime::currentDateTime();
+    const std::optional<QDateTime> picked = co_await showDateSheet(this, initial);
+    if (!self || !picked)
+        co_return;
+    applyProduceDate(*picked);
+}
+
+void TransferGoodsPage::applyProduceDate(const QDateTime& picked)
+{
+    qtyEnd_->commit();
+    costEnd_->commit();
+    model_.set(u"PRODUCEDATE"_s, picked.toMSecsSinceEpoch());
+    qty_->setText(stockFixed(model_.raw(u"SALEQTY"_s)));
+    cost_->setText(stockFixed(model_.raw(u"COSTPRICE"_s)));
+}
+
+void TransferGoodsPage::ok()
+{
+    qtyEnd_->commit();
+    costEnd_->commit();
+    AppNavigator::pop(this, QVariant::fromValue(model_));
+}

@@ -1,0 +1,147 @@
+// The transfer line editor works on a copy: steps, typed quantity and cost, the production date.
+
+#include "features/stock/stock_transfer_goods_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/ui/form/form_controls.h"
+#include "core/utils/detached_task.h"
+#include "support/language_scope.h"
+#include "support/nav_harness.h"
+#include "support/qstring_printer.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class TransferGoodsPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        nav = std::make_unique<NavHarness>(QSize(1000, 800));
+        nav->window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
+        nav->setRoot(u"StockTransferEditPage"_s);
+    }
+
+    TransferGoodsPage* open(const GoodsModel& line)
+    {
+        closed = false;
+        result = {};
+        auto* page = new TransferGoodsPage(line);
+        launchDetached([this, page]() -> QCoro::Task<void> {
+            QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true);
+            result = co_await std::move(shown);
+            closed = true;
+        });
+        NavHarness::settle();
+        return page;
+    }
+    static QLineEdit* edit(QWidget* page, const QString& name)
+    {
+        return page->findChild<AppTextField*>(name)->lineEdit();
+    }
+    static void click(QWidget* page, const QString& name) { page->findChild<QPushButton*>(name)->click(); }
+    static void type(QLineEdit* field, const QString& text)
+    {
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+    std::optional<GoodsModel> confirmed()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000));
+        if (!result.canConvert<GoodsModel>())
+            return std::nullopt;
+        return result.value<GoodsModel>();
+    }
+
+    LanguageScope language{S::Kind::Zh};
+    std::unique_ptr<NavHarness> nav;
+    PageResultValue result;
+    bool closed = false;
+};
+
+GoodsModel transferLine(double qty, double cost)
+{
+    return GoodsModel(JsonMap{{u"ID"_s, u"G1"_s}, {u"NAME"_s, u"雪碧"_s}, {u"SALEQTY"_s, qty},
+        {u"COSTPRICE"_s, cost}, {u"STOCKQTY"_s, 12.5}});
+}
+
+TEST_F(TransferGoodsPageTest, PlusWorksFromTheCommittedQuantity)
+{
+    const GoodsModel line = transferLine(1, 2);
+    auto* page = open(line);
+    EXPECT_EQ(page->findChild<QLabel*>(u"stock_goods_stockqty"_s)->text(), u"12.5"_s);
+    QLineEdit* qty = edit(page, u"stock_goods_qty"_s);
+    type(qty, u"5"_s);
+    edit(page, u"stock_goods_cost"_s)->setFocus(Qt::OtherFocusReason); // leaving commits
+    click(page, u"stock_qty_plus"_s);
+    EXPECT_EQ(qty->text(), u"6.00"_s);
+    type(edit(page, u"stock_goods_cost"_s), u"0.1"_s);
+    click(page, u"stock_goods_ok"_s);
+    const auto copy = confirmed();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->raw(u"SALEQTY"_s), Json(6));
+    EXPECT_EQ(copy->raw(u"COSTPRICE"_s), Json(0.1));
+    EXPECT_FALSE(copy->values().isSameObject(line.values()));
+    EXPECT_EQ(line.raw(u"SALEQTY"_s), Json(1.0));
+}
+
+TEST_F(TransferGoodsPageTest, StepsHaveNoLowerBound)
+{
+    auto* page = open(transferLine(1, 2));
+    click(page, u"stock_qty_minus"_s);
+    EXPECT_EQ(edit(page, u"stock_goods_qty"_s)->text(), u"0.00"_s);
+    click(page, u"stock_qty_minus"_s);
+    EXPECT_EQ(edit(page, u"stock_goods_qty"_s)->text(), u"-1.00"_s);
+    click(page, u"stock_goods_ok"_s);
+    const auto copy = confirmed();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->raw(u"SALEQTY"_s), Json(-1));
+}
+
+TEST_F(TransferGoodsPageTest, ClosingWithoutConfirmLeavesTheLineUnchanged)
+{
+    const GoodsModel line = transferLine(3, 2);
+    auto* page = open(line);
+    type(edit(page, u"stock_goods_qty"_s), u"9"_s);
+    type(edit(page, u"stock_goods_cost"_s), u"9"_s);
+    AppNavigator::pop(page);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000));
+    EXPECT_FALSE(result.isValid());
+    EXPECT_EQ(line.raw(u"SALEQTY"_s), Json(3.0));
+    EXPECT_EQ(line.raw(u"COSTPRICE"_s), Json(2.0));
+    EXPECT_FALSE(line.has(u"PRODUCEDATE"_s));
+}
+
+TEST_F(TransferGoodsPageTest, APickedDateCommitsTheFieldsFirst)
+{
+    auto* page = open(transferLine(1, 2));
+    type(edit(page, u"stock_goods_qty"_s), u"4.567"_s);
+    const QDateTime picked(QDate(2024, 3, 3), QTime(10, 20, 30));
+    page->applyProduceDate(picked);
+    EXPECT_EQ(edit(page, u"stock_goods_qty"_s)->text(), u"4.57"_s);
+    click(page, u"stock_goods_ok"_s);
+    const auto copy = confirmed();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->raw(u"PRODUCEDATE"_s), Json(picked.toMSecsSinceEpoch()));
+    EXPECT_EQ(copy->raw(u"SALEQTY"_s), Json(4.567));
+}
+
+TEST_F(TransferGoodsPageTest, SavedLinesWithoutStockOrPricesShowZero)
+{
+    auto* page = open(GoodsModel(JsonMap{{u"ID"_s, 5}, {u"SALEQTY"_s, 1}}));
+    EXPECT_EQ(page->findChild<QLabel*>(u"stock_goods_stockqty"_s)->text(), u"0"_s);
+    EXPECT_EQ(page->findChild<QLabel*>(u"stock_goods_retail"_s)->text(), u"零售价：¥0.00"_s);
+    EXPECT_EQ(page->findChild<QLabel*>(u"stock_goods_purprice"_s)->text(), u"进货价：¥0.00"_s);
+    EXPECT_FALSE(page->findChild<QLabel*>(u"stock_goods_specs"_s));
+}
+
+} // namespace
