@@ -16,6 +16,7 @@
 #include "features/pos/pos_requests.h"
 #include "features/pos/vip_goods_sale_page.h"
 #include "features/shell/unwired_pages.h"
+#include "features/vip/vip_exchange_goods_page.h"
 #include "features/vip/vip_info_view.h"
 
 #include <QBoxLayout>
@@ -235,6 +236,13 @@ void PosVipPage::open(int index, QWidget* context)
         launchDetached([member = model_, from]() -> QCoro::Task<void> {
             if (from)
                 co_await AppNavigator::push(new VipGoodsSalePage(member), from.data());
+        });
+        return;
+    }
+    if (index == 3) {
+        launchDetached([member = model_, from]() -> QCoro::Task<void> {
+            if (from)
+                co_await AppNavigator::pushFrom(new VipExchangeGoodsPage(member), from.data());
         });
         return;
     }

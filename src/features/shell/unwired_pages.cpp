@@ -14,8 +14,6 @@ const QList<UnwiredPage>& unwiredPages()
         {u"AddDirectCouponPage"_s, u"发行优惠券"_s, u"發行優惠券"_s, u"Issue targeted coupons"_s},
         {u"AddDiscountTypePage"_s, u"添加消费折扣"_s, u"新增消費折扣"_s, u"Add discount type"_s},
         {u"DiscountTypePage"_s, u"消费折扣"_s, u"消費折扣"_s, u"Discount"_s},
-        {u"VipCouponPage"_s, u"会员优惠券"_s, u"會員優惠券"_s, u"Member coupons"_s},
-        {u"VipExchangeGoodsPage"_s, u"积分兑换"_s, u"積分兌換"_s, u"Redeem points"_s},
         {u"AddIntegralTypePage"_s, u"添加积分系数"_s, u"新增積分係數"_s, u"Add points multiplier"_s},
         {u"IntegralTypePage"_s, u"积分系数"_s, u"積分係數"_s, u"Points multiplier"_s},
         {u"CalcSalePage"_s, u"计次卡消费"_s, u"計次卡消費"_s, u"Count-based card consumption"_s},

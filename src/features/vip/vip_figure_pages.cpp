@@ -2,7 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/utils/detached_task.h"
-#include "features/shell/unwired_pages.h"
+#include "features/vip/vip_coupon_page.h"
 #include "features/vip/vip_info_detail_intergral_page.h"
 #include "features/vip/vip_info_detail_money_page.h"
 
@@ -25,7 +25,9 @@ void openVipFigurePage(const VipInfoModel& member, VipFigure figure, QWidget* co
         });
         return;
     case VipFigure::Coupons:
-        launchDetached([from]() -> QCoro::Task<void> { co_await openUnwiredPage(u"VipCouponPage"_s, from.data()); });
+        launchDetached([member, from]() -> QCoro::Task<void> {
+            co_await AppNavigator::pushFrom(new VipCouponPage(member), from.data());
+        });
         return;
     }
 }

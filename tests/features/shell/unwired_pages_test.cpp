@@ -56,14 +56,14 @@ TEST(UnwiredPages, TableMatchesTheDocs)
 
 TEST(UnwiredPages, OpensTheNoticeUnderThePageTitleInEachLanguage)
 {
-    // Each page as its opener reaches it: the member card's coupons, the completion page's coupon gift.
+    // Each page as its opener reaches it: the consumption method's count card, the completion page's coupon gift.
     const struct
     {
         const char16_t* page;
         const char16_t* opener;
         const char16_t* titles[3];
     } pages[] = {
-        {u"VipCouponPage", u"VipDetailPage", {u"会员优惠券", u"會員優惠券", u"Member coupons"}},
+        {u"CalcSalePage", u"PosVipPage", {u"计次卡消费", u"計次卡消費", u"Count-based card consumption"}},
         {u"AddDirectCouponPage", u"PosCompletePage", {u"发行优惠券", u"發行優惠券", u"Issue targeted coupons"}},
     };
     const S::Kind kinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};
