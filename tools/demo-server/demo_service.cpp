@@ -568,4 +568,5 @@ void DemoService::install(LoopbackServer& server)
     demo::installPurchaseHandlers(server, st);
     demo::installBillHandlers(server, st);
     demo::installCommissionHandlers(server, st);
+    demo::installStockPageHandlers(server, st);
 }

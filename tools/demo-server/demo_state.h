@@ -54,6 +54,7 @@ void installSupplierHandlers(LoopbackServer& server, const StatePtr& st);
 void installPurchaseHandlers(LoopbackServer& server, const StatePtr& st);
 void installBillHandlers(LoopbackServer& server, const StatePtr& st);
 void installCommissionHandlers(LoopbackServer& server, const StatePtr& st);
+void installStockPageHandlers(LoopbackServer& server, const StatePtr& st);
 
 } // namespace demo
 

@@ -4,6 +4,8 @@
 #include "features/stock/cgtj_report_page.h"
 #include "features/stock/dbtj_report_page.h"
 #include "features/stock/pdtj_report_page.h"
+#include "features/stock/no_stock_goods_page.h"
+#include "features/stock/stock_tips_page.h"
 #include "features/vip/add_vip_page.h"
 #include "features/vip/add_we_chat_vip_page.h"
 
@@ -19,6 +21,8 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"CGTJReportPage"_s, [] { return static_cast<AppPage*>(new CGTJReportPage); }},
         {u"DBTJReportPage"_s, [] { return static_cast<AppPage*>(new DBTJReportPage); }},
         {u"PDTJReportPage"_s, [] { return static_cast<AppPage*>(new PDTJReportPage); }},
+        {u"NoStockGoodsPage"_s, [] { return static_cast<AppPage*>(new NoStockGoodsPage); }},
+        {u"StockTipsPage"_s, [] { return static_cast<AppPage*>(new StockTipsPage); }},
         {u"AddVipPage"_s, [] { return static_cast<AppPage*>(new AddVipPage); }},
         {u"AddWeChatVipPage"_s, [] { return static_cast<AppPage*>(new AddWeChatVipPage); }},
     };
