@@ -6,6 +6,7 @@
 #include "server/goods_query.h"
 #include "server/loopback_server.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,39 @@ JsonList keep(const JsonList& rows, bool (*pred)(const JsonMap&))
     return out;
 }
 
+// The movements of one goods item: a purchase, a transfer, a count and a sale, days apart.
+JsonList movementsOf(const JsonMap& goods, qint64 fromMs, qint64 toMs)
+{
+    const QString id = J::str(goods.value(u"ID"_s));
+    const double price = J::dbl(goods.value(u"PURPRICE"_s));
+    const double stock = J::dbl(goods.value(u"STOCKQTY"_s));
+    struct Move
+    {
+        int daysAgo;
+        qint64 type;
+        const char16_t* name;
+        const char16_t* prefix;
+    };
+    const Move moves[] = {{0, 0, u"销售出库", u"XS"}, {2, 4, u"盘点", u"PD"}, {5, 3, u"调拨", u"DB"}, {9, 1, u"采购入库", u"CG"}};
+    const QDateTime now = QDateTime::currentDateTime();
+    JsonList rows;
+    for (const Move& m : moves) {
+        const qint64 at = now.addDays(-m.daysAgo).toMSecsSinceEpoch();
+        if (at < fromMs || at > toMs)
+            continue;
+        JsonMap row{{u"RN"_s, qint64(rows.size() + 1)}, {u"BILLDATE"_s, at},
+                    {u"BILLNO"_s, QString::fromUtf16(m.prefix) + now.addDays(-m.daysAgo).toString(u"yyyyMMdd"_s) + id.right(3)},
+                    {u"BILLTYPE"_s, m.type}, {u"BILLTYPENAME"_s, QString::fromUtf16(m.name)}, {u"USERNAME"_s, u"admin"_s},
+                    {u"SHOPNAME"_s, u"演示便利店"_s}, {u"OUTSHOPNAME"_s, u"演示便利店"_s}, {u"INSHOPNAME"_s, u"演示二店"_s},
+                    {u"QTY"_s, m.type == 0 ? 2.0 : 10.0}, {u"PRICETEXT"_s, QString::number(price * 10, 'f', 2)},
+                    {u"OLDQTY"_s, stock + 1}, {u"NEWQTY"_s, stock},
+                    {u"OLDCOSTPRICETEXT"_s, QString::number(price * (stock + 1), 'f', 2)},
+                    {u"NEWCOSTPRICETEXT"_s, QString::number(price * stock, 'f', 2)}};
+        rows.append(row);
+    }
+    return rows;
+}
+
 } // namespace
 
 namespace demo {
@@ -93,6 +127,18 @@ void installStockPageHandlers(LoopbackServer& server, const StatePtr& st)
                                    [](const JsonMap& g) { return J::dbl(g.value(u"STOCKQTY"_s)) <= 0; });
         JsonMap data;
         data.insert(u"totalQty"_s, qint64(rows.size()));
+        data.insert(u"PageData"_s, GoodsQuery::page(rows, pageOf(r), kPageSize));
+        return LoopbackReply::ok(data);
+    });
+
+    server.on(u"21002030292"_s, [st](const LoopbackRequest& r) {
+        JsonList rows;
+        const QString id = r.param(u"GoodsID"_s);
+        for (const Json& c : st->companies)
+            for (const Json& g : c.mapValue().value(u"goods"_s).listValue())
+                if (J::str(g.mapValue().value(u"ID"_s)) == id)
+                    rows = movementsOf(g.mapValue(), r.param(u"BeginDate"_s).toLongLong(), r.param(u"EndDate"_s).toLongLong());
+        JsonMap data;
         data.insert(u"PageData"_s, GoodsQuery::page(rows, pageOf(r), kPageSize));
         return LoopbackReply::ok(data);
     });

@@ -4,6 +4,7 @@
 #include "features/stock/cgtj_report_page.h"
 #include "features/stock/dbtj_report_page.h"
 #include "features/stock/pdtj_report_page.h"
+#include "features/stock/goods_stock_page.h"
 #include "features/stock/no_stock_goods_page.h"
 #include "features/stock/stock_tips_page.h"
 #include "features/vip/add_vip_page.h"
@@ -21,6 +22,7 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"CGTJReportPage"_s, [] { return static_cast<AppPage*>(new CGTJReportPage); }},
         {u"DBTJReportPage"_s, [] { return static_cast<AppPage*>(new DBTJReportPage); }},
         {u"PDTJReportPage"_s, [] { return static_cast<AppPage*>(new PDTJReportPage); }},
+        {u"GoodsStockPage"_s, [] { return static_cast<AppPage*>(new GoodsStockPage); }},
         {u"NoStockGoodsPage"_s, [] { return static_cast<AppPage*>(new NoStockGoodsPage); }},
         {u"StockTipsPage"_s, [] { return static_cast<AppPage*>(new StockTipsPage); }},
         {u"AddVipPage"_s, [] { return static_cast<AppPage*>(new AddVipPage); }},

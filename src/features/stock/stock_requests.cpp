@@ -109,6 +109,17 @@ JsonMap stockTipsParams(int page, const std::optional<QString>& filter, const QS
     return goodsStockParams(page, filter, shopId, QString());
 }
 
+JsonMap goodsStockInputParams(qint64 beginMs, qint64 endMs, const Json& goodsId, const QString& shops)
+{
+    JsonMap params;
+    params.insert(u"BeginDate"_s, beginMs);
+    params.insert(u"EndDate"_s, endMs);
+    if (const std::optional<QString> id = posRetailRawStr(goodsId))
+        params.insert(u"GoodsID"_s, *id);
+    params.insert(u"Shops"_s, shops);
+    return params;
+}
+
 JsonMap deleteGoodsParams(const Json& goodsId)
 {
     JsonMap params;

@@ -49,12 +49,16 @@ inline const QString kGoodsStockTipsCode = QStringLiteral("21002030295");
 inline const QString kNoStockGoodsCode = QStringLiteral("21002030293");
 inline const QString kDeleteAllNoStockCode = QStringLiteral("21002030294");
 inline const QString kDeleteGoodsCode = QStringLiteral("21002030100");
+inline const QString kGoodsStockInputCode = QStringLiteral("21002030292");
 
 // The goods stock lists: absent filter or type are left out; "" for the type means all types.
 JsonMap goodsStockParams(int page, const std::optional<QString>& filter, const QString& shops,
                          const std::optional<QString>& typeId);
 // The alerts ask by the bare shop identifier and always for all types.
 JsonMap stockTipsParams(int page, const std::optional<QString>& filter, const QString& shopId);
+// The stock journal of one goods item: range in epoch milliseconds, "GoodsID" left out when absent,
+// the shops unchanged (also "").
+JsonMap goodsStockInputParams(qint64 beginMs, qint64 endMs, const Json& goodsId, const QString& shops);
 // "ID" left out when the goods carries none.
 JsonMap deleteGoodsParams(const Json& goodsId);
 

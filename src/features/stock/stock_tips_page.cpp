@@ -147,7 +147,7 @@ QWidget* StockTipsPage::cell(int index)
     const GoodsModel goods = list_->items.at(index);
     const StockRequests::StockWarn warn = StockRequests::stockWarn(goods);
     auto* stock = new StockOtherPairText(
-        {.text = GoodsText::localizedStock(goods, S::current()), .fontSize = 14, .tone = StockOtherTone::muted});
+        {.text = GoodsText::localizedStock(goods, L10n::current()), .fontSize = 14, .tone = StockOtherTone::muted});
     auto* cell = new GoodsStockCell(
         goods, {.priceExtra = stock,
                 .stockLine = thresholdText(L10n::text(u"最低库存:"_s, u"最低庫存:"_s, u"Minimum stock:"_s),

@@ -119,7 +119,7 @@ TEST(GoodsStockRequests, BarTextsReadInEachLanguage)
         for (int k = 0; k < 3; ++k) {
             SCOPED_TRACE(std::string(c.name) + " #" + std::to_string(k));
             LanguageScope language(kinds[k]);
-            EXPECT_EQ(stockOtherDisplayText(S::current(), c.text), QString::fromUtf16(c.shown[k]));
+            EXPECT_EQ(stockOtherDisplayText(L10n::current(), c.text), QString::fromUtf16(c.shown[k]));
         }
     }
 }

@@ -5,6 +5,9 @@
 #include "core/session/session.h"
 #include "core/ui/hud.h"
 #include "core/ui/search_bar.h"
+#include "features/settings/choose_shop_info_page.h"
+#include "features/settings/settings_requests.h"
+#include "features/stock/goods_stock_page.h"
 #include "features/stock/no_stock_goods_page.h"
 #include "features/stock/stock_other_bottom_label.h"
 #include "features/stock/stock_requests.h"
@@ -30,6 +33,7 @@ const QString kTips = StockRequests::kGoodsStockTipsCode;
 const QString kNoStock = StockRequests::kNoStockGoodsCode;
 const QString kDelete = StockRequests::kDeleteGoodsCode;
 const QString kDeleteAll = StockRequests::kDeleteAllNoStockCode;
+const QString kStock = StockRequests::kGoodsStockCode;
 
 JsonMap goodsRow(const QString& id, const QString& name, double stock, std::initializer_list<JsonMap::Entry> extra = {})
 {
@@ -69,6 +73,18 @@ protected:
                 data.insert(u"totalQty"_s, *totalQty);
             return LoopbackReply::ok(Json(data));
         });
+        server.on(kStock, [this](const LoopbackRequest&) {
+            JsonMap data{{u"PageData"_s, Json(envelope(stockRows))}};
+            if (sumInfo)
+                data.insert(u"SumTotalInfo"_s, Json(sumInfo->deepCopy()));
+            return LoopbackReply::ok(Json(data));
+        });
+        server.on(SettingsRequests::kShopsCode, [](const LoopbackRequest&) {
+            JsonList shops{Json(JsonMap{{u"ID"_s, u"900101"_s}, {u"NAME"_s, u"一店"_s}}),
+                           Json(JsonMap{{u"ID"_s, u"900102"_s}, {u"NAME"_s, u"二店"_s}})};
+            return LoopbackReply::ok(Json(JsonMap{{u"PN"_s, qint64(1)}, {u"PageNumber"_s, qint64(1)},
+                                                   {u"TotalNumber"_s, qint64(2)}, {u"DataArr"_s, Json(shops)}}));
+        });
         for (const QString& code : {kDelete, kDeleteAll})
             server.on(code, [this](const LoopbackRequest&) {
                 if (!deleteFailure.isEmpty())
@@ -81,6 +97,7 @@ protected:
     void TearDown() override
     {
         Hud::dismiss();
+        GoodsStockPage::openDetail = savedOpenDetail;
         nav.reset();
         goods.reset();
         LoopbackTest::TearDown();
@@ -115,12 +132,15 @@ protected:
     }
 
     QList<JsonMap> tipsRows;
+    QList<JsonMap> stockRows;
+    std::optional<JsonMap> sumInfo;
     QList<JsonMap> noStockRows;
     std::optional<Json> totalQty;
     QString failure;
     QString deleteFailure;
     std::unique_ptr<GoodsFixture> goods;
     std::unique_ptr<NavHarness> nav;
+    decltype(GoodsStockPage::openDetail) savedOpenDetail = GoodsStockPage::openDetail;
 };
 
 } // namespace
@@ -295,4 +315,59 @@ TEST_F(StockGoodsListsTest, AFailedDeletionShowsItsMessageAndReloadsNothing)
     EXPECT_EQ(server.requestsFor(kNoStock).size(), loads);
     EXPECT_EQ(rows(page, u"no-stock-row-"_s).size(), 1);
     EXPECT_EQ(countText(page), u"共有1个商品零库存"_s);
+}
+
+TEST_F(StockGoodsListsTest, CurrentStockAsksForTheQuotedShopThenAllTypesAndSumsTheAnswer)
+{
+    stockRows = {goodsRow(u"1"_s, u"可乐"_s, 12.7)};
+    sumInfo = JsonMap{{u"STOCKQTY"_s, 12.7}, {u"STOCKCOSTAMOUNT"_s, 100.0}};
+    auto* page = new GoodsStockPage;
+    EXPECT_EQ(countText(page), u"加载中..."_s) << "before the first answer";
+    AppNavigator::push(page);
+    NavHarness::settle();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !server.requestsFor(kStock).isEmpty() && server.requestsFor(kStock).last().hasParam(u"TypeID"_s); },
+        kBound));
+    const LoopbackRequest first = server.requestsFor(kStock).first();
+    EXPECT_EQ(first.param(u"ShopId"_s), u"'900101'"_s);
+    EXPECT_EQ(first.param(u"status"_s), u"1"_s);
+    EXPECT_EQ(first.param(u"Mode"_s), u"0"_s);
+    EXPECT_FALSE(first.hasParam(u"FilterStr"_s));
+    EXPECT_FALSE(first.hasParam(u"TypeID"_s));
+    EXPECT_EQ(server.requestsFor(kStock).last().param(u"TypeID"_s), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countText(page) == u"合计数量:12 库存成本¥100"_s; }, kBound))
+        << countText(page).toStdString();
+    {
+        LanguageScope en(S::Kind::En);
+        EXPECT_EQ(countText(page), u"Total quantity:12 · Stock cost ¥100"_s);
+    }
+
+    // A row opens its stock detail over the page's shops.
+    QStringList opened;
+    GoodsStockPage::openDetail = [&](QWidget*, const GoodsModel& g, const QString& shops) { opened << g.ID() + u"@"_s + shops; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rows(page, u"goods-stock-row-"_s).isEmpty(); }, kBound));
+    QTest::mouseClick(rows(page, u"goods-stock-row-"_s).first(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(opened, QStringList{u"1@'900101'"_s});
+}
+
+TEST_F(StockGoodsListsTest, AnEmptyShopChoiceFallsBackToTheSignedInShopAndThePickerHoldsReloads)
+{
+    auto* page = open<GoodsStockPage>();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !server.requestsFor(kStock).isEmpty() && server.requestsFor(kStock).last().hasParam(u"TypeID"_s); },
+        kBound));
+    NavHarness::settle();
+    page->findChild<QAbstractButton*>(u"goods-stock-choose-shop"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<ChooseShopInfoPage*>() != nullptr; }, kBound));
+    NavHarness::settle();
+    const qsizetype before = server.requestsFor(kStock).size();
+    page->viewWillAppear();
+    NavHarness::settle();
+    EXPECT_EQ(server.requestsFor(kStock).size(), before) << "no reload while the picker is open";
+
+    nav->window->findChild<ChooseShopInfoPage*>()->confirm();
+    ASSERT_TRUE(waitForRequests(kStock, before + 1));
+    EXPECT_EQ(server.requestsFor(kStock).last().param(u"ShopId"_s), u"'900101'"_s);
+    ASSERT_EQ(Session::instance().chosenShops().size(), 1);
+    EXPECT_EQ(Session::instance().chosenShops().first().ID(), u"900101"_s);
 }

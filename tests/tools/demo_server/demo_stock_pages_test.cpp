@@ -6,6 +6,7 @@
 #include "demo_fixture.h"
 #include "features/stock/stock_requests.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -76,4 +77,21 @@ TEST_F(DemoStockPagesTest, DeletedGoodsLeaveTheZeroStockList)
     awaitTask(deleteAllNoStockGoods());
     EXPECT_TRUE(zeroStock().page.items.isEmpty());
     EXPECT_EQ(J::integer(zeroStock().data.value(u"totalQty"_s)), 0);
+}
+
+TEST_F(DemoStockPagesTest, TheJournalListsTheMovementsInsideTheRange)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const struct
+    {
+        int days;
+        qsizetype rows;
+    } cases[] = {{1, 1}, {7, 3}, {30, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.days);
+        JsonMap params = goodsStockInputParams(now - qint64(c.days) * 86400000, now + 1000, Json(u"9001G001"_s), u"'900101'"_s);
+        params.insert(u"PN"_s, qint64(1));
+        const JsonMap data = J::map(awaitTask(Api::call(kGoodsStockInputCode, params)));
+        EXPECT_EQ(data.value(u"PageData"_s).mapValue().value(u"DataArr"_s).listValue().size(), c.rows);
+    }
 }
