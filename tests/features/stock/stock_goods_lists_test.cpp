@@ -126,6 +126,16 @@ protected:
     {
         return nav->window->findChild<QPushButton*>(name);
     }
+    // The sidebar's first report (all types) has reloaded the list and its rows are shown.
+    bool waitForTypesReport(QWidget* page, const QString& code, const QString& rowPrefix)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QList<LoopbackRequest> sent = server.requestsFor(code);
+                return !sent.isEmpty() && sent.last().hasParam(u"TypeID"_s) && !rows(page, rowPrefix).isEmpty();
+            },
+            kBound);
+    }
     bool waitForRequests(const QString& code, qsizetype n)
     {
         return QTest::qWaitFor([&] { return server.requestsFor(code).size() >= n; }, kBound);
@@ -251,7 +261,7 @@ TEST_F(StockGoodsListsTest, DeletingOneAsksThenSendsItsIdAndReloads)
         SCOPED_TRACE(c.name);
         server.clearRequests();
         auto* page = open<NoStockGoodsPage>();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rows(page, u"no-stock-row-"_s).size() == 2; }, kBound));
+        ASSERT_TRUE(waitForTypesReport(page, kNoStock, u"no-stock-row-"_s));
         NavHarness::settle();
         const qsizetype loads = server.requestsFor(kNoStock).size();
         GoodsStockCell* row = page->findChild<GoodsStockCell*>(u"no-stock-row-7"_s);
@@ -303,7 +313,7 @@ TEST_F(StockGoodsListsTest, AFailedDeletionShowsItsMessageAndReloadsNothing)
     totalQty = Json(qint64(1));
     deleteFailure = u"商品已有单据，不能删除"_s;
     auto* page = open<NoStockGoodsPage>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows(page, u"no-stock-row-"_s).size() == 1; }, kBound));
+    ASSERT_TRUE(waitForTypesReport(page, kNoStock, u"no-stock-row-"_s));
     NavHarness::settle();
     const qsizetype loads = server.requestsFor(kNoStock).size();
     const qsizetype told = Hud::history().count(deleteFailure);

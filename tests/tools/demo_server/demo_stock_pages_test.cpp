@@ -59,18 +59,24 @@ TEST_F(DemoStockPagesTest, AlertsAreTheGoodsOutsideTheirLimits)
     EXPECT_EQ(tips.page.pageData->TotalNumber(), tips.page.items.size());
 }
 
-TEST_F(DemoStockPagesTest, DeletedGoodsLeaveTheZeroStockList)
+TEST_F(DemoStockPagesTest, ZeroStockListsTheGoodsWithoutStockAndDeletionsStay)
 {
-    const GoodsStockAnswer before = zeroStock();
-    ASSERT_GE(before.page.items.size(), 2);
-    EXPECT_EQ(J::integer(before.data.value(u"totalQty"_s)), before.page.items.size());
-    for (const GoodsModel& g : before.page.items)
-        EXPECT_LE(g.STOCKQTY(), 0) << g.NAME().toStdString();
+    const auto current = [] {
+        return awaitTask(goodsStockList(goodsStockParams(1, std::nullopt, u"'900101'"_s, QString())));
+    };
+    const GoodsStockAnswer all = current();
+    qsizetype without = 0;
+    for (const GoodsModel& g : all.page.items)
+        without += g.STOCKQTY() <= 0 ? 1 : 0;
+    const GoodsStockAnswer zero = zeroStock();
+    EXPECT_EQ(zero.page.items.size(), without);
+    EXPECT_EQ(J::integer(zero.data.value(u"totalQty"_s)), without);
 
-    const GoodsModel gone = before.page.items.first();
+    ASSERT_FALSE(all.page.items.isEmpty());
+    const GoodsModel gone = all.page.items.first();
     awaitTask(deleteGoods(gone.raw(u"ID"_s)));
-    const GoodsStockAnswer after = zeroStock();
-    EXPECT_EQ(after.page.items.size(), before.page.items.size() - 1);
+    const GoodsStockAnswer after = current();
+    EXPECT_EQ(after.page.pageData->TotalNumber(), all.page.pageData->TotalNumber() - 1);
     for (const GoodsModel& g : after.page.items)
         EXPECT_NE(g.ID(), gone.ID());
 
