@@ -569,4 +569,5 @@ void DemoService::install(LoopbackServer& server)
     demo::installBillHandlers(server, st);
     demo::installCommissionHandlers(server, st);
     demo::installPointsExchangeHandlers(server, st);
+    demo::installStockPageHandlers(server, st);
 }

@@ -55,6 +55,7 @@ void installPurchaseHandlers(LoopbackServer& server, const StatePtr& st);
 void installBillHandlers(LoopbackServer& server, const StatePtr& st);
 void installCommissionHandlers(LoopbackServer& server, const StatePtr& st);
 void installPointsExchangeHandlers(LoopbackServer& server, const StatePtr& st);
+void installStockPageHandlers(LoopbackServer& server, const StatePtr& st);
 
 } // namespace demo
 

@@ -42,22 +42,26 @@ ChooseShopInfoPage::ChooseShopInfoPage(QList<ShopModel> preselected, bool multip
     setObjectName(u"ChooseShopInfoPage"_s);
     // Page 1 marks the preselected shops; later pages reuse the preselected objects themselves.
     list_ = new PagedListController<ShopModel>(
-        [self = QPointer<ChooseShopInfoPage>(this)](int page) -> QCoro::Task<PageResult<ShopModel>> {
-            PageResult<ShopModel> result = co_await SettingsRequests::shops(page);
-            if (!self)
-                co_return result;
-            for (ShopModel& shop : result.items) {
-                for (const ShopModel& chosen : self->preselected_) {
-                    if (chosen.ID() != shop.ID())
-                        continue;
-                    if (page == 1)
-                        shop.setIsChoose(true);
-                    else
-                        shop = chosen;
-                    break;
+        // The guard is a parameter so it lives in the coroutine frame: the lambda goes with the
+        // page, and an answer may come after that.
+        [self = QPointer<ChooseShopInfoPage>(this)](int page) {
+            return [](QPointer<ChooseShopInfoPage> self, int page) -> QCoro::Task<PageResult<ShopModel>> {
+                PageResult<ShopModel> result = co_await SettingsRequests::shops(page);
+                if (!self)
+                    co_return result;
+                for (ShopModel& shop : result.items) {
+                    for (const ShopModel& chosen : self->preselected_) {
+                        if (chosen.ID() != shop.ID())
+                            continue;
+                        if (page == 1)
+                            shop.setIsChoose(true);
+                        else
+                            shop = chosen;
+                        break;
+                    }
                 }
-            }
-            co_return result;
+                co_return result;
+            }(self, page);
         },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);

@@ -9,6 +9,9 @@
 #include "features/stock/supplier_check_money_page.h"
 #include "features/stock/supplier_page.h"
 #include "features/stock/pur_stock_list.h"
+#include "features/stock/goods_stock_page.h"
+#include "features/stock/no_stock_goods_page.h"
+#include "features/stock/stock_tips_page.h"
 #include "features/vip/add_vip_page.h"
 #include "features/vip/add_we_chat_vip_page.h"
 
@@ -24,6 +27,9 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"CGTJReportPage"_s, [] { return static_cast<AppPage*>(new CGTJReportPage); }},
         {u"DBTJReportPage"_s, [] { return static_cast<AppPage*>(new DBTJReportPage); }},
         {u"PDTJReportPage"_s, [] { return static_cast<AppPage*>(new PDTJReportPage); }},
+        {u"GoodsStockPage"_s, [] { return static_cast<AppPage*>(new GoodsStockPage); }},
+        {u"NoStockGoodsPage"_s, [] { return static_cast<AppPage*>(new NoStockGoodsPage); }},
+        {u"StockTipsPage"_s, [] { return static_cast<AppPage*>(new StockTipsPage); }},
         {u"AddVipPage"_s, [] { return static_cast<AppPage*>(new AddVipPage); }},
         {u"AddWeChatVipPage"_s, [] { return static_cast<AppPage*>(new AddWeChatVipPage); }},
         {u"PercentagePage"_s, [] { return static_cast<AppPage*>(new PercentagePage); }},

@@ -3,6 +3,8 @@
 #include "features/account/account_expense.h"
 
 #include "core/model/j.h"
+#include "features/pos/widgets/pos_retail_widgets.h"
+#include "core/utils/fmt.h"
 #include "core/report/report_query.h"
 #include "features/stock/pur_bill_config.h"
 #include "features/stock/stock_bill_calc.h"
@@ -247,6 +249,108 @@ JsonMap goodsStockShopsParams(const JsonModel& goods, const QString& shops, int 
     params.insert(QStringLiteral("Shops"), shops);
     params.insert(QStringLiteral("PN"), qint64(page));
     return params;
+}
+
+
+// --- Current stock, stock alerts and zero-stock goods ---
+
+JsonMap goodsStockParams(int page, const std::optional<QString>& filter, const QString& shops,
+                         const std::optional<QString>& typeId)
+{
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(page));
+    if (filter)
+        params.insert(u"FilterStr"_s, *filter);
+    params.insert(u"status"_s, qint64(1));
+    params.insert(u"Mode"_s, qint64(0));
+    params.insert(u"ShopId"_s, shops);
+    if (typeId)
+        params.insert(u"TypeID"_s, *typeId);
+    return params;
+}
+
+JsonMap stockTipsParams(int page, const std::optional<QString>& filter, const QString& shopId)
+{
+    return goodsStockParams(page, filter, shopId, QString());
+}
+
+JsonMap goodsStockInputParams(qint64 beginMs, qint64 endMs, const Json& goodsId, const QString& shops)
+{
+    JsonMap params;
+    params.insert(u"BeginDate"_s, beginMs);
+    params.insert(u"EndDate"_s, endMs);
+    if (const std::optional<QString> id = posRetailRawStr(goodsId))
+        params.insert(u"GoodsID"_s, *id);
+    params.insert(u"Shops"_s, shops);
+    return params;
+}
+
+JsonMap deleteGoodsParams(const Json& goodsId)
+{
+    JsonMap params;
+    if (const std::optional<QString> id = posRetailRawStr(goodsId))
+        params.insert(u"ID"_s, *id);
+    return params;
+}
+
+StockWarn stockWarn(const GoodsModel& goods)
+{
+    // Compared as numbers: a stock of 20.5 is above a maximum of 20.
+    const double stock = J::dbl(goods.raw(u"STOCKQTY"_s));
+    const double min = J::dbl(goods.raw(u"MINSTOCKNUMBER"_s));
+    const double max = J::dbl(goods.raw(u"MAXSTOCKNUMBER"_s));
+    return {.over = max > 0 && stock > max, .under = min > 0 && stock < min};
+}
+
+QString goodsStockSumText(const Json& sumInfo)
+{
+    const JsonMap sum = J::map(sumInfo);
+    return u"合计数量:"_s + Fmt::zi(sum.value(u"STOCKQTY"_s)) + u" 库存成本¥"_s + J::str(sum.value(u"STOCKCOSTAMOUNT"_s));
+}
+
+QString stockTipsCountText(qint64 count)
+{
+    return u"共有"_s + QString::number(count) + u"个商品库存预警"_s;
+}
+
+QString noStockCountText(qint64 count)
+{
+    return u"共有"_s + QString::number(count) + u"个商品零库存"_s;
+}
+
+namespace {
+
+QCoro::Task<GoodsStockAnswer> pagedGoods(QString code, JsonMap params)
+{
+    const Json data = co_await Api::call(code, params);
+    co_return GoodsStockAnswer{PageResult<GoodsModel>::fromData(data), J::map(data)};
+}
+
+} // namespace
+
+QCoro::Task<GoodsStockAnswer> goodsStockList(JsonMap params)
+{
+    return pagedGoods(kGoodsStockCode, std::move(params));
+}
+
+QCoro::Task<GoodsStockAnswer> stockTipsList(JsonMap params)
+{
+    return pagedGoods(kGoodsStockTipsCode, std::move(params));
+}
+
+QCoro::Task<GoodsStockAnswer> noStockGoodsList(JsonMap params)
+{
+    return pagedGoods(kNoStockGoodsCode, std::move(params));
+}
+
+QCoro::Task<void> deleteGoods(Json goodsId)
+{
+    co_await Api::call(kDeleteGoodsCode, deleteGoodsParams(goodsId));
+}
+
+QCoro::Task<void> deleteAllNoStockGoods()
+{
+    co_await Api::call(kDeleteAllNoStockCode);
 }
 
 } // namespace StockRequests

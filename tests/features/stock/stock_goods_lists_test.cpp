@@ -1,0 +1,383 @@
+// The stock alerts and the zero-stock goods against a loopback server: what each request carries,
+// the count bar, the limit marks, deletions and failures.
+
+#include "core/app/app_navigator.h"
+#include "core/session/session.h"
+#include "core/ui/hud.h"
+#include "core/ui/search_bar.h"
+#include "features/settings/choose_shop_info_page.h"
+#include "features/settings/settings_requests.h"
+#include "features/stock/goods_stock_page.h"
+#include "features/stock/no_stock_goods_page.h"
+#include "features/stock/stock_other_bottom_label.h"
+#include "features/stock/stock_requests.h"
+#include "features/stock/stock_tips_page.h"
+#include "shared/widgets/goods_cells.h"
+#include "support/goods_fixture.h"
+#include "support/language_scope.h"
+#include "support/loopback_fixture.h"
+#include "support/nav_harness.h"
+#include "support/shots.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kBound = 5000;
+const QString kTips = StockRequests::kGoodsStockTipsCode;
+const QString kNoStock = StockRequests::kNoStockGoodsCode;
+const QString kDelete = StockRequests::kDeleteGoodsCode;
+const QString kDeleteAll = StockRequests::kDeleteAllNoStockCode;
+const QString kStock = StockRequests::kGoodsStockCode;
+
+JsonMap goodsRow(const QString& id, const QString& name, double stock, std::initializer_list<JsonMap::Entry> extra = {})
+{
+    JsonMap m{{u"ID"_s, id}, {u"NAME"_s, name}, {u"CODE"_s, u"690"_s + id}, {u"PRICE"_s, 3.5}, {u"STOCKQTY"_s, stock}};
+    for (const auto& e : extra)
+        m.insert(e.first, e.second);
+    return m;
+}
+
+JsonMap envelope(const QList<JsonMap>& rows)
+{
+    JsonList list;
+    for (const JsonMap& r : rows)
+        list.append(Json(r.deepCopy()));
+    return JsonMap{{u"PN"_s, qint64(1)}, {u"PageNumber"_s, qint64(1)}, {u"PageSize"_s, qint64(20)},
+                   {u"TotalNumber"_s, qint64(rows.size())}, {u"DataArr"_s, Json(list)}};
+}
+
+class StockGoodsListsTest : public LoopbackTest
+{
+protected:
+    void SetUp() override
+    {
+        LoopbackTest::SetUp();
+        Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}}), u"sid"_s);
+        goods = std::make_unique<GoodsFixture>(server);
+        server.on(kTips, [this](const LoopbackRequest&) {
+            if (!failure.isEmpty())
+                return LoopbackReply::fail(std::exchange(failure, QString()));
+            return LoopbackReply::ok(Json(envelope(tipsRows)));
+        });
+        server.on(kNoStock, [this](const LoopbackRequest&) {
+            if (!failure.isEmpty())
+                return LoopbackReply::fail(std::exchange(failure, QString()));
+            JsonMap data{{u"PageData"_s, Json(envelope(noStockRows))}};
+            if (totalQty)
+                data.insert(u"totalQty"_s, *totalQty);
+            return LoopbackReply::ok(Json(data));
+        });
+        server.on(kStock, [this](const LoopbackRequest&) {
+            JsonMap data{{u"PageData"_s, Json(envelope(stockRows))}};
+            if (sumInfo)
+                data.insert(u"SumTotalInfo"_s, Json(sumInfo->deepCopy()));
+            return LoopbackReply::ok(Json(data));
+        });
+        server.on(SettingsRequests::kShopsCode, [](const LoopbackRequest&) {
+            JsonList shops{Json(JsonMap{{u"ID"_s, u"900101"_s}, {u"NAME"_s, u"一店"_s}}),
+                           Json(JsonMap{{u"ID"_s, u"900102"_s}, {u"NAME"_s, u"二店"_s}})};
+            return LoopbackReply::ok(Json(JsonMap{{u"PN"_s, qint64(1)}, {u"PageNumber"_s, qint64(1)},
+                                                   {u"TotalNumber"_s, qint64(2)}, {u"DataArr"_s, Json(shops)}}));
+        });
+        for (const QString& code : {kDelete, kDeleteAll})
+            server.on(code, [this](const LoopbackRequest&) {
+                if (!deleteFailure.isEmpty())
+                    return LoopbackReply::fail(deleteFailure);
+                return LoopbackReply::ok();
+            });
+        nav = std::make_unique<NavHarness>(QSize(1000, 760));
+        nav->setRoot(u"StockPage"_s);
+    }
+    void TearDown() override
+    {
+        Hud::dismiss();
+        GoodsStockPage::openDetail = savedOpenDetail;
+        nav.reset();
+        goods.reset();
+        LoopbackTest::TearDown();
+    }
+
+    template <typename P> P* open()
+    {
+        auto* page = new P;
+        AppNavigator::push(page);
+        NavHarness::settle();
+        return page;
+    }
+    QList<GoodsStockCell*> rows(QWidget* page, const QString& prefix) const
+    {
+        QList<GoodsStockCell*> out;
+        for (GoodsStockCell* c : page->findChildren<GoodsStockCell*>())
+            if (c->objectName().startsWith(prefix) && c->isVisibleTo(page))
+                out << c;
+        return out;
+    }
+    QString countText(QWidget* page) const
+    {
+        return page->findChild<StockOtherBottomLabel*>()->displayText();
+    }
+    QAbstractButton* dialogButton(const QString& name) const
+    {
+        return nav->window->findChild<QPushButton*>(name);
+    }
+    // The sidebar's first report (all types) has reloaded the list and its rows are shown.
+    bool waitForTypesReport(QWidget* page, const QString& code, const QString& rowPrefix)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QList<LoopbackRequest> sent = server.requestsFor(code);
+                return !sent.isEmpty() && sent.last().hasParam(u"TypeID"_s) && !rows(page, rowPrefix).isEmpty();
+            },
+            kBound);
+    }
+    bool waitForRequests(const QString& code, qsizetype n)
+    {
+        return QTest::qWaitFor([&] { return server.requestsFor(code).size() >= n; }, kBound);
+    }
+
+    QList<JsonMap> tipsRows;
+    QList<JsonMap> stockRows;
+    std::optional<JsonMap> sumInfo;
+    QList<JsonMap> noStockRows;
+    std::optional<Json> totalQty;
+    QString failure;
+    QString deleteFailure;
+    std::unique_ptr<GoodsFixture> goods;
+    std::unique_ptr<NavHarness> nav;
+    decltype(GoodsStockPage::openDetail) savedOpenDetail = GoodsStockPage::openDetail;
+};
+
+} // namespace
+
+TEST_F(StockGoodsListsTest, AlertsAskForAllTypesOfTheBareShopAndCountTheAnswer)
+{
+    tipsRows = {goodsRow(u"1"_s, u"可乐"_s, 3, {{u"MINSTOCKNUMBER"_s, qint64(5)}, {u"MAXSTOCKNUMBER"_s, qint64(20)}}),
+                goodsRow(u"2"_s, u"薯片"_s, 25, {{u"MINSTOCKNUMBER"_s, qint64(5)}, {u"MAXSTOCKNUMBER"_s, qint64(20)}}),
+                goodsRow(u"3"_s, u"纸巾"_s, 3)};
+    auto* page = open<StockTipsPage>();
+    EXPECT_EQ(countText(page), u"加载中..."_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows(page, u"stock-tips-row-"_s).size() == 3; }, kBound));
+    const LoopbackRequest first = server.requestsFor(kTips).first();
+    EXPECT_EQ(first.param(u"ShopId"_s), u"900101"_s);
+    EXPECT_TRUE(first.hasParam(u"TypeID"_s));
+    EXPECT_EQ(first.param(u"TypeID"_s), QString());
+    EXPECT_FALSE(first.hasParam(u"FilterStr"_s));
+    EXPECT_EQ(first.param(u"PN"_s), u"1"_s);
+    EXPECT_EQ(countText(page), u"共有3个商品库存预警"_s);
+
+    // Which limit each row marks: the minimum, the maximum, none without limits.
+    const struct
+    {
+        QString id;
+        bool min, max;
+    } marks[] = {{u"1"_s, true, false}, {u"2"_s, false, true}, {u"3"_s, false, false}};
+    for (const auto& m : marks) {
+        SCOPED_TRACE(m.id.toStdString());
+        QWidget* row = page->findChild<GoodsStockCell*>(u"stock-tips-row-"_s + m.id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->findChild<QWidget*>(u"stock-tips-min"_s)->property("crossed").toBool(), m.min);
+        EXPECT_EQ(row->findChild<QWidget*>(u"stock-tips-max"_s)->property("crossed").toBool(), m.max);
+    }
+
+    // A search goes out as the filter, the same text twice reloads twice.
+    auto* field = page->findChild<LegacySearchBar*>()->field();
+    for (int i = 1; i <= 2; ++i) {
+        field->setText(u"可乐"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(waitForRequests(kTips, 1 + i));
+        EXPECT_EQ(server.requestsFor(kTips).last().param(u"FilterStr"_s), u"可乐"_s);
+    }
+}
+
+TEST_F(StockGoodsListsTest, EnglishCountsTakeTheSingularForOne)
+{
+    LanguageScope language(S::Kind::En);
+    tipsRows = {goodsRow(u"1"_s, u"Cola"_s, 3)};
+    auto* page = open<StockTipsPage>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countText(page) == u"1 stock alert"_s; }, kBound)) << countText(page).toStdString();
+    noStockRows = {};
+    totalQty = Json(qint64(1));
+    auto* zero = open<NoStockGoodsPage>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countText(zero) == u"1 zero-stock product"_s; }, kBound))
+        << countText(zero).toStdString();
+}
+
+TEST_F(StockGoodsListsTest, AFailedLoadKeepsRowsAndCount)
+{
+    tipsRows = {goodsRow(u"1"_s, u"可乐"_s, 3), goodsRow(u"2"_s, u"薯片"_s, 4)};
+    auto* page = open<StockTipsPage>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countText(page) == u"共有2个商品库存预警"_s; }, kBound));
+    failure = u"库存服务不可用"_s;
+    tipsRows = {};
+    const qsizetype told = Hud::history().count(failure);
+    auto* field = page->findChild<LegacySearchBar*>()->field();
+    field->setText(u"x"_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Hud::history().count(u"库存服务不可用"_s) > told; }, kBound));
+    NavHarness::settle();
+    EXPECT_EQ(rows(page, u"stock-tips-row-"_s).size(), 2);
+    EXPECT_EQ(countText(page), u"共有2个商品库存预警"_s);
+}
+
+TEST_F(StockGoodsListsTest, ZeroStockAsksByTheQuotedShopThenByAllTypes)
+{
+    noStockRows = {goodsRow(u"7"_s, u"可乐"_s, 0)};
+    totalQty = Json(qint64(3));
+    auto* page = open<NoStockGoodsPage>();
+    EXPECT_EQ(countText(page), u"加载中..."_s);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !server.requestsFor(kNoStock).isEmpty() && server.requestsFor(kNoStock).last().hasParam(u"TypeID"_s); },
+        kBound));
+    const QList<LoopbackRequest> sent = server.requestsFor(kNoStock);
+    EXPECT_EQ(sent.first().param(u"ShopId"_s), u"'900101'"_s);
+    EXPECT_FALSE(sent.first().hasParam(u"TypeID"_s));
+    EXPECT_EQ(sent.last().param(u"TypeID"_s), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countText(page) == u"共有3个商品零库存"_s; }, kBound));
+
+    // An answer without a total counts 0.
+    totalQty.reset();
+    auto* field = page->findChild<LegacySearchBar*>()->field();
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countText(page) == u"共有0个商品零库存"_s; }, kBound));
+}
+
+TEST_F(StockGoodsListsTest, DeletingOneAsksThenSendsItsIdAndReloads)
+{
+    const struct
+    {
+        const char* name;
+        QString answer;
+        int deletions;
+    } cases[] = {{"confirmed", u"dialogConfirm"_s, 1}, {"cancelled", u"dialogCancel"_s, 0}};
+    noStockRows = {goodsRow(u"7"_s, u"可乐"_s, 0), goodsRow(u"8"_s, u"薯片"_s, 0)};
+    totalQty = Json(qint64(2));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        auto* page = open<NoStockGoodsPage>();
+        ASSERT_TRUE(waitForTypesReport(page, kNoStock, u"no-stock-row-"_s));
+        NavHarness::settle();
+        const qsizetype loads = server.requestsFor(kNoStock).size();
+        GoodsStockCell* row = page->findChild<GoodsStockCell*>(u"no-stock-row-7"_s);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 20));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogButton(c.answer) != nullptr; }, kBound));
+        QWidget* message = nav->window->findChild<QWidget*>(u"dialogMessage"_s);
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->property("text").toString().contains(u"是否要删除[可乐]？"_s))
+            << message->property("text").toString().toStdString();
+        dialogButton(c.answer)->click();
+        if (c.deletions) {
+            ASSERT_TRUE(waitForRequests(kNoStock, loads + 1)) << "a deletion reloads page 1";
+            EXPECT_EQ(server.requestsFor(kNoStock).last().param(u"PN"_s), u"1"_s);
+        }
+        NavHarness::settle();
+        const QList<LoopbackRequest> deleted = server.requestsFor(kDelete);
+        ASSERT_EQ(deleted.size(), c.deletions);
+        if (c.deletions) {
+            EXPECT_EQ(deleted.first().param(u"ID"_s), u"7"_s);
+        } else {
+            EXPECT_EQ(server.requestsFor(kNoStock).size(), loads) << "a cancelled question reloads nothing";
+        }
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
+}
+
+TEST_F(StockGoodsListsTest, DeletingAllSendsOnlyTheCode)
+{
+    noStockRows = {goodsRow(u"7"_s, u"可乐"_s, 0)};
+    auto* page = open<NoStockGoodsPage>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows(page, u"no-stock-row-"_s).size() == 1; }, kBound));
+    auto* field = page->findChild<LegacySearchBar*>()->field();
+    field->setText(u"可"_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    NavHarness::settle();
+    page->findChild<QAbstractButton*>(u"no-stock-delete-all"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogButton(u"dialogConfirm"_s) != nullptr; }, kBound));
+    dialogButton(u"dialogConfirm"_s)->click();
+    ASSERT_TRUE(waitForRequests(kDeleteAll, 1));
+    const LoopbackRequest sent = server.requestsFor(kDeleteAll).first();
+    for (const QString& key : {u"PN"_s, u"ShopId"_s, u"FilterStr"_s, u"TypeID"_s, u"ID"_s})
+        EXPECT_FALSE(sent.hasParam(key)) << key.toStdString();
+}
+
+TEST_F(StockGoodsListsTest, AFailedDeletionShowsItsMessageAndReloadsNothing)
+{
+    noStockRows = {goodsRow(u"7"_s, u"可乐"_s, 0)};
+    totalQty = Json(qint64(1));
+    deleteFailure = u"商品已有单据，不能删除"_s;
+    auto* page = open<NoStockGoodsPage>();
+    ASSERT_TRUE(waitForTypesReport(page, kNoStock, u"no-stock-row-"_s));
+    NavHarness::settle();
+    const qsizetype loads = server.requestsFor(kNoStock).size();
+    const qsizetype told = Hud::history().count(deleteFailure);
+    QTest::mouseClick(page->findChild<GoodsStockCell*>(u"no-stock-row-7"_s), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogButton(u"dialogConfirm"_s) != nullptr; }, kBound));
+    dialogButton(u"dialogConfirm"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Hud::history().count(deleteFailure) > told; }, kBound));
+    NavHarness::settle();
+    EXPECT_EQ(server.requestsFor(kNoStock).size(), loads);
+    EXPECT_EQ(rows(page, u"no-stock-row-"_s).size(), 1);
+    EXPECT_EQ(countText(page), u"共有1个商品零库存"_s);
+}
+
+TEST_F(StockGoodsListsTest, CurrentStockAsksForTheQuotedShopThenAllTypesAndSumsTheAnswer)
+{
+    stockRows = {goodsRow(u"1"_s, u"可乐"_s, 12.7)};
+    sumInfo = JsonMap{{u"STOCKQTY"_s, 12.7}, {u"STOCKCOSTAMOUNT"_s, 100.0}};
+    auto* page = new GoodsStockPage;
+    EXPECT_EQ(countText(page), u"加载中..."_s) << "before the first answer";
+    AppNavigator::push(page);
+    NavHarness::settle();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !server.requestsFor(kStock).isEmpty() && server.requestsFor(kStock).last().hasParam(u"TypeID"_s); },
+        kBound));
+    const LoopbackRequest first = server.requestsFor(kStock).first();
+    EXPECT_EQ(first.param(u"ShopId"_s), u"'900101'"_s);
+    EXPECT_EQ(first.param(u"status"_s), u"1"_s);
+    EXPECT_EQ(first.param(u"Mode"_s), u"0"_s);
+    EXPECT_FALSE(first.hasParam(u"FilterStr"_s));
+    EXPECT_FALSE(first.hasParam(u"TypeID"_s));
+    EXPECT_EQ(server.requestsFor(kStock).last().param(u"TypeID"_s), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countText(page) == u"合计数量:12 库存成本¥100"_s; }, kBound))
+        << countText(page).toStdString();
+    {
+        LanguageScope en(S::Kind::En);
+        EXPECT_EQ(countText(page), u"Total quantity:12 · Stock cost ¥100"_s);
+    }
+
+    // A row opens its stock detail over the page's shops.
+    QStringList opened;
+    GoodsStockPage::openDetail = [&](QWidget*, const GoodsModel& g, const QString& shops) { opened << g.ID() + u"@"_s + shops; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rows(page, u"goods-stock-row-"_s).isEmpty(); }, kBound));
+    QTest::mouseClick(rows(page, u"goods-stock-row-"_s).first(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(opened, QStringList{u"1@'900101'"_s});
+}
+
+TEST_F(StockGoodsListsTest, AnEmptyShopChoiceFallsBackToTheSignedInShopAndThePickerHoldsReloads)
+{
+    auto* page = open<GoodsStockPage>();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !server.requestsFor(kStock).isEmpty() && server.requestsFor(kStock).last().hasParam(u"TypeID"_s); },
+        kBound));
+    NavHarness::settle();
+    page->findChild<QAbstractButton*>(u"goods-stock-choose-shop"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<ChooseShopInfoPage*>() != nullptr; }, kBound));
+    NavHarness::settle();
+    const qsizetype before = server.requestsFor(kStock).size();
+    page->viewWillAppear();
+    NavHarness::settle();
+    EXPECT_EQ(server.requestsFor(kStock).size(), before) << "no reload while the picker is open";
+
+    nav->window->findChild<ChooseShopInfoPage*>()->confirm();
+    ASSERT_TRUE(waitForRequests(kStock, before + 1));
+    EXPECT_EQ(server.requestsFor(kStock).last().param(u"ShopId"_s), u"'900101'"_s);
+    ASSERT_EQ(Session::instance().chosenShops().size(), 1);
+    EXPECT_EQ(Session::instance().chosenShops().first().ID(), u"900101"_s);
+}

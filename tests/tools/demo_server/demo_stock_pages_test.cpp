@@ -1,0 +1,103 @@
+// The demo's current stock, stock alerts and zero-stock goods as the retail manager asks for them:
+// sums over the listed goods, alerts only outside the limits, and deletions that stay.
+
+#include "core/model/j.h"
+#include "core/net/api.h"
+#include "demo_fixture.h"
+#include "features/stock/stock_requests.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace StockRequests;
+
+namespace {
+
+class DemoStockPagesTest : public DemoTest
+{
+protected:
+    void SetUp() override
+    {
+        DemoTest::SetUp();
+        signInRetail();
+    }
+    static GoodsStockAnswer list(QCoro::Task<GoodsStockAnswer>&& task) { return awaitTask(std::move(task)); }
+    GoodsStockAnswer zeroStock() { return list(noStockGoodsList(goodsStockParams(1, std::nullopt, u"'900101'"_s, QString()))); }
+};
+
+} // namespace
+
+TEST_F(DemoStockPagesTest, CurrentStockSumsWhatItLists)
+{
+    const GoodsStockAnswer all = list(goodsStockList(goodsStockParams(1, std::nullopt, u"'900101'"_s, std::nullopt)));
+    ASSERT_FALSE(all.page.items.isEmpty());
+    double qty = 0;
+    for (const GoodsModel& g : all.page.items)
+        qty += g.STOCKQTY();
+    ASSERT_TRUE(all.page.pageData.has_value());
+    if (all.page.pageData->TotalNumber() <= all.page.pageData->PageSize()) {
+        EXPECT_DOUBLE_EQ(J::dbl(all.data.value(u"SumTotalInfo"_s).mapValue().value(u"STOCKQTY"_s)), qty);
+    }
+    EXPECT_GT(J::dbl(all.data.value(u"SumTotalInfo"_s).mapValue().value(u"STOCKCOSTAMOUNT"_s)), 0);
+
+    const QString name = all.page.items.first().NAME();
+    const GoodsStockAnswer found = list(goodsStockList(goodsStockParams(1, name, u"'900101'"_s, QString())));
+    ASSERT_FALSE(found.page.items.isEmpty());
+    for (const GoodsModel& g : found.page.items)
+        EXPECT_TRUE(g.NAME().contains(name)) << g.NAME().toStdString();
+}
+
+TEST_F(DemoStockPagesTest, AlertsAreTheGoodsOutsideTheirLimits)
+{
+    const GoodsStockAnswer tips = list(stockTipsList(stockTipsParams(1, std::nullopt, u"900101"_s)));
+    ASSERT_FALSE(tips.page.items.isEmpty());
+    for (const GoodsModel& g : tips.page.items) {
+        const StockWarn warn = stockWarn(g);
+        EXPECT_TRUE(warn.under || warn.over) << g.NAME().toStdString();
+    }
+    EXPECT_EQ(tips.page.pageData->TotalNumber(), tips.page.items.size());
+}
+
+TEST_F(DemoStockPagesTest, ZeroStockListsTheGoodsWithoutStockAndDeletionsStay)
+{
+    const auto current = [] {
+        return awaitTask(goodsStockList(goodsStockParams(1, std::nullopt, u"'900101'"_s, QString())));
+    };
+    const GoodsStockAnswer all = current();
+    qsizetype without = 0;
+    for (const GoodsModel& g : all.page.items)
+        without += g.STOCKQTY() <= 0 ? 1 : 0;
+    const GoodsStockAnswer zero = zeroStock();
+    EXPECT_EQ(zero.page.items.size(), without);
+    EXPECT_EQ(J::integer(zero.data.value(u"totalQty"_s)), without);
+
+    ASSERT_FALSE(all.page.items.isEmpty());
+    const GoodsModel gone = all.page.items.first();
+    awaitTask(deleteGoods(gone.raw(u"ID"_s)));
+    const GoodsStockAnswer after = current();
+    EXPECT_EQ(after.page.pageData->TotalNumber(), all.page.pageData->TotalNumber() - 1);
+    for (const GoodsModel& g : after.page.items)
+        EXPECT_NE(g.ID(), gone.ID());
+
+    awaitTask(deleteAllNoStockGoods());
+    EXPECT_TRUE(zeroStock().page.items.isEmpty());
+    EXPECT_EQ(J::integer(zeroStock().data.value(u"totalQty"_s)), 0);
+}
+
+TEST_F(DemoStockPagesTest, TheJournalListsTheMovementsInsideTheRange)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const struct
+    {
+        int days;
+        qsizetype rows;
+    } cases[] = {{1, 1}, {7, 3}, {30, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.days);
+        JsonMap params = goodsStockInputParams(now - qint64(c.days) * 86400000, now + 1000, Json(u"9001G001"_s), u"'900101'"_s);
+        params.insert(u"PN"_s, qint64(1));
+        const JsonMap data = J::map(awaitTask(Api::call(kGoodsStockInputCode, params)));
+        EXPECT_EQ(data.value(u"PageData"_s).mapValue().value(u"DataArr"_s).listValue().size(), c.rows);
+    }
+}
