@@ -1,5 +1,9 @@
 #include "features/stock/goods_stock_info_page.h"
 
+#include "features/stock/goods_stock_input_page.h"
+
+#include "core/app/app_navigator.h"
+
 #include "core/l10n/l10n.h"
 #include "core/net/api.h"
 #include "core/ui/adaptive/section_card.h"
@@ -10,7 +14,6 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/shell/unwired_pages.h"
 #include "features/stock/stock_other_fmt.h"
 #include "features/stock/stock_requests.h"
 #include "shared/widgets/goods_thumbnail.h"
@@ -124,7 +127,11 @@ void GoodsStockInfoPage::setupContent()
     view->setObjectName(u"goodsStockInfo.list"_s);
     bindPagedListRefresh(this, list_);
     auto* journal = new NavAction({.label = L10n::text(u"进出存"_s, u"進出存"_s, u"Stock in/out"_s),
-                                   .onPressed = [] { openUnwiredPage(u"GoodsStockInputPage"_s); }});
+                                   .onPressed = [this] {
+                                       // On the root navigator: the journal is a page of its own.
+                                       [[maybe_unused]] auto shown =
+                                           AppNavigator::push(new GoodsStockInputPage(goods_, shopList_));
+                                   }});
     journal->setObjectName(u"goodsStockInfo.journal"_s);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);

@@ -1,5 +1,8 @@
 #include "features/stock/goods_stock_page.h"
 
+#include "features/goods/add_goods_page.h"
+#include "features/stock/goods_stock_info_page.h"
+
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/platform/scanner.h"
@@ -15,7 +18,6 @@
 #include "core/utils/detached_task.h"
 #include "features/common/filter_date_shop_page.h"
 #include "features/settings/choose_shop_info_page.h"
-#include "features/shell/unwired_pages.h"
 #include "features/stock/stock_other_bottom_label.h"
 #include "features/stock/stock_other_report_search_strip.h"
 #include "features/stock/stock_requests.h"
@@ -32,10 +34,8 @@ std::function<QCoro::Task<std::optional<QString>>(QWidget*)> GoodsStockPage::sca
 
 // The stock detail page is not in this build yet: its row opens the notice until it lands.
 std::function<void(QWidget*, const GoodsModel&, const QString&)> GoodsStockPage::openDetail =
-    [](QWidget* context, const GoodsModel&, const QString&) {
-        launchDetached([context = QPointer<QWidget>(context)]() -> QCoro::Task<void> {
-            co_await openUnwiredPage(u"GoodsStockInfoPage"_s, context);
-        });
+    [](QWidget* context, const GoodsModel& goods, const QString& shops) {
+        [[maybe_unused]] auto shown = AppNavigator::pushFrom(new GoodsStockInfoPage(goods, shops), context);
     };
 
 GoodsStockPage::GoodsStockPage(QWidget* parent)
@@ -102,7 +102,7 @@ void GoodsStockPage::setupContent()
     emptyAdd->setMinimumSize(64, 48);
     connect(emptyAdd, &QPushButton::clicked, this, [this] {
         launchDetached([self = QPointer<GoodsStockPage>(this)]() -> QCoro::Task<void> {
-            co_await openUnwiredPage(u"AddGoodsPage"_s, self);
+            co_await AppNavigator::pushFrom(new AddGoodsPage, self);
         });
     });
     emptyColumn->insertSpacing(emptyColumn->count() - 1, 16);
