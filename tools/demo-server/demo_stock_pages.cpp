@@ -143,13 +143,7 @@ void installStockPageHandlers(LoopbackServer& server, const StatePtr& st)
         return LoopbackReply::ok(data);
     });
 
-    server.on(u"21002030100"_s, [deleted](const LoopbackRequest& r) {
-        const QString id = r.param(u"ID"_s);
-        if (id.isEmpty())
-            return LoopbackReply::fail(u"商品不存在"_s);
-        deleted->ids.insert(id);
-        return LoopbackReply::ok();
-    });
+    // Deleting one goods item is the goods catalogue's own answer; the lists read the same goods.
 
     // Every goods item without stock, in whichever company: the call names no shop.
     server.on(u"21002030294"_s, [st, deleted](const LoopbackRequest&) {

@@ -65,9 +65,16 @@ TEST_F(DemoStockPagesTest, ZeroStockListsTheGoodsWithoutStockAndDeletionsStay)
         return awaitTask(goodsStockList(goodsStockParams(1, std::nullopt, u"'900101'"_s, QString())));
     };
     const GoodsStockAnswer all = current();
+    // Every page of the current stock, not only the first, holds candidates.
     qsizetype without = 0;
-    for (const GoodsModel& g : all.page.items)
-        without += g.STOCKQTY() <= 0 ? 1 : 0;
+    for (int page = 1;; ++page) {
+        const GoodsStockAnswer rows =
+            awaitTask(goodsStockList(goodsStockParams(page, std::nullopt, u"'900101'"_s, QString())));
+        for (const GoodsModel& g : rows.page.items)
+            without += g.STOCKQTY() <= 0 ? 1 : 0;
+        if (rows.page.items.isEmpty() || page >= 10)
+            break;
+    }
     const GoodsStockAnswer zero = zeroStock();
     EXPECT_EQ(zero.page.items.size(), without);
     EXPECT_EQ(J::integer(zero.data.value(u"totalQty"_s)), without);

@@ -150,8 +150,10 @@ void PagedListView::rebuild()
     const bool empty = controller_->loaded() && count == 0;
     // A page loaded onto the same list only adds rows; anything else (a reload, an edit in
     // place) may have changed any row, so all are built again.
-    const bool appended = !empty && !builtEmpty_ && controller_->generation() == builtGeneration_
-        && controller_->loadCount() != builtLoadCount_ && count > builtCount_ && rows_->count() == builtCount_;
+    // Only a further page counts: a notifier that reloads page 1 without a new generation replaces its rows.
+    const bool appended = !empty && !builtEmpty_ && controller_->page() > 1
+        && controller_->generation() == builtGeneration_ && controller_->loadCount() != builtLoadCount_
+        && count > builtCount_ && rows_->count() == builtCount_;
     if (!appended) {
         while (QLayoutItem* item = rows_->takeAt(0)) {
             if (QWidget* w = item->widget()) {
