@@ -227,7 +227,6 @@ TEST_F(PercentagePageTest, Pictures)
         nav->settle();
         const QString tag = uiStyleName(style) + u"_"_s + QString::number(int(kind));
         tap(u"percentage.productCommission"_s);
-        QTest::qWait(0);
         nav->settle();
         saveShot(nav->window->grab(), u"percentage_goods_"_s + tag);
         tap(u"percentage.serviceCommission"_s);

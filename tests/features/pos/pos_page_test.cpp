@@ -193,7 +193,6 @@ TEST_F(PosPageTest, ReappearingDuringAScanReloadsOnceAfterward)
     EXPECT_EQ(listRequests().size(), 1) << "reloaded while the scan was open";
     releaseScan(std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return listRequests().size() == 2; }, kBound));
-    QTest::qWait(0);
     NavHarness::settle();
     EXPECT_EQ(listRequests().size(), 2);
     // Closing a later scan without a code and without a reappearance reloads nothing.
