@@ -570,4 +570,5 @@ void DemoService::install(LoopbackServer& server)
     demo::installCommissionHandlers(server, st);
     demo::installPointsExchangeHandlers(server, st);
     demo::installStockPageHandlers(server, st);
+    demo::installStockBillHandlers(server, st);
 }

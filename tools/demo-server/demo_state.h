@@ -56,6 +56,7 @@ void installBillHandlers(LoopbackServer& server, const StatePtr& st);
 void installCommissionHandlers(LoopbackServer& server, const StatePtr& st);
 void installPointsExchangeHandlers(LoopbackServer& server, const StatePtr& st);
 void installStockPageHandlers(LoopbackServer& server, const StatePtr& st);
+void installStockBillHandlers(LoopbackServer& server, const StatePtr& st);
 
 } // namespace demo
 
