@@ -14,7 +14,6 @@
 
 #include <QEvent>
 #include <QPointer>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -23,66 +22,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Tiles at least a given width, or a quarter of the section's width when that is more.
-class TileGrid : public QWidget
+AdaptiveGrid* tileGrid(double least, bool quarter, double spacing, double runSpacing)
 {
-public:
-    TileGrid(double least, bool quarter, int spacing, int runSpacing)
-        : least_(least), quarter_(quarter), spacing_(spacing), runSpacing_(runSpacing)
-    {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-        box_ = new QVBoxLayout(this);
-        box_->setContentsMargins(0, 0, 0, 0);
-        rebuild(600);
-    }
-    void add(QWidget* tile)
-    {
-        tiles_ << tile;
-        grid_->addTile(tile);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const_cast<TileGrid*>(this)->rebuild(width);
-        return grid_->heightForWidth(width);
-    }
-    QSize sizeHint() const override { return grid_->sizeHint(); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        rebuild(event->size().width());
-    }
-
-private:
-    double minFor(int width) const { return quarter_ ? std::max(least_, width / 4.0) : least_; }
-    void rebuild(int width)
-    {
-        const double min = minFor(width);
-        if (grid_ && min == builtMin_)
-            return;
-        builtMin_ = min;
-        auto* grid = new AdaptiveGrid({.minTileWidth = min, .spacing = double(spacing_), .runSpacing = double(runSpacing_)});
-        for (QWidget* t : tiles_)
-            grid->addTile(t);
-        if (grid_) {
-            box_->removeWidget(grid_);
-            grid_->deleteLater();
-        }
-        grid_ = grid;
-        box_->addWidget(grid_);
-    }
-
-    double least_;
-    bool quarter_;
-    int spacing_, runSpacing_;
-    double builtMin_ = -1;
-    QVBoxLayout* box_ = nullptr;
-    AdaptiveGrid* grid_ = nullptr;
-    QList<QWidget*> tiles_;
-};
+    AdaptiveGrid::Options o{.spacing = spacing, .runSpacing = runSpacing};
+    if (quarter)
+        o.minTileWidthOf = [least](double width) { return std::max(least, width / 4.0); };
+    else
+        o.minTileWidth = least;
+    return new AdaptiveGrid(o);
+}
 
 } // namespace
 
@@ -122,8 +70,8 @@ QWidget* MenuHubBody::sectionCard(const MenuHubSection& section)
     auto* card = new SectionCard({.title = section.title(L10n::current()), .margin = QMargins()});
     card->setObjectName(section.key);
     const double least = tileWidth(section);
-    auto* grid = new TileGrid(least, classic_ && look_.classicQuarter, classic_ ? look_.classicSpacing : look_.modernSpacing,
-                              classic_ ? 8 : 12);
+    auto* grid = tileGrid(least, classic_ && look_.classicQuarter, classic_ ? look_.classicSpacing : look_.modernSpacing,
+                          classic_ ? 8 : 12);
     const TextStyle style = classic_ && look_.classicBodyStyle ? t.textTheme.bodyMedium : t.textTheme.labelLarge;
     for (const MenuHubItem& item : section.items) {
         const QString title = item.entry.title(L10n::current());
@@ -149,7 +97,7 @@ QWidget* MenuHubBody::sectionCard(const MenuHubSection& section)
         }
         *from = tile;
         tile->setObjectName(item.key);
-        grid->add(tile);
+        grid->addTile(tile);
     }
     auto* inset = new QWidget;
     auto* box = new QVBoxLayout(inset);

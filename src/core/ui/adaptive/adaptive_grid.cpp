@@ -24,8 +24,8 @@ int AdaptiveGrid::columnCount(double width, const Options& options)
     if (options.maxTileWidth) {
         const double m = *options.maxTileWidth;
         n = m > 0 ? int(std::ceil((width + options.spacing) / (m + options.spacing))) : 1;
-    } else if (options.minTileWidth) {
-        const double m = *options.minTileWidth;
+    } else if (options.minTileWidthOf || options.minTileWidth) {
+        const double m = options.minTileWidthOf ? options.minTileWidthOf(width) : *options.minTileWidth;
         n = m > 0 ? int(std::floor((width + options.spacing) / (m + options.spacing))) : 1;
     }
     if (options.maxColumns)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 // A grid whose column count follows the width: a maximum tile width gives the most columns that
@@ -20,6 +21,8 @@ public:
         double runSpacing = 16;
         bool equalHeight = false;
         std::optional<int> maxColumns; // never more columns than this
+        // A minimum tile width that depends on the grid's width (it wins over minTileWidth).
+        std::function<double(double width)> minTileWidthOf;
     };
 
     explicit AdaptiveGrid(Options options, QWidget* parent = nullptr);
