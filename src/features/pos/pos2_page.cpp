@@ -10,8 +10,6 @@
 #include "core/ui/adaptive/adaptive_page_pane.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/hud.h"
-#include "core/ui/input_mode.h"
-#include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/reduced_motion.h"
@@ -24,6 +22,7 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
+#include "features/pos/widgets/pos_cart_host.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_scan_sale_view.h"
@@ -35,11 +34,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QTextEdit>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -105,9 +101,6 @@ QString increaseText()
     return L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s);
 }
 
-constexpr double kPaneLeadingFraction = 0.62;
-constexpr double kPaneMinTrailing = 360;
-constexpr double kPaneMaxTrailing = 420;
 constexpr int kHeldSaleWidth = 92;
 constexpr int kHeldSaleMaxHeight = 48;
 constexpr int kPagerAnimationMs = 250;
@@ -468,22 +461,7 @@ Pos2Page::Pos2Page() : PageLifecycle(this)
     keypad_ = new CalculatorController(this);
     goods_ = new GoodsSaleController(this);
     scan_ = new PosRetailScanSaleController(this);
-    shake_ = new QVariantAnimation(this);
-    shake_->setDuration(250);
-    shake_->setStartValue(0.0);
-    shake_->setEndValue(1.0);
-    bump_ = new QVariantAnimation(this);
-    bump_->setDuration(230);
-    bump_->setStartValue(0.0);
-    bump_->setEndValue(1.0);
-    QPointer<Pos2Page> self = this;
-    connect(shake_, &QVariantAnimation::finished, this, [this, self] {
-        // Forward, then back once.
-        if (self && shake_->direction() == QAbstractAnimation::Forward) {
-            shake_->setDirection(QAbstractAnimation::Backward);
-            shake_->start();
-        }
-    });
+    pulse_ = new PosCartPulse(this);
     // Keys reach the page from its focused descendants; the page itself never takes focus.
     setFocusPolicy(Qt::NoFocus);
     setupContent();
@@ -491,8 +469,7 @@ Pos2Page::Pos2Page() : PageLifecycle(this)
 
 Pos2Page::~Pos2Page()
 {
-    shake_->stop();
-    bump_->stop();
+    pulse_->stop();
     // The views hold their controllers by plain pointer: they go first.
     delete pager_;
     delete frame_;
@@ -502,13 +479,13 @@ int Pos2Page::pagerPercent(double width)
 {
     if (width <= 0)
         return 62;
-    const double target = std::clamp(0.38 * width, kPaneMinTrailing, kPaneMaxTrailing);
+    const double target = PosCartHost::trailingWidth(width);
     int c = int(std::lround((width - target) / width * 100));
     // Whole percents miss the panel's bounds by a little; one step corrects it.
     const double panel = width * (100 - c) / 100;
-    if (panel < kPaneMinTrailing)
+    if (panel < PosCartHost::kPaneMinTrailing)
         c -= 1;
-    else if (panel > kPaneMaxTrailing)
+    else if (panel > PosCartHost::kPaneMaxTrailing)
         c += 1;
     return c;
 }
@@ -644,7 +621,7 @@ void Pos2Page::rebuildFrame()
 
 QWidget* Pos2Page::buildBottomBar()
 {
-    auto* cartIcon = new PosRetailCartIcon({.count = int(itemCount_), .shake = shake_, .bump = bump_});
+    auto* cartIcon = new PosRetailCartIcon({.count = int(itemCount_), .shake = pulse_->shake(), .bump = pulse_->bump()});
     auto* bar = new PosRetailBottomBar({.amountDue = amountText_,
                                         .actionLabel = checkoutText(),
                                         .onAction = [this] { checkout(); },
@@ -770,13 +747,8 @@ void Pos2Page::refreshTotals()
         }
         return;
     }
-    QWidget* old = bottomBar_;
     QWidget* bar = buildBottomBar();
-    if (old && old->parentWidget() && old->parentWidget()->layout()) {
-        old->parentWidget()->layout()->replaceWidget(old, bar);
-        old->hide();
-        old->deleteLater();
-    }
+    PosCartHost::replaceInLayout(bottomBar_, bar);
     bottomBar_ = bar;
 }
 
@@ -901,12 +873,7 @@ void Pos2Page::totalShop()
     itemCount_ = totals.count;
     amountText_ = Fmt::fixed(totals.due);
     refreshTotals();
-    bump_->stop();
-    bump_->setDirection(QAbstractAnimation::Forward);
-    bump_->start();
-    shake_->stop();
-    shake_->setDirection(QAbstractAnimation::Forward);
-    shake_->start();
+    pulse_->play();
 }
 
 void Pos2Page::checkout()
@@ -957,11 +924,8 @@ QCoro::Task<void> Pos2Page::openCheckoutPage(AppPage* page)
         co_return;
     }
     setPaneOpen(true);
-    AdaptivePaneOptions options;
-    options.leadingFraction = kPaneLeadingFraction;
-    options.minTrailingWidth = kPaneMinTrailing;
-    options.maxTrailingWidth = kPaneMaxTrailing;
-    const std::shared_ptr<AdaptivePagePaneHandle> handle = AppNavigator::pushAdaptivePane(page, options);
+    const std::shared_ptr<AdaptivePagePaneHandle> handle =
+        AppNavigator::pushAdaptivePane(page, PosCartHost::checkoutPaneOptions());
     if (handle)
         co_await handle->closed();
     if (self) {
@@ -998,41 +962,9 @@ void Pos2Page::openHeldSales()
     });
 }
 
-bool Pos2Page::hasTextFieldFocus() const
-{
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
-        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->isReadOnly())
-            return true;
-        if (auto* edit = qobject_cast<QTextEdit*>(w); edit && !edit->isReadOnly())
-            return true;
-        if (auto* edit = qobject_cast<QPlainTextEdit*>(w); edit && !edit->isReadOnly())
-            return true;
-        if (w == this)
-            break;
-    }
-    return false;
-}
-
 bool Pos2Page::handleHostKey(const QKeyEvent* event) const
 {
-    bool pointer = false;
-    try {
-        pointer = InputMode::of(this) == InputMode::pointer;
-    } catch (const std::logic_error&) {
-        pointer = false; // outside an input-mode scope nothing is typed on a keyboard here
-    }
-    if (!pointer || event->type() != QEvent::KeyPress || event->isAutoRepeat())
-        return false;
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-        return false;
-    if (checkoutPaneOpen_)
-        return false;
-    if (Route* route = Route::of(this); route && !route->isCurrent())
-        return false;
-    if (hasTextFieldFocus())
-        return false;
-    QWidget* focused = QApplication::focusWidget();
-    return focused && (focused == this || isAncestorOf(focused));
+    return !checkoutPaneOpen_ && PosCartHost::isCheckoutKey(this, event);
 }
 
 void Pos2Page::keyPressEvent(QKeyEvent* event)

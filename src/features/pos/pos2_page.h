@@ -18,7 +18,7 @@ class GoodsSaleController;
 class GoodsSaleView;
 class PosRetailScanSaleController;
 class PosRetailScanSaleView;
-class QVariantAnimation;
+class PosCartPulse;
 class SegmentedControl;
 
 class Pos2Page : public AppPage, public PageLifecycle
@@ -64,7 +64,6 @@ private:
     void cartReturned();
     void openHeldSales();
     bool handleHostKey(const QKeyEvent* event) const;
-    bool hasTextFieldFocus() const;
     void setPaneOpen(bool open);
     bool isWide() const;
 
@@ -78,8 +77,7 @@ private:
     CalculatorController* keypad_ = nullptr;
     GoodsSaleController* goods_ = nullptr;
     PosRetailScanSaleController* scan_ = nullptr;
-    QVariantAnimation* shake_ = nullptr;
-    QVariantAnimation* bump_ = nullptr;
+    PosCartPulse* pulse_ = nullptr;
 
     // The tabs' views live as long as the page; the frame around them is rebuilt when the
     // window class or the look changes.

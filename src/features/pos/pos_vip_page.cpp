@@ -13,9 +13,9 @@
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
+#include "features/pos/card_sale_pages.h"
 #include "features/pos/pos_requests.h"
 #include "features/pos/vip_goods_sale_page.h"
-#include "features/shell/unwired_pages.h"
 #include "features/vip/vip_exchange_goods_page.h"
 #include "features/vip/vip_info_view.h"
 
@@ -36,13 +36,6 @@ QString methodImage(int index)
 {
     static const QString images[] = {u"jz商品消费"_s, u"jz计次卡消费"_s, u"jz时段卡消费"_s, u"jz积分兑换礼品"_s};
     return images[index];
-}
-
-QString methodPage(int index)
-{
-    static const QString pages[] = {u"VipGoodsSalePage"_s, u"CalcSalePage"_s, u"TimeSalePage"_s,
-                                    u"VipExchangeGoodsPage"_s};
-    return pages[index];
 }
 
 // An entry: a row with a divider indented past its picture, or a card.
@@ -232,23 +225,22 @@ void PosVipPage::open(int index, QWidget* context)
 {
     // The page opened gets the member of this moment; later reloads do not reach it.
     QPointer<QWidget> from(context);
-    if (index == 0) {
-        launchDetached([member = model_, from]() -> QCoro::Task<void> {
-            if (from)
-                co_await AppNavigator::push(new VipGoodsSalePage(member), from.data());
-        });
-        return;
-    }
-    if (index == 3) {
-        launchDetached([member = model_, from]() -> QCoro::Task<void> {
-            if (from)
-                co_await AppNavigator::pushFrom(new VipExchangeGoodsPage(member), from.data());
-        });
-        return;
-    }
-    launchDetached([index, from]() -> QCoro::Task<void> {
-        if (from)
-            co_await openUnwiredPage(methodPage(index), from.data());
+    const VipInfoModel member = model_;
+    launchDetached([index, member, from]() -> QCoro::Task<void> {
+        if (!from)
+            co_return;
+        if (index == 0) {
+            co_await AppNavigator::push(new VipGoodsSalePage(member), from.data());
+            co_return;
+        }
+        AppPage* page = nullptr;
+        if (index == 1)
+            page = new CalcSalePage(member);
+        else if (index == 2)
+            page = new TimeSalePage(member);
+        else
+            page = new VipExchangeGoodsPage(member);
+        co_await AppNavigator::pushFrom(page, from.data());
     });
 }
 

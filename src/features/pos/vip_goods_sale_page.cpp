@@ -9,8 +9,6 @@
 #include "core/ui/adaptive/adaptive_page_pane.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/hud.h"
-#include "core/ui/input_mode.h"
-#include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/segmented_control.h"
@@ -22,6 +20,7 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
+#include "features/pos/widgets/pos_cart_host.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
@@ -32,14 +31,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTextEdit>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -48,9 +43,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double kPaneLeadingFraction = 0.62;
-constexpr double kPaneMinTrailing = 360;
-constexpr double kPaneMaxTrailing = 420;
 constexpr int kWideMinWidth = 840;
 
 QString titleText() { return L10n::text(u"收银结账"_s, u"收銀結帳"_s, u"Checkout"_s); }
@@ -65,7 +57,7 @@ QString selectFirstText()
 // The panel's width beside the tabs, as the checkout pane takes it.
 int panelWidth(int width)
 {
-    return int(std::clamp(0.38 * width, kPaneMinTrailing, kPaneMaxTrailing));
+    return int(PosCartHost::trailingWidth(width));
 }
 
 QLabel* styled(const AppTheme& t, const QString& text, const TextStyle& style, const QColor& color,
@@ -191,20 +183,7 @@ VipGoodsSalePage::VipGoodsSalePage(std::optional<VipInfoModel> member, QWidget* 
     setObjectName(u"VipGoodsSalePage"_s);
     keypad_ = new CalculatorController(this);
     goods_ = new GoodsSaleController(this);
-    shake_ = new QVariantAnimation(this);
-    shake_->setDuration(250);
-    shake_->setStartValue(0.0);
-    shake_->setEndValue(1.0);
-    bump_ = new QVariantAnimation(this);
-    bump_->setDuration(230);
-    bump_->setStartValue(0.0);
-    bump_->setEndValue(1.0);
-    connect(shake_, &QVariantAnimation::finished, this, [this] {
-        if (shake_->direction() == QAbstractAnimation::Forward) {
-            shake_->setDirection(QAbstractAnimation::Backward);
-            shake_->start();
-        }
-    });
+    pulse_ = new PosCartPulse(this);
     // Keys reach the page from its focused descendants; the page itself never takes focus.
     setFocusPolicy(Qt::NoFocus);
     setupContent();
@@ -212,8 +191,7 @@ VipGoodsSalePage::VipGoodsSalePage(std::optional<VipInfoModel> member, QWidget* 
 
 VipGoodsSalePage::~VipGoodsSalePage()
 {
-    shake_->stop();
-    bump_->stop();
+    pulse_->stop();
     // The views hold their controllers by plain pointer: they go first.
     delete pages_;
     delete frame_;
@@ -318,7 +296,7 @@ void VipGoodsSalePage::rebuildFrame()
 
 QWidget* VipGoodsSalePage::buildBottomBar()
 {
-    auto* cartIcon = new PosRetailCartIcon({.count = int(count_), .shake = shake_, .bump = bump_});
+    auto* cartIcon = new PosRetailCartIcon({.count = int(count_), .shake = pulse_->shake(), .bump = pulse_->bump()});
     cartIcon->setObjectName(u"vipGoodsSaleHub"_s);
     auto* bar = new PosRetailBottomBar({.amountDue = amountText_,
                                         .actionLabel = checkoutText(),
@@ -467,13 +445,8 @@ void VipGoodsSalePage::refreshTotals()
         old->deleteLater();
         return;
     }
-    QWidget* old = bottomBar_;
     QWidget* bar = buildBottomBar();
-    if (old && old->parentWidget() && old->parentWidget()->layout()) {
-        old->parentWidget()->layout()->replaceWidget(old, bar);
-        old->hide();
-        old->deleteLater();
-    }
+    PosCartHost::replaceInLayout(bottomBar_, bar);
     bottomBar_ = bar;
 }
 
@@ -546,12 +519,7 @@ void VipGoodsSalePage::totalShop()
     count_ = totals.count;
     amountText_ = Fmt::fixed(totals.amount);
     refreshTotals();
-    bump_->stop();
-    bump_->setDirection(QAbstractAnimation::Forward);
-    bump_->start();
-    shake_->stop();
-    shake_->setDirection(QAbstractAnimation::Forward);
-    shake_->start();
+    pulse_->play();
 }
 
 void VipGoodsSalePage::checkout()
@@ -573,12 +541,8 @@ void VipGoodsSalePage::checkout()
 
 void VipGoodsSalePage::openCheckoutPane(AppPage* page)
 {
-    AdaptivePaneOptions options;
-    options.leadingFraction = kPaneLeadingFraction;
-    options.minTrailingWidth = kPaneMinTrailing;
-    options.maxTrailingWidth = kPaneMaxTrailing;
     setCheckoutOpen(true);
-    checkoutPane_ = AppNavigator::pushAdaptivePane(page, options);
+    checkoutPane_ = AppNavigator::pushAdaptivePane(page, PosCartHost::checkoutPaneOptions());
     launchDetached([self = QPointer<VipGoodsSalePage>(this), handle = checkoutPane_]() -> QCoro::Task<void> {
         if (handle)
             co_await handle->closed();
@@ -626,30 +590,8 @@ void VipGoodsSalePage::setCheckoutOpen(bool open)
 
 bool VipGoodsSalePage::handleHostKey(const QKeyEvent* event) const
 {
-    bool pointer = false;
-    try {
-        pointer = InputMode::of(this) == InputMode::pointer;
-    } catch (const std::logic_error&) {
-        pointer = false; // outside an input-mode scope nothing is typed on a keyboard here
-    }
-    if (!pointer || event->type() != QEvent::KeyPress || event->isAutoRepeat())
-        return false;
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-        return false;
-    if (tab_ != 0 || checkoutOpen_)
-        return false;
-    if (Route* route = Route::of(this); route && !route->isCurrent())
-        return false;
-    for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
-        if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->isReadOnly())
-            return false;
-        if (auto* e = qobject_cast<QTextEdit*>(w); e && !e->isReadOnly())
-            return false;
-        if (auto* e = qobject_cast<QPlainTextEdit*>(w); e && !e->isReadOnly())
-            return false;
-    }
-    QWidget* focused = QApplication::focusWidget();
-    return focused && (focused == this || isAncestorOf(focused));
+    // Only the keyed amount checks out with Enter; on the goods tab Enter stays with the grid.
+    return tab_ == 0 && !checkoutOpen_ && PosCartHost::isCheckoutKey(this, event);
 }
 
 void VipGoodsSalePage::keyPressEvent(QKeyEvent* event)

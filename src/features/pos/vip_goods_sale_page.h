@@ -17,8 +17,8 @@ class Calculator;
 class CalculatorController;
 class GoodsSaleController;
 class GoodsSaleView;
+class PosCartPulse;
 class QStackedWidget;
-class QVariantAnimation;
 class SegmentedControl;
 
 class VipGoodsSaleCart
@@ -79,8 +79,7 @@ private:
 
     CalculatorController* keypad_ = nullptr;
     GoodsSaleController* goods_ = nullptr;
-    QVariantAnimation* shake_ = nullptr;
-    QVariantAnimation* bump_ = nullptr;
+    PosCartPulse* pulse_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     Calculator* calculator_ = nullptr;
     GoodsSaleView* grid_ = nullptr;

@@ -16,8 +16,6 @@ const QList<UnwiredPage>& unwiredPages()
         {u"DiscountTypePage"_s, u"消费折扣"_s, u"消費折扣"_s, u"Discount"_s},
         {u"AddIntegralTypePage"_s, u"添加积分系数"_s, u"新增積分係數"_s, u"Add points multiplier"_s},
         {u"IntegralTypePage"_s, u"积分系数"_s, u"積分係數"_s, u"Points multiplier"_s},
-        {u"CalcSalePage"_s, u"计次卡消费"_s, u"計次卡消費"_s, u"Count-based card consumption"_s},
-        {u"TimeSalePage"_s, u"时段卡消费"_s, u"時段卡消費"_s, u"Time-based card consumption"_s},
     };
     return pages;
 }

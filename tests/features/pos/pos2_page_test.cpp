@@ -22,6 +22,7 @@
 #include "features/pos/widgets/pos_retail_scan_sale_view.h"
 #include "shared/widgets/goods_cells.h"
 #include "shared/widgets/goods_sale_view.h"
+#include "cashier_window.h"
 #include "support/goods_fixture.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
@@ -72,19 +73,8 @@ public: // the cases' lambdas take the fixture
 
     Pos2Page* open(QSize size)
     {
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator;
-        layout->addWidget(new InputModeScope(navigator));
-        window->resize(size);
-        AppNavigator::install(navigator);
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         page = new Pos2Page;
-        AppNavigator::setRoot(page);
-        FrameScheduler::settle();
+        showCashierRoot(window, navigator, size, page);
         return page;
     }
 

@@ -96,7 +96,7 @@ TEST_F(PosVipPageTest, ReloadsOnEveryAppearanceAndKeepsTheCardWithoutObj)
     // Back from the count-card page: one more reload, whose answer has no map "obj".
     QTest::mouseClick(page->findChild<QWidget*>(u"pos-vip-method-card-1"_s), Qt::LeftButton);
     NavHarness::settle();
-    ASSERT_EQ(nav->names().last(), u"UnavailablePage"_s);
+    ASSERT_EQ(nav->names().last(), u"CalcSalePage"_s);
     AppNavigator::pop(nav->navigator->top()->content());
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered == 2; }, kBound));
     NavHarness::settle();

@@ -18,6 +18,7 @@
 #include "core/ui/segmented_control.h"
 #include "core/utils/fmt.h"
 #include "shared/widgets/goods_sale_view.h"
+#include "cashier_window.h"
 #include "support/goods_fixture.h"
 #include "support/language_scope.h"
 #include "support/loopback_fixture.h"
@@ -147,19 +148,8 @@ public:
     }
     VipGoodsSalePage* open(QSize size, std::optional<VipInfoModel> member = std::nullopt)
     {
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator;
-        layout->addWidget(new InputModeScope(navigator));
-        window->resize(size);
-        AppNavigator::install(navigator);
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         page = new VipGoodsSalePage(std::move(member));
-        AppNavigator::setRoot(page);
-        FrameScheduler::settle();
+        showCashierRoot(window, navigator, size, page);
         return page;
     }
     template <class W = QWidget> W* find(const QString& name) const { return page->findChild<W*>(name); }

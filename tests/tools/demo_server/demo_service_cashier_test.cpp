@@ -1,11 +1,12 @@
 // The demo's card uses: a count card loses uses, a time card counts them, and refusals change
-// nothing on the member.
+// nothing on the member; the service company prices uses and asks for staff, and its shop has staff.
 
 #include "demo_fixture.h"
 
 #include "core/model/j.h"
 #include "core/net/api.h"
 #include "core/net/api_exception.h"
+#include "features/pos/pos_requests.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,21 @@ TEST_F(DemoServiceCashierTest, UsesMoveTheCardsCountsAndRefusalsLeaveThemAlone)
         EXPECT_EQ(J::integer(after.value(u"CALCCOUNT"_s)), c.left);
         EXPECT_EQ(J::integer(after.value(u"PAYCALCCOUNT"_s)), c.used);
     }
+}
+
+TEST_F(DemoServiceCashierTest, TheServiceCompanyPricesUsesAsksForStaffAndHasStaffToAsk)
+{
+    const LoginModel model(J::map(awaitTask(Api::login(u"18800000002"_s, u"admin"_s, u"demo123"_s))));
+    Session::instance().beginLogin(model, u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
+    const CompanyConfigModel config = model.CompanyConfig();
+    for (const QString& flag : {u"ISCALCCOUNTPRICE"_s, u"ISNEEDSALER"_s, u"ISPAYNOZERO"_s})
+        EXPECT_TRUE(J::boolean(config.raw(flag))) << flag.toStdString();
+    // The cashier's own defaults are still there under the company's flags.
+    EXPECT_TRUE(J::boolean(config.raw(u"AUTOGENVIPCODE"_s)));
+    // Staff are required, so the line editor must offer some for the signed-in shop.
+    ASSERT_EQ(model.ShopID(), u"900201"_s);
+    const QList<EmployeeModel> staff = awaitTask(PosRequests::shopEmployees());
+    EXPECT_GE(staff.size(), 2);
 }
 
 } // namespace

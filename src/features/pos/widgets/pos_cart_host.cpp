@@ -1,0 +1,113 @@
+#include "features/pos/widgets/pos_cart_host.h"
+
+#include "core/ui/input_mode.h"
+#include "core/ui/nav/route.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <algorithm>
+#include <stdexcept>
+
+PosCartPulse::PosCartPulse(QObject* parent) : QObject(parent)
+{
+    shake_ = new QVariantAnimation(this);
+    shake_->setDuration(250);
+    shake_->setStartValue(0.0);
+    shake_->setEndValue(1.0);
+    bump_ = new QVariantAnimation(this);
+    bump_->setDuration(230);
+    bump_->setStartValue(0.0);
+    bump_->setEndValue(1.0);
+    connect(shake_, &QVariantAnimation::finished, this, [this] {
+        if (shake_->direction() == QAbstractAnimation::Forward) {
+            shake_->setDirection(QAbstractAnimation::Backward);
+            shake_->start();
+        }
+    });
+}
+
+void PosCartPulse::play()
+{
+    for (QVariantAnimation* a : {bump_, shake_}) {
+        a->stop();
+        a->setDirection(QAbstractAnimation::Forward);
+        a->start();
+    }
+}
+
+void PosCartPulse::stop()
+{
+    shake_->stop();
+    bump_->stop();
+}
+
+namespace PosCartHost {
+
+double trailingWidth(double width)
+{
+    return std::clamp(0.38 * width, kPaneMinTrailing, kPaneMaxTrailing);
+}
+
+AdaptivePaneOptions checkoutPaneOptions()
+{
+    AdaptivePaneOptions options;
+    options.leadingFraction = kPaneLeadingFraction;
+    options.minTrailingWidth = kPaneMinTrailing;
+    options.maxTrailingWidth = kPaneMaxTrailing;
+    return options;
+}
+
+namespace {
+
+bool typingIn(const QWidget* page)
+{
+    for (const QWidget* w = QApplication::focusWidget(); w && w != page; w = w->parentWidget()) {
+        if (auto* e = qobject_cast<const QLineEdit*>(w); e && !e->isReadOnly())
+            return true;
+        if (auto* e = qobject_cast<const QTextEdit*>(w); e && !e->isReadOnly())
+            return true;
+        if (auto* e = qobject_cast<const QPlainTextEdit*>(w); e && !e->isReadOnly())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isCheckoutKey(const QWidget* page, const QKeyEvent* event)
+{
+    bool pointer = false;
+    try {
+        pointer = InputMode::of(page) == InputMode::pointer;
+    } catch (const std::logic_error&) {
+        pointer = false; // outside an input-mode scope nothing is typed on a keyboard here
+    }
+    if (!pointer || event->type() != QEvent::KeyPress || event->isAutoRepeat())
+        return false;
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (Route* route = Route::of(page); route && !route->isCurrent())
+        return false;
+    if (typingIn(page))
+        return false;
+    QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == page || page->isAncestorOf(focused));
+}
+
+void replaceInLayout(QWidget* old, QWidget* fresh)
+{
+    if (!old || !old->parentWidget() || !old->parentWidget()->layout())
+        return;
+    old->parentWidget()->layout()->replaceWidget(old, fresh);
+    old->hide();
+    old->deleteLater();
+}
+
+} // namespace PosCartHost

@@ -1,0 +1,47 @@
+#pragma once
+
+// What the cashier pages with a cart share: the cart icon's shake and bump, the width rule of the
+// checkout pane beside the cart, Enter as the checkout key, and a rebuilt bar taking the old one's
+// place.
+
+#include "core/app/app_navigator.h"
+
+#include <QObject>
+
+class QKeyEvent;
+class QVariantAnimation;
+class QWidget;
+
+// The two animations the cart icon reads while it paints.
+class PosCartPulse : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PosCartPulse(QObject* parent);
+    QVariantAnimation* shake() const { return shake_; }
+    QVariantAnimation* bump() const { return bump_; }
+    // The icon grows once and shakes forward, then back.
+    void play();
+    // Before the views that read the animations go.
+    void stop();
+
+private:
+    QVariantAnimation* shake_ = nullptr;
+    QVariantAnimation* bump_ = nullptr;
+};
+
+namespace PosCartHost {
+
+inline constexpr double kPaneLeadingFraction = 0.62;
+inline constexpr double kPaneMinTrailing = 360;
+inline constexpr double kPaneMaxTrailing = 420;
+
+// The checkout pane's width for a width: 38 % of it within the pane's bounds.
+double trailingWidth(double width);
+AdaptivePaneOptions checkoutPaneOptions();
+// Enter from a keyboard inside the page while its route is on top and no editable text has the focus.
+bool isCheckoutKey(const QWidget* page, const QKeyEvent* event);
+// The rebuilt widget stands where the old one stood in its parent's layout; the old one goes.
+void replaceInLayout(QWidget* old, QWidget* fresh);
+
+} // namespace PosCartHost
