@@ -170,6 +170,76 @@ JsonList demo::members(DemoService::State& st, const QString& companyId)
     return list;
 }
 
+namespace {
+
+// The bill kinds each record list of the member detail shows.
+bool inRecords(const QString& code, qint64 billType)
+{
+    if (code == u"210020131_v1"_s)
+        return billType >= 6 && billType <= 8;
+    if (code == u"210020132_v1"_s)
+        return billType == 5;
+    return billType >= 0 && billType <= 4;
+}
+
+// A member's spending, recharge or redemption records: the run's bills of that kind as report
+// rows, paged, with the sum over all of them.
+LoopbackReply memberRecords(const demo::StatePtr& st, const QString& code, const LoopbackRequest& r)
+{
+    if (!demo::memberOf(*st, r.param(u"VipId"_s)))
+        return LoopbackReply::fail(u"会员不存在"_s);
+    JsonList rows;
+    double sum = 0;
+    for (const Json& item : st->data.value(u"bills"_s).mapValue().value(u"bills"_s).listValue()) {
+        const JsonMap bill = item.mapValue();
+        const qint64 type = J::integer(bill.value(u"BILLTYPE"_s));
+        if (!inRecords(code, type))
+            continue;
+        const double amount = J::dbl(bill.value(type >= 6 && type <= 8 ? u"ADDMONEY"_s : u"PAYMONEY"_s));
+        sum += amount;
+        JsonMap row;
+        row.insert(u"RN"_s, qint64(rows.size() + 1));
+        row.insert(u"BILLID"_s, bill.value(u"BILLID"_s));
+        row.insert(u"DATESTR"_s, bill.value(u"WRITETIME"_s));
+        row.insert(u"CAPTION"_s, bill.value(u"BILLTYPENAME"_s));
+        row.insert(u"CAPTION1"_s, bill.value(u"PAYTYPENAME"_s));
+        row.insert(u"CAPTION2"_s, QString::number(amount, 'f', 2));
+        row.insert(u"CAPTION3"_s, bill.value(u"BILLNO"_s));
+        row.insert(u"USERNAME"_s, bill.value(u"USERNAME"_s));
+        rows.append(Json(row));
+    }
+    JsonMap data = GoodsQuery::page(rows, std::max<qint64>(1, r.param(u"PN"_s).toLongLong()), kPageSize);
+    data.insert(u"SumText"_s, u"共"_s + QString::number(rows.size()) + u"笔，合计"_s + QString::number(sum, 'f', 2));
+    return LoopbackReply::ok(data);
+}
+
+void installMemberDetailHandlers(LoopbackServer& server, const demo::StatePtr& st)
+{
+    // Unlinking drops the member's WeChat id, so the next reload shows "link" again.
+    server.on(u"210020115"_s, [st](const LoopbackRequest& r) {
+        std::optional<JsonMap> member = demo::memberOf(*st, r.param(u"ID"_s));
+        if (!member)
+            return LoopbackReply::fail(u"会员不存在"_s);
+        if (J::str(member->value(u"OPENID"_s)) != r.param(u"OldOpenID"_s))
+            return LoopbackReply::fail(u"会员微信已变更，请刷新后重试"_s);
+        member->remove(u"OPENID"_s);
+        return LoopbackReply::ok();
+    });
+    server.on(u"210020124_01"_s, [st](const LoopbackRequest& r) {
+        std::optional<JsonMap> member = demo::memberOf(*st, r.param(u"VipId"_s));
+        if (!member)
+            return LoopbackReply::fail(u"会员不存在"_s);
+        member->insert(u"ISUSEPASSWD"_s, r.param(u"IsUsePasswd"_s) == u"true"_s);
+        if (r.hasParam(u"Md5Pass"_s))
+            member->insert(u"PASSWORD"_s, r.param(u"Md5Pass"_s));
+        return LoopbackReply::ok();
+    });
+    for (const QString& code : {u"210020130_v1"_s, u"210020131_v1"_s, u"210020132_v1"_s})
+        server.on(code, [st, code](const LoopbackRequest& r) { return memberRecords(st, code, r); });
+}
+
+} // namespace
+
 void demo::installMemberListHandlers(LoopbackServer& server, const StatePtr& st)
 {
     server.on(u"210020104_1_2"_s, [st](const LoopbackRequest& r) {
@@ -179,6 +249,8 @@ void demo::installMemberListHandlers(LoopbackServer& server, const StatePtr& st)
         data.insert(u"VipCount"_s, qint64(all.size()));
         return LoopbackReply::ok(data);
     });
+
+    installMemberDetailHandlers(server, st);
 
     server.on(u"210020104_1_1_0"_s, [st](const LoopbackRequest& r) {
         const QString company = companyIdOf(st, r);

@@ -96,37 +96,10 @@ PosCompletePage::HttpFailure failureOf(QNetworkReply* reply, bool timedOut)
     }
 }
 
-// One GET on the shared manager, without the business client's cookies or signature.
 QCoro::Task<Json> defaultHttpGet(QUrl url, JsonMap query)
 {
-    QUrlQuery q;
-    for (const auto& [key, value] : query)
-        q.addQueryItem(key, J::str(value));
-    url.setQuery(q);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    QNetworkReply* reply = AppNetwork::manager().get(request);
-    bool timedOut = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
-        timedOut = true;
-        reply->abort();
-    });
-    timer.start(PosCompletePage::bindingTimeout);
-    auto watched = qCoro(reply);
-    auto finished = watched.waitForFinished();
-    co_await std::move(finished);
-    timer.stop();
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (timedOut || reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
-        throw HttpError(PosCompletePage::describe(failureOf(reply, timedOut)));
-    const QByteArray body = reply->readAll();
-    if (std::optional<Json> decoded = Json::parse(QByteArrayView(body)))
-        co_return *decoded;
-    co_return Json(QString::fromUtf8(body));
+    QCoro::Task<Json> call = PosCompletePage::plainGet(std::move(url), std::move(query), PosCompletePage::bindingTimeout);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<bool> defaultPrinter(QString billId, int kind)
@@ -328,6 +301,38 @@ std::optional<QStringList> PosCompletePage::continueTargets(int kind, const QStr
 JsonMap PosCompletePage::wechatQrcodeQuery(const VipInfoModel& member)
 {
     return PosRequests::wechatQrcodeQuery(Session::instance().loginModelOrEmpty(), member);
+}
+
+QCoro::Task<Json> PosCompletePage::plainGet(QUrl url, JsonMap query, std::chrono::milliseconds timeout)
+{
+    QUrlQuery q;
+    for (const auto& [key, value] : query)
+        q.addQueryItem(key, J::str(value));
+    url.setQuery(q);
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    QNetworkReply* reply = AppNetwork::manager().get(request);
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
+        timedOut = true;
+        reply->abort();
+    });
+    timer.start(timeout);
+    auto watched = qCoro(reply);
+    auto finished = watched.waitForFinished();
+    co_await std::move(finished);
+    timer.stop();
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (timedOut || reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
+        throw HttpError(describe(failureOf(reply, timedOut)));
+    const QByteArray body = reply->readAll();
+    if (std::optional<Json> decoded = Json::parse(QByteArrayView(body)))
+        co_return *decoded;
+    co_return Json(QString::fromUtf8(body));
 }
 
 QString PosCompletePage::describe(const HttpFailure& failure)

@@ -58,6 +58,9 @@ public:
         QString message; // the HTTP client's own, for the other kinds
     };
     static QString describe(const HttpFailure& failure);
+    // One GET on the shared network manager, without the business client's cookies or signature:
+    // the decoded JSON answer or the body's text; a failure throws with describe's words.
+    static QCoro::Task<Json> plainGet(QUrl url, JsonMap query, std::chrono::milliseconds timeout);
 
     // The QR text shown, none while the empty square stands in.
     std::optional<QString> qrText() const { return qrText_; }

@@ -14,6 +14,7 @@
 #include "features/stock/stock_tips_page.h"
 #include "features/vip/add_vip_page.h"
 #include "features/vip/add_we_chat_vip_page.h"
+#include "features/vip/vip_info_page.h"
 
 #include <QHash>
 
@@ -38,6 +39,7 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"PurInStockPage"_s, [] { return static_cast<AppPage*>(new PurInStockPage); }},
         {u"PurOutStockPage"_s, [] { return static_cast<AppPage*>(new PurOutStockPage); }},
         {u"GoodsPage"_s, [] { return static_cast<AppPage*>(new GoodsPage); }},
+        {u"VipInfoPage"_s, [] { return static_cast<AppPage*>(new VipInfoPage); }},
     };
     return pages.value(target);
 }

@@ -4,12 +4,12 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
-#include "core/net/app_network.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
@@ -20,11 +20,10 @@
 #include "packages/talvo_ui/primary_action_button.h"
 
 #include <QLabel>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-#include <QUrlQuery>
-#include <qcoro/qcoronetworkreply.h>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QResizeEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -32,70 +31,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The GET's failure; its text is the user's message.
-class BindHttpError : public std::runtime_error
-{
-public:
-    explicit BindHttpError(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
-
-QString describe(QNetworkReply* reply, bool timedOut)
-{
-    if (timedOut || reply->error() == QNetworkReply::TimeoutError)
-        return L10n::text(u"请求超时。"_s, u"請求逾時。"_s, u"Request timed out."_s);
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        const QString code = QString::number(status.toInt());
-        return L10n::text(u"请求失败: "_s + code, u"請求失敗: "_s + code, u"Request failed: "_s + code);
-    }
-    switch (reply->error()) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return L10n::text(u"未能连接到服务器。"_s, u"無法連線至伺服器。"_s, u"Could not connect to the server."_s);
-    default:
-        break;
-    }
-    const QString own = reply->errorString();
-    return own.isEmpty() ? L10n::text(u"网络连接失败"_s, u"網路連線失敗"_s, u"Network connection failed"_s) : own;
-}
-
-// One GET on the shared manager, without the business client's cookies or signature.
 QCoro::Task<Json> plainGet(QUrl url, JsonMap query)
 {
-    QUrlQuery q;
-    for (const auto& [key, value] : query)
-        q.addQueryItem(key, J::str(value));
-    url.setQuery(q);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    QNetworkReply* reply = AppNetwork::manager().get(request);
-    bool timedOut = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
-        timedOut = true;
-        reply->abort();
-    });
-    timer.start(VipBindWXPage::timeout);
-    auto watched = qCoro(reply);
-    auto finished = watched.waitForFinished();
-    co_await std::move(finished);
-    timer.stop();
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (timedOut || reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
-        throw BindHttpError(describe(reply, timedOut));
-    const QByteArray body = reply->readAll();
-    if (std::optional<Json> decoded = Json::parse(QByteArrayView(body)))
-        co_return *decoded;
-    co_return Json(QString::fromUtf8(body));
+    // The same GET and failure words as the binding code of the completion page.
+    QCoro::Task<Json> call = PosCompletePage::plainGet(std::move(url), std::move(query), VipBindWXPage::timeout);
+    co_return co_await std::move(call);
 }
 
 } // namespace
@@ -126,39 +66,190 @@ VipBindWXPage::VipBindWXPage(VipInfoModel member, QWidget* parent) : AppPage(par
     });
 }
 
+VipBindWXPage::Layout VipBindWXPage::layoutFor(bool classic, WindowClass windowClass, double width,
+                                               double windowWidth)
+{
+    const bool compact = windowClass == WindowClass::compact;
+    Layout l;
+    l.p = compact ? 16 : 24;
+    if (classic)
+        l.p = std::min(l.p, std::max(0.0, width / 2));
+    l.s = std::max(0.0, width - 2 * l.p);
+    if (classic && compact)
+        l.s = std::min(l.s, std::max(0.0, windowWidth - 64));
+    l.s = std::min(l.s, 320.0);
+    l.wide = windowClass.isWide() && width >= 2 * l.p + l.s + 24 + 240;
+    return l;
+}
+
+namespace {
+
+// The white square around the code, corners of 16, the inset on every side.
+class QrSurface : public QWidget
+{
+public:
+    explicit QrSurface(VipQrCode* qr) : qr_(qr)
+    {
+        setObjectName(u"vip-bind.qr-surface"_s);
+        qr_->setParent(this);
+    }
+    void place(int p, int s)
+    {
+        qr_->setSide(s);
+        qr_->setGeometry(p, p, s, s);
+        setFixedSize(s + 2 * p, s + 2 * p);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 16, 16);
+        painter.fillPath(path, Qt::white);
+    }
+
+private:
+    VipQrCode* qr_;
+};
+
+// The surface, the description and the save button, side by side or one above the other; in the
+// modern look they sit on one card with the inset on every side.
+class BindContent : public QWidget
+{
+public:
+    BindContent(QrSurface* surface, QLabel* description, QWidget* save)
+        : surface_(surface), description_(description), save_(save)
+    {
+        setObjectName(u"vip-bind.brand-card"_s);
+        for (QWidget* w : {static_cast<QWidget*>(surface_), static_cast<QWidget*>(description_), save_})
+            w->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return const_cast<BindContent*>(this)->arrange(w, false); }
+    QSize sizeHint() const override { return {480, heightForWidth(480)}; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        arrange(e->size().width(), true);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        if (isClassicUi(t))
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        painter.fillPath(path, t.scheme.surfaceContainerLow);
+    }
+
+private:
+    // Lays the parts out for a width (or only measures) and returns the height they need.
+    int arrange(int width, bool apply)
+    {
+        const bool classic = isClassicUi(AppTheme::of(this));
+        const WindowClass wc = WindowClass::of(this);
+        const int windowWidth = window() ? window()->width() : width;
+        const int inset = classic ? 0 : (wc == WindowClass::compact ? 16 : 24);
+        const int W = std::max(0, width - 2 * inset);
+        const VipBindWXPage::Layout l = VipBindWXPage::layoutFor(classic, wc, W, windowWidth);
+        const int p = int(l.p), s = int(l.s), side = s + 2 * p;
+        const int saveH = std::max(48, save_->sizeHint().height());
+        int h = 0;
+        if (l.wide) {
+            const int x = inset + side + 24;
+            const int cw = std::max(0, inset + W - x);
+            const int dh = description_->heightForWidth(cw);
+            if (apply) {
+                setProperty("layoutKey", u"vip-bind-wide-layout"_s);
+                surface_->place(p, s);
+                surface_->move(inset, inset);
+                description_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                description_->setGeometry(x, inset, cw, dh);
+                save_->setGeometry(x, inset + dh + 24, std::max(classic ? 48 : 120, std::min(cw, 320)), saveH);
+            }
+            h = std::max(side, dh + 24 + saveH);
+        } else {
+            const int dh = description_->heightForWidth(W);
+            const int saveW = classic ? std::max(48, side) : W;
+            if (apply) {
+                setProperty("layoutKey", u"vip-bind-vertical-layout"_s);
+                surface_->place(p, s);
+                surface_->move(inset + (W - side) / 2, inset);
+                description_->setAlignment(Qt::AlignCenter);
+                description_->setGeometry(inset, inset + side + 24, W, dh);
+                save_->setGeometry(inset + (W - saveW) / 2, inset + side + 24 + dh + 24, saveW, saveH);
+            }
+            h = side + 24 + dh + 24 + saveH;
+        }
+        return h + 2 * inset;
+    }
+
+    QrSurface* surface_;
+    QLabel* description_;
+    QWidget* save_;
+};
+
+} // namespace
+
+QString VipBindWXPage::layoutKey() const
+{
+    const QWidget* content = findChild<QWidget*>(u"vip-bind.brand-card"_s);
+    return content ? content->property("layoutKey").toString() : QString();
+}
+
 void VipBindWXPage::setupContent()
 {
     const AppTheme& t = AppTheme::of(this);
-    auto* card = new QWidget;
-    card->setObjectName(u"vip-bind.brand-card"_s);
-    auto* column = new QVBoxLayout(card);
-    const int p = WindowClass::of(this) == WindowClass::compact ? 16 : 24;
-    column->setContentsMargins(p, 24, p, 24);
-    column->setSpacing(24);
-    qr_ = new VipQrCode(std::nullopt, 320, card);
-    qr_->setObjectName(u"vip-bind.qr-surface"_s);
-    column->addWidget(qr_, 0, Qt::AlignHCenter);
+    const bool classic = isClassicUi(t);
+    qr_ = new VipQrCode(std::nullopt, 320);
     auto* description = new QLabel(L10n::text(u"让会员扫描二维码可以绑定微信"_s, u"讓會員掃描 QR Code 綁定微信"_s,
-                                              u"Ask the member to scan this QR code to link WeChat"_s),
-                                   card);
+                                              u"Ask the member to scan this QR code to link WeChat"_s));
     description->setObjectName(u"vip-bind.description"_s);
     description->setWordWrap(true);
-    description->setAlignment(Qt::AlignCenter);
     UiText::apply(description, t, t.textTheme.bodyLarge, t.scheme.onSurfaceVariant);
-    column->addWidget(description);
-    auto* save = new PrimaryActionButton(L10n::text(u"保存到系统相册"_s, u"儲存到系統相簿"_s, u"Save to album"_s), card);
-    save->setObjectName(u"vip-bind.save"_s);
-    save->setMinimumSize(120, 48);
-    save->setOnPressed([this] {
+    const QString saveText = L10n::text(u"保存到系统相册"_s, u"儲存到系統相簿"_s, u"Save to album"_s);
+    const auto saveCode = [this] {
         const std::optional<QString> text = qrText_;
         launchDetached([text] { return VipQrAlbum::save(text); });
-    });
-    column->addWidget(save);
-    column->addStretch(1);
+    };
+    QWidget* save = nullptr;
+    if (classic) {
+        auto* b = new QPushButton(saveText);
+        b->setProperty("tessaroFilled", true);
+        b->setMinimumSize(48, 48);
+        connect(b, &QPushButton::clicked, this, saveCode);
+        save = b;
+    } else {
+        auto* b = new PrimaryActionButton(saveText);
+        b->setMinimumSize(120, 48);
+        b->setOnPressed(saveCode);
+        save = b;
+    }
+    save->setObjectName(u"vip-bind.save"_s);
+    auto* content = new BindContent(new QrSurface(qr_), description, save);
+
+    auto* column = new QWidget;
+    auto* v = new QVBoxLayout(column);
+    v->setContentsMargins(0, 24, 0, 24);
+    v->addWidget(content);
+    v->addStretch(1);
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"扫码绑定微信会员"_s, u"掃碼綁定微信會員"_s, u"Scan to link a WeChat member"_s);
-    o.body = PageBody::scrolling(card, 960);
+    if (classic) {
+        o.body = PageBody::scrolling(column, 720);
+    } else {
+        o.brandHeader = true;
+        o.headerHeight = 88;
+        o.scrollContent = {new PageBody(column, 960)};
+    }
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(new NavScaffold(o, this));

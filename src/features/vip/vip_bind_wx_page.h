@@ -5,6 +5,7 @@
 
 #include "core/model/json.h"
 #include "core/ui/app_page.h"
+#include "core/ui/window_class.h"
 #include "shared/models/vip_models.h"
 
 #include <QUrl>
@@ -31,6 +32,18 @@ public:
     static inline std::chrono::milliseconds timeout = kTimeout;
 
     static JsonMap queryOf(const VipInfoModel& member);
+
+    // The inset p, the code's side s and whether the code stands beside the text, for the width
+    // inside the card (modern) or the body's width (classic).
+    struct Layout
+    {
+        double p = 0;
+        double s = 0;
+        bool wide = false;
+    };
+    static Layout layoutFor(bool classic, WindowClass windowClass, double width, double windowWidth);
+    // "vip-bind-wide-layout" or "vip-bind-vertical-layout", as last laid out.
+    QString layoutKey() const;
     std::optional<QString> qrText() const { return qrText_; }
 
 private:

@@ -10,6 +10,7 @@
 #include "packages/talvo_ui/primary_action_button.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -38,20 +39,50 @@ VipbExchangeHeader::VipbExchangeHeader(VipInfoModel member, QWidget* parent) : Q
     applyTheme();
 }
 
+bool VipbExchangeHeader::twoRows(double textScale, double baseSize)
+{
+    const double base = baseSize > 0 ? baseSize : 16;
+    return base * textScale > base;
+}
+
 void VipbExchangeHeader::setupContent()
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 8, 16, 8);
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(16, 8, 16, 8);
+    grid_->setHorizontalSpacing(8);
+    grid_->setVerticalSpacing(4);
     points_ = label(u"vipbExchange.header.points"_s, this);
     name_ = label(u"vipbExchange.header.name"_s, this);
     name_->setAlignment(Qt::AlignCenter);
     name_->setWordWrap(true);
     balance_ = label(u"vipbExchange.header.balance"_s, this);
     balance_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(points_, 1);
-    row->addWidget(name_, 2);
-    row->addWidget(balance_, 1);
     setMinimumHeight(44);
+    arrange();
+}
+
+void VipbExchangeHeader::arrange()
+{
+    const AppTheme& t = AppTheme::of(this);
+    twoRows_ = twoRows(UiText::scale(), t.textTheme.bodyLarge.size);
+    for (QLabel* l : {points_, name_, balance_})
+        grid_->removeWidget(l);
+    for (int c = 0; c < 4; ++c)
+        grid_->setColumnStretch(c, 0);
+    if (twoRows_) {
+        grid_->addWidget(points_, 0, 0);
+        grid_->addWidget(balance_, 0, 1);
+        grid_->addWidget(name_, 1, 0, 1, 2);
+        grid_->setColumnStretch(0, 1);
+        grid_->setColumnStretch(1, 1);
+    } else {
+        grid_->addWidget(points_, 0, 0);
+        grid_->addWidget(name_, 0, 1);
+        grid_->addWidget(balance_, 0, 2);
+        grid_->setColumnStretch(0, 1);
+        grid_->setColumnStretch(1, 2);
+        grid_->setColumnStretch(2, 1);
+    }
 }
 
 void VipbExchangeHeader::setMember(VipInfoModel member)
@@ -75,6 +106,9 @@ void VipbExchangeHeader::applyTheme()
     const AppTheme& t = AppTheme::of(this);
     for (QLabel* l : {points_, name_, balance_})
         UiText::apply(l, t, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.onPrimary);
+    // The text scale comes with the theme: the arrangement follows it.
+    if (grid_ && twoRows(UiText::scale(), t.textTheme.bodyLarge.size) != twoRows_)
+        arrange();
     update();
 }
 

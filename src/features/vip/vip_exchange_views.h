@@ -12,6 +12,7 @@
 
 class QAbstractButton;
 class QBoxLayout;
+class QGridLayout;
 class QLabel;
 class QVariantAnimation;
 class PosRetailCartIcon;
@@ -23,6 +24,9 @@ class VipbExchangeHeader : public QWidget
 public:
     explicit VipbExchangeHeader(VipInfoModel member, QWidget* parent = nullptr);
     void setMember(VipInfoModel member);
+    // Large text: the two figures share the first row and the member goes under them.
+    static bool twoRows(double textScale, double baseSize);
+    bool isTwoRows() const { return twoRows_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -32,8 +36,11 @@ private:
     void setupContent();
     void refresh();
     void applyTheme();
+    void arrange();
 
     VipInfoModel member_;
+    QGridLayout* grid_ = nullptr;
+    bool twoRows_ = false;
     QLabel* points_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* balance_ = nullptr;

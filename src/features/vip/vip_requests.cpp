@@ -421,3 +421,57 @@ QCoro::Task<QString> exchange(JsonMap params)
 }
 
 } // namespace VipRequests
+
+// ---- Member detail: WeChat link, payment password, record lists ---------------------------------
+
+namespace VipRequests {
+
+namespace {
+
+void putPresent(JsonMap& params, const QString& key, const Json& value)
+{
+    if (!value.isNull())
+        params.insert(key, J::str(value));
+}
+
+} // namespace
+
+JsonMap unlinkWxParams(const VipInfoModel& member)
+{
+    JsonMap params;
+    putPresent(params, u"ID"_s, member.raw(u"ID"_s));
+    putPresent(params, u"OldOpenID"_s, member.raw(u"OPENID"_s));
+    return params;
+}
+
+QCoro::Task<void> unlinkWx(VipInfoModel member)
+{
+    QCoro::Task<Json> call = Api::call(kUnlinkWxCode, unlinkWxParams(member));
+    co_await std::move(call);
+}
+
+JsonMap payPasswordParams(const VipInfoModel& member, bool on, const std::optional<QString>& md5Pass)
+{
+    JsonMap params;
+    params.insert(u"IsUsePasswd"_s, on ? u"true"_s : u"false"_s);
+    putPresent(params, u"VipId"_s, member.raw(u"ID"_s));
+    if (md5Pass)
+        params.insert(u"Md5Pass"_s, *md5Pass);
+    return params;
+}
+
+QCoro::Task<void> setPayPassword(JsonMap params)
+{
+    QCoro::Task<Json> call = Api::call(kPayPasswordCode, params);
+    co_await std::move(call);
+}
+
+ReportRequest memberRecordsRequest(const QString& code, const Json& vipId)
+{
+    JsonMap params;
+    putPresent(params, u"VipId"_s, vipId);
+    putPresent(params, u"ShopId"_s, Session::instance().loginModelOrEmpty().raw(u"ShopID"_s));
+    return {code, params};
+}
+
+} // namespace VipRequests

@@ -182,3 +182,28 @@ QString exchangeBillIdFrom(const Json& data);
 QCoro::Task<QString> exchange(JsonMap params);
 
 } // namespace VipRequests
+
+// ---- Member detail: WeChat link, payment password, record lists ---------------------------------
+
+#include "core/report/report_query.h"
+
+namespace VipRequests {
+
+inline const QString kUnlinkWxCode = QStringLiteral("210020115");
+inline const QString kPayPasswordCode = QStringLiteral("210020124_01");
+inline const QString kSpendRecordsCode = QStringLiteral("210020130_v1");
+inline const QString kRechargeRecordsCode = QStringLiteral("210020131_v1");
+inline const QString kExchangeRecordsCode = QStringLiteral("210020132_v1");
+
+// "ID" and "OldOpenID" as the record holds them; an absent or null value is not sent.
+JsonMap unlinkWxParams(const VipInfoModel& member);
+QCoro::Task<void> unlinkWx(VipInfoModel member);
+
+// md5Pass: what the detail page made of the entry and the stored digest; none is not sent.
+JsonMap payPasswordParams(const VipInfoModel& member, bool on, const std::optional<QString>& md5Pass);
+QCoro::Task<void> setPayPassword(JsonMap params);
+
+// One of the three record lists: the member taken now, the shop at every request.
+ReportRequest memberRecordsRequest(const QString& code, const Json& vipId);
+
+} // namespace VipRequests

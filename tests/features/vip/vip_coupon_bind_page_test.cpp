@@ -11,7 +11,9 @@
 #include "shared/widgets/coupon_cards.h"
 #include "support/language_scope.h"
 #include "support/loopback_fixture.h"
+#include "support/look_scope.h"
 #include "support/nav_harness.h"
+#include "support/shots.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -145,4 +147,68 @@ TEST_F(VipCouponBindTest, GetFailuresShowTheirWordsAndThePageStays)
     server.stop();
     page = open(new VipBindWXPage(VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}})));
     EXPECT_TRUE(QTest::qWaitFor([] { return Hud::history().contains(u"未能连接到服务器。"_s); }, kBound));
+}
+
+TEST_F(VipCouponBindTest, TheCodeStandsBesideTheTextOnlyWhenThereIsRoom)
+{
+    struct Case
+    {
+        const char* name;
+        bool classic;
+        WindowClass windowClass;
+        double width;
+        double windowWidth;
+        double p, s;
+        bool wide;
+    };
+    const Case cases[] = {
+        {"modern expanded, s reaches 320 at 368", false, WindowClass::expanded, 368, 1000, 24, 320, false},
+        {"modern expanded, wide from 632", false, WindowClass::expanded, 632, 1000, 24, 320, true},
+        {"modern expanded, 631 stays a column", false, WindowClass::expanded, 631, 1000, 24, 320, false},
+        {"modern medium never side by side", false, WindowClass::medium, 900, 800, 24, 320, false},
+        {"modern compact", false, WindowClass::compact, 300, 360, 16, 268, false},
+        {"classic: the inset is at most half the width", true, WindowClass::expanded, 30, 1000, 15, 0, false},
+        {"classic compact: the window bounds the code", true, WindowClass::compact, 500, 360, 16, 296, false},
+        {"classic large", true, WindowClass::large, 720, 1400, 24, 320, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VipBindWXPage::Layout l = VipBindWXPage::layoutFor(c.classic, c.windowClass, c.width, c.windowWidth);
+        EXPECT_DOUBLE_EQ(l.p, c.p);
+        EXPECT_DOUBLE_EQ(l.s, c.s);
+        EXPECT_EQ(l.wide, c.wide);
+    }
+}
+
+TEST_F(VipCouponBindTest, ThePageTakesTheLayoutOfItsWindow)
+{
+    server.onPath("GET", u"/WeChatQrcodeCallBackApi"_s, [](const LoopbackRequest&) {
+        return LoopbackReply::json(Json(JsonMap{{u"data"_s, u"wx-bind-1"_s}}));
+    });
+    const std::pair<S::Kind, const char*> languages[] = {{S::Kind::Zh, "zh"}, {S::Kind::ZhHant, "zht"}, {S::Kind::En, "en"}};
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        LookScope look(style);
+        for (const auto& [kind, language] : languages) {
+            LanguageScope scope(kind);
+            for (const QSize size : {QSize(1200, 800), QSize(700, 900)}) {
+                SCOPED_TRACE(std::string(lookName(style)) + " " + language + " " + std::to_string(size.width()));
+                nav.reset();
+                nav = std::make_unique<NavHarness>(size);
+                nav->setRoot(u"HomePage"_s);
+                auto* page = new VipBindWXPage(VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}, {u"NAME"_s, u"李丽"_s}}));
+                AppNavigator::push(page, nav->navigator);
+                NavHarness::settle();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return page->qrText().has_value(); }, kBound));
+                NavHarness::settle();
+                EXPECT_EQ(page->layoutKey(),
+                          size.width() >= 840 ? u"vip-bind-wide-layout"_s : u"vip-bind-vertical-layout"_s);
+                auto* qr = page->findChild<QWidget*>(u"vip-bind.qr-surface"_s);
+                ASSERT_NE(qr, nullptr);
+                EXPECT_LE(qr->width(), 320 + 2 * 24);
+                saveShot(nav->window->grab(), u"vip-bind-%1-%2-%3"_s.arg(QString::number(size.width()),
+                                                                          QLatin1String(language),
+                                                                          QLatin1String(lookName(style))));
+            }
+        }
+    }
 }

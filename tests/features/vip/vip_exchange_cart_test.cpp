@@ -1,12 +1,18 @@
 // The points-exchange arithmetic as tables: cart totals and membership, the goods page's split of
-// its width, the checkout's goodsdetail and SaleArr rows, the commission summary and the request.
+// its width, the checkout's goodsdetail and SaleArr rows, the commission summary, the request and
+// the header's arrangement at large text.
 
 #include "features/vip/vip_exchange_cart.h"
+#include "features/vip/vip_exchange_views.h"
 #include "features/vip/vip_goods_gift_page.h"
 #include "features/vip/vip_requests.h"
 
 #include "core/session/session.h"
+#include "core/ui/ui_text.h"
 #include "features/pos/widgets/pos_retail_calc.h"
+
+#include <QApplication>
+#include <QLabel>
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -209,4 +215,39 @@ TEST(VipExchangeRequest, SendsTheSixKeysInOrder)
     EXPECT_EQ(anonymous.keys(), (QStringList{u"Remark"_s, u"goodsdetail"_s, u"IsSms"_s, u"PayIntegral"_s}));
     EXPECT_EQ(VipRequests::exchangeBillIdFrom(Json(JsonMap{{u"BillId"_s, 88}})), u"88"_s);
     EXPECT_EQ(VipRequests::exchangeBillIdFrom(Json()), QString());
+}
+
+TEST(VipExchangeHeaderLayout, LargeTextPutsTheMemberUnderTheFigures)
+{
+    struct Case
+    {
+        double scale;
+        double base;
+        bool twoRows;
+    };
+    const Case cases[] = {{1.0, 16, false}, {1.1, 16, true}, {0.9, 16, false}, {1.2, 0, true}, {1.0, 0, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(VipbExchangeHeader::twoRows(c.scale, c.base), c.twoRows) << c.scale << " " << c.base;
+
+    for (double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        UiText::setScale(scale);
+        VipbExchangeHeader header(VipInfoModel(JsonMap{{u"NAME"_s, u"王小明"_s}, {u"INTEGRAL"_s, 320}, {u"MONEY"_s, 12}}));
+        header.resize(600, header.sizeHint().height());
+        header.show();
+        QApplication::processEvents();
+        const auto* points = header.findChild<QLabel*>(u"vipbExchange.header.points"_s);
+        const auto* name = header.findChild<QLabel*>(u"vipbExchange.header.name"_s);
+        const auto* balance = header.findChild<QLabel*>(u"vipbExchange.header.balance"_s);
+        UiText::setScale(1.0);
+        ASSERT_TRUE(points && name && balance);
+        EXPECT_EQ(header.isTwoRows(), scale > 1);
+        EXPECT_EQ(points->geometry().top(), balance->geometry().top());
+        if (scale > 1) {
+            EXPECT_GT(name->geometry().top(), points->geometry().bottom()) << "the member under the figures";
+        } else {
+            EXPECT_LT(points->geometry().right(), name->geometry().left()) << "points, member, balance in a row";
+            EXPECT_LT(name->geometry().right(), balance->geometry().left());
+        }
+    }
 }

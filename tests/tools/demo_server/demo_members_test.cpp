@@ -176,3 +176,39 @@ TEST(DemoMembersState, OneListPerCompanySharedWithSalesAndTheMemberForms)
     demo::members(bare, u"9002"_s).append(Json(JsonMap{{u"ID"_s, u"C1"_s}}));
     EXPECT_EQ(demo::members(bare, u"9002"_s).size(), 1) << "no member data at all: a list of its own";
 }
+
+TEST_F(DemoMembersTest, TheDetailUnlinksWeChatSetsThePasswordAndListsRecords)
+{
+    const QList<VipInfoModel> members = all(VipListFilter());
+    std::optional<VipInfoModel> linked;
+    for (const VipInfoModel& m : members)
+        if (!m.raw(u"OPENID"_s).isNull() && !linked)
+            linked = m;
+    ASSERT_TRUE(linked.has_value()) << "some member is linked to WeChat";
+    const auto reload = [&] { return awaitTask(VipRequests::reloadVip(linked->raw(u"ID"_s))).value(); };
+
+    awaitTask(VipRequests::unlinkWx(*linked));
+    EXPECT_TRUE(reload().raw(u"OPENID"_s).isNull()) << "the next reload shows the member unlinked";
+    EXPECT_FALSE(apiError(VipRequests::unlinkWx(VipInfoModel(JsonMap{{u"ID"_s, u"no-such"_s}}))).isEmpty());
+
+    awaitTask(VipRequests::setPayPassword(VipRequests::payPasswordParams(*linked, true, u"d1g3st"_s)));
+    EXPECT_TRUE(J::boolean(reload().raw(u"ISUSEPASSWD"_s)));
+    EXPECT_EQ(J::str(reload().raw(u"PASSWORD"_s)), u"d1g3st"_s);
+    awaitTask(VipRequests::setPayPassword(VipRequests::payPasswordParams(*linked, false, std::nullopt)));
+    EXPECT_FALSE(J::boolean(reload().raw(u"ISUSEPASSWD"_s)));
+    EXPECT_EQ(J::str(reload().raw(u"PASSWORD"_s)), u"d1g3st"_s) << "no digest sent keeps the stored one";
+
+    for (const QString& code : {VipRequests::kSpendRecordsCode, VipRequests::kRechargeRecordsCode,
+                                VipRequests::kExchangeRecordsCode}) {
+        SCOPED_TRACE(code.toStdString());
+        const ReportRequest request = VipRequests::memberRecordsRequest(code, linked->raw(u"ID"_s));
+        JsonMap params = request.params;
+        params.insert(u"PN"_s, 1);
+        const JsonMap answer = J::map(awaitTask(Api::call(request.code, params)));
+        EXPECT_FALSE(J::str(answer.value(u"SumText"_s)).isEmpty());
+        const JsonList rows = answer.value(u"DataArr"_s).listValue();
+        ASSERT_FALSE(rows.isEmpty()) << "the demo has bills of every kind";
+        for (const Json& row : rows)
+            EXPECT_FALSE(J::str(row.mapValue().value(u"BILLID"_s)).isEmpty());
+    }
+}

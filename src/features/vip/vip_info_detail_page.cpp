@@ -1,0 +1,897 @@
+#include "features/vip/vip_info_detail_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/net/api_exception.h"
+#include "core/net/api_sign.h"
+#include "core/report/report_simple_page.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/bill_info_navigation.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/form/form_controls.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/hud.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/switches.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/themed_graphic.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+#include "features/vip/edit_vip_page.h"
+#include "features/vip/vip_bind_wx_page.h"
+#include "features/vip/vip_exchange_goods_page.h"
+#include "features/vip/vip_info_service_page.h"
+#include "features/vip/vip_info_view.h"
+#include "features/vip/vip_integral_chanage_page.h"
+#include "features/vip/vip_loss_page.h"
+#include "features/vip/vip_money_chanage_page.h"
+#include "features/vip/vip_owe_money_page.h"
+#include "features/vip/vip_requests.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QResizeEvent>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kActionCount = 5;
+constexpr double kBarReserved = 56 + 160 + 16; // leading button, least title, gap
+constexpr double kMenuButton = 48;
+constexpr int kSideBySide = 900;
+
+enum Row { spend, recharge, exchange, owe, countCards, timeCards, wx, payPassword, rowCount };
+
+QString actionImage(int index)
+{
+    static const QString names[] = {u"hy积分调整"_s, u"hy余额调整"_s, u"hy积分兑换"_s, u"hy会员挂失"_s};
+    return index >= 0 && index < 4 ? names[index] : QString();
+}
+
+QPixmap actionPixmap(int index, const QColor& ink, int side, qreal dpr)
+{
+    if (index == 4)
+        return UiGlyphs::pixmap(Glyph::settings, ink, side, dpr);
+    const QString name = actionImage(index);
+    const GraphicColors colours{ink, ink, Qt::transparent};
+    return ThemedGraphics::render(AppImages::resource(AppImages::modernPath(name)), QSize(side, side), colours, dpr);
+}
+
+QFont actionFont(const QWidget* w)
+{
+    const AppTheme& t = AppTheme::of(w);
+    return UiText::font(t, t.textTheme.labelLarge);
+}
+
+NavBar* barOf(const QWidget* w)
+{
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto* bar = qobject_cast<NavBar*>(p))
+            return bar;
+    return nullptr;
+}
+
+QColor barInk(const QWidget* w)
+{
+    const AppTheme& t = AppTheme::of(w);
+    if (isClassicUi(t))
+        if (NavBar* bar = barOf(w))
+            return bar->foreground();
+    return t.scheme.primary;
+}
+
+// The bar's middle on wide windows: the title, then as many actions as fit, then the menu.
+class DetailWideBar : public QWidget
+{
+public:
+    DetailWideBar(QString title, std::function<void(int)> perform) : title_(std::move(title)), perform_(std::move(perform))
+    {
+        setObjectName(u"vipDetail.wideBar"_s);
+        setAccessibleName(title_);
+        for (int i = 0; i < kActionCount; ++i) {
+            auto* b = new PaintedButton(VipInfoDetailPage::actionLabel(i), [](const QWidget* button) {
+                ButtonLook look = PaintedButton::textLook([](const QWidget* x) { return barInk(x); })(button);
+                look.padding = 8;
+                return look;
+            }, this);
+            b->setObjectName(u"vipDetail.action."_s + QString::number(i));
+            b->setIconSize(QSize(18, 18));
+            connect(b, &QPushButton::clicked, this, [this, i] { perform_(i); });
+            buttons_ << b;
+        }
+        more_ = new QToolButton(this);
+        more_->setObjectName(u"vipDetail.more"_s);
+        more_->setAutoRaise(true);
+        more_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        more_->setToolTip(L10n::text(u"更多操作"_s, u"更多操作"_s, u"More actions"_s));
+        more_->setAccessibleName(more_->toolTip());
+        more_->setPopupMode(QToolButton::InstantPopup);
+        menu_ = new QMenu(more_);
+        menu_->setObjectName(u"vipDetail.menu"_s);
+        more_->setMenu(menu_);
+        applyTheme();
+    }
+
+    int shown() const { return shown_; }
+    QSize sizeHint() const override { return {200, 48}; }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (isThemeChange(e))
+            applyTheme();
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        place();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        NavBar* bar = barOf(this);
+        p.setPen(bar ? bar->foreground() : t.scheme.onSurface);
+        p.setFont(UiText::font(t, t.textTheme.titleLarge));
+        const QRect r(0, 0, titleWidth_, height());
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(title_, Qt::ElideRight, r.width()));
+    }
+
+private:
+    void applyTheme()
+    {
+        const QFont f = actionFont(this);
+        const QColor ink = barInk(this);
+        widths_.clear();
+        const QFontMetricsF fm(f);
+        for (int i = 0; i < kActionCount; ++i) {
+            buttons_[i]->setLabelFont(f);
+            buttons_[i]->setIcon(QIcon(actionPixmap(i, ink, 18, devicePixelRatioF())));
+            widths_ << VipInfoDetailPage::actionWidth(fm.horizontalAdvance(buttons_[i]->text()));
+        }
+        more_->setIcon(UiGlyphs::icon(Glyph::more, ink, 24));
+        menuFor_ = -1;
+        place();
+    }
+
+    // Runs on every layout pass: cheap sums and geometry, the menu rebuilt only when n changes.
+    void place()
+    {
+        NavBar* bar = barOf(this);
+        const double W = bar ? bar->width() : width() + 72;
+        const int n = VipInfoDetailPage::fittingActions(widths_, W);
+        int x = width();
+        if (n < kActionCount) {
+            x -= int(kMenuButton);
+            more_->setGeometry(x, (height() - 48) / 2, int(kMenuButton), 48);
+        }
+        more_->setVisible(n < kActionCount);
+        for (int i = kActionCount - 1; i >= 0; --i) {
+            buttons_[i]->setVisible(i < n);
+            if (i >= n)
+                continue;
+            const int w = int(std::ceil(widths_[i]));
+            x -= w;
+            buttons_[i]->setGeometry(x, (height() - 40) / 2, w, 40);
+        }
+        titleWidth_ = std::max(0, x - 8);
+        if (n != menuFor_) {
+            menuFor_ = n;
+            menu_->clear();
+            const QColor ink = AppTheme::of(this).scheme.onSurface;
+            for (int i = n; i < kActionCount; ++i) {
+                QAction* a = menu_->addAction(QIcon(actionPixmap(i, ink, 20, devicePixelRatioF())),
+                                              VipInfoDetailPage::actionLabel(i));
+                a->setObjectName(u"vipDetail.menu."_s + QString::number(i));
+                connect(a, &QAction::triggered, this, [this, i] { perform_(i); });
+            }
+        }
+        shown_ = n;
+        update();
+    }
+
+    QString title_;
+    std::function<void(int)> perform_;
+    QList<PaintedButton*> buttons_;
+    QList<double> widths_;
+    QToolButton* more_ = nullptr;
+    QMenu* menu_ = nullptr;
+    int menuFor_ = -1;
+    int shown_ = kActionCount;
+    int titleWidth_ = 0;
+};
+
+// A tonal tile of the action grid: the action's picture over its label.
+class GridAction : public QAbstractButton
+{
+public:
+    GridAction(int index, QWidget* parent = nullptr) : QAbstractButton(parent), index_(index)
+    {
+        setText(VipInfoDetailPage::actionLabel(index));
+        setAccessibleName(text());
+        setObjectName(u"vipDetail.compactAction."_s + QString::number(index));
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        const QFontMetrics fm(UiText::font(t, t.textTheme.labelLarge));
+        return {120, 12 + 24 + 4 + fm.height() + 12};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        const bool classic = isClassicUi(t);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = classic ? t.scheme.surface : t.scheme.secondaryContainer;
+        if (isDown() || underMouse())
+            fill = fill.darker(isDown() ? 112 : 104);
+        const double radius = classic ? 4 : t.components.buttonRadius;
+        p.setPen(hasFocus() ? QPen(t.scheme.primary, 2) : Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
+        const QColor ink = classic ? t.scheme.onSurface : t.scheme.onSecondaryContainer;
+        const QFont f = UiText::font(t, t.textTheme.labelLarge);
+        const int textH = QFontMetrics(f).height();
+        const int top = (height() - (24 + 4 + textH)) / 2;
+        p.drawPixmap(QRect((width() - 24) / 2, top, 24, 24), actionPixmap(index_, ink, 24, devicePixelRatioF()));
+        p.setFont(f);
+        p.setPen(ink);
+        p.drawText(QRect(4, top + 28, width() - 8, textH), Qt::AlignCenter, text());
+    }
+
+private:
+    int index_;
+};
+
+bool moneyRow(int row)
+{
+    return row == spend || row == recharge || row == owe;
+}
+
+} // namespace
+
+// A row of the detail: label, value and chevron; the value goes under the label when the line
+// cannot hold both or the text is large.
+class VipDetailRow : public QWidget
+{
+public:
+    VipDetailRow(int row, QString label, std::function<void()> onTap)
+        : row_(row), onTap_(std::move(onTap))
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        label_ = new QLabel(std::move(label), this);
+        label_->setObjectName(u"vipDetail.rowLabel"_s);
+        value_ = new QLabel(this);
+        value_->setObjectName(u"vipDetail.rowValue"_s);
+        arrow_ = new FormArrow(this);
+        for (QWidget* w : {static_cast<QWidget*>(label_), static_cast<QWidget*>(value_), static_cast<QWidget*>(arrow_)})
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        applyTheme();
+    }
+
+    void setLabel(const QString& text)
+    {
+        label_->setText(text);
+        setAccessibleName(text + u' ' + value_->text());
+        relayout();
+    }
+    void setValue(const QString& text)
+    {
+        value_->setText(text);
+        setAccessibleName(label_->text() + u' ' + text);
+        relayout();
+    }
+    QString label() const { return label_->text(); }
+    QString value() const { return value_->text(); }
+    bool isStacked() const { return stacked_; }
+
+    static bool stacks(double available, double labelWidth, double valueWidth, double scale, bool hasValue)
+    {
+        if (!hasValue)
+            return false;
+        return scale >= 1.5 || labelWidth + valueWidth + 16 + 16 + 8 + 8 + 24 + 16 > available;
+    }
+
+    QSize sizeHint() const override { return {320, heightForWidth(320)}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        const bool classic = isClassicUi(AppTheme::of(this));
+        const int least = classic ? 50 : 56;
+        const int labelH = label_->sizeHint().height();
+        const int valueH = value_->sizeHint().height();
+        const int h = stacksAt(w) ? 12 + labelH + 4 + valueH + 12 : 12 + std::max(labelH, valueH) + 12;
+        return std::max(least, h);
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (isThemeChange(e))
+            applyTheme();
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        relayout();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (rect().contains(e->position().toPoint()) && onTap_)
+            onTap_();
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && onTap_) {
+            onTap_();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.setPen(QPen(AppTheme::of(this).scheme.primary, 2));
+        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+
+private:
+    bool stacksAt(int w) const
+    {
+        return stacks(w, label_->fontMetrics().horizontalAdvance(label_->text()),
+                      value_->fontMetrics().horizontalAdvance(value_->text()), UiText::scale(), !value_->text().isEmpty());
+    }
+    void applyTheme()
+    {
+        const AppTheme& t = AppTheme::of(this);
+        UiText::apply(label_, t, t.textTheme.bodyLarge, t.scheme.onSurface);
+        QColor valueInk = t.scheme.onSurfaceVariant;
+        if (moneyRow(row_)) {
+            const QColor red = semanticColorsOf(t).negative;
+            valueInk = red.isValid() ? red : t.scheme.error;
+        }
+        UiText::apply(value_, t, t.textTheme.titleMedium, valueInk);
+        relayout();
+    }
+    void relayout()
+    {
+        const int w = width(), h = height();
+        const int pad = 16;
+        const int arrowW = 24;
+        arrow_->setGeometry(w - pad - arrowW, (h - arrowW) / 2, arrowW, arrowW);
+        const int right = w - pad - arrowW - 8;
+        const QSize ls = label_->sizeHint(), vs = value_->sizeHint();
+        stacked_ = stacksAt(w);
+        value_->setWordWrap(stacked_);
+        if (stacked_) {
+            const int top = (h - (ls.height() + 4 + vs.height())) / 2;
+            label_->setGeometry(pad, top, right - pad, ls.height());
+            value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            value_->setGeometry(pad, top + ls.height() + 4, right - pad, vs.height());
+        } else {
+            const int vw = std::min(vs.width(), std::max(0, right - pad));
+            value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            value_->setGeometry(right - vw, (h - vs.height()) / 2, vw, vs.height());
+            label_->setGeometry(pad, (h - ls.height()) / 2, std::max(0, right - vw - 8 - pad), ls.height());
+        }
+        updateGeometry();
+    }
+
+    int row_;
+    std::function<void()> onTap_;
+    QLabel* label_ = nullptr;
+    QLabel* value_ = nullptr;
+    FormArrow* arrow_ = nullptr;
+    bool stacked_ = false;
+};
+
+namespace {
+
+// The three section cards side by side from 900, else one under another.
+class DetailSections : public QWidget
+{
+public:
+    DetailSections(const QList<QWidget*>& cards, bool classic) : classic_(classic)
+    {
+        setObjectName(u"vipDetail.sections"_s);
+        box_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
+        for (QWidget* c : cards)
+            box_->addWidget(c, 1, Qt::AlignTop);
+        arrange(false);
+    }
+    bool sideBySide() const { return side_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        const bool side = e->size().width() >= kSideBySide;
+        if (side != side_)
+            arrange(side);
+    }
+
+private:
+    void arrange(bool side)
+    {
+        side_ = side;
+        box_->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        box_->setSpacing(side ? 24 : (classic_ ? 10 : 16));
+        box_->setContentsMargins(side || classic_ ? QMargins() : QMargins(20, 8, 20, 8));
+    }
+    QBoxLayout* box_ = nullptr;
+    bool classic_;
+    bool side_ = false;
+};
+
+} // namespace
+
+VipInfoDetailPage::VipInfoDetailPage(VipInfoModel member, QWidget* parent)
+    : AppPage(parent), PageLifecycle(this), member_(std::move(member))
+{
+    setObjectName(u"VipInfoDetailPage"_s);
+    box_ = new QVBoxLayout(this);
+    box_->setContentsMargins(0, 0, 0, 0);
+    setupContent();
+}
+
+QString VipInfoDetailPage::actionLabel(int index)
+{
+    switch (index) {
+    case 0:
+        return L10n::text(u"积分调整"_s, u"積分調整"_s, u"Adjust points"_s);
+    case 1:
+        return L10n::text(u"余额调整"_s, u"餘額調整"_s, u"Adjust balance"_s);
+    case 2:
+        return L10n::text(u"积分兑换"_s, u"積分兌換"_s, u"Redeem points"_s);
+    case 3:
+        return L10n::text(u"会员挂失"_s, u"會員掛失"_s, u"Block member card"_s);
+    default:
+        return L10n::text(u"编辑"_s, u"編輯"_s, u"Edit"_s);
+    }
+}
+
+std::optional<QString> VipInfoDetailPage::md5Pass(const QString& entry, const Json& stored)
+{
+    if (!entry.trimmed().isEmpty())
+        return ApiSign::md5Hex(entry);
+    if (stored.isNull())
+        return std::nullopt;
+    return J::str(stored);
+}
+
+std::optional<QString> VipInfoDetailPage::payPasswordError(const QString& entry, bool on)
+{
+    const bool six = entry.size() == 6;
+    if (six || (!on && entry.isEmpty()))
+        return std::nullopt;
+    return L10n::text(u"消费密码只能是6位数字"_s, u"消費密碼只能是6位數字"_s,
+                      u"The payment password must contain exactly 6 digits"_s);
+}
+
+QString VipInfoDetailPage::cardCountText(qsizetype count)
+{
+    const QString n = QString::number(count);
+    return L10n::text(n + u"张"_s, n + u"張"_s, n + (count == 1 ? u" card"_s : u" cards"_s));
+}
+
+double VipInfoDetailPage::actionWidth(double labelWidth)
+{
+    return std::max(64.0, labelWidth + 18 + 8 + 16);
+}
+
+int VipInfoDetailPage::fittingActions(const QList<double>& widths, double barWidth)
+{
+    const double available = std::max(0.0, barWidth - kBarReserved);
+    int n = int(widths.size());
+    while (n > 0) {
+        double sum = n < widths.size() ? kMenuButton : 0;
+        for (int i = 0; i < n; ++i)
+            sum += widths[i];
+        if (!(sum <= available))
+            --n;
+        else
+            break;
+    }
+    return n;
+}
+
+void VipInfoDetailPage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    if (WindowClass::of(this).isWide() == builtWide_ || rebuildQueued_)
+        return;
+    rebuildQueued_ = true;
+    // The bar and the body change form with the window class; never inside the resize itself.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            rebuildQueued_ = false;
+            if (WindowClass::of(this).isWide() != builtWide_)
+                setupContent();
+        },
+        Qt::QueuedConnection);
+}
+
+void VipInfoDetailPage::setupContent()
+{
+    builtWide_ = WindowClass::of(this).isWide();
+    const bool classic = isClassicUi(AppTheme::of(this));
+    const QString title = L10n::text(u"会员详情"_s, u"會員詳情"_s, u"Member details"_s);
+    QPointer<VipInfoDetailPage> self = this;
+
+    NavScaffoldOptions o;
+    o.title = title;
+    if (builtWide_) {
+        o.titleView = new DetailWideBar(title, [self](int index) {
+            if (self)
+                self->performAction(index);
+        });
+    } else {
+        auto* edit = new NavAction({.label = actionLabel(4), .onPressed = [self] {
+                                        if (self)
+                                            self->openEdit();
+                                    }});
+        edit->setObjectName(u"vipDetail.edit"_s);
+        o.actions = {edit};
+    }
+    QWidget* body = buildBody();
+    const double maxWidth = builtWide_ ? 1200 : 720;
+    if (classic) {
+        o.body = PageBody::scrolling(body, maxWidth, false);
+    } else {
+        o.brandHeader = true;
+        o.headerHeight = 80;
+        o.scrollContent = {new PageBody(body, maxWidth, false)};
+    }
+    auto* scaffold = new NavScaffold(o);
+    if (scaffold_) {
+        box_->replaceWidget(scaffold_, scaffold);
+        scaffold_->hide();
+        scaffold_->setParent(nullptr);
+        scaffold_->deleteLater();
+    } else {
+        box_->addWidget(scaffold);
+    }
+    scaffold_ = scaffold;
+    redraw();
+}
+
+QWidget* VipInfoDetailPage::buildBody()
+{
+    const bool classic = isClassicUi(AppTheme::of(this));
+    QPointer<VipInfoDetailPage> self = this;
+    auto* content = new QWidget;
+    content->setObjectName(u"vipDetail.content"_s);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 16);
+    column->setSpacing(classic ? 8 : 16);
+
+    info_ = new VipInfoView(member_, {.detailed = true});
+    column->addWidget(info_);
+
+    rows_.clear();
+    const auto row = [&](int index, const QString& label, std::function<void(VipInfoDetailPage*)> tap) {
+        auto* r = new VipDetailRow(index, label, [self, tap] {
+            if (self)
+                tap(self);
+        });
+        static const char* keys[] = {"spend", "recharge", "exchange", "owe", "countCards", "timeCards", "wx", "payPassword"};
+        r->setObjectName(u"vipDetail.row."_s + QLatin1String(keys[index]));
+        rows_ << r;
+        return r;
+    };
+    const auto report = [](const QString& label, const QString& code) {
+        return [label, code](VipInfoDetailPage* p) { p->openReport(label, code); };
+    };
+    const QString spendLabel = L10n::text(u"历史消费"_s, u"歷史消費"_s, u"Spending"_s);
+    const QString rechargeLabel = L10n::text(u"历史充值"_s, u"歷史儲值"_s, u"Recharges"_s);
+    const QString exchangeLabel = L10n::text(u"历史兑换"_s, u"歷史兌換"_s, u"Redemptions"_s);
+    const QList<std::pair<QString, QList<VipDetailRow*>>> sections = {
+        {L10n::text(u"消费记录"_s, u"消費記錄"_s, u"Spending history"_s),
+         {row(spend, spendLabel, report(spendLabel, VipRequests::kSpendRecordsCode)),
+          row(recharge, rechargeLabel, report(rechargeLabel, VipRequests::kRechargeRecordsCode)),
+          row(exchange, exchangeLabel, report(exchangeLabel, VipRequests::kExchangeRecordsCode))}},
+        {L10n::text(u"卡项"_s, u"卡項"_s, u"Cards"_s),
+         {row(owe, L10n::text(u"欠款总额"_s, u"欠款總額"_s, u"Outstanding balance"_s),
+              [](VipInfoDetailPage* p) { p->openOweMoney(); }),
+          row(countCards, L10n::text(u"计次卡"_s, u"計次卡"_s, u"Session cards"_s),
+              [](VipInfoDetailPage* p) { p->openCards(0); }),
+          row(timeCards, L10n::text(u"时段卡"_s, u"時段卡"_s, u"Time-based cards"_s),
+              [](VipInfoDetailPage* p) { p->openCards(1); })}},
+        {L10n::text(u"设置"_s, u"設定"_s, u"Settings"_s),
+         {row(wx, QString(), [](VipInfoDetailPage* p) { launchDetached([p] { return p->tapWx(); }); }),
+          row(payPassword, L10n::text(u"支付密码"_s, u"支付密碼"_s, u"Payment password"_s),
+              [](VipInfoDetailPage* p) { launchDetached([p] { return p->tapPayPassword(); }); })}},
+    };
+    QList<QWidget*> cards;
+    for (const auto& [title, rows] : sections) {
+        auto* card = new SectionCard({.title = title, .margin = QMargins(), .dividers = true});
+        for (VipDetailRow* r : rows)
+            card->addChild(r);
+        cards << card;
+    }
+    column->addWidget(new DetailSections(cards, classic));
+    if (!builtWide_)
+        column->addWidget(buildActionGrid());
+    column->addStretch(1);
+    return content;
+}
+
+QWidget* VipInfoDetailPage::buildActionGrid()
+{
+    auto* grid = new QWidget;
+    grid->setObjectName(u"vipDetail.actionGrid"_s);
+    auto* g = new QGridLayout(grid);
+    g->setContentsMargins(16, 16, 16, 16);
+    g->setSpacing(8);
+    QPointer<VipInfoDetailPage> self = this;
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new GridAction(i);
+        connect(b, &QAbstractButton::clicked, this, [self, i] {
+            if (self)
+                self->openAction(i);
+        });
+        g->addWidget(b, i / 2, i % 2);
+    }
+    return grid;
+}
+
+bool VipInfoDetailPage::linked() const
+{
+    return !member_.raw(u"OPENID"_s).isNull();
+}
+
+void VipInfoDetailPage::redraw()
+{
+    if (info_)
+        info_->setModel(member_);
+    const auto list = [this](const QString& key) {
+        const Json v = member_.raw(key);
+        return v.isList() ? v.listValue().size() : qsizetype(0);
+    };
+    const QString values[rowCount] = {
+        VipInfoView::moneyText(member_.raw(u"PAYMONEY"_s)),
+        VipInfoView::moneyText(member_.raw(u"ADDMONEY"_s)),
+        Fmt::zi(member_.raw(u"EXCHANGEINTEGRAL"_s)),
+        VipInfoView::moneyText(member_.raw(u"OWEMONEY"_s)),
+        cardCountText(list(u"calcServicList"_s)),
+        cardCountText(list(u"timeServicList"_s)),
+        QString(),
+        J::boolean(member_.raw(u"ISUSEPASSWD"_s)) ? L10n::text(u"启用"_s, u"已啟用"_s, u"Enabled"_s)
+                                                  : L10n::text(u"未启用"_s, u"未啟用"_s, u"Disabled"_s),
+    };
+    for (int i = 0; i < rows_.size() && i < rowCount; ++i) {
+        if (!rows_[i])
+            continue;
+        rows_[i]->setValue(values[i]);
+        if (i == wx)
+            rows_[i]->setLabel(linked() ? L10n::text(u"解绑微信"_s, u"解除綁定微信"_s, u"Unlink WeChat"_s)
+                                        : L10n::text(u"绑定微信"_s, u"綁定微信"_s, u"Link WeChat"_s));
+    }
+}
+
+void VipInfoDetailPage::viewWillAppear()
+{
+    QPointer<VipInfoDetailPage> self = this;
+    launchDetached([self]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->loadData();
+    });
+}
+
+QCoro::Task<void> VipInfoDetailPage::loadData()
+{
+    QPointer<VipInfoDetailPage> self = this;
+    std::optional<VipInfoModel> fresh;
+    try {
+        QCoro::Task<std::optional<VipInfoModel>> call = VipRequests::reloadVip(member_.raw(u"ID"_s));
+        fresh = co_await std::move(call);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        co_return;
+    }
+    // Overlapping reloads are not serialised: each answer replaces the record, the last one wins.
+    if (!self || !fresh)
+        co_return;
+    self->member_ = *fresh;
+    self->redraw();
+}
+
+void VipInfoDetailPage::performAction(int index)
+{
+    if (index == 4)
+        openEdit();
+    else
+        openAction(index);
+}
+
+void VipInfoDetailPage::openAction(int index)
+{
+    AppPage* page = nullptr;
+    switch (index) {
+    case 0:
+        page = new VipIntegralChanagePage(member_);
+        break;
+    case 1:
+        page = new VipMoneyChanagePage(member_);
+        break;
+    case 2:
+        AppNavigator::pushFrom(new VipExchangeGoodsPage(member_), this);
+        return;
+    case 3:
+        page = new VipLossPage(member_);
+        break;
+    default:
+        return;
+    }
+    AppNavigator::pushAdaptive(page, PresentKind::dialog, true, this);
+}
+
+void VipInfoDetailPage::openEdit()
+{
+    AppNavigator::pushFrom(new EditVipPage(member_), this);
+}
+
+void VipInfoDetailPage::openReport(const QString& title, const QString& code)
+{
+    const Json vipId = member_.raw(u"ID"_s);
+    const int entry = code == VipRequests::kRechargeRecordsCode ? BillEntry::recharge : BillEntry::sale;
+    auto* page = new ReportSimplePage(
+        title, [code, vipId] { return VipRequests::memberRecordsRequest(code, vipId); },
+        [entry](ReportSimplePage* report, const ReportModel& row) {
+            const QString billId = J::str(row.raw(u"BILLID"_s));
+            launchDetached([report = QPointer<ReportSimplePage>(report), billId, entry]() -> QCoro::Task<void> {
+                if (!report)
+                    co_return;
+                QCoro::Task<std::optional<bool>> shown = openBillInfo(report, billId, entry);
+                co_await std::move(shown);
+            });
+        },
+        true);
+    AppNavigator::push(page, this);
+}
+
+void VipInfoDetailPage::openOweMoney()
+{
+    AppNavigator::pushAdaptive(new VipOweMoneyPage(member_), PresentKind::dialog, true, this);
+}
+
+void VipInfoDetailPage::openCards(int kind)
+{
+    AppNavigator::push(new VipInfoServicePage(member_, kind, true), this);
+}
+
+QCoro::Task<void> VipInfoDetailPage::tapWx()
+{
+    QPointer<VipInfoDetailPage> self = this;
+    if (!linked()) {
+        QCoro::Task<PageResultValue> shown =
+            AppNavigator::pushAdaptive(new VipBindWXPage(member_), PresentKind::dialog, true, this);
+        co_await std::move(shown);
+        co_return;
+    }
+    QCoro::Task<bool> asked = Dialogs::ask(
+        L10n::text(u"您是否要解除绑定会员"_s, u"確定要解除會員綁定嗎？"_s, u"Unlink this member from WeChat?"_s));
+    if (!co_await std::move(asked) || !self)
+        co_return;
+    try {
+        QCoro::Task<void> call = VipRequests::unlinkWx(member_);
+        co_await std::move(call);
+    } catch (const ApiException& e) {
+        Hud::error(e.message());
+        co_return;
+    }
+    Hud::loading(L10n::text(u"已解除绑定微信"_s, u"已解除綁定微信"_s, u"WeChat unlinked"_s));
+    if (self)
+        co_await self->loadData();
+}
+
+QCoro::Task<void> VipInfoDetailPage::tapPayPassword()
+{
+    QPointer<VipInfoDetailPage> self = this;
+    const AppTheme& t = AppTheme::of(this);
+    auto* heading = new QLabel(L10n::text(u"支付密码"_s, u"支付密碼"_s, u"Payment password"_s));
+    UiText::apply(heading, t, t.textTheme.titleLarge, t.scheme.onSurface);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* toggle = new SevenSwitch({.value = J::boolean(member_.raw(u"ISUSEPASSWD"_s)), .onChanged = [](bool) {}});
+    toggle->setObjectName(u"vip-pay-password-switch"_s);
+    column->addWidget(new FormLabelRow(L10n::text(u"启用密码"_s, u"啟用密碼"_s, u"Enable password"_s), toggle));
+    auto* field = new AppTextField({.hint = L10n::text(u"为空不修改密码"_s, u"留空則不修改密碼"_s,
+                                                       u"Leave blank to keep the current password"_s),
+                                    .keyboardType = KeyboardType::number,
+                                    .obscureText = true,
+                                    .semanticLabel = L10n::text(u"支付密码，6位数字"_s, u"支付密碼，6位數字"_s,
+                                                                u"Payment password, 6 digits"_s)});
+    field->setObjectName(u"vip-pay-password"_s);
+    if (QLineEdit* edit = field->lineEdit()) {
+        edit->setMaxLength(6);
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), edit));
+    }
+    column->addWidget(field);
+
+    auto* cancel = new QPushButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s));
+    cancel->setObjectName(u"vip-pay-password-cancel"_s);
+    auto* confirm = new QPushButton(L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s));
+    confirm->setObjectName(u"vip-pay-password-confirm"_s);
+    confirm->setProperty("primaryAction", true);
+    confirm->setProperty("tessaroFilled", true);
+    auto* dialog = new StyleAlertDialog(heading, content, {cancel, confirm});
+    dialog->setObjectName(u"vip-pay-password-dialog"_s);
+    QPointer<StyleAlertDialog> shown = dialog;
+    auto running = std::make_shared<bool>(false);
+    connect(cancel, &QPushButton::clicked, dialog, [shown] {
+        if (shown)
+            AppNavigator::pop(shown, false);
+    });
+    connect(confirm, &QPushButton::clicked, dialog, [self, shown, toggle, field, running] {
+        if (*running || !self)
+            return;
+        const QString entry = field->text();
+        const bool on = toggle->value();
+        if (const std::optional<QString> problem = payPasswordError(entry, on)) {
+            Hud::message(*problem);
+            return;
+        }
+        *running = true;
+        const VipInfoModel member = self->member_;
+        const JsonMap params =
+            VipRequests::payPasswordParams(member, on, md5Pass(entry, member.raw(u"PASSWORD"_s)));
+        launchDetached([self, shown, running, params, on]() -> QCoro::Task<void> {
+            try {
+                QCoro::Task<void> call = VipRequests::setPayPassword(params);
+                co_await std::move(call);
+            } catch (const ApiException& e) {
+                *running = false;
+                Hud::error(e.message());
+                co_return;
+            }
+            *running = false;
+            if (!shown)
+                co_return;
+            Hud::loading(L10n::text(u"修改完成"_s, u"修改完成"_s, u"Password updated"_s));
+            if (self)
+                self->member_.values().insert(u"ISUSEPASSWD"_s, on);
+            AppNavigator::pop(shown, true);
+        });
+    });
+    QCoro::Task<PageResultValue> closing = Dialogs::showDialog(dialog, false, u"VipPayPasswordDialog"_s);
+    const PageResultValue result = co_await std::move(closing);
+    if (self && result.toBool())
+        self->redraw();
+}
