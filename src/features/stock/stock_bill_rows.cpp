@@ -8,6 +8,7 @@
 #include "features/reports/widgets/card_line.h"
 #include "features/reports/widgets/hi_text.h"
 #include "features/stock/stock_bill_cells.h"
+#include "core/ui/theme/theme_palette.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -15,6 +16,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QDateTime>
+#include <QPainter>
+#include <QPushButton>
+#include <QVariantAnimation>
+#include <QAction>
 
 using namespace Qt::StringLiterals;
 
@@ -187,11 +193,54 @@ StockBillCell::StockBillCell(QWidget* body, std::function<void()> onTap, QWidget
     }
 }
 
+void StockBillCell::mousePressEvent(QMouseEvent* event)
+{
+    if (onTap_ && event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        update();
+    }
+    QWidget::mousePressEvent(event);
+}
+
 void StockBillCell::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    const bool wasPressed = pressed_;
+    pressed_ = false;
+    update();
+    if (wasPressed && onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         onTap_();
     QWidget::mouseReleaseEvent(event);
+}
+
+void StockBillCell::enterEvent(QEnterEvent* event)
+{
+    hovered_ = bool(onTap_);
+    update();
+    QWidget::enterEvent(event);
+}
+
+void StockBillCell::leaveEvent(QEvent* event)
+{
+    hovered_ = false;
+    pressed_ = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void StockBillCell::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!onTap_ || !(hovered_ || pressed_ || hasFocus()))
+        return;
+    // The ink over the card: secondary container when pressed or focused, a 12 % wash on hover.
+    const AppTheme& t = AppTheme::of(this);
+    const QColor ink = ColorOps::orElse(t.scheme.secondaryContainer, t.scheme.secondary);
+    const int side = WindowClass::of(this).sidePadding();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pressed_ || hasFocus() ? withAlpha(ink, pressed_ ? 0.5 : 0.3) : withAlpha(ink, 0.12));
+    p.drawRoundedRect(QRectF(rect().adjusted(side, 8, -side, -8)), 12, 12);
 }
 
 void StockBillCell::keyPressEvent(QKeyEvent* event)
@@ -201,4 +250,174 @@ void StockBillCell::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+// ---- swipe to delete ----
+
+StockSwipeDeleteRow::StockSwipeDeleteRow(QWidget* child, std::function<void()> onDelete, bool enabled,
+                                         const QString& deleteLabel, QWidget* parent)
+    : QWidget(parent), child_(child), onDelete_(std::move(onDelete)), enabled_(enabled),
+      label_(StockBillText::localizedPrefix(deleteLabel))
+{
+    setObjectName(u"stock_swipe_row"_s);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    child_->setParent(this);
+    if (!enabled_)
+        return;
+    const AppTheme& t = AppTheme::of(parent);
+    panel_ = new QPushButton(label_, this);
+    panel_->setObjectName(u"stock_swipe_delete"_s);
+    panel_->setProperty("tessaroBare", true);
+    panel_->setFlat(true);
+    panel_->setAccessibleName(label_);
+    panel_->setAutoFillBackground(true);
+    panel_->setFont(UiText::font(t, t.textTheme.labelLarge));
+    QPalette palette = panel_->palette();
+    palette.setColor(QPalette::Button, t.scheme.error);
+    palette.setColor(QPalette::Window, t.scheme.error);
+    palette.setColor(QPalette::ButtonText, t.scheme.onError);
+    panel_->setPalette(palette);
+    panel_->hide();
+    connect(panel_, &QPushButton::clicked, this, &StockSwipeDeleteRow::deleteNow);
+    // Screen readers reach the deletion as an action of the row.
+    auto* action = new QAction(label_, this);
+    action->setObjectName(u"stock_swipe_action"_s);
+    connect(action, &QAction::triggered, this, &StockSwipeDeleteRow::deleteNow);
+    addAction(action);
+    child_->installEventFilter(this);
+}
+
+QSize StockSwipeDeleteRow::sizeHint() const
+{
+    return child_->sizeHint();
+}
+
+int StockSwipeDeleteRow::heightForWidth(int width) const
+{
+    return child_->hasHeightForWidth() ? child_->heightForWidth(width) : child_->sizeHint().height();
+}
+
+bool StockSwipeDeleteRow::opensAfterDrag(double value, double velocity)
+{
+    if (velocity < -300)
+        return true;
+    if (velocity > 300)
+        return false;
+    return value > 0.5;
+}
+
+void StockSwipeDeleteRow::dragBy(double dx)
+{
+    if (!enabled_)
+        return;
+    if (animation_)
+        animation_->stop();
+    setValue(dragStartValue_ - dx / kOpenDistance);
+}
+
+void StockSwipeDeleteRow::endDrag(double velocity)
+{
+    if (!enabled_)
+        return;
+    animateTo(opensAfterDrag(value_, velocity) ? 1.0 : 0.0);
+    dragStartValue_ = opensAfterDrag(value_, velocity) ? 1.0 : 0.0;
+}
+
+void StockSwipeDeleteRow::deleteNow()
+{
+    if (animation_)
+        animation_->stop();
+    setValue(0);
+    dragStartValue_ = 0;
+    if (onDelete_)
+        onDelete_();
+}
+
+void StockSwipeDeleteRow::setValue(double value)
+{
+    value_ = std::clamp(value, 0.0, 1.0);
+    place();
+}
+
+void StockSwipeDeleteRow::animateTo(double target)
+{
+    // Created at first use: a row nobody swipes never owns one.
+    if (!animation_) {
+        animation_ = new QVariantAnimation(this);
+        animation_->setDuration(200);
+        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setValue(v.toDouble()); });
+    }
+    animation_->stop();
+    animation_->setStartValue(value_);
+    animation_->setEndValue(target);
+    animation_->start();
+}
+
+void StockSwipeDeleteRow::place()
+{
+    const int shift = int(kOpenDistance * value_);
+    child_->setGeometry(-shift, 0, width(), height());
+    if (!panel_)
+        return;
+    panel_->setVisible(value_ > 0);
+    panel_->setGeometry(width() - shift, 0, shift, height());
+    panel_->raise();
+}
+
+void StockSwipeDeleteRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+bool StockSwipeDeleteRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != child_)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        pressAt_ = e->globalPosition();
+        dragStartValue_ = value_;
+        dragging_ = false;
+        lastX_ = e->globalPosition().x();
+        lastMoveMs_ = QDateTime::currentMSecsSinceEpoch();
+        velocity_ = 0;
+        // An open row takes the press: the tap closes it instead of opening the line.
+        return value_ > 0;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (!pressAt_)
+            return false;
+        const double dx = e->globalPosition().x() - pressAt_->x();
+        if (!dragging_ && std::abs(dx) < 6)
+            return false;
+        dragging_ = true;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now > lastMoveMs_)
+            velocity_ = (e->globalPosition().x() - lastX_) * 1000.0 / double(now - lastMoveMs_);
+        lastX_ = e->globalPosition().x();
+        lastMoveMs_ = now;
+        dragBy(dx);
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        const bool wasDrag = dragging_;
+        pressAt_.reset();
+        dragging_ = false;
+        if (wasDrag) {
+            endDrag(velocity_);
+            return true;
+        }
+        if (value_ > 0) {
+            animateTo(0);
+            dragStartValue_ = 0;
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
 }

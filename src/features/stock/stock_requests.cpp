@@ -354,3 +354,30 @@ QCoro::Task<void> deleteAllNoStockGoods()
 }
 
 } // namespace StockRequests
+
+// ---- Stock-count bill editor ----
+namespace StockRequests {
+
+JsonMap checkBillIdParams(const Json& billId)
+{
+    JsonMap params;
+    params.insert(u"BillID"_s, billId);
+    return params;
+}
+
+GoodsModel checkLineFromBill(const JsonMap& row)
+{
+    static const std::pair<QString, QString> kKeys[] = {
+        {u"ID"_s, u"GOODSID"_s},          {u"CODE"_s, u"GOODSCODE"_s},          {u"NAME"_s, u"GOODSNAME"_s},
+        {u"OLDQTY"_s, u"OLDQTY"_s},       {u"NEWQTY"_s, u"NEWQTY"_s},           {u"OLDCOSTPRICE"_s, u"OLDCOSTPRICE"_s},
+        {u"NEWCOSTPRICE"_s, u"NEWCOSTPRICE"_s}, {u"DIFFQTY"_s, u"DIFFQTY"_s},   {u"PRODUCEDATE"_s, u"PRODUCEDATE"_s}};
+    JsonMap line;
+    for (const auto& [to, from] : kKeys) {
+        const Json value = row.value(from);
+        if (!value.isNull())
+            line.insert(to, value);
+    }
+    return GoodsModel(line);
+}
+
+} // namespace StockRequests

@@ -181,3 +181,13 @@ QCoro::Task<void> deleteGoods(Json goodsId);
 QCoro::Task<void> deleteAllNoStockGoods();
 
 } // namespace StockRequests
+
+// ---- Stock-count bill editor ----
+namespace StockRequests {
+
+// {"BillID": the bill row's BILLID as it came} of a load or a void.
+JsonMap checkBillIdParams(const Json& billId);
+// A saved row of GOODSLIST as an editor line: the goods keys renamed, null entries left out.
+GoodsModel checkLineFromBill(const JsonMap& row);
+
+} // namespace StockRequests

@@ -1,0 +1,362 @@
+#include "features/stock/stock_scan_panel.h"
+
+#include "core/l10n/l10n.h"
+#include "core/platform/scan_gun_field.h"
+#include "core/ui/form/form_controls.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/classic_buttons.h"
+#include "core/ui/theme/color_ops.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
+#include "features/stock/stock_bill_scan.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVariantAnimation>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kAreaHeight = 150;
+constexpr int kCorner = 19;
+
+} // namespace
+
+// ---- the barcode input ----
+
+StockBarcodeInput::StockBarcodeInput(QObject* parent) : QObject(parent) {}
+
+QString StockBarcodeInput::text() const
+{
+    return field_ ? field_->text() : text_;
+}
+
+void StockBarcodeInput::setText(const QString& text)
+{
+    text_ = text;
+    if (field_ && field_->text() != text)
+        field_->setText(text);
+}
+
+void StockBarcodeInput::bind(AppTextField* field)
+{
+    if (field_ == field)
+        return;
+    if (field_)
+        text_ = field_->text();
+    disconnect(link_);
+    field_ = field;
+    if (!field_)
+        return;
+    field_->setText(text_);
+    link_ = connect(field_, &AppTextField::textChanged, this, [this](const QString& t) { text_ = t; });
+}
+
+void StockBarcodeInput::focusAndSelectAll()
+{
+    if (!field_)
+        return;
+    if (QLineEdit* edit = field_->lineEdit()) {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->setSelection(0, edit->text().size());
+    }
+}
+
+void StockBarcodeInput::dispose()
+{
+    disconnect(link_);
+    field_.clear();
+}
+
+// ---- the scan panel ----
+
+StockScanPanel::StockScanPanel(StockScanController* controller, StockBarcodeInput* barcodeInput, OnCode onCode,
+                               QWidget* parent)
+    : QWidget(parent), controller_(controller), input_(barcodeInput), onCode_(std::move(onCode))
+{
+    setObjectName(u"stock_scan_panel"_s);
+    const AppTheme& t = AppTheme::of(parent);
+
+    area_ = new QWidget;
+    area_->setObjectName(u"stock_scan_camera"_s);
+    area_->setFixedHeight(kAreaHeight);
+    area_->setAccessibleName(QString());
+    auto* placeholder = new ScanGunPlaceholder(area_);
+    placeholder->setObjectName(u"stock_scan_placeholder"_s);
+    for (const QString& name : {u"scan_1"_s, u"scan_2"_s, u"scan_3"_s, u"scan_4"_s}) {
+        QWidget* c = AppImages::image(name, {.width = double(kCorner), .height = double(kCorner)}, area_);
+        c->setObjectName(u"stock_scan_"_s + name);
+        corners_.append(c);
+    }
+    line_ = AppImages::image(u"qrcode_scan_light_green"_s, {}, area_);
+    line_->setObjectName(u"stock_scan_line"_s);
+    line_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    animation_ = new QVariantAnimation(this);
+    animation_->setStartValue(0.0);
+    animation_->setEndValue(1.0);
+    animation_->setDuration(1500);
+    animation_->setLoopCount(-1);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this] { placeLayers(); });
+    animation_->start();
+    if (controller_)
+        connect(controller_, &StockScanController::changed, this, [this] { placeLayers(); });
+
+    // The barcode row: label column, the field, the check button.
+    barcodeRow_ = new QWidget;
+    barcodeRow_->setObjectName(u"stock_scan_barcode_row"_s);
+    barcodeRow_->setMinimumHeight(56);
+    auto* label = new QLabel(L10n::text(u"条码号码"_s, u"條碼號碼"_s, u"Barcode"_s));
+    label->setFixedWidth(100);
+    UiText::apply(label, t, FormTextStyles::label(), t.scheme.onSurface);
+    field_ = new AppTextField({.hint = L10n::text(u"扫描或输入条码"_s, u"掃描或輸入條碼"_s, u"Scan or enter a barcode"_s),
+                               .textAlign = Qt::AlignCenter,
+                               .style = UiText::withSize(FormTextStyles::body(), 16),
+                               .onSubmitted = [this](const QString& text) { submit(text); },
+                               .clearButton = true,
+                               .textInputAction = InputAction::done,
+                               .semanticLabel = label->text()});
+    field_->setObjectName(u"stock_scan_barcode"_s);
+    auto* check = new QToolButton;
+    check->setObjectName(u"stock_scan_ok"_s);
+    const QString tip = L10n::text(u"查询条码"_s, u"查詢條碼"_s, u"Look up barcode"_s);
+    check->setToolTip(tip);
+    check->setAccessibleName(tip);
+    check->setIcon(UiGlyphs::icon(Glyph::check, t.scheme.primary, 24));
+    check->setAutoRaise(true);
+    check->setMinimumSize(40, 40);
+    connect(check, &QToolButton::clicked, this, [this] { submit(field_->text()); });
+    auto* row = new QHBoxLayout(barcodeRow_);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(8);
+    row->addWidget(label);
+    row->addWidget(field_, 1);
+    row->addWidget(check);
+    if (input_)
+        input_->bind(field_);
+
+    layout_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    layout_->setSpacing(0);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->addWidget(area_);
+    layout_->addWidget(barcodeRow_);
+    arrange(false);
+}
+
+StockScanPanel::~StockScanPanel() = default;
+
+QRect StockScanPanel::lineRect(int areaWidth, double t)
+{
+    return QRect(int(areaWidth * 0.1), int(5 + 140 * t), int(areaWidth * 0.8), 5);
+}
+
+double StockScanPanel::lineValue() const
+{
+    return animation_->currentValue().toDouble();
+}
+
+void StockScanPanel::submit(const QString& text)
+{
+    if (onCode_)
+        onCode_(text);
+}
+
+void StockScanPanel::arrange(bool sideBySide)
+{
+    sideBySide_ = sideBySide;
+    layout_->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    layout_->setContentsMargins(sideBySide ? QMargins(12, 12, 12, 12) : QMargins());
+    layout_->setSpacing(sideBySide ? 12 : 0);
+    layout_->setStretch(0, sideBySide ? 3 : 0);
+    layout_->setStretch(1, sideBySide ? 2 : 0);
+}
+
+void StockScanPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (sideBySide(width()) != sideBySide_)
+        arrange(sideBySide(width()));
+    placeLayers();
+}
+
+void StockScanPanel::paintEvent(QPaintEvent*)
+{
+    // A filled card on the low surface container, corners clipped.
+    const AppTheme& t = AppTheme::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 12, 12);
+    p.fillPath(path, ColorOps::orElse(t.scheme.surfaceContainerLow, t.scheme.surface));
+}
+
+void StockScanPanel::placeLayers()
+{
+    const int w = area_->width();
+    const int h = area_->height();
+    if (auto* placeholder = area_->findChild<ScanGunPlaceholder*>())
+        placeholder->setGeometry(0, 0, w, h);
+    line_->setGeometry(lineRect(w, lineValue()));
+    const QPoint at[] = {{0, 0}, {w - kCorner, 0}, {0, h - kCorner}, {w - kCorner, h - kCorner}};
+    for (int i = 0; i < corners_.size(); ++i) {
+        corners_[i]->move(at[i]);
+        corners_[i]->raise();
+    }
+    line_->raise();
+}
+
+// ---- the section header ----
+
+namespace {
+
+// A coloured block with the image and label centred in one row; one button to screen readers.
+class HeaderTile : public QWidget
+{
+public:
+    HeaderTile(const QString& image, int imageSize, const QString& label, bool primary, std::function<void()> onTap,
+               QWidget* parent = nullptr)
+        : QWidget(parent), primary_(primary), onTap_(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(label);
+        const AppTheme& t = AppTheme::of(parent);
+        const bool classic = isClassicUi(t);
+        ImageOptions options{.width = double(imageSize), .height = double(imageSize)};
+        if (!classic) {
+            options.color = primary ? t.scheme.onPrimary : t.scheme.onSecondary;
+            options.background = primary ? ThemedGraphicBackground::primary : ThemedGraphicBackground::secondary;
+        }
+        QWidget* picture = AppImages::image(image, options);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* text = new QLabel(label);
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        UiText::apply(text, t, UiText::withWeight(UiText::withSize(t.textTheme.bodyLarge, 16), 600),
+                      primary ? t.scheme.onPrimary : t.scheme.onSecondary);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 0, 8, 0);
+        row->setSpacing(8);
+        row->addStretch(1);
+        row->addWidget(picture, 0, Qt::AlignVCenter);
+        row->addWidget(text, 0, Qt::AlignVCenter);
+        row->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter(this).fillRect(rect(), primary_ ? t.scheme.primary : t.scheme.secondary);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
+            onTap_();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
+            onTap_) {
+            onTap_();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    bool primary_;
+    std::function<void()> onTap_;
+};
+
+} // namespace
+
+StockBillSectionHeader::StockBillSectionHeader(StockScanController* controller, QString manualLabel,
+                                               QString scanLabel, std::function<void()> onManual,
+                                               std::function<void()> onScan, QWidget* parent)
+    : QWidget(parent), controller_(controller), manualLabel_(std::move(manualLabel)), scanLabel_(std::move(scanLabel)),
+      onManual_(std::move(onManual)), onScan_(std::move(onScan))
+{
+    setObjectName(u"stock_bill_section_header"_s);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 12, 0, 0);
+    setFixedHeight(12 + kHeight);
+    if (controller_)
+        connect(controller_, &StockScanController::changed, this, &StockBillSectionHeader::rebuild);
+    rebuild();
+}
+
+QString StockBillSectionHeader::flashImage(bool torchOn)
+{
+    return torchOn ? u"ocr_flash-on"_s : u"ocr_flash-off"_s;
+}
+
+QString StockBillSectionHeader::flashTip(bool torchOn)
+{
+    return torchOn ? L10n::text(u"关闭手电筒"_s, u"關閉手電筒"_s, u"Turn flashlight off"_s)
+                   : L10n::text(u"打开手电筒"_s, u"打開手電筒"_s, u"Turn flashlight on"_s);
+}
+
+void StockBillSectionHeader::rebuild()
+{
+    delete content_;
+    content_ = new QWidget;
+    content_->setObjectName(u"stock_bill_section_header.content"_s);
+    auto* row = new QHBoxLayout(content_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const bool scanning = controller_ && controller_->scanning();
+    if (!scanning) {
+        auto* manual = new HeaderTile(u"g手工"_s, 20, manualLabel_, true, onManual_, content_);
+        manual->setObjectName(u"stock_header_manual"_s);
+        auto* scan = new HeaderTile(u"g扫码"_s, 24, scanLabel_, false, onScan_, content_);
+        scan->setObjectName(u"stock_header_scan"_s);
+        row->addWidget(manual, 1);
+        row->addWidget(scan, 1);
+    } else {
+        QPointer<StockScanController> controller = controller_;
+        auto* stop = new LegacyButton(L10n::text(u"停止扫描"_s, u"停止掃描"_s, u"Stop scanning"_s), [controller] {
+            if (controller)
+                controller->stop();
+        }, content_);
+        stop->setObjectName(u"stock_header_stop"_s);
+        const bool on = controller_->torchOn();
+        auto* flash = new QToolButton;
+        flash->setObjectName(u"stock_scan_flash"_s);
+        flash->setAutoRaise(true);
+        flash->setToolTip(flashTip(on));
+        flash->setAccessibleName(flashTip(on));
+        flash->setProperty("image", flashImage(on));
+        flash->setFixedSize(40, 40);
+        QWidget* picture = AppImages::image(flashImage(on), {.width = 40, .height = 40}, flash);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(flash, &QToolButton::clicked, this, [controller] {
+            if (!controller)
+                return;
+            launchDetached([controller]() -> QCoro::Task<void> {
+                if (!controller)
+                    co_return;
+                QCoro::Task<void> torch = controller->toggleTorch();
+                co_await std::move(torch);
+            });
+        });
+        row->addWidget(stop, 1);
+        row->addSpacing(20);
+        row->addWidget(flash, 0, Qt::AlignVCenter);
+        row->addSpacing(20);
+    }
+    layout()->addWidget(content_);
+}
+
+void StockBillSectionHeader::paintEvent(QPaintEvent*)
+{
+    const AppTheme& t = AppTheme::of(this);
+    QPainter(this).fillRect(rect().adjusted(0, 12, 0, 0), ColorOps::orElse(t.scheme.surfaceContainer, t.scheme.surface));
+}
