@@ -115,8 +115,20 @@ QColor onSurfaceVariant(const AppTheme& t)
     return t.scheme.onSurfaceVariant.isValid() ? t.scheme.onSurfaceVariant : t.scheme.onSurface;
 }
 
+// A widget whose arrangement follows its width, again at every resize.
+class WidthArranged : public QWidget
+{
+protected:
+    virtual void arrange(int width) = 0;
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        arrange(width());
+    }
+};
+
 // Label and value side by side (2 : 3, value at the end), stacked when narrow.
-class BillLine : public QWidget
+class BillLine : public WidthArranged
 {
 public:
     BillLine(const QString& label, const QString& value, bool deleted, bool classic)
@@ -152,15 +164,8 @@ public:
     }
     static bool stackedAt(int width, double textScale) { return width < 240 || (width < 480 && textScale >= 1.5); }
 
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QWidget::resizeEvent(e);
-        arrange(width());
-    }
-
 private:
-    void arrange(int w)
+    void arrange(int w) override
     {
         const bool stacked = stackedAt(w, UiText::scale());
         box_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
@@ -292,6 +297,39 @@ private:
     int index_;
 };
 
+// One bill line: its picture beside the lines when there is room, above them otherwise.
+class BillDetailView : public WidthArranged
+{
+public:
+    BillDetailView(QWidget* image, const QList<QWidget*>& lines)
+    {
+        setObjectName(u"bill-detail"_s);
+        image->setObjectName(u"bill-detail-image"_s);
+        auto* texts = new QWidget;
+        auto* col = new QVBoxLayout(texts);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        for (QWidget* w : lines)
+            col->addWidget(w);
+        box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        box_->setContentsMargins(0, 0, 0, 0);
+        box_->setSpacing(12);
+        box_->addWidget(image, 0, Qt::AlignTop | Qt::AlignLeft);
+        box_->addWidget(texts, 1);
+        arrange(width());
+    }
+    static bool besideAt(int width, double textScale) { return width >= 280 && textScale < 1.5; }
+
+private:
+    void arrange(int w) override
+    {
+        const auto direction = besideAt(w, UiText::scale()) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (box_->direction() != direction)
+            box_->setDirection(direction);
+    }
+    QBoxLayout* box_;
+};
+
 QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic)
 {
     QList<QWidget*> lines;
@@ -335,8 +373,6 @@ QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic)
               << line(tr3(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic);
     }
 
-    auto* view = new QWidget;
-    view->setObjectName(u"bill-detail"_s);
     auto* image = new ServerImageView({.folder = u"goodsimage"_s,
                                        .name = d.GOODSID(),
                                        .placeholder = classic ? QString() : (d.GOODSMODE() != 0 ? u"g服务"_s : u"g商品"_s),
@@ -344,20 +380,7 @@ QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic)
                                        .height = 60,
                                        .cornerRadius = 8});
     image->setFixedSize(60, 60);
-    auto* texts = new QWidget;
-    auto* col = new QVBoxLayout(texts);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    for (QWidget* w : lines)
-        col->addWidget(w);
-    // Beside the lines when there is room, above them otherwise.
-    const bool beside = UiText::scale() < 1.5;
-    auto* box = new QBoxLayout(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, view);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(12);
-    box->addWidget(image, 0, Qt::AlignTop | Qt::AlignLeft);
-    box->addWidget(texts, 1);
-    return view;
+    return new BillDetailView(image, lines);
 }
 
 } // namespace
@@ -380,7 +403,7 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
              ln(tr3(u"单据类型"_s, u"單據類型"_s, u"Bill type"_s), bill.BILLTYPENAME()),
              ln(tr3(u"单据状态"_s, u"單據狀態"_s, u"Bill status"_s),
                 bill.ISCANCEL() ? tr3(u"已作废"_s, u"已作廢"_s, u"Voided"_s) : tr3(u"正常"_s, u"正常"_s, u"Normal"_s))},
-            u"bill-section-document"_s, Glyph::more);
+            u"bill-section-document"_s, Glyph::document);
     if (bill.has(u"VIPID"_s))
         section(tr3(u"会员信息"_s, u"會員信息"_s, u"Member information"_s),
                 {ln(tr3(u"会员编号"_s, u"會員編號"_s, u"Member number"_s), bill.VIPCODE()),
@@ -392,7 +415,7 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
         if (bill.has(u"PAYTYPENAME1"_s))
             lines << ln(bill.PAYTYPENAME1(), money(bill.PAYMONEY1()));
         section(tr3(u"支付信息"_s, u"支付信息"_s, u"Payment information"_s), lines, u"bill-section-payment"_s,
-                Glyph::shop);
+                Glyph::wallet);
     }
     if (a >= 0 && a <= 2)
         section(tr3(u"优惠与积分"_s, u"優惠與積分"_s, u"Discounts and points"_s),
@@ -400,10 +423,10 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
                  ln(tr3(u"优惠券"_s, u"優惠券"_s, u"Coupon"_s), money(bill.COUPONMONEY())),
                  ln(tr3(u"积分抵现"_s, u"積分抵現"_s, u"Points offset"_s), money(bill.INTEGRALMONEY())),
                  ln(tr3(u"支付积分"_s, u"支付積分"_s, u"Points paid"_s), Fmt::zi(bill.PAYINTEGRAL()) + pts())},
-                u"bill-section-discount"_s, Glyph::check);
+                u"bill-section-discount"_s, Glyph::ticket);
     if (a == 5)
         section(tr3(u"积分兑换"_s, u"積分兌換"_s, u"Points redemption"_s),
-                {ln(tr3(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(bill.PAYINTEGRAL()) + points())}, {}, Glyph::more);
+                {ln(tr3(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(bill.PAYINTEGRAL()) + points())}, {}, Glyph::document);
     if (a == 6) {
         const double added = bill.ADDMONEY() + bill.PAYMONEY1() + bill.GIFTMONEY();
         section(tr3(u"充值信息"_s, u"充值信息"_s, u"Recharge information"_s),
@@ -415,12 +438,12 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
     if (a >= 0 && qint64(std::trunc(bill.GETINTEGRAL())) != 0)
         section(tr3(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s),
                 {ln(tr3(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s), Fmt::zi(bill.GETINTEGRAL()) + pts())},
-                u"bill-section-earned"_s, Glyph::spa);
+                u"bill-section-earned"_s, Glyph::star);
     if (a == 10)
         section(tr3(u"支出信息"_s, u"支出信息"_s, u"Expense information"_s),
                 {ln(tr3(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s), bill.ITEMNAME()),
                  ln(tr3(u"经办人"_s, u"經辦人"_s, u"Handled by"_s), bill.EMPNAME())},
-                {}, Glyph::more);
+                {}, Glyph::document);
     const QList<BillInfoDetailModel> goods = bill.GoodsList();
     if (a >= 0 && !goods.isEmpty()) {
         QList<QWidget*> lines;
@@ -440,17 +463,17 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
             lines << ln(total, Fmt::g(sumQty) + times());
         else if (a == 5)
             lines << ln(total, Fmt::g(sumPoints) + points());
-        section(tr3(u"单据明细"_s, u"單據明細"_s, u"Bill details"_s), lines, u"bill-section-details"_s, Glyph::more);
+        section(tr3(u"单据明细"_s, u"單據明細"_s, u"Bill details"_s), lines, u"bill-section-details"_s, Glyph::list);
     }
     if (bill.has(u"COMMISSIONREMARK"_s))
         section(tr3(u"销售人员及提成"_s, u"銷售人員及提成"_s, u"Salesperson and commission"_s),
-                {ln(tr3(u"提成说明"_s, u"提成說明"_s, u"Commission note"_s), bill.COMMISSIONREMARK())}, {}, Glyph::more);
+                {ln(tr3(u"提成说明"_s, u"提成說明"_s, u"Commission note"_s), bill.COMMISSIONREMARK())}, {}, Glyph::document);
     if (bill.has(u"REMARK"_s)) {
         auto* remark = new QLabel(bill.REMARK());
         remark->setObjectName(u"bill-remark"_s);
         remark->setTextFormat(Qt::PlainText);
         remark->setWordWrap(true);
-        section(tr3(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s), {remark}, {}, Glyph::more);
+        section(tr3(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s), {remark}, {}, Glyph::document);
     }
     const QString photoId = bill.BILLID().isEmpty() ? pageBillId : bill.BILLID();
     const QStringList names = BillInfoPage::photoNames(photoId, bill.IMAGECOUNT());
@@ -461,7 +484,7 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
         flow->setContentsMargins(0, 0, 0, 0);
         for (int i = 0; i < names.size(); ++i)
             flow->addWidget(new BillThumb(names, i));
-        section(tr3(u"单据图片"_s, u"單據圖片"_s, u"Bill images"_s), {strip}, {}, Glyph::more);
+        section(tr3(u"单据图片"_s, u"單據圖片"_s, u"Bill images"_s), {strip}, {}, Glyph::document);
     }
     QList<QWidget*> ops{ln(tr3(u"操作人"_s, u"操作人"_s, u"Operator"_s), bill.USERNAME()),
                         ln(tr3(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s), dateText(bill.WRITETIME(), true))};
@@ -469,7 +492,7 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
         ops << ln(tr3(u"作废人"_s, u"作廢人"_s, u"Voided by"_s), bill.CANCELERNAME())
             << ln(tr3(u"作废时间"_s, u"作廢時間"_s, u"Voided at"_s), dateText(bill.CANCELTIME(), true));
     section(tr3(u"操作信息"_s, u"操作信息"_s, u"Operation information"_s), ops, u"bill-section-operations"_s,
-            Glyph::refresh);
+            Glyph::history);
     return out;
 }
 
@@ -897,18 +920,30 @@ QWidget* BillInfoPage::buildBottom()
     auto* outer = new QHBoxLayout(bar);
     outer->setContentsMargins(classic ? 12 : 16, classic ? 12 : 16, classic ? 12 : 16, classic ? 12 : 16);
     auto* row = new QWidget;
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(12);
-    if (!classic)
+    row->setObjectName(u"bill-actions-row"_s);
+    QLayout* h = nullptr;
+    if (classic) {
+        // Natural widths in a centred row that wraps when the window is too narrow for them.
+        auto* flow = new FlowLayout(row, 12, 8);
+        flow->setRowAlignment(Qt::AlignHCenter);
+        h = flow;
+    } else {
+        auto* even = new QHBoxLayout(row);
+        even->setSpacing(12);
         row->setMaximumWidth(560);
+        h = even;
+    }
+    h->setContentsMargins(0, 0, 0, 0);
     auto add = [&](PaintedButton* b, const QString& key, std::function<QCoro::Task<void>()> run) {
         b->setObjectName(key);
         b->setEnabled(enabled);
-        if (!classic)
-            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(b, &QPushButton::clicked, this, [run] { launchDetached(run); });
-        h->addWidget(b, classic ? 0 : 1);
+        if (auto* even = qobject_cast<QHBoxLayout*>(h)) {
+            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            even->addWidget(b, 1);
+        } else {
+            h->addWidget(b);
+        }
     };
     QPointer<BillInfoPage> self = this;
     if (code) {
@@ -938,11 +973,8 @@ QWidget* BillInfoPage::buildBottom()
                     co_await self->print();
             });
     }
-    // Classic buttons keep their natural width; modern ones share a centred row of at most 560.
-    if (classic)
-        outer->addWidget(row, 0, Qt::AlignHCenter);
-    else
-        outer->addWidget(row, 1);
+    // Modern buttons share a centred row of at most 560.
+    outer->addWidget(row, 1);
     return bar;
 }
 
@@ -968,6 +1000,82 @@ void BillInfoPage::rebuild()
 
 // ---- the photo pager -------------------------------------------------------------------------
 
+BillPhotoZoomView::BillPhotoZoomView(QWidget* content, QWidget* parent) : QWidget(parent), content_(content)
+{
+    content_->setParent(this);
+    // The view takes the wheel and the drags; the photo only paints.
+    content_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setCursor(Qt::OpenHandCursor);
+}
+
+void BillPhotoZoomView::zoomAt(double factor, QPointF anchor)
+{
+    if (!std::isfinite(factor) || factor <= 0)
+        return;
+    const double next = std::clamp(scale_ * factor, 1.0, kMaxScale);
+    offset_ = anchor - (anchor - offset_) * (next / scale_);
+    scale_ = next;
+    place();
+}
+
+void BillPhotoZoomView::panBy(QPointF delta)
+{
+    offset_ += delta;
+    place();
+}
+
+void BillPhotoZoomView::reset()
+{
+    scale_ = 1;
+    offset_ = {};
+    place();
+}
+
+void BillPhotoZoomView::place()
+{
+    // The enlarged photo always covers the view: no edge is pulled inside it.
+    const QSizeF size = QSizeF(this->size()) * scale_;
+    offset_.setX(std::clamp(offset_.x(), width() - size.width(), 0.0));
+    offset_.setY(std::clamp(offset_.y(), height() - size.height(), 0.0));
+    content_->setGeometry(QRectF(offset_, size).toRect());
+}
+
+void BillPhotoZoomView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void BillPhotoZoomView::wheelEvent(QWheelEvent* event)
+{
+    zoomAt(std::pow(2.0, event->angleDelta().y() / 480.0), event->position());
+    event->accept();
+}
+
+void BillPhotoZoomView::mousePressEvent(QMouseEvent* event)
+{
+    dragFrom_ = event->position();
+    event->accept();
+}
+
+void BillPhotoZoomView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    panBy(event->position() - dragFrom_);
+    dragFrom_ = event->position();
+}
+
+void BillPhotoZoomView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A fitted photo doubles about the pointer; an enlarged one fits again.
+    if (scale_ > 1)
+        reset();
+    else
+        zoomAt(2, event->position());
+}
+
 BillPhotosPage::BillPhotosPage(QStringList names, int initialIndex, QWidget* parent)
     : AppPage(parent), names_(std::move(names)), index_(initialIndex)
 {
@@ -977,8 +1085,10 @@ BillPhotosPage::BillPhotosPage(QStringList names, int initialIndex, QWidget* par
     pages_->setObjectName(u"bill-photo-pager"_s);
     for (const QString& name : names_) {
         auto* view = new ServerImageView({.folder = u"billimage"_s, .name = name, .fit = ImageFit::contain});
-        view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        pages_->addWidget(view);
+        auto* zoom = new BillPhotoZoomView(view);
+        zoom->setObjectName(u"bill-photo-zoom"_s);
+        zooms_ << zoom;
+        pages_->addWidget(zoom);
     }
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
@@ -1018,7 +1128,11 @@ void BillPhotosPage::showIndex(int index)
 {
     if (names_.isEmpty())
         return;
-    index_ = std::clamp(index, 0, int(names_.size()) - 1);
+    const int next = std::clamp(index, 0, int(names_.size()) - 1);
+    // The photo left behind is fitted again for when it comes back.
+    if (next != index_ && zooms_.value(index_))
+        zooms_.value(index_)->reset();
+    index_ = next;
     pages_->setCurrentIndex(index_);
     scaffold_->setTitle(photoTitle(index_, int(names_.size())));
 }

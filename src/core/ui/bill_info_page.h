@@ -107,6 +107,36 @@ private:
 // The sections of a bill as the page shows them, in their order (for the page and its tests).
 QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillId, bool classic);
 
+// One photo that zooms (1 to 5 times) about the pointer and pans within its edges; a double click
+// fits it again.
+class BillPhotoZoomView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr double kMaxScale = 5;
+    explicit BillPhotoZoomView(QWidget* content, QWidget* parent = nullptr);
+    double scale() const { return scale_; }
+    QPointF offset() const { return offset_; }
+    // Scales by `factor` keeping the point `anchor` (in this view) where it is.
+    void zoomAt(double factor, QPointF anchor);
+    void panBy(QPointF delta);
+    void reset();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void place();
+    QWidget* content_;
+    double scale_ = 1;
+    QPointF offset_;
+    QPointF dragFrom_;
+};
+
 // The bill's photos one at a time, the title saying which.
 class BillPhotosPage : public AppPage
 {
@@ -126,4 +156,5 @@ private:
     int index_;
     NavScaffold* scaffold_ = nullptr;
     QStackedWidget* pages_ = nullptr;
+    QList<BillPhotoZoomView*> zooms_;
 };

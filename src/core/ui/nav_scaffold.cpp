@@ -351,8 +351,15 @@ NavActionLayout NavBar::measureActions(const QList<QWidget*>& actions, bool hasL
     if (actions.isEmpty())
         return out;
     const double budget = std::clamp(W - (hasLeading ? kLeadingWidth : 0) - 72 - 32, 0.0, std::max(0.0, W));
-    const double n = double(actions.size());
+    // A hidden action (a page showing one of two forms) takes no room.
+    const double n = double(std::max<qsizetype>(
+        1, std::count_if(actions.begin(), actions.end(), [](const QWidget* a) { return !a->isHidden(); })));
     for (QWidget* a : actions) {
+        if (a->isHidden()) {
+            out.maxWidths.append(0);
+            out.widths.append(0);
+            continue;
+        }
         const bool icon = isIconWidget(a);
         const double minWidth = icon ? 48 : 64;
         const double maxWidth = std::max(budget / n, minWidth);
@@ -409,8 +416,10 @@ NavBar::NavBar(Config config, QWidget* parent) : QWidget(parent), config_(std::m
         subtitle_ = new QLabel(config_.subtitle, this);
         subtitle_->setObjectName(u"navSubtitle"_s);
     }
-    for (QWidget* a : config_.actions)
+    for (QWidget* a : config_.actions) {
         a->setParent(this);
+        a->installEventFilter(this);
+    }
     if (config_.leading)
         config_.leading->setParent(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -525,6 +534,16 @@ void NavBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     place();
+}
+
+bool NavBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // An action shown or hidden hands its room to the others.
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+        place();
+        updateGeometry();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void NavBar::place()

@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+#include <numbers>
+
 namespace {
 
 void drawOnGrid(QPainter& p, Glyph glyph)
@@ -104,6 +107,53 @@ void drawOnGrid(QPainter& p, Glyph glyph)
     case Glyph::refresh:
         p.drawArc(QRectF(5, 5, 14, 14), 30 * 16, 300 * 16);
         p.drawPolyline(QPolygonF({QPointF(19, 4), QPointF(19, 9), QPointF(14, 9)}));
+        break;
+    case Glyph::document:
+        p.drawPolyline(QPolygonF({QPointF(14, 3), QPointF(6, 3), QPointF(6, 21), QPointF(18, 21), QPointF(18, 7),
+                                  QPointF(14, 3), QPointF(14, 7), QPointF(18, 7)}));
+        p.drawLine(QPointF(9, 12), QPointF(15, 12));
+        p.drawLine(QPointF(9, 16), QPointF(15, 16));
+        break;
+    case Glyph::wallet:
+        p.drawRoundedRect(QRectF(3, 6, 18, 14), 2, 2);
+        p.drawLine(QPointF(5, 6), QPointF(16, 3));
+        p.drawRoundedRect(QRectF(14, 11, 7, 4), 1, 1);
+        break;
+    case Glyph::ticket: {
+        // Two half-round notches bite the long sides.
+        QPainterPath path(QPointF(3, 6));
+        path.lineTo(21, 6);
+        path.lineTo(21, 10);
+        path.arcTo(QRectF(19, 10, 4, 4), 90, 180);
+        path.lineTo(21, 18);
+        path.lineTo(3, 18);
+        path.lineTo(3, 14);
+        path.arcTo(QRectF(1, 10, 4, 4), -90, 180);
+        path.closeSubpath();
+        p.drawPath(path);
+        p.drawLine(QPointF(9, 9), QPointF(9, 15));
+        break;
+    }
+    case Glyph::star: {
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double r = i % 2 ? 4 : 9;
+            const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+            star << QPointF(12 + r * std::cos(a), 12.5 + r * std::sin(a));
+        }
+        p.drawPolygon(star);
+        break;
+    }
+    case Glyph::history:
+        p.drawArc(QRectF(4, 4, 16, 16), 200 * 16, -310 * 16);
+        p.drawPolyline(QPolygonF({QPointF(3, 8), QPointF(4.5, 11.5), QPointF(8, 10)}));
+        p.drawPolyline(QPolygonF({QPointF(12, 8), QPointF(12, 12), QPointF(15, 14)}));
+        break;
+    case Glyph::list:
+        for (const double y : {6.0, 12.0, 18.0}) {
+            p.drawEllipse(QPointF(5, y), 1, 1);
+            p.drawLine(QPointF(9, y), QPointF(20, y));
+        }
         break;
     default:
         break;

@@ -35,6 +35,14 @@ enum class Glyph {
     more,
     // an outlined house: back to the first page
     home,
+    // the sections of a bill: a page with a folded corner, a wallet, a ticket with notches, a
+    // star, a clock with a return arrow, a bulleted list
+    document,
+    wallet,
+    ticket,
+    star,
+    history,
+    list,
 };
 
 class UiGlyphs

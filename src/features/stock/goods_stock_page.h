@@ -1,21 +1,22 @@
 #pragma once
 
 // The current stock: the goods of the chosen shops with their quantities, by goods type, search
-// text or scanned code, and the summed quantity and stock cost underneath.
+// text or scanned code, and the summed quantity and stock cost underneath. A row's stock per shop
+// opens beside the list on wide windows, over it on narrow ones.
 
 #include "core/model/json.h"
 #include "core/ui/app_page.h"
-#include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav/page_lifecycle.h"
-#include "features/stock/stock_other_gen.h"
 #include "shared/models/goods_models.h"
 
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class ListDetailLayout;
+class NavAction;
+class StockGoodsList;
 class StockOtherBottomLabel;
-class QBoxLayout;
 
 class GoodsStockPage : public AppPage, public PageLifecycle
 {
@@ -23,11 +24,8 @@ class GoodsStockPage : public AppPage, public PageLifecycle
 public:
     // The code scan of the page; tests replace it.
     static std::function<QCoro::Task<std::optional<QString>>(QWidget*)> scanner;
-    // What a row opens: the goods' stock per shop over the page's shops.
-    static std::function<void(QWidget* context, const GoodsModel& goods, const QString& shops)> openDetail;
 
     explicit GoodsStockPage(QWidget* parent = nullptr);
-    ~GoodsStockPage() override;
     QString routeName() const override { return QStringLiteral("GoodsStockPage"); }
     void viewWillAppear() override;
 
@@ -38,23 +36,23 @@ public:
     static QString sumText(const Json& sumInfo);
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupContent();
-    void placeSidebar();
-    QWidget* cell(int index);
-    QCoro::Task<PageResult<GoodsModel>> fetch(int page);
-    void reload();
-    void scan();
+    QWidget* buildList();
+    QWidget* cell(const GoodsModel& goods);
+    void placeShopAction();
     QCoro::Task<void> chooseShops();
 
     QString shops_;
-    std::optional<QString> filter_;
-    std::optional<QString> typeId_;
     bool picking_ = false;
-    StockOtherGen gen_;
-    PagedListController<GoodsModel>* list_ = nullptr;
+    // Set while the rows are handed to the layout, whose selection found again needs no redraw.
+    bool syncing_ = false;
+    StockGoodsList* goods_ = nullptr;
     StockOtherBottomLabel* sum_ = nullptr;
-    QBoxLayout* body_ = nullptr;
+    ListDetailLayout* layout_ = nullptr;
+    NavAction* pickText_ = nullptr;
+    NavAction* pickIcon_ = nullptr;
 };

@@ -4,16 +4,12 @@
 #include "core/platform/scanner.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
-#include "core/ui/hud.h"
-#include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
-#include "core/ui/theme/app_images.h"
-#include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 #include "features/stock/stock_other_bottom_label.h"
 #include "features/stock/stock_other_pair_text.h"
-#include "features/stock/stock_other_report_search_strip.h"
+#include "features/stock/stock_goods_list.h"
 #include "features/stock/stock_requests.h"
 #include "shared/widgets/goods_cells.h"
 
@@ -46,57 +42,37 @@ QWidget* thresholdText(const QString& label, const Json& value, bool crossed, co
 StockTipsPage::StockTipsPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
 {
     setObjectName(u"StockTipsPage"_s);
-    QPointer<StockTipsPage> self = this;
-    list_ = new PagedListController<GoodsModel>([this](int page) { return fetch(page); },
-                                                [self](std::exception_ptr error) {
-                                                    try {
-                                                        std::rethrow_exception(error);
-                                                    } catch (const StockOtherStale&) {
-                                                        return; // a newer load is on its way
-                                                    } catch (...) {
-                                                    }
-                                                    if (self)
-                                                        Hud::message(PagedListNotifier::errorText(error));
-                                                });
-    list_->setParent(this);
     setupContent();
-}
-
-StockTipsPage::~StockTipsPage()
-{
-    list_->dispose();
 }
 
 void StockTipsPage::setupContent()
 {
-    auto* search = new StockOtherReportSearchStrip({.onSearch =
-                                                        [this](const QString& text) {
-                                                            filter_ = text;
-                                                            reload();
-                                                        },
-                                                    .onScan = [this] { scan(); },
-                                                    .hint = u"请输入商品编码或名称"_s});
-    search->setObjectName(u"stock-tips-search"_s);
-
-    auto* empty = new EmptyView(L10n::text(u"查看预警商品"_s, u"查看預警商品"_s, u"View stock alerts"_s),
-                                L10n::text(u"找不到预警的商品"_s, u"找不到預警的商品"_s, u"No stock alerts found"_s));
-    empty->setObjectName(u"stock-tips-empty"_s);
-    static_cast<QVBoxLayout*>(empty->layout())
-        ->insertWidget(1, AppImages::image(u"g商品"_s, ImageOptions{.width = 120, .height = 120}), 0, Qt::AlignHCenter);
-
-    auto* view = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
-    empty->hide();
-    empty->setParent(view);
-    view->setObjectName(u"stock-tips-list"_s);
-    bindPagedListRefresh(this, list_);
+    goods_ = new StockGoodsList(
+        this, {.key = u"stock-tips"_s,
+               .emptyTitle = L10n::text(u"查看预警商品"_s, u"查看預警商品"_s, u"View stock alerts"_s),
+               .emptyMessage = L10n::text(u"找不到预警的商品"_s, u"找不到預警的商品"_s, u"No stock alerts found"_s),
+               .emptyLoading = L10n::text(u"正在加载库存预警商品，请等待..."_s, u"正在載入庫存預警商品，請等待..."_s,
+                                          u"Loading stock alerts, please wait..."_s),
+               .load =
+                   [](const StockGoodsList::Query& q) {
+                       const QString shopId = Session::instance().loginModelOrEmpty().ShopID();
+                       return StockRequests::stockTipsList(StockRequests::stockTipsParams(q.page, q.filter, shopId));
+                   },
+               .onAnswer =
+                   [this](const StockRequests::GoodsStockAnswer& answer) {
+                       const qint64 total = answer.page.pageData ? answer.page.pageData->TotalNumber() : 0;
+                       count_->setText(StockRequests::stockTipsCountText(total));
+                   },
+               .cell = [this](const GoodsModel& goods) { return cell(goods); },
+               .scanner = &scanner});
 
     count_ = new StockOtherBottomLabel(u"加载中..."_s, 50, StockOtherBarTone::primary);
     count_->setObjectName(u"stock-tips-count"_s);
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"库存预警"_s, u"庫存預警"_s, u"Stock alerts"_s);
-    o.header = search;
-    o.body = view;
+    o.header = goods_->searchStrip();
+    o.body = goods_->body();
     o.bottomBar = count_;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -105,46 +81,11 @@ void StockTipsPage::setupContent()
 
 void StockTipsPage::viewWillAppear()
 {
-    reload();
+    goods_->reload();
 }
 
-QCoro::Task<PageResult<GoodsModel>> StockTipsPage::fetch(int page)
+QWidget* StockTipsPage::cell(const GoodsModel& goods)
 {
-    QPointer<StockTipsPage> self = this;
-    const int token = gen_.begin(page);
-    const QString shopId = Session::instance().loginModelOrEmpty().ShopID();
-    const StockRequests::GoodsStockAnswer answer =
-        co_await StockRequests::stockTipsList(StockRequests::stockTipsParams(page, filter_, shopId));
-    if (!self)
-        throw StockOtherStale();
-    self->gen_.accept(page, token);
-    const qint64 total = answer.page.pageData ? answer.page.pageData->TotalNumber() : 0;
-    self->count_->setText(StockRequests::stockTipsCountText(total));
-    co_return answer.page;
-}
-
-void StockTipsPage::reload()
-{
-    launchDetached([list = QPointer<PagedListController<GoodsModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
-}
-
-void StockTipsPage::scan()
-{
-    launchDetached([self = QPointer<StockTipsPage>(this)]() -> QCoro::Task<void> {
-        const std::optional<QString> code = co_await scanner(self);
-        if (!self || !code)
-            co_return;
-        self->filter_ = *code;
-        self->reload();
-    });
-}
-
-QWidget* StockTipsPage::cell(int index)
-{
-    const GoodsModel goods = list_->items.at(index);
     const StockRequests::StockWarn warn = StockRequests::stockWarn(goods);
     auto* stock = new StockOtherPairText(
         {.text = GoodsText::localizedStock(goods, L10n::current()), .fontSize = 14, .tone = StockOtherTone::muted});

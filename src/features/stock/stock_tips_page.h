@@ -4,15 +4,14 @@
 // minimum and maximum it is held to, the crossed limit marked.
 
 #include "core/ui/app_page.h"
-#include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav/page_lifecycle.h"
-#include "features/stock/stock_other_gen.h"
 #include "shared/models/goods_models.h"
 
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class StockGoodsList;
 class StockOtherBottomLabel;
 
 class StockTipsPage : public AppPage, public PageLifecycle
@@ -23,19 +22,13 @@ public:
     static std::function<QCoro::Task<std::optional<QString>>(QWidget*)> scanner;
 
     explicit StockTipsPage(QWidget* parent = nullptr);
-    ~StockTipsPage() override;
     QString routeName() const override { return QStringLiteral("StockTipsPage"); }
     void viewWillAppear() override;
 
 private:
     void setupContent();
-    QWidget* cell(int index);
-    QCoro::Task<PageResult<GoodsModel>> fetch(int page);
-    void reload();
-    void scan();
+    QWidget* cell(const GoodsModel& goods);
 
-    std::optional<QString> filter_;
-    StockOtherGen gen_;
-    PagedListController<GoodsModel>* list_ = nullptr;
+    StockGoodsList* goods_ = nullptr;
     StockOtherBottomLabel* count_ = nullptr;
 };

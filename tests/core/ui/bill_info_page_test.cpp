@@ -9,6 +9,7 @@
 #include "core/ui/bill_info_navigation.h"
 #include "core/ui/bill_info_page.h"
 #include "core/ui/hud.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "support/loopback_fixture.h"
 #include "support/look_scope.h"
@@ -316,6 +317,37 @@ TEST_F(BillInfoPageTest, ModernActionsShareTheirRowEqually)
     EXPECT_EQ(print->x() - cancel->geometry().right() - 1, 12);
 }
 
+// Classic buttons keep their natural widths in a centred row that wraps, 8 between the rows.
+TEST_F(BillInfoPageTest, ClassicActionsWrapOntoASecondRowWhenNarrow)
+{
+    LookScope look(UiStyle::classic);
+    serve(saleBill(u"B7"_s, 7));
+    open(1);
+    auto* row = find<QWidget>(u"bill-actions-row"_s);
+    const auto* cancel = find<QAbstractButton>(u"bill-cancel"_s);
+    const auto* print = find<QAbstractButton>(u"bill-print"_s);
+    ASSERT_TRUE(row && cancel && print);
+    EXPECT_EQ(cancel->width(), cancel->sizeHint().width());
+    const int both = cancel->sizeHint().width() + 12 + print->sizeHint().width();
+    const struct
+    {
+        int width;
+        bool wrapped;
+    } cases[] = {{both + 40, false}, {both, false}, {both - 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        row->layout()->setGeometry(QRect(0, 0, c.width, row->layout()->heightForWidth(c.width)));
+        EXPECT_EQ(print->y() > cancel->y(), c.wrapped);
+        if (c.wrapped) {
+            EXPECT_EQ(print->y() - cancel->geometry().bottom() - 1, 8);
+        } else {
+            EXPECT_EQ(print->x() - cancel->geometry().right() - 1, 12);
+            // Centred: as much room before the first as after the last.
+            EXPECT_NEAR(cancel->x(), c.width - print->geometry().right() - 1, 1);
+        }
+    }
+}
+
 TEST_F(BillInfoPageTest, AConfirmedVoidClosesTheDialogWithTrueAndReloadsTheCaller)
 {
     serve(saleBill());
@@ -570,6 +602,67 @@ TEST_F(BillInfoPageTest, APhotoTapOpensThePagerAtThatPhoto)
 }
 
 // The four kinds of bill in each language and look, narrow and wide; pictures when asked for.
+// The photo zooms from 1 to 5 times about the pointer and pans only as far as its edges.
+TEST(BillPhotoZoomView, ZoomAndPanStayWithinThePhoto)
+{
+    auto* photo = new QWidget;
+    BillPhotoZoomView view(photo);
+    view.resize(400, 300);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(photo->geometry(), QRect(0, 0, 400, 300));
+
+    // Twice about the centre keeps the centre where it was.
+    view.zoomAt(2, QPointF(200, 150));
+    EXPECT_DOUBLE_EQ(view.scale(), 2);
+    EXPECT_EQ(photo->geometry(), QRect(-200, -150, 800, 600));
+
+    const struct
+    {
+        const char* name;
+        QPointF delta;
+        QPoint topLeft;
+    } pans[] = {{"right past the left edge stops at it", {500, 0}, {0, -150}},
+                {"up past the bottom stops at it", {0, -900}, {0, -300}},
+                {"within the photo moves by the drag", {-50, 40}, {-50, -260}}};
+    for (const auto& p : pans) {
+        SCOPED_TRACE(p.name);
+        view.panBy(p.delta);
+        EXPECT_EQ(photo->geometry().topLeft(), p.topLeft);
+        EXPECT_EQ(photo->size(), QSize(800, 600));
+    }
+
+    view.zoomAt(100, QPointF(0, 0));
+    EXPECT_DOUBLE_EQ(view.scale(), BillPhotoZoomView::kMaxScale);
+    view.zoomAt(0.001, QPointF(0, 0));
+    EXPECT_DOUBLE_EQ(view.scale(), 1) << "never smaller than fitted";
+    EXPECT_EQ(photo->geometry(), QRect(0, 0, 400, 300));
+
+    // The wheel zooms in; a double click fits the photo again.
+    QWheelEvent wheel(QPointF(100, 100), view.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 480), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&view, &wheel);
+    EXPECT_DOUBLE_EQ(view.scale(), 2);
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_DOUBLE_EQ(view.scale(), 1);
+    EXPECT_EQ(photo->geometry(), QRect(0, 0, 400, 300));
+}
+
+// Turning the page fits the photo left behind again.
+TEST_F(BillInfoPageTest, TurningThePagerFitsThePhotoLeftBehind)
+{
+    BillPhotosPage pager({u"B7"_s, u"B7D0"_s}, 0);
+    pager.resize(600, 500);
+    pager.show();
+    QCoreApplication::processEvents();
+    auto zooms = pager.findChildren<BillPhotoZoomView*>(u"bill-photo-zoom"_s);
+    ASSERT_EQ(zooms.size(), 2);
+    zooms.first()->zoomAt(3, QPointF(10, 10));
+    pager.showIndex(1);
+    EXPECT_DOUBLE_EQ(zooms.first()->scale(), 1);
+    EXPECT_EQ(pager.index(), 1);
+}
+
 TEST_F(BillInfoPageTest, BillsReadInEveryLanguageAndLook)
 {
     const struct
@@ -824,6 +917,47 @@ TEST_F(BillSectionsTest, OperationTimesReadAsDates)
         JsonMap bill = saleBill();
         bill.insert(u"WRITETIME"_s, c.raw);
         EXPECT_EQ(lineNamed(linesOf(bill), u"操作时间"_s)->value, c.expected) << J::str(c.raw).toStdString();
+    }
+}
+
+// A line's picture stands beside its texts from 280 wide, above them when narrower or with large text.
+TEST_F(BillSectionsTest, ALinesPictureStandsBesideItsTextsFrom280)
+{
+    const struct
+    {
+        int width;
+        double scale;
+        bool beside;
+    } cases[] = {{280, 1.0, true}, {279, 1.0, false}, {600, 1.0, true}, {600, 1.5, false}};
+    struct ScaleBack
+    {
+        ~ScaleBack() { UiText::setScale(1.0); }
+    } scaleBack;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " at " << c.scale);
+        UiText::setScale(c.scale);
+        linesOf(withGoods(1, JsonMap{{u"GOODSNAME"_s, u"矿泉水"_s}, {u"GOODSID"_s, u"G1"_s}, {u"PRICE"_s, 2},
+                                     {u"PAYPRICE"_s, 2}, {u"QTY"_s, 1}}));
+        // On its own, at the width a section would give it.
+        std::unique_ptr<QWidget> detail(holder->findChild<QWidget*>(u"bill-detail"_s));
+        ASSERT_NE(detail, nullptr);
+        detail->setParent(nullptr);
+        auto* image = detail->findChild<QWidget*>(u"bill-detail-image"_s);
+        auto* firstLine = detail->findChild<QWidget*>(u"bill-line"_s);
+        ASSERT_TRUE(image && firstLine);
+        detail->resize(c.width, 600);
+        detail->show();
+        QCoreApplication::processEvents();
+        detail->layout()->activate();
+        const QRect img = image->geometry();
+        const QRect text = firstLine->parentWidget()->geometry();
+        if (c.beside) {
+            EXPECT_EQ(text.left(), img.right() + 1 + 12);
+            EXPECT_EQ(text.top(), img.top());
+        } else {
+            EXPECT_GE(text.top(), img.bottom() + 1 + 12);
+            EXPECT_EQ(img.left(), 0);
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 #include "core/app/app_navigator.h"
 #include "core/session/session.h"
 #include "core/ui/hud.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/search_bar.h"
 #include "features/settings/choose_shop_info_page.h"
 #include "features/settings/settings_requests.h"
@@ -15,10 +17,12 @@
 #include "shared/widgets/goods_cells.h"
 #include "support/goods_fixture.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -79,6 +83,11 @@ protected:
                 data.insert(u"SumTotalInfo"_s, Json(sumInfo->deepCopy()));
             return LoopbackReply::ok(Json(data));
         });
+        server.on(StockRequests::kGoodsStockShopsCode, [](const LoopbackRequest& r) {
+            JsonMap shop{{u"SHOPNAME"_s, u"一店"_s}, {u"STOCKQTY"_s, 3}, {u"COSTPRICETEXT"_s, u"9.00"_s},
+                         {u"ID"_s, r.param(u"GoodsID"_s)}};
+            return LoopbackReply::ok(Json(envelope({shop})));
+        });
         server.on(SettingsRequests::kShopsCode, [](const LoopbackRequest&) {
             JsonList shops{Json(JsonMap{{u"ID"_s, u"900101"_s}, {u"NAME"_s, u"一店"_s}}),
                            Json(JsonMap{{u"ID"_s, u"900102"_s}, {u"NAME"_s, u"二店"_s}})};
@@ -97,7 +106,7 @@ protected:
     void TearDown() override
     {
         Hud::dismiss();
-        GoodsStockPage::openDetail = savedOpenDetail;
+        UiText::setScale(1.0);
         nav.reset();
         goods.reset();
         LoopbackTest::TearDown();
@@ -150,7 +159,6 @@ protected:
     QString deleteFailure;
     std::unique_ptr<GoodsFixture> goods;
     std::unique_ptr<NavHarness> nav;
-    decltype(GoodsStockPage::openDetail) savedOpenDetail = GoodsStockPage::openDetail;
 };
 
 } // namespace
@@ -353,11 +361,151 @@ TEST_F(StockGoodsListsTest, CurrentStockAsksForTheQuotedShopThenAllTypesAndSumsT
     }
 
     // A row opens its stock detail over the page's shops.
-    QStringList opened;
-    GoodsStockPage::openDetail = [&](QWidget*, const GoodsModel& g, const QString& shops) { opened << g.ID() + u"@"_s + shops; };
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rows(page, u"goods-stock-row-"_s).isEmpty(); }, kBound));
     QTest::mouseClick(rows(page, u"goods-stock-row-"_s).first(), Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_EQ(opened, QStringList{u"1@'900101'"_s});
+    ASSERT_TRUE(waitForRequests(StockRequests::kGoodsStockShopsCode, 1));
+    const LoopbackRequest detail = server.requestsFor(StockRequests::kGoodsStockShopsCode).first();
+    EXPECT_EQ(detail.param(u"GoodsID"_s), u"1"_s);
+    EXPECT_EQ(detail.param(u"Shops"_s), u"'900101'"_s);
+}
+
+// Wide windows open the stock per shop beside the list and replace it for another row; narrow
+// ones push it over the list.
+TEST_F(StockGoodsListsTest, TheDetailOpensBesideTheListOnWideWindowsAndOverItOnNarrowOnes)
+{
+    stockRows = {goodsRow(u"1"_s, u"可乐"_s, 4), goodsRow(u"2"_s, u"薯片"_s, 6)};
+    const struct
+    {
+        int width;
+        bool beside;
+    } cases[] = {{1280, true}, {1000, true}, {700, false}, {500, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        nav = std::make_unique<NavHarness>(QSize(c.width, 760));
+        nav->setRoot(u"StockPage"_s);
+        server.clearRequests();
+        auto* page = open<GoodsStockPage>();
+        ASSERT_TRUE(waitForTypesReport(page, kStock, u"goods-stock-row-"_s));
+        NavHarness::settle();
+        const auto tap = [&](const QString& id) {
+            QTest::mouseClick(page->findChild<GoodsStockCell*>(u"goods-stock-row-"_s + id), Qt::LeftButton, {},
+                              QPoint(20, 20));
+            NavHarness::settle();
+        };
+        const auto openedFor = [&] {
+            QStringList ids;
+            for (const LoopbackRequest& r : server.requestsFor(StockRequests::kGoodsStockShopsCode))
+                ids << r.param(u"GoodsID"_s);
+            return ids;
+        };
+        tap(u"1"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openedFor().size() == 1; }, kBound));
+        EXPECT_EQ(openedFor(), QStringList{u"1"_s});
+        const QStringList stack = nav->names();
+        if (!c.beside) {
+            EXPECT_EQ(stack.last(), u"GoodsStockInfoPage"_s) << "pushed over the list";
+            continue;
+        }
+        EXPECT_NE(stack.last(), u"GoodsStockInfoPage"_s) << "a pane route beside the list, not a page over it";
+        EXPECT_TRUE(page->isVisible()) << "the list stays in view";
+        EXPECT_TRUE(page->findChild<GoodsStockCell*>(u"goods-stock-row-1"_s)->property("selected").toBool());
+        // The open row again changes nothing; another row replaces the detail.
+        tap(u"1"_s);
+        EXPECT_EQ(openedFor(), QStringList{u"1"_s});
+        tap(u"2"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openedFor().size() == 2; }, kBound));
+        EXPECT_EQ(openedFor().last(), u"2"_s);
+        NavHarness::settle();
+        EXPECT_FALSE(page->findChild<GoodsStockCell*>(u"goods-stock-row-1"_s)->property("selected").toBool());
+        EXPECT_TRUE(page->findChild<GoodsStockCell*>(u"goods-stock-row-2"_s)->property("selected").toBool());
+    }
+}
+
+// While a load runs, an empty list says it is loading and offers no button; once answered it
+// says nothing was found.
+TEST_F(StockGoodsListsTest, EmptyListsSayWhenTheyAreStillLoading)
+{
+    const struct
+    {
+        const char* page;
+        QString key;
+        QString loading;
+        QString idle;
+    } cases[] = {
+        {"current stock", u"goods-stock"_s, u"正在加载商品库存，请等待..."_s, u"找不到商品库存，您可以尝试添加商品"_s},
+        {"alerts", u"stock-tips"_s, u"正在加载库存预警商品，请等待..."_s, u"找不到预警的商品"_s},
+        {"zero stock", u"no-stock"_s, u"正在加载无库存商品，请等待..."_s, u"找不到没有库存的商品"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        QWidget* page = c.key == u"goods-stock"_s ? static_cast<QWidget*>(open<GoodsStockPage>())
+                        : c.key == u"stock-tips"_s ? static_cast<QWidget*>(open<StockTipsPage>())
+                                                   : static_cast<QWidget*>(open<NoStockGoodsPage>());
+        auto* empty = page->findChild<QWidget*>(c.key + u"-empty"_s);
+        ASSERT_NE(empty, nullptr);
+        auto* message = empty->findChild<QLabel*>(u"emptyMessage"_s);
+        ASSERT_NE(message, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return empty->isVisibleTo(page) && message->text() == c.idle; }, kBound))
+            << message->text().toStdString();
+        NavHarness::settle();
+        auto* add = page->findChild<QWidget*>(u"goods-stock-empty-add"_s);
+        EXPECT_EQ(add != nullptr, c.key == u"goods-stock"_s);
+        if (add)
+            EXPECT_TRUE(add->isVisibleTo(empty));
+
+        // A search starts the reload at once; its answer comes in a later turn.
+        auto* field = page->findChild<LegacySearchBar*>()->field();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(message->text(), c.loading);
+        if (add)
+            EXPECT_FALSE(add->isVisibleTo(empty)) << "no button while loading";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return message->text() == c.idle; }, kBound));
+        if (add)
+            EXPECT_TRUE(add->isVisibleTo(empty));
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
+}
+
+// The shop action gives up its words for the shop-front icon only on a narrow window with large text.
+TEST_F(StockGoodsListsTest, TheShopActionIsAnIconOnlyWhenNarrowWithLargeText)
+{
+    const struct
+    {
+        int width;
+        double scale;
+        bool icon;
+    } cases[] = {{500, 1.5, true}, {500, 1.3, false}, {1000, 1.5, false}, {599, 2.0, true}, {600, 1.5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString(u"%1 wide at %2"_s).arg(c.width).arg(c.scale).toStdString());
+        UiText::setScale(c.scale);
+        nav = std::make_unique<NavHarness>(QSize(c.width, 760));
+        nav->setRoot(u"StockPage"_s);
+        auto* page = open<GoodsStockPage>();
+        auto* text = page->findChild<NavAction*>(u"goods-stock-choose-shop"_s);
+        auto* icon = page->findChild<NavAction*>(u"goods-stock-choose-shop-icon"_s);
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->isVisibleTo(page), c.icon);
+        EXPECT_EQ(text->isVisibleTo(page), !c.icon);
+        EXPECT_TRUE(icon->isIconAction());
+        EXPECT_EQ(icon->effectiveTooltip(), u"选择门店"_s);
+        EXPECT_EQ(icon->accessibleName(), u"选择门店"_s);
+        // The shown form takes the room; the hidden one none.
+        QAbstractButton* shown = c.icon ? icon : text;
+        EXPECT_GT(shown->width(), 0);
+        EXPECT_EQ((c.icon ? text : icon)->width(), 0);
+    }
+    // The text scale changing under an open page swaps the forms too.
+    UiText::setScale(1.0);
+    nav = std::make_unique<NavHarness>(QSize(500, 760));
+    nav->setRoot(u"StockPage"_s);
+    auto* page = open<GoodsStockPage>();
+    EXPECT_TRUE(page->findChild<NavAction*>(u"goods-stock-choose-shop"_s)->isVisibleTo(page));
+    UiText::setScale(1.5);
+    NavHarness::settle();
+    EXPECT_TRUE(page->findChild<NavAction*>(u"goods-stock-choose-shop-icon"_s)->isVisibleTo(page));
+    EXPECT_FALSE(page->findChild<NavAction*>(u"goods-stock-choose-shop"_s)->isVisibleTo(page));
 }
 
 TEST_F(StockGoodsListsTest, AnEmptyShopChoiceFallsBackToTheSignedInShopAndThePickerHoldsReloads)
@@ -380,4 +528,61 @@ TEST_F(StockGoodsListsTest, AnEmptyShopChoiceFallsBackToTheSignedInShopAndThePic
     EXPECT_EQ(server.requestsFor(kStock).last().param(u"ShopId"_s), u"'900101'"_s);
     ASSERT_EQ(Session::instance().chosenShops().size(), 1);
     EXPECT_EQ(Session::instance().chosenShops().first().ID(), u"900101"_s);
+}
+
+// The three stock lists in each language and look, the current stock narrow and wide with a goods
+// item's stock open; pictures when asked for.
+TEST_F(StockGoodsListsTest, StockListsReadInEveryLanguageAndLook)
+{
+    stockRows = {goodsRow(u"1"_s, u"可口可乐 330ml"_s, 24), goodsRow(u"2"_s, u"乐事薯片 原味 70g"_s, 3)};
+    sumInfo = JsonMap{{u"STOCKQTY"_s, 27}, {u"STOCKCOSTAMOUNT"_s, 81.5}};
+    tipsRows = {goodsRow(u"2"_s, u"乐事薯片 原味 70g"_s, 3,
+                         {{u"MINSTOCKNUMBER"_s, qint64(5)}, {u"MAXSTOCKNUMBER"_s, qint64(20)}})};
+    noStockRows = {goodsRow(u"9"_s, u"德芙巧克力 43g"_s, 0)};
+    totalQty = Json(qint64(1));
+    const struct
+    {
+        S::Kind kind;
+        const char* tag;
+        QString sum, alerts, zero;
+    } languages[] = {
+        {S::Kind::Zh, "zh", u"合计数量:27 库存成本¥81.5"_s, u"共有1个商品库存预警"_s, u"共有1个商品零库存"_s},
+        {S::Kind::ZhHant, "hant", u"合計數量:27 庫存成本¥81.5"_s, u"共有1個商品庫存預警"_s, u"共有1個商品零庫存"_s},
+        {S::Kind::En, "en", u"Total quantity:27 · Stock cost ¥81.5"_s, u"1 stock alert"_s, u"1 zero-stock product"_s},
+    };
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        LookScope look(style);
+        const QString look_ = style == UiStyle::classic ? u"classic"_s : u"modern"_s;
+        for (const auto& l : languages) {
+            SCOPED_TRACE(std::string(l.tag) + " " + look_.toStdString());
+            LanguageScope language(l.kind);
+            for (int width : {700, 1440}) {
+                nav = std::make_unique<NavHarness>(QSize(width, 860));
+                nav->setRoot(u"StockPage"_s);
+                auto* page = open<GoodsStockPage>();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return countText(page) == l.sum; }, kBound)) << countText(page).toStdString();
+                ASSERT_TRUE(waitForTypesReport(page, kStock, u"goods-stock-row-"_s));
+                NavHarness::settle();
+                const QString name = u"stock-current-%1-%2-%3"_s.arg(look_, QString::fromLatin1(l.tag)).arg(width);
+                saveShot(nav->window->grab(), name);
+                server.clearRequests();
+                QTest::mouseClick(page->findChild<GoodsStockCell*>(u"goods-stock-row-1"_s), Qt::LeftButton, {},
+                                  QPoint(20, 20));
+                ASSERT_TRUE(waitForRequests(StockRequests::kGoodsStockShopsCode, 1));
+                NavHarness::settle();
+                saveShot(nav->window->grab(), name + u"-detail"_s);
+            }
+            nav = std::make_unique<NavHarness>(QSize(1000, 860));
+            nav->setRoot(u"StockPage"_s);
+            auto* tips = open<StockTipsPage>();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return countText(tips) == l.alerts; }, kBound)) << countText(tips).toStdString();
+            NavHarness::settle();
+            saveShot(nav->window->grab(), u"stock-alerts-%1-%2"_s.arg(look_, QString::fromLatin1(l.tag)));
+            auto* zero = open<NoStockGoodsPage>();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return countText(zero) == l.zero; }, kBound)) << countText(zero).toStdString();
+            ASSERT_TRUE(waitForTypesReport(zero, kNoStock, u"no-stock-row-"_s));
+            NavHarness::settle();
+            saveShot(nav->window->grab(), u"stock-zero-%1-%2"_s.arg(look_, QString::fromLatin1(l.tag)));
+        }
+    }
 }

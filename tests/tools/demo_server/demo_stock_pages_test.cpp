@@ -3,7 +3,9 @@
 
 #include "core/model/j.h"
 #include "core/net/api.h"
+#include "core/session/purview.h"
 #include "demo_fixture.h"
+#include "features/stock/stock_nav_entries.h"
 #include "features/stock/stock_requests.h"
 
 #include <QDateTime>
@@ -107,4 +109,31 @@ TEST_F(DemoStockPagesTest, TheJournalListsTheMovementsInsideTheRange)
         const JsonMap data = J::map(awaitTask(Api::call(kGoodsStockInputCode, params)));
         EXPECT_EQ(data.value(u"PageData"_s).mapValue().value(u"DataArr"_s).listValue().size(), c.rows);
     }
+}
+
+// The retail cashier opens some of the stock tiles and is refused the rest, so the gate shows.
+TEST_F(DemoStockPagesTest, TheRetailCashierHoldsOnlySomeStockCodes)
+{
+    const LoginModel model(J::map(
+        awaitTask(Api::login(QStringLiteral("18800000001"), QStringLiteral("cashier"), QStringLiteral("demo123")))));
+    ASSERT_FALSE(model.IsAdmin());
+    Session::instance().beginLogin(model, QStringLiteral("00000000-0000-4000-8000-000000000001"));
+    awaitTask(Purview::instance().load());
+
+    const struct
+    {
+        const char* code;
+        bool granted;
+    } codes[] = {{"21004050101", true},  {"21004050304", true},  {"21004050306", true},
+                 {"21004050104", false}, {"21004050103", false}, {"21004050305", false}};
+    for (const auto& c : codes) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(Purview::instance().check(QString::fromLatin1(c.code)), c.granted);
+    }
+    int granted = 0, refused = 0;
+    for (const NavSection& section : stockNavSections())
+        for (const NavEntry& entry : section.entries)
+            (entry.code && Purview::instance().check(*entry.code) ? granted : refused)++;
+    EXPECT_GT(granted, 0);
+    EXPECT_GT(refused, 0);
 }

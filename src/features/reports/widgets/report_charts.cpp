@@ -22,6 +22,10 @@
 #include <QBoxLayout>
 #include <QEasingCurve>
 #include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWheelEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -76,7 +80,7 @@ QColor onSurfaceVariant(const AppTheme& t)
     return ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
 }
 
-QChartView* chartView(QChart* chart)
+QChartView* chartView(QChart* chart, QChartView* view = nullptr, bool takesInput = false)
 {
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
@@ -84,14 +88,151 @@ QChartView* chartView(QChart* chart)
     chart->setAnimationOptions(ReducedMotion::enabled() ? QChart::NoAnimation : QChart::SeriesAnimations);
     chart->setAnimationDuration(150);
     chart->setAnimationEasingCurve(QEasingCurve::Linear);
-    auto* view = new QChartView(chart);
+    if (!view)
+        view = new QChartView(chart);
     view->setObjectName(u"report-chart-plot"_s);
     view->setRenderHint(QPainter::Antialiasing);
     view->setRubberBand(QChartView::NoRubberBand);
     view->setInteractive(false);
-    view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Only a plot with input of its own (zoom and pan) takes the mouse.
+    view->setAttribute(Qt::WA_TransparentForMouseEvents, !takesInput);
     return view;
 }
+
+// The line chart's plot: its visible window, zoomed and panned when allowed, and the axis titles
+// drawn inside the plot when asked.
+class LinePlot : public QChartView
+{
+public:
+    struct Setup
+    {
+        QDateTimeAxis* xAxis = nullptr;
+        QValueAxis* yAxis = nullptr;
+        QXYSeries* anchor = nullptr; // maps values to the plot
+        ReportLineChart::Ranges whole;
+        double firstX = 0; // date titles count their interval from here
+        int valueParts = 5;
+        bool zoomable = false;
+        bool insideTitles = false;
+    };
+    LinePlot(QChart* chart, Setup setup) : QChartView(chart), s_(setup)
+    {
+        wholeX_ = x_ = {s_.whole.minX, s_.whole.maxX};
+        wholeY_ = y_ = {s_.whole.minY, s_.whole.maxY};
+        if (s_.insideTitles) {
+            s_.xAxis->setLabelsVisible(false);
+            s_.yAxis->setLabelsVisible(false);
+            QObject::connect(chart, &QChart::plotAreaChanged, this, [this] { placeTitles(); });
+        }
+        apply();
+    }
+    ReportLineChart::Ranges visible() const
+    {
+        ReportLineChart::Ranges r = s_.whole;
+        r.minX = x_.lo;
+        r.maxX = x_.hi;
+        r.minY = y_.lo;
+        r.maxY = y_.hi;
+        return r;
+    }
+
+protected:
+    void wheelEvent(QWheelEvent* e) override
+    {
+        if (!s_.zoomable)
+            return QChartView::wheelEvent(e);
+        const QRectF plot = chart()->plotArea();
+        const QPointF at = e->position();
+        const double factor = std::pow(2.0, e->angleDelta().y() / 480.0);
+        x_ = x_.zoomed(factor, (at.x() - plot.left()) / plot.width(), wholeX_, ReportLineChart::kMaxZoom);
+        y_ = y_.zoomed(factor, (plot.bottom() - at.y()) / plot.height(), wholeY_, ReportLineChart::kMaxZoom);
+        apply();
+        e->accept();
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        dragFrom_ = e->position();
+        e->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (!s_.zoomable || !(e->buttons() & Qt::LeftButton))
+            return;
+        const QRectF plot = chart()->plotArea();
+        const QPointF d = e->position() - dragFrom_;
+        dragFrom_ = e->position();
+        x_ = x_.panned(-d.x() * x_.size() / plot.width(), wholeX_);
+        y_ = y_.panned(d.y() * y_.size() / plot.height(), wholeY_);
+        apply();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        // Back to the whole chart.
+        if (!s_.zoomable)
+            return QChartView::mouseDoubleClickEvent(e);
+        x_ = wholeX_;
+        y_ = wholeY_;
+        apply();
+    }
+
+private:
+    void apply()
+    {
+        s_.xAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(x_.lo * kDayMs))),
+                           QDateTime::fromMSecsSinceEpoch(qint64(std::llround(x_.hi * kDayMs))));
+        s_.yAxis->setRange(y_.lo, y_.hi);
+        placeTitles();
+    }
+    QGraphicsSimpleTextItem* title(const QString& text, const char* kind)
+    {
+        auto* item = new QGraphicsSimpleTextItem(text, chart());
+        item->setData(0, QString::fromLatin1(kind));
+        item->setFont(s_.xAxis->labelsFont());
+        item->setBrush(s_.xAxis->labelsColor());
+        titles_ << item;
+        return item;
+    }
+    void placeTitles()
+    {
+        if (!s_.insideTitles)
+            return;
+        qDeleteAll(titles_);
+        titles_.clear();
+        const QRectF plot = chart()->plotArea();
+        if (plot.isEmpty())
+            return;
+        const auto at = [&](double days, double value) {
+            return chart()->mapToPosition(QPointF(days * kDayMs, value), s_.anchor);
+        };
+        // Dates along the top edge, every interval from the first day, both ends included.
+        const double interval = std::max(1.0, std::ceil(x_.size() / 5));
+        QList<double> days{x_.lo};
+        for (double d = s_.firstX + std::ceil((x_.lo - s_.firstX) / interval) * interval; d < x_.hi; d += interval)
+            if (d - x_.lo > 0.3 * interval && x_.hi - d > 0.3 * interval)
+                days << d;
+        days << x_.hi;
+        for (double d : days) {
+            const QString text = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(d * kDayMs))).toString(u"MM-dd"_s);
+            QGraphicsSimpleTextItem* item = title(text, "report-chart-title-date");
+            const QRectF box = item->boundingRect();
+            const double left = std::clamp(at(d, y_.lo).x() - box.width() / 2, plot.left(), plot.right() - box.width());
+            item->setPos(left, plot.top() + 2);
+        }
+        // Values along the left edge, every part of the axis, both ends included.
+        for (int i = 0; i <= s_.valueParts; ++i) {
+            const double v = y_.lo + y_.size() * i / s_.valueParts;
+            QGraphicsSimpleTextItem* item = title(Fmt::g(Json(v)), "report-chart-title-value");
+            const QRectF box = item->boundingRect();
+            const double top = std::clamp(at(x_.lo, v).y() - box.height() / 2, plot.top() + 16, plot.bottom() - box.height());
+            item->setPos(plot.left() + 2, top);
+        }
+    }
+
+    Setup s_;
+    ReportChartSpan wholeX_, wholeY_, x_, y_;
+    QPointF dragFrom_;
+    QList<QGraphicsSimpleTextItem*> titles_;
+};
 
 // A 48 square whatever the sheet's push-button widths say.
 class TableActionButton : public PaintedButton
@@ -340,13 +481,11 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     chart->addSeries(dots);
     auto* xAxis = new QDateTimeAxis;
     xAxis->setFormat(u"MM-dd"_s);
-    xAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(r.minX * kDayMs))),
-                    QDateTime::fromMSecsSinceEpoch(qint64(std::llround(r.maxX * kDayMs))));
     const double interval = std::max(1.0, std::ceil((r.maxX - r.minX) / 5));
     xAxis->setTickCount(std::clamp(int(std::floor((r.maxX - r.minX) / interval)) + 1, 2, 7));
     auto* yAxis = new QValueAxis;
-    yAxis->setRange(r.minY, r.maxY);
-    yAxis->setTickCount((options_.modern && options_.height <= 160 ? 3 : 5) + 1);
+    const int valueParts = options_.modern && options_.height <= 160 ? 3 : 5;
+    yAxis->setTickCount(valueParts + 1);
     yAxis->setLabelFormat(u"%g"_s);
     const QColor grid = withAlpha(outlineVariant(t), 0.6);
     for (QAbstractAxis* a : {static_cast<QAbstractAxis*>(xAxis), static_cast<QAbstractAxis*>(yAxis)}) {
@@ -357,13 +496,24 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
         f.setPixelSize(12);
         a->setLabelsFont(f);
     }
-    chart->addAxis(xAxis, Qt::AlignBottom);
+    // Inside titles read down from the top: the date axis stands there.
+    chart->addAxis(xAxis, options_.insideTitles ? Qt::AlignTop : Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
     for (QAbstractSeries* s : chart->series()) {
         s->attachAxis(xAxis);
         s->attachAxis(yAxis);
     }
-    auto* plot = chartView(chart);
+    auto* linePlot = new LinePlot(chart, {.xAxis = xAxis,
+                                          .yAxis = yAxis,
+                                          .anchor = dots,
+                                          .whole = r,
+                                          .firstX = points.isEmpty() ? r.minX : x(points.first().day),
+                                          .valueParts = valueParts,
+                                          .zoomable = options_.zoomable,
+                                          .insideTitles = options_.insideTitles});
+    auto* plot = chartView(chart, linePlot, options_.zoomable);
+    QPointer<LinePlot> guarded = linePlot;
+    visible_ = [guarded, r] { return guarded ? guarded->visible() : r; };
 
     auto* box = new QWidget;
     auto* col = new QVBoxLayout(box);
@@ -395,6 +545,29 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     col->addWidget(legend);
     wrap(this, box, headers, rowsOf(points), summaryOf(points, options_.money, S::of(this)),
          options_.modern ? row : nullptr);
+}
+
+ReportLineChart::Ranges ReportLineChart::visibleRanges() const
+{
+    return visible_ ? visible_() : Ranges{};
+}
+
+ReportChartSpan ReportChartSpan::zoomed(double factor, double anchor, ReportChartSpan whole, double maxScale) const
+{
+    if (!std::isfinite(factor) || factor <= 0)
+        return *this;
+    const double least = whole.size() / maxScale;
+    const double next = std::clamp(size() / factor, least, whole.size());
+    const double a = std::clamp(std::isfinite(anchor) ? anchor : 0.5, 0.0, 1.0);
+    const ReportChartSpan out{lo + (size() - next) * a, lo + (size() - next) * a + next};
+    return out.panned(0, whole);
+}
+
+ReportChartSpan ReportChartSpan::panned(double delta, ReportChartSpan whole) const
+{
+    const double w = std::min(size(), whole.size());
+    const double from = std::clamp(lo + (std::isfinite(delta) ? delta : 0), whole.lo, whole.hi - w);
+    return {from, from + w};
 }
 
 // ---- bar chart -------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -30,6 +31,19 @@ class ReportChartTable : public QFrame
 public:
     ReportChartTable(const QStringList& headers, const QList<QStringList>& rows, QWidget* parent = nullptr);
     static void show(const QStringList& headers, const QList<QStringList>& rows);
+};
+
+// A zoomed window onto one axis: 1 to `maxScale` times, kept inside the whole range.
+struct ReportChartSpan
+{
+    double lo = 0, hi = 1;
+
+    // Scaled by `factor` (above 1 zooms in) about the point at `anchor` (0 = lo, 1 = hi).
+    ReportChartSpan zoomed(double factor, double anchor, ReportChartSpan whole, double maxScale) const;
+    // Moved by `delta` in axis units, stopping at the whole range's ends.
+    ReportChartSpan panned(double delta, ReportChartSpan whole) const;
+    double size() const { return hi - lo; }
+    bool operator==(const ReportChartSpan&) const = default;
 };
 
 class ReportLineChart : public QFrame
@@ -61,9 +75,13 @@ public:
     static QString summaryOf(const QList<ReportLinePoint>& points, bool money, const S& s);
     static QList<QStringList> rowsOf(const QList<ReportLinePoint>& points);
     QString summary() const { return accessibleName(); }
+    static constexpr double kMaxZoom = 10;
+    // What the plot shows now: the whole ranges, or the zoomed window of them.
+    Ranges visibleRanges() const;
 
 private:
     Options options_;
+    std::function<Ranges()> visible_;
 };
 
 class ReportBarChart : public QFrame

@@ -20,6 +20,11 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWheelEvent>
+#include <QtCharts/QAbstractAxis>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
@@ -228,6 +233,147 @@ TEST(ReportCharts, TheTableActionStaysVisibleOverOrBesideThePlot)
         EXPECT_EQ(plotRect.intersects(actionRect), c.over);
         if (!c.over)
             EXPECT_GE(actionRect.left(), plotRect.right());
+    }
+}
+
+// Zooming keeps the window between 1 and the most times, inside the whole range, about its anchor.
+TEST(ReportChartSpan, ZoomAndPanStayInsideTheWholeRange)
+{
+    const ReportChartSpan whole{0, 100};
+    const struct
+    {
+        const char* name;
+        ReportChartSpan from;
+        double factor, anchor;
+        ReportChartSpan expected;
+    } zooms[] = {
+        {"twice about the middle", whole, 2, 0.5, {25, 75}},
+        {"twice about the start", whole, 2, 0, {0, 50}},
+        {"twice about the end", whole, 2, 1, {50, 100}},
+        {"past the most stops at ten times", whole, 1000, 0.5, {45, 55}},
+        {"out past the whole stops at it", {40, 60}, 0.01, 0.5, whole},
+        {"an unreadable factor changes nothing", {40, 60}, std::nan(""), 0.5, {40, 60}},
+    };
+    for (const auto& z : zooms) {
+        SCOPED_TRACE(z.name);
+        const ReportChartSpan got = z.from.zoomed(z.factor, z.anchor, whole, ReportLineChart::kMaxZoom);
+        EXPECT_NEAR(got.lo, z.expected.lo, 1e-9);
+        EXPECT_NEAR(got.hi, z.expected.hi, 1e-9);
+    }
+    const struct
+    {
+        double delta;
+        ReportChartSpan expected;
+    } pans[] = {{10, {50, 70}}, {100, {80, 100}}, {-100, {0, 20}}};
+    for (const auto& p : pans) {
+        SCOPED_TRACE(p.delta);
+        EXPECT_EQ((ReportChartSpan{40, 60}.panned(p.delta, whole)), p.expected);
+    }
+}
+
+// A zoomable chart narrows what it shows under the wheel, pans with a drag and shows all again on
+// a double click; a chart that may not zoom ignores the wheel.
+TEST(ReportLineChart, WheelZoomNarrowsTheVisibleRangeAndADoubleClickResetsIt)
+{
+    const QDateTime d1(QDate(2024, 5, 1), QTime(0, 0));
+    QList<ReportLinePoint> points;
+    for (int i = 0; i < 10; ++i)
+        points << ReportLinePoint{d1.addDays(i), double(i * 10)};
+    for (bool zoomable : {true, false}) {
+        SCOPED_TRACE(zoomable);
+        ReportLineChart chart({.points = points, .height = 240, .zoomable = zoomable});
+        chart.resize(600, 240);
+        chart.show();
+        QCoreApplication::processEvents();
+        const ReportLineChart::Ranges whole = chart.visibleRanges();
+        ASSERT_LT(whole.minX, whole.maxX);
+        auto* plot = chart.findChild<QChartView*>(u"report-chart-plot"_s);
+        ASSERT_NE(plot, nullptr);
+        const QPointF centre = plot->chart()->plotArea().center();
+        QWheelEvent wheel(centre, plot->mapToGlobal(centre), QPoint(), QPoint(0, 480), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(plot->viewport(), &wheel);
+        const ReportLineChart::Ranges zoomed = chart.visibleRanges();
+        if (!zoomable) {
+            EXPECT_DOUBLE_EQ(zoomed.maxX - zoomed.minX, whole.maxX - whole.minX);
+            EXPECT_DOUBLE_EQ(zoomed.maxY - zoomed.minY, whole.maxY - whole.minY);
+            continue;
+        }
+        EXPECT_NEAR(zoomed.maxX - zoomed.minX, (whole.maxX - whole.minX) / 2, 1e-6);
+        EXPECT_NEAR(zoomed.maxY - zoomed.minY, (whole.maxY - whole.minY) / 2, 1e-6);
+        EXPECT_GT(zoomed.minX, whole.minX);
+        EXPECT_LT(zoomed.maxX, whole.maxX);
+
+        // A drag to the right shows earlier days.
+        QTest::mousePress(plot->viewport(), Qt::LeftButton, {}, centre.toPoint());
+        QMouseEvent move(QEvent::MouseMove, centre + QPointF(60, 0), plot->viewport()->mapToGlobal(centre + QPointF(60, 0)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(plot->viewport(), &move);
+        QTest::mouseRelease(plot->viewport(), Qt::LeftButton, {}, (centre + QPointF(60, 0)).toPoint());
+        const ReportLineChart::Ranges panned = chart.visibleRanges();
+        EXPECT_LT(panned.minX, zoomed.minX);
+        EXPECT_NEAR(panned.maxX - panned.minX, zoomed.maxX - zoomed.minX, 1e-6);
+
+        QTest::mouseDClick(plot->viewport(), Qt::LeftButton, {}, centre.toPoint());
+        const ReportLineChart::Ranges reset = chart.visibleRanges();
+        EXPECT_DOUBLE_EQ(reset.minX, whole.minX);
+        EXPECT_DOUBLE_EQ(reset.maxX, whole.maxX);
+        EXPECT_DOUBLE_EQ(reset.minY, whole.minY);
+        EXPECT_DOUBLE_EQ(reset.maxY, whole.maxY);
+    }
+}
+
+// Inside titles stand within the plot, dates along its top; otherwise the axes carry their own
+// titles outside it.
+TEST(ReportLineChart, InsideTitlesStandWithinThePlot)
+{
+    const QDateTime d1(QDate(2024, 5, 1), QTime(0, 0));
+    QList<ReportLinePoint> points;
+    for (int i = 0; i < 8; ++i)
+        points << ReportLinePoint{d1.addDays(i), double(i % 3)};
+    for (bool inside : {true, false}) {
+        SCOPED_TRACE(inside);
+        ReportLineChart chart({.points = points, .height = 240, .insideTitles = inside});
+        chart.resize(640, 240);
+        chart.show();
+        QCoreApplication::processEvents();
+        auto* plot = chart.findChild<QChartView*>(u"report-chart-plot"_s);
+        ASSERT_NE(plot, nullptr);
+        QChart* c = plot->chart();
+        const QRectF area = c->plotArea();
+        QStringList dates;
+        int values = 0;
+        for (QGraphicsItem* item : c->childItems()) {
+            const QString kind = item->data(0).toString();
+            if (!kind.startsWith(u"report-chart-title"_s))
+                continue;
+            const QRectF box = item->mapRectToParent(item->boundingRect());
+            EXPECT_TRUE(area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box)) << kind.toStdString();
+            if (kind == u"report-chart-title-date"_s) {
+                dates << static_cast<QGraphicsSimpleTextItem*>(item)->text();
+                EXPECT_LE(box.bottom(), area.top() + 18) << "dates read along the top";
+            } else {
+                ++values;
+                EXPECT_LE(box.left(), area.left() + 4) << "values read along the left";
+            }
+        }
+        bool labelsShown = false;
+        for (QAbstractAxis* axis : c->axes())
+            labelsShown = labelsShown || axis->labelsVisible();
+        if (!inside) {
+            EXPECT_TRUE(dates.isEmpty());
+            EXPECT_EQ(values, 0);
+            EXPECT_TRUE(labelsShown);
+            EXPECT_EQ(c->axes(Qt::Horizontal).first()->alignment(), Qt::AlignBottom);
+            continue;
+        }
+        EXPECT_FALSE(labelsShown) << "the axes' own titles would stand outside";
+        ASSERT_GE(dates.size(), 2);
+        // Both ends carry a title: the first and the last day.
+        dates.sort();
+        EXPECT_EQ(dates.first(), u"05-01"_s);
+        EXPECT_EQ(dates.last(), u"05-08"_s);
+        EXPECT_EQ(values, 6) << "five parts, both ends included";
     }
 }
 
