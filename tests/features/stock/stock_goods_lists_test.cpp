@@ -450,18 +450,21 @@ TEST_F(StockGoodsListsTest, EmptyListsSayWhenTheyAreStillLoading)
         NavHarness::settle();
         auto* add = page->findChild<QWidget*>(u"goods-stock-empty-add"_s);
         EXPECT_EQ(add != nullptr, c.key == u"goods-stock"_s);
-        if (add)
+        if (add) {
             EXPECT_TRUE(add->isVisibleTo(empty));
+        }
 
         // A search starts the reload at once; its answer comes in a later turn.
         auto* field = page->findChild<LegacySearchBar*>()->field();
         QTest::keyClick(field, Qt::Key_Return);
         EXPECT_EQ(message->text(), c.loading);
-        if (add)
+        if (add) {
             EXPECT_FALSE(add->isVisibleTo(empty)) << "no button while loading";
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return message->text() == c.idle; }, kBound));
-        if (add)
+        if (add) {
             EXPECT_TRUE(add->isVisibleTo(empty));
+        }
         AppNavigator::pop(page);
         NavHarness::settle();
     }
