@@ -6,6 +6,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/search_bar.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_extensions.h"
 #include "core/ui/ui_text.h"
@@ -16,9 +17,20 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The query is already trimmed and lower-cased.
+bool matches(const AddCalcCountSetModel& rule, const QString& query)
+{
+    return query.isEmpty() || rule.NAME().toLower().contains(query) || rule.GOODSNAME().toLower().contains(query);
+}
+
+} // namespace
 
 ChooseAddCalcCountSetPage::ChooseAddCalcCountSetPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
 {
@@ -37,19 +49,57 @@ ChooseAddCalcCountSetPage::~ChooseAddCalcCountSetPage()
 
 void ChooseAddCalcCountSetPage::setupContent()
 {
+    search_ = new AppSearchField({.hint = L10n::text(u"搜索"_s, u"搜尋"_s, u"Search"_s),
+                                  .onChanged = [this](const QString&) { applyFilter(); }});
+    search_->setObjectName(u"choose-add-calc-count-set-search"_s);
+    search_->field()->setClearButtonEnabled(true);
+    search_->field()->setAccessibleName(search_->field()->placeholderText());
+    auto* header = new QWidget;
+    auto* headerRow = new QVBoxLayout(header);
+    headerRow->setContentsMargins(16, 8, 16, 8);
+    headerRow->addWidget(search_);
+
     auto* empty = new EmptyView;
-    auto* view = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
+    view_ = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
     empty->hide();
-    empty->setParent(view);
-    view->setObjectName(u"choose-add-calc-count-set-list"_s);
+    empty->setParent(view_);
+    view_->setObjectName(u"choose-add-calc-count-set-list"_s);
     bindPagedListRefresh(this, list_);
+    // Rules are loaded but the search keeps none of them.
+    noMatch_ = new EmptyView;
+    noMatch_->setObjectName(u"choose-add-calc-count-set-none"_s);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(view_, 1);
+    column->addWidget(noMatch_, 1);
+    noMatch_->hide();
+    // After the view's own connection: the rows of this change are built by then.
+    connect(list_, &PagedListNotifier::changed, this, [this] { applyFilter(); });
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"选择充次项目"_s, u"選擇充次項目"_s, u"Choose recharge item"_s);
-    o.body = view;
+    o.header = header;
+    o.body = body;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new NavScaffold(o));
+}
+
+void ChooseAddCalcCountSetPage::applyFilter()
+{
+    const QString query = search_->field()->text().trimmed().toLower();
+    int kept = 0;
+    for (int i = 0; i < rows_.size() && i < list_->itemCount(); ++i) {
+        if (!rows_.at(i))
+            continue;
+        const bool keep = matches(list_->items.at(i), query);
+        rows_.at(i)->setVisible(keep);
+        kept += keep ? 1 : 0;
+    }
+    const bool none = list_->itemCount() > 0 && kept == 0;
+    view_->setVisible(!none);
+    noMatch_->setVisible(none);
 }
 
 void ChooseAddCalcCountSetPage::viewWillAppear()
@@ -106,5 +156,14 @@ QWidget* ChooseAddCalcCountSetPage::cell(int index)
                                       .padding = QMargins(16, 10, 16, 10)});
     row->setObjectName(u"choose-add-calc-count-set-row-"_s + rule.ID());
     row->setAccessibleName(rule.NAME());
+    // The view builds from index 0 whenever it replaces its rows, and appends after them.
+    if (index == 0)
+        rows_.clear();
+    if (rows_.size() <= index)
+        rows_.resize(index + 1);
+    rows_[index] = row;
+    // Hidden before the view adds it: the layout then leaves it hidden and gives it no space.
+    if (!matches(rule, search_->field()->text().trimmed().toLower()))
+        row->hide();
     return row;
 }

@@ -2,30 +2,20 @@
 
 #include "features/vip/vip_calc_chanage_page.h"
 
-#include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
-#include "core/ui/date_pickers.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/hud.h"
-#include "core/ui/nav_scaffold.h"
-#include "core/ui/switches.h"
-#include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_submit.h"
 #include "features/account/vipb_choose_service.h"
 #include "features/account/vipb_figures.h"
 #include "features/account/vipb_negative_button.h"
-#include "features/goods/choose_goods_page.h"
 #include "features/vip/vip_requests.h"
 
-#include <QEvent>
 #include <QLineEdit>
-#include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -42,7 +32,7 @@ QString pickText()
 } // namespace
 
 VipCalcChanagePage::VipCalcChanagePage(VipInfoModel member, std::optional<VipInfoServiceModel> card, QWidget* parent)
-    : AppPage(parent), member_(std::move(member))
+    : VipAccountChanagePage(std::move(member), u"vipCalc"_s, parent)
 {
     setObjectName(u"VipCalcChanagePage"_s);
     service_ = card ? VipInfoServiceModel(card->values().deepCopy()) : VipInfoServiceModel();
@@ -85,7 +75,7 @@ void VipCalcChanagePage::setupContent()
                                       .trailing = negative});
     uses_ = usesRow->field();
     uses_->setObjectName(u"vipCalcUses"_s);
-    uses_->lineEdit()->installEventFilter(this);
+    commitOnFocusOut(uses_->lineEdit(), [this] { redraw(); });
     connect(uses_->lineEdit(), &QLineEdit::returnPressed, this, [this] { redraw(); });
     dateRow_ = new FormSelectRow(L10n::text(u"调整期限"_s, u"調整期限"_s, u"Validity period adjustment"_s), {},
                                  {.onTap = [this] { chooseDate(); }});
@@ -95,24 +85,16 @@ void VipCalcChanagePage::setupContent()
                                                    .keyboardType = KeyboardType::decimal});
     priceField_ = priceRow->field();
     priceField_->setObjectName(u"vipCalcPriceField"_s);
-    auto* remarkRow = new FormInputRow(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s),
-                                       {.hint = L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter a remark"_s)});
-    remark_ = remarkRow->field();
-    remark_->setObjectName(u"vipCalcRemark"_s);
     QList<QWidget*> second{usesRow, dateRow_};
     // Hidden, the price field still holds what goes out as "Price".
     if (calcPrice)
         second << priceRow;
-    second << remarkRow;
+    second << remarkLineRow();
 
     afterUses_ = new FormTextRow(L10n::text(u"调后剩余次数"_s, u"調整後剩餘次數"_s, u"Remaining uses after adjustment"_s), {});
     afterUses_->setObjectName(u"vipCalcAfterUses"_s);
     afterDate_ = new FormTextRow(L10n::text(u"调后有效期限"_s, u"調整後有效期限"_s, u"Validity after adjustment"_s), {});
     afterDate_->setObjectName(u"vipCalcAfterDate"_s);
-    auto* smsRow = new FormSwitchRow(L10n::text(u"短信通知"_s, u"簡訊通知"_s, u"SMS notification"_s),
-                                     Session::instance().loginModelOrEmpty().CompanyConfig().AUTOSENDCHANAGESMS(), {});
-    sms_ = smsRow->switchView();
-    sms_->setObjectName(u"vipCalcSms"_s);
 
     auto* column = new QWidget;
     auto* v = new QVBoxLayout(column);
@@ -120,7 +102,7 @@ void VipCalcChanagePage::setupContent()
     v->addWidget(new FormSection(first));
     v->addWidget(new FormSection(second));
     v->addWidget(new FormSection({afterUses_, afterDate_}));
-    v->addWidget(new FormSection({smsRow}));
+    v->addWidget(new FormSection({smsRow()}));
     v->addStretch(1);
     if (!calcPrice) {
         // Rows left out of their sections stay with the page, so their values live on.
@@ -130,30 +112,7 @@ void VipCalcChanagePage::setupContent()
         priceRow->hide();
     }
 
-    QPointer<VipCalcChanagePage> self(this);
-    bar_ = BottomButtonBar::single(
-        L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s),
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->confirm();
-        },
-        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
-    bar_->button(0)->setObjectName(u"vipCalcConfirm"_s);
-
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"计次卡调整"_s, u"計次卡調整"_s, u"Count-based card adjustment"_s);
-    o.body = PageBody::scrolling(column, 720);
-    o.bottomBar = bar_;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
-}
-
-bool VipCalcChanagePage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (uses_ && watched == uses_->lineEdit() && event->type() == QEvent::FocusOut)
-        redraw();
-    return AppPage::eventFilter(watched, event);
+    install(L10n::text(u"计次卡调整"_s, u"計次卡調整"_s, u"Count-based card adjustment"_s), column, confirmBar());
 }
 
 void VipCalcChanagePage::redraw()
@@ -170,62 +129,38 @@ void VipCalcChanagePage::redraw()
 
 void VipCalcChanagePage::chooseItem()
 {
-    QPointer<VipCalcChanagePage> self(this);
-    launchDetached([self]() -> QCoro::Task<void> {
-        const PageResultValue picked = co_await AppNavigator::pushAdaptive(new ChooseGoodsPage(1), PresentKind::largeDialog);
-        if (!self || !picked.isValid())
-            co_return;
-        const VipbCalcChoice choice = vipbChooseCalcService(self->member_.calcServicList(), self->service_,
-                                                            picked.value<GoodsModel>(), QDateTime::currentDateTime());
-        self->uses_->setText({});
-        self->service_ = choice.record;
-        self->date_ = choice.date;
-        self->item_->setErrorText({});
+    pickService([this](const GoodsModel& goods) {
+        const VipbCalcChoice choice =
+            vipbChooseCalcService(member_.calcServicList(), service_, goods, QDateTime::currentDateTime());
+        uses_->setText({});
+        service_ = choice.record;
+        date_ = choice.date;
+        item_->setErrorText({});
         if (choice.price)
-            self->priceField_->setText(*choice.price);
-        self->redraw();
+            priceField_->setText(*choice.price);
+        redraw();
     });
 }
 
 void VipCalcChanagePage::chooseDate()
 {
-    QPointer<VipCalcChanagePage> self(this);
-    const QDateTime initial = date_.value_or(QDateTime::currentDateTime());
-    launchDetached([self, initial]() -> QCoro::Task<void> {
-        const std::optional<QDateTime> day = co_await showDateSheet(self, initial);
-        if (!self || !day)
-            co_return;
-        self->date_ = day;
-        self->redraw();
+    pickDate(date_, [this](const QDateTime& day) {
+        date_ = day;
+        redraw();
     });
 }
 
 QCoro::Task<void> VipCalcChanagePage::confirm()
 {
-    if (saving_)
+    if (saving())
         co_return;
     if (!hasGoods()) {
-        item_->setErrorText(noItemText());
-        Hud::toast(noItemText());
-        QPointer<FormSelectRow> row(item_);
-        QTimer::singleShot(0, this, [row] {
-            if (!row)
-                return;
-            row->setFocus();
-            PageBody::reveal(row);
-        });
+        refuse(item_, noItemText());
         co_return;
     }
-    const JsonMap params = VipRequests::calcChangeParams(member_, service_, J::integer(Json(uses_->text())),
-                                                         {remark_->text(), sms_->value()}, date_,
-                                                         J::dbl(Json(priceField_->text())));
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
-    QPointer<VipCalcChanagePage> self(this);
-    const bool done = co_await AccountSubmit::send(self, VipRequests::kCalcChangeCode, params,
-                                                   AccountSubmit::adjustedNotice(), QVariant::fromValue(service_));
-    if (!done && self) {
-        self->saving_ = false;
-        self->bar_->setButtonEnabled(0, true);
-    }
+    const JsonMap params = VipRequests::calcChangeParams(member_, service_, J::integer(Json(uses_->text())), change(),
+                                                         date_, J::dbl(Json(priceField_->text())));
+    QCoro::Task<void> sending =
+        submit(VipRequests::kCalcChangeCode, params, AccountSubmit::adjustedNotice(), QVariant::fromValue(service_));
+    co_await std::move(sending);
 }

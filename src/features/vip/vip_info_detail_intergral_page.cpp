@@ -4,18 +4,11 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/ui/hud.h"
-#include "core/ui/nav_scaffold.h"
 #include "core/ui/ui_colors.h"
-#include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_card.h"
-#include "features/account/account_history_body.h"
-#include "features/account/account_history_text.h"
 #include "features/account/account_tones.h"
-#include "features/vip/vip_requests.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -37,23 +30,10 @@ QString previousPrefix()
 } // namespace
 
 VipInfoDetailIntergralPage::VipInfoDetailIntergralPage(VipInfoModel member, QWidget* parent)
-    : AppPage(parent), PageLifecycle(this), member_(std::move(member))
+    : VipInfoDetailRecordsPage(std::move(member), VipRequests::AccountHistory::points, parent)
 {
     setObjectName(u"VipInfoDetailIntergralPage"_s);
-    QPointer<VipInfoDetailIntergralPage> self(this);
-    list_ = new PagedListController<VipIntegralMoneyModel>(
-        [self, member = member_](int page) -> QCoro::Task<PageResult<VipIntegralMoneyModel>> {
-            const int loaded = self && self->list_ ? self->list_->itemCount() : 0;
-            return VipRequests::vipbFetchIntegralMoney(loaded, page, VipRequests::AccountHistory::points, member);
-        },
-        [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
-    list_->setParent(this);
     setupContent();
-}
-
-VipInfoDetailIntergralPage::~VipInfoDetailIntergralPage()
-{
-    list_->dispose();
 }
 
 QString VipInfoDetailIntergralPage::signedChange(const Json& points)
@@ -65,9 +45,7 @@ QString VipInfoDetailIntergralPage::signedChange(const Json& points)
 QString VipInfoDetailIntergralPage::rowSemanticLabel(const VipIntegralMoneyModel& row)
 {
     const S& s = L10n::current();
-    const QString sep = AccountHistoryText::separator();
-    return s.pick(u"记录 "_s, u"記錄 "_s, u"Record "_s) + Fmt::zi(row.RN()) + sep
-        + AccountHistoryText::spokenDate(row.DATESTR()) + sep + row.CAPTION() + sep + row.CAPTION1() + sep + row.SM()
+    return spokenHead(row)
         + u"\n"_s + previousPrefix() + Fmt::zi(row.CURRINTEGRAL()) + s.pick(u"，金额 "_s, u"，金額 "_s, u", amount "_s)
         + s.pick(u"积分"_s, u"積分"_s, u"Points "_s) + signedChange(row.raw(u"GETINTEGRAL"_s))
         + s.pick(u"，操作员 "_s, u"，操作員 "_s, u", operator "_s) + row.USERNAME()
@@ -117,36 +95,14 @@ void VipInfoDetailIntergralPage::setupContent()
         if (QTableWidgetItem* item = table->item(r, 4))
             item->setForeground(changeColor(table, list->items.at(r).raw(u"GETINTEGRAL"_s)));
     };
-    auto* body = new AccountHistoryBody(list_, o);
-
-    NavScaffoldOptions n;
-    n.title = L10n::text(u"会员积分 - "_s, u"會員積分 - "_s, u"Member points - "_s) + member_.NAME();
-    n.body = body;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(n));
+    install(L10n::text(u"会员积分 - "_s, u"會員積分 - "_s, u"Member points - "_s) + member_.NAME(), o);
 }
 
 QWidget* VipInfoDetailIntergralPage::card(int index) const
 {
     const VipIntegralMoneyModel row = list_->items.at(index);
-    auto* card = new AccountCard;
-    card->setObjectName(u"vipIntegralRow-"_s + QString::number(index));
+    AccountCard* card = recordCard(index, u"vipIntegralRow-"_s);
     QVBoxLayout* c = card->column();
-    auto* top = new QHBoxLayout;
-    top->setSpacing(16);
-    top->addWidget(new AccountLabel(L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + Fmt::zi(row.RN()),
-                                    AccountLabel::bodySmall(), AccountLabel::onSurfaceVariant()));
-    top->addWidget(new AccountLabel(L10n::text(u"操作时间 "_s, u"操作時間 "_s, u"Operation time "_s) + row.DATESTR(),
-                                    AccountLabel::bodySmall(), AccountLabel::onSurfaceVariant()),
-                   1);
-    c->addLayout(top);
-    c->addSpacing(12);
-    c->addWidget(new AccountLabel(row.CAPTION(), AccountLabel::titleMedium()));
-    c->addWidget(new AccountLabel(row.CAPTION1(), AccountLabel::titleSmall(), AccountLabel::onSurfaceVariant()));
-    c->addSpacing(8);
-    c->addWidget(new AccountLabel(row.SM(), AccountLabel::bodyMedium()));
-    c->addSpacing(8);
     c->addWidget(new AccountLabel(previousPrefix() + Fmt::zi(row.CURRINTEGRAL()), AccountLabel::titleSmall(),
                                   [](const QWidget* w) { return UiColors::error(w); }));
     const Json points = row.raw(u"GETINTEGRAL"_s);
@@ -159,12 +115,4 @@ QWidget* VipInfoDetailIntergralPage::card(int index) const
                                   AccountLabel::bodyMedium()));
     card->setAccessibleName(rowSemanticLabel(row));
     return card;
-}
-
-void VipInfoDetailIntergralPage::viewWillAppear()
-{
-    launchDetached([list = QPointer<PagedListController<VipIntegralMoneyModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
 }

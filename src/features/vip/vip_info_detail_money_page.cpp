@@ -4,18 +4,12 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/ui/hud.h"
-#include "core/ui/nav_scaffold.h"
 #include "core/utils/a11y_format.h"
-#include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_card.h"
-#include "features/account/account_history_body.h"
-#include "features/account/account_history_text.h"
 #include "features/account/account_tones.h"
 #include "features/account/vipb_figures.h"
 #include "features/reports/widgets/report_tone.h"
-#include "features/vip/vip_requests.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -50,23 +44,10 @@ QString remarkOf(const VipIntegralMoneyModel& row)
 } // namespace
 
 VipInfoDetailMoneyPage::VipInfoDetailMoneyPage(VipInfoModel member, QWidget* parent)
-    : AppPage(parent), PageLifecycle(this), member_(std::move(member))
+    : VipInfoDetailRecordsPage(std::move(member), VipRequests::AccountHistory::balance, parent)
 {
     setObjectName(u"VipInfoDetailMoneyPage"_s);
-    QPointer<VipInfoDetailMoneyPage> self(this);
-    list_ = new PagedListController<VipIntegralMoneyModel>(
-        [self, member = member_](int page) -> QCoro::Task<PageResult<VipIntegralMoneyModel>> {
-            const int loaded = self && self->list_ ? self->list_->itemCount() : 0;
-            return VipRequests::vipbFetchIntegralMoney(loaded, page, VipRequests::AccountHistory::balance, member);
-        },
-        [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
-    list_->setParent(this);
     setupContent();
-}
-
-VipInfoDetailMoneyPage::~VipInfoDetailMoneyPage()
-{
-    list_->dispose();
 }
 
 QString VipInfoDetailMoneyPage::signedChange(const Json& money)
@@ -77,11 +58,9 @@ QString VipInfoDetailMoneyPage::signedChange(const Json& money)
 QString VipInfoDetailMoneyPage::rowSemanticLabel(const VipIntegralMoneyModel& row)
 {
     const S& s = L10n::current();
-    const QString sep = AccountHistoryText::separator();
     const QString spokenMoney = A11yFormat::money(row.raw(u"MONEY"_s), s);
     const QString spokenCurrent = A11yFormat::money(row.raw(u"CURRMONEY"_s), s);
-    return s.pick(u"记录 "_s, u"記錄 "_s, u"Record "_s) + Fmt::zi(row.RN()) + sep
-        + AccountHistoryText::spokenDate(row.DATESTR()) + sep + row.CAPTION() + sep + row.CAPTION1() + sep + row.SM()
+    return spokenHead(row)
         + s.pick(u"，金额 "_s, u"，金額 "_s, u", amount "_s) + spokenMoney + u", "_s + balancePrefix() + spokenCurrent
         + s.pick(u"，操作员 "_s, u"，操作員 "_s, u", operator "_s) + row.USERNAME()
         + s.pick(u"，单号 "_s, u"，單號 "_s, u", bill "_s) + s.pick(u"，备注 "_s, u"，備註 "_s, u", remark "_s)
@@ -132,36 +111,14 @@ void VipInfoDetailMoneyPage::setupContent()
         if (QTableWidgetItem* item = table->item(r, 3))
             item->setForeground(changeColor(table, list->items.at(r).raw(u"MONEY"_s)));
     };
-    auto* body = new AccountHistoryBody(list_, o);
-
-    NavScaffoldOptions n;
-    n.title = L10n::text(u"会员余额 - "_s, u"會員餘額 - "_s, u"Member balance - "_s) + member_.NAME();
-    n.body = body;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(n));
+    install(L10n::text(u"会员余额 - "_s, u"會員餘額 - "_s, u"Member balance - "_s) + member_.NAME(), o);
 }
 
 QWidget* VipInfoDetailMoneyPage::card(int index) const
 {
     const VipIntegralMoneyModel row = list_->items.at(index);
-    auto* card = new AccountCard;
-    card->setObjectName(u"vipMoneyRow-"_s + QString::number(index));
+    AccountCard* card = recordCard(index, u"vipMoneyRow-"_s);
     QVBoxLayout* c = card->column();
-    auto* top = new QHBoxLayout;
-    top->setSpacing(16);
-    top->addWidget(new AccountLabel(L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + Fmt::zi(row.RN()),
-                                    AccountLabel::bodySmall(), AccountLabel::onSurfaceVariant()));
-    top->addWidget(new AccountLabel(L10n::text(u"操作时间 "_s, u"操作時間 "_s, u"Operation time "_s) + row.DATESTR(),
-                                    AccountLabel::bodySmall(), AccountLabel::onSurfaceVariant()),
-                   1);
-    c->addLayout(top);
-    c->addSpacing(12);
-    c->addWidget(new AccountLabel(row.CAPTION(), AccountLabel::titleMedium()));
-    c->addWidget(new AccountLabel(row.CAPTION1(), AccountLabel::titleSmall(), AccountLabel::onSurfaceVariant()));
-    c->addSpacing(8);
-    c->addWidget(new AccountLabel(row.SM(), AccountLabel::bodyMedium()));
-    c->addSpacing(8);
     const Json money = row.raw(u"MONEY"_s);
     auto* change = new AccountLabel(signedChange(money), AccountLabel::titleMedium(),
                                     [money](const QWidget* w) { return changeColor(w, money); });
@@ -182,12 +139,4 @@ QWidget* VipInfoDetailMoneyPage::card(int index) const
     }
     card->setAccessibleName(rowSemanticLabel(row));
     return card;
-}
-
-void VipInfoDetailMoneyPage::viewWillAppear()
-{
-    launchDetached([list = QPointer<PagedListController<VipIntegralMoneyModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
 }

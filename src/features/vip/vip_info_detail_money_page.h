@@ -2,21 +2,14 @@
 
 // The changes of a member's stored-value balance, page by page; read only.
 
-#include "core/ui/app_page.h"
-#include "core/ui/list/paged_list_controller.h"
-#include "core/ui/nav/page_lifecycle.h"
-#include "shared/models/vip_models.h"
+#include "features/vip/vip_info_detail_records_page.h"
 
-class AccountHistoryBody;
-
-class VipInfoDetailMoneyPage : public AppPage, public PageLifecycle
+class VipInfoDetailMoneyPage : public VipInfoDetailRecordsPage
 {
     Q_OBJECT
 public:
     explicit VipInfoDetailMoneyPage(VipInfoModel member, QWidget* parent = nullptr);
-    ~VipInfoDetailMoneyPage() override;
     QString routeName() const override { return QStringLiteral("VipInfoDetailMoneyPage"); }
-    void viewWillAppear() override;
 
     // "+" for zero and gains; a loss keeps its own "-".
     static QString signedChange(const Json& money);
@@ -26,7 +19,4 @@ public:
 private:
     void setupContent();
     QWidget* card(int index) const;
-
-    VipInfoModel member_;
-    PagedListController<VipIntegralMoneyModel>* list_ = nullptr;
 };

@@ -4,24 +4,16 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/session/session.h"
-#include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/hud.h"
-#include "core/ui/nav_scaffold.h"
-#include "core/ui/switches.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_submit.h"
 #include "features/account/vipb_figures.h"
 #include "features/account/vipb_negative_button.h"
 #include "features/vip/vip_requests.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -34,7 +26,7 @@ QString zeroText()
 } // namespace
 
 VipIntegralChanagePage::VipIntegralChanagePage(VipInfoModel member, QWidget* parent)
-    : AppPage(parent), member_(std::move(member))
+    : VipAccountChanagePage(std::move(member), u"vipIntegral"_s, parent)
 {
     setObjectName(u"VipIntegralChanagePage"_s);
     setupContent();
@@ -63,20 +55,12 @@ void VipIntegralChanagePage::setupContent()
                                         .selectAllOnFocus = true});
     points_ = pointsRow->field();
     points_->setObjectName(u"vipIntegralPoints"_s);
-    points_->lineEdit()->installEventFilter(this);
+    commitOnFocusOut(points_->lineEdit(), [this] { commit(); });
 
     after_ = new FormTextRow(L10n::text(u"调后积分"_s, u"調整後積分"_s, u"Points after adjustment"_s),
                              vipbAfterIntegral(member_.raw(u"INTEGRAL"_s), committed_));
     after_->setObjectName(u"vipIntegralAfter"_s);
-    auto* remarkRow = new FormTextAreaRow(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s),
-                                          L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter a remark"_s), 2);
-    remark_ = remarkRow->field();
-    remark_->setObjectName(u"vipIntegralRemark"_s);
-    auto* smsRow = new FormSwitchRow(L10n::text(u"短信通知"_s, u"簡訊通知"_s, u"SMS notification"_s),
-                                     Session::instance().loginModelOrEmpty().CompanyConfig().AUTOSENDCHANAGESMS(), {});
-    sms_ = smsRow->switchView();
-    sms_->setObjectName(u"vipIntegralSms"_s);
-    auto* section = new FormSection({current, pointsRow, after_, remarkRow, smsRow});
+    auto* section = new FormSection({current, pointsRow, after_, remarkAreaRow(), smsRow()});
 
     auto* column = new QWidget;
     auto* v = new QVBoxLayout(column);
@@ -84,30 +68,7 @@ void VipIntegralChanagePage::setupContent()
     v->addWidget(section);
     v->addStretch(1);
 
-    QPointer<VipIntegralChanagePage> self(this);
-    bar_ = BottomButtonBar::single(
-        L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s),
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->confirm();
-        },
-        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
-    bar_->button(0)->setObjectName(u"vipIntegralConfirm"_s);
-
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"积分调整"_s, u"積分調整"_s, u"Adjust points"_s);
-    o.body = PageBody::scrolling(column, 720);
-    o.bottomBar = bar_;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
-}
-
-bool VipIntegralChanagePage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (points_ && watched == points_->lineEdit() && event->type() == QEvent::FocusOut)
-        commit();
-    return AppPage::eventFilter(watched, event);
+    install(L10n::text(u"积分调整"_s, u"積分調整"_s, u"Adjust points"_s), column, confirmBar());
 }
 
 void VipIntegralChanagePage::commit()
@@ -116,34 +77,17 @@ void VipIntegralChanagePage::commit()
     after_->setValue(vipbAfterIntegral(member_.raw(u"INTEGRAL"_s), committed_));
 }
 
-void VipIntegralChanagePage::setSaving(bool on)
-{
-    saving_ = on;
-    bar_->setButtonEnabled(0, !on);
-}
-
 QCoro::Task<void> VipIntegralChanagePage::confirm()
 {
-    if (saving_)
+    if (saving())
         co_return;
     const qint64 points = J::integer(Json(points_->text()));
     if (points == 0) {
-        points_->setErrorText(zeroText());
-        points_->editor()->setFocus();
-        QPointer<QWidget> error(points_->errorLabel());
-        QTimer::singleShot(0, this, [error] {
-            if (error)
-                PageBody::reveal(error);
-        });
-        Hud::toast(zeroText());
+        refuse(points_, points_->errorLabel(), zeroText());
         co_return;
     }
-    const JsonMap params = VipRequests::integralChangeParams(member_, points, {remark_->text(), sms_->value()});
-    setSaving(true);
+    const JsonMap params = VipRequests::integralChangeParams(member_, points, change());
     points_->setErrorText({});
-    QPointer<VipIntegralChanagePage> self(this);
-    const bool done =
-        co_await AccountSubmit::send(self, VipRequests::kIntegralChangeCode, params, AccountSubmit::adjustedNotice());
-    if (!done && self)
-        self->setSaving(false);
+    QCoro::Task<void> sending = submit(VipRequests::kIntegralChangeCode, params, AccountSubmit::adjustedNotice());
+    co_await std::move(sending);
 }

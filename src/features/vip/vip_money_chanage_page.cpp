@@ -4,13 +4,9 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/hud.h"
-#include "core/ui/nav_scaffold.h"
-#include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
 #include "features/account/account_submit.h"
 #include "features/account/vipb_figures.h"
@@ -18,10 +14,8 @@
 #include "features/vip/vip_requests.h"
 #include "features/vip/wide_actions_frame.h"
 
-#include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -36,7 +30,7 @@ QString zeroText()
 } // namespace
 
 VipMoneyChanagePage::VipMoneyChanagePage(VipInfoModel member, QWidget* parent)
-    : AppPage(parent), member_(std::move(member))
+    : VipAccountChanagePage(std::move(member), u"vipMoney"_s, parent)
 {
     setObjectName(u"VipMoneyChanagePage"_s);
     setupContent();
@@ -66,24 +60,15 @@ void VipMoneyChanagePage::setupContent()
     amount_ = amountRow->field();
     amount_->setObjectName(u"vipMoneyAmount"_s);
     amount_->lineEdit()->setAccessibleName(heading);
-    amount_->lineEdit()->installEventFilter(this);
+    commitOnFocusOut(amount_->lineEdit(), [this] { commit(); });
     connect(amount_->lineEdit(), &QLineEdit::returnPressed, this, [this] { commit(); });
 
     after_ = new FormTextRow(L10n::text(u"调后余额"_s, u"調整後餘額"_s, u"Balance after adjustment"_s),
                              vipbAfterMoney(member_.raw(u"MONEY"_s), committed_), FormTextStyles::amount());
     after_->setObjectName(u"vipMoneyAfter"_s);
 
-    auto* remarkRow = new FormTextAreaRow(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s),
-                                          L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter a remark"_s), 2);
-    remark_ = remarkRow->field();
-    remark_->setObjectName(u"vipMoneyRemark"_s);
-    auto* smsRow = new FormSwitchRow(L10n::text(u"短信通知"_s, u"簡訊通知"_s, u"SMS notification"_s),
-                                     Session::instance().loginModelOrEmpty().CompanyConfig().AUTOSENDCHANAGESMS(), {});
-    sms_ = smsRow->switchView();
-    sms_->setObjectName(u"vipMoneySms"_s);
-
     auto* title = new GradientSectionHeader(L10n::text(u"余额调整"_s, u"餘額調整"_s, u"Adjust balance"_s));
-    auto* section = new FormSection({current, amountRow, after_, remarkRow, smsRow}, false, title);
+    auto* section = new FormSection({current, amountRow, after_, remarkAreaRow(), smsRow()}, false, title);
 
     QPointer<VipMoneyChanagePage> self(this);
     actions_ = new AdaptiveActions({.label = L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s), .action = [self] {
@@ -98,20 +83,7 @@ void VipMoneyChanagePage::setupContent()
     v->addWidget(section);
     v->addStretch(1);
 
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"余额调整"_s, u"餘額調整"_s, u"Adjust balance"_s);
-    o.body = PageBody::scrolling(column, 720);
-    o.bottomBar = frame;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
-}
-
-bool VipMoneyChanagePage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (amount_ && watched == amount_->lineEdit() && event->type() == QEvent::FocusOut)
-        commit();
-    return AppPage::eventFilter(watched, event);
+    install(L10n::text(u"余额调整"_s, u"餘額調整"_s, u"Adjust balance"_s), column, frame);
 }
 
 void VipMoneyChanagePage::commit()
@@ -128,7 +100,7 @@ void VipMoneyChanagePage::negate()
 
 void VipMoneyChanagePage::setSaving(bool on)
 {
-    saving_ = on;
+    VipAccountChanagePage::setSaving(on);
     // The classic button stays live and the flag turns presses away; the modern one greys out.
     const bool classic = isClassicUi(AppTheme::of(this));
     actions_->primaryButton()->setEnabled(classic || !on);
@@ -137,27 +109,16 @@ void VipMoneyChanagePage::setSaving(bool on)
 
 QCoro::Task<void> VipMoneyChanagePage::confirm()
 {
-    if (saving_)
+    if (saving())
         co_return;
     const double amount = J::dbl(Json(amount_->text()));
     if (amount == 0) {
-        amount_->setErrorText(zeroText());
-        amount_->editor()->setFocus();
-        QPointer<QWidget> field(amount_);
-        QTimer::singleShot(0, this, [field] {
-            if (field)
-                PageBody::reveal(field);
-        });
-        Hud::toast(zeroText());
+        refuse(amount_, amount_, zeroText());
         co_return;
     }
-    const JsonMap params = VipRequests::moneyChangeParams(member_, amount, {remark_->text(), sms_->value()});
-    setSaving(true);
+    const JsonMap params = VipRequests::moneyChangeParams(member_, amount, change());
     amount_->setErrorText({});
-    QPointer<VipMoneyChanagePage> self(this);
-    const bool done = co_await AccountSubmit::send(
-        self, VipRequests::kMoneyChangeCode, params,
-        L10n::text(u"调整成功"_s, u"調整成功"_s, u"Balance adjusted"_s));
-    if (!done && self)
-        self->setSaving(false);
+    QCoro::Task<void> sending = submit(VipRequests::kMoneyChangeCode, params,
+                                       L10n::text(u"调整成功"_s, u"調整成功"_s, u"Balance adjusted"_s));
+    co_await std::move(sending);
 }

@@ -2,25 +2,14 @@
 
 #include "features/vip/vip_time_chanage_page.h"
 
-#include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/session/session.h"
-#include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
-#include "core/ui/date_pickers.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/hud.h"
-#include "core/ui/nav_scaffold.h"
-#include "core/ui/switches.h"
-#include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_submit.h"
 #include "features/account/vipb_choose_service.h"
-#include "features/goods/choose_goods_page.h"
 #include "features/vip/vip_requests.h"
 
-#include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -33,7 +22,7 @@ QString shown(const std::optional<QDateTime>& date)
 } // namespace
 
 VipTimeChanagePage::VipTimeChanagePage(VipInfoModel member, std::optional<VipInfoServiceModel> card, QWidget* parent)
-    : AppPage(parent), member_(std::move(member))
+    : VipAccountChanagePage(std::move(member), u"vipTime"_s, parent)
 {
     setObjectName(u"VipTimeChanagePage"_s);
     service_ = card ? VipInfoServiceModel(card->values().deepCopy()) : VipInfoServiceModel();
@@ -56,40 +45,14 @@ void VipTimeChanagePage::setupContent()
                                  {.onTap = [this] { chooseDate(); }});
     dateRow_->setObjectName(u"vipTimeDate"_s);
     dateRow_->setFocusPolicy(Qt::StrongFocus);
-    auto* remarkRow = new FormInputRow(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s),
-                                       {.hint = L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter a remark"_s)});
-    remark_ = remarkRow->field();
-    remark_->setObjectName(u"vipTimeRemark"_s);
-    auto* smsRow = new FormSwitchRow(L10n::text(u"短信通知"_s, u"簡訊通知"_s, u"SMS notification"_s),
-                                     Session::instance().loginModelOrEmpty().CompanyConfig().AUTOSENDCHANAGESMS(), {});
-    sms_ = smsRow->switchView();
-    sms_->setObjectName(u"vipTimeSms"_s);
-
     auto* column = new QWidget;
     auto* v = new QVBoxLayout(column);
     v->setContentsMargins(0, 12, 0, 12);
     v->addWidget(new FormSection({item_, end_}));
-    v->addWidget(new FormSection({dateRow_, remarkRow}));
-    v->addWidget(new FormSection({smsRow}));
+    v->addWidget(new FormSection({dateRow_, remarkLineRow()}));
+    v->addWidget(new FormSection({smsRow()}));
     v->addStretch(1);
-
-    QPointer<VipTimeChanagePage> self(this);
-    bar_ = BottomButtonBar::single(
-        L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s),
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->confirm();
-        },
-        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
-    bar_->button(0)->setObjectName(u"vipTimeConfirm"_s);
-
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"时段卡调整"_s, u"時段卡調整"_s, u"Time-based card adjustment"_s);
-    o.body = PageBody::scrolling(column, 720);
-    o.bottomBar = bar_;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    install(L10n::text(u"时段卡调整"_s, u"時段卡調整"_s, u"Time-based card adjustment"_s), column, confirmBar());
 }
 
 void VipTimeChanagePage::redraw()
@@ -101,68 +64,38 @@ void VipTimeChanagePage::redraw()
 
 void VipTimeChanagePage::chooseItem()
 {
-    QPointer<VipTimeChanagePage> self(this);
-    launchDetached([self]() -> QCoro::Task<void> {
-        const PageResultValue picked = co_await AppNavigator::pushAdaptive(new ChooseGoodsPage(1), PresentKind::largeDialog);
-        if (!self || !picked.isValid())
-            co_return;
-        const VipbTimeChoice choice =
-            vipbChooseTimeService(self->service_, picked.value<GoodsModel>(), self->member_.timeServicList());
-        self->service_ = choice.record;
-        self->date_ = choice.date;
-        self->item_->setErrorText({});
-        self->redraw();
+    pickService([this](const GoodsModel& goods) {
+        const VipbTimeChoice choice = vipbChooseTimeService(service_, goods, member_.timeServicList());
+        service_ = choice.record;
+        date_ = choice.date;
+        item_->setErrorText({});
+        redraw();
     });
 }
 
 void VipTimeChanagePage::chooseDate()
 {
-    QPointer<VipTimeChanagePage> self(this);
-    const QDateTime initial = date_.value_or(QDateTime::currentDateTime());
-    launchDetached([self, initial]() -> QCoro::Task<void> {
-        const std::optional<QDateTime> day = co_await showDateSheet(self, initial);
-        if (!self || !day)
-            co_return;
-        self->date_ = day;
-        self->dateRow_->setErrorText({});
-        self->redraw();
-    });
-}
-
-void VipTimeChanagePage::fail(FormSelectRow* row, const QString& text)
-{
-    row->setErrorText(text);
-    Hud::toast(text);
-    QPointer<FormSelectRow> target(row);
-    QTimer::singleShot(0, this, [target] {
-        if (!target)
-            return;
-        PageBody::reveal(target);
-        target->setFocus();
+    pickDate(date_, [this](const QDateTime& day) {
+        date_ = day;
+        dateRow_->setErrorText({});
+        redraw();
     });
 }
 
 QCoro::Task<void> VipTimeChanagePage::confirm()
 {
-    if (saving_)
+    if (saving())
         co_return;
     if (!service_.has(u"GOODSID"_s)) {
-        fail(item_, L10n::text(u"调整项目不能为空。"_s, u"調整項目不能為空。"_s, u"Please select an item to adjust."_s));
+        refuse(item_, L10n::text(u"调整项目不能为空。"_s, u"調整項目不能為空。"_s, u"Please select an item to adjust."_s));
         co_return;
     }
     if (!date_) {
-        fail(dateRow_, L10n::text(u"请选择调整日期"_s, u"請選擇調整日期"_s, u"Please select an adjustment date."_s));
+        refuse(dateRow_, L10n::text(u"请选择调整日期"_s, u"請選擇調整日期"_s, u"Please select an adjustment date."_s));
         co_return;
     }
-    const JsonMap params =
-        VipRequests::timeChangeParams(member_, service_, {remark_->text(), sms_->value()}, *date_);
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
-    QPointer<VipTimeChanagePage> self(this);
-    const bool done = co_await AccountSubmit::send(self, VipRequests::kTimeChangeCode, params,
-                                                   AccountSubmit::adjustedNotice(), QVariant::fromValue(service_));
-    if (!done && self) {
-        self->saving_ = false;
-        self->bar_->setButtonEnabled(0, true);
-    }
+    const JsonMap params = VipRequests::timeChangeParams(member_, service_, change(), *date_);
+    QCoro::Task<void> sending =
+        submit(VipRequests::kTimeChangeCode, params, AccountSubmit::adjustedNotice(), QVariant::fromValue(service_));
+    co_await std::move(sending);
 }

@@ -4,20 +4,14 @@
 // not hold. Closes with its VipInfoServiceModel after the change went through, with nothing when
 // the user leaves.
 
-#include "core/ui/app_page.h"
-#include "shared/models/vip_models.h"
+#include "features/vip/vip_account_chanage_page.h"
 
 #include <QDateTime>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
-class AppTextField;
-class BottomButtonBar;
-class FormSelectRow;
 class FormTextRow;
-class SevenSwitch;
 
-class VipTimeChanagePage : public AppPage
+class VipTimeChanagePage : public VipAccountChanagePage
 {
     Q_OBJECT
 public:
@@ -29,17 +23,11 @@ private:
     void redraw();
     void chooseItem();
     void chooseDate();
-    void fail(FormSelectRow* row, const QString& text);
-    QCoro::Task<void> confirm();
+    QCoro::Task<void> confirm() override;
 
-    VipInfoModel member_;
     VipInfoServiceModel service_;
     std::optional<QDateTime> date_;
-    bool saving_ = false;
     FormSelectRow* item_ = nullptr;
     FormTextRow* end_ = nullptr;
     FormSelectRow* dateRow_ = nullptr;
-    AppTextField* remark_ = nullptr;
-    SevenSwitch* sms_ = nullptr;
-    BottomButtonBar* bar_ = nullptr;
 };

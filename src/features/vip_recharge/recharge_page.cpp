@@ -51,9 +51,12 @@ RechargePage::~RechargePage()
     dispose();
 }
 
-void RechargePage::install(NavScaffoldOptions& o)
+void RechargePage::install(const QString& title, QWidget* body)
 {
     wide_ = WindowClass::of(this).isWide();
+    NavScaffoldOptions o;
+    o.title = title;
+    o.body = body;
     o.actions = {RechargeWidgets::homeAction()};
     auto* bar = RechargeWidgets::confirmBar([this]() -> QCoro::Task<void> { return confirm(); });
     confirmBar_ = bar;
@@ -97,6 +100,14 @@ AppTextField* RechargePage::buildPayField(bool enabled)
     field->setText(payText_);
     pay_ = field;
     return field;
+}
+
+QWidget* RechargePage::buildPayRow(bool enabled)
+{
+    return new RechargeRow({.icon = u"CZ支付金额"_s,
+                            .title = L10n::text(u"支付金额"_s, u"支付金額"_s, u"Payment amount"_s),
+                            .control = buildPayField(enabled),
+                            .required = true});
 }
 
 QWidget* RechargePage::buildSalerRow(bool topAligned)
@@ -182,6 +193,17 @@ void RechargePage::showFieldError(AppTextField* field, QString& error, const QSt
                 target->editor()->setFocus(Qt::OtherFocusReason);
         });
     });
+}
+
+bool RechargePage::checkPay(bool focus)
+{
+    if (!RechargeCalc::isZero(payText_))
+        return true;
+    showFieldError(pay_, payError_,
+                   L10n::text(u"支付金额不能为空或为零"_s, u"支付金額不可空白或為零"_s,
+                              u"Payment amount cannot be blank or zero."_s),
+                   focus, true);
+    return false;
 }
 
 QCoro::Task<void> RechargePage::confirm()

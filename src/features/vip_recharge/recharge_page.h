@@ -13,7 +13,6 @@
 
 class AppTextField;
 class NavScaffold;
-struct NavScaffoldOptions;
 class QVBoxLayout;
 
 class RechargePage : public AppPage, public PageLifecycle, public RechargePay
@@ -44,12 +43,14 @@ protected:
     // The end-of-edit work of the pay-amount field.
     virtual void payEditEnded() = 0;
 
-    void install(NavScaffoldOptions& options);
+    void install(const QString& title, QWidget* body);
     void rebuild();
     // The common fields of every request.
     VipRechargeRequests::Common common(const PayTypeModel& payType, const Decimal& amount) const;
 
     AppTextField* buildPayField(bool enabled = true);
+    // The pay field in its row.
+    QWidget* buildPayRow(bool enabled = true);
     QWidget* buildSalerRow(bool topAligned);
     QWidget* buildRemarkRow();
     QWidget* buildPrintRow();
@@ -57,6 +58,8 @@ protected:
     void refreshSalers();
     // The error under the field, the toast, then the field scrolled into view and focused.
     void showFieldError(AppTextField* field, QString& error, const QString& message, bool focus, bool isPay);
+    // False, with the error shown at the pay field, while the amount is blank or zero.
+    bool checkPay(bool focus);
     QString name(const QString& part) const { return kind_.prefix + u'.' + part; }
 
     bool event(QEvent* event) override;

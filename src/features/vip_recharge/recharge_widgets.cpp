@@ -5,6 +5,7 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/model/j.h"
+#include "core/ui/adaptive/two_pane.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/nav_scaffold.h"
@@ -12,6 +13,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
 #include "core/utils/fmt.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 
@@ -20,6 +22,47 @@
 #include <QResizeEvent>
 
 using namespace Qt::StringLiterals;
+
+// ---- RechargeSplit ----------------------------------------------------------------------------------
+
+RechargeSplit::RechargeSplit(QWidget* leading, QWidget* trailing, Options options, QWidget* parent)
+    : QWidget(parent), options_(options), leadingFlex_(TwoPane::leadingFlex(options.leadingFraction))
+{
+    setObjectName(u"RechargeSplit"_s);
+    box_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    box_->setContentsMargins(0, 0, 0, 0);
+    box_->setSpacing(options_.spacing);
+    box_->addWidget(leading);
+    box_->addWidget(trailing);
+    // Stacked, the two keep their heights and what is left stays below them.
+    box_->addStretch(0);
+    arrange();
+}
+
+bool RechargeSplit::isSideBySide() const
+{
+    return (!options_.wideWindowOnly || WindowClass::of(this).isWide()) && width() >= options_.minWidth;
+}
+
+void RechargeSplit::arrange()
+{
+    const bool side = isSideBySide();
+    const QBoxLayout::Direction direction = side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (box_->direction() != direction)
+        box_->setDirection(direction);
+    box_->setStretch(0, side ? leadingFlex_ : 0);
+    box_->setStretch(1, side ? 100 - leadingFlex_ : 0);
+    box_->setStretch(2, side ? 0 : 1);
+    if (options_.keepHeights)
+        for (int i = 0; i < 2; ++i)
+            box_->itemAt(i)->setAlignment(side ? Qt::AlignTop : Qt::Alignment());
+}
+
+void RechargeSplit::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
 
 // ---- RechargeRow ----------------------------------------------------------------------------------
 

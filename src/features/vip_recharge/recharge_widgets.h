@@ -82,6 +82,34 @@ private:
     std::optional<QColor> color_;
 };
 
+// Two parts side by side (the leading fraction of the width for the first) once at least minWidth
+// wide, and only on wide windows when asked; one above the other otherwise. Held in a layout, so
+// that a part that re-arranges at its new width is given the height it then needs.
+class RechargeSplit : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        double leadingFraction = 0.5;
+        int minWidth = 0;
+        int spacing = 0;
+        bool wideWindowOnly = true;
+        bool keepHeights = false; // side by side, each keeps its own height at the top
+    };
+    RechargeSplit(QWidget* leading, QWidget* trailing, Options options, QWidget* parent = nullptr);
+    bool isSideBySide() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange();
+    QBoxLayout* box_ = nullptr;
+    Options options_;
+    int leadingFlex_;
+};
+
 namespace RechargeWidgets {
 
 inline const QString kSalerPlaceholder = QStringLiteral("请选择销售人员");

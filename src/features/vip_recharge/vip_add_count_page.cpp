@@ -2,25 +2,17 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/l10n/s.h"
 #include "core/model/j.h"
 #include "core/session/purview.h"
-#include "core/session/session.h"
-#include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
-#include "core/ui/adaptive/two_pane.h"
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
-#include "core/ui/nav_scaffold.h"
 #include "core/ui/segmented_control.h"
-#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/goods/choose_goods_page.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 #include "features/settings/choose_add_calc_count_set_page.h"
-#include "features/settings/choose_integral_type_page.h"
 #include "features/vip_recharge/recharge_calc.h"
 
 #include <QBoxLayout>
@@ -30,65 +22,27 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kPermQuickCount = u"210040609"_s;
-const QString kPermIntegralType = u"210040607"_s;
-
-QString noLimit()
-{
-    return L10n::text(u"不限"_s, u"不限"_s, u"No limit"_s);
-}
 
 } // namespace
 
 VipAddCountPage::VipAddCountPage(VipInfoModel member, QWidget* parent)
-    : RechargePage(std::move(member),
-                   {.prefix = u"vipAddCount"_s,
-                    .code = VipRechargeRequests::kCountCode,
-                    .subject = u"计次卡充值"_s,
-                    .completionKind = 6},
-                   parent)
+    : RechargeCardPage(std::move(member),
+                       {.prefix = u"vipAddCount"_s,
+                        .code = VipRechargeRequests::kCountCode,
+                        .subject = u"计次卡充值"_s,
+                        .completionKind = 6},
+                       PresentKind::dialog, parent)
 {
     setObjectName(u"VipAddCountPage"_s);
     defaultEndDate_ = RechargeCalc::afterDays(365);
     endDate_ = defaultEndDate_;
-    resetIntegralType();
     setupContent();
-}
-
-void VipAddCountPage::resetIntegralType()
-{
-    const CompanyConfigModel config = Session::instance().loginModelOrEmpty().CompanyConfig();
-    integralTypeName_ = config.INTEGRALTYPENAME();
-    integralRate_ = posF32(config.INTEGRALTYPERATE());
 }
 
 void VipAddCountPage::setupContent()
 {
-    const bool wide = WindowClass::of(this).isWide();
-    QWidget* card = RechargeWidgets::memberCard(member_, wide);
     QWidget* form = buildForm();
-    QWidget* body = nullptr;
-    if (wide) {
-        auto* left = new QWidget;
-        auto* leftColumn = new QVBoxLayout(left);
-        leftColumn->setContentsMargins(0, 12, 0, 12);
-        leftColumn->addWidget(card);
-        leftColumn->addStretch(1);
-        // Each pane scrolls by itself.
-        body = new TwoPane(PageBody::scrolling(left, 432), PageBody::scrolling(form, 720), 0.4, 1080);
-    } else {
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 12, 0, 12);
-        column->setSpacing(24);
-        column->addWidget(card);
-        column->addWidget(form);
-        column->addStretch(1);
-        body = PageBody::scrolling(content, 720);
-    }
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"计次卡充值"_s, u"計次卡充值"_s, u"Count-based card recharge"_s);
-    o.body = body;
-    install(o);
+    install(L10n::text(u"计次卡充值"_s, u"計次卡充值"_s, u"Count-based card recharge"_s), cardBody({}, form, 432, 24));
     refreshValues();
 }
 
@@ -104,10 +58,7 @@ QWidget* VipAddCountPage::buildForm()
          }});
     segment->setObjectName(name(u"segment"_s));
 
-    itemValue_ = new RechargeValueText;
-    itemValue_->setObjectName(name(u"goodsText"_s));
-    endDateValue_ = new RechargeValueText;
-    endDateValue_->setObjectName(name(u"endDateText"_s));
+    endDateValue_ = valueText(u"endDateText"_s);
     auto* count = new AppTextField(
         {.hint = L10n::text(u"请输入充值次数"_s, u"請輸入儲值次數"_s, u"Enter the number of uses"_s),
          .errorText = countError_,
@@ -129,7 +80,6 @@ QWidget* VipAddCountPage::buildForm()
     count->setObjectName(name(u"count"_s));
     count->setText(countText_);
     count_ = count;
-    auto* pay = buildPayField(quickMode);
 
     auto* first = new SectionCard({});
     auto* modeBox = new QWidget;
@@ -137,13 +87,7 @@ QWidget* VipAddCountPage::buildForm()
     modeLine->setContentsMargins(16, 12, 16, 12);
     modeLine->addWidget(segment);
     first->addChild(modeBox);
-    auto* item = new RechargeRow({.icon = u"CZ充值项目"_s,
-                                  .title = L10n::text(u"充值项目"_s, u"儲值項目"_s, u"Recharge item"_s),
-                                  .control = itemValue_,
-                                  .onTap = [this] { launchDetached([this] { return chooseItem(); }); },
-                                  .arrow = true});
-    item->setObjectName(name(u"goods"_s));
-    first->addChild(item);
+    first->addChild(itemRow());
     auto* end = new RechargeRow({.icon = u"CZ有效期限"_s,
                                  .title = L10n::text(u"有效期限"_s, u"有效期限"_s, u"Expiration date"_s),
                                  .control = endDateValue_,
@@ -155,30 +99,15 @@ QWidget* VipAddCountPage::buildForm()
                                      .title = L10n::text(u"充值次数"_s, u"儲值次數"_s, u"Number of uses"_s),
                                      .control = count,
                                      .required = true}));
-    first->addChild(new RechargeRow({.icon = u"CZ支付金额"_s,
-                                     .title = L10n::text(u"支付金额"_s, u"支付金額"_s, u"Payment amount"_s),
-                                     .control = pay,
-                                     .required = true}));
+    first->addChild(buildPayRow(quickMode));
 
     auto* points = new SectionCard({});
-    integralTypeValue_ = new RechargeValueText;
-    integralTypeValue_->setObjectName(name(u"integralTypeText"_s));
-    auto* type = new RechargeRow({.icon = u"CZ积分系数"_s,
-                                  .title = L10n::text(u"积分系数"_s, u"積分係數"_s, u"Points multiplier"_s),
-                                  .control = integralTypeValue_,
-                                  .onTap = [this] { launchDetached([this] { return chooseIntegralType(); }); },
-                                  .arrow = true});
-    type->setObjectName(name(u"integralType"_s));
-    integralTypeRow_ = type;
+    RechargeRow* type = integralTypeRow();
     points->addChild(type);
     // Hidden only once it has a parent: a parentless widget shown would be a window of its own.
     if (!quickMode)
         type->hide();
-    integralValue_ = new RechargeValueText;
-    integralValue_->setObjectName(name(u"integral"_s));
-    points->addChild(new RechargeRow({.icon = u"CZ获得积分"_s,
-                                      .title = L10n::text(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s),
-                                      .control = integralValue_}));
+    points->addChild(integralRow());
 
     auto* people = new SectionCard({});
     people->addChild(buildSalerRow(true));
@@ -199,14 +128,9 @@ QWidget* VipAddCountPage::buildForm()
 
 void VipAddCountPage::refreshValues()
 {
-    if (itemValue_)
-        itemValue_->setValue(itemName_.value_or(noLimit()));
+    RechargeCardPage::refreshValues();
     if (endDateValue_)
         endDateValue_->setValue(endDate_ ? Fmt::displayDate(*endDate_, L10n::current()) : QString());
-    if (integralTypeValue_)
-        integralTypeValue_->setValue(integralTypeName_);
-    if (integralValue_)
-        integralValue_->setValue(integralText_);
 }
 
 void VipAddCountPage::switchMode(int mode)
@@ -219,7 +143,7 @@ void VipAddCountPage::switchMode(int mode)
         goodsId_ = QString();
         endDate_.reset();
     } else {
-        itemName_ = noLimit();
+        itemName_ = anyService();
         goodsId_ = u"-1"_s;
         // The end date fixed when the page was made, not one from now.
         endDate_ = defaultEndDate_;
@@ -254,15 +178,8 @@ QCoro::Task<void> VipAddCountPage::chooseItem()
         rebuild();
         co_return;
     }
-    auto* page = new ChooseGoodsPage(1);
-    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::largeDialog, true, this);
-    const PageResultValue picked = co_await std::move(shown);
-    if (!self || !picked.canConvert<GoodsModel>())
-        co_return;
-    const GoodsModel goods = picked.value<GoodsModel>();
-    goodsId_ = goods.values().contains(u"ID"_s) ? std::optional(goods.str(u"ID"_s)) : std::nullopt;
-    itemName_ = goods.str(u"NAME"_s);
-    refreshValues();
+    QCoro::Task<void> choosing = chooseService();
+    co_await std::move(choosing);
 }
 
 QCoro::Task<void> VipAddCountPage::chooseEndDate()
@@ -275,29 +192,6 @@ QCoro::Task<void> VipAddCountPage::chooseEndDate()
     if (!self || !date)
         co_return;
     endDate_ = *date;
-    refreshValues();
-}
-
-QCoro::Task<void> VipAddCountPage::chooseIntegralType()
-{
-    if (mode_ != quick || !Purview::instance().check(kPermIntegralType))
-        co_return;
-    QPointer<VipAddCountPage> self = this;
-    auto* page = new ChooseIntegralTypePage;
-    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true, this);
-    const PageResultValue picked = co_await std::move(shown);
-    if (!self || !picked.canConvert<IntegralTypeModel>())
-        co_return;
-    const IntegralTypeModel type = picked.value<IntegralTypeModel>();
-    integralTypeName_ = type.NAME();
-    integralRate_ = posF32(type.RATE());
-    integralText_ = RechargeCalc::integral(payText_, integralRate_);
-    refreshValues();
-}
-
-void VipAddCountPage::payEditEnded()
-{
-    integralText_ = RechargeCalc::integralOnMoneyEnd(payText_, integralRate_);
     refreshValues();
 }
 
@@ -318,14 +212,7 @@ bool VipAddCountPage::check()
                        focus, false);
         return false;
     }
-    if (RechargeCalc::isZero(payText_)) {
-        showFieldError(pay_, payError_,
-                       L10n::text(u"支付金额不能为空或为零"_s, u"支付金額不可空白或為零"_s,
-                                  u"Payment amount cannot be blank or zero."_s),
-                       focus, true);
-        return false;
-    }
-    return true;
+    return checkPay(focus);
 }
 
 JsonMap VipAddCountPage::params(const PayTypeModel& payType, const Decimal& amount, const QString& clientSn) const

@@ -7,14 +7,11 @@
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
 #include "core/session/session.h"
-#include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
-#include "core/ui/adaptive/two_pane.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_submit.h"
 #include "core/ui/hud.h"
-#include "core/ui/nav_scaffold.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/marketing/see_add_gift_page.h"
@@ -69,7 +66,7 @@ void VipAddMoneyPage::setupContent()
         leftColumn->setContentsMargins(0, 0, 0, 0);
         leftColumn->addWidget(card);
         leftColumn->addStretch(1);
-        content = new TwoPane(left, form, 0.4, kWideWidth);
+        content = new RechargeSplit(left, form, {.leadingFraction = 0.4, .minWidth = int(kWideWidth)});
     } else {
         content = new QWidget;
         auto* column = new QVBoxLayout(content);
@@ -79,16 +76,14 @@ void VipAddMoneyPage::setupContent()
         column->addWidget(form);
         column->addStretch(1);
     }
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"储值卡充值"_s, u"儲值卡充值"_s, u"Stored-value card recharge"_s);
-    o.body = PageBody::scrolling(content, wide ? kWideWidth : kNarrowWidth);
-    install(o);
+    install(L10n::text(u"储值卡充值"_s, u"儲值卡充值"_s, u"Stored-value card recharge"_s),
+            PageBody::scrolling(content, wide ? kWideWidth : kNarrowWidth));
     refreshValues();
 }
 
 QWidget* VipAddMoneyPage::buildForm()
 {
-    auto* pay = buildPayField();
+    QWidget* payRow = buildPayRow();
     auto* gift = new AppTextField({.hint = L10n::text(u"请输入赠送金额"_s, u"請輸入贈送金額"_s,
                                                       u"Enter the gift amount"_s),
                                    .keyboardType = KeyboardType::decimal,
@@ -106,10 +101,7 @@ QWidget* VipAddMoneyPage::buildForm()
     giftRuleValue_->setObjectName(name(u"giftRuleName"_s));
 
     auto* money = new SectionCard({});
-    money->addChild(new RechargeRow({.icon = u"CZ支付金额"_s,
-                                     .title = L10n::text(u"支付金额"_s, u"支付金額"_s, u"Payment amount"_s),
-                                     .control = pay,
-                                     .required = true}));
+    money->addChild(payRow);
     money->addChild(new RechargeRow(
         {.icon = u"CZ赠送金额"_s, .title = L10n::text(u"赠送金额"_s, u"贈送金額"_s, u"Gift amount"_s), .control = gift}));
     money->addChild(new RechargeRow({.icon = u"CZ合计金额"_s,
@@ -129,10 +121,9 @@ QWidget* VipAddMoneyPage::buildForm()
     more->addChild(buildPrintRow());
     more->addChild(buildSmsRow());
 
-    auto* grid = new AdaptiveGrid({.minTileWidth = 360, .spacing = 16, .runSpacing = 16});
-    grid->addTile(money);
-    grid->addTile(more);
-    return grid;
+    // Side by side once both cards get at least 360.
+    return new RechargeSplit(money, more,
+                             {.minWidth = 2 * 360 + 16, .spacing = 16, .wideWindowOnly = false, .keepHeights = true});
 }
 
 void VipAddMoneyPage::refreshCard()
@@ -212,14 +203,7 @@ void VipAddMoneyPage::recalcTotal()
 
 bool VipAddMoneyPage::check()
 {
-    if (RechargeCalc::isZero(payText_)) {
-        showFieldError(pay_, payError_,
-                       L10n::text(u"支付金额不能为空或为零"_s, u"支付金額不可空白或為零"_s,
-                                  u"Payment amount cannot be blank or zero."_s),
-                       true, true);
-        return false;
-    }
-    return true;
+    return checkPay(true);
 }
 
 JsonMap VipAddMoneyPage::params(const PayTypeModel& payType, const Decimal& amount, const QString& clientSn) const

@@ -1,37 +1,20 @@
 #include "features/vip_recharge/vip_add_time_page.h"
 
-#include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/model/j.h"
-#include "core/session/purview.h"
-#include "core/session/session.h"
-#include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
-#include "core/ui/adaptive/two_pane.h"
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
-#include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
-#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/goods/choose_goods_page.h"
-#include "features/pos/widgets/pos_retail_calc.h"
 #include "features/reports/widgets/report_image.h"
-#include "features/settings/choose_integral_type_page.h"
 #include "features/vip_recharge/recharge_calc.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString kPermIntegralType = u"210040607"_s;
-
-} // namespace
 
 // ---- OwnedTimeCardRow -------------------------------------------------------------------------------
 
@@ -71,22 +54,19 @@ QString OwnedTimeCardRow::period(const VipInfoServiceModel& card)
 // ---- VipAddTimePage ---------------------------------------------------------------------------------
 
 VipAddTimePage::VipAddTimePage(VipInfoModel member, QWidget* parent)
-    : RechargePage(std::move(member),
-                   {.prefix = u"vipAddTime"_s,
-                    .code = VipRechargeRequests::kTimeCode,
-                    .subject = u"时段卡充值"_s,
-                    .completionKind = 7,
-                    .throughFormSubmit = false,
-                    .revealAlignment = 0},
-                   parent)
+    : RechargeCardPage(std::move(member),
+                       {.prefix = u"vipAddTime"_s,
+                        .code = VipRechargeRequests::kTimeCode,
+                        .subject = u"时段卡充值"_s,
+                        .completionKind = 7,
+                        .throughFormSubmit = false,
+                        .revealAlignment = 0},
+                       PresentKind::largeDialog, parent)
 {
     setObjectName(u"VipAddTimePage"_s);
     beginDate_ = RechargeCalc::now();
     // Fixed once: moving the start later leaves it where it is.
     endDate_ = RechargeCalc::afterDays(365, beginDate_);
-    const CompanyConfigModel config = Session::instance().loginModelOrEmpty().CompanyConfig();
-    integralTypeName_ = config.INTEGRALTYPENAME();
-    integralRate_ = posF32(config.INTEGRALTYPERATE());
     setupContent();
 }
 
@@ -101,64 +81,25 @@ QWidget* VipAddTimePage::buildOwned()
 
 void VipAddTimePage::setupContent()
 {
-    const bool wide = WindowClass::of(this).isWide();
-    QWidget* card = RechargeWidgets::memberCard(member_, wide);
     QWidget* owned = buildOwned();
     QWidget* form = buildForm();
-    QWidget* body = nullptr;
-    if (wide) {
-        auto* left = new QWidget;
-        auto* leftColumn = new QVBoxLayout(left);
-        leftColumn->setContentsMargins(0, 12, 0, 12);
-        leftColumn->setSpacing(16);
-        leftColumn->addWidget(card);
-        leftColumn->addWidget(owned);
-        leftColumn->addStretch(1);
-        body = new TwoPane(PageBody::scrolling(left, 480), PageBody::scrolling(form, 720), 0.4, 1080);
-    } else {
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 12, 0, 12);
-        column->setSpacing(16);
-        column->addWidget(card);
-        column->addWidget(owned);
-        column->addWidget(form);
-        column->addStretch(1);
-        body = PageBody::scrolling(content, 720);
-    }
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"时段卡充值"_s, u"時段卡充值"_s, u"Time-based card recharge"_s);
-    o.body = body;
-    install(o);
+    install(L10n::text(u"时段卡充值"_s, u"時段卡充值"_s, u"Time-based card recharge"_s),
+            cardBody({owned}, form, 480, 16));
     refreshValues();
 }
 
 QWidget* VipAddTimePage::buildForm()
 {
-    auto value = [this](const QString& part) {
-        auto* v = new RechargeValueText;
-        v->setObjectName(name(part));
-        return v;
-    };
-    itemValue_ = value(u"goodsText"_s);
-    beginValue_ = value(u"beginDateText"_s);
-    endValue_ = value(u"endDateText"_s);
-    integralTypeValue_ = value(u"integralTypeText"_s);
-    integralValue_ = value(u"integral"_s);
+    beginValue_ = valueText(u"beginDateText"_s);
+    endValue_ = valueText(u"endDateText"_s);
     auto row = [this](RechargeRowOptions o, const QString& part) {
         auto* r = new RechargeRow(std::move(o));
-        if (!part.isEmpty())
-            r->setObjectName(name(part));
+        r->setObjectName(name(part));
         return r;
     };
 
     auto* first = new SectionCard({});
-    first->addChild(row({.icon = u"CZ充值项目"_s,
-                         .title = L10n::text(u"充值项目"_s, u"儲值項目"_s, u"Recharge item"_s),
-                         .control = itemValue_,
-                         .onTap = [this] { launchDetached([this] { return chooseItem(); }); },
-                         .arrow = true},
-                        u"goods"_s));
+    first->addChild(itemRow());
     first->addChild(row({.icon = u"CZ开始日期"_s,
                          .title = L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s),
                          .control = beginValue_,
@@ -171,23 +112,11 @@ QWidget* VipAddTimePage::buildForm()
                          .onTap = [this] { launchDetached([this] { return chooseDate(false); }); },
                          .arrow = true},
                         u"endDate"_s));
-    first->addChild(row({.icon = u"CZ支付金额"_s,
-                         .title = L10n::text(u"支付金额"_s, u"支付金額"_s, u"Payment amount"_s),
-                         .control = buildPayField(),
-                         .required = true},
-                        QString()));
+    first->addChild(buildPayRow());
 
     auto* second = new SectionCard({});
-    second->addChild(row({.icon = u"CZ积分系数"_s,
-                          .title = L10n::text(u"积分系数"_s, u"積分係數"_s, u"Points multiplier"_s),
-                          .control = integralTypeValue_,
-                          .onTap = [this] { launchDetached([this] { return chooseIntegralType(); }); },
-                          .arrow = true},
-                         u"integralType"_s));
-    second->addChild(row({.icon = u"CZ获得积分"_s,
-                          .title = L10n::text(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s),
-                          .control = integralValue_},
-                         QString()));
+    second->addChild(integralTypeRow());
+    second->addChild(integralRow());
     second->addChild(buildSalerRow(true));
     auto* third = new SectionCard({});
     third->addChild(buildRemarkRow());
@@ -207,30 +136,11 @@ QWidget* VipAddTimePage::buildForm()
 
 void VipAddTimePage::refreshValues()
 {
-    if (itemValue_)
-        itemValue_->setValue(itemName_.value_or(L10n::text(u"不限"_s, u"不限"_s, u"No limit"_s)));
+    RechargeCardPage::refreshValues();
     if (beginValue_)
         beginValue_->setValue(Fmt::displayDate(beginDate_, L10n::current()));
     if (endValue_)
         endValue_->setValue(Fmt::displayDate(endDate_, L10n::current()));
-    if (integralTypeValue_)
-        integralTypeValue_->setValue(integralTypeName_);
-    if (integralValue_)
-        integralValue_->setValue(integralText_);
-}
-
-QCoro::Task<void> VipAddTimePage::chooseItem()
-{
-    QPointer<VipAddTimePage> self = this;
-    auto* page = new ChooseGoodsPage(1);
-    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::largeDialog, true, this);
-    const PageResultValue picked = co_await std::move(shown);
-    if (!self || !picked.canConvert<GoodsModel>())
-        co_return;
-    const GoodsModel goods = picked.value<GoodsModel>();
-    goodsId_ = goods.values().contains(u"ID"_s) ? std::optional(goods.str(u"ID"_s)) : std::nullopt;
-    itemName_ = goods.str(u"NAME"_s);
-    refreshValues();
 }
 
 QCoro::Task<void> VipAddTimePage::chooseDate(bool start)
@@ -245,39 +155,9 @@ QCoro::Task<void> VipAddTimePage::chooseDate(bool start)
     refreshValues();
 }
 
-QCoro::Task<void> VipAddTimePage::chooseIntegralType()
-{
-    if (!Purview::instance().check(kPermIntegralType))
-        co_return;
-    QPointer<VipAddTimePage> self = this;
-    auto* page = new ChooseIntegralTypePage;
-    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::largeDialog, true, this);
-    const PageResultValue picked = co_await std::move(shown);
-    if (!self || !picked.canConvert<IntegralTypeModel>())
-        co_return;
-    const IntegralTypeModel type = picked.value<IntegralTypeModel>();
-    integralTypeName_ = type.NAME();
-    integralRate_ = posF32(type.RATE());
-    integralText_ = RechargeCalc::integral(payText_, integralRate_);
-    refreshValues();
-}
-
-void VipAddTimePage::payEditEnded()
-{
-    integralText_ = RechargeCalc::integralOnMoneyEnd(payText_, integralRate_);
-    refreshValues();
-}
-
 bool VipAddTimePage::check()
 {
-    if (RechargeCalc::isZero(payText_)) {
-        showFieldError(pay_, payError_,
-                       L10n::text(u"支付金额不能为空或为零"_s, u"支付金額不可空白或為零"_s,
-                                  u"Payment amount cannot be blank or zero."_s),
-                       true, true);
-        return false;
-    }
-    return true;
+    return checkPay(true);
 }
 
 JsonMap VipAddTimePage::params(const PayTypeModel& payType, const Decimal& amount, const QString& clientSn) const

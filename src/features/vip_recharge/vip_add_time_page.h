@@ -3,7 +3,7 @@
 // Time-card top-up: the right to use one service (or any) between two dates; shows the member's
 // time cards so far.
 
-#include "features/vip_recharge/recharge_page.h"
+#include "features/vip_recharge/recharge_card_page.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -19,7 +19,7 @@ public:
     static QString period(const VipInfoServiceModel& card);
 };
 
-class VipAddTimePage : public RechargePage
+class VipAddTimePage : public RechargeCardPage
 {
     Q_OBJECT
 public:
@@ -30,25 +30,14 @@ private:
     void setupContent() override;
     bool check() override;
     JsonMap params(const PayTypeModel& payType, const Decimal& amount, const QString& clientSn) const override;
-    void payEditEnded() override;
+    void refreshValues() override;
     QWidget* buildOwned();
     QWidget* buildForm();
-    void refreshValues();
-    QCoro::Task<void> chooseItem();
     QCoro::Task<void> chooseDate(bool start);
-    QCoro::Task<void> chooseIntegralType();
 
-    std::optional<QString> goodsId_ = QStringLiteral("-1");
-    std::optional<QString> itemName_;
     QDateTime beginDate_;
     QDateTime endDate_;
-    QString integralTypeName_;
-    double integralRate_ = 0;
-    QString integralText_ = QStringLiteral("0.00");
 
-    QPointer<RechargeValueText> itemValue_;
     QPointer<RechargeValueText> beginValue_;
     QPointer<RechargeValueText> endValue_;
-    QPointer<RechargeValueText> integralTypeValue_;
-    QPointer<RechargeValueText> integralValue_;
 };

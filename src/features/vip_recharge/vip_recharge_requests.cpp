@@ -11,6 +11,19 @@ using namespace Qt::StringLiterals;
 
 namespace VipRechargeRequests {
 
+namespace {
+
+// One call and what its answer becomes.
+template <typename T> QCoro::Task<T> fetch(QString code, JsonMap params, T (*from)(const Json&))
+{
+    // Named before the await: g++ 12 destroys temporaries of a throwing co_await expression twice.
+    QCoro::Task<Json> call = Api::call(code, params);
+    const Json data = co_await std::move(call);
+    co_return from(data);
+}
+
+} // namespace
+
 JsonMap memberPageParams(const QString& name, const QString& shopId, int page)
 {
     // The top-up search shows every member of the shop: the list filters stay at "any".
@@ -28,10 +41,7 @@ PageResult<VipInfoModel> memberPageFrom(const Json& data)
 QCoro::Task<PageResult<VipInfoModel>> memberPage(QString name, int page)
 {
     const QString shopId = Session::instance().loginModelOrEmpty().ShopID();
-    // Named before the await: g++ 12 destroys temporaries of a throwing co_await expression twice.
-    QCoro::Task<Json> call = Api::call(kMemberPageCode, memberPageParams(name, shopId, page));
-    const Json data = co_await std::move(call);
-    co_return memberPageFrom(data);
+    return fetch(kMemberPageCode, memberPageParams(name, shopId, page), &memberPageFrom);
 }
 
 JsonMap memberParams(const QString& id)
@@ -46,9 +56,7 @@ VipInfoModel memberFrom(const Json& data)
 
 QCoro::Task<VipInfoModel> member(QString id)
 {
-    QCoro::Task<Json> call = Api::call(kMemberCode, memberParams(id));
-    const Json data = co_await std::move(call);
-    co_return memberFrom(data);
+    return fetch(kMemberCode, memberParams(id), &memberFrom);
 }
 
 JsonMap giftLookupParams(double addMoney)
@@ -66,9 +74,7 @@ std::optional<AddGiftModel> giftLookupFrom(const Json& data)
 
 QCoro::Task<std::optional<AddGiftModel>> giftLookup(double addMoney)
 {
-    QCoro::Task<Json> call = Api::call(kGiftLookupCode, giftLookupParams(addMoney));
-    const Json data = co_await std::move(call);
-    co_return giftLookupFrom(data);
+    return fetch(kGiftLookupCode, giftLookupParams(addMoney), &giftLookupFrom);
 }
 
 JsonMap giftRuleParams(const QString& billId)
@@ -83,9 +89,7 @@ AddGiftModel giftRuleFrom(const Json& data)
 
 QCoro::Task<AddGiftModel> giftRule(QString billId)
 {
-    QCoro::Task<Json> call = Api::call(kGiftRuleCode, giftRuleParams(billId));
-    const Json data = co_await std::move(call);
-    co_return giftRuleFrom(data);
+    return fetch(kGiftRuleCode, giftRuleParams(billId), &giftRuleFrom);
 }
 
 namespace {
@@ -163,9 +167,7 @@ QString billIdFrom(const Json& data)
 
 QCoro::Task<QString> submit(QString code, JsonMap params)
 {
-    QCoro::Task<Json> call = Api::call(code, params);
-    const Json data = co_await std::move(call);
-    co_return billIdFrom(data);
+    return fetch(std::move(code), std::move(params), &billIdFrom);
 }
 
 } // namespace VipRechargeRequests

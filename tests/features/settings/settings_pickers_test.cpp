@@ -351,6 +351,64 @@ TEST_F(SettingsPickersTest, CountRulesShowTheirTermsAndATapPopsThatRule)
     EXPECT_EQ(picked.value<AddCalcCountSetModel>().GOODSNAME(), u"洗剪吹"_s);
 }
 
+TEST_F(SettingsPickersTest, TheCountRuleSearchNarrowsTheLoadedRulesByNameOrService)
+{
+    server.on(SettingsRequests::kCalcCountSetsCode, [](const LoopbackRequest& r) {
+        JsonList rules{JsonMap{{u"ID"_s, u"R1"_s}, {u"NAME"_s, u"Wash 10x"_s}, {u"GOODSNAME"_s, u"洗剪吹"_s}},
+                       JsonMap{{u"ID"_s, u"R2"_s}, {u"NAME"_s, u"体验卡"_s}, {u"GOODSNAME"_s, u"Thai Massage"_s}},
+                       JsonMap{{u"ID"_s, u"R3"_s}, {u"NAME"_s, u"Massage Gold"_s}, {u"GOODSNAME"_s, u"按摩"_s}}};
+        return LoopbackReply::ok(GoodsQuery::page(rules, r.param(u"PN"_s).toLongLong(), 20));
+    });
+    const struct
+    {
+        const char* name;
+        QString typed;
+        QStringList ids;
+    } cases[] = {
+        {"blanks and case do not matter, name or service", u"  MASSAGE "_s, {u"R2"_s, u"R3"_s}},
+        {"only the service name holds it", u"剪吹"_s, {u"R1"_s}},
+        {"only the rule name holds it", u"wash"_s, {u"R1"_s}},
+        {"no match", u"美甲"_s, {}},
+        {"cleared again shows every loaded rule", u""_s, {u"R1"_s, u"R2"_s, u"R3"_s}},
+    };
+    const QString rowName = u"choose-add-calc-count-set-row-"_s;
+    LanguageScope language(S::Kind::En);
+    open(new ChooseAddCalcCountSetPage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<QWidget*>(rowName + u"R3"_s); }, kBound));
+    auto* field = nav->window->findChild<AppSearchField*>(u"choose-add-calc-count-set-search"_s)->field();
+    EXPECT_EQ(field->placeholderText(), u"Search"_s);
+    auto shownIds = [&] {
+        QStringList ids;
+        for (QWidget* w : nav->window->findChildren<QWidget*>())
+            if (w->objectName().startsWith(rowName) && w->isVisibleTo(nav->window.get()))
+                ids << w->objectName().mid(rowName.size());
+        ids.sort();
+        return ids;
+    };
+    auto noneShown = [&] {
+        QWidget* none = nav->window->findChild<QWidget*>(u"choose-add-calc-count-set-none"_s);
+        return none && none->isVisibleTo(nav->window.get());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setText(c.typed);
+        NavHarness::settle();
+        EXPECT_EQ(shownIds(), c.ids);
+        EXPECT_EQ(noneShown(), c.ids.isEmpty()) << "the empty view stands for a search that keeps nothing";
+    }
+    EXPECT_EQ(server.requestsFor(SettingsRequests::kCalcCountSetsCode).size(), 1) << "filtering asks the server nothing";
+
+    // Rows built again by a reload follow the search still in the field.
+    field->setText(u"massage"_s);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return server.requestsFor(SettingsRequests::kCalcCountSetsCode).size() == 2; }, kBound));
+    NavHarness::settle();
+    EXPECT_EQ(shownIds(), (QStringList{u"R2"_s, u"R3"_s}));
+    EXPECT_FALSE(noneShown());
+}
+
 TEST_F(SettingsPickersTest, ClosingTheCountRulePickerPopsNothing)
 {
     server.on(SettingsRequests::kCalcCountSetsCode,

@@ -165,3 +165,48 @@ TEST_F(VipAddPageTest, StoredValueRowsStackedInTheNarrowPaneGridKeepTheirFieldsW
     }
     EXPECT_GE(stackedFields, 2) << "the fields are stacked at this width";
 }
+
+TEST_F(VipAddPageTest, StoredValueFormGivesEachPartItsHeightWhenOpenedAndWhenNarrowed)
+{
+    // Opened at 1440 and narrowed to 1280 with the pane open: the rows stack and the member card
+    // re-arranges, and each must be given the height it then needs.
+    show(new VipAddPage, QSize(1440, 900));
+    waitForRows(2);
+    tapRow(u"V1"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(u"VipAddMoneyPage"_s) != nullptr; }, 5000));
+    NavHarness::settle();
+    auto needed = [](const QWidget* w) {
+        const int h = w->hasHeightForWidth() ? w->heightForWidth(w->width()) : -1;
+        return h >= 0 ? h : w->sizeHint().height();
+    };
+    const struct
+    {
+        QSize size;
+        bool stacked; // the cards' rows are too narrow for one line
+    } cases[] = {{QSize(1440, 900), false}, {QSize(1280, 800), true}};
+    for (const auto& [size, stackedRows] : cases) {
+        SCOPED_TRACE(size.width());
+        nav->window->resize(size);
+        NavHarness::settle();
+        QWidget* money = find(u"VipAddMoneyPage"_s);
+        ASSERT_NE(money, nullptr);
+        QList<QWidget*> measured;
+        for (VipInfoView* card : money->findChildren<VipInfoView*>())
+            measured << card;
+        for (SectionCard* card : money->findChildren<SectionCard*>())
+            measured << card;
+        int stacked = 0;
+        for (RechargeRow* row : money->findChildren<RechargeRow*>()) {
+            measured << row;
+            stacked += row->isVisibleTo(money) && row->isStacked() ? 1 : 0;
+        }
+        if (stackedRows)
+            EXPECT_GE(stacked, 2) << "the rows are stacked at this width";
+        for (QWidget* w : measured) {
+            if (!w->isVisibleTo(money))
+                continue;
+            SCOPED_TRACE((QString::fromLatin1(w->metaObject()->className()) + u" "_s + w->objectName()).toStdString());
+            EXPECT_GE(w->height(), needed(w)) << "clipped at width " << w->width();
+        }
+    }
+}
