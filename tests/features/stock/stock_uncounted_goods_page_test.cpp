@@ -310,6 +310,7 @@ TEST_F(UncountedGoodsTest, Shots)
                 LanguageScope language(kinds[k]);
                 open(u"'105'"_s, QSize(width, 800));
                 ASSERT_TRUE(waitForRows(40));
+                NavHarness::settle();
                 saveShot(nav->window->grab(), u"uncounted-%1-%2-%3"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s,
                                                                         QString::fromLatin1(names[k]))
                                                   .arg(width));
