@@ -17,9 +17,9 @@
 #include "features/reports/widgets/report_summary_bar.h"
 #include "features/reports/widgets/report_top_button.h"
 #include "features/reports/widgets/reports_a_text.h"
-#include "features/shell/unwired_pages.h"
 #include "features/stock/pur_stock_list.h"
 #include "features/stock/stock_bill_cells.h"
+#include "features/stock/stock_check_bill_view.h"
 #include "features/stock/stock_requests.h"
 #include "features/stock/stock_transfer_bill_view.h"
 #include "features/vip/vip_list_cell.h"
@@ -366,8 +366,8 @@ StockBillListPage::StockBillListPage(const StockBillListKind& kind, ReportChartC
 
 namespace {
 
-// Until the count editors land, their openers show the notices and give no page.
-QCoro::Task<PageResultValue> pushOrNotice(AppPage* page, QWidget* context)
+// A kind may give no page (nothing to open); then there is no result either.
+QCoro::Task<PageResultValue> pushBill(AppPage* page, QWidget* context)
 {
     if (page)
         co_return co_await AppNavigator::push(page, context);
@@ -379,15 +379,9 @@ QCoro::Task<PageResultValue> pushOrNotice(AppPage* page, QWidget* context)
 StockBillListKind StockCheckPage::defaultKind()
 {
     return {.transfer = false,
-            .addPage = []() -> AppPage* {
-                launchDetached([]() -> QCoro::Task<void> { co_await openUnwiredPage(u"AddStockCheckPage"_s); });
-                return nullptr;
-            },
-            .openPage = [](const JsonMap&) -> AppPage* {
-                launchDetached([]() -> QCoro::Task<void> { co_await openUnwiredPage(u"EditStockCheckPage"_s); });
-                return nullptr;
-            },
-            .push = &pushOrNotice};
+            .addPage = []() -> AppPage* { return new AddStockCheckPage; },
+            .openPage = [](const JsonMap& row) -> AppPage* { return new EditStockCheckPage(StockCheckModel(row)); },
+            .push = &pushBill};
 }
 
 StockCheckPage::StockCheckPage(StockBillListKind kind) : StockBillListPage(std::move(kind))
@@ -400,7 +394,7 @@ StockBillListKind StockTransferPage::defaultKind()
     return {.transfer = true,
             .addPage = []() -> AppPage* { return new AddStockTransferPage; },
             .openPage = [](const JsonMap& row) -> AppPage* { return new EditStockTransferPage(StockTransferModel(row)); },
-            .push = &pushOrNotice};
+            .push = &pushBill};
 }
 
 StockTransferPage::StockTransferPage(StockBillListKind kind) : StockBillListPage(std::move(kind))
