@@ -703,31 +703,14 @@ QWidget* Pos2Page::buildCartPanel()
         linesColumn->addWidget(item);
     }
     linesColumn->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(u"Pos2Page.cartLines"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(lines);
-    // The lines sit on the card itself.
-    scroll->viewport()->setAutoFillBackground(false);
-    lines->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
-
-    auto* amountRow = new QBoxLayout(UiText::scale() >= 1.5 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    amountRow->addWidget(label(amountReceivedText(), bodyLarge), 1);
     auto* amount = label(amountText_, titleMedium);
     const AppTheme& t = AppTheme::of(this);
     UiText::apply(amount, t, t.textTheme.titleMedium, semanticColorsOf(t).money);
     amount->setObjectName(u"Pos2Page.cartAmount"_s);
-    amountRow->addWidget(amount);
-    column->addLayout(amountRow);
-
-    auto* submit = new PaintedButton(
-        checkoutText(), PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
-    submit->setObjectName(u"Pos2Page.cartCheckout"_s);
-    submit->setMinimumHeight(48);
-    connect(submit, &QAbstractButton::clicked, this, [this] { checkout(); });
-    column->addWidget(submit);
+    const PosCartHost::CartFoot foot = PosCartHost::addCartFoot(column, lines, label(amountReceivedText(), bodyLarge),
+                                                                amount, checkoutText(), [this] { checkout(); });
+    foot.lines->setObjectName(u"Pos2Page.cartLines"_s);
+    foot.checkout->setObjectName(u"Pos2Page.cartCheckout"_s);
     return panel;
 }
 

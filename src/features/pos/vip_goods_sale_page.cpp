@@ -405,28 +405,14 @@ QWidget* VipGoodsSalePage::buildPanel()
         linesColumn->addWidget(item);
     }
     linesColumn->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(lines);
-    scroll->viewport()->setAutoFillBackground(false);
-    lines->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
-
-    auto* amountRow = new QBoxLayout(UiText::scale() >= 1.5 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    amountRow->addWidget(styled(t, L10n::text(u"收款"_s, u"收款"_s, u"Amount due"_s), t.textTheme.bodyLarge, t.scheme.onSurface), 1);
     auto* amount = styled(t, amountText_, t.textTheme.titleLarge, money, u"vipGoodsSaleMoney"_s);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    amountRow->addWidget(amount);
-    column->addLayout(amountRow);
-
-    auto* submit = new PaintedButton(
-        checkoutText(), PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
-    submit->setObjectName(u"vipGoodsSaleCheckout"_s);
-    submit->setToolTip(L10n::text(u"结账（Enter）"_s, u"結帳（Enter）"_s, u"Checkout (Enter)"_s));
-    submit->setMinimumHeight(48);
-    connect(submit, &QAbstractButton::clicked, this, [this] { checkout(); });
-    column->addWidget(submit);
+    const PosCartHost::CartFoot foot = PosCartHost::addCartFoot(
+        column, lines,
+        styled(t, L10n::text(u"收款"_s, u"收款"_s, u"Amount due"_s), t.textTheme.bodyLarge, t.scheme.onSurface), amount,
+        checkoutText(), [this] { checkout(); });
+    foot.checkout->setObjectName(u"vipGoodsSaleCheckout"_s);
+    foot.checkout->setToolTip(L10n::text(u"结账（Enter）"_s, u"結帳（Enter）"_s, u"Checkout (Enter)"_s));
     return panel;
 }
 

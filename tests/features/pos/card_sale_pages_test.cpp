@@ -16,6 +16,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "features/pos/goods_modify_page.h"
 #include "features/pos/pos_complete_page.h"
+#include "features/pos/pos_requests.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
 #include "features/vip/vip_info_service_page.h"
@@ -88,12 +89,20 @@ protected:
                 return LoopbackReply::ok(JsonMap{{u"BillId"_s, u"B-%1"_s.arg(++bills)}});
             });
         }
+        // The line editor asks for the shop's staff and the item's rules; the tests hand its line back.
+        server.on(PosRequests::kEmployeesCode, [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"List"_s, JsonList{}}}); });
+        server.on(PosRequests::kCommissionRulesCode,
+                  [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"List"_s, JsonList{}}}); });
         savedPause = PosRetailPay::pause;
         PosRetailPay::pause = [this](std::chrono::milliseconds ms) -> QCoro::Task<void> {
             pauses.append(ms);
             co_return;
         };
-        PosRetailPhoto::pick = [this](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return picked; };
+        PosRetailPhoto::pick = [this](QWidget*) -> QCoro::Task<std::optional<QByteArray>> {
+            // A fresh copy on every pick: the form picks twice and must get the bytes both times.
+            std::optional<QByteArray> photo = picked;
+            co_return photo;
+        };
         PosRetailPhoto::upload = [this](QByteArray bytes, QString billId) { uploads.append({bytes, billId}); };
         PosCompletePage::printer = [](QString, int) -> QCoro::Task<bool> { co_return true; };
     }
@@ -240,11 +249,15 @@ TEST_F(CardSalePagesTest, EitherKindSendsItsBillAndOpensItsCompletion)
         const QList<LoopbackRequest> sentBills = billsSent(c.kind);
         ASSERT_EQ(sentBills.size(), 1);
         const LoopbackRequest& r = sentBills.first();
+        // The order is checked where the parameters are built; the wire carries them signed and sorted.
         QStringList names;
         for (const QString& n : r.paramNames())
             if (c.params.contains(n))
                 names << n;
-        EXPECT_EQ(names, c.params) << "every parameter, in the server's order";
+        QStringList expected = c.params;
+        names.sort();
+        expected.sort();
+        EXPECT_EQ(names, expected) << "every parameter of the bill";
         EXPECT_EQ(r.hasParam(u"ImageCount"_s), c.kind == ServiceCardKind::calc);
         EXPECT_EQ(r.param(u"Qty"_s), u"2"_s) << "the count's whole part";
         EXPECT_EQ(r.param(u"GoodsId"_s), QString::fromUtf8(c.goodsId));
@@ -253,8 +266,8 @@ TEST_F(CardSalePagesTest, EitherKindSendsItsBillAndOpensItsCompletion)
         EXPECT_EQ(r.param(u"Remark"_s), u"加急"_s);
         EXPECT_EQ(r.param(u"commissionList"_s), u"[]"_s);
         EXPECT_EQ(r.param(u"IsSms"_s), u"0"_s);
-        auto* status = find<QLabel>(u"posCompleteStatus"_s);
-        ASSERT_NE(status, nullptr);
+        QLabel* status = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (status = find<QLabel>(u"posCompleteStatus"_s)); }, kBound));
         EXPECT_EQ(status->text(), QString::fromUtf8(c.status));
     }
 }
@@ -390,10 +403,11 @@ TEST_F(CardSalePagesTest, PasswordMembersConfirmBeforeTheBillGoesOut)
             EXPECT_EQ(sent(), 0);
             EXPECT_FALSE(form->isBusy());
             EXPECT_TRUE(find<QPushButton>(u"posSvcConfirm"_s)->isEnabled());
-            if (!c.digits)
+            if (!c.digits) {
                 EXPECT_EQ(Hud::history().size(), before) << "closing the dialog says nothing";
-            else
+            } else {
                 EXPECT_TRUE(QTest::qWaitFor([] { return Hud::history().size() && Hud::history().last() == u"密码不正确"_s; }, kBound));
+            }
         }
     }
 }
@@ -419,8 +433,9 @@ TEST_F(CardSalePagesTest, AFailedBillKeepsEveryInputAndTakesConfirmAgain)
         confirm();
         ASSERT_TRUE(QTest::qWaitFor([&] { return Hud::history().size() > before; }, kBound));
         NavHarness::settle();
-        if (c.serverRefuses)
+        if (c.serverRefuses) {
             EXPECT_EQ(Hud::history().last(), u"剩余次数不足"_s);
+        }
         EXPECT_FALSE(form->isBusy());
         EXPECT_TRUE(find<QPushButton>(u"posSvcConfirm"_s)->isEnabled());
         EXPECT_NE(nav->names().last(), u"PosCompletePage"_s);
@@ -523,16 +538,18 @@ TEST_F(CardSalePagesTest, LayoutFollowsTheWindowWidth)
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->isVisible(), c.barButton);
         EXPECT_EQ(find(u"posSvcConfirm"_s) != nullptr, !c.barButton);
-        if (!c.barButton)
+        if (!c.barButton) {
             EXPECT_EQ(find(u"posSvcConfirm"_s)->width(), 200);
+        }
         QWidget* card = nav->window->findChild<QWidget*>(u"posSvcMember"_s);
         QWidget* fields = nav->window->findChild<QWidget*>(u"posSvcFields"_s);
         const QPoint cardAt = card->mapTo(nav->window.get(), QPoint());
         const QPoint fieldsAt = fields->mapTo(nav->window.get(), QPoint());
-        if (c.side)
+        if (c.side) {
             EXPECT_GT(fieldsAt.x(), cardAt.x() + card->width() / 2) << "the form stands beside the card";
-        else
+        } else {
             EXPECT_GT(fieldsAt.y(), cardAt.y() + card->height() / 2) << "the form stands under the card";
+        }
         saveShot(nav->window->grab(), u"card-sale-%1"_s.arg(c.width));
     }
     // The bar's button sends too on a narrow window.

@@ -2,12 +2,18 @@
 
 #include "core/ui/input_mode.h"
 #include "core/ui/nav/route.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_text.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -108,6 +114,33 @@ void replaceInLayout(QWidget* old, QWidget* fresh)
     old->parentWidget()->layout()->replaceWidget(old, fresh);
     old->hide();
     old->deleteLater();
+}
+
+CartFoot addCartFoot(QVBoxLayout* column, QWidget* lines, QLabel* caption, QLabel* amount,
+                     const QString& checkoutText, std::function<void()> onCheckout)
+{
+    CartFoot foot;
+    foot.lines = new QScrollArea;
+    foot.lines->setWidgetResizable(true);
+    foot.lines->setFrameShape(QFrame::NoFrame);
+    foot.lines->setWidget(lines);
+    // The lines sit on the card itself.
+    foot.lines->viewport()->setAutoFillBackground(false);
+    lines->setAutoFillBackground(false);
+    column->addWidget(foot.lines, 1);
+
+    auto* amountRow = new QBoxLayout(UiText::scale() >= 1.5 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    amountRow->addWidget(caption, 1);
+    amountRow->addWidget(amount);
+    column->addLayout(amountRow);
+
+    auto* checkout = new PaintedButton(
+        checkoutText, PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+    checkout->setMinimumHeight(48);
+    QObject::connect(checkout, &QAbstractButton::clicked, checkout, std::move(onCheckout));
+    column->addWidget(checkout);
+    foot.checkout = checkout;
+    return foot;
 }
 
 } // namespace PosCartHost

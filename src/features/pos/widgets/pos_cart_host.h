@@ -8,8 +8,14 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QScrollArea;
 class QVariantAnimation;
+class QVBoxLayout;
 class QWidget;
 
 // The two animations the cart icon reads while it paints.
@@ -43,5 +49,15 @@ AdaptivePaneOptions checkoutPaneOptions();
 bool isCheckoutKey(const QWidget* page, const QKeyEvent* event);
 // The rebuilt widget stands where the old one stood in its parent's layout; the old one goes.
 void replaceInLayout(QWidget* old, QWidget* fresh);
+
+// The cart panel under its header: the lines scrolling on the card, the caption and the amount on
+// one line (stacked at large text), then the checkout button.
+struct CartFoot
+{
+    QScrollArea* lines = nullptr;
+    QPushButton* checkout = nullptr;
+};
+CartFoot addCartFoot(QVBoxLayout* column, QWidget* lines, QLabel* caption, QLabel* amount,
+                     const QString& checkoutText, std::function<void()> onCheckout);
 
 } // namespace PosCartHost

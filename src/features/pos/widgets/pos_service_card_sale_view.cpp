@@ -462,7 +462,9 @@ QCoro::Task<void> PosServiceCardSaleView::request(JsonMap params)
     QPointer<PosServiceCardSaleView> self = this;
     // The photo goes up even when the form is closed meanwhile.
     const ServiceCardKind kind = kind_;
-    const std::optional<QByteArray> photo = kind == ServiceCardKind::calc ? photo_ : std::nullopt;
+    std::optional<QByteArray> photo;
+    if (kind == ServiceCardKind::calc)
+        photo = photo_;
     setBusy(true);
     QString billId;
     std::exception_ptr failure;
