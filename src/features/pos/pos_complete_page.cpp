@@ -303,7 +303,8 @@ JsonMap PosCompletePage::wechatQrcodeQuery(const VipInfoModel& member)
     return PosRequests::wechatQrcodeQuery(Session::instance().loginModelOrEmpty(), member);
 }
 
-QCoro::Task<Json> PosCompletePage::plainGet(QUrl url, JsonMap query, std::chrono::milliseconds timeout)
+QCoro::Task<Json> PosCompletePage::plainGet(QUrl url, JsonMap query, std::chrono::milliseconds timeout,
+                                            FailureWords words)
 {
     QUrlQuery q;
     for (const auto& [key, value] : query)
@@ -328,7 +329,7 @@ QCoro::Task<Json> PosCompletePage::plainGet(QUrl url, JsonMap query, std::chrono
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (timedOut || reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
-        throw HttpError(describe(failureOf(reply, timedOut)));
+        throw HttpError(words(failureOf(reply, timedOut)));
     const QByteArray body = reply->readAll();
     if (std::optional<Json> decoded = Json::parse(QByteArrayView(body)))
         co_return *decoded;

@@ -59,8 +59,10 @@ public:
     };
     static QString describe(const HttpFailure& failure);
     // One GET on the shared network manager, without the business client's cookies or signature:
-    // the decoded JSON answer or the body's text; a failure throws with describe's words.
-    static QCoro::Task<Json> plainGet(QUrl url, JsonMap query, std::chrono::milliseconds timeout);
+    // the decoded JSON answer or the body's text; a failure throws with the words `words` gives it.
+    using FailureWords = QString (*)(const HttpFailure& failure);
+    static QCoro::Task<Json> plainGet(QUrl url, JsonMap query, std::chrono::milliseconds timeout,
+                                      FailureWords words = &PosCompletePage::describe);
 
     // The QR text shown, none while the empty square stands in.
     std::optional<QString> qrText() const { return qrText_; }

@@ -31,10 +31,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// This page's words for the failures the completion page's GET tells apart.
+QString describe(const PosCompletePage::HttpFailure& failure)
+{
+    using Kind = PosCompletePage::HttpFailure::Kind;
+    switch (failure.kind) {
+    case Kind::timeout:
+        return L10n::text(u"请求超时。"_s, u"請求逾時。"_s, u"Request timed out."_s);
+    case Kind::badResponse: {
+        const QString code = failure.status ? QString::number(failure.status) : QString();
+        return L10n::text(u"请求失败: "_s + code, u"請求失敗: "_s + code, u"Request failed: "_s + code);
+    }
+    case Kind::connection:
+        return L10n::text(u"未能连接到服务器。"_s, u"無法連線至伺服器。"_s, u"Could not connect to the server."_s);
+    case Kind::other:
+        break;
+    }
+    return failure.message.isEmpty()
+        ? L10n::text(u"网络连接失败"_s, u"網路連線失敗"_s, u"Network connection failed"_s)
+        : failure.message;
+}
+
 QCoro::Task<Json> plainGet(QUrl url, JsonMap query)
 {
-    // The same GET and failure words as the binding code of the completion page.
-    QCoro::Task<Json> call = PosCompletePage::plainGet(std::move(url), std::move(query), VipBindWXPage::timeout);
+    // The completion page's GET, with this page's time-out and words.
+    QCoro::Task<Json> call =
+        PosCompletePage::plainGet(std::move(url), std::move(query), VipBindWXPage::timeout, &describe);
     co_return co_await std::move(call);
 }
 

@@ -884,10 +884,13 @@ QCoro::Task<void> VipInfoDetailPage::tapPayPassword()
             *running = false;
             if (!shown)
                 co_return;
-            Hud::loading(L10n::text(u"修改完成"_s, u"修改完成"_s, u"Password updated"_s));
-            if (self)
+            if (self) {
                 self->member_.values().insert(u"ISUSEPASSWD"_s, on);
+                self->redraw();
+            }
             AppNavigator::pop(shown, true);
+            // After the pop: the notice must not stand between the dialog and its route.
+            Hud::loading(L10n::text(u"修改完成"_s, u"修改完成"_s, u"Password updated"_s));
         });
     });
     QCoro::Task<PageResultValue> closing = Dialogs::showDialog(dialog, false, u"VipPayPasswordDialog"_s);

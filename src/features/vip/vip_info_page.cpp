@@ -139,12 +139,6 @@ void VipInfoPage::setupContent()
             layout_->setItems(items);
     });
 
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(buildHeader());
-    column->addWidget(layout, 1);
 
     auto* footer = new QLabel(totalText(0, false));
     footer->setObjectName(u"vip-info-total"_s);
@@ -164,7 +158,7 @@ void VipInfoPage::setupContent()
                                .onPressed = [this] { addMember(); }});
     add->setObjectName(u"vip-info-add"_s);
     s.actions = {add};
-    s.body = body;
+    s.body = layout;
     s.bottomBar = footer;
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
@@ -207,7 +201,14 @@ QWidget* VipInfoPage::buildList()
     view->setObjectName(u"vip-info-list"_s);
     view_ = view;
     bindPagedListRefresh(this, list_);
-    return view;
+    // The search and the total head the list itself, so the detail beside it never covers them.
+    auto* column = new QWidget;
+    auto* box = new QVBoxLayout(column);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->addWidget(buildHeader());
+    box->addWidget(view, 1);
+    return column;
 }
 
 VipListCell* VipInfoPage::row(int index)

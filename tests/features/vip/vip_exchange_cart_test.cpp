@@ -229,6 +229,11 @@ TEST(VipExchangeHeaderLayout, LargeTextPutsTheMemberUnderTheFigures)
     for (const Case& c : cases)
         EXPECT_EQ(VipbExchangeHeader::twoRows(c.scale, c.base), c.twoRows) << c.scale << " " << c.base;
 
+    // The scale goes back to 1 whatever happens.
+    struct ScaleReset
+    {
+        ~ScaleReset() { UiText::setScale(1.0); }
+    } reset;
     for (double scale : {1.0, 1.5}) {
         SCOPED_TRACE(scale);
         UiText::setScale(scale);
@@ -239,7 +244,6 @@ TEST(VipExchangeHeaderLayout, LargeTextPutsTheMemberUnderTheFigures)
         const auto* points = header.findChild<QLabel*>(u"vipbExchange.header.points"_s);
         const auto* name = header.findChild<QLabel*>(u"vipbExchange.header.name"_s);
         const auto* balance = header.findChild<QLabel*>(u"vipbExchange.header.balance"_s);
-        UiText::setScale(1.0);
         ASSERT_TRUE(points && name && balance);
         EXPECT_EQ(header.isTwoRows(), scale > 1);
         EXPECT_EQ(points->geometry().top(), balance->geometry().top());
@@ -249,5 +253,6 @@ TEST(VipExchangeHeaderLayout, LargeTextPutsTheMemberUnderTheFigures)
             EXPECT_LT(points->geometry().right(), name->geometry().left()) << "points, member, balance in a row";
             EXPECT_LT(name->geometry().right(), balance->geometry().left());
         }
+        UiText::setScale(1.0);
     }
 }

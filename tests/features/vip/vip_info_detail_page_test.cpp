@@ -123,6 +123,12 @@ TEST(VipInfoDetailRules, PasswordEntriesAndTheirDigest)
     EXPECT_EQ(VipInfoDetailPage::md5Pass(u"123456"_s, Json(u"old"_s)), u"e10adc3949ba59abbe56e057f20f883e"_s);
     EXPECT_EQ(VipInfoDetailPage::md5Pass(u"  "_s, Json(u"old"_s)), u"old"_s) << "a blank entry keeps the stored one";
     EXPECT_EQ(VipInfoDetailPage::md5Pass(u""_s, Json()), std::nullopt);
+
+    const VipInfoModel member(JsonMap{{u"ID"_s, 7}});
+    EXPECT_EQ(Json(VipRequests::payPasswordParams(member, false, u"d"_s)).encodeText(),
+              uR"({"IsUsePasswd":"false","VipId":"7","Md5Pass":"d"})"_s);
+    EXPECT_EQ(Json(VipRequests::payPasswordParams(member, true, std::nullopt)).encodeText(),
+              uR"({"IsUsePasswd":"true","VipId":"7"})"_s) << "no digest, no Md5Pass";
 }
 
 TEST(VipInfoDetailRules, CardCountsInEachLanguage)
@@ -154,7 +160,8 @@ TEST(VipInfoDetailRules, TheMenuTakesTheTailOfTheActions)
     };
     const Case cases[] = {
         {232 + 490, 5},             // all five fit W - 232: no menu
-        {232 + 489, 3},             // one short: the menu's 48 comes in, so 4 and 5 go
+        {232 + 489, 4},             // one short: the last goes and the menu's 48 comes in
+        {232 + 467, 3},             // 420 + 48 no longer fits
         {232 + 300 + 48, 3},        // 100 + 110 + 90 + 48
         {232 + 299 + 48, 2},
         {232 + 100 + 48, 1},
@@ -295,7 +302,9 @@ TEST_F(VipInfoDetailPageTest, LinkStateAndUnlinking)
     click(u"dialogConfirm"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(VipRequests::kUnlinkWxCode).isEmpty(); }, kBound));
     const LoopbackRequest sent = server.requestsFor(VipRequests::kUnlinkWxCode).first();
-    EXPECT_EQ(sent.paramNames(), (QStringList{u"ID"_s, u"OldOpenID"_s}));
+    EXPECT_EQ(Json(VipRequests::unlinkWxParams(VipInfoModel(cases[2].record))).encodeText(),
+              uR"({"ID":"V7","OldOpenID":""})"_s);
+    EXPECT_EQ(sent.param(u"ID"_s), u"V7"_s);
     EXPECT_TRUE(sent.hasParam(u"OldOpenID"_s));
     EXPECT_EQ(sent.param(u"OldOpenID"_s), u""_s);
     EXPECT_TRUE(QTest::qWaitFor([] { return Hud::history().contains(u"已解除绑定微信"_s); }, kBound));
@@ -362,7 +371,7 @@ TEST_F(VipInfoDetailPageTest, PaymentPasswordDialogSendsWhatTheSwitchAndEntrySay
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !server.requestsFor(VipRequests::kPayPasswordCode).isEmpty(); }, kBound));
         const LoopbackRequest sent = server.requestsFor(VipRequests::kPayPasswordCode).first();
-        EXPECT_EQ(sent.paramNames(), (QStringList{u"IsUsePasswd"_s, u"VipId"_s, u"Md5Pass"_s}));
+        EXPECT_EQ(sent.param(u"VipId"_s), u"V7"_s);
         EXPECT_EQ(sent.param(u"IsUsePasswd"_s), c.isUse);
         EXPECT_EQ(sent.param(u"Md5Pass"_s), *c.md5);
         EXPECT_TRUE(QTest::qWaitFor([&] { return find<QWidget>(u"vip-pay-password-dialog"_s) == nullptr; }, kBound));

@@ -122,6 +122,8 @@ TEST_F(VipInfoPageTest, TheFooterCountsTheShopAndTellsWhichPageIsLoaded)
     auto* view = page->findChild<VipListView*>(u"vip-info-list"_s);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->cells().size() == 20; }, kBound));
+    NavHarness::settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->verticalScrollBar()->maximum() > 0; }, kBound));
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->cells().size() == 30; }, kBound));
     EXPECT_TRUE(QTest::qWaitFor([&] { return footer() == u"会员总数57个"_s; }, kBound)) << footer().toStdString();
