@@ -784,6 +784,8 @@ QCoro::Task<void> StockCheckBillView::loadData()
             lines_.append(StockRequests::checkLineFromBill(row));
         billDate_ = obj.has(u"BILLDATE"_s) ? std::optional<QDateTime>(Fmt::longToDate(obj.BILLDATE())) : std::nullopt;
         remark_ = obj.has(u"REMARK"_s) ? obj.REMARK() : QString();
+        if (remarkField_)
+            remarkField_->setText(remark_);
         loaded_ = true;
         calcTotal();
         rebuild();
@@ -957,7 +959,8 @@ JsonMap StockCheckBillView::params(bool complete) const
 
 QCoro::Task<void> StockCheckBillView::save(bool complete)
 {
-    if (busy_)
+    // One question at a time: further presses while it is open are the same press.
+    if (busy_ || asking_)
         co_return;
     const S& s = L10n::current();
     if (!loaded_) {
@@ -972,10 +975,14 @@ QCoro::Task<void> StockCheckBillView::save(bool complete)
     }
     const JsonMap sent = params(complete);
     QPointer<StockCheckBillView> self = this;
+    asking_ = true;
     QCoro::Task<bool> asking = Dialogs::ask(complete ? s.pick(u"是否要盘点？"_s, u"是否要盤點？"_s, u"Complete this stock check?"_s)
                                                      : s.pick(u"是否要挂单？"_s, u"是否要掛單？"_s, u"Hold this bill?"_s));
     const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed || busy_)
+    if (!self)
+        co_return;
+    asking_ = false;
+    if (!confirmed || busy_)
         co_return;
     busy_ = true;
     refreshTexts();
@@ -998,7 +1005,7 @@ QCoro::Task<void> StockCheckBillView::save(bool complete)
 
 QCoro::Task<void> StockCheckBillView::invalid()
 {
-    if (busy_ || !bill_)
+    if (busy_ || asking_ || !bill_)
         co_return;
     const S& s = L10n::current();
     if (!Purview::instance().check(kVoidPermission)) {
@@ -1007,10 +1014,14 @@ QCoro::Task<void> StockCheckBillView::invalid()
     }
     const JsonMap sent = StockRequests::checkBillIdParams(bill_->raw(u"BILLID"_s));
     QPointer<StockCheckBillView> self = this;
+    asking_ = true;
     QCoro::Task<bool> asking =
         Dialogs::ask(s.pick(u"是否要作废盘点单？"_s, u"是否要作廢盤點單？"_s, u"Void this stock check?"_s));
     const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed || busy_)
+    if (!self)
+        co_return;
+    asking_ = false;
+    if (!confirmed || busy_)
         co_return;
     busy_ = true;
     refreshTexts();
