@@ -261,6 +261,8 @@ TEST_F(StockCheckBillTest, LookupsAddRaiseOrExplain)
                           {u"6901"_s, QString(), true}};
     for (const Case& c : cases) {
         const qsizetype before = server.requestsFor(kLookup).size();
+        // Earlier tests may have shown the same message: wait for it to be shown anew.
+        const QStringList shown = Hud::history();
         scan(c.code);
         const LoopbackRequest r = waitFor(kLookup, int(before));
         EXPECT_EQ(r.param(u"ShopId"_s), u"900101"_s);
@@ -268,7 +270,8 @@ TEST_F(StockCheckBillTest, LookupsAddRaiseOrExplain)
         if (c.message.isEmpty())
             EXPECT_TRUE(QTest::qWaitFor([&] { return editor->lines().size() == 1; }, 5000));
         else
-            EXPECT_TRUE(QTest::qWaitFor([&] { return hudSaid(c.message); }, 5000)) << c.code.toStdString();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Hud::history() != shown && Hud::history().last() == c.message; }, 5000))
+                << c.code.toStdString();
         NavHarness::settle();
         QLineEdit* field = barcodeField();
         // The field's text is deselected before each check so only the editor can select it again.
