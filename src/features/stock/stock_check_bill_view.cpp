@@ -390,16 +390,27 @@ QWidget* StockCheckBillView::itemsHeader()
     const AppTheme& t = AppTheme::of(this);
     auto* box = new QWidget;
     box->setObjectName(u"stock_check_items_header"_s);
-    auto* row = new QHBoxLayout(box);
+    // Compact windows put the buttons on a row of their own below the heading.
+    const bool oneRow = WindowClass::of(this) != WindowClass::compact;
+    auto* outer = new QVBoxLayout(box);
     const int side = WindowClass::of(this).sidePadding();
-    row->setContentsMargins(side, 0, side, 0);
-    row->setSpacing(8);
+    outer->setContentsMargins(side, 0, side, 0);
+    outer->setSpacing(8);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    outer->addLayout(titleRow);
     itemsTitle_ = label(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface,
                         u"stock_check_items_title"_s);
     itemsTitle_->setAccessibleDescription(u"heading"_s);
-    row->addWidget(itemsTitle_, 1);
+    titleRow->addWidget(itemsTitle_, 1);
     if (!editing_)
         return box;
+    QHBoxLayout* row = titleRow;
+    if (!oneRow) {
+        row = new QHBoxLayout;
+        row->setSpacing(8);
+        outer->addLayout(row);
+    }
     QPointer<StockCheckBillView> self(this);
     auto* manualButton = new PaintedButton(s.pick(u"手工盘点"_s, u"手工盤點"_s, u"Add products"_s),
                                            PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
@@ -424,7 +435,7 @@ QWidget* StockCheckBillView::itemsHeader()
             [self] { run(self, [](StockCheckBillView* v) { return v->openNoCheck(); }); });
     for (QPushButton* b : {static_cast<QPushButton*>(manualButton), static_cast<QPushButton*>(scanButton),
                            static_cast<QPushButton*>(uncounted)})
-        row->addWidget(b);
+        row->addWidget(b, oneRow ? 0 : 1);
     return box;
 }
 
@@ -614,8 +625,12 @@ QWidget* StockCheckBillView::bottom()
     auto* innerColumn = new QVBoxLayout(inner);
     innerColumn->setContentsMargins(0, 0, 0, 0);
     innerColumn->setSpacing(8);
-    column->addWidget(inner, 0, Qt::AlignHCenter);
-    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Centred and no wider than the content: stretches take what the width leaves.
+    auto* centring = new QHBoxLayout;
+    centring->addStretch(1);
+    centring->addWidget(inner, 1000);
+    centring->addStretch(1);
+    column->addLayout(centring);
     if (barShapeNow.summary && !built_.largeText) {
         auto* summary = new QWidget;
         summary->setObjectName(u"stock_check_bar_summary"_s);
