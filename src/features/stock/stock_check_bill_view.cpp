@@ -553,12 +553,19 @@ void StockCheckBillView::fillTable()
         const QString keys[] = {u"OLDCOSTPRICE"_s, u"NEWCOSTPRICE"_s};
         for (int m = 0; m < 2; ++m) {
             const Json price = line.raw(keys[m]);
-            QTableWidgetItem* item = put(i, 5 + m, moneyValue(price), Qt::AlignRight);
-            item->setData(Qt::AccessibleTextRole, moneyTitles[m] + u' ' + A11yFormat::money(Json(StockFloat::f(price)), s));
+            const QString text = moneyValue(price);
+            const bool changed = !table_->item(i, 5 + m) || table_->item(i, 5 + m)->text() != text;
+            QTableWidgetItem* item = put(i, 5 + m, text, Qt::AlignRight);
+            // Only rows whose figures changed are spoken anew: a scan touches one row of hundreds.
+            if (changed)
+                item->setData(Qt::AccessibleTextRole,
+                              moneyTitles[m] + u' ' + A11yFormat::money(Json(StockFloat::f(price)), s));
         }
-        QTableWidgetItem* actions = put(i, kActionsColumn, QString(), Qt::AlignCenter);
-        actions->setToolTip(editTip + u" / "_s + deleteTip);
-        actions->setData(Qt::AccessibleTextRole, editTip + u", "_s + deleteTip);
+        if (!table_->item(i, kActionsColumn)) {
+            QTableWidgetItem* actions = put(i, kActionsColumn, QString(), Qt::AlignCenter);
+            actions->setToolTip(editTip + u" / "_s + deleteTip);
+            actions->setData(Qt::AccessibleTextRole, editTip + u", "_s + deleteTip);
+        }
     }
     table_->setFixedHeight(table_->horizontalHeader()->sizeHint().height() + rows * kRowHeight + 4
                            + (table_->horizontalScrollBar()->isVisible() ? table_->horizontalScrollBar()->height() : 0));
