@@ -12,6 +12,7 @@
 #include "features/stock/goods_stock_page.h"
 #include "features/stock/no_stock_goods_page.h"
 #include "features/stock/stock_tips_page.h"
+#include "features/stock/stock_bill_list.h"
 #include "features/vip/add_vip_page.h"
 #include "features/vip/add_we_chat_vip_page.h"
 
@@ -37,6 +38,8 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"SupplierCheckMoneyPage"_s, [] { return static_cast<AppPage*>(new SupplierCheckMoneyPage); }},
         {u"PurInStockPage"_s, [] { return static_cast<AppPage*>(new PurInStockPage); }},
         {u"PurOutStockPage"_s, [] { return static_cast<AppPage*>(new PurOutStockPage); }},
+        {u"StockCheckPage"_s, [] { return static_cast<AppPage*>(new StockCheckPage); }},
+        {u"StockTransferPage"_s, [] { return static_cast<AppPage*>(new StockTransferPage); }},
         {u"GoodsPage"_s, [] { return static_cast<AppPage*>(new GoodsPage); }},
     };
     return pages.value(target);

@@ -18,6 +18,8 @@ const QList<UnwiredPage>& unwiredPages()
         {u"IntegralTypePage"_s, u"积分系数"_s, u"積分係數"_s, u"Points multiplier"_s},
         {u"CalcSalePage"_s, u"计次卡消费"_s, u"計次卡消費"_s, u"Count-based card consumption"_s},
         {u"TimeSalePage"_s, u"时段卡消费"_s, u"時段卡消費"_s, u"Time-based card consumption"_s},
+        {u"AddStockCheckPage"_s, u"库存盘点"_s, u"庫存盤點"_s, u"Stock check"_s},
+        {u"EditStockCheckPage"_s, u"库存盘点"_s, u"庫存盤點"_s, u"Stock check"_s},
     };
     return pages;
 }

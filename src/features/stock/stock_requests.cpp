@@ -381,3 +381,42 @@ GoodsModel checkLineFromBill(const JsonMap& row)
 }
 
 } // namespace StockRequests
+
+// Uncounted goods, stock bill lists and transfer bills.
+namespace StockRequests {
+
+JsonMap uncountedGoodsParams(int page, const std::optional<QString>& filter, const QString& shopId,
+                             const QString& billGoodsIds)
+{
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(page));
+    if (filter)
+        params.insert(u"FilterStr"_s, *filter);
+    params.insert(u"shopid"_s, shopId);
+    params.insert(u"GoodsList"_s, billGoodsIds);
+    return params;
+}
+
+QCoro::Task<PageResult<GoodsModel>> uncountedGoods(JsonMap params)
+{
+    const Json data = co_await Api::call(kUncountedGoodsCode, params);
+    co_return PageResult<GoodsModel>::fromData(data);
+}
+
+JsonMap transferSaveParams(const TransferSaveInput& in)
+{
+    JsonMap params;
+    params.insert(u"IsCheck"_s, in.complete ? u"true"_s : u"false"_s);
+    if (!in.existing)
+        params.insert(u"billid"_s, QString());
+    else if (!in.billId.isNull())
+        params.insert(u"billid"_s, J::str(in.billId));
+    params.insert(u"InShopID"_s, in.inShopId);
+    params.insert(u"OutShopID"_s, in.outShopId);
+    params.insert(u"remark"_s, in.remark);
+    params.insert(u"List"_s, J::fromMaps(StockBillGoods::transferList(in.lines)).encodeText());
+    params.insert(u"BillDate"_s, in.billDate.toMSecsSinceEpoch());
+    return params;
+}
+
+} // namespace StockRequests

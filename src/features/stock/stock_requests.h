@@ -191,3 +191,38 @@ JsonMap checkBillIdParams(const Json& billId);
 GoodsModel checkLineFromBill(const JsonMap& row);
 
 } // namespace StockRequests
+
+// ---- Uncounted goods, stock bill lists and transfer bills ----------------------------------------
+
+namespace StockRequests {
+
+inline const QString kUncountedGoodsCode = QStringLiteral("21002030222");
+inline const QString kCheckBillListCode = QStringLiteral("21002030220");
+inline const QString kTransferBillListCode = QStringLiteral("21002030250");
+inline const QString kTransferBillLoadCode = QStringLiteral("21002030251");
+inline const QString kTransferBillSaveCode = QStringLiteral("21002030252");
+inline const QString kTransferBillVoidCode = QStringLiteral("21002030253");
+
+// "FilterStr" only once a search or scan has set it ("" included); the bare shop ID; the bill's
+// quoted goods list unchanged.
+JsonMap uncountedGoodsParams(int page, const std::optional<QString>& filter, const QString& shopId,
+                             const QString& billGoodsIds);
+QCoro::Task<PageResult<GoodsModel>> uncountedGoods(JsonMap params);
+
+// What one hold or completion of a transfer bill sends.
+struct TransferSaveInput
+{
+    bool complete = false;
+    bool existing = false;
+    Json billId; // the row's BILLID; an existing bill without one sends no "billid"
+    QString inShopId;
+    QString outShopId;
+    QString remark;
+    QList<GoodsModel> lines;
+    QDateTime billDate;
+};
+
+// IsCheck, billid, InShopID, OutShopID, remark, List, BillDate.
+JsonMap transferSaveParams(const TransferSaveInput& in);
+
+} // namespace StockRequests

@@ -17,6 +17,7 @@
 #include "features/stock/stock_actions_frame.h"
 #include "features/stock/stock_bill_calc.h"
 #include "features/stock/stock_bill_cells.h"
+#include "features/stock/stock_line_editor.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -44,14 +45,9 @@ TransferGoodsPage::~TransferGoodsPage()
 
 void TransferGoodsPage::setupContent()
 {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(12);
-    column->addWidget(productCard());
-    column->addWidget(editCard());
-    column->addStretch(1);
-
+    // The cards build the fields the watchers below need.
+    QWidget* product = productCard();
+    QWidget* edit = editCard();
     QPointer<TransferGoodsPage> self(this);
     auto* actions = new AdaptiveActions({.label = L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s),
                                          .action = [self]() -> QCoro::Task<void> {
@@ -61,14 +57,8 @@ void TransferGoodsPage::setupContent()
                                          },
                                          .prominent = true});
     actions->primaryButton()->setObjectName(u"stock_goods_ok"_s);
-
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"调拨商品信息"_s, u"調撥商品資訊"_s, u"Transfer item details"_s);
-    o.body = PageBody::scrolling(content, 720);
-    o.bottomBar = new StockActionsFrame(actions, 720);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    StockLineEditor::compose(this, L10n::text(u"调拨商品信息"_s, u"調撥商品資訊"_s, u"Transfer item details"_s),
+                             {product, edit}, new StockActionsFrame(actions, StockLineEditor::kMaxWidth));
 
     qtyEnd_ = new StockEndEditing(qty_->lineEdit(), [this] { qtyDidEnd(); }, this);
     costEnd_ = new StockEndEditing(cost_->lineEdit(), [this] { costDidEnd(); }, this);

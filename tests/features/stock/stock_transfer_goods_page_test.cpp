@@ -2,11 +2,7 @@
 
 #include "features/stock/stock_transfer_goods_page.h"
 
-#include "core/app/app_navigator.h"
-#include "core/ui/form/form_controls.h"
-#include "core/utils/detached_task.h"
-#include "support/language_scope.h"
-#include "support/nav_harness.h"
+#include "stock_line_editor_harness.h"
 #include "support/qstring_printer.h"
 
 #include <QLabel>
@@ -19,53 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class TransferGoodsPageTest : public ::testing::Test
+class TransferGoodsPageTest : public StockLineEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        nav = std::make_unique<NavHarness>(QSize(1000, 800));
-        nav->window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
-        nav->setRoot(u"StockTransferEditPage"_s);
-    }
-
-    TransferGoodsPage* open(const GoodsModel& line)
-    {
-        closed = false;
-        result = {};
-        auto* page = new TransferGoodsPage(line);
-        launchDetached([this, page]() -> QCoro::Task<void> {
-            QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true);
-            result = co_await std::move(shown);
-            closed = true;
-        });
-        NavHarness::settle();
-        return page;
-    }
-    static QLineEdit* edit(QWidget* page, const QString& name)
-    {
-        return page->findChild<AppTextField*>(name)->lineEdit();
-    }
-    static void click(QWidget* page, const QString& name) { page->findChild<QPushButton*>(name)->click(); }
-    static void type(QLineEdit* field, const QString& text)
-    {
-        field->setFocus(Qt::OtherFocusReason);
-        field->selectAll();
-        QTest::keyClicks(field, text);
-    }
-    std::optional<GoodsModel> confirmed()
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000));
-        if (!result.canConvert<GoodsModel>())
-            return std::nullopt;
-        return result.value<GoodsModel>();
-    }
-
-    LanguageScope language{S::Kind::Zh};
-    std::unique_ptr<NavHarness> nav;
-    PageResultValue result;
-    bool closed = false;
+    TransferGoodsPageTest() : StockLineEditorTest(u"StockTransferEditPage"_s) {}
+    TransferGoodsPage* open(const GoodsModel& line) { return present(new TransferGoodsPage(line)); }
 };
 
 GoodsModel transferLine(double qty, double cost)

@@ -1,0 +1,772 @@
+// The transfer bill editor. Lines change in place and rebuild only the goods section; every bill
+// action checks the page is still there after each await.
+
+#include "features/stock/stock_transfer_bill_view.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/net/api.h"
+#include "core/net/api_exception.h"
+#include "core/session/purview.h"
+#include "core/ui/adaptive/adaptive_actions.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/date_pickers.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/form/form_controls.h"
+#include "core/ui/form/form_submit.h"
+#include "core/ui/hud.h"
+#include "core/ui/nav/route.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
+#include "core/ui/ui_colors.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+#include "features/goods/choose_goods_page.h"
+#include "features/settings/choose_shop_info_page.h"
+#include "features/stock/pur_bill_editor.h"
+#include "features/stock/stock_actions_frame.h"
+#include "features/stock/stock_bill_cells.h"
+#include "features/stock/stock_bill_rows.h"
+#include "features/stock/stock_bill_scan.h"
+#include "features/stock/stock_requests.h"
+#include "features/stock/stock_transfer_goods_page.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kVoidPermission = u"210040602"_s;
+
+const S& set()
+{
+    return L10n::current();
+}
+
+QLabel* textLabel(const QString& text, const TextStyle& style, const QColor& color, const QString& name = {})
+{
+    auto* l = new QLabel(text);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    l->setWordWrap(true);
+    UiText::apply(l, AppTheme::of(nullptr), style, color);
+    return l;
+}
+
+// A flat row that runs its action on a click; the caller fills it.
+QPushButton* tapRow(const QString& name)
+{
+    auto* b = new QPushButton;
+    b->setObjectName(name);
+    b->setProperty("tessaroBare", true);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(56);
+    return b;
+}
+
+QPushButton* button(const QString& label, const QString& name, bool filled)
+{
+    auto primary = [](const QWidget* w) { return UiColors::primary(w); };
+    auto* b = new PaintedButton(label, filled ? PaintedButton::filledLook(primary)
+                                              : PaintedButton::outlinedLook(primary, primary));
+    b->setObjectName(name);
+    b->setMinimumHeight(40);
+    return b;
+}
+
+template <typename F> void runAction(QPointer<StockTransferBillView> self, F action)
+{
+    launchDetached([self, action]() -> QCoro::Task<void> {
+        std::function<QCoro::Task<void>()> step = [self, action]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            QCoro::Task<void> running = action(self.data());
+            co_await std::move(running);
+        };
+        QCoro::Task<void> run = FormSubmit::run<void>(std::move(step));
+        co_await std::move(run);
+    });
+}
+
+QString noSourceText()
+{
+    return set().pick(u"请先选择调出门店。"_s, u"請先選擇調出門店。"_s, u"Select a source store first."_s);
+}
+
+// The map without its null values: a loaded line keeps only what the bill holds.
+JsonMap withoutNulls(std::initializer_list<std::pair<QString, Json>> entries)
+{
+    JsonMap m;
+    for (const auto& [key, value] : entries)
+        if (!value.isNull())
+            m.insert(key, value);
+    return m;
+}
+
+} // namespace
+
+std::function<QCoro::Task<std::optional<ShopModel>>(QWidget*)> StockTransferBillView::chooseShop =
+    [](QWidget* context) -> QCoro::Task<std::optional<ShopModel>> {
+    const PageResultValue picked =
+        co_await AppNavigator::pushAdaptive(new ChooseShopInfoPage({}, false), PresentKind::dialog, true, context);
+    if (!picked.canConvert<ShopModel>())
+        co_return std::nullopt;
+    co_return picked.value<ShopModel>();
+};
+
+std::function<QCoro::Task<std::optional<GoodsModel>>(QWidget*, ShopModel)> StockTransferBillView::chooseGoods =
+    [](QWidget* context, ShopModel shop) -> QCoro::Task<std::optional<GoodsModel>> {
+    const PageResultValue picked = co_await AppNavigator::pushAdaptive(new ChooseGoodsPage(0, shop),
+                                                                       PresentKind::largeDialog, true, context);
+    if (!picked.canConvert<GoodsModel>())
+        co_return std::nullopt;
+    co_return picked.value<GoodsModel>();
+};
+
+StockTransferBillView::StockTransferBillView(std::optional<StockTransferModel> bill, QWidget* parent)
+    : AppPage(parent), bill_(std::move(bill))
+{
+    setObjectName(u"StockTransferBillView"_s);
+    editing_ = !bill_ || (!bill_->ISCHECK() && !bill_->ISCANCEL());
+    scan_ = new StockScanController(this);
+    connect(scan_, &StockScanController::changed, this, [this] { refresh(); });
+    setupContent();
+    if (bill_) {
+        loaded_ = false;
+        launchDetached([self = QPointer<StockTransferBillView>(this)]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->load();
+        });
+    }
+}
+
+StockTransferBillView::~StockTransferBillView()
+{
+    scan_->dispose();
+}
+
+std::optional<QString> StockTransferBillView::completeProblem(const std::optional<ShopModel>& out,
+                                                              const std::optional<ShopModel>& in,
+                                                              const StockBillGoods::Lines& lines)
+{
+    const S& s = set();
+    if (!out)
+        return s.pick(u"请选择调出门店"_s, u"請選擇調出門店"_s, u"Select a source store"_s);
+    if (!in)
+        return s.pick(u"请选择调入门店"_s, u"請選擇調入門店"_s, u"Select a destination store"_s);
+    if (out->ID() == in->ID())
+        return s.pick(u"调入调出不能是同个门店"_s, u"調入調出不能是同個門店"_s,
+                      u"Source and destination stores must be different"_s);
+    if (lines.isEmpty())
+        return s.pick(u"请选择要调拨的商品"_s, u"請選擇要調撥的商品"_s, u"Select products to transfer"_s);
+    return std::nullopt;
+}
+
+bool StockTransferBillView::sameShop(const std::optional<ShopModel>& a, const std::optional<ShopModel>& b)
+{
+    return a && b && a->has(u"ID"_s) && b->has(u"ID"_s) && a->ID() == b->ID();
+}
+
+QString StockTransferBillView::priceLabel() const
+{
+    return isEdit() ? set().pick(u"进货价:"_s, u"進貨價:"_s, u"Purchase price:"_s)
+                    : set().pick(u"成本价:"_s, u"成本價:"_s, u"Cost:"_s);
+}
+
+// ---- layout ----
+
+void StockTransferBillView::setupContent()
+{
+    auto* exit = new NavAction({.label = set().pick(u"退出"_s, u"退出"_s, u"Exit"_s), .onPressed = [this] {
+                                    runAction(this, [](StockTransferBillView* v) { return v->back(); });
+                                }});
+    exit->setObjectName(u"stockTransfer.exit"_s);
+
+    const AppTheme& t = AppTheme::of(this);
+    scanTop_ = new QWidget;
+    scanTop_->setObjectName(u"stockTransfer.scanTop"_s);
+    auto* scanRow = new QHBoxLayout(scanTop_);
+    scanRow->setContentsMargins(16, 8, 16, 8);
+    scanField_ = new AppTextField({.hint = set().pick(u"扫描或输入条码"_s, u"掃描或輸入條碼"_s, u"Scan or enter a barcode"_s),
+                                   .onSubmitted =
+                                       [this](const QString& text) {
+                                           runAction(this, [text](StockTransferBillView* v) {
+                                               return v->scanBarCode(text, true);
+                                           });
+                                       },
+                                   .textInputAction = InputAction::search});
+    scanField_->setObjectName(u"stock_scan_barcode"_s);
+    scanRow->addWidget(scanField_, 1);
+    auto* stop = button(set().pick(u"停止扫描"_s, u"停止掃描"_s, u"Stop scanning"_s), u"stockTransfer.stopScan"_s, false);
+    connect(stop, &QPushButton::clicked, this, [this] { scan_->stop(); });
+    scanRow->addWidget(stop);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(12);
+    document_ = documentSection();
+    column->addWidget(document_);
+    column->addWidget(goodsSection());
+    column->addStretch(1);
+    auto* scroll = PageBody::scrolling(content, stockBillContentMaxWidth(this, true));
+    scroll->setObjectName(u"stockTransfer.body"_s);
+
+    bottom_ = bottomBar();
+    NavScaffoldOptions o;
+    o.title = set().pick(u"库存调拨"_s, u"庫存調撥"_s, u"Stock transfer"_s);
+    o.body = scroll;
+    o.header = scanTop_;
+    o.bottomBar = bottom_;
+    o.leading = exit;
+    o.showBack = false;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new NavScaffold(o));
+    Q_UNUSED(t);
+    rebuildLines();
+    refresh();
+}
+
+QWidget* StockTransferBillView::documentSection()
+{
+    const AppTheme& t = AppTheme::of(this);
+    auto* card = new SectionCard({.title = set().pick(u"单据信息"_s, u"單據資訊"_s, u"Document details"_s)});
+    card->setObjectName(u"stockTransfer.document"_s);
+    auto* body = new QWidget;
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(12, 4, 12, 4);
+    auto row = [&](const QString& name, const QString& label, QLabel*& value, auto action) {
+        QPushButton* b = tapRow(name);
+        auto* l = new QHBoxLayout(b);
+        auto* title = textLabel(label, FormTextStyles::label(), t.scheme.onSurface);
+        title->setFixedWidth(100);
+        l->addWidget(title);
+        value = textLabel(QString(), FormTextStyles::body(), t.scheme.onSurface, name + u".value"_s);
+        l->addWidget(value, 1);
+        connect(b, &QPushButton::clicked, this, [this, action] { runAction(this, action); });
+        tapRows_.append(b);
+        rows->addWidget(b);
+    };
+    row(u"stockTransfer.date"_s, set().pick(u"单据日期"_s, u"單據日期"_s, u"Bill date"_s), dateValue_,
+        [](StockTransferBillView* v) { return v->chooseDate(); });
+    row(u"stockTransfer.outShop"_s, set().pick(u"调出门店"_s, u"調出門店"_s, u"Source store"_s), outValue_,
+        [](StockTransferBillView* v) { return v->chooseOutShop(); });
+    row(u"stockTransfer.inShop"_s, set().pick(u"调入门店"_s, u"調入門店"_s, u"Destination store"_s), inValue_,
+        [](StockTransferBillView* v) { return v->chooseInShop(); });
+    const QString remarkLabel = set().pick(u"备注说明"_s, u"備註說明"_s, u"Note"_s);
+    remarkField_ = new AppTextField({.hint = set().pick(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter a note"_s),
+                                     .onChanged = [this](const QString& text) { remark_ = text; },
+                                     .maxLines = 2,
+                                     .semanticLabel = remarkLabel});
+    remarkField_->setObjectName(u"stock_bill_remark"_s);
+    rows->addWidget(remarkField_);
+    card->addChild(body);
+    return card;
+}
+
+QWidget* StockTransferBillView::goodsSection()
+{
+    const AppTheme& t = AppTheme::of(this);
+    auto* box = new QWidget;
+    box->setObjectName(u"stockTransfer.goods"_s);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    goodsTitle_ = textLabel(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface,
+                            u"stockTransfer.goods.title"_s);
+    goodsTitle_->setContentsMargins(16, 0, 16, 0);
+    column->addWidget(goodsTitle_);
+
+    toolbar_ = new QWidget;
+    auto* bar = new QHBoxLayout(toolbar_);
+    bar->setContentsMargins(16, 0, 16, 0);
+    bar->setSpacing(8);
+    barcodeField_ = new AppTextField({.hint = noSourceText(),
+                                      .onSubmitted =
+                                          [this](const QString& text) {
+                                              runAction(this, [text](StockTransferBillView* v) {
+                                                  return v->scanBarCode(text, true);
+                                              });
+                                          },
+                                      .textInputAction = InputAction::search,
+                                      .semanticLabel = set().pick(u"条码号码"_s, u"條碼號碼"_s, u"Barcode"_s)});
+    barcodeField_->setObjectName(u"stock_scan_barcode"_s);
+    barcodeField_->setMaximumWidth(400);
+    bar->addWidget(barcodeField_, 1);
+    auto* add = button(set().pick(u"添加商品"_s, u"新增商品"_s, u"Add product"_s), u"stock_transfer_add_product"_s, true);
+    add->setIcon(UiGlyphs::icon(Glyph::add, t.scheme.onPrimary, 18));
+    connect(add, &QPushButton::clicked, this,
+            [this] { runAction(this, [](StockTransferBillView* v) { return v->manual(); }); });
+    auto* scan = button(set().pick(u"扫码调拨"_s, u"掃碼調撥"_s, u"Scan products"_s), u"stock_transfer_scan_product"_s,
+                        false);
+    connect(scan, &QPushButton::clicked, this, [this] { beginScan(); });
+    bar->addWidget(add);
+    bar->addWidget(scan);
+    column->addWidget(toolbar_);
+
+    auto* lines = new QWidget;
+    linesBox_ = new QVBoxLayout(lines);
+    linesBox_->setContentsMargins(16, 0, 16, 0);
+    linesBox_->setSpacing(8);
+    column->addWidget(lines);
+
+    auto* summary = new QWidget;
+    summary->setObjectName(u"stockTransfer.summary"_s);
+    auto* sum = new QHBoxLayout(summary);
+    sum->setContentsMargins(16, 0, 16, 0);
+    summaryCount_ = textLabel(QString(), FormTextStyles::body(), t.scheme.onSurface, u"stockTransfer.count"_s);
+    sum->addWidget(summaryCount_, 1);
+    auto* figures = new QVBoxLayout;
+    summaryQty_ = textLabel(QString(), FormTextStyles::body(), t.scheme.onSurface, u"stockTransfer.qty"_s);
+    summaryMoney_ = textLabel(QString(), UiText::withWeight(FormTextStyles::body(), 600), t.scheme.error,
+                              u"stockTransfer.money"_s);
+    summaryQty_->setAlignment(Qt::AlignRight);
+    summaryMoney_->setAlignment(Qt::AlignRight);
+    figures->addWidget(summaryQty_);
+    figures->addWidget(summaryMoney_);
+    sum->addLayout(figures);
+    column->addWidget(summary);
+    return box;
+}
+
+QWidget* StockTransferBillView::bottomBar()
+{
+    QPointer<StockTransferBillView> self = this;
+    auto act = [self](auto f) {
+        return [self, f]() -> QCoro::Task<void> {
+            if (self)
+                co_await f(self.data());
+        };
+    };
+    AdaptiveActions* actions = nullptr;
+    if (bill_ && bill_->ISCANCEL())
+        return nullptr;
+    if (bill_ && bill_->ISCHECK()) {
+        actions = new AdaptiveActions(
+            {.label = set().pick(u"作废调拨单"_s, u"作廢調撥單"_s, u"Void transfer bill"_s),
+             .action = act([](StockTransferBillView* v) { return v->invalid(); }),
+             .destructive = true});
+    } else {
+        actions = new AdaptiveActions(
+            {.label = set().pick(u"调拨"_s, u"調撥"_s, u"Transfer"_s),
+             .action = act([](StockTransferBillView* v) { return v->save(true); }),
+             .prominent = true},
+            {{.label = set().pick(u"挂单"_s, u"掛單"_s, u"Hold"_s),
+              .action = act([](StockTransferBillView* v) { return v->save(false); })}});
+    }
+    if (actions->primaryButton())
+        actionButtons_.append(actions->primaryButton());
+    actionButtons_.append(actions->secondaryButtons());
+    auto* frame = new StockActionsFrame(actions);
+    frame->setObjectName(u"stockTransfer.bottom"_s);
+    return frame;
+}
+
+void StockTransferBillView::rebuildLines()
+{
+    while (QLayoutItem* item = linesBox_->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    const AppTheme& t = AppTheme::of(this);
+    if (lines_.isEmpty()) {
+        auto* empty = textLabel(set().pick(u"还没有调拨商品"_s, u"還沒有調撥商品"_s, u"No products added"_s),
+                                FormTextStyles::body(), ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface),
+                                u"stockTransfer.empty"_s);
+        empty->setAlignment(Qt::AlignCenter);
+        linesBox_->addWidget(empty);
+    }
+    for (const GoodsModel& line : lines_) {
+        QPointer<StockTransferBillView> self = this;
+        std::function<void()> onTap;
+        if (editing_)
+            onTap = [self, line] {
+                if (self)
+                    runAction(self, [line](StockTransferBillView* v) { return v->openGoods(line); });
+            };
+        auto* cell = new StockBillCell(new StockTransferGoodsRow(line.values(), priceLabel()), onTap);
+        const QString remove = set().pick(u"删除商品"_s, u"刪除商品"_s, u"Remove product"_s);
+        auto* row = new PurSwipeDelete(
+            cell,
+            [self, line] {
+                if (self)
+                    self->removeLine(line);
+            },
+            onTap, editing_, remove, line.NAME());
+        row->setObjectName(u"stockTransfer.line."_s + line.ID());
+        linesBox_->addWidget(row);
+    }
+    calcTotal();
+}
+
+void StockTransferBillView::calcTotal()
+{
+    total_ = StockTransferTotals::calc(lines_);
+    const S& s = set();
+    goodsTitle_->setText(s.pick(u"商品明细（%1）"_s, u"商品明細（%1）"_s, u"Products (%1)"_s).arg(lines_.size()));
+    summaryCount_->setText(s.isChinese() ? s.pick(u"合计：%1个品种"_s, u"合計：%1個品種"_s, QString()).arg(total_.count)
+                           : total_.count == 1 ? u"Total: 1 product type"_s
+                                               : u"Total: %1 product types"_s.arg(total_.count));
+    summaryQty_->setText(s.pick(u"数量:"_s, u"數量:"_s, u"Quantity:"_s) + Fmt::fixed(Json(total_.qty)));
+    summaryMoney_->setText(s.pick(u"金额:"_s, u"金額:"_s, u"Amount:"_s) + u"¥"_s + Fmt::fixed(Json(total_.money)));
+}
+
+void StockTransferBillView::refresh()
+{
+    const bool scanning = scan_->scanning();
+    scanTop_->setVisible(scanning);
+    document_->setVisible(!scanning);
+    toolbar_->setVisible(editing_ && !scanning);
+    if (bottom_)
+        bottom_->setVisible(!scanning);
+    dateValue_->setText(billDate_.toString(u"yyyy-MM-dd"_s));
+    outValue_->setText(outShop_ ? outShop_->NAME()
+                                : set().pick(u"请选择调出门店"_s, u"請選擇調出門店"_s, u"Select a source store"_s));
+    inValue_->setText(inShop_ ? inShop_->NAME()
+                              : set().pick(u"请选择调入门店"_s, u"請選擇調入門店"_s, u"Select a destination store"_s));
+    for (QPushButton* b : tapRows_)
+        b->setEnabled(editing_);
+    remarkField_->setEnabledField(editing_);
+    barcodeField_->setEnabledField(editing_ && outShop_.has_value());
+    if (QLineEdit* edit = barcodeField_->lineEdit())
+        edit->setPlaceholderText(outShop_ ? set().pick(u"扫描或输入条码"_s, u"掃描或輸入條碼"_s, u"Scan or enter a barcode"_s)
+                                          : noSourceText());
+    for (QPushButton* b : actionButtons_)
+        b->setEnabled(!saving_);
+}
+
+void StockTransferBillView::showEvent(QShowEvent* event)
+{
+    AppPage::showEvent(event);
+    if (guardInstalled_)
+        return;
+    if (Route* route = Route::of(this)) {
+        guardInstalled_ = true;
+        QPointer<StockTransferBillView> self = this;
+        // Every way back asks first, also for read-only bills.
+        route->setWillPop([self] {
+            if (self && self->leaving_)
+                return true;
+            if (self)
+                runAction(self, [](StockTransferBillView* v) { return v->back(); });
+            return false;
+        });
+    }
+}
+
+// ---- loading ----
+
+QCoro::Task<void> StockTransferBillView::load()
+{
+    QPointer<StockTransferBillView> self = this;
+    try {
+        QCoro::Task<Json> loading =
+            Api::call(StockRequests::kTransferBillLoadCode, JsonMap{{u"BillID"_s, bill_->raw(u"BILLID"_s)}});
+        const Json data = co_await std::move(loading);
+        if (!self)
+            co_return;
+        const JsonMap bill = J::map(J::map(data).value(u"obj"_s));
+        editing_ = !J::boolean(bill.value(u"ISCHECK"_s)) && !J::boolean(bill.value(u"ISCANCEL"_s));
+        for (const JsonMap& g : J::mapList(bill.value(u"GOODSLIST"_s)))
+            lines_.append(GoodsModel(withoutNulls({{u"ID"_s, g.value(u"GOODSID"_s)},
+                                                   {u"CODE"_s, g.value(u"GOODSCODE"_s)},
+                                                   {u"NAME"_s, g.value(u"GOODSNAME"_s)},
+                                                   {u"COSTPRICE"_s, g.value(u"PRICE"_s)},
+                                                   {u"PRODUCEDATE"_s, g.value(u"PRODUCEDATE"_s)},
+                                                   {u"SALEQTY"_s, g.value(u"QTY"_s)}})));
+        auto shopOf = [&](const QString& prefix) {
+            return ShopModel(withoutNulls({{u"ID"_s, bill.value(prefix + u"ID"_s)},
+                                           {u"CODE"_s, bill.value(prefix + u"CODE"_s)},
+                                           {u"NAME"_s, bill.value(prefix + u"NAME"_s)}}));
+        };
+        if (!bill.value(u"OUTSHOPID"_s).isNull())
+            outShop_ = shopOf(u"OUTSHOP"_s);
+        if (!bill.value(u"INSHOPID"_s).isNull())
+            inShop_ = shopOf(u"INSHOP"_s);
+        if (!bill.value(u"BILLDATE"_s).isNull())
+            billDate_ = QDateTime::fromMSecsSinceEpoch(J::integer(bill.value(u"BILLDATE"_s)));
+        remark_ = J::str(bill.value(u"REMARK"_s));
+        remarkField_->setText(remark_);
+        loaded_ = true;
+        rebuildLines();
+        refresh();
+    } catch (const ApiException& e) {
+        if (self)
+            Hud::error(e.message());
+    }
+}
+
+// ---- shops and date ----
+
+QCoro::Task<void> StockTransferBillView::chooseOutShop()
+{
+    if (!editing_)
+        co_return;
+    QPointer<StockTransferBillView> self = this;
+    const std::optional<ShopModel> shop = co_await chooseShop(this);
+    if (!self || !shop)
+        co_return;
+    if (!sameShop(outShop_, shop)) {
+        if (!lines_.isEmpty()) {
+            const bool go = co_await Dialogs::ask(set().pick(u"更换调出门店将清空已添加的商品，是否继续？"_s,
+                                                             u"更換調出門店將清空已新增的商品，是否繼續？"_s,
+                                                             u"Changing the source store removes the products added. Continue?"_s));
+            if (!self || !go)
+                co_return;
+        }
+        lines_.clear();
+        rebuildLines();
+    }
+    outShop_ = shop;
+    refresh();
+}
+
+QCoro::Task<void> StockTransferBillView::chooseInShop()
+{
+    if (!editing_)
+        co_return;
+    QPointer<StockTransferBillView> self = this;
+    const std::optional<ShopModel> shop = co_await chooseShop(this);
+    if (!self || !shop)
+        co_return;
+    inShop_ = shop;
+    refresh();
+}
+
+QCoro::Task<void> StockTransferBillView::chooseDate()
+{
+    if (!editing_)
+        co_return;
+    QPointer<StockTransferBillView> self = this;
+    const std::optional<QDateTime> picked = co_await showDateSheet(this, billDate_);
+    if (!self || !picked)
+        co_return;
+    billDate_ = *picked;
+    refresh();
+}
+
+// ---- goods ----
+
+QCoro::Task<void> StockTransferBillView::manual()
+{
+    if (!outShop_) {
+        Hud::toast(noSourceText());
+        co_return;
+    }
+    QPointer<StockTransferBillView> self = this;
+    const std::optional<GoodsModel> goods = co_await chooseGoods(this, *outShop_);
+    if (self && goods)
+        addGoods(*goods);
+}
+
+void StockTransferBillView::beginScan()
+{
+    if (!outShop_) {
+        Hud::toast(noSourceText());
+        return;
+    }
+    launchDetached([scan = QPointer<StockScanController>(scan_)]() -> QCoro::Task<void> {
+        if (scan)
+            co_await scan->begin();
+    });
+}
+
+QCoro::Task<void> StockTransferBillView::scanBarCode(QString code, bool fromInput)
+{
+    if (!outShop_) {
+        Hud::toast(noSourceText());
+        co_return;
+    }
+    QPointer<StockTransferBillView> self = this;
+    AppTextField* field = scan_->scanning() ? scanField_ : barcodeField_;
+    auto reselect = [field] {
+        if (QLineEdit* edit = field->lineEdit()) {
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+        }
+    };
+    try {
+        QCoro::Task<Json> lookup =
+            Api::call(StockRequests::kBarcodeLookupCode, StockRequests::barcodeParams(outShop_->ID(), code));
+        const Json data = co_await std::move(lookup);
+        if (!self)
+            co_return;
+        const GoodsModel goods(J::map(J::map(data).value(u"obj"_s)));
+        if (!goods.has(u"ID"_s)) {
+            if (fromInput)
+                reselect();
+            Hud::success(set().pick(u"商品档案不存在！"_s, u"商品檔案不存在！"_s, u"Product record not found!"_s));
+            co_return;
+        }
+        if (goods.integer(u"GOODSMODE"_s) != 0) {
+            Hud::success(set().pick(u"服务不能库存管理."_s, u"服務不能庫存管理."_s,
+                                    u"Services cannot be managed as inventory."_s));
+            co_return;
+        }
+        if (fromInput)
+            reselect();
+        addGoods(goods);
+    } catch (const ApiException& e) {
+        if (self)
+            Hud::success(e.message());
+    }
+}
+
+void StockTransferBillView::addGoods(GoodsModel goods)
+{
+    if (std::optional<GoodsModel> found = StockBillGoods::find(lines_, goods)) {
+        found->set(u"SALEQTY"_s, StockFloat::box(StockFloat::f(found->raw(u"SALEQTY"_s)) + 1));
+    } else {
+        goods.set(u"SALEQTY"_s, Json(qint64(1)));
+        lines_.append(goods);
+    }
+    rebuildLines();
+}
+
+void StockTransferBillView::removeLine(const GoodsModel& line)
+{
+    for (qsizetype i = 0; i < lines_.size(); ++i)
+        if (lines_[i].ID() == line.ID()) {
+            lines_.removeAt(i);
+            break;
+        }
+    // The swipe row that asked goes with this rebuild: a later turn.
+    QMetaObject::invokeMethod(this, [this] { rebuildLines(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<void> StockTransferBillView::openGoods(GoodsModel line)
+{
+    if (!editing_)
+        co_return;
+    QPointer<StockTransferBillView> self = this;
+    const PageResultValue edited =
+        co_await AppNavigator::pushAdaptive(new TransferGoodsPage(line), PresentKind::dialog, true, this);
+    if (!self || !edited.canConvert<GoodsModel>())
+        co_return;
+    const GoodsModel copy = edited.value<GoodsModel>();
+    for (const QString& key : {u"SALEQTY"_s, u"COSTPRICE"_s, u"PRODUCEDATE"_s})
+        line.set(key, copy.raw(key));
+    rebuildLines();
+}
+
+// ---- bill actions ----
+
+QCoro::Task<void> StockTransferBillView::save(bool complete)
+{
+    if (saving_)
+        co_return;
+    const S& s = set();
+    // Saving an unloaded bill would overwrite the held one with an empty bill.
+    if (!loaded_) {
+        Hud::toast(s.pick(u"单据尚未加载，无法保存。"_s, u"單據尚未載入，無法儲存。"_s,
+                          u"The bill has not loaded, so it cannot be saved."_s));
+        co_return;
+    }
+    if (complete)
+        if (const std::optional<QString> problem = completeProblem(outShop_, inShop_, lines_)) {
+            Hud::toast(*problem);
+            co_return;
+        }
+    StockRequests::TransferSaveInput in;
+    in.complete = complete;
+    in.existing = isEdit();
+    in.billId = bill_ ? bill_->raw(u"BILLID"_s) : Json();
+    in.inShopId = inShop_ ? inShop_->ID() : QString();
+    in.outShopId = outShop_ ? outShop_->ID() : QString();
+    in.remark = remark_;
+    in.lines = lines_;
+    in.billDate = billDate_;
+    const JsonMap params = StockRequests::transferSaveParams(in);
+    QPointer<StockTransferBillView> self = this;
+    const bool confirmed = co_await Dialogs::ask(complete ? s.pick(u"是否要调拨？"_s, u"是否要調撥？"_s, u"Transfer these products?"_s)
+                                                          : s.pick(u"是否要挂单？"_s, u"是否要掛單？"_s, u"Hold this bill?"_s));
+    if (!self || !confirmed || saving_)
+        co_return;
+    saving_ = true;
+    refresh();
+    try {
+        QCoro::Task<Json> saving = Api::call(StockRequests::kTransferBillSaveCode, params);
+        co_await std::move(saving);
+        if (!self)
+            co_return;
+        Hud::loading(complete ? s.pick(u"调拨成功"_s, u"調撥成功"_s, u"Transfer completed"_s)
+                              : s.pick(u"挂单成功"_s, u"掛單成功"_s, u"Bill held"_s));
+        scan_->stop();
+        leave(QVariant());
+    } catch (const ApiException& e) {
+        if (self) {
+            Hud::message(e.message());
+            saving_ = false;
+            refresh();
+        }
+    }
+}
+
+QCoro::Task<void> StockTransferBillView::invalid()
+{
+    if (saving_ || !bill_)
+        co_return;
+    const S& s = set();
+    if (!Purview::instance().check(kVoidPermission)) {
+        Hud::loading(s.pick(u"您无权进行此操作."_s, u"您無權進行此操作."_s,
+                            u"You do not have permission to perform this action."_s));
+        co_return;
+    }
+    QPointer<StockTransferBillView> self = this;
+    const bool confirmed =
+        co_await Dialogs::ask(s.pick(u"是否要作废调拨单？"_s, u"是否要作廢調撥單？"_s, u"Void this transfer bill?"_s));
+    if (!self || !confirmed || saving_)
+        co_return;
+    saving_ = true;
+    refresh();
+    try {
+        QCoro::Task<Json> voiding =
+            Api::call(StockRequests::kTransferBillVoidCode, JsonMap{{u"BillID"_s, bill_->raw(u"BILLID"_s)}});
+        co_await std::move(voiding);
+        if (!self)
+            co_return;
+        Hud::loading(s.pick(u"作废成功"_s, u"作廢成功"_s, u"Transfer bill voided"_s));
+        leave(QVariant(true));
+    } catch (const ApiException& e) {
+        if (self) {
+            Hud::message(e.message());
+            saving_ = false;
+            refresh();
+        }
+    }
+}
+
+QCoro::Task<void> StockTransferBillView::back()
+{
+    const S& s = set();
+    const QString title = s.pick(u"库存调拨"_s, u"庫存調撥"_s, u"Stock transfer"_s);
+    QPointer<StockTransferBillView> self = this;
+    const bool confirmed = co_await Dialogs::ask(
+        s.isChinese() ? s.pick(u"您是否要退出【"_s + title + u"】？单据未保存将会丢失。"_s,
+                               u"您是否要退出【"_s + title + u"】？單據未保存將會丟失。"_s, QString())
+                      : u"Exit "_s + title + u"? Unsaved changes will be lost."_s);
+    if (!self || !confirmed)
+        co_return;
+    scan_->stop();
+    leave(QVariant());
+}
+
+void StockTransferBillView::leave(const QVariant& result)
+{
+    leaving_ = true;
+    if (!AppNavigator::pop(this, result))
+        leaving_ = false;
+}
