@@ -40,6 +40,7 @@
 #include "features/stock/stock_check_goods_page.h"
 #include "features/stock/stock_requests.h"
 #include "features/stock/stock_scan_panel.h"
+#include "features/stock/stock_uncounted_goods_page.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -907,10 +908,9 @@ QCoro::Task<void> StockCheckBillView::openNoCheck()
     QPointer<StockCheckBillView> self = this;
     const QString ids = StockBillGoods::idList(lines_);
     std::optional<QList<GoodsModel>> picked;
-    if (chooseUncounted) {
-        QCoro::Task<std::optional<QList<GoodsModel>>> choosing = chooseUncounted(this, ids);
-        picked = co_await std::move(choosing);
-    }
+    QCoro::Task<std::optional<QList<GoodsModel>>> choosing =
+        chooseUncounted ? chooseUncounted(this, ids) : ChooseNoCheckGoodsPage::open(this, ids);
+    picked = co_await std::move(choosing);
     if (!self || !picked)
         co_return;
     addGoods(*picked);
