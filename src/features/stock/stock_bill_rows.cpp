@@ -262,6 +262,7 @@ StockSwipeDeleteRow::StockSwipeDeleteRow(QWidget* child, std::function<void()> o
     setObjectName(u"stock_swipe_row"_s);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     child_->setParent(this);
+    child_->installEventFilter(this);
     if (!enabled_)
         return;
     const AppTheme& t = AppTheme::of(parent);
@@ -284,12 +285,17 @@ StockSwipeDeleteRow::StockSwipeDeleteRow(QWidget* child, std::function<void()> o
     action->setObjectName(u"stock_swipe_action"_s);
     connect(action, &QAction::triggered, this, &StockSwipeDeleteRow::deleteNow);
     addAction(action);
-    child_->installEventFilter(this);
 }
 
 QSize StockSwipeDeleteRow::sizeHint() const
 {
-    return child_->sizeHint();
+    const QSize hint = child_->sizeHint();
+    return QSize(hint.width(), width() > 0 ? heightForWidth(width()) : hint.height());
+}
+
+QSize StockSwipeDeleteRow::minimumSizeHint() const
+{
+    return QSize(0, width() > 0 ? heightForWidth(width()) : child_->minimumSizeHint().height());
 }
 
 int StockSwipeDeleteRow::heightForWidth(int width) const
@@ -374,6 +380,13 @@ bool StockSwipeDeleteRow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != child_)
         return QWidget::eventFilter(watched, event);
+    // The child is placed by hand, so its size changes reach the list through the row.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        return false;
+    }
+    if (!enabled_)
+        return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);

@@ -40,6 +40,7 @@
 #include "features/stock/stock_check_goods_page.h"
 #include "features/stock/stock_requests.h"
 #include "features/stock/stock_scan_panel.h"
+#include "features/stock/stock_uncounted_goods_page.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -390,16 +391,27 @@ QWidget* StockCheckBillView::itemsHeader()
     const AppTheme& t = AppTheme::of(this);
     auto* box = new QWidget;
     box->setObjectName(u"stock_check_items_header"_s);
-    auto* row = new QHBoxLayout(box);
+    // Compact windows put the buttons on a row of their own below the heading.
+    const bool oneRow = WindowClass::of(this) != WindowClass::compact;
+    auto* outer = new QVBoxLayout(box);
     const int side = WindowClass::of(this).sidePadding();
-    row->setContentsMargins(side, 0, side, 0);
-    row->setSpacing(8);
+    outer->setContentsMargins(side, 0, side, 0);
+    outer->setSpacing(8);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    outer->addLayout(titleRow);
     itemsTitle_ = label(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface,
                         u"stock_check_items_title"_s);
     itemsTitle_->setAccessibleDescription(u"heading"_s);
-    row->addWidget(itemsTitle_, 1);
+    titleRow->addWidget(itemsTitle_, 1);
     if (!editing_)
         return box;
+    QHBoxLayout* row = titleRow;
+    if (!oneRow) {
+        row = new QHBoxLayout;
+        row->setSpacing(8);
+        outer->addLayout(row);
+    }
     QPointer<StockCheckBillView> self(this);
     auto* manualButton = new PaintedButton(s.pick(u"手工盘点"_s, u"手工盤點"_s, u"Add products"_s),
                                            PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
@@ -424,7 +436,7 @@ QWidget* StockCheckBillView::itemsHeader()
             [self] { run(self, [](StockCheckBillView* v) { return v->openNoCheck(); }); });
     for (QPushButton* b : {static_cast<QPushButton*>(manualButton), static_cast<QPushButton*>(scanButton),
                            static_cast<QPushButton*>(uncounted)})
-        row->addWidget(b);
+        row->addWidget(b, oneRow ? 0 : 1);
     return box;
 }
 
@@ -542,12 +554,19 @@ void StockCheckBillView::fillTable()
         const QString keys[] = {u"OLDCOSTPRICE"_s, u"NEWCOSTPRICE"_s};
         for (int m = 0; m < 2; ++m) {
             const Json price = line.raw(keys[m]);
-            QTableWidgetItem* item = put(i, 5 + m, moneyValue(price), Qt::AlignRight);
-            item->setData(Qt::AccessibleTextRole, moneyTitles[m] + u' ' + A11yFormat::money(Json(StockFloat::f(price)), s));
+            const QString text = moneyValue(price);
+            const bool changed = !table_->item(i, 5 + m) || table_->item(i, 5 + m)->text() != text;
+            QTableWidgetItem* item = put(i, 5 + m, text, Qt::AlignRight);
+            // Only rows whose figures changed are spoken anew: a scan touches one row of hundreds.
+            if (changed)
+                item->setData(Qt::AccessibleTextRole,
+                              moneyTitles[m] + u' ' + A11yFormat::money(Json(StockFloat::f(price)), s));
         }
-        QTableWidgetItem* actions = put(i, kActionsColumn, QString(), Qt::AlignCenter);
-        actions->setToolTip(editTip + u" / "_s + deleteTip);
-        actions->setData(Qt::AccessibleTextRole, editTip + u", "_s + deleteTip);
+        if (!table_->item(i, kActionsColumn)) {
+            QTableWidgetItem* actions = put(i, kActionsColumn, QString(), Qt::AlignCenter);
+            actions->setToolTip(editTip + u" / "_s + deleteTip);
+            actions->setData(Qt::AccessibleTextRole, editTip + u", "_s + deleteTip);
+        }
     }
     table_->setFixedHeight(table_->horizontalHeader()->sizeHint().height() + rows * kRowHeight + 4
                            + (table_->horizontalScrollBar()->isVisible() ? table_->horizontalScrollBar()->height() : 0));
@@ -614,8 +633,12 @@ QWidget* StockCheckBillView::bottom()
     auto* innerColumn = new QVBoxLayout(inner);
     innerColumn->setContentsMargins(0, 0, 0, 0);
     innerColumn->setSpacing(8);
-    column->addWidget(inner, 0, Qt::AlignHCenter);
-    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Centred and no wider than the content: stretches take what the width leaves.
+    auto* centring = new QHBoxLayout;
+    centring->addStretch(1);
+    centring->addWidget(inner, 1000);
+    centring->addStretch(1);
+    column->addLayout(centring);
     if (barShapeNow.summary && !built_.largeText) {
         auto* summary = new QWidget;
         summary->setObjectName(u"stock_check_bar_summary"_s);
@@ -784,6 +807,8 @@ QCoro::Task<void> StockCheckBillView::loadData()
             lines_.append(StockRequests::checkLineFromBill(row));
         billDate_ = obj.has(u"BILLDATE"_s) ? std::optional<QDateTime>(Fmt::longToDate(obj.BILLDATE())) : std::nullopt;
         remark_ = obj.has(u"REMARK"_s) ? obj.REMARK() : QString();
+        if (remarkField_)
+            remarkField_->setText(remark_);
         loaded_ = true;
         calcTotal();
         rebuild();
@@ -883,10 +908,9 @@ QCoro::Task<void> StockCheckBillView::openNoCheck()
     QPointer<StockCheckBillView> self = this;
     const QString ids = StockBillGoods::idList(lines_);
     std::optional<QList<GoodsModel>> picked;
-    if (chooseUncounted) {
-        QCoro::Task<std::optional<QList<GoodsModel>>> choosing = chooseUncounted(this, ids);
-        picked = co_await std::move(choosing);
-    }
+    QCoro::Task<std::optional<QList<GoodsModel>>> choosing =
+        chooseUncounted ? chooseUncounted(this, ids) : ChooseNoCheckGoodsPage::open(this, ids);
+    picked = co_await std::move(choosing);
     if (!self || !picked)
         co_return;
     addGoods(*picked);
@@ -957,7 +981,8 @@ JsonMap StockCheckBillView::params(bool complete) const
 
 QCoro::Task<void> StockCheckBillView::save(bool complete)
 {
-    if (busy_)
+    // One question at a time: further presses while it is open are the same press.
+    if (busy_ || asking_)
         co_return;
     const S& s = L10n::current();
     if (!loaded_) {
@@ -972,10 +997,14 @@ QCoro::Task<void> StockCheckBillView::save(bool complete)
     }
     const JsonMap sent = params(complete);
     QPointer<StockCheckBillView> self = this;
+    asking_ = true;
     QCoro::Task<bool> asking = Dialogs::ask(complete ? s.pick(u"是否要盘点？"_s, u"是否要盤點？"_s, u"Complete this stock check?"_s)
                                                      : s.pick(u"是否要挂单？"_s, u"是否要掛單？"_s, u"Hold this bill?"_s));
     const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed || busy_)
+    if (!self)
+        co_return;
+    asking_ = false;
+    if (!confirmed || busy_)
         co_return;
     busy_ = true;
     refreshTexts();
@@ -998,7 +1027,7 @@ QCoro::Task<void> StockCheckBillView::save(bool complete)
 
 QCoro::Task<void> StockCheckBillView::invalid()
 {
-    if (busy_ || !bill_)
+    if (busy_ || asking_ || !bill_)
         co_return;
     const S& s = L10n::current();
     if (!Purview::instance().check(kVoidPermission)) {
@@ -1007,10 +1036,14 @@ QCoro::Task<void> StockCheckBillView::invalid()
     }
     const JsonMap sent = StockRequests::checkBillIdParams(bill_->raw(u"BILLID"_s));
     QPointer<StockCheckBillView> self = this;
+    asking_ = true;
     QCoro::Task<bool> asking =
         Dialogs::ask(s.pick(u"是否要作废盘点单？"_s, u"是否要作廢盤點單？"_s, u"Void this stock check?"_s));
     const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed || busy_)
+    if (!self)
+        co_return;
+    asking_ = false;
+    if (!confirmed || busy_)
         co_return;
     busy_ = true;
     refreshTexts();

@@ -105,6 +105,7 @@ private:
     bool editing_ = true;
     bool loaded_ = true;
     bool busy_ = false;
+    bool asking_ = false;
     bool leaving_ = false;
     bool guardInstalled_ = false;
     StockScanController* scan_ = nullptr;

@@ -14,6 +14,7 @@
 #include "core/utils/fmt.h"
 #include "features/stock/stock_bill_calc.h"
 #include "features/stock/stock_bill_cells.h"
+#include "features/stock/stock_line_editor.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -40,15 +41,10 @@ CheckStockGoodsPage::~CheckStockGoodsPage()
 
 void CheckStockGoodsPage::setupContent()
 {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(12);
-    column->addWidget(goodsHeader());
-    column->addWidget(quantities());
-    column->addWidget(costs());
-    column->addStretch(1);
-
+    // The cards build the fields the watchers below need.
+    QWidget* goods = goodsHeader();
+    QWidget* qty = quantities();
+    QWidget* cost = costs();
     auto* bar = BottomButtonBar::single(
         L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s),
         [this]() -> QCoro::Task<void> {
@@ -57,14 +53,8 @@ void CheckStockGoodsPage::setupContent()
         },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar->button(0)->setObjectName(u"stock_goods_ok"_s);
-
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"盘点商品信息"_s, u"盤點商品資訊"_s, u"Stock check item"_s);
-    o.body = PageBody::scrolling(content, 720);
-    o.bottomBar = bar;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    StockLineEditor::compose(this, L10n::text(u"盘点商品信息"_s, u"盤點商品資訊"_s, u"Stock check item"_s),
+                             {goods, qty, cost}, bar);
 
     qtyEnd_ = new StockEndEditing(qty_->lineEdit(), [this] { qtyDidEnd(); }, this);
     costEnd_ = new StockEndEditing(cost_->lineEdit(), [this] { costDidEnd(); }, this);

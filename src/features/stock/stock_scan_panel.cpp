@@ -109,6 +109,8 @@ StockScanPanel::StockScanPanel(StockScanController* controller, StockBarcodeInpu
     animation_->start();
     if (controller_)
         connect(controller_, &StockScanController::changed, this, [this] { placeLayers(); });
+    // The area gets its width from the layout after the panel's own resize.
+    area_->installEventFilter(this);
 
     // The barcode row: label column, the field, the check button.
     barcodeRow_ = new QWidget;
@@ -185,6 +187,13 @@ void StockScanPanel::resizeEvent(QResizeEvent* event)
     if (sideBySide(width()) != sideBySide_)
         arrange(sideBySide(width()));
     placeLayers();
+}
+
+bool StockScanPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == area_ && event->type() == QEvent::Resize)
+        placeLayers();
+    return QWidget::eventFilter(watched, event);
 }
 
 void StockScanPanel::paintEvent(QPaintEvent*)
