@@ -19,6 +19,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/goods/goods_b_views.h"
+#include "features/goods/goods_list_parts.h"
 #include "features/goods/goods_requests.h"
 
 #include <QLabel>
@@ -163,20 +164,7 @@ void GoodsTypePage::setupContent()
         return new NavScaffold(s);
     };
     layout_ = new ListDetailLayout(o, this);
-    connect(list_, &PagedListNotifier::changed, layout_, [this] {
-        QVariantList items;
-        for (const GoodsTypeModel& t : list_->items)
-            items << QVariant::fromValue(t);
-        syncing_ = true;
-        layout_->setItems(items);
-        syncing_ = false;
-    });
-    // The mark follows the selection; a selection found again while the rows are handed over is
-    // drawn by the rebuild already under way.
-    connect(layout_, &ListDetailLayout::selectionChanged, list_, [this] {
-        if (!syncing_)
-            list_->notify();
-    });
+    bindListDetailItems(layout_, list_);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(layout_);
@@ -485,30 +473,8 @@ QCoro::Task<void> EditGoodsTypePage::remove()
         Hud::message(R::missingIdText());
         co_return;
     }
-    QPointer<EditGoodsTypePage> self = this;
-    // Held while the question is open too, so a second press asks nothing.
-    deleting_ = true;
-    const bool confirmed =
-        co_await Dialogs::ask(L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s));
-    if (!self)
-        co_return;
-    if (!confirmed) {
-        deleting_ = false;
-        co_return;
-    }
-    bar_->setButtonEnabled(0, false);
-    try {
-        co_await R::deleteType(R::deleteParams(goodsType_));
-        Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
-        if (self)
-            AppNavigator::pop(self);
-    } catch (...) {
-        Hud::message(errorMessage(std::current_exception()));
-        if (self) {
-            self->deleting_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-    }
+    co_await goodsBDelete(this, deleting_, bar_, goodsBDeleteQuestionText(),
+                          [params = R::deleteParams(goodsType_)] { return R::deleteType(params); });
 }
 
 // ---- ChooseGoodsTypePage ---------------------------------------------------------------------

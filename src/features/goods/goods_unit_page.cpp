@@ -20,6 +20,7 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/goods/goods_b_views.h"
+#include "features/goods/goods_list_parts.h"
 #include "features/goods/goods_requests.h"
 
 #include <QKeySequence>
@@ -51,10 +52,6 @@ QString blankNameText()
     return L10n::text(u"单位名称不能为空"_s, u"單位名稱不能為空"_s, u"Unit name cannot be empty"_s);
 }
 
-QString errorMessage(std::exception_ptr error)
-{
-    return PagedListNotifier::errorText(error);
-}
 
 AppTextField* nameField(const QString& text)
 {
@@ -268,20 +265,7 @@ void GoodsUnitPage::setupContent()
         return new NavScaffold(s);
     };
     layout_ = new ListDetailLayout(o, this);
-    connect(list_, &PagedListNotifier::changed, layout_, [this] {
-        QVariantList items;
-        for (const GoodsUnitModel& u : list_->items)
-            items << QVariant::fromValue(u);
-        syncing_ = true;
-        layout_->setItems(items);
-        syncing_ = false;
-    });
-    // The mark follows the selection; a selection found again while the rows are handed over is
-    // drawn by the rebuild already under way.
-    connect(layout_, &ListDetailLayout::selectionChanged, list_, [this] {
-        if (!syncing_)
-            list_->notify();
-    });
+    bindListDetailItems(layout_, list_);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(layout_);
@@ -387,21 +371,9 @@ QCoro::Task<void> AddGoodsUnitPage::save()
         showNameError(name_);
         co_return;
     }
-    QPointer<AddGoodsUnitPage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
-    try {
-        co_await R::saveUnit(R::addUnitParams(name_->text(), remark_->text()));
-        Hud::loading(L10n::text(u"新增单位成功"_s, u"新增單位成功"_s, u"Unit added successfully"_s));
-        if (self)
-            AppNavigator::pop(self);
-    } catch (...) {
-        Hud::message(errorMessage(std::current_exception()));
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-    }
+    co_await goodsBCommit(this, saving_, bar_, 0,
+                          [params = R::addUnitParams(name_->text(), remark_->text())] { return R::saveUnit(params); },
+                          L10n::text(u"新增单位成功"_s, u"新增單位成功"_s, u"Unit added successfully"_s));
 }
 
 // ---- EditGoodsUnitPage -----------------------------------------------------------------------
@@ -441,21 +413,11 @@ QCoro::Task<void> EditGoodsUnitPage::save()
         Hud::message(R::missingIdText());
         co_return;
     }
-    QPointer<EditGoodsUnitPage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(1, false);
-    try {
-        co_await R::saveUnit(R::editUnitParams(goodsUnit_, name_->text(), remark_->text()));
-        Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
-        if (self)
-            AppNavigator::pop(self);
-    } catch (...) {
-        Hud::message(errorMessage(std::current_exception()));
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(1, true);
-        }
-    }
+    co_await goodsBCommit(this, saving_, bar_, 1,
+                          [params = R::editUnitParams(goodsUnit_, name_->text(), remark_->text())] {
+                              return R::saveUnit(params);
+                          },
+                          goodsBSavedText());
 }
 
 QCoro::Task<void> EditGoodsUnitPage::remove()
@@ -466,30 +428,8 @@ QCoro::Task<void> EditGoodsUnitPage::remove()
         Hud::message(R::missingIdText());
         co_return;
     }
-    QPointer<EditGoodsUnitPage> self = this;
-    // Held while the question is open too, so a second press asks nothing.
-    deleting_ = true;
-    const bool confirmed =
-        co_await Dialogs::ask(L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s));
-    if (!self)
-        co_return;
-    if (!confirmed) {
-        deleting_ = false;
-        co_return;
-    }
-    bar_->setButtonEnabled(0, false);
-    try {
-        co_await R::deleteUnit(R::deleteParams(goodsUnit_));
-        Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
-        if (self)
-            AppNavigator::pop(self);
-    } catch (...) {
-        Hud::message(errorMessage(std::current_exception()));
-        if (self) {
-            self->deleting_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-    }
+    co_await goodsBDelete(this, deleting_, bar_, goodsBDeleteQuestionText(),
+                          [params = R::deleteParams(goodsUnit_)] { return R::deleteUnit(params); });
 }
 
 // ---- ChooseGoodsUnitPage ---------------------------------------------------------------------

@@ -87,12 +87,16 @@ TEST_F(GoodsShotsTest, CataloguePagesInEveryLookAndLanguage)
     } pages[] = {
         {"list-1280", QSize(1280, 800), [] { return static_cast<AppPage*>(new GoodsPage); }},
         {"list-500", QSize(500, 800), [] { return static_cast<AppPage*>(new GoodsPage); }},
+        {"list-900", QSize(900, 800), [] { return static_cast<AppPage*>(new GoodsPage); }},
+        {"list-1440", QSize(1440, 900), [] { return static_cast<AppPage*>(new GoodsPage); }},
         {"add", QSize(1280, 900), [] { return static_cast<AppPage*>(new AddGoodsPage); }},
         {"categories", QSize(1280, 800), [] { return static_cast<AppPage*>(new GoodsTypePage); }},
         {"units", QSize(1280, 800), [] { return static_cast<AppPage*>(new GoodsUnitPage); }},
         {"detail", QSize(1000, 800), [] { return static_cast<AppPage*>(new GoodsDetailPage(detailRow())); }},
+        {"detail-360", QSize(360, 800), [] { return static_cast<AppPage*>(new GoodsDetailPage(detailRow())); }},
         {"stock-out", QSize(900, 800), [] { return static_cast<AppPage*>(new GoodsOutStockPage(detailRow())); }},
         {"labels", QSize(1280, 800), [] { return static_cast<AppPage*>(new TagGoodsPage); }},
+        {"labels-900", QSize(900, 800), [] { return static_cast<AppPage*>(new TagGoodsPage); }},
     };
     const S::Kind kinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
