@@ -12,7 +12,6 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
-#include "features/goods/goods_b_views.h"
 #include "features/goods/goods_images.h"
 #include "features/goods/goods_requests.h"
 

@@ -12,7 +12,6 @@
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/window_class.h"
-#include "features/goods/goods_b_views.h"
 #include "features/goods/goods_images.h"
 #include "features/goods/goods_requests.h"
 #include "features/pos/widgets/pos_retail_calc.h"
@@ -148,9 +147,31 @@ QCoro::Task<void> EditGoodsPage::remove()
         Hud::message(R::missingIdText());
         co_return;
     }
-    const QString n = isGoods() ? L10n::text(u"商品"_s, u"商品"_s, u"product"_s) : L10n::text(u"服务"_s, u"服務"_s, u"service"_s);
-    // Back past the detail page too: the item is gone.
-    co_await goodsBDelete(
-        this, deleting_, bar_, L10n::text(u"您确定要删除此"_s + n, u"您確定要刪除此"_s + n, u"Delete this "_s + n + u"?"_s),
-        [id = *id] { return R::deleteGoods(id); }, [](QWidget* page) { AppNavigator::popCount(page); });
+    QPointer<EditGoodsPage> self = this;
+    const bool goods = isGoods();
+    const QString n = goods ? L10n::text(u"商品"_s, u"商品"_s, u"product"_s) : L10n::text(u"服务"_s, u"服務"_s, u"service"_s);
+    // Held while asking too, so a second press asks nothing.
+    deleting_ = true;
+    const bool confirmed =
+        co_await Dialogs::ask(L10n::text(u"您确定要删除此"_s + n, u"您確定要刪除此"_s + n, u"Delete this "_s + n + u"?"_s));
+    if (!self)
+        co_return;
+    if (!confirmed) {
+        deleting_ = false;
+        co_return;
+    }
+    bar_->setButtonEnabled(0, false);
+    try {
+        co_await R::deleteGoods(*id);
+        if (!self)
+            co_return;
+        AppNavigator::popCount(self);
+        Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
+    } catch (...) {
+        Hud::message(PagedListNotifier::errorText(std::current_exception()));
+        if (self) {
+            self->deleting_ = false;
+            self->bar_->setButtonEnabled(0, true);
+        }
+    }
 }

@@ -1,13 +1,9 @@
 #include "features/goods/goods_b_views.h"
 
-#include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/platform/photo_picker.h"
 #include "core/platform/scanner.h"
 #include "core/platform/server_image_view.h"
-#include "core/ui/dialogs.h"
-#include "core/ui/hud.h"
-#include "core/ui/list/paged_list_controller.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
@@ -200,60 +196,4 @@ GoodsBDeleteSaveBar::GoodsBDeleteSaveBar(std::function<QCoro::Task<void>()> onDe
     setObjectName(u"GoodsBDeleteSaveBar"_s);
     deleteButton()->setObjectName(u"GoodsBDeleteSaveBar.delete"_s);
     saveButton()->setObjectName(u"GoodsBDeleteSaveBar.save"_s);
-}
-
-QString goodsBSavedText()
-{
-    return L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s);
-}
-
-QString goodsBDeletedText()
-{
-    return L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s);
-}
-
-QString goodsBDeleteQuestionText()
-{
-    return L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
-}
-
-QCoro::Task<void> goodsBCommit(QWidget* page, bool& busy, BottomButtonBar* bar, int button,
-                               std::function<QCoro::Task<void>()> send, QString done,
-                               std::function<void(QWidget*)> leave)
-{
-    QPointer<QWidget> self = page;
-    busy = true;
-    bar->setButtonEnabled(button, false);
-    try {
-        co_await send();
-        Hud::loading(done);
-        if (self && leave)
-            leave(self);
-        else if (self)
-            AppNavigator::pop(self);
-    } catch (...) {
-        Hud::message(PagedListNotifier::errorText(std::current_exception()));
-        // The flag and the bar live as long as the page.
-        if (self) {
-            busy = false;
-            bar->setButtonEnabled(button, true);
-        }
-    }
-}
-
-QCoro::Task<void> goodsBDelete(QWidget* page, bool& busy, BottomButtonBar* bar, QString question,
-                               std::function<QCoro::Task<void>()> send, std::function<void(QWidget*)> leave)
-{
-    if (busy)
-        co_return;
-    QPointer<QWidget> self = page;
-    busy = true;
-    const bool confirmed = co_await Dialogs::ask(question);
-    if (!self)
-        co_return;
-    if (!confirmed) {
-        busy = false;
-        co_return;
-    }
-    co_await goodsBCommit(page, busy, bar, 0, std::move(send), goodsBDeletedText(), std::move(leave));
 }

@@ -92,17 +92,3 @@ public:
     QPushButton* deleteButton() const { return button(0); }
     QPushButton* saveButton() const { return button(1); }
 };
-
-// The save or delete of a record page: nothing while one runs; the bar's button is off meanwhile.
-// On success the notice, and the page leaves (popped, unless `leave` says otherwise); on failure
-// the server's message, and the button is on again. `busy` is the page's own flag.
-QCoro::Task<void> goodsBCommit(QWidget* page, bool& busy, BottomButtonBar* bar, int button,
-                               std::function<QCoro::Task<void>()> send, QString done,
-                               std::function<void(QWidget*)> leave = {});
-// The delete: asks `question` first, busy while asking so a second press asks nothing.
-QCoro::Task<void> goodsBDelete(QWidget* page, bool& busy, BottomButtonBar* bar, QString question,
-                               std::function<QCoro::Task<void>()> send, std::function<void(QWidget*)> leave = {});
-// The texts of those notices.
-QString goodsBSavedText();
-QString goodsBDeletedText();
-QString goodsBDeleteQuestionText();

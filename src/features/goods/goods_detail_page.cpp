@@ -69,10 +69,14 @@ protected:
     {
         QWidget::resizeEvent(event);
         const bool stacked = goodsDetailRowStacked(width(), classic_, UiText::scale());
+        if (stacked == (box_->direction() == QBoxLayout::TopToBottom))
+            return;
         box_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         box_->setStretchFactor(label_, stacked ? 0 : 2);
         box_->setStretchFactor(value_, stacked ? 0 : 3);
         box_->setSpacing(stacked ? 4 : 8);
+        // The card around takes the new height only when asked again.
+        updateGeometry();
     }
     bool event(QEvent* event) override
     {

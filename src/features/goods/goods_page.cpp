@@ -140,7 +140,7 @@ public:
         row->setContentsMargins(16, 4, 16, 8);
         segments_ = new SegmentedControl({.labels = sortLabels(), .selected = 0, .onSelected = onTap_});
         segments_->setObjectName(u"goods-management-sort"_s);
-        row->addWidget(segments_);
+        row->addWidget(segments_, 1);
         menuButton_ = new PaintedButton(QString(),
                                         PaintedButton::outlinedLook(
                                             [](const QWidget* w) { return AppTheme::of(w).scheme.onSurface; },
@@ -158,7 +158,8 @@ public:
         connect(menuButton_, &QPushButton::clicked, this,
                 [this] { menu_->popup(menuButton_->mapToGlobal(QPoint(0, menuButton_->height()))); });
         row->addWidget(menuButton_, 0, Qt::AlignLeft);
-        row->addStretch(1);
+        trailing_ = new QWidget(this);
+        row->addWidget(trailing_, 1);
         setState(GoodsSortState());
     }
 
@@ -205,11 +206,14 @@ private:
             && goodsSortOptionsFit(sortLabels(), UiText::font(t, t.textTheme.labelLarge), w);
         segments_->setVisible(segments);
         menuButton_->setVisible(!segments);
+        trailing_->setVisible(!segments);
     }
 
     std::function<void(int)> onTap_;
     SegmentedControl* segments_ = nullptr;
     PaintedButton* menuButton_ = nullptr;
+    // Holds the free room right of the menu button.
+    QWidget* trailing_ = nullptr;
     QMenu* menu_ = nullptr;
     GoodsSortState state_;
 };

@@ -473,8 +473,30 @@ QCoro::Task<void> EditGoodsTypePage::remove()
         Hud::message(R::missingIdText());
         co_return;
     }
-    co_await goodsBDelete(this, deleting_, bar_, goodsBDeleteQuestionText(),
-                          [params = R::deleteParams(goodsType_)] { return R::deleteType(params); });
+    QPointer<EditGoodsTypePage> self = this;
+    // Held while the question is open too, so a second press asks nothing.
+    deleting_ = true;
+    const bool confirmed =
+        co_await Dialogs::ask(L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s));
+    if (!self)
+        co_return;
+    if (!confirmed) {
+        deleting_ = false;
+        co_return;
+    }
+    bar_->setButtonEnabled(0, false);
+    try {
+        co_await R::deleteType(R::deleteParams(goodsType_));
+        Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
+        if (self)
+            AppNavigator::pop(self);
+    } catch (...) {
+        Hud::message(errorMessage(std::current_exception()));
+        if (self) {
+            self->deleting_ = false;
+            self->bar_->setButtonEnabled(0, true);
+        }
+    }
 }
 
 // ---- ChooseGoodsTypePage ---------------------------------------------------------------------

@@ -90,6 +90,11 @@ QWidget* formBody(const QString& title, AppTextField* name, AppTextField* remark
     return PageBody::scrolling(content, 720);
 }
 
+QString errorMessage(std::exception_ptr error)
+{
+    return PagedListNotifier::errorText(error);
+}
+
 void showNameError(AppTextField* name)
 {
     const QString text = blankNameText();
@@ -371,9 +376,21 @@ QCoro::Task<void> AddGoodsUnitPage::save()
         showNameError(name_);
         co_return;
     }
-    co_await goodsBCommit(this, saving_, bar_, 0,
-                          [params = R::addUnitParams(name_->text(), remark_->text())] { return R::saveUnit(params); },
-                          L10n::text(u"新增单位成功"_s, u"新增單位成功"_s, u"Unit added successfully"_s));
+    QPointer<AddGoodsUnitPage> self = this;
+    saving_ = true;
+    bar_->setButtonEnabled(0, false);
+    try {
+        co_await R::saveUnit(R::addUnitParams(name_->text(), remark_->text()));
+        Hud::loading(L10n::text(u"新增单位成功"_s, u"新增單位成功"_s, u"Unit added successfully"_s));
+        if (self)
+            AppNavigator::pop(self);
+    } catch (...) {
+        Hud::message(errorMessage(std::current_exception()));
+        if (self) {
+            self->saving_ = false;
+            self->bar_->setButtonEnabled(0, true);
+        }
+    }
 }
 
 // ---- EditGoodsUnitPage -----------------------------------------------------------------------
@@ -413,11 +430,21 @@ QCoro::Task<void> EditGoodsUnitPage::save()
         Hud::message(R::missingIdText());
         co_return;
     }
-    co_await goodsBCommit(this, saving_, bar_, 1,
-                          [params = R::editUnitParams(goodsUnit_, name_->text(), remark_->text())] {
-                              return R::saveUnit(params);
-                          },
-                          goodsBSavedText());
+    QPointer<EditGoodsUnitPage> self = this;
+    saving_ = true;
+    bar_->setButtonEnabled(1, false);
+    try {
+        co_await R::saveUnit(R::editUnitParams(goodsUnit_, name_->text(), remark_->text()));
+        Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
+        if (self)
+            AppNavigator::pop(self);
+    } catch (...) {
+        Hud::message(errorMessage(std::current_exception()));
+        if (self) {
+            self->saving_ = false;
+            self->bar_->setButtonEnabled(1, true);
+        }
+    }
 }
 
 QCoro::Task<void> EditGoodsUnitPage::remove()
@@ -428,8 +455,30 @@ QCoro::Task<void> EditGoodsUnitPage::remove()
         Hud::message(R::missingIdText());
         co_return;
     }
-    co_await goodsBDelete(this, deleting_, bar_, goodsBDeleteQuestionText(),
-                          [params = R::deleteParams(goodsUnit_)] { return R::deleteUnit(params); });
+    QPointer<EditGoodsUnitPage> self = this;
+    // Held while the question is open too, so a second press asks nothing.
+    deleting_ = true;
+    const bool confirmed =
+        co_await Dialogs::ask(L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s));
+    if (!self)
+        co_return;
+    if (!confirmed) {
+        deleting_ = false;
+        co_return;
+    }
+    bar_->setButtonEnabled(0, false);
+    try {
+        co_await R::deleteUnit(R::deleteParams(goodsUnit_));
+        Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
+        if (self)
+            AppNavigator::pop(self);
+    } catch (...) {
+        Hud::message(errorMessage(std::current_exception()));
+        if (self) {
+            self->deleting_ = false;
+            self->bar_->setButtonEnabled(0, true);
+        }
+    }
 }
 
 // ---- ChooseGoodsUnitPage ---------------------------------------------------------------------

@@ -85,6 +85,8 @@ protected:
     }
     void TearDown() override
     {
+        // The pages go before the image service they use is reset.
+        nav.reset();
         goodsPhotoPicker = [](QWidget*, bool) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
         ServerImage::resetForTests();
         GoodsPageHarness::TearDown();

@@ -241,10 +241,11 @@ TEST_F(GoodsDetailPageTest, NarrowRowsPutTheLabelAboveItsValue)
         SCOPED_TRACE(c.name);
         const JsonMap row = goodsRecord(0);
         QWidget* page = open(row, u"1"_s, true, JsonMap{{u"obj"_s, row}}, c.size);
-        QWidget* type = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (type = page->findChild<QWidget*>(u"goodsDetail.type"_s)) != nullptr; },
-                                    kBound));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget*>(u"goodsDetail.type"_s) != nullptr; }, kBound));
         NavHarness::settle();
+        // The answer rebuilds the page: the rows are found after it.
+        QWidget* type = page->findChild<QWidget*>(u"goodsDetail.type"_s);
+        ASSERT_NE(type, nullptr);
         auto* value = type->findChild<QLabel*>(u"goodsDetail.type.value"_s);
         QLabel* label = nullptr;
         for (QLabel* l : type->findChildren<QLabel*>())

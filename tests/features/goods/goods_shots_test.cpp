@@ -8,6 +8,7 @@
 #include "features/goods/tag_goods_page.h"
 
 #include "core/session/session.h"
+#include "core/ui/list/paged_list_controller.h"
 #include "server/goods_query.h"
 #include "support/goods_fixture.h"
 #include "support/language_scope.h"
@@ -110,6 +111,12 @@ TEST_F(GoodsShotsTest, CataloguePagesInEveryLookAndLanguage)
                 AppNavigator::push(p.page());
                 // The lists have answered once their first rows are in.
                 QTest::qWaitFor([&] { return server.requests().size() >= 2; }, 2000);
+                QTest::qWaitFor(
+                    [&] {
+                        const auto* list = nav->window->findChild<PagedListNotifier*>();
+                        return !list || (list->loaded() && !list->loading());
+                    },
+                    2000);
                 NavHarness::settle();
                 EXPECT_TRUE(saveShot(nav->window->grab(), u"goods_"_s + QString::fromLatin1(p.name) + u"_"_s
                                                               + QString::fromLatin1(lookName(style)) + u"_"_s
