@@ -3,15 +3,11 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
-#include "core/ui/painted_button.h"
 #include "core/ui/search_bar.h"
-#include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
-#include "core/utils/detached_task.h"
 #include "features/goods/goods_requests.h"
 #include "features/goods/add_goods_page.h"
 #include "shared/widgets/goods_cells.h"
@@ -37,62 +33,31 @@ void openAddGoods(int mode, QWidget* context)
 } // namespace
 
 ChooseGoodsPage::ChooseGoodsPage(int mode, std::optional<ShopModel> shop, QWidget* parent)
-    : AppPage(parent), PageLifecycle(this), mode_(mode), shop_(std::move(shop))
+    : AppPage(parent), PageLifecycle(this), mode_(mode), shop_(std::move(shop)),
+      list_(this, [this](int page) { return fetch(page); })
 {
     setObjectName(u"ChooseGoodsPage"_s);
-    QPointer<ChooseGoodsPage> self = this;
-    list_ = new PagedListController<GoodsModel>([this](int page) { return fetch(page); },
-                                                [self](std::exception_ptr error) {
-                                                    if (self)
-                                                        Hud::message(PagedListNotifier::errorText(error));
-                                                });
-    list_->setParent(this);
     setupContent();
 }
 
-ChooseGoodsPage::~ChooseGoodsPage()
-{
-    list_->dispose();
-}
+ChooseGoodsPage::~ChooseGoodsPage() = default;
 
 void ChooseGoodsPage::setupContent()
 {
     const bool classic = UiStyleProbe::isClassic(this);
-    search_ = new LegacySearchBar({.hint = L10n::text(u"请输入商品编码或名称"_s, u"請輸入商品編碼或名稱"_s,
-                                                      u"Enter product code or name"_s),
-                                   .onSearch =
-                                       [this](const QString& text) {
-                                           filter_ = text;
-                                           reload();
-                                       },
-                                   .onScan = [this] { scan(); }});
-    search_->setObjectName(u"choose-goods-search"_s);
+    // The page's own scan seam: other features' tests replace it.
+    search_ = list_.searchBar(u"choose-goods-search"_s, [](QWidget* context) { return scanner(context); });
 
-    auto* empty = new EmptyView(L10n::text(u"找不到相关商品或服务信息"_s, u"找不到相關商品或服務資訊"_s,
-                                           u"No matching products or services found"_s),
-                                L10n::text(u"您可以尝试添加商品或服务"_s, u"您可以嘗試新增商品或服務"_s,
-                                           u"You can try adding a product or service"_s));
-    empty->setObjectName(u"choose-goods-empty"_s);
-    auto* emptyColumn = static_cast<QVBoxLayout*>(empty->layout());
-    emptyColumn->insertWidget(1, AppImages::image(u"g商品"_s, ImageOptions{.width = 120, .height = 120}), 0,
-                              Qt::AlignHCenter);
-    auto* emptyAdd = new PaintedButton(L10n::text(u"点击添加"_s, u"點擊新增"_s, u"Tap to add"_s),
-                                       PaintedButton::filledLook([](const QWidget* w) {
-                                           return AppTheme::of(w).scheme.secondaryContainer;
-                                       }),
-                                       empty);
-    emptyAdd->setObjectName(u"choose-goods-empty-add"_s);
-    emptyAdd->setMinimumSize(64, 48);
-    connect(emptyAdd, &QPushButton::clicked, this, [this] { openAddGoods(mode_, this); });
-    emptyColumn->insertSpacing(emptyColumn->count() - 1, 16);
-    emptyColumn->insertWidget(emptyColumn->count() - 1, emptyAdd, 0, Qt::AlignHCenter);
-
-    view_ = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
+    const GoodsEmptyView empty = goodsEmptyView(
+        L10n::text(u"找不到相关商品或服务信息"_s, u"找不到相關商品或服務資訊"_s, u"No matching products or services found"_s),
+        L10n::text(u"您可以尝试添加商品或服务"_s, u"您可以嘗試新增商品或服務"_s, u"You can try adding a product or service"_s),
+        u"choose-goods-empty"_s, [this] { openAddGoods(mode_, this); });
+    view_ = new PagedListView(list_.controller(), [this](int index) { return cell(index); }, empty.view);
     // The view takes it into its rows when a load comes back empty; until then it waits hidden.
-    empty->hide();
-    empty->setParent(view_);
+    empty.view->hide();
+    empty.view->setParent(view_);
     view_->setObjectName(u"choose-goods-list"_s);
-    bindPagedListRefresh(this, list_);
+    bindPagedListRefresh(this, list_.controller());
 
     auto* body = new QWidget;
     body_ = new QBoxLayout(QBoxLayout::TopToBottom, body);
@@ -133,11 +98,7 @@ void ChooseGoodsPage::placeSidebar()
         sidebar_->deleteLater();
     }
     const bool classic = UiStyleProbe::isClassic(this);
-    sidebar_ = new GoodsTypeSidebar({.onChanged =
-                                         [this](const QString& typeId) {
-                                             typeId_ = typeId;
-                                             reload();
-                                         },
+    sidebar_ = new GoodsTypeSidebar({.onChanged = [this](const QString& typeId) { list_.setTypeId(typeId); },
                                      .showManage = true,
                                      .showErrors = true,
                                      .width = beside && !classic ? 160.0 : 100.0,
@@ -155,7 +116,7 @@ void ChooseGoodsPage::resizeEvent(QResizeEvent* event)
 
 void ChooseGoodsPage::viewWillAppear()
 {
-    reload();
+    list_.reload();
 }
 
 QCoro::Task<PageResult<GoodsModel>> ChooseGoodsPage::fetch(int page)
@@ -163,32 +124,12 @@ QCoro::Task<PageResult<GoodsModel>> ChooseGoodsPage::fetch(int page)
     // A given shop without an ID asks for "" rather than falling back to the signed-in shop.
     const QString shopId = shop_ ? shop_->ID() : Session::instance().loginModelOrEmpty().ShopID();
     return GoodsCatalogRequests::chooseGoodsList(
-        {.page = page, .filter = filter_, .mode = mode_, .shopId = shopId, .typeId = typeId_});
-}
-
-void ChooseGoodsPage::reload()
-{
-    launchDetached([list = QPointer<PagedListController<GoodsModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
-}
-
-void ChooseGoodsPage::scan()
-{
-    launchDetached([self = QPointer<ChooseGoodsPage>(this)]() -> QCoro::Task<void> {
-        const std::optional<QString> code = co_await scanner(self);
-        if (!self || !code)
-            co_return;
-        // The field keeps what the user typed; the list follows the code.
-        self->filter_ = *code;
-        co_await self->list_->loadData();
-    });
+        {.page = page, .filter = list_.filter(), .mode = mode_, .shopId = shopId, .typeId = list_.typeId()});
 }
 
 QWidget* ChooseGoodsPage::cell(int index)
 {
-    const GoodsModel goods = list_->items.at(index);
+    const GoodsModel goods = list_.items().at(index);
     QPointer<ChooseGoodsPage> self = this;
     auto pick = [self, goods] {
         QMetaObject::invokeMethod(

@@ -2,7 +2,7 @@
 
 #include "core/platform/scanner.h"
 #include "core/ui/app_page.h"
-#include "core/ui/list/paged_list_controller.h"
+#include "features/goods/goods_list_parts.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/goods_models.h"
 #include "shared/models/shop_model.h"
@@ -44,15 +44,11 @@ private:
     void setupContent();
     QWidget* cell(int index);
     QCoro::Task<PageResult<GoodsModel>> fetch(int page);
-    void reload();
-    void scan();
     void placeSidebar();
 
     int mode_;
     std::optional<ShopModel> shop_;
-    std::optional<QString> filter_;
-    std::optional<QString> typeId_;
-    PagedListController<GoodsModel>* list_ = nullptr;
+    GoodsPagedList list_;
     LegacySearchBar* search_ = nullptr;
     GoodsTypeSidebar* sidebar_ = nullptr;
     PagedListView* view_ = nullptr;

@@ -12,6 +12,7 @@
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
@@ -42,29 +43,79 @@ QString intText(const GoodsModel& g, const QString& key)
     return QString::number(J::integer(g.raw(key)));
 }
 
+// A label and its value side by side (two parts to three), or the label above the value where
+// the row is too narrow for both.
+class DetailRow : public QWidget
+{
+public:
+    DetailRow(const QString& label, const QString& value, bool emphasized, bool classic)
+        : emphasized_(emphasized), classic_(classic)
+    {
+        box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        box_->setContentsMargins(16, 10, 16, 10);
+        label_ = new QLabel(label);
+        label_->setWordWrap(true);
+        value_ = new QLabel(value);
+        value_->setWordWrap(true);
+        value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        box_->addWidget(label_, 2);
+        box_->addWidget(value_, 3);
+        applyTheme();
+    }
+    QLabel* value() const { return value_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const bool stacked = goodsDetailRowStacked(width(), classic_, UiText::scale());
+        if (stacked == (box_->direction() == QBoxLayout::TopToBottom))
+            return;
+        box_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        box_->setStretchFactor(label_, stacked ? 0 : 2);
+        box_->setStretchFactor(value_, stacked ? 0 : 3);
+        box_->setSpacing(stacked ? 4 : 8);
+        // The card around takes the new height only when asked again.
+        updateGeometry();
+    }
+    bool event(QEvent* event) override
+    {
+        if (isThemeChange(event))
+            applyTheme();
+        return QWidget::event(event);
+    }
+
+private:
+    void applyTheme()
+    {
+        const AppTheme& t = AppTheme::of(this);
+        UiText::apply(label_, t, UiText::withWeight(t.textTheme.titleSmall, 600), t.scheme.onSurface);
+        const QColor red = t.semanticColors ? t.semanticColors->negative : t.scheme.error;
+        UiText::apply(value_, t, t.textTheme.bodyMedium, emphasized_ ? red : t.scheme.onSurfaceVariant);
+    }
+
+    bool emphasized_;
+    bool classic_;
+    QBoxLayout* box_ = nullptr;
+    QLabel* label_ = nullptr;
+    QLabel* value_ = nullptr;
+};
+
 QWidget* detailRow(const QString& label, const QString& value, bool emphasized, const QString& name,
                    QWidget* context)
 {
-    const AppTheme& t = AppTheme::of(context);
-    auto* row = new QWidget;
+    auto* row = new DetailRow(label, value, emphasized, UiStyleProbe::isClassic(context));
     row->setObjectName(name);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 10, 16, 10);
-    auto* l = new QLabel(label);
-    UiText::apply(l, t, t.textTheme.titleSmall, t.scheme.onSurface);
-    l->setWordWrap(true);
-    auto* v = new QLabel(value);
-    v->setObjectName(name + u".value"_s);
-    v->setWordWrap(true);
-    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const QColor red = t.semanticColors ? t.semanticColors->negative : t.scheme.error;
-    UiText::apply(v, t, t.textTheme.bodyMedium, emphasized ? red : t.scheme.onSurfaceVariant);
-    line->addWidget(l, 2);
-    line->addWidget(v, 3);
+    row->value()->setObjectName(name + u".value"_s);
     return row;
 }
 
 } // namespace
+
+bool goodsDetailRowStacked(int width, bool classic, double textScale)
+{
+    return width < (classic ? 480 : 320) || textScale >= 1.5;
+}
 
 QString goodsStockTipsText(const GoodsModel& goods)
 {

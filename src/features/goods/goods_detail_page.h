@@ -11,6 +11,8 @@ class QVBoxLayout;
 
 // The stock-alert line of an item: its lower and upper bounds, each only when above zero.
 QString goodsStockTipsText(const GoodsModel& goods);
+// Whether a detail row puts its label above its value: narrow rows and large text.
+bool goodsDetailRowStacked(int width, bool classic, double textScale);
 // How many of the wide bar's action labels fit as buttons in a bar this wide; the rest go to the
 // overflow menu. `labelWidths` are the labels' one-line widths.
 int goodsDetailFittingActions(const QList<int>& labelWidths, int barWidth);

@@ -5,17 +5,19 @@
 #include "core/model/j.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/list_detail_layout.h"
-#include "core/ui/bottom_button_bar.h"
-#include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/painted_button.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/segmented_control.h"
+#include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/themed_graphic.h"
+#include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
-#include "core/utils/detached_task.h"
 #include "features/goods/add_goods_page.h"
 #include "features/goods/goods_b_views.h"
 #include "features/goods/goods_detail_page.h"
@@ -25,8 +27,13 @@
 #include "shared/widgets/goods_type_sidebar.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
+#include <QResizeEvent>
 
 using namespace Qt::StringLiterals;
 namespace R = GoodsCatalogRequests;
@@ -41,6 +48,11 @@ QStringList sortLabels()
 {
     return {L10n::text(u"默认"_s, u"預設"_s, u"Default"_s), L10n::text(u"名称"_s, u"名稱"_s, u"Name"_s),
             L10n::text(u"售价"_s, u"售價"_s, u"Price"_s), L10n::text(u"库存"_s, u"庫存"_s, u"Stock"_s)};
+}
+
+QString unsortedText()
+{
+    return L10n::text(u"未排序"_s, u"未排序"_s, u"Unsorted"_s);
 }
 
 } // namespace
@@ -74,25 +86,333 @@ QString GoodsSortState::image(int option) const
     return d == 1 ? u"g升序"_s : d == -1 ? u"g降序"_s : QString();
 }
 
+QString GoodsSortState::spoken(int option) const
+{
+    const int d = directions.value(option);
+    if (d == 0)
+        return QString();
+    if (option == 0)
+        return unsortedText();
+    return d == 1 ? L10n::text(u"降序"_s, u"降序"_s, u"Descending"_s) : L10n::text(u"升序"_s, u"升序"_s, u"Ascending"_s);
+}
+
+bool goodsSortOptionsFit(const QStringList& labels, const QFont& font, int width)
+{
+    const int slot = width / 4 - 16;
+    if (slot <= 0)
+        return false;
+    const QFontMetrics fm(font);
+    for (const QString& label : labels)
+        if (fm.horizontalAdvance(label) + 20 > slot - 1)
+            return false;
+    return true;
+}
+
+bool goodsSummaryStacked(int barWidth, double textScale)
+{
+    return barWidth < 600 || textScale >= 1.5;
+}
+
+// ---- the sort header -------------------------------------------------------------------------
+
+namespace {
+
+QIcon sortIcon(const QString& name, const QWidget* context)
+{
+    if (name.isEmpty())
+        return {};
+    const AppTheme& t = AppTheme::of(context);
+    return QIcon(ThemedGraphics::render(AppImages::resource(AppImages::modernPath(name)), QSize(16, 16),
+                                        GraphicColors{t.scheme.onSurface, t.scheme.primary, Qt::transparent}, 2));
+}
+
+} // namespace
+
+// Four segments while they fit; else one button whose menu lists the options.
+class GoodsSortHeader : public QWidget
+{
+public:
+    explicit GoodsSortHeader(std::function<void(int)> onTap, QWidget* parent = nullptr)
+        : QWidget(parent), onTap_(std::move(onTap))
+    {
+        setObjectName(u"goods-management-sort-header"_s);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 4, 16, 8);
+        segments_ = new SegmentedControl({.labels = sortLabels(), .selected = 0, .onSelected = onTap_});
+        segments_->setObjectName(u"goods-management-sort"_s);
+        row->addWidget(segments_, 1);
+        menuButton_ = new PaintedButton(QString(),
+                                        PaintedButton::outlinedLook(
+                                            [](const QWidget* w) { return AppTheme::of(w).scheme.onSurface; },
+                                            [](const QWidget* w) { return AppTheme::of(w).scheme.outline; }),
+                                        this);
+        menuButton_->setObjectName(u"goods-management-sort-menu"_s);
+        menuButton_->setMinimumHeight(48);
+        menuButton_->setIconSize(QSize(16, 16));
+        menu_ = new QMenu(menuButton_);
+        menu_->setObjectName(u"goods-management-sort-options"_s);
+        for (int i = 0; i < 4; ++i) {
+            QAction* a = menu_->addAction(sortLabels().at(i));
+            connect(a, &QAction::triggered, this, [this, i] { onTap_(i); });
+        }
+        connect(menuButton_, &QPushButton::clicked, this,
+                [this] { menu_->popup(menuButton_->mapToGlobal(QPoint(0, menuButton_->height()))); });
+        row->addWidget(menuButton_, 0, Qt::AlignLeft);
+        trailing_ = new QWidget(this);
+        row->addWidget(trailing_, 1);
+        setState(GoodsSortState());
+    }
+
+    void setState(const GoodsSortState& state)
+    {
+        state_ = state;
+        const QStringList labels = sortLabels();
+        const int active = state.active();
+        segments_->setSelected(active);
+        for (int i = 0; i < 4; ++i) {
+            SegmentButton* s = segments_->segment(i);
+            s->setIcon(sortIcon(state.image(i), this));
+            s->setIconSize(QSize(16, 16));
+            s->setAccessibleDescription(state.spoken(i));
+            menu_->actions().at(i)->setIcon(sortIcon(state.image(i), this));
+        }
+        menuButton_->setText(labels.at(active) + u"  ▾"_s);
+        menuButton_->setIcon(sortIcon(state.image(active), this));
+        const QString spoken = state.spoken(active);
+        menuButton_->setAccessibleDescription(spoken.isEmpty() ? unsortedText() : spoken);
+        arrange();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange();
+    }
+    bool event(QEvent* event) override
+    {
+        if (isThemeChange(event))
+            setState(state_);
+        return QWidget::event(event);
+    }
+
+private:
+    void arrange()
+    {
+        // The segments' own room: the row's insets are not theirs.
+        const int w = width() - 32;
+        const AppTheme& t = AppTheme::of(this);
+        const bool segments = w >= 320 && UiText::scale() < 1.5
+            && goodsSortOptionsFit(sortLabels(), UiText::font(t, t.textTheme.labelLarge), w);
+        segments_->setVisible(segments);
+        menuButton_->setVisible(!segments);
+        trailing_->setVisible(!segments);
+    }
+
+    std::function<void(int)> onTap_;
+    SegmentedControl* segments_ = nullptr;
+    PaintedButton* menuButton_ = nullptr;
+    // Holds the free room right of the menu button.
+    QWidget* trailing_ = nullptr;
+    QMenu* menu_ = nullptr;
+    GoodsSortState state_;
+};
+
+// ---- the bottom bar ----------------------------------------------------------------------------
+
+// The loaded rows and the shop's stock beside (or above) the print button: a surface with curved
+// top corners in the modern look, a plain one under a rule in the classic look.
+class GoodsSummaryBar : public QWidget
+{
+public:
+    GoodsSummaryBar(bool classic, std::function<void()> onPrint, QWidget* parent = nullptr)
+        : QWidget(parent), classic_(classic)
+    {
+        setObjectName(u"goods-management-bottom-surface"_s);
+        box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        box_->setContentsMargins(16, 12, 16, 12);
+        box_->setSpacing(12);
+        summary_ = new QWidget;
+        summary_->setObjectName(u"goods-management-summary"_s);
+        auto* line = new QHBoxLayout(summary_);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        if (classic) {
+            text_ = new QLabel;
+            text_->setObjectName(u"goods-management-summary-text"_s);
+            text_->setWordWrap(true);
+            line->addWidget(text_, 1);
+        } else {
+            line->addWidget(AppImages::image(u"KC当前库存"_s, ImageOptions{.width = 28, .height = 28}));
+            auto* lines = new QVBoxLayout;
+            lines->setSpacing(2);
+            count_ = new QLabel;
+            count_->setObjectName(u"goods-management-summary-count"_s);
+            stock_ = new QLabel;
+            stock_->setObjectName(u"goods-management-summary-stock"_s);
+            lines->addWidget(count_);
+            lines->addWidget(stock_);
+            line->addLayout(lines, 1);
+        }
+        summary_->hide();
+        spacer_ = new QWidget;
+        box_->addWidget(summary_, 1);
+        box_->addWidget(spacer_, 1);
+        print_ = new PaintedButton(L10n::text(u"打印标签"_s, u"列印標籤"_s, u"Print labels"_s),
+                                   PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }),
+                                   this);
+        print_->setObjectName(u"goods-management-print"_s);
+        print_->setMinimumSize(160, 48);
+        print_->setIconSize(QSize(20, 20));
+        connect(print_, &QPushButton::clicked, this, [onPrint] { onPrint(); });
+        box_->addWidget(print_);
+        applyTheme();
+    }
+
+    // N rows loaded and S in stock; none hides the summary.
+    void setSummary(std::optional<std::pair<QString, QString>> counts)
+    {
+        summary_->setVisible(counts.has_value());
+        arrange();
+        if (!counts)
+            return;
+        const auto& [n, s] = *counts;
+        const QString spoken = L10n::text(u"有"_s + n + u"个商品，本店库存数量："_s + s,
+                                          u"有"_s + n + u"個商品，本店庫存數量："_s + s,
+                                          u"Loaded products: "_s + n + u"; stock at this store: "_s + s);
+        summary_->setAccessibleName(spoken);
+        if (text_) {
+            text_->setText(spoken);
+            return;
+        }
+        count_->setText(L10n::text(u"共 "_s + n + u" 个商品"_s, u"共 "_s + n + u" 個商品"_s, u"Loaded products: "_s + n));
+        stock_->setText(L10n::text(u"本店库存数量："_s + s, u"本店庫存數量："_s + s, u"Stock at this store: "_s + s));
+    }
+    bool stacked() const { return box_->direction() == QBoxLayout::TopToBottom; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange();
+    }
+    bool event(QEvent* event) override
+    {
+        if (isThemeChange(event))
+            applyTheme();
+        return QWidget::event(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (classic_) {
+            p.fillRect(rect(), t.scheme.surface);
+            p.fillRect(QRectF(0, 0, width(), t.components.dividerThickness), t.components.dividerColor);
+            return;
+        }
+        const double r = t.components.cardRadius * 2;
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, r), r, r);
+        p.fillPath(path, t.scheme.surfaceContainerLow);
+    }
+
+private:
+    void arrange()
+    {
+        const bool stack = goodsSummaryStacked(width(), UiText::scale());
+        box_->setDirection(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        // Side by side, an empty summary leaves its room to a spacer; stacked, nothing stands in.
+        spacer_->setVisible(!stack && summary_->isHidden());
+        box_->setStretchFactor(summary_, stack ? 0 : 1);
+    }
+    void applyTheme()
+    {
+        const AppTheme& t = AppTheme::of(this);
+        for (QLabel* l : {text_, count_})
+            if (l)
+                UiText::apply(l, t, t.textTheme.bodyMedium, t.scheme.onSurface);
+        if (stock_)
+            UiText::apply(stock_, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+        print_->setIcon(UiGlyphs::icon(Glyph::printer, foregroundOn(t.scheme.primary), 20));
+        update();
+    }
+
+    bool classic_;
+    QBoxLayout* box_ = nullptr;
+    QWidget* summary_ = nullptr;
+    QWidget* spacer_ = nullptr;
+    QLabel* text_ = nullptr;
+    QLabel* count_ = nullptr;
+    QLabel* stock_ = nullptr;
+    PaintedButton* print_ = nullptr;
+};
+
+// ---- the round add button ----------------------------------------------------------------------
+
+namespace {
+
+// The modern look's add action: a filled disc with the plus, painted from the theme at each paint.
+class RoundAddButton : public QAbstractButton
+{
+public:
+    explicit RoundAddButton(QWidget* parent = nullptr) : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setFixedSize(40, 40);
+        setToolTip(L10n::text(u"添加"_s, u"新增"_s, u"Add"_s));
+        setAccessibleName(toolTip());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(t.scheme.primary);
+        p.drawEllipse(r);
+        if (isDown() || underMouse()) {
+            p.setBrush(withAlpha(t.scheme.onPrimary, isDown() ? 0.16 : 0.08));
+            p.drawEllipse(r);
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(t.scheme.onSurface, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
+        const int s = 22;
+        p.drawPixmap((width() - s) / 2, (height() - s) / 2,
+                     UiGlyphs::pixmap(Glyph::add, t.scheme.onPrimary, s, devicePixelRatioF()));
+    }
+    void enterEvent(QEnterEvent* event) override
+    {
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
+};
+
+} // namespace
+
 // ---- GoodsPage -------------------------------------------------------------------------------
 
-GoodsPage::GoodsPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+GoodsPage::GoodsPage(QWidget* parent)
+    : AppPage(parent), PageLifecycle(this), list_(this, [this](int page) { return fetch(page); })
 {
     setObjectName(u"GoodsPage"_s);
-    QPointer<GoodsPage> self = this;
-    list_ = new PagedListController<GoodsModel>([this](int page) { return fetch(page); },
-                                                [self](std::exception_ptr error) {
-                                                    if (self)
-                                                        Hud::message(PagedListNotifier::errorText(error));
-                                                });
-    list_->setParent(this);
     setupContent();
 }
 
-GoodsPage::~GoodsPage()
-{
-    list_->dispose();
-}
+GoodsPage::~GoodsPage() = default;
 
 void GoodsPage::setupContent()
 {
@@ -104,112 +424,56 @@ void GoodsPage::setupContent()
     o.detailPageBuilder = [](const QVariant& item) -> AppPage* { return new GoodsDetailPage(item.value<GoodsModel>()); };
     o.listBuilder = [this](ListDetailLayout*) -> QWidget* {
         const bool classic = UiStyleProbe::isClassic(this);
-        search_ = new LegacySearchBar({.hint = L10n::text(u"请输入商品编码或名称"_s, u"請輸入商品編碼或名稱"_s,
-                                                          u"Enter product code or name"_s),
-                                       .onSearch =
-                                           [this](const QString& text) {
-                                               filter_ = text;
-                                               reload();
-                                           },
-                                       .onScan =
-                                           [this] {
-                                               launchDetached([self = QPointer<GoodsPage>(this)]() -> QCoro::Task<void> {
-                                                   const std::optional<QString> code = co_await goodsCodeScanner(self);
-                                                   if (!self || !code)
-                                                       co_return;
-                                                   self->filter_ = *code;
-                                                   self->reload();
-                                               });
-                                           }});
-        search_->setObjectName(u"goods-management-search"_s);
-        sort_ = new SegmentedControl({.labels = sortLabels(), .selected = 0, .onSelected = [this](int i) { tapSort(i); }});
-        sort_->setObjectName(u"goods-management-sort"_s);
+        auto* search = list_.searchBar(u"goods-management-search"_s, goodsCodeScanner);
+        sort_ = new GoodsSortHeader([this](int i) { tapSort(i); });
         auto* header = new QWidget;
         auto* headerColumn = new QVBoxLayout(header);
         headerColumn->setContentsMargins(0, 0, 0, 0);
-        headerColumn->addWidget(search_);
-        auto* sortRow = new QHBoxLayout;
-        sortRow->setContentsMargins(16, 4, 16, 8);
-        sortRow->addWidget(sort_);
-        headerColumn->addLayout(sortRow);
+        headerColumn->addWidget(search);
+        headerColumn->addWidget(sort_);
 
-        auto* empty = new EmptyView(L10n::text(u"商品/服务管理"_s, u"商品/服務管理"_s, u"Product/service management"_s),
-                                    L10n::text(u"找不到相关信息，您可以尝试添加商品或服务"_s,
-                                               u"找不到相關資訊，您可以嘗試新增商品或服務"_s,
-                                               u"No matching information found. Try adding a product or service."_s));
-        auto* view = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
-        empty->hide();
-        empty->setParent(view);
+        empty_ = goodsEmptyView(L10n::text(u"商品/服务管理"_s, u"商品/服務管理"_s, u"Product/service management"_s),
+                                L10n::text(u"正在加载，请稍等..。"_s, u"正在載入，請稍候..。"_s, u"Loading, please wait..."_s),
+                                u"goods-management-empty"_s, [this] { openAdd(); });
+        auto* view = new PagedListView(list_.controller(), [this](int index) { return cell(index); }, empty_.view);
+        // The view takes it into its rows when a load comes back empty; until then it waits hidden.
+        empty_.view->hide();
+        empty_.view->setParent(view);
         view->setObjectName(u"goods-management-list"_s);
-        bindPagedListRefresh(this, list_);
+        bindPagedListRefresh(this, list_.controller());
+        refreshEmpty();
 
         const bool compact = WindowClass::of(this) == WindowClass::compact;
-        auto* sidebar = new GoodsTypeSidebar({.onChanged =
-                                                  [this](const QString& typeId) {
-                                                      typeId_ = typeId;
-                                                      reload();
-                                                  },
+        auto* sidebar = new GoodsTypeSidebar({.onChanged = [this](const QString& typeId) { list_.setTypeId(typeId); },
                                               .showManage = true,
                                               .showErrors = true,
                                               .width = 100,
                                               .axis = compact ? GoodsTypeSidebar::Axis::horizontal
                                                               : GoodsTypeSidebar::Axis::vertical});
         sidebar->setObjectName(u"goods-management-category-sidebar"_s);
-        auto* body = new QWidget;
-        auto* bodyRow = new QBoxLayout(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, body);
-        bodyRow->setContentsMargins(0, 0, 0, 0);
-        bodyRow->setSpacing(0);
-        bodyRow->addWidget(sidebar);
-        bodyRow->addWidget(view, 1);
 
-        summary_ = new QLabel;
-        summary_->setObjectName(u"goods-management-summary"_s);
-        summary_->setWordWrap(true);
-        auto* print = BottomButtonBar::single(L10n::text(u"打印标签"_s, u"列印標籤"_s, u"Print labels"_s),
-                                              [this]() -> QCoro::Task<void> {
-                                                  AppNavigator::push(new TagGoodsPage, this);
-                                                  co_return;
-                                              });
-        print->setObjectName(u"goods-management-print"_s);
-        auto* bottom = new QWidget;
-        auto* bottomColumn = new QVBoxLayout(bottom);
-        bottomColumn->setContentsMargins(0, 0, 0, 0);
-        bottomColumn->setSpacing(0);
-        auto* summaryRow = new QHBoxLayout;
-        summaryRow->setContentsMargins(16, 8, 16, 0);
-        summaryRow->addWidget(summary_);
-        bottomColumn->addLayout(summaryRow);
-        bottomColumn->addWidget(print);
+        summary_ = new GoodsSummaryBar(classic, [this] { AppNavigator::push(new TagGoodsPage, this); });
 
-        auto* add = NavAction::add([this] { openAdd(); });
+        QAbstractButton* add = nullptr;
+        if (classic)
+            add = NavAction::add([this] { openAdd(); });
+        else
+            connect(add = new RoundAddButton, &QAbstractButton::clicked, this, [this] { openAdd(); });
         add->setObjectName(u"goods-management-add"_s);
         NavScaffoldOptions s;
         s.title = L10n::text(u"商品管理"_s, u"商品管理"_s, u"Products"_s);
-        if (!classic)
-            s.subtitle = L10n::text(u"管理商品信息，提升经营效率"_s, u"管理商品資訊，提升經營效率"_s,
-                                    u"Manage your products and business"_s);
+        s.subtitle = L10n::text(u"管理商品信息，提升经营效率"_s, u"管理商品資訊，提升經營效率"_s,
+                                u"Manage your products and business"_s);
+        s.brandHeader = true;
+        s.headerHeight = 110;
         s.header = header;
-        s.body = body;
-        s.bottomBar = bottom;
+        s.body = goodsSidebarBody(sidebar, view, compact);
+        s.bottomBar = summary_;
         s.actions = {add};
         return new NavScaffold(s);
     };
     layout_ = new ListDetailLayout(o, this);
-    connect(list_, &PagedListNotifier::changed, layout_, [this] {
-        QVariantList items;
-        for (const GoodsModel& g : list_->items)
-            items << QVariant::fromValue(g);
-        syncing_ = true;
-        layout_->setItems(items);
-        syncing_ = false;
-        refreshSummary();
-    });
-    // The mark follows the selection; a selection found again while the rows are handed over is
-    // drawn by the rebuild already under way.
-    connect(layout_, &ListDetailLayout::selectionChanged, list_, [this] {
-        if (!syncing_)
-            list_->notify();
-    });
+    bindListDetailItems(layout_, list_.controller(), [this] { refreshSummary(); });
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(layout_);
@@ -218,7 +482,7 @@ void GoodsPage::setupContent()
 
 QWidget* GoodsPage::cell(int index)
 {
-    const GoodsModel goods = list_->items.at(index);
+    const GoodsModel goods = list_.items().at(index);
     const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
     const bool selected = chosen.isValid() && chosen.value<GoodsModel>().ID() == goods.ID();
     QPointer<GoodsPage> self = this;
@@ -237,54 +501,73 @@ QWidget* GoodsPage::cell(int index)
 QCoro::Task<PageResult<GoodsModel>> GoodsPage::fetch(int page)
 {
     QPointer<GoodsPage> self = this;
-    const R::GoodsListQuery query{.page = page,
-                                  .filter = filter_,
-                                  .shopId = Session::instance().loginModelOrEmpty().ShopID(),
-                                  .typeId = typeId_,
-                                  .sortText = sortState_.sortText};
-    R::GoodsListPage answer = co_await R::goodsList(query);
-    if (self)
+    if (page == 1)
+        ++query_;
+    const int query = query_;
+    emptyState_ = EmptyState::refreshing;
+    addOffer_ = false;
+    refreshEmpty();
+    const R::GoodsListQuery request{.page = page,
+                                    .filter = list_.filter(),
+                                    .shopId = Session::instance().loginModelOrEmpty().ShopID(),
+                                    .typeId = list_.typeId(),
+                                    .sortText = sortState_.sortText};
+    R::GoodsListPage answer = co_await R::goodsList(request);
+    if (self && query == self->query_) {
         self->totals_ = answer.totals;
+        self->emptyState_ = EmptyState::empty;
+        self->addOffer_ = true;
+        self->refreshEmpty();
+    }
     co_return answer.rows;
+}
+
+void GoodsPage::refreshEmpty()
+{
+    if (!empty_.message)
+        return;
+    switch (emptyState_) {
+    case EmptyState::initialLoading:
+        empty_.message->setText(
+            L10n::text(u"正在加载，请稍等..。"_s, u"正在載入，請稍候..。"_s, u"Loading, please wait..."_s));
+        break;
+    case EmptyState::refreshing:
+        empty_.message->setText(L10n::text(u"正在加载，请稍等.."_s, u"正在載入，請稍候.."_s, u"Loading, please wait..."_s));
+        break;
+    case EmptyState::empty:
+        empty_.message->setText(L10n::text(u"找不到相关信息，您可以尝试添加商品或服务"_s,
+                                           u"找不到相關資訊，您可以嘗試新增商品或服務"_s,
+                                           u"No matching information found. Try adding a product or service."_s));
+        break;
+    }
+    empty_.add->setVisible(addOffer_);
 }
 
 void GoodsPage::refreshSummary()
 {
     if (!summary_)
         return;
-    summary_->setVisible(totals_.has_value());
-    if (!totals_)
+    if (!totals_) {
+        summary_->setSummary(std::nullopt);
         return;
-    const QString n = QString::number(list_->items.size());
-    const QString stock = QString::number(J::integer(totals_->value(u"STOCKQTY"_s)));
-    summary_->setText(L10n::text(u"有"_s + n + u"个商品，本店库存数量："_s + stock,
-                                 u"有"_s + n + u"個商品，本店庫存數量："_s + stock,
-                                 u"Loaded products: "_s + n + u"; stock at this store: "_s + stock));
-    const AppTheme& t = AppTheme::of(summary_);
-    UiText::apply(summary_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
+    }
+    summary_->setSummary(std::pair{QString::number(list_.items().size()),
+                                   QString::number(J::integer(totals_->value(u"STOCKQTY"_s)))});
 }
 
 void GoodsPage::viewWillAppear()
 {
     // The type sidebar's first report loads the list; returns reload only when the shop asks so.
     if (Session::instance().loginModelOrEmpty().CompanyConfig().ISREFRESHGOODS())
-        reload();
-}
-
-void GoodsPage::reload()
-{
-    launchDetached([list = QPointer<PagedListController<GoodsModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+        list_.reload();
 }
 
 void GoodsPage::tapSort(int option)
 {
     // A tap on the selected segment flips that column.
     sortState_ = sortState_.tap(option);
-    sort_->setSelected(sortState_.active());
-    reload();
+    sort_->setState(sortState_);
+    list_.reload();
 }
 
 void GoodsPage::openAdd()

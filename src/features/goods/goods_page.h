@@ -1,19 +1,18 @@
 #pragma once
 
 #include "core/ui/app_page.h"
-#include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav/page_lifecycle.h"
+#include "features/goods/goods_list_parts.h"
 #include "shared/models/goods_models.h"
 
 #include <QList>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class GoodsTypeSidebar;
-class LegacySearchBar;
+class GoodsSortHeader;
+class GoodsSummaryBar;
 class ListDetailLayout;
-class QLabel;
-class SegmentedControl;
+class QFont;
 
 // The sort of the goods list: one direction per option (default, name, price, stock) and the
 // text the server sorts by.
@@ -28,7 +27,14 @@ struct GoodsSortState
     int active() const;
     // The icon of an option, empty when it has none.
     QString image(int option) const;
+    // What a screen reader says of an option, empty while it does not sort.
+    QString spoken(int option) const;
 };
+
+// Whether every sort label fits one segment of a header of the width, measured in the font.
+bool goodsSortOptionsFit(const QStringList& labels, const QFont& font, int width);
+// Whether the summary stands above the print button rather than beside it.
+bool goodsSummaryStacked(int barWidth, double textScale);
 
 // The catalogue's management list: search, scan, type and sort, the loaded rows and the shop's
 // stock, adding items and printing labels.
@@ -42,22 +48,25 @@ public:
     void viewWillAppear() override;
 
 private:
+    enum class EmptyState { initialLoading, refreshing, empty };
+
     void setupContent();
     QWidget* cell(int index);
     QCoro::Task<PageResult<GoodsModel>> fetch(int page);
-    void reload();
     void tapSort(int option);
     void refreshSummary();
+    void refreshEmpty();
     void openAdd();
 
-    PagedListController<GoodsModel>* list_ = nullptr;
+    GoodsPagedList list_;
     ListDetailLayout* layout_ = nullptr;
-    LegacySearchBar* search_ = nullptr;
-    SegmentedControl* sort_ = nullptr;
-    QLabel* summary_ = nullptr;
-    std::optional<QString> filter_;
-    std::optional<QString> typeId_;
+    GoodsSortHeader* sort_ = nullptr;
+    GoodsSummaryBar* summary_ = nullptr;
+    GoodsEmptyView empty_;
     GoodsSortState sortState_;
     std::optional<JsonMap> totals_;
-    bool syncing_ = false;
+    EmptyState emptyState_ = EmptyState::initialLoading;
+    bool addOffer_ = false;
+    // Only the newest first-page load may set the totals: an older answer can arrive last.
+    int query_ = 0;
 };

@@ -19,6 +19,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/goods/goods_b_views.h"
+#include "features/goods/goods_list_parts.h"
 #include "features/goods/goods_requests.h"
 
 #include <QLabel>
@@ -163,20 +164,7 @@ void GoodsTypePage::setupContent()
         return new NavScaffold(s);
     };
     layout_ = new ListDetailLayout(o, this);
-    connect(list_, &PagedListNotifier::changed, layout_, [this] {
-        QVariantList items;
-        for (const GoodsTypeModel& t : list_->items)
-            items << QVariant::fromValue(t);
-        syncing_ = true;
-        layout_->setItems(items);
-        syncing_ = false;
-    });
-    // The mark follows the selection; a selection found again while the rows are handed over is
-    // drawn by the rebuild already under way.
-    connect(layout_, &ListDetailLayout::selectionChanged, list_, [this] {
-        if (!syncing_)
-            list_->notify();
-    });
+    bindListDetailItems(layout_, list_);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(layout_);

@@ -40,7 +40,6 @@ private:
     ListDetailLayoutController layoutController_;
     ListDetailLayout* layout_ = nullptr;
     int appearCount_ = 0;
-    bool syncing_ = false;
 };
 
 // Adds a top-level category, or a sub-category of `parentType`. Closes itself once saved.

@@ -20,6 +20,7 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/goods/goods_b_views.h"
+#include "features/goods/goods_list_parts.h"
 #include "features/goods/goods_requests.h"
 
 #include <QKeySequence>
@@ -51,10 +52,6 @@ QString blankNameText()
     return L10n::text(u"单位名称不能为空"_s, u"單位名稱不能為空"_s, u"Unit name cannot be empty"_s);
 }
 
-QString errorMessage(std::exception_ptr error)
-{
-    return PagedListNotifier::errorText(error);
-}
 
 AppTextField* nameField(const QString& text)
 {
@@ -91,6 +88,11 @@ QWidget* formBody(const QString& title, AppTextField* name, AppTextField* remark
     column->addWidget(card);
     column->addStretch(1);
     return PageBody::scrolling(content, 720);
+}
+
+QString errorMessage(std::exception_ptr error)
+{
+    return PagedListNotifier::errorText(error);
 }
 
 void showNameError(AppTextField* name)
@@ -268,20 +270,7 @@ void GoodsUnitPage::setupContent()
         return new NavScaffold(s);
     };
     layout_ = new ListDetailLayout(o, this);
-    connect(list_, &PagedListNotifier::changed, layout_, [this] {
-        QVariantList items;
-        for (const GoodsUnitModel& u : list_->items)
-            items << QVariant::fromValue(u);
-        syncing_ = true;
-        layout_->setItems(items);
-        syncing_ = false;
-    });
-    // The mark follows the selection; a selection found again while the rows are handed over is
-    // drawn by the rebuild already under way.
-    connect(layout_, &ListDetailLayout::selectionChanged, list_, [this] {
-        if (!syncing_)
-            list_->notify();
-    });
+    bindListDetailItems(layout_, list_);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(layout_);

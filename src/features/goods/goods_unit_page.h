@@ -37,7 +37,6 @@ private:
     ListDetailLayout* layout_ = nullptr;
     QWidget* refresh_ = nullptr;
     bool addOpen_ = false;
-    bool syncing_ = false;
 };
 
 // Adds a unit; closes itself once saved.

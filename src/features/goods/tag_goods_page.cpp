@@ -7,6 +7,7 @@
 #include "core/print/goods_label.h"
 #include "core/print/tag_print_manager.h"
 #include "core/session/session.h"
+#include "core/ui/adaptive/flow_layout.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
@@ -15,6 +16,7 @@
 #include "core/ui/search_bar.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
@@ -22,7 +24,10 @@
 #include "features/goods/add_goods_page.h"
 #include "features/goods/goods_b_views.h"
 #include "features/goods/goods_requests.h"
+#include "features/pos/widgets/pos_retail_calc.h"
 #include "shared/widgets/goods_cells.h"
+#include "shared/widgets/goods_tags.h"
+#include "shared/widgets/goods_thumbnail.h"
 #include "shared/widgets/goods_type_sidebar.h"
 
 #include <QApplication>
@@ -30,6 +35,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -62,59 +70,216 @@ QString tagGoodsSentText(int labels)
                       u"Sent "_s + n + (labels == 1 ? u" label"_s : u" labels"_s));
 }
 
+namespace {
+
+// The print settings: a card at the right of a wide modern body, else a plain strip below.
+class TagPrintSettings : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    void setCard(bool card)
+    {
+        card_ = card;
+        update();
+    }
+    bool isCard() const { return card_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!card_)
+            return;
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(t.components.cardColor.isValid() ? t.components.cardColor : t.scheme.surface);
+        p.drawRoundedRect(QRectF(rect()), t.components.cardRadius, t.components.cardRadius);
+    }
+
+private:
+    bool card_ = false;
+};
+
+// The modern body: the selection column, and the settings beside it from 1000 wide, else below.
+class TagGoodsBody : public QWidget
+{
+public:
+    TagGoodsBody(QWidget* column, TagPrintSettings* settings) : settings_(settings)
+    {
+        box_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
+        box_->setContentsMargins(0, 0, 0, 0);
+        box_->addWidget(column, 1);
+        box_->addWidget(settings, 0);
+        arrange();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange();
+    }
+
+private:
+    void arrange()
+    {
+        const bool beside = width() >= TagGoodsPage::kSettingsBesideWidth;
+        box_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        box_->setSpacing(beside ? 20 : 12);
+        box_->setAlignment(settings_, beside ? Qt::AlignTop : Qt::Alignment());
+        settings_->setMinimumWidth(beside ? 320 : 0);
+        settings_->setMaximumWidth(beside ? 320 : QWIDGETSIZE_MAX);
+        settings_->setCard(beside);
+    }
+
+    QBoxLayout* box_ = nullptr;
+    TagPrintSettings* settings_ = nullptr;
+};
+
+// The modern row body: thumbnail, name, price and detail, with the code and the tags in a narrow
+// column at the right, or below the texts when large text or English needs the room.
+class TagGoodsCard : public QWidget
+{
+public:
+    TagGoodsCard(const GoodsModel& goods, std::function<void()> onTap) : onTap_(std::move(onTap))
+    {
+        setObjectName(u"tag-goods-card-"_s + goods.ID());
+        setFocusPolicy(Qt::TabFocus);
+        setCursor(Qt::PointingHandCursor);
+        const GoodsTagSpec kind = GoodsCells::kindTag(goods);
+        setAccessibleName(QStringList{goods.NAME(), goods.CODE(), GoodsText::price(goods),
+                                      GoodsText::localizedDetail(goods, L10n::current()), kind.text}
+                              .join(u' '));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(12);
+        row->addWidget(new GoodsThumb(goods, GoodsCells::kCardThumbSize, GoodsCells::kThumbRadius, false), 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        name_ = new QLabel(goods.NAME());
+        name_->setWordWrap(true);
+        price_ = new QLabel(GoodsText::price(goods));
+        price_->setObjectName(u"tag-goods-card-price"_s);
+        detail_ = new QLabel(GoodsText::localizedDetail(goods, L10n::current()));
+        texts->addWidget(name_);
+        texts->addWidget(price_);
+        texts->addWidget(detail_);
+        auto* side = new QWidget;
+        side->setObjectName(u"tag-goods-card-side"_s);
+        auto* sideBox = new QVBoxLayout(side);
+        sideBox->setContentsMargins(0, 0, 0, 0);
+        sideBox->setSpacing(4);
+        if (!goods.CODE().isEmpty()) {
+            code_ = new QLabel(goods.CODE());
+            code_->setObjectName(u"tag-goods-card-code"_s);
+            code_->setWordWrap(true);
+            sideBox->addWidget(code_);
+        }
+        auto* tags = new FlowLayout(nullptr, 4, 4);
+        QList<GoodsTagSpec> specs{{kind.text, LegacyButtonSkin::orange, kind.minWidth}};
+        if (const auto disabled = GoodsCells::chooseDisabledTag(goods, 35))
+            specs << *disabled;
+        specs << GoodsCells::statusTags(goods, GoodsCellLayout::choose);
+        for (const GoodsTagSpec& spec : specs) {
+            auto* tag = new GoodsTag(spec.text, spec.skin, spec.minWidth);
+            tag->setObjectName(u"tag-goods-card-tag"_s);
+            tags->addWidget(tag);
+        }
+        sideBox->addLayout(tags);
+        if (tagGoodsCardTagsBelow(UiText::scale(), L10n::current().kind() == S::Kind::En)) {
+            texts->addWidget(side);
+            row->addLayout(texts, 1);
+        } else {
+            side->setMaximumWidth(96);
+            row->addLayout(texts, 1);
+            row->addWidget(side, 0, Qt::AlignTop);
+        }
+        applyTheme();
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            onTap_();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            onTap_();
+        else
+            QWidget::keyPressEvent(event);
+    }
+    bool event(QEvent* event) override
+    {
+        if (isThemeChange(event))
+            applyTheme();
+        return QWidget::event(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(hasFocus() ? QPen(t.scheme.primary, 2) : Qt::NoPen);
+        p.setBrush(t.components.cardColor.isValid() ? t.components.cardColor : t.scheme.surface);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 4, -1, -4), t.components.cardRadius, t.components.cardRadius);
+    }
+
+private:
+    void applyTheme()
+    {
+        const AppTheme& t = AppTheme::of(this);
+        UiText::apply(name_, t, UiText::withWeight(t.textTheme.titleSmall, 600), t.scheme.onSurface);
+        UiText::apply(price_, t, t.textTheme.bodyMedium, t.semanticColors ? t.semanticColors->negative : t.scheme.error);
+        UiText::apply(detail_, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+        if (code_)
+            UiText::apply(code_, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+        update();
+    }
+
+    std::function<void()> onTap_;
+    QLabel* name_ = nullptr;
+    QLabel* price_ = nullptr;
+    QLabel* detail_ = nullptr;
+    QLabel* code_ = nullptr;
+};
+
+} // namespace
+
+bool tagGoodsCardTagsBelow(double textScale, bool english)
+{
+    return textScale > 1.4 || english;
+}
+
 TagGoodsPage::TagGoodsPage(std::optional<qint64> mode, QWidget* parent)
-    : AppPage(parent), PageLifecycle(this), mode_(mode)
+    : AppPage(parent), PageLifecycle(this), mode_(mode), list_(this, [this](int page) { return fetch(page); })
 {
     setObjectName(u"TagGoodsPage"_s);
-    QPointer<TagGoodsPage> self = this;
-    list_ = new PagedListController<GoodsModel>([this](int page) { return fetch(page); },
-                                                [self](std::exception_ptr error) {
-                                                    if (self)
-                                                        Hud::message(PagedListNotifier::errorText(error));
-                                                });
-    list_->setParent(this);
     setupContent();
 }
 
-TagGoodsPage::~TagGoodsPage()
-{
-    list_->dispose();
-}
+TagGoodsPage::~TagGoodsPage() = default;
 
 void TagGoodsPage::setupContent()
 {
+    const bool classic = UiStyleProbe::isClassic(this);
     const bool compact = WindowClass::of(this) == WindowClass::compact;
     const AppTheme& t = AppTheme::of(this);
-    auto* search = new LegacySearchBar(
-        {.hint = L10n::text(u"请输入商品编码或名称"_s, u"請輸入商品編碼或名稱"_s, u"Enter product code or name"_s),
-         .onSearch =
-             [this](const QString& text) {
-                 filter_ = text;
-                 reload();
-             },
-         .onScan =
-             [this] {
-                 launchDetached([self = QPointer<TagGoodsPage>(this)]() -> QCoro::Task<void> {
-                     const std::optional<QString> code = co_await goodsCodeScanner(self);
-                     if (!self || !code)
-                         co_return;
-                     self->filter_ = *code;
-                     self->reload();
-                 });
-             }});
-    search->setObjectName(u"tag-goods-search"_s);
+    auto* search = list_.searchBar(u"tag-goods-search"_s, goodsCodeScanner);
 
     auto* sidebar = new GoodsTypeSidebar(
         {.onChanged =
              [this](const QString& typeId) {
                  // The bar's first report names all types, which the first load already shows.
-                 const bool first = !typeId_ && typeId.isEmpty();
-                 typeId_ = typeId;
-                 if (!first)
-                     reload();
+                 if (!list_.typeId() && typeId.isEmpty())
+                     list_.assignTypeId(typeId);
+                 else
+                     list_.setTypeId(typeId);
              },
          .width = 100,
-         .axis = compact ? GoodsTypeSidebar::Axis::horizontal : GoodsTypeSidebar::Axis::vertical});
+         .axis = compact || !classic ? GoodsTypeSidebar::Axis::horizontal : GoodsTypeSidebar::Axis::vertical});
     sidebar->setObjectName(u"tag-goods-category-sidebar"_s);
 
     header_ = new QLabel;
@@ -129,28 +294,15 @@ void TagGoodsPage::setupContent()
     headerRow->addWidget(header_, 1);
     headerRow->addWidget(all_);
 
-    auto* empty = new EmptyView(
+    const GoodsEmptyView empty = goodsEmptyView(
         L10n::text(u"找不到相关商品或服务信息"_s, u"找不到相關商品或服務資訊"_s, u"No matching products or services found"_s),
-        L10n::text(u"您可以尝试添加商品或服务"_s, u"您可以嘗試新增商品或服務"_s, u"You can try adding a product or service"_s));
-    auto* view = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
-    empty->hide();
-    empty->setParent(view);
+        L10n::text(u"您可以尝试添加商品或服务"_s, u"您可以嘗試新增商品或服務"_s, u"You can try adding a product or service"_s),
+        u"tag-goods-empty"_s, [this] { AppNavigator::push(new AddGoodsPage, this); });
+    auto* view = new PagedListView(list_.controller(), [this](int index) { return cell(index); }, empty.view);
+    empty.view->hide();
+    empty.view->setParent(view);
     view->setObjectName(u"tag-goods-list-viewport"_s);
-    bindPagedListRefresh(this, list_);
-
-    auto* column = new QWidget;
-    auto* columnBox = new QVBoxLayout(column);
-    columnBox->setContentsMargins(0, 0, 0, 0);
-    columnBox->setSpacing(0);
-    columnBox->addLayout(headerRow);
-    columnBox->addWidget(view, 1);
-    auto* body = new QWidget;
-    body->setObjectName(u"tag-goods-selection-list"_s);
-    auto* bodyRow = new QBoxLayout(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, body);
-    bodyRow->setContentsMargins(0, 0, 0, 0);
-    bodyRow->setSpacing(0);
-    bodyRow->addWidget(sidebar);
-    bodyRow->addWidget(column, 1);
+    bindPagedListRefresh(this, list_.controller());
 
     copies_ = new AppTextField({.keyboardType = KeyboardType::number,
                                 .inputFormat = InputFormat::integer,
@@ -174,43 +326,70 @@ void TagGoodsPage::setupContent()
     auto* byStockLabel = new QLabel(L10n::text(u"按库存数量打印"_s, u"按庫存數量列印"_s, u"Print by stock quantity"_s));
     for (QLabel* l : {copiesLabel, byStockLabel})
         UiText::apply(l, t, t.textTheme.bodyMedium, t.scheme.onSurface);
-    auto* options = new QHBoxLayout;
+    // Each label stays with its control when the line wraps.
+    auto pair = [](QWidget* label, QWidget* control) {
+        auto* holder = new QWidget;
+        auto* line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(label);
+        line->addWidget(control);
+        return holder;
+    };
+    auto* optionsRow = new QWidget;
+    auto* options = new FlowLayout(optionsRow, 16, 8);
     options->setContentsMargins(16, 8, 16, 0);
-    options->addWidget(copiesLabel);
-    options->addWidget(copies_);
-    options->addSpacing(16);
-    options->addWidget(byStockLabel);
-    options->addWidget(byStock);
-    options->addStretch(1);
+    options->addWidget(pair(copiesLabel, copies_));
+    options->addWidget(pair(byStockLabel, byStock));
     bar_ = BottomButtonBar::single(L10n::text(u"确认打印"_s, u"確認列印"_s, u"Print labels"_s), [this] { return print(); },
                                    QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"tag-goods-confirm-print"_s);
-    auto* bottom = new QWidget;
-    bottom->setObjectName(u"tag-goods-print-settings"_s);
-    auto* bottomBox = new QVBoxLayout(bottom);
-    bottomBox->setContentsMargins(0, 0, 0, 0);
-    bottomBox->setSpacing(0);
-    bottomBox->addLayout(options);
-    bottomBox->addWidget(bar_);
+    auto* settings = new TagPrintSettings;
+    settings->setObjectName(u"tag-goods-print-settings"_s);
+    auto* settingsBox = new QVBoxLayout(settings);
+    settingsBox->setContentsMargins(0, 0, 0, 0);
+    settingsBox->setSpacing(0);
+    settingsBox->addWidget(optionsRow);
+    settingsBox->addWidget(bar_);
 
     auto* add = NavAction::add([this] { AppNavigator::push(new AddGoodsPage, this); });
     add->setObjectName(u"tag-goods-add"_s);
     NavScaffoldOptions s;
     s.title = L10n::text(u"选择商品"_s, u"選擇商品"_s, u"Select product"_s);
-    s.header = search;
-    s.body = body;
-    s.bottomBar = bottom;
     s.actions = {add};
+    if (classic) {
+        auto* column = new QWidget;
+        auto* columnBox = new QVBoxLayout(column);
+        columnBox->setContentsMargins(0, 0, 0, 0);
+        columnBox->setSpacing(0);
+        columnBox->addLayout(headerRow);
+        columnBox->addWidget(view, 1);
+        QWidget* body = goodsSidebarBody(sidebar, column, compact);
+        body->setObjectName(u"tag-goods-selection-list"_s);
+        s.header = search;
+        s.body = body;
+        s.bottomBar = settings;
+    } else {
+        auto* column = new QWidget;
+        column->setObjectName(u"tag-goods-selection-list"_s);
+        auto* columnBox = new QVBoxLayout(column);
+        columnBox->setContentsMargins(0, 0, 0, 0);
+        columnBox->setSpacing(0);
+        columnBox->addWidget(search);
+        columnBox->addWidget(sidebar);
+        columnBox->addLayout(headerRow);
+        columnBox->addWidget(view, 1);
+        s.body = new TagGoodsBody(column, settings);
+    }
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(new NavScaffold(s));
-    connect(list_, &PagedListNotifier::changed, this, [this] { refreshHeader(); });
+    connect(list_.controller(), &PagedListNotifier::changed, this, [this] { refreshHeader(); });
     refreshHeader();
 }
 
 QWidget* TagGoodsPage::cell(int index)
 {
-    const GoodsModel goods = list_->items.at(index);
+    const GoodsModel goods = list_.items().at(index);
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(8, 0, 0, 0);
@@ -220,17 +399,21 @@ QWidget* TagGoodsPage::cell(int index)
     tick->setAccessibleName(goods.NAME());
     tick->setMinimumSize(48, 48);
     tick->setChecked(J::boolean(goods.raw(kChosen)));
+    ticks_.insert(index, tick);
     QPointer<TagGoodsPage> self = this;
     connect(tick, &QCheckBox::clicked, this, [this, index] { toggle(index); });
     line->addWidget(tick);
-    auto* body = new GoodsCell(goods, {.layout = GoodsCellLayout::choose,
-                                       .showDivider = true,
-                                       .useCard = !UiStyleProbe::isClassic(this),
-                                       .onTap = [self, index] {
-                                           if (self)
-                                               self->toggle(index);
-                                       }});
-    body->setObjectName(u"tag-goods-card-"_s + goods.ID());
+    auto onTap = [self, index] {
+        if (self)
+            self->toggle(index);
+    };
+    QWidget* body = nullptr;
+    if (UiStyleProbe::isClassic(this)) {
+        body = new GoodsCell(goods, {.layout = GoodsCellLayout::choose, .showDivider = true, .onTap = onTap});
+        body->setObjectName(u"tag-goods-cell-"_s + goods.ID());
+    } else {
+        body = new TagGoodsCard(goods, onTap);
+    }
     line->addWidget(body, 1);
     return row;
 }
@@ -244,10 +427,10 @@ QCoro::Task<PageResult<GoodsModel>> TagGoodsPage::fetch(int page)
         all_->setChecked(false);
     }
     const JsonMap params = R::tagGoodsParams({.page = page,
-                                              .filter = filter_,
+                                              .filter = list_.filter(),
                                               .mode = mode_,
                                               .shopId = Session::instance().loginModelOrEmpty().str(u"ShopID"_s),
-                                              .typeId = typeId_});
+                                              .typeId = list_.typeId()});
     const JsonMap answer = co_await Api::callMap(R::kChooseGoodsListCode, params);
     PageResult<GoodsModel> result = PageResult<GoodsModel>::fromData(Json(answer));
     if (!self)
@@ -259,21 +442,13 @@ QCoro::Task<PageResult<GoodsModel>> TagGoodsPage::fetch(int page)
     co_return result;
 }
 
-void TagGoodsPage::reload()
-{
-    launchDetached([list = QPointer<PagedListController<GoodsModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
-}
-
 void TagGoodsPage::toggle(int index)
 {
-    if (index < 0 || index >= list_->items.size())
+    if (index < 0 || index >= list_.items().size())
         return;
-    GoodsModel g = list_->items.at(index);
+    GoodsModel g = list_.items().at(index);
     g.set(kChosen, !J::boolean(g.raw(kChosen)));
-    list_->notify();
+    syncTicks();
 }
 
 void TagGoodsPage::toggleAll()
@@ -281,15 +456,25 @@ void TagGoodsPage::toggleAll()
     selectAll_ = !selectAll_;
     loaded_ = true;
     all_->setChecked(selectAll_);
-    for (GoodsModel g : list_->items)
+    for (GoodsModel g : list_.items())
         g.set(kChosen, selectAll_);
-    list_->notify();
+    syncTicks();
+}
+
+void TagGoodsPage::syncTicks()
+{
+    // The rows stay; only their boxes follow the models, so a tick costs no rebuild of the list.
+    const QList<GoodsModel>& items = list_.items();
+    for (auto it = ticks_.cbegin(); it != ticks_.cend(); ++it)
+        if (it.value() && it.key() < items.size())
+            it.value()->setChecked(J::boolean(items.at(it.key()).raw(kChosen)));
+    refreshHeader();
 }
 
 QList<GoodsModel> TagGoodsPage::selected() const
 {
     QList<GoodsModel> out;
-    for (const GoodsModel& g : list_->items)
+    for (const GoodsModel& g : list_.items())
         if (J::boolean(g.raw(kChosen)))
             out << g;
     return out;
@@ -356,11 +541,11 @@ QCoro::Task<void> TagGoodsPage::print()
     all_->setChecked(false);
     for (GoodsModel g : goods)
         g.set(kChosen, false);
-    list_->notify();
+    syncTicks();
     Hud::success(tagGoodsSentText(labels));
 }
 
 void TagGoodsPage::viewWillAppear()
 {
-    reload();
+    list_.reload();
 }

@@ -2,10 +2,12 @@
 
 #include "core/print/print_dispatch.h"
 #include "core/ui/app_page.h"
-#include "core/ui/list/paged_list_controller.h"
+#include "features/goods/goods_list_parts.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/goods_models.h"
 
+#include <QHash>
+#include <QPointer>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -20,6 +22,8 @@ class SevenSwitch;
 std::optional<int> tagGoodsCopies(const QString& text);
 // The message after N labels were sent.
 QString tagGoodsSentText(int labels);
+// Whether a row's code and tags go below its texts rather than into a column at its right.
+bool tagGoodsCardTagsBelow(double textScale, bool english);
 
 // The label print of the page; tests replace it.
 extern std::function<QCoro::Task<PrintDispatchResult>(QList<GoodsModel> goods, int copies, bool byStock)>
@@ -34,27 +38,29 @@ public:
     ~TagGoodsPage() override;
     QString routeName() const override { return QStringLiteral("TagGoodsPage"); }
     void viewWillAppear() override;
+    // From this body width the modern look sets the print settings beside the list.
+    static constexpr int kSettingsBesideWidth = 1000;
 
 private:
     void setupContent();
     QWidget* cell(int index);
     QCoro::Task<PageResult<GoodsModel>> fetch(int page);
-    void reload();
     void toggle(int index);
     void toggleAll();
+    void syncTicks();
     void refreshHeader();
     QList<GoodsModel> selected() const;
     QCoro::Task<void> print();
 
     std::optional<qint64> mode_;
-    PagedListController<GoodsModel>* list_ = nullptr;
-    std::optional<QString> typeId_;
-    std::optional<QString> filter_;
+    GoodsPagedList list_;
     bool selectAll_ = false;
     bool loaded_ = false;
     bool byStock_ = false;
     bool busy_ = false;
     qint64 total_ = 0;
+    // Each built row's box by its index.
+    QHash<int, QPointer<QCheckBox>> ticks_;
     QLabel* header_ = nullptr;
     QCheckBox* all_ = nullptr;
     AppTextField* copies_ = nullptr;

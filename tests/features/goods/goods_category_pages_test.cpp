@@ -10,6 +10,7 @@
 #include "core/ui/nav/route_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "support/language_scope.h"
+#include "goods_page_harness.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
@@ -56,13 +57,12 @@ struct Upload
 
 // The category pages over a loopback server: two top-level categories (one with sub-categories),
 // a save that answers with `saveAnswer`, and uploads kept instead of sent.
-class CategoryPagesTest : public LoopbackTest
+class CategoryPagesTest : public GoodsPageHarness
 {
 protected:
     void SetUp() override
     {
-        LoopbackTest::SetUp();
-        Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}}), u"sid"_s);
+        GoodsPageHarness::SetUp();
         const auto list = [this](const LoopbackRequest&) { return LoopbackReply::ok(Json(page(types))); };
         server.on(R::kTypeListCode, list);
         server.on(R::kTypePickerCode, list);
@@ -85,21 +85,12 @@ protected:
     }
     void TearDown() override
     {
+        // The pages go before the image service they use is reset.
         nav.reset();
         goodsPhotoPicker = [](QWidget*, bool) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
         ServerImage::resetForTests();
-        LoopbackTest::TearDown();
+        GoodsPageHarness::TearDown();
     }
-    void open(AppPage* page, QSize size = QSize(1000, 760))
-    {
-        nav.reset();
-        nav = std::make_unique<NavHarness>(size);
-        nav->setRoot(u"HomePage"_s);
-        AppNavigator::push(page);
-        NavHarness::settle();
-    }
-    template <class T> T* find(const QString& name) const { return nav->window->findChild<T*>(name); }
-    QLineEdit* line(const QString& name) const { return find<AppTextField>(name)->lineEdit(); }
     // As typed: the field reports the edit (key clicks carry no Chinese).
     void type(const QString& field, const QString& text)
     {
@@ -120,7 +111,6 @@ protected:
     QByteArray saveAnswer = R"({"ID":"T9"})";
     QString failure;
     std::vector<Upload> uploads;
-    std::unique_ptr<NavHarness> nav;
 };
 
 } // namespace

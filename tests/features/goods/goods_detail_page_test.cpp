@@ -53,6 +53,23 @@ TEST(GoodsDetailTexts, NarrowBarsHideTheLastActionsFirst)
     EXPECT_EQ(goodsDetailFittingActions({10}, 279), 0);
 }
 
+TEST(GoodsDetailTexts, LabelsGoAboveValuesOnNarrowRowsAndLargeText)
+{
+    const struct
+    {
+        int width;
+        bool classic;
+        double scale;
+        bool stacked;
+    } cases[] = {
+        {479, true, 1.0, true},   {480, true, 1.0, false},  {319, false, 1.0, true}, {320, false, 1.0, false},
+        {400, false, 1.0, false}, {400, true, 1.0, true},   {900, false, 1.5, true}, {900, true, 1.49, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(goodsDetailRowStacked(c.width, c.classic, c.scale), c.stacked)
+            << c.width << (c.classic ? " classic" : " modern") << " at " << c.scale;
+}
+
 namespace {
 
 constexpr int kBound = 5000;
@@ -210,4 +227,34 @@ TEST_F(GoodsDetailPageTest, TheWideBarCarriesEditAndTheStockActions)
         EXPECT_NE(page->findChild<QWidget*>(u"goodsDetail.action."_s + QString::number(i)), nullptr) << i;
     EXPECT_TRUE(page->findChildren<QPushButton*>(QRegularExpression(u"^goodsDetail\\.stock\\."_s)).isEmpty())
         << "no buttons under the grid";
+}
+
+TEST_F(GoodsDetailPageTest, NarrowRowsPutTheLabelAboveItsValue)
+{
+    const struct
+    {
+        const char* name;
+        QSize size;
+        bool stacked;
+    } cases[] = {{"narrow page", {300, 800}, true}, {"wide page", {1000, 800}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JsonMap row = goodsRecord(0);
+        QWidget* page = open(row, u"1"_s, true, JsonMap{{u"obj"_s, row}}, c.size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget*>(u"goodsDetail.type"_s) != nullptr; }, kBound));
+        NavHarness::settle();
+        // The answer rebuilds the page: the rows are found after it.
+        QWidget* type = page->findChild<QWidget*>(u"goodsDetail.type"_s);
+        ASSERT_NE(type, nullptr);
+        auto* value = type->findChild<QLabel*>(u"goodsDetail.type.value"_s);
+        QLabel* label = nullptr;
+        for (QLabel* l : type->findChildren<QLabel*>())
+            if (l->text() == u"所属分类"_s)
+                label = l;
+        ASSERT_TRUE(value && label);
+        EXPECT_EQ(value->geometry().top() > label->geometry().top(), c.stacked);
+        EXPECT_EQ(value->geometry().left() > label->geometry().left(), !c.stacked);
+        EXPECT_TRUE(value->alignment() & Qt::AlignRight);
+        nav.reset();
+    }
 }

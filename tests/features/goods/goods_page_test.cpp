@@ -2,15 +2,26 @@
 #include "features/goods/goods_page.h"
 #include "features/goods/goods_requests.h"
 
+#include "core/net/app_network.h"
 #include "core/session/session.h"
 #include "core/ui/segmented_control.h"
+#include "core/ui/ui_text.h"
+#include "features/goods/tag_goods_page.h"
 #include "server/goods_query.h"
+#include "core/ui/search_bar.h"
 #include "support/goods_fixture.h"
+#include "support/language_scope.h"
+#include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -51,6 +62,72 @@ TEST(GoodsSortState, TapsFlipTheTappedColumnAndClearTheOthers)
     EXPECT_EQ(desc.active(), 2);
 }
 
+TEST(GoodsSortState, SpokenStateFollowsTheDirectionNotTheArrow)
+{
+    const GoodsSortState start;
+    const GoodsSortState desc = start.tap(3);
+    const GoodsSortState asc = desc.tap(3);
+    const struct
+    {
+        const char* name;
+        const GoodsSortState& state;
+        int option;
+        QString zh, en;
+    } cases[] = {
+        {"default active", start, 0, u"未排序"_s, u"Unsorted"_s},
+        {"unsorted column says nothing", start, 3, u""_s, u""_s},
+        {"first tap is descending", desc, 3, u"降序"_s, u"Descending"_s},
+        {"second tap is ascending", asc, 3, u"升序"_s, u"Ascending"_s},
+        {"default after a column tap says nothing", desc, 0, u""_s, u""_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.state.spoken(c.option), c.zh);
+        LanguageScope en(S::Kind::En);
+        EXPECT_EQ(c.state.spoken(c.option), c.en);
+    }
+}
+
+TEST(GoodsSortHeaderRules, OptionsFitOnlyWhenEveryLabelHasItsSlot)
+{
+    QFont font;
+    font.setPixelSize(14);
+    const QStringList zh{u"默认"_s, u"名称"_s, u"售价"_s, u"库存"_s};
+    const QStringList en{u"Default"_s, u"Name"_s, u"Price"_s, u"Stock"_s};
+    const struct
+    {
+        const char* name;
+        QStringList labels;
+        int width;
+        bool fits;
+    } cases[] = {
+        {"no slot at all", zh, 64, false},
+        {"a slot of one pixel is too small", zh, 68, false},
+        {"short labels in a narrow header", zh, 320, true},
+        {"the longest English label needs more", en, 320, false},
+        {"English in a wide header", en, 600, true},
+        {"one long label spoils the row", {u"默认"_s, u"名称名称名称名称"_s, u"售价"_s, u"库存"_s}, 320, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(goodsSortOptionsFit(c.labels, font, c.width), c.fits);
+    }
+}
+
+TEST(GoodsSummaryBarRules, SummaryStacksOnNarrowBarsAndLargeText)
+{
+    const struct
+    {
+        int width;
+        double scale;
+        bool stacked;
+    } cases[] = {{599, 1.0, true}, {600, 1.0, false}, {1280, 1.49, false}, {1280, 1.5, true}, {400, 2.0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " wide at " << c.scale);
+        EXPECT_EQ(goodsSummaryStacked(c.width, c.scale), c.stacked);
+    }
+}
+
 namespace {
 
 constexpr int kBound = 5000;
@@ -75,13 +152,13 @@ protected:
         fixture.reset();
         LoopbackTest::TearDown();
     }
-    void open(bool refreshOnReturn)
+    void open(bool refreshOnReturn, QSize size = QSize(1280, 800))
     {
         JsonMap config;
         config.insert(u"ISREFRESHGOODS"_s, refreshOnReturn);
         Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}, {u"CompanyConfig"_s, config}}),
                                        u"sid"_s);
-        nav = std::make_unique<NavHarness>(QSize(1280, 800));
+        nav = std::make_unique<NavHarness>(size);
         nav->setRoot(u"HomePage"_s);
         AppNavigator::push(new GoodsPage);
         NavHarness::settle();
@@ -94,6 +171,7 @@ protected:
 
     std::unique_ptr<GoodsFixture> fixture;
     std::unique_ptr<NavHarness> nav;
+    bool failList = true;
 };
 
 } // namespace
@@ -112,9 +190,9 @@ TEST_F(GoodsPageTest, WithoutReloadOnReturnTheTypesReportLoadsTheListOnce)
     EXPECT_TRUE(r.hasParam(u"TypeID"_s) && r.param(u"TypeID"_s).isEmpty());
     EXPECT_TRUE(r.hasParam(u"SortText"_s) && r.param(u"SortText"_s).isEmpty());
     EXPECT_FALSE(r.hasParam(u"FilterStr"_s));
-    const auto* summary = nav->window->findChild<QLabel*>(u"goods-management-summary"_s);
+    const auto* summary = nav->window->findChild<QWidget*>(u"goods-management-summary"_s);
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(summary->text(), u"有7个商品，本店库存数量：12"_s) << "loaded rows, the stock truncated";
+    EXPECT_EQ(summary->accessibleName(), u"有7个商品，本店库存数量：12"_s) << "loaded rows, the stock truncated";
 
     // Back from the add page nothing reloads.
     AppNavigator::push(new AddGoodsPage);
@@ -151,4 +229,169 @@ TEST_F(GoodsPageTest, StockTwiceSortsDescendingThenAscending)
         EXPECT_EQ(sort->selected(), 3);
     }
     saveShot(nav->window->grab(), u"goods-list-1280"_s);
+}
+
+TEST_F(GoodsPageTest, NarrowHeadersAndLargeTextSortThroughTheMenu)
+{
+    const struct
+    {
+        const char* name;
+        QSize size;
+        double scale;
+        bool menu;
+    } cases[] = {
+        {"wide window", {1280, 800}, 1.0, false},
+        {"large text", {1280, 800}, 1.5, true},
+        {"narrow window", {330, 800}, 1.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiText::setScale(c.scale);
+        server.clearRequests();
+        open(false, c.size);
+        ASSERT_TRUE(rowsShown());
+        auto* segments = nav->window->findChild<SegmentedControl*>(u"goods-management-sort"_s);
+        auto* menuButton = nav->window->findChild<QPushButton*>(u"goods-management-sort-menu"_s);
+        ASSERT_TRUE(segments && menuButton);
+        EXPECT_EQ(segments->isVisible(), !c.menu);
+        EXPECT_EQ(menuButton->isVisible(), c.menu);
+        if (c.menu) {
+            EXPECT_EQ(menuButton->accessibleDescription(), u"未排序"_s);
+            auto* menu = menuButton->findChild<QMenu*>(u"goods-management-sort-options"_s);
+            ASSERT_NE(menu, nullptr);
+            ASSERT_EQ(menu->actions().size(), 4);
+            const qsizetype before = sent().size();
+            menu->actions().at(2)->trigger();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() == before + 1; }, kBound));
+            EXPECT_EQ(sent().last().param(u"SortText"_s), u"a.price desc"_s);
+            EXPECT_TRUE(menuButton->text().startsWith(u"售价"_s)) << menuButton->text().toStdString();
+            EXPECT_EQ(menuButton->accessibleDescription(), u"降序"_s);
+        }
+        nav.reset();
+        UiText::setScale(1.0);
+    }
+}
+
+TEST_F(GoodsPageTest, EmptyViewOffersAddOnlyAfterASuccessfulLoad)
+{
+    server.on(R::kGoodsListCode, [this](const LoopbackRequest&) {
+        return failList ? LoopbackReply::fail(u"服务器忙"_s) : LoopbackReply::ok(JsonMap{{u"DataArr"_s, JsonList{}}});
+    });
+    open(false);
+    auto* empty = nav->window->findChild<QWidget*>(u"goods-management-empty"_s);
+    ASSERT_NE(empty, nullptr);
+    auto* message = empty->findChild<QLabel*>(u"emptyMessage"_s);
+    auto* add = empty->findChild<QAbstractButton*>(u"goods-management-empty-add"_s);
+    ASSERT_TRUE(message && add);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() == 1; }, kBound));
+    NavHarness::settle();
+    EXPECT_EQ(message->text(), u"正在加载，请稍等.."_s) << "a failed load keeps the loading text";
+    EXPECT_TRUE(add->isHidden());
+
+    failList = false;
+    auto* refresh = nav->window->findChild<QWidget*>(u"goods-management-search"_s);
+    ASSERT_NE(refresh, nullptr);
+    AppNavigator::push(new AddGoodsPage);
+    NavHarness::settle();
+    AppNavigator::pop(nav->window->findChild<AddGoodsPage*>());
+    NavHarness::settle();
+    // The switch is off: a sort reloads instead.
+    nav->window->findChild<SegmentedControl*>(u"goods-management-sort"_s)->segment(1)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message->text() == u"找不到相关信息，您可以尝试添加商品或服务"_s; }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return empty->isVisible() && add->isVisible(); }, kBound));
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<AddGoodsPage*>() != nullptr; }, kBound));
+}
+
+TEST_F(GoodsPageTest, SummaryReadsTheLoadedRowsInEitherLook)
+{
+    const struct
+    {
+        const char* name;
+        UiStyle style;
+        QString text;
+        QString count;
+        QString stock;
+    } cases[] = {
+        {"classic: one line", UiStyle::classic, u"有7个商品，本店库存数量：12"_s, {}, {}},
+        {"modern: two lines", UiStyle::modern, {}, u"共 7 个商品"_s, u"本店库存数量：12"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LookScope look(c.style);
+        open(false);
+        ASSERT_TRUE(rowsShown());
+        auto* summary = nav->window->findChild<QWidget*>(u"goods-management-summary"_s);
+        ASSERT_NE(summary, nullptr);
+        EXPECT_TRUE(summary->isVisible());
+        EXPECT_EQ(summary->accessibleName(), u"有7个商品，本店库存数量：12"_s);
+        auto text = [&](const QString& name) {
+            auto* l = summary->findChild<QLabel*>(name);
+            return l ? l->text() : QString();
+        };
+        EXPECT_EQ(text(u"goods-management-summary-text"_s), c.text);
+        EXPECT_EQ(text(u"goods-management-summary-count"_s), c.count);
+        EXPECT_EQ(text(u"goods-management-summary-stock"_s), c.stock);
+        // Classic adds in the bar; modern with the round button, both to the add page.
+        auto* add = nav->window->findChild<QAbstractButton*>(u"goods-management-add"_s);
+        ASSERT_NE(add, nullptr);
+        add->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<AddGoodsPage*>() != nullptr; }, kBound));
+        nav.reset();
+    }
+}
+
+TEST_F(GoodsPageTest, PrintOpensTheLabelPage)
+{
+    open(false);
+    ASSERT_TRUE(rowsShown());
+    auto* print = nav->window->findChild<QAbstractButton*>(u"goods-management-print"_s);
+    ASSERT_NE(print, nullptr);
+    print->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<TagGoodsPage*>() != nullptr; }, kBound));
+}
+
+// Answers come back newest first: the older ones, arriving after it, must not replace its rows
+// or its stock total.
+TEST_F(GoodsPageTest, OnlyTheLastOfTwentySearchesShows)
+{
+    constexpr int kSearches = 20;
+    server.on(R::kGoodsListCode, [](const LoopbackRequest& r) {
+        const QString filter = r.param(u"FilterStr"_s);
+        const int n = filter.isEmpty() ? 0 : filter.mid(1).toInt();
+        JsonMap page{{u"DataArr"_s, JsonList{GoodsFixture::row(u"S"_s + QString::number(n), u"搜"_s + filter,
+                                                                u"C"_s + QString::number(n), 1.0, u"T1"_s)}},
+                     {u"SumTotalInfo"_s, JsonMap{{u"STOCKQTY"_s, n}}}};
+        return LoopbackReply::ok(page).after(filter.isEmpty() ? 0 : (kSearches - n) * 10);
+    });
+    // Every posted request answered: the late ones have been read too.
+    int finished = 0;
+    QObject::connect(&AppNetwork::manager(), &QNetworkAccessManager::finished, &server, [&](QNetworkReply* reply) {
+        // Replies of earlier tests' servers may still end meanwhile.
+        finished += reply->operation() == QNetworkAccessManager::PostOperation && reply->url().port() == server.port();
+    });
+    auto posted = [&] {
+        int n = 0;
+        for (const LoopbackRequest& r : server.requests())
+            n += r.method == "POST";
+        return n;
+    };
+    open(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<QWidget*>(u"goods-row-S0"_s) != nullptr; }, kBound));
+    auto* search = nav->window->findChild<LegacySearchBar*>(u"goods-management-search"_s);
+    ASSERT_NE(search, nullptr);
+    for (int i = 1; i <= kSearches; ++i) {
+        search->field()->setText(u"q"_s + QString::number(i));
+        QTest::keyClick(search->field(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() == kSearches + 1; }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == posted(); }, kBound)) << finished << " of " << posted();
+    NavHarness::settle();
+    EXPECT_NE(nav->window->findChild<QWidget*>(u"goods-row-S20"_s), nullptr);
+    int rows = 0;
+    for (QWidget* w : nav->window->findChildren<QWidget*>())
+        rows += w->objectName().startsWith(u"goods-row-"_s) && w->isVisible();
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(nav->window->findChild<QWidget*>(u"goods-management-summary"_s)->accessibleName(),
+              u"有1个商品，本店库存数量：20"_s);
 }

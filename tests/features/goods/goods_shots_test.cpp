@@ -8,6 +8,7 @@
 #include "features/goods/tag_goods_page.h"
 
 #include "core/session/session.h"
+#include "core/ui/list/paged_list_controller.h"
 #include "server/goods_query.h"
 #include "support/goods_fixture.h"
 #include "support/language_scope.h"
@@ -87,12 +88,16 @@ TEST_F(GoodsShotsTest, CataloguePagesInEveryLookAndLanguage)
     } pages[] = {
         {"list-1280", QSize(1280, 800), [] { return static_cast<AppPage*>(new GoodsPage); }},
         {"list-500", QSize(500, 800), [] { return static_cast<AppPage*>(new GoodsPage); }},
+        {"list-900", QSize(900, 800), [] { return static_cast<AppPage*>(new GoodsPage); }},
+        {"list-1440", QSize(1440, 900), [] { return static_cast<AppPage*>(new GoodsPage); }},
         {"add", QSize(1280, 900), [] { return static_cast<AppPage*>(new AddGoodsPage); }},
         {"categories", QSize(1280, 800), [] { return static_cast<AppPage*>(new GoodsTypePage); }},
         {"units", QSize(1280, 800), [] { return static_cast<AppPage*>(new GoodsUnitPage); }},
         {"detail", QSize(1000, 800), [] { return static_cast<AppPage*>(new GoodsDetailPage(detailRow())); }},
+        {"detail-360", QSize(360, 800), [] { return static_cast<AppPage*>(new GoodsDetailPage(detailRow())); }},
         {"stock-out", QSize(900, 800), [] { return static_cast<AppPage*>(new GoodsOutStockPage(detailRow())); }},
         {"labels", QSize(1280, 800), [] { return static_cast<AppPage*>(new TagGoodsPage); }},
+        {"labels-900", QSize(900, 800), [] { return static_cast<AppPage*>(new TagGoodsPage); }},
     };
     const S::Kind kinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
@@ -106,6 +111,12 @@ TEST_F(GoodsShotsTest, CataloguePagesInEveryLookAndLanguage)
                 AppNavigator::push(p.page());
                 // The lists have answered once their first rows are in.
                 QTest::qWaitFor([&] { return server.requests().size() >= 2; }, 2000);
+                QTest::qWaitFor(
+                    [&] {
+                        const auto* list = nav->window->findChild<PagedListNotifier*>();
+                        return !list || (list->loaded() && !list->loading());
+                    },
+                    2000);
                 NavHarness::settle();
                 EXPECT_TRUE(saveShot(nav->window->grab(), u"goods_"_s + QString::fromLatin1(p.name) + u"_"_s
                                                               + QString::fromLatin1(lookName(style)) + u"_"_s

@@ -6,6 +6,7 @@
 #include "core/ui/adaptive/adaptive_dialog.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/route_view.h"
+#include "goods_page_harness.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
@@ -24,13 +25,12 @@ namespace {
 constexpr int kBound = 5000;
 
 // The unit pages over a loopback server with three units, one without notes.
-class UnitPagesTest : public LoopbackTest
+class UnitPagesTest : public GoodsPageHarness
 {
 protected:
     void SetUp() override
     {
-        LoopbackTest::SetUp();
-        Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}}), u"sid"_s);
+        GoodsPageHarness::SetUp();
         const auto list = [](const LoopbackRequest&) {
             JsonList rows = {JsonMap{{u"ID"_s, u"U1"_s}, {u"NAME"_s, u"瓶"_s}, {u"REMARK"_s, u""_s}},
                              JsonMap{{u"ID"_s, u"U2"_s}, {u"NAME"_s, u"箱"_s}, {u"REMARK"_s, u"12 瓶"_s}},
@@ -47,22 +47,10 @@ protected:
     }
     void TearDown() override
     {
-        nav.reset();
-        LoopbackTest::TearDown();
+        GoodsPageHarness::TearDown();
     }
-    void open(AppPage* page, QSize size = QSize(1000, 760))
-    {
-        nav.reset();
-        nav = std::make_unique<NavHarness>(size);
-        nav->setRoot(u"HomePage"_s);
-        AppNavigator::push(page);
-        NavHarness::settle();
-    }
-    template <class T> T* find(const QString& name) const { return nav->window->findChild<T*>(name); }
-    QLineEdit* line(const QString& name) const { return find<AppTextField>(name)->lineEdit(); }
     QList<LoopbackRequest> saves() const { return server.requestsFor(R::kUnitSaveCode); }
 
-    std::unique_ptr<NavHarness> nav;
 };
 
 } // namespace

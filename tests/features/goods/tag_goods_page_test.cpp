@@ -1,6 +1,8 @@
 #include "features/goods/goods_requests.h"
 #include "features/goods/tag_goods_page.h"
 
+#include "features/goods/add_goods_page.h"
+
 #include "core/session/session.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
@@ -10,7 +12,9 @@
 #include "server/goods_query.h"
 #include "support/goods_fixture.h"
 #include "support/loopback_fixture.h"
+#include "support/language_scope.h"
 #include "support/nav_harness.h"
+#include "shared/widgets/goods_tags.h"
 
 #include <QCheckBox>
 #include <QFuture>
@@ -44,6 +48,18 @@ TEST(TagGoodsTexts, TheSentMessageCountsLabels)
     LanguageScope english(S::Kind::En);
     EXPECT_EQ(tagGoodsSentText(1), u"Sent 1 label"_s);
     EXPECT_EQ(tagGoodsSentText(5), u"Sent 5 labels"_s);
+}
+
+TEST(TagGoodsTexts, CodeAndTagsGoBelowForLargeTextOrEnglish)
+{
+    const struct
+    {
+        double scale;
+        bool english;
+        bool below;
+    } cases[] = {{1.0, false, false}, {1.4, false, false}, {1.41, false, true}, {1.0, true, true}, {2.0, true, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(tagGoodsCardTagsBelow(c.scale, c.english), c.below) << c.scale << " english " << c.english;
 }
 
 namespace {
@@ -114,7 +130,12 @@ protected:
 
     JsonList goods = {GoodsFixture::row(u"A"_s, u"可乐"_s, u"C1"_s, 3, u"T1"_s, {{u"STOCKQTY"_s, 3}}),
                       GoodsFixture::row(u"B"_s, u"雪碧"_s, u"C2"_s, 3, u"T1"_s, {{u"STOCKQTY"_s, 0}}),
-                      GoodsFixture::row(u"C"_s, u"果汁"_s, u"C3"_s, 5, u"T1"_s, {{u"STOCKQTY"_s, 2.7}})};
+                      GoodsFixture::row(u"C"_s, u"果汁"_s, u"C3"_s, 5, u"T1"_s,
+                                        {{u"STOCKQTY"_s, 2.7},
+                                         {u"STATUS"_s, 0},
+                                         {u"ISGIFT"_s, true},
+                                         {u"ISRETURNVISIT"_s, true},
+                                         {u"ISSTOCKTIPS"_s, true}})};
     std::function<QCoro::Task<PrintDispatchResult>(QList<GoodsModel>, int, bool)> saved;
     QList<PrintCall> calls;
     std::optional<QPromise<PrintDispatchResult>> held;
@@ -215,4 +236,64 @@ TEST_F(TagGoodsPageTest, SearchReloadsThePageAndClearsTheTicks)
     EXPECT_EQ(sent().last().param(u"PN"_s), u"1"_s);
     EXPECT_FALSE(page->findChild<QCheckBox*>(u"tag-goods-choose-all"_s)->isChecked());
     EXPECT_FALSE(box(u"B"_s)->isChecked());
+}
+
+TEST_F(TagGoodsPageTest, TheModernCardSpeaksAsOneRowAndTicksOnTap)
+{
+    QWidget* card = page->findChild<QWidget*>(u"tag-goods-card-C"_s);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->accessibleName(), u"果汁 C3 ￥5.00 库存:2 商品"_s);
+    QStringList tags;
+    for (const GoodsTag* tag : card->findChildren<GoodsTag*>())
+        tags << tag->text();
+    EXPECT_EQ(tags, (QStringList{u"商品"_s, u"未启用"_s, u"兑换"_s, u"回访"_s, u"库警"_s}));
+    for (const GoodsTag* tag : card->findChildren<GoodsTag*>())
+        EXPECT_EQ(tag->skin(), LegacyButtonSkin::orange) << tag->text().toStdString();
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
+    NavHarness::settle();
+    EXPECT_TRUE(box(u"C"_s)->isChecked());
+    EXPECT_EQ(header(), u"商品总数3，已选1"_s);
+}
+
+TEST_F(TagGoodsPageTest, PrintSettingsStandBesideTheListOnlyOnWideBodies)
+{
+    const struct
+    {
+        int width;
+        bool beside;
+    } cases[] = {{1200, true}, {1000, true}, {900, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        nav->resize(QSize(c.width, 800));
+        NavHarness::settle();
+        QWidget* settings = page->findChild<QWidget*>(u"tag-goods-print-settings"_s);
+        QWidget* column = page->findChild<QWidget*>(u"tag-goods-selection-list"_s);
+        ASSERT_TRUE(settings && column);
+        const QRect s(settings->mapTo(page, QPoint()), settings->size());
+        const QRect l(column->mapTo(page, QPoint()), column->size());
+        if (c.beside) {
+            EXPECT_EQ(s.width(), 320);
+            EXPECT_GE(s.left(), l.right() + 20);
+        } else {
+            EXPECT_GE(s.top(), l.bottom() + 12);
+            EXPECT_EQ(s.width(), l.width());
+        }
+    }
+}
+
+TEST_F(TagGoodsPageTest, AnEmptyListOffersTheAddPage)
+{
+    goods.clear();
+    QLineEdit* field = page->findChild<LegacySearchBar*>(u"tag-goods-search"_s)->field();
+    field->setText(u"无此商品"_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    QAbstractButton* add = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            add = page->findChild<QAbstractButton*>(u"tag-goods-empty-add"_s);
+            return add && add->isVisible();
+        },
+        kBound));
+    add->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<AddGoodsPage*>() != nullptr; }, kBound));
 }
