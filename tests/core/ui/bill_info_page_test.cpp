@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -655,11 +656,15 @@ TEST_F(BillInfoPageTest, TurningThePagerFitsThePhotoLeftBehind)
     pager.resize(600, 500);
     pager.show();
     QCoreApplication::processEvents();
-    auto zooms = pager.findChildren<BillPhotoZoomView*>(u"bill-photo-zoom"_s);
-    ASSERT_EQ(zooms.size(), 2);
-    zooms.first()->zoomAt(3, QPointF(10, 10));
+    auto* stack = pager.findChild<QStackedWidget*>(u"bill-photo-pager"_s);
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->count(), 2);
+    auto* first = qobject_cast<BillPhotoZoomView*>(stack->widget(0));
+    ASSERT_NE(first, nullptr);
+    first->zoomAt(3, QPointF(10, 10));
+    ASSERT_DOUBLE_EQ(first->scale(), 3);
     pager.showIndex(1);
-    EXPECT_DOUBLE_EQ(zooms.first()->scale(), 1);
+    EXPECT_DOUBLE_EQ(first->scale(), 1);
     EXPECT_EQ(pager.index(), 1);
 }
 

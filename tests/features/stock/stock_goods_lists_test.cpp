@@ -381,6 +381,7 @@ TEST_F(StockGoodsListsTest, TheDetailOpensBesideTheListOnWideWindowsAndOverItOnN
     } cases[] = {{1280, true}, {1000, true}, {700, false}, {500, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
+        AppNavigator::resetAdaptivePanes();
         nav = std::make_unique<NavHarness>(QSize(c.width, 760));
         nav->setRoot(u"StockPage"_s);
         server.clearRequests();
@@ -406,7 +407,7 @@ TEST_F(StockGoodsListsTest, TheDetailOpensBesideTheListOnWideWindowsAndOverItOnN
             EXPECT_EQ(stack.last(), u"GoodsStockInfoPage"_s) << "pushed over the list";
             continue;
         }
-        EXPECT_NE(stack.last(), u"GoodsStockInfoPage"_s) << "a pane route beside the list, not a page over it";
+        EXPECT_EQ(AppNavigator::adaptivePanes().size(), 1u) << "a pane beside the list, not a page over it";
         EXPECT_TRUE(page->isVisible()) << "the list stays in view";
         EXPECT_TRUE(page->findChild<GoodsStockCell*>(u"goods-stock-row-1"_s)->property("selected").toBool());
         // The open row again changes nothing; another row replaces the detail.
