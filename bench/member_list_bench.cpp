@@ -140,6 +140,7 @@ struct CashierList
         page = new PosPage;
         page->resize(900, 800);
         page->show();
+        page->viewWillAppear(); // what the navigator calls when the page comes into view
         view = page->findChild<PagedListView*>();
         // Each step to the end asks for the next page; a load that stalls is reported by the case.
         (void)QTest::qWaitFor([&] { return pagesAsked() >= 1; }, 5000);
@@ -147,7 +148,8 @@ struct CashierList
             const qsizetype before = pagesAsked();
             FrameScheduler::settle();
             view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-            (void)QTest::qWaitFor([&] { return pagesAsked() > before; }, 2000);
+            if (!QTest::qWaitFor([&] { return pagesAsked() > before; }, 2000))
+                break;
         }
         FrameScheduler::settle();
     }
