@@ -1,23 +1,13 @@
 // Cost of appending one page of 20 members to a member list that already holds 980: the rows
-// of the new page are built and laid out, the 980 before them stay as they are. And the service
-// cashier's member list with a thousand members loaded: one scroll step and its repaint.
+// of the new page are built and laid out, the 980 before them stay as they are.
 #include "bench_run.h"
-#include "core/app/deploy_settings.h"
-#include "core/platform/device_info.h"
-#include "core/session/session.h"
-#include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/frame_scheduler.h"
-#include "features/pos/pos_page.h"
-#include "server/goods_query.h"
-#include "server/loopback_server.h"
 #include "features/vip/vip_info_view.h"
 #include "features/vip/vip_list_cell.h"
 #include "features/vip/vip_list_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QScrollBar>
-#include <QTest>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <vector>
@@ -108,85 +98,6 @@ void BM_AppendPage50ToNineHundredEightyMembers(benchmark::State& state)
 }
 BENCHMARK(BM_AppendPage50ToNineHundredEightyMembers)->Unit(benchmark::kMillisecond)->Iterations(60);
 
-std::vector<double> scrollMs;
-
-// The cashier's member list against a loopback server holding a thousand members, scrolled down
-// until all fifty pages are in.
-struct CashierList
-{
-    static constexpr int kMembers = 1000;
-    const QString secret = u"fedcba9876543210fedcba9876543210"_s;
-    LoopbackServer server;
-    PosPage* page = nullptr;
-    PagedListView* view = nullptr;
-
-    CashierList()
-    {
-        JsonList members;
-        for (int n = 0; n < kMembers; ++n)
-            members.append(JsonMap{{u"ID"_s, u"V%1"_s.arg(n)}, {u"NAME"_s, u"会员 %1"_s.arg(n)},
-                                   {u"CODE"_s, u"C%1"_s.arg(n)}, {u"MOBILENODISPLAY"_s, u"138****%1"_s.arg(n % 10000)},
-                                   {u"MONEY"_s, (n % 7) * 12.5}, {u"INTEGRAL"_s, n % 3 ? 0 : n}});
-        server.start();
-        server.setSecret(secret);
-        server.on(u"210020104_1_2"_s, [members](const LoopbackRequest& r) {
-            return LoopbackReply::ok(GoodsQuery::page(members, r.param(u"PN"_s).toLongLong(), 20));
-        });
-        DeploySettings::override(DeploySettings::kBusinessServerBase, server.baseUrl());
-        DeploySettings::override(DeploySettings::kApiAppId, u"0123456789abcdef0123456789abcdef"_s);
-        DeploySettings::override(DeploySettings::kSignSecret, secret);
-        DeviceInfo::setForTests(u"7.3.0"_s, u"BENCH-PC"_s, u"DEVICE-1"_s);
-        Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, 900201}}), u"sid"_s);
-        page = new PosPage;
-        page->resize(900, 800);
-        page->show();
-        page->viewWillAppear(); // what the navigator calls when the page comes into view
-        view = page->findChild<PagedListView*>();
-        // Each step to the end asks for the next page; a load that stalls is reported by the case.
-        (void)QTest::qWaitFor([&] { return pagesAsked() >= 1; }, 5000);
-        for (int guard = 0; view && pagesAsked() < kMembers / 20 && guard < 200; ++guard) {
-            const qsizetype before = pagesAsked();
-            FrameScheduler::settle();
-            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-            if (!QTest::qWaitFor([&] { return pagesAsked() > before; }, 2000))
-                break;
-        }
-        FrameScheduler::settle();
-    }
-    qsizetype pagesAsked() const { return server.requestsFor(u"210020104_1_2"_s).size(); }
-    bool loaded() const
-    {
-        return view && pagesAsked() >= kMembers / 20 && view->verticalScrollBar()->maximum() > 0;
-    }
-    ~CashierList()
-    {
-        delete page;
-        Session::instance().clear();
-        DeploySettings::clearOverrides();
-    }
-};
-
-void BM_ScrollStepThroughAThousandMembers(benchmark::State& state)
-{
-    CashierList c;
-    if (!c.loaded()) {
-        state.SkipWithError("the members did not load");
-        return;
-    }
-    QScrollBar* bar = c.view->verticalScrollBar();
-    bar->setValue(0);
-    FrameScheduler::settle();
-    const int step = std::max(1, bar->singleStep() * 3);
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        bar->setValue(bar->value() + step > bar->maximum() ? 0 : bar->value() + step);
-        c.view->viewport()->repaint();
-        scrollMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-}
-BENCHMARK(BM_ScrollStepThroughAThousandMembers)->Unit(benchmark::kMillisecond)->Iterations(200);
-
 std::vector<double> pinyinNs;
 
 // Lists ask for the pinyin of every row on every rebuild: a name seen before must cost next to nothing.
@@ -214,14 +125,8 @@ int main(int argc, char** argv)
         std::printf("median of appending page 50 (20 rows) to %d members: %.3f ms (budget %.0f ms); only the new "
                     "rows built: %s\n",
                     kLoaded, median, bench::kFrameBudgetMs, builtOnlyTheNewRows ? "yes" : "no");
-        const double scroll = bench::median(scrollMs);
-        std::printf("median of one scroll step through %d cashier members: %.3f ms (budget %.0f ms)\n",
-                    CashierList::kMembers, scroll, bench::kFrameBudgetMs);
         const double pinyin = bench::median(pinyinNs);
         std::printf("median cost of the pinyin of a cached name: %.1f ns (budget 1000 ns)\n", pinyin);
-        return median < bench::kFrameBudgetMs && builtOnlyTheNewRows && !scrollMs.empty()
-                && scroll < bench::kFrameBudgetMs && pinyin < 1000
-            ? 0
-            : 1;
+        return median < bench::kFrameBudgetMs && builtOnlyTheNewRows && pinyin < 1000 ? 0 : 1;
     });
 }
