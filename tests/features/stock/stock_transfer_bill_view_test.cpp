@@ -294,7 +294,12 @@ TEST_F(StockTransferBillViewTest, ScanModeUsesThePanelAndHidesTheBill)
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->lines().size() == 1; }, 5000)) << "a panel scan adds a line";
     EXPECT_EQ(server.requestsFor(kLookup).last().param(u"ShopId"_s), u"900101"_s);
 
-    tap(u"stock_header_stop"_s);
+    QWidget* stop = find(u"stock_header_stop"_s);
+    ASSERT_NE(stop, nullptr);
+    if (auto* button = stop->findChild<QAbstractButton*>())
+        button->click();
+    else
+        QTest::mouseClick(stop->findChildren<QWidget*>().value(0, stop), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return find(u"stock_scan_panel"_s) == nullptr; }, 5000));
     NavHarness::settle();
     EXPECT_TRUE(find(u"stockTransfer.bottom"_s)->isVisible());
