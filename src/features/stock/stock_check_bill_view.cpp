@@ -34,6 +34,7 @@
 #include "features/goods/choose_goods_page.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "features/stock/stock_actions_frame.h"
+#include "features/stock/stock_bill_actions.h"
 #include "features/stock/stock_bill_cells.h"
 #include "features/stock/stock_bill_rows.h"
 #include "features/stock/stock_bill_scan.h"
@@ -143,6 +144,7 @@ StockCheckBillView::StockCheckBillView(std::optional<StockCheckModel> bill, QWid
     }
     scan_ = new StockScanController(this);
     barcode_ = new StockBarcodeInput(this);
+    actions_ = new StockBillActions([this] { refreshTexts(); }, this);
     connect(scan_, &StockScanController::changed, this, [this] { rebuild(); });
     setupContent();
     if (bill_)
@@ -158,6 +160,11 @@ StockCheckBillView::~StockCheckBillView()
 {
     scan_->dispose();
     barcode_->dispose();
+}
+
+bool StockCheckBillView::isBusy() const
+{
+    return actions_->busy();
 }
 
 bool StockCheckBillView::isScanning() const
@@ -668,7 +675,7 @@ QWidget* StockCheckBillView::bottom()
         auto* b = new PaintedButton(text, look);
         b->setObjectName(name);
         b->setMinimumSize(120, 48);
-        b->setEnabled(!busy_);
+        b->setEnabled(!actions_->busy());
         connect(b, &QPushButton::clicked, this, action);
         actionButtons_.append(b);
         row->addWidget(b, built_.wide ? 0 : 1);
@@ -751,7 +758,7 @@ void StockCheckBillView::refreshTexts()
         l->setAccessibleName(moneyLabel + u' ' + A11yFormat::money(Json(StockFloat::r(totals_.newMoney)), s));
     }
     for (QPushButton* b : std::as_const(actionButtons_))
-        b->setEnabled(!busy_);
+        b->setEnabled(!actions_->busy());
 }
 
 bool StockCheckBillView::eventFilter(QObject* watched, QEvent* event)
@@ -981,8 +988,7 @@ JsonMap StockCheckBillView::params(bool complete) const
 
 QCoro::Task<void> StockCheckBillView::save(bool complete)
 {
-    // One question at a time: further presses while it is open are the same press.
-    if (busy_ || asking_)
+    if (!actions_->idle())
         co_return;
     const S& s = L10n::current();
     if (!loaded_) {
@@ -995,72 +1001,39 @@ QCoro::Task<void> StockCheckBillView::save(bool complete)
         Hud::toast(s.pick(u"请选择要盘点的商品"_s, u"請選擇要盤點的商品"_s, u"Select products to count"_s));
         co_return;
     }
-    const JsonMap sent = params(complete);
     QPointer<StockCheckBillView> self = this;
-    asking_ = true;
-    QCoro::Task<bool> asking = Dialogs::ask(complete ? s.pick(u"是否要盘点？"_s, u"是否要盤點？"_s, u"Complete this stock check?"_s)
-                                                     : s.pick(u"是否要挂单？"_s, u"是否要掛單？"_s, u"Hold this bill?"_s));
-    const bool confirmed = co_await std::move(asking);
-    if (!self)
+    QCoro::Task<bool> saving = actions_->run(
+        {.question = complete ? s.pick(u"是否要盘点？"_s, u"是否要盤點？"_s, u"Complete this stock check?"_s)
+                              : s.pick(u"是否要挂单？"_s, u"是否要掛單？"_s, u"Hold this bill?"_s),
+         .interfaceCode = StockRequests::kCheckBillSaveCode,
+         .params = params(complete),
+         .done = complete ? s.pick(u"盘点成功"_s, u"盤點成功"_s, u"Stock check completed"_s)
+                          : s.pick(u"挂单成功"_s, u"掛單成功"_s, u"Bill held"_s)});
+    const bool saved = co_await std::move(saving);
+    if (!self || !saved)
         co_return;
-    asking_ = false;
-    if (!confirmed || busy_)
-        co_return;
-    busy_ = true;
-    refreshTexts();
-    try {
-        QCoro::Task<Json> saving = Api::call(StockRequests::kCheckBillSaveCode, sent);
-        co_await std::move(saving);
-        if (!self)
-            co_return;
-        Hud::loading(complete ? s.pick(u"盘点成功"_s, u"盤點成功"_s, u"Stock check completed"_s)
-                              : s.pick(u"挂单成功"_s, u"掛單成功"_s, u"Bill held"_s));
-        leave(QVariant());
-    } catch (const ApiException& e) {
-        if (self) {
-            Hud::message(e.message());
-            busy_ = false;
-            refreshTexts();
-        }
-    }
+    leave(QVariant());
 }
 
 QCoro::Task<void> StockCheckBillView::invalid()
 {
-    if (busy_ || asking_ || !bill_)
+    if (!actions_->idle() || !bill_)
         co_return;
     const S& s = L10n::current();
     if (!Purview::instance().check(kVoidPermission)) {
         Hud::loading(s.pick(u"您无权进行此操作."_s, u"您無權進行此操作."_s, u"You do not have permission to do this."_s));
         co_return;
     }
-    const JsonMap sent = StockRequests::checkBillIdParams(bill_->raw(u"BILLID"_s));
     QPointer<StockCheckBillView> self = this;
-    asking_ = true;
-    QCoro::Task<bool> asking =
-        Dialogs::ask(s.pick(u"是否要作废盘点单？"_s, u"是否要作廢盤點單？"_s, u"Void this stock check?"_s));
-    const bool confirmed = co_await std::move(asking);
-    if (!self)
+    QCoro::Task<bool> voiding =
+        actions_->run({.question = s.pick(u"是否要作废盘点单？"_s, u"是否要作廢盤點單？"_s, u"Void this stock check?"_s),
+                       .interfaceCode = StockRequests::kCheckBillVoidCode,
+                       .params = StockRequests::checkBillIdParams(bill_->raw(u"BILLID"_s)),
+                       .done = s.pick(u"作废成功"_s, u"作廢成功"_s, u"Stock check voided"_s)});
+    const bool voided = co_await std::move(voiding);
+    if (!self || !voided)
         co_return;
-    asking_ = false;
-    if (!confirmed || busy_)
-        co_return;
-    busy_ = true;
-    refreshTexts();
-    try {
-        QCoro::Task<Json> voiding = Api::call(StockRequests::kCheckBillVoidCode, sent);
-        co_await std::move(voiding);
-        if (!self)
-            co_return;
-        Hud::loading(s.pick(u"作废成功"_s, u"作廢成功"_s, u"Stock check voided"_s));
-        leave(QVariant(true));
-    } catch (const ApiException& e) {
-        if (self) {
-            Hud::message(e.message());
-            busy_ = false;
-            refreshTexts();
-        }
-    }
+    leave(QVariant(true));
 }
 
 QCoro::Task<void> StockCheckBillView::back()

@@ -21,6 +21,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class StockBarcodeInput;
+class StockBillActions;
 class StockScanController;
 
 class StockCheckBillView : public AppPage
@@ -42,7 +43,7 @@ public:
     const StockBillGoods::Lines& lines() const { return lines_; }
     const StockCheckTotals& totals() const { return totals_; }
     bool isEditing() const { return editing_; }
-    bool isBusy() const { return busy_; }
+    bool isBusy() const;
     bool isLoaded() const { return loaded_; }
     bool isScanning() const;
     std::optional<QDateTime> billDate() const { return billDate_; }
@@ -104,12 +105,11 @@ private:
     std::optional<QDateTime> billDate_;
     bool editing_ = true;
     bool loaded_ = true;
-    bool busy_ = false;
-    bool asking_ = false;
     bool leaving_ = false;
     bool guardInstalled_ = false;
     StockScanController* scan_ = nullptr;
     StockBarcodeInput* barcode_ = nullptr;
+    StockBillActions* actions_ = nullptr;
 
     // What the current build shows, so a resize rebuilds only when the layout changes.
     struct Shape

@@ -25,19 +25,26 @@
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/goods/choose_goods_page.h"
 #include "features/settings/choose_shop_info_page.h"
 #include "features/stock/pur_bill_editor.h"
 #include "features/stock/stock_actions_frame.h"
+#include "features/stock/stock_bill_actions.h"
 #include "features/stock/stock_bill_cells.h"
 #include "features/stock/stock_bill_rows.h"
 #include "features/stock/stock_bill_scan.h"
 #include "features/stock/stock_requests.h"
+#include "features/stock/stock_scan_panel.h"
 #include "features/stock/stock_transfer_goods_page.h"
 
 #include <QBoxLayout>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -140,7 +147,10 @@ StockTransferBillView::StockTransferBillView(std::optional<StockTransferModel> b
     setObjectName(u"StockTransferBillView"_s);
     editing_ = !bill_ || (!bill_->ISCHECK() && !bill_->ISCANCEL());
     scan_ = new StockScanController(this);
+    barcode_ = new StockBarcodeInput(this);
+    actions_ = new StockBillActions([this] { refresh(); }, this);
     connect(scan_, &StockScanController::changed, this, [this] { refresh(); });
+    builtWide_ = wideLayout();
     setupContent();
     if (bill_) {
         loaded_ = false;
@@ -154,6 +164,12 @@ StockTransferBillView::StockTransferBillView(std::optional<StockTransferModel> b
 StockTransferBillView::~StockTransferBillView()
 {
     scan_->dispose();
+    barcode_->dispose();
+}
+
+bool StockTransferBillView::wideLayout() const
+{
+    return WindowClass::of(this).isWide();
 }
 
 std::optional<QString> StockTransferBillView::completeProblem(const std::optional<ShopModel>& out,
@@ -193,24 +209,18 @@ void StockTransferBillView::setupContent()
                                 }});
     exit->setObjectName(u"stockTransfer.exit"_s);
 
-    const AppTheme& t = AppTheme::of(this);
     scanTop_ = new QWidget;
     scanTop_->setObjectName(u"stockTransfer.scanTop"_s);
-    auto* scanRow = new QHBoxLayout(scanTop_);
-    scanRow->setContentsMargins(16, 8, 16, 8);
-    scanField_ = new AppTextField({.hint = set().pick(u"扫描或输入条码"_s, u"掃描或輸入條碼"_s, u"Scan or enter a barcode"_s),
-                                   .onSubmitted =
-                                       [this](const QString& text) {
-                                           runAction(this, [text](StockTransferBillView* v) {
-                                               return v->scanBarCode(text, true);
-                                           });
-                                       },
-                                   .textInputAction = InputAction::search});
-    scanField_->setObjectName(u"stock_scan_barcode"_s);
-    scanRow->addWidget(scanField_, 1);
-    auto* stop = button(set().pick(u"停止扫描"_s, u"停止掃描"_s, u"Stop scanning"_s), u"stockTransfer.stopScan"_s, false);
-    connect(stop, &QPushButton::clicked, this, [this] { scan_->stop(); });
-    scanRow->addWidget(stop);
+    auto* scanColumn = new QVBoxLayout(scanTop_);
+    scanColumn->setContentsMargins(0, 0, 0, 0);
+    scanColumn->setSpacing(0);
+    // While scanning the bar shows stop and the flashlight; its idle tiles are never on screen.
+    auto* scanBar = new StockBillSectionHeader(
+        scan_, set().pick(u"手工调拨"_s, u"手工調撥"_s, u"Add manually"_s),
+        set().pick(u"扫码调拨"_s, u"掃碼調撥"_s, u"Scan products"_s),
+        [this] { runAction(this, [](StockTransferBillView* v) { return v->manual(); }); }, [this] { beginScan(); });
+    scanBar->setObjectName(u"stockTransfer.scanBar"_s);
+    scanColumn->addWidget(scanBar);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -234,7 +244,6 @@ void StockTransferBillView::setupContent()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new NavScaffold(o));
-    Q_UNUSED(t);
     rebuildLines();
     refresh();
 }
@@ -304,6 +313,7 @@ QWidget* StockTransferBillView::goodsSection()
                                       .semanticLabel = set().pick(u"条码号码"_s, u"條碼號碼"_s, u"Barcode"_s)});
     barcodeField_->setObjectName(u"stock_scan_barcode"_s);
     barcodeField_->setMaximumWidth(400);
+    barcode_->bind(barcodeField_);
     bar->addWidget(barcodeField_, 1);
     auto* add = button(set().pick(u"添加商品"_s, u"新增商品"_s, u"Add product"_s), u"stock_transfer_add_product"_s, true);
     add->setIcon(UiGlyphs::icon(Glyph::add, t.scheme.onPrimary, 18));
@@ -377,8 +387,10 @@ QWidget* StockTransferBillView::bottomBar()
 void StockTransferBillView::rebuildLines()
 {
     while (QLayoutItem* item = linesBox_->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     const AppTheme& t = AppTheme::of(this);
@@ -388,6 +400,11 @@ void StockTransferBillView::rebuildLines()
                                 u"stockTransfer.empty"_s);
         empty->setAlignment(Qt::AlignCenter);
         linesBox_->addWidget(empty);
+    }
+    if (builtWide_ && !lines_.isEmpty()) {
+        linesBox_->addWidget(linesTable());
+        calcTotal();
+        return;
     }
     for (const GoodsModel& line : lines_) {
         QPointer<StockTransferBillView> self = this;
@@ -412,6 +429,105 @@ void StockTransferBillView::rebuildLines()
     calcTotal();
 }
 
+QWidget* StockTransferBillView::linesTable()
+{
+    const S& s = set();
+    const AppTheme& t = AppTheme::of(this);
+    QStringList titles{s.pick(u"序号"_s, u"序號"_s, u"#"_s),
+                       s.pick(u"商品"_s, u"商品"_s, u"Product"_s),
+                       s.pick(u"编码"_s, u"編碼"_s, u"Code"_s),
+                       s.pick(u"数量:"_s, u"數量:"_s, u"Quantity:"_s),
+                       s.pick(u"单价"_s, u"單價"_s, u"Unit price"_s),
+                       s.pick(u"金额:"_s, u"金額:"_s, u"Amount:"_s),
+                       s.pick(u"生产日期:"_s, u"生產日期:"_s, u"Production date:"_s)};
+    if (editing_)
+        titles.append(s.pick(u"操作"_s, u"操作"_s, u"Actions"_s));
+    constexpr int kRowHeight = 40;
+    auto* table = new QTableWidget(int(lines_.size()), int(titles.size()));
+    table->setObjectName(u"stockTransfer.table"_s);
+    table->setHorizontalHeaderLabels(titles);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->setTextElideMode(Qt::ElideRight);
+    table->setFont(UiText::font(t, t.textTheme.bodyMedium));
+    const int widths[] = {56, 220, 140, 96, 150, 110, 200, 96};
+    for (int c = 0; c < titles.size(); ++c)
+        table->setColumnWidth(c, widths[c]);
+    table->horizontalHeader()->setStretchLastSection(true);
+    const QString dateLabel = titles.at(6);
+    const QString editTip = s.pick(u"编辑商品"_s, u"編輯商品"_s, u"Edit product"_s);
+    const QString removeTip = s.pick(u"删除商品"_s, u"刪除商品"_s, u"Remove product"_s);
+    auto put = [table](int r, int c, const QString& text, Qt::Alignment align) {
+        auto* item = new QTableWidgetItem(text);
+        item->setTextAlignment(int(align | Qt::AlignVCenter));
+        table->setItem(r, c, item);
+        return item;
+    };
+    QPointer<StockTransferBillView> self = this;
+    for (int r = 0; r < lines_.size(); ++r) {
+        const GoodsModel& line = lines_.at(r);
+        const Json produced = line.raw(u"PRODUCEDATE"_s);
+        const double amount = StockFloat::r(StockFloat::f(line.raw(u"COSTPRICE"_s)) * StockFloat::f(line.raw(u"SALEQTY"_s)));
+        put(r, 0, QString::number(r + 1), Qt::AlignLeft);
+        put(r, 1, stockStr(line.raw(u"NAME"_s)), Qt::AlignLeft);
+        put(r, 2, stockStr(line.raw(u"CODE"_s)), Qt::AlignLeft);
+        put(r, 3, u"x"_s + Fmt::zi(line.raw(u"SALEQTY"_s)) + stockStr(line.raw(u"UNITNAME"_s)), Qt::AlignRight);
+        put(r, 4, priceLabel() + u"¥"_s + Fmt::fixed(Json(StockFloat::r(StockFloat::f(line.raw(u"COSTPRICE"_s)))), 2),
+            Qt::AlignRight);
+        QTableWidgetItem* money = put(r, 5, u"¥"_s + Fmt::fixed(Json(amount), 2), Qt::AlignRight);
+        money->setForeground(t.scheme.error);
+        money->setFont(UiText::font(t, UiText::withWeight(t.textTheme.bodyMedium, 600)));
+        put(r, 6,
+            dateLabel
+                + (produced.isNull() ? QString()
+                                     : QDateTime::fromMSecsSinceEpoch(J::integer(produced)).toString(u"yyyy-MM-dd"_s)),
+            Qt::AlignLeft);
+        if (!editing_)
+            continue;
+        auto* cell = new QWidget;
+        auto* row = new QHBoxLayout(cell);
+        row->setContentsMargins(4, 0, 4, 0);
+        row->setSpacing(4);
+        auto iconButton = [&](const QString& name, Glyph glyph, const QColor& colour, const QString& tip) {
+            auto* b = new QToolButton;
+            b->setObjectName(name + line.ID());
+            b->setToolTip(tip);
+            b->setAccessibleName(tip);
+            b->setIcon(UiGlyphs::icon(glyph, colour, 20));
+            b->setAutoRaise(true);
+            b->setMinimumSize(32, 32);
+            row->addWidget(b);
+            return b;
+        };
+        QToolButton* edit = iconButton(u"stockTransfer.table.edit."_s, Glyph::chevronRight, t.scheme.primary, editTip);
+        QToolButton* remove = iconButton(u"stockTransfer.table.remove."_s, Glyph::close, t.scheme.error, removeTip);
+        connect(edit, &QToolButton::clicked, this, [self, line] {
+            if (self)
+                runAction(self, [line](StockTransferBillView* v) { return v->openGoods(line); });
+        });
+        connect(remove, &QToolButton::clicked, this, [self, line] {
+            if (self)
+                self->removeLine(line);
+        });
+        table->setCellWidget(r, 7, cell);
+    }
+    // The name opens the line editor, as a card's tap does.
+    connect(table, &QTableWidget::cellClicked, this, [self](int r, int c) {
+        if (!self || !self->editing_ || c != 1 || r >= self->lines_.size())
+            return;
+        const GoodsModel line = self->lines_.at(r);
+        runAction(self, [line](StockTransferBillView* v) { return v->openGoods(line); });
+    });
+    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + int(lines_.size()) * kRowHeight + 4
+                          + table->horizontalScrollBar()->sizeHint().height());
+    return table;
+}
+
 void StockTransferBillView::calcTotal()
 {
     total_ = StockTransferTotals::calc(lines_);
@@ -427,6 +543,7 @@ void StockTransferBillView::calcTotal()
 void StockTransferBillView::refresh()
 {
     const bool scanning = scan_->scanning();
+    showScanPanel(scanning);
     scanTop_->setVisible(scanning);
     document_->setVisible(!scanning);
     toolbar_->setVisible(editing_ && !scanning);
@@ -445,12 +562,45 @@ void StockTransferBillView::refresh()
         edit->setPlaceholderText(outShop_ ? set().pick(u"扫描或输入条码"_s, u"掃描或輸入條碼"_s, u"Scan or enter a barcode"_s)
                                           : noSourceText());
     for (QPushButton* b : actionButtons_)
-        b->setEnabled(!saving_);
+        b->setEnabled(!actions_->busy());
+}
+
+void StockTransferBillView::showScanPanel(bool scanning)
+{
+    if (scanning == !scanPanel_.isNull())
+        return;
+    if (scanning) {
+        QPointer<StockTransferBillView> self = this;
+        scanPanel_ = new StockScanPanel(scan_, barcode_, [self](const QString& code) {
+            if (self)
+                runAction(self, [code](StockTransferBillView* v) { return v->scanBarCode(code, true); });
+        });
+        static_cast<QVBoxLayout*>(scanTop_->layout())->insertWidget(0, scanPanel_);
+        return;
+    }
+    // The code typed in the panel stays in the toolbar's field.
+    barcode_->bind(barcodeField_);
+    scanPanel_->hide();
+    scanPanel_->deleteLater();
+    scanPanel_.clear();
+}
+
+void StockTransferBillView::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    if (wideLayout() != builtWide_) {
+        builtWide_ = wideLayout();
+        rebuildLines();
+    }
 }
 
 void StockTransferBillView::showEvent(QShowEvent* event)
 {
     AppPage::showEvent(event);
+    if (wideLayout() != builtWide_) {
+        builtWide_ = wideLayout();
+        rebuildLines();
+    }
     if (guardInstalled_)
         return;
     if (Route* route = Route::of(this)) {
@@ -591,12 +741,12 @@ QCoro::Task<void> StockTransferBillView::scanBarCode(QString code, bool fromInpu
         co_return;
     }
     QPointer<StockTransferBillView> self = this;
-    AppTextField* field = scan_->scanning() ? scanField_ : barcodeField_;
-    auto reselect = [field] {
-        if (QLineEdit* edit = field->lineEdit()) {
-            edit->setFocus(Qt::OtherFocusReason);
-            edit->selectAll();
-        }
+    // A scanner gun may already be typing the next code: only a field still holding this code is reselected.
+    auto reselect = [this, code] {
+        AppTextField* field = barcode_->field();
+        if (field && field->lineEdit()->hasFocus() && field->text() != code)
+            return;
+        barcode_->focusAndSelectAll();
     };
     try {
         QCoro::Task<Json> lookup =
@@ -666,7 +816,7 @@ QCoro::Task<void> StockTransferBillView::openGoods(GoodsModel line)
 
 QCoro::Task<void> StockTransferBillView::save(bool complete)
 {
-    if (saving_)
+    if (!actions_->idle())
         co_return;
     const S& s = set();
     // Saving an unloaded bill would overwrite the held one with an empty bill.
@@ -689,35 +839,24 @@ QCoro::Task<void> StockTransferBillView::save(bool complete)
     in.remark = remark_;
     in.lines = lines_;
     in.billDate = billDate_;
-    const JsonMap params = StockRequests::transferSaveParams(in);
     QPointer<StockTransferBillView> self = this;
-    const bool confirmed = co_await Dialogs::ask(complete ? s.pick(u"是否要调拨？"_s, u"是否要調撥？"_s, u"Transfer these products?"_s)
-                                                          : s.pick(u"是否要挂单？"_s, u"是否要掛單？"_s, u"Hold this bill?"_s));
-    if (!self || !confirmed || saving_)
+    QCoro::Task<bool> saving = actions_->run(
+        {.question = complete ? s.pick(u"是否要调拨？"_s, u"是否要調撥？"_s, u"Transfer these products?"_s)
+                              : s.pick(u"是否要挂单？"_s, u"是否要掛單？"_s, u"Hold this bill?"_s),
+         .interfaceCode = StockRequests::kTransferBillSaveCode,
+         .params = StockRequests::transferSaveParams(in),
+         .done = complete ? s.pick(u"调拨成功"_s, u"調撥成功"_s, u"Transfer completed"_s)
+                          : s.pick(u"挂单成功"_s, u"掛單成功"_s, u"Bill held"_s)});
+    const bool saved = co_await std::move(saving);
+    if (!self || !saved)
         co_return;
-    saving_ = true;
-    refresh();
-    try {
-        QCoro::Task<Json> saving = Api::call(StockRequests::kTransferBillSaveCode, params);
-        co_await std::move(saving);
-        if (!self)
-            co_return;
-        Hud::loading(complete ? s.pick(u"调拨成功"_s, u"調撥成功"_s, u"Transfer completed"_s)
-                              : s.pick(u"挂单成功"_s, u"掛單成功"_s, u"Bill held"_s));
-        scan_->stop();
-        leave(QVariant());
-    } catch (const ApiException& e) {
-        if (self) {
-            Hud::message(e.message());
-            saving_ = false;
-            refresh();
-        }
-    }
+    scan_->stop();
+    leave(QVariant());
 }
 
 QCoro::Task<void> StockTransferBillView::invalid()
 {
-    if (saving_ || !bill_)
+    if (!actions_->idle() || !bill_)
         co_return;
     const S& s = set();
     if (!Purview::instance().check(kVoidPermission)) {
@@ -726,27 +865,15 @@ QCoro::Task<void> StockTransferBillView::invalid()
         co_return;
     }
     QPointer<StockTransferBillView> self = this;
-    const bool confirmed =
-        co_await Dialogs::ask(s.pick(u"是否要作废调拨单？"_s, u"是否要作廢調撥單？"_s, u"Void this transfer bill?"_s));
-    if (!self || !confirmed || saving_)
+    QCoro::Task<bool> voiding =
+        actions_->run({.question = s.pick(u"是否要作废调拨单？"_s, u"是否要作廢調撥單？"_s, u"Void this transfer bill?"_s),
+                       .interfaceCode = StockRequests::kTransferBillVoidCode,
+                       .params = JsonMap{{u"BillID"_s, bill_->raw(u"BILLID"_s)}},
+                       .done = s.pick(u"作废成功"_s, u"作廢成功"_s, u"Transfer bill voided"_s)});
+    const bool voided = co_await std::move(voiding);
+    if (!self || !voided)
         co_return;
-    saving_ = true;
-    refresh();
-    try {
-        QCoro::Task<Json> voiding =
-            Api::call(StockRequests::kTransferBillVoidCode, JsonMap{{u"BillID"_s, bill_->raw(u"BILLID"_s)}});
-        co_await std::move(voiding);
-        if (!self)
-            co_return;
-        Hud::loading(s.pick(u"作废成功"_s, u"作廢成功"_s, u"Transfer bill voided"_s));
-        leave(QVariant(true));
-    } catch (const ApiException& e) {
-        if (self) {
-            Hud::message(e.message());
-            saving_ = false;
-            refresh();
-        }
-    }
+    leave(QVariant(true));
 }
 
 QCoro::Task<void> StockTransferBillView::back()

@@ -18,7 +18,10 @@
 class AppTextField;
 class QLabel;
 class QPushButton;
+class QTableWidget;
 class QVBoxLayout;
+class StockBarcodeInput;
+class StockBillActions;
 class StockScanController;
 
 class StockTransferBillView : public AppPage
@@ -46,6 +49,7 @@ public:
     StockTransferTotals totals() const { return total_; }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -55,6 +59,9 @@ private:
     QWidget* goodsSection();
     QWidget* bottomBar();
     void rebuildLines();
+    QWidget* linesTable();
+    void showScanPanel(bool scanning);
+    bool wideLayout() const;
     void refresh();
     QString priceLabel() const;
 
@@ -83,10 +90,13 @@ private:
     std::optional<ShopModel> inShop_;
     bool editing_ = true;
     bool loaded_ = true;
-    bool saving_ = false;
     bool leaving_ = false;
     bool guardInstalled_ = false;
     StockScanController* scan_ = nullptr;
+    StockBarcodeInput* barcode_ = nullptr;
+    StockBillActions* actions_ = nullptr;
+    // The layout the lines were built for, so a resize rebuilds them only when it changes.
+    bool builtWide_ = false;
 
     QWidget* scanTop_ = nullptr;
     QWidget* document_ = nullptr;
@@ -98,7 +108,7 @@ private:
     QList<QPushButton*> tapRows_;
     AppTextField* remarkField_ = nullptr;
     AppTextField* barcodeField_ = nullptr;
-    AppTextField* scanField_ = nullptr;
+    QPointer<QWidget> scanPanel_;
     QLabel* goodsTitle_ = nullptr;
     QVBoxLayout* linesBox_ = nullptr;
     QLabel* summaryCount_ = nullptr;

@@ -1,6 +1,6 @@
 // The transfer bill editor against the loopback server: the completion checks in order, holding
-// without shops, what a save sends, the barcode lookups, a change of source shop, and a listed
-// bill that failed to load.
+// without shops, what a save sends, the barcode lookups, a change of source shop, a listed bill
+// that failed to load, scan mode, and the lines as a table or as cards by width.
 
 #include "features/stock/stock_transfer_bill_view.h"
 
@@ -9,6 +9,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
 #include "features/stock/stock_requests.h"
+#include "features/stock/stock_scan_panel.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
@@ -18,6 +19,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -272,6 +274,103 @@ TEST_F(StockTransferBillViewTest, ABillThatFailedToLoadIsNotSaved)
     EXPECT_TRUE(server.requestsFor(kSave).isEmpty());
 }
 
+TEST_F(StockTransferBillViewTest, ScanModeUsesThePanelAndHidesTheBill)
+{
+    open(new AddStockTransferPage, QSize(1000, 860));
+    chooseOut(u"900101"_s);
+    tap(u"stock_transfer_scan_product"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find<StockScanPanel>(u"stock_scan_panel"_s) != nullptr; }, 5000));
+    NavHarness::settle();
+    auto* panel = find<StockScanPanel>(u"stock_scan_panel"_s);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_NE(find(u"stock_header_stop"_s), nullptr);
+    for (const QString& hidden : {u"stockTransfer.bottom"_s, u"stockTransfer.document"_s, u"stock_transfer_add_product"_s})
+        EXPECT_FALSE(find(hidden)->isVisible()) << hidden.toStdString() << " is shown while scanning";
+
+    QLineEdit* field = panel->barcodeField()->lineEdit();
+    field->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(field, u"6901"_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->lines().size() == 1; }, 5000)) << "a panel scan adds a line";
+    EXPECT_EQ(server.requestsFor(kLookup).last().param(u"ShopId"_s), u"900101"_s);
+
+    QWidget* stop = find(u"stock_header_stop"_s);
+    ASSERT_NE(stop, nullptr);
+    if (auto* button = stop->findChild<QAbstractButton*>())
+        button->click();
+    else
+        QTest::mouseClick(stop->findChildren<QWidget*>().value(0, stop), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(u"stock_scan_panel"_s) == nullptr; }, 5000));
+    NavHarness::settle();
+    EXPECT_TRUE(find(u"stockTransfer.bottom"_s)->isVisible());
+    EXPECT_TRUE(find(u"stockTransfer.document"_s)->isVisible());
+    EXPECT_EQ(find<AppTextField>(u"stock_scan_barcode"_s)->text(), u"6901"_s)
+        << "the toolbar field and the panel share one barcode";
+}
+
+TEST_F(StockTransferBillViewTest, WideWindowsListTheLinesInATable)
+{
+    // A loaded line with a fractional quantity and a production date.
+    const QDateTime produced(QDate(2026, 3, 5), QTime(10, 0));
+    server.on(StockRequests::kTransferBillLoadCode, [&](const LoopbackRequest&) {
+        const JsonMap goods{{u"GOODSID"_s, u"12"_s}, {u"GOODSCODE"_s, u"6901"_s}, {u"GOODSNAME"_s, u"可乐"_s},
+                            {u"PRICE"_s, 2}, {u"QTY"_s, 2.5}, {u"PRODUCEDATE"_s, produced.toMSecsSinceEpoch()}};
+        return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap{{u"ISCHECK"_s, false}, {u"ISCANCEL"_s, false},
+                                                            {u"GOODSLIST"_s, JsonList{goods}}}}});
+    });
+    const struct
+    {
+        int width;
+        bool table;
+    } cases[] = {{1000, true}, {700, false}};
+    for (const auto& c : cases) {
+        open(new EditStockTransferPage(StockTransferModel(JsonMap{{u"BILLID"_s, u"T3"_s}})), QSize(c.width, 860));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->lines().size() == 1; }, 5000)) << c.width;
+        NavHarness::settle();
+        auto* table = find<QTableWidget>(u"stockTransfer.table"_s);
+        EXPECT_EQ(table != nullptr, c.table) << c.width;
+        EXPECT_EQ(find(u"stockTransfer.line.12"_s) != nullptr, !c.table) << "cards below the table width, " << c.width;
+        if (table) {
+            const QStringList expected{u"1"_s, u"可乐"_s, u"6901"_s, u"x2"_s, u"进货价:¥2.00"_s, u"¥5.00"_s,
+                                       u"生产日期:2026-03-05"_s};
+            ASSERT_EQ(table->rowCount(), 1);
+            ASSERT_EQ(table->columnCount(), 8) << "the actions column while editing";
+            for (int col = 0; col < expected.size(); ++col)
+                EXPECT_EQ(table->item(0, col)->text(), expected.at(col)) << "column " << col;
+            EXPECT_DOUBLE_EQ(editor->totals().qty, 2.5) << "the table shows the whole part, the totals keep the fraction";
+        }
+
+        // Crossing the table width swaps the lines' layout without losing them.
+        nav->window->resize(c.table ? 700 : 1000, 860);
+        NavHarness::settle();
+        EXPECT_EQ(find(u"stockTransfer.table"_s) != nullptr, !c.table) << "after resizing from " << c.width;
+        EXPECT_EQ(find(u"stockTransfer.line.12"_s) != nullptr, c.table) << "after resizing from " << c.width;
+        nav.reset();
+    }
+}
+
+TEST_F(StockTransferBillViewTest, TheTableRemoveButtonDropsItsLine)
+{
+    open(new AddStockTransferPage, QSize(1000, 860));
+    chooseOut(u"900101"_s);
+    for (const QString& code : {u"6901"_s, u"6901"_s}) {
+        scan(code);
+        NavHarness::settle();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->lines().isEmpty() && editor->lines().first().dbl(u"SALEQTY"_s) == 2; }, 5000));
+    NavHarness::settle();
+    auto* table = find<QTableWidget>(u"stockTransfer.table"_s);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->item(0, 3)->text(), u"x2瓶"_s);
+    EXPECT_EQ(table->item(0, 4)->text(), u"成本价:¥2.50"_s);
+    tap(u"stockTransfer.table.remove.12"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->lines().isEmpty(); }, 5000));
+    NavHarness::settle();
+    EXPECT_EQ(find(u"stockTransfer.table"_s), nullptr);
+    EXPECT_NE(find(u"stockTransfer.empty"_s), nullptr);
+    EXPECT_EQ(editor->totals().count, 0);
+}
+
 TEST_F(StockTransferBillViewTest, Screenshots)
 {
     if (qEnvironmentVariable("TESSARO_SHOTS").isEmpty())
@@ -292,6 +391,12 @@ TEST_F(StockTransferBillViewTest, Screenshots)
                 ASSERT_TRUE(QTest::qWaitFor([&] { return editor->lines().size() == 1; }, 5000));
                 NavHarness::settle();
                 saveShot(nav->window->grab(), u"stock_transfer_editor_%1_%2_%3"_s
+                                                  .arg(style == UiStyle::classic ? "classic" : "modern", l.tag)
+                                                  .arg(width));
+                tap(u"stock_transfer_scan_product"_s);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return find(u"stock_scan_panel"_s) != nullptr; }, 5000));
+                NavHarness::settle();
+                saveShot(nav->window->grab(), u"stock_transfer_scan_%1_%2_%3"_s
                                                   .arg(style == UiStyle::classic ? "classic" : "modern", l.tag)
                                                   .arg(width));
                 nav.reset();
