@@ -588,6 +588,10 @@ void StockTransferBillView::showScanPanel(bool scanning)
 void StockTransferBillView::resizeEvent(QResizeEvent* event)
 {
     AppPage::resizeEvent(event);
+    // The body's limit follows the window class, known only once the page stands in its window.
+    if (auto* scroll = findChild<QScrollArea*>(u"stockTransfer.body"_s))
+        if (auto* body = qobject_cast<PageBody*>(scroll->widget()))
+            body->setMaxContentWidth(stockBillContentMaxWidth(this, true));
     if (wideLayout() != builtWide_) {
         builtWide_ = wideLayout();
         rebuildLines();

@@ -24,6 +24,15 @@ PageBody::PageBody(QWidget* child, double maxContentWidth, bool padding, QWidget
     }
 }
 
+void PageBody::setMaxContentWidth(double maxContentWidth)
+{
+    if (maxContentWidth == maxContentWidth_)
+        return;
+    maxContentWidth_ = maxContentWidth;
+    updateGeometry();
+    place();
+}
+
 QScrollArea* PageBody::scrolling(QWidget* child, double maxContentWidth, bool padding)
 {
     auto* scroll = new QScrollArea;

@@ -19,6 +19,8 @@ public:
     static void reveal(QWidget* w);
 
     QWidget* child() const { return child_; }
+    // For a page whose limit follows its window class, which it only knows once it has a window.
+    void setMaxContentWidth(double maxContentWidth);
     // The child's rectangle for a body of the given size.
     QRect childRect(const QSize& size) const;
     int sidePadding() const;
