@@ -181,7 +181,11 @@ private:
     {
         NavBar* bar = barOf(this);
         const double W = bar ? bar->width() : width() + 72;
-        const int n = VipInfoDetailPage::fittingActions(widths_, W);
+        // The style's least button width wins over the label's: a button set narrower grows past its slot.
+        QList<double> widths;
+        for (int i = 0; i < kActionCount; ++i)
+            widths << std::max(widths_[i], double(buttons_[i]->minimumWidth()));
+        const int n = VipInfoDetailPage::fittingActions(widths, W);
         int x = width();
         if (n < kActionCount) {
             x -= int(kMenuButton);
@@ -192,7 +196,7 @@ private:
             buttons_[i]->setVisible(i < n);
             if (i >= n)
                 continue;
-            const int w = int(std::ceil(widths_[i]));
+            const int w = int(std::ceil(widths[i]));
             x -= w;
             buttons_[i]->setGeometry(x, (height() - 40) / 2, w, 40);
         }

@@ -124,7 +124,7 @@ void VipInfoPage::setupContent()
     o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<VipInfoModel>().ID()); };
     // Back from an adjustment opened in the detail: balances and points may have changed.
     o.onDetailSubpageReturn = [this] { mixin_->refresh(); };
-    auto* layout = new ListDetailLayout(o);
+    auto* layout = new ListDetailLayout(o, this);
     layout->setObjectName(u"vip-info-layout"_s);
     layout_ = layout;
     connect(layout, &ListDetailLayout::selectionChanged, this, [this] {
@@ -138,31 +138,9 @@ void VipInfoPage::setupContent()
         if (layout_)
             layout_->setItems(items);
     });
-
-
-    auto* footer = new QLabel(totalText(0, false));
-    footer->setObjectName(u"vip-info-total"_s);
-    footer->setAlignment(Qt::AlignCenter);
-    footer->setFixedHeight(48);
-    const AppTheme& t = AppTheme::of(this);
-    UiText::apply(footer, t, t.textTheme.titleSmall, t.scheme.onSurface);
-    footer_ = footer;
-
-    const bool classic = isClassicUi(t);
-    NavScaffoldOptions s;
-    s.title = L10n::text(u"会员管理"_s, u"會員管理"_s, u"Member management"_s);
-    if (!classic)
-        s.subtitle = L10n::text(u"会员沉淀 · 精细运营 · 提升复购"_s, u"會員沉澱 · 精細營運 · 提升回購"_s,
-                                u"Build relationships · Grow repeat visits"_s);
-    auto* add = new NavAction({.label = L10n::text(u"添加会员"_s, u"新增會員"_s, u"Add member"_s),
-                               .onPressed = [this] { addMember(); }});
-    add->setObjectName(u"vip-info-add"_s);
-    s.actions = {add};
-    s.body = layout;
-    s.bottomBar = footer;
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(new NavScaffold(s));
+    box->addWidget(layout);
     connect(list_, &PagedListNotifier::changed, this, [this] { updateTotal(); });
 }
 
@@ -208,7 +186,28 @@ QWidget* VipInfoPage::buildList()
     box->setSpacing(0);
     box->addWidget(buildHeader());
     box->addWidget(view, 1);
-    return column;
+
+    auto* footer = new QLabel(totalText(total_, laterPage_));
+    footer->setObjectName(u"vip-info-total"_s);
+    footer->setAlignment(Qt::AlignCenter);
+    footer->setFixedHeight(48);
+    const AppTheme& t = AppTheme::of(this);
+    UiText::apply(footer, t, t.textTheme.titleSmall, t.scheme.onSurface);
+    footer_ = footer;
+
+    // The bar belongs to the list's strip: on wide windows the detail stands beside it, not over it.
+    NavScaffoldOptions s;
+    s.title = L10n::text(u"会员管理"_s, u"會員管理"_s, u"Member management"_s);
+    if (!isClassicUi(t))
+        s.subtitle = L10n::text(u"会员沉淀 · 精细运营 · 提升复购"_s, u"會員沉澱 · 精細營運 · 提升回購"_s,
+                                u"Build relationships · Grow repeat visits"_s);
+    auto* add = new NavAction({.label = L10n::text(u"添加会员"_s, u"新增會員"_s, u"Add member"_s),
+                               .onPressed = [this] { addMember(); }});
+    add->setObjectName(u"vip-info-add"_s);
+    s.actions = {add};
+    s.body = column;
+    s.bottomBar = footer;
+    return new NavScaffold(s);
 }
 
 VipListCell* VipInfoPage::row(int index)

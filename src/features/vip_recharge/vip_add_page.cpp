@@ -54,7 +54,7 @@ void VipAddPage::setupContent()
     o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<VipInfoModel>().ID()); };
     // Back from a top-up opened in the pane: balances and cards may have changed.
     o.onDetailSubpageReturn = [this] { refresh(); };
-    auto* layout = new ListDetailLayout(o);
+    auto* layout = new ListDetailLayout(o, this);
     layout_ = layout;
     // The row of the member shown beside the list is marked.
     connect(layout, &ListDetailLayout::selectionChanged, this, [this] {
@@ -69,14 +69,9 @@ void VipAddPage::setupContent()
             layout_->setItems(items);
     });
 
-    NavScaffoldOptions s;
-    s.title = L10n::text(u"会员充值"_s, u"會員充值"_s, u"Member recharge"_s);
-    s.header = mixin_->buildSearchTitle(false, true);
-    s.header->setObjectName(u"vipAdd.search"_s);
-    s.body = layout;
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(new NavScaffold(s));
+    box->addWidget(layout);
 }
 
 QWidget* VipAddPage::buildList(ListDetailLayout*)
@@ -93,7 +88,14 @@ QWidget* VipAddPage::buildList(ListDetailLayout*)
     view->setObjectName(u"vipAdd.list"_s);
     view_ = view;
     bindPagedListRefresh(this, list_);
-    return view;
+    // The bar and the search belong to the list's strip: on wide windows the member's top-up
+    // stands beside them, not over them.
+    NavScaffoldOptions s;
+    s.title = L10n::text(u"会员充值"_s, u"會員充值"_s, u"Member recharge"_s);
+    s.header = mixin_->buildSearchTitle(false, true);
+    s.header->setObjectName(u"vipAdd.search"_s);
+    s.body = view;
+    return new NavScaffold(s);
 }
 
 VipListCell* VipAddPage::row(int index)

@@ -6,6 +6,7 @@
 
 #include "core/session/purview.h"
 #include "core/session/session.h"
+#include "core/ui/adaptive/adaptive_page_pane.h"
 #include "core/ui/nav_scaffold.h"
 #include "features/vip/vip_info_detail_page.h"
 #include "features/vip/vip_list_cell.h"
@@ -83,6 +84,24 @@ protected:
         NavHarness::settle();
     }
     QList<VipInfoDetailPage*> details() const { return nav->window->findChildren<VipInfoDetailPage*>(); }
+    // The member's detail open beside the list, settled.
+    VipInfoDetailPage* openDetail(int width)
+    {
+        open(QSize(width, 860));
+        tap(u"V1"_s);
+        if (!QTest::qWaitFor([&] { return details().size() == 1; }, kBound))
+            return nullptr;
+        NavHarness::settle();
+        return details().first();
+    }
+    // Where the pane's strip starts, in window coordinates.
+    int paneLeft() const
+    {
+        if (AppNavigator::adaptivePanes().isEmpty() || !AppNavigator::adaptivePanes().first()->paneView())
+            return -1;
+        AdaptivePagePane* pane = AppNavigator::adaptivePanes().first()->paneView();
+        return pane->mapTo(nav->window.get(), pane->paneGeometry().topLeft()).x();
+    }
 
     JsonList members;
     std::unique_ptr<NavHarness> nav;
@@ -203,5 +222,52 @@ TEST_F(VipInfoPageTest, ListAndDetailAtThreeWidthsInEveryLanguageAndStyle)
                 AppNavigator::resetAdaptivePanes();
             }
         }
+    }
+}
+
+TEST_F(VipInfoPageTest, EveryPartOfTheDetailBesideTheListLiesInsideTheWindow)
+{
+    const std::pair<UiStyle, const char*> styles[] = {{UiStyle::classic, "classic"}, {UiStyle::modern, "modern"}};
+    for (const auto& [style, styleName] : styles) {
+        LookScope look(style);
+        for (int width : {1280, 1440}) {
+            SCOPED_TRACE(std::string(styleName) + " " + std::to_string(width));
+            VipInfoDetailPage* detail = openDetail(width);
+            ASSERT_NE(detail, nullptr);
+            const int left = paneLeft();
+            ASSERT_GT(left, 0) << "the detail stands beside the list";
+            QStringList outside;
+            for (QWidget* w : detail->findChildren<QWidget*>()) {
+                if (!w->isVisible() || w->isWindow())
+                    continue;
+                const QRect r(w->mapTo(nav->window.get(), QPoint(0, 0)), w->size());
+                if (r.left() < left || r.right() > nav->window->width() - 1)
+                    outside << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
+                                   + u" "_s + QString::number(r.left()) + u".."_s + QString::number(r.right());
+            }
+            EXPECT_TRUE(outside.isEmpty()) << outside.join(u", "_s).toStdString();
+            AppNavigator::resetAdaptivePanes();
+        }
+    }
+}
+
+TEST_F(VipInfoPageTest, TheAddActionStaysUncoveredInTheListStripBesideTheDetail)
+{
+    const std::pair<UiStyle, const char*> styles[] = {{UiStyle::classic, "classic"}, {UiStyle::modern, "modern"}};
+    for (const auto& [style, styleName] : styles) {
+        SCOPED_TRACE(styleName);
+        LookScope look(style);
+        ASSERT_NE(openDetail(1440), nullptr);
+        auto* add = nav->window->findChild<NavAction*>(u"vip-info-add"_s);
+        ASSERT_NE(add, nullptr);
+        EXPECT_TRUE(add->isVisible());
+        const QRect r(add->mapTo(nav->window.get(), QPoint(0, 0)), add->size());
+        const int left = paneLeft();
+        ASSERT_GT(left, 0);
+        EXPECT_LT(r.right(), left) << "the action lies left of the pane";
+        // What a click at its centre reaches: the action, not the pane over it.
+        QWidget* hit = nav->window->childAt(r.center());
+        EXPECT_TRUE(hit == add || add->isAncestorOf(hit)) << (hit ? hit->metaObject()->className() : "nothing");
+        AppNavigator::resetAdaptivePanes();
     }
 }

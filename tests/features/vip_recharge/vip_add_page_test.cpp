@@ -5,6 +5,7 @@
 #include "features/vip_recharge/vip_add_info_page.h"
 #include "features/vip_recharge/vip_add_page.h"
 
+#include "core/ui/adaptive/adaptive_page_pane.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/adaptive/section_card.h"
 #include "features/vip/vip_list_cell.h"
@@ -97,6 +98,26 @@ TEST_F(VipAddPageTest, TheTradeTypeDecidesTheMemberPageShownBesideTheList)
         ASSERT_TRUE(QTest::qWaitFor([&] { return find(c.pageName) != nullptr; }, 5000)) << nav->names().join(u' ').toStdString();
         EXPECT_EQ(nav->window->findChild<ListDetailLayout*>()->selectedItem().value<VipInfoModel>().ID(), u"V2"_s);
     }
+}
+
+TEST_F(VipAddPageTest, TheSearchStaysUncoveredInTheListStripBesideTheTopUp)
+{
+    show(new VipAddPage, QSize(1440, 860));
+    waitForRows(2);
+    tapRow(u"V1"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(u"VipAddMoneyPage"_s) || find(u"VipAddInfoPage"_s); }, 5000));
+    NavHarness::settle();
+    ASSERT_FALSE(AppNavigator::adaptivePanes().isEmpty());
+    AdaptivePagePane* pane = AppNavigator::adaptivePanes().first()->paneView();
+    ASSERT_NE(pane, nullptr);
+    const int paneLeft = pane->mapTo(nav->window.get(), pane->paneGeometry().topLeft()).x();
+    QLineEdit* field = search();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isVisible());
+    const QRect r(field->mapTo(nav->window.get(), QPoint(0, 0)), field->size());
+    EXPECT_LT(r.right(), paneLeft) << "the search lies left of the pane";
+    QWidget* hit = nav->window->childAt(r.center());
+    EXPECT_TRUE(hit == field || field->isAncestorOf(hit)) << (hit ? hit->metaObject()->className() : "nothing");
 }
 
 TEST_F(VipAddPageTest, ComingBackFromATopUpOpenedInThePaneRefreshesTheListAndTheChooser)
