@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
 #include "features/goods/tag_goods_page.h"
 #include "server/goods_query.h"
 #include "core/ui/search_bar.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -394,4 +396,50 @@ TEST_F(GoodsPageTest, OnlyTheLastOfTwentySearchesShows)
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(nav->window->findChild<QWidget*>(u"goods-management-summary"_s)->accessibleName(),
               u"有1个商品，本店库存数量：20"_s);
+}
+
+// A further page adds its own rows under the ones shown: rebuilding the loaded rows on every page
+// makes a long list slower with each page.
+TEST_F(GoodsPageTest, AFurtherPageKeepsTheRowsAlreadyBuilt)
+{
+    JsonList catalogue;
+    for (int i = 0; i < 3 * GoodsFixture::kPageSize; ++i)
+        catalogue.append(GoodsFixture::row(u"P%1"_s.arg(i), u"商品 %1"_s.arg(i), u"C%1"_s.arg(i), 1.0 + i, u"T1"_s));
+    server.on(R::kGoodsListCode, [catalogue](const LoopbackRequest& r) {
+        return LoopbackReply::ok(GoodsQuery::page(catalogue, r.param(u"PN"_s).toLongLong(), GoodsFixture::kPageSize));
+    });
+    open(false);
+    auto rowsNamed = [&](const QString& id) {
+        QList<QWidget*> found;
+        for (QWidget* w : nav->window->findChildren<QWidget*>(u"goods-row-"_s + id))
+            if (!w->isHidden())
+                found << w;
+        return found;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsNamed(u"P19"_s).size() == 1; }, kBound));
+    auto* list = nav->window->findChild<PagedListNotifier*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->itemCount(), GoodsFixture::kPageSize);
+    QList<QPointer<QWidget>> firstPage;
+    for (int i = 0; i < GoodsFixture::kPageSize; ++i)
+        firstPage << rowsNamed(u"P%1"_s.arg(i)).value(0);
+
+    for (int page = 2; page <= 3; ++page) {
+        SCOPED_TRACE(testing::Message() << "page " << page);
+        const int loaded = list->itemCount();
+        launchDetached([list = QPointer<PagedListNotifier>(list)]() -> QCoro::Task<void> {
+            if (list)
+                co_await list->loadMore();
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->itemCount() == loaded + GoodsFixture::kPageSize && !list->loading(); },
+                                    kBound));
+        NavHarness::settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int i = 0; i < GoodsFixture::kPageSize; ++i) {
+            const QList<QWidget*> shown = rowsNamed(u"P%1"_s.arg(i));
+            ASSERT_EQ(shown.size(), 1) << "row " << i;
+            EXPECT_EQ(shown.first(), firstPage.at(i).data()) << "row " << i << " was built again";
+        }
+        EXPECT_EQ(rowsNamed(u"P%1"_s.arg(loaded)).size(), 1) << "the new page's first row";
+    }
 }

@@ -171,8 +171,19 @@ void PagedListView::rebuild()
         rows_->addWidget(empty_);
         empty_->show();
     } else {
-        for (int i = builtCount_; i < count; ++i)
-            rows_->addWidget(rowBuilder_(i));
+        // A row shown on its own lays out every row above it at once; with the layout held the
+        // new rows are shown first and laid out together.
+        QLayout* column = body_->layout();
+        column->setEnabled(false);
+        for (int i = builtCount_; i < count; ++i) {
+            QWidget* row = rowBuilder_(i);
+            rows_->addWidget(row);
+            if (!(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+                row->show();
+        }
+        column->setEnabled(true);
+        if (body_->isVisible())
+            column->activate();
     }
     builtCount_ = empty ? 0 : count;
     builtEmpty_ = empty;
