@@ -3,67 +3,23 @@
 
 #include "features/stock/pur_goods_editor.h"
 
-#include "core/app/app_navigator.h"
-#include "core/ui/form/form_controls.h"
-#include "core/utils/detached_task.h"
-#include "support/nav_harness.h"
+#include "stock_line_editor_harness.h"
 #include "support/qstring_printer.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class PurGoodsEditorTest : public ::testing::Test
+class PurGoodsEditorTest : public StockLineEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        nav = std::make_unique<NavHarness>(QSize(1000, 800));
-        nav->window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
-        nav->setRoot(u"PurBillEditor"_s);
-    }
-
+    PurGoodsEditorTest() : StockLineEditorTest(u"PurBillEditor"_s) {}
     // Opens the line page as the bill editor does and records what it pops.
     PurGoodsEditor* open(const GoodsModel& goods, bool isIn = true)
     {
-        PurGoodsEditor* page = isIn ? static_cast<PurGoodsEditor*>(new PurInGoodsPage(goods))
-                                    : static_cast<PurGoodsEditor*>(new PurOutGoodsPage(goods));
-        launchDetached([this, page]() -> QCoro::Task<void> {
-            QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true);
-            result = co_await std::move(shown);
-            closed = true;
-        });
-        NavHarness::settle();
-        return page;
+        return present(isIn ? static_cast<PurGoodsEditor*>(new PurInGoodsPage(goods))
+                            : static_cast<PurGoodsEditor*>(new PurOutGoodsPage(goods)));
     }
-    QLineEdit* edit(PurGoodsEditor* page, const QString& name)
-    {
-        return page->findChild<AppTextField*>(name)->lineEdit();
-    }
-    void type(QLineEdit* field, const QString& text)
-    {
-        field->setFocus(Qt::OtherFocusReason);
-        field->selectAll();
-        QTest::keyClicks(field, text);
-    }
-    std::optional<GoodsModel> confirmed()
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000));
-        if (!result.canConvert<GoodsModel>())
-            return std::nullopt;
-        return result.value<GoodsModel>();
-    }
-
-    std::unique_ptr<NavHarness> nav;
-    PageResultValue result;
-    bool closed = false;
 };
 
 GoodsModel goodsLine(double qty, double price)

@@ -2,71 +2,18 @@
 
 #include "features/stock/stock_check_goods_page.h"
 
-#include "core/app/app_navigator.h"
-#include "core/ui/form/form_controls.h"
-#include "core/utils/detached_task.h"
-#include "support/language_scope.h"
-#include "support/nav_harness.h"
+#include "stock_line_editor_harness.h"
 #include "support/qstring_printer.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class CheckStockGoodsPageTest : public ::testing::Test
+class CheckStockGoodsPageTest : public StockLineEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        nav = std::make_unique<NavHarness>(QSize(1000, 800));
-        nav->window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
-        nav->setRoot(u"StockCheckEditPage"_s);
-    }
-
-    CheckStockGoodsPage* open(const GoodsModel& line)
-    {
-        closed = false;
-        result = {};
-        auto* page = new CheckStockGoodsPage(line);
-        launchDetached([this, page]() -> QCoro::Task<void> {
-            QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true);
-            result = co_await std::move(shown);
-            closed = true;
-        });
-        NavHarness::settle();
-        return page;
-    }
-    static QLineEdit* edit(QWidget* page, const QString& name)
-    {
-        return page->findChild<AppTextField*>(name)->lineEdit();
-    }
-    static QString label(QWidget* page, const QString& name) { return page->findChild<QLabel*>(name)->text(); }
-    static void click(QWidget* page, const QString& name) { page->findChild<QPushButton*>(name)->click(); }
-    static void type(QLineEdit* field, const QString& text)
-    {
-        field->setFocus(Qt::OtherFocusReason);
-        field->selectAll();
-        QTest::keyClicks(field, text);
-    }
-    std::optional<GoodsModel> confirmed()
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000));
-        if (!result.canConvert<GoodsModel>())
-            return std::nullopt;
-        return result.value<GoodsModel>();
-    }
-
-    LanguageScope language{S::Kind::Zh};
-    std::unique_ptr<NavHarness> nav;
-    PageResultValue result;
-    bool closed = false;
+    CheckStockGoodsPageTest() : StockLineEditorTest(u"StockCheckEditPage"_s) {}
+    CheckStockGoodsPage* open(const GoodsModel& line) { return present(new CheckStockGoodsPage(line)); }
 };
 
 GoodsModel countLine(double newQty, double oldQty)
