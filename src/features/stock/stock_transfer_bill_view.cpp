@@ -232,6 +232,7 @@ void StockTransferBillView::setupContent()
     column->addStretch(1);
     auto* scroll = PageBody::scrolling(content, stockBillContentMaxWidth(this, true));
     scroll->setObjectName(u"stockTransfer.body"_s);
+    body_ = qobject_cast<PageBody*>(scroll->widget());
 
     bottom_ = bottomBar();
     NavScaffoldOptions o;
@@ -585,26 +586,26 @@ void StockTransferBillView::showScanPanel(bool scanning)
     scanPanel_.clear();
 }
 
-void StockTransferBillView::resizeEvent(QResizeEvent* event)
+void StockTransferBillView::followWidth()
 {
-    AppPage::resizeEvent(event);
-    // The body's limit follows the window class, known only once the page stands in its window.
-    if (auto* scroll = findChild<QScrollArea*>(u"stockTransfer.body"_s))
-        if (auto* body = qobject_cast<PageBody*>(scroll->widget()))
-            body->setMaxContentWidth(stockBillContentMaxWidth(this, true));
+    if (body_)
+        body_->setMaxContentWidth(stockBillContentMaxWidth(this, true));
     if (wideLayout() != builtWide_) {
         builtWide_ = wideLayout();
         rebuildLines();
     }
 }
 
+void StockTransferBillView::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    followWidth();
+}
+
 void StockTransferBillView::showEvent(QShowEvent* event)
 {
     AppPage::showEvent(event);
-    if (wideLayout() != builtWide_) {
-        builtWide_ = wideLayout();
-        rebuildLines();
-    }
+    followWidth();
     if (guardInstalled_)
         return;
     if (Route* route = Route::of(this)) {

@@ -97,6 +97,9 @@ private:
     StockBillActions* actions_ = nullptr;
     // The layout the lines were built for, so a resize rebuilds them only when it changes.
     bool builtWide_ = false;
+    // The width limit and the lines' layout follow the window class, known once the page has a window.
+    void followWidth();
+    class PageBody* body_ = nullptr;
 
     QWidget* scanTop_ = nullptr;
     QWidget* document_ = nullptr;
