@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/list/paged_scroll.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "features/vip/vip_list_cell.h"
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -49,11 +49,10 @@ VipListView::VipListView(PagedListController<VipInfoModel>* list, CellBuilder bu
     bindPagedListRefresh(this, list);
     connect(list, &PagedListNotifier::changed, this, &VipListView::sync);
     if (auto* r = list->refreshController()) {
-        connect(r, &PullRefreshController::headerChanged, this, &VipListView::sync);
-        connect(r, &PullRefreshController::footerChanged, this, &VipListView::sync);
+        connect(r, &PullRefreshController::headerChanged, this, &VipListView::updateChrome);
+        connect(r, &PullRefreshController::footerChanged, this, &VipListView::updateChrome);
     }
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &VipListView::maybeLoadMore);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &VipListView::maybeLoadMore);
+    PagedScroll::bind(this, list);
     sync();
 }
 
@@ -86,14 +85,30 @@ void VipListView::sync()
     for (VipListCell* c : std::as_const(cells_))
         c->refreshChoice();
     if (keep < items.size()) {
+        // Shown and laid out at once, as one batch: the scroll range then already holds the new rows
+        // when the list measures how far its end is.
+        QLayout* column = body_->layout();
+        column->setEnabled(false);
         for (qsizetype i = keep; i < items.size(); ++i) {
             VipListCell* cell = builder_(int(i));
             cells_.append(cell);
             rows_->addWidget(cell);
+            if (!(cell->isHidden() && cell->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+                cell->show();
             ++built_;
         }
+        column->setEnabled(true);
+        if (body_->isVisible())
+            column->activate();
     }
-    const int count = int(items.size());
+    updateChrome();
+}
+
+void VipListView::updateChrome()
+{
+    if (!list_)
+        return;
+    const int count = int(list_->items.size());
     const bool empty = list_->loaded() && count == 0 && !list_->loading();
     if (empty_) {
         empty_->setMinimumHeight(int(0.6 * (window() ? window()->height() : height())));
@@ -110,19 +125,3 @@ void VipListView::sync()
         body_->setAccessibleDescription(PagedListView::loadedAnnouncement(count));
 }
 
-void VipListView::maybeLoadMore()
-{
-    if (!list_ || !list_->loaded() || list_->isLastPage() || list_->loading() || list_->items.isEmpty())
-        return;
-    QScrollBar* bar = verticalScrollBar();
-    if (bar->maximum() - bar->value() <= 70 && bar->maximum() > 0)
-        list_->loadMore();
-}
-
-void VipListView::wheelEvent(QWheelEvent* event)
-{
-    // Scrolling up past the top stands for the pull of the refresh header.
-    if (event->angleDelta().y() > 0 && verticalScrollBar()->value() == 0 && list_ && !list_->loading())
-        list_->beginRefresh();
-    QScrollArea::wheelEvent(event);
-}

@@ -30,12 +30,10 @@ public:
     // Drops every row and builds them again (after a change of the rows' options).
     void rebuildAll();
 
-protected:
-    void wheelEvent(QWheelEvent* event) override;
-
 private:
     void sync();
-    void maybeLoadMore();
+    // The header, footer and empty view, which follow the indicators without touching the rows.
+    void updateChrome();
 
     QPointer<PagedListController<VipInfoModel>> list_;
     CellBuilder builder_;

@@ -39,6 +39,7 @@ protected:
         LoginScreenTest::SetUp();
         server.onFixture(kLogin, fixture(QStringLiteral("login/login_answer.json")));
         server.onFixture(AuthRequests::kShopsFirstPageCode, fixture(QStringLiteral("login/shops_page1.json")));
+        server.onFixture(AuthRequests::kShopsLaterPageCode, fixture(QStringLiteral("login/shops_page2.json")));
         server.onPath("GET", QStringLiteral("/resources/banner/version3.txt"),
                       [](const LoopbackRequest&) { return LoopbackReply::raw(R"({"files":[]})"); });
         awaitTask(Prefs::setBool(PrefKeys::privacyAgreed, true));
@@ -67,7 +68,11 @@ protected:
     }
     QString text(const QString& field) const { return find<QLineEdit>(field)->text(); }
     ShopPickerView* picker() const { return find<ShopPickerView>(QStringLiteral("ShopPickerView")); }
-    bool pickerLoaded() const { return picker() && picker()->list()->loaded() && !picker()->list()->loading(); }
+    // Loaded to its last page: the picker asks for the second page itself while its view is not full.
+    bool pickerLoaded() const
+    {
+        return picker() && picker()->list()->loaded() && !picker()->list()->loading() && picker()->list()->isLastPage();
+    }
     static QString md5(const QString& s)
     {
         return QString::fromLatin1(QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Md5).toHex());
@@ -98,7 +103,7 @@ TEST_F(LoginPageTest, SignInLeadsThroughTheShopPickerIntoTheShell)
     EXPECT_EQ(logins.first().param(QStringLiteral("AuthCode")), QStringLiteral("13800000000"));
     EXPECT_EQ(logins.first().param(QStringLiteral("UserCode")), QStringLiteral("admin"));
     EXPECT_EQ(logins.first().param(QStringLiteral("Password")), md5(QStringLiteral("abc")));
-    EXPECT_EQ(codesSent(), (QStringList{kLogin, AuthRequests::kShopsFirstPageCode}));
+    EXPECT_EQ(codesSent(), (QStringList{kLogin, AuthRequests::kShopsFirstPageCode, AuthRequests::kShopsLaterPageCode}));
     EXPECT_EQ(picker()->loginModel().ShopID(), QStringLiteral("S-B")) << "the stored, listed shop is preselected";
     EXPECT_FALSE(Session::instance().loginModel().has_value()) << "no session before a shop is confirmed";
 

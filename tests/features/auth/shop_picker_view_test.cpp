@@ -31,13 +31,18 @@ protected:
         openWindow();
         nav->setRoot(QStringLiteral("LoginPage"));
     }
-    // Opens the picker and waits for page 1.
+    // Opens the picker and waits for both pages: its view, not full after page 1, asks for page 2 itself.
     ShopPickerView* open(const LoginModel& model, bool remember)
     {
         result =
             std::make_unique<QCoro::Task<std::optional<bool>>>(ShopPickerView::show(nav->navigator, model, remember));
-        EXPECT_TRUE(waitFor([this] { return view() && view()->list()->loaded() && !view()->list()->loading(); }));
+        EXPECT_TRUE(waitFor([this] { return view() && loadedToTheEnd(); }));
         return view();
+    }
+    bool loadedToTheEnd() const
+    {
+        return view()->list()->loaded() && !view()->list()->loading()
+            && (view()->list()->isLastPage() || view()->list()->items.isEmpty());
     }
     ShopPickerView* view() const { return find<ShopPickerView>(QStringLiteral("ShopPickerView")); }
     std::optional<bool> closedWith()
@@ -116,7 +121,6 @@ TEST_F(ShopPickerTest, SendsThePageParametersInOrder)
         EXPECT_TRUE(requests.first().signatureValid);
 
         // The second page comes from the other interface with the next page number.
-        awaitTask(picker->list()->loadMore());
         const auto later = server.requestsFor(AuthRequests::kShopsLaterPageCode);
         ASSERT_EQ(later.size(), 1);
         EXPECT_EQ(later.first().param(QStringLiteral("PN")), QStringLiteral("2"));
@@ -159,7 +163,9 @@ TEST_F(ShopPickerTest, ReloadSelectsTheStoredShopAgain)
     picker->select(picker->list()->items.at(2));
     EXPECT_EQ(model.ShopID(), QStringLiteral("S-C"));
     click(QStringLiteral("ShopPickerView.refresh"));
-    ASSERT_TRUE(waitFor([&] { return picker->list()->loadCount() == 2 && !picker->list()->loading(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return server.requestsFor(AuthRequests::kShopsFirstPageCode).size() == 2 && loadedToTheEnd();
+    }));
     EXPECT_EQ(model.ShopID(), QStringLiteral("S-B"));
     EXPECT_EQ(server.requestsFor(AuthRequests::kShopsFirstPageCode).size(), 2);
     AppNavigator::pop(picker, false);
@@ -189,13 +195,13 @@ TEST_F(ShopPickerTest, ReloadKeysWorkFromAnywhereInTheView)
             auto* focus = picker->findChild<QWidget*>(target);
             ASSERT_NE(focus, nullptr);
             focus->setFocus(Qt::OtherFocusReason);
-            const int before = picker->list()->loadCount();
+            const qsizetype before = server.requestsFor(AuthRequests::kShopsFirstPageCode).size();
             QTest::keyClick(focus, k.key, k.modifiers);
-            EXPECT_TRUE(
-                waitFor([&] { return picker->list()->loadCount() == before + 1 && !picker->list()->loading(); }));
+            EXPECT_TRUE(waitFor([&] {
+                return server.requestsFor(AuthRequests::kShopsFirstPageCode).size() == before + 1 && loadedToTheEnd();
+            })) << "the reload did not ask for page 1";
         }
     }
-    EXPECT_EQ(server.requestsFor(AuthRequests::kShopsLaterPageCode).size(), 0) << "every reload asks for page 1";
     AppNavigator::pop(picker, false);
     closedWith();
 }
@@ -251,10 +257,12 @@ TEST_F(ShopPickerTest, AFailedPageKeepsTheRowsAndShowsTheMessage)
 {
     ShopPickerView* picker = open(loginModel(QStringLiteral("S-A")), true);
     ASSERT_NE(picker, nullptr);
+    const qsizetype shown = picker->list()->items.size();
     server.once(AuthRequests::kShopsFirstPageCode, LoopbackReply::fail(QStringLiteral("门店查询失败")));
     awaitTask(picker->list()->loadData());
     EXPECT_TRUE(hudSaid(QStringLiteral("门店查询失败")));
-    EXPECT_EQ(picker->list()->items.size(), 3);
+    EXPECT_EQ(picker->list()->items.size(), shown);
+    EXPECT_EQ(shown, 4);
     AppNavigator::pop(picker, false);
     closedWith();
 }

@@ -1,6 +1,7 @@
 #include "core/ui/list/paged_list_view.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/list/paged_scroll.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
@@ -9,7 +10,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -134,7 +134,7 @@ PagedListView::PagedListView(PagedListNotifier* controller, RowBuilder rowBuilde
     setWidget(body_);
     bindPagedListRefresh(this, controller);
     connect(controller, &PagedListNotifier::changed, this, &PagedListView::rebuild);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PagedListView::maybeLoadMore);
+    PagedScroll::bind(this, controller);
     if (auto* r = controller->refreshController()) {
         connect(r, &PullRefreshController::headerChanged, this, &PagedListView::updateChrome);
         connect(r, &PullRefreshController::footerChanged, this, &PagedListView::updateChrome);
@@ -208,19 +208,3 @@ void PagedListView::updateChrome()
         body_->setAccessibleDescription(loadedAnnouncement(count));
 }
 
-void PagedListView::maybeLoadMore()
-{
-    if (!controller_ || controller_->isLastPage() || controller_->loading())
-        return;
-    QScrollBar* bar = verticalScrollBar();
-    if (bar->maximum() - bar->value() <= 70)
-        controller_->loadMore();
-}
-
-void PagedListView::wheelEvent(QWheelEvent* event)
-{
-    // Scrolling up past the top stands for the pull of the refresh header on the desktop.
-    if (event->angleDelta().y() > 0 && verticalScrollBar()->value() == 0 && controller_ && !controller_->loading())
-        controller_->beginRefresh();
-    QScrollArea::wheelEvent(event);
-}

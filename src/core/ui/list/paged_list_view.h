@@ -45,13 +45,9 @@ public:
     // What a screen reader announces after a load.
     static QString loadedAnnouncement(int count);
 
-protected:
-    void wheelEvent(QWheelEvent* event) override;
-
 private:
     void rebuild();
     void updateChrome();
-    void maybeLoadMore();
     QPointer<PagedListNotifier> controller_;
     RowBuilder rowBuilder_;
     QPointer<QWidget> empty_;

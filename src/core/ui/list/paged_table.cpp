@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/list/paged_scroll.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
@@ -12,7 +13,6 @@
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -100,7 +100,7 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
         connect(r, &PullRefreshController::headerChanged, this, &PagedDataTable::rebuild);
         connect(r, &PullRefreshController::footerChanged, this, &PagedDataTable::rebuild);
     }
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PagedDataTable::maybeLoadMore);
+    PagedScroll::bind(this, controller);
     applyTheme();
     rebuild();
 }
@@ -172,26 +172,6 @@ void PagedDataTable::rebuild()
     footer_->setText(RefreshTexts::footer(r ? r->footer() : RefreshIndicator::idle, controller_->isLastPage()));
 }
 
-void PagedDataTable::maybeLoadMore()
-{
-    if (!controller_ || controller_->isLastPage() || controller_->loading())
-        return;
-    QScrollBar* bar = verticalScrollBar();
-    if (bar->maximum() > 0 && bar->maximum() - bar->value() <= 70)
-        controller_->loadMore();
-}
-
-void PagedDataTable::wheelEvent(QWheelEvent* event)
-{
-    QScrollBar* bar = verticalScrollBar();
-    const int dy = event->angleDelta().y();
-    if (dy > 0 && bar->value() == 0 && controller_ && !controller_->loading())
-        controller_->beginRefresh(); // scrolling up past the top stands for the pull on the desktop
-    else if (dy < 0 && bar->value() == bar->maximum() && controller_ && !controller_->loading()
-             && !controller_->isLastPage())
-        controller_->loadMore(); // the end reached with nothing left to scroll
-    QScrollArea::wheelEvent(event);
-}
 
 void PagedDataTable::resizeEvent(QResizeEvent* event)
 {

@@ -51,12 +51,10 @@ public:
     bool showsEmpty() const;
 
 protected:
-    void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
-    void maybeLoadMore();
     void applyTheme();
 
     QPointer<PagedListNotifier> controller_;

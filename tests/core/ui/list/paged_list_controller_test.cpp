@@ -41,6 +41,15 @@ JsonMap envelope(qint64 pn, qint64 pageNumber)
     return JsonMap{{u"PN"_s, Json(pn)}, {u"PageNumber"_s, Json(pageNumber)}};
 }
 
+// "Row 0", "Row 1", ...
+QStringList namesFrom(int first, int count)
+{
+    QStringList out;
+    for (int i = first; i < first + count; ++i)
+        out.append(u"Row %1"_s.arg(i));
+    return out;
+}
+
 QStringList names(const PagedListController<Row>& c)
 {
     QStringList out;
@@ -252,9 +261,13 @@ TEST(PageDataTest, LabelInEveryLanguage)
 #include "core/ui/list/paged_list_view.h"
 #include "support/shots.h"
 #include <QDir>
+#include "core/ui/list/paged_table.h"
+
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -318,17 +331,19 @@ TEST(PagedListViewTest, RefreshKeysReloadFromTheFirstPage)
         [&controller](int i) {
             auto* row = new QPushButton(controller.items[i].str(u"NAME"_s));
             row->setObjectName(u"row"_s);
+            row->setFixedHeight(40);
             return row;
         },
         new EmptyView));
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
+    // Pages that fill the view, so it asks for no page by itself.
     auto first = controller.loadData();
-    server.answerNext(page({u"A"_s}, envelope(1, 3)));
+    server.answerNext(page(namesFrom(0, 20), envelope(1, 3)));
     awaitTask(std::move(first));
     auto more = controller.loadMore();
-    server.answerNext(page({u"B"_s}, envelope(2, 3)));
+    server.answerNext(page(namesFrom(20, 20), envelope(2, 3)));
     awaitTask(std::move(more));
     ASSERT_EQ(controller.page(), 2);
 
@@ -347,11 +362,13 @@ TEST(PagedListViewTest, RefreshKeysReloadFromTheFirstPage)
         ASSERT_NE(row, nullptr);
         row->setFocus(Qt::OtherFocusReason);
         const size_t before = server.requests.size();
+        const int loads = controller.loadCount();
         QTest::keyClick(row, k.key, k.modifiers);
         ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == before + 1; }, 5000));
         EXPECT_EQ(server.requests.back()->page, 1);
-        server.answerNext(page({u"A"_s}, envelope(1, 3)));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.loading(); }, 5000));
+        // Answered by its place: a further page the view asks for by itself may still be open.
+        server.answer(before, page(namesFrom(0, 20), envelope(1, 3)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return controller.loadCount() == loads + 1; }, 5000));
         EXPECT_EQ(controller.page(), 1);
     }
 }
@@ -372,6 +389,7 @@ TEST(PagedListViewTest, APageAddsOnlyItsRowsWhileAReloadOrAnEditRebuildsAll)
             built.append(controller.items[i].str(u"NAME"_s));
             auto* row = new QLabel(controller.items[i].str(u"NAME"_s));
             row->setObjectName(u"row"_s);
+            row->setFixedHeight(40);
             return row;
         },
         new EmptyView));
@@ -385,30 +403,188 @@ TEST(PagedListViewTest, APageAddsOnlyItsRowsWhileAReloadOrAnEditRebuildsAll)
         return out;
     };
 
+    // A first page that fills the view, so the view asks for no page by itself.
+    const QStringList firstPage = namesFrom(0, 20);
     auto first = controller.loadData();
-    server.answerNext(page({u"A"_s, u"B"_s}, envelope(1, 3)));
+    server.answerNext(page(firstPage, envelope(1, 3)));
     awaitTask(std::move(first));
-    EXPECT_EQ(built, (QStringList{u"A"_s, u"B"_s}));
+    EXPECT_EQ(built, firstPage);
 
     built.clear();
     auto more = controller.loadMore();
     server.answerNext(page({u"C"_s}, envelope(2, 3)));
     awaitTask(std::move(more));
     EXPECT_EQ(built, QStringList{u"C"_s}) << "the loaded rows were built again";
-    EXPECT_EQ(shown(), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+    EXPECT_EQ(shown(), firstPage + QStringList{u"C"_s});
 
     built.clear();
     controller.items[0] = Row(JsonMap{{u"NAME"_s, Json(u"A2"_s)}});
     controller.notify();
     QCoreApplication::processEvents(); // rows added to a shown list appear in the next turn
-    EXPECT_EQ(built, (QStringList{u"A2"_s, u"B"_s, u"C"_s})) << "an edit in place must show";
-    EXPECT_EQ(shown(), (QStringList{u"A2"_s, u"B"_s, u"C"_s}));
+    QStringList edited = firstPage + QStringList{u"C"_s};
+    edited[0] = u"A2"_s;
+    EXPECT_EQ(built, edited) << "an edit in place must show";
+    EXPECT_EQ(shown(), edited);
 
     built.clear();
     auto reload = controller.loadData();
-    server.answerNext(page({u"D"_s}, envelope(1, 3)));
+    server.answerNext(page({u"D"_s}, envelope(1, 1)));
     awaitTask(std::move(reload));
     EXPECT_EQ(shown(), QStringList{u"D"_s}) << "a reload replaces the rows";
+}
+
+// The two scrolling lists of rows, each made over a controller.
+struct ScrollingList
+{
+    const char* name;
+    std::function<QAbstractScrollArea*(PagedListController<Row>*)> make;
+};
+
+const ScrollingList kScrollingLists[] = {
+    {"PagedListView",
+     [](PagedListController<Row>* c) -> QAbstractScrollArea* {
+         return new PagedListView(c, [c](int i) {
+             auto* row = new QLabel(c->items[i].str(u"NAME"_s));
+             row->setFixedHeight(40);
+             return row;
+         });
+     }},
+    {"PagedDataTable",
+     [](PagedListController<Row>* c) -> QAbstractScrollArea* {
+         return PagedDataTable::of<Row>(c, {{u"Name"_s}},
+                                        [](const Row& r, int) { return QStringList{r.str(u"NAME"_s)}; });
+     }},
+};
+
+// Runs the turns a page takes to stand: its rows laid out, then the look at the end of the list.
+void settleTurns()
+{
+    for (int i = 0; i < 3; ++i) {
+        FrameScheduler::settle();
+        QCoreApplication::processEvents();
+    }
+}
+
+bool waiting(const HeldPageServer<Row>& server)
+{
+    return !server.requests.empty() && !server.requests.back()->done->isDone();
+}
+
+void wheelDown(QAbstractScrollArea* area)
+{
+    QWidget* viewport = area->viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+}
+
+// A page that leaves the view half empty asks for the next one by itself until the view is full;
+// a hidden list waits until it is shown.
+TEST(PagedListScrollTest, ShortPagesFillTheViewOnlyOnceShown)
+{
+    for (const ScrollingList& kind : kScrollingLists) {
+        SCOPED_TRACE(kind.name);
+        HeldPageServer<Row> server;
+        PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
+        QWidget window;
+        window.resize(420, 600);
+        auto* layout = new QVBoxLayout(&window);
+        QAbstractScrollArea* area = kind.make(&controller);
+        layout->addWidget(area);
+
+        controller.loadData();
+        server.answerNext(page(namesFrom(0, 3), envelope(1, 100)));
+        settleTurns();
+        EXPECT_EQ(server.requests.size(), 1u) << "a hidden list asked for more";
+
+        window.show();
+        settleTurns();
+        int shown = 3;
+        while (waiting(server) && shown < 200) {
+            EXPECT_EQ(server.requests.back()->page, shown / 3 + 1);
+            server.answerNext(page(namesFrom(shown, 3), envelope(shown / 3 + 1, 100)));
+            shown += 3;
+            settleTurns();
+        }
+        EXPECT_GT(shown, 3) << "the half-empty view never asked for its next page";
+        EXPECT_LT(shown, 200) << "the list went on loading past a full view";
+        const QScrollBar* bar = area->verticalScrollBar();
+        EXPECT_GT(bar->maximum() - bar->value(), 70) << "the view stopped before it was full";
+        EXPECT_FALSE(controller.loading());
+    }
+}
+
+// After a failed further page the list does not ask again on its own (an offline shop would loop);
+// the wheel turned at the end asks again, and the last page ends the asking.
+TEST(PagedListScrollTest, AFailedPageIsAskedAgainOnlyByTheUser)
+{
+    for (const ScrollingList& kind : kScrollingLists) {
+        SCOPED_TRACE(kind.name);
+        HeldPageServer<Row> server;
+        PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
+        QWidget window;
+        window.resize(420, 600);
+        auto* layout = new QVBoxLayout(&window);
+        QAbstractScrollArea* area = kind.make(&controller);
+        layout->addWidget(area);
+        window.show();
+
+        controller.loadData();
+        server.answerNext(page(namesFrom(0, 3), envelope(1, 2)));
+        settleTurns();
+        ASSERT_TRUE(waiting(server));
+        server.failNext();
+        settleTurns();
+        EXPECT_EQ(server.requests.size(), 2u) << "a failed page was asked again without the user";
+
+        wheelDown(area);
+        ASSERT_EQ(server.requests.size(), 3u) << "the wheel at the end did not ask again";
+        EXPECT_EQ(server.requests.back()->page, 2);
+        server.answerNext(page(namesFrom(3, 3), envelope(2, 2)));
+        settleTurns();
+        wheelDown(area);
+        settleTurns();
+        EXPECT_EQ(server.requests.size(), 3u) << "the last page was followed by another request";
+        EXPECT_EQ(controller.itemCount(), 6);
+    }
+}
+
+// The wheel turned up at the top reloads from the first page; turned up anywhere else it only scrolls.
+TEST(PagedListScrollTest, TheWheelUpAtTheTopReloads)
+{
+    for (const ScrollingList& kind : kScrollingLists) {
+        SCOPED_TRACE(kind.name);
+        HeldPageServer<Row> server;
+        PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
+        QWidget window;
+        window.resize(420, 300);
+        auto* layout = new QVBoxLayout(&window);
+        QAbstractScrollArea* area = kind.make(&controller);
+        layout->addWidget(area);
+        window.show();
+        controller.loadData();
+        server.answerNext(page(namesFrom(0, 40), envelope(1, 1)));
+        settleTurns();
+        QScrollBar* bar = area->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        const auto wheelUp = [area] {
+            QWidget* viewport = area->viewport();
+            const QPointF at(10, 10);
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &wheel);
+        };
+        bar->setValue(bar->maximum());
+        wheelUp();
+        EXPECT_EQ(server.requests.size(), 1u) << "a wheel turn in the middle reloaded";
+        bar->setValue(0);
+        wheelUp();
+        settleTurns();
+        ASSERT_EQ(server.requests.size(), 2u);
+        EXPECT_EQ(server.requests.back()->page, 1);
+        server.answerNext(page(namesFrom(0, 40), envelope(1, 1)));
+    }
 }
 
 } // namespace

@@ -1,0 +1,82 @@
+#include "core/ui/list/paged_scroll.h"
+
+#include "core/ui/list/paged_list_controller.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+class ScrollBinding : public QObject
+{
+public:
+    ScrollBinding(QAbstractScrollArea* area, PagedListNotifier* controller)
+        : QObject(area), area_(area), controller_(controller)
+    {
+        QScrollBar* bar = area->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, [this] { check(true); });
+        connect(bar, &QScrollBar::rangeChanged, this, [this] { check(false); });
+        // The end is measured a turn after the change is told, once every listener has placed its rows.
+        connect(controller, &PagedListNotifier::changed, this, &ScrollBinding::checkLater);
+        area->installEventFilter(this);
+        area->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == area_ && event->type() == QEvent::Show)
+            checkLater();
+        if (watched == area_->viewport() && event->type() == QEvent::Wheel) {
+            QScrollBar* bar = area_->verticalScrollBar();
+            const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            if (dy > 0 && bar->value() == 0 && controller_ && !controller_->loading())
+                controller_->beginRefresh();
+            // With nothing left to scroll the wheel moves no value: the turn itself asks.
+            else if (dy < 0 && bar->value() == bar->maximum())
+                check(true);
+        }
+        return false;
+    }
+
+private:
+    void checkLater()
+    {
+        if (queued_)
+            return;
+        queued_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            queued_ = false;
+            check(false);
+        }, Qt::QueuedConnection);
+    }
+
+    void check(bool byUser)
+    {
+        if (!controller_ || !area_->isVisible() || controller_->loading() || controller_->isLastPage()
+            || controller_->itemCount() == 0)
+            return;
+        if (!byUser) {
+            auto* r = controller_->refreshController();
+            if (r && r->footer() == RefreshIndicator::failed)
+                return;
+        }
+        const QScrollBar* bar = area_->verticalScrollBar();
+        if (bar->maximum() - bar->value() <= PagedScroll::kTriggerOffset)
+            controller_->loadMore();
+    }
+
+    QAbstractScrollArea* area_;
+    QPointer<PagedListNotifier> controller_;
+    bool queued_ = false;
+};
+
+} // namespace
+
+void PagedScroll::bind(QAbstractScrollArea* area, PagedListNotifier* controller)
+{
+    new ScrollBinding(area, controller);
+}
