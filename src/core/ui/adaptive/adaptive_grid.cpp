@@ -1,5 +1,7 @@
 #include "core/ui/adaptive/adaptive_grid.h"
 
+#include <QEvent>
+
 #include <algorithm>
 #include <cmath>
 
@@ -84,6 +86,23 @@ QSize AdaptiveGrid::sizeHint() const
 void AdaptiveGrid::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    placeTiles();
+}
+
+bool AdaptiveGrid::event(QEvent* event)
+{
+    // A tile that needs another height (text wrapping to a new line, a row turning from side by
+    // side to stacked) asks its parent through a layout request: place the tiles again and let
+    // the layout around the grid ask for the grid's new height.
+    if (event->type() == QEvent::LayoutRequest) {
+        placeTiles();
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
+void AdaptiveGrid::placeTiles()
+{
     const auto rects = tileRects(width());
     for (int i = 0; i < tiles_.size(); ++i)
         tiles_[i]->setGeometry(rects[i]);

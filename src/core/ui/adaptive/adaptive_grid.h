@@ -40,8 +40,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void placeTiles();
+
     Options options_;
     QList<QWidget*> tiles_;
 };

@@ -95,6 +95,43 @@ TEST(AdaptiveGridLayout, LastRowKeepsTheTileWidthAndEqualHeightStretchesRows)
     EXPECT_EQ(grid.heightForWidth(900), 160);
 }
 
+// A tile whose content grows after it was placed (a row wrapping once it is narrow) gets its new
+// height, and the page around the grid makes room for it: nothing is cut off at the tile's edge.
+TEST(AdaptiveGridLayout, ATileThatGrowsIsPlacedAgainAndTheGridGrowsWithIt)
+{
+    QWidget window;
+    window.resize(700, 600);
+    auto* column = new QVBoxLayout(&window);
+    AdaptiveGrid::Options options;
+    options.minTileWidth = 300;
+    options.spacing = 20;
+    auto* grid = new AdaptiveGrid(options);
+    auto* growing = new QWidget;
+    auto* lines = new QVBoxLayout(growing);
+    auto* first = new QLabel(QStringLiteral("one line"));
+    lines->addWidget(first);
+    grid->addTile(growing);
+    grid->addTile(new QLabel(QStringLiteral("neighbour")));
+    auto* below = new QLabel(QStringLiteral("below the grid"));
+    column->addWidget(grid);
+    column->addWidget(below);
+    column->addStretch(1);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    const int before = growing->height();
+
+    for (int i = 0; i < 4; ++i)
+        lines->addWidget(new QLabel(QStringLiteral("another line")));
+    QApplication::processEvents(); // the new lines show in the next turn
+    const int needed = growing->sizeHint().height();
+    ASSERT_GT(needed, before + 40);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return growing->height() >= needed; }, 5000))
+        << "the tile kept its first height: " << growing->height() << " of " << needed;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below->geometry().top() >= grid->geometry().top() + needed; }, 5000))
+        << "the page did not make room below the grown tile";
+}
+
 TEST(PageBodyPadding, ByWindowClassAndStyle)
 {
     struct Case
