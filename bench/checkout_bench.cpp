@@ -2,9 +2,9 @@
 // back, every line is repriced with its commissions, the totals and points follow, and the page
 // repaints. Opening the picker is outside the measured time.
 #include "bench_run.h"
+#include "bench_server.h"
 #include "core/app/app_navigator.h"
 #include "core/app/deploy_settings.h"
-#include "core/platform/device_info.h"
 #include "core/session/session.h"
 #include "core/storage/prefs.h"
 #include "core/ui/nav/frame_scheduler.h"
@@ -33,8 +33,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kLines = 200;
-const QString kAppId = u"0123456789abcdef0123456789abcdef"_s;
-const QString kSecret = u"fedcba9876543210fedcba9876543210"_s;
 
 struct Checkout
 {
@@ -47,15 +45,12 @@ struct Checkout
     Checkout()
     {
         server.start();
-        server.setSecret(kSecret);
+        server.setSecret(bench::kSecret);
         server.on(u"210020104_1_2"_s, [](const LoopbackRequest&) {
             return LoopbackReply::ok(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"PageSize"_s, 20},
                                              {u"TotalNumber"_s, 0}, {u"DataArr"_s, JsonList()}});
         });
-        DeploySettings::override(DeploySettings::kBusinessServerBase, server.baseUrl());
-        DeploySettings::override(DeploySettings::kApiAppId, kAppId);
-        DeploySettings::override(DeploySettings::kSignSecret, kSecret);
-        DeviceInfo::setForTests(u"7.3.0"_s, u"BENCH-PC"_s, u"DEVICE-1"_s);
+        bench::useServer(server.baseUrl());
         JsonMap login{{u"UserID"_s, u"u-7"_s}, {u"CompanyID"_s, u"c-77"_s}, {u"ShopID"_s, u"12"_s},
                       {u"TradeType"_s, u"2"_s}, {u"IsAdmin"_s, true},
                       {u"CompanyConfig"_s, JsonMap{{u"INTEGRALTYPERATE"_s, 1}, {u"ISPAYNOZERO"_s, true}}}};

@@ -1,8 +1,8 @@
 // Cost of one quantity change in a goods grid holding a thousand goods: the stepper's report, the
 // cart's bookkeeping and totals as the cashier does them, and the repaint of the view.
 #include "bench_run.h"
+#include "bench_server.h"
 #include "core/app/deploy_settings.h"
-#include "core/platform/device_info.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 #include "server/loopback_server.h"
@@ -21,8 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kGoods = 1000;
-const QString kAppId = u"0123456789abcdef0123456789abcdef"_s;
-const QString kSecret = u"fedcba9876543210fedcba9876543210"_s;
 
 JsonMap onePage(const JsonList& rows)
 {
@@ -47,15 +45,12 @@ struct Shop
                                  {u"CODE"_s, u"69%1"_s.arg(i, 11, 10, QChar(u'0'))}, {u"PRICE"_s, 1 + i % 50},
                                  {u"GOODSMODE"_s, 0}, {u"STATUS"_s, 1}, {u"STOCKQTY"_s, 100}});
         server.start();
-        server.setSecret(kSecret);
+        server.setSecret(bench::kSecret);
         server.on(u"21002030104"_s, [](const LoopbackRequest&) {
             return LoopbackReply::ok(onePage(JsonList{JsonMap{{u"ID"_s, u"T1"_s}, {u"NAME"_s, u"饮料"_s}}}));
         });
         server.on(u"21002030101_v2"_s, [goods](const LoopbackRequest&) { return LoopbackReply::ok(onePage(goods)); });
-        DeploySettings::override(DeploySettings::kBusinessServerBase, server.baseUrl());
-        DeploySettings::override(DeploySettings::kApiAppId, kAppId);
-        DeploySettings::override(DeploySettings::kSignSecret, kSecret);
-        DeviceInfo::setForTests(u"7.3.0"_s, u"BENCH-PC"_s, u"DEVICE-1"_s);
+        bench::useServer(server.baseUrl());
 
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);

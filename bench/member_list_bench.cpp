@@ -3,8 +3,8 @@
 // member list scrolled through 1,000 members served 20 a page by the loopback server: each step of
 // the wheel, the further pages it asks for included, must fit a frame.
 #include "bench_run.h"
+#include "bench_server.h"
 #include "core/app/deploy_settings.h"
-#include "core/platform/device_info.h"
 #include "core/session/session.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "features/pos/pos_page.h"
@@ -128,8 +128,6 @@ void BM_PinyinOfACachedName(benchmark::State& state)
 BENCHMARK(BM_PinyinOfACachedName)->Iterations(50);
 
 constexpr int kMembers = 1000;
-const QString kAppId = u"0123456789abcdef0123456789abcdef"_s;
-const QString kSecret = u"fedcba9876543210fedcba9876543210"_s;
 
 Json memberRow(int n)
 {
@@ -152,7 +150,7 @@ struct Cashier
     Cashier()
     {
         server.start();
-        server.setSecret(kSecret);
+        server.setSecret(bench::kSecret);
         server.on(VipRequests::kVipListCode, [](const LoopbackRequest& r) {
             const int pn = qMax(1, r.param(u"PN"_s).toInt());
             JsonList rows;
@@ -162,10 +160,7 @@ struct Cashier
                                              {u"PageSize"_s, kPageSize}, {u"TotalNumber"_s, kMembers},
                                              {u"DataArr"_s, rows}});
         });
-        DeploySettings::override(DeploySettings::kBusinessServerBase, server.baseUrl());
-        DeploySettings::override(DeploySettings::kApiAppId, kAppId);
-        DeploySettings::override(DeploySettings::kSignSecret, kSecret);
-        DeviceInfo::setForTests(u"7.3.0"_s, u"BENCH-PC"_s, u"DEVICE-1"_s);
+        bench::useServer(server.baseUrl());
         Session::instance().beginLogin(LoginModel(JsonMap{{u"UserID"_s, u"u-7"_s}, {u"CompanyID"_s, u"c-77"_s},
                                                           {u"ShopID"_s, u"900201"_s}}),
                                        u"sid"_s);

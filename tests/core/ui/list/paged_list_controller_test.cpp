@@ -470,14 +470,32 @@ bool waiting(const HeldPageServer<Row>& server)
     return !server.requests.empty() && !server.requests.back()->done->isDone();
 }
 
-void wheelDown(QAbstractScrollArea* area)
+// One notch of the wheel over the list, down (negative) or up.
+void wheel(QAbstractScrollArea* area, int dy)
 {
     QWidget* viewport = area->viewport();
     const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
-    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(viewport, &wheel);
+    QCoreApplication::sendEvent(viewport, &event);
 }
+
+// A list of one kind in a window of its own, over a controller whose answers the test holds.
+struct ScrollingListWindow
+{
+    HeldPageServer<Row> server;
+    PagedListController<Row> controller{server.fetch(), [](std::exception_ptr) {}};
+    QWidget window;
+    QAbstractScrollArea* area = nullptr;
+
+    ScrollingListWindow(const ScrollingList& kind, int height)
+    {
+        window.resize(420, height);
+        auto* layout = new QVBoxLayout(&window);
+        area = kind.make(&controller);
+        layout->addWidget(area);
+    }
+};
 
 // A page that leaves the view half empty asks for the next one by itself until the view is full;
 // a hidden list waits until it is shown.
@@ -485,13 +503,8 @@ TEST(PagedListScrollTest, ShortPagesFillTheViewOnlyOnceShown)
 {
     for (const ScrollingList& kind : kScrollingLists) {
         SCOPED_TRACE(kind.name);
-        HeldPageServer<Row> server;
-        PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
-        QWidget window;
-        window.resize(420, 600);
-        auto* layout = new QVBoxLayout(&window);
-        QAbstractScrollArea* area = kind.make(&controller);
-        layout->addWidget(area);
+        ScrollingListWindow list(kind, 600);
+        auto& [server, controller, window, area] = list;
 
         controller.loadData();
         server.answerNext(page(namesFrom(0, 3), envelope(1, 100)));
@@ -521,13 +534,8 @@ TEST(PagedListScrollTest, AFailedPageIsAskedAgainOnlyByTheUser)
 {
     for (const ScrollingList& kind : kScrollingLists) {
         SCOPED_TRACE(kind.name);
-        HeldPageServer<Row> server;
-        PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
-        QWidget window;
-        window.resize(420, 600);
-        auto* layout = new QVBoxLayout(&window);
-        QAbstractScrollArea* area = kind.make(&controller);
-        layout->addWidget(area);
+        ScrollingListWindow list(kind, 600);
+        auto& [server, controller, window, area] = list;
         window.show();
 
         controller.loadData();
@@ -538,12 +546,12 @@ TEST(PagedListScrollTest, AFailedPageIsAskedAgainOnlyByTheUser)
         settleTurns();
         EXPECT_EQ(server.requests.size(), 2u) << "a failed page was asked again without the user";
 
-        wheelDown(area);
+        wheel(area, -120);
         ASSERT_EQ(server.requests.size(), 3u) << "the wheel at the end did not ask again";
         EXPECT_EQ(server.requests.back()->page, 2);
         server.answerNext(page(namesFrom(3, 3), envelope(2, 2)));
         settleTurns();
-        wheelDown(area);
+        wheel(area, -120);
         settleTurns();
         EXPECT_EQ(server.requests.size(), 3u) << "the last page was followed by another request";
         EXPECT_EQ(controller.itemCount(), 6);
@@ -555,31 +563,19 @@ TEST(PagedListScrollTest, TheWheelUpAtTheTopReloads)
 {
     for (const ScrollingList& kind : kScrollingLists) {
         SCOPED_TRACE(kind.name);
-        HeldPageServer<Row> server;
-        PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
-        QWidget window;
-        window.resize(420, 300);
-        auto* layout = new QVBoxLayout(&window);
-        QAbstractScrollArea* area = kind.make(&controller);
-        layout->addWidget(area);
+        ScrollingListWindow list(kind, 300);
+        auto& [server, controller, window, area] = list;
         window.show();
         controller.loadData();
         server.answerNext(page(namesFrom(0, 40), envelope(1, 1)));
         settleTurns();
         QScrollBar* bar = area->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 0);
-        const auto wheelUp = [area] {
-            QWidget* viewport = area->viewport();
-            const QPointF at(10, 10);
-            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(viewport, &wheel);
-        };
         bar->setValue(bar->maximum());
-        wheelUp();
+        wheel(area, 120);
         EXPECT_EQ(server.requests.size(), 1u) << "a wheel turn in the middle reloaded";
         bar->setValue(0);
-        wheelUp();
+        wheel(area, 120);
         settleTurns();
         ASSERT_EQ(server.requests.size(), 2u);
         EXPECT_EQ(server.requests.back()->page, 1);
