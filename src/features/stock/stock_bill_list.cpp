@@ -364,24 +364,12 @@ StockBillListPage::StockBillListPage(const StockBillListKind& kind, ReportChartC
     controller->setParent(this);
 }
 
-namespace {
-
-// A kind may give no page (nothing to open); then there is no result either.
-QCoro::Task<PageResultValue> pushBill(AppPage* page, QWidget* context)
-{
-    if (page)
-        co_return co_await AppNavigator::push(page, context);
-    co_return PageResultValue();
-}
-
-} // namespace
-
 StockBillListKind StockCheckPage::defaultKind()
 {
     return {.transfer = false,
             .addPage = []() -> AppPage* { return new AddStockCheckPage; },
             .openPage = [](const JsonMap& row) -> AppPage* { return new EditStockCheckPage(StockCheckModel(row)); },
-            .push = &pushBill};
+            .push = &AppNavigator::push};
 }
 
 StockCheckPage::StockCheckPage(StockBillListKind kind) : StockBillListPage(std::move(kind))
@@ -394,7 +382,7 @@ StockBillListKind StockTransferPage::defaultKind()
     return {.transfer = true,
             .addPage = []() -> AppPage* { return new AddStockTransferPage; },
             .openPage = [](const JsonMap& row) -> AppPage* { return new EditStockTransferPage(StockTransferModel(row)); },
-            .push = &pushBill};
+            .push = &AppNavigator::push};
 }
 
 StockTransferPage::StockTransferPage(StockBillListKind kind) : StockBillListPage(std::move(kind))
