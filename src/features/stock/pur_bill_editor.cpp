@@ -241,6 +241,15 @@ void PurSwipeDelete::resizeEvent(QResizeEvent* event)
     place();
 }
 
+bool PurSwipeDelete::event(QEvent* event)
+{
+    // The card is placed by hand: when it needs another height (its lines stacked on a narrow
+    // window) the request comes here, and the list around asks the row again.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::event(event);
+}
+
 void PurSwipeDelete::mousePressEvent(QMouseEvent* event)
 {
     pressAt_ = event->position();

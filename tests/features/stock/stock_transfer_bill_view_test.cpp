@@ -330,6 +330,21 @@ TEST_F(StockTransferBillViewTest, WideWindowsListTheLinesInATable)
         auto* table = find<QTableWidget>(u"stockTransfer.table"_s);
         EXPECT_EQ(table != nullptr, c.table) << c.width;
         EXPECT_EQ(find(u"stockTransfer.line.12"_s) != nullptr, !c.table) << "cards below the table width, " << c.width;
+        if (QWidget* card = find(u"stockTransfer.line.12"_s)) {
+            // The card stacks its lines at this width; each gets the height it needs.
+            const auto cutOff = [card] {
+                QStringList cut;
+                for (QWidget* text : card->findChildren<QWidget*>()) {
+                    const int needed =
+                        text->hasHeightForWidth() ? text->heightForWidth(text->width()) : text->sizeHint().height();
+                    if (text->objectName().startsWith(u"row_"_s) && text->isVisible() && text->height() < needed)
+                        cut << text->objectName();
+                }
+                return cut;
+            };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return cutOff().isEmpty(); }, 5000))
+                << "cut off: " << cutOff().join(u", "_s).toStdString();
+        }
         if (table) {
             const QStringList expected{u"1"_s, u"可乐"_s, u"6901"_s, u"x2"_s, u"进货价:¥2.00"_s, u"¥5.00"_s,
                                        u"生产日期:2026-03-05"_s};
