@@ -3,6 +3,7 @@
 
 #include "core/ui/elided_label.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <functional>
 #include <QImage>
@@ -173,13 +174,20 @@ TEST(ElidedLabel, ARememberedHeightFollowsEveryChangeOfTextFontLimitAndWidth)
          [&](ElidedLabel& l) { l.setText(longText); }},
         {"a larger font", [&](ElidedLabel& l) { l.setFont(bigFont()); }, [&](ElidedLabel& l) { l.setFont(bigFont()); }},
         {"a larger font from the parent", [&](ElidedLabel& l) { l.parentWidget()->setFont(bigFont()); },
-         [&](ElidedLabel& l) { l.setFont(bigFont()); }},
+         [&](ElidedLabel& l) { l.parentWidget()->setFont(bigFont()); }},
         {"a style sheet font", [&](ElidedLabel& l) { l.setStyleSheet(u"font-size: 30px"_s); },
          [&](ElidedLabel& l) { l.setStyleSheet(u"font-size: 30px"_s); }},
-        {"no limit", [&](ElidedLabel& l) { l.setMaxLines(0); }, [&](ElidedLabel& l) { l.setMaxLines(0); }},
+        {"a limit of one line", [&](ElidedLabel& l) { l.setMaxLines(1); }, [&](ElidedLabel& l) { l.setMaxLines(1); }},
     };
     constexpr int narrow = 150;
     constexpr int wide = 600;
+    // Without the application's sheet, which may fix the labels' font whatever their parent's is.
+    struct NoSheet
+    {
+        const QString kept = qApp->styleSheet();
+        NoSheet() { qApp->setStyleSheet(QString()); }
+        ~NoSheet() { qApp->setStyleSheet(kept); }
+    } noSheet;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QWidget parent;
@@ -194,14 +202,21 @@ TEST(ElidedLabel, ARememberedHeightFollowsEveryChangeOfTextFontLimitAndWidth)
         EXPECT_EQ(label->heightForWidth(wide), label->heightForWidth(wide));
         EXPECT_EQ(label->measureCount(), measured) << "a width asked again was measured again";
 
+        QList<int> remembered;
+        for (const int width : {narrow, wide, narrow - 40})
+            remembered << label->heightForWidth(width);
         c.change(*label);
         QWidget freshParent;
         auto* fresh = new ElidedLabel(longText.left(40), 3, &freshParent);
         c.fresh(*fresh);
         freshParent.resize(wide, 400);
         freshParent.show();
-        for (const int width : {narrow, wide, narrow - 40})
-            EXPECT_EQ(label->heightForWidth(width), fresh->heightForWidth(width)) << "at " << width;
+        QList<int> after;
+        for (const int width : {narrow, wide, narrow - 40}) {
+            after << label->heightForWidth(width);
+            EXPECT_EQ(after.last(), fresh->heightForWidth(width)) << "at " << width;
+        }
+        EXPECT_NE(after, remembered) << "the change must show in the height for the case to hold anything";
         EXPECT_EQ(label->isElided(), fresh->isElided());
     }
 }
