@@ -45,6 +45,8 @@ public:
         });
     }
     QString baseUrl() const { return u"http://127.0.0.1:%1"_s.arg(server_.serverPort()); }
+    // Requests answered so far, photos included.
+    int answered() const { return answered_; }
 
 private:
     void read(QTcpSocket* socket)
@@ -88,8 +90,9 @@ private:
                            {u"SumTotalInfo"_s, JsonMap{{u"STOCKQTY"_s, 123456}}}};
         return Json(JsonMap{{u"success"_s, true}, {u"message"_s, QString()}, {u"data"_s, data}}).encode();
     }
-    static void respond(QTcpSocket* socket, const QByteArray& body)
+    void respond(QTcpSocket* socket, const QByteArray& body)
     {
+        ++answered_;
         QByteArray out = body.isEmpty() ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n";
         out += "Content-Type: application/json;charset=UTF-8\r\nContent-Length: " + QByteArray::number(body.size())
             + "\r\nConnection: keep-alive\r\n\r\n" + body;
@@ -98,6 +101,7 @@ private:
 
     QTcpServer server_;
     QHash<QTcpSocket*, QByteArray> buffers_;
+    int answered_ = 0;
 };
 
 // The page beneath, as the shell's home is in the shop.
@@ -177,6 +181,17 @@ struct Shop
         // The rows dropped go now, not inside the timed step.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FrameScheduler::settle();
+        // Every rebuilt row asks for its photo; the timed page must not queue behind a thousand of them.
+        QElapsedTimer quiet, limit;
+        quiet.start();
+        limit.start();
+        for (int seen = responder.answered(); quiet.elapsed() < 200 && limit.elapsed() < 30000;) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (responder.answered() != seen) {
+                seen = responder.answered();
+                quiet.restart();
+            }
+        }
     }
 };
 

@@ -1,5 +1,7 @@
 #include "core/ui/elided_label.h"
 
+#include "core/ui/theme/theme_manager.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
@@ -24,6 +26,7 @@ void ElidedLabel::setMaxLines(int lines)
     if (lines == maxLines_)
         return;
     maxLines_ = lines;
+    forgetMeasures();
     updateGeometry();
     refreshTooltip();
     update();
@@ -32,6 +35,7 @@ void ElidedLabel::setMaxLines(int lines)
 void ElidedLabel::setText(const QString& text)
 {
     QLabel::setText(text);
+    forgetMeasures();
     updateGeometry();
     refreshTooltip();
 }
@@ -127,7 +131,30 @@ QStringList ElidedLabel::shownLines(int width) const
 
 bool ElidedLabel::isElided() const
 {
-    return layoutLines(text(), font(), contentsRect().width(), maxLines_).elided;
+    return measure(contentsRect().width()).elided;
+}
+
+ElidedLabel::Measure ElidedLabel::measure(int width) const
+{
+    const QString shown = text();
+    if (shown != measuredText_) {
+        measuredText_ = shown;
+        measures_.fill({});
+    }
+    for (const Measure& m : measures_)
+        if (m.width == width)
+            return m;
+    const Lines lines = layoutLines(shown, font(), width, maxLines_);
+    ++measureCount_;
+    Measure& slot = measures_[nextMeasure_];
+    nextMeasure_ = (nextMeasure_ + 1) % int(measures_.size());
+    slot = {width, int(lines.text.size()), lines.elided};
+    return slot;
+}
+
+void ElidedLabel::forgetMeasures()
+{
+    measures_.fill({});
 }
 
 int ElidedLabel::heightFor(int lineCount) const
@@ -139,7 +166,7 @@ int ElidedLabel::heightFor(int lineCount) const
 int ElidedLabel::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
-    return heightFor(int(shownLines(width - m.left() - m.right()).size()));
+    return heightFor(measure(width - m.left() - m.right()).lines);
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -175,8 +202,19 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
     refreshTooltip();
 }
 
+bool ElidedLabel::event(QEvent* event)
+{
+    // A new theme may bring other type; the next measure starts afresh. A font set by the style
+    // or a style sheet arrives as FontChange.
+    if (isThemeChange(event))
+        forgetMeasures();
+    return QLabel::event(event);
+}
+
 void ElidedLabel::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        forgetMeasures();
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         updateGeometry();

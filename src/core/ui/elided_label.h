@@ -2,11 +2,14 @@
 
 #include <QLabel>
 
+#include <array>
+
 class QPainter;
 
 // A label of plain text that shows at most `maxLines` wrapped lines and ends the last one with an
 // ellipsis when the text does not fit. `text()` stays the whole text; when it is cut, the whole
-// text is the tooltip. It asks for the height of the lines it shows, never more.
+// text is the tooltip. It asks for the height of the lines it shows, never more, and remembers it
+// for the last few widths asked, since a list's layout asks every row again on each pass.
 class ElidedLabel : public QLabel
 {
     Q_OBJECT
@@ -36,14 +39,32 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+    // How often the text was laid out to be measured; a width asked again is answered from memory.
+    int measureCount() const { return measureCount_; }
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    struct Measure
+    {
+        int width = -1;
+        int lines = 0;
+        bool elided = false;
+    };
+    // The lines and the cut at a width inside the margins.
+    Measure measure(int width) const;
+    void forgetMeasures();
     int heightFor(int lineCount) const;
     void refreshTooltip();
 
     int maxLines_ = 1;
+    // The text they were taken for: QLabel::setText is not virtual and may be called past ours.
+    mutable QString measuredText_;
+    mutable std::array<Measure, 4> measures_;
+    mutable int nextMeasure_ = 0;
+    mutable int measureCount_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/list/row_box_layout.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
@@ -303,7 +304,7 @@ void GoodsCell::setupContent()
         setFixedHeight(status_.isEmpty() ? kFixedHeight : kFixedHeightWithStatus);
     } else {
         const int inset = look_ == Look::card ? 12 : 10;
-        auto* row = new QHBoxLayout(this);
+        auto* row = new RowBoxLayout(QBoxLayout::LeftToRight, this);
         row->setContentsMargins(inset, inset, inset, inset);
         row->setSpacing(10);
         row->addWidget(thumb_, 0, Qt::AlignTop);
@@ -512,7 +513,7 @@ void GoodsSaleCell::arrange(Look look)
     } else {
         setMinimumHeight(kFixedHeight);
         setMaximumHeight(QWIDGETSIZE_MAX);
-        auto* outer = new QVBoxLayout(this);
+        auto* outer = new RowBoxLayout(QBoxLayout::TopToBottom, this);
         outer->setContentsMargins(10, 10, 10, 10);
         outer->setSpacing(8);
         auto* row = new QHBoxLayout;
@@ -619,7 +620,7 @@ void GoodsStockCell::setupContent()
         for (ElidedLabel* label : {name_, price_, stock_})
             if (label)
                 label->setMaxLines(0);
-        auto* row = new QHBoxLayout(this);
+        auto* row = new RowBoxLayout(QBoxLayout::LeftToRight, this);
         row->setContentsMargins(10, 10, 10, 10);
         row->setSpacing(10);
         row->addWidget(thumb_, 0, Qt::AlignTop);

@@ -3,7 +3,9 @@
 
 #include "core/ui/elided_label.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <functional>
 #include <QImage>
 #include <QPainter>
 
@@ -144,6 +146,78 @@ TEST(ElidedLabel, HandPaintedLinesSitInTheBoxWhereItsAlignmentPutsThem)
         EXPECT_GE(top, box.top() + c.band * spacing);
         EXPECT_LT(bottom, box.top() + (c.band + 1) * spacing);
         EXPECT_LE(right, box.right()) << "the cut line stays inside the box";
+    }
+}
+
+// A height asked again at a width is remembered, since a list asks every row on each pass; any
+// change of what the label shows is measured afresh, so a remembered height is never stale.
+TEST(ElidedLabel, ARememberedHeightFollowsEveryChangeOfTextFontLimitAndWidth)
+{
+    const QString shortText = u"Main shop"_s;
+    const QString longText = u"Headquarters flagship store on Riverside Road, second floor, next to the north entrance"_s;
+    struct Case
+    {
+        const char* name;
+        std::function<void(ElidedLabel&)> change;
+        // The same label made afresh, to say what the height must be after the change.
+        std::function<void(ElidedLabel&)> fresh;
+    };
+    const auto bigFont = [] {
+        QFont font;
+        font.setPixelSize(30);
+        return font;
+    };
+    const Case cases[] = {
+        {"a longer text", [&](ElidedLabel& l) { l.setText(longText); }, [&](ElidedLabel& l) { l.setText(longText); }},
+        // QLabel::setText is not virtual: a caller holding a QLabel* goes past ElidedLabel::setText.
+        {"a text set through QLabel", [&](ElidedLabel& l) { static_cast<QLabel&>(l).setText(longText); },
+         [&](ElidedLabel& l) { l.setText(longText); }},
+        {"a larger font", [&](ElidedLabel& l) { l.setFont(bigFont()); }, [&](ElidedLabel& l) { l.setFont(bigFont()); }},
+        {"a larger font from the parent", [&](ElidedLabel& l) { l.parentWidget()->setFont(bigFont()); },
+         [&](ElidedLabel& l) { l.parentWidget()->setFont(bigFont()); }},
+        {"a style sheet font", [&](ElidedLabel& l) { l.setStyleSheet(u"font-size: 30px"_s); },
+         [&](ElidedLabel& l) { l.setStyleSheet(u"font-size: 30px"_s); }},
+        {"a limit of one line", [&](ElidedLabel& l) { l.setMaxLines(1); }, [&](ElidedLabel& l) { l.setMaxLines(1); }},
+    };
+    constexpr int narrow = 150;
+    constexpr int wide = 600;
+    // Without the application's sheet, which may fix the labels' font whatever their parent's is.
+    struct NoSheet
+    {
+        const QString kept = qApp->styleSheet();
+        NoSheet() { qApp->setStyleSheet(QString()); }
+        ~NoSheet() { qApp->setStyleSheet(kept); }
+    } noSheet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        auto* label = new ElidedLabel(shortText, 3, &parent);
+        label->setText(longText.left(40));
+        parent.resize(wide, 400);
+        parent.show();
+        const int before = label->heightForWidth(narrow);
+        label->heightForWidth(wide);
+        const int measured = label->measureCount();
+        EXPECT_EQ(label->heightForWidth(narrow), before);
+        EXPECT_EQ(label->heightForWidth(wide), label->heightForWidth(wide));
+        EXPECT_EQ(label->measureCount(), measured) << "a width asked again was measured again";
+
+        QList<int> remembered;
+        for (const int width : {narrow, wide, narrow - 40})
+            remembered << label->heightForWidth(width);
+        c.change(*label);
+        QWidget freshParent;
+        auto* fresh = new ElidedLabel(longText.left(40), 3, &freshParent);
+        c.fresh(*fresh);
+        freshParent.resize(wide, 400);
+        freshParent.show();
+        QList<int> after;
+        for (const int width : {narrow, wide, narrow - 40}) {
+            after << label->heightForWidth(width);
+            EXPECT_EQ(after.last(), fresh->heightForWidth(width)) << "at " << width;
+        }
+        EXPECT_NE(after, remembered) << "the change must show in the height for the case to hold anything";
+        EXPECT_EQ(label->isElided(), fresh->isElided());
     }
 }
 

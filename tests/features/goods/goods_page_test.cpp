@@ -4,6 +4,7 @@
 
 #include "core/net/app_network.h"
 #include "core/session/session.h"
+#include "core/ui/elided_label.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
@@ -423,6 +424,17 @@ TEST_F(GoodsPageTest, AFurtherPageKeepsTheRowsAlreadyBuilt)
     QList<QPointer<QWidget>> firstPage;
     for (int i = 0; i < GoodsFixture::kPageSize; ++i)
         firstPage << rowsNamed(u"P%1"_s.arg(i)).value(0);
+    // The texts of the rows shown are measured once per width: the layout of a further page asks
+    // every row again, and measuring them all again made each page slower than the last.
+    const auto measures = [&] {
+        QList<int> counts;
+        for (const QPointer<QWidget>& row : firstPage)
+            for (const ElidedLabel* label : row->findChildren<ElidedLabel*>())
+                counts << label->measureCount();
+        return counts;
+    };
+    const QList<int> measuredOnFirstPage = measures();
+    ASSERT_FALSE(measuredOnFirstPage.isEmpty());
 
     for (int page = 2; page <= 3; ++page) {
         SCOPED_TRACE(testing::Message() << "page " << page);
@@ -441,5 +453,6 @@ TEST_F(GoodsPageTest, AFurtherPageKeepsTheRowsAlreadyBuilt)
             EXPECT_EQ(shown.first(), firstPage.at(i).data()) << "row " << i << " was built again";
         }
         EXPECT_EQ(rowsNamed(u"P%1"_s.arg(loaded)).size(), 1) << "the new page's first row";
+        EXPECT_EQ(measures(), measuredOnFirstPage) << "the rows already shown were measured again";
     }
 }
