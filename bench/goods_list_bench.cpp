@@ -2,9 +2,9 @@
 // the list, and ticking one row of the label page. Pages are served by a small HTTP responder on
 // the loopback interface, so the pages run their own requests as they do in the shop.
 #include "bench_run.h"
+#include "bench_server.h"
 #include "core/app/app_navigator.h"
 #include "core/app/deploy_settings.h"
-#include "core/platform/device_info.h"
 #include "core/session/session.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
@@ -28,8 +28,6 @@ namespace {
 
 constexpr int kPageSize = 20;
 constexpr int kLoaded = 1000;
-const QString kAppId = u"0123456789abcdef0123456789abcdef"_s;
-const QString kSecret = u"fedcba9876543210fedcba9876543210"_s;
 
 // Answers every form post by its interface code with an endless catalogue, 20 rows a page; any
 // other request gets a 404.
@@ -133,10 +131,7 @@ struct Shop
 
     explicit Shop(AppPage* shown)
     {
-        DeploySettings::override(DeploySettings::kBusinessServerBase, responder.baseUrl());
-        DeploySettings::override(DeploySettings::kApiAppId, kAppId);
-        DeploySettings::override(DeploySettings::kSignSecret, kSecret);
-        DeviceInfo::setForTests(u"7.3.0"_s, u"BENCH-PC"_s, u"DEVICE-1"_s);
+        bench::useServer(responder.baseUrl());
         // The list loads on its appearance too, whatever the type bar does.
         Session::instance().beginLogin(
             LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}, {u"CompanyConfig"_s, JsonMap{{u"ISREFRESHGOODS"_s, true}}}}),
@@ -210,11 +205,21 @@ void BM_AppendAPageToAThousandGoods(benchmark::State& state)
         state.PauseTiming();
         shop.trimTo(kLoaded);
         state.ResumeTiming();
+        // Timed from the page's answer to the page drawn: the wait for the server in between is
+        // the network's, not a stall of the window.
         QElapsedTimer timer;
-        timer.start();
+        bool answered = false;
+        PullRefreshController* indicator = shop.list->refreshController();
+        const auto watch = QObject::connect(indicator, &PullRefreshController::footerChanged, [&] {
+            if (!answered && indicator->footer() != RefreshIndicator::processing) {
+                answered = true;
+                timer.start();
+            }
+        });
         const bool appended = shop.loadMore();
         shop.window.repaint();
-        appendMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        QObject::disconnect(watch);
+        appendMs.push_back(answered ? double(timer.nsecsElapsed()) / 1e6 : 1e9);
         rowsKept = rowsKept && appended;
     }
 }
