@@ -75,9 +75,11 @@ GoodsEmptyView goodsEmptyView(const QString& title, const QString& message, cons
 
 // Keeps a list-detail layout's items in step with a paged list, then runs `afterItems`; and redraws
 // the rows when the selection moves, so the mark follows it (not while the items are handed over:
-// a selection found again then is drawn by the rebuild already under way).
+// a selection found again then is drawn by the rebuild already under way). With `markSelection`
+// the rows move the mark themselves; without it every row is built again.
 template <typename M>
-void bindListDetailItems(ListDetailLayout* layout, PagedListController<M>* list, std::function<void()> afterItems = {})
+void bindListDetailItems(ListDetailLayout* layout, PagedListController<M>* list, std::function<void()> afterItems = {},
+                         std::function<void()> markSelection = {})
 {
     auto syncing = std::make_shared<bool>(false);
     QObject::connect(list, &PagedListNotifier::changed, layout, [layout, list, syncing, afterItems] {
@@ -90,8 +92,12 @@ void bindListDetailItems(ListDetailLayout* layout, PagedListController<M>* list,
         if (afterItems)
             afterItems();
     });
-    QObject::connect(layout, &ListDetailLayout::selectionChanged, list, [list, syncing] {
-        if (!*syncing)
+    QObject::connect(layout, &ListDetailLayout::selectionChanged, list, [list, syncing, markSelection] {
+        if (*syncing)
+            return;
+        if (markSelection)
+            markSelection();
+        else
             list->notify();
     });
 }

@@ -473,7 +473,14 @@ void GoodsPage::setupContent()
         return new NavScaffold(s);
     };
     layout_ = new ListDetailLayout(o, this);
-    bindListDetailItems(layout_, list_.controller(), [this] { refreshSummary(); });
+    // On a long list the mark moves between two rows rather than the whole list being built again.
+    bindListDetailItems(layout_, list_.controller(), [this] { refreshSummary(); }, [this] {
+        const QVariant chosen = layout_->selectedItem();
+        const QString id = chosen.isValid() ? u"goods-row-"_s + chosen.value<GoodsModel>().ID() : QString();
+        for (GoodsCell* row : findChildren<GoodsCell*>())
+            if (row->objectName().startsWith(u"goods-row-"_s))
+                row->setSelected(row->objectName() == id);
+    });
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(layout_);

@@ -417,6 +417,14 @@ bool GoodsCell::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void GoodsCell::setSelected(bool selected)
+{
+    if (options_.selected == selected)
+        return;
+    options_.selected = selected;
+    update();
+}
+
 void GoodsCell::paintEvent(QPaintEvent*)
 {
     paintFlatCard(this, options_.selected, options_.showDivider && look_ != Look::card);

@@ -76,6 +76,9 @@ public:
     explicit GoodsCell(const GoodsModel& goods, Options options, QWidget* parent = nullptr);
 
     Look look() const { return look_; }
+    bool isSelected() const { return options_.selected; }
+    // The mark of the chosen row, drawn again without building the cell anew.
+    void setSelected(bool selected);
     // The tags shown, in their order on screen from left to right.
     QStringList tagTexts() const;
 

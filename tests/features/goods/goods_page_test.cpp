@@ -10,6 +10,7 @@
 #include "core/utils/detached_task.h"
 #include "features/goods/tag_goods_page.h"
 #include "server/goods_query.h"
+#include "shared/widgets/goods_cells.h"
 #include "core/ui/search_bar.h"
 #include "support/goods_fixture.h"
 #include "support/language_scope.h"
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -454,5 +456,26 @@ TEST_F(GoodsPageTest, AFurtherPageKeepsTheRowsAlreadyBuilt)
         }
         EXPECT_EQ(rowsNamed(u"P%1"_s.arg(loaded)).size(), 1) << "the new page's first row";
         EXPECT_EQ(measures(), measuredOnFirstPage) << "the rows already shown were measured again";
+    }
+
+    // Choosing rows moves the mark between them; no row is built again.
+    const auto marked = [&] {
+        QStringList ids;
+        for (GoodsCell* cell : nav->window->findChildren<GoodsCell*>())
+            if (cell->objectName().startsWith(u"goods-row-"_s) && !cell->isHidden() && cell->isSelected())
+                ids << cell->objectName().mid(10);
+        return ids;
+    };
+    for (const QString& id : {u"P5"_s, u"P7"_s}) {
+        SCOPED_TRACE(id.toStdString());
+        QWidget* row = rowsNamed(id).value(0);
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return marked() == QStringList{id}; }, kBound))
+            << "marked: " << marked().join(u',').toStdString();
+        NavHarness::settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int i = 0; i < GoodsFixture::kPageSize; ++i)
+            EXPECT_EQ(rowsNamed(u"P%1"_s.arg(i)).value(0), firstPage.at(i).data()) << "row " << i << " was built again";
     }
 }
