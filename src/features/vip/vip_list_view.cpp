@@ -85,21 +85,14 @@ void VipListView::sync()
     for (VipListCell* c : std::as_const(cells_))
         c->refreshChoice();
     if (keep < items.size()) {
-        // Shown and laid out at once, as one batch: the scroll range then already holds the new rows
-        // when the list measures how far its end is.
-        QLayout* column = body_->layout();
-        column->setEnabled(false);
+        QList<QWidget*> added;
         for (qsizetype i = keep; i < items.size(); ++i) {
             VipListCell* cell = builder_(int(i));
             cells_.append(cell);
-            rows_->addWidget(cell);
-            if (!(cell->isHidden() && cell->testAttribute(Qt::WA_WState_ExplicitShowHide)))
-                cell->show();
+            added << cell;
             ++built_;
         }
-        column->setEnabled(true);
-        if (body_->isVisible())
-            column->activate();
+        addRowsInOneBatch(body_, rows_, added);
     }
     updateChrome();
 }

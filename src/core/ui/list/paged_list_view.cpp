@@ -107,6 +107,20 @@ void bindPagedListRefresh(QWidget* host, PagedListNotifier* controller)
     });
 }
 
+void addRowsInOneBatch(QWidget* body, QBoxLayout* rows, const QList<QWidget*>& newRows)
+{
+    QLayout* column = body->layout();
+    column->setEnabled(false);
+    for (QWidget* row : newRows) {
+        rows->addWidget(row);
+        if (!(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            row->show();
+    }
+    column->setEnabled(true);
+    if (body->isVisible())
+        column->activate();
+}
+
 PagedListView::PagedListView(PagedListNotifier* controller, RowBuilder rowBuilder, QWidget* emptyView, QWidget* parent)
     : QScrollArea(parent), controller_(controller), rowBuilder_(std::move(rowBuilder)), empty_(emptyView)
 {
@@ -171,19 +185,10 @@ void PagedListView::rebuild()
         rows_->addWidget(empty_);
         empty_->show();
     } else {
-        // A row shown on its own lays out every row above it at once; with the layout held the
-        // new rows are shown first and laid out together.
-        QLayout* column = body_->layout();
-        column->setEnabled(false);
-        for (int i = builtCount_; i < count; ++i) {
-            QWidget* row = rowBuilder_(i);
-            rows_->addWidget(row);
-            if (!(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
-                row->show();
-        }
-        column->setEnabled(true);
-        if (body_->isVisible())
-            column->activate();
+        QList<QWidget*> added;
+        for (int i = builtCount_; i < count; ++i)
+            added << rowBuilder_(i);
+        addRowsInOneBatch(body_, rows_, added);
     }
     builtCount_ = empty ? 0 : count;
     builtEmpty_ = empty;

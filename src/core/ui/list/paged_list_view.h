@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -33,6 +34,11 @@ public:
 // F5 and Ctrl+R inside the host start a refresh of the controller, and a refresh reloads
 // from the first page.
 void bindPagedListRefresh(QWidget* host, PagedListNotifier* controller);
+
+// Adds rows to a list's column as one batch: a row shown on its own lays out every row above it at
+// once, so the rows are shown with the layout held and laid out together; the scroll range then
+// already holds them when the list measures how far its end is. Rows hidden on purpose stay hidden.
+void addRowsInOneBatch(QWidget* body, QBoxLayout* rows, const QList<QWidget*>& newRows);
 
 class PagedListView : public QScrollArea
 {
