@@ -303,7 +303,8 @@ TEST_F(ReportTabTest, TheListBridgeFollowsTheTabAndLoadsThroughIt)
 {
     PagedListNotifier* list = tab.list();
     int changes = 0;
-    QObject::connect(list, &PagedListNotifier::changed, [&changes] { ++changes; });
+    QObject counting; // the tab outlives this body
+    QObject::connect(list, &PagedListNotifier::changed, &counting, [&changes] { ++changes; });
     auto pulled = list->loadData();
     ASSERT_EQ(held.size(), 1u);
     EXPECT_FALSE(tab.programmatic()) << "a pull is the user's";

@@ -371,7 +371,9 @@ TEST_F(GoodsPageTest, OnlyTheLastOfTwentySearchesShows)
     });
     // Every posted request answered: the late ones have been read too.
     int finished = 0;
-    QObject::connect(&AppNetwork::manager(), &QNetworkAccessManager::finished, &server, [&](QNetworkReply* reply) {
+    // Ends with the test: replies still finishing in tear-down must not count into a dead frame.
+    QObject counting;
+    QObject::connect(&AppNetwork::manager(), &QNetworkAccessManager::finished, &counting, [&](QNetworkReply* reply) {
         // Replies of earlier tests' servers may still end meanwhile.
         finished += reply->operation() == QNetworkAccessManager::PostOperation && reply->url().port() == server.port();
     });
