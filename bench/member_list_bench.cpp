@@ -6,6 +6,7 @@
 #include "bench_server.h"
 #include "core/app/deploy_settings.h"
 #include "core/session/session.h"
+#include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "features/pos/pos_page.h"
 #include "features/vip/vip_requests.h"
@@ -185,7 +186,8 @@ struct Cashier
     int built() const
     {
         QLayoutItem* rows = list ? list->widget()->layout()->itemAt(1) : nullptr;
-        return rows && rows->layout() ? rows->layout()->count() : 0;
+        auto* column = rows ? qobject_cast<QBoxLayout*>(rows->layout()) : nullptr;
+        return column ? rowsInBlocks(column) : 0;
     }
 };
 

@@ -208,7 +208,10 @@ bool ElidedLabel::event(QEvent* event)
     // or a style sheet arrives as FontChange.
     if (isThemeChange(event))
         forgetMeasures();
-    return QLabel::event(event);
+    const bool handled = QLabel::event(event);
+    if (event->type() == QEvent::Show)
+        refreshTooltip();
+    return handled;
 }
 
 void ElidedLabel::changeEvent(QEvent* event)
@@ -224,6 +227,9 @@ void ElidedLabel::changeEvent(QEvent* event)
 
 void ElidedLabel::refreshTooltip()
 {
+    // Measured once shown: the rows of a long list are built at a width they never keep.
+    if (!isVisible())
+        return;
     // Only a cut text needs its whole wording on hover.
     setToolTip(isElided() ? text() : QString());
 }

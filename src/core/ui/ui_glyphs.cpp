@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include <cmath>
 #include <numbers>
@@ -160,9 +161,7 @@ void drawOnGrid(QPainter& p, Glyph glyph)
     }
 }
 
-} // namespace
-
-QPixmap UiGlyphs::pixmap(Glyph glyph, const QColor& color, int size, qreal dpr)
+QPixmap draw(Glyph glyph, const QColor& color, int size, qreal dpr)
 {
     QPixmap pm(QSize(size, size) * dpr);
     pm.setDevicePixelRatio(dpr);
@@ -251,6 +250,20 @@ QPixmap UiGlyphs::pixmap(Glyph glyph, const QColor& color, int size, qreal dpr)
         return pm;
     }
     p.drawPath(path);
+    return pm;
+}
+
+} // namespace
+
+QPixmap UiGlyphs::pixmap(Glyph glyph, const QColor& color, int size, qreal dpr)
+{
+    // Each row of a long list asks for the same few glyphs.
+    const QString key = QStringLiteral("glyph:%1:%2:%3:%4").arg(int(glyph)).arg(color.rgba()).arg(size).arg(dpr);
+    QPixmap pm;
+    if (!QPixmapCache::find(key, &pm)) {
+        pm = draw(glyph, color, size, dpr);
+        QPixmapCache::insert(key, pm);
+    }
     return pm;
 }
 

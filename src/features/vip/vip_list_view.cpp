@@ -21,7 +21,7 @@ VipListView::VipListView(PagedListController<VipInfoModel>* list, CellBuilder bu
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    body_ = new QWidget;
+    body_ = new ListColumn;
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -76,12 +76,23 @@ void VipListView::sync()
         ++keep;
     for (qsizetype i = keep; i < cells_.size(); ++i) {
         // Out of the list at once (a row may be the one whose tap got here), deleted later.
-        rows_->removeWidget(cells_.at(i));
-        cells_.at(i)->hide();
-        cells_.at(i)->setParent(nullptr);
-        cells_.at(i)->deleteLater();
+        VipListCell* cell = cells_.at(i);
+        if (QWidget* block = cell->parentWidget(); block && block->layout())
+            block->layout()->removeWidget(cell);
+        cell->hide();
+        cell->setParent(nullptr);
+        cell->deleteLater();
     }
     cells_.resize(keep);
+    // A block left without rows goes too.
+    for (int i = rows_->count() - 1; i >= 0; --i) {
+        QWidget* block = rows_->itemAt(i)->widget();
+        if (block && block->layout() && block->layout()->count() == 0) {
+            rows_->removeWidget(block);
+            block->hide();
+            block->deleteLater();
+        }
+    }
     for (VipListCell* c : std::as_const(cells_))
         c->refreshChoice();
     if (keep < items.size()) {

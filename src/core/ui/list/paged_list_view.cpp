@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/list/paged_scroll.h"
+#include "core/ui/list/row_box_layout.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
@@ -107,18 +108,66 @@ void bindPagedListRefresh(QWidget* host, PagedListNotifier* controller)
     });
 }
 
-void addRowsInOneBatch(QWidget* body, QBoxLayout* rows, const QList<QWidget*>& newRows)
+int rowsInBlocks(const QBoxLayout* rows)
 {
+    int n = 0;
+    for (int i = 0; i < rows->count(); ++i)
+        if (QWidget* block = rows->itemAt(i)->widget(); block && block->layout())
+            n += block->layout()->count();
+    return n;
+}
+
+QWidget* addRowsInOneBatch(QWidget* body, QBoxLayout* rows, const QList<QWidget*>& newRows)
+{
+    if (newRows.isEmpty())
+        return nullptr;
     QLayout* column = body->layout();
     column->setEnabled(false);
+    auto* block = new QWidget(body);
+    block->setObjectName(u"pagedListBlock"_s);
+    auto* blockRows = new RowBoxLayout(QBoxLayout::TopToBottom, block);
+    blockRows->setContentsMargins(0, 0, 0, 0);
+    blockRows->setSpacing(rows->spacing());
     for (QWidget* row : newRows) {
-        rows->addWidget(row);
+        blockRows->addWidget(row);
         if (!(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
             row->show();
     }
+    rows->addWidget(block);
+    block->show();
     column->setEnabled(true);
-    if (body->isVisible())
-        column->activate();
+    if (!body->isVisible())
+        return block;
+    // Grown to hold the new rows first: laid out in its old height, every row above them would be
+    // squeezed to fit and then stretched back once the scroll area resized it.
+    const int width = body->width();
+    const int needed =
+        column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalSizeHint().height();
+    if (needed > body->height())
+        body->resize(width, needed);
+    column->activate();
+    return block;
+}
+
+QSize ListColumn::sizeHint() const
+{
+    QLayout* column = layout();
+    if (!column || !column->hasHeightForWidth() || width() <= 0)
+        return QWidget::sizeHint();
+    const QMargins m = contentsMargins();
+    return {column->sizeHint().width() + m.left() + m.right(), column->totalHeightForWidth(width())};
+}
+
+QSize ListColumn::minimumSizeHint() const
+{
+    return {QWidget::minimumSizeHint().width(), sizeHint().height()};
+}
+
+QSize PagedListView::sizeHint() const
+{
+    const int f = 2 * frameWidth();
+    const int line = fontMetrics().height();
+    return (body_->sizeHint() + QSize(f, f)).boundedTo(QSize(36 * line, 24 * line));
 }
 
 PagedListView::PagedListView(PagedListNotifier* controller, RowBuilder rowBuilder, QWidget* emptyView, QWidget* parent)
@@ -128,7 +177,7 @@ PagedListView::PagedListView(PagedListNotifier* controller, RowBuilder rowBuilde
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setAccessibleName(L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s));
-    body_ = new QWidget;
+    body_ = new ListColumn;
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
     header_ = new QLabel(body_);
@@ -167,7 +216,7 @@ void PagedListView::rebuild()
     // Only a further page counts: a notifier that reloads page 1 without a new generation replaces its rows.
     const bool appended = !empty && !builtEmpty_ && controller_->page() > 1
         && controller_->generation() == builtGeneration_ && controller_->loadCount() != builtLoadCount_
-        && count > builtCount_ && rows_->count() == builtCount_;
+        && count > builtCount_ && rowsInBlocks(rows_) == builtCount_;
     if (!appended) {
         while (QLayoutItem* item = rows_->takeAt(0)) {
             if (QWidget* w = item->widget()) {
@@ -195,6 +244,7 @@ void PagedListView::rebuild()
     builtGeneration_ = controller_->generation();
     builtLoadCount_ = controller_->loadCount();
     updateChrome();
+    updateGeometry();
 }
 
 void PagedListView::updateChrome()

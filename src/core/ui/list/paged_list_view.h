@@ -35,10 +35,26 @@ public:
 // from the first page.
 void bindPagedListRefresh(QWidget* host, PagedListNotifier* controller);
 
-// Adds rows to a list's column as one batch: a row shown on its own lays out every row above it at
-// once, so the rows are shown with the layout held and laid out together; the scroll range then
-// already holds them when the list measures how far its end is. Rows hidden on purpose stay hidden.
-void addRowsInOneBatch(QWidget* body, QBoxLayout* rows, const QList<QWidget*>& newRows);
+// Adds rows to a list's column as one batch, in a block of their own, and returns the block. A
+// layout pass then walks the blocks rather than every row, and a new page leaves the blocks above
+// it as they were. A row shown on its own lays out every row above it at once, so the rows are
+// shown with the layout held and laid out together; the scroll range then already holds them when
+// the list measures how far its end is. Rows hidden on purpose stay hidden.
+QWidget* addRowsInOneBatch(QWidget* body, QBoxLayout* rows, const QList<QWidget*>& newRows);
+// The rows held in the blocks of a list's column.
+int rowsInBlocks(const QBoxLayout* rows);
+
+// The column a long list scrolls. Its size hint is measured at its own width: the default
+// measures every row again at the widest row's width, and that width moves as wider rows arrive.
+// Nor does it shrink below that height: rows too many for the view scroll instead of being
+// squeezed to fit.
+class ListColumn : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};
 
 class PagedListView : public QScrollArea
 {
@@ -48,6 +64,8 @@ public:
     PagedListView(PagedListNotifier* controller, RowBuilder rowBuilder, QWidget* emptyView = nullptr,
                   QWidget* parent = nullptr);
     QLabel* footer() const { return footer_; }
+    // Follows the rows as they arrive, so a dialog sized to its content grows with them.
+    QSize sizeHint() const override;
     // What a screen reader announces after a load.
     static QString loadedAnnouncement(int count);
 

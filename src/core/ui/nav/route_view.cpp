@@ -115,8 +115,10 @@ RouteView::RouteView(Route* route, QWidget* parent) : QWidget(parent), route_(ro
         layout->addWidget(surface);
         layout = inner;
     }
-    if (route->content())
+    if (route->content()) {
         layout->addWidget(route->content());
+        route->content()->installEventFilter(this);
+    }
     surface->setAutoFillBackground(route->frame() != RouteFrame::fill || route->opaque());
     frame_->setFocusPolicy(Qt::StrongFocus);
     hadBarrier_ = route->hasBarrier();
@@ -190,6 +192,24 @@ void RouteView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutFrame();
+}
+
+bool RouteView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The content's hint moved (rows arrived, a section opened): a frame sized to it follows once
+    // the content has laid itself out.
+    if (event->type() == QEvent::LayoutRequest && route_ && watched == route_->content()
+        && route_->frame() != RouteFrame::fill && !relayoutQueued_) {
+        relayoutQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                relayoutQueued_ = false;
+                layoutFrame();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool RouteView::playTransition(const TransitionSpec& spec, bool forward, std::function<void()> finished)

@@ -35,6 +35,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // A route over a barrier keeps Tab and Shift+Tab among its own widgets.
     bool focusNextPrevChild(bool next) override;
 
@@ -48,5 +49,6 @@ private:
     double barrierShare_ = 1;
     bool leaving_ = false;
     bool hadBarrier_ = false;
+    bool relayoutQueued_ = false;
     double barrierAlpha_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 QString toString(ThemedGraphicBackground b)
@@ -169,6 +170,13 @@ QByteArray ThemedGraphics::recolour(const QByteArray& svg, const GraphicColors& 
 QPixmap ThemedGraphics::render(const QString& path, const QSize& size, const std::optional<GraphicColors>& colors,
                                qreal dpr)
 {
+    // The rows of a long list draw the same few pictures at one size.
+    QString key = QStringLiteral("graphic:%1:%2x%3:%4").arg(path).arg(size.width()).arg(size.height()).arg(dpr);
+    if (colors)
+        key += QStringLiteral(":%1:%2:%3").arg(colors->ink.rgba()).arg(colors->accent.rgba()).arg(colors->fill.rgba());
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -188,6 +196,8 @@ QPixmap ThemedGraphics::render(const QString& path, const QSize& size, const std
     const QSizeF fitted = vb.scaled(QSizeF(size), Qt::KeepAspectRatio);
     renderer.render(
         &p, QRectF(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted));
+    p.end();
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 

@@ -583,4 +583,78 @@ TEST(PagedListScrollTest, TheWheelUpAtTheTopReloads)
     }
 }
 
+// A row that can shrink well below the height it asks for, with or without its height following
+// its width.
+class TallRow : public QLabel
+{
+public:
+    explicit TallRow(const QString& name, bool wraps) : QLabel(name)
+    {
+        setWordWrap(wraps);
+        setMinimumHeight(10);
+    }
+    QSize sizeHint() const override { return {200, 40}; }
+    int heightForWidth(int) const override { return 40; }
+};
+
+// Counts the moves and resizes the watched rows get.
+class GeometryWatch : public QObject
+{
+public:
+    int changes = 0;
+    void watch(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        changes += e->type() == QEvent::Move || e->type() == QEvent::Resize;
+        return false;
+    }
+};
+
+// More rows than the view holds scroll at the height they ask for, and a further page leaves the
+// rows above it where they stand: neither squeezed into the view nor squeezed and stretched back.
+TEST(PagedListViewTest, RowsKeepTheirHeightAndAFurtherPageLeavesTheRowsAboveInPlace)
+{
+    for (const bool wraps : {false, true}) {
+        SCOPED_TRACE(wraps ? "height for width" : "fixed hint");
+        HeldPageServer<Row> server;
+        PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
+        QWidget window;
+        window.resize(420, 300);
+        auto* layout = new QVBoxLayout(&window);
+        QList<QWidget*> rows;
+        auto* view = new PagedListView(&controller, [&](int i) {
+            rows << new TallRow(controller.items[i].str(u"NAME"_s), wraps);
+            return rows.last();
+        });
+        layout->addWidget(view);
+        window.show();
+
+        auto first = controller.loadData();
+        server.answerNext(page(namesFrom(0, 20), envelope(1, 3)));
+        awaitTask(std::move(first));
+        settleTurns();
+        ASSERT_EQ(rows.size(), 20);
+        for (QWidget* row : rows)
+            ASSERT_EQ(row->height(), 40) << "row " << rows.indexOf(row) << " was squeezed";
+        EXPECT_GE(view->verticalScrollBar()->maximum(), 20 * 40 - view->viewport()->height());
+
+        QList<QRect> before;
+        GeometryWatch watch;
+        for (QWidget* row : rows) {
+            before << row->geometry();
+            watch.watch(row);
+        }
+        auto more = controller.loadMore();
+        server.answerNext(page(namesFrom(20, 20), envelope(2, 3)));
+        awaitTask(std::move(more));
+        settleTurns();
+        ASSERT_EQ(rows.size(), 40);
+        EXPECT_EQ(watch.changes, 0) << "the rows above the new page moved or were resized";
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(rows[i]->geometry(), before[i]);
+        EXPECT_EQ(rows[39]->height(), 40);
+        EXPECT_EQ(rows[39]->mapTo(view->widget(), QPoint()).y(), rows[0]->mapTo(view->widget(), QPoint()).y() + 39 * 40);
+    }
+}
+
 } // namespace

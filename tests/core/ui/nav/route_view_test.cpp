@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,40 @@ TEST(PushAdaptiveDialogSize, SmallPageKeepsTheMinimumWidth)
     EXPECT_EQ(frame.height(), 80);
     EXPECT_EQ(frame.left(), (700 - 320) / 2) << "centred";
     EXPECT_EQ(frame.top(), (800 - 80) / 2);
+}
+
+// A page whose hint is its layout's.
+class LaidOutPage : public AppPage
+{
+public:
+    QString routeName() const override { return QStringLiteral("LaidOutPage"); }
+};
+
+// Content that grows after it is shown (rows arriving, a section opening) takes the dialog with it,
+// up to the dialog's highest.
+TEST(PushAdaptiveDialogSize, TheDialogFollowsItsContentAsItGrows)
+{
+    NavHarness nav(QSize(700, 800));
+    nav.setRoot(QStringLiteral("HomePage"));
+    auto* page = new LaidOutPage;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QLabel(QStringLiteral("rows"));
+    body->setMinimumSize(300, 80);
+    column->addWidget(body);
+    AppNavigator::pushAdaptive(page, PresentKind::dialog);
+    nav.settle();
+    QWidget* frame = topView(nav.navigator)->frameWidget();
+    ASSERT_EQ(frame->height(), 80);
+
+    body->setMinimumHeight(400);
+    nav.settle();
+    EXPECT_EQ(frame->height(), 400);
+    EXPECT_EQ(frame->y(), (800 - 400) / 2) << "still centred";
+
+    body->setMinimumHeight(2000);
+    nav.settle();
+    EXPECT_LT(frame->height(), 800) << "past the dialog's highest the content scrolls";
 }
 
 struct DismissCase
