@@ -5,12 +5,14 @@
 #include "core/platform/scanner.h"
 #include "core/platform/server_image_view.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "features/goods/goods_requests.h"
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -56,6 +58,8 @@ GoodsBTypeRow::GoodsBTypeRow(const GoodsTypeModel& type, std::function<void()> o
     }
     row->addLayout(texts, 1);
     setAccessibleName(type.NAME());
+    if (onTap_)
+        setFocusPolicy(Qt::TabFocus);
     applyTheme();
 }
 
@@ -97,9 +101,20 @@ void GoodsBTypeRow::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
+void GoodsBTypeRow::keyPressEvent(QKeyEvent* event)
+{
+    if (onTap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        onTap_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void GoodsBTypeRow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    if (hasFocus())
+        p.fillRect(rect(), AppTokens::focusOverlay(AppTheme::of(this).scheme));
     p.fillRect(QRect(kInset, height() - 1, width() - 2 * kInset, 1), AppTheme::of(this).scheme.outlineVariant);
 }
 

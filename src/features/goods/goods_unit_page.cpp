@@ -15,6 +15,7 @@
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
@@ -23,6 +24,7 @@
 #include "features/goods/goods_list_parts.h"
 #include "features/goods/goods_requests.h"
 
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
@@ -193,6 +195,8 @@ public:
         radio->setAttribute(Qt::WA_TransparentForMouseEvents);
         radio->setFocusPolicy(Qt::NoFocus);
         row->addWidget(radio);
+        setAccessibleName(unit.NAME());
+        setFocusPolicy(Qt::TabFocus);
         applyTheme();
     }
 
@@ -207,6 +211,21 @@ protected:
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
             onTap_();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (onTap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+            onTap_();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.fillRect(rect(), AppTokens::focusOverlay(AppTheme::of(this).scheme));
     }
 
 private:

@@ -312,8 +312,10 @@ TEST_F(CategoryPagesTest, DeletingAsksOnceAndSendsOnlyOnConfirmation)
 TEST_F(CategoryPagesTest, ThePickerReturnsTheTappedRecordAndNothingWhenClosedOtherwise)
 {
     types.append(JsonMap{{u"ID"_s, u"T11"_s}, {u"PID"_s, u"T1"_s}, {u"NAME"_s, u"果汁"_s}});
-    for (bool tapRow : {true, false}) {
-        SCOPED_TRACE(tapRow ? "a row" : "outside");
+    enum class Way { tap, keyboard, outside };
+    for (Way way : {Way::tap, Way::keyboard, Way::outside}) {
+        const bool tapRow = way != Way::outside;
+        SCOPED_TRACE(way == Way::tap ? "a row" : way == Way::keyboard ? "Tab and Enter" : "outside");
         nav.reset();
         nav = std::make_unique<NavHarness>(QSize(1000, 760));
         nav->setRoot(u"HomePage"_s);
@@ -322,7 +324,11 @@ TEST_F(CategoryPagesTest, ThePickerReturnsTheTappedRecordAndNothingWhenClosedOth
         EXPECT_EQ(find<GoodsBTypeRow>(u"chooseGoodsType.row.T11"_s)->layout()->contentsMargins().left(), 70)
             << "a sub-category stands further in";
         EXPECT_EQ(find<GoodsBTypeRow>(u"chooseGoodsType.row.T1"_s)->layout()->contentsMargins().left(), 10);
-        if (tapRow) {
+        if (way == Way::keyboard) {
+            auto* row = find<GoodsBTypeRow>(u"chooseGoodsType.row.T11"_s);
+            ASSERT_TRUE(tabTo(row)) << "Tab never reached the row";
+            QTest::keyClick(row, Qt::Key_Return);
+        } else if (tapRow) {
             // A user taps the row in view: the click lands where the row is drawn.
             GoodsBTypeRow* row = nullptr;
             ASSERT_TRUE(QTest::qWaitFor(

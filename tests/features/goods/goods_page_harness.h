@@ -8,7 +8,9 @@
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <memory>
 
 class GoodsPageHarness : public LoopbackTest
@@ -35,6 +37,16 @@ protected:
     }
     template <class T> T* find(const QString& name) const { return nav->window->findChild<T*>(name); }
     QLineEdit* line(const QString& name) const { return find<AppTextField>(name)->lineEdit(); }
+    // Presses Tab as a user would until the widget holds the focus, at most 40 times.
+    bool tabTo(QWidget* target) const
+    {
+        nav->window->activateWindow();
+        for (int i = 0; i < 40 && target && !target->hasFocus(); ++i) {
+            QWidget* at = QApplication::focusWidget();
+            QTest::keyClick(at ? at : nav->window.get(), Qt::Key_Tab);
+        }
+        return target && target->hasFocus();
+    }
 
     std::unique_ptr<NavHarness> nav;
 };

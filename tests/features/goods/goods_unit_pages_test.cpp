@@ -188,3 +188,18 @@ TEST_F(UnitPagesTest, ThePickerReturnsTheTappedUnit)
     ASSERT_TRUE(result.canConvert<GoodsUnitModel>());
     EXPECT_EQ(result.value<GoodsUnitModel>().NAME(), u"箱"_s);
 }
+
+// The keyboard picks too: Tab reaches each row and Space takes it.
+TEST_F(UnitPagesTest, ThePickerRowsAreReachedByTabAndTakenBySpace)
+{
+    nav = std::make_unique<NavHarness>(QSize(1000, 760));
+    nav->setRoot(u"HomePage"_s);
+    QCoro::Task<PageResultValue> task = AppNavigator::pushAdaptive(new ChooseGoodsUnitPage(), PresentKind::dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find<QWidget>(u"chooseGoodsUnit.row.U2"_s) != nullptr; }, kBound));
+    QWidget* row = find<QWidget>(u"chooseGoodsUnit.row.U2"_s);
+    ASSERT_TRUE(tabTo(row)) << "Tab never reached the row";
+    QTest::keyClick(row, Qt::Key_Space);
+    const PageResultValue result = awaitTask(std::move(task));
+    ASSERT_TRUE(result.canConvert<GoodsUnitModel>());
+    EXPECT_EQ(result.value<GoodsUnitModel>().NAME(), u"箱"_s);
+}
