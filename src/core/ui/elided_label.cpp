@@ -35,7 +35,6 @@ void ElidedLabel::setMaxLines(int lines)
 void ElidedLabel::setText(const QString& text)
 {
     QLabel::setText(text);
-    forgetMeasures();
     updateGeometry();
     refreshTooltip();
 }
