@@ -10,6 +10,7 @@
 #include "core/platform/server_image_view.h"
 #include "core/print/print_manager.h"
 #include "core/session/purview.h"
+#include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/flow_layout.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bill_info_navigation.h"
@@ -285,7 +286,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override
     {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
+        if (isActivationKey(e))
             open();
         else
             ServerImageView::keyPressEvent(e);

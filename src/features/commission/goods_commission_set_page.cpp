@@ -4,6 +4,7 @@
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
 #include "core/session/session.h"
+#include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/form/form_rows.h"
@@ -64,7 +65,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override
     {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && onTap_)
+        if (isActivationKey(event) && onTap_)
             onTap_();
         else
             QFrame::keyPressEvent(event);

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/session/session.h"
+#include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
@@ -100,7 +101,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override
     {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && onTap_)
+        if (isActivationKey(event) && onTap_)
             onTap_();
         else
             QFrame::keyPressEvent(event);

@@ -4,6 +4,7 @@
 #include "core/platform/photo_picker.h"
 #include "core/platform/scanner.h"
 #include "core/platform/server_image_view.h"
+#include "core/ui/activation_keys.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/theme_manager.h"
@@ -103,7 +104,7 @@ void GoodsBTypeRow::mouseReleaseEvent(QMouseEvent* event)
 
 void GoodsBTypeRow::keyPressEvent(QKeyEvent* event)
 {
-    if (onTap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    if (onTap_ && isActivationKey(event)) {
         onTap_();
         return;
     }

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/print/legacy_format.h"
+#include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
@@ -214,7 +215,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (onTap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        if (onTap_ && isActivationKey(event)) {
             onTap_();
             return;
         }

@@ -4,6 +4,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/list/paged_list_controller.h"
@@ -129,7 +130,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override
     {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && onTap_)
+        if (isActivationKey(e) && onTap_)
             onTap_();
         else
             QFrame::keyPressEvent(e);

@@ -1,5 +1,6 @@
 #include "features/stock/stock_bill_rows.h"
 
+#include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -245,7 +246,7 @@ void StockBillCell::paintEvent(QPaintEvent* event)
 
 void StockBillCell::keyPressEvent(QKeyEvent* event)
 {
-    if (onTap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    if (onTap_ && isActivationKey(event)) {
         onTap_();
         return;
     }

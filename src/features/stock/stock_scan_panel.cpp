@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/platform/scan_gun_field.h"
+#include "core/ui/activation_keys.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
@@ -272,7 +273,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override
     {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
+        if (isActivationKey(event) &&
             onTap_) {
             onTap_();
             return;

@@ -6,6 +6,7 @@
 #include "core/net/api_exception.h"
 #include "core/net/api_sign.h"
 #include "core/report/report_simple_page.h"
+#include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/bill_info_navigation.h"
@@ -356,7 +357,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override
     {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && onTap_) {
+        if (isActivationKey(e) && onTap_) {
             onTap_();
             return;
         }

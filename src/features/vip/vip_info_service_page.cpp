@@ -7,6 +7,7 @@
 #include "core/net/api_exception.h"
 #include "core/model/j.h"
 #include "core/session/session.h"
+#include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/hud.h"
@@ -125,7 +126,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override
     {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        if (isActivationKey(event)
             && onTap_) {
             onTap_();
             return;

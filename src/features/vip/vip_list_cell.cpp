@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/ui/activation_keys.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
@@ -567,7 +568,7 @@ void VipListCell::mouseReleaseEvent(QMouseEvent* event)
 
 void VipListCell::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+    if (isActivationKey(event)
         && options_.onTap) {
         options_.onTap();
         return;

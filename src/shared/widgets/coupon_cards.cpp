@@ -7,6 +7,7 @@
 #include "core/l10n/s.h"
 #include "core/model/j.h"
 #include "core/platform/device_services.h"
+#include "core/ui/activation_keys.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
@@ -200,11 +201,6 @@ QColor cardColour(const QWidget* w)
 {
     const ColorScheme& s = AppTheme::of(w).scheme;
     return ColorOps::orElse(s.surfaceContainerLow, s.surface);
-}
-
-bool isActivationKey(const QKeyEvent* e)
-{
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
 }
 
 } // namespace

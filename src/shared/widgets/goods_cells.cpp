@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/ui/activation_keys.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/list/row_box_layout.h"
 #include "core/ui/theme/theme_manager.h"
@@ -448,7 +449,7 @@ void GoodsCell::mouseReleaseEvent(QMouseEvent* event)
 
 void GoodsCell::keyPressEvent(QKeyEvent* event)
 {
-    if (options_.onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    if (options_.onTap && isActivationKey(event)) {
         options_.onTap();
         return;
     }

@@ -5,6 +5,7 @@
 #include "core/platform/photo_browser.h"
 #include "core/platform/server_image.h"
 #include "core/platform/server_image_view.h"
+#include "core/ui/activation_keys.h"
 #include "core/ui/theme/app_images.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 
@@ -78,7 +79,7 @@ void GoodsThumb::mouseReleaseEvent(QMouseEvent* event)
 
 void GoodsThumb::keyPressEvent(QKeyEvent* event)
 {
-    if (browsable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    if (browsable_ && isActivationKey(event)) {
         browse();
         return;
     }

@@ -1,6 +1,7 @@
 #include "core/ui/adaptive/stat_tile.h"
 
 #include "core/l10n/s.h"
+#include "core/ui/activation_keys.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/brand_painters.h"
 #include "core/ui/theme/card_shadow.h"
@@ -317,7 +318,7 @@ void StatTile::mouseReleaseEvent(QMouseEvent* event)
 void StatTile::keyPressEvent(QKeyEvent* event)
 {
     if (options_.onTap
-        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        && isActivationKey(event)) {
         options_.onTap();
         return;
     }

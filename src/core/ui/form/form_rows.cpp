@@ -1,5 +1,6 @@
 #include "core/ui/form/form_rows.h"
 
+#include "core/ui/activation_keys.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -94,10 +95,6 @@ protected:
     }
 };
 
-bool isActivationKey(const QKeyEvent* e)
-{
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
-}
 } // namespace
 
 FormArrow::FormArrow(QWidget* parent) : QLabel(parent)

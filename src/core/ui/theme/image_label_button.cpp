@@ -1,5 +1,6 @@
 #include "core/ui/theme/image_label_button.h"
 
+#include "core/ui/activation_keys.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -128,7 +129,7 @@ void ImageLabelButton::mouseReleaseEvent(QMouseEvent* event)
 
 void ImageLabelButton::keyPressEvent(QKeyEvent* event)
 {
-    if (onTap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    if (onTap_ && isActivationKey(event)) {
         onTap_();
         return;
     }

@@ -1,5 +1,6 @@
 #include "features/reports/widgets/report_row_shell.h"
 
+#include "core/ui/activation_keys.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/ui_glyphs.h"
@@ -125,7 +126,7 @@ void ReportRowShell::mouseReleaseEvent(QMouseEvent* event)
 
 void ReportRowShell::keyPressEvent(QKeyEvent* event)
 {
-    if (onTap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    if (onTap_ && isActivationKey(event)) {
         tap();
         return;
     }
