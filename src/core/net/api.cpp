@@ -411,25 +411,22 @@ QCoro::Task<Api::Transfer> Api::transfer(QNetworkRequest request, QByteArray met
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
 
-    // A stall of any phase counts as a time-out; progress restarts the clock.
+    // The limit covers the whole call: connecting, sending and receiving together. Progress does not
+    // restart it, or a server trickling a byte at a time would hold the till for ever.
     bool timedOut = false;
-    QTimer stall;
-    stall.setSingleShot(true);
-    stall.setInterval(timeout_);
-    QObject::connect(&stall, &QTimer::timeout, reply, [&timedOut, reply] {
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setInterval(timeout_);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [&timedOut, reply] {
         timedOut = true;
         // Aborting finishes the reply at once and this frame with it; leave the timer's slot first.
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     });
-    auto restart = [&stall] { stall.start(); };
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &stall, restart);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &stall, restart);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &stall, restart);
-    stall.start();
+    deadline.start();
 
     if (!reply->isFinished())
         co_await qCoro(reply).waitForFinished();
-    stall.stop();
+    deadline.stop();
 
     cookies_.storeSetCookies(host, setCookieValues(*reply));
 

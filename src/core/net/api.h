@@ -67,7 +67,7 @@ public:
     const CookieStore& cookieStore() const { return cookies_; }
     bool hasRememberedCredentials() const { return remembered_.has_value(); }
 
-    // Inactivity limit of connecting, sending and receiving.
+    // Limit of one whole call, from connecting to the answer's last byte.
     void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
     std::chrono::milliseconds timeout() const { return timeout_; }
     // Milliseconds since 1970 UTC; injectable so the timestamp rule can be checked.

@@ -4,9 +4,14 @@
 #include "core/session/session.h"
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
+#include "frame_probe.h"
 #include "loopback_fixture.h"
 #include "shared/models/shop_model.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,6 +141,82 @@ TEST_F(ApiTest, TransportFailures)
 
     server.stop();
     EXPECT_EQ(apiError(Api::call(kList)), QStringLiteral("似乎已断开与互联网的连接。"));
+}
+
+// A server that accepts every request and then answers one byte per interval, never finishing:
+// each byte is progress, so only a limit on the whole call ends it.
+class TricklingServer : public QObject
+{
+public:
+    explicit TricklingServer(int intervalMs)
+    {
+        drip_.setInterval(intervalMs);
+        QObject::connect(&drip_, &QTimer::timeout, this, [this] {
+            for (QTcpSocket* s : std::as_const(sockets_))
+                if (s->state() == QAbstractSocket::ConnectedState)
+                    s->write("x", 1);
+        });
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                sockets_ << s;
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    s->readAll();
+                    if (s->property("answering").toBool())
+                        return;
+                    s->setProperty("answering", true);
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n");
+                    ++answering_;
+                });
+            }
+        });
+        server_.listen(QHostAddress::LocalHost);
+        drip_.start();
+    }
+
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+    int answering() const { return answering_; }
+
+private:
+    QTcpServer server_;
+    QTimer drip_;
+    QList<QTcpSocket*> sockets_;
+    int answering_ = 0;
+};
+
+// Each call ends at its limit even while the answer keeps coming, and the wait costs the event
+// loop nothing.
+TEST_F(ApiTest, ATricklingAnswerEndsAtTheLimitOfTheWholeCall)
+{
+    constexpr int kLimitMs = 400;
+    TricklingServer trickle(40);
+    DeploySettings::override(DeploySettings::kBusinessServerBase, trickle.baseUrl());
+    Api::instance().setTimeout(std::chrono::milliseconds(kLimitMs));
+
+    FrameProbe probe;
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<QString> error;
+    QEventLoop loop;
+    auto run = [&]() -> QCoro::Task<void> {
+        try {
+            co_await Api::call(kList);
+            error = QString();
+        } catch (const ApiException& e) {
+            error = e.message();
+        }
+        loop.quit();
+    };
+    auto running = run();
+    // Generous: a client that restarts its limit with every byte is still waiting then.
+    QTimer::singleShot(10 * kLimitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_TRUE(error.has_value()) << "the call was still open";
+    const qint64 took = clock.elapsed();
+    EXPECT_EQ(trickle.answering(), 1) << "the server never saw the call";
+    EXPECT_EQ(*error, QStringLiteral("请求超时。"));
+    EXPECT_GE(took, kLimitMs - 20);
+    EXPECT_LT(took, 4 * kLimitMs);
+    EXPECT_LE(probe.largestGapMs(), 50) << "the event loop stalled while the answer trickled in";
 }
 
 TEST_F(ApiTest, StatusFailureStillStoresCookies)
