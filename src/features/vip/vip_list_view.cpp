@@ -1,6 +1,7 @@
 #include "features/vip/vip_list_view.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/list/lazy_row_block.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_scroll.h"
 #include "core/ui/theme/app_theme.h"
@@ -56,11 +57,18 @@ VipListView::VipListView(PagedListController<VipInfoModel>* list, CellBuilder bu
     sync();
 }
 
+QList<VipListCell*> VipListView::cells() const
+{
+    QList<VipListCell*> out;
+    for (QWidget* row : builtRowsInBlocks(rows_))
+        if (auto* cell = qobject_cast<VipListCell*>(row))
+            out.append(cell);
+    return out;
+}
+
 void VipListView::rebuildAll()
 {
-    for (VipListCell* c : cells_)
-        c->deleteLater();
-    cells_.clear();
+    shown_.clear();
     sync();
 }
 
@@ -69,42 +77,35 @@ void VipListView::sync()
     if (!list_)
         return;
     const QList<VipInfoModel>& items = list_->items;
-    // Rows built for the very records still listed stay; the rest go.
+    // Rows made for the very records still listed stay; the rest go.
     qsizetype keep = 0;
-    while (keep < cells_.size() && keep < items.size()
-           && cells_.at(keep)->member().values().isSameObject(items.at(keep).values()))
+    while (keep < shown_.size() && keep < items.size() && shown_.at(keep).values().isSameObject(items.at(keep).values()))
         ++keep;
-    for (qsizetype i = keep; i < cells_.size(); ++i) {
-        // Out of the list at once (a row may be the one whose tap got here), deleted later.
-        VipListCell* cell = cells_.at(i);
-        if (QWidget* block = cell->parentWidget(); block && block->layout())
-            block->layout()->removeWidget(cell);
-        cell->hide();
-        cell->setParent(nullptr);
-        cell->deleteLater();
-    }
-    cells_.resize(keep);
-    // A block left without rows goes too.
     for (int i = rows_->count() - 1; i >= 0; --i) {
-        QWidget* block = rows_->itemAt(i)->widget();
-        if (block && block->layout() && block->layout()->count() == 0) {
+        auto* block = qobject_cast<LazyRowBlock*>(rows_->itemAt(i)->widget());
+        if (!block)
+            continue;
+        if (block->first() >= keep) {
+            // Out of the list at once (a row may be the one whose tap got here), deleted later.
+            block->truncate(0);
             rows_->removeWidget(block);
             block->hide();
+            block->setParent(nullptr);
             block->deleteLater();
+        } else {
+            block->truncate(int(keep) - block->first());
         }
     }
-    for (VipListCell* c : std::as_const(cells_))
+    for (VipListCell* c : cells())
         c->refreshChoice();
     if (keep < items.size()) {
-        QList<QWidget*> added;
-        for (qsizetype i = keep; i < items.size(); ++i) {
-            VipListCell* cell = builder_(int(i));
-            cells_.append(cell);
-            added << cell;
+        const auto build = [this](int index) -> QWidget* {
             ++built_;
-        }
-        addRowsInOneBatch(body_, rows_, added);
+            return builder_(index);
+        };
+        addRowBlock(body_, rows_, int(keep), int(items.size() - keep), build);
     }
+    shown_ = items;
     updateChrome();
 }
 

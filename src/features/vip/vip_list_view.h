@@ -2,7 +2,7 @@
 
 // The scrolling list of member rows over a paged list controller. Unlike the generic paged list
 // view it keeps the rows it has built: a later page adds only its own rows, and a notification
-// about ticks refreshes the rows in place.
+// about ticks refreshes the rows in place. As there, only the rows near the view are widgets.
 
 #include "core/ui/list/paged_list_controller.h"
 #include "shared/models/vip_models.h"
@@ -23,7 +23,8 @@ public:
     VipListView(PagedListController<VipInfoModel>* list, CellBuilder builder, QWidget* emptyView,
                 QWidget* parent = nullptr);
 
-    QList<VipListCell*> cells() const { return cells_; }
+    // The rows built now (those near the view), in list order.
+    QList<VipListCell*> cells() const;
     // How many rows were built since the view was made (tests and the bench read it).
     int builtCount() const { return built_; }
     QLabel* footer() const { return footer_; }
@@ -42,6 +43,7 @@ private:
     QVBoxLayout* rows_ = nullptr;
     QLabel* header_ = nullptr;
     QLabel* footer_ = nullptr;
-    QList<VipListCell*> cells_;
+    // The records the rows were made for, to keep the rows of those still listed.
+    QList<VipInfoModel> shown_;
     int built_ = 0;
 };

@@ -1,6 +1,8 @@
 #include "core/ui/list/paged_list_view.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/elided_label.h"
+#include "core/ui/list/lazy_row_block.h"
 #include "core/ui/list/paged_scroll.h"
 #include "core/ui/list/row_box_layout.h"
 #include "core/ui/ui_colors.h"
@@ -27,10 +29,10 @@ EmptyView::EmptyView(const QString& title, const QString& message, QWidget* pare
     headingLabel->setFont(UiText::font(t, UiText::withWeight(t.textTheme.titleMedium, 600)));
     column->addWidget(headingLabel);
     if (!title.isEmpty() && !message.isEmpty()) {
-        auto* text = new QLabel(message, this);
+        // A failure's text may come from the server, at any length.
+        auto* text = new ElidedLabel(message, 6, this);
         text->setObjectName(u"emptyMessage"_s);
         text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
         const AppTheme& theme = AppTheme::of(parent);
         UiText::apply(text, theme, theme.textTheme.bodyMedium, theme.scheme.onSurfaceVariant);
         column->addSpacing(8);
@@ -112,34 +114,32 @@ int rowsInBlocks(const QBoxLayout* rows)
 {
     int n = 0;
     for (int i = 0; i < rows->count(); ++i)
-        if (QWidget* block = rows->itemAt(i)->widget(); block && block->layout())
-            n += block->layout()->count();
+        if (auto* block = qobject_cast<LazyRowBlock*>(rows->itemAt(i)->widget()))
+            n += block->count();
     return n;
 }
 
-QWidget* addRowsInOneBatch(QWidget* body, QBoxLayout* rows, const QList<QWidget*>& newRows)
+QList<QWidget*> builtRowsInBlocks(const QBoxLayout* rows)
 {
-    if (newRows.isEmpty())
+    QList<QWidget*> out;
+    for (int i = 0; i < rows->count(); ++i)
+        if (auto* block = qobject_cast<LazyRowBlock*>(rows->itemAt(i)->widget()))
+            out += block->builtRows();
+    return out;
+}
+
+LazyRowBlock* addRowBlock(QWidget* body, QBoxLayout* rows, int first, int count, std::function<QWidget*(int)> builder)
+{
+    if (count <= 0)
         return nullptr;
-    QLayout* column = body->layout();
-    column->setEnabled(false);
-    auto* block = new QWidget(body);
-    block->setObjectName(u"pagedListBlock"_s);
-    auto* blockRows = new RowBoxLayout(QBoxLayout::TopToBottom, block);
-    blockRows->setContentsMargins(0, 0, 0, 0);
-    blockRows->setSpacing(rows->spacing());
-    for (QWidget* row : newRows) {
-        blockRows->addWidget(row);
-        if (!(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
-            row->show();
-    }
+    auto* block = new LazyRowBlock(first, count, std::move(builder), rows->spacing(), body);
     rows->addWidget(block);
     block->show();
-    column->setEnabled(true);
     if (!body->isVisible())
         return block;
     // Grown to hold the new rows first: laid out in its old height, every row above them would be
     // squeezed to fit and then stretched back once the scroll area resized it.
+    QLayout* column = body->layout();
     const int width = body->width();
     const int needed =
         column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalSizeHint().height();
@@ -220,6 +220,9 @@ void PagedListView::rebuild()
     if (!appended) {
         while (QLayoutItem* item = rows_->takeAt(0)) {
             if (QWidget* w = item->widget()) {
+                // A block that goes builds no more rows of the old list.
+                if (auto* block = qobject_cast<LazyRowBlock*>(w))
+                    block->truncate(0);
                 // Hidden at once: until their deletion runs they would still be painted.
                 w->hide();
                 if (w != empty_)
@@ -234,10 +237,7 @@ void PagedListView::rebuild()
         rows_->addWidget(empty_);
         empty_->show();
     } else {
-        QList<QWidget*> added;
-        for (int i = builtCount_; i < count; ++i)
-            added << rowBuilder_(i);
-        addRowsInOneBatch(body_, rows_, added);
+        addRowBlock(body_, rows_, builtCount_, count - builtCount_, rowBuilder_);
     }
     builtCount_ = empty ? 0 : count;
     builtEmpty_ = empty;

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <functional>
 
+class LazyRowBlock;
 class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -35,14 +36,16 @@ public:
 // from the first page.
 void bindPagedListRefresh(QWidget* host, PagedListNotifier* controller);
 
-// Adds rows to a list's column as one batch, in a block of their own, and returns the block. A
-// layout pass then walks the blocks rather than every row, and a new page leaves the blocks above
-// it as they were. A row shown on its own lays out every row above it at once, so the rows are
-// shown with the layout held and laid out together; the scroll range then already holds them when
-// the list measures how far its end is. Rows hidden on purpose stay hidden.
-QWidget* addRowsInOneBatch(QWidget* body, QBoxLayout* rows, const QList<QWidget*>& newRows);
-// The rows held in the blocks of a list's column.
+// Adds the rows first .. first + count - 1 to a list's column as one block of their own and returns
+// the block. The block makes widgets only for the rows near the view (LazyRowBlock), a layout pass
+// walks the blocks rather than every row, and a new page leaves the blocks above it as they were.
+// The scroll range holds the new rows at once, so the list measures how far its end is with them.
+// Rows hidden on purpose stay hidden.
+LazyRowBlock* addRowBlock(QWidget* body, QBoxLayout* rows, int first, int count, std::function<QWidget*(int)> builder);
+// The rows held in the blocks of a list's column, built or not.
 int rowsInBlocks(const QBoxLayout* rows);
+// The row widgets built in the blocks of a list's column, in list order.
+QList<QWidget*> builtRowsInBlocks(const QBoxLayout* rows);
 
 // The column a long list scrolls. Its size hint is measured at its own width: the default
 // measures every row again at the widest row's width, and that width moves as wider rows arrive.

@@ -1,0 +1,329 @@
+#include "core/ui/list/lazy_row_block.h"
+
+#include "core/ui/list/row_box_layout.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QScrollBar>
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Rows of a list that is not shown yet are built up to here at once, as a shown list would.
+constexpr int kHiddenRows = 3 * LazyRowBlock::kRunRows;
+
+int layoutHeight(const QLayout* layout, int width)
+{
+    return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+}
+
+} // namespace
+
+LazyRowBlock::LazyRowBlock(int first, int count, Builder builder, int spacing, QWidget* parent)
+    : QWidget(parent), first_(first), count_(std::max(0, count)), builder_(std::move(builder)), spacing_(spacing)
+{
+    setObjectName(u"pagedListBlock"_s);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    runs_.resize(std::size_t(runCount()));
+    updateRows(false);
+    updateLater();
+}
+
+LazyRowBlock::~LazyRowBlock() = default;
+
+int LazyRowBlock::runCount() const
+{
+    return (count_ + kRunRows - 1) / kRunRows;
+}
+
+int LazyRowBlock::rowsIn(int run) const
+{
+    return std::min(kRunRows, count_ - run * kRunRows);
+}
+
+int LazyRowBlock::runHeight(int run, int width) const
+{
+    const Run& r = runs_[std::size_t(run)];
+    if (r.widget)
+        return layoutHeight(r.widget->layout(), width);
+    if (r.knownHeight >= 0 && r.knownWidth == width)
+        return r.knownHeight;
+    const int rows = rowsIn(run);
+    return rows * estimate_ + (rows - 1) * spacing_;
+}
+
+int LazyRowBlock::heightForWidth(int width) const
+{
+    const int runs = runCount();
+    if (runs == 0)
+        return 0;
+    int total = spacing_ * (runs - 1);
+    for (int run = 0; run < runs; ++run)
+        total += runHeight(run, width);
+    return total;
+}
+
+int LazyRowBlock::widestRun(bool minimum) const
+{
+    int w = 0;
+    for (const Run& r : runs_)
+        if (r.widget)
+            w = std::max(w, minimum ? r.widget->minimumSizeHint().width() : r.widget->sizeHint().width());
+    return w;
+}
+
+QSize LazyRowBlock::sizeHint() const
+{
+    const int w = widestRun(false);
+    return {w, heightForWidth(width() > 0 ? width() : w)};
+}
+
+QSize LazyRowBlock::minimumSizeHint() const
+{
+    const int w = widestRun(true);
+    return {w, heightForWidth(width() > 0 ? width() : w)};
+}
+
+QList<QWidget*> LazyRowBlock::builtRows() const
+{
+    QList<QWidget*> out;
+    for (const Run& r : runs_) {
+        if (!r.widget)
+            continue;
+        QLayout* rows = r.widget->layout();
+        for (int i = 0; i < rows->count(); ++i)
+            if (QWidget* w = rows->itemAt(i)->widget())
+                out.append(w);
+    }
+    return out;
+}
+
+void LazyRowBlock::build(int run)
+{
+    Run& r = runs_[std::size_t(run)];
+    if (r.widget)
+        return;
+    // Filled while hidden and shown once: a row shown on its own would lay out the run each time.
+    auto* holder = new QWidget(this);
+    holder->setObjectName(u"pagedListRun"_s);
+    auto* rows = new RowBoxLayout(QBoxLayout::TopToBottom, holder);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(spacing_);
+    const int from = run * kRunRows;
+    for (int i = 0; i < rowsIn(run); ++i) {
+        QWidget* row = builder_(first_ + from + i);
+        rows->addWidget(row);
+        // Rows hidden on purpose stay hidden.
+        if (!(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            row->show();
+    }
+    r.widget = holder;
+}
+
+void LazyRowBlock::release(int run)
+{
+    Run& r = runs_[std::size_t(run)];
+    if (!r.widget)
+        return;
+    r.knownWidth = width();
+    r.knownHeight = layoutHeight(r.widget->layout(), width());
+    QWidget* holder = std::exchange(r.widget, nullptr);
+    // Out of the list at once (a row may be the one whose tap got here), deleted later.
+    holder->hide();
+    holder->setParent(nullptr);
+    holder->deleteLater();
+}
+
+void LazyRowBlock::truncate(int count)
+{
+    count = std::clamp(count, 0, count_);
+    if (count == count_)
+        return;
+    const int keptRuns = (count + kRunRows - 1) / kRunRows;
+    for (int run = count / kRunRows; run < runCount(); ++run) {
+        release(run);
+        runs_[std::size_t(run)] = Run();
+    }
+    count_ = count;
+    runs_.resize(std::size_t(keptRuns));
+    placeRuns();
+    updateGeometry();
+    updateLater();
+}
+
+QAbstractScrollArea* LazyRowBlock::area() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* a = qobject_cast<QAbstractScrollArea*>(w))
+            return a;
+    return nullptr;
+}
+
+void LazyRowBlock::watchArea()
+{
+    QAbstractScrollArea* a = area();
+    if (!a || a == watched_)
+        return;
+    watched_ = a;
+    // Scrolling builds what comes into view before it is painted.
+    connect(a->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        updateRows(false);
+        updateLater();
+    });
+    a->viewport()->installEventFilter(this);
+}
+
+bool LazyRowBlock::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched_ && watched == watched_->viewport() && event->type() == QEvent::Resize)
+        updateLater();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LazyRowBlock::updateLater()
+{
+    if (queued_)
+        return;
+    queued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        queued_ = false;
+        updateRows(true);
+    }, Qt::QueuedConnection);
+}
+
+void LazyRowBlock::updateRows(bool buildMargin)
+{
+    const int runs = runCount();
+    if (runs == 0)
+        return;
+    watchArea();
+    QAbstractScrollArea* a = watched_;
+    const bool shown = a && a->isVisible() && isVisible() && width() > 0;
+    // In block coordinates: the runs the view shows, with one view's height either side, are
+    // built at once; those within the margin beyond, one run per turn, nearest first; those past
+    // twice the margin are let go, unless they hold the keyboard focus.
+    int top = 0;
+    int bottom = 0;
+    int margin = 0;
+    if (shown) {
+        QWidget* viewport = a->viewport();
+        top = mapFrom(viewport, QPoint(0, 0)).y() - viewport->height();
+        bottom = top + 3 * viewport->height();
+        margin = kMarginRows * (estimate_ + spacing_);
+    }
+    QWidget* focus = QApplication::focusWidget();
+    bool changed = false;
+    int next = -1;
+    int nextDistance = 0;
+    int y = 0;
+    for (int run = 0; run < runs; ++run) {
+        const int h = runHeight(run, width());
+        Run& r = runs_[std::size_t(run)];
+        bool now = false;
+        bool wanted = false;
+        bool kept = true;
+        int distance = 0;
+        if (shown) {
+            distance = y + h <= top ? top - (y + h) : y >= bottom ? y - bottom : 0;
+            now = distance == 0;
+            wanted = distance <= margin;
+            kept = distance <= 2 * margin;
+        } else {
+            // Not shown yet, nothing is known of the view: the first rows of the list are.
+            const int firstRow = first_ + run * kRunRows;
+            now = firstRow < kHiddenRows;
+            wanted = firstRow < kMarginRows;
+            distance = firstRow;
+        }
+        if (now && !r.widget) {
+            build(run);
+            changed = true;
+        } else if (wanted && !r.widget && (next < 0 || distance < nextDistance)) {
+            next = run;
+            nextDistance = distance;
+        } else if (!kept && r.widget && !(focus && r.widget->isAncestorOf(focus))) {
+            release(run);
+            changed = true;
+        }
+        y += runHeight(run, width()) + spacing_;
+    }
+    if (next >= 0) {
+        if (buildMargin) {
+            build(next);
+            changed = true;
+        }
+        updateLater();
+    }
+    if (changed) {
+        placeRuns();
+        updateGeometry();
+    }
+}
+
+void LazyRowBlock::placeRuns()
+{
+    if (placing_)
+        return;
+    placing_ = true;
+    const int w = width();
+    // Rows not built stand in at the average height of those built at this width.
+    qint64 measured = 0;
+    int rows = 0;
+    for (int run = 0; run < runCount(); ++run) {
+        if (const QWidget* holder = runs_[std::size_t(run)].widget) {
+            measured += layoutHeight(holder->layout(), w) - qint64(spacing_) * (rowsIn(run) - 1);
+            rows += rowsIn(run);
+        }
+    }
+    if (rows > 0)
+        estimate_ = std::max(1, int(measured / rows));
+    int y = 0;
+    for (int run = 0; run < runCount(); ++run) {
+        const int h = runHeight(run, w);
+        if (QWidget* holder = runs_[std::size_t(run)].widget) {
+            if (holder->geometry() != QRect(0, y, w, h))
+                holder->setGeometry(0, y, w, h);
+            holder->show();
+        }
+        y += h + spacing_;
+    }
+    placing_ = false;
+}
+
+bool LazyRowBlock::event(QEvent* event)
+{
+    // A row that changed its size asks its run to lay out again, and the run asks the block.
+    if (event->type() == QEvent::LayoutRequest) {
+        placeRuns();
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
+void LazyRowBlock::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeRuns();
+    updateRows(false);
+    updateLater();
+}
+
+void LazyRowBlock::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    updateLater();
+}
+
+void LazyRowBlock::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    watchArea();
+    updateRows(false);
+    updateLater();
+}

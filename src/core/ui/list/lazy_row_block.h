@@ -1,0 +1,83 @@
+#pragma once
+
+// A block of a long list's rows that holds widgets only for the rows near the view. The rows are
+// kept in runs of a few; a run is built when it comes near the viewport of the scroll area the
+// block sits in and released again once it is far away, keeping the height it had. A run never
+// built stands in with the rows' average height, so the scroll range covers every row from the
+// start and a 100,000-row answer costs a few runs of widgets, not 100,000.
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QAbstractScrollArea;
+
+class LazyRowBlock : public QWidget
+{
+    Q_OBJECT
+public:
+    // Makes the row of that index of the whole list.
+    using Builder = std::function<QWidget*(int index)>;
+
+    // Rows per run, and how many rows beyond the view are built too (a run at a time per turn of
+    // the event loop, so Tab and a short scroll find them ready).
+    static constexpr int kRunRows = 20;
+    static constexpr int kMarginRows = 100;
+
+    LazyRowBlock(int first, int count, Builder builder, int spacing, QWidget* parent = nullptr);
+    ~LazyRowBlock() override;
+
+    int first() const { return first_; }
+    int count() const { return count_; }
+    // The rows from `count` on leave the list: their widgets are dropped at once.
+    void truncate(int count);
+    // The row widgets built now, in list order.
+    QList<QWidget*> builtRows() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Run
+    {
+        QWidget* widget = nullptr;
+        int knownWidth = -1; // the width its height was last measured at
+        int knownHeight = -1;
+    };
+
+    int runCount() const;
+    int rowsIn(int run) const;
+    int runHeight(int run, int width) const;
+    // The widest of the built runs' hints (or minimum hints).
+    int widestRun(bool minimum) const;
+    void build(int run);
+    void release(int run);
+    // Builds what the view needs now, queues the margin and drops what is far away.
+    void updateRows(bool buildMargin);
+    void updateLater();
+    void placeRuns();
+    QAbstractScrollArea* area() const;
+    void watchArea();
+
+    int first_ = 0;
+    int count_ = 0;
+    Builder builder_;
+    int spacing_ = 0;
+    std::vector<Run> runs_;
+    // The height a row not built stands in with: the average of those built, at first about one
+    // line of a list row with its padding.
+    int estimate_ = 48;
+    bool queued_ = false;
+    bool placing_ = false;
+    QAbstractScrollArea* watched_ = nullptr;
+};

@@ -1,0 +1,175 @@
+// Long answers in a paged list: only the rows near the view are widgets, the scroll range still
+// holds every row, and neither the answer nor scrolling through it holds the event loop.
+
+#include "core/ui/list/lazy_row_block.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav/frame_scheduler.h"
+#include "support/await_task.h"
+#include "support/frame_probe.h"
+#include "support/held_page_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Row = DynamicModel;
+using Result = PageResult<Row>;
+
+constexpr int kRows = 100'000;
+constexpr int kRowHeight = 40;
+// Rows in view (600 / 40), the margin either side and a run of rounding at each end.
+constexpr int kMostBuilt = 15 + 4 * LazyRowBlock::kMarginRows + 4 * LazyRowBlock::kRunRows;
+
+Result rows(int count)
+{
+    Result r;
+    r.items.reserve(count);
+    for (int i = 0; i < count; ++i)
+        r.items.append(Row(JsonMap{{u"NAME"_s, Json(u"Row %1"_s.arg(i))}}));
+    r.pageData = PageData(JsonMap{{u"PN"_s, Json(1)}, {u"PageNumber"_s, Json(1)}});
+    return r;
+}
+
+void settleTurns()
+{
+    for (int i = 0; i < 3; ++i) {
+        FrameScheduler::settle();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A row as the lists build them: a label of a fixed height, or one whose height follows its width.
+struct RowKind
+{
+    const char* name;
+    bool wraps;
+};
+
+class LazyRowsTest : public ::testing::TestWithParam<RowKind>
+{
+protected:
+    HeldPageServer<Row> server;
+    PagedListController<Row> controller{server.fetch(), [](std::exception_ptr) {}};
+    QWidget window;
+    PagedListView* view = nullptr;
+    int built = 0;
+
+    void SetUp() override
+    {
+        window.resize(420, 600);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new PagedListView(&controller, [this](int i) { return makeRow(i); });
+        layout->addWidget(view);
+        window.show();
+    }
+
+    QWidget* makeRow(int i)
+    {
+        ++built;
+        auto* row = new QLabel(controller.items[i].str(u"NAME"_s));
+        row->setObjectName(u"row"_s);
+        if (GetParam().wraps) {
+            row->setWordWrap(true);
+            row->setMinimumHeight(kRowHeight);
+        } else {
+            row->setFixedHeight(kRowHeight);
+        }
+        row->setFocusPolicy(Qt::StrongFocus);
+        return row;
+    }
+
+    // The row widgets alive in the list.
+    int alive() const { return int(window.findChildren<QLabel*>(u"row"_s).size()); }
+
+    // The text of the row under the middle of the view.
+    QString rowAtMiddle() const
+    {
+        QWidget* viewport = view->viewport();
+        for (QWidget* w = viewport->childAt(viewport->width() / 2, viewport->height() / 2); w; w = w->parentWidget())
+            if (auto* label = qobject_cast<QLabel*>(w); label && label->objectName() == u"row"_s)
+                return label->text();
+        return {};
+    }
+
+    void answer(int count)
+    {
+        auto load = controller.loadData();
+        server.answerNext(rows(count));
+        awaitTask(std::move(load));
+        settleTurns();
+    }
+};
+
+TEST_P(LazyRowsTest, AHundredThousandRowsAreAFewWidgetsAndCostNoLongFrame)
+{
+    const Result answer = rows(kRows);
+    FrameProbe probe;
+    auto load = controller.loadData();
+    server.answerNext(answer);
+    awaitTask(std::move(load));
+    settleTurns();
+
+    EXPECT_GT(built, 0);
+    EXPECT_LE(built, kMostBuilt);
+    EXPECT_EQ(rowAtMiddle(), u"Row 7"_s);
+    QScrollBar* bar = view->verticalScrollBar();
+    EXPECT_GE(bar->maximum(), kRows * kRowHeight - view->viewport()->height()) << "the range holds every row";
+
+    // Straight to the middle and to the end, as a dragged scroll bar goes.
+    for (const double at : {0.5, 1.0}) {
+        bar->setValue(int(bar->maximum() * at));
+        settleTurns();
+        const QString shown = rowAtMiddle();
+        ASSERT_TRUE(shown.startsWith(u"Row "_s)) << "nothing under the view's middle at " << at;
+        const int index = shown.mid(4).toInt();
+        const int expected = (bar->value() + view->viewport()->height() / 2) / kRowHeight;
+        EXPECT_NEAR(index, expected, 2) << "at " << at;
+        EXPECT_LE(alive(), kMostBuilt) << "rows far from the view were kept at " << at;
+    }
+    EXPECT_LE(probe.largestGapMs(), 50) << "a frame of the event loop took too long";
+}
+
+TEST_P(LazyRowsTest, TheFocusedRowStaysWhileItsListScrollsAway)
+{
+    answer(2'000);
+    auto* first = window.findChild<QLabel*>(u"row"_s);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->text(), u"Row 0"_s);
+    first->setFocus();
+    QPointer<QLabel> focused(first);
+
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    settleTurns();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(focused.isNull()) << "the row with the keyboard focus was dropped";
+    EXPECT_EQ(QApplication::focusWidget(), focused.data());
+    EXPECT_EQ(rowAtMiddle().left(4), u"Row "_s);
+}
+
+// A shorter answer drops the rows beyond it at once; a longer one adds only its new rows.
+TEST_P(LazyRowsTest, AReloadReplacesTheRowsOfTheLongerAnswer)
+{
+    answer(kRows);
+    answer(3);
+    QStringList shown;
+    for (QLabel* row : window.findChildren<QLabel*>(u"row"_s))
+        if (row->isVisibleTo(&window))
+            shown << row->text();
+    EXPECT_EQ(shown, (QStringList{u"Row 0"_s, u"Row 1"_s, u"Row 2"_s}));
+    EXPECT_LT(view->verticalScrollBar()->maximum(), view->viewport()->height());
+}
+
+const RowKind kRowKinds[] = {{"fixed", false}, {"heightForWidth", true}};
+INSTANTIATE_TEST_SUITE_P(Rows, LazyRowsTest, ::testing::ValuesIn(kRowKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
