@@ -15,6 +15,7 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bill_info_navigation.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/elided_label.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav_scaffold.h"
@@ -138,7 +139,8 @@ public:
         const AppTheme& t = AppTheme::of(this);
         label_ = new QLabel(label, this);
         label_->setObjectName(u"bill-line-label"_s);
-        value_ = new QLabel(value, this);
+        // The value is the server's text (a remark may run to megabytes): only what shows is laid out.
+        value_ = new ElidedLabel(value, 0, this);
         value_->setObjectName(u"bill-line-value"_s);
         for (QLabel* l : {label_, value_}) {
             l->setTextFormat(Qt::PlainText);
@@ -470,7 +472,7 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
         section(tr3(u"销售人员及提成"_s, u"銷售人員及提成"_s, u"Salesperson and commission"_s),
                 {ln(tr3(u"提成说明"_s, u"提成說明"_s, u"Commission note"_s), bill.COMMISSIONREMARK())}, {}, Glyph::document);
     if (bill.has(u"REMARK"_s)) {
-        auto* remark = new QLabel(bill.REMARK());
+        auto* remark = new ElidedLabel(bill.REMARK(), 0);
         remark->setObjectName(u"bill-remark"_s);
         remark->setTextFormat(Qt::PlainText);
         remark->setWordWrap(true);

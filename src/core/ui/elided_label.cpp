@@ -65,24 +65,47 @@ struct Lines
     bool elided = false;
 };
 
+// The part of a text that can reach the lines: a server may send megabytes, and laying out all of
+// it would hold the window for as long. No glyph a line shows is narrower than two pixels, so a
+// line holds at most half its width in characters; a text without a limit of its own keeps a few
+// screenfuls.
+struct Prefix
+{
+    QStringView text;
+    bool cut = false;
+};
+
+Prefix shownPrefix(const QString& all, int width, int maxLines)
+{
+    const qsizetype budget = maxLines > 0 ? qsizetype(maxLines) * (width / 2 + 16) : ElidedLabel::kMaxShownChars;
+    if (all.size() <= budget)
+        return {QStringView(all), false};
+    return {QStringView(all).first(budget), true};
+}
+
 Lines layoutLines(const QString& all, const QFont& font, int width, int maxLines)
 {
     Lines out;
     if (all.isEmpty() || width <= 0)
         return out;
     const QFontMetrics fm(font);
+    const QString ellipsis = QStringLiteral("\u2026");
+    const Prefix prefix = shownPrefix(all, width, maxLines);
+    // Without a limit a label still shows no more lines than a tall window holds a few times over.
+    if (maxLines <= 0)
+        maxLines = ElidedLabel::kMaxShownLines;
     // Each paragraph wraps on its own; the limit counts the lines of all of them.
-    const QStringList paragraphs = all.split(QLatin1Char('\n'));
+    const QList<QStringView> paragraphs = prefix.text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-        for (const auto& [start, length] : wrap(paragraphs[i], font, width)) {
+        const QString paragraph = paragraphs[i].toString();
+        const bool more = i + 1 < paragraphs.size() || prefix.cut;
+        for (const auto& [start, length] : wrap(paragraph, font, width)) {
             if (maxLines > 0 && out.text.size() == maxLines - 1) {
                 // The last line the limit allows takes the rest of the text, cut with an ellipsis.
-                const QString rest = paragraphs[i].mid(start).trimmed();
-                const bool more = i + 1 < paragraphs.size();
+                const QString rest = paragraph.mid(start).trimmed();
                 QString cut = fm.elidedText(rest, Qt::ElideRight, width);
-                // Paragraphs below the limit are cut too: the line ends in an ellipsis either way.
+                // Text below the limit is cut too: the line ends in an ellipsis either way.
                 if (more && cut == rest) {
-                    const QString ellipsis = QStringLiteral("\u2026");
                     cut = fm.elidedText(rest, Qt::ElideRight, width - fm.horizontalAdvance(ellipsis));
                     if (!cut.endsWith(ellipsis))
                         cut += ellipsis;
@@ -91,8 +114,16 @@ Lines layoutLines(const QString& all, const QFont& font, int width, int maxLines
                 out.text << cut;
                 return out;
             }
-            out.text << paragraphs[i].mid(start, length).trimmed();
+            out.text << paragraph.mid(start, length).trimmed();
         }
+    }
+    if (prefix.cut && !out.text.isEmpty()) {
+        // Only a text without a limit of its own gets here: its last line says that more follows.
+        QString& last = out.text.last();
+        last = fm.elidedText(last, Qt::ElideRight, width - fm.horizontalAdvance(ellipsis));
+        if (!last.endsWith(ellipsis))
+            last += ellipsis;
+        out.elided = true;
     }
     return out;
 }
@@ -136,7 +167,8 @@ bool ElidedLabel::isElided() const
 ElidedLabel::Measure ElidedLabel::measure(int width) const
 {
     const QString shown = text();
-    if (shown != measuredText_) {
+    // The same text held twice is not compared character by character: it may be megabytes.
+    if (!shown.isSharedWith(measuredText_) && shown != measuredText_) {
         measuredText_ = shown;
         measures_.fill({});
     }
@@ -172,11 +204,19 @@ QSize ElidedLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
     const QFontMetrics fm(font());
+    // Wide enough for the longest paragraph on one line, but not wider than a screen's worth: only
+    // that much of each paragraph, and of the first lines a label can show, is measured.
+    const int cap = fm.averageCharWidth() * 80;
+    const qsizetype perParagraph = 80 * 4;
+    const QString all = text();
+    const QStringView head = QStringView(all).first(std::min(all.size(), qsizetype(kMaxShownChars)));
     int widest = 0;
-    for (const QString& paragraph : text().split(QLatin1Char('\n')))
-        widest = std::max(widest, fm.horizontalAdvance(paragraph));
-    // Wide enough for the longest paragraph on one line, but not wider than a screen's worth.
-    const int w = std::min(widest, fm.averageCharWidth() * 80) + m.left() + m.right();
+    for (QStringView paragraph : head.split(QLatin1Char('\n'))) {
+        widest = std::max(widest, fm.horizontalAdvance(paragraph.first(std::min(paragraph.size(), perParagraph)).toString()));
+        if (widest >= cap)
+            break;
+    }
+    const int w = std::min(widest, cap) + m.left() + m.right();
     return {w, heightForWidth(w)};
 }
 
@@ -229,6 +269,11 @@ void ElidedLabel::refreshTooltip()
     // Measured once shown: the rows of a long list are built at a width they never keep.
     if (!isVisible())
         return;
-    // Only a cut text needs its whole wording on hover.
-    setToolTip(isElided() ? text() : QString());
+    // Only a cut text needs its wording on hover, as much of it as a tip can show.
+    if (!isElided()) {
+        setToolTip(QString());
+        return;
+    }
+    const QString all = text();
+    setToolTip(all.size() <= kMaxTipChars ? all : all.first(kMaxTipChars) + QStringLiteral("\u2026"));
 }

@@ -7,13 +7,19 @@
 class QPainter;
 
 // A label of plain text that shows at most `maxLines` wrapped lines and ends the last one with an
-// ellipsis when the text does not fit. `text()` stays the whole text; when it is cut, the whole
-// text is the tooltip. It asks for the height of the lines it shows, never more, and remembers it
-// for the last few widths asked, since a list's layout asks every row again on each pass.
+// ellipsis when the text does not fit. `text()` stays the whole text; when it is cut, the text
+// (its first kMaxTipChars characters) is the tooltip. It asks for the height of the lines it shows, never more, and remembers it
+// for the last few widths asked, since a list's layout asks every row again on each pass. Only
+// the part of the text that can reach the lines is laid out, however long the text is.
 class ElidedLabel : public QLabel
 {
     Q_OBJECT
 public:
+    // What a label without a line limit shows at most, and what its tooltip shows of a cut text.
+    static constexpr int kMaxShownChars = 4000;
+    static constexpr int kMaxShownLines = 200;
+    static constexpr int kMaxTipChars = 1000;
+
     explicit ElidedLabel(const QString& text = QString(), int maxLines = 1, QWidget* parent = nullptr);
 
     // 0 lets the text wrap onto as many lines as it needs.

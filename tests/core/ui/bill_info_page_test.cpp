@@ -11,6 +11,8 @@
 #include "core/ui/hud.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/elided_label.h"
+#include "support/frame_probe.h"
 #include "support/loopback_fixture.h"
 #include "support/look_scope.h"
 #include "support/nav_harness.h"
@@ -252,6 +254,42 @@ TEST_F(BillInfoPageTest, AFailedLoadShowsItsMessageWithRetryAndNoActions)
         EXPECT_NE(find<QAbstractButton>(u"bill-retry"_s), nullptr);
         EXPECT_TRUE(hud.contains(c.message));
         EXPECT_EQ(find(u"bill-actions"_s), nullptr);
+        close(page);
+    }
+}
+
+// A remark or a commission note of 10 MB from the server: the page lays out only what it shows,
+// so opening and painting it cost no long frame, and the text shown ends in an ellipsis.
+TEST_F(BillInfoPageTest, ATenMegabyteServerTextCostsNoLongFrame)
+{
+    const QString huge(10 * 1024 * 1024, u'备');
+    const struct
+    {
+        const char* key;
+        const char* label; // the label that shows it
+    } cases[] = {{"REMARK", "bill-remark"}, {"COMMISSIONREMARK", "bill-line-value"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        JsonMap bill = saleBill();
+        bill.insert(QString::fromLatin1(c.key), huge);
+        serve(bill);
+        BillInfoPage* page = open(0);
+        ASSERT_NE(page, nullptr);
+        FrameProbe probe;
+        for (int i = 0; i < 3; ++i) {
+            nav->window->repaint();
+            NavHarness::settle();
+        }
+        EXPECT_LE(probe.largestGapMs(), 50);
+        ElidedLabel* shown = nullptr;
+        for (auto* l : nav->window->findChildren<ElidedLabel*>(QString::fromLatin1(c.label)))
+            if (l->text() == huge)
+                shown = l;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        const QStringList lines = shown->shownLines(shown->contentsRect().width());
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.last().endsWith(u"\u2026"_s));
         close(page);
     }
 }

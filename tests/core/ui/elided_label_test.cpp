@@ -2,12 +2,14 @@
 // ellipsis only when text is left over; its height is the lines it shows.
 
 #include "core/ui/elided_label.h"
+#include "support/frame_probe.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <functional>
 #include <QImage>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +220,59 @@ TEST(ElidedLabel, ARememberedHeightFollowsEveryChangeOfTextFontLimitAndWidth)
         }
         EXPECT_NE(after, remembered) << "the change must show in the height for the case to hold anything";
         EXPECT_EQ(label->isElided(), fresh->isElided());
+    }
+}
+
+// A server text of 10 MB: only what can reach the lines is laid out, so showing, measuring and
+// painting it cost no long frame, and what shows still ends in an ellipsis.
+TEST(ElidedLabel, ATenMegabyteTextCostsNoLongFrame)
+{
+    const qsizetype size = 10 * 1024 * 1024;
+    QString words;
+    words.reserve(size);
+    while (words.size() < size)
+        words += u"word "_s;
+    QString lines;
+    lines.reserve(size);
+    while (lines.size() < size)
+        lines += u"行\n"_s;
+    const struct
+    {
+        const char* name;
+        QString text;
+        int maxLines;
+    } cases[] = {
+        {"one paragraph without spaces, one line", QString(size, u'商'), 1},
+        {"words, two lines", words, 2},
+        {"words, no line limit", words, 0},
+        {"a line per character, three lines", lines, 3},
+        {"a line per character, no line limit", lines, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(400, 300);
+        auto* column = new QVBoxLayout(&window);
+        FrameProbe probe;
+        auto* label = new ElidedLabel(c.text, c.maxLines, &window);
+        column->addWidget(label);
+        window.show();
+        window.repaint();
+        QCoreApplication::processEvents();
+        label->setText(c.text + u"!"_s);
+        window.repaint();
+        QCoreApplication::processEvents();
+        EXPECT_LE(probe.largestGapMs(), 50);
+
+        EXPECT_EQ(label->text().size(), c.text.size() + 1) << "the label keeps the whole text";
+        EXPECT_TRUE(label->isElided());
+        const QStringList shown = label->shownLines(label->contentsRect().width());
+        ASSERT_FALSE(shown.isEmpty());
+        if (c.maxLines > 0)
+            EXPECT_EQ(shown.size(), c.maxLines);
+        EXPECT_TRUE(shown.last().endsWith(kEllipsis)) << shown.last().toStdString();
+        EXPECT_LE(label->toolTip().size(), ElidedLabel::kMaxTipChars + 1);
+        EXPECT_TRUE(c.text.startsWith(label->toolTip().chopped(1)));
     }
 }
 
