@@ -69,6 +69,10 @@ QString emptyMessage()
     return L10n::text(u"您可以尝试添加商品或服务"_s, u"您可以嘗試新增商品或服務"_s,
                       u"You can try adding a product or service"_s);
 }
+QString retryText()
+{
+    return L10n::text(u"重新加载"_s, u"重新加載"_s, u"Retry"_s);
+}
 QString emptyButtonText()
 {
     return L10n::text(u"点击添加"_s, u"點擊新增"_s, u"Tap to add"_s);
@@ -456,6 +460,11 @@ struct GoodsSaleView::State
     EmptyView* empty = nullptr;
     PaintedButton* addButton = nullptr;
     int shownLoadCount = -1;
+    // The failure of the last first-page load, while no later load has landed: an empty grid
+    // then says it failed rather than that nothing matched.
+    QString failure;
+    int failedLoadCount = -1;
+    QWidget* failed = nullptr;
 };
 
 // A controller that goes before its view leaves the view nothing to write to when it goes.
@@ -626,8 +635,12 @@ PagedListController<GoodsModel>* GoodsSaleView::list()
                     .page = page, .filter = d_->filter, .shopId = options_.shopId, .typeId = d_->typeId});
         },
         [self](std::exception_ptr error) {
-            if (self && self->options_.showErrors)
-                Hud::message(PagedListNotifier::errorText(error));
+            if (!self)
+                return;
+            self->d_->failure = PagedListNotifier::errorText(error);
+            self->d_->failedLoadCount = self->d_->list->loadCount();
+            if (self->options_.showErrors)
+                Hud::message(self->d_->failure);
         });
     d_->list->setParent(this);
     return d_->list;
@@ -799,7 +812,35 @@ void GoodsSaleView::listChanged()
                                 ? RefreshTexts::footer(footer, l->isLastPage())
                                 : QString());
     const bool empty = l->loaded() && !l->loading() && l->itemCount() == 0;
-    d_->stack->setCurrentWidget(empty ? static_cast<QWidget*>(d_->empty) : d_->grid);
+    const bool failed = empty && !d_->failure.isEmpty() && d_->failedLoadCount == l->loadCount();
+    if (failed)
+        showFailure();
+    d_->stack->setCurrentWidget(failed ? d_->failed : empty ? static_cast<QWidget*>(d_->empty) : d_->grid);
+}
+
+void GoodsSaleView::showFailure()
+{
+    if (d_->failed && d_->failed->property("failure").toString() == d_->failure)
+        return;
+    auto* view = new EmptyView(RefreshTexts::footer(RefreshIndicator::failed, false), d_->failure);
+    view->setObjectName(u"goods-sale-failed"_s);
+    view->setProperty("failure", d_->failure);
+    auto* column = static_cast<QVBoxLayout*>(view->layout());
+    auto* retry = new PaintedButton(retryText(), PaintedButton::filledLook([](const QWidget* w) {
+                                        return AppTheme::of(w).scheme.secondaryContainer;
+                                    }),
+                                    view);
+    retry->setObjectName(u"goods-sale-retry"_s);
+    retry->setMinimumSize(64, 48);
+    connect(retry, &QPushButton::clicked, this, [this] { reload(); });
+    column->insertSpacing(column->count() - 1, 16);
+    column->insertWidget(column->count() - 1, retry, 0, Qt::AlignHCenter);
+    if (d_->failed) {
+        d_->stack->removeWidget(d_->failed);
+        d_->failed->deleteLater();
+    }
+    d_->failed = view;
+    d_->stack->addWidget(view);
 }
 
 bool GoodsSaleView::scanGunCapable() const

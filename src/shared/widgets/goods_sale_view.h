@@ -105,6 +105,8 @@ private:
     void changeQty(const GoodsModel& model, qint64 n);
     GoodsSaleCell* makeCell(const GoodsModel& model, QWidget* parent);
     void listChanged();
+    // The failed first page in place of the grid, with the failure's text and a retry.
+    void showFailure();
 
     struct State;
     std::unique_ptr<State> d_;

@@ -1,5 +1,7 @@
 #include "shared/widgets/goods_sale_view.h"
 
+#include "core/app/deploy_settings.h"
+#include "core/net/api.h"
 #include "core/session/session.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
@@ -367,6 +369,61 @@ TEST_F(GoodsSaleViewTest, LoadFailuresAreShownOnlyWhenAsked)
         awaitTask(controller.loadData());
         EXPECT_EQ(Hud::history().mid(before).count(u"商品列表暂不可用"_s), showErrors ? 1 : 0);
         EXPECT_EQ(view->items().size(), 7) << "rows already shown stay";
+    }
+}
+
+// A first page that fails is a failure in the grid's place, with the framework's text for it and a
+// retry, never the empty state that says nothing matched.
+TEST_F(GoodsSaleViewTest, AFailedFirstPageSaysItFailedAndRetries)
+{
+    const QString unreadable = u"未能读取数据，因为它的格式不正确。"_s;
+    const struct
+    {
+        const char* name;
+        std::optional<LoopbackReply> reply; // the first goods page's answer; none: the server goes
+        QString text;
+    } cases[] = {
+        {"an HTML page with status 200",
+         LoopbackReply::raw("<html><body>502 Bad Gateway</body></html>", 200, "text/html"), unreadable},
+        {"unreadable JSON", LoopbackReply::raw(R"({"success":1,"data":{"DataArr":[{"ID":)", 200, "application/json"),
+         unreadable},
+        {"a time-out", LoopbackReply::ok().after(20'000), u"请求超时。"_s},
+        {"a reset while the page is asked", std::nullopt, u"似乎已断开与互联网的连接。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete view;
+        Api::instance().setTimeout(std::chrono::milliseconds(300));
+        server.once(kListCode, c.reply.value_or(LoopbackReply::ok().after(20'000)));
+        GoodsSaleView::Options o = options();
+        o.showErrors = true;
+        const qsizetype before = Hud::history().size();
+        open(o);
+        if (!c.reply) {
+            server.stop();
+            ASSERT_TRUE(server.start());
+            DeploySettings::override(DeploySettings::kBusinessServerBase, server.baseUrl());
+        }
+        QWidget* failed = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            failed = view->findChild<QWidget*>(u"goods-sale-failed"_s);
+            return failed && failed->isVisibleTo(view);
+        }, kBound));
+        EXPECT_EQ(failed->findChild<QLabel*>(u"emptyHeading"_s)->text(), u"加载失败"_s);
+        EXPECT_EQ(failed->findChild<QLabel*>(u"emptyMessage"_s)->text(), c.text);
+        EXPECT_EQ(Hud::history().mid(before).count(c.text), 1);
+        for (QLabel* label : view->findChildren<QLabel*>())
+            EXPECT_FALSE(label->isVisibleTo(view) && label->text() == u"找不到相关商品或服务信息"_s);
+
+        Api::instance().setTimeout(Api::kDefaultTimeout);
+        auto* retry = failed->findChild<QPushButton*>(u"goods-sale-retry"_s);
+        ASSERT_NE(retry, nullptr);
+        EXPECT_EQ(retry->text(), u"重新加载"_s);
+        retry->click();
+        ASSERT_TRUE(waitForItems(7));
+        settle();
+        EXPECT_TRUE(grid()->isVisibleTo(view));
+        EXPECT_FALSE(failed->isVisibleTo(view));
     }
 }
 
