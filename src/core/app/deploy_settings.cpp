@@ -1,8 +1,10 @@
 #include "core/app/deploy_settings.h"
 
+#include "core/l10n/l10n.h"
 #include "core/model/json.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -97,10 +99,19 @@ QString DeploySettings::value(const QString& key)
 QString DeploySettings::require(const QString& key)
 {
     const QString v = value(key);
-    if (v.isEmpty())
-        throw SettingsException(QStringLiteral("The deployment setting \"%1\" is missing: set it in tessaro.json (%2) "
-                                               "or in the environment variable %3.")
-                                    .arg(key, searchedFiles().join(QStringLiteral(", ")), environmentName(key)));
+    if (v.isEmpty()) {
+        const QString detail = QStringLiteral("The deployment setting \"%1\" is missing: set it in tessaro.json (%2) "
+                                              "or in the environment variable %3.")
+                                   .arg(key, searchedFiles().join(QStringLiteral(", ")), environmentName(key));
+        qWarning().noquote() << detail;
+        // The cashier cannot mend it; whoever set the program up can, with the key's name.
+        const QString message = L10n::text(
+            QStringLiteral("此功能尚未配置（缺少设置 %1），请联系系统管理员。"),
+            QStringLiteral("此功能尚未設定（缺少設定 %1），請聯絡系統管理員。"),
+            QStringLiteral("This function is not set up yet (the setting %1 is missing). Please contact your administrator."))
+                                    .arg(key);
+        throw SettingsException(message, detail);
+    }
     return v;
 }
 

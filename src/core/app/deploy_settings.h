@@ -4,15 +4,21 @@
 #include <QStringList>
 #include <stdexcept>
 
-// Raised at the place of use when a deployment setting is missing.
+// Raised at the place of use when a deployment setting is missing. What it says (message(),
+// what()) is for the user, in the current language, and names the key for whoever sets the
+// program up; detail() tells a developer where the key is read.
 class SettingsException : public std::runtime_error
 {
 public:
-    explicit SettingsException(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    SettingsException(const QString& message, const QString& detail)
+        : std::runtime_error(message.toStdString()), message_(message), detail_(detail)
+    {}
     QString message() const { return message_; }
+    QString detail() const { return detail_; }
 
 private:
     QString message_;
+    QString detail_;
 };
 
 // Deployment settings: server addresses, the API application id and the request signing
