@@ -153,7 +153,7 @@ public:
         drip_.setInterval(intervalMs);
         QObject::connect(&drip_, &QTimer::timeout, this, [this] {
             for (QTcpSocket* s : std::as_const(sockets_))
-                if (s->state() == QAbstractSocket::ConnectedState)
+                if (s->state() == QAbstractSocket::ConnectedState && s->property("answering").toBool())
                     s->write("x", 1);
         });
         QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
