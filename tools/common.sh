@@ -16,6 +16,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-websockets-dev qt6-charts-dev
   qt6-connectivity-dev qt6-httpserver-dev libqt6opengl6-dev libxkbcommon-dev
   qcoro-qt6-dev nlohmann-json3-dev libssl-dev libboost-dev libqrencode-dev
+  # Qt's own texts (file dialog, calendars, context menus) in the Chinese languages.
+  qt6-translations-l10n
   libicu-dev libprotobuf-dev protobuf-compiler libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # Loaded at run time, no headers needed: the print spooler's libcups.

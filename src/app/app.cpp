@@ -6,6 +6,7 @@
 #include "core/engine/method_channel.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/locale_controller.h"
+#include "core/l10n/qt_translations.h"
 #include "core/l10n/s.h"
 #include "core/session/purview.h"
 #include "core/ui/form/keyboard_accessory_host.h"
@@ -118,6 +119,7 @@ void App::applyLocale()
     const Locale locale = LocaleController::instance().resolvedLocale();
     std::shared_ptr<const S> set = S::delegate().load(locale);
     L10n::setCurrent(set);
+    QtTranslations::apply(locale);
     S::attach(this, set);
     const QString title = windowTitleFor(*set);
     if (EngineBinding::isBound()) {

@@ -52,7 +52,9 @@ bool QtEngineWindow::open(const QString& title, const WindowPlacement& logical)
 bool QtEngineWindow::reveal()
 {
     const bool wasVisible = isVisible();
-    showNormal();
+    // A window restored as maximised stays so; only a minimised one is brought back.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     if (!wasVisible)
         emit revealed();
     return wasVisible;
@@ -68,7 +70,9 @@ bool QtEngineWindow::event(QEvent* event)
         if (event->type() == QEvent::ApplicationFontChange || event->type() == QEvent::FontChange)
             EngineHostEngineReloadSystemFonts(EngineHostViewControllerGetEngine(controller_));
     }
-    if (event->type() == QEvent::WindowActivate && layout()->count() > 0)
+    // Only a window without a focused widget hands the focus to the content: taking it back on
+    // every activation pulled it out of the dialog that held it (the keys then went to the page).
+    if (event->type() == QEvent::WindowActivate && layout()->count() > 0 && !focusWidget())
         layout()->itemAt(0)->widget()->setFocus();
     return QWidget::event(event);
 }

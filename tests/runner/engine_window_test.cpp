@@ -6,7 +6,12 @@
 #include "core/ui/nav/route_observer.h"
 #include "runner/qt_engine_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonDocument>
@@ -48,7 +53,11 @@ TEST(EngineWindow, StartsTheApplicationAndShowsOnlyAfterTheFirstFrame)
 
     // The application's start-up placed and titled the window through its plugin.
     ASSERT_TRUE(waitFor([&] { return window.minimumSize() == QSize(960, 640); }));
-    EXPECT_EQ(window.size(), QSize(1280, 800));
+    // 1280 × 800 where the screen holds it with a title bar and borders, else what fits, never
+    // below the minimum (the offscreen screen is smaller than the default window).
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_EQ(window.width(), std::clamp(area.width() - 16, 960, 1280)) << area.width();
+    EXPECT_EQ(window.height(), std::clamp(area.height() - 40, 640, 800)) << area.height();
     ASSERT_TRUE(waitFor([&] { return window.windowTitle() == App::windowTitleFor(L10n::current()); }));
     // A first run asks for the privacy consent over the login page.
     const QStringList firstRun{QStringLiteral("LoginPage"), QStringLiteral("PrivacyDialog")};
@@ -99,6 +108,29 @@ TEST(EngineWindow, StartsTheApplicationAndShowsOnlyAfterTheFirstFrame)
                                      QByteArray(R"({"method":"destroy","args":null})"));
     EXPECT_TRUE(waitFor([&] { return !window.isVisible(); }));
     EngineBinding::resetForTests();
+}
+
+// A window the application maximised before its first frame is revealed maximised, and coming
+// back to the window leaves the keyboard where it was (a dialog's button keeps it).
+TEST(EngineWindow, RevealKeepsMaximisedAndActivationKeepsTheFocus)
+{
+    EngineProject project = EngineProject::fromDataFolder("no-such-folder");
+    QtEngineWindow window(project);
+    auto* field = new QLineEdit(&window);
+    auto* button = new QPushButton(QStringLiteral("OK"), &window);
+    window.layout()->addWidget(field);
+    window.layout()->addWidget(button);
+    window.setWindowState(Qt::WindowMaximized);
+    EXPECT_FALSE(window.reveal());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isMaximized());
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
+    button->setFocus();
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&window, &activate);
+    EXPECT_EQ(QApplication::focusWidget(), button);
 }
 
 TEST(EngineWindow, FailsToOpenWithoutTheApplicationLibrary)

@@ -622,13 +622,18 @@ void ChoosePayTypeView::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    // Buttons outside a dialog leave Enter to their parent: the focused one is pressed, else Confirm.
+    // Buttons outside a dialog leave Enter to their parent: a focused pay type is chosen and
+    // confirmed, another focused button is pressed, else Confirm.
     event->accept();
     auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-    if (focused && isAncestorOf(focused) && focused->isEnabled())
+    const bool card = focused && group_->buttons().contains(focused);
+    if (focused && isAncestorOf(focused) && focused->isEnabled() && !card)
         focused->click();
-    else if (confirm_->isEnabled())
+    else if (confirm_->isEnabled()) {
+        if (card)
+            focused->click();
         confirm_->click();
+    }
 }
 
 void ChoosePayTypeView::setSheetForm(bool sheet)

@@ -15,6 +15,9 @@
 
 namespace {
 
+// Kept beside the bounds, which stay those of the last normal window.
+const QString kMaximizedKey = QStringLiteral("DesktopWindowMaximized");
+
 struct State
 {
     bool initialized = false;
@@ -105,6 +108,22 @@ QJsonObject size(double width, double height)
     return {{QStringLiteral("width"), width}, {QStringLiteral("height"), height}};
 }
 
+QMarginsF marginsOf(const QJsonValue& value)
+{
+    const QJsonObject m = value.toObject();
+    const auto side = [&m](const char* name) { return std::max(0.0, m.value(QLatin1String(name)).toDouble()); };
+    return QMarginsF(side("left"), side("top"), side("right"), side("bottom"));
+}
+
+// The work area a window goes to: the one holding its centre, else the first (primary) one.
+QRectF areaFor(const QRectF& bounds, const QList<QRectF>& screens)
+{
+    for (const QRectF& screen : screens)
+        if (screen.contains(bounds.center()))
+            return screen;
+    return screens.first();
+}
+
 } // namespace
 
 std::optional<QRectF> DesktopWindow::boundsFrom(const std::optional<JsonMap>& saved)
@@ -160,17 +179,25 @@ QCoro::Task<void> DesktopWindow::initialize()
         co_await call("waitUntilReadyToShow");
         const std::optional<QRectF> saved = boundsFrom(Prefs::getJson(PrefKeys::desktopWindowBounds));
 
-        const QRectF target = saved.value_or(QRectF(0, 0, kDefaultWidth, kDefaultHeight));
+        // A first window of 1280 × 800 on a 1366 × 768 screen had its title bar above the screen
+        // and its bottom bar below it: the size is fitted to the work area, frame included.
+        const QList<QRectF> screens = rects(co_await call("getScreens"));
+        const QMarginsF frame = marginsOf(co_await call("getFrameMargins"));
+        QRectF target = saved.value_or(QRectF(0, 0, kDefaultWidth, kDefaultHeight));
+        if (saved)
+            target.moveTopLeft(placeOnScreens(*saved, screens));
+        if (!screens.isEmpty())
+            target.setSize(fitToArea(target.size(), saved ? areaFor(target, screens) : screens.first(), frame));
         co_await call("setSize", size(target.width(), target.height()));
         if (!saved)
             co_await call("center");
         co_await call("setMinimumSize", size(kMinWidth, kMinHeight));
         co_await call("setTitle", titleArgs());
 
-        if (saved) {
-            const QList<QRectF> screens = rects(co_await call("getScreens"));
-            co_await call("setPosition", positionArgs(placeOnScreens(*saved, screens)));
-        }
+        if (saved)
+            co_await call("setPosition", positionArgs(placeOnScreens(target, screens)));
+        if (Prefs::getBool(kMaximizedKey))
+            co_await call("maximize");
 
         if (!s.listenerRegistered) {
             s.listenerRegistered = true;
@@ -199,6 +226,26 @@ void DesktopWindow::onWindowEvent(const QString& name)
         scheduleSave();
     else if (kCancel.contains(name))
         cancelSave();
+    // The normal bounds stay those of the last normal window; being maximised is kept beside them.
+    if (state().initialized && (name == QLatin1String("maximize") || name == QLatin1String("unmaximize")))
+        [[maybe_unused]] auto remembered = rememberMaximized(name == QLatin1String("maximize"));
+}
+
+QCoro::Task<void> DesktopWindow::rememberMaximized(bool maximized)
+{
+    try {
+        if (Prefs::getBool(kMaximizedKey) != maximized)
+            co_await Prefs::setBool(kMaximizedKey, maximized);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("DesktopWindow save maximised error: ") + QString::fromUtf8(error.what());
+    }
+}
+
+QSizeF DesktopWindow::fitToArea(const QSizeF& wanted, const QRectF& area, const QMarginsF& frame)
+{
+    const double width = std::min(wanted.width(), area.width() - frame.left() - frame.right());
+    const double height = std::min(wanted.height(), area.height() - frame.top() - frame.bottom());
+    return QSizeF(std::max(width, kMinWidth), std::max(height, kMinHeight));
 }
 
 void DesktopWindow::scheduleSave()

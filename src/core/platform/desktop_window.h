@@ -3,6 +3,7 @@
 #include "core/model/json.h"
 
 #include <QList>
+#include <QMarginsF>
 #include <QRectF>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -31,6 +32,10 @@ public:
     // the screen nearest to it (so a geometry saved on a screen that is gone stays reachable).
     static QPointF placeOnScreens(const QRectF& bounds, const QList<QRectF>& screens);
 
+    // The size of a window's inside that, with its frame around it, fits the work area; never
+    // below the minimum size (the window manager then keeps what it can on screen).
+    static QSizeF fitToArea(const QSizeF& wanted, const QRectF& area, const QMarginsF& frame);
+
     // Tests: forgets the state; the delay of the geometry save.
     static void resetForTests();
     static void setSaveDelayForTests(std::chrono::milliseconds delay);
@@ -40,6 +45,7 @@ public:
 
 private:
     static void scheduleSave();
+    static QCoro::Task<void> rememberMaximized(bool maximized);
     static void cancelSave();
     static QCoro::Task<void> save(int generation);
 };

@@ -175,22 +175,33 @@ QCoro::Task<std::optional<std::pair<QDateTime, QDateTime>>> showDateRangeDialog(
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 16);
     auto* grid = new QGridLayout;
-    const bool sideBySide = root->width() >= 840;
-    auto picker = [&](const QString& title, const QDate& date, int index, auto setter) {
-        auto* heading = new QLabel(title);
+    auto picker = [&](const QDate& date, int index, auto setter) {
         auto* calendar = new QCalendarWidget;
         calendar->setObjectName(index == 0 ? u"rangeBegin"_s : u"rangeEnd"_s);
         calendar->setDateRange(state->firstDate(), state->lastDate());
         calendar->setSelectedDate(date);
+        // Never narrower than its seven columns: squeezed, it cut off Friday to Sunday.
+        calendar->setMinimumWidth(calendar->sizeHint().width());
         QObject::connect(calendar, &QCalendarWidget::selectionChanged, calendar,
                          [state, calendar, setter] { ((*state).*setter)(calendar->selectedDate()); });
+        return calendar;
+    };
+    QCalendarWidget* calendars[] = {picker(state->begin(), 0, &DateRangeState::setBegin),
+                                    picker(state->end(), 1, &DateRangeState::setEnd)};
+    const QString titles[] = {L10n::text(u"起始日期"_s, u"開始日期"_s, u"Start date"_s),
+                              L10n::text(u"截止日期"_s, u"結束日期"_s, u"End date"_s)};
+    // Side by side only when both fit the dialog's width; else one above the other.
+    const QMargins margins = column->contentsMargins();
+    const int bothWide = calendars[0]->minimumWidth() + calendars[1]->minimumWidth() + std::max(grid->horizontalSpacing(), 8)
+        + margins.left() + margins.right();
+    const bool sideBySide =
+        root->width() >= 840 && bothWide <= DialogConstraints::forWindow(root->size()).maxWidth;
+    for (int index = 0; index < 2; ++index) {
         const int r = sideBySide ? 0 : index * 2;
         const int c = sideBySide ? index : 0;
-        grid->addWidget(heading, r, c);
-        grid->addWidget(calendar, r + 1, c);
-    };
-    picker(L10n::text(u"起始日期"_s, u"開始日期"_s, u"Start date"_s), state->begin(), 0, &DateRangeState::setBegin);
-    picker(L10n::text(u"截止日期"_s, u"結束日期"_s, u"End date"_s), state->end(), 1, &DateRangeState::setEnd);
+        grid->addWidget(new QLabel(titles[index]), r, c);
+        grid->addWidget(calendars[index], r + 1, c);
+    }
     column->addLayout(grid);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -677,6 +688,7 @@ QCoro::Task<std::optional<QDateTime>> showDateSheet(QWidget* context, std::optio
         calendar->setSelectedDate(start.date());
         calendar->setGridVisible(false);
         calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        calendar->setMinimumWidth(calendar->sizeHint().width());
         column->addWidget(calendar);
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);

@@ -406,6 +406,11 @@ public:
         edit->setProperty("tessaroBare", true);
         font(edit, [](const AppTheme& t) { return t.textTheme.bodyLarge; });
         QObject::connect(edit, &QLineEdit::textChanged, page_, [store](const QString& text) { *store = text; });
+        QPointer<LoginPage> submitter = page_;
+        QObject::connect(edit, &QLineEdit::returnPressed, page_, [submitter, key] {
+            if (submitter)
+                submitter->fieldSubmitted(key);
+        });
 
         if (classic) {
             box->setMinimumHeight(56);
@@ -1226,6 +1231,24 @@ void LoginPage::focusFirstEmptyFieldNow()
     target->setFocus(Qt::OtherFocusReason);
     if (!target->text().isEmpty())
         target->selectAll();
+}
+
+void LoginPage::fieldSubmitted(const QString& key)
+{
+    // Enter goes on to the next field, and from the password signs in as the button does.
+    const QStringList order = {u"LoginPage.codeField"_s, u"LoginPage.nameField"_s, u"LoginPage.pwdField"_s};
+    const qsizetype at = order.indexOf(key);
+    if (at < 0)
+        return;
+    for (qsizetype i = at + 1; i < order.size(); ++i) {
+        if (auto* next = findChild<QLineEdit*>(order[i]); next && next->isVisible()) {
+            next->setFocus(Qt::TabFocusReason);
+            next->selectAll();
+            return;
+        }
+    }
+    if (signIn_ && signIn_->isEnabled() && signIn_->isVisible())
+        signIn_->click();
 }
 
 void LoginPage::syncEnabled()

@@ -68,6 +68,7 @@ private:
     void passwordNotKept();
     void focusFirstEmptyField();
     void focusFirstEmptyFieldNow();
+    void fieldSubmitted(const QString& key);
 
     QString code_, name_, pwd_;
     bool rememberPassword_ = false;

@@ -11,9 +11,14 @@
 #include "core/ui/input_mode.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/utils/detached_task.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -27,6 +32,45 @@ QString selectStoreText()
 {
     return L10n::text(u"请选择门店"_s, u"請選擇門市"_s, u"Select a store"_s);
 }
+
+// A row's margin box; it rings the row while the row's radio holds the keyboard focus, which the
+// radio's own small mark does not show well enough.
+class ShopRowFrame : public QWidget
+{
+public:
+    ShopRowFrame(QWidget* row, QRadioButton* radio) : radio_(radio)
+    {
+        auto* margins = new QVBoxLayout(this);
+        margins->setContentsMargins(12, 4, 12, 4);
+        margins->addWidget(row);
+        radio->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        const BorderSide& ring = AppTheme::of(this).components.buttonFocusRing;
+        if (!radio_ || !radio_->hasFocus() || ring.none || !ring.color.isValid())
+            return;
+        const double width = std::max(2.0, ring.width);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(ring.color, width));
+        p.drawRoundedRect(QRectF(rect()).adjusted(12 - width, 4 - width, width - 12, width - 4).adjusted(
+                              width / 2, width / 2, -width / 2, -width / 2),
+                          6, 6);
+    }
+
+private:
+    QPointer<QRadioButton> radio_;
+};
 
 } // namespace
 
@@ -61,6 +105,18 @@ ShopPickerView::ShopPickerView(LoginModel loginModel, bool rememberShop, QWidget
         refresh_->setVisible(true);
     }
     launchDetached([this] { return list_->loadData(); });
+
+    // The picker takes the keyboard once it is shown, so Enter and the arrows act on it at once.
+    setFocusPolicy(Qt::StrongFocus);
+    QPointer<ShopPickerView> self = this;
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            QWidget* focused = QApplication::focusWidget();
+            if (self && self->isVisible() && !(focused && self->isAncestorOf(focused)))
+                self->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 void ShopPickerView::setupContent()
@@ -136,7 +192,10 @@ void ShopPickerView::select(const ShopModel& shop)
 {
     model_.setShopID(shop.ID());
     model_.setShopName(shop.NAME());
+    // The rows are built again: the keyboard stays on the row it was on.
+    const int focused = rowOf(QApplication::focusWidget());
     list_->notify();
+    focusRow(focused);
 }
 
 QCoro::Task<void> ShopPickerView::loginShop()
@@ -186,11 +245,71 @@ QWidget* ShopPickerView::cell(int index)
     auto* row = new FormChoiceRow(shop.NAME(), {.selected = shop.ID() == model_.ShopID(), .onPick = pick});
     row->setObjectName(u"ShopPickerView.row."_s + shop.ID());
     row->radio()->setObjectName(u"shopRadio"_s);
-    auto* holder = new QWidget;
-    auto* margins = new QVBoxLayout(holder);
-    margins->setContentsMargins(12, 4, 12, 4);
-    margins->addWidget(row);
-    return holder;
+    row->radio()->installEventFilter(this);
+    if (radios_.size() <= index)
+        radios_.resize(index + 1);
+    radios_[index] = row->radio();
+    return new ShopRowFrame(row, row->radio());
+}
+
+int ShopPickerView::rowOf(const QObject* radio) const
+{
+    for (int i = 0; i < radios_.size(); ++i)
+        if (radios_[i] == radio)
+            return i;
+    return -1;
+}
+
+void ShopPickerView::focusRow(int index)
+{
+    if (index >= 0 && index < radios_.size() && radios_[index])
+        radios_[index]->setFocus(Qt::TabFocusReason);
+}
+
+bool ShopPickerView::eventFilter(QObject* watched, QEvent* event)
+{
+    const int index = event->type() == QEvent::KeyPress ? rowOf(watched) : -1;
+    if (index < 0)
+        return QFrame::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // A radio left to itself walks the whole focus chain, title bar and button included.
+        focusRow(std::clamp(index + (key->key() == Qt::Key_Up ? -1 : 1), 0, int(radios_.size()) - 1));
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (index < list_->items.size())
+            select(list_->items.at(index));
+        launchDetached([this] { return loginShop(); });
+        return true;
+    default:
+        return QFrame::eventFilter(watched, event);
+    }
+}
+
+void ShopPickerView::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    // A focused title-bar or bottom button is pressed by the route; Enter elsewhere confirms.
+    if (enter && !(focused && isAncestorOf(focused))) {
+        event->accept();
+        launchDetached([this] { return loginShop(); });
+        return;
+    }
+    if (event->key() == Qt::Key_Down && !(focused && rowOf(focused) >= 0)) {
+        event->accept();
+        // Into the list at the chosen row, else at the first.
+        int chosen = 0;
+        for (int i = 0; i < list_->items.size(); ++i)
+            if (list_->items.at(i).ID() == model_.ShopID())
+                chosen = i;
+        focusRow(chosen);
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void ShopPickerView::retranslate()

@@ -6,12 +6,15 @@
 #include "shared/models/shop_model.h"
 
 #include <QFrame>
+#include <QPointer>
+#include <QRadioButton>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class BottomButtonBar;
 class NavAction;
 class NavScaffold;
+class QKeyEvent;
 class QLabel;
 class PagedListView;
 
@@ -42,12 +45,17 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Enter confirms; on a row it first picks that row. Up and Down walk the rows.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setupContent();
     QCoro::Task<PageResult<ShopModel>> fetch(int page);
     QWidget* cell(int index);
     void retranslate();
+    void focusRow(int index);
+    int rowOf(const QObject* radio) const;
 
     LoginModel model_;
     bool rememberShop_;
@@ -58,4 +66,6 @@ private:
     NavAction* close_ = nullptr;
     BottomButtonBar* confirm_ = nullptr;
     QLabel* empty_ = nullptr;
+    // The radio of each built row, by list index: the keyboard's way through the rows.
+    QList<QPointer<QRadioButton>> radios_;
 };

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMargins>
 #include <QScreen>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
@@ -40,6 +41,19 @@ private:
                 {QStringLiteral("height"), w->height()}};
     }
 
+    // The frame around the inside. Before the window is first shown the window manager has not
+    // framed it yet, so a title bar and thin borders are assumed: enough to keep both on screen.
+    static QMargins frameMargins(const QWidget* w)
+    {
+        const QRect frame = w->frameGeometry();
+        const QRect inside = w->geometry();
+        const QMargins real(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                            frame.bottom() - inside.bottom());
+        if (w->isVisible() && !real.isNull())
+            return real;
+        return QMargins(8, 32, 8, 8);
+    }
+
     void handle(const engine::MethodCall& call, const PluginChannel::Result& result)
     {
         QWidget* w = window();
@@ -67,10 +81,20 @@ private:
         } else if (m == QLatin1String("center")) {
             const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
             if (screen) {
-                QRect frame = w->frameGeometry();
+                QRect frame = w->geometry().marginsAdded(frameMargins(w));
                 frame.moveCenter(screen->availableGeometry().center());
                 w->move(frame.topLeft());
             }
+            result.success();
+        } else if (m == QLatin1String("getFrameMargins")) {
+            const QMargins f = frameMargins(w);
+            result.success(QJsonObject{{QStringLiteral("left"), f.left()},
+                                       {QStringLiteral("top"), f.top()},
+                                       {QStringLiteral("right"), f.right()},
+                                       {QStringLiteral("bottom"), f.bottom()}});
+        } else if (m == QLatin1String("maximize")) {
+            // Before the first show this is only remembered; showing then opens it maximised.
+            w->setWindowState(w->windowState() | Qt::WindowMaximized);
             result.success();
         } else if (m == QLatin1String("getBounds")) {
             result.success(bounds(w));
@@ -88,8 +112,7 @@ private:
         } else if (m == QLatin1String("show")) {
             // Before the first frame the window shows itself once that frame is drawn.
             if (registrar_->engine->hasDrawnFrame()) {
-                if (w->isMinimized())
-                    w->showNormal();
+                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
                 w->show();
             }
             result.success();

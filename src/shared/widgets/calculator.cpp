@@ -10,7 +10,12 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/a11y_format.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QLabel>
 #include <QPainter>
 #include <QPointingDevice>
@@ -298,6 +303,41 @@ void Calculator::keyPressEvent(QKeyEvent* event)
     }
     event->accept();
     press(*k);
+}
+
+void Calculator::setKeyboardEnabled(bool enabled)
+{
+    const bool was = options_.keyboardEnabled;
+    options_.keyboardEnabled = enabled;
+    if (enabled && !was)
+        claimKeyboardLater();
+}
+
+void Calculator::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    claimKeyboardLater();
+}
+
+void Calculator::claimKeyboardLater()
+{
+    // After this turn: a route being pushed or popped places the focus first.
+    QPointer<Calculator> self = this;
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self || !self->options_.keyboardEnabled || !self->isVisible() || !self->pointerMode())
+                return;
+            QWidget* focused = QApplication::focusWidget();
+            if (focused == self.data())
+                return;
+            const bool typing = focused && focused->isVisible()
+                && (qobject_cast<QLineEdit*>(focused) || qobject_cast<QAbstractSpinBox*>(focused)
+                    || qobject_cast<QTextEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused));
+            if (!typing)
+                self->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 bool Calculator::eventFilter(QObject* watched, QEvent* event)

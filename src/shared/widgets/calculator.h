@@ -37,7 +37,7 @@ public:
 
     // Moves to another controller's engine (the old one is no longer heard).
     void setController(CalculatorController* controller);
-    void setKeyboardEnabled(bool enabled) { options_.keyboardEnabled = enabled; }
+    void setKeyboardEnabled(bool enabled);
 
     // What a screen reader says for a key and for an expression, in the current language.
     static QString keySemanticsLabel(const QString& key);
@@ -45,6 +45,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
@@ -53,6 +54,9 @@ protected:
 private:
     void setupContent();
     void press(const QString& key);
+    // Takes the keys once shown, unless a text field holds them: a cashier types an amount
+    // without first clicking a key.
+    void claimKeyboardLater();
     std::optional<QString> keyboardKey(const QKeyEvent* event) const;
     bool pointerMode() const;
     PaintedButton* key(const QString& key);

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,10 +40,11 @@ public:
                                          {QStringLiteral("width"), bounds.width()},
                                          {QStringLiteral("height"), bounds.height()}};
                 else if (call.method == QLatin1String("getScreens"))
-                    answer = QJsonArray{QJsonObject{{QStringLiteral("x"), 0},
-                                                    {QStringLiteral("y"), 0},
-                                                    {QStringLiteral("width"), 1920},
-                                                    {QStringLiteral("height"), 1080}}};
+                    answer = screens;
+                else if (call.method == QLatin1String("getFrameMargins"))
+                    answer = frameMargins;
+                else if (call.method == QLatin1String("maximize"))
+                    maximized = true;
                 else if (call.method == QLatin1String("isMaximized"))
                     answer = maximized;
                 else if (call.method == QLatin1String("isMinimized") || call.method == QLatin1String("isFullScreen"))
@@ -68,6 +70,11 @@ public:
     QStringList calls;
     QRectF bounds;
     bool maximized = false;
+    QJsonValue screens = QJsonArray{QJsonObject{{QStringLiteral("x"), 0},
+                                                {QStringLiteral("y"), 0},
+                                                {QStringLiteral("width"), 1920},
+                                                {QStringLiteral("height"), 1080}}};
+    QJsonValue frameMargins; // none: the window manager has no frame to report
 };
 
 class DesktopWindowTest : public ::testing::Test
@@ -153,6 +160,85 @@ TEST_F(DesktopWindowTest, ABurstOfMovesIsSavedOnceAndMaximisingCancels)
     fake.event("maximize");
     pump(200);
     EXPECT_EQ(fake.calls.count(QStringLiteral("getBounds")), 0);
+}
+
+// A 1366 × 768 screen whose window manager draws a 30-pixel title bar.
+QJsonValue smallScreen()
+{
+    return QJsonArray{QJsonObject{{QStringLiteral("x"), 0},
+                                  {QStringLiteral("y"), 0},
+                                  {QStringLiteral("width"), 1366},
+                                  {QStringLiteral("height"), 768}}};
+}
+
+QJsonValue titleBar()
+{
+    return QJsonObject{{QStringLiteral("left"), 1},
+                       {QStringLiteral("top"), 30},
+                       {QStringLiteral("right"), 1},
+                       {QStringLiteral("bottom"), 1}};
+}
+
+TEST_F(DesktopWindowTest, TheFirstWindowFitsASmallScreenWithItsFrame)
+{
+    fake.screens = smallScreen();
+    fake.frameMargins = titleBar();
+    awaitTask(DesktopWindow::initialize());
+    // 768 less the title bar and the bottom border: the title bar and the bottom bar both show.
+    EXPECT_EQ(fake.bounds.size(), QSizeF(1280, 737));
+    EXPECT_TRUE(fake.calls.contains(QStringLiteral("center")));
+}
+
+TEST_F(DesktopWindowTest, ASavedWindowTallerThanTheScreenIsFittedToIt)
+{
+    fake.screens = smallScreen();
+    fake.frameMargins = titleBar();
+    awaitTask(Prefs::setJson(PrefKeys::desktopWindowBounds,
+                             JsonMap{{"x", 20.0}, {"y", 0.0}, {"width", 1400.0}, {"height", 900.0}}));
+    awaitTask(DesktopWindow::initialize());
+    EXPECT_EQ(fake.bounds, QRectF(20, 0, 1364, 737));
+}
+
+TEST_F(DesktopWindowTest, MaximisedIsRememberedAndRestored)
+{
+    awaitTask(DesktopWindow::initialize());
+    EXPECT_FALSE(fake.calls.contains(QStringLiteral("maximize")));
+
+    fake.event("maximize");
+    EXPECT_TRUE(QTest::qWaitFor([] { return Prefs::getBool(QStringLiteral("DesktopWindowMaximized")); }, 5000));
+
+    // The next start opens maximised, over the last normal bounds.
+    DesktopWindow::resetForTests();
+    fake.calls.clear();
+    awaitTask(DesktopWindow::initialize());
+    EXPECT_TRUE(fake.maximized);
+    EXPECT_LT(fake.calls.indexOf(QStringLiteral("maximize")), fake.calls.indexOf(QStringLiteral("show")));
+
+    fake.event("unmaximize");
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Prefs::getBool(QStringLiteral("DesktopWindowMaximized")); }, 5000));
+}
+
+TEST(DesktopWindowFit, KeepsTheInsideWithinTheWorkAreaAndAboveTheMinimum)
+{
+    const QMarginsF frame(1, 30, 1, 1);
+    struct Case
+    {
+        const char* name;
+        QSizeF wanted;
+        QRectF area;
+        QSizeF expected;
+    };
+    const Case cases[] = {
+        {"fits as it is", QSizeF(1280, 800), QRectF(0, 0, 1920, 1080), QSizeF(1280, 800)},
+        {"too tall", QSizeF(1280, 800), QRectF(0, 0, 1366, 768), QSizeF(1280, 737)},
+        {"too wide and tall", QSizeF(1600, 900), QRectF(0, 0, 1366, 768), QSizeF(1364, 737)},
+        {"a panel takes height", QSizeF(1280, 800), QRectF(0, 40, 1366, 728), QSizeF(1280, 697)},
+        {"smaller than the minimum", QSizeF(1280, 800), QRectF(0, 0, 800, 600), QSizeF(960, 640)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DesktopWindow::fitToArea(c.wanted, c.area, frame), c.expected);
+    }
 }
 
 TEST(DesktopWindowPlacement, KeepsVisibleWindowsAndBringsLostOnesBack)

@@ -379,6 +379,85 @@ TEST_F(LoginKeyboardTest, AFailedSignInHandsTheFocusBackToTheForm)
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("LoginPage.pwdField"))->selectedText(), QStringLiteral("wrong"));
 }
 
+// Enter goes from field to field and signs in from the password, as the focused 登录 button does.
+TEST_F(LoginKeyboardTest, EnterMovesOnAndSignsInFromThePasswordOrTheButton)
+{
+    for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        for (const bool fromButton : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "style " << int(style) << (fromButton ? " button" : " field"));
+            LookScope scope(style);
+            server.clearRequests();
+            awaitTask(Prefs::remove(PrefKeys::authCode));
+            awaitTask(Prefs::remove(PrefKeys::userCode));
+            openActive();
+            ASSERT_TRUE(waitFor([&] { return nameOfFocus() == QStringLiteral("LoginPage.codeField"); }));
+            QTest::keyClicks(focused(), QStringLiteral("13800000000"));
+            QTest::keyClick(focused(), Qt::Key_Return);
+            ASSERT_EQ(nameOfFocus(), QStringLiteral("LoginPage.nameField"));
+            QTest::keyClicks(focused(), QStringLiteral("admin"));
+            QTest::keyClick(focused(), Qt::Key_Enter, Qt::KeypadModifier);
+            ASSERT_EQ(nameOfFocus(), QStringLiteral("LoginPage.pwdField"));
+            QTest::keyClicks(focused(), QStringLiteral("abc"));
+            if (fromButton) {
+                find<QPushButton>(QStringLiteral("LoginPage.signIn"))->setFocus();
+                ASSERT_EQ(nameOfFocus(), QStringLiteral("LoginPage.signIn"));
+            }
+            QTest::keyClick(focused(), Qt::Key_Return);
+            ASSERT_TRUE(waitFor([&] { return pickerLoaded(); }));
+            const auto logins = server.requestsFor(kLogin);
+            ASSERT_EQ(logins.size(), 1);
+            EXPECT_EQ(logins.first().param(QStringLiteral("UserCode")), QStringLiteral("admin"));
+            EXPECT_EQ(logins.first().param(QStringLiteral("Password")), md5(QStringLiteral("abc")));
+            nav.reset();
+        }
+    }
+}
+
+// The whole sign-in with the keyboard alone: the consent, the form, the shop picker, the shell.
+TEST_F(LoginKeyboardTest, FromTheConsentToTheShellWithKeysOnly)
+{
+    awaitTask(Prefs::remove(PrefKeys::privacyAgreed));
+    awaitTask(Prefs::remove(PrefKeys::authCode));
+    awaitTask(Prefs::remove(PrefKeys::userCode));
+    awaitTask(Prefs::remove(PrefKeys::shopId));
+    openActive();
+    ASSERT_TRUE(waitFor([&] { return find<QWidget>(QStringLiteral("privacy-accept")) != nullptr; }));
+    const auto press = [](Qt::Key key) {
+        ASSERT_NE(focused(), nullptr);
+        QTest::keyClick(focused(), key);
+        FrameScheduler::settle();
+    };
+    // Tab reaches the accept button inside the dialog; Enter presses it.
+    for (int i = 0; i < 6 && nameOfFocus() != QStringLiteral("privacy-accept"); ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(nameOfFocus(), QStringLiteral("privacy-accept"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return nameOfFocus() == QStringLiteral("LoginPage.codeField"); }))
+        << nameOfFocus().toStdString();
+    EXPECT_TRUE(Prefs::getBool(PrefKeys::privacyAgreed));
+
+    QTest::keyClicks(focused(), QStringLiteral("13800000000"));
+    press(Qt::Key_Return);
+    QTest::keyClicks(focused(), QStringLiteral("admin"));
+    press(Qt::Key_Return);
+    QTest::keyClicks(focused(), QStringLiteral("abc"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return pickerLoaded(); })) << Hud::history().join(u',').toStdString();
+    ASSERT_TRUE(waitFor([&] { return focused() && (focused() == picker() || picker()->isAncestorOf(focused())); }));
+
+    // Down into the rows at the answer's shop, Down to the next, Space picks it, Enter confirms.
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    EXPECT_EQ(picker()->loginModel().ShopID(), QStringLiteral("S-B"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return nav->names() == QStringList{QStringLiteral("MainTabsPage")}; }))
+        << nav->names().join(u',').toStdString() << " " << Hud::history().join(u',').toStdString();
+    ASSERT_TRUE(Session::instance().loginModel().has_value());
+    EXPECT_EQ(Session::instance().loginModel()->ShopID(), QStringLiteral("S-B"));
+    EXPECT_EQ(Session::instance().loginModel()->ShopName(), QStringLiteral("西门店"));
+}
+
 // The field's frame is painted: the focused one in the primary colour, 2 wide.
 TEST_F(LoginKeyboardTest, TheFocusedFieldShowsThePrimaryBorder)
 {

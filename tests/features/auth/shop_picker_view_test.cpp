@@ -4,6 +4,9 @@
 #include "features/auth/shop_picker_view.h"
 #include "login_test_support.h"
 
+#include "core/ui/theme/app_theme.h"
+
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -265,6 +268,89 @@ TEST_F(ShopPickerTest, AFailedPageKeepsTheRowsAndShowsTheMessage)
     EXPECT_EQ(shown, 4);
     AppNavigator::pop(picker, false);
     closedWith();
+}
+
+// The picker from the keyboard alone: it holds the keys once open, the arrows walk the rows (the
+// focused one ringed), Space picks, Enter confirms, from a row after picking that row.
+class ShopPickerKeysTest : public ShopPickerTest
+{
+protected:
+    void SetUp() override
+    {
+        ShopPickerTest::SetUp();
+        nav->window->activateWindow();
+        QApplication::setActiveWindow(nav->window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(nav->window.get(), 5000));
+    }
+    static void press(Qt::Key key)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+        FrameScheduler::settle();
+    }
+    // The shop whose row holds the keyboard, or an empty text.
+    QString focusedShop() const
+    {
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* w = focus; w; w = w->parentWidget())
+            if (w->objectName().startsWith(u"ShopPickerView.row."))
+                return w->objectName().mid(QStringLiteral("ShopPickerView.row.").size());
+        return {};
+    }
+};
+
+TEST_F(ShopPickerKeysTest, ArrowsSpaceAndEnterChooseAndConfirm)
+{
+    awaitTask(Prefs::remove(PrefKeys::shopId));
+    ShopPickerView* picker = open(loginModel(QStringLiteral("S-A")), true);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == picker || picker->isAncestorOf(focus));
+    }));
+
+    press(Qt::Key_Down); // into the list, at the chosen shop
+    EXPECT_EQ(focusedShop(), QStringLiteral("S-A"));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedShop(), QStringLiteral("S-C"));
+    press(Qt::Key_Up);
+    EXPECT_EQ(focusedShop(), QStringLiteral("S-B"));
+    EXPECT_EQ(picker->loginModel().ShopID(), QStringLiteral("S-A")) << "moving chooses nothing";
+
+    press(Qt::Key_Space);
+    EXPECT_EQ(picker->loginModel().ShopID(), QStringLiteral("S-B"));
+    EXPECT_EQ(focusedShop(), QStringLiteral("S-B")) << "the rows are built again; the keyboard stays on its row";
+
+    press(Qt::Key_Down);
+    press(Qt::Key_Return); // Enter on a row takes that row
+    EXPECT_EQ(closedWith(), std::optional<bool>(true));
+    EXPECT_EQ(Prefs::getString(PrefKeys::shopId), QStringLiteral("S-C"));
+}
+
+TEST_F(ShopPickerKeysTest, EnterConfirmsTheChosenShopAndTheFocusedRowIsRinged)
+{
+    ShopPickerView* picker = open(loginModel(QStringLiteral("S-B")), true);
+    ASSERT_NE(picker, nullptr);
+    press(Qt::Key_Down);
+    QWidget* radio = QApplication::focusWidget();
+    ASSERT_EQ(focusedShop(), QStringLiteral("S-B"));
+    // The margin box around the focused row is painted in the theme's focus colour.
+    QWidget* box = radio->parentWidget()->parentWidget();
+    const QColor ring = AppTheme::of(box).components.buttonFocusRing.color;
+    const QImage shot = box->grab().toImage();
+    const double dpr = shot.devicePixelRatio();
+    const QColor edge(shot.pixel(int(box->width() / 2 * dpr), int(3 * dpr)));
+    EXPECT_NEAR(edge.red(), ring.red(), 40);
+    EXPECT_NEAR(edge.green(), ring.green(), 40);
+    EXPECT_NEAR(edge.blue(), ring.blue(), 40);
+
+    // Enter on the view itself confirms what is chosen.
+    picker->setFocus();
+    press(Qt::Key_Enter);
+    EXPECT_EQ(closedWith(), std::optional<bool>(true));
+    EXPECT_EQ(Prefs::getString(PrefKeys::shopId), QStringLiteral("S-B"));
 }
 
 TEST_F(ShopPickerTest, DismissingGivesNoResult)

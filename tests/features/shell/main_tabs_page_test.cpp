@@ -147,21 +147,57 @@ TEST_F(ShellTest, TabsAreMadeOnFirstVisitAndKeptWithTheirLifecycle)
     EXPECT_TRUE(dashboard->hasAppeared());
     EXPECT_EQ(AppNavigator::presencePage()->value(), u"DashboardPage"_s);
 
-    shell->select(MainTab::shop);
+    shell->select(MainTab::service);
     FrameScheduler::settle();
-    auto* shop = qobject_cast<UnavailablePage*>(shell->rootPage(MainTab::shop));
-    ASSERT_NE(shop, nullptr);
-    EXPECT_TRUE(shop->hasAppeared());
+    auto* service = qobject_cast<UnavailablePage*>(shell->rootPage(MainTab::service));
+    ASSERT_NE(service, nullptr);
+    EXPECT_TRUE(service->hasAppeared());
     EXPECT_FALSE(dashboard->hasAppeared());
-    EXPECT_EQ(AppNavigator::presencePage()->value(), u"ShopPage"_s);
-    EXPECT_EQ(find<QStackedWidget>(u"main-tabs-content"_s)->currentWidget()->objectName(), u"main-tab-root-shop"_s);
+    EXPECT_EQ(AppNavigator::presencePage()->value(), u"ServiceCenterPage"_s);
+    EXPECT_EQ(find<QStackedWidget>(u"main-tabs-content"_s)->currentWidget()->objectName(),
+              u"main-tab-root-service"_s);
 
     shell->select(MainTab::dashboard);
-    shell->select(MainTab::shop);
+    shell->select(MainTab::service);
     FrameScheduler::settle();
-    EXPECT_EQ(shell->rootPage(MainTab::shop), shop); // kept, not made again
-    EXPECT_TRUE(shop->hasAppeared());
+    EXPECT_EQ(shell->rootPage(MainTab::service), service); // kept, not made again
+    EXPECT_TRUE(service->hasAppeared());
     EXPECT_FALSE(shell->isLoaded(MainTab::stock));
+}
+
+// The classic bar has no sidebar: the shop tab itself leads to the cashier, top-ups and members.
+TEST_F(ShellTest, TheShopTabOpensTheCashierTopUpsAndMembersInBothStyles)
+{
+    for (const UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        SCOPED_TRACE(style == UiStyle::classic ? "classic" : "modern");
+        setStyle(style);
+        signIn(u"2"_s, true);
+        MainTabsPage* shell = openShell(QSize(1280, 800));
+        shell->select(MainTab::shop);
+        FrameScheduler::settle();
+        AppPage* shop = shell->rootPage(MainTab::shop);
+        ASSERT_NE(shop, nullptr);
+        EXPECT_EQ(qobject_cast<UnavailablePage*>(shop), nullptr) << "not the notice";
+        EXPECT_EQ(AppNavigator::presencePage()->value(), u"ShopPage"_s);
+        const std::pair<const char*, const char*> opens[] = {
+            {"shopQuickCheckout", "Pos2Page"},
+            {"shopQuickRecharge", "VipAddPage"},
+            {"shopHomeMemberManagement", "VipInfoPage"},
+            {"shopHomeAddMember", "AddVipPage"},
+        };
+        for (const auto& [entry, page] : opens) {
+            SCOPED_TRACE(entry);
+            auto* tile = shop->findChild<QWidget*>(u"shop-menu-entry-"_s + QString::fromLatin1(entry));
+            ASSERT_NE(tile, nullptr);
+            QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+            FrameScheduler::settle();
+            EXPECT_EQ(routeNames().value(routeNames().size() - 1), QString::fromLatin1(page))
+                << routeNames().join(u' ').toStdString();
+            AppNavigator::popToRoot();
+            FrameScheduler::settle();
+        }
+        nav.reset();
+    }
 }
 
 TEST_F(ShellTest, DashboardWaitsForThePermissionLoadOnce)

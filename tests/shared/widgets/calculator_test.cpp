@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QTest>
@@ -227,10 +228,43 @@ TEST_F(CalculatorTest, OutsideAnInputModeScopeKeysPassThrough)
 TEST_F(CalculatorTest, MouseOnAKeyTakesTheKeyboardFocus)
 {
     EXPECT_EQ(calculator->focusPolicy(), Qt::ClickFocus) << "Tab passes it by";
+    // Another widget holds the keys first (the calculator takes them when shown).
+    auto* elsewhere = new QLineEdit(page.get());
+    elsewhere->show();
+    elsewhere->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([elsewhere] { return elsewhere->hasFocus(); }, 5000));
     EXPECT_FALSE(calculator->hasFocus());
     QTest::mouseClick(key(u"8"_s), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([this] { return calculator->hasFocus(); }, 5000));
     EXPECT_FALSE(key(u"8"_s)->hasFocus());
+}
+
+// A cashier types an amount without first clicking a key; a field that holds the keys keeps them.
+TEST_F(CalculatorTest, TakesTheKeysOnceShownUnlessAFieldHasThem)
+{
+    ASSERT_TRUE(QTest::qWaitFor([this] { return calculator->hasFocus(); }, 5000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+    EXPECT_EQ(display(), u"7"_s);
+
+    auto* field = new QLineEdit(page.get());
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 5000));
+    calculator->hide();
+    calculator->show();
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
+    EXPECT_EQ(field->text(), u"3"_s);
+    EXPECT_EQ(display(), u"7"_s);
+
+    // Turned off while a pane covers it and on again: the keys come back without a click.
+    delete field;
+    calculator->setKeyboardEnabled(false);
+    calculator->clearFocus();
+    calculator->setKeyboardEnabled(true);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return calculator->hasFocus(); }, 5000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+    EXPECT_EQ(display(), u"75"_s);
 }
 
 TEST_F(CalculatorTest, AnnouncesTheSpokenExpressionAndResult)

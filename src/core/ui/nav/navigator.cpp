@@ -65,7 +65,10 @@ void Navigator::installView(Route* route)
     view->show();
     view->raise();
     view->layoutFrame();
-    if (route->bindsEscape())
+    // Presentations and pages take the keyboard, so that Escape and Tab act on what is on top; a
+    // page that focused one of its fields while it was shown keeps that.
+    QWidget* focused = QApplication::focusWidget();
+    if (route->bindsEscape() || (route->isPageRoute() && !(focused && view->isAncestorOf(focused))))
         view->frameWidget()->setFocus(Qt::OtherFocusReason);
     // The first route and routes that replace the stack appear at once.
     const bool direct = installingDirectly_ || routes_.size() == 1;
@@ -147,7 +150,8 @@ void Navigator::restoreFocus(Route* popped, Route* now)
         before->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (auto* view = now ? qobject_cast<RouteView*>(now->view()) : nullptr; view && now->bindsEscape())
+    if (auto* view = now ? qobject_cast<RouteView*>(now->view()) : nullptr;
+        view && (now->bindsEscape() || now->isPageRoute()))
         view->frameWidget()->setFocus(Qt::OtherFocusReason);
 }
 

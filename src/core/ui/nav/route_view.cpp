@@ -3,11 +3,15 @@
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGraphicsEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -92,6 +96,41 @@ Corners roundedCorners(RouteFrame frame)
     }
 }
 
+// Whether Escape may close the route: presentations with a binding of their own follow it, pages
+// and dismissible overlays go, the rest swallow it.
+bool escapeCloses(const Route* route)
+{
+    if (route->bindsEscape())
+        return route->barrierDismissible();
+    return route->isPageRoute() || route->barrierDismissible();
+}
+
+// Escape backs out of the top route; Enter presses the focused button inside the frame.
+bool handleFrameKey(Route* route, const QWidget* frame, const QKeyEvent* event)
+{
+    Navigator* navigator = route ? route->navigator() : nullptr;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    if (!navigator || modifiers != Qt::KeyboardModifiers())
+        return false;
+    if (event->key() == Qt::Key_Escape) {
+        // From a page beside an open pane the pane is the top route: Escape closes that. The
+        // first route of a nested navigator leaves the key to the enclosing one.
+        Route* top = navigator->top();
+        return top && (!escapeCloses(top) || navigator->maybePop());
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Outside a QDialog a push button takes only Space. Check boxes and radio buttons keep
+        // Space as their only toggle, as everywhere else.
+        auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        if (button && frame->isAncestorOf(button) && button->isEnabled() && !qobject_cast<QCheckBox*>(button)
+            && !qobject_cast<QRadioButton*>(button)) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 RouteView::RouteView(Route* route, QWidget* parent) : QWidget(parent), route_(route)
@@ -121,6 +160,7 @@ RouteView::RouteView(Route* route, QWidget* parent) : QWidget(parent), route_(ro
     }
     surface->setAutoFillBackground(route->frame() != RouteFrame::fill || route->opaque());
     frame_->setFocusPolicy(Qt::StrongFocus);
+    frame_->installEventFilter(this);
     hadBarrier_ = route->hasBarrier();
     barrierAlpha_ = route->barrierAlpha();
     setAttribute(Qt::WA_NoSystemBackground, !hadBarrier_);
@@ -196,6 +236,15 @@ void RouteView::resizeEvent(QResizeEvent* event)
 
 bool RouteView::eventFilter(QObject* watched, QEvent* event)
 {
+    // Keys the widgets inside left alone pass the frame on their way up.
+    if (event->type() == QEvent::KeyPress && watched == frame_) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (handleFrameKey(route_, frame_, key)) {
+            key->accept();
+            return true;
+        }
+        return false;
+    }
     // The content's hint moved (rows arrived, a section opened): a frame sized to it follows once
     // the content has laid itself out.
     if (event->type() == QEvent::LayoutRequest && route_ && watched == route_->content()

@@ -268,6 +268,17 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
 void AppStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const
 {
     const ComponentLooks& c = theme_.components;
+    if (pe == PE_FrameFocusRect && c.buttonFocusRing.color.isValid() && !c.buttonFocusRing.none) {
+        // The keyboard's place must be plain to see: the dotted outline of the base style is not.
+        const double width = std::max(2.0, c.buttonFocusRing.width);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(QPen(c.buttonFocusRing.color, width));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(QRectF(opt->rect).adjusted(width / 2, width / 2, -width / 2, -width / 2), 4, 4);
+        p->restore();
+        return;
+    }
     if (pe == PE_IndicatorCheckBox && isSwitch(w)) {
         const bool on = opt->state & State_On;
         const bool enabled = opt->state & State_Enabled;

@@ -1,0 +1,69 @@
+// The range dialog's two calendars show all seven days in every language, on the smallest window
+// and on a 1366 × 768 screen: side by side only where both fit, else one above the other.
+
+#include "core/l10n/qt_translations.h"
+#include "core/ui/date_pickers.h"
+#include "core/ui/nav/route_view.h"
+#include "support/language_scope.h"
+#include "support/nav_harness.h"
+
+#include <QCalendarWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Case
+{
+    const char* name;
+    S::Kind kind;
+    Locale locale;
+    QSize window;
+};
+
+class DateRangeDialogTest : public ::testing::TestWithParam<Case>
+{
+protected:
+    void TearDown() override { QtTranslations::apply(Locale::simplifiedChinese()); }
+};
+
+TEST_P(DateRangeDialogTest, NoCalendarIsCutOff)
+{
+    const Case& c = GetParam();
+    LanguageScope language(c.kind);
+    QtTranslations::apply(c.locale);
+    NavHarness nav(c.window);
+    nav.setRoot(u"StatementPage"_s);
+    auto task = showDateRangeDialog(nullptr, QDate(2026, 5, 1), QDate(2026, 5, 31));
+    NavHarness::settle();
+    auto* view = qobject_cast<RouteView*>(nav.navigator->top()->view());
+    ASSERT_NE(view, nullptr);
+    QWidget* frame = view->frameWidget();
+    EXPECT_TRUE(view->rect().contains(frame->geometry()));
+    const QList<QCalendarWidget*> calendars = frame->findChildren<QCalendarWidget*>();
+    ASSERT_EQ(calendars.size(), 2);
+    for (QCalendarWidget* calendar : calendars) {
+        SCOPED_TRACE(calendar->objectName().toStdString());
+        const QRect inFrame(calendar->mapTo(frame, QPoint(0, 0)), calendar->size());
+        EXPECT_TRUE(frame->rect().contains(inFrame))
+            << "calendar at " << inFrame.x() << "," << inFrame.y() << " " << inFrame.width() << "x"
+            << inFrame.height() << " in a frame of " << frame->width() << "x" << frame->height();
+        EXPECT_GE(calendar->width(), calendar->sizeHint().width());
+    }
+    nav.navigator->pop();
+    EXPECT_FALSE(QCoro::waitFor(task).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LanguagesAndWindows, DateRangeDialogTest,
+    ::testing::Values(Case{"zhScreen", S::Kind::Zh, Locale::simplifiedChinese(), QSize(1366, 738)},
+                      Case{"zhHantScreen", S::Kind::ZhHant, Locale::traditionalChinese(), QSize(1366, 738)},
+                      Case{"enScreen", S::Kind::En, Locale::english(), QSize(1366, 738)},
+                      Case{"zhSmallest", S::Kind::Zh, Locale::simplifiedChinese(), QSize(960, 640)},
+                      Case{"enSmallest", S::Kind::En, Locale::english(), QSize(960, 640)}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace

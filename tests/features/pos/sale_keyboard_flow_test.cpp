@@ -1,0 +1,154 @@
+// A whole sale with the keyboard alone, on the real cashier against the loopback server: the scan
+// tab, a code typed into the scan field, checkout, the pay sheet, the completion page.
+
+#include "features/pos/pos2_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/ui/adaptive/adaptive_page_pane.h"
+#include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/segmented_control.h"
+#include "features/pos/pos_requests.h"
+#include "features/pos/widgets/pos_retail_scan_sale_view.h"
+#include "cashier_window.h"
+#include "checkout_fixture.h"
+#include "shared/widgets/goods_cells.h"
+#include "support/goods_fixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace checkout_fixture;
+
+namespace {
+
+class SaleKeyboardFlowTest : public CheckoutTest
+{
+protected:
+    SaleKeyboardFlowTest() : CheckoutTest(PosRequests::kGuestGoodsSaleCode, PosRequests::kMemberGoodsSaleCode) {}
+    void SetUp() override
+    {
+        CheckoutTest::SetUp();
+        goods = std::make_unique<GoodsFixture>(server);
+    }
+    void TearDown() override
+    {
+        AppNavigator::resetAdaptivePanes();
+        window.reset();
+        FrameScheduler::settle();
+        CheckoutTest::TearDown();
+    }
+
+    static QWidget* focused() { return QApplication::focusWidget(); }
+    static std::string focusName()
+    {
+        return focused() ? focused()->objectName().toStdString() + " (" + focused()->metaObject()->className() + ")"
+                         : std::string("nothing");
+    }
+    static void press(Qt::Key key)
+    {
+        ASSERT_NE(focused(), nullptr);
+        QTest::keyClick(focused(), key);
+        FrameScheduler::settle();
+    }
+    // Tab until the condition holds; false when it never does within a round of the page.
+    static bool tabTo(const std::function<bool(QWidget*)>& reached, int most = 60)
+    {
+        for (int i = 0; i < most; ++i) {
+            if (focused() && reached(focused()))
+                return true;
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            FrameScheduler::settle();
+        }
+        return focused() && reached(focused());
+    }
+    QLineEdit* scannerField() const
+    {
+        auto* view = page->findChild<PosRetailScanSaleView*>();
+        if (!view)
+            return nullptr;
+        for (QLineEdit* e : view->findChildren<QLineEdit*>())
+            if (e->isVisibleTo(page))
+                return e;
+        return nullptr;
+    }
+    QStringList routes() const { return AppNavigator::stackObserver()->names(); }
+
+    std::unique_ptr<GoodsFixture> goods;
+    std::unique_ptr<QWidget> window;
+    Navigator* navigator = nullptr;
+    Pos2Page* page = nullptr;
+};
+
+TEST_F(SaleKeyboardFlowTest, FromTheScanFieldToTheCompletionPageWithKeysOnly)
+{
+    page = new Pos2Page;
+    showCashierRoot(window, navigator, QSize(700, 800), page);
+    auto* tabs = page->findChild<SegmentedControl*>(u"Pos2Page.tabs"_s);
+    ASSERT_NE(tabs, nullptr);
+
+    // Tab reaches the scan tab's segment; Space opens it and its field takes the keys.
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == tabs->segment(2); })) << focusName();
+    press(Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            FrameScheduler::settle();
+            return scannerField() && scannerField()->hasFocus();
+        },
+        5000))
+        << focusName();
+
+    // The code as a scanner gun types it, ended by Enter.
+    QTest::keyClicks(focused(), u"6901000000011"_s);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            FrameScheduler::settle();
+            return !page->findChild<PosRetailScanSaleView*>()->findChildren<GoodsSaleCell*>().isEmpty();
+        },
+        5000));
+    EXPECT_EQ(routes().size(), 1) << "Enter in the scan field ends the code, it does not check out";
+
+    // Out of the field, Enter checks out.
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            FrameScheduler::settle();
+            return routes().size() == 2;
+        },
+        5000))
+        << routes().join(u' ').toStdString() << " focus " << focusName();
+    checkout = navigator->top()->content();
+
+    // Tab to the checkout's confirm button, Enter: the pay sheet opens.
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == confirmButton(); })) << focusName();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            FrameScheduler::settle();
+            return window->findChild<QAbstractButton*>(u"choosePayType.item.现金"_s) != nullptr;
+        },
+        5000))
+        << focusName();
+
+    // Tab to the cash card; Enter chooses it and confirms.
+    ASSERT_TRUE(tabTo([](QWidget* w) { return w->objectName() == u"choosePayType.item.现金"; }, 20)) << focusName();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            FrameScheduler::settle();
+            return window->findChild<PosCompletePage*>(u"PosCompletePage"_s) != nullptr;
+        },
+        5000))
+        << routes().join(u' ').toStdString() << " focus " << focusName();
+    const QList<LoopbackRequest> sales = server.requestsFor(PosRequests::kGuestGoodsSaleCode);
+    ASSERT_EQ(sales.size(), 1);
+    EXPECT_EQ(sales.first().param(u"PaytypeId"_s), u"1"_s);
+    EXPECT_EQ(sales.first().param(u"Money"_s),
+              QString::number(goods->byCode(u"6901000000011"_s).value(u"PRICE"_s).realValue()));
+}
+
+} // namespace
