@@ -13,6 +13,14 @@
 
 #include <benchmark/benchmark.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
+#include <cstdio>
+
 namespace bench {
 
 // One frame at 60 Hz: what a step the user waits on may take.
@@ -52,5 +60,36 @@ inline double median(std::vector<double> samplesMs)
     std::sort(samplesMs.begin(), samplesMs.end());
     return samplesMs[samplesMs.size() / 2];
 }
+
+// Brackets a timed step so that bench/instructions.sh counts its instructions: under callgrind
+// started with collection off, only the bracketed steps are counted; elsewhere it does nothing.
+class CountedStep
+{
+public:
+    CountedStep() { CALLGRIND_TOGGLE_COLLECT; }
+    ~CountedStep()
+    {
+        CALLGRIND_TOGGLE_COLLECT;
+        if (RUNNING_ON_VALGRIND)
+            ++steps();
+    }
+    CountedStep(const CountedStep&) = delete;
+    CountedStep& operator=(const CountedStep&) = delete;
+
+    // How many steps were counted, told once the program ends (under valgrind only).
+    static int& steps()
+    {
+        static struct Steps
+        {
+            int n = 0;
+            ~Steps()
+            {
+                if (n > 0)
+                    std::fprintf(stderr, "counted-steps=%d\n", n);
+            }
+        } counted;
+        return counted.n;
+    }
+};
 
 } // namespace bench

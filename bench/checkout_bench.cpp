@@ -112,10 +112,13 @@ void BM_ChooseMemberOnTwoHundredLines(benchmark::State& state)
         ++n;
         QElapsedTimer timer;
         timer.start();
-        AppNavigator::pop(picker, QVariant::fromValue(vip));
-        (void)QTest::qWaitFor([&] { return !checkout.window.findChild<ChooseVipInfoPage*>(); }, 5000);
-        FrameScheduler::settle();
-        checkout.window.repaint();
+        {
+            bench::CountedStep counted;
+            AppNavigator::pop(picker, QVariant::fromValue(vip));
+            (void)QTest::qWaitFor([&] { return !checkout.window.findChild<ChooseVipInfoPage*>(); }, 5000);
+            FrameScheduler::settle();
+            checkout.window.repaint();
+        }
         samplesMs.push_back(double(timer.nsecsElapsed()) / 1e6);
         benchmark::DoNotOptimize(checkout.cart->first().raw(u"DISCOUNTPRICE"_s));
     }

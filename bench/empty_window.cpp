@@ -10,7 +10,8 @@
 
 namespace {
 
-long long peakResidentKiB()
+// Kept out of line: the instruction count of start-up is cut where it is first called.
+[[gnu::noinline]] long long peakResidentKiB()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))

@@ -19,6 +19,7 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <optional>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
@@ -210,14 +211,17 @@ void BM_AppendAPageToAThousandGoods(benchmark::State& state)
         QElapsedTimer timer;
         bool answered = false;
         PullRefreshController* indicator = shop.list->refreshController();
+        std::optional<bench::CountedStep> counted;
         const auto watch = QObject::connect(indicator, &PullRefreshController::footerChanged, [&] {
             if (!answered && indicator->footer() != RefreshIndicator::processing) {
                 answered = true;
                 timer.start();
+                counted.emplace();
             }
         });
         const bool appended = shop.loadMore();
         shop.window.repaint();
+        counted.reset();
         QObject::disconnect(watch);
         appendMs.push_back(answered ? double(timer.nsecsElapsed()) / 1e6 : 1e9);
         rowsKept = rowsKept && appended;

@@ -66,6 +66,7 @@ void BM_DialogPresentation(benchmark::State& state)
 {
     Window w;
     for (auto _ : state) {
+        bench::CountedStep counted;
         AppNavigator::pushAdaptive(new TrivialPage, PresentKind::dialog);
         FrameScheduler::instance().runFrame();
         w.navigator->pop();

@@ -55,6 +55,7 @@ static void BM_ReapplyTo500Widgets(benchmark::State& state)
                                AppTheme::build(ThemePalette::blue, Brightness::dark)};
     int n = 0;
     for (auto _ : state) {
+        bench::CountedStep counted;
         ThemeManager::instance().setTheme(themes[n++ % 2]);
         benchmark::DoNotOptimize(window.grab());
     }

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +34,20 @@ bool waitFor(const std::function<bool()>& condition, int ms = 20000)
     return condition();
 }
 
+// Counts the paints of a widget, apart for while its window is hidden and shown.
+struct PaintCounter : QObject
+{
+    explicit PaintCounter(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++(widget_->window()->isVisible() ? whileShown : whileHidden);
+        return false;
+    }
+    QWidget* widget_;
+    int whileHidden = 0, whileShown = 0;
+};
+
 TEST(EngineWindow, StartsTheApplicationAndShowsOnlyAfterTheFirstFrame)
 {
     EngineProject project = EngineProject::fromDataFolder("data");
@@ -46,9 +61,15 @@ TEST(EngineWindow, StartsTheApplicationAndShowsOnlyAfterTheFirstFrame)
     ASSERT_TRUE(window.open(QStringLiteral("Tessaro"), kMainWindowPlacement));
     shownBeforeFirstFrame = window.isVisible();
     EXPECT_FALSE(shownBeforeFirstFrame);
+    // Nothing is painted where no one sees it: the first paint is the shown window's.
+    auto* view = window.findChild<QWidget*>(QStringLiteral("engineView"));
+    ASSERT_NE(view, nullptr);
+    PaintCounter paints(view);
 
     ASSERT_TRUE(waitFor([&] { return window.isVisible() && AppNavigator::state(); }));
     EXPECT_EQ(reveals, 1);
+    EXPECT_EQ(paints.whileHidden, 0);
+    ASSERT_TRUE(waitFor([&] { return paints.whileShown > 0; }));
     EXPECT_EQ(EngineBinding::arguments(), (QStringList{QStringLiteral("--shop"), QStringLiteral("门店 1"), QString()}));
 
     // The application's start-up placed and titled the window through its plugin.

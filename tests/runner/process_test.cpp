@@ -20,7 +20,7 @@ public:
         QDir(dir_.path()).mkpath(QStringLiteral("data"));
         const QString target = dir_.filePath(QStringLiteral("data/app.so"));
         if (library == Library::real) {
-            EXPECT_TRUE(QFile::link(QStringLiteral(MERCAVO_APP_LIBRARY), target));
+            EXPECT_TRUE(QFile::link(QStringLiteral(MERCAVO_RUNTIME_LIBRARY), target));
         } else if (library == Library::probe) {
             EXPECT_TRUE(QFile::link(QStringLiteral(MERCAVO_PROBE_LIBRARY), target));
         } else if (library == Library::broken) {

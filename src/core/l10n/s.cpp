@@ -4,16 +4,19 @@
 #include "core/l10n/s_en.h"
 #include "core/l10n/s_zh.h"
 #include "core/l10n/s_zh_hant.h"
+#include "core/utils/object_tag.h"
 
-#include <QVariant>
 #include <QWidget>
 
 using SharedSet = std::shared_ptr<const S>;
-Q_DECLARE_METATYPE(SharedSet)
 
 namespace {
-// The dynamic property that marks a widget as the root of a localisation scope.
-constexpr const char* kScopeProperty = "tessaroMessageSet";
+// The roots of localisation scopes and their message sets: every text a widget shows looks here.
+ObjectTag<SharedSet>& scopes()
+{
+    static auto* tags = new ObjectTag<SharedSet>;
+    return *tags;
+}
 
 QString describe(const Locale& locale)
 {
@@ -50,14 +53,8 @@ const SDelegate& S::delegate()
 
 std::shared_ptr<const S> S::maybeOf(const QWidget* widget)
 {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant v = w->property(kScopeProperty);
-        if (v.canConvert<SharedSet>()) {
-            if (SharedSet set = v.value<SharedSet>())
-                return set;
-        }
-    }
-    return nullptr;
+    const SharedSet* set = scopes().findUp(widget);
+    return set ? *set : nullptr;
 }
 
 const S& S::of(const QWidget* widget)
@@ -71,11 +68,15 @@ void S::attach(QWidget* scopeRoot, std::shared_ptr<const S> set)
 {
     if (!scopeRoot)
         return;
-    scopeRoot->setProperty(kScopeProperty, QVariant::fromValue(SharedSet(std::move(set))));
+    // A scope without a set is no scope: the widget asks its parents.
+    if (set)
+        scopes().set(scopeRoot, std::move(set));
+    else
+        scopes().clear(scopeRoot);
 }
 
 void S::detach(QWidget* scopeRoot)
 {
     if (scopeRoot)
-        scopeRoot->setProperty(kScopeProperty, QVariant());
+        scopes().clear(scopeRoot);
 }

@@ -15,6 +15,7 @@
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/card_shadow.h"
+#include "core/ui/theme/paint_utils.h"
 #include "core/ui/theme/preference_fields.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
@@ -1360,9 +1361,10 @@ void LoginPage::paintEvent(QPaintEvent*)
 {
     const AppTheme& t = AppTheme::of(this);
     QPainter p(this);
-    p.fillRect(rect(), t.scheme.surface);
-    if (classic_ || windowClass_ == WindowClass::compact)
+    if (classic_ || windowClass_ == WindowClass::compact) {
+        p.fillRect(rect(), t.scheme.surface);
         return;
+    }
     // The ambient glow of wide layouts; at the completed intro its scale is 1.
     const RadialGradientSpec g = ambientOf(t).page;
     const double scale = LoginIntroTimeline::waves(LoginIntroScope::progressOf(this));
@@ -1372,5 +1374,6 @@ void LoginPage::paintEvent(QPaintEvent*)
         radial.setColorAt(g.stops.size() == g.colors.size() ? g.stops[i]
                                                             : double(i) / std::max<qsizetype>(1, g.colors.size() - 1),
                           g.colors[i]);
-    p.fillRect(rect(), radial);
+    // The glow covers the whole page: the surface under it is blended in, not painted first.
+    PaintUtils::fillRadialOver(&p, rect(), radial, t.scheme.surface);
 }

@@ -2,6 +2,7 @@
 
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/paint_cache.h"
 #include "core/ui/theme/paint_utils.h"
 
 #include <QFontMetricsF>
@@ -28,17 +29,9 @@ QLinearGradient toGradient(const LinearGradientSpec& g, const QRectF& r)
     return q;
 }
 
-// The blurred sheen for one size and colour. Buttons of a screen share sizes, and a theme change
-// repaints all of them, so each image is drawn once and kept.
-const QImage& sheenImage(double w, double H, const QColor& hl)
+// The blurred sheen for one size and colour.
+QImage drawSheen(double w, double H, const QColor& hl)
 {
-    static QHash<QString, QImage> cache;
-    const QString key = QStringLiteral("%1x%2/%3").arg(w).arg(H).arg(hl.rgba(), 8, 16);
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return *it;
-    if (cache.size() > 64)
-        cache.clear();
     QImage layer(QSize(qCeil(w), qCeil(H)), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
@@ -57,7 +50,16 @@ const QImage& sheenImage(double w, double H, const QColor& hl)
         g.setColorAt(1, withAlpha(hl, 0));
         lp.fillPath(sheen, g);
     }
-    return *cache.insert(key, PaintUtils::blurred(layer, PrimaryActionButton::highlightBlurSigma(H)));
+    return PaintUtils::blurred(layer, PrimaryActionButton::highlightBlurSigma(H));
+}
+
+// Buttons of a screen share sizes, and a theme change repaints all of them, so each sheen is
+// drawn once and kept, across starts too.
+QImage sheenImage(double w, double H, const QColor& hl)
+{
+    // The key's first part is the version of drawSheen: change it when the drawing changes.
+    const QString key = QStringLiteral("button-sheen-1/%1x%2/%3").arg(w).arg(H).arg(hl.rgba(), 8, 16);
+    return PaintCache::image(key, [&] { return drawSheen(w, H, hl); });
 }
 
 } // namespace
@@ -187,7 +189,7 @@ void PrimaryActionButton::paintEvent(QPaintEvent* event)
     const QColor hl = effects.actionHighlight;
     if (showsHighlight() && w > 1 && hl.alpha() > 0) {
         const double H = body.height();
-        const QImage& sheen = sheenImage(w, H, hl);
+        const QImage sheen = sheenImage(w, H, hl);
         p.save();
         p.setClipPath(shape);
         p.setClipRect(QRectF(body.topLeft(), QSizeF(w, H)), Qt::IntersectClip);

@@ -114,9 +114,8 @@ void EngineHostEngine::drawFrame()
         surface->update();
         return;
     }
-    // A hidden window is drawn off screen, so that it can be shown with its content.
-    QImage image(surface->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    surface->render(&image);
+    // A hidden window has no screen to draw on: its content is laid out and painted as it is
+    // shown, which the frame's callbacks do. Drawing it off screen first painted it all twice.
     frameDone();
 }
 

@@ -353,12 +353,9 @@ void AppStyle::polish(QWidget* w)
 
 int AppStyle::pixelMetric(PixelMetric m, const QStyleOption* opt, const QWidget* w) const
 {
-    if (isSwitch(w)) {
-        if (m == PM_IndicatorWidth)
-            return 52;
-        if (m == PM_IndicatorHeight)
-            return 32;
-    }
+    // Layout asks for metrics all the time; only the indicator's size reads the widget's property.
+    if ((m == PM_IndicatorWidth || m == PM_IndicatorHeight) && isSwitch(w))
+        return m == PM_IndicatorWidth ? 52 : 32;
     if (m == PM_IndicatorWidth || m == PM_IndicatorHeight || m == PM_ExclusiveIndicatorWidth
         || m == PM_ExclusiveIndicatorHeight)
         return 20;

@@ -1,5 +1,7 @@
 #include "core/ui/theme/card_shadow.h"
 
+#include "core/ui/theme/paint_cache.h"
+
 #include <QEvent>
 #include <QHash>
 #include <QPainter>
@@ -24,19 +26,24 @@ int reachOf(const ShadowSpec& spec)
     return int(std::ceil(3 * sigmaOf(spec) + std::max(std::abs(spec.offset.x()), std::abs(spec.offset.y())))) + 1;
 }
 
-// Cards of one look share their tile.
+// Cards of one look share their nine-part tile, blurred once and kept across starts. The key's
+// first part is the version of shadowImage: change it when the drawing changes.
 QPixmap tileFor(const ShadowSpec& spec, double radius, const QSize& tileCard)
 {
     static QHash<QString, QPixmap> tiles;
-    const QString key = QStringLiteral("%1/%2,%3/%4/%5")
+    const QString key = QStringLiteral("card-shadow-1/%1/%2,%3/%4/%5/%6x%7")
                             .arg(spec.color.rgba())
                             .arg(spec.offset.x())
                             .arg(spec.offset.y())
                             .arg(spec.blur)
-                            .arg(radius);
+                            .arg(radius)
+                            .arg(tileCard.width())
+                            .arg(tileCard.height());
     auto found = tiles.find(key);
     if (found == tiles.end())
-        found = tiles.insert(key, QPixmap::fromImage(CardShadow::shadowImage(tileCard, spec, radius)));
+        found = tiles.insert(key, QPixmap::fromImage(PaintCache::image(key, [&] {
+                                 return CardShadow::shadowImage(tileCard, spec, radius);
+                             })));
     return *found;
 }
 

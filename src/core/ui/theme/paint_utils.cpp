@@ -1,7 +1,11 @@
 #include "core/ui/theme/paint_utils.h"
 
+#include "core/ui/theme/color_ops.h"
+
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +61,23 @@ QImage blurred(const QImage& source, double sigma)
                  stride);
     }
     return img;
+}
+
+void fillRadialOver(QPainter* painter, const QRect& area, const QRadialGradient& gradient, const QColor& base)
+{
+    QGradientStops stops = gradient.stops();
+    for (QGradientStop& stop : stops)
+        stop.second = ColorOps::over(stop.second, base);
+    QRadialGradient opaque(gradient.center(), gradient.radius(), gradient.focalPoint());
+    opaque.setStops(stops);
+    const QColor outer = stops.isEmpty() ? base : stops.last().second;
+    const double r = gradient.radius();
+    const QRect circle = QRectF(gradient.center() - QPointF(r, r), QSizeF(2 * r, 2 * r)).toAlignedRect();
+    const QRect shaded = area & circle;
+    if (!shaded.isEmpty())
+        painter->fillRect(shaded, opaque);
+    for (const QRect& rest : QRegion(area).subtracted(QRegion(shaded)))
+        painter->fillRect(rest, outer);
 }
 
 void fillBlurred(QPainter* painter, const QSizeF& size, const QPainterPath& path, const QBrush& brush, double sigma)

@@ -9,6 +9,7 @@
 
 class QPainter;
 class QPainterPath;
+class QRadialGradient;
 
 // Small painting helpers shared by the painted controls and the brand painters.
 namespace PaintUtils {
@@ -17,6 +18,10 @@ namespace PaintUtils {
 QLinearGradient gradient(const LinearGradientSpec& spec, const QRectF& rect);
 // A gaussian-looking blur (three box passes) of an image; sigma in pixels.
 QImage blurred(const QImage& source, double sigma);
+// Fills `area` with a radial gradient laid over an opaque `base`, touching each pixel once: the
+// stops are blended over the base first, and only the gradient's circle is shaded; past it the
+// outer colour is a plain fill, as the gradient's padding would draw it.
+void fillRadialOver(QPainter* painter, const QRect& area, const QRadialGradient& gradient, const QColor& base);
 // Fills a path with a brush, blurred by sigma, onto the painter over a canvas of `size`.
 void fillBlurred(QPainter* painter, const QSizeF& size, const QPainterPath& path, const QBrush& brush, double sigma);
 

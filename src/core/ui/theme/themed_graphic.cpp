@@ -2,6 +2,7 @@
 
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/utils/object_tag.h"
 
 #include <QFile>
 #include <QPainter>
@@ -201,18 +202,24 @@ QPixmap ThemedGraphics::render(const QString& path, const QSize& size, const std
     return pm;
 }
 
+namespace {
+// Asked by every graphic as it paints.
+ObjectTag<ThemedGraphicBackground>& backgrounds()
+{
+    static auto* tags = new ObjectTag<ThemedGraphicBackground>;
+    return *tags;
+}
+} // namespace
+
 void ThemedGraphicTheme::set(QWidget* w, ThemedGraphicBackground role)
 {
-    w->setProperty("tessaroGraphicBackground", int(role));
+    backgrounds().set(w, role);
 }
 
 std::optional<ThemedGraphicBackground> ThemedGraphicTheme::maybeOf(const QWidget* w)
 {
-    for (; w; w = w->parentWidget()) {
-        const QVariant v = w->property("tessaroGraphicBackground");
-        if (v.isValid())
-            return ThemedGraphicBackground(v.toInt());
-    }
+    if (const ThemedGraphicBackground* role = backgrounds().findUp(w))
+        return *role;
     return std::nullopt;
 }
 

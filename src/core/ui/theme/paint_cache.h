@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+// Pictures that take a blur to make (card shadows, button sheens), kept in the user's cache
+// folder as they are in memory, so that a start reads them rather than working them out again.
+// A key names everything its picture depends on, with a version of the code that draws it.
+namespace PaintCache {
+
+// The picture of `key`: from memory, else from the cache folder, else made by `make` and kept.
+QImage image(const QString& key, const std::function<QImage()>& make);
+// Drops what this process holds in memory (what a new start finds); the folder stays.
+void forgetLoaded();
+
+} // namespace PaintCache

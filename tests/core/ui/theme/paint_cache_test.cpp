@@ -1,0 +1,79 @@
+#include "core/ui/theme/paint_cache.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QStandardPaths>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage sample(QImage::Format format)
+{
+    QImage image(37, 21, format); // an odd width: lines are padded in memory
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor(x * 6, y * 12, (x + y) % 256, 40 + x));
+    return image;
+}
+
+// The files kept for pictures; each test uses keys of its own.
+QStringList keptFiles()
+{
+    QStringList files;
+    QDirIterator it(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/paint"),
+                    QDir::Files);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+class PaintCacheTest : public ::testing::TestWithParam<QImage::Format>
+{
+protected:
+    QString key_ = QStringLiteral("test/") + QUuid::createUuid().toString();
+    int made_ = 0;
+    QImage get()
+    {
+        return PaintCache::image(key_, [this] {
+            ++made_;
+            return sample(GetParam());
+        });
+    }
+};
+
+TEST_P(PaintCacheTest, APictureIsMadeOnceAndANewStartReadsItBackAsItWas)
+{
+    const QImage first = get();
+    EXPECT_EQ(get(), first);
+    EXPECT_EQ(made_, 1) << "kept in memory";
+    PaintCache::forgetLoaded();
+    const QImage again = get();
+    EXPECT_EQ(made_, 1) << "read from the cache folder";
+    EXPECT_EQ(again.format(), first.format());
+    EXPECT_EQ(again, first);
+}
+
+TEST_P(PaintCacheTest, ADamagedFileIsMadeAgain)
+{
+    const QStringList before = keptFiles();
+    const QImage first = get();
+    QStringList added = keptFiles();
+    for (const QString& f : before)
+        added.removeAll(f);
+    ASSERT_EQ(added.size(), 1);
+    for (const qint64 size : {qint64(0), qint64(10), qint64(40)}) {
+        QFile file(added.first());
+        ASSERT_TRUE(file.resize(size)) << size;
+        PaintCache::forgetLoaded();
+        made_ = 0;
+        EXPECT_EQ(get(), first) << size;
+        EXPECT_EQ(made_, 1) << "a file cut to " << size << " bytes is not read";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PaintCacheTest,
+                         ::testing::Values(QImage::Format_ARGB32_Premultiplied, QImage::Format_Alpha8));
+
+} // namespace
