@@ -78,6 +78,46 @@ double J::dbl(const Json& v)
     return d;
 }
 
+std::optional<double> J::amount(const Json& v)
+{
+    const auto within = [](double d) -> std::optional<double> {
+        if (!std::isfinite(d) || std::fabs(d) >= kAmountLimit)
+            return std::nullopt;
+        return d;
+    };
+    switch (v.type()) {
+    case Json::Type::Null:
+        return 0.0;
+    case Json::Type::Bool:
+        return v.boolValue() ? 1.0 : 0.0;
+    case Json::Type::Int:
+    case Json::Type::Real:
+        return within(v.realValue());
+    case Json::Type::Decimal:
+        return v.decimalValue().abs() < Decimal(qint64(kAmountLimit)) ? std::optional(v.decimalValue().toDouble())
+                                                                       : std::nullopt;
+    case Json::Type::String: {
+        // The text's own digits decide, not the double they round to: "1e400" is no 0.
+        const auto m = leadingNumber().match(v.stringValue());
+        if (!m.hasMatch())
+            return std::nullopt;
+        QString number = m.captured(1);
+        if (number.startsWith(u'+'))
+            number.remove(0, 1);
+        if (number.endsWith(u'.'))
+            number.chop(1);
+        const auto exact = Decimal::parse(number);
+        if (!exact || exact->abs() >= Decimal(qint64(kAmountLimit)))
+            return std::nullopt;
+        return within(dbl(v));
+    }
+    case Json::Type::List:
+    case Json::Type::Map:
+        break;
+    }
+    return std::nullopt;
+}
+
 qint64 J::integer(const Json& v)
 {
     auto truncate = [](double d) -> qint64 {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 // Lenient reading of server values: every conversion yields a fixed default instead of an
 // error, because the server sends one field as a number in one answer and as text in another.
@@ -13,6 +14,13 @@ public:
     static QString str(const Json& v);
     static double dbl(const Json& v);
     static qint64 integer(const Json& v);
+    // A server amount (price, balance, stock, total) that can be shown and sold: nothing reads
+    // as 0, a number must be finite and below kAmountLimit in magnitude, a text must begin with
+    // such a number. Anything else ("abc", "NaN", "Infinity", 1e308, 9223372036854775807) is no
+    // amount: the lenient readers would turn it into 0 or a figure no page can show.
+    static std::optional<double> amount(const Json& v);
+    // Beyond this a double no longer holds every cent, and no page has room for the digits.
+    static constexpr double kAmountLimit = 1e13;
     static bool boolean(const Json& v);
     // A map is returned itself (shared); JSON text of an object is decoded; else a new empty map.
     static JsonMap map(const Json& v);

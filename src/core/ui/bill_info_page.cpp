@@ -77,9 +77,10 @@ QString tr3(const QString& zh, const QString& zhHant, const QString& en)
     return L10n::text(zh, zhHant, en);
 }
 
-QString money(double v)
+// An amount that is not finite or has more digits than a line shows is the empty value.
+QString money(const Json& v)
 {
-    return u"¥"_s + Fmt::fixed(v, 2);
+    return u"¥"_s + Fmt::shownMoney(v);
 }
 
 QString times()
@@ -450,18 +451,24 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
     const QList<BillInfoDetailModel> goods = bill.GoodsList();
     if (a >= 0 && !goods.isEmpty()) {
         QList<QWidget*> lines;
-        double sumPay = 0, sumQty = 0, sumPoints = 0;
+        double sumQty = 0, sumPoints = 0;
+        // Exact, and no total at all once one line's amount is none.
+        std::optional<Decimal> sumPay = Decimal();
         for (int i = 0; i < goods.size(); ++i) {
             if (i > 0)
                 lines << divider();
             lines << detailView(goods[i], a, classic);
-            sumPay += goods[i].PAYPRICE();
+            const double pay = goods[i].PAYPRICE();
+            if (sumPay && J::amount(Json(pay)))
+                *sumPay += Decimal::fromDouble(pay);
+            else
+                sumPay.reset();
             sumQty += goods[i].QTY();
             sumPoints += goods[i].PAYINTEGRAL() * goods[i].QTY();
         }
         const QString total = tr3(u"合计"_s, u"合計"_s, u"Total"_s);
         if (a == 1 || a == 2)
-            lines << ln(total, money(sumPay));
+            lines << ln(total, sumPay ? money(Json(*sumPay)) : u"¥"_s + Fmt::kNoAmount);
         else if (a == 3 || a == 4)
             lines << ln(total, Fmt::g(sumQty) + times());
         else if (a == 5)

@@ -38,6 +38,15 @@ public:
     // J::integer of the value in decimal, no padding or grouping.
     static QString zi(const Json& value);
 
+    // The empty value of a server amount that is no amount (J::amount): not finite, unreadable
+    // text, or more digits than a page shows. Screens show it instead of "Infinity", "NaN",
+    // "1e+308" or 9223372036854775807.
+    static inline const QString kNoAmount = QStringLiteral("-");
+    // `money` of an amount, else kNoAmount.
+    static QString shownMoney(const Json& value);
+    // `zi` of an amount, else kNoAmount.
+    static QString shownInteger(const Json& value);
+
     // Server epoch milliseconds as local date-times. Beyond +-8.64e15 ms these throw
     // std::out_of_range; event handlers use the try forms, which give no date instead.
     static QDateTime longToDate(const Json& value);

@@ -1,5 +1,7 @@
 #include "features/goods/goods_form.h"
 
+#include "core/ui/form/number_input.h"
+
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
@@ -7,6 +9,7 @@
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/number_input.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_images.h"
@@ -65,6 +68,25 @@ std::optional<QString> GoodsFormController::validate(const QString& noun) const
         return noun + u"编码不能为空"_s;
     if (name.trimmed().isEmpty())
         return noun + u"名称不能为空"_s;
+    // A value loaded from the server that no field could take ("1e+308") is not saved as read.
+    const NumberRule decimal = *NumberInput::ruleOf(InputFormat::decimal);
+    const NumberRule whole = NumberInput::integer();
+    const struct
+    {
+        const QString& text;
+        const NumberRule& rule;
+        QString label;
+    } numbers[] = {
+        {price, decimal, L10n::text(u"售价"_s, u"售價"_s, u"Sale price"_s)},
+        {purPrice, decimal, L10n::text(u"进货价"_s, u"進貨價"_s, u"Purchase price"_s)},
+        {stockNumber, whole, L10n::text(u"库存"_s, u"庫存"_s, u"Stock"_s)},
+        {minStock, whole, L10n::text(u"库存下限"_s, u"庫存下限"_s, u"Minimum stock"_s)},
+        {maxStock, whole, L10n::text(u"库存上限"_s, u"庫存上限"_s, u"Maximum stock"_s)},
+    };
+    for (const auto& n : numbers) {
+        if (const QString problem = NumberInput::problem(n.rule, n.text.trimmed()); !problem.isEmpty())
+            return n.label + L10n::text(u"："_s, u"："_s, u": "_s) + problem;
+    }
     return std::nullopt;
 }
 

@@ -538,8 +538,9 @@ QWidget* GoodsModifyPage::summaryCard()
 QWidget* GoodsModifyPage::priceCard()
 {
     const bool editable = canEditPrice();
-    auto fieldOptions = [](const QString& label, const QString& hint, bool clear, bool enabled) {
+    auto fieldOptions = [](const QString& label, const QString& hint, bool clear, bool enabled, NumberRule rule) {
         AppTextFieldOptions o;
+        o.numberRule = rule;
         o.hint = hint;
         o.keyboardType = KeyboardType::decimal;
         o.style = UiText::withSize(FormTextStyles::amount(), 16);
@@ -553,15 +554,15 @@ QWidget* GoodsModifyPage::priceCard()
     const QString discountLabel = L10n::text(u"本次折扣"_s, u"本次折扣"_s, u"Current discount"_s);
     const QString numLabel = L10n::text(u"销售数量"_s, u"銷售數量"_s, u"Quantity sold"_s);
 
-    sale_ = new Field(tracker_, fieldOptions(saleLabel, u"0.00"_s, true, editable),
+    sale_ = new Field(tracker_, fieldOptions(saleLabel, u"0.00"_s, true, editable, NumberInput::money()),
                       [this](const QString& s) { saleCommitted(s); });
     sale_->setObjectName(u"goodsModifySale"_s);
     sale_->setTextNow(Fmt::fixed(Json(posFloatValue(goods_.raw(u"DISCOUNTPRICE"_s)))));
-    discount_ = new Field(tracker_, fieldOptions(discountLabel, u"1"_s, true, editable),
+    discount_ = new Field(tracker_, fieldOptions(discountLabel, u"1"_s, true, editable, NumberInput::money()),
                           [this](const QString& s) { discountCommitted(s); });
     discount_->setObjectName(u"goodsModifyDiscount"_s);
     discount_->setTextNow(Fmt::fixed(Json(posFloatValue(goods_.raw(u"DISCOUNTRATE"_s)))));
-    num_ = new Field(tracker_, fieldOptions(numLabel, QString(), false, true),
+    num_ = new Field(tracker_, fieldOptions(numLabel, QString(), false, true, NumberInput::integer()),
                      [this](const QString& s) { quantityCommitted(s); });
     num_->setObjectName(u"goodsModifyNum"_s);
     num_->setTextNow(Fmt::zi(goods_.raw(u"SALEQTY"_s)));
@@ -634,6 +635,7 @@ QWidget* GoodsModifyPage::ruleCard(int index)
         const QString suffix = QString::number(index) + u"_"_s + id;
 
         AppTextFieldOptions rateOptions;
+        rateOptions.numberRule = NumberInput::money();
         rateOptions.style = UiText::withSize(FormTextStyles::grey(), 16);
         rateOptions.semanticLabel = name + L10n::text(u" 提成比例"_s, u" 提成比例"_s, u" commission rate"_s);
         rateOptions.selectAllOnFocus = false;
@@ -762,7 +764,8 @@ void GoodsModifyPage::quantityCommitted(const QString& text)
 void GoodsModifyPage::step(int delta)
 {
     tracker_->flush();
-    const qint64 q = std::max<qint64>(1, qtyOf(num_->text()) + delta);
+    // The buttons stay within what the field itself takes.
+    const qint64 q = std::clamp<qint64>(qtyOf(num_->text()) + delta, 1, NumberInput::largestWhole(NumberInput::integer()));
     num_->setTextNow(Fmt::zi(Json(q)));
     splitAll();
 }
@@ -837,8 +840,15 @@ QCoro::Task<void> GoodsModifyPage::confirm()
     tracker_->flush();
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
-    goods_.setDISCOUNTPRICE(J::dbl(Json(sale_->text())));
-    goods_.setSALEQTY(std::max<qint64>(1, qtyOf(num_->text())));
+    // A text put in from the line that no field could take (a price of 1e12) is not confirmed.
+    for (Field* f : {sale_, discount_, num_}) {
+        if (const QString problem = f->field()->numberProblem(); !problem.isEmpty()) {
+            f->field()->setErrorText(problem);
+            co_return;
+        }
+    }
+    goods_.setDISCOUNTPRICE(sale_->field()->number().value_or(Decimal()).toDouble());
+    goods_.setSALEQTY(std::max<qint64>(1, num_->field()->number().value_or(Decimal()).toInt64()));
     if (pendingRate_)
         goods_.setDISCOUNTRATE(*pendingRate_);
     // Rules that never arrived stay unwritten, so the next opening asks the server again.

@@ -508,6 +508,10 @@ QCoro::Task<void> GoodsSalePage::addGoods()
     if (!self || !picked.canConvert<GoodsModel>())
         co_return;
     GoodsModel goods = picked.value<GoodsModel>();
+    if (const QString problem = GoodsText::saleProblem(goods); !problem.isEmpty()) {
+        Hud::toast(problem);
+        co_return;
+    }
     for (GoodsModel line : *shopArr_) {
         if (line.str(u"ID"_s) == goods.str(u"ID"_s)) {
             line.set(u"SALEQTY"_s, tidyNum(f32(line.raw(u"SALEQTY"_s)) + 1));
@@ -585,6 +589,13 @@ QCoro::Task<void> GoodsSalePage::submit()
     if (shopArr_->isEmpty()) {
         Hud::toast(L10n::text(u"请选择商品"_s, u"請選擇商品"_s, u"Please select a product"_s));
         co_return;
+    }
+    // A held sale can bring back a line whose price is no amount; it would be booked at 0.00.
+    for (const GoodsModel& line : *shopArr_) {
+        if (const QString problem = GoodsText::saleProblem(line); !problem.isEmpty()) {
+            Hud::toast(line.NAME() + u" "_s + problem);
+            co_return;
+        }
     }
     if (companyConfig().ISNEEDSALER()) {
         for (const GoodsModel& line : *shopArr_) {

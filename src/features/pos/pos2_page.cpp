@@ -865,6 +865,10 @@ void Pos2Page::checkout()
         if (checkoutPaneOpen_ && isWide())
             return;
         const double amount = J::dbl(Json(amountText_));
+        if (const QString problem = PosRetailCalc::quickSaleProblem(amount); !problem.isEmpty()) {
+            launchDetached([problem] { return Hud::toast(problem); });
+            return;
+        }
         launchDetached([this, self = QPointer<Pos2Page>(this), amount]() -> QCoro::Task<void> {
             if (!self)
                 co_return;
@@ -881,7 +885,7 @@ void Pos2Page::checkout()
         return;
     // A discount left by an abandoned checkout does not carry over.
     PosRetailCalc::setGoodsDiscount(*cart_, Json(1.0));
-    const double total = PosRetailCalc::totals(*cart_).due;
+    const double total = PosRetailCalc::totals(*cart_).due.toDouble();
     launchDetached([this, self = QPointer<Pos2Page>(this), total]() -> QCoro::Task<void> {
         if (!self)
             co_return;

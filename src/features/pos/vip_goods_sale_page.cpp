@@ -165,16 +165,9 @@ void VipGoodsSaleCart::onGoodsChanged(Cart& cart, GoodsModel goods, const std::o
 
 VipGoodsSaleCart::Totals VipGoodsSaleCart::total(const Cart& cart)
 {
-    Totals t;
-    double amount = 0;
-    for (const GoodsModel& line : cart) {
-        const qint64 q = J::integer(line.raw(u"SALEQTY"_s));
-        t.count += q;
-        const double lineAmount = posF32(posF32(double(q)) * f32(line.raw(u"DISCOUNTPRICE"_s)));
-        amount = posF32(amount + lineAmount);
-    }
-    t.amount = amount;
-    return t;
+    // The retail cart's sum: single line amounts, added exactly.
+    const PosRetailCalc::Totals retail = PosRetailCalc::totals(cart);
+    return Totals{.count = retail.count, .amount = retail.due};
 }
 
 VipGoodsSalePage::VipGoodsSalePage(std::optional<VipInfoModel> member, QWidget* parent)
@@ -514,6 +507,10 @@ void VipGoodsSalePage::checkout()
         return;
     const double amount = J::dbl(Json(amountText_));
     if (tab_ == 0) {
+        if (const QString problem = PosRetailCalc::quickSaleProblem(amount); !problem.isEmpty()) {
+            launchDetached([problem] { return Hud::toast(problem); });
+            return;
+        }
         openCheckoutPane(new FastSalePage(amount, member_));
         return;
     }

@@ -28,7 +28,7 @@ public:
     struct Totals
     {
         qint64 count = 0;
-        double amount = 0;
+        Decimal amount;
     };
     // Keeps the cart in step with a goods whose SALEQTY was just written; a new line takes the rate.
     static void onGoodsChanged(Cart& cart, GoodsModel goods, const std::optional<VipInfoModel>& member);

@@ -133,6 +133,9 @@ QString transform(const QString& name)
 
 QString VipInfoView::moneyText(const Json& value)
 {
+    // A balance of 1e308 or "Infinity" is shown as no amount, not as "Infinity".
+    if (!J::amount(value))
+        return Fmt::kNoAmount;
     return Fmt::fixed(Json(double(float(J::dbl(value)))), 2);
 }
 

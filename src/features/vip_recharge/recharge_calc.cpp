@@ -23,9 +23,10 @@ bool RechargeCalc::isZero(const QString& text)
 
 QString RechargeCalc::total(const QString& pay, const QString& gift)
 {
-    const double a = posFloatValue(Json(pay));
-    const double b = posFloatValue(Json(gift));
-    return money(posF32(a + b));
+    // Each amount is a single; their sum is exact, so 200,076.67 + 43.20 keeps its cent.
+    const Decimal a = Decimal::exactFromDouble(posFloatValue(Json(pay)));
+    const Decimal b = Decimal::exactFromDouble(posFloatValue(Json(gift)));
+    return Fmt::fixed(Json(a + b), 2);
 }
 
 QString RechargeCalc::integral(const QString& amount, double rate)

@@ -1,10 +1,31 @@
 #include "shared/widgets/calculator_engine.h"
 
 #include "core/model/j.h"
+#include "core/ui/form/number_input.h"
 #include "core/utils/fmt.h"
+
+#include <algorithm>
+
+namespace {
+
+// A digit that takes the last operand past what an amount field takes (nine integer digits, two
+// decimals) is refused, so the sum never rests on digits nobody can see on the till's receipt.
+bool tooLong(const QString& expression)
+{
+    const qsizetype from = std::max(expression.lastIndexOf(u'+'), expression.lastIndexOf(u'-')) + 1;
+    const QString operand = expression.mid(from);
+    if (operand.count(u'.') > 1)
+        return false; // read as its leading number, as ever
+    const auto refusal = NumberInput::check(NumberInput::money(), operand);
+    return refusal == NumberInput::Refusal::integerDigits || refusal == NumberInput::Refusal::decimals;
+}
+
+} // namespace
 
 std::optional<QString> CalculatorEngine::press(const QString& key)
 {
+    if (key != kClear && key != kBackspace && !replaceNext_ && tooLong(expression_ + key))
+        return std::nullopt;
     if (key == kClear) {
         expression_ = QStringLiteral("0");
         result_.clear();

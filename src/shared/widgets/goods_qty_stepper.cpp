@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/ui/form/number_input.h"
 #include "core/ui/reduced_motion.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
@@ -15,8 +16,8 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QToolTip>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
@@ -115,9 +116,14 @@ void GoodsQtyStepper::setupContent()
     field_ = new QLineEdit(format(quantity_), this);
     field_->setObjectName(u"GoodsQtyStepper.field"_s);
     field_->setAlignment(Qt::AlignCenter);
-    field_->setMaxLength(kMaxDigits);
-    field_->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(u"[0-9]{0,%1}"_s.arg(kMaxDigits)), field_));
+    // A paste of more digits is refused whole and said so, never cut to its first nine digits.
+    auto* validator = new NumberInputValidator(NumberInput::integer(kMaxDigits), field_);
+    field_->setValidator(validator);
+    connect(validator, &NumberInputValidator::refused, field_, [this](const QString& message) {
+        QToolTip::showText(field_->mapToGlobal(QPoint(0, field_->height())), message, field_);
+        field_->setToolTip(message);
+    });
+    connect(field_, &QLineEdit::textEdited, field_, [this] { field_->setToolTip(QString()); });
     field_->setInputMethodHints(Qt::ImhDigitsOnly);
     field_->installEventFilter(this);
     // Enter only gives the focus up; leaving the field commits.
@@ -161,7 +167,8 @@ void GoodsQtyStepper::plus()
 {
     if (quantity_ == 0 && !ReducedMotion::enabled())
         anim_->start();
-    emitQuantity(quantity_ + 1);
+    // Plus stops where the field's digits end, so no count grows past what can be typed or shown.
+    emitQuantity(std::min(quantity_ + 1, NumberInput::largestWhole(NumberInput::integer(kMaxDigits))));
 }
 
 void GoodsQtyStepper::minus()

@@ -769,6 +769,12 @@ void GoodsSaleView::changeQty(const GoodsModel& model, qint64 n)
     QPointer<GoodsSaleView> self = this;
     GoodsModel target = cartItem(options_.cart, model).value_or(model);
     const qint64 q = std::max<qint64>(0, n);
+    // A price that is no amount would be sold as 0.00; taking a line out stays possible.
+    if (const QString problem = GoodsText::saleProblem(target); !problem.isEmpty() && q > target.SALEQTY()) {
+        launchDetached([problem] { return Hud::message(problem); });
+        d_->grid->refreshRows();
+        return;
+    }
     target.setSALEQTY(q);
     if (!sameObject(target, model)) {
         GoodsModel m = model;

@@ -161,3 +161,43 @@ TEST(JReaders, NumbersBeyondADoubleReadAsTheirTextOrAsUnreadable)
         EXPECT_EQ(J::integer(v), c.integer);
     }
 }
+
+// Prices, balances, stock and totals from the server: what a page may show and sell.
+TEST(JAmount, HostileServerNumbersAreNoAmount)
+{
+    const struct
+    {
+        const char* name;
+        Json in;
+        std::optional<double> out;
+    } cases[] = {
+        {"nothing is 0", Json(), 0.0},
+        {"a price", Json(12.5), 12.5},
+        {"an integer", Json(60), 60.0},
+        {"a price as text", text(" 12.50元"), 12.5},
+        {"a negative balance", Json(-3.5), -3.5},
+        {"a truth value", Json(true), 1.0},
+        {"an exact decimal", Json(*Decimal::parse(u"0.1")), 0.1},
+        {"just below the limit", Json(9999999999999.99), 9999999999999.99},
+        {"1e308", Json(1e308), std::nullopt},
+        {"infinity", Json(kInf), std::nullopt},
+        {"minus infinity", Json(-kInf), std::nullopt},
+        {"NaN", Json(std::nan("")), std::nullopt},
+        {"the largest 64-bit integer", Json(qint64(9223372036854775807LL)), std::nullopt},
+        {"the limit itself", Json(1e13), std::nullopt},
+        {"a huge exact decimal", Json(*Decimal::parse(u"1e20")), std::nullopt},
+        {"the text 1e400, which reads as 0", text("1e400"), std::nullopt},
+        {"the text 1e+308", text("1e+308"), std::nullopt},
+        {"the text 9223372036854775807", text("9223372036854775807"), std::nullopt},
+        {"the text Infinity", text("Infinity"), std::nullopt},
+        {"the text inf", text("inf"), std::nullopt},
+        {"the text NaN", text("NaN"), std::nullopt},
+        {"the text abc", text("abc"), std::nullopt},
+        {"an empty text", text(""), std::nullopt},
+        {"a list", Json(JsonList{Json(1)}), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(J::amount(c.in), c.out);
+    }
+}

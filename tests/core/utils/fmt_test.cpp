@@ -396,3 +396,57 @@ TEST(FmtDates, ParseReadsServerDateTexts)
 }
 
 } // namespace
+
+// What screens show for server amounts: the figure, or the empty value, never "Infinity".
+TEST(FmtShown, AmountsThatAreNoAmountShowTheEmptyValue)
+{
+    const struct
+    {
+        const char* name;
+        Json in;
+        const char* money;
+        const char* integer;
+    } cases[] = {
+        {"a price", Json(12.5), "12.50", "12"},
+        {"nothing", Json(), "0.00", "0"},
+        {"a stock", Json(60), "60.00", "60"},
+        {"a negative balance", Json(-3.456), "-3.46", "-3"},
+        {"1e308", Json(1e308), "-", "-"},
+        {"infinity", Json(kInf), "-", "-"},
+        {"NaN", Json(kNaN), "-", "-"},
+        {"the largest 64-bit stock", Json(qint64(9223372036854775807LL)), "-", "-"},
+        {"the text 1e+308", Json(QStringLiteral("1e+308")), "-", "-"},
+        {"the text NaN", Json(QStringLiteral("NaN")), "-", "-"},
+        {"the text abc", Json(QStringLiteral("abc")), "-", "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Fmt::shownMoney(c.in), QString::fromUtf8(c.money));
+        EXPECT_EQ(Fmt::shownInteger(c.in), QString::fromUtf8(c.integer));
+    }
+}
+
+TEST(FmtFixed, AnExactDecimalIsRoundedOnceHalfToEven)
+{
+    const struct
+    {
+        const char* exact;
+        int digits;
+        const char* text;
+    } cases[] = {
+        {"200119.871875762939453125", 2, "200119.87"}, // through the nearest double it is the same
+        {"319999964", 2, "319999964.00"},
+        {"0.125", 2, "0.12"},
+        {"0.375", 2, "0.38"},
+        {"12345678901234567890.005", 2, "12345678901234567890.00"}, // no double holds these digits
+        {"-0.001", 2, "0.00"},
+        {"2.5", 0, "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exact);
+        const Json value(*Decimal::parse(QString::fromUtf8(c.exact)));
+        EXPECT_EQ(Fmt::fixed(value, c.digits), QString::fromUtf8(c.text));
+        if (c.digits == 2)
+            EXPECT_EQ(Fmt::money(value), QString::fromUtf8(c.text));
+    }
+}

@@ -95,6 +95,33 @@ TEST(GoodsFormController, ValidateReportsOnlyTheFirstMissingField)
     }
 }
 
+TEST(GoodsFormController, NumbersNoFieldCouldTakeAreNotSaved)
+{
+    const struct
+    {
+        const char* name;
+        QString price, purPrice, stock;
+        std::optional<QString> failure;
+    } cases[] = {
+        {"plain numbers pass", u"12.50"_s, u"8"_s, u"60"_s, std::nullopt},
+        {"empty numbers pass", u""_s, u""_s, u""_s, std::nullopt},
+        {"a price read as 1e+308", u"1e+308"_s, u"8"_s, u"60"_s, u"售价：只能输入数字和小数点"_s},
+        {"a negative purchase price", u"12"_s, u"-1.5"_s, u"60"_s, u"进货价：不能输入负数"_s},
+        {"a 64-bit stock", u"12"_s, u"8"_s, u"9223372036854775807"_s, u"库存：最多输入9位数字"_s},
+        {"a stock with a fraction", u"12"_s, u"8"_s, u"0.005"_s, u"库存：请输入整数"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoodsFormController f;
+        f.code = u"6901"_s;
+        f.name = u"可乐"_s;
+        f.price = c.price;
+        f.purPrice = c.purPrice;
+        f.stockNumber = c.stock;
+        EXPECT_EQ(f.validate(u"商品"_s), c.failure);
+    }
+}
+
 TEST(GoodsFormController, TheValidationTextFollowsTheNounAndLanguage)
 {
     const struct

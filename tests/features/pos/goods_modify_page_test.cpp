@@ -350,7 +350,14 @@ TEST_F(GoodsModifyPageTest, QuantityNeverGoesBelowOne)
         const char* typed; // none: press minus twice
         const char* shown;
         qint64 stored;
-    } cases[] = {{nullptr, "1", 1}, {"0", "1", 1}, {"-3", "1", 1}, {"2.7", "2.7", 2}, {"abc", "1", 1}};
+    } cases[] = {{nullptr, "1", 1},
+                 {"0", "1", 1},
+                 // A refused key leaves the field as it was: the sign, the point and letters
+                 // never show, so what is shown is what the line stores.
+                 {"-3", "3", 3},
+                 {"2.7", "27", 27},
+                 {"abc", "1", 1},
+                 {"9223372036854775807", "922337203", 922337203}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed ? c.typed : "minus twice");
         GoodsModel goods = line();
@@ -365,6 +372,43 @@ TEST_F(GoodsModifyPageTest, QuantityNeverGoesBelowOne)
         confirm();
         EXPECT_EQ(goods.SALEQTY(), c.stored);
     }
+}
+
+TEST_F(GoodsModifyPageTest, ThePriceTakesPlainMoneyOnly)
+{
+    const struct
+    {
+        const char* typed;
+        const char* shown;
+        double stored;
+    } cases[] = {{"abc", "10.00", 10}, {"😀", "10.00", 10}, {"-10", "10", 10}, {"1e9", "19", 19},
+                 {"12.345", "12.34", 12.34}, {"1234567890", "123456789", 123456789}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        GoodsModel goods = line(10);
+        open(goods);
+        commit(u"goodsModifySale"_s, QString::fromUtf8(c.typed));
+        EXPECT_EQ(text(u"goodsModifySale"_s), QString::fromUtf8(c.shown));
+        confirm();
+        EXPECT_DOUBLE_EQ(goods.DISCOUNTPRICE(), c.stored);
+    }
+}
+
+TEST_F(GoodsModifyPageTest, ALinePriceNoFieldCouldTakeIsNotConfirmed)
+{
+    GoodsModel goods = line(10);
+    goods.setDISCOUNTPRICE(1e12);
+    open(goods);
+    click(u"goodsModifyConfirm"_s);
+    EXPECT_FALSE(result->isReady()) << "the editor stays open";
+    auto* sale = page->findChild<QWidget*>(u"goodsModifySale"_s)->findChild<AppTextField*>();
+    ASSERT_NE(sale, nullptr);
+    EXPECT_EQ(sale->errorLabel()->text(), u"整数部分最多9位"_s);
+    EXPECT_EQ(goods.DISCOUNTPRICE(), 1e12);
+    // Typing a price the field takes lets the line be confirmed.
+    commit(u"goodsModifySale"_s, u"8"_s);
+    ASSERT_TRUE(confirm().isValid());
+    EXPECT_DOUBLE_EQ(goods.DISCOUNTPRICE(), 8);
 }
 
 TEST_F(GoodsModifyPageTest, EmployeesShareTheRuleEvenlyAndConfirmStoresTheRows)

@@ -352,7 +352,7 @@ TEST_F(StockTransferBillViewTest, WideWindowsListTheLinesInATable)
             ASSERT_EQ(table->columnCount(), 8) << "the actions column while editing";
             for (int col = 0; col < expected.size(); ++col)
                 EXPECT_EQ(table->item(0, col)->text(), expected.at(col)) << "column " << col;
-            EXPECT_DOUBLE_EQ(editor->totals().qty, 2.5) << "the table shows the whole part, the totals keep the fraction";
+            EXPECT_DOUBLE_EQ(editor->totals().qty.toDouble(), 2.5) << "the table shows the whole part, the totals keep the fraction";
             EXPECT_GT(table->width(), 800) << "the body takes the wide window's limit, not the one it had before its window";
         }
 

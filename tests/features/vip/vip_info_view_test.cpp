@@ -92,7 +92,9 @@ TEST(VipInfoViewText, MoneyIsTheSingleFloatHalfToEven)
         Json value;
         const char* text;
     } cases[] = {{2.675, "2.67"}, {0.125, "0.12"}, {0.375, "0.38"}, {0.1, "0.10"},
-                 {Json(), "0.00"}, {u"12.5abc"_s, "12.50"}, {-3.456, "-3.46"}};
+                 {Json(), "0.00"}, {u"12.5abc"_s, "12.50"}, {-3.456, "-3.46"},
+                 // a balance that is no amount is not shown as "Infinity" or 20 digits
+                 {1e308, "-"}, {u"Infinity"_s, "-"}, {u"NaN"_s, "-"}, {Json(qint64(9223372036854775807LL)), "-"}};
     for (const auto& c : cases)
         EXPECT_EQ(VipInfoView::moneyText(c.value), QString::fromUtf8(c.text)) << c.value.encodeText().toStdString();
 }

@@ -131,3 +131,27 @@ TEST(CalculatorController, ClearResetsTheEngineAndTellsTheViews)
     EXPECT_EQ(controller.engine().display(), u"0"_s);
     EXPECT_EQ(controller.engine().result(), u"0"_s);
 }
+
+TEST(CalculatorEngine, AnOperandTakesNoMoreDigitsThanAnAmountField)
+{
+    const struct
+    {
+        const char* name;
+        QString keys;
+        QString display;
+        QString result;
+    } cases[] = {
+        {"nine integer digits", u"1234567890"_s, u"123456789"_s, u"123456789.00"_s},
+        {"two decimals", u"1.005"_s, u"1.00"_s, u"1.00"_s},
+        {"each operand on its own", u"999999999+999999999"_s, u"999999999+999999999"_s, u"1999999998.00"_s},
+        {"after a minus", u"5-12345678901"_s, u"5-123456789"_s, u"-123456784.00"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalculatorEngine engine;
+        for (const QChar key : c.keys)
+            engine.press(QString(key));
+        EXPECT_EQ(engine.display(), c.display);
+        EXPECT_EQ(engine.result(), c.result);
+    }
+}

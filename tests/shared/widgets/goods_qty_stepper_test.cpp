@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -251,4 +252,41 @@ TEST_F(StepperTest, Shots)
             saveShot(stepper->grab(), u"stepper_%1_%2"_s.arg(lookName(style)).arg(quantity));
         }
     }
+}
+
+// A paste is taken whole or not at all: twenty digits are never cut to their first nine.
+TEST_F(StepperTest, APasteBeyondTheDigitsIsRefusedWholeAndSaysWhy)
+{
+    const struct
+    {
+        const char* name;
+        QString pasted;
+        qint64 reported;
+        QString tip;
+    } cases[] = {
+        {"twenty digits", u"12345678901234567890"_s, 5, u"最多输入9位数字"_s},
+        {"an exponent", u"1e9"_s, 5, u"只能输入数字"_s},
+        {"a fraction", u"0.005"_s, 5, u"请输入整数"_s},
+        {"nine digits", u"123456789"_s, 123456789, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(5, false);
+        reported.clear();
+        field()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return field()->hasFocus(); }, 5000));
+        QApplication::clipboard()->setText(c.pasted);
+        field()->selectAll();
+        field()->paste();
+        EXPECT_EQ(field()->toolTip(), c.tip);
+        leave();
+        EXPECT_EQ(reported, QList<qint64>{c.reported});
+    }
+}
+
+TEST_F(StepperTest, PlusStopsAtTheLargestQuantityTheFieldShows)
+{
+    open(999999999);
+    QTest::mouseClick(plus(), Qt::LeftButton);
+    EXPECT_EQ(reported, QList<qint64>{999999999});
 }

@@ -189,6 +189,11 @@ AppTextField::AppTextField(AppTextFieldOptions options, QWidget* parent) : QWidg
             emit textChanged(t);
         });
         connect(line_, &QLineEdit::returnPressed, this, &AppTextField::onReturn);
+        if (const auto rule = numberRule()) {
+            auto* validator = new NumberInputValidator(*rule, line_);
+            line_->setValidator(validator);
+            connect(validator, &NumberInputValidator::refused, this, &AppTextField::showRefusal);
+        }
         row->addWidget(line_, 1);
     }
     QWidget* ed = editor();
@@ -231,8 +236,35 @@ void AppTextField::setText(const QString& text)
         area_->setPlainText(text);
 }
 
+std::optional<NumberRule> AppTextField::numberRule() const
+{
+    return options_.numberRule ? options_.numberRule : NumberInput::ruleOf(options_.inputFormat);
+}
+
+std::optional<Decimal> AppTextField::number() const
+{
+    const auto rule = numberRule();
+    return rule ? NumberInput::value(*rule, text()) : std::nullopt;
+}
+
+QString AppTextField::numberProblem() const
+{
+    const auto rule = numberRule();
+    return rule ? NumberInput::problem(*rule, text()) : QString();
+}
+
+void AppTextField::showRefusal(const QString& message)
+{
+    // The refused edit never reached the text; the line says why until the next accepted edit.
+    refusalShown_ = true;
+    error_->setText(message);
+    error_->setVisible(true);
+    applyTheme();
+}
+
 void AppTextField::setErrorText(const QString& text)
 {
+    refusalShown_ = false;
     options_.errorText = text;
     error_->setText(text);
     error_->setVisible(!text.isEmpty());
@@ -315,7 +347,11 @@ void AppTextField::clearAndNotify()
 void AppTextField::onEdited(const QString& edited)
 {
     QString kept = edited;
-    if (options_.inputFormat != InputFormat::none) {
+    if (refusalShown_)
+        setErrorText(options_.errorText);
+    // A number field's validator let only text within its rule through; the filters serve the rest.
+    const bool validated = line_ && line_->validator();
+    if (!validated && options_.inputFormat != InputFormat::none) {
         kept = InputFormats::apply(options_.inputFormat, edited);
         if (kept != edited && line_) {
             const int cursor = std::min(int(line_->cursorPosition()), int(kept.size()));
@@ -372,7 +408,7 @@ void AppTextField::applyTheme()
     ed->setFont(UiText::font(t, value));
     // The look comes from the application sheet by these properties; a change needs a re-polish.
     const char* look = classic ? "classic" : "modern";
-    const bool error = !options_.errorText.isEmpty();
+    const bool error = !options_.errorText.isEmpty() || refusalShown_;
     if (ed->property("tessaroField").toString() != QLatin1String(look)
         || ed->property("tessaroError").toBool() != error) {
         ed->setProperty("tessaroField", look);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/elided_label.h"
+#include "core/ui/form/number_input.h"
 #include "core/ui/theme/theme_values.h"
 
 #include <QPointer>
@@ -84,6 +85,8 @@ struct AppTextFieldOptions
     QString semanticLabel;
     bool required = false;
     std::optional<bool> selectAllOnFocus;
+    // The limits of a money or quantity field; none takes those of `inputFormat`.
+    std::optional<NumberRule> numberRule;
 };
 
 // The standard text field of forms: keyboard action and Enter moving to the next field, select-all
@@ -104,6 +107,12 @@ public:
     QPlainTextEdit* textEdit() const { return area_; }
     QToolButton* clearButton() const { return clear_; }
     QLabel* errorLabel() const { return error_; }
+    // The rule a number field keeps its text to (its own, else its input format's); none for text.
+    std::optional<NumberRule> numberRule() const;
+    // The number the field shows; none when it is empty or not a number field.
+    std::optional<Decimal> number() const;
+    // Why the shown text cannot be sent (a value put in from outside the field's limits); empty when it can.
+    QString numberProblem() const;
 
     bool isMultiLine() const;
     int effectiveMaxLines() const; // 0: unlimited
@@ -134,6 +143,7 @@ private:
     void applyTheme();
     void fitLines();
     void scheduleSelectAll();
+    void showRefusal(const QString& message);
 
     AppTextFieldOptions options_;
     QLineEdit* line_ = nullptr;
@@ -142,6 +152,7 @@ private:
     QToolButton* clear_ = nullptr;
     ElidedLabel* error_ = nullptr;
     QWidget* box_ = nullptr;
+    bool refusalShown_ = false;
     bool hadFocus_ = false;
     int generation_ = 0;
 };

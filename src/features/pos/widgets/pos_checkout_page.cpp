@@ -125,6 +125,11 @@ void PosCheckoutPage::takeAmounts(const QString& typed, const PosRetailCalc::Sal
         if (discountMoney_)
             discountMoney_->setText(out.discountMoney);
     }
+    if (discountMoney_)
+        discountMoney_->setErrorText(out.discountCapped ? L10n::text(u"优惠金额不能超过应收金额"_s,
+                                                                     u"優惠金額不能超過應收金額"_s,
+                                                                     u"The discount cannot exceed the amount due"_s)
+                                                        : QString());
     moneyText_ = out.amountDue;
     integralText_ = out.points;
 }
@@ -179,7 +184,7 @@ void PosCheckoutPage::addDiscountMoneyRow(SectionCard* card, bool clearButton, c
     AppTextFieldOptions options{.hint = u"0.00"_s,
                                 .keyboardType = KeyboardType::decimal,
                                 .enabled = Purview::instance().check(kPermDiscountMoney),
-                                .inputFormat = InputFormat::decimal,
+                                .inputFormat = InputFormat::money,
                                 .onChanged = [this](const QString& text) { discountMoneyText_ = text; },
                                 .textAlign = Qt::AlignRight,
                                 .clearButton = clearButton,

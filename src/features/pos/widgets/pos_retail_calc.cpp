@@ -1,5 +1,6 @@
 #include "features/pos/widgets/pos_retail_calc.h"
 
+#include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/model/j.h"
 #include "core/utils/fmt.h"
@@ -35,23 +36,20 @@ float single(const Json& v)
 {
     return toSingle(J::dbl(v));
 }
-// The double product (or sum, difference) of two singles, rounded back to a single.
+// The double product of two singles, rounded back to a single.
 float mulS(float a, float b)
 {
     return toSingle(double(a) * double(b));
 }
-float addS(float a, float b)
+// The exact value of a single: sums and differences of these lose no cent at any size.
+Decimal exact(float x)
 {
-    return toSingle(double(a) + double(b));
-}
-float subS(float a, float b)
-{
-    return toSingle(double(a) - double(b));
+    return Decimal::exactFromDouble(double(x));
 }
 // A coupon or a discount larger than the bill leaves nothing to pay, never a negative amount.
-float notBelowZero(float x)
+Decimal notBelowZero(const Decimal& x)
 {
-    return x > 0 ? x : 0.0f;
+    return x.sign() > 0 ? x : Decimal();
 }
 
 // Integer part toward zero; NaN gives 0 and infinities saturate.
@@ -70,6 +68,20 @@ qint64 truncated(double x)
 QString asText(float x)
 {
     return Fmt::fixed(Json(double(x)), 2);
+}
+// Rounded once, here at the end, as Fmt::fixed rounds: half to even on the exact value.
+QString asText(const Decimal& x)
+{
+    return x.toFixed(2, Decimal::Rounding::HalfEven);
+}
+
+// Discount money takes at most what is left to pay; more would book a discount nobody received.
+void capDiscount(PosRetailCalc::SaleAmounts& out, const Decimal& afterCoupon)
+{
+    if (exact(single(Json(out.discountMoney))) > afterCoupon) {
+        out.discountMoney = asText(afterCoupon);
+        out.discountCapped = true;
+    }
 }
 
 bool hasValue(const JsonMap& map, const QString& key)
@@ -150,18 +162,16 @@ void setXgxzGoodsDataArr(const GoodsModel& line, std::optional<QList<JsonMap>> r
 
 PosRetailCalc::Totals PosRetailCalc::totals(const Cart& cart)
 {
+    // Each line amount is the single product the line sends as its PayPrice; the sums of those
+    // are exact, so a large line neither swallows the cents of the others nor depends on order.
     Totals t;
-    float due = 0;
-    float full = 0;
     for (const GoodsModel& line : cart) {
         const qint64 n = line.integer(u"SALEQTY"_s);
         const float q = toSingle(double(n));
-        due = addS(due, mulS(q, single(line.raw(u"DISCOUNTPRICE"_s))));
-        full = addS(full, mulS(q, single(line.raw(u"PRICE"_s))));
+        t.due += exact(mulS(q, single(line.raw(u"DISCOUNTPRICE"_s))));
+        t.full += exact(mulS(q, single(line.raw(u"PRICE"_s))));
         t.count += n;
     }
-    t.due = due;
-    t.full = full;
     return t;
 }
 
@@ -247,15 +257,13 @@ PosRetailCalc::SaleAmounts PosRetailCalc::goodsSale(bool autoRoundDown, const Ca
                                                     const QString& discountMoney, const Json& integralRate,
                                                     bool companyRoundDown)
 {
-    const float due = toSingle(totals(lines).due);
-    const float afterCoupon = notBelowZero(subS(due, single(couponMoney)));
+    const Decimal afterCoupon = notBelowZero(totals(lines).due - exact(single(couponMoney)));
     SaleAmounts out;
     out.discountMoney = discountMoney;
-    if (autoRoundDown && companyRoundDown) {
-        const float whole = toSingle(double(truncated(afterCoupon)));
-        out.discountMoney = asText(subS(afterCoupon, whole));
-    }
-    out.amountDue = asText(notBelowZero(subS(afterCoupon, single(out.discountMoney))));
+    if (autoRoundDown && companyRoundDown)
+        out.discountMoney = asText(afterCoupon - afterCoupon.truncated());
+    capDiscount(out, afterCoupon);
+    out.amountDue = asText(notBelowZero(afterCoupon - exact(single(out.discountMoney))));
     out.points = getIntegralText(out.amountDue, integralRate);
     return out;
 }
@@ -265,20 +273,25 @@ PosRetailCalc::SaleAmounts PosRetailCalc::fastSale(bool autoRoundDown, const Jso
                                                    const Json& integralRate, bool companyRoundDown, double amount)
 {
     const float base = toSingle(Fmt::round(double(mulS(toSingle(amount), single(discountRate)))));
-    const float afterCoupon = notBelowZero(subS(base, single(couponMoney)));
+    const Decimal afterCoupon = notBelowZero(exact(base) - exact(single(couponMoney)));
     SaleAmounts out;
     out.discountMoney = discountMoney;
-    if (autoRoundDown && companyRoundDown) {
-        if (afterCoupon >= 1) {
-            const double whole = double(truncated(afterCoupon));
-            out.discountMoney = asText(toSingle(double(afterCoupon) - whole));
-        } else {
-            out.discountMoney = u"0.00"_s;
-        }
-    }
-    out.amountDue = asText(notBelowZero(subS(afterCoupon, single(out.discountMoney))));
+    if (autoRoundDown && companyRoundDown)
+        out.discountMoney = afterCoupon >= Decimal(1) ? asText(afterCoupon - afterCoupon.truncated()) : u"0.00"_s;
+    capDiscount(out, afterCoupon);
+    out.amountDue = asText(notBelowZero(afterCoupon - exact(single(out.discountMoney))));
     out.points = getIntegralText(out.amountDue, integralRate);
     return out;
+}
+
+QString PosRetailCalc::quickSaleProblem(double amount)
+{
+    if (!std::isfinite(amount) || amount >= 1e9)
+        return L10n::text(u"金额超出范围"_s, u"金額超出範圍"_s, u"The amount is out of range"_s);
+    if (amount < 0)
+        return L10n::text(u"快速销售金额不能为负数"_s, u"快速銷售金額不能為負數"_s,
+                          u"A quick sale amount cannot be negative"_s);
+    return QString();
 }
 
 QString PosRetailCalc::goodsDetail(const Cart& lines)
@@ -410,15 +423,36 @@ bool GoodsText::isGoods(const GoodsModel& goods)
     return goods.GOODSMODE() == 0;
 }
 
+namespace {
+
+// The retail price text, or the empty value for a price that is no amount.
+QString priceText(const GoodsModel& goods)
+{
+    const Json price = goods.raw(u"PRICE"_s);
+    return J::amount(price) ? Fmt::fixed(Json(f32(price)), 2) : Fmt::kNoAmount;
+}
+
+} // namespace
+
 QString GoodsText::price(const GoodsModel& goods)
 {
-    return u"￥"_s + Fmt::fixed(Json(f32(goods.raw(u"PRICE"_s))), 2);
+    return u"￥"_s + priceText(goods);
+}
+
+QString GoodsText::saleProblem(const GoodsModel& goods)
+{
+    for (const QString& key : {u"PRICE"_s, u"DISCOUNTPRICE"_s}) {
+        if (!J::amount(goods.raw(key)))
+            return L10n::text(u"该商品价格无效，不能销售"_s, u"該商品價格無效，不能銷售"_s,
+                              u"This item has no valid price and cannot be sold"_s);
+    }
+    return QString();
 }
 
 QString GoodsText::detail(const GoodsModel& goods)
 {
     if (isGoods(goods))
-        return u"库存:"_s + Fmt::zi(goods.raw(u"STOCKQTY"_s));
+        return u"库存:"_s + Fmt::shownInteger(goods.raw(u"STOCKQTY"_s));
     return u"时长:"_s + Fmt::zi(goods.raw(u"SERVICEMINUTE"_s)) + u"分钟"_s;
 }
 
@@ -433,13 +467,13 @@ QString GoodsText::localizedDetail(const GoodsModel& goods, const S& set)
 
 QString GoodsText::localizedStock(const GoodsModel& goods, const S& set)
 {
-    const QString stock = Fmt::zi(goods.raw(u"STOCKQTY"_s));
+    const QString stock = Fmt::shownInteger(goods.raw(u"STOCKQTY"_s));
     return set.pick(u"库存:"_s + stock, u"庫存:"_s + stock, u"Stock: "_s + stock);
 }
 
 QString GoodsText::localizedRetailPrice(const GoodsModel& goods, const S& set)
 {
-    const QString price = Fmt::fixed(Json(f32(goods.raw(u"PRICE"_s))), 2);
+    const QString price = priceText(goods);
     return set.pick(u"零售价￥"_s + price, u"零售價￥"_s + price, u"Retail price ¥"_s + price);
 }
 

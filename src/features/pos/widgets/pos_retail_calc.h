@@ -39,8 +39,8 @@ public:
     struct Totals
     {
         qint64 count = 0;
-        double due = 0; // amount after line discounts
-        double full = 0; // amount at retail prices
+        Decimal due; // amount after line discounts, exact sum of the single line amounts
+        Decimal full; // amount at retail prices, likewise
     };
 
     struct SaleAmounts
@@ -48,6 +48,8 @@ public:
         QString discountMoney;
         QString points;
         QString amountDue;
+        // The typed discount money was more than the amount and was cut to it.
+        bool discountCapped = false;
     };
 
     using CommissionFormatter = std::function<QString(const QString& employee, const QString& money)>;
@@ -63,14 +65,17 @@ public:
     static qint64 getIntegral(const Decimal& amount, const Json& rate);
     static QString getIntegralText(const QString& amount, const Json& rate);
 
-    // The amount due never goes below zero: a coupon or discount money beyond the bill covers
-    // it, it does not make a refund.
+    // The amount due never goes below zero: a coupon beyond the bill covers it, it does not make
+    // a refund; discount money beyond what is left to pay is cut to it (discountCapped).
     static SaleAmounts goodsSale(bool autoRoundDown, const Cart& lines, const Json& couponMoney,
                                  const QString& discountMoney, const Json& integralRate, bool companyRoundDown);
     static SaleAmounts fastSale(bool autoRoundDown, const Json& couponMoney, const QString& discountMoney,
                                 const Json& discountRate, const Json& integralRate, bool companyRoundDown,
                                 double amount);
 
+    // Why a keypad amount cannot go to a quick sale (below zero, not finite, beyond nine integer
+    // digits); empty when it can. A quick sale books a sale, never a refund.
+    static QString quickSaleProblem(double amount);
     // The "goodsdetail" parameter of a goods sale.
     static QString goodsDetail(const Cart& lines);
     static JsonList saleArr(const GoodsModel& line);
@@ -89,6 +94,9 @@ public:
 
     static bool isGoods(const GoodsModel& goods);
     static QString price(const GoodsModel& goods);
+    // Why the goods cannot go into a sale (a price that is no amount: "abc", "NaN", 1e308);
+    // empty when it can.
+    static QString saleProblem(const GoodsModel& goods);
     // Chinese only; the localized forms below serve every message set.
     static QString detail(const GoodsModel& goods);
     static QString localizedDetail(const GoodsModel& goods, const S& set);

@@ -3,6 +3,8 @@
 #include "core/model/j.h"
 #include "core/platform/scan_gun_field.h"
 #include "core/session/session.h"
+#include "core/ui/hud.h"
+#include "core/utils/detached_task.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 #include "shared/widgets/barcode_queue.h"
 #include "shared/widgets/goods_cells.h"
@@ -211,6 +213,10 @@ void PosRetailScanSaleView::onCode(const QString& code)
 
 void PosRetailScanSaleView::acceptGoods(const GoodsModel& found)
 {
+    if (const QString problem = GoodsText::saleProblem(found); !problem.isEmpty()) {
+        launchDetached([problem] { return Hud::message(problem); });
+        return;
+    }
     GoodsModel line = found;
     line.setSALEQTY(1);
     if (options_.cart) {

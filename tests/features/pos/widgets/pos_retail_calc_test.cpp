@@ -87,60 +87,53 @@ TEST(SinglePrecision, RoundingAndTextDifferOnExactTies)
 
 // ---- totals and cart membership -----------------------------------------------------------------
 
-TEST(CartTotals, SumsPassThroughSinglePrecision)
+TEST(CartTotals, LineAmountsAreSingleAndTheirSumsExact)
 {
     struct Case
     {
         const char* name;
         PosRetailCalc::Cart cart;
         qint64 count;
-        double due;
-        double full;
+        const char* due; // exact
+        const char* full;
         const char* dueText;
     };
     PosRetailCalc::Cart tenDimes;
     for (int i = 0; i < 10; ++i)
         tenDimes.append(line({{u"ID"_s, i}, {u"SALEQTY"_s, 1}, {u"PRICE"_s, 0.10}, {u"DISCOUNTPRICE"_s, 0.10}}));
+    auto one = [](double price) {
+        return line({{u"SALEQTY"_s, 1}, {u"PRICE"_s, price}, {u"DISCOUNTPRICE"_s, price}});
+    };
     const Case cases[] = {
-        {"ten lines of 0.10", tenDimes, 10, 1.0000001192092896, 1.0000001192092896, "1.00"},
+        // ten times the single 0.100000001490116119384765625
+        {"ten lines of 0.10", tenDimes, 10, "1.00000001490116119384765625", "1.00000001490116119384765625", "1.00"},
         {"three at 19.99",
          {line({{u"SALEQTY"_s, 3}, {u"PRICE"_s, 19.99}, {u"DISCOUNTPRICE"_s, 19.99}})},
          3,
-         59.970001220703125,
-         59.970001220703125,
+         "59.970001220703125",
+         "59.970001220703125",
          "59.97"},
         {"discounted and full price apart",
          {line({{u"SALEQTY"_s, 2}, {u"PRICE"_s, 20}, {u"DISCOUNTPRICE"_s, u"17"_s}}),
           line({{u"SALEQTY"_s, u"1"_s}, {u"PRICE"_s, 5}, {u"DISCOUNTPRICE"_s, 5}})},
          3,
-         39.0,
-         45.0,
+         "39",
+         "45",
          "39.00"},
-        // The running sum is single: two units after a large one are lost, before it they are not.
-        {"large line first",
-         {line({{u"SALEQTY"_s, 1}, {u"PRICE"_s, 16777216}, {u"DISCOUNTPRICE"_s, 16777216}}),
-          line({{u"SALEQTY"_s, 1}, {u"PRICE"_s, 1}, {u"DISCOUNTPRICE"_s, 1}}),
-          line({{u"SALEQTY"_s, 1}, {u"PRICE"_s, 1}, {u"DISCOUNTPRICE"_s, 1}})},
-         3,
-         16777216.0,
-         16777216.0,
-         "16777216.00"},
-        {"large line last",
-         {line({{u"SALEQTY"_s, 1}, {u"PRICE"_s, 1}, {u"DISCOUNTPRICE"_s, 1}}),
-          line({{u"SALEQTY"_s, 1}, {u"PRICE"_s, 1}, {u"DISCOUNTPRICE"_s, 1}}),
-          line({{u"SALEQTY"_s, 1}, {u"PRICE"_s, 16777216}, {u"DISCOUNTPRICE"_s, 16777216}})},
-         3,
-         16777218.0,
-         16777218.0,
-         "16777218.00"},
-        {"empty cart", {}, 0, 0.0, 0.0, "0.00"},
+        // A large line swallows no unit of the others, whatever the order.
+        {"large line first", {one(16777216), one(1), one(1)}, 3, "16777218", "16777218", "16777218.00"},
+        {"large line last", {one(1), one(1), one(16777216)}, 3, "16777218", "16777218", "16777218.00"},
+        // Above 131,072 a single running sum lost the cent: 200,119.875 showed as 200,119.88.
+        {"cents above 2^17", {one(43.20), one(200076.67)}, 2, "200119.871875762939453125",
+         "200119.871875762939453125", "200119.87"},
+        {"empty cart", {}, 0, "0", "0", "0.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto t = PosRetailCalc::totals(c.cart);
         EXPECT_EQ(t.count, c.count);
-        EXPECT_EQ(t.due, c.due);
-        EXPECT_EQ(t.full, c.full);
+        EXPECT_EQ(t.due, *Decimal::parse(QString::fromUtf8(c.due)));
+        EXPECT_EQ(t.full, *Decimal::parse(QString::fromUtf8(c.full)));
         EXPECT_EQ(Fmt::fixed(Json(t.due), 2), QString::fromUtf8(c.dueText));
     }
 }
@@ -355,7 +348,13 @@ TEST(GoodsSaleAmounts, CouponDiscountAndRoundDown)
         // A coupon beyond the bill leaves nothing to pay and no negative discount money.
         {"coupon above the amount", 28.75, true, true, Json(32), "", "0.00", "0.00", "0.00"},
         {"coupon above the amount, no round-down", 28.75, false, true, Json(32), "0", "0", "0.00", "0.00"},
-        {"discount money above the amount", 10.0, false, false, Json(), "12", "12", "0.00", "0.00"},
+        {"discount money above the amount is cut to it", 10.0, false, false, Json(), "12", "10.00", "0.00", "0.00"},
+        {"discount money above what the coupon left", 10.0, false, false, Json(4), "6.5", "6.00", "0.00", "0.00"},
+        // Differences are exact: a single difference made 320,000,000 - 36 read 319,999,968.
+        // The points stay one single product of the amount: 319,999,968.
+        {"large amount less discount money", 320000000.0, false, false, Json(), "36", "36", "319999968.00",
+         "319999964.00"},
+        {"large amount less a coupon", 200119.87, false, false, Json(u"0.87"_s), "0", "0", "200119.00", "200119.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -365,6 +364,7 @@ TEST(GoodsSaleAmounts, CouponDiscountAndRoundDown)
         EXPECT_EQ(r.discountMoney, QString::fromUtf8(c.expDiscount));
         EXPECT_EQ(r.points, QString::fromUtf8(c.expPoints));
         EXPECT_EQ(r.amountDue, QString::fromUtf8(c.expDue));
+        EXPECT_EQ(r.discountCapped, QString::fromUtf8(c.discount) != r.discountMoney && !c.autoFlag);
     }
 }
 
@@ -397,6 +397,9 @@ TEST(QuickSaleAmounts, RoundDownOnlyFromOneYuan)
         {"coupon then round-down", 30.0, Json(0.9), true, true, Json(u"3.5"_s), "", "0.50", "23.00"},
         {"without the switch the text is kept", 12.0, Json(1), true, false, Json(), "1", "1", "11.00"},
         {"coupon above the amount", 5.0, Json(1), false, false, Json(8), "0", "0", "0.00"},
+        {"discount money above the amount is cut to it", 100.0, Json(1), false, false, Json(), "150", "100.00", "0.00"},
+        {"a negative amount leaves nothing to pay", -5.0, Json(1), false, false, Json(), "0", "0", "0.00"},
+        {"large amount less discount money", 320000000.0, Json(1), false, false, Json(), "36", "36", "319999964.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -540,4 +543,49 @@ TEST(GoodsTexts, ThreeLanguages)
         EXPECT_EQ(GoodsText::localizedRetailPrice(product, *c.set), QString::fromUtf8(c.retail));
         EXPECT_EQ(GoodsText::localizedGiftIntegral(product, *c.set), QString::fromUtf8(c.gift));
     }
+}
+
+// A goods row whose price is no amount shows the empty value and cannot be sold.
+TEST(GoodsTexts, PricesThatAreNoAmountCannotBeSold)
+{
+    const struct
+    {
+        const char* name;
+        Json price;
+        Json stock;
+        const char* priceText;
+        const char* stockText;
+        bool sellable;
+    } cases[] = {
+        {"a plain price", Json(12.5), Json(60), "￥12.50", "库存:60", true},
+        {"no price is free", Json(), Json(), "￥0.00", "库存:0", true},
+        {"1e308", Json(1e308), Json(60), "￥-", "库存:60", false},
+        {"the text 1e400", Json(u"1e400"_s), Json(60), "￥-", "库存:60", false},
+        {"the text abc", Json(u"abc"_s), Json(60), "￥-", "库存:60", false},
+        {"the text NaN", Json(u"NaN"_s), Json(60), "￥-", "库存:60", false},
+        {"a 64-bit stock", Json(5), Json(qint64(9223372036854775807LL)), "￥5.00", "库存:-", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GoodsModel goods = line({{u"GOODSMODE"_s, 0}, {u"PRICE"_s, c.price}, {u"STOCKQTY"_s, c.stock}});
+        EXPECT_EQ(GoodsText::price(goods), QString::fromUtf8(c.priceText));
+        EXPECT_EQ(GoodsText::localizedStock(goods, TestSet::zh()), QString::fromUtf8(c.stockText));
+        EXPECT_EQ(GoodsText::localizedRetailPrice(goods, TestSet::zh()), u"零售价"_s + QString::fromUtf8(c.priceText));
+        EXPECT_EQ(GoodsText::saleProblem(goods).isEmpty(), c.sellable);
+    }
+    // A discount price written from outside is held to the same rule.
+    const GoodsModel edited = line({{u"PRICE"_s, 10}, {u"DISCOUNTPRICE"_s, u"Infinity"_s}});
+    EXPECT_FALSE(GoodsText::saleProblem(edited).isEmpty());
+}
+
+TEST(QuickSaleAmounts, OnlyASaleWithinTheFieldsDigitsGoesToCheckout)
+{
+    const struct
+    {
+        double amount;
+        bool refused;
+    } cases[] = {{0, false}, {12.5, false}, {999999999.99, false}, {-5, true}, {1e9, true},
+                 {std::numeric_limits<double>::infinity(), true}, {std::nan(""), true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PosRetailCalc::quickSaleProblem(c.amount).isEmpty(), !c.refused) << c.amount;
 }
