@@ -1,5 +1,5 @@
 // The demo's answers for member account changes: balance, points, cards, loss, debts and records.
-#include "demo_state.h"
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/goods_query.h"
@@ -19,17 +19,19 @@ JsonMap area(const demo::StatePtr& st)
     return st->data.value(u"account"_s).mapValue();
 }
 
+} // namespace
+
 // The member's history rows, made once per member and kind and kept for the run, newest first.
-JsonList historyOf(const demo::StatePtr& st, const JsonMap& member, bool balance)
+JsonList demo::accountHistory(DemoService::State& st, const JsonMap& member, bool balance)
 {
-    Json& store = st->data[u"account_history"_s];
+    Json& store = st.data[u"account_history"_s];
     if (!store.isMap())
         store = Json(JsonMap());
     JsonMap byKey = store.mapValue();
     const QString key = J::str(member.value(u"ID"_s)) + (balance ? u"/1"_s : u"/0"_s);
     if (byKey.value(key).isList())
         return byKey.value(key).listValue();
-    const JsonMap texts = area(st);
+    const JsonMap texts = st.data.value(u"account"_s).mapValue();
     const JsonList captions = texts.value(balance ? u"balanceCaptions"_s : u"pointsCaptions"_s).listValue();
     JsonList rows;
     double current = balance ? J::dbl(member.value(u"MONEY"_s)) : double(J::integer(member.value(u"INTEGRAL"_s)));
@@ -59,6 +61,8 @@ JsonList historyOf(const demo::StatePtr& st, const JsonMap& member, bool balance
     byKey.insert(key, rows);
     return rows;
 }
+
+namespace {
 
 JsonList debtsOf(const demo::StatePtr& st, JsonMap member)
 {
@@ -172,7 +176,7 @@ void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
               }));
 
     server.on(u"210020152_v1"_s, withMember(u"VipID"_s, [st](JsonMap member, const LoopbackRequest& r) {
-                  const JsonList rows = historyOf(st, member, r.param(u"Type"_s) == u"1"_s);
+                  const JsonList rows = demo::accountHistory(*st, member, r.param(u"Type"_s) == u"1"_s);
                   const qint64 pn = std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
                   return LoopbackReply::ok(GoodsQuery::page(rows, pn, kPageSize));
               }));
@@ -187,18 +191,30 @@ void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
                   if (paid <= 0)
                       return LoopbackReply::fail(area(st).value(u"badAmount"_s).stringValue());
                   JsonList rows = debtsOf(st, member);
-                  const double owed = J::dbl(member.value(u"OWEMONEY"_s)) - paid;
+                  const double owed = demo::cents(J::dbl(member.value(u"OWEMONEY"_s)) - paid);
                   member.insert(u"OWEMONEY"_s, owed);
+                  // The repayment is a bill of the books, listed and voidable with the others.
+                  JsonMap data = st->data.value(u"account"_s).mapValue();
+                  const qint64 n = std::max<qint64>(1, J::integer(data.value(u"nextRepayBill"_s)));
+                  data.insert(u"nextRepayBill"_s, n + 1);
+                  const QString billId = u"HK"_s + QString::number(n).rightJustified(6, u'0');
+                  JsonMap bill = demo::openBill(*st, r, {billId, 9, area(st).value(u"repayCaption"_s).stringValue()}, member);
+                  const QString payTypeId = demo::payTypeIdOf(r);
+                  bill.insert(u"PAYTYPEID"_s, payTypeId);
+                  bill.insert(u"PAYTYPENAME"_s, demo::payTypeName(*st, payTypeId));
+                  bill.insert(u"PAYMONEY"_s, demo::cents(paid));
+                  bill.insert(u"DEBTMOVE"_s, -demo::cents(paid));
+                  demo::markScanPaySynced(*st, r.param(u"client_sn"_s), billId);
                   JsonMap row;
                   row.insert(u"RN"_s, qint64(rows.size() + 1));
                   row.insert(u"BILLDATESTR"_s, QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
                   row.insert(u"BILLTYPE"_s, area(st).value(u"repayCaption"_s));
                   row.insert(u"MONEY"_s, -paid);
                   row.insert(u"CURROWEMONEY"_s, owed);
-                  row.insert(u"USERNAME"_s, area(st).value(u"operator"_s));
+                  row.insert(u"USERNAME"_s, bill.value(u"USERNAME"_s));
                   row.insert(u"REMARK"_s, r.param(u"Remark"_s));
                   rows.append(Json(row));
-                  return LoopbackReply::ok();
+                  return LoopbackReply::ok(JsonMap{{u"BillId"_s, billId}});
               }));
 }
 

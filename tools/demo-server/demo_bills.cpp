@@ -1,5 +1,5 @@
 // The demo's answers for bill detail, voids and the bill lists of the reports.
-#include "demo_state.h"
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/goods_query.h"
@@ -17,7 +17,7 @@ namespace {
 
 JsonList billsOf(const StatePtr& st)
 {
-    return st->data.value(u"bills"_s).mapValue().value(u"bills"_s).listValue();
+    return bills(*st);
 }
 
 // The bill maps are shared with the run's data, so a void is seen by every later answer.
@@ -81,10 +81,12 @@ void installList(LoopbackServer& server, const StatePtr& st, const QString& code
                  std::function<bool(const JsonMap&)> keep, bool withOnline)
 {
     server.on(code, [st, keep, withOnline](const LoopbackRequest& r) {
+        // Newest first: the bill just made heads the list.
         JsonList rows;
-        for (const Json& b : billsOf(st)) {
-            if (keep(b.mapValue()))
-                rows.append(Json(rowOf(b.mapValue(), rows.size() + 1)));
+        const JsonList all = billsOf(st);
+        for (qsizetype i = all.size() - 1; i >= 0; --i) {
+            if (keep(all.at(i).mapValue()))
+                rows.append(Json(rowOf(all.at(i).mapValue(), rows.size() + 1)));
         }
         if (withOnline)
             rows.append(Json(onlineRow(rows.size() + 1)));
@@ -101,10 +103,23 @@ void installList(LoopbackServer& server, const StatePtr& st, const QString& code
 
 void installBillHandlers(LoopbackServer& server, const StatePtr& st)
 {
+    // The seeded bills are part of their members' totals, as every later bill is.
+    for (const Json& b : billsOf(st)) {
+        const JsonMap bill = b.mapValue();
+        std::optional<JsonMap> member = memberOf(*st, J::str(bill.value(u"VIPID"_s)));
+        if (!member || J::boolean(bill.value(u"ISCANCEL"_s)))
+            continue;
+        const qint64 t = J::integer(bill.value(u"BILLTYPE"_s));
+        const QString key = t == 6 ? u"ADDMONEY"_s : t == 5 ? u"EXCHANGEINTEGRAL"_s : t <= 4 ? u"PAYMONEY"_s : QString();
+        const double amount = J::dbl(bill.value(t == 6 ? u"ADDMONEY"_s : t == 5 ? u"PAYINTEGRAL"_s : u"PAYMONEY"_s));
+        if (!key.isEmpty())
+            member->insert(key, cents(J::dbl(member->value(key)) + amount));
+    }
+
     server.on(u"210020700"_s, [st](const LoopbackRequest& r) {
         const std::optional<JsonMap> bill = findBill(st, r.param(u"BillID"_s).trimmed());
         JsonMap data;
-        data.insert(u"obj"_s, bill ? Json(bill->deepCopy()) : Json(JsonMap()));
+        data.insert(u"obj"_s, bill ? Json(billAnswer(*bill)) : Json(JsonMap()));
         return LoopbackReply::ok(data);
     });
 
@@ -123,9 +138,10 @@ void installBillHandlers(LoopbackServer& server, const StatePtr& st)
                 return LoopbackReply::fail(u"单据不存在"_s);
             if (J::boolean(bill->value(u"ISCANCEL"_s)))
                 return LoopbackReply::fail(u"单据已作废，不能重复作废"_s);
+            // Marked first: what the void gives back is written as the voided bill's.
             bill->insert(u"ISCANCEL"_s, true);
             bill->insert(u"CANCELTIME"_s, QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
-            bill->insert(u"CANCELERNAME"_s, u"管理员"_s);
+            undoBill(*st, *bill, operatorName(*st, r));
             return LoopbackReply::ok(JsonMap());
         });
     }

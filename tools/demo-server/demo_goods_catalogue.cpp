@@ -1,5 +1,5 @@
 // The demo's answers for the goods catalogue: goods, categories, units, photos, stock moves.
-#include "demo_state.h"
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/goods_query.h"
@@ -52,11 +52,10 @@ std::optional<qsizetype> indexById(const JsonList& rows, const QString& id)
 }
 
 
-// Each shop's stock of an item; a shop not moved yet holds the seeded count.
+// Each shop's stock of an item, from the books.
 double shopStock(const JsonMap& goods, const QString& shopId)
 {
-    const JsonMap stock = goods.value(u"SHOPSTOCK"_s).mapValue();
-    return stock.contains(shopId) ? J::dbl(stock.value(shopId)) : J::dbl(goods.value(u"STOCKQTY"_s));
+    return demo::stockOf(goods, shopId);
 }
 
 QString shopIdOf(const LoopbackRequest& r)
@@ -342,7 +341,7 @@ void installGoodsCatalogueHandlers(LoopbackServer& server, const StatePtr& st)
     });
 
     // A manual move changes the named shop's stock only.
-    server.on(u"21002030203"_s, [companyOf](const LoopbackRequest& r) {
+    server.on(u"21002030203"_s, [st, companyOf](const LoopbackRequest& r) {
         const JsonList goods = companyOf(r).value(u"goods"_s).listValue();
         const auto i = indexById(goods, r.param(u"GoodsId"_s));
         if (!i)
@@ -351,12 +350,10 @@ void installGoodsCatalogueHandlers(LoopbackServer& server, const StatePtr& st)
         const qint64 mode = r.param(u"movemode"_s).toLongLong();
         if (qty <= 0 || (mode != 1 && mode != -1))
             return LoopbackReply::fail(u"数量不能为零"_s);
-        JsonMap row = goods.at(*i).mapValue();
-        if (!row.value(u"SHOPSTOCK"_s).isMap())
-            row.insert(u"SHOPSTOCK"_s, JsonMap());
         const QString shop = shopIdOf(r);
-        JsonMap stock = row.value(u"SHOPSTOCK"_s).mapValue();
-        stock.insert(shop, shopStock(row, shop) + double(mode * qty));
+        demo::moveStock(*st, companyOf(r),
+                        {shop, r.param(u"GoodsId"_s), double(mode * qty), 0, mode > 0 ? u"手动入库"_s : u"手动出库"_s,
+                         QString(), demo::operatorName(*st, r)});
         return LoopbackReply::ok();
     });
 

@@ -1,6 +1,6 @@
 // The demo's answers for held sales and the member reload. Held sales live in the run's memory:
 // a hold adds or replaces one, a delete or a sale that names it removes it.
-#include "demo_state.h"
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/goods_query.h"
@@ -80,16 +80,6 @@ JsonMap heldLine(const demo::StatePtr& st, const QString& shopId, const JsonMap&
     return line;
 }
 
-QString userName(const demo::StatePtr& st, const QString& shopId)
-{
-    for (const Json& c : st->companies)
-        for (const Json& s : c.mapValue().value(u"shops"_s).listValue())
-            if (J::str(s.mapValue().value(u"ID"_s)) == shopId)
-                for (const Json& u : c.mapValue().value(u"users"_s).listValue())
-                    return J::str(u.mapValue().value(u"UserName"_s));
-    return QString();
-}
-
 LoopbackReply hold(const demo::StatePtr& st, const LoopbackRequest& r)
 {
     const QString shopId = r.param(u"ShopID"_s);
@@ -118,7 +108,8 @@ LoopbackReply hold(const demo::StatePtr& st, const LoopbackRequest& r)
         sale.insert(u"BILLDATE"_s, QDateTime::currentMSecsSinceEpoch());
     }
     sale.insert(u"SHOPID"_s, shopId);
-    sale.insert(u"USERNAME"_s, userName(st, shopId));
+    // Whoever holds it, held again included.
+    sale.insert(u"USERNAME"_s, demo::operatorName(*st, r));
     const QString vipId = r.param(u"VipID"_s);
     if (!vipId.isEmpty()) {
         const auto member = demo::memberOf(*st, vipId);

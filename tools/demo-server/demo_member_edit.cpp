@@ -1,9 +1,10 @@
 // The demo's answers for adding and editing members and the self-registration code.
-#include "demo_state.h"
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/loopback_server.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +34,11 @@ qsizetype indexOfMember(const JsonList& members, const QString& key, const QStri
         if (J::str(members.at(i).mapValue().value(key)) == value)
             return i;
     return -1;
+}
+
+QString md5Hex(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 QString masked(const QString& phone)
@@ -110,8 +116,11 @@ void installMemberEditHandlers(LoopbackServer& server, const StatePtr& st)
         member.insert(u"COUPONNUM"_s, qint64(0));
         member.insert(u"PAYCOUNT"_s, qint64(0));
         member.insert(u"STATUS"_s, qint64(1));
-        member.insert(u"ISUSEPASSWD"_s, !r.param(u"Passwd"_s).isEmpty());
-        member.insert(u"PASSWORD"_s, r.param(u"Passwd"_s));
+        // The form sends the digits as typed; the member record keeps their MD5, which is what the
+        // balance payment compares and what setting the password again stores.
+        const QString passwd = r.param(u"Passwd"_s);
+        member.insert(u"ISUSEPASSWD"_s, !passwd.isEmpty());
+        member.insert(u"PASSWORD"_s, passwd.isEmpty() ? QString() : md5Hex(passwd));
         member.insert(u"ISFOREVER"_s, true);
         member.insert(u"INVALIDDATE"_s, qint64(0));
         member.insert(u"SHOPID"_s, r.param(u"ShopID"_s));
@@ -121,6 +130,7 @@ void installMemberEditHandlers(LoopbackServer& server, const StatePtr& st)
         member.insert(u"ADDRESS"_s, r.param(u"Address"_s));
         member.insert(u"REMARK"_s, r.param(u"Remark"_s));
         members.insert(0, Json(member));
+        demo::startEmptyHistory(*st, J::str(member.value(u"ID"_s)));
         return LoopbackReply::ok(JsonMap());
     });
 

@@ -1,6 +1,6 @@
 // The demo's answers for the member list, filters and picker. The members of a run live in its
 // state (members.json), sharing the records the sales handlers pay from (pickers.json).
-#include "demo_state.h"
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/goods_query.h"
@@ -182,34 +182,47 @@ bool inRecords(const QString& code, qint64 billType)
     return billType >= 0 && billType <= 4;
 }
 
-// A member's spending, recharge or redemption records: the run's bills of that kind as report
-// rows, paged, with the sum over all of them.
+// A member's spending, recharge or redemption records: that member's bills of the kind as report
+// rows, newest first, paged under "PageData", with the count and sum of the bills not voided.
 LoopbackReply memberRecords(const demo::StatePtr& st, const QString& code, const LoopbackRequest& r)
 {
-    if (!demo::memberOf(*st, r.param(u"VipId"_s)))
+    const QString vipId = r.param(u"VipId"_s);
+    if (!demo::memberOf(*st, vipId))
         return LoopbackReply::fail(u"会员不存在"_s);
     JsonList rows;
     double sum = 0;
-    for (const Json& item : st->data.value(u"bills"_s).mapValue().value(u"bills"_s).listValue()) {
-        const JsonMap bill = item.mapValue();
+    qint64 counted = 0;
+    const JsonList all = demo::bills(*st);
+    for (qsizetype i = all.size() - 1; i >= 0; --i) {
+        const JsonMap bill = all.at(i).mapValue();
         const qint64 type = J::integer(bill.value(u"BILLTYPE"_s));
-        if (!inRecords(code, type))
+        if (J::str(bill.value(u"VIPID"_s)) != vipId || !inRecords(code, type))
             continue;
-        const double amount = J::dbl(bill.value(type >= 6 && type <= 8 ? u"ADDMONEY"_s : u"PAYMONEY"_s));
-        sum += amount;
+        const double amount = type == 5 ? J::dbl(bill.value(u"PAYINTEGRAL"_s))
+                                        : J::dbl(bill.value(type >= 6 && type <= 8 ? u"ADDMONEY"_s : u"PAYMONEY"_s));
+        const bool voided = J::boolean(bill.value(u"ISCANCEL"_s));
+        if (!voided) {
+            sum += amount;
+            ++counted;
+        }
         JsonMap row;
         row.insert(u"RN"_s, qint64(rows.size() + 1));
         row.insert(u"BILLID"_s, bill.value(u"BILLID"_s));
+        row.insert(u"BILLTYPE"_s, type);
         row.insert(u"DATESTR"_s, bill.value(u"WRITETIME"_s));
         row.insert(u"CAPTION"_s, bill.value(u"BILLTYPENAME"_s));
         row.insert(u"CAPTION1"_s, bill.value(u"PAYTYPENAME"_s));
-        row.insert(u"CAPTION2"_s, QString::number(amount, 'f', 2));
+        row.insert(u"SM"_s, bill.value(u"VIPNAME"_s));
+        row.insert(u"CAPTION2"_s, type == 5 ? QString::number(amount, 'f', 0) : QString::number(amount, 'f', 2));
         row.insert(u"CAPTION3"_s, bill.value(u"BILLNO"_s));
         row.insert(u"USERNAME"_s, bill.value(u"USERNAME"_s));
+        row.insert(u"REMARK"_s, voided ? Json(u"已作废"_s) : bill.value(u"REMARK"_s));
         rows.append(Json(row));
     }
-    JsonMap data = GoodsQuery::page(rows, std::max<qint64>(1, r.param(u"PN"_s).toLongLong()), kPageSize);
-    data.insert(u"SumText"_s, u"共"_s + QString::number(rows.size()) + u"笔，合计"_s + QString::number(sum, 'f', 2));
+    JsonMap data;
+    data.insert(u"PageData"_s, GoodsQuery::page(rows, std::max<qint64>(1, r.param(u"PN"_s).toLongLong()), kPageSize));
+    data.insert(u"SumText"_s, u"共"_s + QString::number(counted) + u"笔，合计"_s +
+                                  (code == u"210020132_v1"_s ? QString::number(sum, 'f', 0) : QString::number(sum, 'f', 2)));
     return LoopbackReply::ok(data);
 }
 

@@ -1,6 +1,6 @@
 // The lists of the pickers: goods, discount and points types (members: demo_members.cpp).
 
-#include "demo_state.h"
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/goods_query.h"
@@ -38,7 +38,7 @@ void demo::installPickerHandlers(LoopbackServer& server, const StatePtr& st)
         if (const auto company = demo::companyOfShop(st->companies, r)) {
             for (const Json& g : company->value(u"goods"_s).listValue())
                 if (GoodsQuery::matches(g.mapValue(), r))
-                    rows.append(demo::goodsRow(g.mapValue()));
+                    rows.append(demo::goodsRow(g.mapValue(), demo::shopOfRequest(r)));
         }
         return LoopbackReply::ok(GoodsQuery::page(rows, pageOf(r), kPageSize));
     });

@@ -1,6 +1,6 @@
 // The demo's answers for the points exchange: the goods offered for points and the exchange itself,
 // which spends the member's points or refuses when they fall short.
-#include "demo_state.h"
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/goods_query.h"
@@ -19,6 +19,39 @@ constexpr qint64 kPageSize = 20;
 JsonMap area(const StatePtr& st)
 {
     return st->data.value(u"points_exchange"_s).mapValue();
+}
+
+// The exchange as a bill of the books: the gifts leave the shop's stock.
+void writeExchangeBill(DemoService::State& st, const LoopbackRequest& r, const JsonMap& member, const QString& billId,
+                       qint64 cost)
+{
+    JsonMap bill = openBill(st, r, {billId, 5, u"积分兑换"_s}, member);
+    const QString shopId = J::str(bill.value(u"SHOPID"_s));
+    const JsonMap company = companyOfShopId(st.companies, shopId).value_or(JsonMap());
+    const JsonMap prices = st.data.value(u"points_exchange"_s).mapValue().value(u"giftIntegral"_s).mapValue();
+    JsonList detail, printed;
+    double qtySum = 0;
+    for (const JsonMap& sent : J::mapList(Json::parse(r.param(u"goodsdetail"_s)).value_or(Json()))) {
+        const QString goodsId = J::str(sent.value(u"GoodsId"_s));
+        const JsonMap goods = goodsIn(company, goodsId).value_or(JsonMap());
+        const double qty = J::dbl(sent.value(u"Qty"_s));
+        const double each = J::dbl(prices.value(goodsId));
+        detail.append(JsonMap{{u"GOODSID"_s, goodsId}, {u"GOODSCODE"_s, goods.value(u"CODE"_s)},
+                              {u"GOODSNAME"_s, goods.value(u"NAME"_s)}, {u"GOODSMODE"_s, goods.value(u"GOODSMODE"_s)},
+                              {u"PAYINTEGRAL"_s, each}, {u"QTY"_s, qty}});
+        printed.append(JsonMap{{u"GOODSNAME"_s, goods.value(u"NAME"_s)}, {u"QTY"_s, qty}, {u"INTEGRAL"_s, each},
+                               {u"PAYINTEGRAL"_s, each * qty}});
+        qtySum += qty;
+        moveStock(st, company, {shopId, goodsId, -qty, 0, u"积分兑换"_s, billId, J::str(bill.value(u"USERNAME"_s))});
+    }
+    bill.insert(u"PAYTYPENAME"_s, u"积分"_s);
+    bill.insert(u"PAYINTEGRAL"_s, cost);
+    bill.insert(u"GOODSQTY"_s, qtySum);
+    bill.insert(u"GoodsList"_s, detail);
+    bill.insert(u"GOODSLIST"_s, printed);
+    bill.insert(u"VIPMONEY"_s, member.value(u"MONEY"_s));
+    bill.insert(u"CURRINTEGRAL"_s, member.value(u"INTEGRAL"_s));
+    bookBill(st, bill);
 }
 
 } // namespace
@@ -55,6 +88,7 @@ void installPointsExchangeHandlers(LoopbackServer& server, const StatePtr& st)
         const qint64 n = J::integer(a.value(u"nextBill"_s));
         a.insert(u"nextBill"_s, n + 1);
         const QString billId = J::str(a.value(u"billPrefix"_s)) + QString::number(n);
+        writeExchangeBill(*st, r, *member, billId, cost);
         return LoopbackReply::ok(JsonMap{{u"BillId"_s, billId}});
     });
 }

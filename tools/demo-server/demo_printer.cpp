@@ -1,7 +1,8 @@
 #include "demo_printer.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -26,12 +27,18 @@ bool DemoPrinter::start(quint16 port)
 {
     if (!QDir().mkpath(folder_))
         return false;
-    // A folder kept from an earlier run goes on numbering, so no earlier job is overwritten.
-    static const QRegularExpression jobName(u"^job-(\\d+)\\.bin$"_s);
-    for (const QString& name : QDir(folder_).entryList({u"job-*.bin"_s}, QDir::Files)) {
-        if (const QRegularExpressionMatch m = jobName.match(name); m.hasMatch())
-            jobs_ = qMax(jobs_, m.captured(1).toInt());
-    }
+    // Servers may share a folder, at once or one after another: each run names its jobs by its start
+    // time and process (and, for a second printer of the process, its place), so none overwrites
+    // another's jobs.
+    static int started = 0;
+    QString tag = u"job-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s) + u"-p"_s +
+                  QString::number(QCoreApplication::applicationPid());
+    if (++started > 1)
+        tag += u"-"_s + QString::number(started);
+    for (int n = 2; !QDir(folder_).entryList({tag + u"-*"_s}, QDir::Files).isEmpty(); ++n)
+        tag = tag.section(u'-', 0, 3) + u"-"_s + QString::number(started * 100 + n);
+    runTag_ = tag;
+    jobs_ = 0;
     return server_->listen(QHostAddress::LocalHost, port);
 }
 
@@ -57,7 +64,7 @@ void DemoPrinter::finish(QTcpSocket* socket)
     if (job.isEmpty())
         return;
     ++jobs_;
-    const QString file = QDir(folder_).filePath(u"job-%1.bin"_s.arg(jobs_, 3, 10, QChar(u'0')));
+    const QString file = QDir(folder_).filePath(runTag_ + u"-%1.bin"_s.arg(jobs_, 3, 10, QChar(u'0')));
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(job) != job.size() || !out.commit()) {
         if (log_)

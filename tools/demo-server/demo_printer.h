@@ -20,12 +20,12 @@ public:
     DemoPrinter(QString folder, Log log, QObject* parent = nullptr);
     ~DemoPrinter() override;
 
-    // Creates the folder and listens on the port (0 picks a free one); numbering goes on after the
-    // jobs already in the folder.
+    // Creates the folder and listens on the port (0 picks a free one). Jobs are named
+    // "job-<yyyyMMdd-HHmmss>-p<process>-<NNN>.bin", counted from 1 in each run.
     bool start(quint16 port);
     quint16 port() const;
     const QString& folder() const { return folder_; }
-    // The number of the last job kept.
+    // The number of the last job kept in this run.
     int lastJob() const { return jobs_; }
 
     // "ESC/POS receipt", "TSPL label" or "raw" by how the bytes begin.
@@ -41,5 +41,6 @@ private:
     Log log_;
     QTcpServer* server_ = nullptr;
     QHash<QTcpSocket*, QByteArray> pending_;
+    QString runTag_;
     int jobs_ = 0;
 };

@@ -2,7 +2,7 @@
 // supplier text, a bill with its goods, saves (held or completed), voids, and the pay accounts of
 // the bill editor. Completing a bill moves the goods' stock and the supplier's balance; voiding
 // undoes both. Everything lives in memory for the run.
-#include "demo_state.h"
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/loopback_server.h"
@@ -32,9 +32,9 @@ const Kind kOut{false, u"21002030240"_s, u"21002030241"_s, u"21002030242"_s, u"2
 
 struct Book
 {
+    demo::StatePtr st; // the books: stock, journal and the suppliers
     JsonList inBills;
     JsonList outBills;
-    QHash<QString, JsonMap> suppliers; // by ID, shared with the bills' supplier rows
     int serial = 0;
     JsonList& of(const Kind& k) { return k.isIn ? inBills : outBills; }
 };
@@ -49,62 +49,46 @@ JsonMap companyOf(const demo::StatePtr& st, const LoopbackRequest& r)
     return demo::companyOfShop(st->companies, r).value_or(JsonMap());
 }
 
-// The balance rule: a purchase-in owes the total and pays the pay; a return the other way round.
-double balanceMove(bool isIn, const JsonMap& bill)
+// The stock a bill moves, a journal row per line; a void moves it back.
+void moveStock(Book& book, const JsonMap& company, const JsonMap& bill, bool isIn, double sign, const QString& who)
 {
-    const double total = J::dbl(bill.value(u"TOTALMONEY"_s));
-    const double pay = J::dbl(bill.value(u"PAYMONEY"_s));
-    return isIn ? pay - total : total - pay;
-}
-
-void moveStock(const JsonMap& company, const JsonMap& bill, bool isIn, double sign)
-{
-    for (const Json& g : company.value(u"goods"_s).listValue()) {
-        JsonMap goods = g.mapValue();
-        const QString id = J::str(goods.value(u"ID"_s));
-        for (const JsonMap& line : J::mapList(bill.value(u"GOODSLIST"_s))) {
-            if (J::str(line.value(u"GOODSID"_s)) != id)
-                continue;
-            const double qty = J::dbl(line.value(u"QTY"_s)) * (isIn ? 1 : -1) * sign;
-            goods.insert(u"STOCKQTY"_s, J::dbl(goods.value(u"STOCKQTY"_s)) + qty);
-        }
+    const qint64 at = sign > 0 && J::integer(bill.value(u"BILLDATE"_s)) ? J::integer(bill.value(u"BILLDATE"_s)) : 0;
+    for (const JsonMap& line : J::mapList(bill.value(u"GOODSLIST"_s))) {
+        const double qty = J::dbl(line.value(u"QTY"_s)) * (isIn ? 1 : -1) * sign;
+        const QString name = isIn ? u"采购入库"_s : u"采购退货"_s;
+        demo::moveStock(*book.st, company,
+                        {J::str(bill.value(u"SHOPID"_s)), J::str(line.value(u"GOODSID"_s)), qty, isIn ? 1 : 5,
+                         sign > 0 ? name : name + u"作废"_s, J::str(bill.value(u"BILLNO"_s)), who, at,
+                         J::dbl(line.value(u"PRICE"_s))});
     }
 }
 
-// Completes a bill: the supplier's balance before it is kept on the bill, stock and balance move.
-void complete(Book& book, const JsonMap& company, JsonMap bill, bool isIn)
+// Completes a bill: its stock moves, and with a supplier, the supplier's balance before it is kept
+// on the bill and the bill joins the supplier's statement. The seeded bills are the history the
+// statement already tells, so they move stock only.
+void complete(Book& book, const JsonMap& company, JsonMap bill, bool isIn, const QString& who, bool seeded = false)
 {
     bill.insert(u"ISCHECK"_s, true);
+    const QString cid = J::str(company.value(u"CompanyID"_s));
     const QString sid = J::str(bill.value(u"SUPPLIERID"_s));
-    if (book.suppliers.contains(sid)) {
-        JsonMap s = book.suppliers.value(sid);
-        const double before = J::dbl(s.value(u"CURRMONEY"_s));
-        bill.insert(u"CURRMONEY"_s, before);
-        s.insert(u"CURRMONEY"_s, money(before + balanceMove(isIn, bill)));
+    if (std::optional<JsonMap> supplier = demo::supplierOf(*book.st, cid, sid); supplier && !seeded) {
+        bill.insert(u"CURRMONEY"_s, demo::supplierBalance(*book.st, cid, sid).value_or(0));
+        bill.insert(u"CHECKTIME"_s, QDateTime::currentMSecsSinceEpoch());
+        if (!supplier->value(u"PURCHASES"_s).isList())
+            supplier->insert(u"PURCHASES"_s, JsonList());
+        supplier->value(u"PURCHASES"_s).listValue().append(Json(bill));
     }
-    moveStock(company, bill, isIn, 1);
+    moveStock(book, company, bill, isIn, 1, who);
 }
 
+// Marked voided, the bill leaves the supplier's statement; its stock moves back.
 void voidBill(Book& book, const JsonMap& company, JsonMap bill, bool isIn, const QString& who)
 {
-    const QString sid = J::str(bill.value(u"SUPPLIERID"_s));
-    if (book.suppliers.contains(sid)) {
-        JsonMap s = book.suppliers.value(sid);
-        s.insert(u"CURRMONEY"_s, money(J::dbl(s.value(u"CURRMONEY"_s)) - balanceMove(isIn, bill)));
-    }
-    moveStock(company, bill, isIn, -1);
+    moveStock(book, company, bill, isIn, -1, who);
     bill.insert(u"ISCANCEL"_s, true);
     bill.insert(u"CANCELERNAME"_s, who);
     bill.insert(u"CANCELTIME"_s, QDateTime::currentMSecsSinceEpoch());
     bill.insert(u"LASTTIME"_s, QDateTime::currentMSecsSinceEpoch());
-}
-
-QString shopNameOf(const JsonMap& company, const QString& shopId)
-{
-    for (const Json& s : company.value(u"shops"_s).listValue())
-        if (J::str(s.mapValue().value(u"ID"_s)) == shopId)
-            return J::str(s.mapValue().value(u"NAME"_s));
-    return {};
 }
 
 // Totals and the goods rows of a bill from the save's "List".
@@ -130,14 +114,15 @@ void fillGoods(JsonMap& bill, const JsonMap& company, const JsonList& list)
     bill.insert(u"GOODSMONEY"_s, money(goodsMoney));
 }
 
-void setSupplier(JsonMap& bill, const Book& book, const QString& supplierId)
+void setSupplier(JsonMap& bill, Book& book, const JsonMap& company, const QString& supplierId)
 {
-    if (!book.suppliers.contains(supplierId)) {
+    const auto found = demo::supplierOf(*book.st, J::str(company.value(u"CompanyID"_s)), supplierId);
+    if (!found) {
         for (const QString& k : {u"SUPPLIERID"_s, u"SUPPLIERCODE"_s, u"SUPPLIERNAME"_s})
             bill.insert(k, Json());
         return;
     }
-    const JsonMap s = book.suppliers.value(supplierId);
+    const JsonMap s = *found;
     bill.insert(u"SUPPLIERID"_s, s.value(u"ID"_s));
     bill.insert(u"SUPPLIERCODE"_s, s.value(u"CODE"_s));
     bill.insert(u"SUPPLIERNAME"_s, s.value(u"NAME"_s));
@@ -158,14 +143,12 @@ void seed(Book& book, const demo::StatePtr& st, const Kind& kind)
     for (const Json& c : st->companies) {
         const JsonMap company = c.mapValue();
         const QString cid = J::str(company.value(u"CompanyID"_s));
-        const JsonList suppliers = purchase.value(u"suppliers"_s).mapValue().value(cid).listValue();
+        const JsonList suppliers =
+            st->data.value(u"suppliers"_s).mapValue().value(cid).mapValue().value(u"suppliers"_s).listValue();
         const JsonList goods = company.value(u"goods"_s).listValue();
         const JsonList shops = company.value(u"shops"_s).listValue();
         if (suppliers.isEmpty() || goods.isEmpty() || shops.isEmpty())
             continue;
-        for (const Json& s : suppliers)
-            if (!book.suppliers.contains(J::str(s.mapValue().value(u"ID"_s))))
-                book.suppliers.insert(J::str(s.mapValue().value(u"ID"_s)), s.mapValue().deepCopy());
         const JsonList remarks = purchase.value(u"remarks"_s).listValue();
         const QDateTime now = QDateTime::currentDateTime();
         for (int i = 0; i < kSeededBills; ++i) {
@@ -181,9 +164,9 @@ void seed(Book& book, const demo::StatePtr& st, const Kind& kind)
             bill.insert(u"BILLDATE"_s, when.toMSecsSinceEpoch());
             bill.insert(u"LASTTIME"_s, when.toMSecsSinceEpoch());
             if (i % 10 == 9)
-                setSupplier(bill, book, QString());
+                setSupplier(bill, book, company, QString());
             else
-                setSupplier(bill, book, J::str(suppliers.at(i % suppliers.size()).mapValue().value(u"ID"_s)));
+                setSupplier(bill, book, company, J::str(suppliers.at(i % suppliers.size()).mapValue().value(u"ID"_s)));
             JsonList list;
             for (int k = 0; k < 1 + i % 4; ++k) {
                 const JsonMap g = goods.at((i * 3 + k) % goods.size()).mapValue();
@@ -208,10 +191,11 @@ void seed(Book& book, const demo::StatePtr& st, const Kind& kind)
             bill.insert(u"ISCHECK"_s, false);
             bill.insert(u"ISCANCEL"_s, false);
             const int state = i % 3; // 0 completed, 1 voided, 2 held
+            const QString who = u"店长 王敏"_s;
             if (state != 2)
-                complete(book, company, bill, kind.isIn);
+                complete(book, company, bill, kind.isIn, who, true);
             if (state == 1)
-                voidBill(book, company, bill, kind.isIn, u"店长 王敏"_s);
+                voidBill(book, company, bill, kind.isIn, who);
             book.of(kind).append(Json(bill));
         }
     }
@@ -279,9 +263,9 @@ LoopbackReply detail(Book& book, const Kind& kind, const LoopbackRequest& r)
     if (!bill)
         return LoopbackReply::fail(u"单据不存在"_s);
     JsonMap obj = bill->deepCopy();
-    const QString sid = J::str(obj.value(u"SUPPLIERID"_s));
-    obj.insert(u"SUPPLIERCURRMONEY"_s,
-               book.suppliers.contains(sid) ? book.suppliers.value(sid).value(u"CURRMONEY"_s) : Json());
+    obj.remove(u"CHECKTIME"_s);
+    const auto balance = demo::supplierBalance(*book.st, J::str(obj.value(u"COMPANYID"_s)), J::str(obj.value(u"SUPPLIERID"_s)));
+    obj.insert(u"SUPPLIERCURRMONEY"_s, balance ? Json(*balance) : Json());
     return LoopbackReply::ok(JsonMap{{u"obj"_s, obj}});
 }
 
@@ -292,6 +276,17 @@ LoopbackReply save(Book& book, const demo::StatePtr& st, const Kind& kind, const
     const QString billId = r.param(u"billid"_s);
     if (check && r.param(u"supplierid"_s).isEmpty())
         return LoopbackReply::fail(u"请选择供应商"_s);
+    const QString who = demo::operatorName(*st, r);
+    const JsonList lines = Json::parse(r.param(u"List"_s)).value_or(Json()).listValue();
+    // Goods cannot go back to the supplier beyond what the shop holds.
+    if (check && !kind.isIn)
+        for (const JsonMap& line : J::mapList(Json(lines))) {
+            const auto goods = demo::goodsIn(company, J::str(line.value(u"GoodsID"_s)));
+            const double held = goods ? demo::stockOf(*goods, r.param(u"shopid"_s)) : 0;
+            if (J::dbl(line.value(u"Qty"_s)) > held)
+                return LoopbackReply::fail(u"%1退货数量不能大于库存数量%2"_s.arg(
+                    goods ? J::str(goods->value(u"NAME"_s)) : QString(), QString::number(held)));
+        }
     JsonMap bill;
     if (!billId.isEmpty()) {
         const auto found = findBill(book, kind, billId);
@@ -306,16 +301,16 @@ LoopbackReply save(Book& book, const demo::StatePtr& st, const Kind& kind, const
         bill.insert(u"BILLNO"_s, kind.prefix + QDate::currentDate().toString(u"yyyyMMdd"_s)
                                      + QString::number(5000 + book.serial));
         bill.insert(u"COMPANYID"_s, company.value(u"CompanyID"_s));
-        bill.insert(u"USERNAME"_s, u"店长 王敏"_s);
+        bill.insert(u"USERNAME"_s, who);
         bill.insert(u"ISCHECK"_s, false);
         bill.insert(u"ISCANCEL"_s, false);
         book.of(kind).append(Json(bill));
     }
     const QString shopId = r.param(u"shopid"_s);
     bill.insert(u"SHOPID"_s, shopId);
-    bill.insert(u"SHOPNAME"_s, shopNameOf(company, shopId));
-    setSupplier(bill, book, r.param(u"supplierid"_s));
-    fillGoods(bill, company, Json::parse(r.param(u"List"_s)).value_or(Json()).listValue());
+    bill.insert(u"SHOPNAME"_s, demo::shopNameIn(company, shopId));
+    setSupplier(bill, book, company, r.param(u"supplierid"_s));
+    fillGoods(bill, company, lines);
     bill.insert(u"REMARK"_s, r.param(u"remark"_s));
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     bill.insert(u"BILLDATE"_s, r.hasParam(u"BillDate"_s) ? Json(r.param(u"BillDate"_s).toLongLong()) : Json());
@@ -328,7 +323,7 @@ LoopbackReply save(Book& book, const demo::StatePtr& st, const Kind& kind, const
     bill.insert(u"PAYTYPEID"_s, pay.isEmpty() ? Json() : pay.value(u"ID"_s));
     bill.insert(u"PAYTYPENAME"_s, pay.isEmpty() ? Json() : pay.value(u"NAME"_s));
     if (check)
-        complete(book, company, bill, kind.isIn);
+        complete(book, company, bill, kind.isIn, who);
     return LoopbackReply::ok(JsonMap{{u"BillId"_s, bill.value(u"BILLID"_s)}});
 }
 
@@ -339,7 +334,7 @@ LoopbackReply cancel(Book& book, const demo::StatePtr& st, const Kind& kind, con
         return LoopbackReply::fail(u"单据不存在"_s);
     if (!J::boolean(bill->value(u"ISCHECK"_s)) || J::boolean(bill->value(u"ISCANCEL"_s)))
         return LoopbackReply::fail(u"只有已审核的单据才能作废"_s);
-    voidBill(book, companyOf(st, r), *bill, kind.isIn, u"店长 王敏"_s);
+    voidBill(book, companyOf(st, r), *bill, kind.isIn, demo::operatorName(*st, r));
     return LoopbackReply::ok();
 }
 
@@ -350,6 +345,7 @@ namespace demo {
 void installPurchaseHandlers(LoopbackServer& server, const StatePtr& st)
 {
     auto book = std::make_shared<Book>();
+    book->st = st;
     for (const Kind& kind : {kIn, kOut}) {
         seed(*book, st, kind);
         server.on(kind.list, [book, st, kind](const LoopbackRequest& r) { return list(*book, st, kind, r); });

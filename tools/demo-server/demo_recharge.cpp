@@ -1,6 +1,6 @@
 // The demo's answers for member top-ups: stored value, count cards and time cards. Each top-up
 // makes a bill and changes the member's record in memory, so the reload and the receipt show it.
-#include "demo_state.h"
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/goods_query.h"
@@ -71,9 +71,43 @@ QString serviceName(const demo::StatePtr& st, const LoopbackRequest& r, const QS
     return goodsId;
 }
 
-LoopbackReply billReply(const demo::StatePtr& st, const LoopbackRequest& r)
+// The top-up's bill in the books, with what its receipt prints: the amounts, the card and the
+// member's balance and points after it.
+LoopbackReply billReply(const demo::StatePtr& st, const LoopbackRequest& r, JsonMap member, qint64 type,
+                        const QString& typeName, std::optional<JsonMap> card, qint64 addedQty)
 {
     const QString billId = nextBill(st);
+    JsonMap bill = demo::openBill(*st, r, {billId, type, typeName}, member);
+    const double paid = demo::cents(r.param(u"AddMoney"_s).toDouble());
+    const double gift = demo::cents(r.param(u"GiftMoney"_s).toDouble());
+    const QString payTypeId = demo::payTypeIdOf(r);
+    bill.insert(u"PAYTYPEID"_s, payTypeId);
+    bill.insert(u"PAYTYPENAME"_s, demo::payTypeName(*st, payTypeId));
+    bill.insert(u"ADDMONEY"_s, paid);
+    bill.insert(u"PAYMONEY1"_s, 0);
+    bill.insert(u"GETINTEGRAL"_s, r.param(u"GetIntegral"_s).toLongLong());
+    if (type == 6) {
+        bill.insert(u"GIFTMONEY"_s, gift);
+        bill.insert(u"ADDSUMMONEY"_s, demo::cents(paid + gift));
+        bill.insert(u"BALANCEMOVE"_s, demo::cents(paid + gift));
+    }
+    bill.insert(u"CURRMONEY"_s, member.value(u"MONEY"_s));
+    bill.insert(u"VIPMONEY"_s, member.value(u"MONEY"_s));
+    bill.insert(u"CURRINTEGRAL"_s, member.value(u"INTEGRAL"_s));
+    if (card) {
+        const QString name = J::str(card->value(u"GOODSNAME"_s));
+        bill.insert(u"GOODSNAME"_s, name);
+        bill.insert(u"ADDQTY"_s, addedQty);
+        bill.insert(u"CURRQTY"_s, J::integer(card->value(u"CALCCOUNT"_s)));
+        bill.insert(u"INVALIDDATE"_s, card->value(u"INVALIDDATE"_s));
+        bill.insert(u"GoodsList"_s,
+                    JsonList{JsonMap{{u"GOODSID"_s, card->value(u"GOODSID"_s)}, {u"GOODSNAME"_s, name},
+                                     {u"GOODSMODE"_s, 1}, {u"QTY"_s, addedQty},
+                                     {u"CURCOUNT"_s, J::integer(card->value(u"CALCCOUNT"_s))},
+                                     {u"BEGINDATE"_s, card->value(u"BEGINDATE"_s)},
+                                     {u"INVALIDDATE"_s, card->value(u"INVALIDDATE"_s)}}});
+    }
+    demo::bookBill(*st, bill);
     demo::markScanPaySynced(*st, r.param(u"client_sn"_s), billId);
     JsonMap data;
     data.insert(u"BillId"_s, billId);
@@ -123,7 +157,8 @@ void installRechargeHandlers(LoopbackServer& server, const StatePtr& st)
             return LoopbackReply::fail(u"会员不存在"_s);
         const double added = r.param(u"AddMoney"_s).toDouble() + r.param(u"GiftMoney"_s).toDouble();
         member->insert(u"MONEY"_s, demo::cents(J::dbl(member->value(u"MONEY"_s)) + added));
-        return billReply(st, r);
+        member->insert(u"INTEGRAL"_s, J::integer(member->value(u"INTEGRAL"_s)) + points(r));
+        return billReply(st, r, *member, 6, u"会员充值"_s, std::nullopt, 0);
     });
 
     server.on(u"210020112_v3"_s, [st](const LoopbackRequest& r) {
@@ -132,11 +167,14 @@ void installRechargeHandlers(LoopbackServer& server, const StatePtr& st)
             return LoopbackReply::fail(u"会员不存在"_s);
         const QString goodsId = r.hasParam(u"GoodsID"_s) ? r.param(u"GoodsID"_s) : u"-1"_s;
         JsonMap card = cardOf(*member, u"calcServicList"_s, goodsId, serviceName(st, r, goodsId));
-        card.insert(u"QTY"_s, J::integer(card.value(u"QTY"_s)) + r.param(u"AddCount"_s).toLongLong());
+        // The uses bought are uses left on the card, which the count-card sale spends.
+        const qint64 added = r.param(u"AddCount"_s).toLongLong();
+        card.insert(u"QTY"_s, J::integer(card.value(u"QTY"_s)) + added);
+        card.insert(u"CALCCOUNT"_s, J::integer(card.value(u"CALCCOUNT"_s)) + added);
         if (r.hasParam(u"EndDate"_s))
             card.insert(u"INVALIDDATE"_s, dateText(r.param(u"EndDate"_s).toLongLong()));
         member->insert(u"INTEGRAL"_s, J::integer(member->value(u"INTEGRAL"_s)) + points(r));
-        return billReply(st, r);
+        return billReply(st, r, *member, 7, u"充次"_s, card, added);
     });
 
     server.on(u"210020113_v2"_s, [st](const LoopbackRequest& r) {
@@ -148,7 +186,7 @@ void installRechargeHandlers(LoopbackServer& server, const StatePtr& st)
         card.insert(u"BEGINDATE"_s, dateText(r.param(u"BeginDate"_s).toLongLong()));
         card.insert(u"INVALIDDATE"_s, dateText(r.param(u"Invaliddate"_s).toLongLong()));
         member->insert(u"INTEGRAL"_s, J::integer(member->value(u"INTEGRAL"_s)) + points(r));
-        return billReply(st, r);
+        return billReply(st, r, *member, 8, u"充时"_s, card, 1);
     });
 }
 

@@ -1,6 +1,6 @@
 // What the goods and quick sale areas share: a walk-in's or a member's sale, its bill counted and
 // kept in the area, the member's balance and points settled in the run.
-#include "demo_state.h"
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/loopback_server.h"
@@ -69,12 +69,78 @@ bool failsAfterScan(const demo::SaleFailure& failure, const LoopbackRequest& r)
     return r.param(u"Remark"_s) == failure.remark && !r.param(u"client_sn"_s).isEmpty();
 }
 
-// The bill of a sale that was let through: counted, kept, and ending the scan order and the held
-// sale it names.
-LoopbackReply sold(const demo::StatePtr& st, const JsonMap& area, const LoopbackRequest& r)
+// The sale as a bill of the books: its goods lines as the bill detail and the receipt read them,
+// its amounts, and the stock its goods took from the shop.
+void writeSaleBill(const demo::StatePtr& st, JsonMap bill, const demo::SaleArea& sales, const LoopbackRequest& r,
+                   const std::optional<JsonMap>& member)
 {
+    const double paid = demo::cents(J::dbl(r.param(u"Money"_s)));
+    const double favor = demo::cents(J::dbl(r.param(u"DiscountMoney"_s)));
+    const double integralMoney = demo::cents(J::dbl(r.param(u"IntegralMoney"_s)));
+    const QString payTypeId = demo::payTypeIdOf(r);
+    bill.insert(u"PAYTYPEID"_s, payTypeId);
+    bill.insert(u"PAYTYPENAME"_s, demo::payTypeName(*st, payTypeId));
+    bill.insert(u"PAYMONEY"_s, paid);
+    bill.insert(u"INTEGRALMONEY"_s, integralMoney);
+    bill.insert(u"COUPONMONEY"_s, 0);
+    bill.insert(u"PAYINTEGRAL"_s, member ? J::integer(r.param(u"PayIntegral"_s)) : 0);
+    bill.insert(u"GETINTEGRAL"_s, member ? J::integer(r.param(u"GetIntegral"_s)) : 0);
+    if (r.param(u"IsPayVipMoney"_s) == u"1"_s)
+        bill.insert(u"BALANCEMOVE"_s, -paid);
+    if (member) {
+        bill.insert(u"VIPMONEY"_s, member->value(u"MONEY"_s));
+        bill.insert(u"CURRINTEGRAL"_s, member->value(u"INTEGRAL"_s));
+    }
+    const QString shopId = J::str(bill.value(u"SHOPID"_s));
+    const JsonMap company = demo::companyOfShopId(st->companies, shopId).value_or(JsonMap());
+    if (sales.billType == 0) {
+        bill.insert(u"FAVORMONEY"_s, favor);
+        bill.insert(u"SUMSALEMONEY"_s, demo::cents(paid + favor + integralMoney));
+        return;
+    }
+    JsonList detail, printed;
+    double goodsMoney = 0, goodsQty = 0;
+    for (const JsonMap& sent : J::mapList(Json::parse(r.param(u"goodsdetail"_s)).value_or(Json()))) {
+        const QString goodsId = J::str(sent.value(u"GoodsId"_s));
+        const JsonMap goods = demo::goodsIn(company, goodsId).value_or(JsonMap());
+        const double qty = J::dbl(sent.value(u"Qty"_s));
+        const double price = J::dbl(sent.value(u"Price"_s));
+        const double listPrice = goods.contains(u"PRICE"_s) ? J::dbl(goods.value(u"PRICE"_s)) : price;
+        const double lineMoney = demo::cents(J::dbl(sent.value(u"PayPrice"_s)));
+        const double discount = sent.contains(u"Discount"_s) ? J::dbl(sent.value(u"Discount"_s)) : 1.0;
+        const qint64 mode = J::integer(goods.value(u"GOODSMODE"_s));
+        detail.append(JsonMap{{u"GOODSID"_s, goodsId},           {u"GOODSCODE"_s, goods.value(u"CODE"_s)},
+                              {u"GOODSNAME"_s, goods.value(u"NAME"_s)}, {u"GOODSMODE"_s, mode},
+                              {u"PRICE"_s, listPrice},            {u"PAYPRICE"_s, lineMoney},
+                              {u"QTY"_s, qty},                    {u"DISCOUNT"_s, discount},
+                              {u"ISVIPPRICE"_s, false}});
+        printed.append(JsonMap{{u"GOODSNAME"_s, goods.value(u"NAME"_s)}, {u"GOODSPRICE"_s, listPrice},
+                               {u"QTY"_s, qty}, {u"DISCOUNT"_s, discount}, {u"MONEY"_s, lineMoney}});
+        goodsMoney += lineMoney;
+        goodsQty += qty;
+        if (mode == 0)
+            demo::moveStock(*st, company,
+                            {shopId, goodsId, -qty, 0, u"销售出库"_s, J::str(bill.value(u"BILLNO"_s)),
+                             J::str(bill.value(u"USERNAME"_s))});
+    }
+    bill.insert(u"GoodsList"_s, detail);
+    bill.insert(u"GOODSLIST"_s, printed);
+    bill.insert(u"GOODSQTY"_s, goodsQty);
+    bill.insert(u"GOODSMONEY"_s, demo::cents(goodsMoney));
+    bill.insert(u"FAVORMONEY"_s, std::max(0.0, demo::cents(goodsMoney - paid - integralMoney)));
+}
+
+// The bill of a sale that was let through: counted, kept in the area and in the books, and ending
+// the scan order and the held sale it names.
+LoopbackReply sold(const demo::StatePtr& st, const demo::SaleArea& sales, const LoopbackRequest& r,
+                   const std::optional<JsonMap>& member)
+{
+    const JsonMap area = st->data.value(sales.key).mapValue();
     const QString billId = nextBillId(area);
     record(area, billId, r);
+    JsonMap bill = demo::openBill(*st, r, {billId, sales.billType, sales.billTypeName}, member);
+    writeSaleBill(st, bill, sales, r, member);
+    demo::bookBill(*st, bill);
     demo::markScanPaySynced(*st, r.param(u"client_sn"_s), billId);
     dropPaidHeldSale(st, r);
     JsonMap data;
@@ -86,17 +152,15 @@ LoopbackReply sold(const demo::StatePtr& st, const JsonMap& area, const Loopback
 
 void demo::installSaleArea(LoopbackServer& server, const StatePtr& st, const SaleArea& sales)
 {
-    const auto area = [st, key = sales.key] { return st->data.value(key).mapValue(); };
-
-    server.on(sales.guestCode, [st, area, failure = sales.failure](const LoopbackRequest& r) {
+    server.on(sales.guestCode, [st, sales](const LoopbackRequest& r) {
         if (!companyOfShop(st->companies, r))
             return LoopbackReply::fail(u"门店不存在"_s);
-        if (failsAfterScan(failure, r))
-            return LoopbackReply::fail(failure.message);
-        return sold(st, area(), r);
+        if (failsAfterScan(sales.failure, r))
+            return LoopbackReply::fail(sales.failure.message);
+        return sold(st, sales, r, std::nullopt);
     });
 
-    server.on(sales.memberCode, [st, area, failure = sales.failure](const LoopbackRequest& r) {
+    server.on(sales.memberCode, [st, sales](const LoopbackRequest& r) {
         std::optional<JsonMap> member = memberOf(*st, r.param(u"VipId"_s));
         if (!member)
             return LoopbackReply::fail(u"会员不存在"_s);
@@ -105,13 +169,13 @@ void demo::installSaleArea(LoopbackServer& server, const StatePtr& st, const Sal
         const bool fromBalance = r.param(u"IsPayVipMoney"_s) == u"1"_s;
         if (fromBalance && balance < money)
             return LoopbackReply::fail(u"会员余额不足"_s);
-        if (failsAfterScan(failure, r))
-            return LoopbackReply::fail(failure.message);
+        if (failsAfterScan(sales.failure, r))
+            return LoopbackReply::fail(sales.failure.message);
         const qint64 points = J::integer(member->value(u"INTEGRAL"_s)) + J::integer(r.param(u"GetIntegral"_s)) -
                               J::integer(r.param(u"PayIntegral"_s));
         if (fromBalance)
             member->insert(u"MONEY"_s, cents(balance - money));
         member->insert(u"INTEGRAL"_s, std::max<qint64>(0, points));
-        return sold(st, area(), r);
+        return sold(st, sales, r, member);
     });
 }

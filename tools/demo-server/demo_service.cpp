@@ -1,4 +1,5 @@
 #include "demo_service.h"
+#include "demo_ledger.h"
 #include "demo_state.h"
 
 #include "core/model/j.h"
@@ -175,16 +176,7 @@ QByteArray goodsPng(const QColor& colour, const QString& name, int variant)
     return bytes;
 }
 
-// The shop's name by its identifier, within its company.
-QString shopName(const JsonMap& company, const QString& shopId)
-{
-    for (const Json& s : company.value(u"shops"_s).listValue())
-        if (J::str(s.mapValue().value(u"ID"_s)) == shopId)
-            return J::str(s.mapValue().value(u"NAME"_s));
-    return QString();
-}
-
-// The bill queries of the five receipt kinds; each answers any bill with its demo bill.
+// The bill queries of the five receipt kinds.
 const QStringList kReceiptBillCodes{u"210020533_v1"_s, u"210020530_v1"_s, u"210020531_v1"_s, u"210020532_v1"_s,
                                     u"210020150_v1"_s};
 
@@ -208,11 +200,14 @@ std::optional<JsonMap> demo::companyOfShop(const JsonList& companies, const Loop
     return std::nullopt;
 }
 
-// A row as the server sends it: the demo's own drawing hint stays here.
-JsonMap demo::goodsRow(const JsonMap& goods)
+// A row as the server sends it: the demo's drawing hint and stock per shop stay here.
+JsonMap demo::goodsRow(const JsonMap& goods, const QString& shopId)
 {
     JsonMap row = goods.deepCopy();
     row.remove(u"picture"_s);
+    row.remove(u"SHOPSTOCK"_s);
+    if (!shopId.isEmpty() && J::integer(goods.value(u"GOODSMODE"_s)) == 0)
+        row.insert(u"STOCKQTY"_s, demo::stockOf(goods, shopId));
     return row;
 }
 
@@ -302,7 +297,10 @@ void DemoService::install(LoopbackServer& server)
         const auto user = company ? userOf(*company, u"UserCode"_s, r.param(u"UserCode"_s)) : std::nullopt;
         if (!user || !passwordMatches(*user, r.param(u"Password"_s)))
             return LoopbackReply::fail(u"商家代码、账号或密码错误"_s);
-        return LoopbackReply::ok(loginRecord(*company, *user));
+        // The session names who made each bill, held sale and payment from now on.
+        LoopbackReply reply = LoopbackReply::ok(loginRecord(*company, *user));
+        reply.headers.append({"Set-Cookie", demo::openSession(*st, J::str(user->value(u"UserID"_s)))});
+        return reply;
     });
 
     server.on(u"2100104_v1"_s, [st](const LoopbackRequest& r) {
@@ -453,7 +451,7 @@ void DemoService::install(LoopbackServer& server)
         if (const auto company = demo::companyOfShop(st->companies, r)) {
             for (const Json& g : company->value(u"goods"_s).listValue())
                 if (GoodsQuery::matches(g.mapValue(), r))
-                    rows.append(demo::goodsRow(g.mapValue()));
+                    rows.append(demo::goodsRow(g.mapValue(), demo::shopOfRequest(r)));
         }
         return LoopbackReply::ok(
             GoodsQuery::page(rows, std::max<qint64>(1, r.param(u"PN"_s).toLongLong()), kGoodsPageSize));
@@ -466,7 +464,7 @@ void DemoService::install(LoopbackServer& server)
         if (const auto company = demo::companyOfShop(st->companies, r)) {
             for (const Json& g : company->value(u"goods"_s).listValue())
                 if (!code.isEmpty() && J::str(g.mapValue().value(u"CODE"_s)) == code) {
-                    record = demo::goodsRow(g.mapValue());
+                    record = demo::goodsRow(g.mapValue(), demo::shopOfRequest(r));
                     break;
                 }
         }
@@ -502,21 +500,13 @@ void DemoService::install(LoopbackServer& server)
         return LoopbackReply::ok(data);
     });
 
-    // A receipt's bill: the demo bill of the query's kind, numbered as asked, of the asking shop.
+    // A receipt's bill: the bill of the books that the query names, as it stands now.
     const LoopbackServer::Handler receiptBill = [st](const LoopbackRequest& r) {
-        const JsonMap templates = st->data.value(u"receiptBills"_s).mapValue();
-        const Json* found = templates.find(r.interfaceCode);
-        if (!found || !found->isMap())
+        const std::optional<JsonMap> bill = demo::billById(*st, r.param(u"BillId"_s).trimmed());
+        if (!bill)
             return LoopbackReply::fail(u"单据不存在"_s);
-        JsonMap bill = found->mapValue().deepCopy();
-        const QString shopId = r.param(u"ShopId"_s);
-        const JsonMap company = demo::companyOfShop(st->companies, r).value_or(JsonMap());
-        bill.insert(u"COMPANYNAME"_s, J::str(company.value(u"CompanyName"_s)));
-        bill.insert(u"SHOPNAME"_s, shopName(company, shopId));
-        bill.insert(u"BILLNO"_s, r.param(u"BillId"_s));
-        bill.insert(u"BILLDATE"_s, QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
         JsonMap data;
-        data.insert(u"Obj"_s, bill);
+        data.insert(u"Obj"_s, demo::billAnswer(*bill));
         return LoopbackReply::ok(data);
     };
     for (const QString& code : kReceiptBillCodes)

@@ -1,5 +1,5 @@
 // The demo's answers for the service shop's cashier: count-card and time-card uses.
-#include "demo_state.h"
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/loopback_server.h"
@@ -35,8 +35,25 @@ LoopbackReply useCard(DemoService::State& st, const LoopbackRequest& r, bool cou
             card.insert(u"CALCCOUNT"_s, left - qty);
         }
         card.insert(u"PAYCALCCOUNT"_s, J::integer(card.value(u"PAYCALCCOUNT"_s)) + qty);
+        const QString billId = (countCard ? u"JC"_s : u"SD"_s) + QString::number(nextBill++).rightJustified(6, u'0');
+        // The use as a bill of the books, with what its receipt prints.
+        JsonMap bill = openBill(st, r, {billId, countCard ? 3 : 4, countCard ? u"计次消费"_s : u"计时消费"_s}, member);
+        const QString name = J::str(card.value(u"GOODSNAME"_s));
+        const qint64 left = J::integer(card.value(u"CALCCOUNT"_s));
+        bill.insert(u"GOODSNAME"_s, name);
+        bill.insert(u"QTY"_s, qty);
+        bill.insert(u"CURCOUNT"_s, left);
+        bill.insert(u"INVALIDDATE"_s, card.value(u"INVALIDDATE"_s));
+        bill.insert(u"PAYMONEY"_s, 0);
+        bill.insert(u"VIPMONEY"_s, member->value(u"MONEY"_s));
+        bill.insert(u"CURRINTEGRAL"_s, member->value(u"INTEGRAL"_s));
+        bill.insert(u"GoodsList"_s, JsonList{JsonMap{{u"GOODSID"_s, goodsId}, {u"GOODSNAME"_s, name}, {u"GOODSMODE"_s, 1},
+                                                     {u"QTY"_s, qty}, {u"CURCOUNT"_s, left},
+                                                     {u"BEGINDATE"_s, card.value(u"BEGINDATE"_s)},
+                                                     {u"INVALIDDATE"_s, card.value(u"INVALIDDATE"_s)}}});
+        bookBill(st, bill);
         JsonMap data;
-        data.insert(u"BillId"_s, (countCard ? u"JC"_s : u"SD"_s) + QString::number(nextBill++).rightJustified(6, u'0'));
+        data.insert(u"BillId"_s, billId);
         return LoopbackReply::ok(data);
     }
     return LoopbackReply::fail(u"会员没有该服务项目"_s);

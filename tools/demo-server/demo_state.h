@@ -30,8 +30,8 @@ using StatePtr = std::shared_ptr<DemoService::State>;
 // The company whose shop the request is for: the "ShopId" parameter, else the client's shop
 // header; a request naming no known shop sees the first company with a catalogue.
 std::optional<JsonMap> companyOfShop(const JsonList& companies, const LoopbackRequest& r);
-// A goods row as the server sends it, without the demo's drawing hint.
-JsonMap goodsRow(const JsonMap& goods);
+// A goods row as the server sends it, without the demo's own keys; with a shop, its stock there.
+JsonMap goodsRow(const JsonMap& goods, const QString& shopId = QString());
 
 // Each area's interface codes, one file per area.
 void installPayTypeHandlers(LoopbackServer& server, const StatePtr& st);
@@ -95,6 +95,8 @@ struct SaleArea
     QString guestCode;
     QString memberCode;
     SaleFailure failure;
+    qint64 billType = 1; // the BILLTYPE of its bills
+    QString billTypeName;
 };
 // The walk-in and member sales of an area (demo_sale_area.cpp): a new bill each, the member's
 // balance and points settled, the scan order and the held sale the sale names ended.

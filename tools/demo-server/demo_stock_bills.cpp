@@ -2,7 +2,7 @@
 // lists by date, shop and state, a bill with its goods, the goods a count has not counted yet,
 // saves (held or completed) and voids. Completing a count sets the shop's stock to the counted
 // quantities; completing a transfer moves stock between the two shops; a void undoes either.
-#include "demo_state.h"
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/loopback_server.h"
@@ -23,10 +23,9 @@ constexpr int kSeededDays = 30;
 
 struct Book
 {
+    demo::StatePtr st; // the books the stock lives in
     JsonList checks;
     JsonList transfers;
-    // shop ID -> goods ID -> quantity
-    QHash<QString, QHash<QString, double>> stock;
     int serial = 0;
     JsonList& of(bool transfer) { return transfer ? transfers : checks; }
 };
@@ -41,85 +40,67 @@ JsonMap companyOf(const demo::StatePtr& st, const LoopbackRequest& r)
     return demo::companyOfShop(st->companies, r).value_or(JsonMap());
 }
 
-QString shopNameOf(const JsonMap& company, const QString& shopId)
-{
-    for (const Json& s : company.value(u"shops"_s).listValue())
-        if (J::str(s.mapValue().value(u"ID"_s)) == shopId)
-            return J::str(s.mapValue().value(u"NAME"_s));
-    return {};
-}
-
-std::optional<JsonMap> goodsOf(const JsonMap& company, const QString& id)
-{
-    for (const Json& g : company.value(u"goods"_s).listValue())
-        if (J::str(g.mapValue().value(u"ID"_s)) == id)
-            return g.mapValue();
-    return std::nullopt;
-}
-
 double stockOf(Book& book, const QString& shopId, const QString& goodsId)
 {
-    return book.stock[shopId].value(goodsId, 0);
+    const auto company = demo::companyOfShopId(book.st->companies, shopId);
+    const auto goods = company ? demo::goodsIn(*company, goodsId) : std::nullopt;
+    return goods ? demo::stockOf(*goods, shopId) : 0;
 }
 
-// Count lines: the counted quantity replaces the book quantity; a void puts the book one back.
-void applyCheck(Book& book, const JsonMap& bill, bool undo)
+qint64 billTime(const JsonMap& bill)
+{
+    const qint64 at = J::integer(bill.value(u"BILLDATE"_s));
+    return at ? at : QDateTime::currentMSecsSinceEpoch();
+}
+
+// A count books, per line, the counted quantity less the stock shown when the count began; a void
+// takes that difference back.
+void applyCheck(Book& book, const JsonMap& bill, double sign, const QString& who)
 {
     const QString shop = J::str(bill.value(u"SHOPID"_s));
+    const JsonMap company = demo::companyOfShopId(book.st->companies, shop).value_or(JsonMap());
     for (const JsonMap& line : J::mapList(bill.value(u"GOODSLIST"_s))) {
-        const QString id = J::str(line.value(u"GOODSID"_s));
-        book.stock[shop][id] = J::dbl(line.value(undo ? u"OLDQTY"_s : u"NEWQTY"_s));
+        const double diff = J::dbl(line.value(u"NEWQTY"_s)) - J::dbl(line.value(u"OLDQTY"_s));
+        demo::moveStock(*book.st, company,
+                        {shop, J::str(line.value(u"GOODSID"_s)), sign * diff, 4,
+                         sign > 0 ? u"盘点"_s : u"盘点作废"_s, J::str(bill.value(u"BILLNO"_s)), who,
+                         sign > 0 ? billTime(bill) : 0, J::dbl(line.value(u"NEWCOSTPRICE"_s))});
     }
 }
 
-void applyTransfer(Book& book, const JsonMap& bill, double sign)
+void applyTransfer(Book& book, const JsonMap& bill, double sign, const QString& who)
 {
     const QString out = J::str(bill.value(u"OUTSHOPID"_s));
     const QString in = J::str(bill.value(u"INSHOPID"_s));
+    const JsonMap company = demo::companyOfShopId(book.st->companies, out).value_or(JsonMap());
+    const qint64 at = sign > 0 ? billTime(bill) : 0;
+    const QString billNo = J::str(bill.value(u"BILLNO"_s));
     for (const JsonMap& line : J::mapList(bill.value(u"GOODSLIST"_s))) {
         const QString id = J::str(line.value(u"GOODSID"_s));
         const double qty = J::dbl(line.value(u"QTY"_s)) * sign;
-        book.stock[out][id] -= qty;
-        book.stock[in][id] += qty;
+        const double price = J::dbl(line.value(u"PRICE"_s));
+        demo::moveStock(*book.st, company,
+                        {out, id, -qty, 3, sign > 0 ? u"调拨出库"_s : u"调拨作废"_s, billNo, who, at, price, out, in});
+        demo::moveStock(*book.st, company,
+                        {in, id, qty, 2, sign > 0 ? u"调拨入库"_s : u"调拨作废"_s, billNo, who, at, price, out, in});
     }
 }
 
-void complete(Book& book, JsonMap bill, bool transfer)
+void complete(Book& book, JsonMap bill, bool transfer, const QString& who)
 {
-    if (transfer) {
-        applyTransfer(book, bill, 1);
-    } else {
-        // The book quantities are the shop's at the moment of completion.
-        const QString shop = J::str(bill.value(u"SHOPID"_s));
-        JsonList lines;
-        double oldQty = 0, newQty = 0, diffMoney = 0;
-        for (const JsonMap& l : J::mapList(bill.value(u"GOODSLIST"_s))) {
-            JsonMap line = l;
-            const double old = stockOf(book, shop, J::str(line.value(u"GOODSID"_s)));
-            const double counted = J::dbl(line.value(u"NEWQTY"_s));
-            line.insert(u"OLDQTY"_s, old);
-            line.insert(u"DIFFQTY"_s, counted - old);
-            oldQty += old;
-            newQty += counted;
-            diffMoney += (counted - old) * J::dbl(line.value(u"NEWCOSTPRICE"_s));
-            lines.append(Json(line));
-        }
-        bill.insert(u"GOODSLIST"_s, lines);
-        bill.insert(u"OLDQTY"_s, oldQty);
-        bill.insert(u"NEWQTY"_s, newQty);
-        bill.insert(u"DIFFQTY"_s, newQty - oldQty);
-        bill.insert(u"DIFFMONEY"_s, money(diffMoney));
-        applyCheck(book, bill, false);
-    }
+    if (transfer)
+        applyTransfer(book, bill, 1, who);
+    else
+        applyCheck(book, bill, 1, who);
     bill.insert(u"ISCHECK"_s, true);
 }
 
 void voidBill(Book& book, JsonMap bill, bool transfer, const QString& who)
 {
     if (transfer)
-        applyTransfer(book, bill, -1);
+        applyTransfer(book, bill, -1, who);
     else
-        applyCheck(book, bill, true);
+        applyCheck(book, bill, -1, who);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     bill.insert(u"ISCANCEL"_s, true);
     bill.insert(u"CANCELERNAME"_s, who);
@@ -131,7 +112,7 @@ void setShop(JsonMap& bill, const QString& prefix, const JsonMap& company, const
 {
     bill.insert(prefix + u"ID"_s, shopId.isEmpty() ? Json() : Json(shopId));
     bill.insert(prefix + u"CODE"_s, shopId.isEmpty() ? Json() : Json(shopId));
-    bill.insert(prefix + u"NAME"_s, shopId.isEmpty() ? Json() : Json(shopNameOf(company, shopId)));
+    bill.insert(prefix + u"NAME"_s, shopId.isEmpty() ? Json() : Json(demo::shopNameIn(company, shopId)));
 }
 
 // The goods rows of a bill from a save's "List".
@@ -143,7 +124,7 @@ void fillGoods(JsonMap& bill, const JsonMap& company, const JsonList& list, bool
     for (const JsonMap& item : J::mapList(Json(list))) {
         const QString id = J::str(item.value(u"GoodsID"_s));
         JsonMap row{{u"GOODSID"_s, id}};
-        if (const auto g = goodsOf(company, id)) {
+        if (const auto g = demo::goodsIn(company, id)) {
             row.insert(u"GOODSCODE"_s, g->value(u"CODE"_s));
             row.insert(u"GOODSNAME"_s, g->value(u"NAME"_s));
         }
@@ -196,14 +177,6 @@ void seed(Book& book, const demo::StatePtr& st)
         const JsonList shops = company.value(u"shops"_s).listValue();
         if (goods.isEmpty() || shops.size() < 2)
             continue;
-        for (int s = 0; s < shops.size(); ++s)
-            for (const Json& g : goods) {
-                const JsonMap m = g.mapValue();
-                // The first shop holds the catalogue's stock, the others a part of it.
-                const double qty = J::dbl(m.value(u"STOCKQTY"_s));
-                book.stock[J::str(shops.at(s).mapValue().value(u"ID"_s))][J::str(m.value(u"ID"_s))] =
-                    s == 0 ? qty : std::floor(qty / (2 + s));
-            }
         const QDateTime now = QDateTime::currentDateTime();
         for (bool transfer : {false, true})
             for (int i = 0; i < kSeededBills; ++i) {
@@ -224,7 +197,7 @@ void seed(Book& book, const demo::StatePtr& st)
                     bill.insert(u"SHOPID"_s, first);
                 } else {
                     bill.insert(u"SHOPID"_s, first);
-                    bill.insert(u"SHOPNAME"_s, shopNameOf(company, first));
+                    bill.insert(u"SHOPNAME"_s, demo::shopNameIn(company, first));
                 }
                 JsonList list;
                 for (int k = 0; k < 1 + i % 4; ++k) {
@@ -245,7 +218,7 @@ void seed(Book& book, const demo::StatePtr& st)
                 bill.insert(u"ISCANCEL"_s, false);
                 const int state = i % 3; // 0 completed, 1 voided, 2 held
                 if (state != 2)
-                    complete(book, bill, transfer);
+                    complete(book, bill, transfer, who);
                 if (state == 1)
                     voidBill(book, bill, transfer, who);
                 book.of(transfer).append(Json(bill));
@@ -328,7 +301,7 @@ LoopbackReply save(Book& book, const demo::StatePtr& st, bool transfer, const Lo
     const JsonMap company = companyOf(st, r);
     const bool check = r.param(u"IsCheck"_s) == u"true";
     const QString billId = r.param(u"billid"_s);
-    const QString who = J::str(st->data.value(u"stock_bills"_s).mapValue().value(u"operator"_s));
+    const QString who = demo::operatorName(*st, r);
     if (transfer && check) {
         if (r.param(u"OutShopID"_s).isEmpty() || r.param(u"InShopID"_s).isEmpty())
             return LoopbackReply::fail(u"请选择调出和调入门店"_s);
@@ -362,14 +335,14 @@ LoopbackReply save(Book& book, const demo::StatePtr& st, bool transfer, const Lo
     } else {
         const QString shopId = r.param(u"shopid"_s);
         bill.insert(u"SHOPID"_s, shopId);
-        bill.insert(u"SHOPNAME"_s, shopNameOf(company, shopId));
+        bill.insert(u"SHOPNAME"_s, demo::shopNameIn(company, shopId));
     }
     fillGoods(bill, company, Json::parse(r.param(u"List"_s)).value_or(Json()).listValue(), transfer, book);
     bill.insert(u"REMARK"_s, r.param(u"remark"_s));
     bill.insert(u"BILLDATE"_s, r.hasParam(u"BillDate"_s) ? Json(r.param(u"BillDate"_s).toLongLong()) : Json());
     bill.insert(u"LASTTIME"_s, QDateTime::currentMSecsSinceEpoch());
     if (check)
-        complete(book, bill, transfer);
+        complete(book, bill, transfer, who);
     return LoopbackReply::ok(JsonMap{{u"BillId"_s, bill.value(u"BILLID"_s)}});
 }
 
@@ -380,7 +353,7 @@ LoopbackReply cancel(Book& book, const demo::StatePtr& st, bool transfer, const 
         return LoopbackReply::fail(u"单据不存在"_s);
     if (!J::boolean(bill->value(u"ISCHECK"_s)) || J::boolean(bill->value(u"ISCANCEL"_s)))
         return LoopbackReply::fail(u"只有已审核的单据才能作废"_s);
-    voidBill(book, *bill, transfer, J::str(st->data.value(u"stock_bills"_s).mapValue().value(u"operator"_s)));
+    voidBill(book, *bill, transfer, demo::operatorName(*st, r));
     return LoopbackReply::ok();
 }
 
@@ -402,8 +375,7 @@ LoopbackReply uncounted(Book& book, const demo::StatePtr& st, const LoopbackRequ
         if (!filter.isEmpty() && !J::str(goods.value(u"NAME"_s)).contains(filter)
             && !J::str(goods.value(u"CODE"_s)).contains(filter))
             continue;
-        JsonMap row = demo::goodsRow(goods);
-        row.insert(u"STOCKQTY"_s, stockOf(book, shop, id));
+        JsonMap row = demo::goodsRow(goods, shop);
         rows.append(Json(row));
     }
     const qint64 page = std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
@@ -423,6 +395,7 @@ namespace demo {
 void installStockBillHandlers(LoopbackServer& server, const StatePtr& st)
 {
     auto book = std::make_shared<Book>();
+    book->st = st;
     seed(*book, st);
     const struct
     {

@@ -1,6 +1,6 @@
 // The demo's answers for the current stock, the stock alerts and the goods without stock, from the
 // company's goods. Deleted goods stay gone for the run.
-#include "demo_state.h"
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/goods_query.h"
@@ -34,12 +34,20 @@ JsonList stockGoods(const demo::StatePtr& st, const Deleted& deleted, const Loop
     const auto company = demo::companyOfShop(st->companies, r);
     if (!company)
         return rows;
+    const QStringList shops = demo::shopsOfRequest(r, u"ShopId"_s);
     for (const Json& g : company->value(u"goods"_s).listValue()) {
         const JsonMap goods = g.mapValue();
         if (J::integer(goods.value(u"GOODSMODE"_s)) != 0 || deleted.ids.contains(J::str(goods.value(u"ID"_s))))
             continue;
-        if (GoodsQuery::matches(goods, r))
-            rows.append(demo::goodsRow(goods));
+        if (!GoodsQuery::matches(goods, r))
+            continue;
+        // The stock of the shops asked for together.
+        JsonMap row = demo::goodsRow(goods);
+        double qty = 0;
+        for (const QString& shop : shops)
+            qty += demo::stockOf(goods, shop);
+        row.insert(u"STOCKQTY"_s, qty);
+        rows.append(row);
     }
     return rows;
 }
@@ -61,35 +69,25 @@ JsonList keep(const JsonList& rows, bool (*pred)(const JsonMap&))
     return out;
 }
 
-// The movements of one goods item: a purchase, a transfer, a count and a sale, days apart.
-JsonList movementsOf(const JsonMap& goods, qint64 fromMs, qint64 toMs)
+// The journal rows of one goods item inside the range, in the listed shops (all when none is
+// listed), newest first.
+JsonList movementsOf(DemoService::State& st, const LoopbackRequest& r)
 {
-    const QString id = J::str(goods.value(u"ID"_s));
-    const double price = J::dbl(goods.value(u"PURPRICE"_s));
-    const double stock = J::dbl(goods.value(u"STOCKQTY"_s));
-    struct Move
-    {
-        int daysAgo;
-        qint64 type;
-        const char16_t* name;
-        const char16_t* prefix;
-    };
-    const Move moves[] = {{0, 0, u"销售出库", u"XS"}, {2, 4, u"盘点", u"PD"}, {5, 3, u"调拨", u"DB"}, {9, 1, u"采购入库", u"CG"}};
-    const QDateTime now = QDateTime::currentDateTime();
+    const QString goodsId = r.param(u"GoodsID"_s);
+    const qint64 from = r.param(u"BeginDate"_s).toLongLong(), to = r.param(u"EndDate"_s).toLongLong();
+    const QString shops = r.param(u"Shops"_s);
     JsonList rows;
-    for (const Move& m : moves) {
-        const qint64 at = now.addDays(-m.daysAgo).toMSecsSinceEpoch();
-        if (at < fromMs || at > toMs)
+    const JsonList all = demo::journal(st);
+    for (qsizetype i = all.size() - 1; i >= 0; --i) {
+        const JsonMap row = all.at(i).mapValue();
+        const qint64 at = J::integer(row.value(u"BILLDATE"_s));
+        if (J::str(row.value(u"GOODSID"_s)) != goodsId || at < from || at > to)
             continue;
-        JsonMap row{{u"RN"_s, qint64(rows.size() + 1)}, {u"BILLDATE"_s, at},
-                    {u"BILLNO"_s, QString::fromUtf16(m.prefix) + now.addDays(-m.daysAgo).toString(u"yyyyMMdd"_s) + id.right(3)},
-                    {u"BILLTYPE"_s, m.type}, {u"BILLTYPENAME"_s, QString::fromUtf16(m.name)}, {u"USERNAME"_s, u"admin"_s},
-                    {u"SHOPNAME"_s, u"演示便利店"_s}, {u"OUTSHOPNAME"_s, u"演示便利店"_s}, {u"INSHOPNAME"_s, u"演示二店"_s},
-                    {u"QTY"_s, m.type == 0 ? 2.0 : 10.0}, {u"PRICETEXT"_s, QString::number(price * 10, 'f', 2)},
-                    {u"OLDQTY"_s, stock + 1}, {u"NEWQTY"_s, stock},
-                    {u"OLDCOSTPRICETEXT"_s, QString::number(price * (stock + 1), 'f', 2)},
-                    {u"NEWCOSTPRICETEXT"_s, QString::number(price * stock, 'f', 2)}};
-        rows.append(row);
+        if (!shops.trimmed().isEmpty() && !shops.contains(u'\'' + J::str(row.value(u"SHOPID"_s)) + u'\''))
+            continue;
+        JsonMap out = row.shallowCopy();
+        out.insert(u"RN"_s, qint64(rows.size() + 1));
+        rows.append(out);
     }
     return rows;
 }
@@ -132,12 +130,7 @@ void installStockPageHandlers(LoopbackServer& server, const StatePtr& st)
     });
 
     server.on(u"21002030292"_s, [st](const LoopbackRequest& r) {
-        JsonList rows;
-        const QString id = r.param(u"GoodsID"_s);
-        for (const Json& c : st->companies)
-            for (const Json& g : c.mapValue().value(u"goods"_s).listValue())
-                if (J::str(g.mapValue().value(u"ID"_s)) == id)
-                    rows = movementsOf(g.mapValue(), r.param(u"BeginDate"_s).toLongLong(), r.param(u"EndDate"_s).toLongLong());
+        const JsonList rows = movementsOf(*st, r);
         JsonMap data;
         data.insert(u"PageData"_s, GoodsQuery::page(rows, pageOf(r), kPageSize));
         return LoopbackReply::ok(data);

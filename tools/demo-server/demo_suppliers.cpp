@@ -1,7 +1,7 @@
 // The demo's answers for suppliers and their reconciliation. Suppliers live in the run's state,
 // seeded from suppliers.json per company, so saves and deletes show in the next list. Each seeded
 // supplier has a statement of 30 bills, one a day back from today; new suppliers have none.
-#include "demo_state.h"
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/loopback_server.h"
@@ -88,7 +88,7 @@ struct Bill
 
 // Oldest first. A bill raises what the shop owes by its amount less what was paid on it; a return
 // lowers it. Some suppliers end settled, some in credit, the rest owing.
-QList<Bill> billsOf(const JsonMap& area, const JsonMap& supplier, int index)
+QList<Bill> madeUpBills(const JsonMap& area, const JsonMap& supplier, int index)
 {
     QList<Bill> bills;
     const QString id = J::str(supplier.value(u"ID"_s));
@@ -134,11 +134,48 @@ QList<Bill> billsOf(const JsonMap& area, const JsonMap& supplier, int index)
     return bills;
 }
 
+// The made-up history, then the purchase bills of the run completed with this supplier and not
+// voided, each moving the balance by what it owes less what was paid on it.
+QList<Bill> billsOf(const JsonMap& area, const JsonMap& supplier, int index)
+{
+    QList<Bill> bills = madeUpBills(area, supplier, index);
+    double balance = bills.isEmpty() ? J::dbl(supplier.value(u"FIRSTMONEY"_s))
+                                     : J::dbl(bills.last().row.value(u"CURRMONEY"_s));
+    for (const JsonMap& bill : J::mapList(supplier.value(u"PURCHASES"_s))) {
+        if (!J::boolean(bill.value(u"ISCHECK"_s)) || J::boolean(bill.value(u"ISCANCEL"_s)))
+            continue;
+        const bool back = J::str(bill.value(u"BILLID"_s)).startsWith(u"CGTH"_s);
+        const double total = J::dbl(bill.value(u"TOTALMONEY"_s));
+        const double pay = J::dbl(bill.value(u"PAYMONEY"_s));
+        Bill b;
+        b.before = balance;
+        balance = money2(back ? balance - total + pay : balance + total - pay);
+        b.at = J::integer(bill.value(u"CHECKTIME"_s));
+        b.row = JsonMap{{u"BILLDATE"_s, b.at},
+                        {u"BILLNO"_s, bill.value(u"BILLNO"_s)},
+                        {u"BILLTYPENAME"_s, back ? u"采购退货"_s : u"采购进货"_s},
+                        {u"BILLTYPE"_s, back},
+                        {u"CURRMONEY"_s, balance},
+                        {u"GOODSMONEY"_s, bill.value(u"GOODSMONEY"_s)},
+                        {u"TOTALMONEY"_s, total},
+                        {u"FAVORMONEY"_s, bill.value(u"FAVORMONEY"_s)},
+                        {u"PAYMONEY"_s, pay},
+                        {u"OTHERMONEY"_s, bill.value(u"OTHERMONEY"_s)},
+                        {u"SHOPNAME"_s, bill.value(u"SHOPNAME"_s)},
+                        {u"REMARK"_s, bill.value(u"REMARK"_s)}};
+        if (!bill.value(u"PAYTYPENAME"_s).isNull())
+            b.row.insert(u"PAYTYPENAME"_s, bill.value(u"PAYTYPENAME"_s));
+        bills.append(b);
+    }
+    return bills;
+}
+
 // The reconciliation row: the record with its running totals.
 JsonMap accountOf(const JsonMap& area, const JsonMap& supplier, int index)
 {
     JsonMap row = supplier.shallowCopy();
     row.remove(u"seeded"_s);
+    row.remove(u"PURCHASES"_s);
     double in = 0, inPay = 0, out = 0, outPay = 0;
     double balance = J::dbl(supplier.value(u"FIRSTMONEY"_s));
     qint64 last = 0;
@@ -171,6 +208,25 @@ int settlementOf(const JsonMap& account)
 
 namespace demo {
 
+std::optional<JsonMap> supplierOf(DemoService::State& st, const QString& companyId, const QString& supplierId)
+{
+    const JsonMap area = st.data.value(u"suppliers"_s).mapValue().value(companyId).mapValue();
+    for (const Json& s : area.value(u"suppliers"_s).listValue())
+        if (!supplierId.isEmpty() && J::str(s.mapValue().value(u"ID"_s)) == supplierId)
+            return s.mapValue();
+    return std::nullopt;
+}
+
+std::optional<double> supplierBalance(DemoService::State& st, const QString& companyId, const QString& supplierId)
+{
+    const JsonMap area = st.data.value(u"suppliers"_s).mapValue().value(companyId).mapValue();
+    const JsonList list = area.value(u"suppliers"_s).listValue();
+    const qsizetype i = indexOf(list, supplierId);
+    if (i < 0)
+        return std::nullopt;
+    return J::dbl(accountOf(area, list.at(i).mapValue(), int(i)).value(u"CURRMONEY"_s));
+}
+
 void installSupplierHandlers(LoopbackServer& server, const StatePtr& st)
 {
     server.on(u"21002061101"_s, [st](const LoopbackRequest& r) {
@@ -181,6 +237,7 @@ void installSupplierHandlers(LoopbackServer& server, const StatePtr& st)
             if (matches(s.mapValue(), filter)) {
                 JsonMap row = s.mapValue().shallowCopy();
                 row.remove(u"seeded"_s);
+                row.remove(u"PURCHASES"_s);
                 rows.append(row);
             }
         return LoopbackReply::ok(page(rows, pageOf(r)));

@@ -1,5 +1,6 @@
 #include "demo_fixture.h"
 
+#include "core/net/api_sign.h"
 #include "features/vip/vip_requests.h"
 
 #include <gtest/gtest.h>
@@ -98,4 +99,30 @@ TEST_F(DemoMemberEditTest, EditsAreKeptAndADeletedMemberLeavesTheList)
     EXPECT_TRUE(members(code).isEmpty());
     EXPECT_EQ(apiError(VipRequests::deleteVip(changed)), u"会员不存在"_s);
     EXPECT_EQ(apiError(VipRequests::editVip(changed, edit)), u"会员不存在"_s);
+}
+
+// The payment password a member is added with is the one the balance payment then accepts: the
+// cashier's check compares the record's PASSWORD with the MD5 of the digits keyed in, just as it
+// does after the password is set again on the member detail.
+TEST_F(DemoMemberEditTest, ThePaymentPasswordOfAnAddedMemberPassesTheCashiersCheck)
+{
+    const QString code = awaitTask(VipRequests::newCardNumber());
+    VipRequests::NewVip vip = newVip(code, u"13933334444"_s);
+    vip.password = u"123456"_s;
+    awaitTask(VipRequests::addVip(vip));
+    const VipInfoModel added = members(code).value(0);
+    ASSERT_FALSE(added.ID().isEmpty());
+    EXPECT_TRUE(added.ISUSEPASSWD());
+    EXPECT_EQ(added.PASSWORD(), ApiSign::md5Hex(u"123456"_s));
+    EXPECT_NE(added.PASSWORD(), ApiSign::md5Hex(u"654321"_s));
+
+    JsonMap params = VipRequests::payPasswordParams(added, true, ApiSign::md5Hex(u"123456"_s));
+    awaitTask(VipRequests::setPayPassword(params));
+    EXPECT_EQ(members(code).value(0).PASSWORD(), added.PASSWORD()) << "added and set again store the same";
+
+    const QString other = awaitTask(VipRequests::newCardNumber());
+    awaitTask(VipRequests::addVip(newVip(other, u"13933335555"_s)));
+    const VipInfoModel without = members(other).value(0);
+    EXPECT_FALSE(without.ISUSEPASSWD());
+    EXPECT_TRUE(without.PASSWORD().isEmpty());
 }

@@ -3,6 +3,8 @@
 #include "core/model/j.h"
 #include "core/net/api.h"
 #include "demo_fixture.h"
+
+#include "core/ui/list/page_data.h"
 #include "demo_state.h"
 #include "features/vip/vip_list_filter.h"
 #include "features/vip/vip_requests.h"
@@ -206,9 +208,14 @@ TEST_F(DemoMembersTest, TheDetailUnlinksWeChatSetsThePasswordAndListsRecords)
         params.insert(u"PN"_s, 1);
         const JsonMap answer = J::map(awaitTask(Api::call(request.code, params)));
         EXPECT_FALSE(J::str(answer.value(u"SumText"_s)).isEmpty());
-        const JsonList rows = answer.value(u"DataArr"_s).listValue();
-        ASSERT_FALSE(rows.isEmpty()) << "the demo has bills of every kind";
-        for (const Json& row : rows)
-            EXPECT_FALSE(J::str(row.mapValue().value(u"BILLID"_s)).isEmpty());
+        // Paged under "PageData", as the record list reads it.
+        const PageData page = PageData::from(answer.value(u"PageData"_s));
+        const QList<JsonMap> rows = page.DataArr();
+        ASSERT_FALSE(rows.isEmpty()) << "the member has bills of every kind";
+        EXPECT_EQ(page.TotalNumber(), rows.size());
+        for (const JsonMap& row : rows) {
+            EXPECT_FALSE(J::str(row.value(u"BILLID"_s)).isEmpty());
+            EXPECT_EQ(J::str(row.value(u"SM"_s)), linked->NAME()) << "the member's own bills only";
+        }
     }
 }

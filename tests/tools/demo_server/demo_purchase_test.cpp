@@ -64,9 +64,13 @@ TEST_F(DemoPurchaseTest, SeedsThirtyBillsPerKindInAllThreeStates)
     }
     const qint64 recent = J::integer(list(u"21002030230"_s, 0, 3).value(u"TotalNumber"_s));
     EXPECT_LT(recent, J::integer(list(u"21002030230"_s, 0).value(u"TotalNumber"_s))) << "bills spread over the days";
+    // The bills name the suppliers of the supplier pages.
     const JsonMap filtered = list(u"21002030230"_s, 0, 45, u"华润"_s);
-    for (const JsonMap& row : J::mapList(filtered.value(u"DataArr"_s)))
-        EXPECT_EQ(J::str(row.value(u"SUPPLIERNAME"_s)), u"华润饮品批发"_s);
+    EXPECT_GT(J::integer(filtered.value(u"TotalNumber"_s)), 0);
+    for (const JsonMap& row : J::mapList(filtered.value(u"DataArr"_s))) {
+        EXPECT_EQ(J::str(row.value(u"SUPPLIERNAME"_s)), u"华润饮料"_s);
+        EXPECT_EQ(J::str(row.value(u"SUPPLIERID"_s)), u"9001S001"_s);
+    }
 }
 
 TEST_F(DemoPurchaseTest, ReceivingReturningAndVoidingMoveStockAndBalance)
@@ -75,16 +79,17 @@ TEST_F(DemoPurchaseTest, ReceivingReturningAndVoidingMoveStockAndBalance)
     const QString code = u"6900001000372"_s; // 9001G001
     const double stock = stockOf(code);
     // A held bill moves nothing; completing it does.
-    const QString held = J::str(save(u"21002030232"_s, false, u"9001S02"_s, u"9001G001"_s, 10, 2, 0).value(u"BillId"_s));
+    const QString held = J::str(save(u"21002030232"_s, false, u"9001S002"_s, u"9001G001"_s, 10, 2, 0).value(u"BillId"_s));
     EXPECT_EQ(stockOf(code), stock);
     const double balance = supplierBalance(u"21002030231"_s, held);
-    save(u"21002030232"_s, true, u"9001S02"_s, u"9001G001"_s, 10, 2, 5, held);
+    save(u"21002030232"_s, true, u"9001S002"_s, u"9001G001"_s, 10, 2, 5, held);
     EXPECT_EQ(stockOf(code), stock + 10);
-    EXPECT_DOUBLE_EQ(supplierBalance(u"21002030231"_s, held), balance - 20 + 5);
+    // The balance is what the shop owes the supplier, as the reconciliation lists it ("欠款中" above 0).
+    EXPECT_DOUBLE_EQ(supplierBalance(u"21002030231"_s, held), balance + 20 - 5);
 
-    const QString ret = J::str(save(u"21002030242"_s, true, u"9001S02"_s, u"9001G001"_s, 4, 2, 3).value(u"BillId"_s));
+    const QString ret = J::str(save(u"21002030242"_s, true, u"9001S002"_s, u"9001G001"_s, 4, 2, 3).value(u"BillId"_s));
     EXPECT_EQ(stockOf(code), stock + 6);
-    EXPECT_DOUBLE_EQ(supplierBalance(u"21002030241"_s, ret), balance - 15 + 8 - 3);
+    EXPECT_DOUBLE_EQ(supplierBalance(u"21002030241"_s, ret), balance + 15 - 8 + 3);
 
     awaitTask(Api::call(u"21002030233"_s, StockRequests::purBillIdParams(Json(held))));
     awaitTask(Api::call(u"21002030243"_s, StockRequests::purBillIdParams(Json(ret))));

@@ -73,6 +73,7 @@ TEST_F(DemoRechargeTest, CardTopUpsAddTheMembersCardsAndPoints)
     const VipInfoModel m(reloaded(u"9001V002"_s));
     ASSERT_EQ(m.calcServicList().size(), 1);
     EXPECT_EQ(J::integer(m.calcServicList()[0].raw(u"QTY"_s)), 7) << "counts of one service add up";
+    EXPECT_EQ(J::integer(m.calcServicList()[0].raw(u"CALCCOUNT"_s)), 7) << "the uses bought are uses left to spend";
     ASSERT_EQ(m.timeServicList().size(), 1);
     EXPECT_EQ(m.timeServicList()[0].str(u"BEGINDATE"_s), u"2026-03-01"_s);
     EXPECT_EQ(m.timeServicList()[0].str(u"INVALIDDATE"_s), u"2027-03-01"_s);

@@ -18,12 +18,15 @@
 #include "shared/models/login_model.h"
 
 #include <QFile>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -341,37 +344,6 @@ TEST_F(DemoServerTest, EachDemoShopHasItsReceiptQrAndAnUnknownShopNone)
               std::optional<QString>(QStringLiteral("https://tessaro.example/vip/join?shop=900201")));
 }
 
-TEST_F(DemoServerTest, EveryReceiptKindGetsADemoBillOfTheAskingShop)
-{
-    // A field that only a bill of that kind prints.
-    const struct
-    {
-        int mode;
-        const char* field;
-    } cases[] = {{0, "GOODSLIST"}, {1, "SUMSALEMONEY"}, {2, "GOODSLIST"}, {3, "CURCOUNT"},
-                 {4, "CURCOUNT"},  {5, "ADDMONEY"},     {6, "ADDQTY"},    {7, "INVALIDDATE"}};
-    for (const auto& c : cases) {
-        const ReceiptMode mode = *ReceiptMode::fromCode(c.mode);
-        const JsonMap data =
-            awaitTask(Api::callMap(mode.interfaceCode(),
-                                   params({{QStringLiteral("BillId"), QStringLiteral("XS-%1").arg(c.mode)},
-                                           {QStringLiteral("ShopId"), QStringLiteral("900102")}})));
-        const Json obj = data.value(QStringLiteral("Obj"));
-        ASSERT_TRUE(obj.isMap()) << c.mode;
-        const PrintBillModel bill(obj.mapValue());
-        EXPECT_EQ(J::str(bill.BILLNO()), QStringLiteral("XS-%1").arg(c.mode));
-        EXPECT_EQ(J::str(bill.SHOPNAME()), QStringLiteral("演示便利店 · 滨江店"));
-        EXPECT_EQ(J::str(bill.COMPANYNAME()), QStringLiteral("演示便利店"));
-        EXPECT_FALSE(J::str(bill.BILLDATE()).isEmpty());
-        const Json field = bill.raw(QString::fromLatin1(c.field));
-        EXPECT_TRUE(field.isList() ? !field.listValue().isEmpty() : !J::str(field).isEmpty()) << c.mode;
-        // Laid out as a receipt it carries its number.
-        ReceiptOptions options;
-        EXPECT_TRUE(buildReceipt(mode, bill, options).contains(QByteArray("XS-") + QByteArray::number(c.mode)))
-            << c.mode;
-    }
-}
-
 // One connection from connect to close, as a client sends one job.
 static void sendJob(quint16 port, const QByteArray& job)
 {
@@ -408,9 +380,16 @@ TEST(DemoPrinter, KeepsEveryJobAsAFileAndReportsItInOneLine)
         const char* kind;
     } expected[] = {{receipt, "ESC/POS receipt"}, {label, "TSPL label"}, {other, "raw"}};
     ASSERT_EQ(lines.size(), 3);
+    // Named by the run's start and process, counted in the run.
+    const QRegularExpression jobName(QStringLiteral("^job-\\d{8}-\\d{6}-p%1(-\\d+)?-(\\d{3})\\.bin$")
+                                         .arg(QCoreApplication::applicationPid()));
+    QSet<QString> names;
     for (int i = 0; i < 3; ++i) {
         const QString file = saved.at(i).at(0).toString();
-        EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("job-%1.bin").arg(i + 1, 3, 10, QChar(u'0')));
+        const QRegularExpressionMatch m = jobName.match(QFileInfo(file).fileName());
+        ASSERT_TRUE(m.hasMatch()) << file.toStdString();
+        EXPECT_EQ(m.captured(2).toInt(), i + 1);
+        names.insert(QFileInfo(file).fileName());
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
         EXPECT_EQ(f.readAll(), expected[i].bytes);
@@ -423,17 +402,23 @@ TEST(DemoPrinter, KeepsEveryJobAsAFileAndReportsItInOneLine)
     }
     EXPECT_EQ(printer.lastJob(), 3);
 
-    // A second printer cannot take a port in use; one started later on the same folder goes on
-    // numbering after the jobs kept there.
+    // A second printer cannot take a port in use; one started on the same folder while the first
+    // still runs names its jobs apart from the first one's, and each overwrites nothing.
     DemoPrinter busy(dir.filePath(QStringLiteral("other")), {});
     EXPECT_FALSE(busy.start(printer.port()));
     DemoPrinter next(dir.filePath(QStringLiteral("jobs")), {});
     ASSERT_TRUE(next.start(0));
-    EXPECT_EQ(next.lastJob(), 3);
+    EXPECT_EQ(next.lastJob(), 0);
     QSignalSpy nextSaved(&next, &DemoPrinter::jobSaved);
     sendJob(next.port(), label);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nextSaved.size() == 1; }, 5000));
-    EXPECT_EQ(QFileInfo(nextSaved.at(0).at(0).toString()).fileName(), QStringLiteral("job-004.bin"));
+    sendJob(printer.port(), other);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nextSaved.size() == 1 && saved.size() == 4; }, 5000));
+    const QString nextName = QFileInfo(nextSaved.at(0).at(0).toString()).fileName();
+    EXPECT_TRUE(jobName.match(nextName).hasMatch()) << nextName.toStdString();
+    EXPECT_FALSE(names.contains(nextName));
+    EXPECT_FALSE(names.contains(QFileInfo(saved.at(3).at(0).toString()).fileName()));
+    EXPECT_NE(nextName, QFileInfo(saved.at(3).at(0).toString()).fileName());
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("jobs"))).entryList(QDir::Files).size(), 5);
     QFile first(saved.at(0).at(0).toString());
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     EXPECT_EQ(first.readAll(), receipt);
@@ -479,15 +464,24 @@ TEST_F(DemoServerTest, ReceiptOfADemoBillArrivesAtTheDemoPrinter)
             awaitTask(Api::login(QStringLiteral("18800000001"), QStringLiteral("admin"), QStringLiteral("demo123"))))),
         QStringLiteral("s"));
 
-    EXPECT_TRUE(awaitTask(PrintManager::instance().printWithBillID(QStringLiteral("XS-42"), 2)));
+    // A walk-in's sale of two cans, then its receipt.
+    const QString goods = QStringLiteral("[{\"GoodsId\":\"9001G001\",\"Qty\":2,\"Price\":\"3.00\",\"PayPrice\":\"6.00\"}]");
+    const QString billId = J::str(J::map(awaitTask(Api::call(QStringLiteral("210020502_v4"),
+                                                             params({{QStringLiteral("ShopId"), QStringLiteral("900101")},
+                                                                     {QStringLiteral("Money"), 6},
+                                                                     {QStringLiteral("PaytypeId"), QStringLiteral("1")},
+                                                                     {QStringLiteral("goodsdetail"), goods}}))))
+                                      .value(QStringLiteral("BillId")));
+    ASSERT_FALSE(billId.isEmpty());
+    EXPECT_TRUE(awaitTask(PrintManager::instance().printWithBillID(billId, 2)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return saved.size() == 1; }, 5000));
     QFile f(saved.at(0).at(0).toString());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray job = f.readAll();
-    EXPECT_TRUE(job.contains("XS-42"));
+    EXPECT_TRUE(job.contains(billId.toLatin1()));
 
     const JsonMap data = awaitTask(Api::callMap(QStringLiteral("210020531_v1"),
-                                                params({{QStringLiteral("BillId"), QStringLiteral("XS-42")},
+                                                params({{QStringLiteral("BillId"), billId},
                                                         {QStringLiteral("ShopId"), QStringLiteral("900101")}})));
     const PrintBillModel bill(data.value(QStringLiteral("Obj")).mapValue());
     EXPECT_EQ(withoutTimes(job), withoutTimes(PrintManager::instance().buildReceiptData(ReceiptMode::goodsSale, bill)));

@@ -94,21 +94,33 @@ TEST_F(DemoStockPagesTest, ZeroStockListsTheGoodsWithoutStockAndDeletionsStay)
     EXPECT_EQ(J::integer(zeroStock().data.value(u"totalQty"_s)), 0);
 }
 
+// The journal is every move of the goods item in the listed shops inside the range, newest first;
+// the seeded bills of the last weeks have moved the first goods item of the first shop.
 TEST_F(DemoStockPagesTest, TheJournalListsTheMovementsInsideTheRange)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const struct
-    {
-        int days;
-        qsizetype rows;
-    } cases[] = {{1, 1}, {7, 3}, {30, 4}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.days);
-        JsonMap params = goodsStockInputParams(now - qint64(c.days) * 86400000, now + 1000, Json(u"9001G001"_s), u"'900101'"_s);
+    qsizetype shorter = 0;
+    for (const int days : {1, 7, 30}) {
+        SCOPED_TRACE(days);
+        const qint64 from = now - qint64(days) * 86400000;
+        JsonMap params = goodsStockInputParams(from, now + 1000, Json(u"9001G001"_s), u"'900101'"_s);
         params.insert(u"PN"_s, qint64(1));
-        const JsonMap data = J::map(awaitTask(Api::call(kGoodsStockInputCode, params)));
-        EXPECT_EQ(data.value(u"PageData"_s).mapValue().value(u"DataArr"_s).listValue().size(), c.rows);
+        const JsonMap page = J::map(J::map(awaitTask(Api::call(kGoodsStockInputCode, params))).value(u"PageData"_s));
+        const QList<JsonMap> rows = J::mapList(page.value(u"DataArr"_s));
+        EXPECT_GE(J::integer(page.value(u"TotalNumber"_s)), shorter) << "a longer range holds the shorter one";
+        shorter = J::integer(page.value(u"TotalNumber"_s));
+        qint64 newer = now + 1000;
+        for (const JsonMap& row : rows) {
+            const qint64 at = J::integer(row.value(u"BILLDATE"_s));
+            EXPECT_GE(at, from);
+            EXPECT_LE(at, newer);
+            newer = at;
+            EXPECT_EQ(J::str(row.value(u"GOODSID"_s)), u"9001G001"_s);
+            EXPECT_EQ(J::str(row.value(u"SHOPNAME"_s)), u"演示便利店 · 中山路店"_s);
+            EXPECT_DOUBLE_EQ(J::dbl(row.value(u"NEWQTY"_s)), J::dbl(row.value(u"OLDQTY"_s)) + J::dbl(row.value(u"QTY"_s)));
+        }
     }
+    EXPECT_GT(shorter, 0);
 }
 
 // The retail cashier opens some of the stock tiles and is refused the rest, so the gate shows.
