@@ -28,6 +28,12 @@ bool PhotoWork::isUprightJpeg(const QByteArray& bytes)
     return reader.transformation() == QImageIOHandler::TransformationNone;
 }
 
+BlockingPool& PhotoWork::pool()
+{
+    static BlockingPool threads(2);
+    return threads;
+}
+
 QImage PhotoWork::decodeUpright(const QByteArray& bytes)
 {
     QBuffer buffer;

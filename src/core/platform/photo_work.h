@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/blocking_pool.h"
+
 #include <QByteArray>
 #include <QImage>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
@@ -45,10 +45,14 @@ public:
     // The pixel size after orientation, read from the header without decoding the pixels.
     static std::optional<QSize> uprightSize(const QByteArray& bytes);
 
-    // Runs fn(arg) on a worker thread and resumes on the caller's thread with the result.
+    // Runs fn(arg) on a worker thread and resumes on the caller's thread with the result. The
+    // threads are the picture work's own, so a large picture never takes the ones Qt paints with.
     template <class R, class A> static QCoro::Task<R> run(R (*fn)(const A&), A arg)
     {
-        QFuture<R> future = QtConcurrent::run([fn, arg = std::move(arg)] { return fn(arg); });
-        co_return co_await future;
+        auto call = pool().run([fn, arg = std::move(arg)] { return fn(arg); });
+        co_return co_await std::move(call);
     }
+
+private:
+    static BlockingPool& pool();
 };

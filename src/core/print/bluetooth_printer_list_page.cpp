@@ -697,8 +697,9 @@ void BluetoothPrinterListPage::redraw()
     progress_->setVisible(busy);
     QString emptyText;
     if ((bluetooth || usb) && none && !busy) {
-        emptyText = bluetooth ? L10n::text(u"未发现打印机"_s, u"未發現打印機"_s, u"No printers found"_s)
-                              : L10n::text(u"没有找到系统打印机。请连接 USB 打印机并安装驱动后，点击刷新。"_s,
+        emptyText = bluetooth              ? L10n::text(u"未发现打印机"_s, u"未發現打印機"_s, u"No printers found"_s)
+                    : !listError_.isEmpty() ? listError_
+                                            : L10n::text(u"没有找到系统打印机。请连接 USB 打印机并安装驱动后，点击刷新。"_s,
                                            u"找不到系統印表機。請連接 USB 印表機並安裝驅動程式後，點擊重新整理。"_s,
                                            u"No printers found. Connect the USB printer, install its driver, then tap Refresh."_s);
     }
@@ -791,8 +792,12 @@ QCoro::Task<void> BluetoothPrinterListPage::loadWindowsPrinters()
     redraw();
     const std::shared_ptr<Win32Spooler> spooler = hub_->spooler();
     std::optional<QStringList> printers;
+    QString failure;
     try {
         printers = co_await spooler->listPrinters();
+    } catch (const PrintException& e) {
+        qWarning().noquote() << u"USB printer list failed: "_s + e.message();
+        failure = e.message();
     } catch (const std::exception& e) {
         qWarning().noquote() << u"USB printer list failed: "_s + QString::fromUtf8(e.what());
     }
@@ -801,8 +806,12 @@ QCoro::Task<void> BluetoothPrinterListPage::loadWindowsPrinters()
         co_return;
     if (printers)
         self->windowsPrinters_ = *printers;
+    self->listError_ = failure;
     self->loading_ = false;
     self->redraw();
+    // A print service that failed is not the same as no printers: say which.
+    if (!failure.isEmpty())
+        self->showMessage(failure);
 }
 
 QCoro::Task<void> BluetoothPrinterListPage::connectTypedAddress()

@@ -82,6 +82,7 @@ private:
     Source source_ = Source::bluetooth;
     QStringList windowsPrinters_;
     bool loading_ = false;
+    QString listError_; // why the last load of the system's printers gave no list
     int loadSequence_ = 0;
     bool networkConnecting_ = false;
 

@@ -5,6 +5,26 @@
 
 namespace {
 
+bool isWordByte(quint8 b)
+{
+    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
+
+// Digits with their sign, point, grouping or percent: the values of the price columns.
+bool isNumberText(const QByteArray& text)
+{
+    if (text.isEmpty())
+        return false;
+    bool digit = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c != '.' && c != ',' && c != '-' && c != '+' && c != '%')
+            return false;
+    }
+    return digit;
+}
+
 QString dashes(int count)
 {
     QStringList parts;
@@ -114,7 +134,7 @@ void EscPosBuilder::columns(const std::optional<QString>& name, const QList<std:
     size(PosFontSize::normal);
     QByteArray continuation;
     if (name) {
-        auto [head, tail] = splitColumnBytes(encodeClean(*name), profile_->nameColumnBytes);
+        auto [head, tail] = splitNameBytes(encodeClean(*name), profile_->nameColumnBytes);
         bytes_.append(head);
         if (tail)
             continuation.append(*tail);
@@ -123,8 +143,15 @@ void EscPosBuilder::columns(const std::optional<QString>& name, const QList<std:
         if (!values[i])
             continue;
         const ColumnSpec& spec = specs[i];
+        const QByteArray value = encodeClean(*values[i]);
+        if (value.size() > spec.maxBytes && isNumberText(value)) {
+            // "46.9" over "5" reads as two numbers: a number too wide moves whole to the next line.
+            position(continuation, spec.wrapX);
+            continuation.append(value);
+            continue;
+        }
         position(bytes_, spec.x);
-        auto [head, tail] = splitColumnBytes(encodeClean(*values[i]), spec.maxBytes);
+        auto [head, tail] = splitColumnBytes(value, spec.maxBytes);
         bytes_.append(head);
         if (tail) {
             position(continuation, spec.wrapX);
@@ -157,6 +184,33 @@ std::pair<QByteArray, std::optional<QByteArray>> EscPosBuilder::splitColumnBytes
         pos += quint8(bytes[pos]) >= 0x81 ? 2 : 1;
     const int cut = pos > limit ? limit - 1 : limit;
     return {bytes.left(cut), bytes.mid(cut)};
+}
+
+std::pair<QByteArray, std::optional<QByteArray>> EscPosBuilder::splitNameBytes(const QByteArray& bytes, int limit)
+{
+    auto split = splitColumnBytes(bytes, limit);
+    if (!split.second)
+        return split;
+    const qsizetype cut = split.first.size();
+    // Walk by characters: a GBK trail byte may look like an ASCII letter.
+    qsizetype pos = 0;
+    qsizetype wordStart = -1;
+    while (pos < cut) {
+        const quint8 b = quint8(bytes[pos]);
+        if (b >= 0x81) {
+            wordStart = -1;
+            pos += 2;
+            continue;
+        }
+        if (!isWordByte(b))
+            wordStart = -1;
+        else if (wordStart < 0)
+            wordStart = pos;
+        ++pos;
+    }
+    if (wordStart <= 0 || !isWordByte(quint8(bytes[cut])))
+        return split;
+    return {bytes.left(wordStart), bytes.mid(wordStart)};
 }
 
 void EscPosBuilder::qrImage(const std::optional<QString>& t)

@@ -60,6 +60,9 @@ public:
 
     // Cuts encoded text at a character boundary so that the head holds at most `limit` bytes.
     static std::pair<QByteArray, std::optional<QByteArray>> splitColumnBytes(const QByteArray& bytes, int limit);
+    // The same for a goods name, but a cut inside a word of letters and digits ("330ml") moves back
+    // to where the word starts, when something comes before it.
+    static std::pair<QByteArray, std::optional<QByteArray>> splitNameBytes(const QByteArray& bytes, int limit);
 
 private:
     void align(PosAlign a);

@@ -9,8 +9,11 @@
 #include "core/print/shop_qr_cache.h"
 #include "core/session/session.h"
 #include "core/ui/hud.h"
+#include "core/utils/time_limit.h"
 #include "shared/models/bill_models.h"
 #include "shared/models/login_model.h"
+
+#include <QDebug>
 
 #include <optional>
 
@@ -36,10 +39,38 @@ std::optional<JsonMap> billObject(const Json& data)
     return std::nullopt;
 }
 
+constexpr std::chrono::milliseconds kShopQrWait{3000};
+
 QString missingBillMessage()
 {
     return L10n::text(u"未获取到单据数据，未打印"_s, u"未取得單據資料，未列印"_s,
                       u"The bill could not be read; nothing was printed."_s);
+}
+
+QString notFetchedMessage()
+{
+    return L10n::text(u"未获取到单据，小票未打印，请稍后重新打印"_s, u"未取得單據，小票未列印，請稍後重新列印"_s,
+                      u"The bill could not be fetched, so the receipt was not printed. Print it again later."_s);
+}
+
+QCoro::Task<bool> shopQrRefreshed()
+{
+    co_await ShopQrCache::refreshIfNeeded();
+    co_return true;
+}
+
+// The shop's QR is fetched once a day by the pages that show the shop; a till that went straight
+// to selling has none yet, so the first receipt of the day asks for it, briefly.
+QCoro::Task<void> refreshShopQr()
+{
+    if (!PrintConfig::instance().isQR())
+        co_return;
+    QCoro::Task<std::optional<bool>> refreshed = withTimeLimit<bool>(shopQrRefreshed(), kShopQrWait);
+    try {
+        co_await std::move(refreshed);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << u"Receipt: shop QR not refreshed: "_s + QString::fromUtf8(e.what());
+    }
 }
 
 } // namespace
@@ -60,18 +91,24 @@ QCoro::Task<bool> PrintManager::printWithBillID(QString billId, int modeCode)
     params.insert(u"BillId"_s, billId);
     params.insert(u"ShopId"_s, Session::instance().loginModelOrEmpty().ShopID());
     Json data;
-    std::optional<QString> refused;
+    std::optional<QString> failure;
     try {
-        data = co_await Api::call(mode->interfaceCode(), params);
+        QCoro::Task<Json> call = Api::call(mode->interfaceCode(), params);
+        data = co_await std::move(call);
     } catch (const ApiException& e) {
-        refused = e.message();
+        failure = e.message();
+    } catch (const std::exception& e) {
+        // A lost connection or an answer that could not be read: the sale stands, the receipt not.
+        qDebug().noquote() << u"Receipt: bill "_s + billId + u" could not be fetched: "_s + QString::fromUtf8(e.what());
+        failure = notFetchedMessage();
     }
-    if (refused) {
-        Hud::loading(*refused);
+    if (failure) {
+        Hud::loading(*failure);
         co_return false;
     }
 
     co_await PrintConfig::instance().init();
+    co_await refreshShopQr();
     const std::optional<JsonMap> bill = billObject(data);
     if (!bill) {
         Hud::loading(missingBillMessage());

@@ -2,6 +2,8 @@
 
 #include "core/storage/pref_keys.h"
 #include "core/storage/secret_store.h"
+#include "core/utils/blocking_pool.h"
+#include "core/utils/detached_task.h"
 #include "core/utils/number_text.h"
 
 #include <QDateTime>
@@ -9,12 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QMap>
 #include <QObject>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -285,20 +285,27 @@ QString writeFile(const QString& path, const QByteArray& bytes)
     return QString();
 }
 
+// The file is written on a thread of its own: a slow or hung disk never holds Qt's pool, which
+// the window paints with. One thread keeps the writes in order.
+BlockingPool& writer()
+{
+    static BlockingPool pool(1);
+    return pool;
+}
+
 // Starts one write of everything in memory now. Only one runs at a time.
 void startWrite(const std::shared_ptr<Store>& s)
 {
     s->writing = true;
     const quint64 generation = s->changes;
-    // The watcher does not keep the store alive: a store closed meanwhile just drops the result.
-    auto* watcher = new QFutureWatcher<QString>();
+    // The write does not keep the store alive: a store closed meanwhile just drops the result.
     const std::weak_ptr<Store> weak = s;
-    QObject::connect(watcher, &QFutureWatcher<QString>::finished, watcher, [weak, watcher, generation] {
-        const QString error = watcher->result();
-        watcher->deleteLater();
+    launchDetached([weak, generation, path = s->path, bytes = encodeValues(*s)]() -> QCoro::Task<void> {
+        auto write = writer().run([path, bytes] { return writeFile(path, bytes); });
+        const QString error = co_await std::move(write);
         const auto s = weak.lock();
         if (!s)
-            return;
+            co_return;
         s->writing = false;
         s->lastAttempt = generation;
         s->lastError = error;
@@ -306,7 +313,6 @@ void startWrite(const std::shared_ptr<Store>& s)
             s->saved = std::max(s->saved, generation);
         emit s->signal.attemptFinished();
     });
-    watcher->setFuture(QtConcurrent::run(writeFile, s->path, encodeValues(*s)));
 }
 
 // Completes once the file holds generation `generation` or later; raises when the write

@@ -457,6 +457,8 @@ QWidget* PosCompletePage::buildSuccess(bool classic)
                         ? L10n::text(u"积分兑换成功"_s, u"積分兌換成功"_s, u"Points redeemed successfully"_s)
                         : prefix + L10n::text(u"支付成功"_s, u"付款成功"_s, u" payment successful"_s));
     col->addWidget(status);
+    if (receiptMissing_)
+        col->addWidget(buildReprint());
 
     if (!classic && member_) {
         auto* divider = new QFrame;
@@ -467,6 +469,30 @@ QWidget* PosCompletePage::buildSuccess(bool classic)
     }
     card->addChild(body);
     return card;
+}
+
+QWidget* PosCompletePage::buildReprint()
+{
+    const AppTheme& t = AppTheme::of(this);
+    auto* box = new QWidget;
+    box->setObjectName(u"posCompleteReceiptMissing"_s);
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    auto* text = new QLabel(L10n::text(u"小票未打印"_s, u"小票未列印"_s, u"The receipt was not printed"_s));
+    text->setObjectName(u"posCompleteReceiptMissingText"_s);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    UiText::apply(text, t, t.textTheme.bodyMedium, t.scheme.error);
+    col->addWidget(text);
+    auto* again = new PaintedButton(L10n::text(u"重新打印"_s, u"重新列印"_s, u"Print again"_s),
+                                    PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
+                                                                [](const QWidget* w) { return AppTheme::of(w).scheme.outline; }));
+    again->setObjectName(u"posCompleteReprint"_s);
+    again->setMinimumHeight(40);
+    connect(again, &QAbstractButton::clicked, this, [this] { printBill(); });
+    col->addWidget(again, 0, Qt::AlignHCenter);
+    return box;
 }
 
 QWidget* PosCompletePage::buildCoupon()
@@ -635,10 +661,21 @@ bool PosCompletePage::refuseBack()
 
 void PosCompletePage::printBill()
 {
-    // Printing reports its own failures; the page reads nothing back.
-    launchDetached([billId = billId_, kind = kind_]() -> QCoro::Task<void> {
-        QCoro::Task<bool> printing = printer(billId, kind);
-        co_await std::move(printing);
+    // Printing shows why it failed; the page keeps the fact and a way to print again.
+    launchDetached([self = QPointer<PosCompletePage>(this), billId = billId_, kind = kind_]() -> QCoro::Task<void> {
+        bool printed = false;
+        try {
+            QCoro::Task<bool> printing = printer(billId, kind);
+            printed = co_await std::move(printing);
+        } catch (...) {
+            // Not printed, whatever the reason; the printing side said why.
+        }
+        if (!self || self->receiptMissing_ == !printed)
+            co_return;
+        self->receiptMissing_ = !printed;
+        // In a later turn: the tap that asked for the print may still be on the button rebuilt here.
+        QMetaObject::invokeMethod(
+            self, [self] { if (self) self->rebuild(); }, Qt::QueuedConnection);
     });
 }
 

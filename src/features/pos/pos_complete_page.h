@@ -79,6 +79,7 @@ private:
     QWidget* buildCoupon();
     QWidget* buildQr(bool classic);
     QWidget* buildActions(bool classic);
+    QWidget* buildReprint();
     bool showsQr() const;
     bool isDialog() const;
     void rebuild();
@@ -97,6 +98,7 @@ private:
     double amount_;
     bool autoPrint_;
     std::optional<QString> qrText_;
+    bool receiptMissing_ = false; // the last print gave no receipt: offer it again
     bool guardInstalled_ = false;
     bool builtForDialog_ = false;
     QPointer<NavScaffold> scaffold_;

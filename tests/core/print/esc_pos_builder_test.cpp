@@ -105,15 +105,48 @@ TEST(EscPosBuilder, ValuesGoToAbsolutePositionsAndWrapAtTheirColumn)
 {
     EscPosBuilder b(PaperProfile::mm58());
     // Three columns on 58 mm: x 130/200/270 with six bytes, wrapping at 140/210/280.
-    b.columns4(std::nullopt, {u"1234567"_s, std::nullopt, u"9"_s});
+    b.columns4(std::nullopt, {u"ABCDEFG"_s, std::nullopt, u"9"_s});
     EXPECT_EQ(after(b),
-              kLeftNormal + bytes({27, 36, 130, 0}) + "123456" + bytes({27, 36, 14, 1}) + "9\n"
-                  + bytes({27, 36, 140, 0}) + "7\n");
+              kLeftNormal + bytes({27, 36, 130, 0}) + "ABCDEF" + bytes({27, 36, 14, 1}) + "9\n"
+                  + bytes({27, 36, 140, 0}) + "G\n");
 
     EscPosBuilder wide(PaperProfile::mm80());
     // Four columns on 80 mm wrap where they start: x 492 is 236 + 1 * 256.
-    wide.columns5(u"X"_s, {std::nullopt, std::nullopt, std::nullopt, u"12345678"_s});
-    EXPECT_EQ(after(wide), kLeftNormal + "X" + bytes({27, 36, 236, 1}) + "1234567\n" + bytes({27, 36, 236, 1}) + "8\n");
+    wide.columns5(u"X"_s, {std::nullopt, std::nullopt, std::nullopt, u"ABCDEFGH"_s});
+    EXPECT_EQ(after(wide), kLeftNormal + "X" + bytes({27, 36, 236, 1}) + "ABCDEFG\n" + bytes({27, 36, 236, 1}) + "H\n");
+}
+
+// A number cut in two reads as two numbers ("46.9" over "5"), and a name cut inside a word loses
+// it ("可口可乐 3" over "30ml"): a number too wide goes whole to the next line, a name breaks
+// before the word when something comes before it.
+TEST(EscPosBuilder, NumbersNeverSplitAndNamesBreakBeforeAWord)
+{
+    const QByteArray cola = GbkTextEncoder::encode(u"可口可乐 330ml"_s);
+    const QByteArray glued = GbkTextEncoder::encode(u"可口可乐330ml"_s);
+    const struct
+    {
+        const char* name;
+        std::optional<QString> goods;
+        QList<std::optional<QString>> values;
+        QByteArray expected;
+    } cases[] = {
+        {"a price wider than its column", u"AB"_s, {u"46.95"_s, u"1"_s, u"0.90"_s, u"42.26"_s},
+         kLeftNormal + "AB" + bytes({27, 36, 190, 0}) + "1" + bytes({27, 36, 250, 0}) + "0.90" + bytes({27, 36, 54, 1})
+             + "42.26\n" + bytes({27, 36, 130, 0}) + "46.95\n"},
+        {"a price that fits", u"AB"_s, {u"9.95"_s}, kLeftNormal + "AB" + bytes({27, 36, 130, 0}) + "9.95\n"},
+        {"a negative amount", std::nullopt, {std::nullopt, std::nullopt, std::nullopt, u"-100.50"_s},
+         kLeftNormal + "\n" + bytes({27, 36, 54, 1}) + "-100.50\n"},
+        {"a word at the cut", u"可口可乐 330ml"_s, {}, kLeftNormal + cola.left(9) + "\n" + cola.mid(9) + "\n"},
+        {"a word right after Chinese", u"可口可乐330ml"_s, {}, kLeftNormal + glued.left(8) + "\n" + glued.mid(8) + "\n"},
+        {"one word longer than the column", u"Cappuccino-XL"_s, {}, kLeftNormal + "Cappuccino\n-XL\n"},
+        {"a word that ends at the cut", u"ABCDEFGHIJ K"_s, {}, kLeftNormal + "ABCDEFGHIJ\n K\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EscPosBuilder b(PaperProfile::mm58());
+        b.columns5(c.goods, c.values);
+        EXPECT_EQ(after(b), c.expected);
+    }
 }
 
 TEST(MonoBitmap, ScalesOnlyWhatIsWiderThan250)

@@ -191,6 +191,32 @@ TEST_F(PrintEntryDispatchTest, RefusalIsShownAsANoticeAndPrintsNothing)
     EXPECT_TRUE(printer.jobs.isEmpty());
 }
 
+// After a sale the bill is fetched again; however that fails, the cashier hears that nothing
+// was printed, and nothing reaches the printer.
+TEST_F(PrintEntryDispatchTest, ABillThatCannotBeFetchedIsNeverSilent)
+{
+    LoopbackPrinter printer;
+    savePrinter(PrinterRole::receipt, printer);
+    const struct
+    {
+        const char* what;
+        std::function<void(LoopbackServer&)> breakIt;
+    } cases[] = {
+        {"an HTML page", [](LoopbackServer& s) { s.once(kBillCode, LoopbackReply::raw("<html>busy</html>", 200, "text/html")); }},
+        {"a server error", [](LoopbackServer& s) { s.once(kBillCode, LoopbackReply::raw("", 502)); }},
+        {"the server gone", [](LoopbackServer& s) { s.stop(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = Hud::history();
+        c.breakIt(server);
+        EXPECT_FALSE(awaitTask(PrintManager::instance().printWithBillID(u"B1"_s, 2)));
+        ASSERT_NE(Hud::history(), before) << "nothing was said";
+        EXPECT_FALSE(Hud::history().last().trimmed().isEmpty());
+    }
+    EXPECT_TRUE(printer.jobs.isEmpty());
+}
+
 TEST_F(PrintEntryDispatchTest, AnswerWithoutABillObjectPrintsNothingAndSaysSo)
 {
     LoopbackPrinter printer;

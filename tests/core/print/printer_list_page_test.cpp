@@ -26,7 +26,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +60,7 @@ public:
     QList<QStringList> answers;
     int held = 0; // lists being asked for now
     int released = 0;
+    int returned = 0; // lists handed back to their callers
 
     std::optional<QStringList> enumPrinters() override
     {
@@ -68,7 +68,13 @@ public:
         const int index = held++;
         cv.notify_all();
         cv.wait(lock, [&] { return released > index; });
+        ++returned;
         return answers.value(index);
+    }
+    int returnedCount()
+    {
+        std::lock_guard lock(m);
+        return returned;
     }
     void waitAsked(int n)
     {
@@ -491,13 +497,45 @@ TEST_F(PrinterPageTest, LateWindowsPrinterLoadIsIgnored)
     spooler->waitAsked(2);
     spooler->releaseOne(); // the first load's list arrives only after the second's
     spooler->releaseOne();
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spooler->returnedCount() == 2; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rows(page).isEmpty(); }, 5000));
-    NavHarness::settle();
-    QThreadPool::globalInstance()->waitForDone();
+    // Both answers are back on the page's thread once the events they posted have run.
     NavHarness::settle();
     EXPECT_EQ(rows(page), QStringList{u"New-1，未连接"_s});
     EXPECT_EQ(visible(page, u"print-progress"_s), nullptr);
+}
+
+// A print service that does not answer: the list ends at its limit with the service's message
+// in place of "no printers", and the page goes on working.
+TEST_F(PrinterPageTest, AListThatNeverComesSaysThePrintServiceIsNotAnswering)
+{
+    auto spooler = std::make_shared<HeldListSpooler>();
+    spooler->answers = {{u"Late-1"_s}, {u"POS-80"_s}};
+    resetHub(spooler);
+    PrinterBluetooth::instance().spooler()->listLimit = std::chrono::milliseconds(150);
+    awaitTask(PrinterRole(PrinterRole::receipt).rememberSource(PrintTransportKind::usb));
+    BluetoothPrinterListPage* page = open();
+    spooler->waitAsked(1);
+    const QString notAnswering = Win32Spooler::notAnsweringMessage();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* empty = qobject_cast<QLabel*>(visible(page, u"print-empty"_s));
+            return empty && empty->text() == notAnswering;
+        },
+        5000));
+    EXPECT_EQ(visible(page, u"print-progress"_s), nullptr);
+    EXPECT_EQ(lastMessage(), notAnswering);
+    choose(page, 2);
+    EXPECT_NE(visible(page, u"print-network-address"_s), nullptr);
+
+    // The stuck call's list, arriving late, changes nothing; a new load asks again.
+    spooler->releaseOne();
+    spin(std::chrono::milliseconds(100));
+    PrinterBluetooth::instance().spooler()->listLimit = std::chrono::seconds(10);
+    choose(page, 1);
+    spooler->waitAsked(2);
+    spooler->releaseOne();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows(page) == QStringList{u"POS-80，未连接"_s}; }, 5000));
 }
 
 TEST_F(PrinterPageTest, BytesHandedOverReplaceEarlierOnesAndWaitForPrint)

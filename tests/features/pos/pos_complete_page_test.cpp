@@ -22,6 +22,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -139,6 +141,43 @@ TEST_F(PosCompletePageTest, AutoPrintPrintsOnceAfterTheFirstFrameAndPrintPrintsA
     open(PosCompletePage::goodsSale, member({{u"OPENID"_s, u""_s}}), false);
     NavHarness::settle();
     EXPECT_TRUE(printed.isEmpty()) << "without autoPrint only the button prints";
+}
+
+// A receipt that did not come out, for whatever reason, is said on the page with a way to print
+// it again; once it prints, the notice goes.
+TEST_F(PosCompletePageTest, AReceiptThatDidNotPrintIsSaidWithAWayToPrintItAgain)
+{
+    const struct
+    {
+        const char* name;
+        bool throws;
+    } cases[] = {{"printing gave false", false}, {"printing failed outright", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<bool> outcomes{false, true};
+        const bool throws = c.throws;
+        PosCompletePage::printer = [this, &outcomes, throws](QString billId, int kind) -> QCoro::Task<bool> {
+            printed.append({billId, kind});
+            const bool ok = outcomes.takeFirst();
+            if (!ok && throws)
+                throw std::runtime_error("connection reset");
+            co_return ok;
+        };
+        printed.clear();
+        open(PosCompletePage::goodsSale, member({{u"OPENID"_s, u"wx"_s}}), true);
+        NavHarness::settle();
+        ASSERT_EQ(printed.size(), 1);
+        auto* notice = page->findChild<QWidget*>(u"posCompleteReceiptMissing"_s);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(text(u"posCompleteReceiptMissingText"_s), u"小票未打印"_s);
+
+        click(u"posCompleteReprint"_s);
+        NavHarness::settle();
+        EXPECT_EQ(printed.size(), 2);
+        EXPECT_EQ(printed.last(), std::make_pair(u"B-100"_s, 2));
+        EXPECT_EQ(page->findChild<QWidget*>(u"posCompleteReceiptMissing"_s), nullptr);
+    }
 }
 
 TEST_F(PosCompletePageTest, WalkInLoadsTheShopCodeAndAOneCharacterCodeKeepsTheEmptySquare)

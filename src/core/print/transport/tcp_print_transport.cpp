@@ -8,12 +8,18 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <qcoro/qcorotimer.h>
 
 #ifdef _WIN32
 #include <winsock2.h>
+
+#include <mstcpip.h>
 #else
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #endif
 
 using namespace std::chrono;
@@ -53,6 +59,125 @@ QCoro::Task<void> socketProgress(QTcpSocket& s, milliseconds limit, bool untilCl
     progress.releaseOn(&s, &QAbstractSocket::disconnected);
     progress.releaseOn(&s, &QAbstractSocket::errorOccurred);
     co_await progress.wait(limit);
+}
+
+// What the system still holds of a connection's sent bytes: those it has not sent and those the
+// printer has not acknowledged. None when the connection is gone or the system cannot tell.
+// A reset keeps the count of what was lost; a close after the last acknowledgement leaves none.
+struct SendQueue
+{
+    qint64 bytes = 0;
+};
+
+std::optional<SendQueue> sendQueue(qintptr fd)
+{
+    if (fd < 0)
+        return std::nullopt;
+#ifdef _WIN32
+#if defined(SIO_TCP_INFO) && defined(NTDDI_WIN10_RS2) && NTDDI_VERSION >= NTDDI_WIN10_RS2
+    // With no send buffer (see keepNoSendBuffer) nothing waits unsent; in flight is all there is.
+    DWORD version = 0;
+    TCP_INFO_v0 info{};
+    DWORD got = 0;
+    if (WSAIoctl(SOCKET(fd), SIO_TCP_INFO, &version, sizeof version, &info, sizeof info, &got, nullptr, nullptr) != 0)
+        return std::nullopt;
+    return SendQueue{qint64(info.BytesInFlight)};
+#else
+    return std::nullopt;
+#endif
+#else
+    int pending = 0;
+    if (::ioctl(int(fd), SIOCOUTQ, &pending) != 0)
+        return std::nullopt;
+    return SendQueue{qint64(pending)};
+#endif
+}
+
+// Reads a connection's send queue, also after Qt has closed its descriptor on the printer's close:
+// a second descriptor of our own keeps the connection's state readable until we let it go.
+class QueueProbe
+{
+public:
+    explicit QueueProbe(const QTcpSocket& s) : socket_(s)
+    {
+#ifndef _WIN32
+        if (s.socketDescriptor() >= 0)
+            own_ = ::dup(int(s.socketDescriptor()));
+#endif
+    }
+    ~QueueProbe()
+    {
+#ifndef _WIN32
+        if (own_ >= 0)
+            ::close(own_);
+#endif
+    }
+    QueueProbe(const QueueProbe&) = delete;
+    QueueProbe& operator=(const QueueProbe&) = delete;
+
+    std::optional<SendQueue> read() const { return sendQueue(own_ >= 0 ? qintptr(own_) : socket_.socketDescriptor()); }
+
+private:
+    const QTcpSocket& socket_;
+    int own_ = -1;
+};
+
+// On Windows the system would take the bytes into a buffer of its own, out of sight of the
+// in-flight count; without one, what it reports is everything not yet delivered.
+void keepNoSendBuffer(QTcpSocket& s)
+{
+#ifdef _WIN32
+    const qintptr fd = s.socketDescriptor();
+    if (fd < 0)
+        return;
+    const int none = 0;
+    setsockopt(SOCKET(fd), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&none), sizeof none);
+#else
+    Q_UNUSED(s);
+#endif
+}
+
+// Waits until the printer has taken every byte: the system holds none of them any more. A
+// printer that stops reading leaves them queued, one that closes or resets first has lost them;
+// both are failures, and so is a queue that does not empty within the time left.
+QCoro::Task<void> untilDelivered(QTcpSocket& s, const std::function<milliseconds()>& left, qint64 total)
+{
+    constexpr milliseconds kPoll{10};
+    const QueueProbe probe(s);
+    std::optional<SendQueue> atLoss;
+    bool lost = false;
+    // Read the queue the moment the connection goes: a printer that closed after taking every
+    // byte has acknowledged them all; one that closed or reset early leaves bytes counted.
+    const auto noteLoss = [&] {
+        if (lost)
+            return;
+        lost = true;
+        atLoss = probe.read();
+    };
+    const QMetaObject::Connection onError = QObject::connect(&s, &QAbstractSocket::errorOccurred, &s, noteLoss);
+    const QMetaObject::Connection onClose = QObject::connect(&s, &QAbstractSocket::disconnected, &s, noteLoss);
+    const auto stopWatching = qScopeGuard([&] {
+        QObject::disconnect(onError);
+        QObject::disconnect(onClose);
+    });
+    for (;;) {
+        if (!lost && s.state() != QAbstractSocket::ConnectedState)
+            noteLoss();
+        const std::optional<SendQueue> queue = lost ? atLoss : probe.read();
+        if (lost && queue && queue->bytes > 0)
+            throw std::runtime_error("the printer closed the connection with " + std::to_string(queue->bytes)
+                                     + " bytes not taken: " + s.errorString().toStdString());
+        // A system that cannot tell leaves only what Qt knows: its own buffer is empty.
+        if (!queue || queue->bytes == 0)
+            co_return;
+        if (left() <= milliseconds(0))
+            throw std::runtime_error("the printer took " + std::to_string(std::max<qint64>(0, total - queue->bytes))
+                                     + " of " + std::to_string(total) + " bytes in time");
+        Latch change;
+        change.releaseOn(&s, &QAbstractSocket::disconnected);
+        change.releaseOn(&s, &QAbstractSocket::errorOccurred);
+        co_await change.wait(std::min(kPoll, left()));
+    }
 }
 
 // Sends FIN after the queued bytes while the receiving side stays open for the drain.
@@ -172,6 +297,7 @@ QCoro::Task<void> TcpPrintTransport::send(QTcpSocket& s, QByteArray bytes)
     const auto left = [&] { return writeTimeout - milliseconds(clock.elapsed()); };
 
     s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    keepNoSendBuffer(s);
     // The printer may answer with status bytes; read and drop them, and let errors show in state.
     QObject::connect(&s, &QAbstractSocket::errorOccurred, &s, [](QAbstractSocket::SocketError) {});
     QObject::connect(&s, &QIODevice::readyRead, &s, [&s] { s.readAll(); });
@@ -188,6 +314,10 @@ QCoro::Task<void> TcpPrintTransport::send(QTcpSocket& s, QByteArray bytes)
     }
     s.flush();
     shutdownSending(s);
+    // "Sent" means the printer has every byte, not that the system took them into its buffers.
+    const std::function<milliseconds()> remaining = left;
+    auto delivered = untilDelivered(s, remaining, bytes.size());
+    co_await std::move(delivered);
     // Let the printer close its side, but do not wait long for it.
     const auto drain = std::min(closeWait, left());
     if (drain > milliseconds(0) && s.state() == QAbstractSocket::ConnectedState)

@@ -4,8 +4,9 @@
 #include "core/print/windows/spooler.h"
 
 #include <QLibrary>
-#include <QMutex>
+#include <QList>
 #include <QThreadStorage>
+#include <mutex>
 
 namespace {
 
@@ -23,19 +24,36 @@ struct CupsDest
     int numOptions;
     CupsOption* options;
 };
-using GetDests2 = int (*)(void* http, CupsDest** dests);
+using Http = void;
+using GetDests2 = int (*)(Http* http, CupsDest** dests);
 using FreeDests = void (*)(int numDests, CupsDest* dests);
-using CreateJob = int (*)(void* http, const char* name, const char* title, int numOptions, CupsOption* options);
-using StartDocument = int (*)(void* http, const char* name, int jobId, const char* docname, const char* format,
+using CreateJob = int (*)(Http* http, const char* name, const char* title, int numOptions, CupsOption* options);
+using StartDocument = int (*)(Http* http, const char* name, int jobId, const char* docname, const char* format,
                               int lastDocument);
-using WriteRequestData = int (*)(void* http, const char* buffer, size_t length);
-using FinishDocument = int (*)(void* http, const char* name);
-using CancelJob2 = int (*)(void* http, const char* name, int jobId, int purge);
+using WriteRequestData = int (*)(Http* http, const char* buffer, size_t length);
+using FinishDocument = int (*)(Http* http, const char* name);
+using CancelJob2 = int (*)(Http* http, const char* name, int jobId, int purge);
+using LastError = int (*)();
+using LastErrorString = const char* (*)();
+using ServerName = const char* (*)();
+using IppPort = int (*)();
+using Encryption = int (*)();
+using Connect2 = Http* (*)(const char* host, int port, void* addrlist, int family, int encryption, int blocking,
+                           int msec, int* cancel);
+using SetTimeout = void (*)(Http* http, double timeout, int (*cb)(Http*, void*), void* userData);
+using Close = void (*)(Http* http);
 
 constexpr int kHttpContinue = 100;
 constexpr int kIppOkMax = 0x00FF;
+constexpr int kIppNotFound = 0x0406;
+constexpr int kIppServiceUnavailable = 0x0503;
+constexpr int kIppStopped = 5; // printer-state "stopped": the queue is paused
 constexpr quint32 kNotSupported = 50; // "not supported", as the Windows code reads
 constexpr quint32 kFailed = 31; // "a device attached to the system is not functioning"
+// libcups gives up on a request that hears nothing for this long, so a stuck scheduler frees the
+// thread eventually even though the caller stopped waiting much earlier.
+constexpr double kRequestTimeoutSeconds = 5.0;
+constexpr int kConnectTimeoutMs = 5000;
 
 struct Cups
 {
@@ -47,20 +65,30 @@ struct Cups
     WriteRequestData writeRequestData = nullptr;
     FinishDocument finishDocument = nullptr;
     CancelJob2 cancelJob2 = nullptr;
+    LastError lastError = nullptr;
+    LastErrorString lastErrorString = nullptr;
+    ServerName server = nullptr;
+    IppPort ippPort = nullptr;
+    Encryption encryption = nullptr;
+    Connect2 connect2 = nullptr;
+    SetTimeout setTimeout = nullptr;
+    Close close = nullptr;
     bool ok = false;
 
     Cups()
     {
         if (!lib.load())
             return;
-        getDests2 = reinterpret_cast<GetDests2>(lib.resolve("cupsGetDests2"));
-        freeDests = reinterpret_cast<FreeDests>(lib.resolve("cupsFreeDests"));
-        createJob = reinterpret_cast<CreateJob>(lib.resolve("cupsCreateJob"));
-        startDocument = reinterpret_cast<StartDocument>(lib.resolve("cupsStartDocument"));
-        writeRequestData = reinterpret_cast<WriteRequestData>(lib.resolve("cupsWriteRequestData"));
-        finishDocument = reinterpret_cast<FinishDocument>(lib.resolve("cupsFinishDocument"));
-        cancelJob2 = reinterpret_cast<CancelJob2>(lib.resolve("cupsCancelJob2"));
-        ok = getDests2 && freeDests && createJob && startDocument && writeRequestData && finishDocument;
+        const auto get = [this](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(lib.resolve(name));
+            return fn != nullptr;
+        };
+        ok = get(getDests2, "cupsGetDests2") && get(freeDests, "cupsFreeDests") && get(createJob, "cupsCreateJob")
+            && get(startDocument, "cupsStartDocument") && get(writeRequestData, "cupsWriteRequestData")
+            && get(finishDocument, "cupsFinishDocument") && get(cancelJob2, "cupsCancelJob2")
+            && get(lastError, "cupsLastError") && get(lastErrorString, "cupsLastErrorString")
+            && get(server, "cupsServer") && get(ippPort, "ippPort") && get(encryption, "cupsEncryption")
+            && get(connect2, "httpConnect2") && get(setTimeout, "httpSetTimeout") && get(close, "httpClose");
     }
 
     static Cups& instance()
@@ -68,13 +96,45 @@ struct Cups
         static Cups c;
         return c;
     }
+
+    // A connection of this call's own: a broken or stuck one is never shared with the next job.
+    Http* connect() const
+    {
+        Http* http = connect2(server(), ippPort(), nullptr, 0, encryption(), 1, kConnectTimeoutMs, nullptr);
+        if (http)
+            setTimeout(http, kRequestTimeoutSeconds, nullptr, nullptr);
+        return http;
+    }
 };
 
-// One open queue: its name and the job being written to it.
+// A connection closed when it goes out of scope.
+struct Connection
+{
+    Http* http = Cups::instance().connect();
+    ~Connection()
+    {
+        if (http)
+            Cups::instance().close(http);
+    }
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+};
+
+struct Destination
+{
+    QString name;
+    PrinterState state = PrinterState::ready;
+};
+
+// One open queue: its connection and the job being written to it.
 struct Queue
 {
     QByteArray name;
+    PrinterState state = PrinterState::ready;
+    Http* http = nullptr;
     int jobId = 0;
+    bool left = false;
 };
 
 class CupsSpooler : public Spooler
@@ -84,39 +144,59 @@ public:
     {
         if (!cups().ok)
             return fail(kNotSupported);
-        const auto names = destinations();
-        if (!names)
-            return fail(kFailed);
-        if (!names->contains(name))
-            return fail(kInvalidPrinterName);
-        auto* q = new Queue{name.toUtf8(), 0};
-        return Handle(q);
+        cancelOrphans();
+        const auto dests = destinations();
+        if (!dests)
+            return std::nullopt; // the error is set
+        for (const Destination& d : *dests) {
+            if (d.name != name)
+                continue;
+            auto* q = new Queue{name.toUtf8(), d.state, cups().connect(), 0, false};
+            if (!q->http) {
+                delete q;
+                return failFromCups(kServiceUnavailable);
+            }
+            return Handle(q);
+        }
+        return fail(kInvalidPrinterName);
     }
 
     bool closePrinter(Handle h) override
     {
-        delete queue(h);
+        Queue* q = queue(h);
+        cups().close(q->http);
+        delete q;
         return true;
     }
+
+    PrinterState printerState(Handle h) override { return queue(h)->state; }
 
     bool startDoc(Handle h, const QString& docName, const QString&) override
     {
         Queue* q = queue(h);
-        q->jobId = cups().createJob(nullptr, q->name.constData(), docName.toUtf8().constData(), 0, nullptr);
-        if (q->jobId <= 0)
-            return failed(kFailed);
+        const QByteArray doc = docName.toUtf8();
+        q->jobId = cups().createJob(q->http, q->name.constData(), doc.constData(), 0, nullptr);
+        if (q->jobId <= 0) {
+            q->jobId = 0;
+            return failedFromCups(kFailed);
+        }
         // One raw document, sent in the pieces that follow.
-        const int status = cups().startDocument(nullptr, q->name.constData(), q->jobId, docName.toUtf8().constData(),
+        const int status = cups().startDocument(q->http, q->name.constData(), q->jobId, doc.constData(),
                                                 "application/vnd.cups-raw", 1);
-        return status == kHttpContinue || failed(kFailed);
+        if (status == kHttpContinue)
+            return true;
+        // The job exists without its document; it must not wait in the queue.
+        failedFromCups(kFailed);
+        cancel(*q);
+        return false;
     }
 
     bool startPage(Handle) override { return true; }
 
-    std::optional<qint64> writePrinter(Handle, const char* data, qint64 size) override
+    std::optional<qint64> writePrinter(Handle h, const char* data, qint64 size) override
     {
-        if (cups().writeRequestData(nullptr, data, size_t(size)) != kHttpContinue) {
-            error().setLocalData(kFailed);
+        if (cups().writeRequestData(queue(h)->http, data, size_t(size)) != kHttpContinue) {
+            failedFromCups(kFailed);
             return std::nullopt;
         }
         return size;
@@ -127,61 +207,159 @@ public:
     bool endDoc(Handle h) override
     {
         Queue* q = queue(h);
-        const int status = cups().finishDocument(nullptr, q->name.constData());
+        const int status = cups().finishDocument(q->http, q->name.constData());
+        if (status <= kIppOkMax) {
+            q->jobId = 0;
+            return true;
+        }
+        // Every byte went; whether the scheduler kept the job is not known, so it counts as queued.
+        failedFromCups(kFailed);
+        q->left = true;
         q->jobId = 0;
-        return status <= kIppOkMax || failed(kFailed);
+        return false;
     }
 
-    bool abortPrinter(Handle h) override
-    {
-        Queue* q = queue(h);
-        if (q->jobId > 0 && cups().cancelJob2)
-            cups().cancelJob2(nullptr, q->name.constData(), q->jobId, 1);
-        q->jobId = 0;
-        return true;
-    }
+    bool abortPrinter(Handle h) override { return cancel(*queue(h)); }
+
+    bool jobLeft(Handle h) override { return queue(h)->left; }
 
     std::optional<QStringList> enumPrinters() override
     {
         if (!cups().ok)
             return QStringList();
-        return destinations();
+        cancelOrphans();
+        const auto dests = destinations();
+        if (!dests)
+            return std::nullopt;
+        QStringList names;
+        for (const Destination& d : *dests)
+            names << d.name;
+        return names;
     }
 
-    quint32 lastError() override { return error().hasLocalData() ? error().localData() : 0; }
+    quint32 lastError() override { return error().hasLocalData() ? error().localData().code : 0; }
+    QString lastErrorText() override { return error().hasLocalData() ? error().localData().text : QString(); }
 
 private:
+    struct Error
+    {
+        quint32 code = 0;
+        QString text;
+    };
+    struct Orphan
+    {
+        QByteArray name;
+        int jobId = 0;
+    };
+
+    std::mutex orphansMutex_;
+    QList<Orphan> orphans_;
+
     static Cups& cups() { return Cups::instance(); }
     static Queue* queue(Handle h) { return reinterpret_cast<Queue*>(h); }
-    static QThreadStorage<quint32>& error()
+    static QThreadStorage<Error>& error()
     {
-        static QThreadStorage<quint32> e;
+        static QThreadStorage<Error> e;
         return e;
     }
     static std::nullopt_t fail(quint32 code)
     {
-        error().setLocalData(code);
+        error().setLocalData({code, {}});
         return std::nullopt;
     }
-    static bool failed(quint32 code)
+    // The code, with the scheduler's own words; a scheduler that cannot be reached reads as such.
+    static bool failedFromCups(quint32 code)
     {
-        error().setLocalData(code);
+        const int status = cups().lastError();
+        if (status == kIppServiceUnavailable)
+            code = kServiceUnavailable;
+        // A request that timed out leaves errno's "Success" as its text: that says nothing.
+        QString text = QString::fromUtf8(cups().lastErrorString());
+        if (text.compare(u"Success", Qt::CaseInsensitive) == 0)
+            text.clear();
+        error().setLocalData({code, text});
+        return false;
+    }
+    static std::nullopt_t failFromCups(quint32 code)
+    {
+        failedFromCups(code);
+        return std::nullopt;
+    }
+
+    // Takes a started job back out of the queue, on a connection of its own since the job's may
+    // be broken mid-request. One that cannot be cancelled now is tried again before later calls.
+    bool cancel(Queue& q)
+    {
+        if (q.jobId <= 0)
+            return true;
+        const Orphan orphan{q.name, q.jobId};
+        q.jobId = 0;
+        if (cancelNow(orphan))
+            return true;
+        q.left = true;
+        std::lock_guard lock(orphansMutex_);
+        orphans_ << orphan;
         return false;
     }
 
-    static std::optional<QStringList> destinations()
+    static bool cancelNow(const Orphan& o)
     {
+        Connection c;
+        return c.http && cups().cancelJob2(c.http, o.name.constData(), o.jobId, 1) != 0;
+    }
+
+    void cancelOrphans()
+    {
+        QList<Orphan> pending;
+        {
+            std::lock_guard lock(orphansMutex_);
+            pending.swap(orphans_);
+        }
+        QList<Orphan> still;
+        for (const Orphan& o : pending) {
+            if (!cancelNow(o))
+                still << o;
+        }
+        if (still.isEmpty())
+            return;
+        std::lock_guard lock(orphansMutex_);
+        orphans_ << still;
+    }
+
+    static std::optional<QList<Destination>> destinations()
+    {
+        Connection c;
+        if (!c.http)
+            return failFromCups(kServiceUnavailable);
         CupsDest* dests = nullptr;
-        const int n = cups().getDests2(nullptr, &dests);
-        if (n < 0)
-            return std::nullopt;
-        QStringList names;
+        const int n = cups().getDests2(c.http, &dests);
+        // No printers and a failed request both give 0: only the error tells them apart.
+        if (n <= 0) {
+            const int status = cups().lastError();
+            if (dests)
+                cups().freeDests(n, dests);
+            // A scheduler that cannot list its printers has failed as a whole.
+            if (status > kIppOkMax && status != kIppNotFound)
+                return failFromCups(kServiceUnavailable);
+            return QList<Destination>();
+        }
+        QList<Destination> out;
         for (int i = 0; i < n; ++i) {
-            if (dests[i].name && !dests[i].instance)
-                names << QString::fromUtf8(dests[i].name);
+            if (!dests[i].name || dests[i].instance)
+                continue;
+            Destination d{QString::fromUtf8(dests[i].name), PrinterState::ready};
+            for (int k = 0; k < dests[i].numOptions; ++k) {
+                const QByteArray key = dests[i].options[k].name;
+                const QByteArray value = dests[i].options[k].value;
+                if (key == "printer-state" && value.toInt() == kIppStopped)
+                    d.state = PrinterState::paused;
+                else if (key == "printer-is-accepting-jobs" && value == "false" && d.state == PrinterState::ready)
+                    d.state = PrinterState::rejecting;
+            }
+            out << d;
         }
         cups().freeDests(n, dests);
-        return names;
+        return out;
     }
 };
 

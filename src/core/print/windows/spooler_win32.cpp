@@ -48,12 +48,32 @@ public:
     bool endDoc(Handle h) override { return EndDocPrinter(HANDLE(h)) != FALSE; }
     bool abortPrinter(Handle h) override { return AbortPrinter(HANDLE(h)) != FALSE; }
 
+    PrinterState printerState(Handle h) override
+    {
+        DWORD needed = 0;
+        GetPrinterW(HANDLE(h), 2, nullptr, 0, &needed);
+        if (needed == 0)
+            return PrinterState::ready;
+        std::vector<BYTE> buffer(needed);
+        if (!GetPrinterW(HANDLE(h), 2, buffer.data(), needed, &needed))
+            return PrinterState::ready;
+        const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+        if (info->Status & PRINTER_STATUS_PAUSED)
+            return PrinterState::paused;
+        if (info->Status & PRINTER_STATUS_PENDING_DELETION)
+            return PrinterState::rejecting;
+        return PrinterState::ready;
+    }
+
     std::optional<QStringList> enumPrinters() override
     {
         const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS; // 6
         DWORD needed = 0;
         DWORD count = 0;
         EnumPrintersW(flags, nullptr, 4, nullptr, 0, &needed, &count);
+        // A stopped spooler service answers no list at all rather than an empty one.
+        if (needed == 0 && GetLastError() == RPC_S_SERVER_UNAVAILABLE)
+            return std::nullopt;
         if (needed == 0)
             return QStringList();
         std::vector<BYTE> buffer(needed);

@@ -2,19 +2,18 @@
 
 #include "core/l10n/l10n.h"
 #include "core/print/print_exception.h"
-#include "core/utils/time_limit.h"
+#include "core/utils/blocking_pool.h"
 
 #include <QDebug>
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 namespace {
 
-struct JobOutcome
+// What a worker learnt about the printer list: none when it could not be read.
+struct ListOutcome
 {
-    std::optional<SpoolResult> result;
-    QString error; // set when the worker failed unexpectedly
+    std::optional<QStringList> names;
+    quint32 code = 0;
+    QString detail;
 };
 
 QString quotedName(const QString& name)
@@ -22,19 +21,29 @@ QString quotedName(const QString& name)
     return u'"' + name + u'"';
 }
 
-template <typename T> QCoro::Task<T> awaitFuture(QFuture<T> future)
-{
-    co_return co_await future;
-}
-
 void debugLine(const QString& line)
 {
     qDebug().noquote() << line;
 }
 
+// A spooler that failed to answer: its own words when it said any, else that it did not answer.
+PrintException serviceFailure(const SpoolResult& r)
+{
+    return PrintException(Win32Spooler::serviceFailedMessage(r.detail));
+}
+
 } // namespace
 
-Win32Spooler::Win32Spooler(std::shared_ptr<Spooler> spooler) : spooler_(std::move(spooler)) {}
+Win32Spooler::Win32Spooler(std::shared_ptr<Spooler> spooler, std::shared_ptr<BlockingPool> pool)
+    : spooler_(std::move(spooler)), pool_(std::move(pool))
+{}
+
+std::shared_ptr<BlockingPool> Win32Spooler::defaultPool()
+{
+    // A few threads: enough for a list, a check and a job at once, while stuck calls stay bounded.
+    static const auto pool = std::make_shared<BlockingPool>(4);
+    return pool;
+}
 
 QString Win32Spooler::notFoundMessage()
 {
@@ -56,6 +65,46 @@ QString Win32Spooler::sendFailedMessage()
                       QStringLiteral("Failed to send data. Check that the printer is on and connected"));
 }
 
+QString Win32Spooler::notAnsweringMessage()
+{
+    return L10n::text(QStringLiteral("系统打印服务没有响应，请检查打印服务后重试"),
+                      QStringLiteral("系統列印服務沒有回應，請檢查列印服務後重試"),
+                      QStringLiteral("The system print service is not answering. Check the print service and try again"));
+}
+
+QString Win32Spooler::serviceFailedMessage(const QString& detail)
+{
+    if (detail.trimmed().isEmpty())
+        return L10n::text(QStringLiteral("系统打印服务不可用，请检查打印服务后重试"),
+                          QStringLiteral("系統列印服務無法使用，請檢查列印服務後重試"),
+                          QStringLiteral("The system print service is unavailable. Check the print service and try again"));
+    return L10n::text(QStringLiteral("系统打印服务不可用："), QStringLiteral("系統列印服務無法使用："),
+                      QStringLiteral("The system print service is unavailable: "))
+        + detail.trimmed();
+}
+
+QString Win32Spooler::pausedMessage()
+{
+    return L10n::text(QStringLiteral("打印机已暂停，请在系统打印设置中恢复后重试"),
+                      QStringLiteral("印表機已暫停，請在系統列印設定中繼續後重試"),
+                      QStringLiteral("The printer is paused. Resume it in the system's printer settings and try again"));
+}
+
+QString Win32Spooler::rejectingMessage()
+{
+    return L10n::text(QStringLiteral("打印机不接受打印任务，请在系统打印设置中启用后重试"),
+                      QStringLiteral("印表機不接受列印工作，請在系統列印設定中啟用後重試"),
+                      QStringLiteral("The printer is not accepting jobs. Enable it in the system's printer settings and try again"));
+}
+
+QString Win32Spooler::leftInQueueMessage()
+{
+    return L10n::text(QStringLiteral("打印任务可能仍在系统打印队列中，请先查看打印机和打印队列，以免重复打印"),
+                      QStringLiteral("列印工作可能仍在系統列印佇列中，請先查看印表機與列印佇列，以免重複列印"),
+                      QStringLiteral("The print job may still be in the system's print queue. Check the printer and "
+                                     "the queue before printing again"));
+}
+
 bool Win32Spooler::isVirtualPrinter(const QString& name)
 {
     const QString n = name.toLower();
@@ -66,43 +115,65 @@ bool Win32Spooler::isVirtualPrinter(const QString& name)
 QCoro::Task<bool> Win32Spooler::printerExists(QString name) const
 {
     auto spooler = spooler_;
-    auto future = QtConcurrent::run([spooler, name]() -> JobOutcome {
-        try {
-            const auto handle = spooler->openPrinter(name);
-            if (!handle)
-                return {SpoolResult{SpoolStatus::notFound, spooler->lastError()}, {}};
-            spooler->closePrinter(*handle);
-            return {SpoolResult{}, {}};
-        } catch (const std::exception& e) {
-            return {std::nullopt, QString::fromUtf8(e.what())};
+    const auto open = [spooler, name]() -> SpoolResult {
+        const auto handle = spooler->openPrinter(name);
+        if (!handle) {
+            const quint32 code = spooler->lastError();
+            return {code == Spooler::kServiceUnavailable ? SpoolStatus::unavailable : SpoolStatus::notFound, code,
+                    spooler->lastErrorText()};
         }
-    });
-    const JobOutcome outcome = co_await awaitFuture(future);
-    if (!outcome.result) {
+        spooler->closePrinter(*handle);
+        return {};
+    };
+    std::optional<SpoolResult> result;
+    try {
+        auto call = pool_->runWithin(open, openLimit);
+        result = co_await std::move(call);
+    } catch (const std::exception& e) {
         debugLine(QStringLiteral("USB print: open printer ") + quotedName(name) + QStringLiteral(" failed: ")
-                  + outcome.error);
+                  + QString::fromUtf8(e.what()));
         co_return false;
     }
-    co_return outcome.result->status == SpoolStatus::ok;
+    if (!result) {
+        debugLine(QStringLiteral("USB print: open printer ") + quotedName(name) + QStringLiteral(" timed out"));
+        throw PrintException(notAnsweringMessage());
+    }
+    if (result->status == SpoolStatus::unavailable)
+        throw serviceFailure(*result);
+    co_return result->status == SpoolStatus::ok;
 }
 
 QCoro::Task<QStringList> Win32Spooler::listPrinters() const
 {
     auto spooler = spooler_;
-    auto future = QtConcurrent::run([spooler]() -> std::pair<std::optional<QStringList>, QString> {
-        try {
-            return {spooler->enumPrinters().value_or(QStringList()), {}};
-        } catch (const std::exception& e) {
-            return {std::nullopt, QString::fromUtf8(e.what())};
+    const auto list = [spooler]() -> ListOutcome {
+        ListOutcome o;
+        o.names = spooler->enumPrinters();
+        if (!o.names) {
+            o.code = spooler->lastError();
+            o.detail = spooler->lastErrorText();
         }
-    });
-    const auto [names, error] = co_await awaitFuture(future);
-    if (!names) {
-        debugLine(QStringLiteral("USB print: list printers failed: ") + error);
+        return o;
+    };
+    std::optional<ListOutcome> outcome;
+    try {
+        auto call = pool_->runWithin(list, listLimit);
+        outcome = co_await std::move(call);
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("USB print: list printers failed: ") + QString::fromUtf8(e.what()));
         co_return QStringList();
     }
+    if (!outcome) {
+        debugLine(QStringLiteral("USB print: list printers timed out"));
+        throw PrintException(notAnsweringMessage());
+    }
+    if (!outcome->names) {
+        debugLine(QStringLiteral("USB print: list printers failed, error ") + QString::number(outcome->code) + u' '
+                  + outcome->detail);
+        throw PrintException(serviceFailedMessage(outcome->detail));
+    }
     QStringList out;
-    for (const QString& n : *names) {
+    for (const QString& n : *outcome->names) {
         if (!isVirtualPrinter(n))
             out << n;
     }
@@ -113,35 +184,47 @@ QCoro::Task<void> Win32Spooler::sendRaw(QString name, QByteArray bytes) const
 {
     auto spooler = spooler_;
     auto guard = std::make_shared<SpoolJobGuard>();
-    auto future = QtConcurrent::run([spooler, name, bytes, guard]() -> JobOutcome {
-        try {
-            return {runRawJob(*spooler, name, bytes, *guard), {}};
-        } catch (const std::exception& e) {
-            return {std::nullopt, QString::fromUtf8(e.what())};
-        }
-    });
-    auto outcome = co_await withTimeLimit<JobOutcome>(awaitFuture(future), sendLimit);
-    if (!outcome && !guard->abandon()) {
-        // The worker already ended the document: the job is in the spooler's hands, so wait for
-        // its answer rather than invite a second copy.
-        outcome = co_await withTimeLimit<JobOutcome>(awaitFuture(future), sendLimit);
+    const auto job = [spooler, name, bytes, guard]() { return runRawJob(*spooler, name, bytes, *guard); };
+    std::optional<SpoolResult> result;
+    try {
+        auto call = pool_->runWithin(job, sendLimit);
+        result = co_await std::move(call);
+    } catch (const PrintException&) {
+        throw;
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("USB print failed on its worker: ") + QString::fromUtf8(e.what()));
+        throw PrintException(sendFailedMessage());
     }
-    if (!outcome) {
+    if (!result) {
         debugLine(QStringLiteral("USB print: send to ") + quotedName(name) + QStringLiteral(" timed out"));
-        throw PrintException(sendFailedMessage());
+        // The worker is left behind. Before the document was ended it aborts the job once it
+        // wakes; after, the job is the spooler's and may still print.
+        if (!guard->abandon())
+            throw PrintException(leftInQueueMessage());
+        throw PrintException(guard->started() ? sendFailedMessage() : notAnsweringMessage());
     }
-    if (!outcome->result) {
-        debugLine(QStringLiteral("USB print failed on its worker: ") + outcome->error);
-        throw PrintException(sendFailedMessage());
-    }
-    switch (outcome->result->status) {
+    switch (result->status) {
     case SpoolStatus::ok:
         co_return;
     case SpoolStatus::notFound:
         debugLine(QStringLiteral("USB print: printer ") + quotedName(name) + QStringLiteral(" not found"));
         throw PrintException(notFoundMessage());
+    case SpoolStatus::paused:
+        debugLine(QStringLiteral("USB print: printer ") + quotedName(name) + QStringLiteral(" is paused"));
+        throw PrintException(pausedMessage());
+    case SpoolStatus::rejecting:
+        debugLine(QStringLiteral("USB print: printer ") + quotedName(name) + QStringLiteral(" rejects jobs"));
+        throw PrintException(rejectingMessage());
+    case SpoolStatus::unavailable:
+        debugLine(QStringLiteral("USB print: print service unavailable: ") + result->detail);
+        throw serviceFailure(*result);
+    case SpoolStatus::left:
+        debugLine(QStringLiteral("USB print: failed job left in the queue, win32 error ")
+                  + QString::number(result->code));
+        throw PrintException(leftInQueueMessage());
     case SpoolStatus::failed:
-        debugLine(QStringLiteral("USB print failed, win32 error ") + QString::number(outcome->result->code));
+        debugLine(QStringLiteral("USB print failed, win32 error ") + QString::number(result->code) + u' '
+                  + result->detail);
         throw PrintException(sendFailedMessage());
     }
 }
