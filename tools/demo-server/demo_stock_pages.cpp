@@ -76,7 +76,7 @@ JsonList movementsOf(DemoService::State& st, const LoopbackRequest& r)
     const QString goodsId = r.param(u"GoodsID"_s);
     const qint64 from = r.param(u"BeginDate"_s).toLongLong(), to = r.param(u"EndDate"_s).toLongLong();
     const QString shops = r.param(u"Shops"_s);
-    JsonList rows;
+    QList<JsonMap> found;
     const JsonList all = demo::journal(st);
     for (qsizetype i = all.size() - 1; i >= 0; --i) {
         const JsonMap row = all.at(i).mapValue();
@@ -85,9 +85,16 @@ JsonList movementsOf(DemoService::State& st, const LoopbackRequest& r)
             continue;
         if (!shops.trimmed().isEmpty() && !shops.contains(u'\'' + J::str(row.value(u"SHOPID"_s)) + u'\''))
             continue;
-        JsonMap out = row.shallowCopy();
-        out.insert(u"RN"_s, qint64(rows.size() + 1));
-        rows.append(out);
+        found.append(row.shallowCopy());
+    }
+    // The seeded bills of earlier days were booked after the ones of today: order by the bill's time.
+    std::stable_sort(found.begin(), found.end(), [](const JsonMap& a, const JsonMap& b) {
+        return J::integer(a.value(u"BILLDATE"_s)) > J::integer(b.value(u"BILLDATE"_s));
+    });
+    JsonList rows;
+    for (JsonMap& row : found) {
+        row.insert(u"RN"_s, qint64(rows.size() + 1));
+        rows.append(row);
     }
     return rows;
 }
@@ -138,14 +145,15 @@ void installStockPageHandlers(LoopbackServer& server, const StatePtr& st)
 
     // Deleting one goods item is the goods catalogue's own answer; the lists read the same goods.
 
-    // Every goods item without stock, in whichever company: the call names no shop.
-    server.on(u"21002030294"_s, [st, deleted](const LoopbackRequest&) {
-        for (const Json& c : st->companies)
-            for (const Json& g : c.mapValue().value(u"goods"_s).listValue()) {
-                const JsonMap goods = g.mapValue();
-                if (J::integer(goods.value(u"GOODSMODE"_s)) == 0 && J::dbl(goods.value(u"STOCKQTY"_s)) <= 0)
-                    deleted->ids.insert(J::str(goods.value(u"ID"_s)));
-            }
+    // Every goods item without stock in the client's shop: the call names no shop, its header does.
+    server.on(u"21002030294"_s, [st, deleted](const LoopbackRequest& r) {
+        const QString shop = QString::fromUtf8(r.header("client-shopId"));
+        const std::optional<JsonMap> company = demo::companyOfShopId(st->companies, shop);
+        for (const Json& g : company ? company->value(u"goods"_s).listValue() : JsonList()) {
+            const JsonMap goods = g.mapValue();
+            if (J::integer(goods.value(u"GOODSMODE"_s)) == 0 && demo::stockOf(goods, shop) <= 0)
+                deleted->ids.insert(J::str(goods.value(u"ID"_s)));
+        }
         return LoopbackReply::ok();
     });
 }

@@ -29,12 +29,28 @@ public:
     // Public: the tables of cases below make their bills through them.
     void signIn(const QString& company, const QString& user)
     {
-        const LoginModel model(J::map(awaitTask(Api::login(company, user, u"demo123"_s))));
+        LoginModel model(J::map(awaitTask(Api::login(company, user, u"demo123"_s))));
+        // A cashier has no shop of its own: the shop picker sets the first one, as chosen there.
+        const bool retail = company == u"18800000001"_s;
+        model.setShopID(retail ? u"900101"_s : u"900201"_s);
+        model.setShopName(retail ? u"演示便利店 · 中山路店"_s : u"演示美发沙龙 · 人民广场店"_s);
         Session::instance().beginLogin(model, u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
     }
     QString call(const QString& code, const JsonMap& params)
     {
         return J::str(J::map(awaitTask(Api::call(code, params))).value(u"BillId"_s));
+    }
+    // The bill as the bill page reads it for its entry type; none when the answer holds no bill.
+    std::optional<BillInfoModel> billPage(int entryType, const QString& billId)
+    {
+        const JsonMap data = awaitTask(Api::callMap(BillInfoPage::kLoadCode, BillInfoPage::readParams(entryType, billId)));
+        const JsonMap obj = J::map(data.value(u"obj"_s));
+        if (obj.isEmpty())
+            return std::nullopt;
+        const BillInfoModel bill(obj);
+        EXPECT_TRUE(BillInfoPage::hasValidBillType(bill));
+        EXPECT_TRUE(BillInfoPage::billTypeMatchesEntry(entryType, bill.BILLTYPE()));
+        return bill;
     }
     JsonMap member(const QString& id)
     {
@@ -177,11 +193,11 @@ TEST_F(DemoBooksTest, EveryReceiptKindReadsTheBillTheCashierMade)
         EXPECT_TRUE(PrintManager::instance().buildReceiptData(c.mode, bill).contains(billId.toLatin1()));
 
         // The bill page reads the same bill, and would print it as this kind.
-        BillInfoPage page(c.mode.titleGroup() == ReceiptMode::TitleGroup::recharge ? 1 : 0, billId);
-        awaitTask(page.load());
-        ASSERT_TRUE(page.bill().has_value());
-        EXPECT_EQ(page.bill()->BILLNO(), billId);
-        EXPECT_EQ(BillInfoPage::receiptModeFor(page.bill()->BILLTYPE()), std::optional<int>(c.mode.code()));
+        const std::optional<BillInfoModel> shown =
+            billPage(c.mode.titleGroup() == ReceiptMode::TitleGroup::recharge ? 1 : 0, billId);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->BILLNO(), billId);
+        EXPECT_EQ(BillInfoPage::receiptModeFor(shown->BILLTYPE()), std::optional<int>(c.mode.code()));
     }
     EXPECT_EQ(apiError(Api::call(u"210020531_v1"_s, JsonMap{{u"BillId"_s, u"XS-NONE"_s}, {u"ShopId"_s, u"900101"_s}})),
               u"单据不存在"_s);
@@ -210,11 +226,12 @@ TEST_F(DemoBooksTest, AVoidGivesBackWhatTheSaleTookAndIsNotDoneTwice)
     EXPECT_DOUBLE_EQ(stock(u"9001G009"_s, u"900101"_s), shelf);
     EXPECT_EQ(apiError(Api::call(u"210020534_v1"_s, JsonMap{{u"BillId"_s, bill}})), u"单据已作废，不能重复作废"_s);
 
-    BillInfoPage page(0, bill);
-    awaitTask(page.load());
-    ASSERT_TRUE(page.bill().has_value());
-    EXPECT_TRUE(page.bill()->ISCANCEL());
-    EXPECT_EQ(page.bill()->CANCELERNAME(), u"店长 王敏"_s);
+    const std::optional<BillInfoModel> shown = billPage(0, bill);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(shown->ISCANCEL());
+    EXPECT_EQ(shown->CANCELERNAME(), u"店长 王敏"_s);
+    ASSERT_EQ(shown->GoodsList().size(), 1);
+    EXPECT_EQ(shown->GoodsList().at(0).GOODSNAME(), u"红牛 250ml"_s);
     ReportSimplePage records(std::nullopt, [] { return VipRequests::memberRecordsRequest(VipRequests::kSpendRecordsCode, Json(u"9001V003"_s)); },
                              {}, true);
     ASSERT_TRUE(awaitTask(records.refresh()));

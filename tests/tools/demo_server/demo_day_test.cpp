@@ -40,7 +40,10 @@ class DemoDayTest : public DemoTest
 protected:
     void signIn(const QString& user)
     {
-        const LoginModel model(J::map(awaitTask(Api::login(u"18800000001"_s, user, u"demo123"_s))));
+        LoginModel model(J::map(awaitTask(Api::login(u"18800000001"_s, user, u"demo123"_s))));
+        // A cashier has no shop of its own: the shop picker sets the one chosen.
+        model.setShopID(kShop);
+        model.setShopName(u"演示便利店 · 中山路店"_s);
         Session::instance().beginLogin(model, u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
     }
 
