@@ -3,6 +3,7 @@
 #include "core/app/deploy_settings.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api.h"
+#include "core/pay/sale_submission.h"
 #include "core/platform/device_info.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
@@ -24,6 +25,7 @@ void LoopbackTest::SetUp()
     Prefs::setSecretStoreForTests(std::make_shared<FakeSecretStore>());
     awaitTask(Prefs::init());
     Api::instance().resetForTests();
+    SaleSubmission::Unanswered::instance().clearForTests();
     Session::instance().clear();
     Purview::instance().reset();
     Purview::instance().setNoticeHandler({});
@@ -35,6 +37,7 @@ void LoopbackTest::TearDown()
     Purview::instance().reset();
     Session::instance().clear();
     Api::instance().resetForTests();
+    SaleSubmission::Unanswered::instance().clearForTests();
     Prefs::resetForTests();
     DeploySettings::clearOverrides();
     server.stop();

@@ -2,6 +2,7 @@
 
 #include "core/app/deploy_settings.h"
 #include "core/model/j.h"
+#include "core/net/api_answer_lost.h"
 #include "core/net/api_sign.h"
 #include "core/net/app_network.h"
 #include "core/platform/device_info.h"
@@ -113,14 +114,36 @@ QList<QByteArray> setCookieValues(const QNetworkReply& reply)
     return values;
 }
 
+// An answer that came but cannot be read tells nothing of what the server did.
 JsonMap decodeEnvelope(const QByteArray& body)
 {
     if (body.isEmpty())
-        throw ApiException(kFailServer);
+        throw ApiAnswerLost(kFailServer);
     const auto decoded = Json::parse(QByteArrayView(body));
     if (!decoded)
-        throw ApiException(kFailFormat);
-    return J::map(*decoded);
+        throw ApiAnswerLost(kFailFormat);
+    if (!decoded->isMap())
+        throw ApiAnswerLost(kFailServer);
+    return decoded->mapValue();
+}
+
+// Failures after which the request may have reached the server and been acted on.
+bool mayHaveBeenActedOn(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolFailure:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isSuccess(const JsonMap& envelope)
@@ -139,6 +162,7 @@ bool asksForLogin(const QString& message)
 struct Api::Transfer
 {
     std::optional<QString> failure; // the text of a transport failure
+    bool answerLost = false; // the failure may have come after the server acted
     int status = 0;
     QByteArray body;
 };
@@ -227,6 +251,8 @@ QCoro::Task<JsonMap> Api::requestWithUrl(QString base, JsonMap params, bool relo
     request.setRawHeader("client-shopId", shopId);
     const QByteArray body = formEncode(signedParams);
     const Transfer answer = co_await transfer(request, QByteArrayLiteral("POST"), body, nullptr, false);
+    if (answer.failure && answer.answerLost)
+        throw ApiAnswerLost(*answer.failure);
     if (answer.failure)
         throw ApiException(*answer.failure);
 
@@ -436,11 +462,13 @@ QCoro::Task<Api::Transfer> Api::transfer(QNetworkRequest request, QByteArray met
     out.body = reply->readAll();
     if (timedOut) {
         out.failure = kFailTimeout;
+        out.answerLost = true;
     } else if (status.isValid() && (out.status < 200 || out.status > 299)) {
         if (!anyStatusIsAnswer)
             out.failure = QStringLiteral("Request failed: (%1)").arg(out.status);
     } else if (reply->error() != QNetworkReply::NoError) {
         out.failure = describeNetworkError(reply->error());
+        out.answerLost = mayHaveBeenActedOn(reply->error());
     }
     co_return out;
 }

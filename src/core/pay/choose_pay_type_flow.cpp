@@ -3,6 +3,7 @@
 
 #include "core/pay/choose_pay_type_sheet.h"
 
+#include "core/pay/sale_submission.h"
 #include "core/pay/scan_bar_code_pay.h"
 #include "core/session/session.h"
 #include "core/ui/hud.h"
@@ -97,6 +98,16 @@ QCoro::Task<void> ChoosePayTypeFlow::prepareBizOrderAndStartScan(PayTypeModel pa
 {
     // The order records and charges the amount rounded to cents; the sale is built with it too.
     const Decimal charged = PayMoney::round2(toPay);
+    // Built once: the order records these, and a cart whose earlier call is unsettled is not
+    // charged again on a guess.
+    builtParams_ = buildParams(payType, charged, payIntegral, integralMoney);
+    if (builtParams_) {
+        QPointer<QWidget> context = context_;
+        QCoro::Task<bool> asking = SaleSubmission::mayCharge(args_.bizInterface, *builtParams_);
+        const bool go = co_await std::move(asking);
+        if (!go || !context)
+            co_return;
+    }
     ScanBarCodePay::Order order{
         .context = context_,
         .bizInterface = args_.bizInterface,
@@ -104,11 +115,7 @@ QCoro::Task<void> ChoosePayTypeFlow::prepareBizOrderAndStartScan(PayTypeModel pa
         .subject = args_.subject,
         .descStr = args_.descStr,
         .amount = toPay,
-        .buildParams =
-            [this, payType, charged, payIntegral, integralMoney] {
-                builtParams_ = buildParams(payType, charged, payIntegral, integralMoney);
-                return builtParams_;
-            },
+        .buildParams = [this] { return builtParams_; },
         .onPaid =
             [this, payType, charged, payIntegral, integralMoney](const QString& clientSn, const JsonMap& params) {
                 // The page's business call shows its own progress.

@@ -272,7 +272,10 @@ QCoro::Task<void> FastSalePage::request(QString interfaceCode, JsonMap params, P
     }
     sold_ = true;
     clearPendingScanPay();
+    emit saleCompleted();
     auto* complete = new PosCompletePage(PosCompletePage::fastSale, member, *billId, choice.payType.NAME(),
-                                         choice.amount.toDouble(), print);
+                                         choice.amount.toDouble(),
+                                         // Booked without its answer: there is no bill to print from.
+                                         print && !billId->isEmpty());
     AppNavigator::pushAdaptive(complete, PresentKind::dialog, false, this);
 }

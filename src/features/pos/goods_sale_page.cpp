@@ -640,10 +640,13 @@ QCoro::Task<void> GoodsSalePage::request(QString interfaceCode, JsonMap params, 
         co_return;
     sold_ = true;
     clearPendingScanPay();
+    emit saleCompleted();
     refreshLines();
     refreshAmounts();
     auto* complete = new PosCompletePage(PosCompletePage::goodsSale, member, *billId, choice.payType.NAME(),
-                                         choice.amount.toDouble(), print);
+                                         choice.amount.toDouble(),
+                                         // Booked without its answer: there is no bill to print from.
+                                         print && !billId->isEmpty());
     AppNavigator::pushAdaptive(complete, PresentKind::dialog, false, this);
 }
 

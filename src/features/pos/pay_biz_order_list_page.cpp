@@ -7,6 +7,8 @@
 #include "core/model/j.h"
 #include "core/pay/pay_biz_order.h"
 #include "core/pay/pay_requests.h"
+#include "core/pay/sale_submission.h"
+#include "core/net/api_exception.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/date_pickers.h"
@@ -925,10 +927,13 @@ QCoro::Task<void> PayBizOrderListPage::loadOrders(bool reset)
         co_return;
     QPointer<PayBizOrderListPage> self = this;
     const int before = reset ? 0 : list_->itemCount();
-    if (reset)
+    if (reset) {
         co_await list_->loadData();
-    else
+        if (self)
+            co_await self->showUnsettledOrders();
+    } else {
         co_await list_->loadMore();
+    }
     if (!self || !isVisible() || list_->itemCount() <= before)
         co_return;
     FrameScheduler::instance().addPostFrameCallback([self] {
@@ -1177,6 +1182,34 @@ QCoro::Task<void> PayBizOrderListPage::loadDetailAndSync(QString clientSn)
     }
     PayBizOrder::notifyDidSync(clientSn);
     Hud::loading(L10n::text(u"订单已同步"_s, u"訂單已同步"_s, u"Order synced."_s));
+}
+
+QCoro::Task<void> PayBizOrderListPage::showUnsettledOrders()
+{
+    QPointer<PayBizOrderListPage> self = this;
+    const QStringList serials = SaleSubmission::Unanswered::instance().clientSns();
+    for (const QString& sn : serials) {
+        if (!self)
+            co_return;
+        if (indexForClientSn(sn) >= 0)
+            continue;
+        Json answer;
+        try {
+            QCoro::Task<Json> detail = PayRequests::payBizOrderDetail(sn);
+            answer = co_await std::move(detail);
+        } catch (const ApiException&) {
+            // The filtered list still stands; the order shows on the next refresh.
+            continue;
+        }
+        const JsonMap obj = PayRequests::payBizOrderObj(answer).shallowCopy();
+        if (!self || PayBizOrder::clientSnOf(obj).isEmpty())
+            continue;
+        list_->items.prepend(obj);
+        list_->notify();
+        // Its sale was booked before the answer was lost: nothing is left to replay.
+        if (J::str(obj.value(u"sync_status"_s)).toUpper() == kSynced)
+            PayBizOrder::notifyDidSync(sn);
+    }
 }
 
 void PayBizOrderListPage::updateOrder(const QString& clientSn, const QString& payStatus, const QString& syncStatus)

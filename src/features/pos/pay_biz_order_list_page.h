@@ -62,6 +62,9 @@ private:
     QCoro::Task<void> queryOrder(int index);
     QCoro::Task<void> syncOrder(int index);
     QCoro::Task<void> loadDetailAndSync(QString clientSn);
+    // This run's scan payments whose sale went unanswered, shown above the list whatever the
+    // filters; one the server has meanwhile synced is announced as done.
+    QCoro::Task<void> showUnsettledOrders();
     void updateOrder(const QString& clientSn, const QString& payStatus, const QString& syncStatus);
     void replaceItem(int index, const JsonMap& order);
     int indexForClientSn(const QString& clientSn) const;

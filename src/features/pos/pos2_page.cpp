@@ -8,6 +8,8 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/ui/adaptive/adaptive_page_pane.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/nav/route.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
@@ -768,6 +770,41 @@ void Pos2Page::mousePressEvent(QMouseEvent* event)
     AppPage::mousePressEvent(event);
 }
 
+void Pos2Page::showEvent(QShowEvent* event)
+{
+    AppPage::showEvent(event);
+    if (leaveGuarded_)
+        return;
+    if (Route* route = Route::of(this)) {
+        leaveGuarded_ = true;
+        route->setWillPop([self = QPointer<Pos2Page>(this)] {
+            if (!self || self->leaving_ || self->cart_->isEmpty())
+                return true;
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->confirmLeave();
+            });
+            return false;
+        });
+    }
+}
+
+QCoro::Task<void> Pos2Page::confirmLeave()
+{
+    QPointer<Pos2Page> self = this;
+    QCoro::Task<bool> asking = Dialogs::ask(
+        L10n::text(u"购物车里还有 %1 件商品，离开收银台将清空购物车。确定离开吗？"_s.arg(itemCount_),
+                   u"購物車裡還有 %1 件商品，離開收銀台將清空購物車。確定離開嗎？"_s.arg(itemCount_),
+                   u"The cart still holds %1 item(s); leaving the checkout empties it. Leave anyway?"_s.arg(itemCount_)),
+        QString(), true);
+    const bool leave = co_await std::move(asking);
+    if (!self || !leave)
+        co_return;
+    leaving_ = true;
+    if (!AppNavigator::pop(this))
+        leaving_ = false;
+}
+
 void Pos2Page::viewWillAppear()
 {
     if (appearedBefore_)
@@ -872,7 +909,14 @@ void Pos2Page::checkout()
         launchDetached([this, self = QPointer<Pos2Page>(this), amount]() -> QCoro::Task<void> {
             if (!self)
                 co_return;
-            QCoro::Task<void> opening = openCheckoutPage(new FastSalePage(amount));
+            auto* page = new FastSalePage(amount);
+            // A paid amount is not the start of the next customer's.
+            connect(page, &PosCheckoutPage::saleCompleted, this, [this] {
+                keypad_->clear();
+                amountText_ = u"0.00"_s;
+                refreshTotals();
+            });
+            QCoro::Task<void> opening = openCheckoutPage(page);
             co_await std::move(opening);
         });
         return;

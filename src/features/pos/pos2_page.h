@@ -39,9 +39,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class Pager;
+
+    // Leaving with goods in the cart loses them: the cashier is asked first.
+    QCoro::Task<void> confirmLeave();
 
     void setupContent();
     void rebuildFrame();
@@ -92,4 +96,6 @@ private:
     QPointer<QWidget> split_;
     bool frameWide_ = false;
     bool frameClassic_ = false;
+    bool leaveGuarded_ = false;
+    bool leaving_ = false;
 };

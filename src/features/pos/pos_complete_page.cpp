@@ -435,6 +435,11 @@ QWidget* PosCompletePage::buildSuccess(bool classic)
     if (kind_ == exchange) {
         value->setText(L10n::text(u"积分"_s, u"積分"_s, u"Points "_s) + Fmt::zi(Json(amount_)));
         value->setAccessibleName(value->text());
+    } else if (kind_ == countSale || kind_ == timeSale) {
+        // A card use is a count of uses, never money.
+        const QString uses = Fmt::zi(Json(amount_));
+        value->setText(L10n::text(uses + u" 次"_s, uses + u" 次"_s, uses + (amount_ == 1 ? u" use"_s : u" uses"_s)));
+        value->setAccessibleName(value->text());
     } else {
         value->setText(u"¥"_s + Fmt::fixed(Json(rounded), 2));
         value->setAccessibleName(A11yFormat::money(Json(rounded), L10n::current()));

@@ -511,7 +511,14 @@ void VipGoodsSalePage::checkout()
             launchDetached([problem] { return Hud::toast(problem); });
             return;
         }
-        openCheckoutPane(new FastSalePage(amount, member_));
+        auto* page = new FastSalePage(amount, member_);
+        // A paid amount is not the start of the next customer's.
+        connect(page, &PosCheckoutPage::saleCompleted, this, [this] {
+            keypad_->clear();
+            amountText_ = u"0.00"_s;
+            refreshTotals();
+        });
+        openCheckoutPane(page);
         return;
     }
     if (cart_->isEmpty()) {

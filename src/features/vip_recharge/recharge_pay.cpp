@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
+#include "core/pay/sale_submission.h"
 #include "core/session/session.h"
 #include "core/ui/hud.h"
 #include "core/utils/detached_task.h"
@@ -66,14 +67,23 @@ QCoro::Task<void> RechargePay::submit(Request request, PayChoice choice)
     // A charged scan payment stays pending until the top-up has gone through.
     markPendingScanPay(choice.clientSn, params);
     onSubmitting_(true);
-    QString billId;
+    auto tell = [](const QString& message) { launchDetached([message] { return Hud::message(message); }); };
+    SaleSubmission::Result sent;
     try {
-        QCoro::Task<QString> call = VipRechargeRequests::submit(request.code, params);
-        billId = co_await std::move(call);
+        QCoro::Task<SaleSubmission::Result> call = SaleSubmission::send(
+            request.code, params, {.listCode = SaleSubmission::kTopUpsList, .amount = choice.amount});
+        sent = co_await std::move(call);
     } catch (const ApiException& e) {
         // The way to payment recovery only helps when money was taken without a top-up.
         const bool pending = host && hasPendingScanPay();
-        launchDetached([message = pending ? syncHint(e.message()) : e.message()] { return Hud::message(message); });
+        tell(pending ? syncHint(e.message()) : e.message());
+        if (host)
+            onSubmitting_(false);
+        co_return;
+    }
+    if (sent.outcome == SaleSubmission::Outcome::unknown)
+        tell(sent.message);
+    if (sent.outcome == SaleSubmission::Outcome::unknown || sent.outcome == SaleSubmission::Outcome::declined) {
         if (host)
             onSubmitting_(false);
         co_return;
@@ -81,8 +91,11 @@ QCoro::Task<void> RechargePay::submit(Request request, PayChoice choice)
     if (!host)
         co_return;
     clearPendingScanPay();
+    // Booked through its scan order without an answer: no bill to print from.
+    const QString billId = SaleSubmission::billIdOf(sent.data);
+    const bool autoPrint = request.autoPrint && sent.outcome == SaleSubmission::Outcome::sent;
     auto* complete = new PosCompletePage(request.completionKind, request.member, billId, choice.payType.NAME(),
-                                         choice.amount.toDouble(), request.autoPrint);
+                                         choice.amount.toDouble(), autoPrint);
     // The completion page goes over everything; the top-up page stays disabled behind it.
     launchDetached([complete]() -> QCoro::Task<void> {
         QCoro::Task<PageResultValue> shown = AppNavigator::push(complete);

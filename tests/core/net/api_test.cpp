@@ -1,5 +1,6 @@
 #include "core/app/deploy_settings.h"
 #include "core/net/api.h"
+#include "core/net/api_answer_lost.h"
 #include "core/net/api_sign.h"
 #include "core/session/session.h"
 #include "core/storage/pref_keys.h"
@@ -217,6 +218,42 @@ TEST_F(ApiTest, ATricklingAnswerEndsAtTheLimitOfTheWholeCall)
     EXPECT_GE(took, kLimitMs - 20);
     EXPECT_LT(took, 4 * kLimitMs);
     EXPECT_LE(probe.largestGapMs(), 50) << "the event loop stalled while the answer trickled in";
+}
+
+// A failure after the request went out may hide a booking; a refusal or a failure to connect does not.
+TEST_F(ApiTest, AnAnswerLostAfterSendingIsToldApartFromARefusal)
+{
+    Api::instance().setTimeout(std::chrono::milliseconds(150));
+    const struct
+    {
+        const char* name;
+        std::function<void()> arrange;
+        QString message;
+        bool lost;
+    } cases[] = {
+        {"answer after the limit", [this] { server.once(kList, LoopbackReply::ok(5).after(1500)); }, "请求超时。", true},
+        {"HTML page with status 200", [this] { server.once(kList, LoopbackReply::raw("<html>")); },
+         "未能读取数据，因为它的格式不正确。", true},
+        {"empty answer", [this] { server.once(kList, LoopbackReply::raw("")); }, "服务器异常", true},
+        {"JSON array", [this] { server.once(kList, LoopbackReply::json(JsonList{1})); }, "服务器异常", true},
+        {"refusal", [this] { server.once(kList, LoopbackReply::fail("库存不足")); }, "库存不足", false},
+        {"refusal without message", [this] { server.once(kList, LoopbackReply::json(envelope({{"success", 0}}))); },
+         "服务器异常", false},
+        {"HTTP 500", [this] { server.once(kList, LoopbackReply::raw("", 500)); }, "Request failed: (500)", false},
+        {"nobody listening", [this] { server.stop(); }, "似乎已断开与互联网的连接。", false},
+    };
+    server.on(kList, [](const LoopbackRequest&) { return LoopbackReply::ok(5); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        try {
+            awaitTask(Api::call(kList));
+            ADD_FAILURE() << "expected an ApiException";
+        } catch (const ApiException& e) {
+            EXPECT_EQ(e.message(), c.message);
+            EXPECT_EQ(ApiAnswerLost::of(e), c.lost);
+        }
+    }
 }
 
 TEST_F(ApiTest, StatusFailureStillStoresCookies)

@@ -345,6 +345,22 @@ TEST_F(CardSalePagesTest, StaffRowFollowsTheEditorAndAnotherItemClearsIt)
     EXPECT_EQ(row(u"posSvcSaler"_s)->shownText(), u"尚未录入员工提成，点击进行录入"_s);
 }
 
+TEST_F(CardSalePagesTest, TheStaffEditorStartsFromTheTypedUsesAndKeepsThem)
+{
+    LanguageScope zh(S::Kind::Zh);
+    open(ServiceCardKind::calc, member());
+    chooseItem(0);
+    type(u"posSvcPayCount"_s, u"11"_s);
+    click(row(u"posSvcSaler"_s));
+    auto* editor = nav->window->findChild<GoodsModifyPage*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(field(u"goodsModifyNum"_s), u"11"_s) << "commissions are split over the uses typed";
+    click(find(u"goodsModifyConfirm"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<GoodsModifyPage*>() == nullptr; }, kBound));
+    NavHarness::settle();
+    EXPECT_EQ(field(u"posSvcPayCount"_s), u"11"_s) << "choosing the staff keeps the uses";
+}
+
 TEST_F(CardSalePagesTest, RequiredStaffWithoutSharesAlertsAndSendsNothing)
 {
     LanguageScope zh(S::Kind::Zh);

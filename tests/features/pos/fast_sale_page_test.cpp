@@ -444,6 +444,37 @@ TEST_F(FastSalePageTest, TheCashiersKeypadAmountChecksOutHere)
     }
 }
 
+TEST_F(FastSalePageTest, APaidAmountIsNotWhereTheNextCustomerStarts)
+{
+    GoodsFixture goods(server);
+    nav = std::make_unique<NavHarness>(QSize(700, 800));
+    auto* cashier = new Pos2Page;
+    AppNavigator::setRoot(cashier);
+    NavHarness::settle();
+    auto checkoutKeyed = [&](const QStringList& keys) {
+        for (const QString& key : keys)
+            tap(cashier->findChild<QWidget*>(u"calculatorKey."_s + key));
+        tap(cashier->findChild<QAbstractButton*>(u"posRetail.submit"_s));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return find<FastSalePage>(u"FastSalePage"_s); }, 5000));
+        page = find<FastSalePage>(u"FastSalePage"_s);
+        checkout = page;
+        NavHarness::settle();
+    };
+    checkoutKeyed({u"5"_s});
+    EXPECT_EQ(value(u"fastSale.amountDue"_s), u"¥5.00"_s);
+    confirm();
+    pay(u"现金"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completionShown(); }, 5000));
+    tap(find(u"posCompleteContinue"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->names() == QStringList{u"Pos2Page"_s}; }, 5000));
+    NavHarness::settle();
+    EXPECT_EQ(cashier->findChild<QLabel*>(u"posRetail.shopMoney"_s)->text(), u"0.00"_s);
+
+    // The next customer's 3 is 3, not 53.
+    checkoutKeyed({u"3"_s});
+    EXPECT_EQ(value(u"fastSale.amountDue"_s), u"¥3.00"_s);
+}
+
 TEST(FastSaleParams, BuildersFollowTheServersOrderAndLeaveOutMissingValues)
 {
     PosRequests::FastSaleForm form;

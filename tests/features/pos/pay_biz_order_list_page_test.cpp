@@ -12,6 +12,7 @@
 #include "core/pay/pay_requests.h"
 #include "core/pay/pending_scan_pay_guard.h"
 #include "core/pay/pos_retail_pay.h"
+#include "core/pay/sale_submission.h"
 #include "core/pay/scan_bar_code_pay.h"
 #include "core/session/session.h"
 #include "core/ui/date_pickers.h"
@@ -29,6 +30,7 @@
 #include "support/shots.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QLabel>
@@ -470,6 +472,42 @@ TEST_F(PayBizOrderPageTest, SyncReplaysTheRecordedSaleOnceAndReleasesTheBlockedC
     confirm();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !nav->window->findChildren<ChoosePayTypeView*>().isEmpty(); }, 5000));
     PosCompletePage::resetForTests();
+}
+
+// A scan sale of this run whose answer was lost shows whatever the filters; booked meanwhile, it is
+// announced as done, which releases the checkout that waits for it.
+TEST_F(PayBizOrderPageTest, ThisRunsUnansweredScanSalesShowAboveTheFilteredList)
+{
+    const struct
+    {
+        const char* sync;
+        bool announced;
+        bool syncable;
+    } cases[] = {{"SYNCED", true, false}, {"UNSYNCED", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sync);
+        synced.clear();
+        SaleSubmission::Unanswered::instance().clearForTests();
+        SaleSubmission::Unanswered::instance().remember(u"a sale"_s, {QDateTime::currentDateTime(), u"SN-7"_s});
+        detail = order(u""_s, u"PAID"_s, QString::fromLatin1(c.sync));
+        detail.insert(u"params_json"_s, kRecorded);
+        serve(2, 2); // today's unsynced orders, which do not hold it
+        open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cards() == 3; }, 5000));
+        EXPECT_EQ(count(PayRequests::kPayBizOrderDetailCode), 1);
+        EXPECT_EQ(server.requestsFor(PayRequests::kPayBizOrderDetailCode).first().param(u"client_sn"_s), u"SN-7"_s);
+        EXPECT_TRUE(button(card(0), u"payBizOrder.sync"_s) != nullptr);
+        EXPECT_EQ(button(card(0), u"payBizOrder.sync"_s)->isEnabled(), c.syncable);
+        if (c.announced) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return synced.contains(u"SN-7"_s); }, 5000));
+        }
+        settleWithServer(); // an event is delivered in a later turn of the loop
+        EXPECT_EQ(synced.contains(u"SN-7"_s), c.announced);
+        EXPECT_EQ(SaleSubmission::Unanswered::instance().clientSns().isEmpty(), c.announced);
+        AppNavigator::pop(page);
+        NavHarness::settle();
+        server.clearRequests();
+    }
 }
 
 TEST_F(PayBizOrderPageTest, OrdersThatCannotBeReplayedSendNothingAndSaySo)

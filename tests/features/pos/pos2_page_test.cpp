@@ -8,6 +8,7 @@
 #include "features/pos/widgets/checkout_line_list.h"
 
 #include "core/app/app_navigator.h"
+#include <QPointer>
 #include "core/l10n/l10n.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_page_pane.h"
@@ -564,4 +565,49 @@ TEST_F(Pos2PageTest, CheckoutEditsTheCashiersOwnCart)
             EXPECT_EQ(cartLines(), 1);
         }
     }
+}
+
+TEST_F(Pos2PageTest, BackWithGoodsInTheCartAsksBeforeTheCartIsLost)
+{
+    open(kCompact);
+    auto question = [this]() -> QLabel* {
+        auto* l = window->findChild<QLabel*>(u"dialogMessage"_s);
+        return l && l->isVisible() ? l : nullptr;
+    };
+    auto answer = [&](const QString& button) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }, 5000));
+        QTest::mouseClick(window->findChild<QAbstractButton*>(button), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question() == nullptr; }, 5000));
+        FrameScheduler::settle();
+    };
+    // A second cashier over the first, so there is somewhere to go back to.
+    auto* cashier = new Pos2Page;
+    AppNavigator::push(cashier, navigator);
+    FrameScheduler::settle();
+    page = cashier;
+    QPointer<Pos2Page> alive = cashier;
+    tapTab(1);
+    gridSets(u"6901000000011"_s, 2);
+
+    AppNavigator::pop(cashier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }, 5000));
+    EXPECT_TRUE(question()->text().contains(u"2"_s)) << question()->text().toStdString();
+    answer(u"dialogCancel"_s);
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(routes().size(), 2);
+    EXPECT_NE(amount(), u"0.00"_s) << "the cart is kept";
+
+    AppNavigator::pop(cashier);
+    answer(u"dialogConfirm"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alive; }, 5000));
+    EXPECT_EQ(routes().size(), 1);
+
+    // With an empty cart there is nothing to lose.
+    auto* empty = new Pos2Page;
+    QPointer<Pos2Page> emptyAlive = empty;
+    AppNavigator::push(empty, navigator);
+    FrameScheduler::settle();
+    AppNavigator::pop(empty);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !emptyAlive; }, 5000));
+    EXPECT_EQ(question(), nullptr);
 }

@@ -104,7 +104,10 @@ TEST_F(PosCompletePageTest, TitleValueAndStatusFollowTheKind)
          u"Continue redeeming"},
         {PosCompletePage::goodsSale, 12.5, u"Payment successful", u"¥12.50", u"现金 payment successful",
          u"Continue selling"},
-        {PosCompletePage::countSale, 3, u"Payment successful", u"¥3.00", u"Count-based card payment successful",
+        // A card use is a count, never money.
+        {PosCompletePage::countSale, 3, u"Payment successful", u"3 uses", u"Count-based card payment successful",
+         u"Continue selling"},
+        {PosCompletePage::timeSale, 1, u"Payment successful", u"1 use", u"Time-based card payment successful",
          u"Continue selling"},
     };
     LanguageScope language(S::Kind::En);
@@ -122,6 +125,10 @@ TEST_F(PosCompletePageTest, TitleValueAndStatusFollowTheKind)
     NavHarness::settle();
     EXPECT_EQ(title(), u"收款成功"_s);
     EXPECT_EQ(text(u"posCompleteStatus"_s), u"现金支付成功"_s);
+    open(PosCompletePage::countSale, std::nullopt, false, 2);
+    NavHarness::settle();
+    EXPECT_EQ(text(u"posCompleteValue"_s), u"2 次"_s);
+    EXPECT_EQ(text(u"posCompleteStatus"_s), u"计次卡支付成功"_s);
 }
 
 TEST_F(PosCompletePageTest, AutoPrintPrintsOnceAfterTheFirstFrameAndPrintPrintsAgain)

@@ -4,10 +4,17 @@
 
 #include "features/vip_recharge/vip_add_money_page.h"
 
+#include "core/net/api.h"
 #include "core/pay/pending_scan_pay_guard.h"
+#include "core/pay/sale_submission.h"
 #include "core/pay/scan_bar_code_pay.h"
 #include "core/ui/hud.h"
+#include "features/vip_recharge/vip_recharge_requests.h"
 #include "recharge_fixture.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QLabel>
 
 using namespace Qt::StringLiterals;
 using namespace recharge_fixture;
@@ -183,6 +190,46 @@ TEST_F(VipAddMoneyPageTest, FailedCashTopUpShowsTheMessageAloneAndConfirmWorksAg
     EXPECT_FALSE(Hud::history().contains(PendingScanPayGuard::syncHint(u"充值失败"_s)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return confirmEnabled(); }, 5000));
     EXPECT_EQ(completion(), nullptr);
+}
+
+TEST_F(VipAddMoneyPageTest, ALostTopUpAnswerIsUnknownAndTheSameTopUpWaitsForTheCashier)
+{
+    Api::instance().setTimeout(std::chrono::milliseconds(300));
+    const QString now = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    // The top-up was booked before its answer was lost, and shows among the shop's top-ups.
+    server.on(SaleSubmission::kTopUpsList, [now](const LoopbackRequest&) {
+        JsonList rows{Json(JsonMap{{u"USERNAME"_s, u"店长"_s}, {u"CAPTION2"_s, u"30.00"_s}, {u"DATESTR"_s, now},
+                                   {u"CAPTION3"_s, u"CZ-1"_s}})};
+        return LoopbackReply::ok(JsonMap{{u"PageData"_s, JsonMap{{u"DataArr"_s, rows}}}});
+    });
+    // The top-up is booked, and its answer comes only after the client has given up.
+    server.on(VipRechargeRequests::kMoneyCode, [this](const LoopbackRequest&) {
+        ++bills;
+        LoopbackReply booked = LoopbackReply::ok(JsonMap{{u"BillId"_s, u"CZ-%1"_s.arg(bills)}});
+        return bills == 1 ? booked.after(3000) : booked;
+    });
+    open();
+    enterPay(u"30"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(u"vipAddMoney.total"_s) == u"30.00"_s; }, 5000));
+    confirm();
+    pay(u"现金"_s);
+    const QString lost = SaleSubmission::lostMessage(u"请求超时。"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Hud::history().isEmpty() && Hud::history().last().startsWith(lost); }, 5000));
+    EXPECT_TRUE(Hud::history().last().contains(u"CZ-1"_s));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmEnabled(); }, 5000));
+    EXPECT_EQ(completion(), nullptr);
+    EXPECT_EQ(server.requestsFor(VipRechargeRequests::kMoneyCode).size(), 1);
+
+    // The same top-up again is held for the cashier's word; a no sends nothing.
+    confirm();
+    pay(u"现金"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* l = find<QLabel>(u"dialogMessage"_s);
+        return l && l->text() == SaleSubmission::resendQuestion();
+    }, 5000));
+    QTest::mouseClick(find<QAbstractButton>(u"dialogCancel"_s), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmEnabled(); }, 5000));
+    EXPECT_EQ(server.requestsFor(VipRechargeRequests::kMoneyCode).size(), 1);
 }
 
 TEST_F(VipAddMoneyPageTest, FailedTopUpAfterAPaidScanShowsTheHintAndTheGuardRefusesTheNextConfirm)

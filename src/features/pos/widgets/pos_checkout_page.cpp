@@ -5,6 +5,7 @@
 #include "core/l10n/s.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
+#include "core/pay/sale_submission.h"
 #include "core/session/purview.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
@@ -432,21 +433,38 @@ QCoro::Task<std::optional<QString>> PosCheckoutPage::sendSale(QString interfaceC
     QPointer<PosCheckoutPage> self = this;
     // The photo goes with the sale even when the page has gone meanwhile.
     const std::optional<QByteArray> photo = photo_;
-    QString billId;
-    try {
-        // Named before the await: g++ 12 destroys temporaries of a throwing co_await expression twice.
-        QCoro::Task<QString> sale = PosRequests::submitGoodsSale(interfaceCode, params);
-        billId = co_await std::move(sale);
-    } catch (const ApiException& e) {
-        // The way to payment recovery is offered only when money was taken without a bill.
-        const bool pending = self && self->hasPendingScanPay();
-        const QString message = pending ? syncHint(e.message()) : e.message();
+    auto tell = [shown](const QString& message) {
         if (shown == FailureShown::alert)
             launchDetached([message] { return Dialogs::alert(message); });
         else
             Hud::message(message);
+    };
+    const SaleSubmission::BillLookup lookup{.listCode = SaleSubmission::kDaySalesList,
+                                            .amount = Decimal::parse(J::str(params.value(u"Money"_s))).value_or(Decimal())};
+    SaleSubmission::Result sent;
+    try {
+        // Named before the await: g++ 12 destroys temporaries of a throwing co_await expression twice.
+        QCoro::Task<SaleSubmission::Result> sale = SaleSubmission::send(interfaceCode, params, lookup);
+        sent = co_await std::move(sale);
+    } catch (const ApiException& e) {
+        // The way to payment recovery is offered only when money was taken without a bill.
+        const bool pending = self && self->hasPendingScanPay();
+        tell(pending ? syncHint(e.message()) : e.message());
         co_return std::nullopt;
     }
+    switch (sent.outcome) {
+    case SaleSubmission::Outcome::declined:
+        co_return std::nullopt;
+    case SaleSubmission::Outcome::unknown:
+        tell(sent.message);
+        co_return std::nullopt;
+    case SaleSubmission::Outcome::bookedUnanswered:
+        // Booked through its scan order; the lost answer held the bill's identifier.
+        co_return QString();
+    case SaleSubmission::Outcome::sent:
+        break;
+    }
+    const QString billId = SaleSubmission::billIdOf(sent.data);
     if (photo)
         PosRetailPhoto::upload(*photo, billId);
     co_return billId;

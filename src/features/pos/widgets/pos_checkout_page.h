@@ -30,6 +30,10 @@ class PosCheckoutPage : public AppPage, public PosRetailPay
 public:
     ~PosCheckoutPage() override;
 
+signals:
+    // The sale went through; the page that opened checkout starts its next sale empty.
+    void saleCompleted();
+
 protected:
     // prefix names the page's widgets ("<prefix>.coupon", ...).
     PosCheckoutPage(QString paySubject, QString prefix, PosMemberTileKind memberKind, QWidget* parent);

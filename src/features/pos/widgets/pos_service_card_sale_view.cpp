@@ -6,6 +6,7 @@
 #include "core/net/api_exception.h"
 #include "core/net/api_sign.h"
 #include "core/pay/pos_retail_pay.h"
+#include "core/pay/sale_submission.h"
 #include "core/print/print_config.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
@@ -387,6 +388,9 @@ QCoro::Task<void> PosServiceCardSaleView::chooseSaler()
         co_return;
     }
     QPointer<PosServiceCardSaleView> self = this;
+    // The editor splits commissions over the uses typed here, and gives them back as its quantity.
+    if (const std::optional<qint64> typed = ServiceCardSale::useCount(count_->text()))
+        goods_->set(u"SALEQTY"_s, *typed);
     auto* page = new GoodsModifyPage(*goods_, kind_ == ServiceCardKind::calc);
     QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true, this);
     const PageResultValue result = co_await std::move(shown);
@@ -466,21 +470,28 @@ QCoro::Task<void> PosServiceCardSaleView::request(JsonMap params)
     if (kind == ServiceCardKind::calc)
         photo = photo_;
     setBusy(true);
-    QString billId;
+    SaleSubmission::Result sent;
     std::exception_ptr failure;
     try {
-        QCoro::Task<QString> call = PosRequests::submitGoodsSale(ServiceCardSale::interfaceCode(kind), params);
-        billId = co_await std::move(call);
+        // A card use carries no amount to find among the bills; a lost answer is told as unknown.
+        QCoro::Task<SaleSubmission::Result> call =
+            SaleSubmission::send(ServiceCardSale::interfaceCode(kind), params, SaleSubmission::BillLookup{});
+        sent = co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        // Whatever went wrong, nothing was recorded: the form takes input again.
-        Hud::message(errorText(failure, L10n::text(u"操作失败"_s, u"操作失敗"_s, u"The operation failed."_s)));
+    if (failure || sent.outcome == SaleSubmission::Outcome::unknown
+        || sent.outcome == SaleSubmission::Outcome::declined) {
+        // A refusal recorded nothing; a lost answer may have: the message says which.
+        if (failure)
+            Hud::message(errorText(failure, L10n::text(u"操作失败"_s, u"操作失敗"_s, u"The operation failed."_s)));
+        else if (sent.outcome == SaleSubmission::Outcome::unknown)
+            Hud::message(sent.message);
         if (self)
             self->setBusy(false);
         co_return;
     }
+    const QString billId = SaleSubmission::billIdOf(sent.data);
     if (photo)
         PosRetailPhoto::upload(*photo, billId);
     if (!self)
