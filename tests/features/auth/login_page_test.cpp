@@ -399,8 +399,12 @@ TEST_F(LoginKeyboardTest, EnterMovesOnAndSignsInFromThePasswordOrTheButton)
             ASSERT_EQ(nameOfFocus(), QStringLiteral("LoginPage.pwdField"));
             QTest::keyClicks(focused(), QStringLiteral("abc"));
             if (fromButton) {
-                find<QPushButton>(QStringLiteral("LoginPage.signIn"))->setFocus();
-                ASSERT_EQ(nameOfFocus(), QStringLiteral("LoginPage.signIn"));
+                const QString name = style == UiStyle::classic ? QStringLiteral("LoginPage.classicLogin")
+                                                               : QStringLiteral("LoginPage.signIn");
+                auto* signIn = find<QPushButton>(name);
+                ASSERT_NE(signIn, nullptr);
+                signIn->setFocus();
+                ASSERT_EQ(nameOfFocus(), name);
             }
             QTest::keyClick(focused(), Qt::Key_Return);
             ASSERT_TRUE(waitFor([&] { return pickerLoaded(); }));

@@ -53,6 +53,16 @@ protected:
         QTest::keyClick(focused(), key);
         FrameScheduler::settle();
     }
+    // Runs the event loop and its frames until the condition holds; false after a generous bound.
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                FrameScheduler::settle();
+                return condition();
+            },
+            5000);
+    }
     // Tab until the condition holds; false when it never does within a round of the page.
     static bool tabTo(const std::function<bool(QWidget*)>& reached, int most = 60)
     {
@@ -92,57 +102,33 @@ TEST_F(SaleKeyboardFlowTest, FromTheScanFieldToTheCompletionPageWithKeysOnly)
     // Tab reaches the scan tab's segment; Space opens it and its field takes the keys.
     ASSERT_TRUE(tabTo([&](QWidget* w) { return w == tabs->segment(2); })) << focusName();
     press(Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            FrameScheduler::settle();
-            return scannerField() && scannerField()->hasFocus();
-        },
-        5000))
+    ASSERT_TRUE(waitFor([&] { return scannerField() && scannerField()->hasFocus(); }))
         << focusName();
 
     // The code as a scanner gun types it, ended by Enter.
     QTest::keyClicks(focused(), u"6901000000011"_s);
     press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            FrameScheduler::settle();
-            return !page->findChild<PosRetailScanSaleView*>()->findChildren<GoodsSaleCell*>().isEmpty();
-        },
-        5000));
+    ASSERT_TRUE(
+        waitFor([&] { return !page->findChild<PosRetailScanSaleView*>()->findChildren<GoodsSaleCell*>().isEmpty(); }));
     EXPECT_EQ(routes().size(), 1) << "Enter in the scan field ends the code, it does not check out";
 
     // Out of the field, Enter checks out.
     press(Qt::Key_Tab);
     press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            FrameScheduler::settle();
-            return routes().size() == 2;
-        },
-        5000))
+    ASSERT_TRUE(waitFor([&] { return routes().size() == 2; }))
         << routes().join(u' ').toStdString() << " focus " << focusName();
     checkout = navigator->top()->content();
 
     // Tab to the checkout's confirm button, Enter: the pay sheet opens.
     ASSERT_TRUE(tabTo([&](QWidget* w) { return w == confirmButton(); })) << focusName();
     press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            FrameScheduler::settle();
-            return window->findChild<QAbstractButton*>(u"choosePayType.item.现金"_s) != nullptr;
-        },
-        5000))
+    ASSERT_TRUE(waitFor([&] { return window->findChild<QAbstractButton*>(u"choosePayType.item.现金"_s) != nullptr; }))
         << focusName();
 
     // Tab to the cash card; Enter chooses it and confirms.
     ASSERT_TRUE(tabTo([](QWidget* w) { return w->objectName() == u"choosePayType.item.现金"; }, 20)) << focusName();
     press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            FrameScheduler::settle();
-            return window->findChild<PosCompletePage*>(u"PosCompletePage"_s) != nullptr;
-        },
-        5000))
+    ASSERT_TRUE(waitFor([&] { return window->findChild<PosCompletePage*>(u"PosCompletePage"_s) != nullptr; }))
         << routes().join(u' ').toStdString() << " focus " << focusName();
     const QList<LoopbackRequest> sales = server.requestsFor(PosRequests::kGuestGoodsSaleCode);
     ASSERT_EQ(sales.size(), 1);
