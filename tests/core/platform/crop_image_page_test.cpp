@@ -210,7 +210,7 @@ TEST_F(PhotoPickerTest, TheFileDialogHandsBackWhatWasChosenOnceItCloses)
             5000));
         if (c.accept) {
             dialog->selectFile(path);
-            dialog->accept();
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog keeps its own accept protected
         } else {
             dialog->reject();
         }
