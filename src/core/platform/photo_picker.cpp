@@ -79,7 +79,8 @@ QCoro::Task<std::optional<QByteArray>> PhotoPicker::cropStep(QWidget* context, Q
 {
     QPointer<QWidget> caller = context;
     try {
-        const QByteArray upright = co_await PhotoWork::run(&PhotoWork::ensureUprightJpeg, readFile(path));
+        const QByteArray picked = readFile(path);
+        const QByteArray upright = co_await PhotoWork::run(&PhotoWork::ensureUprightJpeg, picked);
         if (context && !caller)
             co_return std::nullopt;
         const PageResultValue r =

@@ -34,14 +34,17 @@ public:
     {
         // A window-modal file dialog opened without a nested event loop; awaited by its signals.
         auto* dialog = new QFileDialog(AppNavigator::state() ? AppNavigator::state()->window() : nullptr);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
         QPointer<QFileDialog> guard = dialog;
         std::optional<QString> chosen;
         QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString& f) { chosen = f; });
         dialog->open();
-        co_await qCoro(dialog, &QDialog::finished);
+        // The await hears "finished" through a queued call to the dialog: deleted on close, the
+        // dialog would be gone before that call, and the pick would never end. It goes only now.
+        co_await qCoro(guard.data(), &QDialog::finished);
+        if (guard)
+            guard->deleteLater();
         co_return chosen;
     }
 };

@@ -10,6 +10,7 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
@@ -55,9 +56,23 @@ public:
     TabView(ReportChartPage* page, ReportTab* tab) : page_(page), tab_(tab)
     {
         setObjectName(u"report-tab-view-"_s + QString::number(tab->index()));
-        layout_ = new QVBoxLayout(this);
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(0);
+        if (tab->index() == 4) {
+            // The custom tab's period is the user's own choice: it is shown, the presets' are named by their tab.
+            period_ = new QLabel;
+            period_->setObjectName(u"report-period"_s);
+            period_->setAlignment(Qt::AlignCenter);
+            period_->setWordWrap(true);
+            period_->setContentsMargins(16, 8, 16, 4);
+            period_->hide();
+            outer->addWidget(period_);
+        }
+        layout_ = new QVBoxLayout;
         layout_->setContentsMargins(0, 0, 0, 0);
         layout_->setSpacing(0);
+        outer->addLayout(layout_, 1);
         connect(tab, &ReportTab::changed, this, [this] { onTab(); });
         // F5 and Ctrl+R reload the tab as a pull does.
         bindPagedListRefresh(this, tab->list());
@@ -75,6 +90,7 @@ public:
     {
         if (!tab_)
             return;
+        syncPeriod();
         if (!laidOut_ || wideFor(width()) != wide_) {
             relayout();
             return;
@@ -241,6 +257,19 @@ private:
         syncFooter();
     }
 
+    void syncPeriod()
+    {
+        if (!period_)
+            return;
+        const std::optional<ReportQuery>& query = tab_->customQuery();
+        period_->setVisible(query.has_value());
+        if (!query)
+            return;
+        const AppTheme& t = AppTheme::of(this);
+        UiText::apply(period_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
+        period_->setText(reportPeriodText(L10n::current(), *query));
+    }
+
     // The load-more footer of a paged report, once it has rows.
     void syncFooter()
     {
@@ -317,6 +346,7 @@ private:
     QWidget* wideBox_ = nullptr;
     QWidget* refreshing_ = nullptr;
     QLabel* footer_ = nullptr;
+    QLabel* period_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     std::weak_ptr<JsonModel> firstRow_;
     int built_ = 0;
@@ -575,6 +605,9 @@ QCoro::Task<void> ReportChartPage::openOther()
             tabs_.at(dataTab_)->loadData();
         co_return;
     }
+    // Such a period can hold no row: an empty list would look like a shop without business.
+    if (reportRangeRefused(result->begin, result->end))
+        co_return;
     custom->setCustomQuery(ReportQuery(4, result->begin, result->end, result->shops, 0, result->extra));
     dataTab_ = 4;
     custom->loadData();

@@ -1,9 +1,11 @@
 #include "core/report/report_query.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/model/j.h"
 #include "core/session/session.h"
+#include "core/ui/hud.h"
 #include "core/utils/fmt.h"
 #include "features/common/filter_date_shop_page.h"
 
@@ -152,6 +154,28 @@ QString ReportQuery::toString() const
     return u"ReportQuery(tab: "_s + QString::number(tab_) + u", begin: "_s + begin().toString(Qt::ISODateWithMs)
         + u", end: "_s + end().toString(Qt::ISODateWithMs) + u", shops: "_s + shops_ + u", segment: "_s
         + QString::number(segment_) + u", extra: "_s + Json(extra_).encodeText() + u')';
+}
+
+std::optional<QString> reportRangeError(const S& s, const QDateTime& begin, const QDateTime& end)
+{
+    if (!(end < begin))
+        return std::nullopt;
+    return s.pick(u"截止日期不能早于起始日期"_s, u"截止日期不能早於起始日期"_s,
+                  u"The end date cannot be before the start date"_s);
+}
+
+bool reportRangeRefused(const QDateTime& begin, const QDateTime& end)
+{
+    const std::optional<QString> wrong = reportRangeError(L10n::current(), begin, end);
+    if (wrong)
+        Hud::message(*wrong);
+    return wrong.has_value();
+}
+
+QString reportPeriodText(const S& s, const ReportQuery& query)
+{
+    return s.pick(u"统计期间："_s, u"統計期間："_s, u"Period: "_s) + query.beginStr()
+           + s.pick(u" 至 "_s, u" 至 "_s, u" to "_s) + query.endStr();
 }
 
 QStringList localizedReportTabTitles(const S& s)

@@ -80,6 +80,14 @@ private:
 // Microseconds to milliseconds, rounded towards negative infinity.
 qint64 reportMillisOf(qint64 micros);
 
+// A chosen period that cannot hold a row: its end lies before its start. The message to show,
+// or none when the period is sound.
+std::optional<QString> reportRangeError(const S& s, const QDateTime& begin, const QDateTime& end);
+// The period a custom tab shows above its rows: "统计期间：2026-12-01 至 2026-12-16".
+QString reportPeriodText(const S& s, const ReportQuery& query);
+// Shows that message when the period is not sound; whether it did (the caller then keeps its page).
+bool reportRangeRefused(const QDateTime& begin, const QDateTime& end);
+
 // The titles a page passes when it keeps the five standard tabs.
 inline const QStringList defaultReportTabTitles = {u"今天"_s, u"昨天"_s, u"七天"_s, u"三十天"_s, u"其它"_s};
 QStringList localizedReportTabTitles(const S& s);

@@ -184,7 +184,8 @@ QCoro::Task<void> AddGoodsPage::save()
             images_->uploadAfterSave(outId);
         if (!self)
             co_return;
-        AppNavigator::pop(self);
+        // The new item's ID: the list shows it and opens it beside the list.
+        AppNavigator::pop(self, QVariant(outId));
         Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
     } catch (...) {
         Hud::message(PagedListNotifier::errorText(std::current_exception()));

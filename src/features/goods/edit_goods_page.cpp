@@ -127,7 +127,8 @@ QCoro::Task<void> EditGoodsPage::save()
             images_->uploadAfterSave(outId);
         if (!self)
             co_return;
-        AppNavigator::pop(self);
+        // True: the pages beneath show the record again as it is now.
+        AppNavigator::pop(self, QVariant(true));
         Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
     } catch (...) {
         Hud::message(PagedListNotifier::errorText(std::current_exception()));

@@ -327,7 +327,12 @@ void GoodsDetailPage::resizeEvent(QResizeEvent* event)
 
 void GoodsDetailPage::edit()
 {
-    AppNavigator::pushFrom(new EditGoodsPage(model_), this);
+    launchDetached([self = QPointer<GoodsDetailPage>(this)]() -> QCoro::Task<void> {
+        QCoro::Task<PageResultValue> editing = AppNavigator::pushFrom(new EditGoodsPage(self->model_), self);
+        const PageResultValue result = co_await std::move(editing);
+        if (self && result.toBool())
+            emit self->saved();
+    });
 }
 
 QCoro::Task<void> GoodsDetailPage::stockAction(int index)

@@ -27,6 +27,10 @@ public:
     QString routeName() const override { return QStringLiteral("GoodsDetailPage"); }
     void viewWillAppear() override;
 
+signals:
+    // The item was saved on its edit page: lists showing it load it again.
+    void saved();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

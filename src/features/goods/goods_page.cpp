@@ -18,6 +18,7 @@
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
 #include "features/goods/add_goods_page.h"
 #include "features/goods/goods_b_views.h"
 #include "features/goods/goods_detail_page.h"
@@ -34,6 +35,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QResizeEvent>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 namespace R = GoodsCatalogRequests;
@@ -421,7 +423,12 @@ void GoodsPage::setupContent()
     o.expandedListWidth = 440;
     o.largeListWidth = 500;
     o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<GoodsModel>().ID()); };
-    o.detailPageBuilder = [](const QVariant& item) -> AppPage* { return new GoodsDetailPage(item.value<GoodsModel>()); };
+    o.detailPageBuilder = [this](const QVariant& item) -> AppPage* {
+        auto* detail = new GoodsDetailPage(item.value<GoodsModel>());
+        // A saved edit shows in its row at once, not only after a refresh.
+        connect(detail, &GoodsDetailPage::saved, this, [this] { list_.reload(); });
+        return detail;
+    };
     o.listBuilder = [this](ListDetailLayout*) -> QWidget* {
         const bool classic = UiStyleProbe::isClassic(this);
         auto* search = list_.searchBar(u"goods-management-search"_s, goodsCodeScanner);
@@ -474,7 +481,10 @@ void GoodsPage::setupContent()
     };
     layout_ = new ListDetailLayout(o, this);
     // On a long list the mark moves between two rows rather than the whole list being built again.
-    bindListDetailItems(layout_, list_.controller(), [this] { refreshSummary(); }, [this] {
+    bindListDetailItems(layout_, list_.controller(), [this] {
+        refreshSummary();
+        selectAdded();
+    }, [this] {
         const QVariant chosen = layout_->selectedItem();
         const QString id = chosen.isValid() ? u"goods-row-"_s + chosen.value<GoodsModel>().ID() : QString();
         for (GoodsCell* row : findChildren<GoodsCell*>())
@@ -579,5 +589,36 @@ void GoodsPage::tapSort(int option)
 
 void GoodsPage::openAdd()
 {
-    AppNavigator::push(new AddGoodsPage, this);
+    launchDetached([self = QPointer<GoodsPage>(this)]() -> QCoro::Task<void> {
+        QCoro::Task<PageResultValue> adding = AppNavigator::push(new AddGoodsPage, self);
+        const PageResultValue added = co_await std::move(adding);
+        if (self && added.typeId() == QMetaType::QString)
+            self->showAdded(added.toString());
+    });
+}
+
+void GoodsPage::showAdded(const QString& id)
+{
+    if (!id.isEmpty())
+        addedId_ = id;
+    // A shop that reloads on every return has already asked again on the way back.
+    if (!Session::instance().loginModelOrEmpty().CompanyConfig().ISREFRESHGOODS())
+        list_.reload();
+}
+
+void GoodsPage::selectAdded()
+{
+    if (!addedId_ || list_.controller()->loading())
+        return;
+    const QString id = *std::exchange(addedId_, std::nullopt);
+    // Beside the list the pane takes the new item; on a narrow window the list stays in front.
+    if (!layout_->isWide())
+        return;
+    for (const GoodsModel& goods : list_.items())
+        if (goods.ID() == id) {
+            layout_->select(QVariant::fromValue(goods));
+            return;
+        }
+    // Sorted beyond the loaded rows: the pane loads the item by its ID.
+    layout_->select(QVariant::fromValue(GoodsModel(JsonMap{{u"ID"_s, id}})));
 }

@@ -57,6 +57,9 @@ private:
     void refreshSummary();
     void refreshEmpty();
     void openAdd();
+    // After an add: the list loads again and, once the new item is among the rows, shows it.
+    void showAdded(const QString& id);
+    void selectAdded();
 
     GoodsPagedList list_;
     ListDetailLayout* layout_ = nullptr;
@@ -69,4 +72,6 @@ private:
     bool addOffer_ = false;
     // Only the newest first-page load may set the totals: an older answer can arrive last.
     int query_ = 0;
+    // The ID of an item just added, until the reload that brings it has come back.
+    std::optional<QString> addedId_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/report/report_query.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/date_pickers.h"
@@ -157,5 +158,7 @@ QCoro::Task<void> PurStockFilterPage::chooseShop()
 
 void PurStockFilterPage::ok()
 {
+    if (reportRangeRefused(beginDate_, endDate_))
+        return;
     AppNavigator::pop(this, QVariant::fromValue(PurStockFilterResult{beginDate_, endDate_, supplier_->text(), shopIds_}));
 }

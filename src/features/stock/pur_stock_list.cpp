@@ -13,6 +13,7 @@
 #include "features/reports/widgets/remark_line.h"
 #include "features/reports/widgets/report_segment_bar.h"
 #include "features/reports/widgets/report_summary_bar.h"
+#include "features/reports/widgets/report_table_fit.h"
 #include "features/reports/widgets/report_top_button.h"
 #include "features/stock/pur_bill_editor.h"
 #include "features/stock/pur_stock_filter_page.h"
@@ -256,7 +257,7 @@ PurStockCard::PurStockCard(const PurStockModel& bill, const PurStockListConfig& 
 QStringList purStockTableHeaders(const PurStockListConfig& config)
 {
     const S& s = set();
-    QStringList h = {rowLabel(Json(0)),
+    QStringList h = {s.pick(u"行号"_s, u"行號"_s, u"Row"_s),
                      lastTimeLabel(),
                      s.pick(u"单据编号:"_s, u"單據編號："_s, u"Bill number:"_s),
                      s.pick(u"供应商"_s, u"供應商"_s, u"Supplier"_s),
@@ -280,7 +281,7 @@ QStringList purStockTableRow(const PurStockModel& bill, const PurStockListConfig
 {
     Q_UNUSED(config);
     return {rowLabel(bill.raw(u"RN"_s)),
-            lastTimeLabel() + timeText(bill.raw(u"LASTTIME"_s)),
+            timeText(bill.raw(u"LASTTIME"_s)),
             bill.str(u"BILLNO"_s),
             PurStockTexts::supplier(bill),
             dateText(bill.raw(u"BILLDATE"_s)),
@@ -291,7 +292,7 @@ QStringList purStockTableRow(const PurStockModel& bill, const PurStockListConfig
             PurStockTexts::money(bill.raw(u"OTHERMONEY"_s)),
             PurStockTexts::payType(bill),
             bill.str(u"SHOPNAME"_s),
-            operatorLabel() + bill.str(u"USERNAME"_s),
+            bill.str(u"USERNAME"_s),
             PurStockTexts::voided(bill),
             bill.has(u"REMARK"_s) ? bill.str(u"REMARK"_s) : QString()};
 }
@@ -328,6 +329,7 @@ QWidget* purStockWideTable(ReportTab* tab, const PurStockListConfig& config, Rep
         return purStockTableRow(PurStockModel(row ? row->values() : JsonMap()), config);
     });
     table->setObjectName(u"purStockWide.table"_s);
+    fitReportTableColumns(table->table(), {int(headers.size()) - 2, int(headers.size()) - 1});
     if (onTap)
         QObject::connect(table->table(), &QTableWidget::cellClicked, table, [tabRef, onTap](int r, int) {
             if (!tabRef || r >= tabRef->rows().size())

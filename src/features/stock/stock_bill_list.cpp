@@ -16,6 +16,7 @@
 #include "features/reports/widgets/report_segment_bar.h"
 #include "features/reports/widgets/report_summary_bar.h"
 #include "features/reports/widgets/report_top_button.h"
+#include "features/reports/widgets/report_table_fit.h"
 #include "features/reports/widgets/reports_a_text.h"
 #include "features/stock/pur_stock_list.h"
 #include "features/stock/stock_bill_cells.h"
@@ -299,6 +300,7 @@ QWidget* stockBillWideTable(ReportTab* tab, bool transfer, ReportChartOptions::R
         return StockBillTexts::tableRow(row ? row->values() : JsonMap(), transfer);
     });
     table->setObjectName(u"stockBillWide.table"_s);
+    fitReportTableColumns(table->table(), {int(headers.size()) - 2, int(headers.size()) - 1});
     if (onTap)
         QObject::connect(table->table(), &QTableWidget::cellClicked, table, [tabRef, onTap](int r, int) {
             if (!tabRef || r >= tabRef->rows().size())
@@ -331,8 +333,8 @@ ReportChartOptions StockBillListPage::optionsFor(const StockBillListKind& kind, 
         return new ReportSummaryBar({.text = tab->pageLabelFor(set()), .inset = 10});
     };
     QPointer<ReportChartController> reload = controller;
-    o.onRowTap = [kind, reload](QWidget* context, const ReportRowCtx& ctx) {
-        AppPage* page = kind.openPage(ctx.row ? ctx.row->values() : JsonMap());
+    // A bill page closes with true once it saved or voided the bill: the list shows it at once.
+    auto openAndReload = [kind, reload](AppPage* page, QWidget* context) {
         launchDetached([kind, reload, page, context = QPointer<QWidget>(context)]() -> QCoro::Task<void> {
             const PageResultValue result = co_await kind.push(page, context);
             // The controller goes with its page: a closed list reloads nothing.
@@ -340,11 +342,11 @@ ReportChartOptions StockBillListPage::optionsFor(const StockBillListKind& kind, 
                 reload->reload();
         });
     };
-    auto* top = new ReportTopButton(
-        [kind] {
-            launchDetached([kind]() -> QCoro::Task<void> { co_await kind.push(kind.addPage(), nullptr); });
-        },
-        set().pick(u"添加"_s, u"新增"_s, u"Add"_s));
+    o.onRowTap = [kind, openAndReload](QWidget* context, const ReportRowCtx& ctx) {
+        openAndReload(kind.openPage(ctx.row ? ctx.row->values() : JsonMap()), context);
+    };
+    auto* top = new ReportTopButton([kind, openAndReload] { openAndReload(kind.addPage(), nullptr); },
+                                    set().pick(u"添加"_s, u"新增"_s, u"Add"_s));
     top->setObjectName(u"stockBill.add"_s);
     o.topButton = top;
     o.reloadOnAppear = false;

@@ -783,9 +783,9 @@ void StockCheckBillView::showEvent(QShowEvent* event)
         if (Route* route = Route::of(this)) {
             guardInstalled_ = true;
             QPointer<StockCheckBillView> self = this;
-            // The back key asks the exit question instead of leaving.
+            // The back key asks the exit question instead of leaving, while the bill can change.
             route->setWillPop([self] {
-                if (self && self->leaving_)
+                if (self && (self->leaving_ || !self->editing_))
                     return true;
                 if (self)
                     run(self, [](StockCheckBillView* v) { return v->back(); });
@@ -1012,7 +1012,8 @@ QCoro::Task<void> StockCheckBillView::save(bool complete)
     const bool saved = co_await std::move(saving);
     if (!self || !saved)
         co_return;
-    leave(QVariant());
+    // The list beneath reloads to show the new or changed bill.
+    leave(QVariant(true));
 }
 
 QCoro::Task<void> StockCheckBillView::invalid()
@@ -1038,6 +1039,12 @@ QCoro::Task<void> StockCheckBillView::invalid()
 
 QCoro::Task<void> StockCheckBillView::back()
 {
+    // A completed or voided bill can no longer be changed: nothing of it can be lost.
+    if (!editing_) {
+        scan_->stop();
+        leave(QVariant());
+        co_return;
+    }
     const S& s = L10n::current();
     QPointer<StockCheckBillView> self = this;
     QCoro::Task<bool> asking = Dialogs::ask(s.pick(u"您是否要退出【"_s, u"您是否要退出【"_s, u"Exit "_s) + pageTitle()

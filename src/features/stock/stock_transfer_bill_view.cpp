@@ -611,9 +611,9 @@ void StockTransferBillView::showEvent(QShowEvent* event)
     if (Route* route = Route::of(this)) {
         guardInstalled_ = true;
         QPointer<StockTransferBillView> self = this;
-        // Every way back asks first, also for read-only bills.
+        // Every way back from a bill still being written asks first; a read-only bill just goes.
         route->setWillPop([self] {
-            if (self && self->leaving_)
+            if (self && (self->leaving_ || !self->editing_))
                 return true;
             if (self)
                 runAction(self, [](StockTransferBillView* v) { return v->back(); });
@@ -856,7 +856,8 @@ QCoro::Task<void> StockTransferBillView::save(bool complete)
     if (!self || !saved)
         co_return;
     scan_->stop();
-    leave(QVariant());
+    // The list beneath reloads to show the new or changed bill.
+    leave(QVariant(true));
 }
 
 QCoro::Task<void> StockTransferBillView::invalid()
@@ -883,6 +884,12 @@ QCoro::Task<void> StockTransferBillView::invalid()
 
 QCoro::Task<void> StockTransferBillView::back()
 {
+    // A completed or voided bill can no longer be changed: nothing of it can be lost.
+    if (!editing_) {
+        scan_->stop();
+        leave(QVariant());
+        co_return;
+    }
     const S& s = set();
     const QString title = s.pick(u"库存调拨"_s, u"庫存調撥"_s, u"Stock transfer"_s);
     QPointer<StockTransferBillView> self = this;

@@ -102,11 +102,9 @@ QStringList SupplierCheckMoneyListPage::totalTexts(const Json& totalObject)
 {
     const JsonMap totals = J::map(totalObject);
     QStringList out;
-    for (const QString& key : kTotalKeys) {
-        // Whole numbers here, though the lines show cents.
-        const QString whole = Fmt::fixed(Json(StockOtherFmt::f32(totals.value(key))), 0);
-        out.append(whole.rightJustified(2, u' '));
-    }
+    // Cents, like the lines: a period total of 1994.61 must not read as 1995.
+    for (const QString& key : kTotalKeys)
+        out.append(StockOtherFmt::f2(totals.value(key)));
     return out;
 }
 

@@ -20,6 +20,7 @@
 #include "core/utils/fmt.h"
 #include "features/reports/widgets/card_line.h"
 #include "features/reports/widgets/report_row_shell.h"
+#include "features/reports/widgets/report_table_fit.h"
 #include "features/reports/widgets/reports_a_text.h"
 #include "features/stock/stock_other_fmt.h"
 #include "features/stock/stock_requests.h"
@@ -278,6 +279,7 @@ void SupplierCheckMoneyPage::setupContent()
     table_ = PagedDataTable::of<SupplierModel>(list_, columns,
                                                [](const SupplierModel& s, int) { return tableRow(s); });
     table_->setObjectName(u"supplier-check-table"_s);
+    fitReportTableColumns(table_->table(), {int(columns.size()) - 1});
     connect(table_->table(), &QTableWidget::cellClicked, this, [this](int row, int) {
         if (row >= 0 && row < list_->items.size())
             open(list_->items.at(row));

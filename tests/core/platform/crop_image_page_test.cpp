@@ -6,6 +6,7 @@
 #include "language_scope.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -175,6 +176,55 @@ TEST_F(PhotoPickerTest, PlainPickGivesTheUprightPicture)
 
     picker->answer.reset();
     EXPECT_EQ(awaitTask(PhotoPicker::pick(nav.window.get())), std::nullopt);
+}
+
+TEST_F(PhotoPickerTest, TheFileDialogHandsBackWhatWasChosenOnceItCloses)
+{
+    PlatformChannels::setImagePicker(nullptr); // the dialog of this platform, not the fake
+    const QByteArray jpeg = encode(halves(40, 20), "jpeg");
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* suffix;
+        bool accept;
+    } cases[] = {{"png", encode(halves(40, 20), "png"), "png", true},
+                 {"jpeg", jpeg, "jpg", true},
+                 {"cancelled", jpeg, "jpg", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("chosen.") + QLatin1String(c.suffix));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        std::optional<std::optional<QByteArray>> got;
+        auto picking = [&]() -> QCoro::Task<void> { got = co_await PhotoPicker::pick(nav.window.get()); };
+        QCoro::Task<void> task = picking();
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                dialog = nav.window->findChild<QFileDialog*>();
+                return dialog && dialog->isVisible();
+            },
+            5000));
+        if (c.accept) {
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog keeps its own accept protected
+        } else {
+            dialog->reject();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 5000)) << "the pick ends with the dialog";
+        if (!c.accept) {
+            EXPECT_EQ(*got, std::nullopt);
+        } else {
+            ASSERT_TRUE(*got);
+            EXPECT_TRUE(isJpeg(**got));
+            EXPECT_EQ(QImage::fromData(**got).size(), QSize(40, 20));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(nav.window->findChild<QFileDialog*>(), nullptr) << "the dialog is gone afterwards";
+    }
 }
 
 TEST_F(PhotoPickerTest, DeniedAccessShowsTheSettingsAlert)

@@ -14,6 +14,7 @@
 #include "features/reports/widgets/report_segment_bar.h"
 #include "features/common/filter_date_shop_page.h"
 #include "held_report_sender.h"
+#include "language_scope.h"
 #include "look_scope.h"
 #include "loopback_fixture.h"
 #include "nav_harness.h"
@@ -357,6 +358,49 @@ TEST_F(ReportChartPageTest, AFilterThatAnswersAfterThePageClosedLoadsNothing)
     EXPECT_FALSE(controller.attached());
     controller.reload();
     EXPECT_EQ(held.size(), before) << "a detached controller does nothing";
+}
+
+TEST_F(ReportChartPageTest, TheCustomTabShowsItsPeriodAndRefusesOneThatEndsBeforeItStarts)
+{
+    LanguageScope zh(S::Kind::Zh);
+    nav.setRoot(u"HomePage"_s);
+    const QDateTime may1(QDate(2026, 5, 1), QTime(10, 15)), may5(QDate(2026, 5, 5), QTime(10, 15));
+    auto chosen = std::make_shared<std::pair<QDateTime, QDateTime>>(may1, may5);
+    ReportChartOptions o = options();
+    o.openOther = [chosen](QWidget*, const ReportQuery&) -> QCoro::Task<std::optional<ReportOtherResult>> {
+        co_return ReportOtherResult{chosen->first, chosen->second, u"'3'"_s, JsonMap()};
+    };
+    ReportChartPage* page = open(std::move(o));
+    held.answer(0, HeldReportSender::page(1, 1, 1));
+    auto* period = nav.window->findChild<QLabel*>(u"report-period"_s);
+    ASSERT_NE(period, nullptr);
+    EXPECT_TRUE(period->isHidden()) << "nothing chosen yet";
+
+    const struct
+    {
+        const char* name;
+        QDateTime begin, end;
+        bool loads;
+        QString shown;
+    } cases[] = {
+        {"a sound period", may1, may5, true, u"统计期间：2026-05-01 至 2026-05-05"_s},
+        {"one day", may5, may5, true, u"统计期间：2026-05-05 至 2026-05-05"_s},
+        {"the end before the start", may5, may1, false, u"统计期间：2026-05-05 至 2026-05-05"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        *chosen = {c.begin, c.end};
+        Hud::dismiss();
+        page->selectTab(0);
+        NavHarness::settle();
+        const size_t afterToday = held.size();
+        page->selectTab(4);
+        NavHarness::settle();
+        EXPECT_EQ(held.size() > afterToday, c.loads);
+        EXPECT_EQ(Hud::history().contains(u"截止日期不能早于起始日期"_s), !c.loads);
+        EXPECT_FALSE(period->isHidden());
+        EXPECT_EQ(period->text(), c.shown) << "a refused period leaves the last one shown";
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -200,6 +201,28 @@ TEST_F(GoodsDetailPageTest, StockActionsOpenTheirPagesAndTheReturnReloads)
         NavHarness::settle();
         // The page rebuilt itself: look up its buttons again.
         ASSERT_EQ(topPage(), page);
+    }
+}
+
+TEST_F(GoodsDetailPageTest, OnlyASavedEditTellsTheListsToLoadAgain)
+{
+    const JsonMap row = goodsRecord(0);
+    auto* page = static_cast<GoodsDetailPage*>(open(row, u"1"_s, true, JsonMap{{u"obj"_s, row}}));
+    QSignalSpy saved(page, &GoodsDetailPage::saved);
+    const struct
+    {
+        const char* name;
+        QVariant result;
+        int heard;
+    } cases[] = {{"left without saving", QVariant(), 0}, {"saved", QVariant(true), 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qobject_cast<QAbstractButton*>(page->findChild<QWidget*>(u"goodsDetail.action.0"_s))->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return topPage()->objectName() == u"EditGoodsPage"_s; }, kBound));
+        AppNavigator::pop(topPage(), c.result);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return topPage() == page; }, kBound));
+        NavHarness::settle();
+        EXPECT_EQ(saved.count(), c.heard);
     }
 }
 

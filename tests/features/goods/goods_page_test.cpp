@@ -1,9 +1,11 @@
 #include "features/goods/add_goods_page.h"
+#include "features/goods/goods_detail_page.h"
 #include "features/goods/goods_page.h"
 #include "features/goods/goods_requests.h"
 
 #include "core/net/app_network.h"
 #include "core/session/session.h"
+#include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/ui_text.h"
@@ -218,6 +220,46 @@ TEST_F(GoodsPageTest, WithReloadOnReturnEachReturnReloads)
     NavHarness::settle();
     AppNavigator::pop(nav->window->findChild<AddGoodsPage*>());
     ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() == 3; }, kBound));
+}
+
+TEST_F(GoodsPageTest, AnAddedItemTakesThePaneAndASavedEditReloadsTheRows)
+{
+    open(false);
+    ASSERT_TRUE(rowsShown());
+    NavHarness::settle();
+    auto* layout = nav->window->findChild<ListDetailLayout*>();
+    ASSERT_NE(layout, nullptr);
+    ASSERT_TRUE(layout->isWide());
+    const auto shownId = [layout] { return layout->selectedItem().value<GoodsModel>().ID(); };
+    QTest::mouseClick(nav->window->findChild<QWidget*>(u"goods-row-G1"_s), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<GoodsDetailPage*>() != nullptr; }, kBound));
+    ASSERT_EQ(shownId(), u"G1"_s);
+
+    // The add page closes with the new item's ID: the rows load again and the pane shows it.
+    const QString added = u"G4"_s;
+    qobject_cast<QAbstractButton*>(nav->window->findChild<QWidget*>(u"goods-management-add"_s))->click();
+    AddGoodsPage* add = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (add = nav->window->findChild<AddGoodsPage*>()) != nullptr; }, kBound));
+    NavHarness::settle();
+    AppNavigator::pop(add, QVariant(added));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() == 2; }, kBound)) << "the list loads again";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownId() == added; }, kBound)) << "the pane shows the new item";
+
+    // Leaving the add page without saving changes nothing.
+    qobject_cast<QAbstractButton*>(nav->window->findChild<QWidget*>(u"goods-management-add"_s))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (add = nav->window->findChild<AddGoodsPage*>()) != nullptr; }, kBound));
+    NavHarness::settle();
+    AppNavigator::pop(add);
+    NavHarness::settle();
+    EXPECT_EQ(sent().size(), 2);
+    EXPECT_EQ(shownId(), added);
+
+    // A saved edit on the pane's detail page brings the rows up to date.
+    GoodsDetailPage* detail = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (detail = nav->window->findChild<GoodsDetailPage*>()) != nullptr; }, kBound));
+    emit detail->saved();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() == 3; }, kBound));
+    EXPECT_EQ(sent().at(2).param(u"PN"_s), u"1"_s);
 }
 
 TEST_F(GoodsPageTest, StockTwiceSortsDescendingThenAscending)

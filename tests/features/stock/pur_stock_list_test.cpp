@@ -9,6 +9,7 @@
 #include "core/report/report_tab.h"
 #include "core/session/session.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/list/paged_table.h"
 #include "core/utils/completion.h"
 #include "features/reports/widgets/hi_text.h"
 #include "features/stock/pur_bill_editor.h"
@@ -18,6 +19,7 @@
 #include "support/nav_harness.h"
 #include "support/qstring_printer.h"
 #include "support/shots.h"
+#include "support/table_fit_probe.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -199,6 +201,34 @@ TEST_F(PurStockListTest, ClosingAnEditorOrTheFilterWithoutResultReloadsTheTab)
     }
 }
 
+TEST_F(PurStockListTest, TheTableShowsEveryAmountBillNumberDateAndShopWhole)
+{
+    const QList<JsonMap> rows = {billRow({{u"BILLNO"_s, u"CGRK202612160001234"_s},
+                                          {u"SUPPLIERNAME"_s, u"华润万家（华南）供应链有限公司"_s},
+                                          {u"GOODSMONEY"_s, 31960.55},
+                                          {u"TOTALMONEY"_s, 319600.5},
+                                          {u"PAYMONEY"_s, 1994.61},
+                                          {u"SHOPNAME"_s, u"中山路旗舰店（二号仓库）"_s},
+                                          {u"USERNAME"_s, u"欧阳晓明"_s},
+                                          {u"LASTTIME"_s, qint64(1700000000000)},
+                                          {u"BILLDATE"_s, qint64(1700000000000)}}),
+                                 billRow({{u"RN"_s, 2}})};
+    for (const QSize size : {QSize(1366, 768), QSize(960, 640)}) {
+        SCOPED_TRACE(size.width());
+        nav.resize(size);
+        auto* page = open<PurInStockPage>();
+        held.answerAll(rows);
+        auto* table = find<PagedDataTable>(u"purStockWide.table"_s);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->table()->horizontalHeaderItem(0)->text(), u"行号"_s);
+        const int columns = table->table()->columnCount();
+        EXPECT_EQ(cutTableTexts(table->table(), {columns - 2, columns - 1}), QStringList());
+        saveShot(nav.window->grab(), u"pur_list_fit_%1"_s.arg(size.width()));
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
+}
+
 TEST(PurStockTexts, SupplierPayTypeAndVoidNote)
 {
     LanguageScope zh(S::Kind::Zh);
@@ -213,6 +243,9 @@ TEST(PurStockTexts, SupplierPayTypeAndVoidNote)
     EXPECT_TRUE(row[13].endsWith(u"作废了单据"_s));
     EXPECT_EQ(purStockTableRow(PurStockModel(billRow({})), PurStockListConfig::inStock({}, {})).at(13), QString());
     EXPECT_EQ(row[5], u"¥30.00"_s);
+    // The heading names the column: the cells carry only their values.
+    EXPECT_FALSE(row[1].startsWith(u"最后操作时间"_s)) << row[1].toStdString();
+    EXPECT_FALSE(row[12].startsWith(u"操作员"_s)) << row[12].toStdString();
     EXPECT_EQ(row[14], QString()) << "a null remark is empty";
     {
         LanguageScope en(S::Kind::En);
@@ -226,7 +259,7 @@ TEST(PurStockTexts, HeadersDropTheirColonsAndFollowTheKind)
     const QStringList in = purStockTableHeaders(PurStockListConfig::inStock({}, {}).localized());
     const QStringList out = purStockTableHeaders(PurStockListConfig::outStock({}, {}).localized());
     ASSERT_EQ(in.size(), 15);
-    EXPECT_EQ(in[0], u"行号 0"_s);
+    EXPECT_EQ(in[0], u"行号"_s) << "a heading, not the number of a row";
     EXPECT_EQ(in[1], u"最后操作时间"_s);
     EXPECT_EQ(in[8], u"支付金额"_s);
     EXPECT_EQ(out[8], u"收款金额"_s);

@@ -8,12 +8,14 @@
 #include "core/report/report_tab.h"
 #include "core/session/session.h"
 #include "core/utils/a11y_format.h"
+#include "core/ui/list/paged_table.h"
 #include "core/utils/completion.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/nav_harness.h"
 #include "support/qstring_printer.h"
 #include "support/shots.h"
+#include "support/table_fit_probe.h"
 
 #include <QTest>
 #include <QToolButton>
@@ -235,6 +237,34 @@ TEST_F(StockBillListTest, TheTableTakesOverAt840)
         AppNavigator::pop(page);
         NavHarness::settle();
     }
+}
+
+TEST_F(StockBillListTest, TheTableShowsEveryAmountBillNumberDateAndShopWhole)
+{
+    const QList<JsonMap> rows = {
+        billRow({{u"BILLNO"_s, u"PD202612160001234"_s},
+                 {u"SHOPNAME"_s, u"中山路旗舰店（二号仓库）"_s},
+                 {u"OUTSHOPNAME"_s, u"中山路旗舰店（二号仓库）"_s},
+                 {u"INSHOPNAME"_s, u"人民路社区店（东门）"_s},
+                 {u"USERNAME"_s, u"欧阳晓明"_s},
+                 {u"OLDQTY"_s, 123456.5},
+                 {u"DIFFMONEY"_s, 31960.55},
+                 {u"REMARK"_s, u"月底全面盘点，含临期商品与赠品，另附说明"_s}}),
+        billRow({{u"RN"_s, 2}})};
+    for (const QSize size : {QSize(1366, 768), QSize(960, 640)})
+        for (bool transfer : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size.width() << (transfer ? " transfer" : " check"));
+            nav.resize(size);
+            StockBillListPage* page = open(transfer);
+            held.answerAll(rows);
+            auto* table = find<PagedDataTable>(u"stockBillWide.table"_s);
+            ASSERT_NE(table, nullptr);
+            const int columns = table->table()->columnCount();
+            EXPECT_EQ(cutTableTexts(table->table(), {columns - 2, columns - 1}), QStringList());
+            saveShot(nav.window->grab(), u"stock_bill_fit_%1_%2"_s.arg(transfer ? "transfer" : "check").arg(size.width()));
+            AppNavigator::pop(page);
+            NavHarness::settle();
+        }
 }
 
 TEST(StockBillTexts, TableRowsOfBothKinds)

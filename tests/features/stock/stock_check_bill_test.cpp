@@ -85,7 +85,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
         nav->setRoot(u"StockCheckPage"_s);
         editor = page;
-        AppNavigator::push(page);
+        pushed.emplace(AppNavigator::push(page));
         NavHarness::settle();
         return page;
     }
@@ -163,6 +163,8 @@ protected:
 
     std::unique_ptr<NavHarness> nav;
     QPointer<StockCheckBillView> editor;
+    // What the editor's page closed with: the list beneath reloads on true.
+    std::optional<QCoro::Task<PageResultValue>> pushed;
     QHash<QString, JsonMap> catalogue;
 };
 
@@ -204,6 +206,7 @@ TEST_F(StockCheckBillTest, NewBillCompletesOnlyWithLinesButHoldsEmpty)
     for (const QString& key : {u"OldQty"_s, u"NewQty"_s, u"DiffQty"_s, u"DiffMoney"_s})
         EXPECT_EQ(r.param(key), u"0"_s) << key.toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 5000)) << "a held bill closes the page";
+    EXPECT_EQ(QCoro::waitFor(std::move(*pushed)), QVariant(true)) << "and has the list reload";
 }
 
 TEST_F(StockCheckBillTest, HeldBillCompletedLeavesBookFiguresToTheServerHeldAgainSendsThem)
@@ -440,14 +443,25 @@ TEST_F(StockCheckBillTest, TwentyPressesSendOneSaveWithWhatWasOnScreen)
     EXPECT_EQ(server.requestsFor(kSave).size(), 1);
 }
 
-TEST_F(StockCheckBillTest, LeavingAlwaysAsksAndLateAnswersAreDropped)
+TEST_F(StockCheckBillTest, OnlyABillThatCanChangeAsksBeforeLeavingAndLateAnswersAreDropped)
 {
     // The load fails, but only after the page has gone: its message must not be shown.
     server.on(kLoad, [](const LoopbackRequest&) { return LoopbackReply::fail(u"盘点单迟到的失败"_s).after(300); });
     server.on(u"ping"_s, [](const LoopbackRequest&) { return LoopbackReply::ok().after(900); });
     open(new EditStockCheckPage(StockCheckModel(JsonMap{{u"BILLID"_s, 3}, {u"ISCHECK"_s, true}})));
     tap(u"stock_check_exit"_s);
-    EXPECT_EQ(dialogText(), u"您是否要退出【库存盘点】？单据未保存将会丢失。"_s) << "also for a completed bill";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 5000)) << "a completed bill has nothing to lose";
+    EXPECT_EQ(find(u"dialogConfirm"_s), nullptr);
+    ASSERT_LT(server.requestsFor(kLoad).size(), 2);
+    // An answer held longer than the load's: by its return the load's failure has come and gone.
+    awaitTask(Api::call(u"ping"_s, JsonMap()));
+    EXPECT_EQ(server.requestsFor(kLoad).size(), 1);
+    EXPECT_FALSE(hudSaid(u"盘点单迟到的失败"_s));
+
+    // A new bill still being written asks, by its exit button and by the back key.
+    open(new AddStockCheckPage);
+    tap(u"stock_check_exit"_s);
+    EXPECT_EQ(dialogText(), u"您是否要退出【库存盘点】？单据未保存将会丢失。"_s);
     answerDialog(false);
     EXPECT_FALSE(editor.isNull()) << "declining stays";
     AppNavigator::pop(editor.data());
@@ -455,11 +469,6 @@ TEST_F(StockCheckBillTest, LeavingAlwaysAsksAndLateAnswersAreDropped)
     EXPECT_EQ(dialogText(), u"您是否要退出【库存盘点】？单据未保存将会丢失。"_s) << "the back key asks too";
     answerDialog(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 5000));
-    ASSERT_LT(server.requestsFor(kLoad).size(), 2);
-    // An answer held longer than the load's: by its return the load's failure has come and gone.
-    awaitTask(Api::call(u"ping"_s, JsonMap()));
-    EXPECT_EQ(server.requestsFor(kLoad).size(), 1);
-    EXPECT_FALSE(hudSaid(u"盘点单迟到的失败"_s));
 }
 
 TEST_F(StockCheckBillTest, AFailedLoadRefusesToSave)

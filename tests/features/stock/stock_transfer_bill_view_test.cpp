@@ -77,7 +77,7 @@ protected:
         nav = std::make_unique<NavHarness>(size);
         nav->setRoot(u"StockTransferPage"_s);
         editor = page;
-        AppNavigator::push(page);
+        pushed.emplace(AppNavigator::push(page));
         NavHarness::settle();
         return page;
     }
@@ -111,6 +111,8 @@ protected:
 
     std::unique_ptr<NavHarness> nav;
     QPointer<StockTransferBillView> editor;
+    // What the editor's page closed with: the list beneath reloads on true.
+    std::optional<QCoro::Task<PageResultValue>> pushed;
     QHash<QString, JsonMap> catalogue;
     QList<ShopModel> shops;
     decltype(StockTransferBillView::chooseShop) saved = StockTransferBillView::chooseShop;
@@ -236,6 +238,33 @@ TEST_F(StockTransferBillViewTest, ABillWithoutShopsIsHeldButNotCompleted)
     EXPECT_EQ(sent.param(u"OutShopID"_s), QString());
     EXPECT_EQ(sent.param(u"List"_s), u"[]"_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 5000)) << "a held bill closes the editor";
+    EXPECT_EQ(QCoro::waitFor(std::move(*pushed)), QVariant(true)) << "and has the list reload";
+}
+
+TEST_F(StockTransferBillViewTest, OnlyABillThatCanChangeAsksBeforeLeaving)
+{
+    server.on(StockRequests::kTransferBillLoadCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(
+            JsonMap{{u"obj"_s, JsonMap{{u"ISCHECK"_s, true}, {u"ISCANCEL"_s, false}, {u"GOODSLIST"_s, JsonList{}}}}});
+    });
+    const struct
+    {
+        const char* name;
+        std::function<StockTransferBillView*()> page;
+        bool asks;
+    } cases[] = {
+        {"completed", [] { return new EditStockTransferPage(StockTransferModel(JsonMap{{u"BILLID"_s, u"T4"_s}, {u"ISCHECK"_s, true}})); }, false},
+        {"voided", [] { return new EditStockTransferPage(StockTransferModel(JsonMap{{u"BILLID"_s, u"T5"_s}, {u"ISCHECK"_s, true}, {u"ISCANCEL"_s, true}})); }, false},
+        {"new", [] { return new AddStockTransferPage; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.page());
+        AppNavigator::pop(editor.data());
+        NavHarness::settle();
+        EXPECT_EQ(find(u"dialogConfirm"_s) != nullptr, c.asks);
+        EXPECT_EQ(editor.isNull(), !c.asks);
+    }
 }
 
 TEST_F(StockTransferBillViewTest, ChangingTheSourceShopAsksBeforeDroppingTheLines)

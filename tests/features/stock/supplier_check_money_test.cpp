@@ -270,7 +270,7 @@ TEST_F(SupplierCheckTest, CardsWithTheFooterBelow840AndTheTableFromThere)
     }
 }
 
-TEST_F(SupplierCheckTest, TotalsAreWholeNumbersPaddedToTwo)
+TEST_F(SupplierCheckTest, TotalsShowCents)
 {
     const struct
     {
@@ -278,12 +278,13 @@ TEST_F(SupplierCheckTest, TotalsAreWholeNumbersPaddedToTwo)
         Json totals;
         QStringList texts;
     } cases[] = {
-        {"numbers", Json(JsonMap{{u"FIRSTMONEY"_s, 1234.56}, {u"INTOTALMONEY"_s, 5}, {u"INPAYMONEY"_s, 2.5},
-                                 {u"OUTTOTALMONEY"_s, 3.5}, {u"OUTPAYMONEY"_s, u"-7.2"_s}}),
-         {u"1235"_s, u" 5"_s, u" 2"_s, u" 4"_s, u"-7"_s, u" 0"_s}},
-        {"an object as text", Json(u"{\"LASTMONEY\": 42}"_s), {u" 0"_s, u" 0"_s, u" 0"_s, u" 0"_s, u" 0"_s, u"42"_s}},
-        {"missing", Json(), QStringList(6, u" 0"_s)},
-        {"not a map", Json(JsonList{Json(1)}), QStringList(6, u" 0"_s)},
+        {"numbers", Json(JsonMap{{u"FIRSTMONEY"_s, 1994.61}, {u"INTOTALMONEY"_s, 5}, {u"INPAYMONEY"_s, 2.5},
+                                 {u"OUTTOTALMONEY"_s, 0.994}, {u"OUTPAYMONEY"_s, u"-7.2"_s}, {u"LASTMONEY"_s, 1234.565}}),
+         {u"1994.61"_s, u"5.00"_s, u"2.50"_s, u"0.99"_s, u"-7.20"_s, u"1234.56"_s}},
+        {"an object as text", Json(u"{\"LASTMONEY\": 42.1}"_s),
+         {u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"42.10"_s}},
+        {"missing", Json(), QStringList(6, u"0.00"_s)},
+        {"not a map", Json(JsonList{Json(1)}), QStringList(6, u"0.00"_s)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,7 +312,7 @@ TEST_F(SupplierCheckTest, TheStatementAsksForThirtyDaysAndFillsTheTiles)
     JsonMap answer = envelope({Json(billRow(1, false)), Json(billRow(2, true))}, 1, 1, 2);
     answer.insert(u"TotalObj"_s, JsonMap{{u"FIRSTMONEY"_s, 1234.56}, {u"INTOTALMONEY"_s, 5}, {u"INPAYMONEY"_s, 2.5}});
     held.answer(0, answer);
-    EXPECT_EQ(tileValues(), (QStringList{u"1235"_s, u" 5"_s, u" 2"_s, u" 0"_s, u" 0"_s, u" 0"_s}));
+    EXPECT_EQ(tileValues(), (QStringList{u"1234.56"_s, u"5.00"_s, u"2.50"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s}));
     auto* plain = find<SupplierCheckBillCell>(u"supplier-check-bill-semantics-1"_s);
     auto* noted = find<SupplierCheckBillCell>(u"supplier-check-bill-semantics-2"_s);
     ASSERT_NE(plain, nullptr);

@@ -17,6 +17,7 @@
 #include "features/reports/widgets/card_line.h"
 #include "features/reports/widgets/progress_strip.h"
 #include "features/reports/widgets/report_charts.h"
+#include "features/reports/widgets/report_table_fit.h"
 #include "features/reports/widgets/report_image.h"
 #include "shared/models/report_models.h"
 
@@ -295,9 +296,8 @@ ReportsBDataTable::ReportsBDataTable(QList<ReportsBColumn> columns, QList<QStrin
             table->setItem(r, c, item);
         }
     }
-    table->resizeColumnsToContents();
-    if (fullWidth)
-        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Sized to the texts: a shared width would cut the longer amounts and names.
+    fitReportTableColumns(table);
     if (onTap)
         connect(table, &QTableWidget::cellClicked, this, [onTap](int row, int) { onTap(row); });
     col->addWidget(table);

@@ -8,7 +8,9 @@
 #include "features/reports/widgets/report_charts.h"
 #include "language_scope.h"
 #include "shared/models/report_models.h"
+#include "support/table_fit_probe.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTableWidget>
@@ -142,6 +144,27 @@ TEST(ReportsBDataTable, WithoutRowsItSaysNoDataInsteadOfTheHeader)
     EXPECT_TRUE(grid->horizontalHeaderItem(1)->textAlignment() & Qt::AlignRight);
     emit grid->cellClicked(1, 0);
     EXPECT_EQ(tapped, QStringList{u"李四"_s});
+}
+
+TEST(ReportsBDataTable, AFullWidthTableKeepsEveryTextWholeAndScrollsSideways)
+{
+    LanguageScope zh(S::Kind::Zh);
+    QList<ReportsBColumn> columns;
+    QStringList line;
+    for (int c = 0; c < 12; ++c) {
+        columns << ReportsBColumn{u"最后操作时间"_s, c % 2 == 1};
+        line << (c % 2 == 1 ? u"¥3196000.55"_s : u"2026-12-16 17:30:45"_s);
+    }
+    for (const int width : {1366, 960}) {
+        SCOPED_TRACE(width);
+        ReportsBDataTable table(columns, {line, line}, {}, true);
+        table.resize(width, 400);
+        table.show();
+        QCoreApplication::processEvents();
+        auto* grid = table.findChild<QTableWidget*>();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(cutTableTexts(grid), QStringList());
+    }
 }
 
 namespace {
