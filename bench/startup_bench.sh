@@ -3,16 +3,9 @@
 # memory then, for the program against an empty Qt Widgets window, both under the offscreen
 # platform in the same run. Usage: bench/startup_bench.sh [runs] (needs a built tree in build/).
 set -euo pipefail
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD_DIR="${TESSARO_BUILD_DIR:-$ROOT/build}"
 RUNS="${1:-10}"
-PROGRAM="$BUILD_DIR/mercavo"
-EMPTY="$BUILD_DIR/bench-empty-window"
-[ -x "$PROGRAM" ] || { echo "build the program first (cmake --build $BUILD_DIR)" >&2; exit 1; }
-if [ ! -x "$EMPTY" ] || [ "$ROOT/bench/empty_window.cpp" -nt "$EMPTY" ]; then
-  # shellcheck disable=SC2046
-  g++ -std=c++20 -O2 -fPIC -o "$EMPTY" "$ROOT/bench/empty_window.cpp" $(pkg-config --cflags --libs Qt6Widgets)
-fi
+# shellcheck source=bench/startup_programs.sh
+source "$(dirname "${BASH_SOURCE[0]}")/startup_programs.sh"
 
 python3 - "$PROGRAM" "$EMPTY" "$RUNS" <<'PY'
 import os, re, statistics, subprocess, sys, tempfile, time

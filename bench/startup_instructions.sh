@@ -1,21 +1,15 @@
 #!/usr/bin/env bash
 # Start-up counted in instructions, which do not swing with the machine's load the way wall time
 # does: the program and the empty Qt window each run once under callgrind (offscreen platform),
-# counted from the first instruction of the process to the first frame of its window. Prints the
+# counted from the first instruction of the process to the first frame of its window, each after
+# one start outside valgrind (as a user's second start finds the caches). Prints the
 # totals, their ratio, and where the instructions go by object and by function.
 # Usage: bench/startup_instructions.sh [top-N] (needs a built tree in build/ and valgrind).
 set -euo pipefail
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD_DIR="${TESSARO_BUILD_DIR:-$ROOT/build}"
 TOP="${1:-12}"
-PROGRAM="$BUILD_DIR/mercavo"
-EMPTY="$BUILD_DIR/bench-empty-window"
 command -v valgrind >/dev/null || { echo "valgrind is needed (apt-get install valgrind)" >&2; exit 1; }
-[ -x "$PROGRAM" ] || { echo "build the program first (cmake --build $BUILD_DIR)" >&2; exit 1; }
-if [ ! -x "$EMPTY" ] || [ "$ROOT/bench/empty_window.cpp" -nt "$EMPTY" ]; then
-  # shellcheck disable=SC2046
-  g++ -std=c++20 -O2 -fPIC -o "$EMPTY" "$ROOT/bench/empty_window.cpp" $(pkg-config --cflags --libs Qt6Widgets)
-fi
+# shellcheck source=bench/startup_programs.sh
+source "$(dirname "${BASH_SOURCE[0]}")/startup_programs.sh"
 
 python3 - "$PROGRAM" "$EMPTY" "$TOP" <<'PY'
 import collections, glob, os, re, subprocess, sys, tempfile
@@ -29,6 +23,9 @@ def profile(name, cmd):
     # Both programs report the first frame through peakResidentKiB(): the counts are cut just
     # before it, so what the window does to close and exit is left out.
     out = os.path.join(work, name + ".out")
+    # One start first, as a user's second start finds it: the paint cache filled, files cached.
+    subprocess.run([cmd], cwd=os.path.dirname(cmd), env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=120)
     done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
                            "--dump-before=*peakResidentKiB*", "--dump-instr=no", cmd],
                           cwd=os.path.dirname(cmd), env=env, stdout=subprocess.DEVNULL,

@@ -2,6 +2,7 @@
 
 #include "runner/qt_engine_window.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
@@ -24,20 +25,22 @@ namespace {
     return -1;
 }
 
-// The first frame is the one the user sees: the content's first paint once the window shows,
-// reported at the end of that turn, when the whole window has been drawn.
+// The first frame is the one the user sees: the first paint in the window once it shows,
+// reported at the end of that turn, when the whole window has been drawn. Whichever widget Qt
+// paints first (an opaque page covers the ones beneath), it passes the application's filter.
 class FirstFrameReport : public QObject
 {
 public:
-    FirstFrameReport(QtEngineWindow* window, QWidget* content) : QObject(window), window_(window)
+    explicit FirstFrameReport(QtEngineWindow* window) : QObject(window), window_(window)
     {
-        content->installEventFilter(this);
+        qApp->installEventFilter(this);
     }
 
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && window_->isVisible() && !seen_) {
-            seen_ = true;
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && window_->isVisible()
+            && static_cast<QWidget*>(watched)->window() == window_) {
+            qApp->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] { report(); });
         }
         return false;
@@ -55,7 +58,6 @@ private:
     }
 
     QtEngineWindow* window_;
-    bool seen_ = false;
 };
 
 } // namespace
@@ -64,6 +66,5 @@ void InstallFirstFrameReport(QtEngineWindow* window)
 {
     if (qEnvironmentVariableIsEmpty("MERCAVO_REPORT_FIRST_FRAME"))
         return;
-    QWidget* content = window->findChild<QWidget*>(QStringLiteral("engineView"));
-    new FirstFrameReport(window, content ? content : static_cast<QWidget*>(window));
+    new FirstFrameReport(window);
 }

@@ -34,17 +34,20 @@ bool waitFor(const std::function<bool()>& condition, int ms = 20000)
     return condition();
 }
 
-// Counts the paints of a widget, apart for while its window is hidden and shown.
+// Counts the paints of a window's widgets, apart for while it is hidden and shown. Any widget
+// counts: an opaque page covers the view beneath it, which Qt then does not paint.
 struct PaintCounter : QObject
 {
-    explicit PaintCounter(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
+    explicit PaintCounter(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            ++(widget_->window()->isVisible() ? whileShown : whileHidden);
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == window_)
+            ++(window_->isVisible() ? whileShown : whileHidden);
         return false;
     }
-    QWidget* widget_;
+    QWidget* window_;
     int whileHidden = 0, whileShown = 0;
 };
 
@@ -62,14 +65,12 @@ TEST(EngineWindow, StartsTheApplicationAndShowsOnlyAfterTheFirstFrame)
     shownBeforeFirstFrame = window.isVisible();
     EXPECT_FALSE(shownBeforeFirstFrame);
     // Nothing is painted where no one sees it: the first paint is the shown window's.
-    auto* view = window.findChild<QWidget*>(QStringLiteral("engineView"));
-    ASSERT_NE(view, nullptr);
-    PaintCounter paints(view);
+    PaintCounter paints(&window);
 
     ASSERT_TRUE(waitFor([&] { return window.isVisible() && AppNavigator::state(); }));
     EXPECT_EQ(reveals, 1);
     EXPECT_EQ(paints.whileHidden, 0);
-    ASSERT_TRUE(waitFor([&] { return paints.whileShown > 0; }));
+    EXPECT_TRUE(waitFor([&] { return paints.whileShown > 0; }));
     EXPECT_EQ(EngineBinding::arguments(), (QStringList{QStringLiteral("--shop"), QStringLiteral("门店 1"), QString()}));
 
     // The application's start-up placed and titled the window through its plugin.
