@@ -74,7 +74,10 @@ JsonList keep(const JsonList& rows, bool (*pred)(const JsonMap&))
 JsonList movementsOf(DemoService::State& st, const LoopbackRequest& r)
 {
     const QString goodsId = r.param(u"GoodsID"_s);
-    const qint64 from = r.param(u"BeginDate"_s).toLongLong(), to = r.param(u"EndDate"_s).toLongLong();
+    // Whole days: the "today" tab sends the current time for both ends.
+    const QDate first = QDateTime::fromMSecsSinceEpoch(r.param(u"BeginDate"_s).toLongLong()).date();
+    const QDate last = QDateTime::fromMSecsSinceEpoch(r.param(u"EndDate"_s).toLongLong()).date();
+    const qint64 from = first.startOfDay().toMSecsSinceEpoch(), to = last.endOfDay().toMSecsSinceEpoch();
     const QString shops = r.param(u"Shops"_s);
     QList<JsonMap> found;
     const JsonList all = demo::journal(st);

@@ -102,8 +102,9 @@ TEST_F(DemoStockPagesTest, TheJournalListsTheMovementsInsideTheRange)
     qsizetype shorter = 0;
     for (const int days : {1, 7, 30}) {
         SCOPED_TRACE(days);
-        const qint64 from = now - qint64(days) * 86400000;
-        JsonMap params = goodsStockInputParams(from, now + 1000, Json(u"9001G001"_s), u"'900101'"_s);
+        const qint64 sent = now - qint64(days) * 86400000;
+        const qint64 from = QDateTime::fromMSecsSinceEpoch(sent).date().startOfDay().toMSecsSinceEpoch();
+        JsonMap params = goodsStockInputParams(sent, now + 1000, Json(u"9001G001"_s), u"'900101'"_s);
         params.insert(u"PN"_s, qint64(1));
         const JsonMap page = J::map(J::map(awaitTask(Api::call(kGoodsStockInputCode, params))).value(u"PageData"_s));
         const QList<JsonMap> rows = J::mapList(page.value(u"DataArr"_s));
@@ -121,6 +122,13 @@ TEST_F(DemoStockPagesTest, TheJournalListsTheMovementsInsideTheRange)
         }
     }
     EXPECT_GT(shorter, 0);
+
+    // The "today" tab sends the same moment for both ends and means the whole day.
+    JsonMap today = goodsStockInputParams(now, now, Json(u"9001G001"_s), u"'900101'"_s);
+    today.insert(u"PN"_s, qint64(1));
+    EXPECT_GT(J::integer(J::map(J::map(awaitTask(Api::call(kGoodsStockInputCode, today))).value(u"PageData"_s))
+                             .value(u"TotalNumber"_s)),
+              0);
 }
 
 // The retail cashier opens some of the stock tiles and is refused the rest, so the gate shows.
