@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -82,15 +81,12 @@ const QString& dateTimePattern()
 
 QString Fmt::fixed(const Json& value, int digits)
 {
-    // An exact sum is rounded here once, not first to the nearest double.
-    if (value.isDecimal())
-        return value.decimalValue().toFixed(std::max(digits, 0), Decimal::Rounding::HalfEven);
     return fixedOf(J::dbl(value), digits);
 }
 
 QString Fmt::money(const Json& value)
 {
-    return fixed(value, 2);
+    return fixedOf(J::dbl(value), 2);
 }
 
 QString Fmt::shownMoney(const Json& value)

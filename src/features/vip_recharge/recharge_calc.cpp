@@ -26,7 +26,7 @@ QString RechargeCalc::total(const QString& pay, const QString& gift)
     // Each amount is a single; their sum is exact, so 200,076.67 + 43.20 keeps its cent.
     const Decimal a = Decimal::exactFromDouble(posFloatValue(Json(pay)));
     const Decimal b = Decimal::exactFromDouble(posFloatValue(Json(gift)));
-    return Fmt::fixed(Json(a + b), 2);
+    return (a + b).toFixed(2, Decimal::Rounding::HalfEven);
 }
 
 QString RechargeCalc::integral(const QString& amount, double rate)

@@ -425,28 +425,3 @@ TEST(FmtShown, AmountsThatAreNoAmountShowTheEmptyValue)
         EXPECT_EQ(Fmt::shownInteger(c.in), QString::fromUtf8(c.integer));
     }
 }
-
-TEST(FmtFixed, AnExactDecimalIsRoundedOnceHalfToEven)
-{
-    const struct
-    {
-        const char* exact;
-        int digits;
-        const char* text;
-    } cases[] = {
-        {"200119.871875762939453125", 2, "200119.87"}, // through the nearest double it is the same
-        {"319999964", 2, "319999964.00"},
-        {"0.125", 2, "0.12"},
-        {"0.375", 2, "0.38"},
-        {"12345678901234567890.005", 2, "12345678901234567890.00"}, // no double holds these digits
-        {"-0.001", 2, "0.00"},
-        {"2.5", 0, "2"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.exact);
-        const Json value(*Decimal::parse(QString::fromUtf8(c.exact)));
-        EXPECT_EQ(Fmt::fixed(value, c.digits), QString::fromUtf8(c.text));
-        if (c.digits == 2)
-            EXPECT_EQ(Fmt::money(value), QString::fromUtf8(c.text));
-    }
-}

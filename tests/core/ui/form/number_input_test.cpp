@@ -183,7 +183,9 @@ TEST(NumberField, ARefusedPasteKeepsTheTextAndSaysWhy)
         EXPECT_EQ(win.field->number(), Decimal(25));
         EXPECT_EQ(win.error(), QString::fromUtf8(p.error));
         EXPECT_TRUE(win.changes.isEmpty());
-        // The next edit that fits takes the message away again.
+        // The next edit that fits takes the message away again; the refused paste left the
+        // selection as it was, so the key goes after the kept text once it is deselected.
+        win.field->lineEdit()->end(false);
         QTest::keyClicks(win.field->editor(), u"0"_s);
         EXPECT_EQ(win.field->text(), u"250"_s);
         EXPECT_EQ(win.error(), QString());
