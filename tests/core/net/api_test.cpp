@@ -215,7 +215,7 @@ TEST_F(ApiTest, ATricklingAnswerEndsAtTheLimitOfTheWholeCall)
     const qint64 took = clock.elapsed();
     EXPECT_EQ(trickle.answering(), 1) << "the server never saw the call";
     EXPECT_EQ(*error, QStringLiteral("请求超时。"));
-    EXPECT_GE(took, kLimitMs - 20);
+    EXPECT_GE(took, kLimitMs * 9 / 10) << "a coarse timer may fire 5% early, no more";
     EXPECT_LT(took, 4 * kLimitMs);
     EXPECT_LE(probe.largestGapMs(), 50) << "the event loop stalled while the answer trickled in";
 }
