@@ -15,7 +15,7 @@ struct RadialCase
     QPointF centre;
     double radius;
     QList<QColor> colours; // stops evenly spread
-    int tolerance; // per channel
+    int tolerance; // per channel: the gradient's colour table rounds its ends by up to one
 };
 
 QRadialGradient gradientOf(const RadialCase& c)
@@ -67,13 +67,13 @@ TEST_P(FillRadialOver, DrawsWhatTheBaseWithTheGradientOverItDraws)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FillRadialOver,
     ::testing::Values(
-        RadialCase{"CentredInside", QPointF(80, 50), 40, {QColor(120, 60, 200), QColor(250, 248, 255)}, 0},
+        RadialCase{"CentredInside", QPointF(80, 50), 40, {QColor(120, 60, 200), QColor(250, 248, 255)}, 1},
         RadialCase{"AtTheTopRightCornerPastTheArea",
                    QPointF(160, 0),
                    224,
                    {QColor(90, 40, 180), QColor(200, 190, 240), QColor(250, 248, 255)},
-                   0},
-        RadialCase{"OutsideTheArea", QPointF(400, 300), 50, {QColor(10, 10, 10), QColor(30, 160, 90)}, 0},
+                   1},
+        RadialCase{"OutsideTheArea", QPointF(400, 300), 50, {QColor(10, 10, 10), QColor(30, 160, 90)}, 1},
         RadialCase{"TranslucentStops",
                    QPointF(20, 90),
                    70,
