@@ -75,7 +75,7 @@ QWidget* header(const GoodsModel& goods, QWidget* context)
     prices->addWidget(text(L10n::text(u"进货价￥"_s, u"進貨價￥"_s, u"Purchase price ¥"_s) + goods.str(u"PURPRICETEXT"_s),
                            u"goodsStockInfo.purPrice"_s, context, true));
     column->addLayout(prices);
-    column->addWidget(text(L10n::text(u"总库存:"_s, u"總庫存:"_s, u"Total stock: "_s) + Fmt::shownInteger(goods.raw(u"STOCKQTY"_s)),
+    column->addWidget(text(L10n::text(u"总库存:"_s, u"總庫存:"_s, u"Total stock: "_s) + Fmt::zi(goods.raw(u"STOCKQTY"_s)),
                            u"goodsStockInfo.stock"_s, context, true));
     const QString specs = goods.raw(u"SPECS"_s).isNull() ? u"-"_s : goods.str(u"SPECS"_s);
     column->addWidget(text(L10n::text(u"规格:"_s, u"規格:"_s, u"Specification: "_s) + specs, u"goodsStockInfo.specs"_s,
@@ -90,7 +90,7 @@ QWidget* shopCard(const GoodsModel& shop, QWidget* context)
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 8, 16, 12);
-    column->addWidget(text(L10n::text(u"店铺库存:"_s, u"店鋪庫存:"_s, u"Shop stock: "_s) + Fmt::shownInteger(shop.raw(u"STOCKQTY"_s)),
+    column->addWidget(text(L10n::text(u"店铺库存:"_s, u"店鋪庫存:"_s, u"Shop stock: "_s) + Fmt::zi(shop.raw(u"STOCKQTY"_s)),
                            u"goodsStockInfo.shopStock"_s, context));
     column->addWidget(text(L10n::text(u"库存成本￥"_s, u"庫存成本￥"_s, u"Stock cost ¥"_s) + shop.str(u"COSTPRICETEXT"_s),
                            u"goodsStockInfo.shopCost"_s, context, true));

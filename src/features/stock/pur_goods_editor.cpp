@@ -175,8 +175,7 @@ QWidget* PurGoodsEditor::editCard()
                              .keyboardType = KeyboardType::decimal,
                              .textAlign = Qt::AlignCenter,
                              .style = style,
-                             .semanticLabel = qtyLabel,
-                             .numberRule = NumberInput::decimal(2)});
+                             .semanticLabel = qtyLabel});
     qty_->setObjectName(u"purGoods.qty"_s);
     qty_->setText(StockOtherFmt::f2(model_.raw(u"SALEQTY"_s)));
     price_ = new AppTextField({.hint = u"0.00"_s,
@@ -184,8 +183,7 @@ QWidget* PurGoodsEditor::editCard()
                                .textAlign = Qt::AlignRight,
                                .style = FormTextStyles::amount(),
                                .clearButton = true,
-                               .semanticLabel = priceLabel,
-                             .numberRule = NumberInput::decimal(2)});
+                               .semanticLabel = priceLabel});
     price_->setObjectName(u"purGoods.price"_s);
     price_->setText(StockOtherFmt::f2(model_.raw(u"PURPRICE"_s)));
     qty_->lineEdit()->installEventFilter(this);
@@ -284,8 +282,7 @@ PurInlineNumberField::PurInlineNumberField(const GoodsModel& line, bool isQuanti
                                .textAlign = Qt::AlignRight,
                                .style = UiText::withSize(FormTextStyles::body(), 16),
                                .onSubmitted = [this](const QString& text) { write(J::dbl(Json(text))); },
-                               .semanticLabel = label,
-                             .numberRule = NumberInput::decimal(2)});
+                               .semanticLabel = label});
     field_->setFixedSize(112, 48);
     syncing_ = true;
     field_->setText(StockOtherFmt::f2(Json(lastValue_)));

@@ -31,18 +31,7 @@ Json StockFloat::box(double value)
     return Json(floatNumber(a));
 }
 
-Json StockFloat::boxSum(const Decimal& sum, int decimals)
-{
-    return Json(sum.rounded(decimals));
-}
-
 namespace {
-
-// The exact value of a line's single: the sums below add these without rounding.
-Decimal exact(double single)
-{
-    return Decimal::exactFromDouble(single);
-}
 
 bool hasValue(const GoodsModel& m, const QString& key)
 {
@@ -168,13 +157,13 @@ StockCheckTotals StockCheckTotals::calc(const StockBillGoods::Lines& lines)
         const double f2 = F::f(line.raw(u"NEWQTY"_s));
         const double c1 = F::f(line.raw(u"OLDCOSTPRICE"_s));
         const double c2 = F::f(line.raw(u"NEWCOSTPRICE"_s));
-        t.oldQty += exact(f1);
-        t.newQty += exact(f2);
-        t.newMoney += exact(F::r(c2 * f2));
+        t.oldQty = F::r(t.oldQty + f1);
+        t.newQty = F::r(t.newQty + f2);
+        t.newMoney = F::r(t.newMoney + F::r(c2 * f2));
         const double d = F::r(f2 - f1);
-        t.diffQty += exact(d);
+        t.diffQty = F::r(t.diffQty + d);
         if (!(d == 0))
-            t.diffMoney += exact(F::r(F::r(c2 - c1) * d));
+            t.diffMoney = F::r(t.diffMoney + F::r(F::r(c2 - c1) * d));
     }
     return t;
 }
@@ -187,8 +176,8 @@ StockTransferTotals StockTransferTotals::calc(const StockBillGoods::Lines& lines
     for (const auto& line : lines) {
         const double q = F::f(line.raw(u"SALEQTY"_s));
         const double c = F::f(line.raw(u"COSTPRICE"_s));
-        t.qty += exact(q);
-        t.money += exact(F::r(c * q));
+        t.qty = F::r(t.qty + q);
+        t.money = F::r(t.money + F::r(c * q));
     }
     return t;
 }

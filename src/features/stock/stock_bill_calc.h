@@ -19,8 +19,6 @@ public:
     // The number written into a request: an integer when integral, else the shortest decimal
     // naming the same single; NaN and the infinities as 0.
     static Json box(double value);
-    // A bill total written into a request: the exact sum rounded once to the given decimals.
-    static Json boxSum(const Decimal& sum, int decimals);
 };
 
 class StockBillGoods
@@ -41,13 +39,12 @@ public:
 
 struct StockCheckTotals
 {
-    // Sums of the lines' single values, exact at any size.
     qint64 count = 0;
-    Decimal oldQty;
-    Decimal newQty;
-    Decimal newMoney;
-    Decimal diffQty;
-    Decimal diffMoney;
+    double oldQty = 0;
+    double newQty = 0;
+    double newMoney = 0;
+    double diffQty = 0;
+    double diffMoney = 0;
 
     static const StockCheckTotals zero;
     static StockCheckTotals calc(const StockBillGoods::Lines& lines);
@@ -56,8 +53,8 @@ struct StockCheckTotals
 struct StockTransferTotals
 {
     qint64 count = 0;
-    Decimal qty;
-    Decimal money;
+    double qty = 0;
+    double money = 0;
 
     static StockTransferTotals calc(const StockBillGoods::Lines& lines);
 };

@@ -754,8 +754,8 @@ void StockCheckBillView::refreshTexts()
     for (QLabel* l : std::as_const(qtyLabels_))
         l->setText(qtyText);
     for (QLabel* l : std::as_const(moneyLabels_)) {
-        l->setText(moneyLabel + u":"_s + u"¥"_s + Fmt::fixed(Json(totals_.newMoney)));
-        l->setAccessibleName(moneyLabel + u' ' + A11yFormat::money(Json(totals_.newMoney), s));
+        l->setText(moneyLabel + u":"_s + moneyValue(Json(totals_.newMoney)));
+        l->setAccessibleName(moneyLabel + u' ' + A11yFormat::money(Json(StockFloat::r(totals_.newMoney)), s));
     }
     for (QPushButton* b : std::as_const(actionButtons_))
         b->setEnabled(!actions_->busy());

@@ -7,7 +7,6 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/form/number_input.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -129,8 +128,7 @@ QWidget* CheckStockGoodsPage::quantities()
                              .keyboardType = KeyboardType::decimal,
                              .textAlign = Qt::AlignCenter,
                              .style = UiText::withSize(FormTextStyles::body(), 16),
-                             .semanticLabel = qtyLabel,
-                             .numberRule = NumberInput::decimal(2)});
+                             .semanticLabel = qtyLabel});
     qty_->setObjectName(u"stock_goods_qty"_s);
     auto* minus = StockBillViews::stepButton(u"stock_qty_minus"_s, u"g减"_s, L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s));
     auto* plus = StockBillViews::stepButton(u"stock_qty_plus"_s, u"g加"_s, L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s));
@@ -161,8 +159,7 @@ QWidget* CheckStockGoodsPage::costs()
                               .keyboardType = KeyboardType::decimal,
                               .textAlign = Qt::AlignRight,
                               .style = UiText::withSize(FormTextStyles::body(), 16),
-                              .semanticLabel = costLabel,
-                             .numberRule = NumberInput::decimal(2)});
+                              .semanticLabel = costLabel});
     cost_->setObjectName(u"stock_goods_cost"_s);
     cost_->setText(stockFixed(model_.raw(u"NEWCOSTPRICE"_s)));
     card->addChild(new FormLabelRow(L10n::text(u"库存成本价"_s, u"庫存成本價"_s, u"Current stock cost"_s), oldCost_));

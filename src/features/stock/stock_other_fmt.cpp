@@ -17,16 +17,14 @@ double StockOtherFmt::f32(const Json& value)
     return double(static_cast<float>(J::dbl(value)));
 }
 
-// A server quantity or amount that is no amount (1e308, "NaN") shows the empty value, never
-// "Infinity", "inf" or a 20-digit figure.
 QString StockOtherFmt::f2(const Json& value)
 {
-    return J::amount(value) ? Fmt::fixed(Json(f32(value)), 2) : Fmt::kNoAmount;
+    return Fmt::fixed(Json(f32(value)), 2);
 }
 
 QString StockOtherFmt::g(const Json& value)
 {
-    return J::amount(value) ? Fmt::g(Json(f32(value)), 6) : Fmt::kNoAmount;
+    return Fmt::g(Json(f32(value)), 6);
 }
 
 namespace {

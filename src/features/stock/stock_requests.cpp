@@ -152,11 +152,11 @@ JsonMap checkSaveParams(const CheckSaveInput& in)
         params.insert(u"billid"_s, J::str(in.billId));
     params.insert(u"shopid"_s, in.shopId);
     if (!(in.existing && in.complete)) {
-        params.insert(u"OldQty"_s, StockFloat::boxSum(totals.oldQty, 4));
-        params.insert(u"NewQty"_s, StockFloat::boxSum(totals.newQty, 4));
+        params.insert(u"OldQty"_s, StockFloat::box(totals.oldQty));
+        params.insert(u"NewQty"_s, StockFloat::box(totals.newQty));
     }
-    params.insert(u"DiffQty"_s, StockFloat::boxSum(totals.diffQty, 4));
-    params.insert(u"DiffMoney"_s, StockFloat::boxSum(totals.diffMoney, 2));
+    params.insert(u"DiffQty"_s, StockFloat::box(totals.diffQty));
+    params.insert(u"DiffMoney"_s, StockFloat::box(totals.diffMoney));
     params.insert(u"remark"_s, in.remark);
     params.insert(u"List"_s, J::fromMaps(StockBillGoods::checkList(in.lines)).encodeText());
     if (in.billDate)
@@ -305,9 +305,7 @@ StockWarn stockWarn(const GoodsModel& goods)
 QString goodsStockSumText(const Json& sumInfo)
 {
     const JsonMap sum = J::map(sumInfo);
-    const Json cost = sum.value(u"STOCKCOSTAMOUNT"_s);
-    return u"合计数量:"_s + Fmt::shownInteger(sum.value(u"STOCKQTY"_s)) + u" 库存成本¥"_s
-        + (J::amount(cost) ? J::str(cost) : Fmt::kNoAmount);
+    return u"合计数量:"_s + Fmt::zi(sum.value(u"STOCKQTY"_s)) + u" 库存成本¥"_s + J::str(sum.value(u"STOCKCOSTAMOUNT"_s));
 }
 
 QString stockTipsCountText(qint64 count)

@@ -8,7 +8,6 @@
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/form/number_input.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -130,8 +129,7 @@ QWidget* TransferGoodsPage::editCard()
                              .keyboardType = KeyboardType::decimal,
                              .textAlign = Qt::AlignCenter,
                              .style = style,
-                             .semanticLabel = qtyLabel,
-                             .numberRule = NumberInput::decimal(2)});
+                             .semanticLabel = qtyLabel});
     qty_->setObjectName(u"stock_goods_qty"_s);
     qty_->setText(stockFixed(model_.raw(u"SALEQTY"_s)));
     cost_ = new AppTextField({.hint = u"0.00"_s,
@@ -139,8 +137,7 @@ QWidget* TransferGoodsPage::editCard()
                               .textAlign = Qt::AlignCenter,
                               .style = style,
                               .clearButton = true,
-                              .semanticLabel = costLabel,
-                             .numberRule = NumberInput::decimal(2)});
+                              .semanticLabel = costLabel});
     cost_->setObjectName(u"stock_goods_cost"_s);
     cost_->setText(stockFixed(model_.raw(u"COSTPRICE"_s)));
 

@@ -211,16 +211,21 @@ TEST_F(StockBillListTest, OnlyAnEditorClosedWithTrueReloadsTheTab)
         }
 }
 
-TEST_F(StockBillListTest, TheAddPageNeverReloads)
+TEST_F(StockBillListTest, TheAddPageReloadsOnlyWhenABillWasSaved)
 {
     StockBillListPage* page = open(false);
     held.answerAll({billRow()});
     const size_t before = held.calls.size();
     find<QToolButton>(u"stockBill.add"_s)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return find(u"AddEditor"_s) != nullptr; }, 5000));
+    AppNavigator::pop(find(u"AddEditor"_s));
+    NavHarness::settle();
+    EXPECT_EQ(held.calls.size(), before) << "left without saving";
+    find<QToolButton>(u"stockBill.add"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(u"AddEditor"_s) != nullptr; }, 5000));
     AppNavigator::pop(find(u"AddEditor"_s), QVariant(true));
     NavHarness::settle();
-    EXPECT_EQ(held.calls.size(), before);
+    EXPECT_GT(held.calls.size(), before) << "a held or completed bill";
     AppNavigator::pop(page);
     NavHarness::settle();
 }

@@ -305,8 +305,7 @@ TEST_F(StockCheckBillTest, HundredScansTypedQuicklyReachTheServerExactly)
     std::sort(sent.begin(), sent.end());
     EXPECT_EQ(codes, sent);
     // Each new line starts at its book 10; each further scan adds one.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->totals().newQty == 20 + 98; }, 10000))
-        << editor->totals().newQty.toString().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->totals().newQty == 20 + 98; }, 10000)) << editor->totals().newQty;
 }
 
 TEST_F(StockCheckBillTest, LayoutsFollowWidthAndScanMode)
@@ -519,7 +518,7 @@ TEST_F(StockCheckBillTest, UncountedAndEditedLinesReachTheBill)
     EXPECT_TRUE(first.values().contains(u"NEWCOSTPRICE"_s) && first.raw(u"NEWCOSTPRICE"_s).isNull())
         << "a key the editor left out becomes null";
     EXPECT_EQ(first.str(u"NAME"_s), u"商品6901"_s) << "other keys are not touched";
-    EXPECT_EQ(editor->totals().newQty.toDouble(), 16.5);
+    EXPECT_EQ(editor->totals().newQty, 16.5);
 
     tapTableAction(0, true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->lines().size() == 1; }, 5000));

@@ -362,7 +362,7 @@ TEST_F(SupplierCheckTest, APickedRangeIsWholeDaysAndALanguageChangeKeepsTheTotal
     EXPECT_EQ(page->rangeText(), u"Reconciliation period: From 2026-05-01 to 2026-05-05"_s);
     EXPECT_EQ(static_cast<QPushButton*>(find<QWidget>(u"supplier-check-period"_s))->text(), page->rangeText());
     EXPECT_EQ(tileLabels().at(1), u"Purchases this period"_s);
-    EXPECT_EQ(tileValues().at(5), u"99"_s) << "the totals keep their values";
+    EXPECT_EQ(tileValues().at(5), u"99.00"_s) << "the totals keep their values";
     auto* cell = find<SupplierCheckBillCell>(u"supplier-check-bill-semantics-1"_s);
     ASSERT_NE(cell, nullptr);
     EXPECT_TRUE(cell->accessibleName().startsWith(u"Record 1, 2026-03-04"_s));

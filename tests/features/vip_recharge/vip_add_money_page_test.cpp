@@ -145,6 +145,7 @@ TEST_F(VipAddMoneyPageTest, ZeroAmountIsRefusedUnderTheFieldAndItsNextFocusLossL
         field(u"vipAddMoney.remark"_s)->editor()->setFocus(Qt::OtherFocusReason);
         EXPECT_EQ(call(VipRechargeRequests::kGiftLookupCode).param(u"AddMoney"_s).toDouble(), 0)
             << "only the first one";
+        pay->lineEdit()->selectAll();
         QTest::keyClicks(pay->lineEdit(), u"5"_s);
         EXPECT_EQ(pay->errorLabel()->text(), u""_s) << "typing clears the error";
     }

@@ -173,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DismissTest,
                                            DismissCase{"sideEscape", PresentKind::side, true, true, true},
                                            DismissCase{"lockedSideEscape", PresentKind::side, false, true, false},
                                            DismissCase{"sheetTap", PresentKind::bottomSheet, true, false, true},
-                                           DismissCase{"sheetIgnoresEscape", PresentKind::bottomSheet, true, true,
-                                                       false}),
+                                           DismissCase{"sheetEscape", PresentKind::bottomSheet, true, true,
+                                                       true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PushResult, PushCompletesWithWhatThePageIsPoppedWith)

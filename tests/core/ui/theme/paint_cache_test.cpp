@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -32,6 +33,13 @@ QStringList keptFiles()
 class PaintCacheTest : public ::testing::TestWithParam<QImage::Format>
 {
 protected:
+    // ctest runs the cases as parallel processes: each keeps its files in a folder of its own.
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir home;
+        qputenv("XDG_CACHE_HOME", home.path().toUtf8());
+    }
+
     QString key_ = QStringLiteral("test/") + QUuid::createUuid().toString();
     int made_ = 0;
     QImage get()
