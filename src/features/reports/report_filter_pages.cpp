@@ -5,7 +5,6 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
-#include "core/report/report_query.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
@@ -137,8 +136,6 @@ SPXSFXFilterResult SPXSFXFilterDateShopPage::result() const
 
 void SPXSFXFilterDateShopPage::confirm()
 {
-    if (reportRangeRefused(beginDate_, endDate_))
-        return;
     AppNavigator::pop(this, QVariant::fromValue(result()));
 }
 
@@ -245,8 +242,6 @@ SYJZTJFilterResult SYJZTJFilterPage::result() const
 
 void SYJZTJFilterPage::confirm()
 {
-    if (reportRangeRefused(beginDate_, endDate_))
-        return;
     AppNavigator::pop(this, QVariant::fromValue(result()));
 }
 

@@ -1,7 +1,6 @@
 #include "features/reports/widgets/reports_a_filter_body.h"
 
 #include "core/l10n/l10n.h"
-#include "core/report/report_query.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
@@ -104,8 +103,6 @@ QCoro::Task<void> ReportsAFilterBody::pickShops()
 
 void ReportsAFilterBody::confirm()
 {
-    if (reportRangeRefused(beginDate_, endDate_))
-        return;
     QStringList texts;
     for (AppTextField* field : fields_)
         texts << field->text();
