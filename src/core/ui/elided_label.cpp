@@ -10,9 +10,11 @@
 #include <algorithm>
 
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
-    : QLabel(text, parent), maxLines_(std::max(0, maxLines))
+    : QLabel(parent), maxLines_(std::max(0, maxLines))
 {
+    // Plain before the text arrives: the automatic format scans the whole text for markup.
     setTextFormat(Qt::PlainText);
+    QLabel::setText(text);
     setWordWrap(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -210,10 +212,12 @@ QSize ElidedLabel::sizeHint() const
     const qsizetype perParagraph = 80 * 4;
     const QString all = text();
     const QStringView head = QStringView(all).first(std::min(all.size(), qsizetype(kMaxShownChars)));
+    // Paragraphs below the last line a label can show cannot widen it.
+    int paragraphsLeft = maxLines_ > 0 ? maxLines_ : kMaxShownLines;
     int widest = 0;
-    for (QStringView paragraph : head.split(QLatin1Char('\n'))) {
+    for (QStringView paragraph : head.tokenize(QLatin1Char('\n'))) {
         widest = std::max(widest, fm.horizontalAdvance(paragraph.first(std::min(paragraph.size(), perParagraph)).toString()));
-        if (widest >= cap)
+        if (widest >= cap || --paragraphsLeft == 0)
             break;
     }
     const int w = std::min(widest, cap) + m.left() + m.right();

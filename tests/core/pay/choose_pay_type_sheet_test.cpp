@@ -334,37 +334,54 @@ TEST_F(PaySheetTest, CancelHandsNothingOver)
 }
 
 // Tab reaches the cards and Confirm, the arrows move between the cards as in any group of
-// exclusive choices; Enter presses what has the focus, else Confirm.
+// exclusive choices; Space chooses the focused card, Enter chooses it and confirms, and Enter on
+// Confirm confirms what was chosen.
 TEST_F(PaySheetTest, WorksFromTheKeyboard)
 {
     nav();
-    Handed handed;
-    auto task = ChoosePayTypeSheet::show(
-        {.amount = Decimal(10), .onChoice = [&](const PayChoice& c) { handed.choices.append(c); }});
-    ASSERT_TRUE(loaded());
-    nav().window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(nav().window.get()));
     auto focused = [] { return QApplication::focusWidget(); };
-    QWidget* cancel = view()->findChild<QWidget*>(u"choosePayTypeCancel"_s);
-    cancel->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(focused(), Qt::Key_Tab);
-    EXPECT_EQ(focused(), card(u"现金"_s)) << "the first card follows Cancel";
-    QTest::keyClick(focused(), Qt::Key_Down);
-    EXPECT_EQ(focused(), card(u"微信"_s));
-    QTest::keyClick(focused(), Qt::Key_Return);
-    NavHarness::settle();
-    EXPECT_TRUE(card(u"微信"_s)->isChecked());
-    EXPECT_EQ(nav().names().size(), 2) << "Enter on a card only chooses it";
-    QTest::keyClick(focused(), Qt::Key_Down);
-    QTest::keyClick(focused(), Qt::Key_Space);
-    NavHarness::settle();
-    EXPECT_TRUE(card(u"会员余额"_s)->isChecked()) << "Space chooses the focused card";
-    QTest::keyClick(focused(), Qt::Key_Tab);
-    EXPECT_EQ(focused(), view()->findChild<QWidget*>(u"choosePayTypeConfirm"_s));
-    QTest::keyClick(focused(), Qt::Key_Enter);
-    awaitTask(std::move(task));
-    ASSERT_EQ(handed.choices.size(), 1);
-    EXPECT_EQ(handed.choices[0].payType.ID(), u"-199"_s);
+    auto open = [&](Handed& handed) {
+        auto task = ChoosePayTypeSheet::show(
+            {.amount = Decimal(10), .onChoice = [&](const PayChoice& c) { handed.choices.append(c); }});
+        EXPECT_TRUE(loaded());
+        nav().window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(nav().window.get()));
+        view()->findChild<QWidget*>(u"choosePayTypeCancel"_s)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), card(u"现金"_s)) << "the first card follows Cancel";
+        QTest::keyClick(focused(), Qt::Key_Down);
+        EXPECT_EQ(focused(), card(u"微信"_s));
+        return task;
+    };
+    {
+        SCOPED_TRACE("Space chooses, Enter on Confirm confirms");
+        Handed handed;
+        auto task = open(handed);
+        QTest::keyClick(focused(), Qt::Key_Space);
+        NavHarness::settle();
+        EXPECT_TRUE(card(u"微信"_s)->isChecked());
+        EXPECT_EQ(nav().names().size(), 2) << "Space on a card only chooses it";
+        QTest::keyClick(focused(), Qt::Key_Down);
+        QTest::keyClick(focused(), Qt::Key_Space);
+        NavHarness::settle();
+        EXPECT_TRUE(card(u"会员余额"_s)->isChecked()) << "Space chooses the focused card";
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), view()->findChild<QWidget*>(u"choosePayTypeConfirm"_s));
+        QTest::keyClick(focused(), Qt::Key_Enter);
+        awaitTask(std::move(task));
+        ASSERT_EQ(handed.choices.size(), 1);
+        EXPECT_EQ(handed.choices[0].payType.ID(), u"-199"_s);
+    }
+    {
+        SCOPED_TRACE("Enter on a card chooses it and confirms");
+        Handed handed;
+        auto task = open(handed);
+        QTest::keyClick(focused(), Qt::Key_Return);
+        awaitTask(std::move(task));
+        ASSERT_EQ(handed.choices.size(), 1);
+        EXPECT_EQ(handed.choices[0].payType.ID(), u"2"_s);
+        EXPECT_EQ(nav().names(), QStringList{u"HomePage"_s});
+    }
 }
 
 // While the sheet is open the updater must not install: it finds the view by its class name.

@@ -248,22 +248,32 @@ TEST(ElidedLabel, ATenMegabyteTextCostsNoLongFrame)
         {"a line per character, three lines", lines, 3},
         {"a line per character, no line limit", lines, 0},
     };
+    {
+        // The first window of a process loads its fonts; that is no cost of the label.
+        QWidget first;
+        new ElidedLabel(u"商品"_s, 1, &first);
+        first.show();
+        first.repaint();
+        QCoreApplication::processEvents();
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QWidget window;
         window.resize(400, 300);
         auto* column = new QVBoxLayout(&window);
+        // Copying megabytes is the test's own cost, not the label's: done before the clock starts.
+        const QString changed = c.text + u"!"_s;
         FrameProbe probe;
         auto* label = new ElidedLabel(c.text, c.maxLines, &window);
         column->addWidget(label);
         window.show();
         window.repaint();
         QCoreApplication::processEvents();
-        label->setText(c.text + u"!"_s);
+        label->setText(changed);
         window.repaint();
         QCoreApplication::processEvents();
-        // Laid out whole, such a text took seconds; cut first it still costs a little over a frame here.
-        EXPECT_LE(probe.largestGapMs(), 150);
+        // Laid out whole, such a text took seconds; cut first it costs less than a long frame.
+        EXPECT_LE(probe.largestGapMs(), 50) << "ms";
 
         EXPECT_EQ(label->text().size(), c.text.size() + 1) << "the label keeps the whole text";
         EXPECT_TRUE(label->isElided());

@@ -21,6 +21,8 @@
 #include "support/shots.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
@@ -232,7 +234,15 @@ protected:
         e->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([e] { return e->hasFocus(); }, 5000));
         e->selectAll();
-        QTest::keyClicks(e, value);
+        // Key events carry Latin-1 only; other text arrives the way an input method commits it.
+        bool latin1 = std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x100; });
+        if (latin1) {
+            QTest::keyClicks(e, value);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(value);
+            QApplication::sendEvent(e, &commit);
+        }
         e->clearFocus();
         FrameScheduler::settle();
     }
