@@ -81,7 +81,7 @@ QCoro::Task<void> WeChat::launchCustomerService()
 {
     if (reportMissingCustomerService())
         co_return;
-    co_await ExternalLaunchGuard::run(ExternalLaunchKind::link, []() -> QCoro::Task<void> {
+    const ExternalLaunchGuard::Action open = []() -> QCoro::Task<void> {
         const QString unavailable =
             L10n::text(QStringLiteral("当前环境无法显示网页内容"), QStringLiteral("目前環境無法顯示網頁內容"),
                        QStringLiteral("Web content is unavailable here"));
@@ -94,7 +94,8 @@ QCoro::Task<void> WeChat::launchCustomerService()
         if (!opened)
             DeviceDialogs::message(unavailable);
         co_return;
-    });
+    };
+    co_await ExternalLaunchGuard::run(ExternalLaunchKind::link, open);
 }
 
 QCoro::Task<void> PermissionGuide::showSettingsAlert(QString message, QString title)

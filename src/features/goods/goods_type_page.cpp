@@ -208,8 +208,10 @@ QCoro::Task<void> GoodsTypePage::openAdd()
     QPointer<GoodsTypePage> self = this;
     const int seen = appearCount_;
     auto* page = new AddGoodsTypePage();
-    co_await layoutController_.openInRightPane(
-        page, [page] { return AppNavigator::pushAdaptive(page, PresentKind::dialog); });
+    const std::function<QCoro::Task<PageResultValue>()> asDialog = [page] {
+        return AppNavigator::pushAdaptive(page, PresentKind::dialog);
+    };
+    co_await layoutController_.openInRightPane(page, asDialog);
     // An appearance meanwhile has reloaded already.
     if (self && self->appearCount_ == seen)
         co_await self->list_->loadData();

@@ -127,7 +127,8 @@ QCoro::Task<PageResult<GoodsModel>> StockGoodsList::fetch(int page)
 {
     QPointer<StockGoodsList> self = this;
     const int token = gen_.begin(page);
-    const StockRequests::GoodsStockAnswer answer = co_await options_.load({page, filter_, typeId_});
+    const Query query{page, filter_, typeId_};
+    const StockRequests::GoodsStockAnswer answer = co_await options_.load(query);
     if (!self)
         throw StockOtherStale();
     self->gen_.accept(page, token);

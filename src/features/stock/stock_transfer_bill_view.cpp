@@ -125,8 +125,8 @@ JsonMap withoutNulls(std::initializer_list<std::pair<QString, Json>> entries)
 
 std::function<QCoro::Task<std::optional<ShopModel>>(QWidget*)> StockTransferBillView::chooseShop =
     [](QWidget* context) -> QCoro::Task<std::optional<ShopModel>> {
-    const PageResultValue picked =
-        co_await AppNavigator::pushAdaptive(new ChooseShopInfoPage({}, false), PresentKind::dialog, true, context);
+    auto* page = new ChooseShopInfoPage(QList<ShopModel>(), false);
+    const PageResultValue picked = co_await AppNavigator::pushAdaptive(page, PresentKind::dialog, true, context);
     if (!picked.canConvert<ShopModel>())
         co_return std::nullopt;
     co_return picked.value<ShopModel>();

@@ -134,10 +134,9 @@ QCoro::Task<void> SupplierInfoPage::remove()
         co_return;
     }
     QPointer<SupplierInfoPage> self = this;
-    const bool confirmed = co_await Dialogs::ask(
-        L10n::text(u"您确定要删除此供应商？"_s, u"您確定要刪除此供應商嗎？"_s,
-                   u"Are you sure you want to delete this supplier?"_s),
-        {}, true);
+    const QString question = L10n::text(u"您确定要删除此供应商？"_s, u"您確定要刪除此供應商嗎？"_s,
+                                        u"Are you sure you want to delete this supplier?"_s);
+    const bool confirmed = co_await Dialogs::ask(question, QString(), true);
     if (!confirmed || !self)
         co_return;
     deleting_ = true;
