@@ -248,6 +248,12 @@ QCoro::Task<void> FastSalePage::submit()
 {
     if (!ensureNoPendingScanPay())
         co_return;
+    // A negative amount is no defined return here: the sheet would collect 0.00 while the page
+    // shows the amount below zero.
+    if (const QString problem = PosRetailCalc::quickSaleProblem(amount_); !problem.isEmpty()) {
+        Hud::message(problem);
+        co_return;
+    }
     if (companyConfig().ISNEEDSALER() && salers_.isEmpty()) {
         Hud::message(L10n::text(u"请选择销售人员。"_s, u"請選擇銷售人員。"_s, u"Select a salesperson."_s));
         co_return;

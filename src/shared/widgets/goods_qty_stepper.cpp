@@ -156,9 +156,9 @@ QString GoodsQtyStepper::format(qint64 n)
 
 void GoodsQtyStepper::setQuantity(qint64 quantity)
 {
-    const qint64 previous = quantity_;
     quantity_ = quantity;
-    if (!field_->hasFocus() && quantity != previous)
+    // A step the page refused already wrote its number: the field goes back to the quantity kept.
+    if (!field_->hasFocus() && field_->text() != format(quantity))
         field_->setText(format(quantity));
     sync();
 }

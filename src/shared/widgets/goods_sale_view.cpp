@@ -464,6 +464,7 @@ struct GoodsSaleView::State
     // then says it failed rather than that nothing matched.
     QString failure;
     int failedLoadCount = -1;
+    bool typesFailed = false;
     QWidget* failed = nullptr;
 };
 
@@ -517,6 +518,7 @@ void GoodsSaleView::setupContent()
         new GoodsTypeSidebar(GoodsTypeSidebar::Options{.onChanged = [this](const QString& id) { typeChanged(id); },
                                                        .showManage = true,
                                                        .showErrors = options_.showErrors,
+                                                       .onFailed = [this](std::exception_ptr e) { typesFailed(e); },
                                                        .width = kSidebarWidth,
                                                        .axis = GoodsTypeSidebar::Axis::vertical},
                              this);
@@ -693,8 +695,30 @@ void GoodsSaleView::reload()
     });
 }
 
+void GoodsSaleView::typesFailed(std::exception_ptr error)
+{
+    // The sidebar has said it failed; the grid shows the failure in its place, as for its own page.
+    d_->typesFailed = true;
+    d_->failure = PagedListNotifier::errorText(error);
+    d_->failedLoadCount = list()->loadCount();
+    listChanged();
+}
+
+void GoodsSaleView::retry()
+{
+    if (!d_->typesFailed) {
+        reload();
+        return;
+    }
+    launchDetached([sidebar = QPointer<GoodsTypeSidebar>(d_->sidebar)]() -> QCoro::Task<void> {
+        if (sidebar)
+            co_await sidebar->refresh();
+    });
+}
+
 void GoodsSaleView::typeChanged(const QString& typeId)
 {
+    d_->typesFailed = false;
     d_->typeId = typeId;
     reload();
 }
@@ -817,8 +841,11 @@ void GoodsSaleView::listChanged()
     d_->grid->setFooterText(l->itemCount() > 0 && footer != RefreshIndicator::idle
                                 ? RefreshTexts::footer(footer, l->isLastPage())
                                 : QString());
-    const bool empty = l->loaded() && !l->loading() && l->itemCount() == 0;
-    const bool failed = empty && !d_->failure.isEmpty() && d_->failedLoadCount == l->loadCount();
+    const bool nothing = !l->loading() && l->itemCount() == 0;
+    const bool empty = l->loaded() && nothing;
+    // A type page that failed leaves the grid unasked: that is a failure too, never "nothing matched".
+    const bool failed = nothing && (l->loaded() || d_->typesFailed) && !d_->failure.isEmpty()
+        && d_->failedLoadCount == l->loadCount();
     if (failed)
         showFailure();
     d_->stack->setCurrentWidget(failed ? d_->failed : empty ? static_cast<QWidget*>(d_->empty) : d_->grid);
@@ -838,7 +865,7 @@ void GoodsSaleView::showFailure()
                                     view);
     retry->setObjectName(u"goods-sale-retry"_s);
     retry->setMinimumSize(64, 48);
-    connect(retry, &QPushButton::clicked, this, [this] { reload(); });
+    connect(retry, &QPushButton::clicked, this, [this] { this->retry(); });
     column->insertSpacing(column->count() - 1, 16);
     column->insertWidget(column->count() - 1, retry, 0, Qt::AlignHCenter);
     if (d_->failed) {

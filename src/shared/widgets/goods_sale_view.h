@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -98,6 +99,9 @@ private:
     void shopChanged();
     void reload();
     void typeChanged(const QString& typeId);
+    void typesFailed(std::exception_ptr error);
+    // The failure's retry: the type page when that failed, else the first goods page.
+    void retry();
     void search(const QString& text);
     void scan();
     void setScanGunMode(bool on);

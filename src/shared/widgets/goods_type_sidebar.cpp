@@ -373,7 +373,10 @@ QCoro::Task<void> GoodsTypeSidebar::refresh()
         if (!self || g != generation_)
             co_return;
         refresh_->finishRefresh(false);
-        report(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        report(error);
+        if (options_.onFailed)
+            options_.onFailed(error);
         co_return;
     }
     if (options_.onChanged)

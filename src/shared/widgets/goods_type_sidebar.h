@@ -4,6 +4,7 @@
 #include "shared/models/goods_models.h"
 
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -27,6 +28,8 @@ public:
         bool showManage = false;
         // Load failures as a message; otherwise only the list's indicator shows them.
         bool showErrors = false;
+        // The first page failed: nothing was selected, so a list waiting for a type never loads.
+        std::function<void(std::exception_ptr)> onFailed;
         double width = 100;
         Axis axis = Axis::vertical;
     };

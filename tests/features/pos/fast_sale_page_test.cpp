@@ -444,6 +444,44 @@ TEST_F(FastSalePageTest, TheCashiersKeypadAmountChecksOutHere)
     }
 }
 
+// 5 − 10 on the keypad is no sale: the cashier refuses it with the reason on either layout, and a
+// page given such an amount still never opens the pay sheet with 0.00 while it shows -5.00.
+TEST_F(FastSalePageTest, AnAmountBelowZeroNeverReachesThePaySheet)
+{
+    GoodsFixture goods(server);
+    const QString why = u"快速销售金额不能为负数"_s;
+    const struct
+    {
+        const char* name;
+        QSize size;
+        bool pane;
+    } cases[] = {{"narrow", QSize(700, 800), false}, {"wide", QSize(1280, 800), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nav = std::make_unique<NavHarness>(c.size);
+        auto* cashier = new Pos2Page;
+        AppNavigator::setRoot(cashier);
+        NavHarness::settle();
+        for (const QString& key : {u"5"_s, u"-"_s, u"1"_s, u"0"_s})
+            tap(cashier->findChild<QWidget*>(u"calculatorKey."_s + key));
+        const qsizetype told = Hud::history().count(why);
+        tap(cashier->findChild<QAbstractButton*>(c.pane ? u"Pos2Page.cartCheckout"_s : u"posRetail.submit"_s));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Hud::history().count(why) == told + 1; }, 5000));
+        EXPECT_EQ(find(u"FastSalePage"_s), nullptr);
+        EXPECT_TRUE(AppNavigator::adaptivePanes().isEmpty());
+        AppNavigator::resetAdaptivePanes();
+    }
+
+    open(-5);
+    EXPECT_EQ(value(u"fastSale.amountDue"_s), u"¥-5.00"_s);
+    const qsizetype told = Hud::history().count(why);
+    confirm();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Hud::history().count(why) == told + 1; }, 5000));
+    EXPECT_EQ(sheets(), 0);
+    EXPECT_TRUE(server.requestsFor(u"21002060306"_s).isEmpty()) << "not even the pay types";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmButton()->isEnabled(); }, 5000));
+}
+
 TEST_F(FastSalePageTest, APaidAmountIsNotWhereTheNextCustomerStarts)
 {
     GoodsFixture goods(server);

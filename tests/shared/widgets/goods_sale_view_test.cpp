@@ -73,8 +73,8 @@ protected:
                                           },
                                       .controller = &controller};
     }
-    // Builds the view and waits for its first goods page to be asked for.
-    GoodsSaleView* open(GoodsSaleView::Options o, QSize window = QSize(1300, 800))
+    // Builds the view and waits for its first goods page (or the request named) to be asked for.
+    GoodsSaleView* open(GoodsSaleView::Options o, QSize window = QSize(1300, 800), QString firstRequest = {})
     {
         nav = std::make_unique<NavHarness>(window);
         root = nav->setRoot(u"CashierPage"_s);
@@ -85,7 +85,7 @@ protected:
         view->show();
         nav->window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
-        EXPECT_TRUE(waitForRequests(view->options().interfaceCode, 1));
+        EXPECT_TRUE(waitForRequests(firstRequest.isEmpty() ? view->options().interfaceCode : firstRequest, 1));
         settle();
         return view;
     }
@@ -162,6 +162,26 @@ protected:
         for (int i = 1; i <= 45; ++i)
             rows.append(GoodsFixture::row(u"P%1"_s.arg(i), u"商品 %1"_s.arg(i), u"69%1"_s.arg(i, 11, 10, QChar(u'0')),
                                           i, i > 40 ? u"T2"_s : u"T1"_s));
+        return rows;
+    }
+};
+
+// Rows whose price is no amount as the server may send it, and one plain row.
+class GoodsSaleViewBadPriceTest : public GoodsSaleViewTest
+{
+protected:
+    JsonList catalogue() override
+    {
+        const Json prices[] = {Json(1e308), Json(u"1e400"_s), Json(u"abc"_s), Json(u"NaN"_s)};
+        JsonList rows;
+        int n = 0;
+        for (const Json& price : prices) {
+            ++n;
+            JsonMap row = GoodsFixture::row(u"B%1"_s.arg(n), u"坏价 %1"_s.arg(n), u"690200000000%1"_s.arg(n), 1, u"T1"_s);
+            row.insert(u"PRICE"_s, price);
+            rows.append(row);
+        }
+        rows.append(GoodsFixture::row(u"OK"_s, u"好价"_s, u"6902000000099"_s, 2.5, u"T1"_s));
         return rows;
     }
 };
@@ -374,8 +394,7 @@ TEST_F(GoodsSaleViewTest, LoadFailuresAreShownOnlyWhenAsked)
 
 // A first page that fails is a failure in the grid's place, with the framework's text for it and a
 // retry, never the empty state that says nothing matched.
-// Not yet passing: the failure text is not shown in every case.
-TEST_F(GoodsSaleViewTest, DISABLED_AFailedFirstPageSaysItFailedAndRetries)
+TEST_F(GoodsSaleViewTest, AFailedFirstPageSaysItFailedAndRetries)
 {
     const QString unreadable = u"未能读取数据，因为它的格式不正确。"_s;
     const struct
@@ -394,6 +413,8 @@ TEST_F(GoodsSaleViewTest, DISABLED_AFailedFirstPageSaysItFailedAndRetries)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         delete view;
+        // Each case waits for its own first page, not for one an earlier case asked for.
+        server.clearRequests();
         Api::instance().setTimeout(std::chrono::milliseconds(300));
         server.once(kListCode, c.reply.value_or(LoopbackReply::ok().after(20'000)));
         GoodsSaleView::Options o = options();
@@ -426,6 +447,40 @@ TEST_F(GoodsSaleViewTest, DISABLED_AFailedFirstPageSaysItFailedAndRetries)
         EXPECT_TRUE(grid()->isVisibleTo(view));
         EXPECT_FALSE(failed->isVisibleTo(view));
     }
+}
+
+// The grid waits for the first type page; when that fails the grid is never asked, and says so in
+// its place with a retry that asks for the types again and then the goods.
+TEST_F(GoodsSaleViewTest, AFailedTypePageLeavesTheGridSayingSoWithARetry)
+{
+    const QString typesCode = u"21002030104"_s;
+    const QString unreadable = u"未能读取数据，因为它的格式不正确。"_s;
+    server.once(typesCode, LoopbackReply::raw("<html><body>502 Bad Gateway</body></html>", 200, "text/html"));
+    GoodsSaleView::Options o = options();
+    o.showErrors = true;
+    const qsizetype before = Hud::history().size();
+    open(o, QSize(1300, 800), typesCode);
+    QWidget* failed = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        failed = view->findChild<QWidget*>(u"goods-sale-failed"_s);
+        return failed && failed->isVisibleTo(view);
+    }, kBound));
+    EXPECT_EQ(failed->findChild<QLabel*>(u"emptyHeading"_s)->text(), u"加载失败"_s);
+    EXPECT_EQ(failed->findChild<QLabel*>(u"emptyMessage"_s)->text(), unreadable);
+    EXPECT_EQ(Hud::history().mid(before).count(unreadable), 1) << "told once, by the sidebar";
+    for (QLabel* label : view->findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisibleTo(view) && label->text() == u"找不到相关商品或服务信息"_s);
+    EXPECT_TRUE(server.requestsFor(kListCode).isEmpty());
+
+    auto* retry = failed->findChild<QPushButton*>(u"goods-sale-retry"_s);
+    ASSERT_NE(retry, nullptr);
+    retry->click();
+    ASSERT_TRUE(waitForItems(7));
+    settle();
+    EXPECT_EQ(server.requestsFor(typesCode).size(), 2);
+    EXPECT_NE(view->findChild<QAbstractButton*>(u"GoodsTypeSidebar.row.T1"_s), nullptr);
+    EXPECT_TRUE(grid()->isVisibleTo(view));
+    EXPECT_FALSE(failed->isVisibleTo(view));
 }
 
 TEST_F(GoodsSaleViewTest, AnEmptyAnswerShowsTheAddEntry)
@@ -511,6 +566,40 @@ TEST_F(GoodsSaleViewTest, ThreeScansOfOneCodeRaiseTheLineOneByOne)
     EXPECT_EQ(cart[0].SALEQTY(), 3);
     EXPECT_TRUE(reported[2].values().isSameObject(cart[0].values())) << "later scans report the cart line";
     EXPECT_EQ(server.requestsFor(kLookupCode).first().param(u"ShopId"_s), u"900101"_s);
+}
+
+// A price that is no amount never enters the cart: the row shows the empty value, neither its
+// stepper nor a scan of its code sells it, and the cashier is told why each time.
+TEST_F(GoodsSaleViewBadPriceTest, APriceThatIsNoAmountShowsTheEmptyValueAndIsNeverSold)
+{
+    const QString why = u"该商品价格无效，不能销售"_s;
+    open(options());
+    ASSERT_TRUE(waitForItems(5));
+    for (const QString& id : {u"B1"_s, u"B2"_s, u"B3"_s, u"B4"_s}) {
+        SCOPED_TRACE(id.toStdString());
+        ASSERT_NE(cell(id), nullptr);
+        EXPECT_EQ(cell(id)->findChild<QLabel*>(u"GoodsSaleCell.price"_s)->text(), u"￥-"_s);
+        const qsizetype told = Hud::history().count(why);
+        plus(id);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Hud::history().count(why) == told + 1; }, kBound));
+        EXPECT_TRUE(reported.isEmpty());
+        EXPECT_TRUE(cart.isEmpty());
+        auto* field = cell(id)->findChild<QLineEdit*>(u"GoodsQtyStepper.field"_s);
+        EXPECT_FALSE(field->isVisibleTo(view));
+        EXPECT_EQ(field->text(), u""_s) << "the refused step left no number behind";
+    }
+
+    QTest::mouseClick(scanGunRow(), Qt::LeftButton);
+    const qsizetype told = Hud::history().count(why);
+    scanGun(u"6902000000001"_s);
+    ASSERT_TRUE(waitForRequests(kLookupCode, 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Hud::history().count(why) == told + 1; }, kBound));
+    EXPECT_TRUE(reported.isEmpty()) << "a scanned code with no amount is not sold either";
+
+    plus(u"OK"_s);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(cart.size(), 1);
+    EXPECT_EQ(cell(u"OK"_s)->findChild<QLabel*>(u"GoodsSaleCell.price"_s)->text(), u"￥2.50"_s);
 }
 
 // ---- Search and scanner-gun mode --------------------------------------------------------------

@@ -78,6 +78,9 @@ TEST(NumberInput, TakesPlainDecimalsWithinTheRuleAndRefusesTheRest)
         {"plus sign", kMoney, u"+5"_s, Refusal::notANumber, nullptr},
         {"infinity", kMoney, u"inf"_s, Refusal::notANumber, nullptr},
         {"NaN", kMoney, u"NaN"_s, Refusal::notANumber, nullptr},
+        {"Infinity", kMoney, u"Infinity"_s, Refusal::notANumber, nullptr},
+        {"1.2e19 as a quantity", kInteger, u"1.2e19"_s, Refusal::notANumber, nullptr},
+        {"largest 64-bit integer as money", kMoney, u"9223372036854775807"_s, Refusal::integerDigits, nullptr},
         // signs
         {"negative price", kMoney, u"-10"_s, Refusal::negative, nullptr},
         {"negative quantity", kInteger, u"-1"_s, Refusal::negative, nullptr},
