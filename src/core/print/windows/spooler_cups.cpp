@@ -93,7 +93,8 @@ struct Queue
 class CupsSpooler : public Spooler
 {
 public:
-    explicit CupsSpooler(const CupsApi& api) : cups_(api) {}
+    // Without a table, libcups itself, loaded by the first call on a worker rather than here.
+    explicit CupsSpooler(const CupsApi* api) : api_(api) {}
 
     std::optional<Handle> openPrinter(const QString& name) override
     {
@@ -207,11 +208,11 @@ private:
         int jobId = 0;
     };
 
-    const CupsApi& cups_;
+    const CupsApi* api_;
     std::mutex orphansMutex_;
     QList<Orphan> orphans_;
 
-    const CupsApi& cups() const { return cups_; }
+    const CupsApi& cups() const { return api_ ? *api_ : CupsApi::library(); }
     static Queue* queue(Handle h) { return reinterpret_cast<Queue*>(h); }
     static QThreadStorage<Error>& error()
     {
@@ -334,12 +335,12 @@ const CupsApi& CupsApi::library()
 
 std::shared_ptr<Spooler> makeCupsSpooler(const CupsApi& api)
 {
-    return std::make_shared<CupsSpooler>(api);
+    return std::make_shared<CupsSpooler>(&api);
 }
 
 std::shared_ptr<Spooler> Spooler::platform()
 {
-    static auto spooler = makeCupsSpooler(CupsApi::library());
+    static auto spooler = std::make_shared<CupsSpooler>(nullptr);
     return spooler;
 }
 
