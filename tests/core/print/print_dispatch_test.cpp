@@ -4,10 +4,14 @@
 
 #include "core/print/print_dispatch.h"
 
+#include "app/app.h"
+#include "app/app_services.h"
 #include "core/print/bluetooth_printer_list_page.h"
 #include "core/print/printer_bluetooth.h"
 #include "core/print/transport/tcp_print_transport.h"
 #include "core/ui/hud.h"
+#include "core/ui/form/form_controls.h"
+#include "core/ui/segmented_control.h"
 #include "core/ui/nav/route.h"
 #include "print_test_support.h"
 #include "support/nav_harness.h"
@@ -247,6 +251,66 @@ TEST_F(DispatchTest, OpenPageTakesTheJobWithoutReconnecting)
     EXPECT_TRUE(overlayNeverShown());
     EXPECT_FALSE(connection(PrinterRole::receipt).currentId().has_value()) << "no silent reconnect";
     EXPECT_EQ(nav->navigator->routes().size(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The application's services for one test, the login page replaced by a plain one and presence
+// left alone; the standard ones come back when it ends.
+struct SignOutServices
+{
+    SignOutServices()
+    {
+        AppServices s = AppServices::standard();
+        s.stopPresence = [] {};
+        s.makeLoginPage = []() -> AppPage* { return new PlainPage(u"LoginPage"_s); };
+        AppServices::setCurrent(s);
+    }
+    ~SignOutServices() { AppServices::setCurrent(AppServices::standard()); }
+};
+
+// Signing out ends the session, not the till's printers: the network printer chosen on the page
+// at checkout is still the role's printer afterwards, the label printer too, and the next
+// receipt goes straight to it.
+TEST_F(DispatchTest, ANetworkPrinterChosenAtCheckoutOutlivesSignOut)
+{
+    const PrinterEndpoint label{PrintTransportKind::usb, u"L"_s, u"L"_s};
+    ASSERT_TRUE(awaitTask(connection(PrinterRole::label).connectEndpoint(label)));
+    LoopbackPrinter printer;
+    const PrinterEndpoint network{PrintTransportKind::tcp, printer.address(), printer.address()};
+
+    auto first = dispatchPrintResult(PrinterRole::receipt, "first ");
+    NavHarness::settle();
+    ASSERT_EQ(topName(), u"ShowPrinterPage"_s);
+    QWidget* page = nav->navigator->top()->content();
+    QTest::mouseClick(page->findChild<SegmentedControl*>(u"print-sources"_s)->segment(2), Qt::LeftButton);
+    page->findChild<AppTextField*>(u"print-network-address"_s)->setText(printer.address());
+    QTest::mouseClick(page->findChild<QPushButton*>(u"print-network-connect"_s), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return connection(PrinterRole::receipt).isReady(); }, 5000));
+    QTest::mouseClick(page->findChild<QWidget*>(u"print-action"_s), Qt::LeftButton);
+    ASSERT_EQ(awaitTask(std::move(first)), PrintDispatchResult::sent);
+    // The choice is written key by key in the background.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PrinterRole(PrinterRole::receipt).savedEndpoint() == network; }, 5000));
+
+    SignOutServices services;
+    App::logout();
+    NavHarness::settle();
+    ASSERT_EQ(topName(), u"LoginPage"_s);
+
+    EXPECT_EQ(PrinterRole(PrinterRole::receipt).savedEndpoint(), network);
+    EXPECT_EQ(PrinterRole(PrinterRole::label).savedEndpoint(), label);
+    EXPECT_EQ(connection(PrinterRole::receipt).currentId(), printer.address());
+    overlayChanges->clear();
+    EXPECT_EQ(awaitTask(dispatchPrintResult(PrinterRole::receipt, "second")), PrintDispatchResult::sent);
+    EXPECT_TRUE(overlayNeverShown()) << "no reconnect was needed";
+    EXPECT_EQ(topName(), u"LoginPage"_s) << "no printer page was needed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.received() == 12; }, 5000));
+    QByteArray all;
+    for (const QByteArray& job : printer.jobs)
+        all += job;
+    EXPECT_EQ(all, "first second");
 }
 
 } // namespace

@@ -430,6 +430,34 @@ TEST_F(PrinterPageTest, RowsSpeakTheirLanguage)
     EXPECT_EQ(row(page, u"Printer P1"_s)->accessibleDescription(), u"Activate to connect to this printer."_s);
 }
 
+// With nothing connected the title names the list in view, in each language.
+TEST_F(PrinterPageTest, TitleNamesTheSourceInView)
+{
+    struct Case
+    {
+        S::Kind language;
+        QString bluetooth, usb, network;
+    };
+    const Case cases[] = {
+        {S::Kind::Zh, u"蓝牙列表"_s, u"USB 打印机"_s, u"网络打印机"_s},
+        {S::Kind::ZhHant, u"藍牙列表"_s, u"USB 印表機"_s, u"網路印表機"_s},
+        {S::Kind::En, u"Bluetooth printers"_s, u"USB printers"_s, u"Network printer"_s},
+    };
+    for (const Case& c : cases) {
+        LanguageScope language(c.language);
+        BluetoothPrinterListPage* page = open();
+        EXPECT_EQ(title(page), c.bluetooth);
+        choose(page, 1);
+        EXPECT_EQ(title(page), c.usb);
+        choose(page, 2);
+        EXPECT_EQ(title(page), c.network);
+        choose(page, 0);
+        EXPECT_EQ(title(page), c.bluetooth);
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
+}
+
 TEST_F(PrinterPageTest, TitleNamesThePrinterOnlyOnItsOwnSource)
 {
     awaitTask(PrinterRole(PrinterRole::receipt).rememberSource(PrintTransportKind::usb));

@@ -1,7 +1,7 @@
 // The spooler on Linux: CUPS raw queues, with libcups loaded at run time.
 #ifndef _WIN32
 
-#include "core/print/windows/spooler.h"
+#include "core/print/windows/cups_api.h"
 
 #include <QLibrary>
 #include <QList>
@@ -10,42 +10,10 @@
 
 namespace {
 
-// The parts of libcups' public ABI used here.
-struct CupsOption
-{
-    char* name;
-    char* value;
-};
-struct CupsDest
-{
-    char* name;
-    char* instance;
-    int isDefault;
-    int numOptions;
-    CupsOption* options;
-};
-using Http = void;
-using GetDests2 = int (*)(Http* http, CupsDest** dests);
-using FreeDests = void (*)(int numDests, CupsDest* dests);
-using CreateJob = int (*)(Http* http, const char* name, const char* title, int numOptions, CupsOption* options);
-using StartDocument = int (*)(Http* http, const char* name, int jobId, const char* docname, const char* format,
-                              int lastDocument);
-using WriteRequestData = int (*)(Http* http, const char* buffer, size_t length);
-using FinishDocument = int (*)(Http* http, const char* name);
-using CancelJob2 = int (*)(Http* http, const char* name, int jobId, int purge);
-using LastError = int (*)();
-using LastErrorString = const char* (*)();
-using ServerName = const char* (*)();
-using IppPort = int (*)();
-using Encryption = int (*)();
-using Connect2 = Http* (*)(const char* host, int port, void* addrlist, int family, int encryption, int blocking,
-                           int msec, int* cancel);
-using SetTimeout = void (*)(Http* http, double timeout, int (*cb)(Http*, void*), void* userData);
-using Close = void (*)(Http* http);
-
 constexpr int kHttpContinue = 100;
 constexpr int kIppOkMax = 0x00FF;
 constexpr int kIppNotFound = 0x0406;
+constexpr int kIppNotPossible = 0x040C; // the job is done already: completed, cancelled or aborted
 constexpr int kIppServiceUnavailable = 0x0503;
 constexpr int kIppStopped = 5; // printer-state "stopped": the queue is paused
 constexpr quint32 kNotSupported = 50; // "not supported", as the Windows code reads
@@ -55,27 +23,12 @@ constexpr quint32 kFailed = 31; // "a device attached to the system is not funct
 constexpr double kRequestTimeoutSeconds = 5.0;
 constexpr int kConnectTimeoutMs = 5000;
 
-struct Cups
+struct LoadedCups
 {
     QLibrary lib{QStringLiteral("cups"), 2};
-    GetDests2 getDests2 = nullptr;
-    FreeDests freeDests = nullptr;
-    CreateJob createJob = nullptr;
-    StartDocument startDocument = nullptr;
-    WriteRequestData writeRequestData = nullptr;
-    FinishDocument finishDocument = nullptr;
-    CancelJob2 cancelJob2 = nullptr;
-    LastError lastError = nullptr;
-    LastErrorString lastErrorString = nullptr;
-    ServerName server = nullptr;
-    IppPort ippPort = nullptr;
-    Encryption encryption = nullptr;
-    Connect2 connect2 = nullptr;
-    SetTimeout setTimeout = nullptr;
-    Close close = nullptr;
-    bool ok = false;
+    CupsApi api;
 
-    Cups()
+    LoadedCups()
     {
         if (!lib.load())
             return;
@@ -83,40 +36,40 @@ struct Cups
             fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(lib.resolve(name));
             return fn != nullptr;
         };
-        ok = get(getDests2, "cupsGetDests2") && get(freeDests, "cupsFreeDests") && get(createJob, "cupsCreateJob")
-            && get(startDocument, "cupsStartDocument") && get(writeRequestData, "cupsWriteRequestData")
-            && get(finishDocument, "cupsFinishDocument") && get(cancelJob2, "cupsCancelJob2")
-            && get(lastError, "cupsLastError") && get(lastErrorString, "cupsLastErrorString")
-            && get(server, "cupsServer") && get(ippPort, "ippPort") && get(encryption, "cupsEncryption")
-            && get(connect2, "httpConnect2") && get(setTimeout, "httpSetTimeout") && get(close, "httpClose");
-    }
-
-    static Cups& instance()
-    {
-        static Cups c;
-        return c;
-    }
-
-    // A connection of this call's own: a broken or stuck one is never shared with the next job.
-    Http* connect() const
-    {
-        Http* http = connect2(server(), ippPort(), nullptr, 0, encryption(), 1, kConnectTimeoutMs, nullptr);
-        if (http)
-            setTimeout(http, kRequestTimeoutSeconds, nullptr, nullptr);
-        return http;
+        CupsApi& a = api;
+        a.ok = get(a.getDests2, "cupsGetDests2") && get(a.freeDests, "cupsFreeDests")
+            && get(a.createJob, "cupsCreateJob") && get(a.startDocument, "cupsStartDocument")
+            && get(a.writeRequestData, "cupsWriteRequestData") && get(a.finishDocument, "cupsFinishDocument")
+            && get(a.cancelJob2, "cupsCancelJob2") && get(a.lastError, "cupsLastError")
+            && get(a.lastErrorString, "cupsLastErrorString") && get(a.server, "cupsServer")
+            && get(a.ippPort, "ippPort") && get(a.encryption, "cupsEncryption") && get(a.connect2, "httpConnect2")
+            && get(a.setTimeout, "httpSetTimeout") && get(a.close, "httpClose");
     }
 };
+
+using Http = CupsApi::Http;
+
+// A connection of this call's own: a broken or stuck one is never shared with the next job.
+Http* connectTo(const CupsApi& cups)
+{
+    Http* http = cups.connect2(cups.server(), cups.ippPort(), nullptr, 0, cups.encryption(), 1, kConnectTimeoutMs,
+                               nullptr);
+    if (http)
+        cups.setTimeout(http, kRequestTimeoutSeconds, nullptr, nullptr);
+    return http;
+}
 
 // A connection closed when it goes out of scope.
 struct Connection
 {
-    Http* http = Cups::instance().connect();
+    const CupsApi& cups;
+    Http* http = connectTo(cups);
+    explicit Connection(const CupsApi& api) : cups(api) {}
     ~Connection()
     {
         if (http)
-            Cups::instance().close(http);
+            cups.close(http);
     }
-    Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 };
@@ -140,6 +93,9 @@ struct Queue
 class CupsSpooler : public Spooler
 {
 public:
+    // Without a table, libcups itself, loaded by the first call on a worker rather than here.
+    explicit CupsSpooler(const CupsApi* api) : api_(api) {}
+
     std::optional<Handle> openPrinter(const QString& name) override
     {
         if (!cups().ok)
@@ -151,7 +107,7 @@ public:
         for (const Destination& d : *dests) {
             if (d.name != name)
                 continue;
-            auto* q = new Queue{name.toUtf8(), d.state, cups().connect(), 0, false};
+            auto* q = new Queue{name.toUtf8(), d.state, connectTo(cups()), 0, false};
             if (!q->http) {
                 delete q;
                 return failFromCups(kServiceUnavailable);
@@ -252,23 +208,24 @@ private:
         int jobId = 0;
     };
 
+    const CupsApi* api_;
     std::mutex orphansMutex_;
     QList<Orphan> orphans_;
 
-    static Cups& cups() { return Cups::instance(); }
+    const CupsApi& cups() const { return api_ ? *api_ : CupsApi::library(); }
     static Queue* queue(Handle h) { return reinterpret_cast<Queue*>(h); }
     static QThreadStorage<Error>& error()
     {
         static QThreadStorage<Error> e;
         return e;
     }
-    static std::nullopt_t fail(quint32 code)
+    std::nullopt_t fail(quint32 code) const
     {
         error().setLocalData({code, {}});
         return std::nullopt;
     }
     // The code, with the scheduler's own words; a scheduler that cannot be reached reads as such.
-    static bool failedFromCups(quint32 code)
+    bool failedFromCups(quint32 code) const
     {
         const int status = cups().lastError();
         if (status == kIppServiceUnavailable)
@@ -280,7 +237,7 @@ private:
         error().setLocalData({code, text});
         return false;
     }
-    static std::nullopt_t failFromCups(quint32 code)
+    std::nullopt_t failFromCups(quint32 code) const
     {
         failedFromCups(code);
         return std::nullopt;
@@ -302,10 +259,15 @@ private:
         return false;
     }
 
-    static bool cancelNow(const Orphan& o)
+    // True when the job is out of the queue: cancelled now, or done or gone before. Any other
+    // answer, or none, leaves it where it may still print.
+    bool cancelNow(const Orphan& o) const
     {
-        Connection c;
-        return c.http && cups().cancelJob2(c.http, o.name.constData(), o.jobId, 1) != 0;
+        Connection c(cups());
+        if (!c.http)
+            return false;
+        const int status = cups().cancelJob2(c.http, o.name.constData(), o.jobId, 1);
+        return status <= kIppOkMax || status == kIppNotFound || status == kIppNotPossible;
     }
 
     void cancelOrphans()
@@ -326,9 +288,9 @@ private:
         orphans_ << still;
     }
 
-    static std::optional<QList<Destination>> destinations()
+    std::optional<QList<Destination>> destinations() const
     {
-        Connection c;
+        Connection c(cups());
         if (!c.http)
             return failFromCups(kServiceUnavailable);
         CupsDest* dests = nullptr;
@@ -365,9 +327,20 @@ private:
 
 } // namespace
 
+const CupsApi& CupsApi::library()
+{
+    static const LoadedCups loaded;
+    return loaded.api;
+}
+
+std::shared_ptr<Spooler> makeCupsSpooler(const CupsApi& api)
+{
+    return std::make_shared<CupsSpooler>(&api);
+}
+
 std::shared_ptr<Spooler> Spooler::platform()
 {
-    static auto spooler = std::make_shared<CupsSpooler>();
+    static auto spooler = std::make_shared<CupsSpooler>(nullptr);
     return spooler;
 }
 
