@@ -313,7 +313,10 @@ void installSupplierHandlers(LoopbackServer& server, const StatePtr& st)
         if (index < 0)
             return LoopbackReply::fail(u"供应商不存在"_s);
         const JsonMap supplier = list.at(index).mapValue();
-        const qint64 from = r.param(u"beginDate"_s).toLongLong(), to = r.param(u"endDate"_s).toLongLong();
+        // Whole days: the page sends the first moment of the last chosen day as the end, or the
+        // moment it opened, and a bill of later today belongs to the range all the same.
+        const qint64 from = QDateTime::fromMSecsSinceEpoch(r.param(u"beginDate"_s).toLongLong()).date().startOfDay().toMSecsSinceEpoch();
+        const qint64 to = QDateTime::fromMSecsSinceEpoch(r.param(u"endDate"_s).toLongLong()).date().endOfDay().toMSecsSinceEpoch();
         double first = J::dbl(supplier.value(u"FIRSTMONEY"_s)), last = first;
         double in = 0, inPay = 0, out = 0, outPay = 0;
         bool before = true;
