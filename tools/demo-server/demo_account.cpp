@@ -190,20 +190,32 @@ void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
                   const double paid = r.param(u"Money"_s).toDouble();
                   if (paid <= 0)
                       return LoopbackReply::fail(area(st).value(u"badAmount"_s).stringValue());
+                  // Paid from the balance: no more than the balance holds, and taken from it.
+                  const QString payTypeId = demo::payTypeIdOf(r);
+                  const bool fromBalance = payTypeId == u"-199"_s;
+                  const double balance = demo::cents(J::dbl(member.value(u"MONEY"_s)));
+                  if (fromBalance && balance < demo::cents(paid))
+                      return LoopbackReply::fail(u"会员余额不足"_s);
                   JsonList rows = debtsOf(st, member);
                   const double owed = demo::cents(J::dbl(member.value(u"OWEMONEY"_s)) - paid);
                   member.insert(u"OWEMONEY"_s, owed);
+                  if (fromBalance)
+                      member.insert(u"MONEY"_s, demo::cents(balance - paid));
                   // The repayment is a bill of the books, listed and voidable with the others.
                   JsonMap data = st->data.value(u"account"_s).mapValue();
                   const qint64 n = std::max<qint64>(1, J::integer(data.value(u"nextRepayBill"_s)));
                   data.insert(u"nextRepayBill"_s, n + 1);
                   const QString billId = u"HK"_s + QString::number(n).rightJustified(6, u'0');
                   JsonMap bill = demo::openBill(*st, r, {billId, 9, area(st).value(u"repayCaption"_s).stringValue()}, member);
-                  const QString payTypeId = demo::payTypeIdOf(r);
                   bill.insert(u"PAYTYPEID"_s, payTypeId);
                   bill.insert(u"PAYTYPENAME"_s, demo::payTypeName(*st, payTypeId));
                   bill.insert(u"PAYMONEY"_s, demo::cents(paid));
                   bill.insert(u"DEBTMOVE"_s, -demo::cents(paid));
+                  bill.insert(u"VIPMONEY"_s, member.value(u"MONEY"_s));
+                  bill.insert(u"CURROWEMONEY"_s, owed);
+                  if (fromBalance)
+                      bill.insert(u"BALANCEMOVE"_s, -demo::cents(paid));
+                  demo::bookBill(*st, bill);
                   demo::markScanPaySynced(*st, r.param(u"client_sn"_s), billId);
                   JsonMap row;
                   row.insert(u"RN"_s, qint64(rows.size() + 1));

@@ -103,17 +103,31 @@ void installList(LoopbackServer& server, const StatePtr& st, const QString& code
 
 void installBillHandlers(LoopbackServer& server, const StatePtr& st)
 {
-    // The seeded bills are part of their members' totals, as every later bill is.
+    // A member's totals are what its bills add up to, the seeded ones as every later one: the
+    // figures of the member data are replaced, so the list, the detail and the records agree.
+    for (const Json& c : st->companies)
+        for (const Json& m : members(*st, J::str(c.mapValue().value(u"CompanyID"_s)))) {
+            JsonMap member = m.mapValue();
+            for (const QString& key : {u"PAYMONEY"_s, u"ADDMONEY"_s})
+                member.insert(key, 0.0);
+            for (const QString& key : {u"EXCHANGEINTEGRAL"_s, u"PAYCOUNT"_s})
+                member.insert(key, qint64(0));
+        }
     for (const Json& b : billsOf(st)) {
         const JsonMap bill = b.mapValue();
         std::optional<JsonMap> member = memberOf(*st, J::str(bill.value(u"VIPID"_s)));
         if (!member || J::boolean(bill.value(u"ISCANCEL"_s)))
             continue;
         const qint64 t = J::integer(bill.value(u"BILLTYPE"_s));
-        const QString key = t == 6 ? u"ADDMONEY"_s : t == 5 ? u"EXCHANGEINTEGRAL"_s : t <= 4 ? u"PAYMONEY"_s : QString();
-        const double amount = J::dbl(bill.value(t == 6 ? u"ADDMONEY"_s : t == 5 ? u"PAYINTEGRAL"_s : u"PAYMONEY"_s));
-        if (!key.isEmpty())
-            member->insert(key, cents(J::dbl(member->value(key)) + amount));
+        if (t >= 0 && t <= 4) {
+            member->insert(u"PAYMONEY"_s, cents(J::dbl(member->value(u"PAYMONEY"_s)) + J::dbl(bill.value(u"PAYMONEY"_s))));
+            member->insert(u"PAYCOUNT"_s, J::integer(member->value(u"PAYCOUNT"_s)) + 1);
+        } else if (t == 6) {
+            member->insert(u"ADDMONEY"_s, cents(J::dbl(member->value(u"ADDMONEY"_s)) + J::dbl(bill.value(u"ADDMONEY"_s))));
+        } else if (t == 5) {
+            member->insert(u"EXCHANGEINTEGRAL"_s,
+                           J::integer(member->value(u"EXCHANGEINTEGRAL"_s)) + J::integer(bill.value(u"PAYINTEGRAL"_s)));
+        }
     }
 
     server.on(u"210020700"_s, [st](const LoopbackRequest& r) {

@@ -278,15 +278,20 @@ LoopbackReply save(Book& book, const demo::StatePtr& st, const Kind& kind, const
         return LoopbackReply::fail(u"请选择供应商"_s);
     const QString who = demo::operatorName(*st, r);
     const JsonList lines = Json::parse(r.param(u"List"_s)).value_or(Json()).listValue();
-    // Goods cannot go back to the supplier beyond what the shop holds.
-    if (check && !kind.isIn)
+    // Goods cannot go back to the supplier beyond what the shop holds, however many lines name them.
+    if (check && !kind.isIn) {
+        QHash<QString, double> returned;
+        for (const JsonMap& line : J::mapList(Json(lines)))
+            returned[J::str(line.value(u"GoodsID"_s))] += J::dbl(line.value(u"Qty"_s));
         for (const JsonMap& line : J::mapList(Json(lines))) {
-            const auto goods = demo::goodsIn(company, J::str(line.value(u"GoodsID"_s)));
+            const QString goodsId = J::str(line.value(u"GoodsID"_s));
+            const auto goods = demo::goodsIn(company, goodsId);
             const double held = goods ? demo::stockOf(*goods, r.param(u"shopid"_s)) : 0;
-            if (J::dbl(line.value(u"Qty"_s)) > held)
+            if (returned.value(goodsId) > held)
                 return LoopbackReply::fail(u"%1退货数量不能大于库存数量%2"_s.arg(
                     goods ? J::str(goods->value(u"NAME"_s)) : QString(), QString::number(held)));
         }
+    }
     JsonMap bill;
     if (!billId.isEmpty()) {
         const auto found = findBill(book, kind, billId);
@@ -332,7 +337,9 @@ LoopbackReply cancel(Book& book, const demo::StatePtr& st, const Kind& kind, con
     const auto bill = findBill(book, kind, r.param(u"BillID"_s));
     if (!bill)
         return LoopbackReply::fail(u"单据不存在"_s);
-    if (!J::boolean(bill->value(u"ISCHECK"_s)) || J::boolean(bill->value(u"ISCANCEL"_s)))
+    if (J::boolean(bill->value(u"ISCANCEL"_s)))
+        return LoopbackReply::fail(u"单据已作废，不能重复作废"_s);
+    if (!J::boolean(bill->value(u"ISCHECK"_s)))
         return LoopbackReply::fail(u"只有已审核的单据才能作废"_s);
     voidBill(book, companyOf(st, r), *bill, kind.isIn, demo::operatorName(*st, r));
     return LoopbackReply::ok();

@@ -206,6 +206,12 @@ JsonMap demo::goodsRow(const JsonMap& goods, const QString& shopId)
     JsonMap row = goods.deepCopy();
     row.remove(u"picture"_s);
     row.remove(u"SHOPSTOCK"_s);
+    // The demo keeps its goods at the price they were bought for: that is their cost, which counts
+    // and transfers carry.
+    if (!row.contains(u"COSTPRICE"_s) && row.contains(u"PURPRICE"_s))
+        row.insert(u"COSTPRICE"_s, row.value(u"PURPRICE"_s));
+    if (!row.contains(u"PURPRICETEXT"_s) && row.contains(u"PURPRICE"_s))
+        row.insert(u"PURPRICETEXT"_s, QString::number(J::dbl(row.value(u"PURPRICE"_s)), 'f', 2));
     if (!shopId.isEmpty() && J::integer(goods.value(u"GOODSMODE"_s)) == 0)
         row.insert(u"STOCKQTY"_s, demo::stockOf(goods, shopId));
     return row;

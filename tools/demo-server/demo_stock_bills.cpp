@@ -351,7 +351,9 @@ LoopbackReply cancel(Book& book, const demo::StatePtr& st, bool transfer, const 
     const auto bill = findBill(book, transfer, r.param(u"BillID"_s));
     if (!bill)
         return LoopbackReply::fail(u"单据不存在"_s);
-    if (!J::boolean(bill->value(u"ISCHECK"_s)) || J::boolean(bill->value(u"ISCANCEL"_s)))
+    if (J::boolean(bill->value(u"ISCANCEL"_s)))
+        return LoopbackReply::fail(u"单据已作废，不能重复作废"_s);
+    if (!J::boolean(bill->value(u"ISCHECK"_s)))
         return LoopbackReply::fail(u"只有已审核的单据才能作废"_s);
     voidBill(book, *bill, transfer, demo::operatorName(*st, r));
     return LoopbackReply::ok();

@@ -27,7 +27,7 @@ qint64 pageOf(const LoopbackRequest& r)
     return std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
 }
 
-// The supplier area of the request's company: "suppliers", "shopName", "noTrade", "nextId".
+// The supplier area of the request's company: "suppliers", "shops", "noTrade", "nextId".
 JsonMap areaOf(const demo::StatePtr& st, const LoopbackRequest& r)
 {
     const auto company = demo::companyOfShop(st->companies, r);
@@ -99,6 +99,8 @@ QList<Bill> madeUpBills(const JsonMap& area, const JsonMap& supplier, int index)
         return bills;
     double balance = J::dbl(supplier.value(u"FIRSTMONEY"_s));
     const QDate today = QDate::currentDate();
+    // The goods came into the company's own shops, in turn.
+    const JsonList shops = area.value(u"shops"_s).listValue();
     for (int j = kBills - 1; j >= 0; --j) {
         const bool back = j % 5 == 4;
         const double goods = money2(80 + (index * 37 + j * 53) % 900 + 0.5);
@@ -125,7 +127,7 @@ QList<Bill> madeUpBills(const JsonMap& area, const JsonMap& supplier, int index)
                         {u"FAVORMONEY"_s, favor},
                         {u"PAYMONEY"_s, pay},
                         {u"OTHERMONEY"_s, other},
-                        {u"SHOPNAME"_s, J::str(area.value(u"shopName"_s))},
+                        {u"SHOPNAME"_s, shops.isEmpty() ? Json(QString()) : shops.at(j % shops.size())},
                         {u"REMARK"_s, j % 5 == 0 ? u"月结"_s : u""_s}};
         if (j % 7 != 6)
             b.row.insert(u"PAYTYPENAME"_s, j % 2 ? u"银行转账"_s : u"现金"_s);
@@ -229,6 +231,19 @@ std::optional<double> supplierBalance(DemoService::State& st, const QString& com
 
 void installSupplierHandlers(LoopbackServer& server, const StatePtr& st)
 {
+    // The made-up history names the shops each company has.
+    for (const Json& c : st->companies) {
+        const JsonMap company = c.mapValue();
+        Json& all = st->data[u"suppliers"_s];
+        if (!all.isMap())
+            all = Json(JsonMap());
+        JsonMap area = all.mapValue().value(J::str(company.value(u"CompanyID"_s))).mapValue();
+        JsonList names;
+        for (const Json& shop : company.value(u"shops"_s).listValue())
+            names.append(shop.mapValue().value(u"NAME"_s));
+        if (all.mapValue().contains(J::str(company.value(u"CompanyID"_s))))
+            area.insert(u"shops"_s, names);
+    }
     server.on(u"21002061101"_s, [st](const LoopbackRequest& r) {
         JsonMap area = areaOf(st, r);
         const QString filter = r.param(u"FilterStr"_s);
@@ -313,7 +328,10 @@ void installSupplierHandlers(LoopbackServer& server, const StatePtr& st)
         if (index < 0)
             return LoopbackReply::fail(u"供应商不存在"_s);
         const JsonMap supplier = list.at(index).mapValue();
-        const qint64 from = r.param(u"beginDate"_s).toLongLong(), to = r.param(u"endDate"_s).toLongLong();
+        // Whole days: the page sends the first moment of the last chosen day as the end, or the
+        // moment it opened, and a bill of later today belongs to the range all the same.
+        const qint64 from = QDateTime::fromMSecsSinceEpoch(r.param(u"beginDate"_s).toLongLong()).date().startOfDay().toMSecsSinceEpoch();
+        const qint64 to = QDateTime::fromMSecsSinceEpoch(r.param(u"endDate"_s).toLongLong()).date().endOfDay().toMSecsSinceEpoch();
         double first = J::dbl(supplier.value(u"FIRSTMONEY"_s)), last = first;
         double in = 0, inPay = 0, out = 0, outPay = 0;
         bool before = true;

@@ -260,6 +260,77 @@ TEST_F(DemoBooksTest, RefusalsLeaveTheBooksAlone)
     EXPECT_EQ(apiError(Api::call(u"210020534_v1"_s, JsonMap{{u"BillId"_s, u"NO-SUCH-BILL"_s}})), u"单据不存在"_s);
 }
 
+// The refusals a server gives: each one named by its message, and nothing in the books moves.
+TEST_F(DemoBooksTest, EachRefusalSaysWhyAndMovesNothing)
+{
+    signIn(u"18800000001"_s, u"admin"_s);
+    const QString water = u"9001G004"_s;
+    const auto lines = [](const QList<std::pair<QString, double>>& goods) {
+        JsonList rows;
+        for (const auto& [id, qty] : goods)
+            rows.append(JsonMap{{u"GoodsID"_s, id}, {u"Qty"_s, qty}, {u"Price"_s, 1.2}, {u"ProduceDate"_s, 0}});
+        return Json(rows).encodeText();
+    };
+    const auto purchase = [&](const QString& code, const QString& list) {
+        return JsonMap{{u"IsCheck"_s, u"true"_s}, {u"billid"_s, QString()}, {u"supplierid"_s, u"9001S002"_s},
+                       {u"shopid"_s, u"900101"_s}, {u"List"_s, list}, {u"totalMoney"_s, 0}, {u"payMoney"_s, 0}};
+    };
+    const auto count = [&](bool transfer) {
+        const JsonList rows{transfer ? JsonMap{{u"GoodsID"_s, water}, {u"Qty"_s, 1}, {u"Price"_s, 1.2}}
+                                     : JsonMap{{u"GoodsID"_s, water}, {u"OldQty"_s, 5}, {u"NewQty"_s, 6}}};
+        return JsonMap{{u"IsCheck"_s, u"true"_s}, {u"billid"_s, QString()}, {u"shopid"_s, u"900101"_s},
+                       {u"OutShopID"_s, u"900101"_s}, {u"InShopID"_s, u"900102"_s}, {u"List"_s, Json(rows).encodeText()}};
+    };
+    const double held = stock(water, u"900101"_s);
+    const qint64 half = qint64(held / 2) + 1;
+    // A void of a voided bill, for each kind of bill that can be voided.
+    const struct
+    {
+        const char* name;
+        QString save, voidCode;
+        JsonMap params;
+    } voids[] = {{"purchase", u"21002030232"_s, u"21002030233"_s, purchase(u"21002030232"_s, lines({{water, 3}}))},
+                 {"return", u"21002030242"_s, u"21002030243"_s, purchase(u"21002030242"_s, lines({{water, 3}}))},
+                 {"count", u"21002030221"_s, u"21002030223"_s, count(false)},
+                 {"transfer", u"21002030252"_s, u"21002030253"_s, count(true)}};
+    for (const auto& v : voids) {
+        SCOPED_TRACE(v.name);
+        const QString bill = call(v.save, v.params);
+        ASSERT_FALSE(bill.isEmpty());
+        awaitTask(Api::call(v.voidCode, JsonMap{{u"BillID"_s, bill}}));
+        EXPECT_DOUBLE_EQ(stock(water, u"900101"_s), held) << "the void gave the stock back";
+        EXPECT_EQ(apiError(Api::call(v.voidCode, JsonMap{{u"BillID"_s, bill}})), u"单据已作废，不能重复作废"_s);
+        EXPECT_DOUBLE_EQ(stock(water, u"900101"_s), held) << "the refused void moved nothing";
+    }
+
+    // A return beyond the shop's stock, in one line or in two lines of the same goods.
+    for (const QString& list : {lines({{water, 999}}), lines({{water, double(half)}, {water, double(half)}})}) {
+        SCOPED_TRACE(list.toStdString());
+        EXPECT_EQ(apiError(Api::call(u"21002030242"_s, purchase(u"21002030242"_s, list))),
+                  u"农夫山泉 550ml退货数量不能大于库存数量%1"_s.arg(held));
+        EXPECT_DOUBLE_EQ(stock(water, u"900101"_s), held);
+    }
+
+    // A repayment by balance above the balance; one within it takes the balance down.
+    const QString debtor = u"9001V018"_s; // a balance of 78.60, 562.38 owed
+    const auto repay = [&](const QString& money) {
+        return JsonMap{{u"VipId"_s, debtor}, {u"Remark"_s, QString()}, {u"Money"_s, money}, {u"PayTypeID"_s, u"-199"_s},
+                       {u"ShopID"_s, u"900101"_s}, {u"client_sn"_s, QString()}};
+    };
+    EXPECT_EQ(apiError(Api::call(VipRequests::kRepayCode, repay(u"100"_s))), u"会员余额不足"_s);
+    EXPECT_DOUBLE_EQ(J::dbl(member(debtor).value(u"MONEY"_s)), 78.60);
+    EXPECT_DOUBLE_EQ(J::dbl(member(debtor).value(u"OWEMONEY"_s)), 562.38);
+    const QString repaid = call(VipRequests::kRepayCode, repay(u"50"_s));
+    EXPECT_DOUBLE_EQ(J::dbl(member(debtor).value(u"MONEY"_s)), 28.60);
+    EXPECT_DOUBLE_EQ(J::dbl(member(debtor).value(u"OWEMONEY"_s)), 512.38);
+    const QList<VipIntegralMoneyModel> history = awaitTask(
+        VipRequests::vipbFetchIntegralMoney(0, 1, VipRequests::AccountHistory::balance, VipInfoModel(member(debtor)))).items;
+    ASSERT_FALSE(history.isEmpty());
+    EXPECT_EQ(history.at(0).CAPTION1(), repaid);
+    EXPECT_DOUBLE_EQ(history.at(0).MONEY(), -50);
+    EXPECT_DOUBLE_EQ(J::dbl(history.at(0).CURRMONEY()), 28.60);
+}
+
 // The journal rows are what the journal page lays out: the shop, the kind and the quantities.
 TEST_F(DemoBooksTest, TheJournalPageReadsEachMoveOfTheShopItHappenedIn)
 {

@@ -9,6 +9,10 @@
 #include "core/print/receipt_mode.h"
 #include "core/report/report_query.h"
 #include "core/report/report_simple_page.h"
+#include "core/ui/bill_info_navigation.h"
+#include "core/ui/bill_info_page.h"
+#include "core/ui/list/page_data.h"
+#include "features/reports/report_bill_lists.h"
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 #include "features/stock/stock_requests.h"
@@ -16,6 +20,7 @@
 #include "features/vip_recharge/vip_recharge_requests.h"
 #include "shared/models/bill_models.h"
 #include "shared/models/goods_models.h"
+#include "shared/models/report_models.h"
 
 #include <QDateTime>
 #include <QStringEncoder>
@@ -271,6 +276,14 @@ TEST_F(DemoDayTest, WhatTheShopDidIsWhatItsBooksSay)
         ASSERT_EQ(page.rows().size(), 1);
         EXPECT_EQ(J::str(page.rows().at(0).raw(u"BILLID"_s)), c.bill);
         EXPECT_EQ(page.sumText(), c.sum);
+        // The row opens its bill on the bill page, with the entry the member detail opens it with.
+        const int entry = c.code == VipRequests::kRechargeRecordsCode ? BillEntry::recharge : BillEntry::sale;
+        const JsonMap shown = J::map(awaitTask(Api::callMap(BillInfoPage::kLoadCode, BillInfoPage::readParams(entry, c.bill)))
+                                         .value(u"obj"_s));
+        const BillInfoModel bill(shown);
+        EXPECT_EQ(bill.BILLNO(), c.bill);
+        EXPECT_TRUE(BillInfoPage::billTypeMatchesEntry(entry, bill.BILLTYPE()));
+        EXPECT_EQ(J::str(bill.raw(u"VIPNAME"_s)), u"演示日会员"_s);
     }
     const QList<VipIntegralMoneyModel> history =
         awaitTask(VipRequests::vipbFetchIntegralMoney(0, 1, VipRequests::AccountHistory::balance, after)).items;
@@ -315,8 +328,70 @@ TEST_F(DemoDayTest, WhatTheShopDidIsWhatItsBooksSay)
     EXPECT_EQ(moves, (QStringList{u"演示便利店 · 中山路店 销售出库 -2 收银员 李晓"_s, u"演示便利店 · 中山路店 盘点 -1 店长 王敏"_s,
                                   u"演示便利店 · 中山路店 调拨出库 -5 店长 王敏"_s,
                                   u"演示便利店 · 滨江店 调拨入库 5 店长 王敏"_s}));
-    EXPECT_FALSE(billNoOf(u"21002030231"_s, in).isEmpty());
-    EXPECT_FALSE(billNoOf(u"21002030241"_s, out).isEmpty());
+    const QString inNo = billNoOf(u"21002030231"_s, in);
+    const QString outNo = billNoOf(u"21002030241"_s, out);
+    EXPECT_FALSE(inNo.isEmpty());
+    EXPECT_FALSE(outNo.isEmpty());
+
+    // The journal to the cent: each move's quantity, its cost and the stock it left, at cost price
+    // (cola 1.80, water bought at 1.20).
+    const struct
+    {
+        QString goods;
+        QStringList bills;
+        QStringList rows;
+    } journals[] = {
+        {kCola, {sale, countNo, transferNo},
+         {u"销售出库 -2 3.60 %1→%2"_s.arg(cola.at(kShop)).arg(cola.at(kShop) - 2),
+          u"盘点 -1 1.80 %1→%2"_s.arg(cola.at(kShop) - 2).arg(cola.at(kShop) - 3),
+          u"调拨出库 -5 9.00 %1→%2"_s.arg(cola.at(kShop) - 3).arg(cola.at(kShop) - 8),
+          u"调拨入库 5 9.00 %1→%2"_s.arg(cola.at(kSecondShop)).arg(cola.at(kSecondShop) + 5)}},
+        {kWater, {sale, inNo, outNo},
+         {u"销售出库 -1 1.20 %1→%2"_s.arg(water.at(kShop)).arg(water.at(kShop) - 1),
+          u"采购入库 24 28.80 %1→%2"_s.arg(water.at(kShop) - 1).arg(water.at(kShop) + 23),
+          u"采购退货 -4 4.80 %1→%2"_s.arg(water.at(kShop) + 23).arg(water.at(kShop) + 19)}},
+    };
+    for (const auto& j : journals) {
+        SCOPED_TRACE(j.goods.toStdString());
+        const JsonMap params = StockRequests::goodsStockInputParams(now - 86'400'000, now + 1000, Json(j.goods),
+                                                                    u"'900101','900102'"_s);
+        QStringList rows;
+        for (const JsonMap& row : PageData::from(J::map(awaitTask(Api::call(StockRequests::kGoodsStockInputCode, params)))
+                                                     .value(u"PageData"_s))
+                                      .DataArr())
+            if (j.bills.contains(J::str(row.value(u"BILLNO"_s))))
+                rows.prepend(u"%1 %2 %3 %4→%5"_s.arg(J::str(row.value(u"BILLTYPENAME"_s)),
+                                                      QString::number(J::dbl(row.value(u"QTY"_s))),
+                                                      J::str(row.value(u"PRICETEXT"_s)),
+                                                      QString::number(J::dbl(row.value(u"OLDQTY"_s))),
+                                                      QString::number(J::dbl(row.value(u"NEWQTY"_s)))));
+        EXPECT_EQ(rows, j.rows);
+    }
+
+    // The supplier's statement of today, as its page reads it after today is picked (both ends at
+    // the day's first moment): the goods in and the return, newest first, with the balance each left.
+    const QDateTime today = QDateTime(QDate::currentDate(), QTime(0, 0));
+    const Json statementData = awaitTask(StockRequests::sendSupplierRequest(
+        StockRequests::kSupplierStatementCode,
+        StockRequests::supplierStatementParams(1, today.toMSecsSinceEpoch(), today.toMSecsSinceEpoch(), Json(kSupplier))));
+    QStringList statement;
+    for (const SupplierCheckModeal& line : PageResult<SupplierCheckModeal>::fromData(statementData).items)
+        if (line.raw(u"BILLNO"_s) == Json(inNo) || line.raw(u"BILLNO"_s) == Json(outNo))
+            statement << u"%1 %2 %3 %4"_s.arg(line.BILLTYPENAME(), QString::number(J::dbl(line.TOTALMONEY()), 'f', 2),
+                                              QString::number(J::dbl(line.PAYMONEY()), 'f', 2),
+                                              QString::number(J::dbl(line.CURRMONEY()), 'f', 2));
+    EXPECT_EQ(statement, (QStringList{u"采购退货 4.80 0.00 %1"_s.arg(owedBefore + 18.80 - 4.80, 0, 'f', 2),
+                                      u"采购进货 28.80 10.00 %1"_s.arg(owedBefore + 18.80, 0, 'f', 2)}));
+
+    // The day's bill list has every sale of the day, the member's and the held one included.
+    ReportSimplePage* daySales = reportBillDetailPage(ReportBillKind::daySale, [] { return JsonMap{{u"ShopIds"_s, u"'900101'"_s}}; });
+    ASSERT_TRUE(awaitTask(daySales->refresh()));
+    QStringList listed;
+    for (const ReportModel& row : daySales->rows())
+        listed << J::str(row.raw(u"BILLID"_s));
+    delete daySales;
+    for (const QString& bill : {sale, quickSale, memberSale, heldSale})
+        EXPECT_TRUE(listed.contains(bill)) << bill.toStdString();
 }
 
 } // namespace

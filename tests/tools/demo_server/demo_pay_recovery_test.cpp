@@ -71,6 +71,10 @@ TEST_F(DemoPayRecovery, TheSecondShopListsItsOrdersByState)
 
 TEST_F(DemoPayRecovery, AReplayedSaleMarksTheOrderSyncedWithItsBill)
 {
+    // The cashier of the second shop repairs it: the bill is that cashier's.
+    LoginModel cashier(J::map(awaitTask(Api::login(u"18800000001"_s, u"cashier"_s, u"demo123"_s))));
+    cashier.setShopID(kSecondShop);
+    Session::instance().beginLogin(cashier, u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
     const PayRequests::PayBizOrderReplay detail =
         PayRequests::payBizOrderReplayFrom(awaitTask(PayRequests::payBizOrderDetail(kToRepair)));
     ASSERT_EQ(detail.payStatus, u"PAID"_s);
@@ -82,7 +86,15 @@ TEST_F(DemoPayRecovery, AReplayedSaleMarksTheOrderSyncedWithItsBill)
     EXPECT_EQ(J::str(after.value(u"sync_status"_s)), u"SYNCED"_s);
     const std::optional<JsonMap> result = PayJson::decodeMap(after.value(u"biz_result"_s));
     ASSERT_TRUE(result.has_value());
-    EXPECT_FALSE(J::str(result->value(u"BillId"_s)).isEmpty());
+    const QString billId = J::str(result->value(u"BillId"_s));
+    EXPECT_FALSE(billId.isEmpty());
+    const JsonMap bill = J::map(awaitTask(Api::callMap(u"210020700"_s, JsonMap{{u"BillID"_s, billId}})).value(u"obj"_s));
+    EXPECT_EQ(J::str(bill.value(u"USERNAME"_s)), u"收银员 李晓"_s);
+    EXPECT_EQ(J::str(bill.value(u"SHOPID"_s)), kSecondShop);
+    const QList<JsonMap> goods = J::mapList(bill.value(u"GoodsList"_s));
+    ASSERT_EQ(goods.size(), 2) << "the recorded goods are the bill's";
+    EXPECT_EQ(J::str(goods.at(0).value(u"GOODSNAME"_s)), u"红牛 250ml"_s);
+    EXPECT_DOUBLE_EQ(J::dbl(bill.value(u"PAYMONEY"_s)), 42.8);
     EXPECT_EQ(listed(2, 1), QStringList{u"SP202612150103"_s}) << "no longer to repair";
     EXPECT_TRUE(PayBizOrder::canSync(detailOf(u"SP202612150103"_s))) << "other orders stay as they were";
 }

@@ -3,6 +3,7 @@
 
 #include "demo_fixture.h"
 
+#include "features/stock/stock_bill_calc.h"
 #include "features/stock/stock_requests.h"
 
 #include <QDateTime>
@@ -148,6 +149,35 @@ TEST_F(DemoStockBillsTest, ATransferMovesStockBetweenTheShopsAndAVoidUndoesIt)
                                             {u"remark"_s, QString()}, {u"List"_s, u"[]"_s}}))
                      .isEmpty())
         << "the same shop on both sides is refused";
+}
+
+// The goods a count picks carry their cost (the demo keeps goods at their purchase price), so the
+// count line the editor builds of them has a stock cost, and the bill counts its difference in money.
+TEST_F(DemoStockBillsTest, ACountLineCarriesTheGoodsCost)
+{
+    signInRetail();
+    const JsonMap uncounted = StockRequests::uncountedGoodsParams(1, std::nullopt, kShopA, QString());
+    std::optional<GoodsModel> cola;
+    for (const GoodsModel& g : awaitTask(StockRequests::uncountedGoods(uncounted)).items)
+        if (g.ID() == kGoods)
+            cola = g;
+    ASSERT_TRUE(cola.has_value());
+    EXPECT_DOUBLE_EQ(J::dbl(cola->raw(u"COSTPRICE"_s)), 1.8);
+    StockBillGoods::Lines lines;
+    StockBillGoods::addCheck(lines, *cola);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_DOUBLE_EQ(J::dbl(lines.at(0).raw(u"OLDCOSTPRICE"_s)), 1.8);
+    lines[0].set(u"NEWQTY"_s, J::dbl(lines.at(0).raw(u"OLDQTY"_s)) - 2);
+    StockRequests::CheckSaveInput count;
+    count.complete = true;
+    count.shopId = kShopA;
+    count.billDate = QDateTime::currentDateTime();
+    count.lines = lines;
+    const JsonMap params = StockRequests::checkSaveParams(count);
+    const QString bill = J::str(J::map(awaitTask(Api::call(StockRequests::kCheckBillSaveCode, params))).value(u"BillId"_s));
+    const JsonMap saved = J::map(J::map(awaitTask(Api::call(StockRequests::kCheckBillLoadCode, JsonMap{{u"BillID"_s, bill}})))
+                                     .value(u"obj"_s));
+    EXPECT_DOUBLE_EQ(J::dbl(saved.value(u"DIFFMONEY"_s)), -3.6);
 }
 
 } // namespace

@@ -42,6 +42,9 @@ TEST_F(DemoStockPagesTest, CurrentStockSumsWhatItLists)
         EXPECT_DOUBLE_EQ(J::dbl(all.data.value(u"SumTotalInfo"_s).mapValue().value(u"STOCKQTY"_s)), qty);
     }
     EXPECT_GT(J::dbl(all.data.value(u"SumTotalInfo"_s).mapValue().value(u"STOCKCOSTAMOUNT"_s)), 0);
+    // The stock detail opened from a row shows its purchase price as the server writes it.
+    for (const GoodsModel& g : all.page.items)
+        EXPECT_EQ(g.str(u"PURPRICETEXT"_s), QString::number(J::dbl(g.raw(u"PURPRICE"_s)), 'f', 2)) << g.NAME().toStdString();
 
     const QString name = all.page.items.first().NAME();
     const GoodsStockAnswer found = list(goodsStockList(goodsStockParams(1, name, u"'900101'"_s, QString())));

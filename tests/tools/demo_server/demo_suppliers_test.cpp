@@ -156,6 +156,8 @@ TEST_F(DemoSuppliersTest, AStatementOfThirtyBillsWhoseTotalsAddUp)
         const bool back = J::boolean(m.value(u"BILLTYPE"_s));
         (back ? out : in) += J::dbl(m.value(u"TOTALMONEY"_s));
         (back ? outPay : inPay) += J::dbl(m.value(u"PAYMONEY"_s));
+        EXPECT_TRUE(QStringList({u"演示便利店 · 中山路店"_s, u"演示便利店 · 滨江店"_s}).contains(J::str(m.value(u"SHOPNAME"_s))))
+            << "a shop of the company: " << J::str(m.value(u"SHOPNAME"_s)).toStdString();
     }
     EXPECT_NEAR(J::dbl(totals.value(u"INTOTALMONEY"_s)), in, 0.01);
     EXPECT_NEAR(J::dbl(totals.value(u"OUTPAYMONEY"_s)), outPay, 0.01);
