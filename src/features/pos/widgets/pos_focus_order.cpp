@@ -2,6 +2,8 @@
 
 #include "features/pos/widgets/pos_focus_order.h"
 
+#include "core/ui/nav/route.h"
+
 #include <QApplication>
 #include <QScrollArea>
 #include <QWidget>
@@ -83,6 +85,9 @@ QList<QWidget*> PosFocusOrder::order(QWidget* page, const QList<Area>& areas)
 
 bool PosFocusOrder::step(QWidget* page, const QList<QWidget*>& stops, bool next)
 {
+    // Under a dialog or another page the keys belong to that one: Qt's own order leads there.
+    if (Route* route = Route::of(page); route && !route->isCurrent())
+        return false;
     if (stops.isEmpty())
         return false;
     QWidget* focused = QApplication::focusWidget();

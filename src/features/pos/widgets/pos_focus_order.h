@@ -24,6 +24,7 @@ public:
 
     // page's stops outside every area first (its bar and header, row by row), then each area's.
     static QList<QWidget*> order(QWidget* page, const QList<Area>& areas);
-    // Moves the focus to the next (or previous) stop, round the page; false when it has none.
+    // Moves the focus to the next (or previous) stop, round the page; false when it has none or
+    // the page's route is not on top.
     static bool step(QWidget* page, const QList<QWidget*>& stops, bool next);
 };
