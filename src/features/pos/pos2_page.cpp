@@ -25,6 +25,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/pos/widgets/pos_cart_host.h"
+#include "features/pos/widgets/pos_focus_order.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_scan_sale_view.h"
@@ -370,6 +371,7 @@ public:
         place();
     }
     int current() const { return int(std::lround(offset_)); }
+    const QList<QWidget*>& pages() const { return pages_; }
     // Shows the page a slide is about to reach, so it can take the focus at once.
     void reveal(int index)
     {
@@ -467,6 +469,9 @@ Pos2Page::Pos2Page() : PageLifecycle(this)
     // Keys reach the page from its focused descendants; the page itself never takes focus.
     setFocusPolicy(Qt::NoFocus);
     setupContent();
+    // Enter is checkout on the whole page outside text fields, also where a control of the tabs
+    // (a goods picture) would take the key itself; the focused control keeps Space.
+    qApp->installEventFilter(this);
 }
 
 Pos2Page::~Pos2Page()
@@ -770,39 +775,23 @@ void Pos2Page::mousePressEvent(QMouseEvent* event)
     AppPage::mousePressEvent(event);
 }
 
+bool Pos2Page::focusNextPrevChild(bool next)
+{
+    // The bar and the tabs, the open tab (the goods grid keeps its own order beside its sidebar),
+    // then the cart and the checkout button.
+    QList<PosFocusOrder::Area> areas;
+    for (int i = 0; i < pager_->pages().size(); ++i)
+        areas.append({.widget = pager_->pages()[i], .byRows = i != 1, .skipped = i != tab_});
+    areas.append({.widget = cartPanel_});
+    areas.append({.widget = bottomBar_});
+    const QList<QWidget*> stops = PosFocusOrder::order(this, areas);
+    return PosFocusOrder::step(this, stops, next) || AppPage::focusNextPrevChild(next);
+}
+
 void Pos2Page::showEvent(QShowEvent* event)
 {
     AppPage::showEvent(event);
-    if (leaveGuarded_)
-        return;
-    if (Route* route = Route::of(this)) {
-        leaveGuarded_ = true;
-        route->setWillPop([self = QPointer<Pos2Page>(this)] {
-            if (!self || self->leaving_ || self->cart_->isEmpty())
-                return true;
-            launchDetached([self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->confirmLeave();
-            });
-            return false;
-        });
-    }
-}
-
-QCoro::Task<void> Pos2Page::confirmLeave()
-{
-    QPointer<Pos2Page> self = this;
-    QCoro::Task<bool> asking = Dialogs::ask(
-        L10n::text(u"购物车里还有 %1 件商品，离开收银台将清空购物车。确定离开吗？"_s.arg(itemCount_),
-                   u"購物車裡還有 %1 件商品，離開收銀台將清空購物車。確定離開嗎？"_s.arg(itemCount_),
-                   u"The cart still holds %1 item(s); leaving the checkout empties it. Leave anyway?"_s.arg(itemCount_)),
-        QString(), true);
-    const bool leave = co_await std::move(asking);
-    if (!self || !leave)
-        co_return;
-    leaving_ = true;
-    if (!AppNavigator::pop(this))
-        leaving_ = false;
+    PosCartHost::guardLeave(this, [this] { return cart_->isEmpty() ? 0 : itemCount_; });
 }
 
 void Pos2Page::viewWillAppear()
@@ -996,6 +985,17 @@ void Pos2Page::openHeldSales()
 bool Pos2Page::handleHostKey(const QKeyEvent* event) const
 {
     return !checkoutPaneOpen_ && PosCartHost::isCheckoutKey(this, event);
+}
+
+bool Pos2Page::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType()
+        && isAncestorOf(static_cast<QWidget*>(watched)) && handleHostKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        checkout();
+        return true;
+    }
+    return AppPage::eventFilter(watched, event);
 }
 
 void Pos2Page::keyPressEvent(QKeyEvent* event)

@@ -40,12 +40,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Pager;
-
-    // Leaving with goods in the cart loses them: the cashier is asked first.
-    QCoro::Task<void> confirmLeave();
 
     void setupContent();
     void rebuildFrame();
@@ -96,6 +95,4 @@ private:
     QPointer<QWidget> split_;
     bool frameWide_ = false;
     bool frameClassic_ = false;
-    bool leaveGuarded_ = false;
-    bool leaving_ = false;
 };

@@ -501,6 +501,12 @@ void VipGoodsSalePage::totalShop()
     pulse_->play();
 }
 
+void VipGoodsSalePage::showEvent(QShowEvent* event)
+{
+    AppPage::showEvent(event);
+    PosCartHost::guardLeave(this, [this] { return cart_->isEmpty() ? 0 : count_; });
+}
+
 void VipGoodsSalePage::checkout()
 {
     if (checkoutOpen_)

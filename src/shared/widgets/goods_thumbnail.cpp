@@ -7,15 +7,50 @@
 #include "core/platform/server_image_view.h"
 #include "core/ui/activation_keys.h"
 #include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <QMouseEvent>
 
 namespace {
 
 const QString kFolder = QStringLiteral("goodsimage");
+
+class FocusRing : public QWidget
+{
+public:
+    FocusRing(double radius, QWidget* parent) : QWidget(parent), radius_(radius)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        const QColor ring =
+            t.components.buttonFocusRing.color.isValid() ? t.components.buttonFocusRing.color : t.scheme.primary;
+        const double w = std::max(2.0, t.components.buttonFocusRing.width);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(ring, w));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), radius_, radius_);
+        // A picture (or the placeholder) may be the ring's own colour: a surface line inside it.
+        const double inner = w + 1;
+        p.setPen(QPen(t.scheme.surface, 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(inner, inner, -inner, -inner), std::max(0.0, radius_ - inner),
+                          std::max(0.0, radius_ - inner));
+    }
+
+private:
+    double radius_;
+};
 
 } // namespace
 
@@ -44,7 +79,27 @@ GoodsThumb::GoodsThumb(const GoodsModel& goods, double size, double radius, bool
     if (browsable_) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        focusRing_ = new FocusRing(radius, this);
+        focusRing_->setObjectName(QStringLiteral("GoodsThumb.focusRing"));
+        focusRing_->setGeometry(0, 0, side, side);
+        focusRing_->hide();
     }
+}
+
+void GoodsThumb::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (focusRing_) {
+        focusRing_->raise();
+        focusRing_->show();
+    }
+}
+
+void GoodsThumb::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (focusRing_)
+        focusRing_->hide();
 }
 
 QString GoodsThumb::placeholderFor(const GoodsModel& goods)

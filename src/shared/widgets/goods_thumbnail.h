@@ -26,10 +26,14 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     GoodsModel goods_;
     QWidget* placeholder_ = nullptr;
     ServerImageView* image_ = nullptr;
+    // Over the picture, which covers the whole thumbnail, while it has the keyboard focus.
+    QWidget* focusRing_ = nullptr;
     bool browsable_;
 };

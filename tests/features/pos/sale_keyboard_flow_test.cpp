@@ -92,8 +92,7 @@ protected:
     Pos2Page* page = nullptr;
 };
 
-// Not yet passing: Tab does not reach the checkout confirm button.
-TEST_F(SaleKeyboardFlowTest, DISABLED_FromTheScanFieldToTheCompletionPageWithKeysOnly)
+TEST_F(SaleKeyboardFlowTest, FromTheScanFieldToTheCompletionPageWithKeysOnly)
 {
     page = new Pos2Page;
     showCashierRoot(window, navigator, QSize(700, 800), page);

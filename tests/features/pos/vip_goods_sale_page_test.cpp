@@ -29,6 +29,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -295,6 +296,50 @@ TEST_F(VipGoodsSalePageTest, Shots)
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Escape and the back arrow both ask the route to pop; with goods in the cart the cashier is asked
+// first, and only a yes leaves (and empties the cart).
+TEST_F(VipGoodsSalePageTest, LeavingWithGoodsInTheCartAsksFirst)
+{
+    open(kCompact);
+    auto question = [this]() -> QLabel* {
+        auto* l = window->findChild<QLabel*>(u"dialogMessage"_s);
+        return l && l->isVisible() ? l : nullptr;
+    };
+    auto answer = [&](const QString& button) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }, 5000));
+        QTest::mouseClick(window->findChild<QAbstractButton*>(button), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question() == nullptr; }, 5000));
+        FrameScheduler::settle();
+    };
+    // A second member cart over the first, so there is somewhere to go back to.
+    auto* cart = new VipGoodsSalePage;
+    AppNavigator::push(cart, navigator);
+    FrameScheduler::settle();
+    page = cart;
+    QPointer<VipGoodsSalePage> alive = cart;
+    tapTab(1);
+    gridSets(u"6901000000011"_s, 3);
+
+    QWidget* tab = find<SegmentedControl>(u"VipGoodsSalePage.tabs"_s)->segment(1);
+    tab->setFocus();
+    QTest::keyClick(tab, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }, 5000)) << "Escape asks";
+    EXPECT_TRUE(question()->text().contains(u"3"_s)) << question()->text().toStdString();
+    answer(u"dialogCancel"_s);
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(amount(kCompact), Fmt::fixed(VipGoodsSaleCart::total(*page->findChild<GoodsSaleView*>()->options().cart).amount));
+    EXPECT_NE(amount(kCompact), u"0.00"_s) << "the cart is kept";
+
+    AppNavigator::pop(cart);
+    answer(u"dialogConfirm"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alive; }, 5000));
+    EXPECT_EQ(AppNavigator::stackObserver()->names().size(), 1);
 }
 
 } // namespace

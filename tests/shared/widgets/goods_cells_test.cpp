@@ -310,3 +310,39 @@ TEST(GoodsCells, TappingTheThumbnailOpensThePhotoBrowser)
         EXPECT_EQ(browser->isGridMode(), c.grid);
     }
 }
+
+// A browsable thumbnail is a Tab stop; with the focus a ring shows over the picture, without it
+// the picture alone.
+TEST(GoodsCells, AFocusedThumbnailShowsItsFocus)
+{
+    QWidget window;
+    window.resize(120, 120);
+    auto* thumb = new GoodsThumb(goodsOf({}), 50, 6, true, &window);
+    thumb->move(20, 20);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The ring is the thumbnail's topmost child, over the picture that covers it whole.
+    auto ring = [thumb]() -> QWidget* {
+        QWidget* top = nullptr;
+        for (QObject* child : thumb->children())
+            if (auto* w = qobject_cast<QWidget*>(child))
+                top = w;
+        return top && top->isVisible() && top->objectName() == u"GoodsThumb.focusRing"_s
+                && top->geometry() == thumb->rect()
+            ? top
+            : nullptr;
+    };
+    thumb->clearFocus(); // the window's activation gave it the focus
+    QApplication::processEvents();
+    EXPECT_EQ(ring(), nullptr) << "no ring without the focus";
+    thumb->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(thumb->hasFocus());
+    QApplication::processEvents();
+    ASSERT_NE(ring(), nullptr) << "the ring is drawn over the picture";
+    const QImage drawn = ring()->grab().toImage();
+    EXPECT_GT(qAlpha(drawn.pixel(1, 25)), 200) << "its edge is painted";
+    thumb->clearFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(ring(), nullptr) << "and goes with the focus";
+}

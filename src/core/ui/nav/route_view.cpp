@@ -239,6 +239,15 @@ bool RouteView::eventFilter(QObject* watched, QEvent* event)
     // Keys the widgets inside left alone pass the frame on their way up.
     if (event->type() == QEvent::KeyPress && watched == frame_) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // From the frame itself Tab enters the content by the content's own order (a page that
+        // orders its stops starts at its first), not at whatever Qt's chain holds next.
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && route_ && route_->content() && QApplication::focusWidget() == frame_
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers());
+            QCoreApplication::sendEvent(route_->content(), &forwarded);
+            return true;
+        }
         if (handleFrameKey(route_, frame_, key)) {
             key->accept();
             return true;

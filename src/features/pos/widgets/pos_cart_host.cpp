@@ -1,10 +1,14 @@
 #include "features/pos/widgets/pos_cart_host.h"
 
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/ui/dialogs.h"
 #include "core/ui/input_mode.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -13,6 +17,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QVariantAnimation>
@@ -53,6 +58,8 @@ void PosCartPulse::stop()
     shake_->stop();
     bump_->stop();
 }
+
+using namespace Qt::StringLiterals;
 
 namespace PosCartHost {
 
@@ -114,6 +121,34 @@ void replaceInLayout(QWidget* old, QWidget* fresh)
     old->parentWidget()->layout()->replaceWidget(old, fresh);
     old->hide();
     old->deleteLater();
+}
+
+void guardLeave(QWidget* page, std::function<qint64()> items)
+{
+    Route* route = Route::of(page);
+    if (!route || page->property("posLeaveGuarded").toBool())
+        return;
+    page->setProperty("posLeaveGuarded", true);
+    // Set once the cashier said leave, so the pop that follows goes through.
+    auto leaving = std::make_shared<bool>(false);
+    route->setWillPop([guarded = QPointer<QWidget>(page), items, leaving] {
+        if (!guarded || *leaving || items() <= 0)
+            return true;
+        launchDetached([guarded, count = items(), leaving]() -> QCoro::Task<void> {
+            QCoro::Task<bool> asking = Dialogs::ask(
+                L10n::text(u"购物车里还有 %1 件商品，离开收银台将清空购物车。确定离开吗？"_s.arg(count),
+                           u"購物車裡還有 %1 件商品，離開收銀台將清空購物車。確定離開嗎？"_s.arg(count),
+                           u"The cart still holds %1 item(s); leaving the checkout empties it. Leave anyway?"_s.arg(count)),
+                QString(), true);
+            const bool leave = co_await std::move(asking);
+            if (!guarded || !leave)
+                co_return;
+            *leaving = true;
+            if (!AppNavigator::pop(guarded))
+                *leaving = false;
+        });
+        return false;
+    });
 }
 
 CartFoot addCartFoot(QVBoxLayout* column, QWidget* lines, QLabel* caption, QLabel* amount,

@@ -49,6 +49,10 @@ AdaptivePaneOptions checkoutPaneOptions();
 bool isCheckoutKey(const QWidget* page, const QKeyEvent* event);
 // The rebuilt widget stands where the old one stood in its parent's layout; the old one goes.
 void replaceInLayout(QWidget* old, QWidget* fresh);
+// Leaving the page (back arrow, Escape, any pop its route is asked for) empties its cart: with
+// goods in it the cashier is asked first. items is the cart's count; call once the page has its
+// route (from its first show); later calls change nothing.
+void guardLeave(QWidget* page, std::function<qint64()> items);
 
 // The cart panel under its header: the lines scrolling on the card, the caption and the amount on
 // one line (stacked at large text), then the checkout button.

@@ -1,5 +1,7 @@
 #include "features/pos/widgets/pos_checkout_page.h"
 
+#include "features/pos/widgets/pos_focus_order.h"
+
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
@@ -22,6 +24,7 @@
 #include "core/utils/fmt.h"
 #include "features/pos/choose_coupon_page.h"
 #include "features/pos/pos_requests.h"
+#include "features/pos/widgets/pos_focus_order.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
@@ -68,8 +71,9 @@ QLabel* PosCheckoutPage::valueLabel(const QString& part) const
     return l;
 }
 
-void PosCheckoutPage::installScaffold(NavScaffoldOptions& o, QWidget* columns, const QString& memberHostName)
+void PosCheckoutPage::installScaffold(NavScaffoldOptions& o, PosCheckoutColumns* columns, const QString& memberHostName)
 {
+    columns_ = columns;
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 12, 0, 12);
@@ -98,6 +102,21 @@ void PosCheckoutPage::installScaffold(NavScaffoldOptions& o, QWidget* columns, c
     layout->addWidget(scaffold);
     refreshMember();
     refreshPhoto();
+}
+
+bool PosCheckoutPage::focusNextPrevChild(bool next)
+{
+    // The bar, the member, each section from the top (the first column's before the second's),
+    // then Confirm.
+    QList<PosFocusOrder::Area> areas;
+    if (memberHost_)
+        areas.append({memberHost_->parentWidget(), true});
+    if (columns_)
+        for (QWidget* section : columns_->sections())
+            areas.append({section, true});
+    if (bottomHost_)
+        areas.append({bottomHost_->parentWidget(), true});
+    return PosFocusOrder::step(this, PosFocusOrder::order(this, areas), next) || AppPage::focusNextPrevChild(next);
 }
 
 void PosCheckoutPage::rebuild()

@@ -18,6 +18,7 @@
 #include <qcoro/qcorotask.h>
 
 class AppTextField;
+class PosCheckoutColumns;
 class PosRetailBottomBar;
 class QLabel;
 class QVBoxLayout;
@@ -40,6 +41,7 @@ protected:
 
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
     // The page's body, built again on a theme or language change.
     virtual void setupContent() = 0;
@@ -58,7 +60,7 @@ protected:
     QLabel* valueLabel(const QString& part) const;
 
     // The scaffold around the page's columns: member header, body, bottom bar; o gets them filled in.
-    void installScaffold(NavScaffoldOptions& o, QWidget* columns, const QString& memberHostName);
+    void installScaffold(NavScaffoldOptions& o, PosCheckoutColumns* columns, const QString& memberHostName);
     void rebuild();
 
     // The shared cells, added to the page's cards.
@@ -124,6 +126,7 @@ private:
     QString prefix_;
     PosMemberTileKind memberKind_;
     QPointer<QVBoxLayout> memberHost_;
+    QPointer<PosCheckoutColumns> columns_;
     QPointer<QWidget> memberTile_;
     QPointer<QLabel> discountTypeValue_;
     QPointer<QLabel> couponValue_;

@@ -108,6 +108,7 @@ PosCheckoutColumns::PosCheckoutColumns(const QList<QWidget*>& left, const QList<
         col->setSpacing(12);
         for (QWidget* w : side)
             col->addWidget(w);
+        sections_ += side;
         col->addStretch(1);
         box_->addLayout(col, 1);
     }

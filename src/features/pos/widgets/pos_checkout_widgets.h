@@ -44,6 +44,8 @@ public:
 
     PosCheckoutColumns(const QList<QWidget*>& left, const QList<QWidget*>& right, QWidget* parent = nullptr);
     bool twoColumns() const;
+    // The sections in reading order: the first column's, then the second's.
+    const QList<QWidget*>& sections() const { return sections_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -51,6 +53,7 @@ protected:
 private:
     void arrange(int width);
     QBoxLayout* box_ = nullptr;
+    QList<QWidget*> sections_;
 };
 
 // The goods checkout's tile has short figure labels and a trailing button that says what it does;

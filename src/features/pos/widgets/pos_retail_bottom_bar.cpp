@@ -119,6 +119,12 @@ protected:
             p.setPen(QPen(t.components.buttonFocusRing.color, w));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), l.radius, l.radius);
+            // The ring is the fill's own colour on a primary button: a line in the label's colour
+            // inside it keeps the focus in sight.
+            p.setPen(QPen(l.text, w));
+            const double inner = w * 1.5 + 1;
+            p.drawRoundedRect(QRectF(rect()).adjusted(inner, inner, -inner, -inner), std::max(0.0, l.radius - inner),
+                              std::max(0.0, l.radius - inner));
         }
         p.setPen(isEnabled() ? l.text : withAlpha(t.scheme.onSurface, 0.38));
         p.setFont(font());

@@ -253,3 +253,27 @@ TEST(PosRetailCartIcon, TheBarPlacesTheGivenIconByItsBox)
     EXPECT_NEAR(icon->y() + icon->boxRect().center().y(), host.bar->height() / 2.0, 1);
     EXPECT_TRUE(host.bar->findChild<QWidget*>(u"posRetail.hub"_s));
 }
+
+// A keyboard cashier sees which button Enter presses: the focused action looks different from the
+// unfocused one in every look, also where the theme's ring is the fill's own colour.
+TEST(PosRetailBottomBar, TheFocusedActionShowsItsFocus)
+{
+    for (const bool classic : {false, true}) {
+        SCOPED_TRACE(classic);
+        LookScope look(classic ? UiStyle::classic : UiStyle::modern);
+        BarHost host(shortTexts(), 600);
+        host.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+        QAbstractButton* action = host.bar->actionButton();
+        action->clearFocus();
+        QApplication::processEvents();
+        const QImage plain = action->grab().toImage();
+        action->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(action->hasFocus());
+        QApplication::processEvents();
+        const QImage focused = action->grab().toImage();
+        // Just inside the ring, on the left edge's middle: the fill without focus.
+        const QPoint probe(4, plain.height() / 2);
+        EXPECT_NE(plain.pixelColor(probe), focused.pixelColor(probe));
+    }
+}
