@@ -5,6 +5,7 @@
 #include "core/net/api_answer_lost.h"
 #include "core/net/api_sign.h"
 #include "core/net/app_network.h"
+#include "core/net/net_deadline.h"
 #include "core/platform/device_info.h"
 #include "core/session/session.h"
 #include "core/storage/pref_keys.h"
@@ -16,7 +17,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <qcoro/qcoronetwork.h>
 
@@ -24,11 +24,6 @@ namespace {
 
 const QString kFailServer = QStringLiteral("服务器异常");
 const QString kFailFormat = QStringLiteral("未能读取数据，因为它的格式不正确。");
-const QString kFailTimeout = QStringLiteral("请求超时。");
-const QString kFailOffline = QStringLiteral("似乎已断开与互联网的连接。");
-const QString kFailCancelled = QStringLiteral("已取消");
-const QString kFailCertificate = QStringLiteral("此服务器的证书无效。");
-const QString kFailConnect = QStringLiteral("未能连接到服务器。");
 
 qint64 systemClock()
 {
@@ -72,31 +67,6 @@ QString firstNonEmpty(std::initializer_list<QString> candidates)
 QString hostOf(const QString& base)
 {
     return QUrl(base).host();
-}
-
-QString describeNetworkError(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::SslHandshakeFailedError:
-        return kFailCertificate;
-    case QNetworkReply::OperationCanceledError:
-        return kFailCancelled;
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        return kFailTimeout;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return kFailOffline;
-    default:
-        return kFailConnect;
-    }
 }
 
 QList<QByteArray> setCookieValues(const QNetworkReply& reply)
@@ -437,22 +407,10 @@ QCoro::Task<Api::Transfer> Api::transfer(QNetworkRequest request, QByteArray met
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
 
-    // The limit covers the whole call: connecting, sending and receiving together. Progress does not
-    // restart it, or a server trickling a byte at a time would hold the till for ever.
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.setInterval(timeout_);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [&timedOut, reply] {
-        timedOut = true;
-        // Aborting finishes the reply at once and this frame with it; leave the timer's slot first.
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    });
-    deadline.start();
-
+    // The limit covers connecting, sending and receiving together.
+    NetDeadline::arm(reply, timeout_);
     if (!reply->isFinished())
         co_await qCoro(reply).waitForFinished();
-    deadline.stop();
 
     cookies_.storeSetCookies(host, setCookieValues(*reply));
 
@@ -460,14 +418,14 @@ QCoro::Task<Api::Transfer> Api::transfer(QNetworkRequest request, QByteArray met
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     out.status = status.isValid() ? status.toInt() : 0;
     out.body = reply->readAll();
-    if (timedOut) {
-        out.failure = kFailTimeout;
+    if (NetDeadline::timedOut(reply)) {
+        out.failure = NetDeadline::failureText(reply);
         out.answerLost = true;
     } else if (status.isValid() && (out.status < 200 || out.status > 299)) {
         if (!anyStatusIsAnswer)
             out.failure = QStringLiteral("Request failed: (%1)").arg(out.status);
     } else if (reply->error() != QNetworkReply::NoError) {
-        out.failure = describeNetworkError(reply->error());
+        out.failure = NetDeadline::failureText(reply);
         out.answerLost = mayHaveBeenActedOn(reply->error());
     }
     co_return out;

@@ -2,14 +2,13 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/net/app_network.h"
+#include "core/net/net_deadline.h"
 #include "core/platform/server_image_view.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,12 +37,13 @@ public:
             state_ = State::failed;
             return;
         }
-        QNetworkReply* reply = AppNetwork::manager().get(QNetworkRequest(QUrl(url)));
+        const QNetworkRequest request{QUrl(url)};
+        QNetworkReply* reply = NetDeadline::get(request, NetDeadline::pictureLimit());
         reply_ = reply;
         connect(reply, &QNetworkReply::finished, this, [this, reply] {
             reply->deleteLater();
-            state_ = reply->error() == QNetworkReply::NoError && pixmap_.loadFromData(reply->readAll()) ? State::loaded
-                                                                                                        : State::failed;
+            const bool arrived = !NetDeadline::timedOut(reply) && reply->error() == QNetworkReply::NoError;
+            state_ = arrived && pixmap_.loadFromData(reply->readAll()) ? State::loaded : State::failed;
             emit changed();
         });
     }

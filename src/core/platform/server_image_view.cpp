@@ -1,10 +1,9 @@
 #include "core/platform/server_image_view.h"
 
-#include "core/net/app_network.h"
+#include "core/net/net_deadline.h"
 #include "core/platform/server_image.h"
 
 #include <QCache>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
@@ -92,11 +91,11 @@ void ServerImageView::rebuild()
         return;
     QNetworkRequest request{QUrl(address)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = AppNetwork::manager().get(request);
+    QNetworkReply* reply = NetDeadline::get(request, NetDeadline::pictureLimit());
     reply_ = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
         reply->deleteLater();
-        if (reply != reply_ || reply->error() != QNetworkReply::NoError)
+        if (reply != reply_ || NetDeadline::timedOut(reply) || reply->error() != QNetworkReply::NoError)
             return;
         QPixmap loaded;
         if (!loaded.loadFromData(reply->readAll()))

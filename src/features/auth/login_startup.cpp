@@ -3,13 +3,12 @@
 #include "core/app/deploy_settings.h"
 #include "core/model/j.h"
 #include "core/model/json.h"
-#include "core/net/app_network.h"
+#include "core/net/net_deadline.h"
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/utils/error_text.h"
 
 #include <QDebug>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -19,7 +18,7 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 60'000;
+constexpr std::chrono::milliseconds kTimeout{60'000};
 
 std::function<void(const QString&)>& debugSink()
 {
@@ -59,16 +58,15 @@ QCoro::Task<LoginStartup::IndexAnswer> LoginStartup::get()
 {
     const QString base = DeploySettings::require(DeploySettings::kBusinessServerBase);
     QNetworkRequest request{QUrl(base + kIndexPath)};
-    request.setTransferTimeout(kTimeoutMs);
-    QPointer<QNetworkReply> reply = AppNetwork::manager().get(request);
+    QPointer<QNetworkReply> reply = NetDeadline::get(request, kTimeout);
     co_await qCoro(reply.data()).waitForFinished();
     if (!reply)
         throw std::runtime_error("request cancelled");
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // An HTTP error status still carries a body; only a missing answer is a failure.
-    if (status == 0)
-        throw std::runtime_error(reply->errorString().toStdString());
+    // An HTTP error status still carries a body; only a missing or cut-off answer is a failure.
+    if (const QString failure = NetDeadline::failureText(reply); status == 0 || !failure.isEmpty())
+        throw std::runtime_error((failure.isEmpty() ? reply->errorString() : failure).toStdString());
     IndexAnswer answer;
     answer.status = status;
     answer.body = QString::fromUtf8(reply->readAll());

@@ -2,7 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/net/app_network.h"
+#include "core/net/net_deadline.h"
 #include "core/platform/photo_picker.h"
 #include "core/platform/server_image.h"
 #include "core/platform/server_image_view.h"
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPointer>
@@ -34,12 +33,18 @@ namespace {
 
 QCoro::Task<std::optional<QByteArray>> loadNetwork(QString url)
 {
-    std::unique_ptr<QNetworkReply> reply(AppNetwork::manager().get(QNetworkRequest(QUrl(url))));
+    const QNetworkRequest request{QUrl(url)};
+    // Released later: an abort at the limit finishes the reply from inside its own call.
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(NetDeadline::get(request, NetDeadline::pictureLimit()),
+                                                                   [](QNetworkReply* r) { r->deleteLater(); });
     co_await qCoro(reply.get()).waitForFinished();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-        qDebug().noquote() << u"GoodsImagesController load "_s + url + u" failed: "_s
-                + (reply->error() != QNetworkReply::NoError ? reply->errorString() : QString::number(status));
+    const bool timedOut = NetDeadline::timedOut(reply.get());
+    if (timedOut || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+        QString why = timedOut ? NetDeadline::failureText(reply.get()) : reply->errorString();
+        if (!timedOut && reply->error() == QNetworkReply::NoError)
+            why = QString::number(status);
+        qDebug().noquote() << u"GoodsImagesController load "_s + url + u" failed: "_s + why;
         co_return std::nullopt;
     }
     co_return reply->readAll();

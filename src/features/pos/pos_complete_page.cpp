@@ -6,7 +6,7 @@
 #include "core/l10n/s.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
-#include "core/net/app_network.h"
+#include "core/net/net_deadline.h"
 #include "core/print/print_manager.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_actions.h"
@@ -313,20 +313,12 @@ QCoro::Task<Json> PosCompletePage::plainGet(QUrl url, JsonMap query, std::chrono
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    QNetworkReply* reply = AppNetwork::manager().get(request);
-    bool timedOut = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
-        timedOut = true;
-        reply->abort();
-    });
-    timer.start(timeout);
+    QNetworkReply* reply = NetDeadline::get(request, timeout);
     auto watched = qCoro(reply);
     auto finished = watched.waitForFinished();
     co_await std::move(finished);
-    timer.stop();
     reply->deleteLater();
+    const bool timedOut = NetDeadline::timedOut(reply);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (timedOut || reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
         throw HttpError(words(failureOf(reply, timedOut)));

@@ -8,6 +8,7 @@
 #include "frame_probe.h"
 #include "loopback_fixture.h"
 #include "shared/models/shop_model.h"
+#include "trickling_server.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -143,46 +144,6 @@ TEST_F(ApiTest, TransportFailures)
     server.stop();
     EXPECT_EQ(apiError(Api::call(kList)), QStringLiteral("似乎已断开与互联网的连接。"));
 }
-
-// A server that accepts every request and then answers one byte per interval, never finishing:
-// each byte is progress, so only a limit on the whole call ends it.
-class TricklingServer : public QObject
-{
-public:
-    explicit TricklingServer(int intervalMs)
-    {
-        drip_.setInterval(intervalMs);
-        QObject::connect(&drip_, &QTimer::timeout, this, [this] {
-            for (QTcpSocket* s : std::as_const(sockets_))
-                if (s->state() == QAbstractSocket::ConnectedState && s->property("answering").toBool())
-                    s->write("x", 1);
-        });
-        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server_.nextPendingConnection()) {
-                sockets_ << s;
-                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    s->readAll();
-                    if (s->property("answering").toBool())
-                        return;
-                    s->setProperty("answering", true);
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n");
-                    ++answering_;
-                });
-            }
-        });
-        server_.listen(QHostAddress::LocalHost);
-        drip_.start();
-    }
-
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
-    int answering() const { return answering_; }
-
-private:
-    QTcpServer server_;
-    QTimer drip_;
-    QList<QTcpSocket*> sockets_;
-    int answering_ = 0;
-};
 
 // Each call ends at its limit even while the answer keeps coming, and the wait costs the event
 // loop nothing.

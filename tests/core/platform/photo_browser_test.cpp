@@ -2,10 +2,13 @@
 #include "platform_fakes.h"
 
 #include "language_scope.h"
+#include "picture_limit_scope.h"
+#include "trickling_server.h"
 
 #include "server/loopback_server.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
@@ -71,6 +74,26 @@ TEST_F(PhotoBrowserTest, SinglePictureOpensInThePagerAndTheBarsHide)
     EXPECT_TRUE(page->hideTimer()->isActive());
     page->tapPicture();
     EXPECT_FALSE(onScreen(page, "photo_top_bar"));
+}
+
+// A picture that trickles in is given up at its limit rather than held open while the page is.
+TEST_F(PhotoBrowserTest, APictureThatTricklesIsGivenUpAtItsLimit)
+{
+    constexpr int kLimitMs = 300;
+    TricklingServer trickle(40);
+    PictureLimitScope limit{std::chrono::milliseconds(kLimitMs)};
+    QElapsedTimer clock;
+    clock.start();
+    const QStringList urls{trickle.baseUrl() + QStringLiteral("/resources/goodsimage/G1.png")};
+    task = std::make_unique<QCoro::Task<void>>(PhotoBrowser::show(nav.window.get(), urls));
+    settle();
+    ASSERT_NE(top<PhotoBrowserPage>(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trickle.answering() == 1; }, 5000)) << "the picture was never asked for";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trickle.openConnections() == 0; }, 10 * kLimitMs))
+        << "the picture was still loading";
+    EXPECT_LT(clock.elapsed(), kLimitMs + 600);
+    find(QStringLiteral("photo_back"))->click();
+    finish(*task);
 }
 
 TEST_F(PhotoBrowserTest, SeveralPicturesOpenOnTheGrid)

@@ -6,9 +6,14 @@
 #include "core/platform/server_image_view.h"
 #include "photo_samples.h"
 
+#include "frame_probe.h"
 #include "loopback_fixture.h"
+#include "picture_limit_scope.h"
+#include "trickling_server.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace samples;
@@ -260,4 +265,27 @@ TEST(ServerImageViewTest, OnlyWebAddressesAreFetched)
         SCOPED_TRACE(c.address);
         EXPECT_EQ(ServerImageView::isFetchable(QString::fromLatin1(c.address)), c.fetchable);
     }
+}
+
+// A picture that trickles in is given up at its limit: the connection is closed and the
+// placeholder stays.
+TEST(ServerImageViewTest, APictureThatTricklesIsGivenUpAtItsLimit)
+{
+    constexpr int kLimitMs = 300;
+    TricklingServer trickle(40);
+    ServerImage::resetForTests();
+    DeploySettings::override(DeploySettings::kBusinessServerBase, trickle.baseUrl());
+    PictureLimitScope limit{std::chrono::milliseconds(kLimitMs)};
+    FrameProbe probe;
+    QElapsedTimer clock;
+    clock.start();
+    ServerImageView view(imageOf(QStringLiteral("goodsimage"), QStringLiteral("G7")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trickle.answering() == 1; }, 5000)) << "the picture was never asked for";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trickle.openConnections() == 0; }, 10 * kLimitMs))
+        << "the picture was still loading";
+    EXPECT_LT(clock.elapsed(), kLimitMs + 600);
+    EXPECT_EQ(view.showing(), QStringLiteral("placeholder"));
+    EXPECT_LE(probe.largestGapMs(), 50);
+    DeploySettings::clearOverrides();
+    ServerImage::resetForTests();
 }

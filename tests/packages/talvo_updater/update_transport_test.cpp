@@ -2,8 +2,11 @@
 #include "packages/talvo_updater/src/update_errors.h"
 #include "packages/talvo_updater/src/update_transport.h"
 #include "support/failure_of.h"
+#include "support/frame_probe.h"
+#include "support/trickling_server.h"
 #include "update_test_support.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -245,6 +248,23 @@ TEST_F(TransportTest, AStalledServerEndsInATimeOut)
     EXPECT_EQ(response.contentLength, 8);
     EXPECT_EQ(testing::run(response.body->next()).value_or(QByteArray()), "half");
     EXPECT_EQ(failureOf<UpdateException>(response.body->next()), UpdateTimeoutException().message());
+}
+
+// Each byte of a trickled manifest satisfies a step; the fetch as a whole still ends after two steps' time.
+TEST_F(TransportTest, ATrickledManifestEndsInATimeOutAfterTwoSteps)
+{
+    constexpr auto kStep = 400ms;
+    TricklingServer trickle(40);
+    endpoints = testing::testEndpoints(trickle.port());
+    transport = std::make_unique<HttpWindowsUpdateTransport>(endpoints, signer.trust(), kStep);
+    FrameProbe probe;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(failureOf<UpdateException>(fetch()), UpdateTimeoutException().message());
+    EXPECT_EQ(trickle.answering(), 1);
+    EXPECT_GE(clock.elapsed(), 2 * kStep.count() * 9 / 10);
+    EXPECT_LT(clock.elapsed(), 2 * kStep.count() + 600);
+    EXPECT_LE(probe.largestGapMs(), 50);
 }
 
 TEST_F(TransportTest, CancellingEndsAWaitAtOnceAndClosesTheConnection)

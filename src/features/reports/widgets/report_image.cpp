@@ -2,13 +2,12 @@
 
 #include "features/reports/widgets/report_image.h"
 
-#include "core/net/app_network.h"
+#include "core/net/net_deadline.h"
 #include "core/platform/server_image_view.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/ui_style_probe.h"
 
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
@@ -129,14 +128,15 @@ ReportUrlImage::ReportUrlImage(const QString& address, const QString& placeholde
     requested_ = address;
     QNetworkRequest request{QUrl(address)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = AppNetwork::manager().get(request);
+    QNetworkReply* reply = NetDeadline::get(request, NetDeadline::pictureLimit());
     reply_ = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         if (reply != reply_)
             return;
         QPixmap loaded;
-        if (reply->error() == QNetworkReply::NoError && loaded.loadFromData(reply->readAll())) {
+        if (!NetDeadline::timedOut(reply) && reply->error() == QNetworkReply::NoError
+            && loaded.loadFromData(reply->readAll())) {
             picture_ = loaded;
             placeholder_->hide();
             update();

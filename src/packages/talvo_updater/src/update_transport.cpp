@@ -3,6 +3,7 @@
 #include "packages/talvo_updater/src/update_errors.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -20,6 +21,9 @@ constexpr int kMaxRedirects = 5;
 constexpr qint64 kChunkBytes = 64 * 1024;
 // Qt reads no further ahead than this, so an installer body is never held in memory whole.
 constexpr qint64 kReadBuffer = 256 * 1024;
+// The manifest is small: its whole fetch, redirects included, gets the time of two steps. A server
+// trickling a byte at a time would otherwise satisfy every step and hold the check for ever.
+constexpr int kManifestSteps = 2;
 
 QString urlText(const QUrl& url)
 {
@@ -142,6 +146,8 @@ public:
 
     bool closed() const { return closed_; }
     const UpdateToken& token() const { return token_; }
+    // Bounds every later step by what is left of this limit on the whole session.
+    void limitWhole(std::chrono::milliseconds total) { whole_ = QDeadlineTimer(total); }
 
     QNetworkReply* get(const QNetworkRequest& request)
     {
@@ -170,9 +176,17 @@ public:
         token_->throwIfCancelled();
         if (closed_)
             throw UpdateNetworkException(QStringLiteral("更新连接已关闭"));
+        std::chrono::milliseconds limit = limit_;
+        if (!whole_.isForever()) {
+            limit = std::min(limit, std::chrono::milliseconds(whole_.remainingTime()));
+            if (limit.count() <= 0) {
+                close();
+                throw UpdateTimeoutException();
+            }
+        }
         // Arguments of an awaited call are named first throughout: g++ 12 destroys temporaries of a
         // co_await expression twice when the awaited call throws.
-        ReplyWait wait(reply_, std::move(ready), limit_, token_);
+        ReplyWait wait(reply_, std::move(ready), limit, token_);
         const WaitOutcome outcome = co_await wait;
         if (token_->cancelled() || outcome == WaitOutcome::Cancelled)
             throw UpdateCancelledException();
@@ -190,6 +204,7 @@ private:
     QNetworkAccessManager* manager_;
     QPointer<QNetworkReply> reply_;
     std::function<void()> unregister_;
+    QDeadlineTimer whole_{QDeadlineTimer::Forever};
     bool closed_ = false;
 };
 
@@ -372,6 +387,7 @@ QCoro::Task<QByteArray> HttpWindowsUpdateTransport::fetchManifest(QUrl address, 
 
     auto session = std::make_shared<HttpSession>(token, stepTimeout_);
     session->open();
+    session->limitWhole(kManifestSteps * stepTimeout_);
     const UpdateTrust trust = trust_;
     try {
         const QString self = urlText(address);

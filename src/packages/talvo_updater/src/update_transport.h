@@ -47,7 +47,8 @@ public:
 };
 
 // Plain HTTP with redirects followed by hand and only to the fixed addresses, one session per
-// request, every network wait bounded by the step time-out.
+// request, every network wait bounded by the step time-out and a manifest fetch as a whole by two
+// of them.
 class HttpWindowsUpdateTransport : public WindowsUpdateTransport
 {
 public:

@@ -6,8 +6,11 @@
 #include "core/platform/server_image_view.h"
 #include "core/ui/ui_style_probe.h"
 #include "support/loopback_fixture.h"
+#include "support/picture_limit_scope.h"
+#include "support/trickling_server.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -110,6 +113,25 @@ TEST_F(ReportUrlImageTest, LoadedPicturesReplaceThePlaceholderAndFailuresKeepIt)
         EXPECT_EQ(image->showing(), QString::fromLatin1(c.shown));
         EXPECT_EQ(image->requestedUrl(), server.baseUrl() + QLatin1String(c.path));
     }
+}
+
+// A picture that trickles in settles on the placeholder when its limit passes.
+TEST_F(ReportUrlImageTest, APictureThatTricklesSettlesOnThePlaceholderAtItsLimit)
+{
+    constexpr int kLimitMs = 300;
+    TricklingServer trickle(40);
+    PictureLimitScope limit{std::chrono::milliseconds(kLimitMs)};
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QWidget> view(ReportImage::url(trickle.baseUrl() + u"/img/slow.png"_s));
+    auto* image = qobject_cast<ReportUrlImage*>(view.get());
+    ASSERT_NE(image, nullptr);
+    QSignalSpy settled(image, &ReportUrlImage::settled);
+    ASSERT_TRUE(settled.wait(10 * kLimitMs)) << "the picture was still loading";
+    EXPECT_EQ(trickle.answering(), 1);
+    EXPECT_GE(clock.elapsed(), kLimitMs * 9 / 10);
+    EXPECT_LT(clock.elapsed(), kLimitMs + 600);
+    EXPECT_EQ(image->showing(), u"placeholder"_s);
 }
 
 TEST_F(ReportUrlImageTest, ServerPicturesAreNamedByFolderAndIdentifier)

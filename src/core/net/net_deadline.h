@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+
+class QNetworkReply;
+class QNetworkRequest;
+
+// One limit on the whole of a network call, from connecting to the answer's last byte. Progress
+// does not restart it: a server trickling a byte at a time would otherwise hold a call for ever.
+// Every call of the program to a server goes through here.
+namespace NetDeadline {
+
+// The business server's limit; calls that have none of their own take it.
+inline constexpr std::chrono::milliseconds kDefaultLimit{60'000};
+
+// Starts the limit on a reply just sent. At the limit the reply is aborted, whatever it has
+// received; an answer that still completes after that counts as timed out all the same.
+void arm(QNetworkReply* reply, std::chrono::milliseconds limit);
+// A GET on the program's manager with the limit armed; the caller owns the reply.
+QNetworkReply* get(const QNetworkRequest& request, std::chrono::milliseconds limit);
+
+bool timedOut(const QNetworkReply* reply);
+// The client's text for how a finished reply failed in transport ("请求超时。" at the limit);
+// empty when it did not. An HTTP error status is an answer, not a transport failure.
+QString failureText(const QNetworkReply* reply);
+
+// The limit of picture loads; tests shorten it.
+std::chrono::milliseconds pictureLimit();
+void setPictureLimit(std::chrono::milliseconds limit);
+
+} // namespace NetDeadline
