@@ -294,7 +294,7 @@ void LoginHero::build()
         launchDetached([this] {
             return PreferenceFields::showPanel(
                 this, [](QWidget* p) { return QList<QWidget*>{PreferenceFields::language(p)}; },
-                L10n::text(u"语言"_s, u"語言"_s, u"Language"_s));
+                [] { return L10n::text(u"语言"_s, u"語言"_s, u"Language"_s); });
         });
     });
     connect(theme_, &QToolButton::clicked, this, [this] {
@@ -305,7 +305,7 @@ void LoginHero::build()
                     return QList<QWidget*>{PreferenceFields::uiStyle(p), PreferenceFields::themeMode(p),
                                            PreferenceFields::themePalette(p)};
                 },
-                L10n::text(u"主题"_s, u"主題"_s, u"Theme"_s));
+                [] { return L10n::text(u"主题"_s, u"主題"_s, u"Theme"_s); });
         });
     });
 

@@ -1161,7 +1161,7 @@ QCoro::Task<void> LoginPage::showClassicPreferences()
         return QList<QWidget*>{PreferenceFields::uiStyle(p), PreferenceFields::themeMode(p),
                                PreferenceFields::themePalette(p), PreferenceFields::language(p)};
     };
-    const QString title = L10n::text(u"界面风格"_s, u"介面風格"_s, u"Interface style"_s);
+    const PreferenceFields::Title title = [] { return L10n::text(u"界面风格"_s, u"介面風格"_s, u"Interface style"_s); };
     co_await PreferenceFields::showPanel(this, fields, title);
 }
 

@@ -18,8 +18,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -63,8 +63,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(ring.color, width));
-        p.drawRoundedRect(QRectF(rect()).adjusted(12 - width, 4 - width, width - 12, width - 4).adjusted(
-                              width / 2, width / 2, -width / 2, -width / 2),
+        p.drawRoundedRect(QRectF(rect())
+                              .adjusted(12 - width, 4 - width, width - 12, width - 4)
+                              .adjusted(width / 2, width / 2, -width / 2, -width / 2),
                           6, 6);
     }
 
@@ -106,8 +107,10 @@ ShopPickerView::ShopPickerView(LoginModel loginModel, bool rememberShop, QWidget
     }
     launchDetached([this] { return list_->loadData(); });
 
-    // The picker takes the keyboard once it is shown, so Enter and the arrows act on it at once.
-    setFocusPolicy(Qt::StrongFocus);
+    // The picker takes the keyboard once it is shown, so Enter and the arrows act on it at once;
+    // it is no Tab stop, nor is the list around the rows: a stop must show where it is.
+    setFocusPolicy(Qt::ClickFocus);
+    view_->setFocusPolicy(Qt::NoFocus);
     QPointer<ShopPickerView> self = this;
     QMetaObject::invokeMethod(
         this,
@@ -132,8 +135,8 @@ void ShopPickerView::setupContent()
         list_, [this](int index) { return cell(index); }, empty_);
     view_->setObjectName(u"ShopPickerView.list"_s);
 
-    refresh_ = new NavAction({.icon = Glyph::refresh,
-                              .onPressed = [this] { launchDetached([this] { return list_->loadData(); }); }});
+    refresh_ = new NavAction(
+        {.icon = Glyph::refresh, .onPressed = [this] { launchDetached([this] { return list_->loadData(); }); }});
     refresh_->setObjectName(u"ShopPickerView.refresh"_s);
     close_ = new NavAction({.icon = Glyph::close, .onPressed = [this] { AppNavigator::pop(this, false); }});
     close_->setObjectName(u"ShopPickerView.close"_s);
@@ -249,7 +252,26 @@ QWidget* ShopPickerView::cell(int index)
     if (radios_.size() <= index)
         radios_.resize(index + 1);
     radios_[index] = row->radio();
+    if (!tabOrderQueued_) {
+        // Once the row is placed in the window: the focus chain only joins widgets of one window.
+        tabOrderQueued_ = true;
+        QMetaObject::invokeMethod(this, &ShopPickerView::orderTabs, Qt::QueuedConnection);
+    }
     return new ShopRowFrame(row, row->radio());
+}
+
+void ShopPickerView::orderTabs()
+{
+    tabOrderQueued_ = false;
+    // Rows arrive after the bar's buttons were made, so they would come last; Tab reads the
+    // title bar, the rows in list order, then the confirm button.
+    QList<QWidget*> chain = {close_};
+    for (const QPointer<QRadioButton>& radio : radios_)
+        if (radio && radio->window() == window())
+            chain.append(radio);
+    chain.append(confirm_->button(0));
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 int ShopPickerView::rowOf(const QObject* radio) const

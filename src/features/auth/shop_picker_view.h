@@ -56,6 +56,7 @@ private:
     void retranslate();
     void focusRow(int index);
     int rowOf(const QObject* radio) const;
+    void orderTabs();
 
     LoginModel model_;
     bool rememberShop_;
@@ -68,4 +69,5 @@ private:
     QLabel* empty_ = nullptr;
     // The radio of each built row, by list index: the keyboard's way through the rows.
     QList<QPointer<QRadioButton>> radios_;
+    bool tabOrderQueued_ = false;
 };

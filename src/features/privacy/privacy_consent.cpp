@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -51,6 +52,9 @@ QScrollArea* scrollOf(QWidget* content)
     scroll->setWidget(content);
     scroll->setMinimumHeight(std::min(content->sizeHint().height(), 220));
     scroll->viewport()->setAutoFillBackground(false);
+    // Not a Tab stop of its own: it would hold the keyboard with nothing to show for it. The links
+    // inside take the Tab.
+    scroll->setFocusPolicy(Qt::NoFocus);
     return scroll;
 }
 
@@ -199,16 +203,21 @@ void PrivacyRichText::changeEvent(QEvent* event)
     QLabel::changeEvent(event);
 }
 
+void PrivacyRichText::focusInEvent(QFocusEvent* event)
+{
+    QLabel::focusInEvent(event);
+    // Reached by Tab, the keyboard lands on the first link (the last one going back): the sentence
+    // as a whole would be a stop that shows nothing.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        QLabel::focusNextPrevChild(event->reason() == Qt::TabFocusReason);
+}
+
 // ---- PrivacyDialog ---------------------------------------------------------------------------
 
 namespace {
-struct DialogTexts
+ConsentAlert::Texts privacyTexts(bool confirm)
 {
-    QString title, before, after, refuse, accept;
-};
-
-DialogTexts privacyTexts(bool confirm)
-{
+    const QString joiner = L10n::text(u"和"_s, u"和"_s, u" and "_s);
     if (!confirm)
         return {
             L10n::text(u"服务协议和隐私政策"_s, u"服務協議和隱私政策"_s, u"Terms of Service and Privacy Policy"_s),
@@ -216,6 +225,7 @@ DialogTexts privacyTexts(bool confirm)
                 u"请你务必审慎阅读、充分理解“服务协议”和“隐私政策”各条款，包括但不限于：为了更好的向你提供服务，我们需要收集你的设备标识、操作日志等信息用于分析、优化应用性能。你可阅读"_s,
                 u"請你務必審慎閱讀、充分理解「服務協議」和「隱私政策」各條款，包括但不限於：為了更好地向你提供服務，我們需要收集你的設備標識、操作日誌等資訊用於分析、優化應用性能。你可閱讀"_s,
                 u"Please read and make sure you understand the Terms of Service and Privacy Policy, including but not limited to the following: to serve you better, we need to collect information such as your device identifier and operation logs to analyze and improve app performance. You can read the "_s),
+            joiner,
             L10n::text(u"了解详细信息。如果你同意，请点击下面按钮开始接受我们的服务。"_s,
                        u"了解詳細資訊。如果你同意，請點擊下面按鈕開始接受我們的服務。"_s,
                        u" for details. If you agree, tap the button below to start using our services."_s),
@@ -224,46 +234,83 @@ DialogTexts privacyTexts(bool confirm)
     return {L10n::text(u"确认提示"_s, u"確認提示"_s, u"Confirmation"_s),
             L10n::text(u"进入应用前，你需先同意"_s, u"進入應用前，你需先同意"_s,
                        u"Before using the app, you need to agree to the "_s),
+            joiner,
             L10n::text(u"，否则将退出应用。"_s, u"，否則將退出應用。"_s, u", or the app will exit."_s),
             L10n::text(u"退出应用"_s, u"退出應用"_s, u"Exit app"_s),
             L10n::text(u"同意并继续"_s, u"同意並繼續"_s, u"Agree and continue"_s)};
 }
 
-// Title, scrolling sentence and the two actions in a dialog frame.
-void buildAlert(QFrame* self, const QString& title, PrivacyRichText* text, QPushButton* refuse, QPushButton* accept)
+ConsentAlert::Texts gateTexts()
 {
-    auto* col = new QVBoxLayout(self);
-    col->setContentsMargins(24, 24, 24, 16);
-    col->setSpacing(16);
-    auto* heading = new QLabel(title, self);
-    heading->setObjectName(u"dialogTitle"_s);
-    heading->setWordWrap(true);
-    const AppTheme& t = AppTheme::of(self);
-    heading->setFont(UiText::font(t, t.textTheme.titleLarge));
-    col->addWidget(heading);
-    col->addWidget(scrollOf(text), 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->setSpacing(8);
-    refuse->setParent(self);
-    accept->setParent(self);
-    row->addWidget(refuse);
-    row->addWidget(accept);
-    col->addLayout(row);
-    self->setMinimumWidth(320);
+    return {L10n::text(u"请先同意协议"_s, u"請先同意協議"_s, u"Agree to continue"_s),
+            L10n::text(u"继续操作前，请先阅读并同意"_s, u"繼續操作前，請先閱讀並同意"_s,
+                       u"Before you continue, please read and agree to the "_s),
+            L10n::text(u"和"_s, u"和"_s, u" and "_s),
+            L10n::text(u"。"_s, u"。"_s, u"."_s),
+            L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s),
+            L10n::text(u"同意并继续"_s, u"同意並繼續"_s, u"Agree and continue"_s)};
 }
 } // namespace
 
-PrivacyDialog::PrivacyDialog(bool confirm, QWidget* parent) : QFrame(parent), confirm_(confirm)
+ConsentAlert::ConsentAlert(const QString& name, const QString& refuseName, const QString& acceptName,
+                           std::function<Texts()> texts, QWidget* parent)
+    : QFrame(parent), texts_(std::move(texts))
 {
-    setObjectName(u"PrivacyDialog"_s);
-    const DialogTexts texts = privacyTexts(confirm);
-    auto* refuse = refuseButton(texts.refuse, u"privacy-refuse"_s);
-    auto* accept = acceptButton(texts.accept, u"privacy-accept"_s, [this] { popWith(this, true); });
-    auto* sentence = new PrivacyRichText(texts.before, L10n::text(u"和"_s, u"和"_s, u" and "_s), texts.after);
-    buildAlert(this, texts.title, sentence, refuse, accept);
-    connect(refuse, &QPushButton::clicked, this, [this] { popWith(this, false); });
+    setObjectName(name);
+    const Texts now = texts_();
+    refuse_ = refuseButton(now.refuse, refuseName);
+    accept_ = acceptButton(now.accept, acceptName, [this] { popWith(this, true); });
+    sentence_ = new PrivacyRichText(now.before, now.joiner, now.after);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(24, 24, 24, 16);
+    col->setSpacing(16);
+    heading_ = new QLabel(now.title, this);
+    heading_->setObjectName(u"dialogTitle"_s);
+    heading_->setWordWrap(true);
+    const AppTheme& t = AppTheme::of(this);
+    heading_->setFont(UiText::font(t, t.textTheme.titleLarge));
+    col->addWidget(heading_);
+    col->addWidget(scrollOf(sentence_), 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->setSpacing(8);
+    refuse_->setParent(this);
+    accept_->setParent(this);
+    row->addWidget(refuse_);
+    row->addWidget(accept_);
+    col->addLayout(row);
+    setMinimumWidth(320);
+    connect(refuse_, &QPushButton::clicked, this, [this] { popWith(this, false); });
+    // The dialog's keyboard starts on the emphasised action, ringed, so Enter and Space answer
+    // at once; Tab goes on to the links, the refusal and back, in reading order.
+    setFocusProxy(accept_);
+    QWidget::setTabOrder(sentence_, refuse_);
+    QWidget::setTabOrder(refuse_, accept_);
 }
+
+void ConsentAlert::retranslate()
+{
+    const Texts now = texts_();
+    heading_->setText(now.title);
+    sentence_->setTexts(now.before, now.joiner, now.after);
+    refuse_->setText(now.refuse);
+    accept_->setText(now.accept);
+}
+
+void ConsentAlert::changeEvent(QEvent* event)
+{
+    // Also while it waits for the answer: the language may follow the system's.
+    if (event->type() == QEvent::LanguageChange && heading_)
+        retranslate();
+    QFrame::changeEvent(event);
+}
+
+PrivacyDialog::PrivacyDialog(bool confirm, QWidget* parent)
+    : ConsentAlert(
+        u"PrivacyDialog"_s, u"privacy-refuse"_s, u"privacy-accept"_s, [confirm] { return privacyTexts(confirm); },
+        parent),
+      confirm_(confirm)
+{}
 
 QCoro::Task<bool> PrivacyDialog::show(bool confirm)
 {
@@ -279,26 +326,17 @@ QCoro::Task<bool> PrivacyDialog::show(bool confirm)
     route->setBindsEscape(true);
     route->setWillPop([] { return false; });
     root->push(route);
+    content->setFocus(Qt::OtherFocusReason);
     const PageResultValue result = co_await route->result();
     co_return result.isValid() && result.toBool();
 }
 
 // ---- ConsentGateDialog -----------------------------------------------------------------------
 
-ConsentGateDialog::ConsentGateDialog(QWidget* parent) : QFrame(parent)
-{
-    setObjectName(u"ConsentGateDialog"_s);
-    auto* cancel = refuseButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), u"LoginConsentGate.cancel"_s);
-    auto* accept = acceptButton(L10n::text(u"同意并继续"_s, u"同意並繼續"_s, u"Agree and continue"_s),
-                                u"LoginConsentGate.accept"_s, [this] { popWith(this, true); });
-    auto* sentence =
-        new PrivacyRichText(L10n::text(u"继续操作前，请先阅读并同意"_s, u"繼續操作前，請先閱讀並同意"_s,
-                                       u"Before you continue, please read and agree to the "_s),
-                            L10n::text(u"和"_s, u"和"_s, u" and "_s), L10n::text(u"。"_s, u"。"_s, u"."_s));
-    buildAlert(this, L10n::text(u"请先同意协议"_s, u"請先同意協議"_s, u"Agree to continue"_s), sentence, cancel,
-               accept);
-    connect(cancel, &QPushButton::clicked, this, [this] { popWith(this, false); });
-}
+ConsentGateDialog::ConsentGateDialog(QWidget* parent)
+    : ConsentAlert(u"ConsentGateDialog"_s, u"LoginConsentGate.cancel"_s, u"LoginConsentGate.accept"_s, gateTexts,
+                   parent)
+{}
 
 QCoro::Task<bool> ConsentGateDialog::ask(QWidget* context)
 {

@@ -45,6 +45,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void render();
@@ -52,9 +53,34 @@ private:
     bool dense_;
 };
 
+// The frame of the consent dialogs: heading, the sentence with the links, refuse and accept. Its
+// texts are read again on a language change, so an open dialog follows the language.
+class ConsentAlert : public QFrame
+{
+    Q_OBJECT
+public:
+    struct Texts
+    {
+        QString title, before, joiner, after, refuse, accept;
+    };
+
+protected:
+    ConsentAlert(const QString& name, const QString& refuseName, const QString& acceptName,
+                 std::function<Texts()> texts, QWidget* parent);
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    std::function<Texts()> texts_;
+    QLabel* heading_ = nullptr;
+    PrivacyRichText* sentence_ = nullptr;
+    QPushButton* refuse_ = nullptr;
+    QPushButton* accept_ = nullptr;
+};
+
 // The first-run dialog (confirm false) and its second confirmation (confirm true); only its two
 // buttons end it.
-class PrivacyDialog : public QFrame
+class PrivacyDialog : public ConsentAlert
 {
     Q_OBJECT
 public:
@@ -69,7 +95,7 @@ private:
 };
 
 // The short dialog the login page shows when an action is tried before agreeing.
-class ConsentGateDialog : public QFrame
+class ConsentGateDialog : public ConsentAlert
 {
     Q_OBJECT
 public:

@@ -40,5 +40,6 @@ QCoro::Task<void> AccountActions::showPreferences(QWidget* context, bool appeara
         return QList<QWidget*>{PreferenceFields::uiStyle(parent), PreferenceFields::themeMode(parent),
                                PreferenceFields::themePalette(parent)};
     };
-    co_await PreferenceFields::showPanel(context, fields, preferencesTitle(appearance));
+    const PreferenceFields::Title title = [appearance] { return preferencesTitle(appearance); };
+    co_await PreferenceFields::showPanel(context, fields, title);
 }

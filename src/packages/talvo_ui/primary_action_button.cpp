@@ -199,6 +199,14 @@ void PrimaryActionButton::paintEvent(QPaintEvent* event)
     if (hasFocus()) {
         p.setPen(QPen(c.buttonFocusRing.color, 2));
         p.drawPath(shape);
+        // The ring's primary colour melts into the gradient: a ring in the label's colour just
+        // inside the edge keeps the keyboard's place plain to see.
+        QPainterPath inner;
+        const double inset = 3.5;
+        inner.addRoundedRect(body.adjusted(inset, inset, -inset, -inset), std::max(0.0, c.buttonRadius - inset),
+                             std::max(0.0, c.buttonRadius - inset));
+        p.setPen(QPen(theme.scheme.onPrimary, 1.5));
+        p.drawPath(inner);
     }
     // Label and icon.
     p.setPen(theme.scheme.onPrimary);

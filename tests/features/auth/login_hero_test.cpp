@@ -138,7 +138,8 @@ TEST_F(LoginHeroTest, BadgeKeepsLuminanceAndTakesTheHue)
 class LoginHeroPopupTest : public LoginScreenTest
 {};
 
-TEST_F(LoginHeroPopupTest, PopupHeadingKeepsTheLanguageItOpenedIn)
+// The language is chosen in this popup: its heading follows the choice with the rest of it.
+TEST_F(LoginHeroPopupTest, PopupHeadingFollowsTheLanguageChosenInIt)
 {
     openWindow(QSize(1000, 800));
     nav->setRoot(QStringLiteral("LoginPage"));
@@ -154,7 +155,7 @@ TEST_F(LoginHeroPopupTest, PopupHeadingKeepsTheLanguageItOpenedIn)
     QEvent change(QEvent::LanguageChange);
     for (QWidget* w : nav->window->findChildren<QWidget*>())
         QCoreApplication::sendEvent(w, &change);
-    EXPECT_EQ(find<QLabel>(QStringLiteral("PreferencePanel.title"))->text(), QStringLiteral("语言"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("PreferencePanel.title"))->text(), QStringLiteral("Language"));
     EXPECT_EQ(find<QToolButton>(QStringLiteral("PreferencePanel.close"))->toolTip(), QStringLiteral("Close"));
     EXPECT_EQ(hero->findChild<QToolButton*>(QStringLiteral("LoginHero.language"))->toolTip(),
               QStringLiteral("Change language"));
@@ -195,7 +196,7 @@ protected:
                 return QList<QWidget*>{PreferenceFields::uiStyle(p), PreferenceFields::themeMode(p),
                                        PreferenceFields::themePalette(p)};
             },
-            QStringLiteral("主题"));
+            [] { return L10n::text(QStringLiteral("主题"), QStringLiteral("主題"), QStringLiteral("Theme")); });
         ASSERT_TRUE(waitFor([&] { return field(u"ThemePalettePreferenceField") != nullptr; }));
     }
     QWidget* field(QStringView key) const { return find<QWidget>(key.toString()); }
@@ -219,7 +220,8 @@ protected:
     }
 };
 
-TEST_F(PreferencePopupFollowsTest, FieldsTakeTheNewLanguageWhileTheHeadingKeepsItsOwn)
+// The language is often chosen in this very popup: no part of it may stay in the old one.
+TEST_F(PreferencePopupFollowsTest, HeadingAndFieldsTakeTheNewLanguage)
 {
     LookScope modern(UiStyle::modern);
     openThemePopup();
@@ -233,7 +235,8 @@ TEST_F(PreferencePopupFollowsTest, FieldsTakeTheNewLanguageWhileTheHeadingKeepsI
               (QStringList{QStringLiteral("Follow system"), QStringLiteral("Light"), QStringLiteral("Dark")}));
     EXPECT_EQ(combo(u"ThemeModePreferenceField")->currentIndex(), modeBefore);
     EXPECT_EQ(items(u"ThemePalettePreferenceField").value(0), QStringLiteral("Ocean"));
-    EXPECT_EQ(find<QLabel>(QStringLiteral("PreferencePanel.title"))->text(), QStringLiteral("主题"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("PreferencePanel.title"))->text(), QStringLiteral("Theme"));
+    EXPECT_EQ(find<QWidget>(QStringLiteral("PreferencePanel.close"))->toolTip(), QStringLiteral("Close"));
 }
 
 TEST_F(PreferencePopupFollowsTest, PaletteFieldFollowsTheStyleChosenWhileOpen)

@@ -166,9 +166,8 @@ TEST_F(ShopPickerTest, ReloadSelectsTheStoredShopAgain)
     picker->select(picker->list()->items.at(2));
     EXPECT_EQ(model.ShopID(), QStringLiteral("S-C"));
     click(QStringLiteral("ShopPickerView.refresh"));
-    ASSERT_TRUE(waitFor([&] {
-        return server.requestsFor(AuthRequests::kShopsFirstPageCode).size() == 2 && loadedToTheEnd();
-    }));
+    ASSERT_TRUE(
+        waitFor([&] { return server.requestsFor(AuthRequests::kShopsFirstPageCode).size() == 2 && loadedToTheEnd(); }));
     EXPECT_EQ(model.ShopID(), QStringLiteral("S-B"));
     EXPECT_EQ(server.requestsFor(AuthRequests::kShopsFirstPageCode).size(), 2);
     AppNavigator::pop(picker, false);
@@ -351,6 +350,45 @@ TEST_F(ShopPickerKeysTest, EnterConfirmsTheChosenShopAndTheFocusedRowIsRinged)
     press(Qt::Key_Enter);
     EXPECT_EQ(closedWith(), std::optional<bool>(true));
     EXPECT_EQ(Prefs::getString(PrefKeys::shopId), QStringLiteral("S-B"));
+}
+
+// Tab alone reaches every row: the title bar's buttons, the rows in list order, then confirm;
+// each stop is one that shows it holds the keyboard (not the list or the picker around them).
+TEST_F(ShopPickerKeysTest, TabWalksTheBarTheRowsInOrderAndConfirm)
+{
+    ShopPickerView* picker = open(loginModel(QStringLiteral("S-A")), true);
+    ASSERT_NE(picker, nullptr);
+    FrameScheduler::settle();
+    QStringList stops;
+    for (int i = 0; i < 10; ++i) {
+        press(Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        ASSERT_TRUE(picker->isAncestorOf(focus)) << focus->objectName().toStdString();
+        const QString shop = focusedShop();
+        stops << (shop.isEmpty() ? focus->objectName() : shop);
+    }
+    // The refresh button, shown for pointer use only, comes before the close button.
+    const QStringList cycle = {QStringLiteral("ShopPickerView.close"),
+                               QStringLiteral("S-A"),
+                               QStringLiteral("S-B"),
+                               QStringLiteral("S-C"),
+                               QStringLiteral("S-D"),
+                               QStringLiteral("ShopPickerView.confirm")};
+    const qsizetype start = stops.indexOf(cycle.first());
+    ASSERT_GE(start, 0) << stops.join(u',').toStdString();
+    ASSERT_LE(start + cycle.size(), stops.size()) << stops.join(u',').toStdString();
+    EXPECT_EQ(stops.mid(start, cycle.size()), cycle) << stops.join(u',').toStdString();
+    for (const QString& stop : stops)
+        EXPECT_TRUE(cycle.contains(stop) || stop == QStringLiteral("ShopPickerView.refresh")) << stop.toStdString();
+
+    // Space on a reached row chooses it, Enter confirms.
+    while (focusedShop() != QStringLiteral("S-C"))
+        press(Qt::Key_Tab);
+    press(Qt::Key_Space);
+    EXPECT_EQ(picker->loginModel().ShopID(), QStringLiteral("S-C"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(closedWith(), std::optional<bool>(true));
 }
 
 TEST_F(ShopPickerTest, DismissingGivesNoResult)

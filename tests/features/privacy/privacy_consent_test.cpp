@@ -9,6 +9,7 @@
 #include "language_scope.h"
 #include "support/nav_harness.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -201,4 +202,115 @@ TEST_F(PrivacyConsentTest, DialogTextsFollowTheLanguage)
                              "Privacy Policy."));
     press(QStringLiteral("LoginConsentGate.cancel"));
     awaitTask(std::move(task));
+}
+
+// A language chosen while a consent dialog is open (the system's, say) reaches every text of it.
+TEST_F(PrivacyConsentTest, OpenDialogsFollowALanguageChange)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<QCoro::Task<bool>()> open;
+        const char* refuse;
+        const char* accept;
+        QString title, sentence, refuseText, acceptText;
+    };
+    const Case cases[] = {
+        {"first run", [] { return PrivacyDialog::show(false); }, "privacy-refuse", "privacy-accept",
+         QStringLiteral("Terms of Service and Privacy Policy"), QStringLiteral("You can read the Terms of Service"),
+         QStringLiteral("Not now"), QStringLiteral("Agree and accept")},
+        {"confirmation", [] { return PrivacyDialog::show(true); }, "privacy-refuse", "privacy-accept",
+         QStringLiteral("Confirmation"),
+         QStringLiteral("Before using the app, you need to agree to the Terms of Service and Privacy Policy, or the "
+                        "app will exit."),
+         QStringLiteral("Exit app"), QStringLiteral("Agree and continue")},
+        {"gate", [this] { return ConsentGateDialog::ask(nav.navigator); }, "LoginConsentGate.cancel",
+         "LoginConsentGate.accept", QStringLiteral("Agree to continue"),
+         QStringLiteral("Before you continue, please read and agree to the Terms of Service and Privacy Policy."),
+         QStringLiteral("Cancel"), QStringLiteral("Agree and continue")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto task = c.open();
+        NavHarness::settle();
+        QWidget* dialog = topContent();
+        ASSERT_NE(dialog, nullptr);
+        auto* title = dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"));
+        auto* text = dialog->findChild<PrivacyRichText*>();
+        auto* refuse = dialog->findChild<QPushButton*>(QString::fromLatin1(c.refuse));
+        auto* accept = dialog->findChild<QPushButton*>(QString::fromLatin1(c.accept));
+        ASSERT_TRUE(title && text && refuse && accept);
+        ASSERT_NE(title->text(), c.title) << "opened in Chinese";
+        {
+            LanguageScope en(S::Kind::En);
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(nav.window.get(), &change);
+            EXPECT_EQ(title->text(), c.title);
+            EXPECT_TRUE(text->plainText().contains(c.sentence)) << text->plainText().toStdString();
+            EXPECT_FALSE(text->text().contains(QStringLiteral("，"))) << "no Chinese left in the sentence";
+            EXPECT_EQ(refuse->text(), c.refuseText);
+            EXPECT_EQ(accept->text(), c.acceptText);
+        }
+        press(QString::fromLatin1(c.accept));
+        EXPECT_TRUE(awaitTask(std::move(task)));
+    }
+}
+
+// The first-run dialogs from the keyboard alone: the keyboard starts on the accept button, Tab
+// goes round the links and both buttons (every stop one that shows it), Enter and Space press the
+// focused button.
+TEST_F(PrivacyConsentTest, TheKeyboardAnswersTheFirstRunDialogs)
+{
+    nav.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(nav.window.get()));
+    const auto focusName = [] {
+        QWidget* f = QApplication::focusWidget();
+        return f ? f->objectName() : QString();
+    };
+    const auto key = [](Qt::Key k) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), k);
+        NavHarness::settle();
+    };
+    struct Case
+    {
+        const char* name;
+        QList<QList<Qt::Key>> answers; // per dialog: the keys after it opens
+        bool result;
+        int exits;
+    };
+    // From accept, Tab reaches the two links, then the refusal.
+    const QList<Qt::Key> toRefuse = {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab};
+    const Case cases[] = {
+        {"enter accepts", {{Qt::Key_Return}}, true, 0},
+        {"space accepts", {{Qt::Key_Space}}, true, 0},
+        {"refuse, then accept", {toRefuse + QList<Qt::Key>{Qt::Key_Return}, {Qt::Key_Enter}}, true, 0},
+        {"refuse twice",
+         {toRefuse + QList<Qt::Key>{Qt::Key_Space}, toRefuse + QList<Qt::Key>{Qt::Key_Return}},
+         false,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        awaitTask(Prefs::remove(PrefKeys::privacyAgreed));
+        exits = 0;
+        auto task = PrivacyConsent::ensure(nav.navigator);
+        NavHarness::settle();
+        for (const QList<Qt::Key>& keys : c.answers) {
+            ASSERT_EQ(topName(), QStringLiteral("PrivacyDialog"));
+            ASSERT_EQ(focusName(), QStringLiteral("privacy-accept"));
+            for (const Qt::Key k : keys) {
+                key(k);
+                if (k == Qt::Key_Tab) {
+                    const QString name = focusName();
+                    EXPECT_TRUE(name == QStringLiteral("PrivacyRichText") || name == QStringLiteral("privacy-refuse")
+                                || name == QStringLiteral("privacy-accept"))
+                        << "Tab stopped on " << name.toStdString();
+                }
+            }
+        }
+        EXPECT_EQ(awaitTask(std::move(task)), c.result);
+        EXPECT_EQ(exits, c.exits);
+        EXPECT_EQ(nav.names().size(), 1) << "no dialog left behind";
+    }
 }

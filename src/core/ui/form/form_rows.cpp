@@ -9,11 +9,13 @@
 #include "core/ui/ui_text.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -792,6 +794,7 @@ void FormSection::build()
     }
     const AppTheme& t = AppTheme::of(this);
     const bool classic = isClassicUi(t);
+    builtClassic_ = classic;
     panel_ = new SectionPanel(this);
     panel_->setObjectName(u"formSectionPanel"_s);
     FormRowDividerScope::set(panel_, false);
@@ -848,7 +851,23 @@ bool GradientSectionHeader::event(QEvent* event)
 
 bool FormSection::event(QEvent* event)
 {
-    if (isThemeChange(event))
+    // The panel paints from the theme in force, so only a change of style needs it made anew.
+    // Moving the rows to the new panel polishes them again, which puts back the colours they had
+    // when first polished: they are told of the theme once more, after the move.
+    if (isThemeChange(event) && isClassicUi(AppTheme::of(this)) != builtClassic_) {
         build();
+        QList<QPointer<QWidget>> moved;
+        for (QWidget* row : std::as_const(rows_)) {
+            moved.append(row);
+            for (QWidget* child : row->findChildren<QWidget*>())
+                moved.append(child);
+        }
+        for (const QPointer<QWidget>& w : std::as_const(moved)) {
+            if (w) {
+                QEvent again(ThemeManager::themeChangeEventType());
+                QCoreApplication::sendEvent(w, &again);
+            }
+        }
+    }
     return QWidget::event(event);
 }

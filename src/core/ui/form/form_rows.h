@@ -325,6 +325,7 @@ private:
     QWidget* header_;
     QWidget* panel_ = nullptr;
     QVBoxLayout* column_ = nullptr;
+    bool builtClassic_ = false;
 
 protected:
     bool event(QEvent* event) override;

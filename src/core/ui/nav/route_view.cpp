@@ -342,7 +342,8 @@ bool RouteView::focusNextPrevChild(bool next)
         start = frame_;
     for (QWidget* w = next ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
          w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
-        const bool inside = w == frame_ || frame_->isAncestorOf(w);
+        // The frame itself only holds the keyboard while nothing inside can: it is no Tab stop.
+        const bool inside = w != frame_ && frame_->isAncestorOf(w);
         if (inside && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(frame_) && w->isEnabled()
             && w->focusProxy() == nullptr) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);

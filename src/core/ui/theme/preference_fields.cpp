@@ -145,7 +145,7 @@ bool classicStyle(const QWidget* field)
 class PreferencePanel : public QFrame
 {
 public:
-    PreferencePanel(const QString& title, const PreferenceFields::Builder& fields)
+    PreferencePanel(PreferenceFields::Title title, const PreferenceFields::Builder& fields) : title_(std::move(title))
     {
         setObjectName(u"PreferencePanel"_s);
         const AppTheme& t = AppTheme::of(this);
@@ -153,11 +153,11 @@ public:
         outer->setContentsMargins(24, 16, 16, 24);
         outer->setSpacing(0);
         auto* header = new QHBoxLayout;
-        auto* heading = new QLabel(title, this);
-        heading->setObjectName(u"PreferencePanel.title"_s);
-        heading->setAccessibleDescription(u"heading"_s);
-        heading->setFont(UiText::font(t, t.textTheme.titleLarge));
-        header->addWidget(heading, 1);
+        heading_ = new QLabel(this);
+        heading_->setObjectName(u"PreferencePanel.title"_s);
+        heading_->setAccessibleDescription(u"heading"_s);
+        heading_->setFont(UiText::font(t, t.textTheme.titleLarge));
+        header->addWidget(heading_, 1);
         close_ = new QToolButton(this);
         close_->setObjectName(u"PreferencePanel.close"_s);
         close_->setAutoRaise(true);
@@ -184,7 +184,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override
     {
-        // The heading keeps the language it was opened in; the rest follows.
+        // The language is often chosen in this very popup: it must not stay half in the old one.
         if (event->type() == QEvent::LanguageChange)
             retranslate();
         QFrame::changeEvent(event);
@@ -192,7 +192,13 @@ protected:
 
 private:
     void applyTheme() { close_->setIcon(UiGlyphs::icon(Glyph::close, AppTheme::of(this).scheme.onSurfaceVariant, 20)); }
-    void retranslate() { close_->setToolTip(L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s)); }
+    void retranslate()
+    {
+        heading_->setText(title_ ? title_() : QString());
+        close_->setToolTip(L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s));
+    }
+    PreferenceFields::Title title_;
+    QLabel* heading_;
     QToolButton* close_;
 };
 
@@ -363,7 +369,7 @@ QString paletteName(ThemePalette p)
     return p.id();
 }
 
-QCoro::Task<void> showPanel(QWidget* context, Builder fields, QString title)
+QCoro::Task<void> showPanel(QWidget* context, Builder fields, Title title)
 {
     // Named before the await: g++ 12 mishandles temporaries inside co_await expressions.
     const std::function<QWidget*()> builder = [fields, title] { return new PreferencePanel(title, fields); };

@@ -26,8 +26,10 @@ bool paletteVisible(const AppTheme& theme);
 QString paletteName(ThemePalette palette);
 
 using Builder = std::function<QList<QWidget*>(QWidget* parent)>;
-// A popup with a heading, a close button and the fields; completes when it closes. The heading
-// keeps the language it was opened in; the fields follow the current one.
-QCoro::Task<void> showPanel(QWidget* context, Builder fields, QString title);
+// The heading's text in the current language; read again on every language change.
+using Title = std::function<QString()>;
+// A popup with a heading, a close button and the fields; completes when it closes. The heading,
+// like the fields, follows a language chosen while it is open.
+QCoro::Task<void> showPanel(QWidget* context, Builder fields, Title title);
 
 } // namespace PreferenceFields

@@ -1,9 +1,13 @@
 #include "core/ui/theme/app_images.h"
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/themed_graphic.h"
 #include "packages/talvo_ui/primary_action_button.h"
 #include "support/look_scope.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -178,8 +182,8 @@ TEST(ThemeImages, PaymentLogosShowTheirDrawing)
             for (int x = 0; x < shot.width(); ++x) {
                 const QColor px = shot.pixelColor(x, y);
                 branded += qAbs(px.red() - c.brand.red()) + qAbs(px.green() - c.brand.green())
-                               + qAbs(px.blue() - c.brand.blue())
-                           < 30;
+                        + qAbs(px.blue() - c.brand.blue())
+                    < 30;
             }
         EXPECT_GT(branded, 100);
     }
@@ -209,4 +213,49 @@ TEST(ThemePrimaryButton, SheenStopsShortOfTheLabel)
     EXPECT_TRUE(b.isEnabled());
     b.click();
     EXPECT_EQ(pressed, 1);
+}
+
+// A keyboard user must see which button Enter presses: the focused main action of the modern look
+// (its own painting over the brand gradient) carries a ring that stands out from its body.
+TEST(ThemePrimaryButton, TheFocusedButtonShowsARing)
+{
+    for (const UiStyle style : {UiStyle::modern}) {
+        for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+            SCOPED_TRACE(testing::Message()
+                         << lookName(style) << (brightness == Brightness::dark ? " dark" : " light"));
+            LookScope look(style, brightness);
+            QWidget window;
+            auto* column = new QVBoxLayout(&window);
+            auto* other = new QPushButton(QStringLiteral("其他"));
+            auto* button = new PrimaryActionButton(QStringLiteral("登录"));
+            button->setOnPressed([] {});
+            button->setFixedSize(240, 48);
+            column->addWidget(other);
+            column->addWidget(button);
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            // Hovered both times, so only the focus differs (the modern sheen goes with either).
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QApplication::sendEvent(button, &enter);
+            const auto middleRow = [&] {
+                const QImage shot = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const double dpr = shot.devicePixelRatio();
+                QList<QColor> row;
+                // The edge and a little inside it, left of the label.
+                for (int x = 0; x < int(10 * dpr); ++x)
+                    row.append(shot.pixelColor(x, int(button->height() / 2 * dpr)));
+                return row;
+            };
+            other->setFocus(Qt::TabFocusReason);
+            const QList<QColor> resting = middleRow();
+            button->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(button->hasFocus());
+            const QList<QColor> focused = middleRow();
+            double best = 1;
+            for (qsizetype x = 0; x < focused.size(); ++x)
+                best = std::max(best, ColorOps::contrast(focused[x], resting[x]));
+            EXPECT_GE(best, 3.0);
+        }
+    }
 }
