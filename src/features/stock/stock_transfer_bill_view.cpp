@@ -894,10 +894,13 @@ QCoro::Task<void> StockTransferBillView::back()
     const S& s = set();
     const QString title = s.pick(u"库存调拨"_s, u"庫存調撥"_s, u"Stock transfer"_s);
     QPointer<StockTransferBillView> self = this;
-    const bool confirmed = co_await Dialogs::ask(
-        s.isChinese() ? s.pick(u"您是否要退出【"_s + title + u"】？单据未保存将会丢失。"_s,
-                               u"您是否要退出【"_s + title + u"】？單據未保存將會丟失。"_s, QString())
-                      : u"Exit "_s + title + u"? Unsaved changes will be lost."_s);
+    // Named before the await: GCC 12 destroyed the text built in the conditional a second time
+    // when the question was answered, which damaged the heap.
+    const QString question = s.isChinese()
+        ? s.pick(u"您是否要退出【"_s + title + u"】？单据未保存将会丢失。"_s,
+                 u"您是否要退出【"_s + title + u"】？單據未保存將會丟失。"_s, QString())
+        : u"Exit "_s + title + u"? Unsaved changes will be lost."_s;
+    const bool confirmed = co_await Dialogs::ask(question);
     if (!self || !confirmed)
         co_return;
     scan_->stop();

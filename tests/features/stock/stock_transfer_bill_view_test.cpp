@@ -242,8 +242,7 @@ TEST_F(StockTransferBillViewTest, ABillWithoutShopsIsHeldButNotCompleted)
     EXPECT_EQ(QCoro::waitFor(std::move(pushed.back())), QVariant(true)) << "and has the list reload";
 }
 
-// Not yet passing: the heap is damaged while the third editor is left (to be found with the sanitizer run).
-TEST_F(StockTransferBillViewTest, DISABLED_OnlyABillThatCanChangeAsksBeforeLeaving)
+TEST_F(StockTransferBillViewTest, OnlyABillThatCanChangeAsksBeforeLeaving)
 {
     server.on(StockRequests::kTransferBillLoadCode, [](const LoopbackRequest&) {
         return LoopbackReply::ok(
