@@ -344,9 +344,9 @@ PurTotals PurBillEditor::totals() const
                         supplier_ ? supplier_->CURRMONEY() : Json());
 }
 
-double PurBillEditor::lineAmount(const GoodsModel& line) const
+Decimal PurBillEditor::lineAmount(const GoodsModel& line) const
 {
-    return purCalcTotal(u"0"_s, {line}, false, u"0"_s, u"0"_s).goodsMoney.toDouble();
+    return purCalcTotal(u"0"_s, {line}, false, u"0"_s, u"0"_s).goodsMoney;
 }
 
 QString PurBillEditor::priceLabel() const
@@ -661,7 +661,7 @@ QString PurBillEditor::lineSpoken(const GoodsModel& line, bool tableForm) const
         + s.pick(u"，单价 "_s, u"，單價 "_s, u", unit price "_s)
         + A11yFormat::money(Json(StockOtherFmt::f2(line.raw(u"PURPRICE"_s))), s)
         + s.pick(u"，金额 "_s, u"，金額 "_s, u", amount "_s)
-        + A11yFormat::money(Json(StockOtherFmt::f2(Json(lineAmount(line)))), s);
+        + A11yFormat::money(Json(StockOtherFmt::sum(lineAmount(line))), s);
     if (!tableForm && line.has(u"PRODUCEDATE"_s))
         text += s.pick(u"，生产日期 "_s, u"，生產日期 "_s, u", production date "_s)
             + A11yFormat::date(Fmt::longToDate(line.raw(u"PRODUCEDATE"_s)), s);
@@ -851,9 +851,10 @@ void PurBillEditor::refresh()
                                    : s.pick(u"请选择收款账户"_s, u"請選擇收款帳戶"_s, u"Select a collection account"_s));
     const QString balancePrefix = payEdited_ ? s.pick(u"本期结余: ¥"_s, u"本期結餘: ¥"_s, u"Current balance: ¥"_s)
                                              : s.pick(u"本期结余:¥"_s, u"本期結餘:¥"_s, u"Current balance: ¥"_s);
-    balance_->setText(balancePrefix + StockOtherFmt::f2(Json(tot.balance)));
+    const QString balance = StockOtherFmt::sum(tot.balance);
+    balance_->setText(balancePrefix + balance);
     balance_->setAccessibleName(s.pick(u"本期结余 "_s, u"本期結餘 "_s, u"Current balance "_s)
-                                + A11yFormat::money(Json(tot.balance), s));
+                                + A11yFormat::money(Json(balance), s));
 
     goodsTitle_->setText(s.pick(u"商品明细（"_s, u"商品明細（"_s, u"Items ("_s) + QString::number(tot.count)
                          + s.pick(u"）"_s, u"）"_s, u")"_s));
@@ -862,10 +863,10 @@ void PurBillEditor::refresh()
     else
         totalCount_->setText(s.pick(u"合计："_s, u"合計："_s, QString()) + QString::number(tot.count)
                              + s.pick(u"个品种"_s, u"個品種"_s, QString()));
-    totalQty_->setText(s.pick(u"数量:"_s, u"數量:"_s, u"Quantity: "_s) + StockOtherFmt::f2(Json(tot.qty)));
-    const QString goodsMoney = StockOtherFmt::f2(Json(tot.goodsMoney));
+    totalQty_->setText(s.pick(u"数量:"_s, u"數量:"_s, u"Quantity: "_s) + StockOtherFmt::sum(tot.qty));
+    const QString goodsMoney = StockOtherFmt::sum(tot.goodsMoney);
     const QString spokenGoods = s.pick(u"商品总金额 "_s, u"商品總金額 "_s, u"Product total "_s)
-        + A11yFormat::money(Json(tot.goodsMoney), s);
+        + A11yFormat::money(Json(goodsMoney), s);
     totalMoney_->setText(s.pick(u"金额:¥"_s, u"金額:¥"_s, u"Amount: ¥"_s) + goodsMoney);
     totalMoney_->setAccessibleName(spokenGoods);
     if (barAmount_) {
@@ -873,7 +874,7 @@ void PurBillEditor::refresh()
         barAmount_->setAccessibleName(spokenGoods);
     }
     for (int i = 0; i < amountLabels_.size() && i < lines_.size(); ++i)
-        amountLabels_[i]->setText(u"¥"_s + StockOtherFmt::f2(Json(lineAmount(lines_.at(i)))));
+        amountLabels_[i]->setText(u"¥"_s + StockOtherFmt::sum(lineAmount(lines_.at(i))));
     for (PurInlineNumberField* cell : cells_)
         cell->sync();
     relayout();
@@ -1050,6 +1051,7 @@ QCoro::Task<void> PurBillEditor::fullPay()
 {
     if (!editing_)
         co_return;
+    // The pay field holds one stored amount, and that keeps its 32-bit step.
     pay_ = StockOtherFmt::f2(Json(totals().totalMoney));
     payField_->setText(pay_);
     payEdited_ = isAdd() && config_.isIn;

@@ -111,7 +111,7 @@ private:
 
     QString priceLabel() const;
     QString lineSpoken(const GoodsModel& line, bool tableForm) const;
-    double lineAmount(const GoodsModel& line) const;
+    Decimal lineAmount(const GoodsModel& line) const;
     void moneyEdited(bool payField);
 
     QCoro::Task<void> load();

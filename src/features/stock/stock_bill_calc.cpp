@@ -2,6 +2,7 @@
 
 #include "core/model/j.h"
 #include "core/report/report_query.h"
+#include "core/utils/fmt.h"
 #include "features/commission/commission_calc.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 
@@ -29,6 +30,21 @@ Json StockFloat::box(double value)
     if (std::trunc(a) == a && std::fabs(a) < 1e15)
         return Json(qint64(a));
     return Json(floatNumber(a));
+}
+
+Decimal StockFloat::exact(const Json& value)
+{
+    return Fmt::toDecimal(box(f(value)));
+}
+
+Json StockFloat::boxSum(const Decimal& sum, int decimals)
+{
+    // In box's forms: a whole sum as an integer, else the exact decimal.
+    const Decimal r = sum.rounded(decimals);
+    constexpr qint64 kWholeLimit = 1'000'000'000'000'000'000LL;
+    if (r == r.truncated() && r.abs() < Decimal(kWholeLimit))
+        return Json(r.toInt64());
+    return Json(r);
 }
 
 namespace {
@@ -153,17 +169,17 @@ StockCheckTotals StockCheckTotals::calc(const StockBillGoods::Lines& lines)
     StockCheckTotals t;
     t.count = lines.size();
     for (const auto& line : lines) {
-        const double f1 = F::f(line.raw(u"OLDQTY"_s));
-        const double f2 = F::f(line.raw(u"NEWQTY"_s));
-        const double c1 = F::f(line.raw(u"OLDCOSTPRICE"_s));
-        const double c2 = F::f(line.raw(u"NEWCOSTPRICE"_s));
-        t.oldQty = F::r(t.oldQty + f1);
-        t.newQty = F::r(t.newQty + f2);
-        t.newMoney = F::r(t.newMoney + F::r(c2 * f2));
-        const double d = F::r(f2 - f1);
-        t.diffQty = F::r(t.diffQty + d);
-        if (!(d == 0))
-            t.diffMoney = F::r(t.diffMoney + F::r(F::r(c2 - c1) * d));
+        const Decimal f1 = F::exact(line.raw(u"OLDQTY"_s));
+        const Decimal f2 = F::exact(line.raw(u"NEWQTY"_s));
+        const Decimal c1 = F::exact(line.raw(u"OLDCOSTPRICE"_s));
+        const Decimal c2 = F::exact(line.raw(u"NEWCOSTPRICE"_s));
+        t.oldQty += f1;
+        t.newQty += f2;
+        t.newMoney += c2 * f2;
+        const Decimal d = f2 - f1;
+        t.diffQty += d;
+        if (!d.isZero())
+            t.diffMoney += (c2 - c1) * d;
     }
     return t;
 }
@@ -174,10 +190,10 @@ StockTransferTotals StockTransferTotals::calc(const StockBillGoods::Lines& lines
     StockTransferTotals t;
     t.count = lines.size();
     for (const auto& line : lines) {
-        const double q = F::f(line.raw(u"SALEQTY"_s));
-        const double c = F::f(line.raw(u"COSTPRICE"_s));
-        t.qty = F::r(t.qty + q);
-        t.money = F::r(t.money + F::r(c * q));
+        const Decimal q = F::exact(line.raw(u"SALEQTY"_s));
+        const Decimal c = F::exact(line.raw(u"COSTPRICE"_s));
+        t.qty += q;
+        t.money += c * q;
     }
     return t;
 }

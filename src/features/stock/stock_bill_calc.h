@@ -1,9 +1,11 @@
 #pragma once
 
-// The arithmetic of stock-count and transfer bills: quantities and prices pass through single
-// precision like the server's, lines merge by goods identifier, and lines become request rows.
+// The arithmetic of stock-count and transfer bills: each stored quantity and price passes through
+// single precision like the server's, the totals add those values exactly, lines merge by goods
+// identifier, and lines become request rows.
 
 #include "core/model/json.h"
+#include "core/utils/decimal.h"
 #include "shared/models/goods_models.h"
 
 #include <QList>
@@ -19,6 +21,12 @@ public:
     // The number written into a request: an integer when integral, else the shortest decimal
     // naming the same single; NaN and the infinities as 0.
     static Json box(double value);
+    // The stored value as its single, taken at the shortest decimal that names it (what box
+    // sends): 43.2 adds as 43.2, not as 43.2000007629.
+    static Decimal exact(const Json& value);
+    // A bill total written into a request: the exact sum rounded once to the given decimals, an
+    // integer when whole.
+    static Json boxSum(const Decimal& sum, int decimals);
 };
 
 class StockBillGoods
@@ -39,12 +47,13 @@ public:
 
 struct StockCheckTotals
 {
+    // Exact at any size: a single running sum would read 320,000,000 - 36 as 319,999,968.
     qint64 count = 0;
-    double oldQty = 0;
-    double newQty = 0;
-    double newMoney = 0;
-    double diffQty = 0;
-    double diffMoney = 0;
+    Decimal oldQty;
+    Decimal newQty;
+    Decimal newMoney;
+    Decimal diffQty;
+    Decimal diffMoney;
 
     static const StockCheckTotals zero;
     static StockCheckTotals calc(const StockBillGoods::Lines& lines);
@@ -53,8 +62,8 @@ struct StockCheckTotals
 struct StockTransferTotals
 {
     qint64 count = 0;
-    double qty = 0;
-    double money = 0;
+    Decimal qty;
+    Decimal money;
 
     static StockTransferTotals calc(const StockBillGoods::Lines& lines);
 };

@@ -39,6 +39,7 @@
 #include "features/stock/stock_bill_rows.h"
 #include "features/stock/stock_bill_scan.h"
 #include "features/stock/stock_check_goods_page.h"
+#include "features/stock/stock_other_fmt.h"
 #include "features/stock/stock_requests.h"
 #include "features/stock/stock_scan_panel.h"
 #include "features/stock/stock_uncounted_goods_page.h"
@@ -747,15 +748,15 @@ void StockCheckBillView::refreshTexts()
     if (dateText_)
         dateText_->setText(stockDateStr(billDate_));
     const QString qtyText = s.pick(u"盘点数量"_s, u"盤點數量"_s, u"Counted quantity"_s) + u":"_s
-        + Fmt::fixed(Json(totals_.newQty), 2);
+        + StockOtherFmt::sum(totals_.newQty);
     const QString moneyLabel = s.pick(u"盘点成本金额"_s, u"盤點成本金額"_s, u"Counted cost amount"_s);
     for (QLabel* l : std::as_const(countLabels_))
         l->setText(countText(totals_.count));
     for (QLabel* l : std::as_const(qtyLabels_))
         l->setText(qtyText);
     for (QLabel* l : std::as_const(moneyLabels_)) {
-        l->setText(moneyLabel + u":"_s + moneyValue(Json(totals_.newMoney)));
-        l->setAccessibleName(moneyLabel + u' ' + A11yFormat::money(Json(StockFloat::r(totals_.newMoney)), s));
+        l->setText(moneyLabel + u":"_s + u"¥"_s + StockOtherFmt::sum(totals_.newMoney));
+        l->setAccessibleName(moneyLabel + u' ' + A11yFormat::money(Json(totals_.newMoney.rounded(2)), s));
     }
     for (QPushButton* b : std::as_const(actionButtons_))
         b->setEnabled(!actions_->busy());

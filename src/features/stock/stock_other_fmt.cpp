@@ -22,6 +22,11 @@ QString StockOtherFmt::f2(const Json& value)
     return Fmt::fixed(Json(f32(value)), 2);
 }
 
+QString StockOtherFmt::sum(const Decimal& value)
+{
+    return value.toFixed(2, Decimal::Rounding::HalfEven);
+}
+
 QString StockOtherFmt::g(const Json& value)
 {
     return Fmt::g(Json(f32(value)), 6);

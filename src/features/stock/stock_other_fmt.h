@@ -1,9 +1,10 @@
 #pragma once
 
-// Number texts of the stock pages (every value through 32-bit float first), and the fixed
+// Number texts of the stock pages (every stored value through 32-bit float first), and the fixed
 // Chinese label texts of stock and supplier code shown in the current language.
 
 #include "core/model/json.h"
+#include "core/utils/decimal.h"
 
 #include <QString>
 
@@ -15,6 +16,9 @@ class StockOtherFmt
 public:
     // Two decimals, ties to even on the exact value of the 32-bit rounding.
     static QString f2(const Json& value);
+    // Two decimals of an exact sum, rounded once at the end (ties to even): a total is no stored
+    // value, so it takes no 32-bit step.
+    static QString sum(const Decimal& value);
     // %g with six significant digits of the 32-bit rounding.
     static QString g(const Json& value);
     // The value as the nearest 32-bit float, widened back.

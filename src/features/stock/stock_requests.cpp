@@ -141,6 +141,13 @@ JsonMap purStockListParams(const ReportQuery& query)
 
 // ---- Stock-count bills ---------------------------------------------------------------------------
 
+namespace {
+
+// Quantities of a count carry up to four decimals to the server; money two.
+constexpr int kQtyDecimals = 4;
+
+} // namespace
+
 JsonMap checkSaveParams(const CheckSaveInput& in)
 {
     const StockCheckTotals totals = StockCheckTotals::calc(in.lines);
@@ -152,11 +159,11 @@ JsonMap checkSaveParams(const CheckSaveInput& in)
         params.insert(u"billid"_s, J::str(in.billId));
     params.insert(u"shopid"_s, in.shopId);
     if (!(in.existing && in.complete)) {
-        params.insert(u"OldQty"_s, StockFloat::box(totals.oldQty));
-        params.insert(u"NewQty"_s, StockFloat::box(totals.newQty));
+        params.insert(u"OldQty"_s, StockFloat::boxSum(totals.oldQty, kQtyDecimals));
+        params.insert(u"NewQty"_s, StockFloat::boxSum(totals.newQty, kQtyDecimals));
     }
-    params.insert(u"DiffQty"_s, StockFloat::box(totals.diffQty));
-    params.insert(u"DiffMoney"_s, StockFloat::box(totals.diffMoney));
+    params.insert(u"DiffQty"_s, StockFloat::boxSum(totals.diffQty, kQtyDecimals));
+    params.insert(u"DiffMoney"_s, StockFloat::boxSum(totals.diffMoney, 2));
     params.insert(u"remark"_s, in.remark);
     params.insert(u"List"_s, J::fromMaps(StockBillGoods::checkList(in.lines)).encodeText());
     if (in.billDate)

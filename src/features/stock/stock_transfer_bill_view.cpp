@@ -36,6 +36,7 @@
 #include "features/stock/stock_bill_cells.h"
 #include "features/stock/stock_bill_rows.h"
 #include "features/stock/stock_bill_scan.h"
+#include "features/stock/stock_other_fmt.h"
 #include "features/stock/stock_requests.h"
 #include "features/stock/stock_scan_panel.h"
 #include "features/stock/stock_transfer_goods_page.h"
@@ -473,14 +474,14 @@ QWidget* StockTransferBillView::linesTable()
     for (int r = 0; r < lines_.size(); ++r) {
         const GoodsModel& line = lines_.at(r);
         const Json produced = line.raw(u"PRODUCEDATE"_s);
-        const double amount = StockFloat::r(StockFloat::f(line.raw(u"COSTPRICE"_s)) * StockFloat::f(line.raw(u"SALEQTY"_s)));
+        const Decimal amount = StockFloat::exact(line.raw(u"COSTPRICE"_s)) * StockFloat::exact(line.raw(u"SALEQTY"_s));
         put(r, 0, QString::number(r + 1), Qt::AlignLeft);
         put(r, 1, stockStr(line.raw(u"NAME"_s)), Qt::AlignLeft);
         put(r, 2, stockStr(line.raw(u"CODE"_s)), Qt::AlignLeft);
         put(r, 3, u"x"_s + Fmt::zi(line.raw(u"SALEQTY"_s)) + stockStr(line.raw(u"UNITNAME"_s)), Qt::AlignRight);
         put(r, 4, priceLabel() + u"¥"_s + Fmt::fixed(Json(StockFloat::r(StockFloat::f(line.raw(u"COSTPRICE"_s)))), 2),
             Qt::AlignRight);
-        QTableWidgetItem* money = put(r, 5, u"¥"_s + Fmt::fixed(Json(amount), 2), Qt::AlignRight);
+        QTableWidgetItem* money = put(r, 5, u"¥"_s + StockOtherFmt::sum(amount), Qt::AlignRight);
         money->setForeground(t.scheme.error);
         money->setFont(UiText::font(t, UiText::withWeight(t.textTheme.bodyMedium, 600)));
         put(r, 6,
@@ -537,8 +538,8 @@ void StockTransferBillView::calcTotal()
     summaryCount_->setText(s.isChinese() ? s.pick(u"合计：%1个品种"_s, u"合計：%1個品種"_s, QString()).arg(total_.count)
                            : total_.count == 1 ? u"Total: 1 product type"_s
                                                : u"Total: %1 product types"_s.arg(total_.count));
-    summaryQty_->setText(s.pick(u"数量:"_s, u"數量:"_s, u"Quantity:"_s) + Fmt::fixed(Json(total_.qty)));
-    summaryMoney_->setText(s.pick(u"金额:"_s, u"金額:"_s, u"Amount:"_s) + u"¥"_s + Fmt::fixed(Json(total_.money)));
+    summaryQty_->setText(s.pick(u"数量:"_s, u"數量:"_s, u"Quantity:"_s) + StockOtherFmt::sum(total_.qty));
+    summaryMoney_->setText(s.pick(u"金额:"_s, u"金額:"_s, u"Amount:"_s) + u"¥"_s + StockOtherFmt::sum(total_.money));
 }
 
 void StockTransferBillView::refresh()
@@ -893,10 +894,13 @@ QCoro::Task<void> StockTransferBillView::back()
     const S& s = set();
     const QString title = s.pick(u"库存调拨"_s, u"庫存調撥"_s, u"Stock transfer"_s);
     QPointer<StockTransferBillView> self = this;
-    const bool confirmed = co_await Dialogs::ask(
-        s.isChinese() ? s.pick(u"您是否要退出【"_s + title + u"】？单据未保存将会丢失。"_s,
-                               u"您是否要退出【"_s + title + u"】？單據未保存將會丟失。"_s, QString())
-                      : u"Exit "_s + title + u"? Unsaved changes will be lost."_s);
+    // Named before the await: GCC 12 destroyed the text built in the conditional a second time
+    // when the question was answered, which damaged the heap.
+    const QString question = s.isChinese()
+        ? s.pick(u"您是否要退出【"_s + title + u"】？单据未保存将会丢失。"_s,
+                 u"您是否要退出【"_s + title + u"】？單據未保存將會丟失。"_s, QString())
+        : u"Exit "_s + title + u"? Unsaved changes will be lost."_s;
+    const bool confirmed = co_await Dialogs::ask(question);
     if (!self || !confirmed)
         co_return;
     scan_->stop();

@@ -87,7 +87,8 @@ protected:
     {
         // The pages go before the image service they use is reset.
         nav.reset();
-        goodsPhotoPicker = [](QWidget*, bool) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
+        // The real picker again: a later test picks through the platform's dialog.
+        goodsPhotoPicker = savedPicker;
         ServerImage::resetForTests();
         GoodsPageHarness::TearDown();
     }
@@ -108,6 +109,7 @@ protected:
 
     JsonList types = {JsonMap{{u"ID"_s, u"T1"_s}, {u"NAME"_s, u"饮料"_s}, {u"REMARK"_s, u"冷饮"_s}},
                       JsonMap{{u"ID"_s, u"T2"_s}, {u"NAME"_s, u"零食"_s}, {u"PID"_s, Json()}}};
+    decltype(goodsPhotoPicker) savedPicker = goodsPhotoPicker;
     QByteArray saveAnswer = R"({"ID":"T9"})";
     QString failure;
     std::vector<Upload> uploads;

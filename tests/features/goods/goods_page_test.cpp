@@ -388,6 +388,38 @@ TEST_F(GoodsPageTest, SummaryReadsTheLoadedRowsInEitherLook)
     }
 }
 
+// The count is of the rows loaded so far, not the answer's TotalNumber: it follows each further page.
+TEST_F(GoodsPageTest, TheSummaryCountsTheRowsLoadedAfterEachPage)
+{
+    JsonList catalogue;
+    for (int i = 0; i < 45; ++i)
+        catalogue.append(GoodsFixture::row(u"P%1"_s.arg(i), u"商品 %1"_s.arg(i), u"C%1"_s.arg(i), 1.0 + i, u"T1"_s));
+    server.on(R::kGoodsListCode, [catalogue](const LoopbackRequest& r) {
+        JsonMap page = GoodsQuery::page(catalogue, r.param(u"PN"_s).toLongLong(), GoodsFixture::kPageSize);
+        page.insert(u"SumTotalInfo"_s, JsonMap{{u"STOCKQTY"_s, 90}});
+        return LoopbackReply::ok(page);
+    });
+    LookScope look(UiStyle::modern);
+    open(false);
+    auto* list = nav->window->findChild<PagedListNotifier*>();
+    ASSERT_NE(list, nullptr);
+    auto count = [&] {
+        auto* l = nav->window->findChild<QLabel*>(u"goods-management-summary-count"_s);
+        return l ? l->text() : QString();
+    };
+    for (const int loaded : {20, 40, 45}) {
+        SCOPED_TRACE(loaded);
+        if (loaded > GoodsFixture::kPageSize)
+            launchDetached([list = QPointer<PagedListNotifier>(list)]() -> QCoro::Task<void> {
+                if (list)
+                    co_await list->loadMore();
+            });
+        const QString expected = u"共 %1 个商品"_s.arg(loaded);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return count() == expected; }, kBound)) << count().toStdString();
+        EXPECT_EQ(list->itemCount(), loaded);
+    }
+}
+
 TEST_F(GoodsPageTest, PrintOpensTheLabelPage)
 {
     open(false);

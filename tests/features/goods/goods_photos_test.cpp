@@ -27,7 +27,13 @@ constexpr int kBound = 5000;
 struct OneFilePicker : ImageFilePicker
 {
     QString path;
-    QCoro::Task<std::optional<QString>> pickImage(int, int) override { co_return path; }
+    QCoro::Task<std::optional<QString>> pickImage(int, int) override
+    {
+        // A copy: GCC 12 moves a member named in co_return into the converted result, and the
+        // second pick found the path gone.
+        std::optional<QString> picked = path;
+        co_return picked;
+    }
 };
 
 QByteArray encoded(const char* format)
@@ -76,8 +82,7 @@ protected:
 
 } // namespace
 
-// Not yet passing: the crop page never receives the picked picture offscreen.
-TEST_F(GoodsPhotosTest, DISABLED_APickedPngOrJpegBecomesAPhotoOnTheAddAndTheEditPage)
+TEST_F(GoodsPhotosTest, APickedPngOrJpegBecomesAPhotoOnTheAddAndTheEditPage)
 {
     const struct
     {

@@ -209,6 +209,21 @@ TEST_F(PurBillEditorTest, FullPayWritesTheTotalHalfToEvenOnItsSingleValue)
     }
 }
 
+// Line amounts, goods money and balance are exact sums shown to the cent, however large; each
+// 32-bit rounding of a sum above 2^17 could move it by one.
+TEST_F(PurBillEditorTest, LargeSumsShowToTheCent)
+{
+    const JsonMap obj{{u"ISCHECK"_s, false}, {u"SUPPLIERID"_s, u"S1"_s}, {u"SUPPLIERCODE"_s, u"GYS1"_s},
+                      {u"SUPPLIERNAME"_s, u"华润"_s}, {u"SUPPLIERCURRMONEY"_s, 0},
+                      {u"GOODSLIST"_s, JsonList{JsonMap{{u"GOODSID"_s, 12}, {u"QTY"_s, 1}, {u"PRICE"_s, 43.2}},
+                                                JsonMap{{u"GOODSID"_s, 13}, {u"QTY"_s, 3}, {u"PRICE"_s, 66692.29}}}}};
+    openListed(true, JsonMap{{u"BILLID"_s, 5}}, obj);
+    EXPECT_EQ(find<QLabel>(u"purBill.row.amount.1"_s)->text(), u"¥200076.87"_s);
+    EXPECT_EQ(find<QLabel>(u"purBill.total.money"_s)->text(), u"金额:¥200120.07"_s);
+    EXPECT_EQ(find<QLabel>(u"purBill.bar.amount"_s)->text(), u"¥200120.07"_s);
+    EXPECT_EQ(find<QLabel>(u"purBill.balance"_s)->text(), u"本期结余:¥-200120.07"_s);
+}
+
 TEST_F(PurBillEditorTest, VoidWithoutPermissionAsksNothing)
 {
     signIn(false);

@@ -1,6 +1,8 @@
-// Count and transfer bill arithmetic: single-precision sums, request numbers, merging and rows.
+// Count and transfer bill arithmetic: single-precision line values, exact sums, request numbers,
+// merging and rows.
 
 #include "features/stock/stock_bill_calc.h"
+#include "features/stock/stock_other_fmt.h"
 
 #include "core/model/j.h"
 
@@ -79,17 +81,64 @@ TEST(StockCheckTotals, SumsLinesAndPricesOnlyRealDifferences)
     EXPECT_EQ(t.diffMoney, 1);
 }
 
-TEST(StockCheckTotals, SumsInSinglePrecision)
+TEST(StockCheckTotals, SumsTheLinesSinglesExactly)
 {
     const StockBillGoods::Lines lines{line({{u"NEWQTY"_s, 0.1}}), line({{u"NEWQTY"_s, 0.2}})};
     const auto t = StockCheckTotals::calc(lines);
-    EXPECT_EQ(t.newQty, double(0.3f));
-    EXPECT_EQ(StockFloat::box(t.newQty).encodeText(), u"0.3"_s);
+    EXPECT_EQ(t.newQty, Decimal::parse(u"0.3"_s).value()) << "each single at the decimal that names it";
+    EXPECT_EQ(StockFloat::boxSum(t.newQty, 4).encodeText(), u"0.3"_s);
 
     const auto none = StockCheckTotals::calc({});
     EXPECT_EQ(none.count, 0);
     EXPECT_EQ(none.newQty, 0);
     EXPECT_EQ(none.diffMoney, 0);
+}
+
+// Sums at sizes where a running single loses whole units or cents: every total is exact and
+// rounded once, as shown and as sent.
+TEST(StockCheckTotals, LargeSumsAreExactToTheCent)
+{
+    const struct
+    {
+        const char* name;
+        StockBillGoods::Lines lines;
+        const char* oldQty;
+        const char* newQty;
+        const char* newMoney;
+        const char* diffQty;
+        const char* diffMoney;
+    } cases[] = {
+        {"cents above 2^17",
+         {line({{u"OLDQTY"_s, 0}, {u"NEWQTY"_s, 1}, {u"NEWCOSTPRICE"_s, 43.2}}),
+          line({{u"OLDQTY"_s, 0}, {u"NEWQTY"_s, 1}, {u"NEWCOSTPRICE"_s, 200076.67}})},
+         "0.00", "2.00", "200119.87", "2.00", "200119.87"},
+        {"a difference on one line",
+         {line({{u"OLDQTY"_s, 36}, {u"NEWQTY"_s, 320000000}})},
+         "36.00", "320000000.00", "0.00", "319999964.00", "0.00"},
+        {"a difference over two lines",
+         {line({{u"OLDQTY"_s, 36}, {u"NEWQTY"_s, 0}}), line({{u"OLDQTY"_s, 0}, {u"NEWQTY"_s, 320000000}})},
+         "36.00", "320000000.00", "0.00", "319999964.00", "0.00"},
+        {"units above 2^24",
+         {line({{u"NEWQTY"_s, 16777216}}), line({{u"NEWQTY"_s, 1}}), line({{u"NEWQTY"_s, 1}})},
+         "0.00", "16777218.00", "0.00", "16777218.00", "0.00"},
+        {"a large product",
+         {line({{u"OLDQTY"_s, 0}, {u"NEWQTY"_s, 1000000}, {u"OLDCOSTPRICE"_s, 0}, {u"NEWCOSTPRICE"_s, 200076.67}})},
+         "0.00", "1000000.00", "200076670000.00", "1000000.00", "200076670000.00"},
+        {"a price as typed, not its single's tail",
+         {line({{u"NEWQTY"_s, 1000000}, {u"NEWCOSTPRICE"_s, 43.2}})},
+         "0.00", "1000000.00", "43200000.00", "1000000.00", "43200000.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto t = StockCheckTotals::calc(c.lines);
+        EXPECT_EQ(StockOtherFmt::sum(t.oldQty), QLatin1String(c.oldQty));
+        EXPECT_EQ(StockOtherFmt::sum(t.newQty), QLatin1String(c.newQty));
+        EXPECT_EQ(StockOtherFmt::sum(t.newMoney), QLatin1String(c.newMoney));
+        EXPECT_EQ(StockOtherFmt::sum(t.diffQty), QLatin1String(c.diffQty));
+        EXPECT_EQ(StockOtherFmt::sum(t.diffMoney), QLatin1String(c.diffMoney));
+        // What the request carries is the same sum.
+        EXPECT_EQ(StockFloat::boxSum(t.diffQty, 4).encodeText() + u".00"_s, QLatin1String(c.diffQty));
+    }
 }
 
 TEST(StockTransferTotals, SumsQuantityAndMoney)
@@ -100,9 +149,36 @@ TEST(StockTransferTotals, SumsQuantityAndMoney)
     };
     const auto t = StockTransferTotals::calc(lines);
     EXPECT_EQ(t.count, 2);
-    EXPECT_EQ(t.qty, double(3.1f));
-    EXPECT_EQ(t.money, double(float(4.5 + double(float(10 * double(0.1f))))));
+    EXPECT_EQ(t.qty, Decimal::parse(u"3.1"_s).value());
+    EXPECT_EQ(t.money, Decimal::parse(u"5.5"_s).value());
     EXPECT_EQ(StockTransferTotals::calc({}).money, 0);
+}
+
+TEST(StockTransferTotals, LargeSumsAreExactToTheCent)
+{
+    const struct
+    {
+        const char* name;
+        StockBillGoods::Lines lines;
+        const char* qty;
+        const char* money;
+    } cases[] = {
+        {"cents above 2^17",
+         {line({{u"SALEQTY"_s, 1}, {u"COSTPRICE"_s, 43.2}}), line({{u"SALEQTY"_s, 1}, {u"COSTPRICE"_s, 200076.67}})},
+         "2.00", "200119.87"},
+        {"units above 2^24",
+         {line({{u"SALEQTY"_s, 16777216}, {u"COSTPRICE"_s, 1}}), line({{u"SALEQTY"_s, 1}, {u"COSTPRICE"_s, 1}}),
+          line({{u"SALEQTY"_s, 1}, {u"COSTPRICE"_s, 1}})},
+         "16777218.00", "16777218.00"},
+        {"a large product", {line({{u"SALEQTY"_s, 1000000}, {u"COSTPRICE"_s, 200076.67}})}, "1000000.00",
+         "200076670000.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto t = StockTransferTotals::calc(c.lines);
+        EXPECT_EQ(StockOtherFmt::sum(t.qty), QLatin1String(c.qty));
+        EXPECT_EQ(StockOtherFmt::sum(t.money), QLatin1String(c.money));
+    }
 }
 
 TEST(StockBillGoods, AddCheckMergesByIdentifierAsText)

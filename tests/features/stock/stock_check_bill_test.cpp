@@ -239,6 +239,30 @@ TEST_F(StockCheckBillTest, HeldBillCompletedLeavesBookFiguresToTheServerHeldAgai
     }
 }
 
+// The totals shown and sent are exact sums, also where a 32-bit running sum loses cents (above
+// 2^17) or whole units (320,000,000 - 36 read as 319,999,968).
+TEST_F(StockCheckBillTest, LargeTotalsAreShownAndSentExactly)
+{
+    const auto row = [](int id, double oldQty, double newQty, double cost) {
+        return JsonMap{{u"GOODSID"_s, id},     {u"GOODSCODE"_s, QString::number(id)}, {u"GOODSNAME"_s, u"商品"_s},
+                       {u"OLDQTY"_s, oldQty},  {u"NEWQTY"_s, newQty},                 {u"OLDCOSTPRICE"_s, 0},
+                       {u"NEWCOSTPRICE"_s, cost}};
+    };
+    const JsonMap bill{{u"ISCHECK"_s, false},
+                       {u"ISCANCEL"_s, false},
+                       {u"GOODSLIST"_s, JsonList{row(1, 0, 1, 43.2), row(2, 0, 1, 200076.67), row(3, 36, 320000000, 0)}}};
+    openListed(JsonMap{{u"BILLID"_s, 42}, {u"ISCHECK"_s, false}}, bill);
+    ASSERT_EQ(editor->lines().size(), 3);
+    EXPECT_EQ(find<QLabel>(u"stock_check_totals_money"_s)->text(), u"盘点成本金额:¥200119.87"_s);
+    EXPECT_EQ(find<QLabel>(u"stock_check_totals_qty"_s)->text(), u"盘点数量:320000002.00"_s);
+    tap(u"stock_check_hold"_s);
+    answerDialog(true);
+    const LoopbackRequest r = waitFor(kSave);
+    EXPECT_EQ(r.param(u"NewQty"_s), u"320000002"_s);
+    EXPECT_EQ(r.param(u"DiffQty"_s), u"319999966"_s);
+    EXPECT_EQ(r.param(u"DiffMoney"_s), u"200119.87"_s);
+}
+
 TEST_F(StockCheckBillTest, BillWithoutDateShowsNoneAndSendsNone)
 {
     JsonMap obj = kHeldBill.deepCopy();
@@ -305,7 +329,8 @@ TEST_F(StockCheckBillTest, HundredScansTypedQuicklyReachTheServerExactly)
     std::sort(sent.begin(), sent.end());
     EXPECT_EQ(codes, sent);
     // Each new line starts at its book 10; each further scan adds one.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->totals().newQty == 20 + 98; }, 10000)) << editor->totals().newQty;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->totals().newQty == 20 + 98; }, 10000))
+        << editor->totals().newQty.toString().toStdString();
 }
 
 TEST_F(StockCheckBillTest, LayoutsFollowWidthAndScanMode)
@@ -518,7 +543,7 @@ TEST_F(StockCheckBillTest, UncountedAndEditedLinesReachTheBill)
     EXPECT_TRUE(first.values().contains(u"NEWCOSTPRICE"_s) && first.raw(u"NEWCOSTPRICE"_s).isNull())
         << "a key the editor left out becomes null";
     EXPECT_EQ(first.str(u"NAME"_s), u"商品6901"_s) << "other keys are not touched";
-    EXPECT_EQ(editor->totals().newQty, 16.5);
+    EXPECT_EQ(editor->totals().newQty.toDouble(), 16.5);
 
     tapTableAction(0, true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->lines().size() == 1; }, 5000));

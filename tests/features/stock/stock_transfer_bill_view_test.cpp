@@ -242,8 +242,7 @@ TEST_F(StockTransferBillViewTest, ABillWithoutShopsIsHeldButNotCompleted)
     EXPECT_EQ(QCoro::waitFor(std::move(pushed.back())), QVariant(true)) << "and has the list reload";
 }
 
-// Not yet passing: the heap is damaged while the third editor is left (to be found with the sanitizer run).
-TEST_F(StockTransferBillViewTest, DISABLED_OnlyABillThatCanChangeAsksBeforeLeaving)
+TEST_F(StockTransferBillViewTest, OnlyABillThatCanChangeAsksBeforeLeaving)
 {
     server.on(StockRequests::kTransferBillLoadCode, [](const LoopbackRequest&) {
         return LoopbackReply::ok(
@@ -267,6 +266,26 @@ TEST_F(StockTransferBillViewTest, DISABLED_OnlyABillThatCanChangeAsksBeforeLeavi
         EXPECT_EQ(find(u"dialogConfirm"_s) != nullptr, c.asks);
         EXPECT_EQ(editor.isNull(), !c.asks);
     }
+}
+
+// The line amounts and the totals are exact sums shown to the cent, also above 2^17 where a
+// 32-bit running sum moves them.
+TEST_F(StockTransferBillViewTest, LargeAmountsShowToTheCent)
+{
+    server.on(StockRequests::kTransferBillLoadCode, [](const LoopbackRequest&) {
+        const JsonList goods{JsonMap{{u"GOODSID"_s, 12}, {u"GOODSNAME"_s, u"可乐"_s}, {u"QTY"_s, 1}, {u"PRICE"_s, 43.2}},
+                             JsonMap{{u"GOODSID"_s, 13}, {u"GOODSNAME"_s, u"雪碧"_s}, {u"QTY"_s, 3}, {u"PRICE"_s, 66692.29}}};
+        return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap{{u"ISCHECK"_s, false}, {u"GOODSLIST"_s, goods}}}});
+    });
+    open(new EditStockTransferPage(StockTransferModel(JsonMap{{u"BILLID"_s, u"T7"_s}})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->loaded(); }, 5000));
+    NavHarness::settle();
+    auto* table = find<QTableWidget>(u"stockTransfer.table"_s);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(1, 5)->text(), u"¥200076.87"_s);
+    EXPECT_EQ(find<QLabel>(u"stockTransfer.qty"_s)->text(), u"数量:4.00"_s);
+    EXPECT_EQ(find<QLabel>(u"stockTransfer.money"_s)->text(), u"金额:¥200120.07"_s);
 }
 
 TEST_F(StockTransferBillViewTest, ChangingTheSourceShopAsksBeforeDroppingTheLines)
@@ -383,7 +402,7 @@ TEST_F(StockTransferBillViewTest, WideWindowsListTheLinesInATable)
             ASSERT_EQ(table->columnCount(), 8) << "the actions column while editing";
             for (int col = 0; col < expected.size(); ++col)
                 EXPECT_EQ(table->item(0, col)->text(), expected.at(col)) << "column " << col;
-            EXPECT_DOUBLE_EQ(editor->totals().qty, 2.5) << "the table shows the whole part, the totals keep the fraction";
+            EXPECT_DOUBLE_EQ(editor->totals().qty.toDouble(), 2.5) << "the table shows the whole part, the totals keep the fraction";
             EXPECT_GT(table->width(), 800) << "the body takes the wide window's limit, not the one it had before its window";
         }
 
