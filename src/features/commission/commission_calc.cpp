@@ -5,6 +5,7 @@
 #include "core/utils/fmt.h"
 #include "features/pos/widgets/pos_retail_calc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,4 +88,58 @@ SalerCommissionCalc::Share SalerCommissionCalc::equal(int n, double pool)
         return {};
     const double part = 100.0 / double(n);
     return {Fmt::round(part / 100 * pool), Fmt::round(part)};
+}
+
+namespace {
+
+qint64 cents(double value)
+{
+    return std::llround(value * 100);
+}
+
+} // namespace
+
+QList<SalerCommissionCalc::Share> SalerCommissionCalc::evenSplit(int n, double pool)
+{
+    if (n <= 0)
+        return {};
+    const Share one = equal(n, pool);
+    QList<Share> shares(n, one);
+    const qint64 others = n - 1;
+    if (cents(one.rate) * n > 10000)
+        shares.last().rate = double(10000 - cents(one.rate) * others) / 100;
+    if (cents(one.money) * n > cents(pool))
+        shares.last().money = double(std::max<qint64>(0, cents(pool) - cents(one.money) * others)) / 100;
+    return shares;
+}
+
+SalerCommissionCalc::Excess SalerCommissionCalc::excess(const QList<Share>& shares, double pool)
+{
+    qint64 rate = 0;
+    qint64 money = 0;
+    for (const Share& s : shares) {
+        rate += cents(s.rate);
+        money += cents(s.money);
+    }
+    // The money is what is paid out, so it is named first.
+    if (money > cents(pool))
+        return Excess::money;
+    if (rate > 10000)
+        return Excess::rate;
+    return Excess::none;
+}
+
+QString SalerCommissionCalc::excessMessage(Excess excess, const QString& pool)
+{
+    switch (excess) {
+    case Excess::rate:
+        return L10n::text(u"提成比例合计不能大于100%"_s, u"抽成比例合計不可大於100%"_s,
+                          u"The commission rates cannot add up to more than 100%."_s);
+    case Excess::money:
+        return L10n::text(u"提成金额合计不能大于"_s + pool + u"元"_s, u"抽成金額合計不可大於"_s + pool + u"元"_s,
+                          u"The commission amounts cannot add up to more than "_s + pool + u" yuan."_s);
+    case Excess::none:
+        break;
+    }
+    return {};
 }

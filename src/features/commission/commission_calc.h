@@ -61,4 +61,13 @@ public:
     static Share fromRate(const QString& typed, double amount, double rate);
     // Everybody's share when n salespeople split the pool evenly (n > 0).
     static Share equal(int n, double pool);
+    // The n shares of an even split: equal, except that the last gives up what rounding would pay
+    // beyond the whole (six at 16.67 % would make 100.02 %).
+    static QList<Share> evenSplit(int n, double pool);
+
+    // What the shares together exceed, counted in cents: the pool as shown, or 100 % of it.
+    enum class Excess { none, rate, money };
+    static Excess excess(const QList<Share>& shares, double pool);
+    // The refusal of shares that exceed the whole, in the current language; pool as the summary shows it.
+    static QString excessMessage(Excess excess, const QString& pool);
 };

@@ -201,9 +201,21 @@ private:
     std::function<void(int)> onWidth_;
 };
 
-SalerCommissionPage::SalerCommissionPage(double amount, double rate, QWidget* parent)
+SalerCommissionPage::SalerCommissionPage(double amount, double rate, const QList<SalerShare>& current, QWidget* parent)
     : AppPage(parent), amount_(amount), rate_(rate)
 {
+    // Opening again shows the split as it was left; the opener keeps the money in step with its amount.
+    for (const SalerShare& s : current) {
+        if (chosenIds_.contains(s.id))
+            continue;
+        chosenIds_.insert(s.id);
+        salers_.append(Saler{.id = s.id,
+                             .name = s.name,
+                             .rate = s.rate,
+                             .money = s.money,
+                             .rateText = J::str(Json(s.rate)),
+                             .moneyText = J::str(Json(s.money))});
+    }
     setObjectName(u"SalerCommissionPage"_s);
     setupContent();
     launchDetached([this] { return loadEmployees(); });
@@ -216,10 +228,11 @@ QSize SalerCommissionPage::sizeHint() const
     return QSize(720, 720);
 }
 
-QCoro::Task<std::optional<QList<SalerShare>>> SalerCommissionPage::choose(double amount, double rate, QWidget* origin)
+QCoro::Task<std::optional<QList<SalerShare>>> SalerCommissionPage::choose(double amount, double rate, QWidget* origin,
+                                                                          QList<SalerShare> current)
 {
     // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
-    auto* page = new SalerCommissionPage(amount, rate);
+    auto* page = new SalerCommissionPage(amount, rate, current);
     QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::largeDialog, true, origin);
     const PageResultValue result = co_await std::move(shown);
     if (!result.canConvert<QList<SalerShare>>())
@@ -296,7 +309,7 @@ QWidget* SalerCommissionPage::buildSummary()
     col->setSpacing(6);
     const QString amount = Fmt::fixed(Json(posF32(amount_)));
     const QString rate = Fmt::fixed(Json(posF32(rate_)));
-    const QString pool = Fmt::fixed(Json(SalerCommissionCalc::total(posF32(amount_), posF32(rate_))));
+    const QString pool = Fmt::fixed(Json(this->pool()));
     auto* pay = new QLabel(L10n::text(u"支付金额："_s + amount + u"元"_s, u"支付金額："_s + amount + u"元"_s,
                                       u"Payment amount: "_s + amount + u" yuan"_s));
     pay->setObjectName(u"salerCommission.amount"_s);
@@ -445,6 +458,12 @@ QCoro::Task<void> SalerCommissionPage::loadEmployees()
     if (!self)
         co_return;
     employees_ = list;
+    // Somebody chosen before who is no longer an employee would have no row to untick.
+    QSet<QString> known;
+    for (const EmployeeModel& emp : std::as_const(employees_))
+        known.insert(emp.ID());
+    salers_.removeIf([&known](const Saler& s) { return !known.contains(s.id); });
+    chosenIds_.intersect(known);
     rebuildRows();
 }
 
@@ -474,16 +493,21 @@ void SalerCommissionPage::empTap(const QString& id)
     rebuildRows();
 }
 
+double SalerCommissionPage::pool() const
+{
+    return SalerCommissionCalc::total(posF32(amount_), posF32(rate_));
+}
+
 void SalerCommissionPage::calcValue()
 {
-    const double pool = SalerCommissionCalc::total(posF32(amount_), posF32(rate_));
-    const SalerCommissionCalc::Share share = SalerCommissionCalc::equal(int(salers_.size()), pool);
+    const QList<SalerCommissionCalc::Share> shares = SalerCommissionCalc::evenSplit(int(salers_.size()), pool());
     // Every earlier edit gives way to the even split.
-    for (Saler& s : salers_) {
-        s.rate = share.rate;
-        s.money = share.money;
-        s.rateText = J::str(Json(share.rate));
-        s.moneyText = J::str(Json(share.money));
+    for (qsizetype i = 0; i < salers_.size(); ++i) {
+        Saler& s = salers_[i];
+        s.rate = shares.at(i).rate;
+        s.money = shares.at(i).money;
+        s.rateText = J::str(Json(s.rate));
+        s.moneyText = J::str(Json(s.money));
     }
 }
 
@@ -518,8 +542,18 @@ void SalerCommissionPage::rateChanged(const QString& id, const QString& text)
 QCoro::Task<void> SalerCommissionPage::save()
 {
     QList<SalerShare> shares;
-    for (const Saler& s : std::as_const(salers_))
+    QList<SalerCommissionCalc::Share> parts;
+    for (const Saler& s : std::as_const(salers_)) {
         shares.append(SalerShare{.id = s.id, .money = s.money, .name = s.name, .rate = s.rate});
+        parts.append({s.money, s.rate});
+    }
+    // Nobody is paid more than the whole between them.
+    if (const SalerCommissionCalc::Excess over = SalerCommissionCalc::excess(parts, pool());
+        over != SalerCommissionCalc::Excess::none) {
+        const QString message = SalerCommissionCalc::excessMessage(over, Fmt::fixed(Json(pool())));
+        launchDetached([message] { return Hud::error(message); });
+        co_return;
+    }
     AppNavigator::pop(this, QVariant::fromValue(shares));
     co_return;
 }

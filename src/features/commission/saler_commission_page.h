@@ -20,8 +20,9 @@ class SalerCommissionPage : public AppPage
 {
     Q_OBJECT
 public:
-    // amount: the payment amount; rate: the company's commission rate in percent.
-    SalerCommissionPage(double amount, double rate, QWidget* parent = nullptr);
+    // amount: the payment amount; rate: the company's commission rate in percent; current: the
+    // shares chosen before, which the page opens with.
+    SalerCommissionPage(double amount, double rate, const QList<SalerShare>& current = {}, QWidget* parent = nullptr);
     ~SalerCommissionPage() override;
     QString routeName() const override { return QStringLiteral("SalerCommissionPage"); }
     QSize sizeHint() const override;
@@ -29,7 +30,8 @@ public:
     bool hasHeightForWidth() const override { return false; }
 
     // Presents the page as a large dialog over origin; none when it was not confirmed.
-    static QCoro::Task<std::optional<QList<SalerShare>>> choose(double amount, double rate, QWidget* origin);
+    static QCoro::Task<std::optional<QList<SalerShare>>> choose(double amount, double rate, QWidget* origin,
+                                                                QList<SalerShare> current = {});
 
 protected:
     bool event(QEvent* event) override;
@@ -58,6 +60,7 @@ private:
     void moneyChanged(const QString& id, const QString& text);
     void rateChanged(const QString& id, const QString& text);
     Saler* chosen(const QString& id);
+    double pool() const;
     QCoro::Task<void> save();
     QCoro::Task<void> cancel();
 

@@ -196,7 +196,8 @@ QCoro::Task<void> FastSalePage::chooseSaler()
 {
     QPointer<FastSalePage> self = this;
     const double base = J::dbl(Json(moneyText_));
-    QCoro::Task<std::optional<QList<SalerShare>>> chosen = SalerCommissionPage::choose(base, fastPayRate(), this);
+    QCoro::Task<std::optional<QList<SalerShare>>> chosen =
+        SalerCommissionPage::choose(base, fastPayRate(), this, salers_);
     const std::optional<QList<SalerShare>> shares = co_await std::move(chosen);
     if (!self || !shares)
         co_return;

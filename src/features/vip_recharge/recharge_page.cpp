@@ -15,6 +15,7 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/commission/saler_commission_page.h"
+#include "features/pos/widgets/pos_retail_calc.h"
 #include "features/vip/vip_field_reveal.h"
 #include "features/vip_recharge/recharge_calc.h"
 
@@ -87,6 +88,7 @@ AppTextField* RechargePage::buildPayField(bool enabled)
              [this](const QString& text) {
                  payText_ = text;
                  skipPayFocusLoss_ = false;
+                 refreshSalers();
                  if (!payError_.isEmpty()) {
                      payError_.clear();
                      if (pay_)
@@ -154,6 +156,14 @@ QWidget* RechargePage::buildSmsRow()
 
 void RechargePage::refreshSalers()
 {
+    const double base = J::dbl(Json(payText_));
+    if (!salers_.isEmpty() && base != salerBase_) {
+        // Otherwise the commission sent would still be a share of the amount before the change.
+        const double rate = Session::instance().loginModelOrEmpty().CompanyConfig().ADDMONEYRATE();
+        for (SalerShare& s : salers_)
+            s.money = SalerCommissionCalc::fromRate(J::str(Json(s.rate)), posF32(base), posF32(rate)).money;
+        salerBase_ = base;
+    }
     if (!salerValue_)
         return;
     salerValue_->setValue(RechargeWidgets::salerText(salers_, kind_.salerStyle));
@@ -250,12 +260,13 @@ QCoro::Task<void> RechargePage::chooseSalers()
 {
     QPointer<RechargePage> self = this;
     const double rate = Session::instance().loginModelOrEmpty().CompanyConfig().ADDMONEYRATE();
-    QCoro::Task<std::optional<QList<SalerShare>>> chosen =
-        SalerCommissionPage::choose(J::dbl(Json(payText_)), rate, this);
+    const double base = J::dbl(Json(payText_));
+    QCoro::Task<std::optional<QList<SalerShare>>> chosen = SalerCommissionPage::choose(base, rate, this, salers_);
     const std::optional<QList<SalerShare>> shares = co_await std::move(chosen);
     if (!self || !shares)
         co_return;
     salers_ = *shares;
+    salerBase_ = base;
     refreshSalers();
 }
 

@@ -55,6 +55,7 @@ protected:
     QWidget* buildRemarkRow();
     QWidget* buildPrintRow();
     QWidget* buildSmsRow();
+    // Keeps the shares' money in step with the amount to pay, then shows them.
     void refreshSalers();
     // The error under the field, the toast, then the field scrolled into view and focused.
     void showFieldError(AppTextField* field, QString& error, const QString& message, bool focus, bool isPay);
@@ -72,6 +73,7 @@ protected:
     QString remarkText_;
     QString payError_;
     QList<SalerShare> salers_;
+    double salerBase_ = 0; // the amount the shares' money was worked on
     bool print_ = true;
     bool sms_ = false;
     bool submitting_ = false;

@@ -147,3 +147,71 @@ TEST(SalerCommissionCalc, TypedMoneyOrRateGivesTheOtherFromTheUnroundedText)
         EXPECT_EQ(SalerCommissionCalc::fromRate(typed, c.amount, c.rate), c.fromRate);
     }
 }
+
+TEST(SalerCommissionCalc, EvenSplitNeverPaysBeyondTheWhole)
+{
+    using Share = SalerCommissionCalc::Share;
+    const struct
+    {
+        int n;
+        double pool;
+        Share each, last;
+    } cases[] = {
+        {1, 10, {10, 100}, {10, 100}},
+        {3, 10, {3.33, 33.33}, {3.33, 33.33}}, // short of the whole: the remainder goes to nobody
+        {6, 10, {1.67, 16.67}, {1.65, 16.65}}, // six equal shares would make 100.02 % and 10.02
+        {7, 1, {0.14, 14.29}, {0.14, 14.26}},
+        {2, 2.997000045776367, {1.5, 50}, {1.5, 50}}, // the pool shows as 3.00
+        {6, 0, {0, 16.67}, {0, 16.65}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " on " << c.pool);
+        const QList<Share> shares = SalerCommissionCalc::evenSplit(c.n, c.pool);
+        ASSERT_EQ(shares.size(), c.n);
+        for (int i = 0; i + 1 < c.n; ++i)
+            EXPECT_EQ(shares.at(i), c.each);
+        EXPECT_EQ(shares.last(), c.last);
+        EXPECT_EQ(SalerCommissionCalc::excess(shares, c.pool), SalerCommissionCalc::Excess::none);
+    }
+    EXPECT_TRUE(SalerCommissionCalc::evenSplit(0, 10).isEmpty());
+}
+
+TEST(SalerCommissionCalc, SharesBeyondTheWholeAreNamed)
+{
+    using Share = SalerCommissionCalc::Share;
+    using Excess = SalerCommissionCalc::Excess;
+    const struct
+    {
+        QList<Share> shares;
+        double pool;
+        Excess excess;
+    } cases[] = {
+        {{}, 10, Excess::none},
+        {{{7.5, 75}, {2.5, 25}}, 10, Excess::none},
+        {{{6.66, 150}, {2.22, 50}}, 4.44, Excess::money}, // 150 % + 50 %: 8.88 out of 4.44
+        {{{0, 150}, {0, 50}}, 0, Excess::rate},
+        {{{5, 50}, {5.01, 50}}, 10, Excess::money},
+        {{{3, 0}}, 0, Excess::money}, // money typed on a pool of nothing
+        {{{1.5, 50}, {1.5, 50}}, 2.997000045776367, Excess::none},
+        {{{0, 100.01}}, 10, Excess::rate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shares.size() << " on " << c.pool);
+        EXPECT_EQ(SalerCommissionCalc::excess(c.shares, c.pool), c.excess);
+    }
+    const struct
+    {
+        S::Kind kind;
+        QString rate, money;
+    } texts[] = {
+        {S::Kind::Zh, u"提成比例合计不能大于100%"_s, u"提成金额合计不能大于4.44元"_s},
+        {S::Kind::ZhHant, u"抽成比例合計不可大於100%"_s, u"抽成金額合計不可大於4.44元"_s},
+        {S::Kind::En, u"The commission rates cannot add up to more than 100%."_s,
+         u"The commission amounts cannot add up to more than 4.44 yuan."_s},
+    };
+    for (const auto& t : texts) {
+        LanguageScope language(t.kind);
+        EXPECT_EQ(SalerCommissionCalc::excessMessage(Excess::rate, u"4.44"_s), t.rate);
+        EXPECT_EQ(SalerCommissionCalc::excessMessage(Excess::money, u"4.44"_s), t.money);
+    }
+}

@@ -136,22 +136,23 @@ TEST_F(SalerCommissionPageTest, EveryTickSplitsThePoolEvenly)
     const struct
     {
         int chosen;
-        const char* rate;
-        const char* money;
-    } steps[] = {{1, "100", "10"}, {2, "50", "5"}, {3, "33.33", "3.33"}, {4, "25", "2.5"}, {5, "20", "2"},
-                 {6, "16.67", "1.67"}};
+        const char *rate, *money;
+        const char *lastRate, *lastMoney; // the last one ticked gives up what rounding would overpay
+    } steps[] = {{1, "100", "10", "100", "10"},        {2, "50", "5", "50", "5"},  {3, "33.33", "3.33", "33.33", "3.33"},
+                 {4, "25", "2.5", "25", "2.5"},         {5, "20", "2", "20", "2"}, {6, "16.67", "1.67", "16.65", "1.65"}};
     for (const auto& s : steps) {
         SCOPED_TRACE(s.chosen);
         tick(kIds[s.chosen - 1]);
         for (int i = 0; i < s.chosen; ++i) {
-            EXPECT_EQ(text(u"rate"_s, kIds[i]), QString::fromLatin1(s.rate));
-            EXPECT_EQ(text(u"money"_s, kIds[i]), QString::fromLatin1(s.money));
+            const bool last = i == s.chosen - 1;
+            EXPECT_EQ(text(u"rate"_s, kIds[i]), QString::fromLatin1(last ? s.lastRate : s.rate));
+            EXPECT_EQ(text(u"money"_s, kIds[i]), QString::fromLatin1(last ? s.lastMoney : s.money));
         }
     }
     const QList<SalerShare> shares = confirm();
     ASSERT_EQ(shares.size(), 6);
     EXPECT_EQ(shares.first(), (SalerShare{u"E1"_s, 1.67, u"王小明"_s, 16.67}));
-    EXPECT_EQ(shares.last(), (SalerShare{u"E6"_s, 1.67, u"刘洋"_s, 16.67}));
+    EXPECT_EQ(shares.last(), (SalerShare{u"E6"_s, 1.65, u"刘洋"_s, 16.65}));
 }
 
 TEST_F(SalerCommissionPageTest, TypedMoneyChangesOnlyThatShare)
@@ -181,9 +182,68 @@ TEST_F(SalerCommissionPageTest, AFieldStillBeingTypedCountsOnConfirm)
     e->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([e] { return e->hasFocus(); }, 5000));
     e->selectAll();
-    QTest::keyClicks(e, u"12"_s);
+    QTest::keyClicks(e, u"7.5"_s);
     const QList<SalerShare> shares = confirm();
-    EXPECT_EQ(shares, (QList<SalerShare>{{u"E1"_s, 12, u"王小明"_s, 120}})) << "no cap on the pool";
+    EXPECT_EQ(shares, (QList<SalerShare>{{u"E1"_s, 7.5, u"王小明"_s, 75}}));
+}
+
+// Between them the salespeople never get more than the pool: Confirm refuses, says why and keeps
+// the page open for the cashier to correct.
+TEST_F(SalerCommissionPageTest, ConfirmRefusesSharesBeyondTheWhole)
+{
+    const struct
+    {
+        const char* name;
+        double amount, rate;
+        const char *kind1, *typed1, *kind2, *typed2;
+        QString refusal;
+    } cases[] = {
+        {"150 % and 50 %", 88.8, 5, "rate", "150", "rate", "50", u"提成金额合计不能大于4.44元"_s},
+        {"150 % and 50 % of nothing", 0, 5, "rate", "150", "rate", "50", u"提成比例合计不能大于100%"_s},
+        {"money beyond the pool", 200, 5, "money", "12", "money", "5", u"提成金额合计不能大于10.00元"_s},
+        {"a cent beyond the pool", 200, 5, "money", "5", "money", "5.01", u"提成金额合计不能大于10.00元"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype seen = Hud::history().count(c.refusal);
+        open(c.amount, c.rate);
+        tick(u"E1"_s);
+        tick(u"E2"_s);
+        commit(QString::fromLatin1(c.kind1), u"E1"_s, QString::fromLatin1(c.typed1));
+        commit(QString::fromLatin1(c.kind2), u"E2"_s, QString::fromLatin1(c.typed2));
+        page->findChild<QAbstractButton*>(u"salerCommission.save"_s)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Hud::history().count(c.refusal) > seen; }, 5000));
+        EXPECT_FALSE(result->isReady()) << "the page stays open";
+        commit(QString::fromLatin1(c.kind1), u"E1"_s, u"1"_s);
+        EXPECT_EQ(confirm().size(), 2) << "once corrected, Confirm closes";
+    }
+}
+
+// Reopening shows who was chosen and their shares as they were left, not a fresh page.
+TEST_F(SalerCommissionPageTest, ReopeningShowsTheCurrentChoice)
+{
+    const QList<SalerShare> before = {{u"E3"_s, 6, u"张伟"_s, 60}, {u"E1"_s, 4, u"王小明"_s, 40}};
+    page = new SalerCommissionPage(200, 5, before + QList<SalerShare>{{u"E9"_s, 1, u"已离职"_s, 10}});
+    result = std::make_unique<QCoro::Task<PageResultValue>>(AppNavigator::pushAdaptive(page, PresentKind::largeDialog));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget*>(u"salerCommission.emp.E6"_s); }, 5000));
+    for (const QString& id : kIds)
+        EXPECT_EQ(page->findChild<QCheckBox*>(u"salerCommission.tick."_s + id)->isChecked(),
+                  id == u"E1"_s || id == u"E3"_s)
+            << id.toStdString();
+    EXPECT_EQ(text(u"rate"_s, u"E3"_s), u"60"_s);
+    EXPECT_EQ(text(u"money"_s, u"E3"_s), u"6"_s);
+    EXPECT_EQ(text(u"rate"_s, u"E1"_s), u"40"_s);
+    EXPECT_EQ(text(u"money"_s, u"E1"_s), u"4"_s);
+    EXPECT_EQ(confirm(), before) << "in the order chosen; one who is no longer an employee is gone";
+
+    page = new SalerCommissionPage(200, 5, before);
+    result = std::make_unique<QCoro::Task<PageResultValue>>(AppNavigator::pushAdaptive(page, PresentKind::largeDialog));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget*>(u"salerCommission.emp.E6"_s); }, 5000));
+    tick(u"E2"_s);
+    EXPECT_EQ(confirm(), (QList<SalerShare>{{u"E3"_s, 3.33, u"张伟"_s, 33.33},
+                                            {u"E1"_s, 3.33, u"王小明"_s, 33.33},
+                                            {u"E2"_s, 3.33, u"李静"_s, 33.33}}))
+        << "a tick splits evenly among all chosen";
 }
 
 TEST_F(SalerCommissionPageTest, UntickingAndDeletingResetEverybodyToTheEvenSplit)

@@ -13,6 +13,7 @@
 #include "recharge_fixture.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QLabel>
 
@@ -279,4 +280,45 @@ TEST_F(VipAddMoneyPageTest, RetailShopsReloadTheMemberOnEveryAppearanceOthersKee
         NavHarness::settle();
         EXPECT_EQ(reloads, trade == u"2"_s ? 1 : 0);
     }
+}
+
+// The salesperson page opens again on the shares chosen, and a changed amount carries the shares'
+// money with it, so the commission sent is never a share of an amount no longer paid.
+TEST_F(VipAddMoneyPageTest, SalespeopleStayChosenAndTheirMoneyFollowsTheAmount)
+{
+    server.on(u"21002060701"_s, [](const LoopbackRequest&) {
+        JsonList list{JsonMap{{u"ID"_s, u"E1"_s}, {u"NAME"_s, u"王小明"_s}},
+                      JsonMap{{u"ID"_s, u"E2"_s}, {u"NAME"_s, u"李静"_s}}};
+        return LoopbackReply::ok(JsonMap{{u"List"_s, list}});
+    });
+    open();
+    enterPay(u"100"_s);
+    const auto openSalers = [&] {
+        tap(inPage(u"vipAddMoney.saler"_s));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return find(u"salerCommission.tick.E2"_s) != nullptr; }, 5000));
+        NavHarness::settle();
+    };
+    const auto press = [&](const QString& name) {
+        find<QAbstractButton>(name)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return find(u"SalerCommissionPage"_s) == nullptr; }, 5000));
+        NavHarness::settle();
+    };
+    openSalers();
+    find<QCheckBox>(u"salerCommission.tick.E2"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(u"salerCommission.money.E2"_s) != nullptr; }, 5000));
+    press(u"salerCommission.save"_s);
+
+    openSalers();
+    EXPECT_TRUE(find<QCheckBox>(u"salerCommission.tick.E2"_s)->isChecked()) << "the choice is shown again";
+    EXPECT_FALSE(find<QCheckBox>(u"salerCommission.tick.E1"_s)->isChecked());
+    ASSERT_NE(find<AppTextField>(u"salerCommission.money.E2"_s), nullptr);
+    EXPECT_EQ(find<AppTextField>(u"salerCommission.money.E2"_s)->text(), u"5"_s);
+    press(u"salerCommission.cancel"_s);
+
+    enterPay(u"200"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(u"vipAddMoney.total"_s) == u"250.00"_s; }, 5000));
+    confirm();
+    pay(u"现金"_s);
+    const LoopbackRequest r = call(VipRechargeRequests::kMoneyCode);
+    EXPECT_EQ(r.param(u"commissionList"_s), uR"([{"EmpID":"E2","CalcValue":5,"Money":10}])"_s);
 }

@@ -55,6 +55,20 @@ TEST_F(DemoFastSaleTest, TheRetailCompanyHasAQuickSaleRateAndEmployeesToShareIt)
     EXPECT_EQ(server.rejectedSignatures(), 0);
 }
 
+// The salon needs a salesperson on every top-up, so it has staff to choose from.
+TEST_F(DemoFastSaleTest, TheSalonHasItsOwnStaffToShareACommission)
+{
+    const LoginModel salon(J::map(
+        awaitTask(Api::login(QStringLiteral("18800000002"), QStringLiteral("admin"), QStringLiteral("demo123")))));
+    Session::instance().beginLogin(salon, QStringLiteral("3b241101-e2bb-4255-8caf-4136c566a962"));
+    ASSERT_TRUE(salon.CompanyConfig().ISNEEDSALER());
+    const QList<EmployeeModel> employees = awaitTask(CommissionRequests::salerEmployees());
+    QStringList names;
+    for (const EmployeeModel& e : employees)
+        names << e.NAME();
+    EXPECT_EQ(names, (QStringList{u"林美发"_s, u"周造型"_s}));
+}
+
 TEST_F(DemoFastSaleTest, EachQuickSaleGetsANewBill)
 {
     const QString a = awaitTask(PosRequests::submitGoodsSale(
