@@ -7,7 +7,7 @@
 #include "core/platform/server_image_view.h"
 #include "core/ui/activation_keys.h"
 #include "core/ui/theme/app_images.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QKeyEvent>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "core/report/report_query.h"
 #include "core/report/report_simple_page.h"
 #include "features/pos/pos_requests.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/stock/stock_requests.h"
 #include "features/vip/vip_requests.h"
 #include "features/vip_recharge/vip_recharge_requests.h"
