@@ -11,7 +11,7 @@
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route_view_transition.h"
 #include "features/pos/goods_sale_page.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/vip/choose_vip_info_page.h"
 #include "server/loopback_server.h"
 

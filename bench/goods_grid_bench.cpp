@@ -4,7 +4,7 @@
 #include "bench_server.h"
 #include "core/app/deploy_settings.h"
 #include "core/ui/nav/frame_scheduler.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "server/loopback_server.h"
 #include "shared/widgets/goods_cells.h"
 #include "shared/widgets/goods_sale_view.h"

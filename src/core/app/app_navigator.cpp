@@ -346,11 +346,7 @@ Route* AppNavigator::hostRouteCoveredByPane(QWidget* context)
 
 bool AppNavigator::isAdaptivePopup(const QWidget* context)
 {
-    for (const QWidget* w = context; w; w = w->parentWidget())
-        if (auto* view = qobject_cast<const RouteView*>(w); view && view->route())
-            if (view->route()->presentation())
-                return true;
-    return false;
+    return RouteView::isInPresentedRoute(context);
 }
 
 bool AppNavigator::shouldBridgePaneLifecycle(Route* bridgedRoute)

@@ -21,7 +21,7 @@
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
-#include "features/reports/widgets/report_image.h"
+#include "core/ui/report_image.h"
 
 #include <QAbstractButton>
 #include <QApplication>

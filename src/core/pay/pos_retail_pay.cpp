@@ -11,7 +11,7 @@
 #include "core/utils/completion.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <qcoro/qcorotimer.h>
 

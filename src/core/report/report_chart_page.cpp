@@ -15,8 +15,8 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/ui/window_class.h"
-#include "features/reports/widgets/report_row_shell.h"
-#include "features/reports/widgets/report_segment_bar.h"
+#include "core/report/report_row_shell.h"
+#include "core/report/report_segment_bar.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -7,7 +7,6 @@
 #include "core/session/session.h"
 #include "core/ui/hud.h"
 #include "core/utils/fmt.h"
-#include "features/common/filter_date_shop_page.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -191,12 +190,27 @@ QStringList localizedReportTabTitles(const S& s)
     return {u"Today"_s, u"Yesterday"_s, u"7 days"_s, u"30 days"_s, u"Custom"_s};
 }
 
+namespace {
+
+ReportOtherOpener& dateShopOpener()
+{
+    static ReportOtherOpener opener;
+    return opener;
+}
+
+} // namespace
+
+bool ReportOther::setDateShopOpener(ReportOtherOpener opener)
+{
+    dateShopOpener() = std::move(opener);
+    return true;
+}
+
 QCoro::Task<std::optional<ReportOtherResult>> ReportOther::dateShop(QWidget* context, ReportQuery query)
 {
-    auto* page = new FilterDateShopPage(query.begin(), query.end());
-    const PageResultValue picked = co_await AppNavigator::pushAdaptive(page, PresentKind::side, true, context);
-    if (!picked.canConvert<FilterDateShopResult>() || !picked.isValid())
+    const ReportOtherOpener opener = dateShopOpener();
+    if (!opener)
         co_return std::nullopt;
-    const auto result = picked.value<FilterDateShopResult>();
-    co_return ReportOtherResult{result.begin, result.end, result.shops, JsonMap()};
+    std::optional<ReportOtherResult> result = co_await opener(context, query);
+    co_return result;
 }

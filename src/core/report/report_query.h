@@ -117,4 +117,6 @@ class ReportOther
 public:
     // The date-and-shop filter as a side sheet on the query's range; none when left unconfirmed.
     static QCoro::Task<std::optional<ReportOtherResult>> dateShop(QWidget* context, ReportQuery query);
+    // The page behind dateShop lives with the shared filters; that feature installs it at load.
+    static bool setDateShopOpener(ReportOtherOpener opener);
 };

@@ -13,7 +13,7 @@
 #include "core/utils/a11y_format.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
-#include "features/reports/widgets/report_row_shell.h"
+#include "core/report/report_row_shell.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

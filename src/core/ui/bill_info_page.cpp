@@ -72,11 +72,6 @@ private:
     std::function<void()> onPull_;
 };
 
-QString tr3(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
 // An amount that is not finite or has more digits than a line shows is the empty value.
 QString money(const Json& v)
 {
@@ -85,15 +80,15 @@ QString money(const Json& v)
 
 QString times()
 {
-    return tr3(u"次"_s, u"次"_s, u" times"_s);
+    return L10n::text(u"次"_s, u"次"_s, u" times"_s);
 }
 QString pts()
 {
-    return tr3(u"分"_s, u"分"_s, u" pts"_s);
+    return L10n::text(u"分"_s, u"分"_s, u" pts"_s);
 }
 QString points()
 {
-    return tr3(u"积分"_s, u"積分"_s, u" points"_s);
+    return L10n::text(u"积分"_s, u"積分"_s, u" points"_s);
 }
 
 // Epoch milliseconds, digit texts and date texts all read as dates; what reads as none is shown raw.
@@ -337,44 +332,44 @@ private:
 QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic)
 {
     QList<QWidget*> lines;
-    lines << line(tr3(u"商品/服务"_s, u"商品/服務"_s, u"Product/service"_s), d.GOODSNAME(), classic, d.GOODSED())
-          << line(tr3(u"编号"_s, u"編號"_s, u"Code"_s), d.GOODSCODE(), classic);
+    lines << line(L10n::text(u"商品/服务"_s, u"商品/服務"_s, u"Product/service"_s), d.GOODSNAME(), classic, d.GOODSED())
+          << line(L10n::text(u"编号"_s, u"編號"_s, u"Code"_s), d.GOODSCODE(), classic);
     const double qty = d.QTY();
     if (a == 1 || a == 2) {
         const bool hasPaid = qty != 0;
         const double paidPrice = hasPaid ? d.PAYPRICE() / qty : 0;
         const bool struck = hasPaid && Fmt::fixed(d.PRICE(), 2) != Fmt::fixed(paidPrice, 2);
-        lines << line(d.ISVIPPRICE() ? tr3(u"会员价"_s, u"會員價"_s, u"Member price"_s)
-                                     : tr3(u"单价"_s, u"單價"_s, u"Unit price"_s),
+        lines << line(d.ISVIPPRICE() ? L10n::text(u"会员价"_s, u"會員價"_s, u"Member price"_s)
+                                     : L10n::text(u"单价"_s, u"單價"_s, u"Unit price"_s),
                       money(d.PRICE()), classic, struck);
         if (!hasPaid || struck)
-            lines << line(tr3(u"折扣价"_s, u"折扣價"_s, u"Discounted price"_s), hasPaid ? money(paidPrice) : u"—"_s,
+            lines << line(L10n::text(u"折扣价"_s, u"折扣價"_s, u"Discounted price"_s), hasPaid ? money(paidPrice) : u"—"_s,
                           classic);
-        lines << line(tr3(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::g(qty), classic)
-              << line(tr3(u"折扣率"_s, u"折扣率"_s, u"Discount rate"_s), Fmt::fixed(d.DISCOUNT() * 100, 2) + u"%"_s,
+        lines << line(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::g(qty), classic)
+              << line(L10n::text(u"折扣率"_s, u"折扣率"_s, u"Discount rate"_s), Fmt::fixed(d.DISCOUNT() * 100, 2) + u"%"_s,
                       classic)
-              << line(tr3(u"小计"_s, u"小計"_s, u"Subtotal"_s), money(d.PAYPRICE()), classic);
+              << line(L10n::text(u"小计"_s, u"小計"_s, u"Subtotal"_s), money(d.PAYPRICE()), classic);
     } else if (a == 3) {
-        lines << line(tr3(u"原有次数"_s, u"原有次數"_s, u"Original count"_s), Fmt::g(d.CURCOUNT()) + times(), classic)
-              << line(tr3(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::g(qty) + times(), classic)
-              << line(tr3(u"剩余次数"_s, u"剩餘次數"_s, u"Remaining count"_s), Fmt::g(d.CURCOUNT() - qty) + times(),
+        lines << line(L10n::text(u"原有次数"_s, u"原有次數"_s, u"Original count"_s), Fmt::g(d.CURCOUNT()) + times(), classic)
+              << line(L10n::text(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::g(qty) + times(), classic)
+              << line(L10n::text(u"剩余次数"_s, u"剩餘次數"_s, u"Remaining count"_s), Fmt::g(d.CURCOUNT() - qty) + times(),
                       classic);
     } else if (a == 4) {
-        lines << line(tr3(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()), classic)
-              << line(tr3(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic)
-              << line(tr3(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::g(qty) + times(), classic);
+        lines << line(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()), classic)
+              << line(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic)
+              << line(L10n::text(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::g(qty) + times(), classic);
     } else if (a == 5) {
-        lines << line(tr3(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(d.PAYINTEGRAL()) + pts(), classic)
-              << line(tr3(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::g(qty), classic)
-              << line(tr3(u"小计"_s, u"小計"_s, u"Subtotal"_s), Fmt::g(d.PAYINTEGRAL() * qty) + points(), classic);
+        lines << line(L10n::text(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(d.PAYINTEGRAL()) + pts(), classic)
+              << line(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::g(qty), classic)
+              << line(L10n::text(u"小计"_s, u"小計"_s, u"Subtotal"_s), Fmt::g(d.PAYINTEGRAL() * qty) + points(), classic);
     } else if (a == 7) {
-        lines << line(tr3(u"充值次数"_s, u"充值次數"_s, u"Recharge count"_s), Fmt::g(qty) + times(), classic)
-              << line(tr3(u"充后次数"_s, u"充後次數"_s, u"Count after recharge"_s), Fmt::g(d.CURCOUNT() + qty) + times(),
+        lines << line(L10n::text(u"充值次数"_s, u"充值次數"_s, u"Recharge count"_s), Fmt::g(qty) + times(), classic)
+              << line(L10n::text(u"充后次数"_s, u"充後次數"_s, u"Count after recharge"_s), Fmt::g(d.CURCOUNT() + qty) + times(),
                       classic)
-              << line(tr3(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic);
+              << line(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic);
     } else if (a == 8) {
-        lines << line(tr3(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()), classic)
-              << line(tr3(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic);
+        lines << line(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()), classic)
+              << line(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic);
     }
 
     auto* image = new ServerImageView({.folder = u"goodsimage"_s,
@@ -402,51 +397,51 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
         return line(label, value, classic, deleted);
     };
 
-    section(tr3(u"单据信息"_s, u"單據信息"_s, u"Document details"_s),
-            {ln(tr3(u"单据编号"_s, u"單據編號"_s, u"Bill number"_s), bill.BILLNO()),
-             ln(tr3(u"单据类型"_s, u"單據類型"_s, u"Bill type"_s), bill.BILLTYPENAME()),
-             ln(tr3(u"单据状态"_s, u"單據狀態"_s, u"Bill status"_s),
-                bill.ISCANCEL() ? tr3(u"已作废"_s, u"已作廢"_s, u"Voided"_s) : tr3(u"正常"_s, u"正常"_s, u"Normal"_s))},
+    section(L10n::text(u"单据信息"_s, u"單據信息"_s, u"Document details"_s),
+            {ln(L10n::text(u"单据编号"_s, u"單據編號"_s, u"Bill number"_s), bill.BILLNO()),
+             ln(L10n::text(u"单据类型"_s, u"單據類型"_s, u"Bill type"_s), bill.BILLTYPENAME()),
+             ln(L10n::text(u"单据状态"_s, u"單據狀態"_s, u"Bill status"_s),
+                bill.ISCANCEL() ? L10n::text(u"已作废"_s, u"已作廢"_s, u"Voided"_s) : L10n::text(u"正常"_s, u"正常"_s, u"Normal"_s))},
             u"bill-section-document"_s, Glyph::document);
     if (bill.has(u"VIPID"_s))
-        section(tr3(u"会员信息"_s, u"會員信息"_s, u"Member information"_s),
-                {ln(tr3(u"会员编号"_s, u"會員編號"_s, u"Member number"_s), bill.VIPCODE()),
-                 ln(tr3(u"会员名称"_s, u"會員名稱"_s, u"Member name"_s), bill.VIPNAME(), bill.VIPED())},
+        section(L10n::text(u"会员信息"_s, u"會員信息"_s, u"Member information"_s),
+                {ln(L10n::text(u"会员编号"_s, u"會員編號"_s, u"Member number"_s), bill.VIPCODE()),
+                 ln(L10n::text(u"会员名称"_s, u"會員名稱"_s, u"Member name"_s), bill.VIPNAME(), bill.VIPED())},
                 u"bill-section-member"_s, Glyph::account);
     if ((a >= 0 && a <= 2) || (a >= 6 && a <= 8) || a == 10) {
         const double paid = a <= 2 ? bill.PAYMONEY() : (a == 10 ? bill.EXPENDMONEY() : bill.ADDMONEY());
         QList<QWidget*> lines{ln(bill.PAYTYPENAME(), money(paid))};
         if (bill.has(u"PAYTYPENAME1"_s))
             lines << ln(bill.PAYTYPENAME1(), money(bill.PAYMONEY1()));
-        section(tr3(u"支付信息"_s, u"支付信息"_s, u"Payment information"_s), lines, u"bill-section-payment"_s,
+        section(L10n::text(u"支付信息"_s, u"支付信息"_s, u"Payment information"_s), lines, u"bill-section-payment"_s,
                 Glyph::wallet);
     }
     if (a >= 0 && a <= 2)
-        section(tr3(u"优惠与积分"_s, u"優惠與積分"_s, u"Discounts and points"_s),
-                {ln(tr3(u"优惠金额"_s, u"優惠金額"_s, u"Discount amount"_s), money(bill.FAVORMONEY())),
-                 ln(tr3(u"优惠券"_s, u"優惠券"_s, u"Coupon"_s), money(bill.COUPONMONEY())),
-                 ln(tr3(u"积分抵现"_s, u"積分抵現"_s, u"Points offset"_s), money(bill.INTEGRALMONEY())),
-                 ln(tr3(u"支付积分"_s, u"支付積分"_s, u"Points paid"_s), Fmt::zi(bill.PAYINTEGRAL()) + pts())},
+        section(L10n::text(u"优惠与积分"_s, u"優惠與積分"_s, u"Discounts and points"_s),
+                {ln(L10n::text(u"优惠金额"_s, u"優惠金額"_s, u"Discount amount"_s), money(bill.FAVORMONEY())),
+                 ln(L10n::text(u"优惠券"_s, u"優惠券"_s, u"Coupon"_s), money(bill.COUPONMONEY())),
+                 ln(L10n::text(u"积分抵现"_s, u"積分抵現"_s, u"Points offset"_s), money(bill.INTEGRALMONEY())),
+                 ln(L10n::text(u"支付积分"_s, u"支付積分"_s, u"Points paid"_s), Fmt::zi(bill.PAYINTEGRAL()) + pts())},
                 u"bill-section-discount"_s, Glyph::ticket);
     if (a == 5)
-        section(tr3(u"积分兑换"_s, u"積分兌換"_s, u"Points redemption"_s),
-                {ln(tr3(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(bill.PAYINTEGRAL()) + points())}, {}, Glyph::document);
+        section(L10n::text(u"积分兑换"_s, u"積分兌換"_s, u"Points redemption"_s),
+                {ln(L10n::text(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(bill.PAYINTEGRAL()) + points())}, {}, Glyph::document);
     if (a == 6) {
         const double added = bill.ADDMONEY() + bill.PAYMONEY1() + bill.GIFTMONEY();
-        section(tr3(u"充值信息"_s, u"充值信息"_s, u"Recharge information"_s),
-                {ln(tr3(u"赠送金额"_s, u"贈送金額"_s, u"Gift amount"_s), money(bill.GIFTMONEY())),
-                 ln(tr3(u"增加金额"_s, u"增加金額"_s, u"Amount added"_s), money(added)),
-                 ln(tr3(u"当前余额"_s, u"當前餘額"_s, u"Current balance"_s), money(added + bill.CURRMONEY()))},
+        section(L10n::text(u"充值信息"_s, u"充值信息"_s, u"Recharge information"_s),
+                {ln(L10n::text(u"赠送金额"_s, u"贈送金額"_s, u"Gift amount"_s), money(bill.GIFTMONEY())),
+                 ln(L10n::text(u"增加金额"_s, u"增加金額"_s, u"Amount added"_s), money(added)),
+                 ln(L10n::text(u"当前余额"_s, u"當前餘額"_s, u"Current balance"_s), money(added + bill.CURRMONEY()))},
                 u"bill-section-recharge"_s, Glyph::add);
     }
     if (a >= 0 && qint64(std::trunc(bill.GETINTEGRAL())) != 0)
-        section(tr3(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s),
-                {ln(tr3(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s), Fmt::zi(bill.GETINTEGRAL()) + pts())},
+        section(L10n::text(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s),
+                {ln(L10n::text(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s), Fmt::zi(bill.GETINTEGRAL()) + pts())},
                 u"bill-section-earned"_s, Glyph::star);
     if (a == 10)
-        section(tr3(u"支出信息"_s, u"支出信息"_s, u"Expense information"_s),
-                {ln(tr3(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s), bill.ITEMNAME()),
-                 ln(tr3(u"经办人"_s, u"經辦人"_s, u"Handled by"_s), bill.EMPNAME())},
+        section(L10n::text(u"支出信息"_s, u"支出信息"_s, u"Expense information"_s),
+                {ln(L10n::text(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s), bill.ITEMNAME()),
+                 ln(L10n::text(u"经办人"_s, u"經辦人"_s, u"Handled by"_s), bill.EMPNAME())},
                 {}, Glyph::document);
     const QList<BillInfoDetailModel> goods = bill.GoodsList();
     if (a >= 0 && !goods.isEmpty()) {
@@ -466,24 +461,24 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
             sumQty += goods[i].QTY();
             sumPoints += goods[i].PAYINTEGRAL() * goods[i].QTY();
         }
-        const QString total = tr3(u"合计"_s, u"合計"_s, u"Total"_s);
+        const QString total = L10n::text(u"合计"_s, u"合計"_s, u"Total"_s);
         if (a == 1 || a == 2)
             lines << ln(total, sumPay ? money(Json(*sumPay)) : u"¥"_s + Fmt::kNoAmount);
         else if (a == 3 || a == 4)
             lines << ln(total, Fmt::g(sumQty) + times());
         else if (a == 5)
             lines << ln(total, Fmt::g(sumPoints) + points());
-        section(tr3(u"单据明细"_s, u"單據明細"_s, u"Bill details"_s), lines, u"bill-section-details"_s, Glyph::list);
+        section(L10n::text(u"单据明细"_s, u"單據明細"_s, u"Bill details"_s), lines, u"bill-section-details"_s, Glyph::list);
     }
     if (bill.has(u"COMMISSIONREMARK"_s))
-        section(tr3(u"销售人员及提成"_s, u"銷售人員及提成"_s, u"Salesperson and commission"_s),
-                {ln(tr3(u"提成说明"_s, u"提成說明"_s, u"Commission note"_s), bill.COMMISSIONREMARK())}, {}, Glyph::document);
+        section(L10n::text(u"销售人员及提成"_s, u"銷售人員及提成"_s, u"Salesperson and commission"_s),
+                {ln(L10n::text(u"提成说明"_s, u"提成說明"_s, u"Commission note"_s), bill.COMMISSIONREMARK())}, {}, Glyph::document);
     if (bill.has(u"REMARK"_s)) {
         auto* remark = new ElidedLabel(bill.REMARK(), 0);
         remark->setObjectName(u"bill-remark"_s);
         remark->setTextFormat(Qt::PlainText);
         remark->setWordWrap(true);
-        section(tr3(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s), {remark}, {}, Glyph::document);
+        section(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s), {remark}, {}, Glyph::document);
     }
     const QString photoId = bill.BILLID().isEmpty() ? pageBillId : bill.BILLID();
     const QStringList names = BillInfoPage::photoNames(photoId, bill.IMAGECOUNT());
@@ -494,14 +489,14 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
         flow->setContentsMargins(0, 0, 0, 0);
         for (int i = 0; i < names.size(); ++i)
             flow->addWidget(new BillThumb(names, i));
-        section(tr3(u"单据图片"_s, u"單據圖片"_s, u"Bill images"_s), {strip}, {}, Glyph::document);
+        section(L10n::text(u"单据图片"_s, u"單據圖片"_s, u"Bill images"_s), {strip}, {}, Glyph::document);
     }
-    QList<QWidget*> ops{ln(tr3(u"操作人"_s, u"操作人"_s, u"Operator"_s), bill.USERNAME()),
-                        ln(tr3(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s), dateText(bill.WRITETIME(), true))};
+    QList<QWidget*> ops{ln(L10n::text(u"操作人"_s, u"操作人"_s, u"Operator"_s), bill.USERNAME()),
+                        ln(L10n::text(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s), dateText(bill.WRITETIME(), true))};
     if (bill.ISCANCEL())
-        ops << ln(tr3(u"作废人"_s, u"作廢人"_s, u"Voided by"_s), bill.CANCELERNAME())
-            << ln(tr3(u"作废时间"_s, u"作廢時間"_s, u"Voided at"_s), dateText(bill.CANCELTIME(), true));
-    section(tr3(u"操作信息"_s, u"操作信息"_s, u"Operation information"_s), ops, u"bill-section-operations"_s,
+        ops << ln(L10n::text(u"作废人"_s, u"作廢人"_s, u"Voided by"_s), bill.CANCELERNAME())
+            << ln(L10n::text(u"作废时间"_s, u"作廢時間"_s, u"Voided at"_s), dateText(bill.CANCELTIME(), true));
+    section(L10n::text(u"操作信息"_s, u"操作信息"_s, u"Operation information"_s), ops, u"bill-section-operations"_s,
             Glyph::history);
     return out;
 }
@@ -722,7 +717,7 @@ QCoro::Task<void> BillInfoPage::load()
     if (billId_.trimmed().isEmpty()) {
         bill_.reset();
         loading_ = false;
-        error_ = tr3(u"单据编号为空，无法读取详情。"_s, u"單據編號為空，無法讀取詳情。"_s,
+        error_ = L10n::text(u"单据编号为空，无法读取详情。"_s, u"單據編號為空，無法讀取詳情。"_s,
                      u"Bill ID is missing, so its details cannot be loaded."_s);
         rebuild();
         co_return;
@@ -730,7 +725,7 @@ QCoro::Task<void> BillInfoPage::load()
     if (!BillEntry::isValid(entryType_)) {
         bill_.reset();
         loading_ = false;
-        error_ = tr3(u"单据类型不受支持。"_s, u"單據類型不受支持。"_s, u"This bill type is not supported."_s);
+        error_ = L10n::text(u"单据类型不受支持。"_s, u"單據類型不受支持。"_s, u"This bill type is not supported."_s);
         rebuild();
         co_return;
     }
@@ -743,12 +738,12 @@ QCoro::Task<void> BillInfoPage::load()
         const JsonMap data = co_await Api::callMap(kLoadCode, readParams(entryType_, billId_));
         const JsonMap obj = J::map(data.value(u"obj"_s));
         if (obj.isEmpty())
-            throw ApiException(tr3(u"未找到单据信息，请重试。"_s, u"未找到單據信息，請重試。"_s,
+            throw ApiException(L10n::text(u"未找到单据信息，请重试。"_s, u"未找到單據信息，請重試。"_s,
                                    u"Bill details were not found. Please try again."_s));
         const BillInfoModel model(obj);
         const QString got = model.BILLID().trimmed();
         if (!got.isEmpty() && got != wanted)
-            throw ApiException(tr3(u"返回的单据编号与请求不符。"_s, u"返回的單據編號與請求不符。"_s,
+            throw ApiException(L10n::text(u"返回的单据编号与请求不符。"_s, u"返回的單據編號與請求不符。"_s,
                                    u"The returned bill ID does not match the request."_s));
         if (self && g == self->loadGeneration_) {
             self->bill_ = model;
@@ -786,14 +781,14 @@ QCoro::Task<void> BillInfoPage::print()
     const int g = loadGeneration_;
     setBusy(true);
     try {
-        const bool yes = co_await Dialogs::ask(tr3(u"您是否要重新打印小票？"_s, u"您是否要重新打印小票？"_s,
+        const bool yes = co_await Dialogs::ask(L10n::text(u"您是否要重新打印小票？"_s, u"您是否要重新打印小票？"_s,
                                                    u"Do you want to print this receipt again?"_s));
         // A load meanwhile may have changed the bill: print only what is still shown.
         if (yes && self && g == self->loadGeneration_ && self->bill_ && self->canWrite(*self->bill_)
             && receiptModeFor(self->bill_->BILLTYPE()) == mode && Purview::guard(kPrintPermission)) {
             const bool printed = co_await PrintManager::instance().printWithBillID(self->bill_->BILLID(), *mode);
             if (self && !printed)
-                Hud::message(tr3(u"小票未打印，请检查打印机设置后重试。"_s, u"小票未打印，請檢查打印機設置後重試。"_s,
+                Hud::message(L10n::text(u"小票未打印，请检查打印机设置后重试。"_s, u"小票未打印，請檢查打印機設置後重試。"_s,
                                  u"The receipt was not printed. Check the printer settings and try again."_s));
         }
     } catch (...) {
@@ -816,14 +811,14 @@ QCoro::Task<void> BillInfoPage::cancel()
     setBusy(true);
     try {
         const bool yes = co_await Dialogs::ask(
-            tr3(u"您是否要作废单据？"_s, u"您是否要作廢單據？"_s, u"Do you want to void this bill?"_s));
+            L10n::text(u"您是否要作废单据？"_s, u"您是否要作廢單據？"_s, u"Do you want to void this bill?"_s));
         if (yes && self && g == self->loadGeneration_ && self->bill_ && self->canWrite(*self->bill_)
             && voidCodeFor(self->entryType_) == code && Purview::guard(kVoidPermission)) {
             JsonMap params;
             params.insert(u"BillId"_s, self->bill_->BILLID());
             co_await Api::call(*code, params);
             if (self && g == self->loadGeneration_) {
-                Hud::loading(tr3(u"单据已作废。"_s, u"單據已作廢。"_s, u"Bill voided."_s));
+                Hud::loading(L10n::text(u"单据已作废。"_s, u"單據已作廢。"_s, u"Bill voided."_s));
                 Navigator* nav = Navigator::of(self);
                 if (nav && nav->canPop()) {
                     self->busy_ = false;
@@ -850,13 +845,13 @@ QWidget* BillInfoPage::buildFailure()
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(12);
-    auto* text = new QLabel(error_.value_or(tr3(u"单据尚未加载"_s, u"單據尚未加載"_s, u"Bill details have not loaded"_s)));
+    auto* text = new QLabel(error_.value_or(L10n::text(u"单据尚未加载"_s, u"單據尚未加載"_s, u"Bill details have not loaded"_s)));
     text->setObjectName(u"bill-failure-text"_s);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     UiText::apply(text, t, t.textTheme.bodyLarge, t.scheme.onSurface);
     col->addWidget(text);
-    auto* retry = new PaintedButton(tr3(u"重新加载"_s, u"重新加載"_s, u"Retry"_s),
+    auto* retry = new PaintedButton(L10n::text(u"重新加载"_s, u"重新加載"_s, u"Retry"_s),
                                     PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
     retry->setObjectName(u"bill-retry"_s);
     retry->setIcon(UiGlyphs::icon(Glyph::refresh, t.scheme.onPrimary, 18));
@@ -957,7 +952,7 @@ QWidget* BillInfoPage::buildBottom()
     };
     QPointer<BillInfoPage> self = this;
     if (code) {
-        const QString label = tr3(u"作废"_s, u"作廢"_s, u"Void"_s);
+        const QString label = L10n::text(u"作废"_s, u"作廢"_s, u"Void"_s);
         PaintedButton* voidButton =
             classic ? new PaintedButton(label, PaintedButton::filledLook(
                                                    [](const QWidget* w) { return AppTheme::of(w).scheme.primary; }))
@@ -974,7 +969,7 @@ QWidget* BillInfoPage::buildBottom()
         });
     }
     if (mode) {
-        add(new PaintedButton(tr3(u"打印"_s, u"打印"_s, u"Print"_s),
+        add(new PaintedButton(L10n::text(u"打印"_s, u"打印"_s, u"Print"_s),
                               PaintedButton::outlinedLook(
                                   [](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
                                   [](const QWidget* w) { return AppTheme::of(w).scheme.outline; })),
@@ -992,7 +987,7 @@ void BillInfoPage::rebuild()
 {
     const bool classic = isClassicUi(AppTheme::of(this));
     NavScaffoldOptions o;
-    o.title = tr3(u"单据详情"_s, u"單據詳情"_s, u"Bill details"_s);
+    o.title = L10n::text(u"单据详情"_s, u"單據詳情"_s, u"Bill details"_s);
     o.body = buildBody();
     o.brandHeader = !classic;
     o.headerHeight = 88;
@@ -1129,7 +1124,7 @@ BillPhotosPage::BillPhotosPage(QStringList names, int initialIndex, QWidget* par
 
 QString BillPhotosPage::photoTitle(int index, int count)
 {
-    return tr3(u"第 %1 张图片，共 %2 张"_s, u"第 %1 張圖片，共 %2 張"_s, u"Photo %1 of %2"_s)
+    return L10n::text(u"第 %1 张图片，共 %2 张"_s, u"第 %1 張圖片，共 %2 張"_s, u"Photo %1 of %2"_s)
         .arg(index + 1)
         .arg(count);
 }

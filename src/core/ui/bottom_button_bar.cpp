@@ -1,7 +1,8 @@
 #include "core/ui/bottom_button_bar.h"
 
-#include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/ui/nav/route.h"
+#include "core/ui/nav/route_view.h"
 #include "core/ui/form/form_submit.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
@@ -63,7 +64,7 @@ bool BottomButtonBar::classic() const
 
 bool BottomButtonBar::isPopupForm() const
 {
-    return !classic() && AppNavigator::isAdaptivePopup(this);
+    return !classic() && RouteView::isInPresentedRoute(this);
 }
 
 bool BottomButtonBar::rightAligned() const

@@ -2,7 +2,7 @@
 
 #include "core/model/j.h"
 #include "core/utils/fmt.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/vip/vip_requests.h"
 
 using namespace Qt::StringLiterals;

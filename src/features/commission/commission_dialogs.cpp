@@ -18,8 +18,8 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "features/commission/commission_calc.h"
-#include "features/pos/widgets/pos_retail_calc.h"
-#include "features/reports/widgets/report_image.h"
+#include "shared/sale/pos_retail_calc.h"
+#include "core/ui/report_image.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>

@@ -20,7 +20,7 @@
 #include "features/commission/commission_calc.h"
 #include "features/commission/commission_requests.h"
 #include "features/commission/goods_commission_set_page.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QBoxLayout>
 #include <QFrame>

@@ -21,8 +21,8 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/commission/commission_requests.h"
-#include "features/pos/widgets/pos_checkout_widgets.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "core/ui/bin_button.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -15,6 +15,24 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The report pages' custom filter: this page as a side sheet on the query's range.
+QCoro::Task<std::optional<ReportOtherResult>> openDateShop(QWidget* context, ReportQuery query)
+{
+    auto* page = new FilterDateShopPage(query.begin(), query.end());
+    const PageResultValue picked = co_await AppNavigator::pushAdaptive(page, PresentKind::side, true, context);
+    if (!picked.canConvert<FilterDateShopResult>() || !picked.isValid())
+        co_return std::nullopt;
+    const auto result = picked.value<FilterDateShopResult>();
+    co_return ReportOtherResult{result.begin, result.end, result.shops, JsonMap()};
+}
+
+[[maybe_unused]] const bool kDateShopOpener = ReportOther::setDateShopOpener(
+    [](QWidget* context, const ReportQuery& query) { return openDateShop(context, query); });
+
+} // namespace
+
 FilterDateShopPage::FilterDateShopPage(const QDateTime& begin, const QDateTime& end, QWidget* parent)
     : AppPage(parent), begin_(begin), end_(end)
 {

@@ -1,6 +1,7 @@
 #include "features/goods/add_goods_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
@@ -23,6 +24,9 @@ using namespace Qt::StringLiterals;
 namespace R = GoodsCatalogRequests;
 
 namespace {
+
+// The sale views' empty goods grid opens this page by name.
+[[maybe_unused]] const bool kRoute = PageRoutes::add(u"AddGoodsPage"_s, [](const JsonMap&) { return new AddGoodsPage; });
 
 QString photoTitle(bool goods)
 {

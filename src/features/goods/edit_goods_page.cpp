@@ -14,7 +14,7 @@
 #include "core/ui/window_class.h"
 #include "features/goods/goods_images.h"
 #include "features/goods/goods_requests.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,6 +1,7 @@
 #include "features/goods/goods_detail_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/session/purview.h"
@@ -20,8 +21,7 @@
 #include "features/goods/edit_goods_page.h"
 #include "features/goods/goods_requests.h"
 #include "features/goods/goods_stock_move_page.h"
-#include "features/pos/widgets/pos_retail_calc.h"
-#include "features/stock/goods_stock_info_page.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/goods_cells.h"
 
 #include <QFontMetrics>
@@ -346,7 +346,7 @@ QCoro::Task<void> GoodsDetailPage::stockAction(int index)
     else if (index == 1)
         AppNavigator::push(new GoodsOutStockPage(model_), this);
     else
-        AppNavigator::pushFrom(new GoodsStockInfoPage(model_, QString()), this);
+        PageRoutes::open(u"GoodsStockInfoPage"_s, this, model_.values(), true);
     co_return;
 }
 

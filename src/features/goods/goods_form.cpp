@@ -20,7 +20,7 @@
 #include "features/goods/goods_b_views.h"
 #include "features/goods/goods_type_page.h"
 #include "features/goods/goods_unit_page.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,6 +1,7 @@
 #include "features/goods/goods_type_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/platform/server_image.h"
@@ -28,6 +29,11 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// The goods-type sidebar of the sale views opens this page by name.
+[[maybe_unused]] const bool kRoute = PageRoutes::add(u"GoodsTypePage"_s, [](const JsonMap&) { return new GoodsTypePage; });
+} // namespace
 namespace R = GoodsCatalogRequests;
 
 namespace {

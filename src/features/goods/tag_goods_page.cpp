@@ -24,7 +24,7 @@
 #include "features/goods/add_goods_page.h"
 #include "features/goods/goods_b_views.h"
 #include "features/goods/goods_requests.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/goods_cells.h"
 #include "shared/widgets/goods_tags.h"
 #include "shared/widgets/goods_thumbnail.h"

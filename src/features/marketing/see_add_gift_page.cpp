@@ -1,5 +1,6 @@
 #include "features/marketing/see_add_gift_page.h"
 
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/ui/adaptive/page_body.h"
@@ -15,6 +16,12 @@
 #include <QBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// A top-up's gift rule opens this page by name, on the rule's map.
+[[maybe_unused]] const bool kRoute =
+    PageRoutes::add(u"SeeAddGiftPage"_s, [](const JsonMap& rule) { return new SeeAddGiftPage(AddGiftModel(rule)); });
+} // namespace
 
 SeeAddGiftPage::SeeAddGiftPage(AddGiftModel rule, QWidget* parent)
     : AppPage(parent), PageLifecycle(this), rule_(std::move(rule))

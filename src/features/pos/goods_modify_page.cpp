@@ -29,7 +29,7 @@
 #include "core/utils/fmt.h"
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/pos_checkout_widgets.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QAbstractButton>
 #include <algorithm>

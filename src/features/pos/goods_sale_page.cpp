@@ -27,7 +27,7 @@
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/checkout_line_list.h"
 #include "features/pos/widgets/pos_checkout_widgets.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
 
 #include <QApplication>

@@ -27,7 +27,7 @@
 #include "features/pos/widgets/pos_cart_host.h"
 #include "features/pos/widgets/pos_focus_order.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_scan_sale_view.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
 #include "shared/widgets/calculator.h"

@@ -1,6 +1,7 @@
 #include "features/pos/pos_complete_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/app/deploy_settings.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
@@ -25,9 +26,8 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/pos/pos_requests.h"
-#include "features/pos/widgets/pos_retail_calc.h"
-#include "features/shell/unwired_pages.h"
-#include "features/vip/wide_actions_frame.h"
+#include "shared/sale/pos_retail_calc.h"
+#include "core/ui/wide_actions_frame.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -698,7 +698,7 @@ void PosCompletePage::giftCoupon()
     launchDetached([self = QPointer<PosCompletePage>(this)]() -> QCoro::Task<void> {
         if (!self)
             co_return;
-        QCoro::Task<PageResultValue> shown = openUnwiredPage(u"AddDirectCouponPage"_s, self);
+        QCoro::Task<PageResultValue> shown = PageRoutes::open(u"AddDirectCouponPage"_s, self);
         co_await std::move(shown);
     });
 }

@@ -22,8 +22,7 @@
 #include "core/ui/nav/navigator.h"
 #include "features/pos/pos_vip_page.h"
 #include "features/pos/temp_sale_page.h"
-#include "features/reports/widgets/report_image.h"
-#include "features/shell/unwired_pages.h"
+#include "core/ui/report_image.h"
 #include "features/vip/vip_requests.h"
 
 #include <QBoxLayout>

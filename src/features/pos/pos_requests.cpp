@@ -6,7 +6,7 @@
 #include "core/net/api_exception.h"
 #include "core/platform/server_image.h"
 #include "core/session/session.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 
 using namespace Qt::StringLiterals;
 

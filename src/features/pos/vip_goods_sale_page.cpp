@@ -22,7 +22,7 @@
 #include "core/utils/fmt.h"
 #include "features/pos/widgets/pos_cart_host.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
 #include "shared/widgets/calculator.h"
 #include "shared/widgets/goods_sale_view.h"

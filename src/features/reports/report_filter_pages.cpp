@@ -25,22 +25,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString tr3(const QString& zh, const QString& hant, const QString& en)
-{
-    return L10n::text(zh, hant, en);
-}
-
 QString startTitle()
 {
-    return tr3(u"起始日期"_s, u"起始日期"_s, u"Start date"_s);
+    return L10n::text(u"起始日期"_s, u"起始日期"_s, u"Start date"_s);
 }
 QString endTitle()
 {
-    return tr3(u"截止日期"_s, u"截止日期"_s, u"End date"_s);
+    return L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s);
 }
 QString shopsTitle()
 {
-    return tr3(u"选择店铺"_s, u"選擇店鋪"_s, u"Select shops"_s);
+    return L10n::text(u"选择店铺"_s, u"選擇店鋪"_s, u"Select shops"_s);
 }
 
 QLabel* toneLabel(QWidget* context, const QString& text, const ReportToneStyle& style)
@@ -86,7 +81,7 @@ void SPXSFXFilterDateShopPage::setupContent()
                                   .arrow = true});
     shopRow_->setObjectName(u"spxsfxFilterShops"_s);
     QPointer<SPXSFXFilterDateShopPage> self = this;
-    goods_ = new AppTextField({.hint = tr3(u"商品编码或名称"_s, u"商品編碼或名稱"_s, u"Product code or name"_s),
+    goods_ = new AppTextField({.hint = L10n::text(u"商品编码或名称"_s, u"商品編碼或名稱"_s, u"Product code or name"_s),
                                .onSubmitted =
                                    [self](const QString&) {
                                        if (self)
@@ -105,9 +100,9 @@ void SPXSFXFilterDateShopPage::setupContent()
             card->addChild(r);
         column->addWidget(card);
     };
-    section(tr3(u"日期范围"_s, u"日期範圍"_s, u"Date range"_s), {beginRow_, endRow_});
-    section(tr3(u"门店"_s, u"門店"_s, u"Stores"_s), {shopRow_});
-    section(tr3(u"商品信息"_s, u"商品信息"_s, u"Product information"_s), {goodsRow});
+    section(L10n::text(u"日期范围"_s, u"日期範圍"_s, u"Date range"_s), {beginRow_, endRow_});
+    section(L10n::text(u"门店"_s, u"門店"_s, u"Stores"_s), {shopRow_});
+    section(L10n::text(u"商品信息"_s, u"商品信息"_s, u"Product information"_s), {goodsRow});
     column->addStretch(1);
     FilterPageKit::frame(this, content, [this] { confirm(); }, u"spxsfxFilterConfirm"_s);
 }
@@ -195,7 +190,7 @@ void SYJZTJFilterPage::setupContent()
     shopRow->setObjectName(u"syjztjFilterShops"_s);
     shopRow->setMinimumHeight(48);
 
-    const QString negative = tr3(u"负数单据"_s, u"負數單據"_s, u"Negative bills"_s);
+    const QString negative = L10n::text(u"负数单据"_s, u"負數單據"_s, u"Negative bills"_s);
     auto* backContent = new QWidget;
     auto* backLine = new QHBoxLayout(backContent);
     backLine->setContentsMargins(10, 10, 10, 10);
@@ -253,10 +248,10 @@ JCXHReportFilterPage::JCXHReportFilterPage(QDateTime begin, QDateTime end, QWidg
     QPointer<JCXHReportFilterPage> self = this;
     body_ = new ReportsAFilterBody(
         std::move(begin), std::move(end),
-        {{tr3(u"商品信息"_s, u"商品信息"_s, u"Product information"_s),
-          tr3(u"商品编码或名称"_s, u"商品編碼或名稱"_s, u"Product code or name"_s)},
-         {tr3(u"会员信息"_s, u"會員信息"_s, u"Member information"_s),
-          tr3(u"会员编码或名称"_s, u"會員編碼或名稱"_s, u"Member code or name"_s)}},
+        {{L10n::text(u"商品信息"_s, u"商品信息"_s, u"Product information"_s),
+          L10n::text(u"商品编码或名称"_s, u"商品編碼或名稱"_s, u"Product code or name"_s)},
+         {L10n::text(u"会员信息"_s, u"會員信息"_s, u"Member information"_s),
+          L10n::text(u"会员编码或名称"_s, u"會員編碼或名稱"_s, u"Member code or name"_s)}},
         [self](const QDateTime& b, const QDateTime& e, const QString& shops, const QStringList& texts) {
             if (self)
                 AppNavigator::pop(self, QVariant::fromValue(JCXHFilterResult{b, e, shops, texts.value(0), texts.value(1)}));

@@ -1,6 +1,7 @@
 #include "features/settings/choose_discount_type_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/announcer.h"
@@ -13,7 +14,6 @@
 #include "core/ui/theme/app_images.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_requests.h"
-#include "features/shell/unwired_pages.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -86,12 +86,12 @@ void ChooseDiscountTypePage::setupContent()
                                    .onPressed = [this] { reload(); }});
     refresh->setObjectName(u"choose-discount-refresh"_s);
     // The forms that keep discount types are not built yet: both open the notice page.
-    auto* add = NavAction::add([this] { openUnwiredPage(u"AddDiscountTypePage"_s, this); });
+    auto* add = NavAction::add([this] { PageRoutes::open(u"AddDiscountTypePage"_s, this); });
     add->setObjectName(u"choose-discount-add"_s);
     auto* manage = BottomButtonBar::single(
         L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Manage discounts"_s),
         [this]() -> QCoro::Task<void> {
-            openUnwiredPage(u"DiscountTypePage"_s, this);
+            PageRoutes::open(u"DiscountTypePage"_s, this);
             co_return;
         },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);

@@ -1,6 +1,7 @@
 #include "features/settings/choose_integral_type_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/session/session.h"
 #include "core/ui/bottom_button_bar.h"
@@ -11,7 +12,6 @@
 #include "core/ui/theme/app_images.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_requests.h"
-#include "features/shell/unwired_pages.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -59,12 +59,12 @@ void ChooseIntegralTypePage::setupContent()
     bindPagedListRefresh(this, list_);
 
     // The pages that keep points types are not built yet: both open the notice page.
-    auto* add = NavAction::add([this] { openUnwiredPage(u"AddIntegralTypePage"_s, this); });
+    auto* add = NavAction::add([this] { PageRoutes::open(u"AddIntegralTypePage"_s, this); });
     add->setObjectName(u"chooseIntegralType.add"_s);
     auto* manage = BottomButtonBar::single(
         L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Edit mode"_s),
         [this]() -> QCoro::Task<void> {
-            openUnwiredPage(u"IntegralTypePage"_s, this);
+            PageRoutes::open(u"IntegralTypePage"_s, this);
             co_return;
         },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);

@@ -1,6 +1,7 @@
 #include "features/shell/unwired_pages.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/s.h"
 #include "features/shell/unavailable_page.h"
 
@@ -28,6 +29,25 @@ const UnwiredPage* findUnwiredPage(const QString& name)
     return nullptr;
 }
 
+namespace {
+
+AppPage* noticeFor(const UnwiredPage& page)
+{
+    // The notice reads its title again on a language change, so it keeps the three texts.
+    UnavailablePage::Title title = [page](const S& s) { return s.pick(page.zh, page.zhHant, page.en); };
+    return new UnavailablePage(u"UnavailablePage"_s, std::move(title), true);
+}
+
+// Every page of the table opens by its own name, so the pages that open it need not know it is a
+// notice: the real page, once built, registers in its place.
+[[maybe_unused]] const bool kRoutes = [] {
+    for (const UnwiredPage& page : unwiredPages())
+        PageRoutes::add(page.name, [page](const JsonMap&) { return noticeFor(page); });
+    return true;
+}();
+
+} // namespace
+
 QCoro::Task<PageResultValue> openUnwiredPage(const QString& name, QWidget* context)
 {
     const UnwiredPage* page = findUnwiredPage(name);
@@ -36,8 +56,5 @@ QCoro::Task<PageResultValue> openUnwiredPage(const QString& name, QWidget* conte
         qWarning().noquote() << "openUnwiredPage: no such page" << name;
         co_return PageResultValue();
     }
-    // The notice reads its title again on a language change, so it keeps the three texts.
-    const UnwiredPage copy = *page;
-    UnavailablePage::Title title = [copy](const S& s) { return s.pick(copy.zh, copy.zhHant, copy.en); };
-    co_return co_await AppNavigator::push(new UnavailablePage(u"UnavailablePage"_s, std::move(title), true), context);
+    co_return co_await AppNavigator::push(noticeFor(*page), context);
 }

@@ -15,7 +15,7 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/reports/widgets/report_row_shell.h"
+#include "core/report/report_row_shell.h"
 #include "features/reports/widgets/reports_a_text.h"
 #include "features/stock/supplier_form.h"
 #include "features/stock/supplier_page.h"

@@ -3,6 +3,7 @@
 #include "features/stock/goods_stock_input_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 
 #include "core/l10n/l10n.h"
 #include "core/net/api.h"
@@ -25,6 +26,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The goods detail opens this page by name, on the goods item's map, for every shop.
+[[maybe_unused]] const bool kRoute = PageRoutes::add(
+    u"GoodsStockInfoPage"_s, [](const JsonMap& goods) { return new GoodsStockInfoPage(GoodsModel(goods), QString()); });
 
 QColor moneyColor(const QWidget* w)
 {

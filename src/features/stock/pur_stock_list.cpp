@@ -11,7 +11,7 @@
 #include "features/reports/widgets/card_line.h"
 #include "features/reports/widgets/hi_text.h"
 #include "features/reports/widgets/remark_line.h"
-#include "features/reports/widgets/report_segment_bar.h"
+#include "core/report/report_segment_bar.h"
 #include "features/reports/widgets/report_summary_bar.h"
 #include "features/reports/widgets/report_table_fit.h"
 #include "features/reports/widgets/report_top_button.h"

@@ -4,7 +4,7 @@
 #include "core/report/report_query.h"
 #include "core/utils/fmt.h"
 #include "features/commission/commission_calc.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QDebug>
 #include <QStringList>

@@ -7,7 +7,7 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "features/reports/widgets/hi_text.h"
-#include "features/reports/widgets/report_image.h"
+#include "core/ui/report_image.h"
 #include "features/stock/stock_other_fmt.h"
 #include "features/stock/stock_other_tone.h"
 

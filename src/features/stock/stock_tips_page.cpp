@@ -6,7 +6,7 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/utils/fmt.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/stock/stock_other_bottom_label.h"
 #include "features/stock/stock_other_pair_text.h"
 #include "features/stock/stock_goods_list.h"

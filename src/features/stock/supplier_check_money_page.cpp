@@ -19,7 +19,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/reports/widgets/card_line.h"
-#include "features/reports/widgets/report_row_shell.h"
+#include "core/report/report_row_shell.h"
 #include "features/reports/widgets/report_table_fit.h"
 #include "features/reports/widgets/reports_a_text.h"
 #include "features/stock/stock_other_fmt.h"

@@ -12,7 +12,7 @@
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/vip/vip_exchange_views.h"
 #include "features/vip/vip_goods_gift_page.h"
 #include "features/vip/vip_requests.h"

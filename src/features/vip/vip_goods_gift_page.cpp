@@ -24,7 +24,7 @@
 #include "core/utils/fmt.h"
 #include "features/pos/goods_modify_page.h"
 #include "features/pos/pos_complete_page.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/vip/vip_exchange_cart.h"
 #include "features/vip/vip_exchange_views.h"
 #include "features/vip/vip_requests.h"

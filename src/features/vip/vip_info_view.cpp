@@ -12,7 +12,7 @@
 #include "core/utils/a11y_format.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/reports/widgets/report_image.h"
+#include "core/ui/report_image.h"
 #include "features/vip/vip_figure_pages.h"
 
 #include <QAbstractButton>

@@ -13,7 +13,7 @@
 #include "core/utils/a11y_format.h"
 #include "core/utils/fmt.h"
 #include "core/utils/number_text.h"
-#include "features/reports/widgets/report_image.h"
+#include "core/ui/report_image.h"
 #include "features/vip/vip_info_money.h"
 #include "features/vip/vip_list_filter.h"
 

@@ -12,7 +12,7 @@
 #include "features/account/vipb_figures.h"
 #include "features/account/vipb_negative_button.h"
 #include "features/vip/vip_requests.h"
-#include "features/vip/wide_actions_frame.h"
+#include "core/ui/wide_actions_frame.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "core/model/j.h"
 #include "core/pay/pay_json.h"
 #include "core/utils/fmt.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 
 using namespace Qt::StringLiterals;
 

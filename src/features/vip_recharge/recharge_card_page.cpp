@@ -8,7 +8,7 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/goods/choose_goods_page.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/settings/choose_integral_type_page.h"
 #include "features/vip_recharge/recharge_calc.h"
 

@@ -15,7 +15,7 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/commission/saler_commission_page.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/vip/vip_field_reveal.h"
 #include "features/vip_recharge/recharge_calc.h"
 

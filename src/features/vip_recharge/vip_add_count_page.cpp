@@ -11,7 +11,7 @@
 #include "core/ui/segmented_control.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/settings/choose_add_calc_count_set_page.h"
 #include "features/vip_recharge/recharge_calc.h"
 

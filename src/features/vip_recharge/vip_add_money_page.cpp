@@ -3,6 +3,7 @@
 #include "features/vip/vip_info_view.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
@@ -14,7 +15,6 @@
 #include "core/ui/hud.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
-#include "features/marketing/see_add_gift_page.h"
 #include "features/vip_recharge/recharge_calc.h"
 
 #include <QApplication>
@@ -216,6 +216,7 @@ QCoro::Task<void> VipAddMoneyPage::openGiftRule()
 {
     if (!gift_)
         co_return;
-    QCoro::Task<PageResultValue> shown = AppNavigator::push(new SeeAddGiftPage(*gift_), this);
+    // The gift rule's page belongs to marketing, which opens it by name.
+    QCoro::Task<PageResultValue> shown = PageRoutes::open(u"SeeAddGiftPage"_s, this, gift_->values());
     co_await std::move(shown);
 }

@@ -8,7 +8,7 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/reports/widgets/report_image.h"
+#include "core/ui/report_image.h"
 #include "features/vip_recharge/recharge_calc.h"
 
 #include <QBoxLayout>

@@ -9,7 +9,7 @@
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/a11y_format.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/goods_tags.h"
 #include "shared/widgets/goods_qty_stepper.h"
 #include "shared/widgets/goods_thumbnail.h"
@@ -37,11 +37,6 @@ constexpr int kStepperRight = 20;
 constexpr int kCodeMaxWidth = 150;
 constexpr int kTagGap = 5;
 
-const S& set()
-{
-    return L10n::current();
-}
-
 qint64 intOf(const GoodsModel& goods, const QString& key)
 {
     return J::integer(goods.raw(key));
@@ -49,13 +44,13 @@ qint64 intOf(const GoodsModel& goods, const QString& key)
 
 QString kindWord(const GoodsModel& goods)
 {
-    return GoodsText::isGoods(goods) ? set().pick(u"商品"_s, u"商品"_s, u"Product"_s)
-                                     : set().pick(u"服务"_s, u"服務"_s, u"Service"_s);
+    return GoodsText::isGoods(goods) ? L10n::text(u"商品"_s, u"商品"_s, u"Product"_s)
+                                     : L10n::text(u"服务"_s, u"服務"_s, u"Service"_s);
 }
 
 QString disabledWord()
 {
-    return set().pick(u"未启用"_s, u"未啟用"_s, u"Disabled"_s);
+    return L10n::text(u"未启用"_s, u"未啟用"_s, u"Disabled"_s);
 }
 
 QString joinSpoken(const QStringList& parts)
@@ -69,7 +64,7 @@ QString joinSpoken(const QStringList& parts)
 
 QString spokenPrice(const GoodsModel& goods)
 {
-    return A11yFormat::money(goods.raw(u"PRICE"_s), set());
+    return A11yFormat::money(goods.raw(u"PRICE"_s), L10n::current());
 }
 
 // The stock worded for a screen reader, whatever the goods' kind.
@@ -77,9 +72,9 @@ QString spokenStock(const GoodsModel& goods)
 {
     const qint64 n = intOf(goods, u"STOCKQTY"_s);
     const QString num = QString::number(n);
-    if (set().kind() == S::Kind::En)
+    if (L10n::current().kind() == S::Kind::En)
         return n == 0 ? u"Out of stock"_s : n == 1 ? num + u" item in stock"_s : num + u" items in stock"_s;
-    return set().pick(u"库存 "_s + num + u" 件"_s, u"庫存 "_s + num + u" 件"_s, QString());
+    return L10n::text(u"库存 "_s + num + u" 件"_s, u"庫存 "_s + num + u" 件"_s, QString());
 }
 
 // A flat card: the low surface container in the modern look, square surface in the classic one.
@@ -162,7 +157,7 @@ int placeTagRowRightToLeft(const QList<GoodsTag*>& tags, int right, int y)
 
 bool GoodsCells::usesFlowLayout()
 {
-    return UiText::scale() > 1 || set().kind() == S::Kind::En;
+    return UiText::scale() > 1 || L10n::current().kind() == S::Kind::En;
 }
 
 bool GoodsCells::usesFlowLayoutForSaleWidth(double width)
@@ -182,13 +177,13 @@ QList<GoodsTagSpec> GoodsCells::statusTags(const GoodsModel& goods, GoodsCellLay
     if (layout == GoodsCellLayout::manage && goods.STATUS() == 0)
         tags.append({disabledWord(), orange, 40});
     if (goods.ISGIFT())
-        tags.append({set().pick(u"兑换"_s, u"兌換"_s, u"Redeemable"_s), orange, 35});
+        tags.append({L10n::text(u"兑换"_s, u"兌換"_s, u"Redeemable"_s), orange, 35});
     if (goods.ISRETURNVISIT())
-        tags.append({set().pick(u"回访"_s, u"回訪"_s, u"Follow-up"_s), orange, 35});
+        tags.append({L10n::text(u"回访"_s, u"回訪"_s, u"Follow-up"_s), orange, 35});
     if (goods.ISSTOCKTIPS())
-        tags.append({set().pick(u"库警"_s, u"庫存預警"_s, u"Low stock"_s), orange, 35});
+        tags.append({L10n::text(u"库警"_s, u"庫存預警"_s, u"Low stock"_s), orange, 35});
     if (layout == GoodsCellLayout::manage && goods.ISMALL())
-        tags.append({set().pick(u"商城"_s, u"商城"_s, u"Online store"_s), orange, 35});
+        tags.append({L10n::text(u"商城"_s, u"商城"_s, u"Online store"_s), orange, 35});
     return tags;
 }
 
@@ -216,7 +211,7 @@ QString GoodsCells::spokenDetail(const GoodsModel& goods)
     if (GoodsText::isGoods(goods))
         return spokenStock(goods);
     const QString n = QString::number(intOf(goods, u"SERVICEMINUTE"_s));
-    return set().pick(u"服务时长 "_s + n + u" 分钟"_s, u"服務時長 "_s + n + u" 分鐘"_s, n + u" minute service"_s);
+    return L10n::text(u"服务时长 "_s + n + u" 分钟"_s, u"服務時長 "_s + n + u" 分鐘"_s, n + u" minute service"_s);
 }
 
 QString GoodsCells::spokenLabel(const GoodsModel& goods, GoodsCellLayout layout)
@@ -227,13 +222,13 @@ QString GoodsCells::spokenLabel(const GoodsModel& goods, GoodsCellLayout layout)
     if (manage && disabled)
         parts << disabledWord();
     if (goods.ISGIFT())
-        parts << set().pick(u"可兑换"_s, u"可兌換"_s, u"Redeemable"_s);
+        parts << L10n::text(u"可兑换"_s, u"可兌換"_s, u"Redeemable"_s);
     if (goods.ISRETURNVISIT())
-        parts << set().pick(u"需回访"_s, u"需回訪"_s, u"Follow-up required"_s);
+        parts << L10n::text(u"需回访"_s, u"需回訪"_s, u"Follow-up required"_s);
     if (goods.ISSTOCKTIPS())
-        parts << set().pick(u"库存预警"_s, u"庫存預警"_s, u"Stock alert"_s);
+        parts << L10n::text(u"库存预警"_s, u"庫存預警"_s, u"Stock alert"_s);
     if (manage && goods.ISMALL())
-        parts << set().pick(u"商城商品"_s, u"商城商品"_s, u"Online store item"_s);
+        parts << L10n::text(u"商城商品"_s, u"商城商品"_s, u"Online store item"_s);
     if (!manage && disabled)
         parts << disabledWord();
     return joinSpoken(parts);
@@ -274,7 +269,7 @@ void GoodsCell::setupContent()
     }
     price_ = textLabel(GoodsText::price(goods_), "GoodsCell.price");
     price_->setParent(this);
-    detail_ = textLabel(GoodsText::localizedDetail(goods_, set()), "GoodsCell.detail");
+    detail_ = textLabel(GoodsText::localizedDetail(goods_, L10n::current()), "GoodsCell.detail");
     detail_->setParent(this);
     if (!fixed) {
         name_->setMaxLines(0);
@@ -480,7 +475,7 @@ void GoodsSaleCell::setupContent()
     name_->setParent(this);
     price_ = textLabel(options_.priceText ? *options_.priceText : GoodsText::price(goods_), "GoodsSaleCell.price");
     price_->setParent(this);
-    detail_ = textLabel(GoodsText::localizedDetail(goods_, set()), "GoodsSaleCell.detail");
+    detail_ = textLabel(GoodsText::localizedDetail(goods_, L10n::current()), "GoodsSaleCell.detail");
     detail_->setParent(this);
     slot_ = new QWidget(this);
     slot_->setObjectName(u"GoodsSaleCell.stepper"_s);
@@ -611,10 +606,10 @@ void GoodsStockCell::setupContent()
     thumb_ = new GoodsThumb(goods_, GoodsCells::kThumbSize, GoodsCells::kThumbRadius, true, this);
     name_ = textLabel(flowing_ ? nameWithCode(goods_) : goods_.NAME() + u"  "_s + goods_.CODE(), "GoodsStockCell.name");
     name_->setParent(this);
-    price_ = textLabel(GoodsText::localizedRetailPrice(goods_, set()), "GoodsStockCell.price");
+    price_ = textLabel(GoodsText::localizedRetailPrice(goods_, L10n::current()), "GoodsStockCell.price");
     price_->setParent(this);
     if (!options_.stockLine) {
-        stock_ = textLabel(GoodsText::localizedStock(goods_, set()), "GoodsStockCell.stock");
+        stock_ = textLabel(GoodsText::localizedStock(goods_, L10n::current()), "GoodsStockCell.stock");
         stock_->setParent(this);
     }
     QWidget* stockLine = options_.stockLine ? options_.stockLine : static_cast<QWidget*>(stock_);

@@ -15,9 +15,9 @@
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "core/app/app_navigator.h"
-#include "features/goods/add_goods_page.h"
+#include "core/app/page_routes.h"
 #include "shared/widgets/barcode_queue.h"
 #include "shared/widgets/goods_cells.h"
 #include "shared/widgets/goods_requests.h"
@@ -554,7 +554,7 @@ void GoodsSaleView::setupContent()
                                       d_->empty);
     d_->addButton->setObjectName(u"goods-sale-add"_s);
     d_->addButton->setMinimumSize(64, 48);
-    connect(d_->addButton, &QPushButton::clicked, this, [this] { AppNavigator::push(new AddGoodsPage, this); });
+    connect(d_->addButton, &QPushButton::clicked, this, [this] { PageRoutes::open(u"AddGoodsPage"_s, this); });
     emptyColumn->insertSpacing(emptyColumn->count() - 1, 16);
     emptyColumn->insertWidget(emptyColumn->count() - 1, d_->addButton, 0, Qt::AlignHCenter);
     d_->stack->addWidget(d_->empty);

@@ -8,7 +8,7 @@
 #include "core/ui/activation_keys.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -3,6 +3,7 @@
 #include "core/ui/elided_label.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/announcer.h"
 #include "core/ui/hud.h"
@@ -16,7 +17,6 @@
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
-#include "features/goods/goods_type_page.h"
 #include "shared/widgets/goods_requests.h"
 
 #include <QAbstractButton>
@@ -431,7 +431,7 @@ void GoodsTypeSidebar::select(const GoodsTypeModel& type)
 
 void GoodsTypeSidebar::manage()
 {
-    AppNavigator::push(new GoodsTypePage, this);
+    PageRoutes::open(u"GoodsTypePage"_s, this);
 }
 
 void GoodsTypeSidebar::report(std::exception_ptr error)

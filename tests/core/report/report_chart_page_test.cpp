@@ -11,7 +11,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/segmented_control.h"
-#include "features/reports/widgets/report_segment_bar.h"
+#include "core/report/report_segment_bar.h"
 #include "features/common/filter_date_shop_page.h"
 #include "held_report_sender.h"
 #include "language_scope.h"

@@ -13,7 +13,7 @@
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route.h"
 #include "features/pos/pos_requests.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"

@@ -9,7 +9,7 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api.h"
 #include "core/ui/nav/frame_scheduler.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "held_sale_fixture.h"
 
 #include <QApplication>

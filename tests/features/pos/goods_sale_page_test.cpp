@@ -18,7 +18,7 @@
 #include "core/utils/fmt.h"
 #include "features/pos/pos_complete_page.h"
 #include "features/pos/pos_requests.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
 #include "checkout_fixture.h"
 #include "support/language_scope.h"

@@ -8,7 +8,7 @@
 #include "core/ui/search_bar.h"
 #include "core/utils/completion.h"
 #include "features/reports/widgets/hi_text.h"
-#include "features/reports/widgets/report_row_shell.h"
+#include "core/report/report_row_shell.h"
 #include "features/reports/widgets/report_summary_bar.h"
 #include "features/stock/cgtj_report_page.h"
 #include "features/stock/dbtj_report_page.h"

@@ -8,7 +8,7 @@
 #include "features/stock/stock_other_pair_text.h"
 #include "features/stock/stock_other_report_goods_cell.h"
 #include "features/stock/stock_other_report_search_strip.h"
-#include "features/reports/widgets/report_row_shell.h"
+#include "core/report/report_row_shell.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/shots.h"

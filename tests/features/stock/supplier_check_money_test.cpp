@@ -7,7 +7,7 @@
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_table.h"
 #include "core/ui/search_bar.h"
-#include "features/reports/widgets/report_row_shell.h"
+#include "core/report/report_row_shell.h"
 #include "features/vip/vip_filter_chip.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"

@@ -12,7 +12,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/switches.h"
-#include "features/reports/widgets/report_row_shell.h"
+#include "core/report/report_row_shell.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"

@@ -9,7 +9,7 @@
 
 #include "core/session/session.h"
 #include "core/ui/ui_text.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/search_bar.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/goods_cells.h"
 #include "shared/widgets/goods_requests.h"
 #include "support/goods_fixture.h"

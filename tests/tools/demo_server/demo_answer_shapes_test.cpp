@@ -9,7 +9,7 @@
 #include "core/ui/bill_info_page.h"
 #include "core/ui/list/page_data.h"
 #include "features/pos/pos_requests.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/reports/report_bill_lists.h"
 #include "features/stock/goods_stock_input_page.h"
 #include "features/stock/stock_requests.h"

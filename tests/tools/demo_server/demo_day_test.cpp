@@ -14,7 +14,7 @@
 #include "core/ui/list/page_data.h"
 #include "features/reports/report_bill_lists.h"
 #include "features/pos/pos_requests.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/stock/stock_requests.h"
 #include "features/vip/vip_requests.h"
 #include "features/vip_recharge/vip_recharge_requests.h"

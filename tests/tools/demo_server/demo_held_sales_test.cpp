@@ -7,7 +7,7 @@
 #include "core/model/j.h"
 #include "features/pos/goods_sale_page.h"
 #include "features/pos/pos_requests.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/vip/vip_requests.h"
 
 #include <gtest/gtest.h>

@@ -363,3 +363,12 @@ void RouteView::mousePressEvent(QMouseEvent* event)
     }
     QWidget::mousePressEvent(event);
 }
+
+bool RouteView::isInPresentedRoute(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* view = qobject_cast<const RouteView*>(w); view && view->route())
+            if (view->route()->presentation())
+                return true;
+    return false;
+}

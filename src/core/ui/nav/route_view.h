@@ -31,6 +31,10 @@ public:
     // Jumps a running transition to its end.
     void finishTransition();
 
+    // Whether the widget stands inside a presented route (an adaptive dialog or sheet): controls ask
+    // this of the view around them instead of the navigator.
+    static bool isInPresentedRoute(const QWidget* widget);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

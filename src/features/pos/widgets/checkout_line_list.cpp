@@ -8,7 +8,7 @@
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_swipe_delete.h"
 #include "shared/widgets/goods_thumbnail.h"
 

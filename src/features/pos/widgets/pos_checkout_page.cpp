@@ -26,7 +26,7 @@
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/pos_focus_order.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
 #include "features/settings/choose_discount_type_page.h"
 #include "features/settings/choose_integral_type_page.h"

@@ -9,8 +9,8 @@
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
-#include "features/pos/widgets/pos_retail_calc.h"
-#include "features/reports/widgets/report_image.h"
+#include "shared/sale/pos_retail_calc.h"
+#include "core/ui/report_image.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -45,57 +45,6 @@ QAbstractButton* iconButton(bool chosen, const AppTheme& t)
     return button;
 }
 } // namespace
-
-PosTapArea::PosTapArea(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap))
-{
-    if (onTap_)
-        setCursor(Qt::PointingHandCursor);
-}
-
-void PosTapArea::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        QMetaObject::invokeMethod(this, [f = onTap_] { f(); }, Qt::QueuedConnection);
-        event->accept();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-PosBinButton::PosBinButton(const QString& tip, QWidget* parent) : QToolButton(parent)
-{
-    setMinimumSize(40, 40);
-    setAutoRaise(true);
-    setCursor(Qt::PointingHandCursor);
-    setToolTip(tip);
-    setAccessibleName(tip);
-}
-
-void PosBinButton::paintEvent(QPaintEvent* event)
-{
-    QToolButton::paintEvent(event);
-    const AppTheme& t = AppTheme::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface), 1.6, Qt::SolidLine, Qt::RoundCap,
-                  Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    const QPointF c = QRectF(rect()).center();
-    p.drawLine(QPointF(c.x() - 7, c.y() - 5), QPointF(c.x() + 7, c.y() - 5));
-    p.drawLine(QPointF(c.x() - 2.5, c.y() - 7.5), QPointF(c.x() + 2.5, c.y() - 7.5));
-    QPainterPath bin;
-    bin.moveTo(c.x() - 5.5, c.y() - 5);
-    bin.lineTo(c.x() - 4.5, c.y() + 7.5);
-    bin.lineTo(c.x() + 4.5, c.y() + 7.5);
-    bin.lineTo(c.x() + 5.5, c.y() - 5);
-    p.drawPath(bin);
-    p.drawLine(QPointF(c.x() - 1.5, c.y() - 2), QPointF(c.x() - 1.5, c.y() + 5));
-    p.drawLine(QPointF(c.x() + 1.5, c.y() - 2), QPointF(c.x() + 1.5, c.y() + 5));
-    if (hasFocus()) {
-        p.setPen(QPen(t.scheme.primary, 1, Qt::DotLine));
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-    }
-}
 
 PosCheckoutColumns::PosCheckoutColumns(const QList<QWidget*>& left, const QList<QWidget*>& right, QWidget* parent)
     : QWidget(parent)

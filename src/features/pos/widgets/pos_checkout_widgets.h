@@ -1,9 +1,12 @@
 #pragma once
 
-// Pieces of the checkout pages: a widget that runs an action when tapped, the bin button, the body
-// of four sections in one or two columns, and the member tile.
+// Pieces of the checkout pages: the body of four sections in one or two columns, and the member
+// tile. The tap area and the bin button they use are core/ui/tap_area.h and core/ui/bin_button.h.
 
 #include "shared/models/vip_models.h"
+
+#include "core/ui/bin_button.h"
+#include "core/ui/tap_area.h"
 
 #include <QList>
 #include <QToolButton>
@@ -12,29 +15,6 @@
 #include <optional>
 
 class QBoxLayout;
-
-// A tap anywhere on the widget runs the action, in a later turn: the action may rebuild the widget.
-class PosTapArea : public QWidget
-{
-public:
-    explicit PosTapArea(std::function<void()> onTap, QWidget* parent = nullptr);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    std::function<void()> onTap_;
-};
-
-// An outlined bin in the theme's colours, read at paint time; the tip names what it deletes.
-class PosBinButton : public QToolButton
-{
-public:
-    explicit PosBinButton(const QString& tip, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // Two columns from 840 wide (the first list left, the second right), else one column of both.
 class PosCheckoutColumns : public QWidget

@@ -5,7 +5,7 @@
 #include "core/session/session.h"
 #include "core/ui/hud.h"
 #include "core/utils/detached_task.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/barcode_queue.h"
 #include "shared/widgets/goods_cells.h"
 

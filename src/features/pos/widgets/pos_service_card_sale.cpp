@@ -2,7 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 
 using namespace Qt::StringLiterals;
 

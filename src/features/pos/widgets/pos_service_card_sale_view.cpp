@@ -28,9 +28,9 @@
 #include "features/pos/goods_modify_page.h"
 #include "features/pos/pos_complete_page.h"
 #include "features/pos/pos_requests.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
-#include "features/reports/widgets/report_image.h"
+#include "core/ui/report_image.h"
 #include "features/vip/vip_info_service_page.h"
 #include "features/vip/vip_info_view.h"
 

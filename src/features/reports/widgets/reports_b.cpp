@@ -18,7 +18,7 @@
 #include "features/reports/widgets/progress_strip.h"
 #include "features/reports/widgets/report_charts.h"
 #include "features/reports/widgets/report_table_fit.h"
-#include "features/reports/widgets/report_image.h"
+#include "core/ui/report_image.h"
 #include "shared/models/report_models.h"
 
 #include <QBoxLayout>
@@ -375,7 +375,6 @@ ReportsBBillCard::ReportsBBillCard(const SYJZTJReportModel& bill, QWidget* paren
     const auto dark = ReportToneStyle::of(14, ReportTone::dark);
     const auto darkBold = ReportToneStyle::of(14, ReportTone::dark, 700);
     const auto light = ReportToneStyle::of(14, ReportTone::light);
-    auto tr3 = [](const QString& zh, const QString& hant, const QString& en) { return L10n::text(zh, hant, en); };
     auto hi = [](const QString& lead, const QString& value, ReportTextStyle style) {
         return new ReportsHiText({.text = lead + value, .highlight = value, .style = style, .tone = ReportTone::money});
     };
@@ -385,28 +384,28 @@ ReportsBBillCard::ReportsBBillCard(const SYJZTJReportModel& bill, QWidget* paren
         l->setObjectName(key);
         col->addWidget(l);
     };
-    line(text(tr3(u"行号 "_s, u"行號 "_s, u"Row "_s) + Fmt::zi(bill.raw(u"RN"_s)), light),
-         text(tr3(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s) + u" "_s + bill.str(u"DATESTR"_s), light),
+    line(text(L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + Fmt::zi(bill.raw(u"RN"_s)), light),
+         text(L10n::text(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s) + u" "_s + bill.str(u"DATESTR"_s), light),
          u"reportsBBillCard-head"_s);
     line(text(bill.str(u"BILLTYPENAME"_s), darkBold),
-         hi(tr3(u"获得积分 "_s, u"獲得積分 "_s, u"Points earned "_s), Fmt::zi(bill.raw(u"GETINTEGRAL"_s)), dark),
+         hi(L10n::text(u"获得积分 "_s, u"獲得積分 "_s, u"Points earned "_s), Fmt::zi(bill.raw(u"GETINTEGRAL"_s)), dark),
          u"reportsBBillCard-type"_s);
-    line(hi(tr3(u"消费金额:"_s, u"消費金額:"_s, u"Payment amount: "_s), moneyText(bill.raw(u"PAYMONEY"_s)), dark),
-         text(tr3(u"支付方式:"_s, u"支付方式:"_s, u"Payment method: "_s) + bill.str(u"PAYTYPENAME"_s), dark),
+    line(hi(L10n::text(u"消费金额:"_s, u"消費金額:"_s, u"Payment amount: "_s), moneyText(bill.raw(u"PAYMONEY"_s)), dark),
+         text(L10n::text(u"支付方式:"_s, u"支付方式:"_s, u"Payment method: "_s) + bill.str(u"PAYTYPENAME"_s), dark),
          u"reportsBBillCard-pay"_s);
     if (bill.dbl(u"TOTALMONEY"_s) != 0)
-        line(hi(tr3(u"合计金额:"_s, u"合計金額:"_s, u"Total amount: "_s), moneyText(bill.raw(u"TOTALMONEY"_s)), darkBold),
-             hi(tr3(u"优惠金额:"_s, u"優惠金額:"_s, u"Discount: "_s), moneyText(bill.raw(u"FAVORMONEY"_s)), dark),
+        line(hi(L10n::text(u"合计金额:"_s, u"合計金額:"_s, u"Total amount: "_s), moneyText(bill.raw(u"TOTALMONEY"_s)), darkBold),
+             hi(L10n::text(u"优惠金额:"_s, u"優惠金額:"_s, u"Discount: "_s), moneyText(bill.raw(u"FAVORMONEY"_s)), dark),
              u"reportsBBillCard-total"_s);
     if (reportsBHas(bill, u"COUPONNO"_s))
-        line(hi(tr3(u"优惠卡券:"_s, u"優惠卡券:"_s, u"Coupon: "_s), bill.str(u"COUPONNO"_s), dark),
-             hi(tr3(u"卡券金额:"_s, u"卡券金額:"_s, u"Coupon amount: "_s), moneyText(bill.raw(u"COUPONMONEY"_s)), dark),
+        line(hi(L10n::text(u"优惠卡券:"_s, u"優惠卡券:"_s, u"Coupon: "_s), bill.str(u"COUPONNO"_s), dark),
+             hi(L10n::text(u"卡券金额:"_s, u"卡券金額:"_s, u"Coupon amount: "_s), moneyText(bill.raw(u"COUPONMONEY"_s)), dark),
              u"reportsBBillCard-coupon"_s);
     if (bill.integer(u"PAYINTEGRAL"_s) != 0)
-        line(hi(tr3(u"抵现积分:"_s, u"抵現積分:"_s, u"Points offset: "_s), Fmt::zi(bill.raw(u"PAYINTEGRAL"_s)), dark),
-             hi(tr3(u"抵现金额:"_s, u"抵現金額:"_s, u"Offset amount: "_s), moneyText(bill.raw(u"INTEGRALMONEY"_s)), dark),
+        line(hi(L10n::text(u"抵现积分:"_s, u"抵現積分:"_s, u"Points offset: "_s), Fmt::zi(bill.raw(u"PAYINTEGRAL"_s)), dark),
+             hi(L10n::text(u"抵现金额:"_s, u"抵現金額:"_s, u"Offset amount: "_s), moneyText(bill.raw(u"INTEGRALMONEY"_s)), dark),
              u"reportsBBillCard-points"_s);
-    const QString customer = tr3(u"客户:"_s, u"客戶:"_s, u"Customer: "_s);
+    const QString customer = L10n::text(u"客户:"_s, u"客戶:"_s, u"Customer: "_s);
     QWidget* who = reportsBHas(bill, u"VIPCODE"_s)
                        ? static_cast<QWidget*>(new ReportsHiText({.text = customer + bill.str(u"VIPNAME"_s) + u"["_s
                                                                               + bill.str(u"VIPCODE"_s) + u"]"_s,
@@ -414,12 +413,12 @@ ReportsBBillCard::ReportsBBillCard(const SYJZTJReportModel& bill, QWidget* paren
                                                                   .style = dark,
                                                                   .tone = ReportTone::money}))
                        : text(customer + bill.str(u"VIPNAME"_s), ReportToneStyle::of(16, ReportTone::dark, 700));
-    line(who, text(tr3(u"操作员"_s, u"操作員"_s, u"Operator"_s) + u":"_s + bill.str(u"WRITERNAME"_s), dark),
+    line(who, text(L10n::text(u"操作员"_s, u"操作員"_s, u"Operator"_s) + u":"_s + bill.str(u"WRITERNAME"_s), dark),
          u"reportsBBillCard-customer"_s);
     if (reportsBHas(bill, u"SALEREMARK"_s))
         col->addWidget(new ReportsBMultiline(
-            tr3(u"提成说明:"_s, u"提成說明:"_s, u"Commission note: "_s) + bill.str(u"SALEREMARK"_s), dark));
-    col->addWidget(new ReportsBMultiline(reportsBHas(bill, u"REMARK"_s) ? tr3(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s)
+            L10n::text(u"提成说明:"_s, u"提成說明:"_s, u"Commission note: "_s) + bill.str(u"SALEREMARK"_s), dark));
+    col->addWidget(new ReportsBMultiline(reportsBHas(bill, u"REMARK"_s) ? L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s)
                                                                                 + u":"_s + bill.str(u"REMARK"_s)
                                                                           : QString(),
                                          light));

@@ -33,12 +33,15 @@ QStringList keptFiles()
 class PaintCacheTest : public ::testing::TestWithParam<QImage::Format>
 {
 protected:
-    // ctest runs the cases as parallel processes: each keeps its files in a folder of its own.
+    // ctest runs the cases as parallel processes: each keeps its files in a folder of its own. The
+    // test mode of the test main puts every process's cache in one shared folder, so it is off here.
     static void SetUpTestSuite()
     {
         static QTemporaryDir home;
         qputenv("XDG_CACHE_HOME", home.path().toUtf8());
+        QStandardPaths::setTestModeEnabled(false);
     }
+    static void TearDownTestSuite() { QStandardPaths::setTestModeEnabled(true); }
 
     QString key_ = QStringLiteral("test/") + QUuid::createUuid().toString();
     int made_ = 0;

@@ -5,7 +5,7 @@
 #include "features/pos/widgets/checkout_line_list.h"
 
 #include "core/ui/ui_text.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/goods_thumbnail.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"

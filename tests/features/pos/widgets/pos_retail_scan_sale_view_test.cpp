@@ -3,7 +3,7 @@
 #include "core/platform/scan_gun_field.h"
 #include "core/session/session.h"
 #include "core/ui/hud.h"
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/goods_cells.h"
 #include "support/goods_fixture.h"
 #include "support/language_scope.h"

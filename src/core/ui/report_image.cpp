@@ -1,6 +1,6 @@
 // Pictures of report rows: a picture by its full address over its placeholder, and pay-type icons.
 
-#include "features/reports/widgets/report_image.h"
+#include "core/ui/report_image.h"
 
 #include "core/net/net_deadline.h"
 #include "core/platform/server_image_view.h"

@@ -1,4 +1,4 @@
-#include "features/reports/widgets/report_segment_bar.h"
+#include "core/report/report_segment_bar.h"
 
 #include "core/ui/segmented_control.h"
 #include "core/ui/switches.h"

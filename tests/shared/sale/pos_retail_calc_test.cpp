@@ -1,4 +1,4 @@
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include "core/model/j.h"
 #include "core/utils/fmt.h"

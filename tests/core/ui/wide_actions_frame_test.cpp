@@ -1,7 +1,7 @@
 // The action frame: unchanged on compact windows and in popups, else centred at a bounded width
 // with the window class's side margin.
 
-#include "features/vip/wide_actions_frame.h"
+#include "core/ui/wide_actions_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-#include "features/vip/wide_actions_frame.h"
+#include "core/ui/wide_actions_frame.h"
 
-#include "core/app/app_navigator.h"
+#include "core/ui/nav/route.h"
+#include "core/ui/nav/route_view.h"
 #include "core/ui/window_class.h"
 
 #include <QResizeEvent>
@@ -37,7 +38,7 @@ WideActionsFrame::Frame WideActionsFrame::frameFor(double windowWidth, bool inPo
 WideActionsFrame::Frame WideActionsFrame::currentFrame(int width) const
 {
     const QWidget* top = window();
-    return frameFor(top ? top->width() : width, AppNavigator::isAdaptivePopup(this), width, maxWidth_);
+    return frameFor(top ? top->width() : width, RouteView::isInPresentedRoute(this), width, maxWidth_);
 }
 
 int WideActionsFrame::heightForWidth(int width) const

@@ -1,4 +1,4 @@
-#include "features/reports/widgets/report_row_shell.h"
+#include "core/report/report_row_shell.h"
 
 #include "core/ui/activation_keys.h"
 #include "core/ui/theme/app_theme.h"

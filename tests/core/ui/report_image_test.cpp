@@ -1,7 +1,7 @@
 // Report images: the pay-type icon names by style, and pictures by address against a loopback
 // server (blank addresses never reach it; failures keep the placeholder).
 
-#include "features/reports/widgets/report_image.h"
+#include "core/ui/report_image.h"
 
 #include "core/platform/server_image_view.h"
 #include "core/ui/ui_style_probe.h"

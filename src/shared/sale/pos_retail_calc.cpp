@@ -1,4 +1,4 @@
-#include "features/pos/widgets/pos_retail_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"

@@ -1,0 +1,202 @@
+// Includes run one way: the application over the features, the features over shared and core. Core,
+// shared and the packages never include a feature; a shared piece one area owns and others use
+// moves down, and a page a lower layer opens is opened by name (PageRoutes). Between feature areas
+// only the ties listed here exist, so a new one is a decision, not a drift. The core/ui files that
+// reach for the navigator are listed too: a control asks the route view around it instead.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The project files an #include directive of the source names, comments left out.
+QStringList includesOf(const QString& src)
+{
+    QStringList out;
+    static const QRegularExpression directive(u"^[ \\t]*#[ \\t]*include[ \\t]*\"([^\"]+)\""_s,
+                                              QRegularExpression::MultilineOption);
+    // Block comments are blanked first, so a commented-out include does not count.
+    QString text = src;
+    static const QRegularExpression block(u"/\\*.*?\\*/"_s, QRegularExpression::DotMatchesEverythingOption);
+    text.replace(block, u" "_s);
+    for (auto it = directive.globalMatch(text); it.hasNext();)
+        out << it.next().captured(1);
+    return out;
+}
+
+// The feature area an include names ("features/pos/x.h" → "pos"); empty for any other file.
+QString featureAreaOf(const QString& include)
+{
+    static const QRegularExpression area(u"^features/([A-Za-z0-9_]+)/"_s);
+    const auto m = area.match(include);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString sourceRoot()
+{
+    return QStringLiteral(TESSARO_SOURCE_DIR "/src/");
+}
+
+// Every .h and .cpp under a folder of src, as (path relative to src, text).
+QList<std::pair<QString, QString>> sourcesUnder(const QString& folder)
+{
+    QList<std::pair<QString, QString>> out;
+    const QString root = sourceRoot() + folder;
+    QDirIterator it(root, {u"*.h"_s, u"*.cpp"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            out.append({QDir(sourceRoot()).relativeFilePath(path), QString::fromUtf8(file.readAll())});
+    }
+    return out;
+}
+
+// One area using another. The pairs marked two-way still include each other; each is to be cut
+// down to one direction, never joined by another.
+const QSet<QString>& allowedTies()
+{
+    static const QSet<QString> ties = {
+        u"account -> pos"_s,
+        u"account -> vip"_s, // two-way: the member account views here send through the member requests
+        u"auth -> privacy"_s,
+        u"auth -> shell"_s,
+        u"common -> settings"_s,
+        u"goods -> account"_s,
+        u"marketing -> vip_recharge"_s,
+        u"pos -> commission"_s,
+        u"pos -> goods"_s,
+        u"pos -> settings"_s,
+        u"pos -> vip"_s, // two-way: the cashier picks members, member pages reuse its completion page
+        u"reports -> common"_s,
+        u"reports -> dashboard"_s,
+        u"reports -> shell"_s, // two-way: the report menu builds on the menu hub and registry that list it
+        u"shell -> commission"_s,
+        u"shell -> goods"_s,
+        u"shell -> pos"_s,
+        u"shell -> reports"_s,
+        u"shell -> stock"_s,
+        u"shell -> vip"_s,
+        u"shell -> vip_recharge"_s,
+        u"stock -> account"_s,
+        u"stock -> commission"_s,
+        u"stock -> common"_s,
+        u"stock -> goods"_s,
+        u"stock -> pos"_s,
+        u"stock -> reports"_s,
+        u"stock -> settings"_s,
+        u"stock -> shell"_s, // two-way: the stock hub builds on the menu hub and registry that list it
+        u"stock -> vip"_s,
+        u"vip -> account"_s,
+        u"vip -> goods"_s,
+        u"vip -> pos"_s,
+        u"vip -> reports"_s,
+        u"vip -> settings"_s,
+        u"vip_recharge -> commission"_s,
+        u"vip_recharge -> goods"_s,
+        u"vip_recharge -> pos"_s,
+        u"vip_recharge -> settings"_s,
+        u"vip_recharge -> vip"_s,
+    };
+    return ties;
+}
+
+// The core/ui files that include the navigator: pops, dialogs, pickers and the lifecycle.
+const QSet<QString>& coreUiNavigatorUsers()
+{
+    static const QSet<QString> files = {
+        u"core/ui/adaptive/adaptive_actions.cpp"_s,
+        u"core/ui/adaptive/adaptive_dialog.cpp"_s,
+        u"core/ui/adaptive/adaptive_page_pane.h"_s,
+        u"core/ui/adaptive/list_detail_layout.h"_s,
+        u"core/ui/bill_info_navigation.cpp"_s,
+        u"core/ui/bill_info_page.cpp"_s,
+        u"core/ui/date_pickers.cpp"_s,
+        u"core/ui/dialogs.cpp"_s,
+        u"core/ui/hud.cpp"_s,
+        u"core/ui/nav/page_lifecycle.cpp"_s,
+        u"core/ui/nav/route_observer.cpp"_s,
+        u"core/ui/nav_scaffold.cpp"_s,
+        u"core/ui/theme/preference_fields.cpp"_s,
+    };
+    return files;
+}
+
+} // namespace
+
+TEST(IncludeLayersScan, ReadsTheIncludeDirectivesOnly)
+{
+    const struct
+    {
+        const char* source;
+        QStringList areas;
+    } cases[] = {
+        {"#include \"features/pos/pos_page.h\"\n", {u"pos"_s}},
+        {"  #  include \"features/vip_recharge/a.h\"\n#include \"core/ui/hud.h\"\n", {u"vip_recharge"_s}},
+        {"// #include \"features/pos/pos_page.h\"\n", {}},
+        {"/* #include \"features/pos/pos_page.h\"\n */\n#include \"features/goods/g.h\"\n", {u"goods"_s}},
+        {"const char* s = \"#include \\\"features/pos/x.h\\\"\";\n", {}},
+        {"#include <features/pos/x.h>\n#include \"shared/sale/pos_retail_calc.h\"\n", {}},
+    };
+    for (const auto& c : cases) {
+        QStringList areas;
+        for (const QString& include : includesOf(QString::fromUtf8(c.source)))
+            if (const QString area = featureAreaOf(include); !area.isEmpty())
+                areas << area;
+        EXPECT_EQ(areas, c.areas) << c.source;
+    }
+}
+
+TEST(IncludeLayersScan, NothingBelowTheFeaturesIncludesOne)
+{
+    QStringList found;
+    for (const char* folder : {"core", "shared", "packages", "l10n"})
+        for (const auto& [path, text] : sourcesUnder(QLatin1String(folder)))
+            for (const QString& include : includesOf(text))
+                if (!featureAreaOf(include).isEmpty())
+                    found << path + u" includes "_s + include;
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+TEST(IncludeLayersScan, FeatureAreasTieOnlyAsListed)
+{
+    QSet<QString> ties;
+    QStringList unlisted;
+    for (const auto& [path, text] : sourcesUnder(u"features"_s)) {
+        const QString from = featureAreaOf(path);
+        ASSERT_FALSE(from.isEmpty()) << path.toStdString();
+        for (const QString& include : includesOf(text)) {
+            const QString to = featureAreaOf(include);
+            if (to.isEmpty() || to == from)
+                continue;
+            const QString tie = from + u" -> "_s + to;
+            ties.insert(tie);
+            if (!allowedTies().contains(tie))
+                unlisted << path + u" includes "_s + include;
+        }
+    }
+    EXPECT_TRUE(unlisted.isEmpty()) << "ties not in the table:\n" << unlisted.join(u'\n').toStdString();
+    QStringList gone;
+    for (const QString& tie : allowedTies())
+        if (!ties.contains(tie))
+            gone << tie;
+    gone.sort();
+    EXPECT_TRUE(gone.isEmpty()) << "ties that no longer exist, to drop from the table:\n"
+                                << gone.join(u'\n').toStdString();
+}
+
+TEST(IncludeLayersScan, OnlyTheListedCoreUiFilesIncludeTheNavigator)
+{
+    QStringList unlisted;
+    for (const auto& [path, text] : sourcesUnder(u"core/ui"_s))
+        if (includesOf(text).contains(u"core/app/app_navigator.h"_s) && !coreUiNavigatorUsers().contains(path))
+            unlisted << path;
+    EXPECT_TRUE(unlisted.isEmpty()) << unlisted.join(u'\n').toStdString();
+}
