@@ -6,6 +6,8 @@
 #include "server/loopback_server.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -64,28 +66,55 @@ JsonList demo::accountHistory(DemoService::State& st, const JsonMap& member, boo
 
 namespace {
 
-JsonList debtsOf(const demo::StatePtr& st, JsonMap member)
+// The member's owed-money ledger, oldest first, read from the books: the debt the member came with,
+// then every bill that moved it (DEBTMOVE) and, once voided, the void that moved it back, each
+// with the debt it left. What the member owes now is where the ledger ends.
+JsonList debtsOf(const demo::StatePtr& st, const JsonMap& member)
 {
-    Json& store = st->data[u"account_debts"_s];
-    if (!store.isMap())
-        store = Json(JsonMap());
-    JsonMap byId = store.mapValue();
+    struct Entry
+    {
+        QString at;
+        QString type;
+        double money = 0;
+        QString user;
+        Json remark;
+    };
+    QList<Entry> moves;
+    double moved = 0;
     const QString id = J::str(member.value(u"ID"_s));
-    if (byId.value(id).isList())
-        return byId.value(id).listValue();
+    for (const Json& b : demo::bills(*st)) {
+        const JsonMap bill = b.mapValue();
+        const double debt = J::dbl(bill.value(u"DEBTMOVE"_s));
+        if (debt == 0 || J::str(bill.value(u"VIPID"_s)) != id)
+            continue;
+        const QString name = J::str(bill.value(u"BILLTYPENAME"_s));
+        moves.append({J::str(bill.value(u"BILLDATE"_s)), name, debt, J::str(bill.value(u"USERNAME"_s)), bill.value(u"REMARK"_s)});
+        if (J::boolean(bill.value(u"ISCANCEL"_s)))
+            moves.append({J::str(bill.value(u"CANCELTIME"_s)), u"作废"_s + name, -debt,
+                          J::str(bill.value(u"CANCELERNAME"_s)), bill.value(u"REMARK"_s)});
+        else
+            moved += debt;
+    }
+    std::stable_sort(moves.begin(), moves.end(), [](const Entry& a, const Entry& b) { return a.at < b.at; });
+    const double opening = demo::cents(J::dbl(member.value(u"OWEMONEY"_s)) - moved);
+    if (std::abs(opening) >= 0.005)
+        moves.prepend({u"2026-12-01 18:30:00"_s, area(st).value(u"debtCaption"_s).stringValue(), opening,
+                       area(st).value(u"operator"_s).stringValue(), Json()});
     JsonList rows;
-    const double owed = J::dbl(member.value(u"OWEMONEY"_s));
-    if (owed > 0) {
+    double owed = 0;
+    for (const Entry& e : moves) {
+        owed = demo::cents(owed + e.money);
         JsonMap row;
-        row.insert(u"RN"_s, qint64(1));
-        row.insert(u"BILLDATESTR"_s, u"2026-12-01 18:30:00"_s);
-        row.insert(u"BILLTYPE"_s, area(st).value(u"debtCaption"_s));
-        row.insert(u"MONEY"_s, owed);
+        row.insert(u"RN"_s, qint64(rows.size() + 1));
+        row.insert(u"BILLDATESTR"_s, e.at);
+        row.insert(u"BILLTYPE"_s, e.type);
+        row.insert(u"MONEY"_s, demo::cents(e.money));
         row.insert(u"CURROWEMONEY"_s, owed);
-        row.insert(u"USERNAME"_s, area(st).value(u"operator"_s));
+        row.insert(u"USERNAME"_s, e.user);
+        if (!e.remark.isNull())
+            row.insert(u"REMARK"_s, e.remark);
         rows.append(Json(row));
     }
-    byId.insert(id, rows);
     return rows;
 }
 
@@ -196,7 +225,6 @@ void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
                   const double balance = demo::cents(J::dbl(member.value(u"MONEY"_s)));
                   if (fromBalance && balance < demo::cents(paid))
                       return LoopbackReply::fail(u"会员余额不足"_s);
-                  JsonList rows = debtsOf(st, member);
                   const double owed = demo::cents(J::dbl(member.value(u"OWEMONEY"_s)) - paid);
                   member.insert(u"OWEMONEY"_s, owed);
                   if (fromBalance)
@@ -217,15 +245,6 @@ void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
                       bill.insert(u"BALANCEMOVE"_s, -demo::cents(paid));
                   demo::bookBill(*st, bill);
                   demo::markScanPaySynced(*st, r.param(u"client_sn"_s), billId);
-                  JsonMap row;
-                  row.insert(u"RN"_s, qint64(rows.size() + 1));
-                  row.insert(u"BILLDATESTR"_s, QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
-                  row.insert(u"BILLTYPE"_s, area(st).value(u"repayCaption"_s));
-                  row.insert(u"MONEY"_s, -paid);
-                  row.insert(u"CURROWEMONEY"_s, owed);
-                  row.insert(u"USERNAME"_s, bill.value(u"USERNAME"_s));
-                  row.insert(u"REMARK"_s, r.param(u"Remark"_s));
-                  rows.append(Json(row));
                   return LoopbackReply::ok(JsonMap{{u"BillId"_s, billId}});
               }));
 }

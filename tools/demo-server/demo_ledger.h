@@ -92,11 +92,13 @@ QString payTypeName(DemoService::State& st, const QString& payTypeId);
 
 // ---- Suppliers (demo_suppliers.cpp) ---------------------------------------------------------------
 
-// The company's supplier record, shared: a completed purchase bill is appended to its "PURCHASES",
-// which the reconciliation and the statement read after the supplier's earlier history.
+// The company's supplier record, shared: a completed purchase bill, seeded or made in the run, is
+// appended to its "PURCHASES", which the reconciliation and the statement read by completion time.
 std::optional<JsonMap> supplierOf(DemoService::State& st, const QString& companyId, const QString& supplierId);
-// What the shop owes the supplier now; none for an unknown supplier.
-std::optional<double> supplierBalance(DemoService::State& st, const QString& companyId, const QString& supplierId);
+// What the shop owes the supplier now, or just before a moment (epoch ms): the opening balance and
+// the bills completed and not voided; none for an unknown supplier.
+std::optional<double> supplierBalance(DemoService::State& st, const QString& companyId, const QString& supplierId,
+                                      std::optional<qint64> before = std::nullopt);
 
 // ---- Member records -------------------------------------------------------------------------------
 

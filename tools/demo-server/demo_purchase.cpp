@@ -63,22 +63,35 @@ void moveStock(Book& book, const JsonMap& company, const JsonMap& bill, bool isI
     }
 }
 
-// Completes a bill: its stock moves, and with a supplier, the supplier's balance before it is kept
-// on the bill and the bill joins the supplier's statement. The seeded bills are the history the
-// statement already tells, so they move stock only.
+// Completes a bill: its stock moves, and with a supplier the bill joins the supplier's statement,
+// keeping the supplier's balance before it. A seeded bill was completed when it is dated; its
+// balance before is filled in once every seeded bill is in the books (settleSeeded).
 void complete(Book& book, const JsonMap& company, JsonMap bill, bool isIn, const QString& who, bool seeded = false)
 {
     bill.insert(u"ISCHECK"_s, true);
     const QString cid = J::str(company.value(u"CompanyID"_s));
     const QString sid = J::str(bill.value(u"SUPPLIERID"_s));
-    if (std::optional<JsonMap> supplier = demo::supplierOf(*book.st, cid, sid); supplier && !seeded) {
-        bill.insert(u"CURRMONEY"_s, demo::supplierBalance(*book.st, cid, sid).value_or(0));
-        bill.insert(u"CHECKTIME"_s, QDateTime::currentMSecsSinceEpoch());
+    if (std::optional<JsonMap> supplier = demo::supplierOf(*book.st, cid, sid)) {
+        if (!seeded)
+            bill.insert(u"CURRMONEY"_s, demo::supplierBalance(*book.st, cid, sid).value_or(0));
+        bill.insert(u"CHECKTIME"_s, seeded ? J::integer(bill.value(u"BILLDATE"_s)) : QDateTime::currentMSecsSinceEpoch());
         if (!supplier->value(u"PURCHASES"_s).isList())
             supplier->insert(u"PURCHASES"_s, JsonList());
         supplier->value(u"PURCHASES"_s).listValue().append(Json(bill));
     }
     moveStock(book, company, bill, isIn, 1, who);
+}
+
+// The balance each seeded bill found, from the supplier's bills completed before it.
+void settleSeeded(Book& book)
+{
+    for (const JsonList& list : {book.inBills, book.outBills})
+        for (JsonMap bill : J::mapList(Json(list)))
+            if (bill.contains(u"CHECKTIME"_s))
+                bill.insert(u"CURRMONEY"_s, demo::supplierBalance(*book.st, J::str(bill.value(u"COMPANYID"_s)),
+                                                                  J::str(bill.value(u"SUPPLIERID"_s)),
+                                                                  J::integer(bill.value(u"CHECKTIME"_s)))
+                                                    .value_or(0));
 }
 
 // Marked voided, the bill leaves the supplier's statement; its stock moves back.
@@ -360,6 +373,7 @@ void installPurchaseHandlers(LoopbackServer& server, const StatePtr& st)
         server.on(kind.save, [book, st, kind](const LoopbackRequest& r) { return save(*book, st, kind, r); });
         server.on(kind.voidCode, [book, st, kind](const LoopbackRequest& r) { return cancel(*book, st, kind, r); });
     }
+    settleSeeded(*book);
     // The pay accounts of the purchase bills, system types included; the editor hides what it must.
     server.on(u"21002060306_v2"_s, [st](const LoopbackRequest& r) {
         const QString name = r.param(u"Name"_s).trimmed();

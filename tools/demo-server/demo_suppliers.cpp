@@ -1,6 +1,6 @@
 // The demo's answers for suppliers and their reconciliation. Suppliers live in the run's state,
-// seeded from suppliers.json per company, so saves and deletes show in the next list. Each seeded
-// supplier has a statement of 30 bills, one a day back from today; new suppliers have none.
+// seeded from suppliers.json per company, so saves and deletes show in the next list. A supplier's
+// statement and balance are the purchase bills of the books that name it (demo_purchase.cpp).
 #include "demo_ledger.h"
 
 #include "core/model/j.h"
@@ -9,13 +9,13 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr qint64 kPageSize = 20;
-constexpr int kBills = 30;
 
 double money2(double v)
 {
@@ -27,7 +27,7 @@ qint64 pageOf(const LoopbackRequest& r)
     return std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
 }
 
-// The supplier area of the request's company: "suppliers", "shops", "noTrade", "nextId".
+// The supplier area of the request's company: "suppliers", "nextId".
 JsonMap areaOf(const demo::StatePtr& st, const LoopbackRequest& r)
 {
     const auto company = demo::companyOfShop(st->companies, r);
@@ -86,66 +86,22 @@ struct Bill
     double before = 0; // the balance before the bill
 };
 
-// Oldest first. A bill raises what the shop owes by its amount less what was paid on it; a return
-// lowers it. Some suppliers end settled, some in credit, the rest owing.
-QList<Bill> madeUpBills(const JsonMap& area, const JsonMap& supplier, int index)
+// The supplier's purchase-in and return bills of the books that were completed and not voided,
+// the seeded ones included, oldest first: each raises what the shop owes by its amount less what
+// was paid on it, a return lowers it. Only bills completed before `until` count.
+QList<Bill> billsOf(const JsonMap& supplier, qint64 until = std::numeric_limits<qint64>::max())
 {
+    QList<JsonMap> done;
+    for (const JsonMap& bill : J::mapList(supplier.value(u"PURCHASES"_s)))
+        if (J::boolean(bill.value(u"ISCHECK"_s)) && !J::boolean(bill.value(u"ISCANCEL"_s))
+            && J::integer(bill.value(u"CHECKTIME"_s)) < until)
+            done.append(bill);
+    std::stable_sort(done.begin(), done.end(), [](const JsonMap& a, const JsonMap& b) {
+        return J::integer(a.value(u"CHECKTIME"_s)) < J::integer(b.value(u"CHECKTIME"_s));
+    });
     QList<Bill> bills;
-    const QString id = J::str(supplier.value(u"ID"_s));
-    for (const Json& none : area.value(u"noTrade"_s).listValue())
-        if (J::str(none) == id)
-            return bills;
-    if (!supplier.value(u"seeded"_s).isNull() && !J::boolean(supplier.value(u"seeded"_s)))
-        return bills;
     double balance = J::dbl(supplier.value(u"FIRSTMONEY"_s));
-    const QDate today = QDate::currentDate();
-    // The goods came into the company's own shops, in turn.
-    const JsonList shops = area.value(u"shops"_s).listValue();
-    for (int j = kBills - 1; j >= 0; --j) {
-        const bool back = j % 5 == 4;
-        const double goods = money2(80 + (index * 37 + j * 53) % 900 + 0.5);
-        const double favor = money2(goods * 0.02);
-        const double other = j % 4 == 0 ? 10 : 0;
-        const double total = money2(goods - favor + other);
-        double pay = j % 3 == 0 ? total : money2(total * 0.5);
-        if (j == 0) {
-            // The newest bill settles the account, or leaves the supplier 200 in credit.
-            const double target = index % 4 == 1 ? 0 : index % 4 == 3 ? -200 : std::nan("");
-            if (!std::isnan(target))
-                pay = money2(back ? target - balance + total : balance + total - target);
-        }
-        Bill b;
-        b.before = balance;
-        balance = money2(back ? balance - total + pay : balance + total - pay);
-        b.at = QDateTime(today.addDays(-j), QTime(0, 5 + index)).toMSecsSinceEpoch();
-        b.row = JsonMap{{u"BILLDATE"_s, b.at},
-                        {u"BILLTYPENAME"_s, back ? u"采购退货"_s : u"采购进货"_s},
-                        {u"BILLTYPE"_s, back},
-                        {u"CURRMONEY"_s, balance},
-                        {u"GOODSMONEY"_s, goods},
-                        {u"TOTALMONEY"_s, total},
-                        {u"FAVORMONEY"_s, favor},
-                        {u"PAYMONEY"_s, pay},
-                        {u"OTHERMONEY"_s, other},
-                        {u"SHOPNAME"_s, shops.isEmpty() ? Json(QString()) : shops.at(j % shops.size())},
-                        {u"REMARK"_s, j % 5 == 0 ? u"月结"_s : u""_s}};
-        if (j % 7 != 6)
-            b.row.insert(u"PAYTYPENAME"_s, j % 2 ? u"银行转账"_s : u"现金"_s);
-        bills.append(b);
-    }
-    return bills;
-}
-
-// The made-up history, then the purchase bills of the run completed with this supplier and not
-// voided, each moving the balance by what it owes less what was paid on it.
-QList<Bill> billsOf(const JsonMap& area, const JsonMap& supplier, int index)
-{
-    QList<Bill> bills = madeUpBills(area, supplier, index);
-    double balance = bills.isEmpty() ? J::dbl(supplier.value(u"FIRSTMONEY"_s))
-                                     : J::dbl(bills.last().row.value(u"CURRMONEY"_s));
-    for (const JsonMap& bill : J::mapList(supplier.value(u"PURCHASES"_s))) {
-        if (!J::boolean(bill.value(u"ISCHECK"_s)) || J::boolean(bill.value(u"ISCANCEL"_s)))
-            continue;
+    for (const JsonMap& bill : done) {
         const bool back = J::str(bill.value(u"BILLID"_s)).startsWith(u"CGTH"_s);
         const double total = J::dbl(bill.value(u"TOTALMONEY"_s));
         const double pay = J::dbl(bill.value(u"PAYMONEY"_s));
@@ -173,15 +129,14 @@ QList<Bill> billsOf(const JsonMap& area, const JsonMap& supplier, int index)
 }
 
 // The reconciliation row: the record with its running totals.
-JsonMap accountOf(const JsonMap& area, const JsonMap& supplier, int index)
+JsonMap accountOf(const JsonMap& supplier)
 {
     JsonMap row = supplier.shallowCopy();
-    row.remove(u"seeded"_s);
     row.remove(u"PURCHASES"_s);
     double in = 0, inPay = 0, out = 0, outPay = 0;
     double balance = J::dbl(supplier.value(u"FIRSTMONEY"_s));
     qint64 last = 0;
-    for (const Bill& b : billsOf(area, supplier, index)) {
+    for (const Bill& b : billsOf(supplier)) {
         const bool back = J::boolean(b.row.value(u"BILLTYPE"_s));
         (back ? out : in) += J::dbl(b.row.value(u"TOTALMONEY"_s));
         (back ? outPay : inPay) += J::dbl(b.row.value(u"PAYMONEY"_s));
@@ -219,31 +174,19 @@ std::optional<JsonMap> supplierOf(DemoService::State& st, const QString& company
     return std::nullopt;
 }
 
-std::optional<double> supplierBalance(DemoService::State& st, const QString& companyId, const QString& supplierId)
+std::optional<double> supplierBalance(DemoService::State& st, const QString& companyId, const QString& supplierId,
+                                      std::optional<qint64> before)
 {
-    const JsonMap area = st.data.value(u"suppliers"_s).mapValue().value(companyId).mapValue();
-    const JsonList list = area.value(u"suppliers"_s).listValue();
-    const qsizetype i = indexOf(list, supplierId);
-    if (i < 0)
+    const std::optional<JsonMap> supplier = supplierOf(st, companyId, supplierId);
+    if (!supplier)
         return std::nullopt;
-    return J::dbl(accountOf(area, list.at(i).mapValue(), int(i)).value(u"CURRMONEY"_s));
+    const QList<Bill> bills = billsOf(*supplier, before.value_or(std::numeric_limits<qint64>::max()));
+    return bills.isEmpty() ? money2(J::dbl(supplier->value(u"FIRSTMONEY"_s)))
+                           : J::dbl(bills.last().row.value(u"CURRMONEY"_s));
 }
 
 void installSupplierHandlers(LoopbackServer& server, const StatePtr& st)
 {
-    // The made-up history names the shops each company has.
-    for (const Json& c : st->companies) {
-        const JsonMap company = c.mapValue();
-        Json& all = st->data[u"suppliers"_s];
-        if (!all.isMap())
-            all = Json(JsonMap());
-        JsonMap area = all.mapValue().value(J::str(company.value(u"CompanyID"_s))).mapValue();
-        JsonList names;
-        for (const Json& shop : company.value(u"shops"_s).listValue())
-            names.append(shop.mapValue().value(u"NAME"_s));
-        if (all.mapValue().contains(J::str(company.value(u"CompanyID"_s))))
-            area.insert(u"shops"_s, names);
-    }
     server.on(u"21002061101"_s, [st](const LoopbackRequest& r) {
         JsonMap area = areaOf(st, r);
         const QString filter = r.param(u"FilterStr"_s);
@@ -251,7 +194,6 @@ void installSupplierHandlers(LoopbackServer& server, const StatePtr& st)
         for (const Json& s : suppliersOf(area))
             if (matches(s.mapValue(), filter)) {
                 JsonMap row = s.mapValue().shallowCopy();
-                row.remove(u"seeded"_s);
                 row.remove(u"PURCHASES"_s);
                 rows.append(row);
             }
@@ -274,7 +216,6 @@ void installSupplierHandlers(LoopbackServer& server, const StatePtr& st)
             const qint64 n = next.isInt() ? next.intValue() : 1;
             next = Json(n + 1);
             record.insert(u"ID"_s, u"NEW"_s + QString::number(n));
-            record.insert(u"seeded"_s, false);
             list.append(record);
         } else {
             const qsizetype i = indexOf(list, id);
@@ -314,7 +255,7 @@ void installSupplierHandlers(LoopbackServer& server, const StatePtr& st)
             const JsonMap s = list.at(i).mapValue();
             if (!matches(s, filter))
                 continue;
-            const JsonMap account = accountOf(area, s, int(i));
+            const JsonMap account = accountOf(s);
             if (type == 0 || settlementOf(account) == type)
                 rows.append(account);
         }
@@ -336,7 +277,7 @@ void installSupplierHandlers(LoopbackServer& server, const StatePtr& st)
         double in = 0, inPay = 0, out = 0, outPay = 0;
         bool before = true;
         QList<JsonMap> rows;
-        for (const Bill& b : billsOf(area, supplier, int(index))) {
+        for (const Bill& b : billsOf(supplier)) {
             if (b.at < from) {
                 first = last = J::dbl(b.row.value(u"CURRMONEY"_s));
                 continue;

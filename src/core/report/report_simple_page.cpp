@@ -411,6 +411,21 @@ void ReportSimplePage::rebuild()
                           {r.SM(), r.CAPTION2()},
                           {r.USERNAME(), r.CAPTION3()},
                           {r.REMARK(), {}}});
+        // The whole row answers a click, the gaps between and around its texts too; the cells on
+        // top keep their own taps for the keyboard and screen readers.
+        if (onTap_)
+            for (int i = 0; i < cells.size(); ++i) {
+                auto* hit = new QWidget;
+                hit->setObjectName(u"report-simple-row"_s);
+                hit->setCursor(Qt::PointingHandCursor);
+                QPointer<ReportSimplePage> self = this;
+                new TapFilter(hit, [self, r = rows_.at(i)] {
+                    if (self && self->onTap_)
+                        self->onTap_(self, r);
+                });
+                hit->setFocusPolicy(Qt::NoFocus);
+                grid->addWidget(hit, i + 1, 0, 1, int(heads.size()));
+            }
         const QFontMetrics fm(font());
         for (int c = 0; c < heads.size(); ++c) {
             const int limit = c >= 2 && c <= 4 ? 220 : 200;

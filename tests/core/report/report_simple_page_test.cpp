@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +23,7 @@ namespace {
 class ReportSimplePageTest : public LoopbackTest
 {
 protected:
-    ReportSimplePage* open(bool showSum = false)
+    ReportSimplePage* open(bool showSum = false, ReportSimplePage::Tap onTap = {})
     {
         nav.setRoot(u"HomePage"_s);
         auto* page = new ReportSimplePage(
@@ -33,7 +34,7 @@ protected:
                 params.insert(u"BillDate"_s, u"2026-05-06"_s);
                 return ReportRequest{u"21002071201_01_v2"_s, params};
             },
-            {}, showSum);
+            std::move(onTap), showSum);
         AppNavigator::push(page);
         NavHarness::settle();
         return page;
@@ -207,6 +208,47 @@ TEST_F(ReportSimplePageTest, TheWideTableScrollsSidewaysInItsCardAndKeepsItsColu
             saveShot(page->grab(), u"report-simple-wide-card"_s);
         AppNavigator::pop(page);
         NavHarness::settle();
+    }
+}
+
+// A record of the wide table opens at the first click wherever in its row it lands: on a text, in
+// the gap between two columns, or above a text that is shorter than the row.
+TEST_F(ReportSimplePageTest, OneClickAnywhereInATableRowOpensItsRecord)
+{
+    nav.resize(QSize(1000, 800));
+    QList<qint64> tapped;
+    ReportSimplePage* page =
+        open(false, [&tapped](ReportSimplePage*, const ReportModel& row) { tapped << row.RN(); });
+    held.answer(0, HeldReportSender::page(3, 1, 1, 3));
+    NavHarness::settle();
+    auto* card = page->findChild<QFrame*>(u"report-simple-card"_s);
+    ASSERT_NE(card, nullptr);
+    QWidget* table = card->findChild<QScrollArea*>(u"report-simple-card-scroll"_s)->widget();
+    // The second record's type cell, and the first two column heads.
+    QWidget* typeCell = nullptr;
+    for (QLabel* l : table->findChildren<QLabel*>())
+        if (l->text() == u"row 2"_s)
+            typeCell = l->parentWidget();
+    ASSERT_NE(typeCell, nullptr);
+    const QList<QLabel*> heads = table->findChildren<QLabel*>(u"report-simple-head"_s);
+    ASSERT_EQ(heads.size(), 6);
+    const QRect cell = typeCell->geometry();
+    ASSERT_LT(cell.height(), 50) << "the text is shorter than its row";
+
+    const struct
+    {
+        const char* where;
+        QPoint at; // in the table
+    } clicks[] = {{"on a text", cell.center()},
+                  {"between two columns", QPoint((heads.at(0)->geometry().right() + heads.at(1)->x()) / 2, cell.center().y())},
+                  {"above a short text", QPoint(cell.center().x(), cell.top() - 6)}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.where);
+        tapped.clear();
+        // The widget a real click there reaches: the deepest one under it, else the table.
+        QWidget* target = table->childAt(c.at) ? table->childAt(c.at) : table;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(table, c.at));
+        EXPECT_EQ(tapped, QList<qint64>{2});
     }
 }
 

@@ -71,3 +71,64 @@ TEST_F(DemoAccountTest, RecordsComeTwentyAPageAndARepaymentLowersTheDebt)
     EXPECT_NEAR(J::dbl(reload(u"9001V009"_s).OWEMONEY()), owed - 50.5, 1e-9);
     EXPECT_EQ(awaitTask(VipRequests::oweMoneyPage(0, 1, member)).items.size(), debts.items.size() + 1);
 }
+
+namespace {
+
+struct VoidedRepayment
+{
+    const char* name;
+    QString payTypeId;
+    double balanceTaken; // what the repayment took from the member's balance
+    friend void PrintTo(const VoidedRepayment& v, std::ostream* os) { *os << v.name; }
+};
+
+class DemoVoidedRepaymentTest : public DemoAccountTest, public ::testing::WithParamInterface<VoidedRepayment>
+{
+protected:
+    QList<VipOweMoneyModel> ledger(const VipInfoModel& member)
+    {
+        return awaitTask(VipRequests::oweMoneyPage(0, 1, member)).items;
+    }
+};
+
+} // namespace
+
+// The owed-money ledger is the bills of the books: a repayment shows as its row, and once voided a
+// row gives the money back, so the ledger ends at what the member owes again.
+TEST_P(DemoVoidedRepaymentTest, AVoidedRepaymentIsOwedAgainInTheLedger)
+{
+    const QString id = u"9001V018"_s; // 562.38 owed, a balance of 78.60
+    const VipInfoModel before = reload(id);
+    const double owed = J::dbl(before.OWEMONEY());
+    const QList<VipOweMoneyModel> start = ledger(before);
+    ASSERT_FALSE(start.isEmpty());
+    EXPECT_DOUBLE_EQ(J::dbl(start.last().CURROWEMONEY()), owed);
+
+    const QString bill = J::str(J::map(awaitTask(Api::call(
+        VipRequests::kRepayCode, VipRequests::repayParams(u""_s, u"50.50"_s, GetParam().payTypeId, u"月底"_s, before))))
+                                    .value(u"BillId"_s));
+    ASSERT_FALSE(bill.isEmpty());
+    const QList<VipOweMoneyModel> repaid = ledger(before);
+    ASSERT_EQ(repaid.size(), start.size() + 1);
+    EXPECT_EQ(repaid.last().BILLTYPE(), u"欠款还款"_s);
+    EXPECT_DOUBLE_EQ(repaid.last().MONEY(), -50.5);
+    EXPECT_DOUBLE_EQ(J::dbl(repaid.last().CURROWEMONEY()), owed - 50.5);
+    EXPECT_EQ(J::str(repaid.last().REMARK()), u"月底"_s);
+    EXPECT_NEAR(reload(id).MONEY(), before.MONEY() - GetParam().balanceTaken, 1e-9);
+
+    awaitTask(Api::call(u"210020534_v1"_s, JsonMap{{u"BillId"_s, bill}}));
+    const VipInfoModel after = reload(id);
+    EXPECT_DOUBLE_EQ(J::dbl(after.OWEMONEY()), owed);
+    EXPECT_DOUBLE_EQ(after.MONEY(), before.MONEY()) << "a repayment from the balance gives it back";
+    const QList<VipOweMoneyModel> voided = ledger(after);
+    ASSERT_EQ(voided.size(), start.size() + 2);
+    EXPECT_EQ(voided.last().BILLTYPE(), u"作废欠款还款"_s);
+    EXPECT_DOUBLE_EQ(voided.last().MONEY(), 50.5);
+    EXPECT_DOUBLE_EQ(J::dbl(voided.last().CURROWEMONEY()), owed) << "owed again";
+    for (qsizetype i = 0; i < voided.size(); ++i)
+        EXPECT_EQ(J::integer(voided.at(i).RN()), i + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(PayTypes, DemoVoidedRepaymentTest,
+                         ::testing::Values(VoidedRepayment{"cash", u"1"_s, 0}, VoidedRepayment{"balance", u"-199"_s, 50.5}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -8,7 +8,9 @@
 #include "features/stock/supplier_form.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -135,44 +137,149 @@ TEST_F(DemoSuppliersTest, SettlementTypesSplitTheSuppliersByBalance)
     EXPECT_TRUE(noTrade) << "one supplier has never traded";
 }
 
-TEST_F(DemoSuppliersTest, AStatementOfThirtyBillsWhoseTotalsAddUp)
+namespace {
+
+// What a supplier's completed purchase bills add up to, as the purchase lists show them.
+struct Owed
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const JsonMap first = call(kSupplierStatementCode, supplierStatementParams(1, now.addDays(-40).toMSecsSinceEpoch(),
-                                                                                now.addDays(1).toMSecsSinceEpoch(),
-                                                                                Json(u"9001S002"_s)));
-    EXPECT_EQ(J::integer(first.value(u"TotalNumber"_s)), 30);
-    const JsonList lines = joined(first.value(u"DataArr"_s).listValue(),
-                                  call(kSupplierStatementCode,
-                                       supplierStatementParams(2, now.addDays(-40).toMSecsSinceEpoch(),
-                                                               now.addDays(1).toMSecsSinceEpoch(), Json(u"9001S002"_s)))
-                                      .value(u"DataArr"_s)
-                                      .listValue());
-    ASSERT_EQ(lines.size(), 30);
-    const JsonMap totals = first.value(u"TotalObj"_s).mapValue();
     double in = 0, inPay = 0, out = 0, outPay = 0;
-    for (const Json& l : lines) {
-        const JsonMap m = l.mapValue();
-        const bool back = J::boolean(m.value(u"BILLTYPE"_s));
-        (back ? out : in) += J::dbl(m.value(u"TOTALMONEY"_s));
-        (back ? outPay : inPay) += J::dbl(m.value(u"PAYMONEY"_s));
-        EXPECT_TRUE(QStringList({u"演示便利店 · 中山路店"_s, u"演示便利店 · 滨江店"_s}).contains(J::str(m.value(u"SHOPNAME"_s))))
-            << "a shop of the company: " << J::str(m.value(u"SHOPNAME"_s)).toStdString();
+    qint64 last = 0;
+    QStringList billNos; // newest first
+};
+
+class DemoSupplierBooksTest : public DemoSuppliersTest
+{
+protected:
+    // Every bill of a purchase list in the state (0 completed, 1 voided), over the last 45 days.
+    QList<JsonMap> purchaseBills(const QString& code, int status)
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QList<JsonMap> rows;
+        for (int pn = 1;; ++pn) {
+            const JsonMap p{{u"filter"_s, QString()}, {u"begindate"_s, now - qint64(45) * 86'400'000},
+                            {u"enddate"_s, now}, {u"shopids"_s, u"'900101','900102'"_s},
+                            {u"Status"_s, QString::number(status)}, {u"PN"_s, pn}};
+            const JsonMap page = call(code, p).value(u"PageData"_s).mapValue();
+            const QList<JsonMap> got = J::mapList(page.value(u"DataArr"_s));
+            rows += got;
+            if (got.isEmpty() || rows.size() >= J::integer(page.value(u"TotalNumber"_s)))
+                return rows;
+        }
     }
-    EXPECT_NEAR(J::dbl(totals.value(u"INTOTALMONEY"_s)), in, 0.01);
-    EXPECT_NEAR(J::dbl(totals.value(u"OUTPAYMONEY"_s)), outPay, 0.01);
+    std::map<QString, Owed> owedBySupplier()
+    {
+        std::map<QString, Owed> owed;
+        QList<std::pair<qint64, QString>> dated;
+        for (const bool back : {false, true})
+            for (const JsonMap& bill : purchaseBills(back ? kPurOutListCode : kPurInListCode, 0)) {
+                const QString id = J::str(bill.value(u"SUPPLIERID"_s));
+                if (id.isEmpty())
+                    continue;
+                Owed& o = owed[id];
+                (back ? o.out : o.in) += J::dbl(bill.value(u"TOTALMONEY"_s));
+                (back ? o.outPay : o.inPay) += J::dbl(bill.value(u"PAYMONEY"_s));
+                o.last = std::max(o.last, J::integer(bill.value(u"BILLDATE"_s)));
+                dated.append({J::integer(bill.value(u"BILLDATE"_s)), id + u'|' + J::str(bill.value(u"BILLNO"_s))});
+            }
+        std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [at, key] : dated)
+            owed[key.section(u'|', 0, 0)].billNos << key.section(u'|', 1);
+        return owed;
+    }
+    QList<JsonMap> reconciliation()
+    {
+        QList<JsonMap> rows;
+        for (int pn = 1; pn <= 2; ++pn)
+            rows += J::mapList(call(kSupplierCheckCode, supplierCheckParams(pn, QString(), 0)).value(u"DataArr"_s));
+        return rows;
+    }
+    JsonMap statement(const QString& supplierId, qint64 from, qint64 to, int pn = 1)
+    {
+        return call(kSupplierStatementCode, supplierStatementParams(pn, from, to, Json(supplierId)));
+    }
+};
+
+} // namespace
+
+// The reconciliation owes each supplier its opening balance and what its completed bills in the
+// purchase lists left unpaid; voided and held bills count for nothing.
+TEST_F(DemoSupplierBooksTest, ReconciliationAddsUpThePurchaseLists)
+{
+    const std::map<QString, Owed> owed = owedBySupplier();
+    ASSERT_GE(owed.size(), 5u) << "the seeded bills name several suppliers";
+    const QList<JsonMap> rows = reconciliation();
+    ASSERT_EQ(rows.size(), 25);
+    for (const JsonMap& row : rows) {
+        const QString id = J::str(row.value(u"ID"_s));
+        SCOPED_TRACE(id.toStdString());
+        const Owed o = owed.count(id) ? owed.at(id) : Owed();
+        EXPECT_NEAR(J::dbl(row.value(u"PURCHASEMONEY"_s)), o.in, 0.005);
+        EXPECT_NEAR(J::dbl(row.value(u"PAYMONEY"_s)), o.inPay, 0.005);
+        EXPECT_NEAR(J::dbl(row.value(u"RETURNGOODSMONEY"_s)), o.out, 0.005);
+        EXPECT_NEAR(J::dbl(row.value(u"RETURNPAYMONEY"_s)), o.outPay, 0.005);
+        EXPECT_NEAR(J::dbl(row.value(u"CURRMONEY"_s)),
+                    J::dbl(row.value(u"FIRSTMONEY"_s)) + o.in - o.inPay - o.out + o.outPay, 0.005);
+        if (o.billNos.isEmpty())
+            EXPECT_TRUE(row.value(u"LASTTIME"_s).isNull());
+        else
+            EXPECT_EQ(J::integer(row.value(u"LASTTIME"_s)), o.last);
+    }
+}
+
+// A supplier's statement lists its completed bills of the purchase lists, today's seeded bill
+// included, newest first; the totals add up and end where the reconciliation and the bill editor
+// say the shop stands with it.
+TEST_F(DemoSupplierBooksTest, StatementListsTheSuppliersCompletedBills)
+{
+    const QString supplier = u"9001S001"_s; // 华润饮料
+    const Owed o = owedBySupplier()[supplier];
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate today = now.date();
+    ASSERT_FALSE(o.billNos.isEmpty());
+    ASSERT_EQ(QDateTime::fromMSecsSinceEpoch(o.last).date(), today) << "a seeded bill of today";
+
+    const qint64 from = now.addDays(-45).toMSecsSinceEpoch(), to = now.toMSecsSinceEpoch();
+    const JsonMap first = statement(supplier, from, to);
+    const QList<JsonMap> lines = J::mapList(first.value(u"DataArr"_s));
+    QStringList billNos;
+    for (const JsonMap& l : lines)
+        billNos << J::str(l.value(u"BILLNO"_s));
+    EXPECT_EQ(billNos, o.billNos);
+    ASSERT_FALSE(lines.isEmpty());
+
+    const JsonMap totals = first.value(u"TotalObj"_s).mapValue();
+    EXPECT_NEAR(J::dbl(totals.value(u"INTOTALMONEY"_s)), o.in, 0.005);
+    EXPECT_NEAR(J::dbl(totals.value(u"INPAYMONEY"_s)), o.inPay, 0.005);
+    EXPECT_NEAR(J::dbl(totals.value(u"OUTTOTALMONEY"_s)), o.out, 0.005);
+    EXPECT_NEAR(J::dbl(totals.value(u"OUTPAYMONEY"_s)), o.outPay, 0.005);
     EXPECT_NEAR(J::dbl(totals.value(u"LASTMONEY"_s)),
-                J::dbl(totals.value(u"FIRSTMONEY"_s)) + in - inPay - out + outPay, 0.01);
-    EXPECT_NEAR(J::dbl(totals.value(u"LASTMONEY"_s)), J::dbl(lines.at(0).mapValue().value(u"CURRMONEY"_s)), 0.01)
+                J::dbl(totals.value(u"FIRSTMONEY"_s)) + o.in - o.inPay - o.out + o.outPay, 0.005);
+    EXPECT_NEAR(J::dbl(totals.value(u"LASTMONEY"_s)), J::dbl(lines.at(0).value(u"CURRMONEY"_s)), 0.005)
         << "the newest line carries the closing balance";
 
-    // A later range starts from the balance the earlier bills left.
-    const JsonMap week = call(kSupplierStatementCode,
-                              supplierStatementParams(1, now.addDays(-7).toMSecsSinceEpoch(),
-                                                      now.addDays(1).toMSecsSinceEpoch(), Json(u"9001S002"_s)));
-    const JsonList weekLines = week.value(u"DataArr"_s).listValue();
-    ASSERT_FALSE(weekLines.isEmpty());
-    EXPECT_LT(weekLines.size(), 10);
-    EXPECT_NEAR(J::dbl(week.value(u"TotalObj"_s).mapValue().value(u"LASTMONEY"_s)),
-                J::dbl(totals.value(u"LASTMONEY"_s)), 0.01);
+    double owedNow = 0;
+    for (const JsonMap& row : reconciliation())
+        if (J::str(row.value(u"ID"_s)) == supplier)
+            owedNow = J::dbl(row.value(u"CURRMONEY"_s));
+    EXPECT_NEAR(J::dbl(totals.value(u"LASTMONEY"_s)), owedNow, 0.005);
+    QList<JsonMap> own;
+    for (const JsonMap& bill : purchaseBills(kPurInListCode, 0))
+        if (J::str(bill.value(u"SUPPLIERID"_s)) == supplier)
+            own.append(bill);
+    ASSERT_FALSE(own.isEmpty());
+    const JsonMap editor =
+        J::map(awaitTask(Api::callMap(u"21002030231"_s, purBillIdParams(own.at(0).value(u"BILLID"_s)))).value(u"obj"_s));
+    EXPECT_NEAR(J::dbl(editor.value(u"SUPPLIERCURRMONEY"_s)), owedNow, 0.005) << "the bill editor's balance";
+
+    // Today alone: the opening balance is what the earlier bills left.
+    const QDateTime midnight(today, QTime(0, 0));
+    const JsonMap day = statement(supplier, midnight.toMSecsSinceEpoch(), midnight.toMSecsSinceEpoch());
+    const QList<JsonMap> dayLines = J::mapList(day.value(u"DataArr"_s));
+    ASSERT_FALSE(dayLines.isEmpty());
+    const JsonMap dayTotals = day.value(u"TotalObj"_s).mapValue();
+    EXPECT_NEAR(J::dbl(dayTotals.value(u"LASTMONEY"_s)), owedNow, 0.005);
+    const JsonMap oldest = dayLines.last();
+    const bool back = J::boolean(oldest.value(u"BILLTYPE"_s));
+    const double moved = J::dbl(oldest.value(u"TOTALMONEY"_s)) - J::dbl(oldest.value(u"PAYMONEY"_s));
+    EXPECT_NEAR(J::dbl(dayTotals.value(u"FIRSTMONEY"_s)), J::dbl(oldest.value(u"CURRMONEY"_s)) - (back ? -moved : moved), 0.005);
 }
