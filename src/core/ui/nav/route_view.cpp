@@ -224,6 +224,10 @@ QRect RouteView::frameGeometryFor(const QSize& size) const
 
 void RouteView::layoutFrame()
 {
+    // A view whose route has gone is playing its exit: it keeps the frame it had. Sized to the
+    // whole view, a dialog would flash up as a full-window card and draw its effects at that size.
+    if (!route_)
+        return;
     const QRect geometry = frameGeometryFor(size());
     frame_->setGeometry(geometry);
 }

@@ -33,8 +33,19 @@ void ThemeManager::setTheme(const AppTheme& theme)
         if (QApplication::palette() != palette)
             QApplication::setPalette(palette);
         const QString sheet = AppStyle::styleSheetFor(theme);
-        if (qApp->styleSheet() != sheet)
+        if (qApp->styleSheet() != sheet) {
+            // Qt replaces an application sheet by polishing every styled widget and then its whole
+            // subtree again, so a widget is polished once per ancestor: a deep page pays many times
+            // over. A sheet set where there was none polishes each widget once, and dropping the old
+            // one first costs only a polish by the plain style.
+            if (!qApp->styleSheet().isEmpty())
+                qApp->setStyleSheet(QString());
             qApp->setStyleSheet(sheet);
+            // The two passes leave layouts asking twice; settle them now, so the next frame is
+            // not drawn with the sizes of the plain style.
+            for (int round = 0; round < 4; ++round)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
         // Subtrees with a theme of their own keep it.
         for (auto& [w, t] : overrides_)
             if (w) {

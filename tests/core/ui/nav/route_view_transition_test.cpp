@@ -1,11 +1,14 @@
 #include "support/nav_harness.h"
 
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/route_view.h"
 #include "core/ui/nav/route_view_transition.h"
 #include "support/await_task.h"
 
 #include <QGraphicsEffect>
+#include <QLabel>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -146,6 +149,34 @@ TEST_F(PlayingTransitions, PoppedViewStaysOnTopUntilItsExitEnds)
     EXPECT_EQ(nav.log.count(QStringLiteral("HomePage:appear")), 1)
         << "the page beneath hears of its return without waiting for the exit";
     EXPECT_EQ(nav.log.count(QStringLiteral("PickerPage:disappear")), 1);
+}
+
+// A page whose layout asks to be redone once it is shown.
+class LabelPage : public AppPage
+{
+public:
+    LabelPage() { (new QVBoxLayout(this))->addWidget(new QLabel(QStringLiteral("Label"))); }
+    QString routeName() const override { return QStringLiteral("LabelPage"); }
+};
+
+TEST_F(PlayingTransitions, DialogClosedBeforeItsLayoutSettledLeavesAtItsOwnSize)
+{
+    NavHarness nav(QSize(1000, 800));
+    nav.setRoot(QStringLiteral("HomePage"));
+    auto* dialog = new LabelPage;
+    AppNavigator::pushAdaptive(dialog, PresentKind::dialog);
+    QPointer<RouteView> view = topView(nav.navigator);
+    FrameScheduler::instance().runFrame();
+    const QRect placed = view->frameWidget()->geometry();
+    ASSERT_LT(placed.width(), 1000);
+
+    // Its content's layout request is still queued when it goes, and is handled once the route is gone.
+    AppNavigator::pop(dialog);
+    NavHarness::settle();
+    ASSERT_TRUE(view);
+    ASSERT_NE(view->transition(), nullptr);
+    EXPECT_EQ(view->route(), nullptr);
+    EXPECT_EQ(view->frameWidget()->geometry(), placed) << "the leaving dialog keeps its size, not the window's";
 }
 
 TEST_F(PlayingTransitions, BatchPopPlaysOnlyTheTopExit)

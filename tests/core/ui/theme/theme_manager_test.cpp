@@ -185,3 +185,41 @@ TEST(AppStyleComboArrow, WrittenWhenAComboBoxIsPolishedAndDrawnInTheThemeColour)
 }
 
 } // namespace
+
+// A label that counts how often the style is applied to it again.
+class RestyleCounter : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    int restyled = 0;
+
+protected:
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::StyleChange)
+            ++restyled;
+        QLabel::changeEvent(e);
+    }
+};
+
+TEST(ThemeChangeSheet, ADeepWidgetIsRestyledAFewTimesAndTakesTheNewSheet)
+{
+    LookScope look(UiStyle::modern);
+    ThemeManager::instance().setTheme(AppTheme::build(ThemePalette::blue, Brightness::light));
+    QWidget window;
+    QWidget* parent = &window;
+    for (int depth = 0; depth < 12; ++depth)
+        parent = new QWidget(parent);
+    auto* hint = new RestyleCounter(u"Hint"_s, parent);
+    hint->setProperty("tessaroText", u"hint"_s);
+    window.show();
+    QCoreApplication::processEvents();
+    hint->restyled = 0;
+
+    const AppTheme dark = AppTheme::build(ThemePalette::blue, Brightness::dark);
+    ASSERT_NE(dark.components.hintColor, AppTheme::build(ThemePalette::blue, Brightness::light).components.hintColor);
+    ThemeManager::instance().setTheme(dark);
+    // Replacing the sheet in place restyles a widget once for each of its ancestors.
+    EXPECT_LE(hint->restyled, 2) << "restyled " << hint->restyled << " times";
+    EXPECT_EQ(hint->palette().color(QPalette::WindowText), dark.components.hintColor);
+}
