@@ -37,7 +37,15 @@ public:
             co_return request->answer;
         });
     }
-    ~HeldReportSender() { setReportSender({}); }
+    ~HeldReportSender()
+    {
+        setReportSender({});
+        // A request the test left unanswered would keep its coroutine waiting past the end of the
+        // program; it fails, and whoever sent it has gone or takes it as a failure.
+        for (const auto& request : requests)
+            if (request->open())
+                request->done->finish(std::make_exception_ptr(ApiException(QStringLiteral("test over"))));
+    }
     HeldReportSender(const HeldReportSender&) = delete;
     HeldReportSender& operator=(const HeldReportSender&) = delete;
 

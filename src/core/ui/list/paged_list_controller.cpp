@@ -17,6 +17,9 @@ QCoro::Task<void> PagedListNotifier::beginRefresh()
     QPointer<PullRefreshController> indicator = refresh_;
     auto done = std::make_shared<Completion>();
     connect(indicator, &PullRefreshController::refreshFinished, indicator, [done] { done->finish(); });
+    // A list closed before its answer never finishes the refresh: the waiter ends with it instead
+    // of staying suspended for good.
+    connect(indicator, &QObject::destroyed, [done] { done->finish(); });
     indicator->startRefresh();
     if (refreshHandler_)
         refreshHandler_();

@@ -30,7 +30,9 @@ protected:
     {
         if (watched == area_ && event->type() == QEvent::Show)
             checkLater();
-        if (watched == area_->viewport() && event->type() == QEvent::Wheel) {
+        // The type first: the area sends events to itself while it is destroyed, when its own
+        // members may no longer be called.
+        if (event->type() == QEvent::Wheel && watched == area_->viewport()) {
             QScrollBar* bar = area_->verticalScrollBar();
             const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
             if (dy > 0 && bar->value() == 0 && controller_ && !controller_->loading())

@@ -202,6 +202,34 @@ TEST_F(PagedListTest, AfterDisposeNothingIsAppliedNotifiedOrReported)
     awaitTask(std::move(task));
 }
 
+// A refresh whose list goes before the answer ends with it instead of waiting for good, whether
+// the list is deleted outright or disposed of by its page and its indicator deleted later.
+TEST(PagedListRefreshTest, ARefreshEndsWhenItsListGoesBeforeTheAnswer)
+{
+    struct Case
+    {
+        const char* name;
+        bool disposeFirst;
+    };
+    for (const Case& c : {Case{"deleted", false}, Case{"disposed", true}}) {
+        SCOPED_TRACE(c.name);
+        HeldPageServer<Row> server;
+        auto* controller = new PagedListController<Row>(server.fetch(), [](std::exception_ptr) {});
+        QCoro::Task<void> refresh = controller->beginRefresh();
+        ASSERT_EQ(server.requests.size(), 1u);
+        EXPECT_FALSE(refresh.isReady());
+        if (c.disposeFirst) {
+            controller->dispose();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(refresh.isReady()) << "the disposed list's indicator is gone";
+        }
+        delete controller;
+        EXPECT_TRUE(refresh.isReady());
+        server.answer(0, page({u"late"_s}));
+        awaitTask(std::move(refresh));
+    }
+}
+
 TEST(PagedListDefaultError, WithoutOnErrorTheMessageGoesToHud)
 {
     NavHarness nav(QSize(800, 600));
