@@ -24,13 +24,14 @@ if ((SANITIZE)); then
     -DCMAKE_CXX_FLAGS="$SAN_FLAGS" -DCMAKE_C_FLAGS="$SAN_FLAGS" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined"
+    -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DTESSARO_TEST_TIMEOUT=900
   # Every report ends its process with a failure, so CTest names the test that caused it.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:halt_on_error=1:strict_init_order=1:check_initialization_order=1}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
   cd "$BUILD_DIR"
-  # Instrumented tests run several times slower: a longer bound per test.
-  ctest --output-on-failure --parallel "$JOBS" --timeout 900
+  # Instrumented tests run several times slower: the build gave each test a longer bound.
+  ctest --output-on-failure --parallel "$JOBS"
   exit 0
 fi
 build -DTESSARO_BUILD_TESTS=ON
