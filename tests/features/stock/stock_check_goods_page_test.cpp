@@ -63,7 +63,9 @@ TEST_F(CheckStockGoodsPageTest, TypedValuesAreReadLenientlyThroughSinglePrecisio
         Json newQty;
     } cases[] = {
         {"abc", "0.00", Json(0)},
-        {"123456.789", "123456.79", Json(123456.79)},
+        // Keys beyond five digits or two decimals are refused as they are typed: what is kept is
+        // what the 32-bit count gives back.
+        {"123456.789", "12345.78", Json(12345.78)},
         {"7kg", "7.00", Json(7)},
     };
     for (const auto& c : cases) {
