@@ -28,7 +28,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
@@ -116,21 +115,18 @@ QColor muted(const QWidget* w)
     return AppTheme::of(w).scheme.onSurfaceVariant;
 }
 
-// Commission values take digits and points only, typed or pasted: no sign, no letters.
-void allowNumberChars(AppTextField* field)
-{
-    if (QLineEdit* line = field->lineEdit())
-        line->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.]*"_s), line));
-}
+// Commission values, rates and money alike: no sign, two decimals as they are shown, and no more
+// digits than the 32-bit value they are sent as keeps.
+const NumberRule kValueRule = NumberInput::single(2);
 
 AppTextField* valueField(const QString& hint, const QString& label, const QString& name)
 {
     auto* field = new AppTextField({.hint = hint,
                                     .keyboardType = KeyboardType::decimal,
                                     .textAlign = Qt::AlignRight,
-                                    .semanticLabel = label});
+                                    .semanticLabel = label,
+                                    .numberRule = kValueRule});
     field->setObjectName(name);
-    allowNumberChars(field);
     return field;
 }
 
@@ -1003,7 +999,13 @@ std::optional<JsonList> goodsConfigArr(int calcType, const QString& percent, con
             return std::nullopt;
         }
     }
-    return JsonList{Json(GoodsCommissionCalc::configItem(kGoodsRuleName, calcType, floatNumber(J::dbl(Json(text)))))};
+    if (const QString problem = NumberInput::problem(kValueRule, text); !problem.isEmpty()) {
+        Hud::toast(problem);
+        return std::nullopt;
+    }
+    // A lone point names no number and counts as 0.
+    const double value = NumberInput::value(kValueRule, text).value_or(Decimal()).toDouble();
+    return JsonList{Json(GoodsCommissionCalc::configItem(kGoodsRuleName, calcType, floatNumber(value)))};
 }
 
 GoodsCommissionModel initialProcess(const Json& goodsId, qint64 goodsMode, const Json& unitName, double price,

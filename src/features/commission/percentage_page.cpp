@@ -28,11 +28,13 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The rate field: 0 to 100 with the two decimals the rate is saved with.
+const NumberRule kRateRule{3, 2, false};
 
 enum class CommissionDetail { goods = 0, services = 1 };
 
@@ -153,12 +155,11 @@ QCoro::Task<std::optional<QString>> showRateDialog(const QString& title, const Q
                                     .keyboardType = KeyboardType::decimal,
                                     .textAlign = Qt::AlignCenter,
                                     .style = UiText::withSize(FormTextStyles::body(), 16),
-                                    .semanticLabel = prefix});
+                                    .semanticLabel = prefix,
+                                    .numberRule = kRateRule});
     field->setObjectName(u"percentage.rateInput"_s);
     field->setFixedWidth(160);
     field->setText(initial);
-    if (QLineEdit* edit = field->lineEdit())
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.]*"_s), edit));
     line->addWidget(field);
     line->addWidget(new QLabel(L10n::text(u"% 的比例提成"_s, u"%"_s, u"%"_s)));
     line->addStretch(1);

@@ -559,7 +559,9 @@ QWidget* PurBillEditor::settlementSection()
                                         },
                                     .textAlign = Qt::AlignRight,
                                     .clearButton = payField,
-                                    .semanticLabel = label});
+                                    .semanticLabel = label,
+                                    // Signed money with its two shown decimals, sent as typed.
+                                    .numberRule = NumberRule{9, 2, true}});
         f->setObjectName(name);
         return f;
     };

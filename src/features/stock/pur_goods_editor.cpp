@@ -61,6 +61,16 @@ QWidget* goodsPicture(const QString& id, int side)
     return box;
 }
 
+// A line's quantity and price: signed, with the two decimals every view of the line shows, and
+// no more digits than the 32-bit step of those views keeps, so each view shows what is sent.
+const NumberRule kPurNumberRule = NumberInput::single(2, true);
+
+double typedNumber(const QString& text)
+{
+    // Text the field could not have taken (a value put in from outside) counts as 0, as blank does.
+    return NumberInput::value(kPurNumberRule, text).value_or(Decimal()).toDouble();
+}
+
 } // namespace
 
 PurGoodsEditor::PurGoodsEditor(PurGoodsConfig config, const GoodsModel& goods, QWidget* parent)
@@ -175,7 +185,8 @@ QWidget* PurGoodsEditor::editCard()
                              .keyboardType = KeyboardType::decimal,
                              .textAlign = Qt::AlignCenter,
                              .style = style,
-                             .semanticLabel = qtyLabel});
+                             .semanticLabel = qtyLabel,
+                             .numberRule = kPurNumberRule});
     qty_->setObjectName(u"purGoods.qty"_s);
     qty_->setText(StockOtherFmt::f2(model_.raw(u"SALEQTY"_s)));
     price_ = new AppTextField({.hint = u"0.00"_s,
@@ -183,7 +194,8 @@ QWidget* PurGoodsEditor::editCard()
                                .textAlign = Qt::AlignRight,
                                .style = FormTextStyles::amount(),
                                .clearButton = true,
-                               .semanticLabel = priceLabel});
+                               .semanticLabel = priceLabel,
+                               .numberRule = kPurNumberRule});
     price_->setObjectName(u"purGoods.price"_s);
     price_->setText(StockOtherFmt::f2(model_.raw(u"PURPRICE"_s)));
     qty_->lineEdit()->installEventFilter(this);
@@ -234,12 +246,12 @@ bool PurGoodsEditor::eventFilter(QObject* watched, QEvent* event)
 
 void PurGoodsEditor::commitQty()
 {
-    model_.set(u"SALEQTY"_s, J::dbl(Json(qty_->text())));
+    model_.set(u"SALEQTY"_s, typedNumber(qty_->text()));
 }
 
 void PurGoodsEditor::commitPrice()
 {
-    model_.set(u"PURPRICE"_s, J::dbl(Json(price_->text())));
+    model_.set(u"PURPRICE"_s, typedNumber(price_->text()));
 }
 
 void PurGoodsEditor::step(int delta)
@@ -281,8 +293,9 @@ PurInlineNumberField::PurInlineNumberField(const GoodsModel& line, bool isQuanti
                                .onChanged = [this](const QString& text) { onTextChanged(text); },
                                .textAlign = Qt::AlignRight,
                                .style = UiText::withSize(FormTextStyles::body(), 16),
-                               .onSubmitted = [this](const QString& text) { write(J::dbl(Json(text))); },
-                               .semanticLabel = label});
+                               .onSubmitted = [this](const QString& text) { write(typedNumber(text)); },
+                               .semanticLabel = label,
+                               .numberRule = kPurNumberRule});
     field_->setFixedSize(112, 48);
     syncing_ = true;
     field_->setText(StockOtherFmt::f2(Json(lastValue_)));
@@ -293,11 +306,10 @@ PurInlineNumberField::PurInlineNumberField(const GoodsModel& line, bool isQuanti
 
 std::optional<double> PurInlineNumberField::strictNumber(const QString& text)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok)
+    const std::optional<Decimal> v = NumberInput::value(kPurNumberRule, text);
+    if (!v)
         return std::nullopt;
-    return v;
+    return v->toDouble();
 }
 
 double PurInlineNumberField::value() const
@@ -329,7 +341,7 @@ void PurInlineNumberField::onTextChanged(const QString& text)
 bool PurInlineNumberField::eventFilter(QObject* watched, QEvent* event)
 {
     if (field_ && watched == field_->lineEdit() && event->type() == QEvent::FocusOut)
-        write(J::dbl(Json(field_->text())));
+        write(typedNumber(field_->text()));
     return QWidget::eventFilter(watched, event);
 }
 

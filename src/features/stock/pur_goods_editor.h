@@ -86,7 +86,7 @@ public:
     QString text() const;
     AppTextField* field() const { return field_; }
 
-    // The whole text as a number literal, or nothing (while typing "1e", "-" or "").
+    // The whole text as a number the cell takes, or nothing (while typing "-", "." or "").
     static std::optional<double> strictNumber(const QString& text);
 
 protected:

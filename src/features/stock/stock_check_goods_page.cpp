@@ -124,11 +124,14 @@ QWidget* CheckStockGoodsPage::quantities()
     const QString qtyLabel = L10n::text(u"盘点数量"_s, u"盤點數量"_s, u"Counted quantity"_s);
     oldQty_ = detailValue(u"stock_goods_oldqty"_s, this);
     diffQty_ = detailValue(u"stock_goods_diffqty"_s, this);
+    // Both figures are sent as 32-bit floats and shown with two decimals: the rule takes only what
+    // such a float gives back as typed.
     qty_ = new AppTextField({.hint = u"0.00"_s,
                              .keyboardType = KeyboardType::decimal,
                              .textAlign = Qt::AlignCenter,
                              .style = UiText::withSize(FormTextStyles::body(), 16),
-                             .semanticLabel = qtyLabel});
+                             .semanticLabel = qtyLabel,
+                             .numberRule = NumberInput::single(2, true)});
     qty_->setObjectName(u"stock_goods_qty"_s);
     auto* minus = StockBillViews::stepButton(u"stock_qty_minus"_s, u"g减"_s, L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s));
     auto* plus = StockBillViews::stepButton(u"stock_qty_plus"_s, u"g加"_s, L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s));
@@ -159,7 +162,8 @@ QWidget* CheckStockGoodsPage::costs()
                               .keyboardType = KeyboardType::decimal,
                               .textAlign = Qt::AlignRight,
                               .style = UiText::withSize(FormTextStyles::body(), 16),
-                              .semanticLabel = costLabel});
+                              .semanticLabel = costLabel,
+                              .numberRule = NumberInput::single(2, true)});
     cost_->setObjectName(u"stock_goods_cost"_s);
     cost_->setText(stockFixed(model_.raw(u"NEWCOSTPRICE"_s)));
     card->addChild(new FormLabelRow(L10n::text(u"库存成本价"_s, u"庫存成本價"_s, u"Current stock cost"_s), oldCost_));

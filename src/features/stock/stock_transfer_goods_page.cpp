@@ -125,11 +125,14 @@ QWidget* TransferGoodsPage::editCard()
     stock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     UiText::apply(stock, t, t.textTheme.bodyLarge, ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface));
 
+    // Both figures are sent as 32-bit floats and shown with two decimals: the rule takes only what
+    // such a float gives back as typed.
     qty_ = new AppTextField({.hint = u"0.00"_s,
                              .keyboardType = KeyboardType::decimal,
                              .textAlign = Qt::AlignCenter,
                              .style = style,
-                             .semanticLabel = qtyLabel});
+                             .semanticLabel = qtyLabel,
+                             .numberRule = NumberInput::single(2, true)});
     qty_->setObjectName(u"stock_goods_qty"_s);
     qty_->setText(stockFixed(model_.raw(u"SALEQTY"_s)));
     cost_ = new AppTextField({.hint = u"0.00"_s,
@@ -137,7 +140,8 @@ QWidget* TransferGoodsPage::editCard()
                               .textAlign = Qt::AlignCenter,
                               .style = style,
                               .clearButton = true,
-                              .semanticLabel = costLabel});
+                              .semanticLabel = costLabel,
+                              .numberRule = NumberInput::single(2, true)});
     cost_->setObjectName(u"stock_goods_cost"_s);
     cost_->setText(stockFixed(model_.raw(u"COSTPRICE"_s)));
 

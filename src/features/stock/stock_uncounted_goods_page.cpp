@@ -84,10 +84,12 @@ QCoro::Task<std::optional<QString>> askQuantity(const QString& title)
     UiText::apply(heading, t, t.textTheme.titleLarge, t.scheme.onSurface);
 
     const QString hint = L10n::text(u"请输入盘点后数量"_s, u"請輸入盤點後數量"_s, u"Enter counted quantity"_s);
+    // The count is sent as a 32-bit float: the rule takes only what such a float gives back as typed.
     auto* field = new AppTextField({.hint = hint,
                                     .keyboardType = KeyboardType::decimal,
                                     .textAlign = Qt::AlignCenter,
-                                    .semanticLabel = hint});
+                                    .semanticLabel = hint,
+                                    .numberRule = NumberInput::single(2, true)});
     field->setObjectName(u"no_check_qty"_s);
     field->setMinimumWidth(220);
 
@@ -114,7 +116,8 @@ QCoro::Task<std::optional<QString>> askQuantity(const QString& title)
         if (!self)
             return;
         const QString text = field->text();
-        if (text.isEmpty()) {
+        // A lone sign or point names no count either.
+        if (!field->number()) {
             Hud::error(L10n::text(u"请输入盘点后数量"_s, u"請輸入盤點後數量"_s, u"Enter the counted quantity."_s));
             return;
         }

@@ -72,7 +72,9 @@ void VipCalcChanagePage::setupContent()
     auto* usesRow = new FormInputRow(L10n::text(u"调整次数"_s, u"調整次數"_s, u"Uses to adjust"_s),
                                      {.hint = L10n::text(u"请输入调整次数"_s, u"請輸入調整次數"_s, u"Number of uses"_s),
                                       .keyboardType = KeyboardType::decimal,
-                                      .trailing = negative});
+                                      .trailing = negative,
+                                      // Whole uses, added or taken away.
+                                      .numberRule = NumberRule{9, 0, true}});
     uses_ = usesRow->field();
     uses_->setObjectName(u"vipCalcUses"_s);
     commitOnFocusOut(uses_->lineEdit(), [this] { redraw(); });
@@ -82,7 +84,8 @@ void VipCalcChanagePage::setupContent()
     dateRow_->setObjectName(u"vipCalcDate"_s);
     auto* priceRow = new FormInputRow(priceLabel, {.hint = L10n::text(u"请输入计次单价"_s, u"請輸入計次單價"_s,
                                                                       u"Enter a price per use"_s),
-                                                   .keyboardType = KeyboardType::decimal});
+                                                   .keyboardType = KeyboardType::decimal,
+                                                   .numberRule = NumberInput::money()});
     priceField_ = priceRow->field();
     priceField_->setObjectName(u"vipCalcPriceField"_s);
     QList<QWidget*> second{usesRow, dateRow_};

@@ -52,7 +52,9 @@ void VipIntegralChanagePage::setupContent()
                                             },
                                         .textAlign = Qt::AlignRight,
                                         .trailing = negative,
-                                        .selectAllOnFocus = true});
+                                        .selectAllOnFocus = true,
+                                        // Whole points, added or taken away.
+                                        .numberRule = NumberRule{9, 0, true}});
     points_ = pointsRow->field();
     points_->setObjectName(u"vipIntegralPoints"_s);
     commitOnFocusOut(points_->lineEdit(), [this] { commit(); });

@@ -11,6 +11,7 @@
 #include "core/ui/nav/route_view.h"
 #include "core/ui/segmented_control.h"
 #include "core/utils/completion.h"
+#include "support/hostile_numbers.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/nav_harness.h"
@@ -155,7 +156,10 @@ TEST(GoodsConfigArr, ReadsOnlyTheChosenFieldAndWritesTheShortestValue)
         {0, "0.1", "9", R"([{"Name":"商品消费","CalcType":0,"CalcValue":0.1}])", nullptr},
         {0, "150", "", R"([{"Name":"商品消费","CalcType":0,"CalcValue":150}])", nullptr},
         {0, ".", "", R"([{"Name":"商品消费","CalcType":0,"CalcValue":0}])", nullptr},
-        {0, "1.2.3", "", R"([{"Name":"商品消费","CalcType":0,"CalcValue":1.2}])", nullptr},
+        {0, "1.2.3", "", nullptr, "只能输入数字和小数点"},
+        {0, "99999.99", "", R"([{"Name":"商品消费","CalcType":0,"CalcValue":99999.99}])", nullptr},
+        {1, "", "100000", nullptr, "整数部分最多5位"},
+        {1, "", "1e3", nullptr, "只能输入数字和小数点"},
         {1, "", "2.5", R"([{"Name":"商品消费","CalcType":1,"CalcValue":2.5}])", nullptr},
         {1, "5", "", nullptr, "请输入固定支付金额提成值！"},
         {0, "", "5", nullptr, "请输入客户支付百分比提成值！"},
@@ -298,6 +302,34 @@ TEST_F(CommissionDialogTest, ASecondConfirmWhileSavingSendsNothingAndAFailedSave
     confirm();
     EXPECT_EQ(sent.size(), 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogOpen(); }, kBound));
+}
+
+// Both value fields keep their value when a text they cannot take is pasted, say why, and the
+// rule sent carries the value still shown.
+TEST_F(CommissionDialogTest, HostileNumbersAreRefusedWholeAndTheShownValueIsSent)
+{
+    LanguageScope zh(S::Kind::Zh);
+    const struct {
+        const char* field;
+        int type;
+    } fields[] = {{"goodsCommission.percent", 0}, {"goodsCommission.fixed", 1}};
+    for (const auto& f : fields) {
+        for (const HostileNumber& c : hostileNumbers()) {
+            SCOPED_TRACE(std::string(f.field) + ": " + c.name);
+            sent.clear();
+            session->calcType = f.type;
+            show(showGoodsCommissionDialog(nav->window.get(), false, item(u"G1"_s, 0), single(), session));
+            auto* field = find<AppTextField>(QString::fromLatin1(f.field));
+            ASSERT_NE(field, nullptr);
+            field->setText(u"12.5"_s);
+            pasteInto(field, c.text);
+            EXPECT_EQ(field->text(), u"12.5"_s);
+            EXPECT_EQ(shownRefusal(field), hostileMessage(NumberInput::single(2), c));
+            confirm();
+            EXPECT_EQ(sent, QStringList{uR"([{"Name":"商品消费","CalcType":%1,"CalcValue":12.5}])"_s.arg(f.type)});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogOpen(); }, kBound));
+        }
+    }
 }
 
 TEST_F(CommissionDialogTest, ATapOutsideClosesASingleItemDialogButNotABatchDialog)

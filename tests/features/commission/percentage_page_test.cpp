@@ -11,6 +11,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav/route_view.h"
 #include "features/commission/commission_requests.h"
+#include "support/hostile_numbers.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
@@ -122,19 +123,21 @@ TEST_F(PercentagePageTest, RowsStartFromTheCompanyConfiguration)
 
 TEST_F(PercentagePageTest, ConfirmedRatesAreSentAsTwoDecimalTextsAndKeptAsReals)
 {
+    // A third decimal or a second point is refused as it is typed: the rate sent is the one shown.
     const struct
     {
         const char* typed;
+        const char* shown;
         bool recharge;
         const char* add;
         const char* fast;
         double stored;
     } cases[] = {
-        {"5", true, "5.00", "4.00", 5},
-        {"12.345", false, "3.00", "12.35", 12.35f},
-        {"", true, "0.00", "4.00", 0},
-        {"1.2.3", false, "3.00", "1.20", 1.2f},
-        {"100", true, "100.00", "4.00", 100},
+        {"5", "5", true, "5.00", "4.00", 5},
+        {"12.345", "12.34", false, "3.00", "12.34", 12.34f},
+        {"", "", true, "0.00", "4.00", 0},
+        {"1.2.3", "1.23", false, "3.00", "1.23", 1.23f},
+        {"100", "100", true, "100.00", "4.00", 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -142,6 +145,7 @@ TEST_F(PercentagePageTest, ConfirmedRatesAreSentAsTwoDecimalTextsAndKeptAsReals)
         ASSERT_TRUE(openDialog(c.recharge ? u"percentage.rechargeRate"_s : u"percentage.quickSaleRate"_s));
         EXPECT_EQ(rateInput()->text(), c.recharge ? u"3.00"_s : u"4.00"_s) << "the dialog starts from the loaded rate";
         typeRate(QString::fromUtf8(c.typed));
+        EXPECT_EQ(rateInput()->text(), QString::fromUtf8(c.shown));
         press(u"percentage.rateConfirm"_s);
         ASSERT_TRUE(waitSaves(1));
         const LoopbackRequest save = server.requestsFor(CommissionRequests::kSaveRatesCode).first();
@@ -154,15 +158,34 @@ TEST_F(PercentagePageTest, ConfirmedRatesAreSentAsTwoDecimalTextsAndKeptAsReals)
     }
 }
 
+// The rate field keeps the loaded rate when a text it cannot take is pasted, says why, and the
+// save sends the rate still shown.
+TEST_F(PercentagePageTest, HostileNumbersAreRefusedWholeAndTheShownRateIsSent)
+{
+    LanguageScope zh(S::Kind::Zh);
+    for (const HostileNumber& c : hostileNumbers()) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        ASSERT_TRUE(openDialog(u"percentage.rechargeRate"_s));
+        pasteInto(rateInput(), c.text);
+        EXPECT_EQ(rateInput()->text(), u"3.00"_s);
+        EXPECT_EQ(shownRefusal(rateInput()), hostileMessage(NumberRule{3, 2, false}, c));
+        press(u"percentage.rateConfirm"_s);
+        ASSERT_TRUE(waitSaves(1));
+        EXPECT_EQ(server.requestsFor(CommissionRequests::kSaveRatesCode).first().param(u"addMoneyRate"_s), u"3.00"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rateInput() == nullptr; }, kBound));
+    }
+}
+
 TEST_F(PercentagePageTest, OutOfRangeKeepsTheDialogOpenAndCancelOrATapOutsideSendsNothing)
 {
     LanguageScope zh(S::Kind::Zh);
     ASSERT_TRUE(openDialog(u"percentage.rechargeRate"_s));
-    typeRate(u"100.001"_s);
+    typeRate(u"100.01"_s);
     press(u"percentage.rateConfirm"_s);
     ASSERT_TRUE(QTest::qWaitFor([] { return Hud::history().contains(u"提成比例不能大于100%"_s); }, kBound));
     EXPECT_NE(rateInput(), nullptr);
-    EXPECT_EQ(rateInput()->text(), u"100.001"_s);
+    EXPECT_EQ(rateInput()->text(), u"100.01"_s);
     press(u"percentage.rateCancel"_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return rateInput() == nullptr; }, kBound));
 

@@ -20,6 +20,7 @@
 #include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
 #include "features/vip/vip_info_service_page.h"
+#include "support/hostile_numbers.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
@@ -154,11 +155,13 @@ protected:
         auto* f = nav->window->findChild<AppTextField*>(name);
         return f ? f->text() : u"(missing)"_s;
     }
+    // Replaces the text as a paste does: through the field's rule, refused whole when it breaks it.
     void type(const QString& name, const QString& text)
     {
         auto* f = nav->window->findChild<AppTextField*>(name);
         ASSERT_NE(f, nullptr) << name.toStdString();
-        f->setText(text);
+        f->lineEdit()->selectAll();
+        f->lineEdit()->insert(text);
     }
     FormSelectRow* row(const QString& name) const { return nav->window->findChild<FormSelectRow*>(name); }
     void click(QWidget* w)
@@ -243,6 +246,8 @@ TEST_F(CardSalePagesTest, EitherKindSendsItsBillAndOpensItsCompletion)
         chooseItem(0);
         EXPECT_EQ(field(u"posSvcPayCount"_s), u"1"_s) << "a new item starts at one use";
         type(u"posSvcPayCount"_s, u"2.9"_s);
+        EXPECT_EQ(field(u"posSvcPayCount"_s), u"1"_s) << "a part use is refused, not cut to 2";
+        type(u"posSvcPayCount"_s, u"2"_s);
         type(u"posSvcRemark"_s, u"加急"_s);
         confirm();
         ASSERT_TRUE(QTest::qWaitFor([&] { return nav->names().last() == u"PosCompletePage"_s; }, kBound));
@@ -259,7 +264,7 @@ TEST_F(CardSalePagesTest, EitherKindSendsItsBillAndOpensItsCompletion)
         expected.sort();
         EXPECT_EQ(names, expected) << "every parameter of the bill";
         EXPECT_EQ(r.hasParam(u"ImageCount"_s), c.kind == ServiceCardKind::calc);
-        EXPECT_EQ(r.param(u"Qty"_s), u"2"_s) << "the count's whole part";
+        EXPECT_EQ(r.param(u"Qty"_s), u"2"_s) << "the count shown";
         EXPECT_EQ(r.param(u"GoodsId"_s), QString::fromUtf8(c.goodsId));
         EXPECT_EQ(r.param(u"VipId"_s), u"V1"_s);
         EXPECT_EQ(r.param(u"ShopId"_s), u"12"_s);
@@ -287,9 +292,8 @@ TEST_F(CardSalePagesTest, ChecksBeforeSendingStopWithTheirMessage)
         {"lost card", true, true, "1", u"会员卡已挂失"_s},
         {"no card item", false, false, "1", u"请选择消费项目"_s},
         {"empty count", false, true, "", zeroCount},
-        {"no number", false, true, "abc", zeroCount},
         {"zero", false, true, "0", zeroCount},
-        {"negative count never credits uses back", false, true, "-3", zeroCount},
+        {"zeros", false, true, "000", zeroCount},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,6 +310,28 @@ TEST_F(CardSalePagesTest, ChecksBeforeSendingStopWithTheirMessage)
         EXPECT_EQ(sent(), 0);
         EXPECT_FALSE(form->isBusy());
         EXPECT_EQ(field(u"posSvcPayCount"_s), QString::fromUtf8(c.count)) << "the input stays as typed";
+    }
+}
+
+// The use count keeps its count when a text it cannot take is pasted (letters, a sign that would
+// credit uses back, a part use), says why, and the bill sends the count still shown.
+TEST_F(CardSalePagesTest, HostileNumbersAreRefusedWholeAndTheShownCountIsSent)
+{
+    LanguageScope zh(S::Kind::Zh);
+    for (const HostileNumber& c : hostileNumbers()) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        open(ServiceCardKind::calc, member());
+        chooseItem(0);
+        auto* count = nav->window->findChild<AppTextField*>(u"posSvcPayCount"_s);
+        ASSERT_NE(count, nullptr);
+        type(u"posSvcPayCount"_s, u"3"_s);
+        pasteInto(count, c.text);
+        EXPECT_EQ(count->text(), u"3"_s);
+        EXPECT_EQ(shownRefusal(count), hostileMessage(NumberInput::integer(), c));
+        confirm();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return billsSent(ServiceCardKind::calc).size() == 1; }, kBound));
+        EXPECT_EQ(billsSent(ServiceCardKind::calc).first().param(u"Qty"_s), u"3"_s);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "features/stock/pur_goods_editor.h"
 #include "features/stock/pur_scan_panel.h"
 #include "features/stock/stock_requests.h"
+#include "support/hostile_numbers.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
@@ -298,6 +299,37 @@ TEST_F(PurBillEditorTest, AFailedSaveKeepsEveryEntryAndTheButtons)
     EXPECT_TRUE(find<QPushButton>(u"purBill.hold"_s)->isEnabled());
     EXPECT_EQ(find<AppTextField>(u"purBill.favor"_s)->text(), u"1.5"_s);
     EXPECT_EQ(editor->lines().size(), 1);
+}
+
+// The three money fields keep their amount when a text they cannot take is pasted, say why, and
+// the held bill sends the amount still shown.
+TEST_F(PurBillEditorTest, HostileNumbersAreRefusedWholeAndTheShownMoneyIsSent)
+{
+    LanguageScope zh(S::Kind::Zh);
+    const struct {
+        QString field, param;
+    } fields[] = {{u"purBill.favor"_s, u"favorMoney"_s},
+                  {u"purBill.other"_s, u"otherMoney"_s},
+                  {u"purBill.pay"_s, u"payMoney"_s}};
+    for (const auto& f : fields) {
+        for (const HostileNumber& c : hostileNumbers()) {
+            SCOPED_TRACE(f.field.toStdString() + ": " + c.name);
+            server.clearRequests();
+            open(new AddPurInStockPage);
+            QTest::keyClicks(find<AppTextField>(f.field)->lineEdit(), u"7"_s);
+            pasteInto(find<AppTextField>(f.field), c.text);
+            auto* field = find<AppTextField>(f.field);
+            const QString message = hostileMessage(NumberRule{9, 2, true}, c);
+            const QString shown = message.isEmpty() ? c.text : u"7"_s;
+            EXPECT_EQ(field->text(), shown);
+            EXPECT_EQ(shownRefusal(field), message);
+            tap(u"purBill.hold"_s);
+            answerDialog(true);
+            const LoopbackRequest r = waitFor(u"21002030232"_s);
+            EXPECT_EQ(r.param(f.param).toDouble(), shown.toDouble());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editorGone(); }, 5000));
+        }
+    }
 }
 
 TEST_F(PurBillEditorTest, ExitAlwaysAsksAlsoOnAReadOnlyBillAndOnBack)

@@ -66,22 +66,23 @@ TEST_F(PurGoodsEditorTest, StepsExactlyAndWithoutBounds)
     }
 }
 
-TEST_F(PurGoodsEditorTest, TypedValuesAreReadLenientlyAndKeptAsTyped)
+TEST_F(PurGoodsEditorTest, TypedValuesKeepToTheFieldAndAreKeptAsShown)
 {
     PurGoodsEditor* page = open(goodsLine(1, 2));
     QLineEdit* qty = edit(page, u"purGoods.qty"_s);
     QLineEdit* price = edit(page, u"purGoods.price"_s);
     type(qty, u"12abc"_s);
     type(price, u"3.456"_s);
+    EXPECT_EQ(qty->text(), u"12"_s) << "the letters are refused as they are typed";
     qty->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(price->text(), u"3.456"_s) << "leaving the field does not reformat it";
+    EXPECT_EQ(price->text(), u"3.45"_s) << "a third decimal is refused; leaving does not reformat";
     EXPECT_EQ(page->findChild<QLabel*>(u"purGoods.headerPrice"_s)->text(), u"进货价：¥2.00"_s)
         << "the header keeps the price the page opened with";
     page->findChild<QPushButton*>(u"purGoods.ok"_s)->click();
     const auto copy = confirmed();
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->raw(u"SALEQTY"_s), Json(12.0));
-    EXPECT_EQ(copy->raw(u"PURPRICE"_s), Json(3.456));
+    EXPECT_EQ(copy->raw(u"PURPRICE"_s), Json(3.45));
 }
 
 TEST_F(PurGoodsEditorTest, ClosingWithoutConfirmLeavesTheLineUnchanged)
@@ -104,11 +105,12 @@ TEST(PurGoodsEditorSpoken, HeaderPricesAreSpokenAsMoney)
     EXPECT_EQ(PurGoodsEditor::spokenPriceLabel(u"进货价 "_s, Json(3)), u"进货价 3 元"_s);
 }
 
-TEST(PurInlineNumberField, StrictWhileTypingLenientWhenLeaving)
+TEST(PurInlineNumberField, WritesOnlyNumbersTheCellTakes)
 {
     const std::pair<QString, std::optional<double>> typing[] = {
-        {u"12"_s, 12}, {u"1."_s, 1}, {u".5"_s, 0.5}, {u"-3"_s, -3}, {u"1e2"_s, 100},
+        {u"12"_s, 12}, {u"1."_s, 1}, {u".5"_s, 0.5}, {u"-3"_s, -3}, {u"1e2"_s, std::nullopt},
         {u"1e"_s, std::nullopt}, {u"-"_s, std::nullopt}, {QString(), std::nullopt}, {u"12abc"_s, std::nullopt},
+        {u"99999.99"_s, 99999.99}, {u"100000"_s, std::nullopt}, {u"1.005"_s, std::nullopt},
     };
     for (const auto& [text, expected] : typing)
         EXPECT_EQ(PurInlineNumberField::strictNumber(text), expected) << text.toStdString();
@@ -128,9 +130,10 @@ TEST(PurInlineNumberField, StrictWhileTypingLenientWhenLeaving)
     edit->clear();
     changes = 0;
     QTest::keyClicks(edit, u"1e"_s);
-    EXPECT_EQ(line.raw(u"SALEQTY"_s), Json(1.0)) << "\"1\" was written, \"1e\" was not";
+    EXPECT_EQ(edit->text(), u"1"_s) << "the exponent is refused as it is typed";
+    EXPECT_EQ(line.raw(u"SALEQTY"_s), Json(1.0));
     QTest::keyClicks(edit, u"2"_s);
-    EXPECT_EQ(line.raw(u"SALEQTY"_s), Json(100.0));
+    EXPECT_EQ(line.raw(u"SALEQTY"_s), Json(12.0)) << "the cell shows 12 and writes 12, never 1e2";
     EXPECT_EQ(line.raw(u"PURPRICE"_s), Json(3.0)) << "the quantity cell leaves the price alone";
     edit->clear();
     other->setFocus(Qt::OtherFocusReason);

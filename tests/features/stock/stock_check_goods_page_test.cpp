@@ -54,7 +54,7 @@ TEST_F(CheckStockGoodsPageTest, ConfirmAppliesWhatIsStillBeingTyped)
     EXPECT_EQ(line.raw(u"NEWQTY"_s), Json(10.0));
 }
 
-TEST_F(CheckStockGoodsPageTest, TypedValuesAreReadLenientlyThroughSinglePrecision)
+TEST_F(CheckStockGoodsPageTest, TypedValuesKeepToTheFieldAndPassThroughSinglePrecision)
 {
     const struct
     {
@@ -62,8 +62,10 @@ TEST_F(CheckStockGoodsPageTest, TypedValuesAreReadLenientlyThroughSinglePrecisio
         const char* shown;
         Json newQty;
     } cases[] = {
-        {"abc", "0.00", Json(0)},
-        {"123456.789", "123456.79", Json(123456.79)},
+        {"abc", "1.00", Json(1)}, // every key refused: the count shown stays and is applied
+        // Keys beyond five digits or two decimals are refused as they are typed: what is kept is
+        // what the 32-bit count gives back.
+        {"123456.789", "12345.78", Json(12345.78)},
         {"7kg", "7.00", Json(7)},
     };
     for (const auto& c : cases) {

@@ -78,15 +78,17 @@ TEST_F(TransferGoodsPageTest, ClosingWithoutConfirmLeavesTheLineUnchanged)
 TEST_F(TransferGoodsPageTest, APickedDateCommitsTheFieldsFirst)
 {
     auto* page = open(transferLine(1, 2));
+    // The third decimal is refused as it is typed, so the quantity shown is the one sent.
     type(edit(page, u"stock_goods_qty"_s), u"4.567"_s);
+    EXPECT_EQ(edit(page, u"stock_goods_qty"_s)->text(), u"4.56"_s);
     const QDateTime picked(QDate(2024, 3, 3), QTime(10, 20, 30));
     page->applyProduceDate(picked);
-    EXPECT_EQ(edit(page, u"stock_goods_qty"_s)->text(), u"4.57"_s);
+    EXPECT_EQ(edit(page, u"stock_goods_qty"_s)->text(), u"4.56"_s);
     click(page, u"stock_goods_ok"_s);
     const auto copy = confirmed();
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->raw(u"PRODUCEDATE"_s), Json(picked.toMSecsSinceEpoch()));
-    EXPECT_EQ(copy->raw(u"SALEQTY"_s), Json(4.567));
+    EXPECT_EQ(copy->raw(u"SALEQTY"_s), Json(4.56));
 }
 
 TEST_F(TransferGoodsPageTest, SavedLinesWithoutStockOrPricesShowZero)

@@ -6,6 +6,7 @@
 #include "core/utils/detached_task.h"
 #include "features/stock/stock_requests.h"
 #include "shared/widgets/goods_cells.h"
+#include "support/hostile_numbers.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
@@ -105,7 +106,9 @@ protected:
         ASSERT_TRUE(waitForDialog());
         auto* field = dialog()->findChild<QWidget*>(u"no_check_qty"_s)->findChild<QLineEdit*>();
         ASSERT_NE(field, nullptr);
-        field->setText(text);
+        // Entered as a paste is: through the field's rule, refused whole when it breaks it.
+        field->clear();
+        field->insert(text);
         QTest::mouseClick(dialog()->findChild<QAbstractButton*>(u"no-check-qty-confirm"_s), Qt::LeftButton);
         NavHarness::settle();
     }
@@ -215,8 +218,8 @@ TEST_F(UncountedGoodsTest, OneTapReturnsThatRecordWithTheQuantityBoxed)
     {
         QString text;
         Json qty;
-    } cases[] = {{u"12.5"_s, Json(12.5)}, {u"3"_s, Json(qint64(3))},  {u"-2"_s, Json(qint64(-2))},
-                 {u"abc"_s, Json(qint64(0))}, {u"7kg"_s, Json(qint64(7))}, {u"0.1"_s, Json(0.1)}};
+    } cases[] = {{u"12.5"_s, Json(12.5)}, {u"3"_s, Json(qint64(3))}, {u"-2"_s, Json(qint64(-2))},
+                 {u"0.1"_s, Json(0.1)}, {u"99999.99"_s, Json(99999.99)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         open();
@@ -268,14 +271,46 @@ TEST_F(UncountedGoodsTest, AnEmptyQuantityIsRefusedAndCancelKeepsThePage)
     open();
     ASSERT_TRUE(waitForRows(40));
     QTest::mouseClick(rows().at(0), Qt::LeftButton);
-    answer(QString());
-    EXPECT_TRUE(dialog() && dialog()->isVisible()) << "an empty field keeps the dialog open";
-    EXPECT_FALSE(done);
+    // "abc" and "7kg" never reach the field; a lone sign or point names no count.
+    for (const QString& text : {QString(), u"abc"_s, u"7kg"_s, u"-"_s, u"."_s}) {
+        SCOPED_TRACE(text.toStdString());
+        answer(text);
+        EXPECT_TRUE(dialog() && dialog()->isVisible()) << "an empty field keeps the dialog open";
+        EXPECT_FALSE(done);
+    }
     QTest::mouseClick(dialog()->findChild<QAbstractButton*>(u"no-check-qty-cancel"_s), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog(); }, kBound));
     NavHarness::settle();
     EXPECT_FALSE(done) << "cancel leaves the page open";
     EXPECT_NE(page(), nullptr);
+}
+
+// The count field keeps its count when a text it cannot take is pasted, says why, and the
+// records come back with the count still shown.
+TEST_F(UncountedGoodsTest, HostileNumbersAreRefusedWholeAndTheShownCountIsHandedBack)
+{
+    LanguageScope zh(S::Kind::Zh);
+    for (const HostileNumber& c : hostileNumbers()) {
+        SCOPED_TRACE(c.name);
+        done = false;
+        open();
+        ASSERT_TRUE(waitForRows(40));
+        QTest::mouseClick(rows().at(0), Qt::LeftButton);
+        ASSERT_TRUE(waitForDialog());
+        auto* field = dialog()->findChild<AppTextField*>(u"no_check_qty"_s);
+        ASSERT_NE(field, nullptr);
+        field->setText(u"4"_s);
+        pasteInto(field, c.text);
+        const QString message = hostileMessage(NumberRule{5, 2, true}, c);
+        EXPECT_EQ(field->text(), message.isEmpty() ? c.text : u"4"_s);
+        EXPECT_EQ(shownRefusal(field), message);
+        QTest::mouseClick(dialog()->findChild<QAbstractButton*>(u"no-check-qty-confirm"_s), Qt::LeftButton);
+        NavHarness::settle();
+        const std::optional<QList<GoodsModel>> chosen = waitForResult();
+        ASSERT_TRUE(chosen);
+        ASSERT_EQ(chosen->size(), 1);
+        EXPECT_EQ(chosen->first().raw(u"NEWQTY"_s), Json(qint64(message.isEmpty() ? -1 : 4)));
+    }
 }
 
 TEST_F(UncountedGoodsTest, TheCountTextInEachLanguage)

@@ -15,6 +15,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
 #include "features/account/vipb_negative_button.h"
+#include "support/hostile_numbers.h"
 #include "support/language_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
@@ -169,18 +170,23 @@ TEST_F(VipAccountPagesTest, TenPressesWhileTheAnswerIsPendingSendOneRequest)
     }
 }
 
-TEST_F(VipAccountPagesTest, PointsSendTheWholePartAndRefuseLessThanOne)
+TEST_F(VipAccountPagesTest, PointsSendWhatTheFieldShowsAndRefuseZero)
 {
     LanguageScope zh(S::Kind::Zh);
     server.on(VipRequests::kIntegralChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     const struct {
         QString typed;
+        QString shown; // the point of 2.9 is refused as it is typed, so 29 is shown and sent
         std::optional<QString> sent; // none: refused
-    } cases[] = {{u"2.9"_s, u"2"_s}, {u"-30"_s, u"-30"_s}, {u"0.5"_s, std::nullopt}, {u"-"_s, std::nullopt}};
+    } cases[] = {{u"2.9"_s, u"29"_s, u"29"_s},
+                 {u"-30"_s, u"-30"_s, u"-30"_s},
+                 {u"0"_s, u"0"_s, std::nullopt},
+                 {u"-"_s, u"-"_s, std::nullopt}};
     for (const auto& c : cases) {
         server.clearRequests();
         open(new VipIntegralChanagePage(member()));
         type(u"vipIntegralPoints"_s, c.typed);
+        EXPECT_EQ(find<AppTextField>(u"vipIntegralPoints"_s)->text(), c.shown);
         press(u"vipIntegralConfirm"_s);
         if (c.sent) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return closed(); }, kBound)) << c.typed.toStdString();
@@ -330,5 +336,54 @@ TEST_F(VipAccountPagesTest, LossConfirmClosesOnSuccessKeepsTheReasonOnFailureAnd
         EXPECT_EQ(sent.at(0).param(u"Type"_s), c.type) << c.name;
         EXPECT_EQ(sent.at(0).param(u"Remark"_s), c.remark) << c.name;
         nav.reset();
+    }
+}
+
+// Each number field of the points and count-card pages keeps its value when a text it cannot take
+// is pasted, says why, and the request sends the value it still shows.
+TEST_F(VipAccountPagesTest, HostileNumbersAreRefusedWholeAndTheShownValueIsSent)
+{
+    LanguageScope zh(S::Kind::Zh);
+    server.on(VipRequests::kIntegralChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    server.on(VipRequests::kCalcChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    const NumberRule signedWhole{9, 0, true};
+    const struct {
+        const char* page;
+        QString field;
+        QString start;
+        NumberRule rule;
+        QString code;
+        QString param;
+    } fields[] = {
+        {"points", u"vipIntegralPoints"_s, u"7"_s, signedWhole, VipRequests::kIntegralChangeCode, u"Integral"_s},
+        {"uses", u"vipCalcUses"_s, u"7"_s, signedWhole, VipRequests::kCalcChangeCode, u"Qty"_s},
+        {"price per use", u"vipCalcPriceField"_s, u"12.50"_s, NumberInput::money(), VipRequests::kCalcChangeCode,
+         u"Price"_s},
+    };
+    for (const auto& f : fields) {
+        for (const HostileNumber& c : hostileNumbers()) {
+            SCOPED_TRACE(std::string(f.page) + ": " + c.name);
+            server.clearRequests();
+            const bool points = f.code == VipRequests::kIntegralChangeCode;
+            if (points)
+                open(new VipIntegralChanagePage(member()));
+            else
+                open(new VipCalcChanagePage(member(), member().calcServicList().at(0)));
+            auto* field = find<AppTextField>(f.field);
+            ASSERT_NE(field, nullptr);
+            field->setText(f.start);
+            pasteInto(field, c.text);
+            const QString message = hostileMessage(f.rule, c);
+            const QString shown = message.isEmpty() ? c.text : f.start;
+            EXPECT_EQ(field->text(), shown);
+            EXPECT_EQ(shownRefusal(field), message);
+            if (!points)
+                type(u"vipCalcRemark"_s, u"x"_s); // leaves the field, as a user does
+            press(points ? u"vipIntegralConfirm"_s : u"vipCalcConfirm"_s);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return closed(); }, kBound));
+            const QString sent = server.requestsFor(f.code).at(0).param(f.param);
+            EXPECT_EQ(sent, shown == u"12.50"_s ? u"12.5"_s : shown);
+            nav.reset();
+        }
     }
 }

@@ -375,6 +375,7 @@ AppTextField* FormInputRow::makeField(const Options& o)
     f.maxLines = 1;
     f.clearButton = true;
     f.selectAllOnFocus = o.selectAllOnFocus;
+    f.numberRule = o.numberRule;
     return new AppTextField(f);
 }
 

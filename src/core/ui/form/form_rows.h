@@ -147,6 +147,7 @@ public:
         QString prefixText;
         QWidget* trailing = nullptr;
         std::optional<bool> selectAllOnFocus;
+        std::optional<NumberRule> numberRule; // the field's own limits (AppTextFieldOptions::numberRule)
     };
     FormInputRow(const QString& label, Options options, QWidget* parent = nullptr);
     AppTextField* field() const { return field_; }

@@ -38,6 +38,12 @@ public:
     static NumberRule money(int integerDigits = 9) { return NumberRule{integerDigits, 2, false}; }
     // Quantities and prices of stock lines, shown with their two decimals.
     static NumberRule decimal(int decimals) { return NumberRule{9, decimals, false}; }
+    // A value that is kept or sent as a 32-bit float: seven significant digits in all, so every
+    // value the rule takes comes back from the float as typed (99999.99 with two decimals).
+    static NumberRule single(int decimals, bool negative = false)
+    {
+        return NumberRule{7 - decimals, decimals, negative};
+    }
     // The largest whole number the rule's integer digits hold (999,999,999 for nine).
     static qint64 largestWhole(const NumberRule& rule);
     // The rule a shared input format stands for: integers, two-place money, four-place decimals.

@@ -242,7 +242,8 @@ QWidget* PosServiceCardSaleView::buildFields()
     count_ = new AppTextField({.hint = L10n::text(u"请输入消费次数"_s, u"請輸入消費次數"_s, u"Enter the number of uses"_s),
                                .keyboardType = KeyboardType::number,
                                .textAlign = Qt::AlignRight,
-                               .clearButton = true});
+                               .clearButton = true,
+                               .numberRule = NumberInput::integer()});
     count_->setObjectName(u"posSvcPayCount"_s);
     rows << new FormLabelRow(L10n::text(u"本次消费"_s, u"本次消費"_s, u"Uses this time"_s), count_);
 

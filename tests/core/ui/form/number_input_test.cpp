@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -106,6 +107,36 @@ TEST(NumberInput, TakesPlainDecimalsWithinTheRuleAndRefusesTheRest)
         }
         EXPECT_EQ(NumberInput::problem(c.rule, c.text).isEmpty(), c.refusal == Refusal::none);
     }
+}
+
+// Every value a single-precision rule takes survives the float: it reads back with its own
+// decimals and no two of them share one float, so the shortest text of the float is the text typed.
+TEST(NumberInput, ASinglePrecisionRuleTakesOnlyValuesTheFloatKeeps)
+{
+    for (int decimals : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(decimals);
+        const NumberRule rule = NumberInput::single(decimals);
+        EXPECT_EQ(rule.integerDigits + rule.decimals, 7);
+        double scale = 1;
+        for (int i = 0; i < decimals; ++i)
+            scale *= 10;
+        const qint64 last = NumberInput::largestWhole({rule.integerDigits + decimals, 0, false});
+        float previous = -1;
+        int wrong = 0;
+        for (qint64 n = 0; n <= last && wrong < 5; ++n) {
+            const float f = float(double(n) / scale);
+            if (std::llround(double(f) * scale) != n || f == previous) {
+                ADD_FAILURE() << n << " does not survive";
+                ++wrong;
+            }
+            previous = f;
+        }
+    }
+    // One digit more would not: 131072.01 and 131072.02 are one float.
+    EXPECT_EQ(float(131072.01), float(131072.02));
+    EXPECT_EQ(NumberInput::check(NumberInput::single(2), u"99999.99"_s), Refusal::none);
+    EXPECT_EQ(NumberInput::check(NumberInput::single(2), u"100000"_s), Refusal::integerDigits);
+    EXPECT_EQ(NumberInput::check(NumberInput::single(2, true), u"-99999.99"_s), Refusal::none);
 }
 
 TEST(NumberInput, SaysWhyInEachLanguage)
