@@ -63,11 +63,6 @@ QString saveText()
     return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
 }
 
-QString errorMessage(std::exception_ptr error)
-{
-    return PagedListNotifier::errorText(error);
-}
-
 GoodsBFieldRow* orderRow(const QString& text)
 {
     auto* row = new GoodsBFieldRow(L10n::text(u"排序位置"_s, u"排序位置"_s, u"Sort order"_s), text,
@@ -127,31 +122,24 @@ protected:
 
 // ---- GoodsTypePage ---------------------------------------------------------------------------
 
-GoodsTypePage::GoodsTypePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+GoodsTypePage::GoodsTypePage(QWidget* parent)
+    : CategoryListPage(u"GoodsTypePage"_s, [](int page) { return R::typeList(R::kTypeListCode, page); }, parent)
 {
-    setObjectName(u"GoodsTypePage"_s);
-    list_ = new PagedListController<GoodsTypeModel>([](int page) { return R::typeList(R::kTypeListCode, page); });
-    list_->setParent(this);
     setupContent();
 }
 
 GoodsTypePage::~GoodsTypePage()
 {
-    list_->dispose();
     // The layout detaches from the controller as it goes, and the controller is a member that
     // would be gone by the time the children are deleted.
     delete layout_;
+    layout_ = nullptr;
 }
 
 void GoodsTypePage::setupContent()
 {
     ListDetailLayout::Options o;
-    o.paneMode = true;
     o.controller = &layoutController_;
-    o.itemIdentity = [](const QVariant& item) { return QVariant(J::str(item.value<GoodsTypeModel>().raw(u"ID"_s))); };
-    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
-        return new EditGoodsTypePage(item.value<GoodsTypeModel>());
-    };
     QPointer<GoodsTypePage> self = this;
     o.onDetailSubpageReturn = [self] {
         if (self)
@@ -169,24 +157,15 @@ void GoodsTypePage::setupContent()
         s.actions = {add};
         return new NavScaffold(s);
     };
-    layout_ = new ListDetailLayout(o, this);
-    bindListDetailItems(layout_, list_);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(layout_);
+    setupListDetail(o, [](const GoodsTypeModel& type) -> AppPage* { return new EditGoodsTypePage(type); });
 }
 
 QWidget* GoodsTypePage::cell(int index)
 {
     const GoodsTypeModel type = list_->items.at(index);
-    QPointer<GoodsTypePage> self = this;
-    auto* row = new GoodsBTypeRow(type, [self, type] {
-        if (self)
-            self->layout_->select(QVariant::fromValue(type));
-    });
+    auto* row = new GoodsBTypeRow(type, chooser(type));
     row->setObjectName(u"goodsType.row."_s + type.ID());
-    const QVariant selected = layout_ ? layout_->selectedItem() : QVariant();
-    if (selected.isValid() && J::str(selected.value<GoodsTypeModel>().raw(u"ID"_s)) == J::str(type.raw(u"ID"_s))) {
+    if (isChosen(type)) {
         auto* mark = new SelectedMark(row);
         mark->setGeometry(0, 0, 4, 2000);
         row->setAccessibleDescription(L10n::text(u"已选中"_s, u"已選取"_s, u"Selected"_s));
@@ -199,14 +178,6 @@ void GoodsTypePage::viewWillAppear()
 {
     ++appearCount_;
     reload();
-}
-
-void GoodsTypePage::reload()
-{
-    launchDetached([list = QPointer<PagedListController<GoodsTypeModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
 }
 
 QCoro::Task<void> GoodsTypePage::openAdd()
@@ -226,7 +197,7 @@ QCoro::Task<void> GoodsTypePage::openAdd()
 // ---- AddGoodsTypePage ------------------------------------------------------------------------
 
 AddGoodsTypePage::AddGoodsTypePage(std::optional<GoodsTypeModel> parentType, QWidget* parent)
-    : AppPage(parent), parentType_(std::move(parentType))
+    : CategoryFormPage(parent), parentType_(std::move(parentType))
 {
     setObjectName(u"AddGoodsTypePage"_s);
     setupContent();
@@ -267,9 +238,7 @@ void AddGoodsTypePage::setupContent()
     o.leading = new NavCloseButton;
     o.body = PageBody::scrolling(content, 720);
     o.bottomBar = bar_;
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(new NavScaffold(o));
+    setScaffold(o);
 }
 
 QCoro::Task<void> AddGoodsTypePage::pickImage()
@@ -282,47 +251,24 @@ QCoro::Task<void> AddGoodsTypePage::pickImage()
     imageBar_->setImage(typeImage(QString(), image_));
 }
 
-void AddGoodsTypePage::showNameError(const QString& text)
-{
-    name_->setErrorText(text);
-    Hud::toast(text);
-    PageBody::reveal(name_);
-    name_->editor()->setFocus(Qt::OtherFocusReason);
-}
-
 QCoro::Task<void> AddGoodsTypePage::save()
 {
-    if (saving_)
+    if (!nameReady(name_, blankNameText()))
         co_return;
-    if (LegacyFormat::blank(name_->text())) {
-        showNameError(blankNameText());
-        co_return;
-    }
-    QPointer<AddGoodsTypePage> self = this;
     const JsonMap params = R::addTypeParams(parentType_, {name_->text(), orderNo_->text(), remark_->text()});
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
-    try {
+    const std::function<QCoro::Task<void>()> request = [params, image = image_]() -> QCoro::Task<void> {
         const QString id = co_await R::saveType(params);
         // Without an ID the picture would be stored under no name at all.
-        if (image_ && !id.isEmpty())
-            ServerImage::uploadInBackground(*image_, R::kTypeImageFolder, id);
-        Hud::loading(L10n::text(u"新增分类成功"_s, u"新增分類成功"_s, u"Category added successfully"_s));
-        if (self)
-            AppNavigator::pop(self);
-    } catch (...) {
-        Hud::message(errorMessage(std::current_exception()));
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-    }
+        if (image && !id.isEmpty())
+            ServerImage::uploadInBackground(*image, R::kTypeImageFolder, id);
+    };
+    co_await submit(request, L10n::text(u"新增分类成功"_s, u"新增分類成功"_s, u"Category added successfully"_s), bar_, 0);
 }
 
 // ---- EditGoodsTypePage -----------------------------------------------------------------------
 
 EditGoodsTypePage::EditGoodsTypePage(GoodsTypeModel goodsType, QWidget* parent)
-    : AppPage(parent), PageLifecycle(this), goodsType_(std::move(goodsType))
+    : CategoryFormPage(parent), PageLifecycle(this), goodsType_(std::move(goodsType))
 {
     setObjectName(u"EditGoodsTypePage"_s);
     setupContent();
@@ -344,10 +290,8 @@ void EditGoodsTypePage::setupContent()
     name_->setObjectName(u"goodsType.name"_s);
     // Only a name that is no longer blank takes the error away here.
     connect(name_, &AppTextField::textChanged, this, [this](const QString& text) {
-        if (nameError_ && !LegacyFormat::blank(text)) {
-            nameError_ = false;
+        if (!name_->errorLabel()->text().isEmpty() && !LegacyFormat::blank(text))
             name_->setErrorText(QString());
-        }
     });
     card->addChild(new FormLabelRow(nameLabel(), name_, {.required = true}));
     auto* order = orderRow(Fmt::zi(goodsType_.ORDERNO()));
@@ -376,9 +320,7 @@ void EditGoodsTypePage::setupContent()
     o.actions = {add};
     o.body = PageBody::scrolling(content, 720);
     o.bottomBar = bar_;
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(new NavScaffold(o));
+    setScaffold(o);
 }
 
 void EditGoodsTypePage::viewWillAppear()
@@ -398,7 +340,7 @@ QCoro::Task<void> EditGoodsTypePage::loadData()
         subTypes_ = std::move(rows);
         showSubTypes();
     } catch (...) {
-        Hud::error(errorMessage(std::current_exception()));
+        Hud::error(PagedListNotifier::errorText(std::current_exception()));
     }
 }
 
@@ -430,147 +372,57 @@ QCoro::Task<void> EditGoodsTypePage::pickImage()
     imageBar_->setImage(typeImage(goodsType_.ID(), image_));
 }
 
-void EditGoodsTypePage::showNameError(const QString& text)
-{
-    nameError_ = true;
-    name_->setErrorText(text);
-    Hud::toast(text);
-    PageBody::reveal(name_);
-    name_->editor()->setFocus(Qt::OtherFocusReason);
-}
-
 QCoro::Task<void> EditGoodsTypePage::save()
 {
-    if (saving_)
+    if (!nameReady(name_, blankNameText()))
         co_return;
-    if (LegacyFormat::blank(name_->text())) {
-        showNameError(blankNameText());
-        co_return;
-    }
     // Without an ID the server would take the save for a new category.
     const std::optional<QString> id = R::recordId(goodsType_);
     if (!id) {
         Hud::message(R::missingIdText());
         co_return;
     }
-    QPointer<EditGoodsTypePage> self = this;
     const JsonMap params = R::editTypeParams(goodsType_, {name_->text(), orderNo_->text(), remark_->text()});
-    saving_ = true;
-    bar_->setButtonEnabled(1, false);
-    try {
+    const std::function<QCoro::Task<void>()> request = [params, image = image_, id = *id]() -> QCoro::Task<void> {
         co_await R::saveType(params);
-        if (image_ && !id->isEmpty())
-            ServerImage::uploadInBackground(*image_, R::kTypeImageFolder, *id);
-        Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
-        if (self)
-            AppNavigator::pop(self);
-    } catch (...) {
-        Hud::message(errorMessage(std::current_exception()));
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(1, true);
-        }
-    }
+        if (image && !id.isEmpty())
+            ServerImage::uploadInBackground(*image, R::kTypeImageFolder, id);
+    };
+    co_await submit(request, L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s), bar_, 1);
 }
 
 QCoro::Task<void> EditGoodsTypePage::remove()
 {
-    if (deleting_)
-        co_return;
     if (!R::recordId(goodsType_)) {
         Hud::message(R::missingIdText());
         co_return;
     }
-    QPointer<EditGoodsTypePage> self = this;
-    // Held while the question is open too, so a second press asks nothing.
-    deleting_ = true;
-    const bool confirmed =
-        co_await Dialogs::ask(L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s));
-    if (!self)
-        co_return;
-    if (!confirmed) {
-        deleting_ = false;
-        co_return;
-    }
-    bar_->setButtonEnabled(0, false);
-    try {
-        co_await R::deleteType(R::deleteParams(goodsType_));
-        Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
-        if (self)
-            AppNavigator::pop(self);
-    } catch (...) {
-        Hud::message(errorMessage(std::current_exception()));
-        if (self) {
-            self->deleting_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-    }
+    const std::function<QCoro::Task<void>()> request = [params = R::deleteParams(goodsType_)]() -> QCoro::Task<void> {
+        co_await R::deleteType(params);
+    };
+    co_await confirmRemove(request, bar_);
 }
 
 // ---- ChooseGoodsTypePage ---------------------------------------------------------------------
 
-ChooseGoodsTypePage::ChooseGoodsTypePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+ChooseGoodsTypePage::ChooseGoodsTypePage(QWidget* parent)
+    : ChooseCategoryPage(
+          u"ChooseGoodsTypePage"_s, [](int page) { return R::typeList(R::kTypePickerCode, page); },
+          {.prefix = u"chooseGoodsType"_s,
+           .title = L10n::text(u"选择分类"_s, u"選擇分類"_s, u"Select a category"_s),
+           .makeAdd = [] { return static_cast<AppPage*>(new AddGoodsTypePage()); },
+           .makeManage = [] { return static_cast<AppPage*>(new GoodsTypePage()); }},
+          [](const GoodsTypeModel& type, std::function<void()> pick) -> QWidget* {
+              auto* row = new GoodsBTypeRow(type, std::move(pick));
+              // Sub-categories stand further in.
+              if (!type.raw(u"PID"_s).isNull())
+                  row->setLeadingInset(70);
+              auto* radio = new QRadioButton;
+              radio->setAttribute(Qt::WA_TransparentForMouseEvents);
+              radio->setFocusPolicy(Qt::NoFocus);
+              row->addTrailing(radio);
+              return row;
+          },
+          parent)
 {
-    setObjectName(u"ChooseGoodsTypePage"_s);
-    list_ = new PagedListController<GoodsTypeModel>([](int page) { return R::typeList(R::kTypePickerCode, page); });
-    list_->setParent(this);
-    setupContent();
-}
-
-ChooseGoodsTypePage::~ChooseGoodsTypePage()
-{
-    list_->dispose();
-}
-
-void ChooseGoodsTypePage::setupContent()
-{
-    auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
-    view->setObjectName(u"chooseGoodsType.list"_s);
-    bindPagedListRefresh(this, list_);
-    auto* add = NavAction::add([this] { AppNavigator::pushFrom(new AddGoodsTypePage(), this); });
-    add->setObjectName(u"chooseGoodsType.add"_s);
-    auto* bar = BottomButtonBar::single(L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Edit mode"_s),
-                                        [this]() -> QCoro::Task<void> {
-                                            AppNavigator::pushFrom(new GoodsTypePage(), this);
-                                            co_return;
-                                        },
-                                        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
-    bar->setObjectName(u"chooseGoodsType.editMode"_s);
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"选择分类"_s, u"選擇分類"_s, u"Select a category"_s);
-    o.actions = {add};
-    o.body = view;
-    o.bottomBar = bar;
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(new NavScaffold(o));
-}
-
-QWidget* ChooseGoodsTypePage::cell(int index)
-{
-    // The very record of the answer goes back: JsonModel copies share their map.
-    const GoodsTypeModel type = list_->items.at(index);
-    QPointer<ChooseGoodsTypePage> self = this;
-    auto pick = [self, type] {
-        QMetaObject::invokeMethod(
-            self.data(), [self, type] { AppNavigator::pop(self, QVariant::fromValue(type)); }, Qt::QueuedConnection);
-    };
-    auto* row = new GoodsBTypeRow(type, pick);
-    row->setObjectName(u"chooseGoodsType.row."_s + type.ID());
-    // Sub-categories stand further in.
-    if (!type.raw(u"PID"_s).isNull())
-        row->setLeadingInset(70);
-    auto* radio = new QRadioButton;
-    radio->setAttribute(Qt::WA_TransparentForMouseEvents);
-    radio->setFocusPolicy(Qt::NoFocus);
-    row->addTrailing(radio);
-    return row;
-}
-
-void ChooseGoodsTypePage::viewWillAppear()
-{
-    launchDetached([list = QPointer<PagedListController<GoodsTypeModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
 }

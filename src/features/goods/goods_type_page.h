@@ -2,13 +2,9 @@
 
 // The category pages: the managed list with its detail, adding, editing and picking a category.
 
-#include "core/ui/adaptive/list_detail_layout.h"
-#include "core/ui/app_page.h"
-#include "core/ui/list/paged_list_controller.h"
-#include "core/ui/nav/page_lifecycle.h"
+#include "features/goods/goods_category_page.h"
 #include "shared/models/goods_models.h"
 
-#include <QPointer>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -16,12 +12,10 @@ class AppTextField;
 class BottomButtonBar;
 class GoodsBImageBar;
 class GoodsBDeleteSaveBar;
-class PagedListView;
-class QVBoxLayout;
 class SectionCard;
 
 // Every category in the server's order; choosing one opens its edit page beside the list.
-class GoodsTypePage : public AppPage, public PageLifecycle
+class GoodsTypePage : public CategoryListPage<GoodsTypeModel>
 {
     Q_OBJECT
 public:
@@ -34,16 +28,13 @@ private:
     void setupContent();
     QWidget* cell(int index);
     QCoro::Task<void> openAdd();
-    void reload();
 
-    PagedListController<GoodsTypeModel>* list_ = nullptr;
     ListDetailLayoutController layoutController_;
-    ListDetailLayout* layout_ = nullptr;
     int appearCount_ = 0;
 };
 
 // Adds a top-level category, or a sub-category of `parentType`. Closes itself once saved.
-class AddGoodsTypePage : public AppPage
+class AddGoodsTypePage : public CategoryFormPage
 {
     Q_OBJECT
 public:
@@ -54,7 +45,6 @@ private:
     void setupContent();
     QCoro::Task<void> save();
     QCoro::Task<void> pickImage();
-    void showNameError(const QString& text);
 
     std::optional<GoodsTypeModel> parentType_;
     AppTextField* name_ = nullptr;
@@ -63,11 +53,10 @@ private:
     GoodsBImageBar* imageBar_ = nullptr;
     BottomButtonBar* bar_ = nullptr;
     std::optional<QByteArray> image_;
-    bool saving_ = false;
 };
 
 // Edits, re-images or deletes one category; a top-level one lists its sub-categories.
-class EditGoodsTypePage : public AppPage, public PageLifecycle
+class EditGoodsTypePage : public CategoryFormPage, public PageLifecycle
 {
     Q_OBJECT
 public:
@@ -83,7 +72,6 @@ private:
     QCoro::Task<void> save();
     QCoro::Task<void> remove();
     QCoro::Task<void> pickImage();
-    void showNameError(const QString& text);
 
     GoodsTypeModel goodsType_;
     AppTextField* name_ = nullptr;
@@ -94,24 +82,13 @@ private:
     SectionCard* subCard_ = nullptr;
     QList<GoodsTypeModel> subTypes_;
     std::optional<QByteArray> image_;
-    bool nameError_ = false;
-    bool saving_ = false;
-    bool deleting_ = false;
 };
 
 // Picks one category: pops the very record the list received, or nothing when closed otherwise.
-class ChooseGoodsTypePage : public AppPage, public PageLifecycle
+class ChooseGoodsTypePage : public ChooseCategoryPage<GoodsTypeModel>
 {
     Q_OBJECT
 public:
     explicit ChooseGoodsTypePage(QWidget* parent = nullptr);
-    ~ChooseGoodsTypePage() override;
     QString routeName() const override { return QStringLiteral("ChooseGoodsTypePage"); }
-    void viewWillAppear() override;
-
-private:
-    void setupContent();
-    QWidget* cell(int index);
-
-    PagedListController<GoodsTypeModel>* list_ = nullptr;
 };

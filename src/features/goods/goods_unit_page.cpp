@@ -93,20 +93,6 @@ QWidget* formBody(const QString& title, AppTextField* name, AppTextField* remark
     return PageBody::scrolling(content, 720);
 }
 
-QString errorMessage(std::exception_ptr error)
-{
-    return PagedListNotifier::errorText(error);
-}
-
-void showNameError(AppTextField* name)
-{
-    const QString text = blankNameText();
-    name->setErrorText(text);
-    Hud::toast(text);
-    PageBody::reveal(name);
-    name->editor()->setFocus(Qt::OtherFocusReason);
-}
-
 // A unit in the list: its name, its notes when there are any, and a leading border that marks the
 // chosen one.
 class UnitListRow : public QWidget
@@ -246,27 +232,15 @@ private:
 
 // ---- GoodsUnitPage ---------------------------------------------------------------------------
 
-GoodsUnitPage::GoodsUnitPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+GoodsUnitPage::GoodsUnitPage(QWidget* parent)
+    : CategoryListPage(u"GoodsUnitPage"_s, [](int page) { return R::unitList(R::kUnitListCode, page); }, parent)
 {
-    setObjectName(u"GoodsUnitPage"_s);
-    list_ = new PagedListController<GoodsUnitModel>([](int page) { return R::unitList(R::kUnitListCode, page); });
-    list_->setParent(this);
     setupContent();
-}
-
-GoodsUnitPage::~GoodsUnitPage()
-{
-    list_->dispose();
 }
 
 void GoodsUnitPage::setupContent()
 {
     ListDetailLayout::Options o;
-    o.paneMode = true;
-    o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<GoodsUnitModel>().ID()); };
-    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
-        return new EditGoodsUnitPage(item.value<GoodsUnitModel>());
-    };
     o.listBuilder = [this](ListDetailLayout*) -> QWidget* {
         auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
         view->setObjectName(u"goodsUnit.list"_s);
@@ -289,11 +263,7 @@ void GoodsUnitPage::setupContent()
         s.actions = actions;
         return new NavScaffold(s);
     };
-    layout_ = new ListDetailLayout(o, this);
-    bindListDetailItems(layout_, list_);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(layout_);
+    setupListDetail(o, [](const GoodsUnitModel& unit) -> AppPage* { return new EditGoodsUnitPage(unit); });
 
     const auto shortcut = [this](const QKeySequence& keys, std::function<void()> run) {
         auto* s = new QShortcut(keys, this);
@@ -308,13 +278,8 @@ void GoodsUnitPage::setupContent()
 QWidget* GoodsUnitPage::cell(int index)
 {
     const GoodsUnitModel unit = list_->items.at(index);
-    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
-    const bool selected = chosen.isValid() && chosen.value<GoodsUnitModel>().ID() == unit.ID();
-    QPointer<GoodsUnitPage> self = this;
-    auto* row = new UnitListRow(unit, selected, [self, unit] {
-        if (self)
-            self->layout_->select(QVariant::fromValue(unit));
-    });
+    const bool selected = isChosen(unit);
+    auto* row = new UnitListRow(unit, selected, chooser(unit));
     row->setObjectName(u"goodsUnit.row."_s + unit.ID());
     row->setProperty("selected", selected);
     return row;
@@ -339,14 +304,6 @@ void GoodsUnitPage::viewWillAppear()
         reload();
 }
 
-void GoodsUnitPage::reload()
-{
-    launchDetached([list = QPointer<PagedListController<GoodsUnitModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
-}
-
 QCoro::Task<void> GoodsUnitPage::openAddUnit()
 {
     const bool compact = WindowClass::of(this) == WindowClass::compact;
@@ -366,7 +323,7 @@ QCoro::Task<void> GoodsUnitPage::openAddUnit()
 
 // ---- AddGoodsUnitPage ------------------------------------------------------------------------
 
-AddGoodsUnitPage::AddGoodsUnitPage(QWidget* parent) : AppPage(parent)
+AddGoodsUnitPage::AddGoodsUnitPage(QWidget* parent) : CategoryFormPage(parent)
 {
     setObjectName(u"AddGoodsUnitPage"_s);
     setupContent();
@@ -383,40 +340,23 @@ void AddGoodsUnitPage::setupContent()
     o.title = L10n::text(u"新增单位"_s, u"新增單位"_s, u"Add unit"_s);
     o.body = formBody(L10n::text(u"基本信息"_s, u"基本資訊"_s, u"Basic information"_s), name_, remark_);
     o.bottomBar = bar_;
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(new NavScaffold(o));
+    setScaffold(o);
 }
 
 QCoro::Task<void> AddGoodsUnitPage::save()
 {
-    if (saving_)
+    if (!nameReady(name_, blankNameText()))
         co_return;
-    if (LegacyFormat::blank(name_->text())) {
-        showNameError(name_);
-        co_return;
-    }
-    QPointer<AddGoodsUnitPage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
-    try {
-        co_await R::saveUnit(R::addUnitParams(name_->text(), remark_->text()));
-        Hud::loading(L10n::text(u"新增单位成功"_s, u"新增單位成功"_s, u"Unit added successfully"_s));
-        if (self)
-            AppNavigator::pop(self);
-    } catch (...) {
-        Hud::message(errorMessage(std::current_exception()));
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-    }
+    const std::function<QCoro::Task<void>()> request = [params = R::addUnitParams(name_->text(), remark_->text())] {
+        return R::saveUnit(params);
+    };
+    co_await submit(request, L10n::text(u"新增单位成功"_s, u"新增單位成功"_s, u"Unit added successfully"_s), bar_, 0);
 }
 
 // ---- EditGoodsUnitPage -----------------------------------------------------------------------
 
 EditGoodsUnitPage::EditGoodsUnitPage(GoodsUnitModel goodsUnit, QWidget* parent)
-    : AppPage(parent), goodsUnit_(std::move(goodsUnit))
+    : CategoryFormPage(parent), goodsUnit_(std::move(goodsUnit))
 {
     setObjectName(u"EditGoodsUnitPage"_s);
     setupContent();
@@ -432,131 +372,47 @@ void EditGoodsUnitPage::setupContent()
     // This page's traditional title reads 資料, as it always has.
     o.body = formBody(L10n::text(u"基本信息"_s, u"基本資料"_s, u"Basic information"_s), name_, remark_);
     o.bottomBar = bar_;
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(new NavScaffold(o));
+    setScaffold(o);
 }
 
 QCoro::Task<void> EditGoodsUnitPage::save()
 {
-    if (saving_)
+    if (!nameReady(name_, blankNameText()))
         co_return;
-    if (LegacyFormat::blank(name_->text())) {
-        showNameError(name_);
-        co_return;
-    }
     // Without an ID the server would take the save for a new unit.
     if (!R::recordId(goodsUnit_)) {
         Hud::message(R::missingIdText());
         co_return;
     }
-    QPointer<EditGoodsUnitPage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(1, false);
-    try {
-        co_await R::saveUnit(R::editUnitParams(goodsUnit_, name_->text(), remark_->text()));
-        Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
-        if (self)
-            AppNavigator::pop(self);
-    } catch (...) {
-        Hud::message(errorMessage(std::current_exception()));
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(1, true);
-        }
-    }
+    const std::function<QCoro::Task<void>()> request =
+        [params = R::editUnitParams(goodsUnit_, name_->text(), remark_->text())] { return R::saveUnit(params); };
+    co_await submit(request, L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s), bar_, 1);
 }
 
 QCoro::Task<void> EditGoodsUnitPage::remove()
 {
-    if (deleting_)
-        co_return;
     if (!R::recordId(goodsUnit_)) {
         Hud::message(R::missingIdText());
         co_return;
     }
-    QPointer<EditGoodsUnitPage> self = this;
-    // Held while the question is open too, so a second press asks nothing.
-    deleting_ = true;
-    const bool confirmed =
-        co_await Dialogs::ask(L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s));
-    if (!self)
-        co_return;
-    if (!confirmed) {
-        deleting_ = false;
-        co_return;
-    }
-    bar_->setButtonEnabled(0, false);
-    try {
-        co_await R::deleteUnit(R::deleteParams(goodsUnit_));
-        Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
-        if (self)
-            AppNavigator::pop(self);
-    } catch (...) {
-        Hud::message(errorMessage(std::current_exception()));
-        if (self) {
-            self->deleting_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-    }
+    const std::function<QCoro::Task<void>()> request = [params = R::deleteParams(goodsUnit_)] {
+        return R::deleteUnit(params);
+    };
+    co_await confirmRemove(request, bar_);
 }
 
 // ---- ChooseGoodsUnitPage ---------------------------------------------------------------------
 
-ChooseGoodsUnitPage::ChooseGoodsUnitPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+ChooseGoodsUnitPage::ChooseGoodsUnitPage(QWidget* parent)
+    : ChooseCategoryPage(
+          u"ChooseGoodsUnitPage"_s, [](int page) { return R::unitList(R::kUnitPickerCode, page); },
+          {.prefix = u"chooseGoodsUnit"_s,
+           .title = L10n::text(u"选择单位"_s, u"選擇單位"_s, u"Select a unit"_s),
+           .makeAdd = [] { return static_cast<AppPage*>(new AddGoodsUnitPage()); },
+           .makeManage = [] { return static_cast<AppPage*>(new GoodsUnitPage()); }},
+          [](const GoodsUnitModel& unit, std::function<void()> pick) -> QWidget* {
+              return new UnitChoiceRow(unit, std::move(pick));
+          },
+          parent)
 {
-    setObjectName(u"ChooseGoodsUnitPage"_s);
-    list_ = new PagedListController<GoodsUnitModel>([](int page) { return R::unitList(R::kUnitPickerCode, page); });
-    list_->setParent(this);
-    setupContent();
-}
-
-ChooseGoodsUnitPage::~ChooseGoodsUnitPage()
-{
-    list_->dispose();
-}
-
-void ChooseGoodsUnitPage::setupContent()
-{
-    auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
-    view->setObjectName(u"chooseGoodsUnit.list"_s);
-    bindPagedListRefresh(this, list_);
-    auto* add = NavAction::add([this] { AppNavigator::pushFrom(new AddGoodsUnitPage(), this); });
-    add->setObjectName(u"chooseGoodsUnit.add"_s);
-    auto* bar = BottomButtonBar::single(L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Edit mode"_s),
-                                        [this]() -> QCoro::Task<void> {
-                                            AppNavigator::pushFrom(new GoodsUnitPage(), this);
-                                            co_return;
-                                        },
-                                        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
-    bar->setObjectName(u"chooseGoodsUnit.editMode"_s);
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"选择单位"_s, u"選擇單位"_s, u"Select a unit"_s);
-    o.actions = {add};
-    o.body = view;
-    o.bottomBar = bar;
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(new NavScaffold(o));
-}
-
-QWidget* ChooseGoodsUnitPage::cell(int index)
-{
-    const GoodsUnitModel unit = list_->items.at(index);
-    QPointer<ChooseGoodsUnitPage> self = this;
-    auto* row = new UnitChoiceRow(unit, [self, unit] {
-        QMetaObject::invokeMethod(
-            self.data(), [self, unit] { AppNavigator::pop(self, QVariant::fromValue(unit)); }, Qt::QueuedConnection);
-    });
-    row->setObjectName(u"chooseGoodsUnit.row."_s + unit.ID());
-    return row;
-}
-
-void ChooseGoodsUnitPage::viewWillAppear()
-{
-
-    launchDetached([list = QPointer<PagedListController<GoodsUnitModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
 }

@@ -2,9 +2,7 @@
 
 // The unit pages: the managed list with its detail, adding, editing and picking a unit.
 
-#include "core/ui/app_page.h"
-#include "core/ui/list/paged_list_controller.h"
-#include "core/ui/nav/page_lifecycle.h"
+#include "features/goods/goods_category_page.h"
 #include "shared/models/goods_models.h"
 
 #include <qcoro/qcorotask.h>
@@ -12,15 +10,13 @@
 class AppTextField;
 class BottomButtonBar;
 class GoodsBDeleteSaveBar;
-class ListDetailLayout;
 
 // Every unit; choosing one opens its edit page beside the list. F5 / Ctrl+R reload, Ctrl+N adds.
-class GoodsUnitPage : public AppPage, public PageLifecycle
+class GoodsUnitPage : public CategoryListPage<GoodsUnitModel>
 {
     Q_OBJECT
 public:
     explicit GoodsUnitPage(QWidget* parent = nullptr);
-    ~GoodsUnitPage() override;
     QString routeName() const override { return QStringLiteral("GoodsUnitPage"); }
     void viewWillAppear() override;
 
@@ -31,16 +27,13 @@ private:
     void setupContent();
     QWidget* cell(int index);
     QCoro::Task<void> openAddUnit();
-    void reload();
 
-    PagedListController<GoodsUnitModel>* list_ = nullptr;
-    ListDetailLayout* layout_ = nullptr;
     QWidget* refresh_ = nullptr;
     bool addOpen_ = false;
 };
 
 // Adds a unit; closes itself once saved.
-class AddGoodsUnitPage : public AppPage
+class AddGoodsUnitPage : public CategoryFormPage
 {
     Q_OBJECT
 public:
@@ -54,11 +47,10 @@ private:
     AppTextField* name_ = nullptr;
     AppTextField* remark_ = nullptr;
     BottomButtonBar* bar_ = nullptr;
-    bool saving_ = false;
 };
 
 // Edits or deletes one unit; closes itself once saved or deleted.
-class EditGoodsUnitPage : public AppPage
+class EditGoodsUnitPage : public CategoryFormPage
 {
     Q_OBJECT
 public:
@@ -74,23 +66,13 @@ private:
     AppTextField* name_ = nullptr;
     AppTextField* remark_ = nullptr;
     GoodsBDeleteSaveBar* bar_ = nullptr;
-    bool saving_ = false;
-    bool deleting_ = false;
 };
 
 // Picks one unit: pops the very record the list received, or nothing when closed otherwise.
-class ChooseGoodsUnitPage : public AppPage, public PageLifecycle
+class ChooseGoodsUnitPage : public ChooseCategoryPage<GoodsUnitModel>
 {
     Q_OBJECT
 public:
     explicit ChooseGoodsUnitPage(QWidget* parent = nullptr);
-    ~ChooseGoodsUnitPage() override;
     QString routeName() const override { return QStringLiteral("ChooseGoodsUnitPage"); }
-    void viewWillAppear() override;
-
-private:
-    void setupContent();
-    QWidget* cell(int index);
-
-    PagedListController<GoodsUnitModel>* list_ = nullptr;
 };

@@ -71,10 +71,6 @@ QString scanSaleText()
 {
     return L10n::text(u"扫码销售"_s, u"掃碼銷售"_s, u"Scan sale"_s);
 }
-QString checkoutText()
-{
-    return L10n::text(u"结账"_s, u"結帳"_s, u"Checkout"_s);
-}
 QString selectFirstText()
 {
     return L10n::text(u"请先选择商品"_s, u"請先選擇商品"_s, u"Select at least one item first."_s);
@@ -316,40 +312,6 @@ private:
 };
 
 // The pager and the cart panel side by side, split by Pos2Page::pagerPercent.
-class CashierSplit : public QWidget
-{
-public:
-    CashierSplit(QWidget* pager, QWidget* panel, double maxWidth) : pager_(pager), panel_(panel), maxWidth_(maxWidth)
-    {
-        setObjectName(u"Pos2Page.split"_s);
-        pager_->setParent(this);
-        panel_->setParent(this);
-    }
-    void setPanel(QWidget* panel)
-    {
-        panel_ = panel;
-        panel_->setParent(this);
-        panel_->show();
-        place();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { place(); }
-
-private:
-    void place()
-    {
-        const int w = int(std::min<double>(width(), maxWidth_));
-        const int x0 = (width() - w) / 2;
-        const int leading = w * Pos2Page::pagerPercent(w) / 100;
-        pager_->setGeometry(x0, 0, leading, height());
-        panel_->setGeometry(x0 + leading, 0, w - leading, height());
-    }
-    QWidget* pager_;
-    QPointer<QWidget> panel_;
-    double maxWidth_;
-};
-
 } // namespace
 
 // The horizontal pager of the three tabs: a tap slides to a page in 250 ms; pages away from the
@@ -552,13 +514,7 @@ void Pos2Page::setupContent()
 void Pos2Page::rebuildFrame()
 {
     const AppTheme& t = AppTheme::of(this);
-    frameWide_ = isWide();
-    frameClassic_ = isClassicUi(t);
-    // The pager outlives the frame.
-    pager_->setParent(this);
-    pager_->hide();
-    if (frame_)
-        delete frame_;
+    clearFrame(pager_);
 
     tabs_ = new SegmentedControl({.labels = {quickSaleText(), productSaleText(), scanSaleText()},
                                   .selected = tab_,
@@ -572,7 +528,9 @@ void Pos2Page::rebuildFrame()
     split_ = nullptr;
     if (frameWide_) {
         cartPanel_ = buildCartPanel();
-        split_ = new CashierSplit(pager_, cartPanel_, frameClassic_ ? 1e9 : kModernMaxContent);
+        split_ = new PosCartSplit(
+            pager_, cartPanel_, [](int w) { return w * pagerPercent(w) / 100; }, frameClassic_ ? 1e9 : kModernMaxContent);
+        split_->setObjectName(u"Pos2Page.split"_s);
         body = split_;
     }
     bottomBar_ = frameWide_ ? nullptr : buildBottomBar();
@@ -617,9 +575,7 @@ void Pos2Page::rebuildFrame()
         o.actions = {held};
         frame = new NavScaffold(o);
     }
-    frame->setObjectName(u"Pos2Page.frame"_s);
-    frame_ = frame;
-    layout()->addWidget(frame);
+    setFrame(frame, u"Pos2Page.frame"_s);
     pager_->show();
     pager_->jumpTo(tab_);
     // Keys of the keypad only while no checkout pane is open.
@@ -628,36 +584,22 @@ void Pos2Page::rebuildFrame()
 
 QWidget* Pos2Page::buildBottomBar()
 {
-    auto* cartIcon = new PosRetailCartIcon({.count = int(itemCount_), .shake = pulse_->shake(), .bump = pulse_->bump()});
-    auto* bar = new PosRetailBottomBar({.amountDue = amountText_,
-                                        .actionLabel = checkoutText(),
-                                        .onAction = [this] { checkout(); },
-                                        .cartIcon = cartIcon,
-                                        .actionFontSize = 16,
-                                        .usePrimaryButton = !frameClassic_});
-    return bar;
+    return checkoutBar(itemCount_);
 }
 
 QWidget* Pos2Page::buildCartPanel()
 {
-    auto* panel = new QFrame;
-    panel->setObjectName(u"Pos2Page.cartPanel"_s);
-    panel->setProperty("tessaroCard", true);
+    const CartPanel panel = startCartPanel(u"Pos2Page.cartPanel"_s, 8);
     if (!frameClassic_)
-        panel->setMinimumHeight(kModernCartMinHeight);
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+        panel.card->setMinimumHeight(kModernCartMinHeight);
+    QVBoxLayout* column = panel.column;
 
     column->addWidget(label(walkInText(), bodyMedium));
     auto* header = label(u"%1 (%2)"_s.arg(cartText()).arg(itemCount_), titleMedium);
     header->setObjectName(u"Pos2Page.cartHeader"_s);
     column->addWidget(header);
 
-    auto* lines = new QWidget;
-    auto* linesColumn = new QVBoxLayout(lines);
-    linesColumn->setContentsMargins(0, 0, 0, 0);
-    linesColumn->setSpacing(8);
+    QVBoxLayout* linesColumn = panel.linesColumn;
     if (cart_->isEmpty()) {
         if (!frameClassic_) {
             QWidget* art = AppImages::image(u"g购物车"_s, {.width = 64.0, .height = 64.0});
@@ -709,70 +651,27 @@ QWidget* Pos2Page::buildCartPanel()
         itemColumn->addLayout(steps);
         linesColumn->addWidget(item);
     }
-    linesColumn->addStretch(1);
     auto* amount = label(amountText_, titleMedium);
     const AppTheme& t = AppTheme::of(this);
     UiText::apply(amount, t, t.textTheme.titleMedium, semanticColorsOf(t).money);
     amount->setObjectName(u"Pos2Page.cartAmount"_s);
-    const PosCartHost::CartFoot foot = PosCartHost::addCartFoot(column, lines, label(amountReceivedText(), bodyLarge),
-                                                                amount, checkoutText(), [this] { checkout(); });
+    const PosCartHost::CartFoot foot = finishCartPanel(panel, label(amountReceivedText(), bodyLarge), amount);
     foot.lines->setObjectName(u"Pos2Page.cartLines"_s);
     foot.checkout->setObjectName(u"Pos2Page.cartCheckout"_s);
-    return panel;
+    return panel.card;
 }
 
 void Pos2Page::refreshTotals()
 {
-    if (!frame_)
-        return;
-    if (frameWide_) {
-        if (split_) {
-            QPointer<QWidget> old = cartPanel_;
-            cartPanel_ = buildCartPanel();
-            static_cast<CashierSplit*>(split_.data())->setPanel(cartPanel_);
-            if (old) {
-                old->hide();
-                old->deleteLater();
-            }
-        }
-        return;
-    }
-    QWidget* bar = buildBottomBar();
-    PosCartHost::replaceInLayout(bottomBar_, bar);
-    bottomBar_ = bar;
+    refreshCart();
 }
 
-void Pos2Page::resizeEvent(QResizeEvent* event)
+void Pos2Page::themeChanged()
 {
-    AppPage::resizeEvent(event);
-    if (isWide() != frameWide_)
-        rebuildFrame();
-}
-
-void Pos2Page::applyTheme()
-{
-    // The look decides the frame; within one look only the labels' colours change.
     if (isClassicUi(AppTheme::of(this)) != frameClassic_)
         rebuildFrame();
     else
         refreshTotals();
-}
-
-bool Pos2Page::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    if (event->type() == QEvent::LanguageChange && frame_)
-        rebuildFrame();
-    return AppPage::event(event);
-}
-
-void Pos2Page::mousePressEvent(QMouseEvent* event)
-{
-    // A press on the background ends typing.
-    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
-        focused->clearFocus();
-    AppPage::mousePressEvent(event);
 }
 
 bool Pos2Page::focusNextPrevChild(bool next)

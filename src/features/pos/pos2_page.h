@@ -3,8 +3,8 @@
 // The retail shop's cashier: a keypad for quick-sale amounts, the goods grid and the scan tab
 // filling one cart, the amount to collect and the way into checkout.
 
-#include "core/ui/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
+#include "features/pos/pos_cart_page.h"
 #include "shared/models/goods_models.h"
 
 #include <QList>
@@ -18,10 +18,9 @@ class GoodsSaleController;
 class GoodsSaleView;
 class PosRetailScanSaleController;
 class PosRetailScanSaleView;
-class PosCartPulse;
 class SegmentedControl;
 
-class Pos2Page : public AppPage, public PageLifecycle
+class Pos2Page : public PosCartPage, public PageLifecycle
 {
     Q_OBJECT
 public:
@@ -36,9 +35,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,10 +43,11 @@ private:
     class Pager;
 
     void setupContent();
-    void rebuildFrame();
-    void applyTheme();
-    QWidget* buildBottomBar();
-    QWidget* buildCartPanel();
+    void rebuildFrame() override;
+    // The look decides the frame; within one look only the labels' colours change.
+    void themeChanged() override;
+    QWidget* buildBottomBar() override;
+    QWidget* buildCartPanel() override;
     // Shows the amount, the count and the cart lines of the state.
     void refreshTotals();
     void viewWillAppear() override;
@@ -62,16 +59,15 @@ private:
     void scanChanged(const GoodsModel& line);
     void changeDesktopCartQuantity(const GoodsModel& line, int delta);
     void totalShop();
-    void checkout();
+    void checkout() override;
     QCoro::Task<void> openCheckoutPage(AppPage* page);
     void cartReturned();
     void openHeldSales();
     bool handleHostKey(const QKeyEvent* event) const;
     void setPaneOpen(bool open);
-    bool isWide() const;
+    bool isWide() const override;
 
     int tab_ = 0;
-    QString amountText_ = QStringLiteral("0.00");
     qint64 itemCount_ = 0;
     // Shared with the checkout page, which edits and empties this very list.
     std::shared_ptr<QList<GoodsModel>> cart_ = std::make_shared<QList<GoodsModel>>();
@@ -80,7 +76,6 @@ private:
     CalculatorController* keypad_ = nullptr;
     GoodsSaleController* goods_ = nullptr;
     PosRetailScanSaleController* scan_ = nullptr;
-    PosCartPulse* pulse_ = nullptr;
 
     // The tabs' views live as long as the page; the frame around them is rebuilt when the
     // window class or the look changes.
@@ -88,11 +83,5 @@ private:
     Calculator* calculator_ = nullptr;
     GoodsSaleView* grid_ = nullptr;
     PosRetailScanSaleView* scanView_ = nullptr;
-    QPointer<QWidget> frame_;
     QPointer<SegmentedControl> tabs_;
-    QPointer<QWidget> bottomBar_;
-    QPointer<QWidget> cartPanel_;
-    QPointer<QWidget> split_;
-    bool frameWide_ = false;
-    bool frameClassic_ = false;
 };

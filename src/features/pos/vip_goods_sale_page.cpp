@@ -48,7 +48,6 @@ constexpr int kWideMinWidth = 840;
 QString titleText() { return L10n::text(u"收银结账"_s, u"收銀結帳"_s, u"Checkout"_s); }
 QString quickSaleText() { return L10n::text(u"快速销售"_s, u"快速銷售"_s, u"Quick sale"_s); }
 QString productSaleText() { return L10n::text(u"商品销售"_s, u"商品銷售"_s, u"Product sale"_s); }
-QString checkoutText() { return L10n::text(u"结账"_s, u"結帳"_s, u"Checkout"_s); }
 QString selectFirstText()
 {
     return L10n::text(u"请先选择商品"_s, u"請先選擇商品"_s, u"Select at least one item first."_s);
@@ -69,39 +68,6 @@ QLabel* styled(const AppTheme& t, const QString& text, const TextStyle& style, c
         l->setObjectName(name);
     return l;
 }
-
-// The tab area and the summary panel side by side; the panel keeps the pane's width rule.
-class SaleSplit : public QWidget
-{
-public:
-    SaleSplit(QWidget* leading, QWidget* panel) : leading_(leading), panel_(panel)
-    {
-        setObjectName(u"vipGoodsSalePrimaryPane"_s);
-        leading_->setParent(this);
-        panel_->setParent(this);
-    }
-    void setPanel(QWidget* panel)
-    {
-        panel_ = panel;
-        panel_->setParent(this);
-        panel_->show();
-        place();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { place(); }
-
-private:
-    void place()
-    {
-        const int trailing = panelWidth(width());
-        leading_->setGeometry(0, 0, width() - trailing, height());
-        if (panel_)
-            panel_->setGeometry(width() - trailing, 0, trailing, height());
-    }
-    QWidget* leading_;
-    QPointer<QWidget> panel_;
-};
 
 // The tab area's veil while checkout is open: the surface at 60 % and a way back to the cart.
 class Veil : public QWidget
@@ -171,7 +137,7 @@ VipGoodsSaleCart::Totals VipGoodsSaleCart::total(const Cart& cart)
 }
 
 VipGoodsSalePage::VipGoodsSalePage(std::optional<VipInfoModel> member, QWidget* parent)
-    : AppPage(parent), member_(std::move(member))
+    : PosCartPage(parent), member_(std::move(member))
 {
     setObjectName(u"VipGoodsSalePage"_s);
     keypad_ = new CalculatorController(this);
@@ -229,12 +195,7 @@ void VipGoodsSalePage::setupContent()
 
 void VipGoodsSalePage::rebuildFrame()
 {
-    frameWide_ = isWide();
-    frameClassic_ = isClassicUi(AppTheme::of(this));
-    pages_->setParent(this);
-    pages_->hide();
-    if (frame_)
-        delete frame_;
+    clearFrame(pages_);
 
     tabs_ = new SegmentedControl({.labels = {quickSaleText(), productSaleText()},
                                   .selected = tab_,
@@ -260,11 +221,15 @@ void VipGoodsSalePage::rebuildFrame()
     tabArea_ = tabArea;
 
     QWidget* body = tabArea;
-    panel_ = nullptr;
+    cartPanel_ = nullptr;
+    split_ = nullptr;
     bottomBar_ = nullptr;
     if (frameWide_) {
-        panel_ = buildPanel();
-        body = new SaleSplit(tabArea, panel_);
+        cartPanel_ = buildCartPanel();
+        split_ = new PosCartSplit(
+            tabArea, cartPanel_, [](int w) { return w - panelWidth(w); }, 1e9);
+        split_->setObjectName(u"vipGoodsSalePrimaryPane"_s);
+        body = split_;
     } else {
         auto* wrap = new QWidget;
         auto* wrapColumn = new QVBoxLayout(wrap);
@@ -280,23 +245,14 @@ void VipGoodsSalePage::rebuildFrame()
     o.title = titleText();
     o.body = body;
     auto* frame = new NavScaffold(o);
-    frame->setObjectName(u"VipGoodsSalePage.frame"_s);
-    frame_ = frame;
-    layout()->addWidget(frame);
+    setFrame(frame, u"VipGoodsSalePage.frame"_s);
     veil_ = nullptr;
     setCheckoutOpen(checkoutOpen_);
 }
 
 QWidget* VipGoodsSalePage::buildBottomBar()
 {
-    auto* cartIcon = new PosRetailCartIcon({.count = int(count_), .shake = pulse_->shake(), .bump = pulse_->bump()});
-    cartIcon->setObjectName(u"vipGoodsSaleHub"_s);
-    auto* bar = new PosRetailBottomBar({.amountDue = amountText_,
-                                        .actionLabel = checkoutText(),
-                                        .onAction = [this] { checkout(); },
-                                        .cartIcon = cartIcon,
-                                        .actionFontSize = 16,
-                                        .usePrimaryButton = !frameClassic_});
+    PosRetailBottomBar* bar = checkoutBar(count_, u"vipGoodsSaleHub"_s);
     bar->setObjectName(u"VipGoodsSalePage.bottomBar"_s);
     return bar;
 }
@@ -338,15 +294,11 @@ QWidget* VipGoodsSalePage::buildMemberSummary()
     return card;
 }
 
-QWidget* VipGoodsSalePage::buildPanel()
+QWidget* VipGoodsSalePage::buildCartPanel()
 {
     const AppTheme& t = AppTheme::of(this);
-    auto* panel = new QFrame;
-    panel->setObjectName(u"vipGoodsSaleDesktopCart"_s);
-    panel->setProperty("tessaroCard", true);
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+    const CartPanel panel = startCartPanel(u"vipGoodsSaleDesktopCart"_s, frameClassic_ ? 0 : 8);
+    QVBoxLayout* column = panel.column;
     column->addWidget(buildMemberSummary());
 
     auto* header = new QHBoxLayout;
@@ -355,10 +307,7 @@ QWidget* VipGoodsSalePage::buildPanel()
                              u"vipGoodsSaleDesktopCartCount"_s));
     column->addLayout(header);
 
-    auto* lines = new QWidget;
-    auto* linesColumn = new QVBoxLayout(lines);
-    linesColumn->setContentsMargins(0, 0, 0, 0);
-    linesColumn->setSpacing(frameClassic_ ? 0 : 8);
+    QVBoxLayout* linesColumn = panel.linesColumn;
     if (cart_->isEmpty()) {
         auto* empty = styled(t, L10n::text(u"暂无商品"_s, u"暫無商品"_s, u"No items yet"_s), t.textTheme.bodyMedium,
                              t.scheme.onSurfaceVariant, u"VipGoodsSalePage.cartEmpty"_s);
@@ -397,60 +346,19 @@ QWidget* VipGoodsSalePage::buildPanel()
         step(u"+"_s, L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s), u"vipGoodsSaleDesktopCartIncrease:"_s, 1);
         linesColumn->addWidget(item);
     }
-    linesColumn->addStretch(1);
     auto* amount = styled(t, amountText_, t.textTheme.titleLarge, money, u"vipGoodsSaleMoney"_s);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const PosCartHost::CartFoot foot = PosCartHost::addCartFoot(
-        column, lines,
-        styled(t, L10n::text(u"收款"_s, u"收款"_s, u"Amount due"_s), t.textTheme.bodyLarge, t.scheme.onSurface), amount,
-        checkoutText(), [this] { checkout(); });
+    const PosCartHost::CartFoot foot = finishCartPanel(
+        panel, styled(t, L10n::text(u"收款"_s, u"收款"_s, u"Amount due"_s), t.textTheme.bodyLarge, t.scheme.onSurface),
+        amount);
     foot.checkout->setObjectName(u"vipGoodsSaleCheckout"_s);
     foot.checkout->setToolTip(L10n::text(u"结账（Enter）"_s, u"結帳（Enter）"_s, u"Checkout (Enter)"_s));
-    return panel;
+    return panel.card;
 }
 
 void VipGoodsSalePage::refreshTotals()
 {
-    if (!frame_)
-        return;
-    if (frameWide_) {
-        QPointer<QWidget> old = panel_;
-        auto* split = old ? dynamic_cast<SaleSplit*>(old->parentWidget()) : nullptr;
-        if (!split)
-            return;
-        panel_ = buildPanel();
-        split->setPanel(panel_);
-        old->hide();
-        old->deleteLater();
-        return;
-    }
-    QWidget* bar = buildBottomBar();
-    PosCartHost::replaceInLayout(bottomBar_, bar);
-    bottomBar_ = bar;
-}
-
-void VipGoodsSalePage::resizeEvent(QResizeEvent* event)
-{
-    AppPage::resizeEvent(event);
-    if (isWide() != frameWide_)
-        rebuildFrame();
-}
-
-bool VipGoodsSalePage::event(QEvent* event)
-{
-    if (isThemeChange(event) && frame_)
-        rebuildFrame();
-    if (event->type() == QEvent::LanguageChange && frame_)
-        rebuildFrame();
-    return AppPage::event(event);
-}
-
-void VipGoodsSalePage::mousePressEvent(QMouseEvent* event)
-{
-    // A press on the background ends typing.
-    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
-        focused->clearFocus();
-    AppPage::mousePressEvent(event);
+    refreshCart();
 }
 
 void VipGoodsSalePage::select(int index)

@@ -3,7 +3,7 @@
 // The member cart of a service shop: a keyed amount or goods for one member (or a walk-in), every
 // line priced at the member's rate as it enters; checkout opens beside the cart on every width.
 
-#include "core/ui/app_page.h"
+#include "features/pos/pos_cart_page.h"
 #include "shared/models/goods_models.h"
 #include "shared/models/vip_models.h"
 
@@ -17,7 +17,6 @@ class Calculator;
 class CalculatorController;
 class GoodsSaleController;
 class GoodsSaleView;
-class PosCartPulse;
 class QStackedWidget;
 class SegmentedControl;
 
@@ -35,7 +34,7 @@ public:
     static Totals total(const Cart& cart);
 };
 
-class VipGoodsSalePage : public AppPage
+class VipGoodsSalePage : public PosCartPage
 {
     Q_OBJECT
 public:
@@ -45,25 +44,22 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void setupContent();
-    void rebuildFrame();
-    QWidget* buildBottomBar();
-    QWidget* buildPanel();
+    void rebuildFrame() override;
+    QWidget* buildBottomBar() override;
+    QWidget* buildCartPanel() override;
     QWidget* buildMemberSummary();
     void refreshTotals();
-    bool isWide() const;
+    bool isWide() const override;
 
     void select(int index);
     void goodsChanged(const GoodsModel& goods);
     void changeDesktopCartQuantity(const GoodsModel& line, int delta);
     void totalShop();
-    void checkout();
+    void checkout() override;
     void openCheckoutPane(AppPage* page);
     void closeCheckoutPane();
     void setCheckoutOpen(bool open);
@@ -71,7 +67,6 @@ private:
 
     const std::optional<VipInfoModel> member_;
     int tab_ = 0;
-    QString amountText_ = QStringLiteral("0.00");
     qint64 count_ = 0;
     // Shared with the checkout page, which edits and empties this very list.
     std::shared_ptr<QList<GoodsModel>> cart_ = std::make_shared<QList<GoodsModel>>();
@@ -80,16 +75,10 @@ private:
 
     CalculatorController* keypad_ = nullptr;
     GoodsSaleController* goods_ = nullptr;
-    PosCartPulse* pulse_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     Calculator* calculator_ = nullptr;
     GoodsSaleView* grid_ = nullptr;
-    QPointer<QWidget> frame_;
     QPointer<QWidget> tabArea_;
     QPointer<QWidget> veil_;
     QPointer<SegmentedControl> tabs_;
-    QPointer<QWidget> bottomBar_;
-    QPointer<QWidget> panel_;
-    bool frameWide_ = false;
-    bool frameClassic_ = false;
 };

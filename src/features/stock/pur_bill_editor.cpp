@@ -126,21 +126,6 @@ QPushButton* filledButton(const QString& label, const QString& name, bool second
     return b;
 }
 
-// Runs a bill action as a detached task that first ends any field edit.
-template <typename F> void runAction(QPointer<PurBillEditor> self, F action)
-{
-    launchDetached([self, action]() -> QCoro::Task<void> {
-        std::function<QCoro::Task<void>()> step = [self, action]() -> QCoro::Task<void> {
-            if (!self)
-                co_return;
-            QCoro::Task<void> running = action(self.data());
-            co_await std::move(running);
-        };
-        QCoro::Task<void> run = FormSubmit::run<void>(std::move(step));
-        co_await std::move(run);
-    });
-}
-
 } // namespace
 
 // ---- the swipe row ----
@@ -300,7 +285,7 @@ void PurSwipeDelete::mouseReleaseEvent(QMouseEvent* event)
 // ---- the editor ----
 
 PurBillEditor::PurBillEditor(const PurBillConfig& config, std::optional<PurStockModel> bill, QWidget* parent)
-    : AppPage(parent), config_(config), bill_(std::move(bill))
+    : StockBillEditor(parent), config_(config), bill_(std::move(bill))
 {
     setObjectName(u"PurBillEditor"_s);
     billDate_ = QDateTime::currentDateTime();
@@ -358,10 +343,7 @@ QString PurBillEditor::priceLabel() const
 void PurBillEditor::setupContent()
 {
     builtWide_ = isWide();
-    auto* exitAction = new NavAction({.label = L10n::text(u"退出"_s, u"退出"_s, u"Exit"_s), .onPressed = [this] {
-                                          runAction(this, [](PurBillEditor* e) { return e->exit(); });
-                                      }});
-    exitAction->setObjectName(u"purBill.exit"_s);
+    QWidget* exit = exitAction(u"purBill.exit"_s);
 
     headerBox_ = new QWidget;
     auto* header = new QVBoxLayout(headerBox_);
@@ -392,7 +374,7 @@ void PurBillEditor::setupContent()
     o.body = scroll;
     o.header = headerBox_;
     o.bottomBar = bottomBar_;
-    o.leading = exitAction;
+    o.leading = exit;
     o.showBack = false;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -908,21 +890,7 @@ void PurBillEditor::relayout()
 
 void PurBillEditor::showEvent(QShowEvent* event)
 {
-    AppPage::showEvent(event);
-    if (!guardInstalled_) {
-        if (Route* route = Route::of(this)) {
-            guardInstalled_ = true;
-            QPointer<PurBillEditor> self = this;
-            // The back key asks the exit question instead of leaving.
-            route->setWillPop([self] {
-                if (self && self->leaving_)
-                    return true;
-                if (self)
-                    runAction(self, [](PurBillEditor* e) { return e->exit(); });
-                return false;
-            });
-        }
-    }
+    StockBillEditor::showEvent(event);
     if (builtWide_ != isWide()) {
         builtWide_ = isWide();
         rebuildLines();
@@ -1182,14 +1150,6 @@ QCoro::Task<void> PurBillEditor::exit()
         co_return;
     stopScanning();
     leave(QVariant());
-}
-
-void PurBillEditor::leave(const QVariant& result)
-{
-    // Only the exit question guards the back key; a finished action leaves at once.
-    leaving_ = true;
-    if (!AppNavigator::pop(this, result))
-        leaving_ = false;
 }
 
 JsonMap PurBillEditor::saveParams(bool isCheck) const

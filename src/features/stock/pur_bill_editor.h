@@ -4,8 +4,8 @@
 // and purchase-return bills. The configuration says which kind; a listed bill says whether a
 // saved bill is opened. The four thin pages below are what the bill lists push.
 
-#include "core/ui/app_page.h"
 #include "features/stock/pur_bill_config.h"
+#include "features/stock/stock_bill_editor.h"
 #include "shared/models/bill_models.h"
 #include "shared/models/goods_models.h"
 
@@ -68,7 +68,7 @@ private:
     double velocity_ = 0;
 };
 
-class PurBillEditor : public AppPage
+class PurBillEditor : public StockBillEditor
 {
     Q_OBJECT
 public:
@@ -123,6 +123,7 @@ private:
     QCoro::Task<void> hold();
     QCoro::Task<void> voidBill();
     QCoro::Task<void> exit();
+    QCoro::Task<void> askToLeave() override { return exit(); }
     QCoro::Task<void> manualAdd();
     QCoro::Task<void> openGoods(GoodsModel line);
     void deleteGoods(const GoodsModel& line);
@@ -134,7 +135,6 @@ private:
     bool busy() const { return holding_ || submitting_ || voiding_; }
     bool refuseUnloaded();
     JsonMap saveParams(bool isCheck) const;
-    void leave(const QVariant& result);
 
     PurBillConfig config_;
     std::optional<PurStockModel> bill_;
@@ -152,8 +152,6 @@ private:
     bool holding_ = false;
     bool submitting_ = false;
     bool voiding_ = false;
-    bool guardInstalled_ = false;
-    bool leaving_ = false;
     bool builtWide_ = false;
 
     QWidget* headerBox_ = nullptr;

@@ -112,21 +112,6 @@ QString moneyValue(const Json& value)
     return u"¥"_s + Fmt::fixed(Json(StockFloat::f(value)), 2);
 }
 
-// Runs an editor operation as a detached task that first ends any field edit.
-void run(QPointer<StockCheckBillView> self, std::function<QCoro::Task<void>(StockCheckBillView*)> action)
-{
-    launchDetached([self, action]() -> QCoro::Task<void> {
-        std::function<QCoro::Task<void>()> step = [self, action]() -> QCoro::Task<void> {
-            if (!self)
-                co_return;
-            QCoro::Task<void> running = action(self.data());
-            co_await std::move(running);
-        };
-        QCoro::Task<void> submitting = FormSubmit::run<void>(std::move(step));
-        co_await std::move(submitting);
-    });
-}
-
 const void* identityOf(const GoodsModel& line)
 {
     return line.values().weakIdentity().lock().get();
@@ -135,7 +120,7 @@ const void* identityOf(const GoodsModel& line)
 } // namespace
 
 StockCheckBillView::StockCheckBillView(std::optional<StockCheckModel> bill, QWidget* parent)
-    : AppPage(parent), bill_(std::move(bill))
+    : StockBillEditor(parent), bill_(std::move(bill))
 {
     setObjectName(u"StockCheckBillView"_s);
     billDate_ = QDateTime::currentDateTime();
@@ -236,16 +221,14 @@ void StockCheckBillView::rebuild()
 
     const S& s = L10n::current();
     QPointer<StockCheckBillView> self(this);
-    auto* exitAction = new NavAction({.label = s.pick(u"退出"_s, u"退出"_s, u"Exit"_s),
-                                      .onPressed = [self] { run(self, [](StockCheckBillView* v) { return v->back(); }); }});
-    exitAction->setObjectName(u"stock_check_exit"_s);
+    QWidget* exit = exitAction(u"stock_check_exit"_s);
     QList<QWidget*> actions;
     if (editing_ && scanning) {
         const QString uncounted = s.pick(u"未盘商品"_s, u"未盤商品"_s, u"Uncounted products"_s);
         auto* a = new NavAction({.label = uncounted,
                                  .icon = Glyph::check,
                                  .tooltip = uncounted,
-                                 .onPressed = [self] { run(self, [](StockCheckBillView* v) { return v->openNoCheck(); }); }});
+                                 .onPressed = [self] { runAction(self, [](StockCheckBillView* v) { return v->openNoCheck(); }); }});
         a->setObjectName(u"stock_check_uncounted_action"_s);
         actions.append(a);
     }
@@ -261,7 +244,7 @@ void StockCheckBillView::rebuild()
         auto* pinned = new StockBillSectionHeader(
             scan_, s.pick(u"手工盘点"_s, u"手工盤點"_s, u"Add products"_s),
             s.pick(u"扫码盘点"_s, u"掃碼盤點"_s, u"Scan products"_s),
-            [self] { run(self, [](StockCheckBillView* v) { return v->manual(); }); }, [self] {
+            [self] { runAction(self, [](StockCheckBillView* v) { return v->manual(); }); }, [self] {
                 if (self)
                     self->beginScan();
             });
@@ -295,7 +278,7 @@ void StockCheckBillView::rebuild()
     o.body = scroll;
     o.header = header;
     o.bottomBar = bottom();
-    o.leading = exitAction;
+    o.leading = exit;
     o.showBack = false;
     o.actions = actions;
     frame_ = new NavScaffold(o);
@@ -359,7 +342,7 @@ QWidget* StockCheckBillView::documentInfo()
         dateColumn->addWidget(calendar, 0, 1, 2, 1, Qt::AlignVCenter);
     }
     QPointer<StockCheckBillView> self(this);
-    connect(date, &QPushButton::clicked, this, [self] { run(self, [](StockCheckBillView* v) { return v->chooseDate(); }); });
+    connect(date, &QPushButton::clicked, this, [self] { runAction(self, [](StockCheckBillView* v) { return v->chooseDate(); }); });
 
     auto* shop = new QWidget;
     shop->setObjectName(u"stock_check_shop"_s);
@@ -426,7 +409,7 @@ QWidget* StockCheckBillView::itemsHeader()
                                                                        [](const QWidget* w) { return UiColors::primary(w); }));
     manualButton->setObjectName(u"stock_check_manual"_s);
     connect(manualButton, &QPushButton::clicked, this,
-            [self] { run(self, [](StockCheckBillView* v) { return v->manual(); }); });
+            [self] { runAction(self, [](StockCheckBillView* v) { return v->manual(); }); });
     auto* scanButton = new PaintedButton(s.pick(u"扫码盘点"_s, u"掃碼盤點"_s, u"Scan products"_s),
                                          PaintedButton::filledLook([](const QWidget* w) {
                                              return AppTheme::of(w).scheme.secondaryContainer;
@@ -441,7 +424,7 @@ QWidget* StockCheckBillView::itemsHeader()
                                                                     [](const QWidget* w) { return UiColors::primary(w); }));
     uncounted->setObjectName(u"stock_check_uncounted"_s);
     connect(uncounted, &QPushButton::clicked, this,
-            [self] { run(self, [](StockCheckBillView* v) { return v->openNoCheck(); }); });
+            [self] { runAction(self, [](StockCheckBillView* v) { return v->openNoCheck(); }); });
     for (QPushButton* b : {static_cast<QPushButton*>(manualButton), static_cast<QPushButton*>(scanButton),
                            static_cast<QPushButton*>(uncounted)})
         row->addWidget(b, oneRow ? 0 : 1);
@@ -524,7 +507,7 @@ QWidget* StockCheckBillView::expandedGoodsTable()
                 return;
             }
         }
-        run(this, [line](StockCheckBillView* v) { return v->openGoods(line); });
+        runAction(this, [line](StockCheckBillView* v) { return v->openGoods(line); });
     });
     table_->viewport()->installEventFilter(this);
     card->addChild(table_);
@@ -585,7 +568,7 @@ QWidget* StockCheckBillView::compactGoodsCard(const GoodsModel& line)
     QPointer<StockCheckBillView> self(this);
     std::function<void()> tap;
     if (editing_)
-        tap = [self, line] { run(self, [line](StockCheckBillView* v) { return v->openGoods(line); }); };
+        tap = [self, line] { runAction(self, [line](StockCheckBillView* v) { return v->openGoods(line); }); };
     auto* cell = new StockBillCell(new StockCheckGoodsRow(line.values()), tap);
     auto* row = new StockSwipeDeleteRow(cell, [this, line] { deleteLine(line); }, editing_,
                                         L10n::text(u"删除商品"_s, u"刪除商品"_s, u"Remove product"_s));
@@ -684,14 +667,14 @@ QWidget* StockCheckBillView::bottom()
     if (bill_ && bill_->ISCHECK()) {
         add(s.pick(u"作废盘点单"_s, u"作廢盤點單"_s, u"Void stock check"_s), u"stock_check_void"_s,
             PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.error; }),
-            [self] { run(self, [](StockCheckBillView* v) { return v->invalid(); }); });
+            [self] { runAction(self, [](StockCheckBillView* v) { return v->invalid(); }); });
     } else {
         add(s.pick(u"挂单"_s, u"掛單"_s, u"Hold"_s), u"stock_check_hold"_s,
             PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.secondaryContainer; }),
-            [self] { run(self, [](StockCheckBillView* v) { return v->save(false); }); });
+            [self] { runAction(self, [](StockCheckBillView* v) { return v->save(false); }); });
         add(s.pick(u"盘点"_s, u"盤點"_s, u"Complete count"_s), u"stock_check_complete"_s,
             PaintedButton::filledLook([](const QWidget* w) { return UiColors::primary(w); }),
-            [self] { run(self, [](StockCheckBillView* v) { return v->save(true); }); });
+            [self] { runAction(self, [](StockCheckBillView* v) { return v->save(true); }); });
     }
     innerColumn->addWidget(buttons);
     return bar;
@@ -779,21 +762,7 @@ void StockCheckBillView::resizeEvent(QResizeEvent* event)
 
 void StockCheckBillView::showEvent(QShowEvent* event)
 {
-    AppPage::showEvent(event);
-    if (!guardInstalled_) {
-        if (Route* route = Route::of(this)) {
-            guardInstalled_ = true;
-            QPointer<StockCheckBillView> self = this;
-            // The back key asks the exit question instead of leaving, while the bill can change.
-            route->setWillPop([self] {
-                if (self && (self->leaving_ || !self->editing_))
-                    return true;
-                if (self)
-                    run(self, [](StockCheckBillView* v) { return v->back(); });
-                return false;
-            });
-        }
-    }
+    StockBillEditor::showEvent(event);
     if (!(shape() == built_))
         rebuild();
 }
@@ -1056,14 +1025,6 @@ QCoro::Task<void> StockCheckBillView::back()
         co_return;
     scan_->stop();
     leave(QVariant());
-}
-
-void StockCheckBillView::leave(const QVariant& result)
-{
-    // Only the exit question guards the back key; a finished action leaves at once.
-    leaving_ = true;
-    if (!AppNavigator::pop(this, result))
-        leaving_ = false;
 }
 
 void StockCheckBillView::beginScan()

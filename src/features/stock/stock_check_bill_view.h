@@ -3,8 +3,8 @@
 // The stock-count bill editor: a new bill or one chosen in the count list, filled by scanner gun,
 // goods picker or the uncounted goods, then held, completed or (once completed) voided.
 
-#include "core/ui/app_page.h"
 #include "features/stock/stock_bill_calc.h"
+#include "features/stock/stock_bill_editor.h"
 #include "shared/models/goods_models.h"
 
 #include <QDateTime>
@@ -24,7 +24,7 @@ class StockBarcodeInput;
 class StockBillActions;
 class StockScanController;
 
-class StockCheckBillView : public AppPage
+class StockCheckBillView : public StockBillEditor
 {
     Q_OBJECT
 public:
@@ -95,7 +95,9 @@ private:
     JsonMap params(bool complete) const;
     QCoro::Task<void> invalid();
     QCoro::Task<void> back();
-    void leave(const QVariant& result);
+    QCoro::Task<void> askToLeave() override { return back(); }
+    // A completed or voided bill has nothing to lose.
+    bool leavesWithoutAsking() const override { return !editing_; }
     void beginScan();
 
     std::optional<StockCheckModel> bill_;
@@ -105,8 +107,6 @@ private:
     std::optional<QDateTime> billDate_;
     bool editing_ = true;
     bool loaded_ = true;
-    bool leaving_ = false;
-    bool guardInstalled_ = false;
     StockScanController* scan_ = nullptr;
     StockBarcodeInput* barcode_ = nullptr;
     StockBillActions* actions_ = nullptr;

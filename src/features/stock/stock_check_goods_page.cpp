@@ -24,19 +24,10 @@
 using namespace Qt::StringLiterals;
 
 CheckStockGoodsPage::CheckStockGoodsPage(const GoodsModel& line, QWidget* parent)
-    : AppPage(parent), model_(line.values().shallowCopy())
+    : StockLineEditorPage(line, parent)
 {
     setObjectName(routeName());
     setupContent();
-}
-
-CheckStockGoodsPage::~CheckStockGoodsPage()
-{
-    // The watchers must not report the focus loss of fields that are going away.
-    if (qtyEnd_)
-        qtyEnd_->dispose();
-    if (costEnd_)
-        costEnd_->dispose();
 }
 
 void CheckStockGoodsPage::setupContent()
@@ -56,8 +47,7 @@ void CheckStockGoodsPage::setupContent()
     StockLineEditor::compose(this, L10n::text(u"盘点商品信息"_s, u"盤點商品資訊"_s, u"Stock check item"_s),
                              {goods, qty, cost}, bar);
 
-    qtyEnd_ = new StockEndEditing(qty_->lineEdit(), [this] { qtyDidEnd(); }, this);
-    costEnd_ = new StockEndEditing(cost_->lineEdit(), [this] { costDidEnd(); }, this);
+    watchFields(qty_, cost_);
 }
 
 QWidget* CheckStockGoodsPage::goodsHeader()

@@ -3,19 +3,17 @@
 // Corrects one line of a stock count (counted quantity and cost) on a copy of the line; the copy
 // comes back on Confirm only, so the bill changes when the user confirms.
 
-#include "core/ui/app_page.h"
+#include "features/stock/stock_line_editor.h"
 #include "shared/models/goods_models.h"
 
 class AppTextField;
 class QLabel;
-class StockEndEditing;
 
-class CheckStockGoodsPage : public AppPage
+class CheckStockGoodsPage : public StockLineEditorPage
 {
     Q_OBJECT
 public:
     explicit CheckStockGoodsPage(const GoodsModel& line, QWidget* parent = nullptr);
-    ~CheckStockGoodsPage() override;
     QString routeName() const override { return QStringLiteral("CheckStockGoodsPage"); }
     QSize sizeHint() const override { return QSize(560, 620); }
     bool hasHeightForWidth() const override { return false; }
@@ -27,17 +25,14 @@ private:
     QWidget* costs();
     void calcDiff();
     void step(int delta);
-    void qtyDidEnd();
-    void costDidEnd();
+    void qtyDidEnd() override;
+    void costDidEnd() override;
     void ok();
     void refresh();
 
-    GoodsModel model_;
     AppTextField* qty_ = nullptr;
     AppTextField* cost_ = nullptr;
     QLabel* oldQty_ = nullptr;
     QLabel* diffQty_ = nullptr;
     QLabel* oldCost_ = nullptr;
-    StockEndEditing* qtyEnd_ = nullptr;
-    StockEndEditing* costEnd_ = nullptr;
 };

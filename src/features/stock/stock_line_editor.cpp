@@ -1,9 +1,12 @@
 #include "features/stock/stock_line_editor.h"
 
 #include "core/ui/adaptive/page_body.h"
+#include "core/ui/form/form_controls.h"
 #include "core/ui/nav_scaffold.h"
+#include "features/stock/stock_bill_cells.h"
 
 #include <QBoxLayout>
+#include <QLineEdit>
 
 void StockLineEditor::compose(QWidget* page, const QString& title, const QList<QWidget*>& cards, QWidget* bottomBar)
 {
@@ -22,4 +25,23 @@ void StockLineEditor::compose(QWidget* page, const QString& title, const QList<Q
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new NavScaffold(o));
+}
+
+StockLineEditorPage::StockLineEditorPage(const GoodsModel& line, QWidget* parent)
+    : AppPage(parent), model_(line.values().shallowCopy())
+{}
+
+StockLineEditorPage::~StockLineEditorPage()
+{
+    // The watchers must not report the focus loss of fields that are going away.
+    if (qtyEnd_)
+        qtyEnd_->dispose();
+    if (costEnd_)
+        costEnd_->dispose();
+}
+
+void StockLineEditorPage::watchFields(AppTextField* qty, AppTextField* cost)
+{
+    qtyEnd_ = new StockEndEditing(qty->lineEdit(), [this] { qtyDidEnd(); }, this);
+    costEnd_ = new StockEndEditing(cost->lineEdit(), [this] { costDidEnd(); }, this);
 }

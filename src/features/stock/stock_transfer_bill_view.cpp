@@ -93,20 +93,6 @@ QPushButton* button(const QString& label, const QString& name, bool filled)
     return b;
 }
 
-template <typename F> void runAction(QPointer<StockTransferBillView> self, F action)
-{
-    launchDetached([self, action]() -> QCoro::Task<void> {
-        std::function<QCoro::Task<void>()> step = [self, action]() -> QCoro::Task<void> {
-            if (!self)
-                co_return;
-            QCoro::Task<void> running = action(self.data());
-            co_await std::move(running);
-        };
-        QCoro::Task<void> run = FormSubmit::run<void>(std::move(step));
-        co_await std::move(run);
-    });
-}
-
 QString noSourceText()
 {
     return set().pick(u"请先选择调出门店。"_s, u"請先選擇調出門店。"_s, u"Select a source store first."_s);
@@ -143,7 +129,7 @@ std::function<QCoro::Task<std::optional<GoodsModel>>(QWidget*, ShopModel)> Stock
 };
 
 StockTransferBillView::StockTransferBillView(std::optional<StockTransferModel> bill, QWidget* parent)
-    : AppPage(parent), bill_(std::move(bill))
+    : StockBillEditor(parent), bill_(std::move(bill))
 {
     setObjectName(u"StockTransferBillView"_s);
     editing_ = !bill_ || (!bill_->ISCHECK() && !bill_->ISCANCEL());
@@ -205,10 +191,7 @@ QString StockTransferBillView::priceLabel() const
 
 void StockTransferBillView::setupContent()
 {
-    auto* exit = new NavAction({.label = set().pick(u"退出"_s, u"退出"_s, u"Exit"_s), .onPressed = [this] {
-                                    runAction(this, [](StockTransferBillView* v) { return v->back(); });
-                                }});
-    exit->setObjectName(u"stockTransfer.exit"_s);
+    QWidget* exit = exitAction(u"stockTransfer.exit"_s);
 
     scanTop_ = new QWidget;
     scanTop_->setObjectName(u"stockTransfer.scanTop"_s);
@@ -605,22 +588,8 @@ void StockTransferBillView::resizeEvent(QResizeEvent* event)
 
 void StockTransferBillView::showEvent(QShowEvent* event)
 {
-    AppPage::showEvent(event);
+    StockBillEditor::showEvent(event);
     followWidth();
-    if (guardInstalled_)
-        return;
-    if (Route* route = Route::of(this)) {
-        guardInstalled_ = true;
-        QPointer<StockTransferBillView> self = this;
-        // Every way back from a bill still being written asks first; a read-only bill just goes.
-        route->setWillPop([self] {
-            if (self && (self->leaving_ || !self->editing_))
-                return true;
-            if (self)
-                runAction(self, [](StockTransferBillView* v) { return v->back(); });
-            return false;
-        });
-    }
 }
 
 // ---- loading ----
@@ -907,9 +876,3 @@ QCoro::Task<void> StockTransferBillView::back()
     leave(QVariant());
 }
 
-void StockTransferBillView::leave(const QVariant& result)
-{
-    leaving_ = true;
-    if (!AppNavigator::pop(this, result))
-        leaving_ = false;
-}

@@ -4,8 +4,8 @@
 // barcode, picker or scan mode, held or completed; a completed bill can be voided. The two thin
 // pages below are what the transfer list pushes.
 
-#include "core/ui/app_page.h"
 #include "features/stock/stock_bill_calc.h"
+#include "features/stock/stock_bill_editor.h"
 #include "shared/models/goods_models.h"
 #include "shared/models/shop_model.h"
 
@@ -24,7 +24,7 @@ class StockBarcodeInput;
 class StockBillActions;
 class StockScanController;
 
-class StockTransferBillView : public AppPage
+class StockTransferBillView : public StockBillEditor
 {
     Q_OBJECT
 public:
@@ -75,11 +75,13 @@ private:
     QCoro::Task<void> save(bool complete);
     QCoro::Task<void> invalid();
     QCoro::Task<void> back();
+    QCoro::Task<void> askToLeave() override { return back(); }
+    // Every way back from a bill still being written asks first; a read-only bill just goes.
+    bool leavesWithoutAsking() const override { return !editing_; }
     void addGoods(GoodsModel goods);
     void removeLine(const GoodsModel& line);
     void beginScan();
     void calcTotal();
-    void leave(const QVariant& result);
 
     std::optional<StockTransferModel> bill_;
     StockBillGoods::Lines lines_;
@@ -90,8 +92,6 @@ private:
     std::optional<ShopModel> inShop_;
     bool editing_ = true;
     bool loaded_ = true;
-    bool leaving_ = false;
-    bool guardInstalled_ = false;
     StockScanController* scan_ = nullptr;
     StockBarcodeInput* barcode_ = nullptr;
     StockBillActions* actions_ = nullptr;

@@ -28,19 +28,10 @@
 using namespace Qt::StringLiterals;
 
 TransferGoodsPage::TransferGoodsPage(const GoodsModel& goods, QWidget* parent)
-    : AppPage(parent), model_(goods.values().shallowCopy())
+    : StockLineEditorPage(goods, parent)
 {
     setObjectName(routeName());
     setupContent();
-}
-
-TransferGoodsPage::~TransferGoodsPage()
-{
-    // The watchers must not report the focus loss of fields that are going away.
-    if (qtyEnd_)
-        qtyEnd_->dispose();
-    if (costEnd_)
-        costEnd_->dispose();
 }
 
 void TransferGoodsPage::setupContent()
@@ -60,8 +51,7 @@ void TransferGoodsPage::setupContent()
     StockLineEditor::compose(this, L10n::text(u"调拨商品信息"_s, u"調撥商品資訊"_s, u"Transfer item details"_s),
                              {product, edit}, new StockActionsFrame(actions, StockLineEditor::kMaxWidth));
 
-    qtyEnd_ = new StockEndEditing(qty_->lineEdit(), [this] { qtyDidEnd(); }, this);
-    costEnd_ = new StockEndEditing(cost_->lineEdit(), [this] { costDidEnd(); }, this);
+    watchFields(qty_, cost_);
 }
 
 QWidget* TransferGoodsPage::productCard()

@@ -3,7 +3,7 @@
 // Edits one line of a transfer (quantity, cost, production date) on a copy of the line; the copy
 // comes back on Confirm only.
 
-#include "core/ui/app_page.h"
+#include "features/stock/stock_line_editor.h"
 #include "shared/models/goods_models.h"
 
 #include <qcoro/qcorotask.h>
@@ -11,14 +11,12 @@
 #include <QDateTime>
 
 class AppTextField;
-class StockEndEditing;
 
-class TransferGoodsPage : public AppPage
+class TransferGoodsPage : public StockLineEditorPage
 {
     Q_OBJECT
 public:
     explicit TransferGoodsPage(const GoodsModel& goods, QWidget* parent = nullptr);
-    ~TransferGoodsPage() override;
     QString routeName() const override { return QStringLiteral("TransferGoodsPage"); }
     QSize sizeHint() const override { return QSize(560, 560); }
     bool hasHeightForWidth() const override { return false; }
@@ -31,14 +29,11 @@ private:
     QWidget* productCard();
     QWidget* editCard();
     void step(int delta);
-    void qtyDidEnd();
-    void costDidEnd();
+    void qtyDidEnd() override;
+    void costDidEnd() override;
     QCoro::Task<void> chooseProduceDate();
     void ok();
 
-    GoodsModel model_;
     AppTextField* qty_ = nullptr;
     AppTextField* cost_ = nullptr;
-    StockEndEditing* qtyEnd_ = nullptr;
-    StockEndEditing* costEnd_ = nullptr;
 };
