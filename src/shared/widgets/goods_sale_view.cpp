@@ -452,6 +452,9 @@ struct GoodsSaleView::State
 
     QVBoxLayout* column = nullptr;
     LegacySearchBar* search = nullptr;
+    // Kept apart from the bar: the filter still hears the field while the bar is being destroyed,
+    // when the bar can no longer be asked for it.
+    QLineEdit* searchField = nullptr;
     QWidget* scanRow = nullptr;
     QCheckBox* scanCheck = nullptr;
     GoodsTypeSidebar* sidebar = nullptr;
@@ -587,7 +590,8 @@ void GoodsSaleView::buildHeader()
                                                               .searchButton = capable},
                                      this);
     d_->search->setObjectName(u"goods-sale-search"_s);
-    d_->search->field()->installEventFilter(this);
+    d_->searchField = d_->search->field();
+    d_->searchField->installEventFilter(this);
     d_->column->insertWidget(0, d_->search);
     if (!capable)
         return;
@@ -920,7 +924,7 @@ bool GoodsSaleView::eventFilter(QObject* watched, QEvent* event)
 {
     // Enter in the search field ends a search or a scanned code; the page's own Enter shortcut
     // (checkout) must not take it.
-    if (d_->search && watched == d_->search->field() && event->type() == QEvent::ShortcutOverride) {
+    if (event->type() == QEvent::ShortcutOverride && watched == d_->searchField) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             event->accept();

@@ -146,7 +146,7 @@ TEST_F(CategoryPagesTest, ANewCategoryGoesOutWithEmptyIdsAndItsImageOnlyUnderThe
         ASSERT_TRUE(QTest::qWaitFor([&] { return find<AddGoodsTypePage>(u"AddGoodsTypePage"_s) == nullptr; }, kBound))
             << "a saved page closes";
         ASSERT_EQ(saves().size(), 1);
-        const LoopbackRequest& sent = saves().at(0);
+        const LoopbackRequest sent = saves().at(0);
         EXPECT_TRUE(sent.hasParam(u"ID"_s) && sent.param(u"ID"_s).isEmpty());
         EXPECT_TRUE(sent.hasParam(u"PID"_s) && sent.param(u"PID"_s).isEmpty());
         EXPECT_EQ(sent.param(u"Name"_s), u" 果汁 "_s) << "the name goes as typed";

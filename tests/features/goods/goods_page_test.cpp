@@ -189,7 +189,7 @@ TEST_F(GoodsPageTest, WithoutReloadOnReturnTheTypesReportLoadsTheListOnce)
     ASSERT_TRUE(rowsShown());
     NavHarness::settle();
     ASSERT_EQ(sent().size(), 1);
-    const LoopbackRequest& r = sent().at(0);
+    const LoopbackRequest r = sent().at(0);
     EXPECT_EQ(r.param(u"PN"_s), u"1"_s);
     EXPECT_EQ(r.param(u"status"_s), u"-1"_s);
     EXPECT_EQ(r.param(u"Mode"_s), u"-1"_s);

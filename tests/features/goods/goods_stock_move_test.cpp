@@ -150,7 +150,7 @@ TEST_F(GoodsStockMovePageTest, DefaultStockOutSendsOneMoveAndCloses)
     ASSERT_TRUE(QTest::qWaitFor([&] { return isTop(u"HomePage"_s); }, kBound));
     NavHarness::settle();
     ASSERT_EQ(sent().size(), 1) << "a second press while saving sends nothing";
-    const LoopbackRequest& r = sent().at(0);
+    const LoopbackRequest r = sent().at(0);
     EXPECT_EQ(r.param(u"GoodsId"_s), u"G1"_s);
     EXPECT_EQ(r.param(u"ShopId"_s), u"900101"_s);
     EXPECT_TRUE(r.hasParam(u"EmpId"_s) && r.param(u"EmpId"_s).isEmpty());

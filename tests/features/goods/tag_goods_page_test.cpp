@@ -149,7 +149,7 @@ protected:
 TEST_F(TagGoodsPageTest, TheFirstLoadAsksForEnabledItemsOfTheShop)
 {
     ASSERT_FALSE(sent().isEmpty());
-    const LoopbackRequest& r = sent().at(0);
+    const LoopbackRequest r = sent().at(0);
     EXPECT_EQ(r.param(u"PN"_s), u"1"_s);
     EXPECT_EQ(r.param(u"status"_s), u"1"_s);
     EXPECT_EQ(r.param(u"ShopId"_s), u"900101"_s);
