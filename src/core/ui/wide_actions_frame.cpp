@@ -8,12 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kVertical = 16;
-
-} // namespace
-
 WideActionsFrame::WideActionsFrame(QWidget* actions, double maxWidth, QWidget* parent)
     : QWidget(parent), actions_(actions), maxWidth_(maxWidth)
 {
@@ -25,20 +19,40 @@ WideActionsFrame::WideActionsFrame(QWidget* actions, double maxWidth, QWidget* p
 }
 
 WideActionsFrame::Frame WideActionsFrame::frameFor(double windowWidth, bool inPopup, double available,
-                                                   double maxWidth)
+                                                   double maxWidth, Margins margins)
 {
     const WindowClass cls = WindowClass::forWidth(windowWidth);
     if (cls == WindowClass::compact || inPopup)
-        return {false, int(std::max(0.0, available)), 0, 0};
+        return {false, int(std::max(0.0, available)), 0, 0, 0};
     const int side = cls.sidePadding();
     const double inner = std::clamp(available - 2 * side, 0.0, maxWidth);
-    return {true, int(inner), int((available - inner) / 2), kVertical};
+    return {true, int(inner), int((available - inner) / 2), margins.above, margins.below};
+}
+
+void WideActionsFrame::setMaxWidthRule(std::function<double(const QWidget*)> rule)
+{
+    maxWidthRule_ = std::move(rule);
+    updateGeometry();
+}
+
+void WideActionsFrame::setMargins(Margins margins)
+{
+    margins_ = margins;
+    updateGeometry();
+}
+
+void WideActionsFrame::setFramedInPopup(bool framed)
+{
+    framedInPopup_ = framed;
+    updateGeometry();
 }
 
 WideActionsFrame::Frame WideActionsFrame::currentFrame(int width) const
 {
     const QWidget* top = window();
-    return frameFor(top ? top->width() : width, RouteView::isInPresentedRoute(this), width, maxWidth_);
+    const bool inPopup = !framedInPopup_ && RouteView::isInPresentedRoute(this);
+    const double limit = maxWidthRule_ ? maxWidthRule_(this) : maxWidth_;
+    return frameFor(top ? top->width() : width, inPopup, width, limit, margins_);
 }
 
 int WideActionsFrame::heightForWidth(int width) const
@@ -47,7 +61,7 @@ int WideActionsFrame::heightForWidth(int width) const
         return 0;
     const Frame f = currentFrame(width);
     const int inner = actions_->hasHeightForWidth() ? actions_->heightForWidth(f.width) : actions_->sizeHint().height();
-    return inner + 2 * f.vertical;
+    return inner + f.vertical + f.below;
 }
 
 QSize WideActionsFrame::sizeHint() const
@@ -73,9 +87,9 @@ void WideActionsFrame::place()
     if (!actions_)
         return;
     const Frame f = currentFrame(width());
-    const bool changed = f.framed != frame_.framed || f.vertical != frame_.vertical;
+    const bool changed = f.framed != frame_.framed || f.vertical != frame_.vertical || f.below != frame_.below;
     frame_ = f;
-    actions_->setGeometry(f.side, f.vertical, f.width, std::max(0, height() - 2 * f.vertical));
+    actions_->setGeometry(f.side, f.vertical, f.width, std::max(0, height() - f.vertical - f.below));
     if (changed)
         updateGeometry();
 }

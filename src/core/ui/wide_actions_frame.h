@@ -1,12 +1,22 @@
 #pragma once
 
-// The action area of member-account pages and the completion page: on wide windows the row is
-// centred at a bounded width instead of stretching across the window.
+// A page's action area: on wide windows the row is centred at a bounded width instead of
+// stretching across the window; on compact windows (and, unless told otherwise, in popups) the
+// actions stand as they are.
 
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
+
+// Above and below the framed actions.
+struct WideActionsMargins
+{
+    int above = 16;
+    int below = 16;
+};
 
 class WideActionsFrame : public QWidget
 {
@@ -19,10 +29,18 @@ public:
         bool framed = false;
         int width = 0; // the actions' width inside the frame
         int side = 0; // left and right margin
-        int vertical = 0; // above and below
+        int vertical = 0; // above the actions
+        int below = 0;
     };
-    // Compact windows and popups keep the actions as they are.
-    static Frame frameFor(double windowWidth, bool inPopup, double available, double maxWidth);
+    using Margins = WideActionsMargins;
+    static Frame frameFor(double windowWidth, bool inPopup, double available, double maxWidth,
+                          Margins margins = {});
+
+    // A bound that follows the window (read at each layout) in place of the fixed one.
+    void setMaxWidthRule(std::function<double(const QWidget*)> rule);
+    void setMargins(Margins margins);
+    // Frames the actions in a popup too, as on a window of the same width.
+    void setFramedInPopup(bool framed);
 
     QWidget* actions() const { return actions_; }
     bool isFramed() const { return frame_.framed; }
@@ -41,5 +59,8 @@ private:
 
     QPointer<QWidget> actions_;
     double maxWidth_;
+    std::function<double(const QWidget*)> maxWidthRule_;
+    Margins margins_;
+    bool framedInPopup_ = false;
     Frame frame_;
 };

@@ -24,6 +24,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/ui/step_button.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
@@ -380,24 +381,6 @@ private:
     QBoxLayout* box_;
 };
 
-QPushButton* stepButton(const QString& name, const QString& image, const QString& tip)
-{
-    auto* b = new QPushButton;
-    b->setObjectName(name);
-    b->setProperty("tessaroBare", true);
-    b->setFlat(true);
-    b->setMinimumSize(48, 48);
-    b->setToolTip(tip);
-    b->setAccessibleName(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    auto* icon = AppImages::image(image, {.width = 24, .height = 24}, b);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* l = new QHBoxLayout(b);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(icon, 0, Qt::AlignCenter);
-    return b;
-}
-
 } // namespace
 
 // ---- the page ----
@@ -567,8 +550,9 @@ QWidget* GoodsModifyPage::priceCard()
     num_->setObjectName(u"goodsModifyNum"_s);
     num_->setTextNow(Fmt::zi(goods_.raw(u"SALEQTY"_s)));
 
-    auto* less = stepButton(u"goodsModifyLess"_s, u"g减"_s, L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s));
-    auto* plus = stepButton(u"goodsModifyPlus"_s, u"g加"_s, L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s));
+    const StepButtonOptions large{.side = 48, .imageSide = 24};
+    auto* less = stepButton(u"goodsModifyLess"_s, u"g减"_s, L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s), large);
+    auto* plus = stepButton(u"goodsModifyPlus"_s, u"g加"_s, L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s), large);
     connect(less, &QPushButton::clicked, this, [this] { step(-1); });
     connect(plus, &QPushButton::clicked, this, [this] { step(+1); });
     auto* stepper = new QWidget;

@@ -23,6 +23,7 @@
 #include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/swipe_delete_row.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -36,9 +37,9 @@
 #include "features/goods/choose_goods_page.h"
 #include "features/settings/choose_pay_type_page.h"
 #include "features/stock/pur_goods_editor.h"
-#include "features/stock/pur_scan_panel.h"
 #include "features/stock/stock_other_fmt.h"
 #include "features/stock/stock_requests.h"
+#include "features/stock/stock_scan_panel.h"
 #include "shared/widgets/goods_thumbnail.h"
 
 #include <QApplication>
@@ -51,7 +52,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QVariantAnimation>
 
 using namespace Qt::StringLiterals;
 
@@ -128,160 +128,6 @@ QPushButton* filledButton(const QString& label, const QString& name, bool second
 
 } // namespace
 
-// ---- the swipe row ----
-
-PurSwipeDelete::PurSwipeDelete(QWidget* child, std::function<void()> onDelete, std::function<void()> onTap,
-                               bool enabled, const QString& deleteLabel, const QString& semanticsLabel,
-                               QWidget* parent)
-    : QWidget(parent), child_(child), onDelete_(std::move(onDelete)), onTap_(std::move(onTap)), enabled_(enabled)
-{
-    setObjectName(u"purSwipeDelete"_s);
-    setAccessibleName(semanticsLabel);
-    if (enabled_) {
-        panel_ = new QPushButton(deleteLabel, this);
-        panel_->setObjectName(u"purSwipeDelete.panel"_s);
-        panel_->setProperty("tessaroBare", true);
-        panel_->setAccessibleName(deleteLabel);
-        panel_->setAutoFillBackground(true);
-        QPalette p = panel_->palette();
-        p.setColor(QPalette::Button, AppTheme::of(nullptr).scheme.error);
-        p.setColor(QPalette::ButtonText, AppTheme::of(nullptr).scheme.onError);
-        panel_->setPalette(p);
-        connect(panel_, &QPushButton::clicked, this, [this] {
-            if (onDelete_)
-                onDelete_();
-        });
-        animation_ = new QVariantAnimation(this);
-        animation_->setDuration(200);
-        connect(animation_, &QVariantAnimation::valueChanged, this,
-                [this](const QVariant& v) { setValue(v.toDouble()); });
-    }
-    // The row places the card itself: it slides over the delete panel.
-    // Presses on the card that its buttons do not take come up to the row.
-    child_->setParent(this);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-QSize PurSwipeDelete::sizeHint() const
-{
-    return child_->sizeHint();
-}
-
-int PurSwipeDelete::heightForWidth(int width) const
-{
-    return child_->hasHeightForWidth() ? child_->heightForWidth(width) : child_->sizeHint().height();
-}
-
-bool PurSwipeDelete::opensAfterDrag(double value, double velocity)
-{
-    if (velocity < -300)
-        return true;
-    if (velocity > 300)
-        return false;
-    return value > 0.5;
-}
-
-void PurSwipeDelete::setValue(double value)
-{
-    value_ = std::clamp(value, 0.0, 1.0);
-    place();
-}
-
-void PurSwipeDelete::endDrag(double velocity)
-{
-    animateTo(opensAfterDrag(value_, velocity) ? 1.0 : 0.0);
-}
-
-void PurSwipeDelete::animateTo(double target)
-{
-    if (!animation_) {
-        setValue(target);
-        return;
-    }
-    animation_->stop();
-    animation_->setStartValue(value_);
-    animation_->setEndValue(target);
-    animation_->start();
-}
-
-void PurSwipeDelete::place()
-{
-    const int shift = int(kOpenDistance * value_);
-    if (panel_) {
-        panel_->setGeometry(width() - int(kOpenDistance), 0, int(kOpenDistance), height());
-        panel_->setVisible(value_ > 0);
-        panel_->lower();
-    }
-    child_->setGeometry(-shift, 0, width(), height());
-    child_->raise();
-    if (panel_ && value_ > 0) {
-        panel_->raise();
-        panel_->setGeometry(width() - shift, 0, shift, height());
-    }
-}
-
-void PurSwipeDelete::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
-
-bool PurSwipeDelete::event(QEvent* event)
-{
-    // The card is placed by hand: when it needs another height (its lines stacked on a narrow
-    // window) the request comes here, and the list around asks the row again.
-    if (event->type() == QEvent::LayoutRequest)
-        updateGeometry();
-    return QWidget::event(event);
-}
-
-void PurSwipeDelete::mousePressEvent(QMouseEvent* event)
-{
-    pressAt_ = event->position();
-    pressValue_ = value_;
-    dragged_ = false;
-    lastX_ = event->position().x();
-    lastMoveMs_ = QDateTime::currentMSecsSinceEpoch();
-    velocity_ = 0;
-}
-
-void PurSwipeDelete::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!enabled_ || !pressAt_)
-        return;
-    const double dx = event->position().x() - pressAt_->x();
-    if (!dragged_ && std::abs(dx) < 6)
-        return;
-    dragged_ = true;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now > lastMoveMs_)
-        velocity_ = (event->position().x() - lastX_) * 1000.0 / double(now - lastMoveMs_);
-    lastX_ = event->position().x();
-    lastMoveMs_ = now;
-    if (animation_)
-        animation_->stop();
-    setValue(pressValue_ - dx / kOpenDistance);
-}
-
-void PurSwipeDelete::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool wasDrag = dragged_;
-    pressAt_.reset();
-    dragged_ = false;
-    if (wasDrag) {
-        endDrag(velocity_);
-        return;
-    }
-    if (!rect().contains(event->position().toPoint()) || !enabled_)
-        return;
-    if (value_ > 0) {
-        animateTo(0);
-        return;
-    }
-    if (onTap_)
-        onTap_();
-}
-
 // ---- the editor ----
 
 PurBillEditor::PurBillEditor(const PurBillConfig& config, std::optional<PurStockModel> bill, QWidget* parent)
@@ -349,8 +195,11 @@ void PurBillEditor::setupContent()
     auto* header = new QVBoxLayout(headerBox_);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(0);
-    scanPanel_ = new StockPurchaseScanPanel(
-        nullptr, [this](const QString& code) { onSubmitBarCode(code, false); }, cameraAllowed_, detectPaused_);
+    scanPanel_ = new StockScanPanel(
+        nullptr, nullptr, [this](const QString& code) { onSubmitBarCode(code, false); }, nullptr,
+        StockScanPanel::Look::strip);
+    scanPanel_->setObjectName(u"purScanPanel"_s);
+    scanPanel_->setPaused(detectPaused_);
     header->addWidget(scanPanel_);
     desktopBox_ = desktopBarcodeField();
     header->addWidget(desktopBox_);
@@ -495,7 +344,7 @@ QWidget* PurBillEditor::goodsSection()
     auto* torch = outlinedButton(L10n::text(u"打开闪光灯"_s, u"開啟閃光燈"_s, u"Turn on flashlight"_s),
                                  u"purBill.torch"_s);
     connect(torch, &QPushButton::clicked, this,
-            [] { launchDetached([] { return StockPurchaseScanPanel::toggleTorch(nullptr); }); });
+            [] { launchDetached([] { return StockScanPanel::toggleTorch(nullptr); }); });
     scanRow->addWidget(stop);
     scanRow->addWidget(torch);
     head->addWidget(scanButtons_);
@@ -725,9 +574,10 @@ QWidget* PurBillEditor::lineCard(int index)
                     co_await std::move(opening);
                 });
         };
-    auto* swipe = new PurSwipeDelete(card, [this, line] { deleteGoods(line); }, onTap, editing_,
-                                     L10n::text(u"删除商品"_s, u"刪除商品"_s, u"Delete item"_s),
-                                     lineSpoken(line, false));
+    auto* swipe = new SwipeDeleteRow(card, [this, line] { deleteGoods(line); },
+                                     L10n::text(u"删除商品"_s, u"刪除商品"_s, u"Delete item"_s), editing_);
+    swipe->setOnTap(onTap);
+    swipe->setAccessibleName(lineSpoken(line, false));
     swipe->setObjectName(u"purBill.swipe."_s + QString::number(index));
     return swipe;
 }
@@ -1288,7 +1138,7 @@ void PurBillEditor::beginScanning()
     scanning_ = true;
     refresh();
     launchDetached([self = QPointer<PurBillEditor>(this)]() -> QCoro::Task<void> {
-        QCoro::Task<bool> asking = StockPurchaseScanPanel::ensureCameraPermission();
+        QCoro::Task<bool> asking = StockScanPanel::ensureCameraPermission();
         const bool allowed = co_await std::move(asking);
         if (!self || !self->scanning_)
             co_return;

@@ -19,54 +19,8 @@
 class AppTextField;
 class QLabel;
 class QPushButton;
-class QVariantAnimation;
 class QVBoxLayout;
-class StockPurchaseScanPanel;
-
-// A line card that opens a delete panel when swiped to the left.
-class PurSwipeDelete : public QWidget
-{
-    Q_OBJECT
-public:
-    static constexpr double kOpenDistance = 98;
-
-    PurSwipeDelete(QWidget* child, std::function<void()> onDelete, std::function<void()> onTap, bool enabled,
-                   const QString& deleteLabel, const QString& semanticsLabel, QWidget* parent = nullptr);
-
-    double value() const { return value_; }
-    void setValue(double value);
-    // How a drag ends: open when flung left, else by the distance.
-    static bool opensAfterDrag(double value, double velocity);
-    void endDrag(double velocity);
-    QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
-
-private:
-    void place();
-    void animateTo(double target);
-
-    QWidget* child_;
-    QPushButton* panel_ = nullptr;
-    std::function<void()> onDelete_;
-    std::function<void()> onTap_;
-    bool enabled_;
-    double value_ = 0;
-    QVariantAnimation* animation_ = nullptr;
-    std::optional<QPointF> pressAt_;
-    double pressValue_ = 0;
-    bool dragged_ = false;
-    qint64 lastMoveMs_ = 0;
-    double lastX_ = 0;
-    double velocity_ = 0;
-};
+class StockScanPanel;
 
 class PurBillEditor : public StockBillEditor
 {
@@ -155,7 +109,7 @@ private:
     bool builtWide_ = false;
 
     QWidget* headerBox_ = nullptr;
-    QPointer<StockPurchaseScanPanel> scanPanel_;
+    QPointer<StockScanPanel> scanPanel_;
     QWidget* desktopBox_ = nullptr;
     AppTextField* desktopField_ = nullptr;
     QWidget* documentSection_ = nullptr;

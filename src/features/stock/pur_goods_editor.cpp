@@ -12,6 +12,7 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/step_button.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/fmt.h"
@@ -29,24 +30,6 @@ const PurGoodsConfig PurGoodsConfig::inStock{true};
 const PurGoodsConfig PurGoodsConfig::outStock{false};
 
 namespace {
-
-QPushButton* stepButton(const QString& name, const QString& image, const QString& tip)
-{
-    auto* b = new QPushButton;
-    b->setObjectName(name);
-    b->setProperty("tessaroBare", true);
-    b->setFlat(true);
-    b->setMinimumSize(40, 40);
-    b->setToolTip(tip);
-    b->setAccessibleName(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    auto* icon = AppImages::image(image, {.width = 25, .height = 25}, b);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* l = new QHBoxLayout(b);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(icon, 0, Qt::AlignCenter);
-    return b;
-}
 
 QWidget* goodsPicture(const QString& id, int side)
 {
@@ -201,13 +184,11 @@ QWidget* PurGoodsEditor::editCard()
     qty_->lineEdit()->installEventFilter(this);
     price_->lineEdit()->installEventFilter(this);
 
-    auto* minus = stepButton(u"purGoods.minus"_s, u"g减"_s,
-                             L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s));
-    auto* plus = stepButton(u"purGoods.plus"_s, u"g加"_s,
-                            L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s));
     // The step must see the typed value, so the field keeps its focus when a button is pressed.
-    minus->setFocusPolicy(Qt::NoFocus);
-    plus->setFocusPolicy(Qt::NoFocus);
+    auto* minus = stepButton(u"purGoods.minus"_s, u"g减"_s,
+                             L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s), {.takesFocus = false});
+    auto* plus = stepButton(u"purGoods.plus"_s, u"g加"_s,
+                            L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s), {.takesFocus = false});
     connect(minus, &QPushButton::clicked, this, [this] { step(-1); });
     connect(plus, &QPushButton::clicked, this, [this] { step(1); });
 

@@ -123,25 +123,6 @@ QWidget* goodsImage(const QString& id, int side)
     return box;
 }
 
-QPushButton* stepButton(const QString& name, const QString& image, const QString& tip)
-{
-    auto* b = new QPushButton;
-    b->setObjectName(name);
-    b->setProperty("tessaroBare", true);
-    b->setFlat(true);
-    b->setMinimumSize(40, 40);
-    b->setToolTip(tip);
-    b->setAccessibleName(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(Qt::NoFocus);
-    auto* icon = AppImages::image(image, {.width = 25, .height = 25}, b);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* l = new QHBoxLayout(b);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(icon, 0, Qt::AlignCenter);
-    return b;
-}
-
 } // namespace StockBillViews
 
 StockEndEditing::StockEndEditing(QWidget* field, std::function<void()> onEnd, QObject* parent)

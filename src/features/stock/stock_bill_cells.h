@@ -39,8 +39,6 @@ std::optional<QString> produceDateLine(const JsonMap& line);
 namespace StockBillViews {
 // The goods image of a line over the "g商品" drawing, which stays while the image loads or fails.
 QWidget* goodsImage(const QString& id, int side);
-// A +1 / -1 button of a line editor; it takes no focus, so the quantity field keeps its edit.
-QPushButton* stepButton(const QString& name, const QString& image, const QString& tip);
 } // namespace StockBillViews
 
 // Runs its action once per edit of a field: when the field loses the focus it had, or at once

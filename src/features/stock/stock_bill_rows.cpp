@@ -20,7 +20,7 @@
 #include <QDateTime>
 #include <QPainter>
 #include <QPushButton>
-#include <QVariantAnimation>
+#include <QAbstractButton>
 #include <QAction>
 
 using namespace Qt::StringLiterals;
@@ -257,181 +257,11 @@ void StockBillCell::keyPressEvent(QKeyEvent* event)
 
 StockSwipeDeleteRow::StockSwipeDeleteRow(QWidget* child, std::function<void()> onDelete, bool enabled,
                                          const QString& deleteLabel, QWidget* parent)
-    : QWidget(parent), child_(child), onDelete_(std::move(onDelete)), enabled_(enabled),
-      label_(StockBillText::localizedPrefix(deleteLabel))
+    : SwipeDeleteRow(child, std::move(onDelete), StockBillText::localizedPrefix(deleteLabel), enabled, parent)
 {
     setObjectName(u"stock_swipe_row"_s);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    child_->setParent(this);
-    child_->installEventFilter(this);
-    if (!enabled_)
-        return;
-    const AppTheme& t = AppTheme::of(parent);
-    panel_ = new QPushButton(label_, this);
-    panel_->setObjectName(u"stock_swipe_delete"_s);
-    panel_->setProperty("tessaroBare", true);
-    panel_->setFlat(true);
-    panel_->setAccessibleName(label_);
-    panel_->setAutoFillBackground(true);
-    panel_->setFont(UiText::font(t, t.textTheme.labelLarge));
-    QPalette palette = panel_->palette();
-    palette.setColor(QPalette::Button, t.scheme.error);
-    palette.setColor(QPalette::Window, t.scheme.error);
-    palette.setColor(QPalette::ButtonText, t.scheme.onError);
-    panel_->setPalette(palette);
-    panel_->hide();
-    connect(panel_, &QPushButton::clicked, this, &StockSwipeDeleteRow::deleteNow);
-    // Screen readers reach the deletion as an action of the row.
-    auto* action = new QAction(label_, this);
-    action->setObjectName(u"stock_swipe_action"_s);
-    connect(action, &QAction::triggered, this, &StockSwipeDeleteRow::deleteNow);
-    addAction(action);
-}
-
-QSize StockSwipeDeleteRow::sizeHint() const
-{
-    const QSize hint = child_->sizeHint();
-    return QSize(hint.width(), width() > 0 ? heightForWidth(width()) : hint.height());
-}
-
-QSize StockSwipeDeleteRow::minimumSizeHint() const
-{
-    return QSize(0, width() > 0 ? heightForWidth(width()) : child_->minimumSizeHint().height());
-}
-
-int StockSwipeDeleteRow::heightForWidth(int width) const
-{
-    return child_->hasHeightForWidth() ? child_->heightForWidth(width) : child_->sizeHint().height();
-}
-
-bool StockSwipeDeleteRow::opensAfterDrag(double value, double velocity)
-{
-    if (velocity < -300)
-        return true;
-    if (velocity > 300)
-        return false;
-    return value > 0.5;
-}
-
-void StockSwipeDeleteRow::dragBy(double dx)
-{
-    if (!enabled_)
-        return;
-    if (animation_)
-        animation_->stop();
-    setValue(dragStartValue_ - dx / kOpenDistance);
-}
-
-void StockSwipeDeleteRow::endDrag(double velocity)
-{
-    if (!enabled_)
-        return;
-    animateTo(opensAfterDrag(value_, velocity) ? 1.0 : 0.0);
-    dragStartValue_ = opensAfterDrag(value_, velocity) ? 1.0 : 0.0;
-}
-
-void StockSwipeDeleteRow::deleteNow()
-{
-    if (animation_)
-        animation_->stop();
-    setValue(0);
-    dragStartValue_ = 0;
-    if (onDelete_)
-        onDelete_();
-}
-
-void StockSwipeDeleteRow::setValue(double value)
-{
-    value_ = std::clamp(value, 0.0, 1.0);
-    place();
-}
-
-void StockSwipeDeleteRow::animateTo(double target)
-{
-    // Created at first use: a row nobody swipes never owns one.
-    if (!animation_) {
-        animation_ = new QVariantAnimation(this);
-        animation_->setDuration(200);
-        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setValue(v.toDouble()); });
-    }
-    animation_->stop();
-    animation_->setStartValue(value_);
-    animation_->setEndValue(target);
-    animation_->start();
-}
-
-void StockSwipeDeleteRow::place()
-{
-    const int shift = int(kOpenDistance * value_);
-    child_->setGeometry(-shift, 0, width(), height());
-    if (!panel_)
-        return;
-    panel_->setVisible(value_ > 0);
-    panel_->setGeometry(width() - shift, 0, shift, height());
-    panel_->raise();
-}
-
-void StockSwipeDeleteRow::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
-
-bool StockSwipeDeleteRow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != child_)
-        return QWidget::eventFilter(watched, event);
-    // The child is placed by hand, so its size changes reach the list through the row.
-    if (event->type() == QEvent::LayoutRequest) {
-        updateGeometry();
-        return false;
-    }
-    if (!enabled_)
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        pressAt_ = e->globalPosition();
-        dragStartValue_ = value_;
-        dragging_ = false;
-        lastX_ = e->globalPosition().x();
-        lastMoveMs_ = QDateTime::currentMSecsSinceEpoch();
-        velocity_ = 0;
-        // An open row takes the press: the tap closes it instead of opening the line.
-        return value_ > 0;
-    }
-    case QEvent::MouseMove: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (!pressAt_)
-            return false;
-        const double dx = e->globalPosition().x() - pressAt_->x();
-        if (!dragging_ && std::abs(dx) < 6)
-            return false;
-        dragging_ = true;
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now > lastMoveMs_)
-            velocity_ = (e->globalPosition().x() - lastX_) * 1000.0 / double(now - lastMoveMs_);
-        lastX_ = e->globalPosition().x();
-        lastMoveMs_ = now;
-        dragBy(dx);
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        const bool wasDrag = dragging_;
-        pressAt_.reset();
-        dragging_ = false;
-        if (wasDrag) {
-            endDrag(velocity_);
-            return true;
-        }
-        if (value_ > 0) {
-            animateTo(0);
-            dragStartValue_ = 0;
-            return true;
-        }
-        return false;
-    }
-    default:
-        return false;
-    }
+    if (QAbstractButton* area = deleteArea())
+        area->setObjectName(u"stock_swipe_delete"_s);
+    if (QAction* action = deleteAction())
+        action->setObjectName(u"stock_swipe_action"_s);
 }

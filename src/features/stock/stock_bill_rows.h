@@ -4,13 +4,13 @@
 // narrow widths or large text and a three-line one otherwise, inside a tappable card.
 
 #include "core/model/json.h"
+#include "core/ui/swipe_delete_row.h"
 
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 class QPushButton;
-class QVariantAnimation;
 class QVBoxLayout;
 
 class StockGoodsRowBase : public QWidget
@@ -83,52 +83,12 @@ private:
 };
 
 // A line that reveals a delete panel when swiped left; keyed by its line, so the editor keeps a
-// row (and its swipe) while the line stays. Disabled rows show their child only.
-class StockSwipeDeleteRow : public QWidget
+// row (and its swipe) while the line stays. Disabled rows show their child only. The label passes
+// through the line label table.
+class StockSwipeDeleteRow : public SwipeDeleteRow
 {
     Q_OBJECT
 public:
-    static constexpr double kOpenDistance = 98;
-
     StockSwipeDeleteRow(QWidget* child, std::function<void()> onDelete, bool enabled, const QString& deleteLabel,
                         QWidget* parent = nullptr);
-
-    double value() const { return value_; }
-    bool isEnabledRow() const { return enabled_; }
-    QString deleteLabel() const { return label_; }
-    // A horizontal drag by dx pixels from where the value stood at its start.
-    void dragBy(double dx);
-    // Where a drag ends, given the fling velocity in pixels per second (0 without one).
-    static bool opensAfterDrag(double value, double velocity);
-    void endDrag(double velocity);
-    // Closes at once, then runs the delete action (the panel and the screen-reader action).
-    void deleteNow();
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void setValue(double value);
-    void animateTo(double target);
-    void place();
-
-    QWidget* child_;
-    std::function<void()> onDelete_;
-    bool enabled_;
-    QString label_;
-    QPushButton* panel_ = nullptr;
-    QVariantAnimation* animation_ = nullptr;
-    double value_ = 0;
-    double dragStartValue_ = 0;
-    std::optional<QPointF> pressAt_;
-    bool dragging_ = false;
-    qint64 lastMoveMs_ = 0;
-    double lastX_ = 0;
-    double velocity_ = 0;
 };

@@ -2,7 +2,8 @@
 
 #include "core/l10n/l10n.h"
 #include "core/platform/device_services.h"
-#include "features/stock/pur_scan_panel.h"
+#include "core/ui/form/form_controls.h"
+#include "features/stock/stock_scan_panel.h"
 
 #include <QPointer>
 
@@ -33,7 +34,7 @@ void StockScanController::stop()
 QCoro::Task<void> StockScanController::toggleTorch()
 {
     // No camera scanner behind the desktop: the no-flashlight message.
-    QCoro::Task<void> shown = StockPurchaseScanPanel::toggleTorch(nullptr);
+    QCoro::Task<void> shown = StockScanPanel::toggleTorch(nullptr);
     co_await std::move(shown);
 }
 

@@ -10,6 +10,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/step_button.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "features/stock/stock_bill_calc.h"
@@ -123,8 +124,11 @@ QWidget* CheckStockGoodsPage::quantities()
                              .semanticLabel = qtyLabel,
                              .numberRule = NumberInput::single(2, true)});
     qty_->setObjectName(u"stock_goods_qty"_s);
-    auto* minus = StockBillViews::stepButton(u"stock_qty_minus"_s, u"g减"_s, L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s));
-    auto* plus = StockBillViews::stepButton(u"stock_qty_plus"_s, u"g加"_s, L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s));
+    // The buttons take no focus, so the quantity field keeps its edit.
+    auto* minus = stepButton(u"stock_qty_minus"_s, u"g减"_s, L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s),
+                             {.takesFocus = false});
+    auto* plus = stepButton(u"stock_qty_plus"_s, u"g加"_s, L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s),
+                            {.takesFocus = false});
     connect(minus, &QPushButton::clicked, this, [this] { step(-1); });
     connect(plus, &QPushButton::clicked, this, [this] { step(1); });
     auto* stepper = new QWidget;

@@ -1,9 +1,12 @@
 #include "features/stock/stock_scan_panel.h"
 
 #include "core/l10n/l10n.h"
+#include "core/platform/device_services.h"
 #include "core/platform/scan_gun_field.h"
 #include "core/ui/activation_keys.h"
+#include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/hud.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/classic_buttons.h"
@@ -14,6 +17,7 @@
 #include "features/stock/stock_bill_scan.h"
 
 #include <QBoxLayout>
+#include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -80,9 +84,10 @@ void StockBarcodeInput::dispose()
 // ---- the scan panel ----
 
 StockScanPanel::StockScanPanel(StockScanController* controller, StockBarcodeInput* barcodeInput, OnCode onCode,
-                               QWidget* parent)
-    : QWidget(parent), controller_(controller), input_(barcodeInput), onCode_(std::move(onCode))
+                               QWidget* parent, Look look)
+    : QWidget(parent), controller_(controller), input_(barcodeInput), onCode_(std::move(onCode)), look_(look)
 {
+    const bool card = look_ == Look::card;
     setObjectName(u"stock_scan_panel"_s);
     const AppTheme& t = AppTheme::of(parent);
 
@@ -116,17 +121,23 @@ StockScanPanel::StockScanPanel(StockScanController* controller, StockBarcodeInpu
     // The barcode row: label column, the field, the check button.
     barcodeRow_ = new QWidget;
     barcodeRow_->setObjectName(u"stock_scan_barcode_row"_s);
-    barcodeRow_->setMinimumHeight(56);
+    if (card)
+        barcodeRow_->setMinimumHeight(56);
+    else
+        barcodeRow_->setFixedHeight(56);
     auto* label = new QLabel(L10n::text(u"条码号码"_s, u"條碼號碼"_s, u"Barcode"_s));
-    label->setFixedWidth(100);
+    if (card)
+        label->setFixedWidth(100);
     UiText::apply(label, t, FormTextStyles::label(), t.scheme.onSurface);
-    field_ = new AppTextField({.hint = L10n::text(u"扫描或输入条码"_s, u"掃描或輸入條碼"_s, u"Scan or enter a barcode"_s),
-                               .textAlign = Qt::AlignCenter,
-                               .style = UiText::withSize(FormTextStyles::body(), 16),
-                               .onSubmitted = [this](const QString& text) { submit(text); },
-                               .clearButton = true,
-                               .textInputAction = InputAction::done,
-                               .semanticLabel = label->text()});
+    field_ = new AppTextField(
+        {.hint = card ? L10n::text(u"扫描或输入条码"_s, u"掃描或輸入條碼"_s, u"Scan or enter a barcode"_s) : QString(),
+         .textAlign = Qt::AlignCenter,
+         .style = UiText::withSize(FormTextStyles::body(), 16),
+         .onSubmitted = [this](const QString& text) { submit(text); },
+         .clearButton = true,
+         // On the strip Enter keeps the focus here: the next scan replaces the selected code.
+         .textInputAction = card ? InputAction::done : InputAction::search,
+         .semanticLabel = label->text()});
     field_->setObjectName(u"stock_scan_barcode"_s);
     auto* check = new QToolButton;
     check->setObjectName(u"stock_scan_ok"_s);
@@ -134,7 +145,7 @@ StockScanPanel::StockScanPanel(StockScanController* controller, StockBarcodeInpu
     check->setToolTip(tip);
     check->setAccessibleName(tip);
     check->setIcon(UiGlyphs::icon(Glyph::check, t.scheme.primary, 24));
-    check->setAutoRaise(true);
+    check->setAutoRaise(card);
     check->setMinimumSize(40, 40);
     connect(check, &QToolButton::clicked, this, [this] { submit(field_->text()); });
     auto* row = new QHBoxLayout(barcodeRow_);
@@ -182,10 +193,16 @@ void StockScanPanel::arrange(bool sideBySide)
     layout_->setStretch(1, sideBySide ? 2 : 0);
 }
 
+void StockScanPanel::setPaused(bool paused)
+{
+    paused_ = paused;
+    line_->setVisible(!paused_);
+}
+
 void StockScanPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (sideBySide(width()) != sideBySide_)
+    if (look_ == Look::card && sideBySide(width()) != sideBySide_)
         arrange(sideBySide(width()));
     placeLayers();
 }
@@ -199,7 +216,9 @@ bool StockScanPanel::eventFilter(QObject* watched, QEvent* event)
 
 void StockScanPanel::paintEvent(QPaintEvent*)
 {
-    // A filled card on the low surface container, corners clipped.
+    // A filled card on the low surface container, corners clipped; the strip paints nothing.
+    if (look_ != Look::card)
+        return;
     const AppTheme& t = AppTheme::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -221,6 +240,40 @@ void StockScanPanel::placeLayers()
         corners_[i]->raise();
     }
     line_->raise();
+}
+
+QCoro::Task<bool> StockScanPanel::ensureCameraPermission()
+{
+    // The desktop asks for no camera access: scanning works from the barcode field.
+    const bool allowed = PermissionGuide::ensure(u"camera"_s, QString());
+    if (allowed)
+        co_return true;
+    const QStringList buttons{L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s)};
+    const QString title = L10n::text(u"您没有授权使用相机，请转到设置打开相机授权！"_s,
+                                     u"您尚未授權使用相機，請前往設定開啟相機權限！"_s,
+                                     u"Camera access is denied. Open Settings and allow camera access."_s);
+    // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<std::optional<int>> dialog = Dialogs::alertButtons(buttons, title);
+    co_await std::move(dialog);
+    co_return false;
+}
+
+QCoro::Task<void> StockScanPanel::toggleTorch(PurCameraScanner* scanner)
+{
+    if (!scanner || !scanner->torchAvailable()) {
+        const QString text = L10n::text(u"抱歉，该设备没有闪光灯而无法使用手电筒功能！"_s,
+                                        u"抱歉，此裝置沒有閃光燈，無法使用手電筒功能！"_s,
+                                        u"This device has no flashlight, so the flashlight cannot be used."_s);
+        QCoro::Task<void> shown = Hud::error(text);
+        co_await std::move(shown);
+        co_return;
+    }
+    try {
+        QCoro::Task<void> switching = scanner->toggleTorch();
+        co_await std::move(switching);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "toggleTorch error: " + QString::fromUtf8(e.what());
+    }
 }
 
 // ---- the section header ----

@@ -1,7 +1,8 @@
 #pragma once
 
-// The scan mode pieces both stock bill editors share: the barcode field's text and focus, the scan
-// panel shown above the body while scanning, and the header bar that starts and stops scanning.
+// The scan mode pieces the stock and purchase bill editors share: the barcode field's text and
+// focus, the scan panel shown above the body while scanning, and the header bar that starts and
+// stops scanning.
 
 #include <QPointer>
 #include <QString>
@@ -36,17 +37,44 @@ private:
     QMetaObject::Connection link_;
 };
 
+// Where a platform has a camera scanner it stands behind this; the desktop has none.
+class PurCameraScanner
+{
+public:
+    virtual ~PurCameraScanner() = default;
+    virtual bool torchAvailable() const = 0;
+    virtual bool torchOn() const = 0;
+    virtual QCoro::Task<void> toggleTorch() = 0;
+};
+
 // The scan area (scanner-gun placeholder, corner marks, moving line) and the barcode row. The text
-// goes to onCode exactly as typed; looking it up and reselecting it are the editor's.
+// goes to onCode exactly as typed; looking it up and reselecting it are the editor's. The
+// controller and the barcode input are optional.
 class StockScanPanel : public QWidget
 {
     Q_OBJECT
 public:
     using OnCode = std::function<void(const QString&)>;
 
+    enum class Look {
+        // The stock bills': a filled card, side by side from 840 wide, a hint in the field.
+        card,
+        // The purchase bill's: a plain strip over the lines; Enter keeps the focus in the field.
+        strip,
+    };
+
     StockScanPanel(StockScanController* controller, StockBarcodeInput* barcodeInput, OnCode onCode,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, Look look = Look::card);
     ~StockScanPanel() override;
+
+    // A paused detector hides the moving line.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+
+    // Whether the camera may be used; a refusal is explained in a dialog.
+    static QCoro::Task<bool> ensureCameraPermission();
+    // Without a scanner or its torch, says there is no flashlight.
+    static QCoro::Task<void> toggleTorch(PurCameraScanner* scanner);
 
     AppTextField* barcodeField() const { return field_; }
     // Side by side from 840 wide, stacked below.
@@ -70,6 +98,8 @@ private:
     QPointer<StockScanController> controller_;
     QPointer<StockBarcodeInput> input_;
     OnCode onCode_;
+    Look look_;
+    bool paused_ = false;
     QWidget* area_ = nullptr;
     QWidget* barcodeRow_ = nullptr;
     QWidget* line_ = nullptr;
@@ -79,6 +109,9 @@ private:
     class QBoxLayout* layout_ = nullptr;
     bool sideBySide_ = false;
 };
+
+// The purchase bill editor's name for the panel.
+using StockPurchaseScanPanel = StockScanPanel;
 
 // The bar over the lines: manual and scan tiles while idle, stop and flashlight while scanning.
 class StockBillSectionHeader : public QWidget

@@ -20,6 +20,7 @@
 #include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/swipe_delete_row.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/ui_colors.h"
@@ -30,7 +31,6 @@
 #include "core/utils/fmt.h"
 #include "features/goods/choose_goods_page.h"
 #include "features/settings/choose_shop_info_page.h"
-#include "features/stock/pur_bill_editor.h"
 #include "features/stock/stock_actions_frame.h"
 #include "features/stock/stock_bill_actions.h"
 #include "features/stock/stock_bill_cells.h"
@@ -401,13 +401,15 @@ void StockTransferBillView::rebuildLines()
             };
         auto* cell = new StockBillCell(new StockTransferGoodsRow(line.values(), priceLabel()), onTap);
         const QString remove = set().pick(u"删除商品"_s, u"刪除商品"_s, u"Remove product"_s);
-        auto* row = new PurSwipeDelete(
+        auto* row = new SwipeDeleteRow(
             cell,
             [self, line] {
                 if (self)
                     self->removeLine(line);
             },
-            onTap, editing_, remove, line.NAME());
+            remove, editing_);
+        row->setOnTap(onTap);
+        row->setAccessibleName(line.NAME());
         row->setObjectName(u"stockTransfer.line."_s + line.ID());
         linesBox_->addWidget(row);
     }

@@ -310,7 +310,7 @@ void CheckoutLineList::setLines(const QList<GoodsModel>& lines)
     else
         current_ = std::clamp(current_, 0, int(rows_.size()) - 1);
     pressed_ = -1;
-    dragging_ = false;
+    drag_ = {};
     laidOutWidth_ = -1;
     heightAt_.clear();
     arrange();
@@ -541,8 +541,8 @@ void CheckoutLineList::paintRow(QPainter& p, const Row& row, bool current) const
     p.restore();
 
     if (shift > 0) {
-        PosRetailSwipeDelete::paintDeleteArea(p, QRect(width() - shift, row.top, shift, row.height), t,
-                                              PosRetailSwipeDelete::deleteText());
+        SwipeDeleteRow::paintDeleteArea(p, QRect(width() - shift, row.top, shift, row.height), t,
+                                        PosRetailSwipeDelete::deleteText());
     }
     if (current && t.components.buttonFocusRing.color.isValid()) {
         const double rw = std::max(1.0, t.components.buttonFocusRing.width);
@@ -592,9 +592,7 @@ void CheckoutLineList::animateSwipe(int index, double target)
     row.anim->stop();
     if (row.swipe == target)
         return;
-    // Like a controller of 200 ms driven towards a target: the time is the share of the way left.
-    row.anim->setDuration(
-        std::max(1, int(std::lround(PosRetailSwipeDelete::kDurationMs * std::fabs(target - row.swipe)))));
+    row.anim->setDuration(SwipeDeleteRow::animationMs(row.swipe, target));
     row.anim->setStartValue(row.swipe);
     row.anim->setEndValue(target);
     row.anim->start();
@@ -603,10 +601,7 @@ void CheckoutLineList::animateSwipe(int index, double target)
 void CheckoutLineList::pointerPress(int index, QPointF global, qint64 time)
 {
     pressed_ = index;
-    dragging_ = false;
-    pressAt_ = lastAt_ = global;
-    lastTime_ = time;
-    velocity_ = 0;
+    drag_.press(global, time);
     if (index >= 0 && rows_[index].anim)
         rows_[index].anim->stop();
 }
@@ -615,15 +610,10 @@ bool CheckoutLineList::pointerMove(QPointF global, qint64 time)
 {
     if (pressed_ < 0)
         return false;
-    if (!dragging_ && std::fabs(global.x() - pressAt_.x()) < 4)
+    const std::optional<double> dx = drag_.move(global, time);
+    if (!dx)
         return false;
-    dragging_ = true;
-    const double dx = global.x() - lastAt_.x();
-    if (time > lastTime_)
-        velocity_ = dx * 1000.0 / double(time - lastTime_);
-    lastAt_ = global;
-    lastTime_ = time;
-    setSwipe(pressed_, rows_[pressed_].swipe - dx / PosRetailSwipeDelete::kTravel);
+    setSwipe(pressed_, rows_[pressed_].swipe - *dx / PosRetailSwipeDelete::kTravel);
     return true;
 }
 
@@ -631,12 +621,11 @@ bool CheckoutLineList::pointerRelease(qint64 time)
 {
     const int index = pressed_;
     pressed_ = -1;
+    const std::optional<double> velocity = drag_.release(time);
     if (index < 0 || index >= rows_.size())
         return false;
-    if (dragging_) {
-        dragging_ = false;
-        // A pointer that stopped before letting go has no fling.
-        animateSwipe(index, PosRetailSwipeDelete::settleTarget(rows_[index].swipe, time - lastTime_ > 100 ? 0 : velocity_));
+    if (velocity) {
+        animateSwipe(index, SwipeDeleteRow::settleTarget(rows_[index].swipe, *velocity));
         return true;
     }
     if (rows_[index].swipe > 0) {

@@ -5,6 +5,7 @@
 // repricing repaints only the rows whose texts changed. A tap or Enter opens a line; a drag to the
 // left opens a row onto its delete area.
 
+#include "core/ui/swipe_delete_row.h"
 #include "shared/models/goods_models.h"
 
 #include <QHash>
@@ -137,10 +138,6 @@ private:
 
     // The gesture in progress.
     int pressed_ = -1;
-    bool dragging_ = false;
     QPoint pressPos_;
-    QPointF pressAt_;
-    QPointF lastAt_;
-    qint64 lastTime_ = 0;
-    double velocity_ = 0;
+    SwipeDrag drag_;
 };
