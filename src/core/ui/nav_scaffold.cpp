@@ -632,6 +632,15 @@ void KeyboardAvoidingBottom::setKeyboardInset(int inset)
     layout()->setContentsMargins(0, 0, 0, inset_);
 }
 
+NavScaffold* NavScaffold::mount(QWidget* page, NavScaffoldOptions options)
+{
+    auto* scaffold = new NavScaffold(std::move(options));
+    auto* box = new QVBoxLayout(page);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(scaffold);
+    return scaffold;
+}
+
 NavScaffold::NavScaffold(NavScaffoldOptions options, QWidget* parent) : QWidget(parent), options_(std::move(options))
 {
     setObjectName(u"NavScaffold"_s);

@@ -201,6 +201,8 @@ class NavScaffold : public QWidget
     Q_OBJECT
 public:
     explicit NavScaffold(NavScaffoldOptions options, QWidget* parent = nullptr);
+    // A page's whole chrome in one call: a scaffold of these options fills the page, edge to edge.
+    static NavScaffold* mount(QWidget* page, NavScaffoldOptions options);
 
     NavBar* bar() const { return bar_; }
     void setTitle(const QString& title) { bar_->setTitle(title); }

@@ -13,6 +13,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
@@ -41,6 +42,8 @@
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 namespace R = GoodsCatalogRequests;
 
 namespace {
@@ -289,10 +292,7 @@ void TagGoodsPage::setupContent()
     all_ = new QCheckBox(L10n::text(u"全选"_s, u"全選"_s, u"Select all"_s));
     all_->setObjectName(u"tag-goods-choose-all"_s);
     connect(all_, &QCheckBox::clicked, this, [this] { toggleAll(); });
-    auto* headerRow = new QHBoxLayout;
-    headerRow->setContentsMargins(16, 8, 16, 8);
-    headerRow->addWidget(header_, 1);
-    headerRow->addWidget(all_);
+    QBoxLayout* headerRow = PageLayout::rowLayout({PageLayout::part(header_, 1), all_}, Gap::item, Inset::row);
 
     const GoodsEmptyView empty = goodsEmptyView(
         L10n::text(u"找不到相关商品或服务信息"_s, u"找不到相關商品或服務資訊"_s, u"No matching products or services found"_s),
@@ -327,17 +327,14 @@ void TagGoodsPage::setupContent()
     for (QLabel* l : {copiesLabel, byStockLabel})
         UiText::apply(l, t, t.textTheme.bodyMedium, t.scheme.onSurface);
     // Each label stays with its control when the line wraps.
-    auto pair = [](QWidget* label, QWidget* control) {
-        auto* holder = new QWidget;
-        auto* line = new QHBoxLayout(holder);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(label);
-        line->addWidget(control);
-        return holder;
-    };
+    auto pair = [](QWidget* label, QWidget* control) { return PageLayout::row({label, control}, Gap::item); };
     auto* optionsRow = new QWidget;
-    auto* options = new FlowLayout(optionsRow, 16, 8);
-    options->setContentsMargins(16, 8, 16, 0);
+    auto* options = new FlowLayout(optionsRow, PageLayout::spacingOf(Gap::section, this),
+                                   PageLayout::spacingOf(Gap::item, this));
+    // The bar below brings its own top padding.
+    QMargins optionsInset = PageLayout::marginsOf(Inset::bar, this);
+    optionsInset.setBottom(0);
+    options->setContentsMargins(optionsInset);
     options->addWidget(pair(copiesLabel, copies_));
     options->addWidget(pair(byStockLabel, byStock));
     bar_ = BottomButtonBar::single(L10n::text(u"确认打印"_s, u"確認列印"_s, u"Print labels"_s), [this] { return print(); },
@@ -345,11 +342,7 @@ void TagGoodsPage::setupContent()
     bar_->setObjectName(u"tag-goods-confirm-print"_s);
     auto* settings = new TagPrintSettings;
     settings->setObjectName(u"tag-goods-print-settings"_s);
-    auto* settingsBox = new QVBoxLayout(settings);
-    settingsBox->setContentsMargins(0, 0, 0, 0);
-    settingsBox->setSpacing(0);
-    settingsBox->addWidget(optionsRow);
-    settingsBox->addWidget(bar_);
+    PageLayout::column({optionsRow, bar_}, Gap::none, Inset::none, settings);
 
     auto* add = NavAction::add([this] { AppNavigator::push(new AddGoodsPage, this); });
     add->setObjectName(u"tag-goods-add"_s);
@@ -357,32 +350,18 @@ void TagGoodsPage::setupContent()
     s.title = L10n::text(u"选择商品"_s, u"選擇商品"_s, u"Select product"_s);
     s.actions = {add};
     if (classic) {
-        auto* column = new QWidget;
-        auto* columnBox = new QVBoxLayout(column);
-        columnBox->setContentsMargins(0, 0, 0, 0);
-        columnBox->setSpacing(0);
-        columnBox->addLayout(headerRow);
-        columnBox->addWidget(view, 1);
+        QWidget* column = PageLayout::column({headerRow, PageLayout::part(view, 1)});
         QWidget* body = goodsSidebarBody(sidebar, column, compact);
         body->setObjectName(u"tag-goods-selection-list"_s);
         s.header = search;
         s.body = body;
         s.bottomBar = settings;
     } else {
-        auto* column = new QWidget;
+        QWidget* column = PageLayout::column({search, sidebar, headerRow, PageLayout::part(view, 1)});
         column->setObjectName(u"tag-goods-selection-list"_s);
-        auto* columnBox = new QVBoxLayout(column);
-        columnBox->setContentsMargins(0, 0, 0, 0);
-        columnBox->setSpacing(0);
-        columnBox->addWidget(search);
-        columnBox->addWidget(sidebar);
-        columnBox->addLayout(headerRow);
-        columnBox->addWidget(view, 1);
         s.body = new TagGoodsBody(column, settings);
     }
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(new NavScaffold(s));
+    NavScaffold::mount(this, s);
     connect(list_.controller(), &PagedListNotifier::changed, this, [this] { refreshHeader(); });
     refreshHeader();
 }

@@ -5,6 +5,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/platform/scanner.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/adaptive/flow_layout.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/hud.h"
@@ -36,6 +37,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -223,19 +226,20 @@ void SupplierCheckMoneyPage::setupContent()
     header->setObjectName(u"supplier-check-header"_s);
     header->setAutoFillBackground(true);
     header->setBackgroundRole(QPalette::AlternateBase);
-    auto* headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(0, 0, 0, 8);
-    headerColumn->setSpacing(8);
     auto* search = new LegacySearchBar(
         {.hint = L10n::text(u"供应商名称、编码"_s, u"供應商名稱、編碼"_s, u"Supplier name or code"_s),
          .onSearch = [this](const QString& text) { this->search(text); },
          .onScan = [this] { scan(); },
          .initialText = filter_});
     search->setObjectName(u"supplier-check-search"_s);
-    headerColumn->addWidget(search);
     auto* chipBox = new QWidget;
-    auto* chips = new FlowLayout(chipBox, 8, 8);
-    chips->setContentsMargins(16, 0, 16, 0);
+    const int chipGap = PageLayout::spacingOf(Gap::item, this);
+    auto* chips = new FlowLayout(chipBox, chipGap, chipGap);
+    // The chips line up with the rows' text; the header's own gaps are above and below them.
+    QMargins chipsInset = PageLayout::marginsOf(Inset::row, this);
+    chipsInset.setTop(0);
+    chipsInset.setBottom(0);
+    chips->setContentsMargins(chipsInset);
     const QStringList labels = statusLabels();
     for (int i = 0; i < labels.size(); ++i) {
         auto* chip = new VipFilterChip(labels.at(i));
@@ -246,7 +250,7 @@ void SupplierCheckMoneyPage::setupContent()
         chips->addWidget(chip);
         chips_.append(chip);
     }
-    headerColumn->addWidget(chipBox);
+    PageLayout::column({search, chipBox, PageLayout::space(Gap::none)}, Gap::item, Inset::none, header);
 
     cards_ = new PagedListView(
         list_,
@@ -261,7 +265,8 @@ void SupplierCheckMoneyPage::setupContent()
             auto* holder = new QWidget;
             auto* l = new QVBoxLayout(holder);
             const int side = WindowClass::of(this).sidePadding();
-            l->setContentsMargins(side, 4, side, 4);
+            const int gap = PageLayout::spacingOf(Gap::tight, this);
+            l->setContentsMargins(side, gap, side, gap);
             l->addWidget(cell);
             return holder;
         });
@@ -295,23 +300,17 @@ void SupplierCheckMoneyPage::setupContent()
     footer_->setAlignment(Qt::AlignCenter);
     footer_->setAutoFillBackground(true);
     footer_->setBackgroundRole(QPalette::AlternateBase);
-    footer_->setContentsMargins(8, 8, 8, 8);
+    const int footerInset = PageLayout::spacingOf(Gap::item, this);
+    footer_->setContentsMargins(footerInset, footerInset, footerInset, footerInset);
     footer_->hide();
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(body_, 1);
-    column->addWidget(footer_);
+    QWidget* content = PageLayout::column({PageLayout::part(body_, 1), footer_});
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"供应商对账"_s, u"供應商對帳"_s, u"Supplier reconciliation"_s);
     o.body = content;
     o.header = header;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
     placeBody();
 }
 

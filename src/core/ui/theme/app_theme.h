@@ -6,6 +6,7 @@
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/theme/theme_values.h"
 
+#include <QMargins>
 #include <optional>
 
 class QWidget;
@@ -60,6 +61,14 @@ struct ComponentLooks
     QColor selectionColor;
     double dataRowHeight = 56, headingRowHeight = 56;
     bool compactDensity = false;
+    // sizes of page bodies, named as colours are: pages take these, never literals
+    QMargins rowInset{16, 8, 16, 8}; // a row's content from its card's or list's edges
+    QMargins cardPadding{16, 12, 16, 12}; // inside a card or panel
+    QMargins barPadding{16, 8, 16, 8}; // around the controls of a header, filter or bottom bar
+    int tightSpacing = 4; // a label and its value, lines of one item
+    int itemSpacing = 8; // the items of one row or line
+    int cardGap = 12; // between the cards or rows of a column
+    int sectionSpacing = 16; // between sections of a page
 };
 
 // What the appearance settings chose, handed to the builder as a value: the builder reads no

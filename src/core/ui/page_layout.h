@@ -1,0 +1,55 @@
+#pragma once
+
+// A page body as a declaration: columns and rows of parts with spacings and insets named by the
+// theme (theme.components), so a setupContent() carries no margins or pixel numbers of its own.
+//
+//   PageLayout::column({header, PageLayout::part(list, 1), bar}, PageLayout::Gap::none);
+//   PageLayout::row({label, PageLayout::stretch(), check}, PageLayout::Gap::item, PageLayout::Inset::row);
+
+#include <QMargins>
+#include <Qt>
+#include <initializer_list>
+
+class QBoxLayout;
+class QLayout;
+class QWidget;
+
+namespace PageLayout {
+
+// The spacing between parts: the theme's tightSpacing, itemSpacing, cardGap or sectionSpacing.
+enum class Gap { none, tight, item, card, section };
+// The margins around the parts: the theme's rowInset, cardPadding or barPadding.
+enum class Inset { none, row, card, bar };
+
+// One part of a column or row: a widget, a nested layout, a stretch or a fixed gap.
+struct Part
+{
+    Part(QWidget* w) : widget(w) {} // NOLINT: a widget is the common part
+    Part(QLayout* l) : layout(l) {} // NOLINT
+    QWidget* widget = nullptr;
+    QLayout* layout = nullptr;
+    int stretch = 0;
+    Qt::Alignment alignment;
+    bool isStretch = false;
+    Gap space = Gap::none;
+    bool isSpace = false;
+};
+
+Part part(QWidget* widget, int stretch, Qt::Alignment alignment = {});
+Part part(QLayout* layout, int stretch);
+Part stretch(int factor = 1);
+Part space(Gap gap);
+
+int spacingOf(Gap gap, const QWidget* context = nullptr);
+QMargins marginsOf(Inset inset, const QWidget* context = nullptr);
+
+// Lays the parts out on `host` (a new plain widget when none) top to bottom or left to right.
+QWidget* column(std::initializer_list<Part> parts, Gap gap = Gap::none, Inset inset = Inset::none,
+                QWidget* host = nullptr);
+QWidget* row(std::initializer_list<Part> parts, Gap gap = Gap::none, Inset inset = Inset::none,
+             QWidget* host = nullptr);
+// The same as a layout, to nest inside another column or row.
+QBoxLayout* columnLayout(std::initializer_list<Part> parts, Gap gap = Gap::none, Inset inset = Inset::none);
+QBoxLayout* rowLayout(std::initializer_list<Part> parts, Gap gap = Gap::none, Inset inset = Inset::none);
+
+} // namespace PageLayout
