@@ -29,18 +29,8 @@ QString describe(QNetworkReply::NetworkError error)
     case QNetworkReply::TimeoutError:
     case QNetworkReply::ProxyTimeoutError:
         return kFailTimeout;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return kFailOffline;
     default:
-        return kFailConnect;
+        return NetDeadline::isUnreachable(error) ? kFailOffline : kFailConnect;
     }
 }
 
@@ -74,6 +64,24 @@ QNetworkReply* NetDeadline::get(const QNetworkRequest& request, std::chrono::mil
     QNetworkReply* reply = AppNetwork::manager().get(request);
     arm(reply, limit);
     return reply;
+}
+
+bool NetDeadline::isUnreachable(int networkError)
+{
+    switch (networkError) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool NetDeadline::timedOut(const QNetworkReply* reply)

@@ -24,6 +24,9 @@ bool timedOut(const QNetworkReply* reply);
 // The client's text for how a finished reply failed in transport ("请求超时。" at the limit);
 // empty when it did not. An HTTP error status is an answer, not a transport failure.
 QString failureText(const QNetworkReply* reply);
+// Whether a transport error means the server could not be reached at all (no network, refused,
+// closed, no such host), as against a certificate, a cancel or another failure.
+bool isUnreachable(int networkError);
 
 // The limit of picture loads; tests shorten it.
 std::chrono::milliseconds pictureLimit();

@@ -81,19 +81,9 @@ PosCompletePage::HttpFailure failureOf(QNetworkReply* reply, bool timedOut)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
         return {Kind::badResponse, status.toInt(), {}};
-    switch (reply->error()) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
+    if (NetDeadline::isUnreachable(reply->error()))
         return {Kind::connection, 0, {}};
-    default:
-        return {Kind::other, 0, reply->errorString()};
-    }
+    return {Kind::other, 0, reply->errorString()};
 }
 
 QCoro::Task<Json> defaultHttpGet(QUrl url, JsonMap query)
