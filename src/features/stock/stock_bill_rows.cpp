@@ -175,7 +175,7 @@ void StockTransferGoodsRow::fill(QVBoxLayout* column, bool compact)
 }
 
 StockBillCell::StockBillCell(QWidget* body, std::function<void()> onTap, QWidget* parent)
-    : PosTapArea(std::move(onTap), {.keys = true, .pressedLook = true}, parent)
+    : PosTapArea(std::move(onTap), {.keys = true, .pressedLook = true, .immediate = true}, parent)
 {
     setObjectName(u"stock_bill_cell"_s);
     const int side = WindowClass::of(parent).sidePadding();

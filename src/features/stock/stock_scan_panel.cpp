@@ -232,7 +232,7 @@ class HeaderTile : public PosTapArea
 public:
     HeaderTile(const QString& image, int imageSize, const QString& label, bool primary, std::function<void()> onTap,
                QWidget* parent = nullptr)
-        : PosTapArea(std::move(onTap), {.keys = true}, parent), primary_(primary)
+        : PosTapArea(std::move(onTap), {.keys = true, .immediate = true}, parent), primary_(primary)
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);

@@ -274,7 +274,7 @@ bool VipListCell::isCompact(int width)
 }
 
 VipListCell::VipListCell(VipInfoModel member, VipListCellOptions options, QWidget* parent)
-    : PosTapArea(options.onTap, {.keys = true}, parent), member_(std::move(member)), options_(std::move(options))
+    : PosTapArea(options.onTap, {.keys = true, .immediate = true}, parent), member_(std::move(member)), options_(std::move(options))
 {
     setObjectName(u"vip-list-row-"_s + member_.ID());
     setFocusPolicy(Qt::StrongFocus);

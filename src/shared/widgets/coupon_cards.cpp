@@ -401,7 +401,7 @@ CouponCard* CouponCard::choose(const ChooseCouponModel& model, std::function<voi
 }
 
 CouponCard::CouponCard(std::unique_ptr<Data> data, QWidget* parent)
-    : PosTapArea(data->onTap, {.keys = true}, parent), d_(std::move(data))
+    : PosTapArea(data->onTap, {.keys = true, .immediate = true}, parent), d_(std::move(data))
 {
     setObjectName(u"couponCard"_s);
     face_ = new CouponFace(d_->money, d_->limitMoney, 110);
@@ -827,7 +827,7 @@ void CouponVipLine::call()
 // ---- CouponUseCard ----
 
 CouponUseCard::CouponUseCard(CouponUseModel model, std::function<void()> onTap, QWidget* parent)
-    : PosTapArea(std::move(onTap), {.keys = true}, parent), model_(std::move(model))
+    : PosTapArea(std::move(onTap), {.keys = true, .immediate = true}, parent), model_(std::move(model))
 {
     setObjectName(u"couponUseCard"_s);
     setFocusPolicy(Qt::StrongFocus);
