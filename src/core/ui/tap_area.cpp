@@ -1,19 +1,69 @@
 #include "core/ui/tap_area.h"
 
+#include "core/ui/activation_keys.h"
+
 #include <QMouseEvent>
 
-PosTapArea::PosTapArea(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap))
+PosTapArea::PosTapArea(std::function<void()> onTap, QWidget* parent) : PosTapArea(std::move(onTap), Options{}, parent)
+{
+}
+
+PosTapArea::PosTapArea(std::function<void()> onTap, Options options, QWidget* parent)
+    : QWidget(parent), onTap_(std::move(onTap)), options_(options)
 {
     if (onTap_)
         setCursor(Qt::PointingHandCursor);
 }
 
+void PosTapArea::tap()
+{
+    if (options_.immediate)
+        onTap_();
+    else
+        QMetaObject::invokeMethod(this, [f = onTap_] { f(); }, Qt::QueuedConnection);
+}
+
+void PosTapArea::setPressed(bool on)
+{
+    if (pressed_ == on)
+        return;
+    pressed_ = on;
+    update();
+}
+
+void PosTapArea::mousePressEvent(QMouseEvent* event)
+{
+    if (options_.pressedLook && onTap_ && event->button() == Qt::LeftButton)
+        setPressed(true);
+    QWidget::mousePressEvent(event);
+}
+
 void PosTapArea::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        QMetaObject::invokeMethod(this, [f = onTap_] { f(); }, Qt::QueuedConnection);
+    const bool wasPressed = pressed_;
+    setPressed(false);
+    if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+        && (wasPressed || !options_.pressedLook)) {
+        tap();
         event->accept();
         return;
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void PosTapArea::keyPressEvent(QKeyEvent* event)
+{
+    if (options_.keys && onTap_ && isActivationKey(event)) {
+        tap();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PosTapArea::leaveEvent(QEvent* event)
+{
+    // Dragged off the area, the press no longer taps.
+    setPressed(false);
+    QWidget::leaveEvent(event);
 }

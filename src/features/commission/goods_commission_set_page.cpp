@@ -4,7 +4,6 @@
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
 #include "core/session/session.h"
-#include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/form/form_rows.h"
@@ -13,6 +12,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/search_bar.h"
+#include "core/ui/tap_area.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_glyphs.h"
@@ -25,7 +25,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 
@@ -39,10 +38,10 @@ QString noGoodsText()
 }
 
 // One item of the list as a card; a tap anywhere on it opens the item.
-class ItemRow : public QFrame
+class ItemRow : public PosTapArea
 {
 public:
-    explicit ItemRow(std::function<void()> onTap) : onTap_(std::move(onTap))
+    explicit ItemRow(std::function<void()> onTap) : PosTapArea(std::move(onTap), {.keys = true})
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -58,21 +57,6 @@ protected:
         p.setBrush(t.scheme.surface);
         p.drawRoundedRect(QRectF(rect()), t.components.cardRadius, t.components.cardRadius);
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
-            onTap_();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (isActivationKey(event) && onTap_)
-            onTap_();
-        else
-            QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> onTap_;
 };
 
 QToolButton* trailingButton(Glyph glyph, const QString& tooltip, const QString& name, QWidget* context)

@@ -4,7 +4,6 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/session/session.h"
-#include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
@@ -14,6 +13,7 @@
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
@@ -23,10 +23,8 @@
 #include "shared/sale/pos_retail_calc.h"
 
 #include <QBoxLayout>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
@@ -49,11 +47,11 @@ QString detailSubtitle()
 }
 
 // A row of the list side: title, subtitle and chevron; the chosen detail row is marked.
-class SettingRow : public QFrame
+class SettingRow : public PosTapArea
 {
 public:
     SettingRow(const QString& name, const QString& title, const QString& subtitle, std::function<void()> onTap)
-        : onTap_(std::move(onTap))
+        : PosTapArea(std::move(onTap), {.keys = true})
     {
         setObjectName(name);
         setCursor(Qt::PointingHandCursor);
@@ -96,21 +94,8 @@ protected:
             p.fillRect(rect(), t.scheme.secondaryContainer);
         p.fillRect(QRect(16, height() - 1, width() - 16, 1), t.scheme.outlineVariant);
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
-            onTap_();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (isActivationKey(event) && onTap_)
-            onTap_();
-        else
-            QFrame::keyPressEvent(event);
-    }
 
 private:
-    std::function<void()> onTap_;
     QLabel* subtitle_;
     bool selected_ = false;
 };

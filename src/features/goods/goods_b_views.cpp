@@ -4,7 +4,6 @@
 #include "core/platform/photo_picker.h"
 #include "core/platform/scanner.h"
 #include "core/platform/server_image_view.h"
-#include "core/ui/activation_keys.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/theme_manager.h"
@@ -13,8 +12,6 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -28,7 +25,7 @@ std::function<QCoro::Task<std::optional<QString>>(QWidget*)> goodsCodeScanner = 
 // ---- GoodsBTypeRow ---------------------------------------------------------------------------
 
 GoodsBTypeRow::GoodsBTypeRow(const GoodsTypeModel& type, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), onTap_(std::move(onTap))
+    : PosTapArea(std::move(onTap), {.keys = true}, parent)
 {
     setObjectName(u"GoodsBTypeRow"_s);
     setCursor(Qt::PointingHandCursor);
@@ -59,7 +56,7 @@ GoodsBTypeRow::GoodsBTypeRow(const GoodsTypeModel& type, std::function<void()> o
     }
     row->addLayout(texts, 1);
     setAccessibleName(type.NAME());
-    if (onTap_)
+    if (hasTap())
         setFocusPolicy(Qt::TabFocus);
     applyTheme();
 }
@@ -93,22 +90,6 @@ bool GoodsBTypeRow::event(QEvent* event)
     if (isThemeChange(event))
         applyTheme();
     return QWidget::event(event);
-}
-
-void GoodsBTypeRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
-        onTap_();
-    QWidget::mouseReleaseEvent(event);
-}
-
-void GoodsBTypeRow::keyPressEvent(QKeyEvent* event)
-{
-    if (onTap_ && isActivationKey(event)) {
-        onTap_();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void GoodsBTypeRow::paintEvent(QPaintEvent*)

@@ -5,6 +5,7 @@
 
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/tap_area.h"
 #include "shared/models/goods_models.h"
 
 #include <QAbstractButton>
@@ -23,7 +24,7 @@ extern std::function<QCoro::Task<std::optional<QByteArray>>(QWidget* context, bo
 extern std::function<QCoro::Task<std::optional<QString>>(QWidget* context)> goodsCodeScanner;
 
 // A category in a list: its picture, name and, when the record has one, its notes.
-class GoodsBTypeRow : public QWidget
+class GoodsBTypeRow : public PosTapArea
 {
     Q_OBJECT
 public:
@@ -39,14 +40,11 @@ public:
     void addTrailing(QWidget* widget);
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void applyTheme();
-    std::function<void()> onTap_;
     QHBoxLayout* row_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;

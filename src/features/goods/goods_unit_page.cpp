@@ -4,7 +4,6 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/print/legacy_format.h"
-#include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
@@ -14,6 +13,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/tap_area.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
@@ -28,7 +28,6 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QShortcut>
@@ -95,11 +94,11 @@ QWidget* formBody(const QString& title, AppTextField* name, AppTextField* remark
 
 // A unit in the list: its name, its notes when there are any, and a leading border that marks the
 // chosen one.
-class UnitListRow : public QWidget
+class UnitListRow : public PosTapArea
 {
 public:
     UnitListRow(const GoodsUnitModel& unit, bool selected, std::function<void()> onTap)
-        : selected_(selected), onTap_(std::move(onTap))
+        : PosTapArea(std::move(onTap)), selected_(selected)
     {
         setCursor(Qt::PointingHandCursor);
         column_ = new QVBoxLayout(this);
@@ -131,11 +130,6 @@ protected:
         const int inset = FormStyle::labelInset(window()->width());
         column_->setContentsMargins(inset, 12, 10, 13);
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
-            onTap_();
-    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -155,17 +149,17 @@ private:
         update();
     }
     bool selected_;
-    std::function<void()> onTap_;
     QVBoxLayout* column_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* remark_ = nullptr;
 };
 
 // The picker's row: name, notes when any, the radio at the end.
-class UnitChoiceRow : public QWidget
+class UnitChoiceRow : public PosTapArea
 {
 public:
-    UnitChoiceRow(const GoodsUnitModel& unit, std::function<void()> onTap) : onTap_(std::move(onTap))
+    UnitChoiceRow(const GoodsUnitModel& unit, std::function<void()> onTap)
+        : PosTapArea(std::move(onTap), {.keys = true})
     {
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
@@ -194,19 +188,6 @@ protected:
             applyTheme();
         return QWidget::event(event);
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
-            onTap_();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (onTap_ && isActivationKey(event)) {
-            onTap_();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
     void paintEvent(QPaintEvent*) override
     {
         if (!hasFocus())
@@ -223,7 +204,6 @@ private:
         if (remark_)
             UiText::apply(remark_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
     }
-    std::function<void()> onTap_;
     QLabel* name_ = nullptr;
     QLabel* remark_ = nullptr;
 };

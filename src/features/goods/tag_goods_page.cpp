@@ -16,6 +16,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/switches.h"
+#include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_style_probe.h"
@@ -36,8 +37,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -142,10 +141,10 @@ private:
 
 // The modern row body: thumbnail, name, price and detail, with the code and the tags in a narrow
 // column at the right, or below the texts when large text or English needs the room.
-class TagGoodsCard : public QWidget
+class TagGoodsCard : public PosTapArea
 {
 public:
-    TagGoodsCard(const GoodsModel& goods, std::function<void()> onTap) : onTap_(std::move(onTap))
+    TagGoodsCard(const GoodsModel& goods, std::function<void()> onTap) : PosTapArea(std::move(onTap), {.keys = true})
     {
         setObjectName(u"tag-goods-card-"_s + goods.ID());
         setFocusPolicy(Qt::TabFocus);
@@ -202,18 +201,6 @@ public:
     }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            onTap_();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            onTap_();
-        else
-            QWidget::keyPressEvent(event);
-    }
     bool event(QEvent* event) override
     {
         if (isThemeChange(event))
@@ -242,7 +229,6 @@ private:
         update();
     }
 
-    std::function<void()> onTap_;
     QLabel* name_ = nullptr;
     QLabel* price_ = nullptr;
     QLabel* detail_ = nullptr;

@@ -19,6 +19,7 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/theme_palette.h"
@@ -32,7 +33,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -152,17 +152,22 @@ protected:
 };
 
 // Restyles itself through applyTheme() when the theme changes.
-class ThemedWidget : public QWidget
+template <class Base = QWidget>
+class Themed : public Base
 {
+public:
+    using Base::Base;
+
 protected:
     virtual void applyTheme() = 0;
     bool event(QEvent* e) override
     {
         if (isThemeChange(e))
             applyTheme();
-        return QWidget::event(e);
+        return Base::event(e);
     }
 };
+using ThemedWidget = Themed<>;
 
 // The button of a date or status filter: an input's outline around the value, a calendar in front
 // or a drop-down arrow behind.
@@ -306,23 +311,13 @@ void paintCard(QWidget* w)
 }
 
 // One order as a card or a table row: a tap on it opens the detail.
-class OrderItem : public ThemedWidget
+class OrderItem : public Themed<PosTapArea>
 {
 public:
-    explicit OrderItem(std::function<void()> onOpen) : onOpen_(std::move(onOpen))
+    explicit OrderItem(std::function<void()> onOpen) : Themed<PosTapArea>(std::move(onOpen))
     {
         setCursor(Qt::PointingHandCursor);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onOpen_)
-            onOpen_();
-    }
-
-private:
-    std::function<void()> onOpen_;
 };
 
 // One order in the narrow layouts: title, detail and chevron open the detail; the two actions below.

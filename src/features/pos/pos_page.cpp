@@ -4,7 +4,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/ui/activation_keys.h"
+#include "core/ui/tap_area.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/list/paged_list_controller.h"
@@ -28,7 +28,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
@@ -92,11 +91,11 @@ private:
 };
 
 // A tappable row of the list: a plain row with a divider (classic) or a card (modern).
-class PosRow : public QFrame
+class PosRow : public PosTapArea
 {
 public:
     PosRow(std::function<void()> onTap, std::function<bool()> selected)
-        : onTap_(std::move(onTap)), selected_(std::move(selected))
+        : PosTapArea(std::move(onTap), {.keys = true}), selected_(std::move(selected))
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -122,21 +121,8 @@ protected:
             p.drawRoundedRect(QRectF(rect()), t.components.cardRadius, t.components.cardRadius);
         }
     }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
-            onTap_();
-    }
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (isActivationKey(e) && onTap_)
-            onTap_();
-        else
-            QFrame::keyPressEvent(e);
-    }
 
 private:
-    std::function<void()> onTap_;
     std::function<bool()> selected_;
 };
 

@@ -3,7 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
-#include "core/ui/activation_keys.h"
+#include "core/ui/tap_area.h"
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/hud.h"
@@ -22,7 +22,6 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -40,10 +39,11 @@ QString methodImage(int index)
 }
 
 // An entry: a row with a divider indented past its picture, or a card.
-class MethodTile : public QWidget
+class MethodTile : public PosTapArea
 {
 public:
-    MethodTile(bool card, std::function<void(QWidget*)> onTap) : card_(card), onTap_(std::move(onTap))
+    MethodTile(bool card, std::function<void(QWidget*)> onTap)
+        : PosTapArea([this, onTap = std::move(onTap)] { onTap(this); }, {.keys = true}), card_(card)
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -74,22 +74,9 @@ protected:
             p.fillRect(QRect(61, height() - 1, width() - 61, 1), t.components.dividerColor);
         }
     }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            onTap_(this);
-    }
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (isActivationKey(e))
-            onTap_(this);
-        else
-            QWidget::keyPressEvent(e);
-    }
 
 private:
     bool card_;
-    std::function<void(QWidget*)> onTap_;
 };
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "features/stock/stock_bill_rows.h"
 
-#include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -13,7 +12,6 @@
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -177,7 +175,7 @@ void StockTransferGoodsRow::fill(QVBoxLayout* column, bool compact)
 }
 
 StockBillCell::StockBillCell(QWidget* body, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), onTap_(std::move(onTap))
+    : PosTapArea(std::move(onTap), {.keys = true, .pressedLook = true, .immediate = true}, parent)
 {
     setObjectName(u"stock_bill_cell"_s);
     const int side = WindowClass::of(parent).sidePadding();
@@ -186,7 +184,7 @@ StockBillCell::StockBillCell(QWidget* body, std::function<void()> onTap, QWidget
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(card);
-    if (onTap_) {
+    if (hasTap()) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(body->findChild<QLabel*>(u"row_name"_s) ? body->findChild<QLabel*>(u"row_name"_s)->text()
@@ -194,44 +192,26 @@ StockBillCell::StockBillCell(QWidget* body, std::function<void()> onTap, QWidget
     }
 }
 
-void StockBillCell::mousePressEvent(QMouseEvent* event)
-{
-    if (onTap_ && event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        update();
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void StockBillCell::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool wasPressed = pressed_;
-    pressed_ = false;
-    update();
-    if (wasPressed && onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        onTap_();
-    QWidget::mouseReleaseEvent(event);
-}
-
 void StockBillCell::enterEvent(QEnterEvent* event)
 {
-    hovered_ = bool(onTap_);
+    hovered_ = hasTap();
     update();
-    QWidget::enterEvent(event);
+    PosTapArea::enterEvent(event);
 }
 
 void StockBillCell::leaveEvent(QEvent* event)
 {
     hovered_ = false;
-    pressed_ = false;
     update();
-    QWidget::leaveEvent(event);
+    // The base drops the press.
+    PosTapArea::leaveEvent(event);
 }
 
 void StockBillCell::paintEvent(QPaintEvent* event)
 {
-    QWidget::paintEvent(event);
-    if (!onTap_ || !(hovered_ || pressed_ || hasFocus()))
+    PosTapArea::paintEvent(event);
+    const bool pressed = isPressed();
+    if (!hasTap() || !(hovered_ || pressed || hasFocus()))
         return;
     // The ink over the card: secondary container when pressed or focused, a 12 % wash on hover.
     const AppTheme& t = AppTheme::of(this);
@@ -240,17 +220,8 @@ void StockBillCell::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(pressed_ || hasFocus() ? withAlpha(ink, pressed_ ? 0.5 : 0.3) : withAlpha(ink, 0.12));
+    p.setBrush(pressed || hasFocus() ? withAlpha(ink, pressed ? 0.5 : 0.3) : withAlpha(ink, 0.12));
     p.drawRoundedRect(QRectF(rect().adjusted(side, 8, -side, -8)), 12, 12);
-}
-
-void StockBillCell::keyPressEvent(QKeyEvent* event)
-{
-    if (onTap_ && isActivationKey(event)) {
-        onTap_();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // ---- swipe to delete ----

@@ -5,6 +5,7 @@
 
 #include "core/model/json.h"
 #include "core/ui/swipe_delete_row.h"
+#include "core/ui/tap_area.h"
 
 #include <QWidget>
 #include <functional>
@@ -60,26 +61,21 @@ private:
 };
 
 // The card around a line body; with a tap action the whole card opens the line.
-class StockBillCell : public QWidget
+class StockBillCell : public PosTapArea
 {
     Q_OBJECT
 public:
     StockBillCell(QWidget* body, std::function<void()> onTap, QWidget* parent = nullptr);
 
-    bool isTappable() const { return bool(onTap_); }
+    bool isTappable() const { return hasTap(); }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::function<void()> onTap_;
     bool hovered_ = false;
-    bool pressed_ = false;
 };
 
 // A line that reveals a delete panel when swiped left; keyed by its line, so the editor keeps a

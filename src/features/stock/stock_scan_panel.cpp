@@ -5,6 +5,7 @@
 #include "core/platform/scan_gun_field.h"
 #include "core/ui/activation_keys.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/tap_area.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
 #include "core/ui/theme/app_images.h"
@@ -20,7 +21,6 @@
 #include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -281,12 +281,12 @@ QCoro::Task<void> StockScanPanel::toggleTorch(PurCameraScanner* scanner)
 namespace {
 
 // A coloured block with the image and label centred in one row; one button to screen readers.
-class HeaderTile : public QWidget
+class HeaderTile : public PosTapArea
 {
 public:
     HeaderTile(const QString& image, int imageSize, const QString& label, bool primary, std::function<void()> onTap,
                QWidget* parent = nullptr)
-        : QWidget(parent), primary_(primary), onTap_(std::move(onTap))
+        : PosTapArea(std::move(onTap), {.keys = true, .immediate = true}, parent), primary_(primary)
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
@@ -319,24 +319,9 @@ protected:
         const AppTheme& t = AppTheme::of(this);
         QPainter(this).fillRect(rect(), primary_ ? t.scheme.primary : t.scheme.secondary);
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
-            onTap_();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (isActivationKey(event) &&
-            onTap_) {
-            onTap_();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
 
 private:
     bool primary_;
-    std::function<void()> onTap_;
 };
 
 } // namespace

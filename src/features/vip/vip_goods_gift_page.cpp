@@ -16,6 +16,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
 #include "core/ui/ui_colors.h"
@@ -33,7 +34,6 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -80,11 +80,11 @@ QString spansHtml(const QList<TextSpan>& spans)
 }
 
 // One cart line: thumbnail, name, points and quantity, and the salespeople; a tap edits it.
-class GiftCell : public QFrame
+class GiftCell : public PosTapArea
 {
 public:
     GiftCell(const GoodsModel& line, std::function<void()> onTap, QWidget* parent)
-        : QFrame(parent), onTap_(std::move(onTap))
+        : PosTapArea(std::move(onTap), parent)
     {
         setObjectName(u"vipGoodsGift.cell."_s + line.ID());
         setCursor(Qt::PointingHandCursor);
@@ -122,16 +122,6 @@ public:
         column->addWidget(commission);
         row->addLayout(column, 1);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
-            onTap_();
-    }
-
-private:
-    std::function<void()> onTap_;
 };
 
 } // namespace

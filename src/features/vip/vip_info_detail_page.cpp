@@ -6,7 +6,6 @@
 #include "core/net/api_exception.h"
 #include "core/net/api_sign.h"
 #include "core/report/report_simple_page.h"
-#include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/bill_info_navigation.h"
@@ -17,6 +16,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/switches.h"
+#include "core/ui/tap_area.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
@@ -39,11 +39,9 @@
 
 #include <QBoxLayout>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -285,11 +283,11 @@ bool moneyRow(int row)
 
 // A row of the detail: label, value and chevron; the value goes under the label when the line
 // cannot hold both or the text is large.
-class VipDetailRow : public QWidget
+class VipDetailRow : public PosTapArea
 {
 public:
     VipDetailRow(int row, QString label, std::function<void()> onTap)
-        : row_(row), onTap_(std::move(onTap))
+        : PosTapArea(std::move(onTap), {.keys = true}), row_(row)
     {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
@@ -350,19 +348,6 @@ protected:
         QWidget::resizeEvent(e);
         relayout();
     }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (rect().contains(e->position().toPoint()) && onTap_)
-            onTap_();
-    }
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (isActivationKey(e) && onTap_) {
-            onTap_();
-            return;
-        }
-        QWidget::keyPressEvent(e);
-    }
     void paintEvent(QPaintEvent*) override
     {
         if (!hasFocus())
@@ -415,7 +400,6 @@ private:
     }
 
     int row_;
-    std::function<void()> onTap_;
     QLabel* label_ = nullptr;
     QLabel* value_ = nullptr;
     FormArrow* arrow_ = nullptr;

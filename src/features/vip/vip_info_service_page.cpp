@@ -7,11 +7,11 @@
 #include "core/net/api_exception.h"
 #include "core/model/j.h"
 #include "core/session/session.h"
-#include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/detached_task.h"
@@ -25,7 +25,6 @@
 #include "features/vip/vip_time_chanage_page.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -58,14 +57,18 @@ protected:
 };
 
 // One card; the whole card is one tap target and one element for screen readers.
-class ServiceCell : public AccountCard
+class ServiceCell : public PosTapArea
 {
 public:
     ServiceCell(const VipInfoServiceModel& card, bool countKind, std::function<void()> onTap)
-        : onTap_(std::move(onTap))
+        : PosTapArea(std::move(onTap), {.keys = true})
     {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
+        auto* body = new AccountCard;
+        auto* fill = new QVBoxLayout(this);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(body);
         auto* row = new QHBoxLayout;
         row->setSpacing(16);
         QWidget* image = ReportImage::goods(card.GOODSID(), {}, true, 40, 8);
@@ -108,7 +111,7 @@ public:
         date->setObjectName(u"serviceDate"_s);
         column->addWidget(date);
         row->addLayout(column, 1);
-        this->column()->addLayout(row);
+        body->column()->addLayout(row);
 
         QStringList spoken{card.GOODSNAME(), count->text()};
         if (!spokenPrice.isEmpty())
@@ -116,26 +119,6 @@ public:
         spoken << VipInfoServicePage::spokenDateLabel(card, countKind);
         setAccessibleName(spoken.join(u", "_s));
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
-            onTap_();
-        AccountCard::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (isActivationKey(event)
-            && onTap_) {
-            onTap_();
-            return;
-        }
-        AccountCard::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> onTap_;
 };
 
 // A date text as spoken: the date read out when it parses, else the text as written.

@@ -2,7 +2,6 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/ui/activation_keys.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
@@ -19,9 +18,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
@@ -277,7 +274,7 @@ bool VipListCell::isCompact(int width)
 }
 
 VipListCell::VipListCell(VipInfoModel member, VipListCellOptions options, QWidget* parent)
-    : QFrame(parent), member_(std::move(member)), options_(std::move(options))
+    : PosTapArea(options.onTap, {.keys = true, .immediate = true}, parent), member_(std::move(member)), options_(std::move(options))
 {
     setObjectName(u"vip-list-row-"_s + member_.ID());
     setFocusPolicy(Qt::StrongFocus);
@@ -471,7 +468,7 @@ void VipListCell::applyCompact()
 
 void VipListCell::resizeEvent(QResizeEvent* event)
 {
-    QFrame::resizeEvent(event);
+    PosTapArea::resizeEvent(event);
     const bool compact = isCompact(width());
     if (brandCard_) {
         if (balance_)
@@ -531,12 +528,12 @@ bool VipListCell::event(QEvent* event)
 {
     if (isThemeChange(event))
         applyTheme();
-    return QFrame::event(event);
+    return PosTapArea::event(event);
 }
 
 void VipListCell::paintEvent(QPaintEvent* event)
 {
-    QFrame::paintEvent(event);
+    PosTapArea::paintEvent(event);
     const AppTheme& t = AppTheme::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -555,23 +552,4 @@ void VipListCell::paintEvent(QPaintEvent* event)
         p.setPen(QPen(t.scheme.primary, 2));
         p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
-}
-
-void VipListCell::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && options_.onTap) {
-        options_.onTap();
-        return;
-    }
-    QFrame::mouseReleaseEvent(event);
-}
-
-void VipListCell::keyPressEvent(QKeyEvent* event)
-{
-    if (isActivationKey(event)
-        && options_.onTap) {
-        options_.onTap();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }

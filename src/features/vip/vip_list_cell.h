@@ -4,6 +4,7 @@
 // picker), a brand card (modern style in the member list), and a checkbox form for multiple choice.
 
 #include "core/model/json.h"
+#include "core/ui/tap_area.h"
 #include "shared/models/vip_models.h"
 
 #include <QFrame>
@@ -27,7 +28,7 @@ struct VipListCellOptions
     bool brand = false; // the brand card may be used
 };
 
-class VipListCell : public QFrame
+class VipListCell : public PosTapArea
 {
     Q_OBJECT
 public:
@@ -58,8 +59,6 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -7,8 +7,8 @@
 #include "core/l10n/s.h"
 #include "core/model/j.h"
 #include "core/platform/device_services.h"
-#include "core/ui/activation_keys.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/color_ops.h"
@@ -23,7 +23,6 @@
 
 #include <QHBoxLayout>
 #include <array>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -401,7 +400,8 @@ CouponCard* CouponCard::choose(const ChooseCouponModel& model, std::function<voi
     return new CouponCard(std::move(d));
 }
 
-CouponCard::CouponCard(std::unique_ptr<Data> data, QWidget* parent) : QFrame(parent), d_(std::move(data))
+CouponCard::CouponCard(std::unique_ptr<Data> data, QWidget* parent)
+    : PosTapArea(data->onTap, {.keys = true, .immediate = true}, parent), d_(std::move(data))
 {
     setObjectName(u"couponCard"_s);
     face_ = new CouponFace(d_->money, d_->limitMoney, 110);
@@ -438,7 +438,7 @@ CouponCard::CouponCard(std::unique_ptr<Data> data, QWidget* parent) : QFrame(par
     outer->setContentsMargins(effectiveMargin());
     outer->addWidget(inner_);
 
-    if (d_->onTap) {
+    if (hasTap()) {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
     }
@@ -450,7 +450,7 @@ CouponCard::~CouponCard() = default;
 
 bool CouponCard::isTappable() const
 {
-    return bool(d_->onTap);
+    return hasTap();
 }
 
 QMargins CouponCard::effectiveMargin() const
@@ -536,7 +536,7 @@ bool CouponCard::event(QEvent* event)
         applyTheme();
     else if (event->type() == QEvent::LanguageChange)
         retranslate();
-    return QFrame::event(event);
+    return PosTapArea::event(event);
 }
 
 void CouponCard::paintEvent(QPaintEvent*)
@@ -553,24 +553,6 @@ void CouponCard::paintEvent(QPaintEvent*)
         const double radius = isClassicUi(t) ? 0 : 12;
         p.drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), radius, radius);
     }
-}
-
-void CouponCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (d_->onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        d_->onTap();
-        return;
-    }
-    QFrame::mouseReleaseEvent(event);
-}
-
-void CouponCard::keyPressEvent(QKeyEvent* event)
-{
-    if (d_->onTap && isActivationKey(event)) {
-        d_->onTap();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }
 
 // ---- GiftCouponCard ----
@@ -845,7 +827,7 @@ void CouponVipLine::call()
 // ---- CouponUseCard ----
 
 CouponUseCard::CouponUseCard(CouponUseModel model, std::function<void()> onTap, QWidget* parent)
-    : QFrame(parent), model_(std::move(model)), onTap_(std::move(onTap))
+    : PosTapArea(std::move(onTap), {.keys = true, .immediate = true}, parent), model_(std::move(model))
 {
     setObjectName(u"couponUseCard"_s);
     setFocusPolicy(Qt::StrongFocus);
@@ -950,28 +932,10 @@ bool CouponUseCard::event(QEvent* event)
 {
     if (isThemeChange(event))
         applyTheme();
-    return QFrame::event(event);
+    return PosTapArea::event(event);
 }
 
 void CouponUseCard::paintEvent(QPaintEvent*)
 {
     paintCard(this, inner_->geometry(), cardColour(this));
-}
-
-void CouponUseCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        onTap_();
-        return;
-    }
-    QFrame::mouseReleaseEvent(event);
-}
-
-void CouponUseCard::keyPressEvent(QKeyEvent* event)
-{
-    if (onTap_ && isActivationKey(event)) {
-        onTap_();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }

@@ -4,6 +4,7 @@
 // minimum spend, the coupon's details beside it. None of the cards calls the server.
 
 #include "core/model/json.h"
+#include "core/ui/tap_area.h"
 #include "shared/models/marketing_models.h"
 #include "shared/models/vip_models.h"
 
@@ -52,7 +53,7 @@ private:
 };
 
 // A coupon definition (`coupon`) or a coupon offered at checkout (`choose`).
-class CouponCard : public QFrame
+class CouponCard : public PosTapArea
 {
     Q_OBJECT
 public:
@@ -82,8 +83,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -179,7 +178,7 @@ private:
 };
 
 // One coupon receipt or use record.
-class CouponUseCard : public QFrame
+class CouponUseCard : public PosTapArea
 {
     Q_OBJECT
 public:
@@ -191,15 +190,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void applyTheme();
 
     CouponUseModel model_;
-    std::function<void()> onTap_;
     CouponFace* face_ = nullptr;
     CouponVipLine* vip_ = nullptr;
     QList<QLabel*> muted_;

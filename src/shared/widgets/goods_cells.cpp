@@ -2,7 +2,6 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/ui/activation_keys.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/list/row_box_layout.h"
 #include "core/ui/theme/theme_manager.h"
@@ -15,9 +14,7 @@
 #include "shared/widgets/goods_thumbnail.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -247,7 +244,7 @@ QString GoodsCells::stockSpokenLabel(const GoodsModel& goods, bool customStockLi
 // ---- GoodsCell --------------------------------------------------------------------------------
 
 GoodsCell::GoodsCell(const GoodsModel& goods, Options options, QWidget* parent)
-    : QWidget(parent), goods_(goods), options_(std::move(options))
+    : PosTapArea(options.onTap, {.keys = true}, parent), goods_(goods), options_(std::move(options))
 {
     setObjectName(u"GoodsCell"_s);
     setupContent();
@@ -433,24 +430,6 @@ void GoodsCell::resizeEvent(QResizeEvent* event)
         placeFixed();
 }
 
-void GoodsCell::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (options_.onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        options_.onTap();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void GoodsCell::keyPressEvent(QKeyEvent* event)
-{
-    if (options_.onTap && isActivationKey(event)) {
-        options_.onTap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 // ---- GoodsSaleCell ----------------------------------------------------------------------------
 
 GoodsSaleCell::GoodsSaleCell(const GoodsModel& goods, Options options, QWidget* parent)
@@ -594,7 +573,7 @@ void GoodsSaleCell::resizeEvent(QResizeEvent* event)
 // ---- GoodsStockCell ---------------------------------------------------------------------------
 
 GoodsStockCell::GoodsStockCell(const GoodsModel& goods, Options options, QWidget* parent)
-    : QWidget(parent), goods_(goods), options_(std::move(options))
+    : PosTapArea(options.onTap, parent), goods_(goods), options_(std::move(options))
 {
     setObjectName(u"GoodsStockCell"_s);
     setupContent();
@@ -703,13 +682,4 @@ void GoodsStockCell::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (!flowing_)
         placeFixed();
-}
-
-void GoodsStockCell::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (options_.onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        options_.onTap();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
 }

@@ -4,6 +4,7 @@
 // with its quantity stepper, and the stock lists' cell. Each has a fixed layout (one-line texts,
 // fixed height) and a flowing one (texts wrap, the cell grows) for scaled-up text and English.
 
+#include "core/ui/tap_area.h"
 #include "core/ui/theme/classic_buttons.h"
 #include "shared/models/goods_models.h"
 
@@ -59,7 +60,7 @@ public:
 };
 
 // The cell of the goods lists, pickers and forms.
-class GoodsCell : public QWidget
+class GoodsCell : public PosTapArea
 {
     Q_OBJECT
 public:
@@ -86,8 +87,6 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setupContent();
@@ -159,7 +158,7 @@ private:
 };
 
 // The row of the stock lists.
-class GoodsStockCell : public QWidget
+class GoodsStockCell : public PosTapArea
 {
     Q_OBJECT
 public:
@@ -179,7 +178,6 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void setupContent();

@@ -5,16 +5,13 @@
 #include "core/platform/photo_browser.h"
 #include "core/platform/server_image.h"
 #include "core/platform/server_image_view.h"
-#include "core/ui/activation_keys.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "shared/sale/pos_retail_calc.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <QMouseEvent>
 
 namespace {
 
@@ -55,7 +52,9 @@ private:
 } // namespace
 
 GoodsThumb::GoodsThumb(const GoodsModel& goods, double size, double radius, bool browsable, QWidget* parent)
-    : QWidget(parent), goods_(goods), browsable_(browsable)
+    : PosTapArea(browsable ? std::function<void()>([this] { browse(); }) : std::function<void()>(), {.keys = true},
+                 parent),
+      goods_(goods), browsable_(browsable)
 {
     setObjectName(QStringLiteral("GoodsThumb"));
     const int side = int(std::lround(size));
@@ -120,23 +119,4 @@ QStringList GoodsThumb::photoUrls(const GoodsModel& goods)
 void GoodsThumb::browse()
 {
     PhotoBrowser::show(this, photoUrls(goods_));
-}
-
-void GoodsThumb::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (browsable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        event->accept();
-        browse();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void GoodsThumb::keyPressEvent(QKeyEvent* event)
-{
-    if (browsable_ && isActivationKey(event)) {
-        browse();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

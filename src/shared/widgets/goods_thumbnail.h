@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/tap_area.h"
 #include "shared/models/goods_models.h"
 
 #include <QStringList>
@@ -9,7 +10,7 @@ class ServerImageView;
 
 // The goods photo from the server's "goodsimage" folder, cropped to a rounded square; a
 // browsable one opens the photo browser on a tap.
-class GoodsThumb : public QWidget
+class GoodsThumb : public PosTapArea
 {
     Q_OBJECT
 public:
@@ -24,8 +25,6 @@ public:
     void browse();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

@@ -18,7 +18,6 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -283,7 +282,8 @@ double PosRetailCell::widestTitleWordWidth(const QString& title, const QFont& fo
     return widest;
 }
 
-PosRetailCell::PosRetailCell(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
+PosRetailCell::PosRetailCell(Options options, QWidget* parent)
+    : PosTapArea(options.onTap, {.keys = true, .immediate = true}, parent), options_(std::move(options))
 {
     setupContent();
 }
@@ -447,22 +447,6 @@ void PosRetailCell::paintEvent(QPaintEvent*)
 {
     if (options_.showDivider)
         paintInsetDivider(this);
-}
-
-void PosRetailCell::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (options_.onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        options_.onTap();
-    QWidget::mouseReleaseEvent(event);
-}
-
-void PosRetailCell::keyPressEvent(QKeyEvent* event)
-{
-    if (options_.onTap && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        options_.onTap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void PosRetailCell::changeEvent(QEvent* event)

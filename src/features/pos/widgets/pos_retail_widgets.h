@@ -6,6 +6,7 @@
 // pos_retail_swipe_delete.h. None of them talks to the server: every action is a callback.
 
 #include "core/model/json.h"
+#include "core/ui/tap_area.h"
 
 #include <QByteArray>
 #include <QString>
@@ -87,7 +88,7 @@ protected:
 };
 
 // An option row: icon, title, right-aligned value and chevron, one line when the width allows.
-class PosRetailCell : public QWidget
+class PosRetailCell : public PosTapArea
 {
     Q_OBJECT
 public:
@@ -120,8 +121,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

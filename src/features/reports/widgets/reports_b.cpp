@@ -24,7 +24,6 @@
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -440,7 +439,7 @@ ReportsBBillCard::ReportsBBillCard(const SYJZTJReportModel& bill, QWidget* paren
 // ---- filter rows -----------------------------------------------------------------------------
 
 ReportsBFilterRow::ReportsBFilterRow(QWidget* content, std::function<void()> onTap, bool chevron, QWidget* parent)
-    : QFrame(parent), onTap_(std::move(onTap))
+    : PosTapArea(std::move(onTap), parent)
 {
     setObjectName(u"reportsBFilterRow"_s);
     fill(this, surfaceLow(AppTheme::of(this)));
@@ -450,20 +449,11 @@ ReportsBFilterRow::ReportsBFilterRow(QWidget* content, std::function<void()> onT
     row->addWidget(content, 1);
     if (chevron)
         row->addWidget(new FormArrow);
-    if (onTap_)
-        setCursor(Qt::PointingHandCursor);
-}
-
-void ReportsBFilterRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        onTap_();
-    QFrame::mouseReleaseEvent(event);
 }
 
 void ReportsBFilterRow::paintEvent(QPaintEvent* event)
 {
-    QFrame::paintEvent(event);
+    PosTapArea::paintEvent(event);
     QPainter p(this);
     QPen pen(hairline(AppTheme::of(this)));
     pen.setWidthF(0.5);

@@ -4,6 +4,7 @@
 // tiles, share strips, the checkout bill card and the rows of report filters.
 
 #include "core/model/json_model.h"
+#include "core/ui/tap_area.h"
 #include "features/reports/widgets/report_tone.h"
 #include "features/reports/widgets/reports_a_text.h"
 
@@ -174,18 +175,14 @@ public:
 };
 
 // A full-width filter row with an optional chevron; a tap anywhere on it calls onTap.
-class ReportsBFilterRow : public QFrame
+class ReportsBFilterRow : public PosTapArea
 {
     Q_OBJECT
 public:
     ReportsBFilterRow(QWidget* content, std::function<void()> onTap, bool chevron, QWidget* parent = nullptr);
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::function<void()> onTap_;
 };
 
 // A filter row of a bold label in 80 and its value at the end.
