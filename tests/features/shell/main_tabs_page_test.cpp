@@ -426,7 +426,6 @@ TEST_F(ShellTest, AccountFooterCutsALongCompanyToTwoLines)
     JsonMap values = login.values();
     values.insert(u"CompanyName"_s, company);
     Session::instance().beginLogin(LoginModel(values), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
-    openWindow(QSize(800, 600));
     RailAccountFooter footer(1.0);
     footer.show();
     auto* label = footer.findChild<QLabel*>(u"rail-account-company"_s);
