@@ -3,6 +3,7 @@
 // One bill of a report: loaded by its id, checked against the kind the caller expects, shown in
 // titled sections with its lines, totals and photos, and reprinted or voided from its bottom bar.
 
+#include "core/session/permission_codes.h"
 #include "core/ui/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/bill_models.h"
@@ -20,8 +21,8 @@ class BillInfoPage : public AppPage, public PageLifecycle
     Q_OBJECT
 public:
     static inline const QString kLoadCode = QStringLiteral("210020700");
-    static inline const QString kPrintPermission = QStringLiteral("210040608");
-    static inline const QString kVoidPermission = QStringLiteral("210040602");
+    static inline const QString& kPrintPermission = PermissionCodes::kReprint;
+    static inline const QString& kVoidPermission = PermissionCodes::kVoidBill;
 
     BillInfoPage(int entryType, QString billId, QWidget* parent = nullptr);
     QString routeName() const override { return QStringLiteral("BillInfoPage"); }

@@ -135,7 +135,18 @@ EyeButton::EyeButton(bool obscured, std::function<void()> onPressed, double icon
         if (onPressed)
             onPressed();
     });
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &EyeButton::refresh);
+    refresh();
+}
+
+bool EyeButton::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QToolButton::event(event);
+}
+
+void EyeButton::applyTheme()
+{
     refresh();
 }
 
@@ -228,12 +239,21 @@ AuthTextField::AuthTextField(AuthFieldOptions options, QWidget* parent) : QWidge
     });
     connect(edit_, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(clear_, &QToolButton::clicked, this, &AuthTextField::clear);
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] {
-        const AppTheme& th = AppTheme::of(this);
-        caption_->setText(captionHtml(options_.label, options_.required, th.scheme.error));
-        clear_->setIcon(UiGlyphs::icon(Glyph::cross, th.scheme.onSurfaceVariant, 20));
-        refresh();
-    });
+    refresh();
+}
+
+bool AuthTextField::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
+}
+
+void AuthTextField::applyTheme()
+{
+    const AppTheme& th = AppTheme::of(this);
+    caption_->setText(captionHtml(options_.label, options_.required, th.scheme.error));
+    clear_->setIcon(UiGlyphs::icon(Glyph::cross, th.scheme.onSurfaceVariant, 20));
     refresh();
 }
 
@@ -302,12 +322,21 @@ UiStyleAuthTextField::UiStyleAuthTextField(AuthFieldOptions options, QWidget* pa
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     rebuild();
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] {
-        if (isClassicUi(AppTheme::of(this)) != classic_)
-            rebuild();
-        else if (classic_)
-            refreshClassic();
-    });
+}
+
+bool UiStyleAuthTextField::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
+}
+
+void UiStyleAuthTextField::applyTheme()
+{
+    if (isClassicUi(AppTheme::of(this)) != classic_)
+        rebuild();
+    else if (classic_)
+        refreshClassic();
 }
 
 bool UiStyleAuthTextField::classicStacked(int width, double textScale)
@@ -538,8 +567,19 @@ ClassicAuthButton::ClassicAuthButton(const QString& label, std::function<void()>
         if (onPressed_)
             onPressed_();
     });
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
     setOnPressed(std::move(onPressed));
+}
+
+bool ClassicAuthButton::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QPushButton::event(event);
+}
+
+void ClassicAuthButton::applyTheme()
+{
+    update();
 }
 
 void ClassicAuthButton::setHighlighted(bool highlighted)

@@ -65,11 +65,13 @@ public:
     static QString labelFor(bool obscured);
 
 protected:
+    bool event(QEvent* event) override;
     void nextCheckState() override {}
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void applyTheme();
     void refresh();
     bool obscured_;
     double iconSize_;
@@ -96,9 +98,11 @@ public:
     QLabel* errorLabel() const { return error_; }
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void applyTheme();
     void refresh();
     AuthFieldOptions options_;
     QLabel* caption_;
@@ -132,11 +136,13 @@ public:
     QWidget* modernField() const { return modern_; }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void applyTheme();
     void rebuild();
     void buildClassic();
     void placeClassic();
@@ -180,9 +186,11 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void applyTheme();
     std::function<void()> onPressed_;
     bool highlighted_;
 };

@@ -7,6 +7,18 @@ using namespace Qt::StringLiterals;
 
 namespace AuthRequests {
 
+JsonMap smsCodeParams(const QString& mobile)
+{
+    JsonMap params;
+    params.insert(QStringLiteral("MobileNo"), mobile);
+    return params;
+}
+
+QCoro::Task<void> requestSmsCode(QString mobile)
+{
+    co_await Api::call(kSmsCodeCode, smsCodeParams(mobile));
+}
+
 // ---- Sign-in ---------------------------------------------------------------------------------
 
 JsonMap demoAccountParams(const QString& tradeMode)

@@ -14,6 +14,14 @@
 
 namespace AuthRequests {
 
+// ---- Verification codes ---------------------------------------------------------------------------
+
+inline const QString kSmsCodeCode = QStringLiteral("2100124");
+
+JsonMap smsCodeParams(const QString& mobile);
+// Asks the server to text a code to the number.
+QCoro::Task<void> requestSmsCode(QString mobile);
+
 // ---- Sign-in ---------------------------------------------------------------------------------
 
 // The sign-in request itself is the client's own (Api::login keeps the credentials for its silent

@@ -85,9 +85,15 @@ TryUseView::TryUseView(OnTry onTry, QWidget* parent) : QFrame(parent), onTry_(st
 {
     setObjectName(u"TryUseView"_s);
     setupContent();
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
     retranslate();
+}
+
+bool TryUseView::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QFrame::event(event);
 }
 
 void TryUseView::setupContent()

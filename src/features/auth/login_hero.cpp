@@ -240,7 +240,13 @@ LoginHero::LoginHero(double height, double width, bool compact, bool adaptHeight
     setObjectName(u"LoginHero"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     build();
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { applyTheme(); });
+}
+
+bool LoginHero::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
 }
 
 void LoginHero::setGeometryInputs(double height, double width, bool compact, bool adaptHeight)
@@ -519,7 +525,18 @@ ClassicLoginBrand::ClassicLoginBrand(QString imageName, QWidget* parent)
 {
     setFixedSize(80, 80);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
+}
+
+bool ClassicLoginBrand::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
+}
+
+void ClassicLoginBrand::applyTheme()
+{
+    update();
 }
 
 QImage ClassicLoginBrand::darkRecolor(const QImage& image)

@@ -899,8 +899,14 @@ LoginPage::LoginPage(QWidget* parent) : AppPage(parent)
     root->setContentsMargins(0, 0, 0, 0);
     scope_ = new LoginIntroScope(this);
     root->addWidget(scope_);
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { applyTheme(); });
     // The layout depends on the size, which the page only gets once it is placed: built then, once.
+}
+
+bool LoginPage::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return AppPage::event(event);
 }
 
 LoginPage::~LoginPage() = default;

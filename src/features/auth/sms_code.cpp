@@ -1,7 +1,7 @@
 #include "features/auth/sms_code.h"
 
 #include "core/l10n/l10n.h"
-#include "core/net/api.h"
+#include "core/net/api_exception.h"
 #include "core/ui/hud.h"
 
 QString SmsCode::invalidMobileText()
@@ -12,10 +12,8 @@ QString SmsCode::invalidMobileText()
 
 QCoro::Task<bool> SmsCode::request(QString mobile)
 {
-    JsonMap params;
-    params.insert(QStringLiteral("MobileNo"), mobile);
     try {
-        co_await Api::call(kInterfaceCode, params);
+        co_await AuthRequests::requestSmsCode(mobile);
     } catch (const ApiException& e) {
         Hud::message(e.message());
         co_return false;

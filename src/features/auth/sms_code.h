@@ -1,12 +1,14 @@
 #pragma once
 
+#include "features/auth/auth_requests.h"
+
 #include <QString>
 #include <qcoro/qcorotask.h>
 
 // The verification code texted to a mobile number, shared by the account pages.
 namespace SmsCode {
 
-inline const QString kInterfaceCode = QStringLiteral("2100124");
+inline const QString& kInterfaceCode = AuthRequests::kSmsCodeCode;
 
 QString invalidMobileText();
 

@@ -175,7 +175,7 @@ QCoro::Task<void> AddGoodsPage::save()
         co_return;
     }
     QPointer<AddGoodsPage> self = this;
-    const JsonMap params = form_.saveParams(Json(qint64(goodsMode_)), QString(), int(images_->subs().size()),
+    const JsonMap params = R::goodsSaveParams(form_, Json(qint64(goodsMode_)), QString(), int(images_->subs().size()),
                                             Session::instance().loginModelOrEmpty().ShopID());
     saving_ = true;
     bar_->setButtonEnabled(0, false);

@@ -1,5 +1,6 @@
 #include "features/goods/edit_goods_page.h"
 
+#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/session/purview.h"
@@ -62,7 +63,7 @@ void EditGoodsPage::setupContent()
     o.goods = goods;
     o.serviceNoun = !goods;
     // Only administrators pass this check today: it is outside every trade type's list.
-    o.costEditable = Purview::instance().check(u"310040601"_s);
+    o.costEditable = Purview::instance().check(PermissionCodes::kGoodsCost);
     o.costText = goods_.str(u"PURPRICETEXT"_s);
     sections_ = new GoodsFormSections(o);
     sections_->onEdited = [this](const QString& key) {
@@ -116,7 +117,7 @@ QCoro::Task<void> EditGoodsPage::save()
         co_return;
     }
     QPointer<EditGoodsPage> self = this;
-    const JsonMap params = form_.saveParams(goods_.raw(u"GOODSMODE"_s), *id, int(images_->subs().size()));
+    const JsonMap params = R::goodsSaveParams(form_, goods_.raw(u"GOODSMODE"_s), *id, int(images_->subs().size()));
     saving_ = true;
     bar_->setButtonEnabled(1, false);
     try {

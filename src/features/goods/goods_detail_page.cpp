@@ -1,5 +1,6 @@
 #include "features/goods/goods_detail_page.h"
 
+#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
@@ -337,7 +338,7 @@ void GoodsDetailPage::edit()
 
 QCoro::Task<void> GoodsDetailPage::stockAction(int index)
 {
-    if (!Purview::instance().check(u"210040606"_s)) {
+    if (!Purview::instance().check(PermissionCodes::kGoodsStockActions)) {
         Hud::loading(L10n::text(u"您无权进行此操作."_s, u"您無權進行此操作。"_s, u"You are not authorized to perform this action."_s));
         co_return;
     }

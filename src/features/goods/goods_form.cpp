@@ -1,5 +1,7 @@
 #include "features/goods/goods_form.h"
 
+#include "features/goods/goods_requests.h"
+
 #include "core/ui/form/number_input.h"
 
 #include "core/app/app_navigator.h"
@@ -93,47 +95,7 @@ std::optional<QString> GoodsFormController::validate(const QString& noun) const
 JsonMap GoodsFormController::saveParams(const Json& goodsMode, const QString& id, int imageCount,
                                         const std::optional<QString>& shopId) const
 {
-    const auto flag = [](bool on) { return on ? u"true"_s : u"false"_s; };
-    const auto real = [](const QString& t) { return Json(J::dbl(Json(t))); };
-    const auto whole = [](const QString& t) { return Json(J::integer(Json(t))); };
-    JsonMap p;
-    p.insert(u"Id"_s, id);
-    p.insert(u"Code"_s, code);
-    p.insert(u"Name"_s, name);
-    p.insert(u"Unitid"_s, unitId);
-    p.insert(u"Typeid"_s, typeId);
-    p.insert(u"Barcode"_s, code);
-    p.insert(u"Status"_s, flag(status));
-    p.insert(u"Price"_s, real(price));
-    p.insert(u"Vipprice"_s, real(price));
-    p.insert(u"Purprice"_s, real(purPrice));
-    p.insert(u"Integral"_s, qint64(0));
-    p.insert(u"Iscalcortime"_s, true);
-    p.insert(u"Remark"_s, remark);
-    p.insert(u"Isgift"_s, flag(isGift));
-    p.insert(u"Giftintegral"_s, whole(giftIntegral));
-    p.insert(u"Pricetype"_s, qint64(0));
-    p.insert(u"Minstocknumber"_s, whole(minStock));
-    p.insert(u"Maxstocknumber"_s, whole(maxStock));
-    p.insert(u"Isstocktips"_s, flag(isStockTips));
-    if (shopId) {
-        p.insert(u"stocknumber"_s, whole(stockNumber));
-        p.insert(u"shopID"_s, *shopId);
-    }
-    p.insert(u"Invalidday"_s, qint64(0));
-    p.insert(u"GoodsMode"_s, goodsMode);
-    for (const QString& k : {u"Field1"_s, u"Field2"_s, u"Field3"_s, u"Field4"_s, u"Field5"_s})
-        p.insert(k, QString());
-    p.insert(u"Specs"_s, specs);
-    p.insert(u"OrderNo"_s, whole(orderNo));
-    p.insert(u"IsReturnVisit"_s, flag(isReturnVisit));
-    p.insert(u"ReturnVisitDay"_s, whole(returnVisitDay));
-    p.insert(u"ImageCount"_s, qint64(imageCount));
-    p.insert(u"IsMall"_s, flag(isMall));
-    p.insert(u"ServiceMinute"_s, whole(serviceMinute));
-    p.insert(u"IsNoDiscount"_s, flag(isNoDiscount));
-    p.insert(u"SaleQty"_s, whole(saleQty));
-    return p;
+    return GoodsCatalogRequests::goodsSaveParams(*this, goodsMode, id, imageCount, shopId);
 }
 
 QString* GoodsFormController::text(const QString& key)

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api.h"
+#include "features/goods/goods_form.h"
 
 using namespace Qt::StringLiterals;
 
@@ -251,6 +252,59 @@ JsonMap tagGoodsParams(const TagGoodsQuery& query)
     if (query.typeId)
         params.insert(u"TypeID"_s, *query.typeId);
     return params;
+}
+
+QCoro::Task<PageResult<GoodsModel>> tagGoodsList(TagGoodsQuery query)
+{
+    const JsonMap params = tagGoodsParams(query);
+    const JsonMap answer = co_await Api::callMap(kChooseGoodsListCode, params);
+    co_return PageResult<GoodsModel>::fromData(Json(answer));
+}
+
+JsonMap goodsSaveParams(const GoodsFormController& form, const Json& goodsMode, const QString& id, int imageCount,
+                        const std::optional<QString>& shopId)
+{
+    const auto flag = [](bool on) { return on ? u"true"_s : u"false"_s; };
+    const auto real = [](const QString& t) { return Json(J::dbl(Json(t))); };
+    const auto whole = [](const QString& t) { return Json(J::integer(Json(t))); };
+    JsonMap p;
+    p.insert(u"Id"_s, id);
+    p.insert(u"Code"_s, form.code);
+    p.insert(u"Name"_s, form.name);
+    p.insert(u"Unitid"_s, form.unitId);
+    p.insert(u"Typeid"_s, form.typeId);
+    p.insert(u"Barcode"_s, form.code);
+    p.insert(u"Status"_s, flag(form.status));
+    p.insert(u"Price"_s, real(form.price));
+    p.insert(u"Vipprice"_s, real(form.price));
+    p.insert(u"Purprice"_s, real(form.purPrice));
+    p.insert(u"Integral"_s, qint64(0));
+    p.insert(u"Iscalcortime"_s, true);
+    p.insert(u"Remark"_s, form.remark);
+    p.insert(u"Isgift"_s, flag(form.isGift));
+    p.insert(u"Giftintegral"_s, whole(form.giftIntegral));
+    p.insert(u"Pricetype"_s, qint64(0));
+    p.insert(u"Minstocknumber"_s, whole(form.minStock));
+    p.insert(u"Maxstocknumber"_s, whole(form.maxStock));
+    p.insert(u"Isstocktips"_s, flag(form.isStockTips));
+    if (shopId) {
+        p.insert(u"stocknumber"_s, whole(form.stockNumber));
+        p.insert(u"shopID"_s, *shopId);
+    }
+    p.insert(u"Invalidday"_s, qint64(0));
+    p.insert(u"GoodsMode"_s, goodsMode);
+    for (const QString& k : {u"Field1"_s, u"Field2"_s, u"Field3"_s, u"Field4"_s, u"Field5"_s})
+        p.insert(k, QString());
+    p.insert(u"Specs"_s, form.specs);
+    p.insert(u"OrderNo"_s, whole(form.orderNo));
+    p.insert(u"IsReturnVisit"_s, flag(form.isReturnVisit));
+    p.insert(u"ReturnVisitDay"_s, whole(form.returnVisitDay));
+    p.insert(u"ImageCount"_s, qint64(imageCount));
+    p.insert(u"IsMall"_s, flag(form.isMall));
+    p.insert(u"ServiceMinute"_s, whole(form.serviceMinute));
+    p.insert(u"IsNoDiscount"_s, flag(form.isNoDiscount));
+    p.insert(u"SaleQty"_s, whole(form.saleQty));
+    return p;
 }
 
 } // namespace GoodsCatalogRequests

@@ -6,10 +6,13 @@
 #include "core/model/json.h"
 #include "core/ui/list/page_data.h"
 #include "shared/models/goods_models.h"
+#include "shared/widgets/goods_requests.h"
 
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
+
+class GoodsFormController;
 
 namespace GoodsCatalogRequests {
 
@@ -29,7 +32,8 @@ QCoro::Task<PageResult<GoodsModel>> chooseGoodsList(ChooseGoodsQuery query);
 
 // ---- categories and units ----
 
-inline const QString kTypeListCode = QStringLiteral("21002030104");
+// The same list the shared type sidebar asks for.
+inline const QString& kTypeListCode = GoodsRequests::kGoodsTypesCode;
 inline const QString kTypePickerCode = QStringLiteral("21002030105_01");
 inline const QString kSubTypesCode = QStringLiteral("21002030104_01");
 inline const QString kTypeSaveCode = QStringLiteral("21002030107");
@@ -100,6 +104,9 @@ inline const QString kGoodsSaveCode = QStringLiteral("21002030103_v5");
 inline const QString kGoodsCodeCode = QStringLiteral("2100127_11");
 inline const QString kGoodsDeleteCode = QStringLiteral("21002030100");
 
+// The form's values as the save sends them; stock number and shop only for a new item in a shop.
+JsonMap goodsSaveParams(const GoodsFormController& form, const Json& goodsMode, const QString& id, int imageCount,
+                        const std::optional<QString>& shopId = std::nullopt);
 // The ID the save answer gives the item (its "Outid"); empty when the server gave none.
 QCoro::Task<QString> saveGoods(JsonMap params);
 // A code the server generates for a new item.
@@ -134,5 +141,6 @@ struct TagGoodsQuery
 
 // The picker's list, enabled items only.
 JsonMap tagGoodsParams(const TagGoodsQuery& query);
+QCoro::Task<PageResult<GoodsModel>> tagGoodsList(TagGoodsQuery query);
 
 } // namespace GoodsCatalogRequests

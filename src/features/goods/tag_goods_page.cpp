@@ -3,7 +3,6 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/net/api.h"
 #include "core/print/goods_label.h"
 #include "core/print/tag_print_manager.h"
 #include "core/session/session.h"
@@ -391,13 +390,13 @@ QCoro::Task<PageResult<GoodsModel>> TagGoodsPage::fetch(int page)
         selectAll_ = false;
         all_->setChecked(false);
     }
-    const JsonMap params = R::tagGoodsParams({.page = page,
-                                              .filter = list_.filter(),
-                                              .mode = mode_,
-                                              .shopId = Session::instance().loginModelOrEmpty().str(u"ShopID"_s),
-                                              .typeId = list_.typeId()});
-    const JsonMap answer = co_await Api::callMap(R::kChooseGoodsListCode, params);
-    PageResult<GoodsModel> result = PageResult<GoodsModel>::fromData(Json(answer));
+    const R::TagGoodsQuery query{.page = page,
+                                 .filter = list_.filter(),
+                                 .mode = mode_,
+                                 .shopId = Session::instance().loginModelOrEmpty().str(u"ShopID"_s),
+                                 .typeId = list_.typeId()};
+    QCoro::Task<PageResult<GoodsModel>> asking = R::tagGoodsList(query);
+    PageResult<GoodsModel> result = co_await std::move(asking);
     if (!self)
         co_return result;
     for (GoodsModel& g : result.items)

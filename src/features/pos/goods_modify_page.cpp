@@ -3,6 +3,7 @@
 
 #include "features/pos/goods_modify_page.h"
 
+#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
@@ -49,7 +50,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPricePermission = u"210040603"_s;
 
 qint64 qtyOf(const QString& text)
 {
@@ -417,7 +417,7 @@ QSize GoodsModifyPage::sizeHint() const
 bool GoodsModifyPage::canEditPrice()
 {
     if (!canEditPrice_)
-        canEditPrice_ = Purview::instance().check(kPricePermission);
+        canEditPrice_ = Purview::instance().check(PermissionCodes::kDiscountTypeAndPrice);
     return *canEditPrice_;
 }
 

@@ -175,10 +175,21 @@ MainTabsPage::MainTabsPage(QWidget* parent) : AppPage(parent)
     row_->addWidget(stack_, 1);
     buildStack();
 
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { applyNavigation(); });
     applyNavigation(true);
     reportPresence();
     [[maybe_unused]] auto waiting = waitForPermissionsThenDashboard();
+}
+
+bool MainTabsPage::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return AppPage::event(event);
+}
+
+void MainTabsPage::applyTheme()
+{
+    applyNavigation();
 }
 
 MainTabsPage::~MainTabsPage() = default;

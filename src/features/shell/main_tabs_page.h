@@ -46,11 +46,13 @@ public:
     QWidget* bottomBar() const { return bottomBar_; }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    void applyTheme();
     void buildStack();
     void ensureRootPage(MainTab tab);
     void showDashboard();

@@ -2,6 +2,7 @@
 
 #include "core/l10n/s.h"
 #include "core/session/session.h"
+#include "core/ui/elided_label.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
@@ -28,18 +29,10 @@ QColor muted(const ColorScheme& c)
     return ColorOps::orElse(c.onSurfaceVariant, c.onSurface);
 }
 
-// Text cut to at most `lines` lines of `width`, with an ellipsis when cut.
-QString fitLines(const QString& text, const QFontMetrics& fm, int width, int lines)
+// The height of a row title: at most two lines, cut as the label kit cuts them.
+int titleHeight(const QString& text, const QFont& font, int width)
 {
-    const auto height = [&](const QString& t) {
-        return fm.boundingRect(QRect(0, 0, qMax(1, width), 100000), Qt::TextWordWrap, t).height();
-    };
-    if (height(text) <= lines * fm.lineSpacing())
-        return text;
-    QString cut = text;
-    while (!cut.isEmpty() && height(cut + QStringLiteral("…")) > lines * fm.lineSpacing())
-        cut.chop(1);
-    return cut.trimmed() + QStringLiteral("…");
+    return int(ElidedLabel::elidedLines(text, font, width, 2).size()) * QFontMetrics(font).lineSpacing();
 }
 
 void drawHover(QPainter& p, QWidget* w, const ColorScheme& c, const QRect& r, double radius)
@@ -128,19 +121,14 @@ public:
     bool isHighlighted() const { return highlighted_; }
     QSize sizeHint() const override
     {
-        const QFontMetrics fm(titleFont());
         const int textW = qMax(40, width() > 0 ? width() - 12 - 40 - 12 - 12 - 24 : 140);
-        const QString shown = fitLines(text(), fm, textW, 2);
-        const int h = fm.boundingRect(QRect(0, 0, textW, 1000), Qt::TextWordWrap, shown).height();
-        return {ShellRail::kExtendedWidth, qMax(48, h + 16)};
+        return {ShellRail::kExtendedWidth, qMax(48, titleHeight(text(), titleFont(), textW) + 16)};
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override
     {
-        const QFontMetrics fm(titleFont());
         const int textW = qMax(40, w - 12 - 40 - 12 - 12 - 24);
-        const QString shown = fitLines(text(), fm, textW, 2);
-        return qMax(48, fm.boundingRect(QRect(0, 0, textW, 1000), Qt::TextWordWrap, shown).height() + 16);
+        return qMax(48, titleHeight(text(), titleFont(), textW) + 16);
     }
 
 protected:
@@ -151,15 +139,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         drawHover(p, this, c, rect().adjusted(4, 2, -4, -2), 12);
-        const QFont f = titleFont();
-        const QFontMetrics fm(f);
         const int left = 12 + 40 + 12;
         const int right = expandable_ ? 12 + 24 : 12;
         const QRect textRect(left, 0, width() - left - right, height());
-        p.setFont(f);
+        p.setFont(titleFont());
         p.setPen(highlighted_ ? c.onSurface : muted(c));
-        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
-                   fitLines(text(), fm, textRect.width(), 2));
+        ElidedLabel::paintLines(&p, textRect, Qt::AlignVCenter | Qt::AlignLeft, text(), 2);
         if (expandable_) {
             QPixmap arrow = ShellIcons::pixmap(ShellIcon::expandMore, false, muted(c), 20, devicePixelRatioF());
             p.save();
@@ -209,12 +194,10 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override
     {
-        const QFontMetrics fm(titleFont());
         const int lead = leading();
         const int trail = entry_.image || entry_.icon ? 16 + 20 : 12;
         const int textW = qMax(40, w - lead - trail);
-        const QString shown = fitLines(text(), fm, textW, 2);
-        const int textH = fm.boundingRect(QRect(0, 0, textW, 1000), Qt::TextWordWrap, shown).height();
+        const int textH = titleHeight(text(), titleFont(), textW);
         const int minH = entry_.image || entry_.icon ? 52 : 44;
         return qMax(minH, textH + 16);
     }
@@ -250,13 +233,10 @@ protected:
                                             20, devicePixelRatioF()));
         }
         const int trail = decorated ? 16 + 20 : 12;
-        const QFont f = titleFont();
-        const QFontMetrics fm(f);
         const QRect textRect(lead, 0, width() - lead - trail, height());
-        p.setFont(f);
+        p.setFont(titleFont());
         p.setPen(c.onSurface);
-        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
-                   fitLines(text(), fm, textRect.width(), 2));
+        ElidedLabel::paintLines(&p, textRect, Qt::AlignVCenter | Qt::AlignLeft, text(), 2);
         if (decorated)
             p.drawPixmap(width() - 16 - 18, (height() - 18) / 2,
                          ShellIcons::pixmap(ShellIcon::chevronRight, false, muted(c), 18, devicePixelRatioF()));
@@ -582,9 +562,20 @@ AccordionSidebar::AccordionSidebar(QList<MainTabItem> items, int selectedIndex, 
     });
     column->addWidget(accordion_, 1);
     column->addWidget(new RailAccountFooter(1.0, this));
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &AccordionSidebar::retranslate);
     connect(&Session::instance(), &Session::changed, this,
             [this] { accordion_->setGroups(buildNavGroups(items_, S::of(this))); });
+    retranslate();
+}
+
+bool AccordionSidebar::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
+}
+
+void AccordionSidebar::applyTheme()
+{
     retranslate();
 }
 
@@ -602,8 +593,8 @@ void AccordionSidebar::retranslate()
     brand_->setFont(UiText::font(t, t.textTheme.titleMedium));
     const QString title = s.pick(QStringLiteral("Tessaro"), QStringLiteral("Tessaro"), QStringLiteral("Talvu Mercavo"));
     const QMargins pad = brand_->contentsMargins();
-    brand_->setText(
-        fitLines(title, QFontMetrics(brand_->font()), ShellRail::kExtendedWidth - pad.left() - pad.right(), 2));
+    const int room = ShellRail::kExtendedWidth - pad.left() - pad.right();
+    brand_->setText(ElidedLabel::elidedLines(title, brand_->font(), room, 2).join(u'\n'));
     update();
 }
 

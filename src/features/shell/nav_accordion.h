@@ -77,10 +77,12 @@ signals:
     void selected(int index);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    void applyTheme();
     void retranslate();
 
     QList<MainTabItem> items_;

@@ -2,6 +2,7 @@
 
 #include "core/l10n/s.h"
 #include "core/session/session.h"
+#include "core/ui/elided_label.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
@@ -94,8 +95,14 @@ RailAccountFooter::RailAccountFooter(std::optional<double> extension, QWidget* p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     connect(&Session::instance(), &Session::changed, this, &RailAccountFooter::rebuild);
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &RailAccountFooter::applyTheme);
     rebuild();
+}
+
+bool RailAccountFooter::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
 }
 
 void RailAccountFooter::changeEvent(QEvent* event)
@@ -193,17 +200,6 @@ void RailAccountFooter::applyTheme()
     for (int i = 0; i < texts_.size(); ++i) {
         QLabel* l = texts_[i].first;
         l->setFont(UiText::font(t, i == 0 ? t.textTheme.titleSmall : t.textTheme.bodySmall));
-        const QFontMetrics fm(l->font());
-        const auto height = [&](const QString& text) {
-            return fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text).height();
-        };
-        QString shown = texts_[i].second;
-        if (height(shown) > 2 * fm.lineSpacing()) {
-            QString cut = shown;
-            while (!cut.isEmpty() && height(cut + QStringLiteral("…")) > 2 * fm.lineSpacing())
-                cut.chop(1);
-            shown = cut + QStringLiteral("…");
-        }
-        l->setText(shown);
+        l->setText(ElidedLabel::elidedLines(texts_[i].second, l->font(), width, 2).join(u'\n'));
     }
 }

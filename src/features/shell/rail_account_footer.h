@@ -37,6 +37,7 @@ public:
     QAbstractButton* logoutButton() const { return logout_; }
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -42,9 +42,15 @@ void UnavailablePage::setupContent(bool withBack)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &UnavailablePage::applyTheme);
     retranslate();
     applyTheme();
+}
+
+bool UnavailablePage::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return AppPage::event(event);
 }
 
 QString UnavailablePage::noticeText(const S& s)

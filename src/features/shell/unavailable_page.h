@@ -27,6 +27,7 @@ public:
     void viewWillAppear() override {}
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -6,7 +6,7 @@
 #include "core/app/page_routes.h"
 
 #include "core/l10n/l10n.h"
-#include "core/net/api.h"
+#include "core/net/api_exception.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
@@ -110,11 +110,7 @@ GoodsStockInfoPage::GoodsStockInfoPage(GoodsModel goods, QString shopList, QWidg
 {
     setObjectName(u"GoodsStockInfoPage"_s);
     list_ = new PagedListController<GoodsModel>([this](int page) -> QCoro::Task<PageResult<GoodsModel>> {
-        const JsonMap params = StockRequests::goodsStockShopsParams(goods_, shopList_, page);
-        return [](JsonMap p) -> QCoro::Task<PageResult<GoodsModel>> {
-            const Json data = co_await Api::call(StockRequests::kGoodsStockShopsCode, p);
-            co_return PageResult<GoodsModel>::fromData(data);
-        }(params);
+        return StockRequests::goodsStockShops(StockRequests::goodsStockShopsParams(goods_, shopList_, page));
     });
     list_->setParent(this);
     setupContent();

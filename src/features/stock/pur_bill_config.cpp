@@ -3,6 +3,7 @@
 #include "core/model/j.h"
 #include "core/utils/fmt.h"
 #include "features/stock/pur_goods_editor.h"
+#include "features/stock/stock_requests.h"
 
 #include <cmath>
 
@@ -13,10 +14,10 @@ const PurBillConfig& PurBillConfig::inStock()
     static const PurBillConfig config{
         .isIn = true,
         .hiddenPayTypeNames = QStringList{u"余额支付"_s, u"欠款"_s, u"扫码支付"_s},
-        .detailCode = u"21002030231"_s,
-        .submitCode = u"21002030232"_s,
-        .holdCode = u"21002030232"_s,
-        .voidCode = u"21002030233"_s,
+        .detailCode = StockRequests::kPurInDetailCode,
+        .submitCode = StockRequests::kPurInSaveCode,
+        .holdCode = StockRequests::kPurInSaveCode,
+        .voidCode = StockRequests::kPurInVoidCode,
         .newBillRule = PurBalanceRule::minusTotalPlusPay,
         .existingBillRule = PurBalanceRule::minusTotalPlusPay,
         .linePage = [](const GoodsModel& line) -> AppPage* { return new PurInGoodsPage(line); },
@@ -31,10 +32,10 @@ const PurBillConfig& PurBillConfig::outStock()
     static const PurBillConfig config{
         .isIn = false,
         .hiddenPayTypeNames = std::nullopt,
-        .detailCode = u"21002030241"_s,
-        .submitCode = u"21002030242"_s,
-        .holdCode = u"21002030242"_s,
-        .voidCode = u"21002030243"_s,
+        .detailCode = StockRequests::kPurOutDetailCode,
+        .submitCode = StockRequests::kPurOutSaveCode,
+        .holdCode = StockRequests::kPurOutSaveCode,
+        .voidCode = StockRequests::kPurOutVoidCode,
         .newBillRule = PurBalanceRule::plusTotalMinusPay,
         .existingBillRule = PurBalanceRule::minusTotalPlusPay,
         .linePage = [](const GoodsModel& line) -> AppPage* { return new PurOutGoodsPage(line); },

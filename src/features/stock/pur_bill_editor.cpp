@@ -6,10 +6,10 @@
 
 #include "features/stock/choose_supplier_page.h"
 
+#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/net/api.h"
 #include "core/net/api_exception.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
@@ -57,7 +57,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kVoidPermission = u"210040602"_s;
 
 QString loginShopId()
 {
@@ -770,11 +769,11 @@ QCoro::Task<void> PurBillEditor::load()
 {
     QPointer<PurBillEditor> self = this;
     try {
-        QCoro::Task<JsonMap> asking = Api::callMap(config_.detailCode, StockRequests::purBillIdParams(bill_->BILLID()));
+        QCoro::Task<JsonMap> asking = StockRequests::loadPurBill(config_.detailCode, bill_->BILLID());
         const JsonMap data = co_await std::move(asking);
         if (!self)
             co_return;
-        const PurStockModel obj(J::map(data.value(u"obj"_s)));
+        const PurStockModel obj(data);
         editing_ = !(obj.ISCHECK() || obj.ISCANCEL());
         for (const JsonMap& row : obj.GOODSLIST())
             lines_.append(purGoodsFromDetail(row));
@@ -906,7 +905,7 @@ QCoro::Task<void> PurBillEditor::submit()
     submitting_ = true;
     refresh();
     try {
-        QCoro::Task<Json> saving = Api::call(config_.submitCode, params);
+        QCoro::Task<void> saving = StockRequests::sendPurBill(config_.submitCode, params);
         co_await std::move(saving);
         if (!self)
             co_return;
@@ -938,7 +937,7 @@ QCoro::Task<void> PurBillEditor::hold()
     holding_ = true;
     refresh();
     try {
-        QCoro::Task<Json> saving = Api::call(isAdd() ? config_.submitCode : config_.holdCode, params);
+        QCoro::Task<void> saving = StockRequests::sendPurBill(isAdd() ? config_.submitCode : config_.holdCode, params);
         co_await std::move(saving);
         if (!self)
             co_return;
@@ -959,7 +958,7 @@ QCoro::Task<void> PurBillEditor::voidBill()
     if (busy() || !bill_ || !bill_->ISCHECK() || bill_->ISCANCEL())
         co_return;
     const S& s = L10n::current();
-    if (!Purview::instance().check(kVoidPermission)) {
+    if (!Purview::instance().check(PermissionCodes::kVoidBill)) {
         Hud::loading(s.pick(u"您无权进行此操作."_s, u"您無權進行此操作."_s,
                             u"You do not have permission to perform this action."_s));
         co_return;
@@ -975,7 +974,7 @@ QCoro::Task<void> PurBillEditor::voidBill()
     voiding_ = true;
     refresh();
     try {
-        QCoro::Task<Json> voiding = Api::call(config_.voidCode, params);
+        QCoro::Task<void> voiding = StockRequests::sendPurBill(config_.voidCode, params);
         co_await std::move(voiding);
         if (!self)
             co_return;
@@ -1092,12 +1091,10 @@ QCoro::Task<void> PurBillEditor::lookupBarCode(QString code, bool fromInput, boo
     QPointer<PurBillEditor> self = this;
     const S& s = L10n::current();
     try {
-        QCoro::Task<JsonMap> asking =
-            Api::callMap(StockRequests::kBarcodeLookupCode, StockRequests::barcodeParams(loginShopId(), code));
-        const JsonMap data = co_await std::move(asking);
+        QCoro::Task<GoodsModel> asking = StockRequests::lookupBarcode(loginShopId(), code);
+        GoodsModel goods = co_await std::move(asking);
         if (!self)
             co_return;
-        GoodsModel goods(J::map(data.value(u"obj"_s)));
         if (!goods.has(u"ID"_s)) {
             Hud::error(s.pick(u"商品档案不存在！"_s, u"商品檔案不存在！"_s, u"Item record not found."_s));
             // After the notice, which may take the focus as it shows.

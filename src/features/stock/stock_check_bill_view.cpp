@@ -5,10 +5,10 @@
 
 #include "features/stock/stock_check_bill_view.h"
 
+#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/net/api.h"
 #include "core/net/api_exception.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
@@ -64,7 +64,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kVoidPermission = u"210040602"_s;
 
 QString loginShopId()
 {
@@ -773,12 +772,11 @@ QCoro::Task<void> StockCheckBillView::loadData()
 {
     QPointer<StockCheckBillView> self = this;
     try {
-        QCoro::Task<JsonMap> asking =
-            Api::callMap(StockRequests::kCheckBillLoadCode, StockRequests::checkBillIdParams(bill_->raw(u"BILLID"_s)));
+        QCoro::Task<JsonMap> asking = StockRequests::loadCheckBill(bill_->raw(u"BILLID"_s));
         const JsonMap data = co_await std::move(asking);
         if (!self)
             co_return;
-        const StockCheckModel obj(J::map(data.value(u"obj"_s)));
+        const StockCheckModel obj(data);
         editing_ = !(obj.ISCHECK() || obj.ISCANCEL());
         for (const JsonMap& row : obj.GOODSLIST())
             lines_.append(StockRequests::checkLineFromBill(row));
@@ -819,12 +817,10 @@ QCoro::Task<void> StockCheckBillView::scanBarCode(QString code, bool fromInput)
         barcode_->focusAndSelectAll();
     };
     try {
-        QCoro::Task<JsonMap> asking =
-            Api::callMap(StockRequests::kBarcodeLookupCode, StockRequests::barcodeParams(loginShopId(), code));
-        const JsonMap data = co_await std::move(asking);
+        QCoro::Task<GoodsModel> asking = StockRequests::lookupBarcode(loginShopId(), code);
+        const GoodsModel goods = co_await std::move(asking);
         if (!self)
             co_return;
-        const GoodsModel goods(J::map(data.value(u"obj"_s)));
         if (!goods.has(u"ID"_s)) {
             if (fromInput)
                 reselect();
@@ -991,7 +987,7 @@ QCoro::Task<void> StockCheckBillView::invalid()
     if (!actions_->idle() || !bill_)
         co_return;
     const S& s = L10n::current();
-    if (!Purview::instance().check(kVoidPermission)) {
+    if (!Purview::instance().check(PermissionCodes::kVoidBill)) {
         Hud::loading(s.pick(u"您无权进行此操作."_s, u"您無權進行此操作."_s, u"You do not have permission to do this."_s));
         co_return;
     }

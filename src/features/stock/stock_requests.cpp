@@ -8,6 +8,7 @@
 #include "core/report/report_query.h"
 #include "features/stock/pur_bill_config.h"
 #include "features/stock/stock_bill_calc.h"
+#include "features/stock/supplier_form.h"
 
 #include <cmath>
 
@@ -122,10 +123,7 @@ JsonMap purBillIdParams(const Json& billId)
 
 JsonMap barcodeParams(const QString& shopId, const QString& code)
 {
-    JsonMap params;
-    params.insert(u"ShopId"_s, shopId);
-    params.insert(u"Code"_s, code);
-    return params;
+    return BarcodeRequests::lookupParams(shopId, code);
 }
 
 JsonMap purStockListParams(const ReportQuery& query)
@@ -218,6 +216,28 @@ JsonMap supplierListParams(int page, const QString& filter)
     params.insert(u"ActionType"_s, qint64(1));
     params.insert(u"FilterStr"_s, filter);
     return params;
+}
+
+JsonMap supplierSaveParams(const StockOtherSupplierForm& form, const Json& id)
+{
+    // Texts go as typed: only the checks trim.
+    JsonMap p;
+    p.insert(u"Id"_s, id);
+    p.insert(u"Code"_s, form.code);
+    p.insert(u"Name"_s, form.name);
+    p.insert(u"Linker"_s, form.linker);
+    p.insert(u"Linkerphoneno"_s, form.linkerPhone);
+    p.insert(u"Remark"_s, form.remark);
+    p.insert(u"Address"_s, form.address);
+    p.insert(u"Tel"_s, form.tel);
+    p.insert(u"Fax"_s, form.fax);
+    p.insert(u"Phoneno"_s, form.phoneNo);
+    p.insert(u"Email"_s, form.email);
+    p.insert(u"Qq"_s, form.qq);
+    p.insert(u"Weixin"_s, form.weixin);
+    p.insert(u"IsStop"_s, form.isStop ? u"true"_s : u"false"_s);
+    p.insert(u"FirstMoney"_s, J::dbl(Json(form.firstMoney)));
+    return p;
 }
 
 JsonMap supplierDeleteParams(const Json& id)
@@ -424,6 +444,63 @@ JsonMap transferSaveParams(const TransferSaveInput& in)
     params.insert(u"List"_s, J::fromMaps(StockBillGoods::transferList(in.lines)).encodeText());
     params.insert(u"BillDate"_s, in.billDate.toMSecsSinceEpoch());
     return params;
+}
+
+} // namespace StockRequests
+
+// ---- the bill editors' loads, saves and lookups ----
+
+namespace StockRequests {
+
+namespace {
+
+JsonMap answerObj(const Json& data)
+{
+    return J::map(J::map(data).value(u"obj"_s));
+}
+
+} // namespace
+
+QCoro::Task<GoodsModel> lookupBarcode(QString shopId, QString code)
+{
+    const Json data = co_await Api::call(kBarcodeLookupCode, barcodeParams(shopId, code));
+    co_return GoodsModel(answerObj(data));
+}
+
+QCoro::Task<JsonMap> loadPurBill(QString detailCode, Json billId)
+{
+    const Json data = co_await Api::call(detailCode, purBillIdParams(billId));
+    co_return answerObj(data);
+}
+
+QCoro::Task<void> sendPurBill(QString code, JsonMap params)
+{
+    co_await Api::call(code, params);
+}
+
+QCoro::Task<PageResult<GoodsModel>> goodsStockShops(JsonMap params)
+{
+    const Json data = co_await Api::call(kGoodsStockShopsCode, params);
+    co_return PageResult<GoodsModel>::fromData(data);
+}
+
+QCoro::Task<JsonMap> loadCheckBill(Json billId)
+{
+    const Json data = co_await Api::call(kCheckBillLoadCode, checkBillIdParams(billId));
+    co_return answerObj(data);
+}
+
+JsonMap transferBillIdParams(const Json& billId)
+{
+    JsonMap params;
+    params.insert(u"BillID"_s, billId);
+    return params;
+}
+
+QCoro::Task<JsonMap> loadTransferBill(Json billId)
+{
+    const Json data = co_await Api::call(kTransferBillLoadCode, transferBillIdParams(billId));
+    co_return answerObj(data);
 }
 
 } // namespace StockRequests

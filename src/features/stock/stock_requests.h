@@ -6,7 +6,9 @@
 // order. The report pages send them and add the page number "PN".
 
 #include "core/model/json.h"
+#include "features/goods/goods_requests.h"
 #include "shared/models/goods_models.h"
+#include "shared/widgets/barcode_requests.h"
 #include "core/ui/list/page_data.h"
 
 #include "core/utils/decimal.h"
@@ -19,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 class GoodsModel;
+class StockOtherSupplierForm;
 class ReportQuery;
 
 namespace StockRequests {
@@ -56,7 +59,14 @@ JsonMap checkStatDetailParams(const StatRange& range, const Json& goodsId);
 
 inline const QString kPurInListCode = QStringLiteral("21002030230");
 inline const QString kPurOutListCode = QStringLiteral("21002030240");
-inline const QString kBarcodeLookupCode = QStringLiteral("21002030110");
+inline const QString kPurInDetailCode = QStringLiteral("21002030231");
+inline const QString kPurInSaveCode = QStringLiteral("21002030232");
+inline const QString kPurInVoidCode = QStringLiteral("21002030233");
+inline const QString kPurOutDetailCode = QStringLiteral("21002030241");
+inline const QString kPurOutSaveCode = QStringLiteral("21002030242");
+inline const QString kPurOutVoidCode = QStringLiteral("21002030243");
+// The same lookup the shared sale views send.
+inline const QString& kBarcodeLookupCode = BarcodeRequests::kLookupCode;
 
 // What one save of a purchase bill sends.
 struct PurSaveInput
@@ -79,6 +89,12 @@ struct PurSaveInput
 JsonMap purSaveParams(const PurSaveInput& in);
 JsonMap purBillIdParams(const Json& billId);
 JsonMap barcodeParams(const QString& shopId, const QString& code);
+// The goods record of a code in a shop; without an "ID" when the code is unknown.
+QCoro::Task<GoodsModel> lookupBarcode(QString shopId, QString code);
+// A held or saved purchase bill: the answer's "obj".
+QCoro::Task<JsonMap> loadPurBill(QString detailCode, Json billId);
+// A save, hold or void of a purchase bill under the bill kind's code.
+QCoro::Task<void> sendPurBill(QString code, JsonMap params);
 // "filter" only on the custom tab; the shops and dates of the query; the segment as Status.
 JsonMap purStockListParams(const ReportQuery& query);
 
@@ -123,6 +139,8 @@ QCoro::Task<Json> sendSupplierRequest(const QString& code, const JsonMap& params
 Json supplierIdOf(const JsonMap& supplier);
 
 JsonMap supplierListParams(int page, const QString& filter);
+// A record as the save sends it: texts as typed, "IsStop" as "true" or "false".
+JsonMap supplierSaveParams(const StockOtherSupplierForm& form, const Json& id);
 JsonMap supplierDeleteParams(const Json& id);
 JsonMap supplierCheckParams(int page, const QString& filter, int type);
 JsonMap supplierStatementParams(int page, qint64 beginMs, qint64 endMs, const Json& supplierId);
@@ -133,6 +151,7 @@ inline const QString kGoodsStockShopsCode = QStringLiteral("21002030291");
 // One goods item's stock per shop: GoodsID (left out when the record has none), Shops as given
 // (also when empty), PN.
 JsonMap goodsStockShopsParams(const JsonModel& goods, const QString& shops, int page);
+QCoro::Task<PageResult<GoodsModel>> goodsStockShops(JsonMap params);
 
 
 // --- Current stock, stock alerts and zero-stock goods ---
@@ -141,7 +160,7 @@ inline const QString kGoodsStockCode = QStringLiteral("21002030290");
 inline const QString kGoodsStockTipsCode = QStringLiteral("21002030295");
 inline const QString kNoStockGoodsCode = QStringLiteral("21002030293");
 inline const QString kDeleteAllNoStockCode = QStringLiteral("21002030294");
-inline const QString kDeleteGoodsCode = QStringLiteral("21002030100");
+inline const QString& kDeleteGoodsCode = GoodsCatalogRequests::kGoodsDeleteCode;
 inline const QString kGoodsStockInputCode = QStringLiteral("21002030292");
 
 // The goods stock lists: absent filter or type are left out; "" for the type means all types.
@@ -187,6 +206,8 @@ namespace StockRequests {
 
 // {"BillID": the bill row's BILLID as it came} of a load or a void.
 JsonMap checkBillIdParams(const Json& billId);
+// The held or saved count bill: the answer's "obj".
+QCoro::Task<JsonMap> loadCheckBill(Json billId);
 // A saved row of GOODSLIST as an editor line: the goods keys renamed, null entries left out.
 GoodsModel checkLineFromBill(const JsonMap& row);
 
@@ -224,5 +245,9 @@ struct TransferSaveInput
 
 // IsCheck, billid, InShopID, OutShopID, remark, List, BillDate.
 JsonMap transferSaveParams(const TransferSaveInput& in);
+// {"BillID": the row's BILLID as it came} of a load or a void.
+JsonMap transferBillIdParams(const Json& billId);
+// The held or saved transfer bill: the answer's "obj".
+QCoro::Task<JsonMap> loadTransferBill(Json billId);
 
 } // namespace StockRequests

@@ -3,10 +3,10 @@
 
 #include "features/stock/stock_transfer_bill_view.h"
 
+#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/net/api.h"
 #include "core/net/api_exception.h"
 #include "core/session/purview.h"
 #include "core/ui/adaptive/adaptive_actions.h"
@@ -54,7 +54,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kVoidPermission = u"210040602"_s;
 
 const S& set()
 {
@@ -600,12 +599,10 @@ QCoro::Task<void> StockTransferBillView::load()
 {
     QPointer<StockTransferBillView> self = this;
     try {
-        QCoro::Task<Json> loading =
-            Api::call(StockRequests::kTransferBillLoadCode, JsonMap{{u"BillID"_s, bill_->raw(u"BILLID"_s)}});
-        const Json data = co_await std::move(loading);
+        QCoro::Task<JsonMap> loading = StockRequests::loadTransferBill(bill_->raw(u"BILLID"_s));
+        const JsonMap bill = co_await std::move(loading);
         if (!self)
             co_return;
-        const JsonMap bill = J::map(J::map(data).value(u"obj"_s));
         editing_ = !J::boolean(bill.value(u"ISCHECK"_s)) && !J::boolean(bill.value(u"ISCANCEL"_s));
         for (const JsonMap& g : J::mapList(bill.value(u"GOODSLIST"_s)))
             lines_.append(GoodsModel(withoutNulls({{u"ID"_s, g.value(u"GOODSID"_s)},
@@ -726,12 +723,10 @@ QCoro::Task<void> StockTransferBillView::scanBarCode(QString code, bool fromInpu
         barcode_->focusAndSelectAll();
     };
     try {
-        QCoro::Task<Json> lookup =
-            Api::call(StockRequests::kBarcodeLookupCode, StockRequests::barcodeParams(outShop_->ID(), code));
-        const Json data = co_await std::move(lookup);
+        QCoro::Task<GoodsModel> lookup = StockRequests::lookupBarcode(outShop_->ID(), code);
+        const GoodsModel goods = co_await std::move(lookup);
         if (!self)
             co_return;
-        const GoodsModel goods(J::map(J::map(data).value(u"obj"_s)));
         if (!goods.has(u"ID"_s)) {
             if (fromInput)
                 reselect();
@@ -837,7 +832,7 @@ QCoro::Task<void> StockTransferBillView::invalid()
     if (!actions_->idle() || !bill_)
         co_return;
     const S& s = set();
-    if (!Purview::instance().check(kVoidPermission)) {
+    if (!Purview::instance().check(PermissionCodes::kVoidBill)) {
         Hud::loading(s.pick(u"您无权进行此操作."_s, u"您無權進行此操作."_s,
                             u"You do not have permission to perform this action."_s));
         co_return;
@@ -846,7 +841,7 @@ QCoro::Task<void> StockTransferBillView::invalid()
     QCoro::Task<bool> voiding =
         actions_->run({.question = s.pick(u"是否要作废调拨单？"_s, u"是否要作廢調撥單？"_s, u"Void this transfer bill?"_s),
                        .interfaceCode = StockRequests::kTransferBillVoidCode,
-                       .params = JsonMap{{u"BillID"_s, bill_->raw(u"BILLID"_s)}},
+                       .params = StockRequests::transferBillIdParams(bill_->raw(u"BILLID"_s)),
                        .done = s.pick(u"作废成功"_s, u"作廢成功"_s, u"Transfer bill voided"_s)});
     const bool voided = co_await std::move(voiding);
     if (!self || !voided)

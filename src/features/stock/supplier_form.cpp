@@ -16,6 +16,7 @@
 #include "core/report/report_row_shell.h"
 #include "features/stock/stock_other_fmt.h"
 #include "features/stock/stock_other_pair_text.h"
+#include "features/stock/stock_requests.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -80,24 +81,7 @@ std::optional<QString> StockOtherSupplierForm::validate(const QString& codeMessa
 
 JsonMap StockOtherSupplierForm::params(const Json& id) const
 {
-    // Texts go as typed: only the checks trim.
-    JsonMap p;
-    p.insert(u"Id"_s, id);
-    p.insert(u"Code"_s, code);
-    p.insert(u"Name"_s, name);
-    p.insert(u"Linker"_s, linker);
-    p.insert(u"Linkerphoneno"_s, linkerPhone);
-    p.insert(u"Remark"_s, remark);
-    p.insert(u"Address"_s, address);
-    p.insert(u"Tel"_s, tel);
-    p.insert(u"Fax"_s, fax);
-    p.insert(u"Phoneno"_s, phoneNo);
-    p.insert(u"Email"_s, email);
-    p.insert(u"Qq"_s, qq);
-    p.insert(u"Weixin"_s, weixin);
-    p.insert(u"IsStop"_s, isStop ? u"true"_s : u"false"_s);
-    p.insert(u"FirstMoney"_s, J::dbl(Json(firstMoney)));
-    return p;
+    return StockRequests::supplierSaveParams(*this, id);
 }
 
 QString StockOtherSupplierForm::codeMessage()

@@ -1,5 +1,6 @@
 #include "features/vip/choose_vip_info_page.h"
 
+#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
@@ -25,7 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString kChooseKey = u"isChoose"_s;
-const QString kAddMemberRight = u"21004010201"_s;
 } // namespace
 
 ChooseVipInfoPage::ChooseVipInfoPage(bool multiple, QWidget* parent)
@@ -207,7 +207,7 @@ void ChooseVipInfoPage::confirm()
 
 void ChooseVipInfoPage::addMember()
 {
-    if (!Purview::guard(kAddMemberRight))
+    if (!Purview::guard(PermissionCodes::kAddMember))
         return;
     // On the root navigator, over the picker's dialog.
     launchDetached([]() -> QCoro::Task<void> {

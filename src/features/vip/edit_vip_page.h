@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/session/permission_codes.h"
 #include "core/ui/app_page.h"
 #include "shared/models/vip_models.h"
 
@@ -17,7 +18,7 @@ class EditVipPage : public AppPage
 {
     Q_OBJECT
 public:
-    static inline const QString kShowMemberInfoPermission = QStringLiteral("210040605");
+    static inline const QString& kShowMemberInfoPermission = PermissionCodes::kMemberInfo;
 
     explicit EditVipPage(VipInfoModel record, QWidget* parent = nullptr);
     ~EditVipPage() override;

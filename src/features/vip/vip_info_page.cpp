@@ -1,5 +1,6 @@
 #include "features/vip/vip_info_page.h"
 
+#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
@@ -30,7 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAddMemberRight = u"21004010201"_s;
 
 // The modern look's total: a people icon, the caption and the number in large type.
 class SummaryCard : public QFrame
@@ -262,7 +262,7 @@ void VipInfoPage::updateTotal()
 
 void VipInfoPage::addMember()
 {
-    if (!Purview::guard(kAddMemberRight))
+    if (!Purview::guard(PermissionCodes::kAddMember))
         return;
     // From the page's own context: inside the detail pane when the page sits in one.
     AppNavigator::pushFrom(new AddVipPage, this);

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/session/session.h"
+#include "features/vip/vip_requests.h"
 
 #include <QDebug>
 #include <QSet>
@@ -33,23 +34,7 @@ QString VipFilterSelection::joinQuoted(const QStringList& names)
 
 JsonMap VipListFilter::params(const QString& keywordText, int page) const
 {
-    JsonMap p;
-    p.insert(u"Name"_s, keywordText);
-    const std::optional<LoginModel> login = Session::instance().loginModel();
-    // No login, or a login without a shop: the key still goes, as null.
-    if (login && login->has(u"ShopID"_s) && !login->raw(u"ShopID"_s).isNull())
-        p.insert(u"ShopId"_s, J::str(login->raw(u"ShopID"_s)));
-    else
-        p.insert(u"ShopId"_s, Json());
-    p.insert(u"VipFlag"_s, vipFlag);
-    p.insert(u"DiscountTypeName"_s, discountTypeName);
-    p.insert(u"birthday"_s, qint64(birthday));
-    p.insert(u"PayCount"_s, qint64(payCount));
-    p.insert(u"LossVip"_s, qint64(lossVip));
-    p.insert(u"wxVip"_s, qint64(wxVip));
-    p.insert(u"PN"_s, qint64(page));
-    p.insert(u"Status"_s, qint64(-1));
-    return p;
+    return VipRequests::vipFilterListParams(*this, keywordText, page);
 }
 
 void VipListFilter::clearConditions()

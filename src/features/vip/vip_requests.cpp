@@ -24,6 +24,27 @@ void insertPresent(JsonMap& params, const QString& key, const Json& value)
 
 namespace VipRequests {
 
+JsonMap vipFilterListParams(const VipListFilter& filter, const QString& keywordText, int page)
+{
+    JsonMap p;
+    p.insert(u"Name"_s, keywordText);
+    const std::optional<LoginModel> login = Session::instance().loginModel();
+    // No login, or a login without a shop: the key still goes, as null.
+    if (login && login->has(u"ShopID"_s) && !login->raw(u"ShopID"_s).isNull())
+        p.insert(u"ShopId"_s, J::str(login->raw(u"ShopID"_s)));
+    else
+        p.insert(u"ShopId"_s, Json());
+    p.insert(u"VipFlag"_s, filter.vipFlag);
+    p.insert(u"DiscountTypeName"_s, filter.discountTypeName);
+    p.insert(u"birthday"_s, qint64(filter.birthday));
+    p.insert(u"PayCount"_s, qint64(filter.payCount));
+    p.insert(u"LossVip"_s, qint64(filter.lossVip));
+    p.insert(u"wxVip"_s, qint64(filter.wxVip));
+    p.insert(u"PN"_s, qint64(page));
+    p.insert(u"Status"_s, qint64(-1));
+    return p;
+}
+
 JsonMap vipListParams(const QString& keyword, int page)
 {
     return VipListFilter().params(keyword, page);

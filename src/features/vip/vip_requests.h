@@ -20,6 +20,8 @@ inline const QString kVipListCode = QStringLiteral("210020104_1_2");
 // One page of the signed-in shop's members matching the keyword (name, phone or card number; the
 // empty text lists all), pages counted from 1. Every key is always sent, the filters switched off.
 JsonMap vipListParams(const QString& keyword, int page);
+// The same list under a list page's conditions; "ShopId" always goes, as null without a shop.
+JsonMap vipFilterListParams(const VipListFilter& filter, const QString& keyword, int page);
 PageResult<VipInfoModel> vipListFrom(const Json& data);
 QCoro::Task<PageResult<VipInfoModel>> vipList(QString keyword, int page);
 

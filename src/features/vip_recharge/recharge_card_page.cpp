@@ -1,5 +1,6 @@
 #include "features/vip_recharge/recharge_card_page.h"
 
+#include "core/session/permission_codes.h"
 #include "core/l10n/l10n.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
@@ -18,7 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPermIntegralType = u"210040607"_s;
 
 } // namespace
 
@@ -138,7 +138,7 @@ QCoro::Task<void> RechargeCardPage::chooseService()
 
 QCoro::Task<void> RechargeCardPage::chooseIntegralType()
 {
-    if (!canChooseIntegralType() || !Purview::instance().check(kPermIntegralType))
+    if (!canChooseIntegralType() || !Purview::instance().check(PermissionCodes::kIntegralType))
         co_return;
     QPointer<RechargeCardPage> self = this;
     auto* page = new ChooseIntegralTypePage;

@@ -1,5 +1,6 @@
 #include "features/vip_recharge/vip_add_count_page.h"
 
+#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
@@ -21,7 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPermQuickCount = u"210040609"_s;
 
 } // namespace
 
@@ -197,7 +197,7 @@ QCoro::Task<void> VipAddCountPage::chooseEndDate()
 
 bool VipAddCountPage::check()
 {
-    if (mode_ == quick && !Purview::instance().check(kPermQuickCount)) {
+    if (mode_ == quick && !Purview::instance().check(PermissionCodes::kQuickCountRecharge)) {
         launchDetached([] {
             return Hud::loading(L10n::text(u"您无权进行快速充次."_s, u"您無權進行快速儲次。"_s,
                                            u"You don't have permission to use quick count recharge."_s));

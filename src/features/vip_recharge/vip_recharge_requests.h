@@ -5,6 +5,7 @@
 
 #include "core/model/json.h"
 #include "core/ui/list/page_data.h"
+#include "features/vip/vip_requests.h"
 #include "shared/models/marketing_models.h"
 #include "shared/models/vip_models.h"
 
@@ -17,8 +18,9 @@ namespace VipRechargeRequests {
 
 // ---- Members ------------------------------------------------------------------------------------
 
-inline const QString kMemberPageCode = QStringLiteral("210020104_1_2");
-inline const QString kMemberCode = QStringLiteral("210020104_2_v1");
+// The member list and the one-member reload of the member pages, under their own parameters.
+inline const QString& kMemberPageCode = VipRequests::kVipListCode;
+inline const QString& kMemberCode = VipRequests::kVipReloadCode;
 
 // One page of the shop's members whose name, phone or card matches; no other filter.
 JsonMap memberPageParams(const QString& name, const QString& shopId, int page);

@@ -68,6 +68,42 @@ TEST_F(GoodsCatalogRequestsServerTest, ThePickerListReadsThePagedAnswer)
     EXPECT_FALSE(sent.at(0).hasParam(u"TypeID"_s));
 }
 
+TEST_F(GoodsCatalogRequestsServerTest, TheLabelListSendsItsQueryAndReadsThePagedAnswer)
+{
+    using GoodsCatalogRequests::TagGoodsQuery;
+    const struct
+    {
+        const char* name;
+        TagGoodsQuery query;
+        QStringList sent; // names of the query's parameters that go out
+        QStringList absent;
+    } cases[] = {
+        {"an opening: no filter, mode or type", {.page = 1, .shopId = u"900101"_s},
+         {u"PN"_s, u"status"_s, u"ShopId"_s}, {u"FilterStr"_s, u"Mode"_s, u"TypeID"_s}},
+        {"services of a type after a search",
+         {.page = 2, .filter = u"剪"_s, .mode = qint64(1), .shopId = u"900101"_s, .typeId = u"T2"_s},
+         {u"PN"_s, u"FilterStr"_s, u"status"_s, u"Mode"_s, u"ShopId"_s, u"TypeID"_s}, {}},
+    };
+    server.on(GoodsCatalogRequests::kChooseGoodsListCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(*Json::parse(
+            QByteArrayView(R"({"PageData":{"PN":1,"PageNumber":1,"DataArr":[{"ID":"G2","NAME":"洗剪吹"}]}})")));
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JsonMap params = GoodsCatalogRequests::tagGoodsParams(c.query);
+        EXPECT_EQ(params.keys(), c.sent);
+        const PageResult<GoodsModel> page = awaitTask(GoodsCatalogRequests::tagGoodsList(c.query));
+        ASSERT_EQ(page.items.size(), 1);
+        EXPECT_EQ(page.items.at(0).ID(), u"G2"_s);
+        const LoopbackRequest last = server.requestsFor(u"21002030111_v1"_s).last();
+        for (const QString& k : c.sent)
+            EXPECT_TRUE(last.hasParam(k)) << k.toStdString();
+        for (const QString& k : c.absent)
+            EXPECT_FALSE(last.hasParam(k)) << k.toStdString();
+        EXPECT_EQ(last.param(u"PN"_s), QString::number(c.query.page));
+    }
+}
+
 namespace {
 
 QStringList keysOf(const JsonMap& params)

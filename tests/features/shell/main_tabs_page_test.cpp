@@ -416,3 +416,27 @@ TEST_F(ShellTest, NavigationTextsFollowTheLanguage)
     ASSERT_EQ(shell->navKind(), ShellNavKind::classicBar);
     EXPECT_EQ(textOf("main-tab-stock"), u"Inventory"_s);
 }
+
+// The footer's lines are cut as ElidedLabel cuts them: two lines at most, the last ending in "…",
+// while the label keeps the whole account as its tip.
+TEST_F(ShellTest, AccountFooterCutsALongCompanyToTwoLines)
+{
+    LoginModel login = signIn(u"2"_s, true);
+    const QString company = QString(u"泰萨罗连锁示范门店"_s).repeated(8);
+    JsonMap values = login.values();
+    values.insert(u"CompanyName"_s, company);
+    Session::instance().beginLogin(LoginModel(values), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
+    RailAccountFooter footer(1.0);
+    footer.show();
+    auto* label = footer.findChild<QLabel*>(u"rail-account-company"_s);
+    ASSERT_NE(label, nullptr);
+    const QStringList lines = label->text().split(u'\n');
+    EXPECT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.last().endsWith(u"…"_s)) << label->text().toStdString();
+    EXPECT_TRUE(company.startsWith(lines.first()));
+    EXPECT_TRUE(label->toolTip().contains(company)) << "the tip keeps the whole account";
+    // A short name is left whole, on one line.
+    auto* name = footer.findChild<QLabel*>(u"rail-account-name"_s);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), u"李收银"_s);
+}

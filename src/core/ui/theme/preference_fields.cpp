@@ -76,6 +76,8 @@ public:
     {
         QObject::connect(sender, signal, this, [this] { refresh(); });
     }
+    // Refreshes on every theme change as well (choices that depend on the style in force).
+    void followTheme() { followsTheme_ = true; }
 
     void refresh()
     {
@@ -102,6 +104,12 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        if (followsTheme_ && isThemeChange(event))
+            applyTheme();
+        return QWidget::event(event);
+    }
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::LanguageChange)
@@ -110,7 +118,10 @@ protected:
     }
 
 private:
+    void applyTheme() { refresh(); }
+
     FieldSpec spec_;
+    bool followsTheme_ = false;
     QLabel* caption_;
     QComboBox* combo_;
     QList<Choice> choices_;
@@ -164,7 +175,6 @@ public:
         close_->setFixedSize(40, 40);
         close_->setIconSize(QSize(20, 20));
         QObject::connect(close_, &QToolButton::clicked, this, [this] { AppNavigator::pop(this); });
-        QObject::connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { applyTheme(); });
         header->addWidget(close_);
         outer->addLayout(header);
         outer->addSpacing(8);
@@ -182,6 +192,12 @@ public:
     QSize sizeHint() const override { return QSize(420, QFrame::sizeHint().height()); }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        if (isThemeChange(event))
+            applyTheme();
+        return QFrame::event(event);
+    }
     void changeEvent(QEvent* event) override
     {
         // The language is often chosen in this very popup: it must not stay half in the old one.
@@ -337,7 +353,7 @@ QWidget* themePalette(QWidget* parent)
              },
          .visible = [](const QWidget* self) { return paletteVisible(AppTheme::of(self)); }},
         parent);
-    field->follow(&ThemeManager::instance(), &ThemeManager::themeChanged);
+    field->followTheme();
     field->follow(&ThemePaletteController::instance(), &ThemePaletteController::changed);
     field->follow(&ClassicThemePaletteController::instance(), &ClassicThemePaletteController::changed);
     return field;

@@ -54,7 +54,6 @@ void ThemeManager::setTheme(const AppTheme& theme)
             }
         tellWidgets(QApplication::allWidgets());
     }
-    emit themeChanged();
 }
 
 void ThemeManager::setWidgetTheme(QWidget* widget, const AppTheme& theme)

@@ -43,9 +43,6 @@ public:
     // itself handles it by calling its applyTheme() (see isThemeChange).
     static QEvent::Type themeChangeEventType();
 
-signals:
-    void themeChanged();
-
 private:
     ThemeManager();
     static void tellWidgets(const QList<QWidget*>& widgets);

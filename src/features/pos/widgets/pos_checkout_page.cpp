@@ -2,6 +2,7 @@
 
 #include "features/pos/widgets/pos_focus_order.h"
 
+#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
@@ -46,9 +47,6 @@ constexpr double kMaxBodyWidth = 1080;
 
 // The one text of "no discount" in both Chinese sets; the cell shows it translated in English.
 const QString kNoDiscount = u"不打折"_s;
-const QString kPermDiscountType = u"210040603"_s;
-const QString kPermDiscountMoney = u"210040604"_s;
-const QString kPermIntegralType = u"210040607"_s;
 
 } // namespace
 
@@ -203,7 +201,7 @@ void PosCheckoutPage::addDiscountMoneyRow(SectionCard* card, bool clearButton, c
     const QString moneyLabel = L10n::text(u"优惠金额"_s, u"優惠金額"_s, u"Discount amount"_s);
     AppTextFieldOptions options{.hint = u"0.00"_s,
                                 .keyboardType = KeyboardType::decimal,
-                                .enabled = Purview::instance().check(kPermDiscountMoney),
+                                .enabled = Purview::instance().check(PermissionCodes::kDiscountMoney),
                                 .inputFormat = InputFormat::money,
                                 .onChanged = [this](const QString& text) { discountMoneyText_ = text; },
                                 .textAlign = Qt::AlignRight,
@@ -367,7 +365,7 @@ QCoro::Task<void> PosCheckoutPage::chooseVip()
 
 QCoro::Task<void> PosCheckoutPage::chooseDiscountType()
 {
-    if (!Purview::instance().check(kPermDiscountType))
+    if (!Purview::instance().check(PermissionCodes::kDiscountTypeAndPrice))
         co_return;
     QPointer<PosCheckoutPage> self = this;
     // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
@@ -401,7 +399,7 @@ QCoro::Task<void> PosCheckoutPage::chooseCoupon()
 
 QCoro::Task<void> PosCheckoutPage::chooseIntegralType()
 {
-    if (!Purview::instance().check(kPermIntegralType))
+    if (!Purview::instance().check(PermissionCodes::kIntegralType))
         co_return;
     QPointer<PosCheckoutPage> self = this;
     // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.

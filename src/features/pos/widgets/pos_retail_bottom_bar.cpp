@@ -258,8 +258,14 @@ void PosRetailBottomBar::setupContent()
         action_ = filled;
     }
     action_->setObjectName(u"posRetail.submit"_s);
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &PosRetailBottomBar::applyTheme);
     applyTheme();
+}
+
+bool PosRetailBottomBar::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
 }
 
 void PosRetailBottomBar::applyTheme()

@@ -163,8 +163,14 @@ void PosRetailTopBar::setupContent()
     if (options_.bottomRow)
         options_.bottomRow->setParent(this);
     setFixedHeight(int(std::lround(2 * rowHeight(scaleFactor()))));
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &PosRetailTopBar::applyTheme);
     applyTheme();
+}
+
+bool PosRetailTopBar::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
 }
 
 void PosRetailTopBar::applyTheme()
@@ -319,8 +325,14 @@ void PosRetailCell::setupContent()
         chevron_->setAlignment(Qt::AlignCenter);
         chevron_->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &PosRetailCell::applyTheme);
     applyTheme();
+}
+
+bool PosRetailCell::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
 }
 
 void PosRetailCell::applyTheme()
@@ -523,8 +535,14 @@ void PosRetailPhotoCell::setupContent()
     body_->setSpacing(kGap);
     body_->addLayout(head, 1);
     body_->addLayout(controls);
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &PosRetailPhotoCell::applyTheme);
     applyTheme();
+}
+
+bool PosRetailPhotoCell::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
 }
 
 void PosRetailPhotoCell::applyTheme()

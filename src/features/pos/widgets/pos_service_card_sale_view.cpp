@@ -92,8 +92,14 @@ PosSvcServiceRow::PosSvcServiceRow(Texts texts, QWidget* parent) : QWidget(paren
     box->addLayout(lines, 1);
     setAccessibleName(texts_.kindLabel + u" "_s + texts_.serviceName + u", "_s + texts_.countLabel + u" "_s
                       + texts_.dateText);
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &PosSvcServiceRow::applyTheme);
     applyTheme();
+}
+
+bool PosSvcServiceRow::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QWidget::event(event);
 }
 
 PosSvcServiceRow::Texts PosSvcServiceRow::textsOf(ServiceCardKind kind, const VipInfoServiceModel& card)

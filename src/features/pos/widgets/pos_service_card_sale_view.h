@@ -40,6 +40,9 @@ public:
     static Texts textsOf(ServiceCardKind kind, const VipInfoServiceModel& card);
     const Texts& texts() const { return texts_; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void applyTheme();
 

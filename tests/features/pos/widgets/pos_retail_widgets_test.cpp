@@ -265,6 +265,32 @@ TEST(PosRetailCell, OneLineKeepsATitleColumnOf80AndCallsOnTap)
     EXPECT_EQ(taps, 1);
 }
 
+// The cell colours its title itself, so it must hear a theme change: for the whole application
+// and for a subtree given a theme of its own.
+TEST(PosRetailCell, TitleTakesTheColourOfANewTheme)
+{
+    const AppTheme dark = AppTheme::build(ThemePalette::blue, Brightness::dark);
+    const struct
+    {
+        const char* what;
+        bool subtree;
+    } cases[] = {{"application", false}, {"subtree", true}};
+    for (const auto& c : cases) {
+        LookScope look(UiStyle::modern);
+        auto* cell = new PosRetailCell({.title = u"备注"_s, .value = valueLabel(u"无"_s)});
+        Host host(cell, 400);
+        const QColor before = cell->titleView()->palette().color(QPalette::WindowText);
+        ASSERT_EQ(before, LookScope::theme().scheme.onSurface) << c.what;
+        ASSERT_NE(before, dark.scheme.onSurface) << c.what;
+        if (c.subtree)
+            ThemeManager::instance().setWidgetTheme(&host.window, dark);
+        else
+            ThemeManager::instance().setTheme(dark);
+        EXPECT_EQ(cell->titleView()->palette().color(QPalette::WindowText), dark.scheme.onSurface) << c.what;
+        ThemeManager::instance().clearWidgetTheme(&host.window);
+    }
+}
+
 // ---- photo row -----------------------------------------------------------------------------------
 
 TEST(PosRetailPhotoCell, StacksWhenNarrowOrWhenTextIsLarge)

@@ -1,0 +1,31 @@
+#pragma once
+
+// The action permission codes pages ask Purview about, one name each, so that a code is written
+// once and a page reads what it guards.
+
+#include <QString>
+
+namespace PermissionCodes {
+
+// Voiding a bill: the bill detail, stock count, transfer and purchase bills.
+inline const QString kVoidBill = QStringLiteral("210040602");
+// Choosing the discount type at checkout, and changing a sale line's price.
+inline const QString kDiscountTypeAndPrice = QStringLiteral("210040603");
+// Typing a discount amount at checkout.
+inline const QString kDiscountMoney = QStringLiteral("210040604");
+// Seeing and editing a member's card number and phone.
+inline const QString kMemberInfo = QStringLiteral("210040605");
+// The stock in, stock out and stock information actions of the goods detail.
+inline const QString kGoodsStockActions = QStringLiteral("210040606");
+// Choosing another points type at a top-up or checkout.
+inline const QString kIntegralType = QStringLiteral("210040607");
+// Printing a receipt again.
+inline const QString kReprint = QStringLiteral("210040608");
+// Quick count-card top-up.
+inline const QString kQuickCountRecharge = QStringLiteral("210040609");
+// Adding a member.
+inline const QString kAddMember = QStringLiteral("21004010201");
+// Seeing and editing a goods item's cost price.
+inline const QString kGoodsCost = QStringLiteral("310040601");
+
+} // namespace PermissionCodes
