@@ -29,24 +29,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const S& set()
-{
-    return L10n::current();
-}
-
 QString rowLabel(const Json& rn)
 {
-    return set().pick(u"行号 "_s, u"行號 "_s, u"Row "_s) + QString::number(J::integer(rn));
+    return L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + QString::number(J::integer(rn));
 }
 
 QString lastTimeLabel()
 {
-    return set().pick(u"最后操作时间:"_s, u"最後操作時間："_s, u"Last operation: "_s);
+    return L10n::text(u"最后操作时间:"_s, u"最後操作時間："_s, u"Last operation: "_s);
 }
 
 QString operatorLabel()
 {
-    return set().pick(u"操作员:"_s, u"操作員:"_s, u"Operator: "_s);
+    return L10n::text(u"操作员:"_s, u"操作員:"_s, u"Operator: "_s);
 }
 
 QString dateText(const Json& v)
@@ -132,10 +127,10 @@ QCoro::Task<std::optional<ReportOtherResult>> purStockOpenOther(QWidget* context
 QString PurStockTexts::supplier(const PurStockModel& bill)
 {
     if (!bill.has(u"SUPPLIERID"_s))
-        return set().pick(u"未录入供应商"_s, u"未錄入供應商"_s, u"No supplier entered"_s);
+        return L10n::text(u"未录入供应商"_s, u"未錄入供應商"_s, u"No supplier entered"_s);
     const QString name = bill.str(u"SUPPLIERNAME"_s);
     const QString code = bill.str(u"SUPPLIERCODE"_s);
-    return set().isChinese() ? name + u"["_s + code + u"]"_s : name + u" ["_s + code + u"]"_s;
+    return L10n::current().isChinese() ? name + u"["_s + code + u"]"_s : name + u" ["_s + code + u"]"_s;
 }
 
 QString PurStockTexts::voided(const PurStockModel& bill)
@@ -144,7 +139,7 @@ QString PurStockTexts::voided(const PurStockModel& bill)
         return {};
     const QString who = bill.str(u"CANCELERNAME"_s);
     const QString when = timeText(bill.raw(u"CANCELTIME"_s));
-    return set().pick(u"作废信息:["_s + who + u"]于"_s + when + u"作废了单据"_s,
+    return L10n::text(u"作废信息:["_s + who + u"]于"_s + when + u"作废了单据"_s,
                       u"作廢資訊：["_s + who + u"]於"_s + when + u"作廢了單據"_s,
                       u"Voided by ["_s + who + u"] on "_s + when);
 }
@@ -152,7 +147,7 @@ QString PurStockTexts::voided(const PurStockModel& bill)
 QString PurStockTexts::payType(const PurStockModel& bill)
 {
     if (!bill.has(u"PAYTYPENAME"_s))
-        return set().pick(u"尚未录入"_s, u"尚未錄入"_s, u"Not entered"_s);
+        return L10n::text(u"尚未录入"_s, u"尚未錄入"_s, u"Not entered"_s);
     return bill.str(u"PAYTYPENAME"_s);
 }
 
@@ -225,20 +220,20 @@ PurStockCard::PurStockCard(const PurStockModel& bill, const PurStockListConfig& 
     auto* supplier = strongText(PurStockTexts::supplier(bill), u"purStockCard.supplier"_s);
     column->addWidget(new CardLine(
         {.start = supplier,
-         .end = labelValue(set().pick(u"单据日期"_s, u"單據日期"_s, u"Document date"_s) + u':',
+         .end = labelValue(L10n::text(u"单据日期"_s, u"單據日期"_s, u"Document date"_s) + u':',
                            dateText(bill.raw(u"BILLDATE"_s)), base, onSurface)}));
     auto moneyLine = [&](const QString& leftLabel, const Json& left, const QString& rightLabel, const Json& right) {
         column->addWidget(new CardLine({.start = labelValue(leftLabel, PurStockTexts::money(left), money, onSurface),
                                         .end = labelValue(rightLabel, PurStockTexts::money(right), money, onSurface)}));
     };
-    moneyLine(set().pick(u"商品金额:"_s, u"商品金額："_s, u"Product amount:"_s), bill.raw(u"GOODSMONEY"_s),
-              set().pick(u"单据金额:"_s, u"單據金額："_s, u"Bill amount:"_s), bill.raw(u"TOTALMONEY"_s));
-    moneyLine(set().pick(u"优惠金额:"_s, u"優惠金額："_s, u"Discount:"_s), bill.raw(u"FAVORMONEY"_s),
+    moneyLine(L10n::text(u"商品金额:"_s, u"商品金額："_s, u"Product amount:"_s), bill.raw(u"GOODSMONEY"_s),
+              L10n::text(u"单据金额:"_s, u"單據金額："_s, u"Bill amount:"_s), bill.raw(u"TOTALMONEY"_s));
+    moneyLine(L10n::text(u"优惠金额:"_s, u"優惠金額："_s, u"Discount:"_s), bill.raw(u"FAVORMONEY"_s),
               config.payMoneyLabel, bill.raw(u"PAYMONEY"_s));
     auto* payType = labelValue(config.payAccountLabel, PurStockTexts::payType(bill), base, onSurface);
     payType->setObjectName(u"purStockCard.payType"_s);
     column->addWidget(new CardLine(
-        {.start = labelValue(set().pick(u"其它金额:"_s, u"其他金額："_s, u"Other amount:"_s),
+        {.start = labelValue(L10n::text(u"其它金额:"_s, u"其他金額："_s, u"Other amount:"_s),
                              PurStockTexts::money(bill.raw(u"OTHERMONEY"_s)), money, onSurface),
          .end = payType}));
     column->addSpacing(4);
@@ -356,7 +351,7 @@ ReportChartOptions PurStockListView::optionsFor(const PurStockListConfig& base)
     o.openOther = &purStockOpenOther;
     o.segments = ReportSegments{config.states, std::nullopt, 2.0 / 3.0};
     o.summaryBuilder = [](ReportTab* tab) -> QWidget* {
-        return new ReportSummaryBar({.text = tab->pageLabelFor(set())});
+        return new ReportSummaryBar({.text = tab->pageLabelFor(L10n::current())});
     };
     auto open = config.openPage;
     o.onRowTap = [open](QWidget* context, const ReportRowCtx& ctx) {
@@ -364,7 +359,7 @@ ReportChartOptions PurStockListView::optionsFor(const PurStockListConfig& base)
     };
     auto add = config.addPage;
     auto* top = new ReportTopButton([add] { AppNavigator::push(add()); },
-                                    set().pick(u"添加"_s, u"新增"_s, u"Add"_s));
+                                    L10n::text(u"添加"_s, u"新增"_s, u"Add"_s));
     top->setObjectName(u"purStock.add"_s);
     o.topButton = top;
     o.reloadOnAppear = true;

@@ -34,11 +34,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const S& set()
-{
-    return L10n::current();
-}
-
 QString colon(const QString& label)
 {
     return label + u':';
@@ -46,42 +41,42 @@ QString colon(const QString& label)
 
 QString rowLabel(const Json& rn)
 {
-    return set().pick(u"行号 "_s, u"行號 "_s, u"Row "_s) + QString::number(J::integer(rn));
+    return L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + QString::number(J::integer(rn));
 }
 
 QString lastTimeLabel()
 {
-    return colon(set().pick(u"最后操作时间"_s, u"最後操作時間"_s, u"Last operation time"_s));
+    return colon(L10n::text(u"最后操作时间"_s, u"最後操作時間"_s, u"Last operation time"_s));
 }
 
 QString operatorLabel()
 {
-    return colon(set().pick(u"操作员"_s, u"操作員"_s, u"Operator"_s));
+    return colon(L10n::text(u"操作员"_s, u"操作員"_s, u"Operator"_s));
 }
 
 QString billDateLabel()
 {
-    return colon(set().pick(u"单据日期"_s, u"單據日期"_s, u"Bill date"_s));
+    return colon(L10n::text(u"单据日期"_s, u"單據日期"_s, u"Bill date"_s));
 }
 
 QString checkShopLabel()
 {
-    return colon(set().pick(u"盘点仓库"_s, u"盤點倉庫"_s, u"Stock check warehouse"_s));
+    return colon(L10n::text(u"盘点仓库"_s, u"盤點倉庫"_s, u"Stock check warehouse"_s));
 }
 
 QString outShopLabel()
 {
-    return colon(set().pick(u"调出仓库"_s, u"調出倉庫"_s, u"Source warehouse"_s));
+    return colon(L10n::text(u"调出仓库"_s, u"調出倉庫"_s, u"Source warehouse"_s));
 }
 
 QString inShopLabel()
 {
-    return colon(set().pick(u"调入仓库"_s, u"調入倉庫"_s, u"Destination warehouse"_s));
+    return colon(L10n::text(u"调入仓库"_s, u"調入倉庫"_s, u"Destination warehouse"_s));
 }
 
 QString diffMoneyLabel()
 {
-    return colon(set().pick(u"差异金额"_s, u"差異金額"_s, u"Amount difference"_s));
+    return colon(L10n::text(u"差异金额"_s, u"差異金額"_s, u"Amount difference"_s));
 }
 
 TextStyle bodyLarge(const QColor& color, int weight = 400)
@@ -117,21 +112,21 @@ ReportSegments stockBillSegments(const QString& done, const QString& held, const
 
 QString StockBillTexts::title(bool transfer)
 {
-    return transfer ? set().pick(u"库存调拨"_s, u"庫存調撥"_s, u"Stock Transfer"_s)
-                    : set().pick(u"库存盘点"_s, u"庫存盤點"_s, u"Stock check"_s);
+    return transfer ? L10n::text(u"库存调拨"_s, u"庫存調撥"_s, u"Stock Transfer"_s)
+                    : L10n::text(u"库存盘点"_s, u"庫存盤點"_s, u"Stock check"_s);
 }
 
 QStringList StockBillTexts::segmentTitles(bool transfer)
 {
-    return {transfer ? set().pick(u"已调拨"_s, u"已調撥"_s, u"Transferred"_s)
-                     : set().pick(u"已盘点"_s, u"已盤點"_s, u"Counted"_s),
-            set().pick(u"已作废"_s, u"已作廢"_s, u"Voided"_s), set().pick(u"挂单中"_s, u"掛單中"_s, u"On hold"_s)};
+    return {transfer ? L10n::text(u"已调拨"_s, u"已調撥"_s, u"Transferred"_s)
+                     : L10n::text(u"已盘点"_s, u"已盤點"_s, u"Counted"_s),
+            L10n::text(u"已作废"_s, u"已作廢"_s, u"Voided"_s), L10n::text(u"挂单中"_s, u"掛單中"_s, u"On hold"_s)};
 }
 
 QString StockBillTexts::shop(const Json& id, const Json& name)
 {
     if (id.isNull())
-        return set().pick(u"尚未录入"_s, u"尚未錄入"_s, u"Not entered"_s);
+        return L10n::text(u"尚未录入"_s, u"尚未錄入"_s, u"Not entered"_s);
     return stockStr(name);
 }
 
@@ -141,7 +136,7 @@ QString StockBillTexts::voided(const JsonMap& row)
         return {};
     const QString who = J::str(row.value(u"CANCELERNAME"_s));
     const QString when = reportsADateTimeStr(row.value(u"CANCELTIME"_s));
-    return set().pick(u"作废信息:["_s + who + u"]于"_s + when + u"作废了单据"_s,
+    return L10n::text(u"作废信息:["_s + who + u"]于"_s + when + u"作废了单据"_s,
                       u"作廢資訊:["_s + who + u"]於"_s + when + u"作廢了單據"_s,
                       u"Cancellation details: ["_s + who + u"] voided the document at "_s + when);
 }
@@ -193,7 +188,7 @@ QWidget* stockBillQtyText(const QString& label, const Json& value)
                              .highlightColor = t.scheme.onSurface});
     text->setObjectName(u"stockBill.qty"_s);
     if (!value.isNull() && label == diffMoneyLabel()) {
-        text->setAccessibleName(label + u' ' + A11yFormat::money(value, set()));
+        text->setAccessibleName(label + u' ' + A11yFormat::money(value, L10n::current()));
         text->setProperty("spokenAsOne", true);
     }
     return text;
@@ -330,7 +325,7 @@ ReportChartOptions StockBillListPage::optionsFor(const StockBillListKind& kind, 
     o.segments = stockBillSegments(titles[0], titles[2], titles[1]);
     o.topGap = 5;
     o.summaryBuilder = [](ReportTab* tab) -> QWidget* {
-        return new ReportSummaryBar({.text = tab->pageLabelFor(set()), .inset = 10});
+        return new ReportSummaryBar({.text = tab->pageLabelFor(L10n::current()), .inset = 10});
     };
     QPointer<ReportChartController> reload = controller;
     // A bill page closes with true once it saved or voided the bill: the list shows it at once.
@@ -346,7 +341,7 @@ ReportChartOptions StockBillListPage::optionsFor(const StockBillListKind& kind, 
         openAndReload(kind.openPage(ctx.row ? ctx.row->values() : JsonMap()), context);
     };
     auto* top = new ReportTopButton([kind, openAndReload] { openAndReload(kind.addPage(), nullptr); },
-                                    set().pick(u"添加"_s, u"新增"_s, u"Add"_s));
+                                    L10n::text(u"添加"_s, u"新增"_s, u"Add"_s));
     top->setObjectName(u"stockBill.add"_s);
     o.topButton = top;
     o.reloadOnAppear = false;

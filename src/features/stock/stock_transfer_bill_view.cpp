@@ -55,11 +55,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 
-const S& set()
-{
-    return L10n::current();
-}
-
 QLabel* textLabel(const QString& text, const TextStyle& style, const QColor& color, const QString& name = {})
 {
     auto* l = new QLabel(text);
@@ -94,7 +89,7 @@ QPushButton* button(const QString& label, const QString& name, bool filled)
 
 QString noSourceText()
 {
-    return set().pick(u"请先选择调出门店。"_s, u"請先選擇調出門店。"_s, u"Select a source store first."_s);
+    return L10n::text(u"请先选择调出门店。"_s, u"請先選擇調出門店。"_s, u"Select a source store first."_s);
 }
 
 // The map without its null values: a loaded line keeps only what the bill holds.
@@ -182,8 +177,8 @@ bool StockTransferBillView::sameShop(const std::optional<ShopModel>& a, const st
 
 QString StockTransferBillView::priceLabel() const
 {
-    return isEdit() ? set().pick(u"进货价:"_s, u"進貨價:"_s, u"Purchase price:"_s)
-                    : set().pick(u"成本价:"_s, u"成本價:"_s, u"Cost:"_s);
+    return isEdit() ? L10n::text(u"进货价:"_s, u"進貨價:"_s, u"Purchase price:"_s)
+                    : L10n::text(u"成本价:"_s, u"成本價:"_s, u"Cost:"_s);
 }
 
 // ---- layout ----
@@ -199,8 +194,8 @@ void StockTransferBillView::setupContent()
     scanColumn->setSpacing(0);
     // While scanning the bar shows stop and the flashlight; its idle tiles are never on screen.
     auto* scanBar = new StockBillSectionHeader(
-        scan_, set().pick(u"手工调拨"_s, u"手工調撥"_s, u"Add manually"_s),
-        set().pick(u"扫码调拨"_s, u"掃碼調撥"_s, u"Scan products"_s),
+        scan_, L10n::text(u"手工调拨"_s, u"手工調撥"_s, u"Add manually"_s),
+        L10n::text(u"扫码调拨"_s, u"掃碼調撥"_s, u"Scan products"_s),
         [this] { runAction(this, [](StockTransferBillView* v) { return v->manual(); }); }, [this] { beginScan(); });
     scanBar->setObjectName(u"stockTransfer.scanBar"_s);
     scanColumn->addWidget(scanBar);
@@ -219,7 +214,7 @@ void StockTransferBillView::setupContent()
 
     bottom_ = bottomBar();
     NavScaffoldOptions o;
-    o.title = set().pick(u"库存调拨"_s, u"庫存調撥"_s, u"Stock transfer"_s);
+    o.title = L10n::text(u"库存调拨"_s, u"庫存調撥"_s, u"Stock transfer"_s);
     o.body = scroll;
     o.header = scanTop_;
     o.bottomBar = bottom_;
@@ -235,7 +230,7 @@ void StockTransferBillView::setupContent()
 QWidget* StockTransferBillView::documentSection()
 {
     const AppTheme& t = AppTheme::of(this);
-    auto* card = new SectionCard({.title = set().pick(u"单据信息"_s, u"單據資訊"_s, u"Document details"_s)});
+    auto* card = new SectionCard({.title = L10n::text(u"单据信息"_s, u"單據資訊"_s, u"Document details"_s)});
     card->setObjectName(u"stockTransfer.document"_s);
     auto* body = new QWidget;
     auto* rows = new QVBoxLayout(body);
@@ -252,14 +247,14 @@ QWidget* StockTransferBillView::documentSection()
         tapRows_.append(b);
         rows->addWidget(b);
     };
-    row(u"stockTransfer.date"_s, set().pick(u"单据日期"_s, u"單據日期"_s, u"Bill date"_s), dateValue_,
+    row(u"stockTransfer.date"_s, L10n::text(u"单据日期"_s, u"單據日期"_s, u"Bill date"_s), dateValue_,
         [](StockTransferBillView* v) { return v->chooseDate(); });
-    row(u"stockTransfer.outShop"_s, set().pick(u"调出门店"_s, u"調出門店"_s, u"Source store"_s), outValue_,
+    row(u"stockTransfer.outShop"_s, L10n::text(u"调出门店"_s, u"調出門店"_s, u"Source store"_s), outValue_,
         [](StockTransferBillView* v) { return v->chooseOutShop(); });
-    row(u"stockTransfer.inShop"_s, set().pick(u"调入门店"_s, u"調入門店"_s, u"Destination store"_s), inValue_,
+    row(u"stockTransfer.inShop"_s, L10n::text(u"调入门店"_s, u"調入門店"_s, u"Destination store"_s), inValue_,
         [](StockTransferBillView* v) { return v->chooseInShop(); });
-    const QString remarkLabel = set().pick(u"备注说明"_s, u"備註說明"_s, u"Note"_s);
-    remarkField_ = new AppTextField({.hint = set().pick(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter a note"_s),
+    const QString remarkLabel = L10n::text(u"备注说明"_s, u"備註說明"_s, u"Note"_s);
+    remarkField_ = new AppTextField({.hint = L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter a note"_s),
                                      .onChanged = [this](const QString& text) { remark_ = text; },
                                      .maxLines = 2,
                                      .semanticLabel = remarkLabel});
@@ -294,16 +289,16 @@ QWidget* StockTransferBillView::goodsSection()
                                               });
                                           },
                                       .textInputAction = InputAction::search,
-                                      .semanticLabel = set().pick(u"条码号码"_s, u"條碼號碼"_s, u"Barcode"_s)});
+                                      .semanticLabel = L10n::text(u"条码号码"_s, u"條碼號碼"_s, u"Barcode"_s)});
     barcodeField_->setObjectName(u"stock_scan_barcode"_s);
     barcodeField_->setMaximumWidth(400);
     barcode_->bind(barcodeField_);
     bar->addWidget(barcodeField_, 1);
-    auto* add = button(set().pick(u"添加商品"_s, u"新增商品"_s, u"Add product"_s), u"stock_transfer_add_product"_s, true);
+    auto* add = button(L10n::text(u"添加商品"_s, u"新增商品"_s, u"Add product"_s), u"stock_transfer_add_product"_s, true);
     add->setIcon(UiGlyphs::icon(Glyph::add, t.scheme.onPrimary, 18));
     connect(add, &QPushButton::clicked, this,
             [this] { runAction(this, [](StockTransferBillView* v) { return v->manual(); }); });
-    auto* scan = button(set().pick(u"扫码调拨"_s, u"掃碼調撥"_s, u"Scan products"_s), u"stock_transfer_scan_product"_s,
+    auto* scan = button(L10n::text(u"扫码调拨"_s, u"掃碼調撥"_s, u"Scan products"_s), u"stock_transfer_scan_product"_s,
                         false);
     connect(scan, &QPushButton::clicked, this, [this] { beginScan(); });
     bar->addWidget(add);
@@ -349,15 +344,15 @@ QWidget* StockTransferBillView::bottomBar()
         return nullptr;
     if (bill_ && bill_->ISCHECK()) {
         actions = new AdaptiveActions(
-            {.label = set().pick(u"作废调拨单"_s, u"作廢調撥單"_s, u"Void transfer bill"_s),
+            {.label = L10n::text(u"作废调拨单"_s, u"作廢調撥單"_s, u"Void transfer bill"_s),
              .action = act([](StockTransferBillView* v) { return v->invalid(); }),
              .destructive = true});
     } else {
         actions = new AdaptiveActions(
-            {.label = set().pick(u"调拨"_s, u"調撥"_s, u"Transfer"_s),
+            {.label = L10n::text(u"调拨"_s, u"調撥"_s, u"Transfer"_s),
              .action = act([](StockTransferBillView* v) { return v->save(true); }),
              .prominent = true},
-            {{.label = set().pick(u"挂单"_s, u"掛單"_s, u"Hold"_s),
+            {{.label = L10n::text(u"挂单"_s, u"掛單"_s, u"Hold"_s),
               .action = act([](StockTransferBillView* v) { return v->save(false); })}});
     }
     if (actions->primaryButton())
@@ -379,7 +374,7 @@ void StockTransferBillView::rebuildLines()
     }
     const AppTheme& t = AppTheme::of(this);
     if (lines_.isEmpty()) {
-        auto* empty = textLabel(set().pick(u"还没有调拨商品"_s, u"還沒有調撥商品"_s, u"No products added"_s),
+        auto* empty = textLabel(L10n::text(u"还没有调拨商品"_s, u"還沒有調撥商品"_s, u"No products added"_s),
                                 FormTextStyles::body(), ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface),
                                 u"stockTransfer.empty"_s);
         empty->setAlignment(Qt::AlignCenter);
@@ -399,7 +394,7 @@ void StockTransferBillView::rebuildLines()
                     runAction(self, [line](StockTransferBillView* v) { return v->openGoods(line); });
             };
         auto* cell = new StockBillCell(new StockTransferGoodsRow(line.values(), priceLabel()), onTap);
-        const QString remove = set().pick(u"删除商品"_s, u"刪除商品"_s, u"Remove product"_s);
+        const QString remove = L10n::text(u"删除商品"_s, u"刪除商品"_s, u"Remove product"_s);
         auto* row = new SwipeDeleteRow(
             cell,
             [self, line] {
@@ -537,15 +532,15 @@ void StockTransferBillView::refresh()
         bottom_->setVisible(!scanning);
     dateValue_->setText(billDate_.toString(u"yyyy-MM-dd"_s));
     outValue_->setText(outShop_ ? outShop_->NAME()
-                                : set().pick(u"请选择调出门店"_s, u"請選擇調出門店"_s, u"Select a source store"_s));
+                                : L10n::text(u"请选择调出门店"_s, u"請選擇調出門店"_s, u"Select a source store"_s));
     inValue_->setText(inShop_ ? inShop_->NAME()
-                              : set().pick(u"请选择调入门店"_s, u"請選擇調入門店"_s, u"Select a destination store"_s));
+                              : L10n::text(u"请选择调入门店"_s, u"請選擇調入門店"_s, u"Select a destination store"_s));
     for (QPushButton* b : tapRows_)
         b->setEnabled(editing_);
     remarkField_->setEnabledField(editing_);
     barcodeField_->setEnabledField(editing_ && outShop_.has_value());
     if (QLineEdit* edit = barcodeField_->lineEdit())
-        edit->setPlaceholderText(outShop_ ? set().pick(u"扫描或输入条码"_s, u"掃描或輸入條碼"_s, u"Scan or enter a barcode"_s)
+        edit->setPlaceholderText(outShop_ ? L10n::text(u"扫描或输入条码"_s, u"掃描或輸入條碼"_s, u"Scan or enter a barcode"_s)
                                           : noSourceText());
     for (QPushButton* b : actionButtons_)
         b->setEnabled(!actions_->busy());
@@ -645,7 +640,7 @@ QCoro::Task<void> StockTransferBillView::chooseOutShop()
         co_return;
     if (!sameShop(outShop_, shop)) {
         if (!lines_.isEmpty()) {
-            const bool go = co_await Dialogs::ask(set().pick(u"更换调出门店将清空已添加的商品，是否继续？"_s,
+            const bool go = co_await Dialogs::ask(L10n::text(u"更换调出门店将清空已添加的商品，是否继续？"_s,
                                                              u"更換調出門店將清空已新增的商品，是否繼續？"_s,
                                                              u"Changing the source store removes the products added. Continue?"_s));
             if (!self || !go)
@@ -730,11 +725,11 @@ QCoro::Task<void> StockTransferBillView::scanBarCode(QString code, bool fromInpu
         if (!goods.has(u"ID"_s)) {
             if (fromInput)
                 reselect();
-            Hud::success(set().pick(u"商品档案不存在！"_s, u"商品檔案不存在！"_s, u"Product record not found!"_s));
+            Hud::success(L10n::text(u"商品档案不存在！"_s, u"商品檔案不存在！"_s, u"Product record not found!"_s));
             co_return;
         }
         if (goods.integer(u"GOODSMODE"_s) != 0) {
-            Hud::success(set().pick(u"服务不能库存管理."_s, u"服務不能庫存管理."_s,
+            Hud::success(L10n::text(u"服务不能库存管理."_s, u"服務不能庫存管理."_s,
                                     u"Services cannot be managed as inventory."_s));
             co_return;
         }
