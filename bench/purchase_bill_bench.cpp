@@ -7,7 +7,7 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route_view_transition.h"
-#include "features/stock/pur_bill_editor.h"
+#include "features/stock/purchase/pur_bill_editor.h"
 
 #include <QAbstractButton>
 #include <QApplication>

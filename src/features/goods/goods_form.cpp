@@ -19,7 +19,7 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "core/utils/detached_task.h"
-#include "features/goods/goods_b_views.h"
+#include "features/goods/goods_category_views.h"
 #include "features/goods/goods_type_page.h"
 #include "features/goods/goods_unit_page.h"
 #include "shared/sale/pos_retail_calc.h"

@@ -11,7 +11,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/utils/detached_task.h"
-#include "features/goods/goods_b_views.h"
+#include "features/goods/goods_category_views.h"
 
 #include <QDebug>
 #include <QDrag>

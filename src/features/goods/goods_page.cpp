@@ -20,7 +20,7 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/goods/add_goods_page.h"
-#include "features/goods/goods_b_views.h"
+#include "features/goods/goods_category_views.h"
 #include "features/goods/goods_detail_page.h"
 #include "features/goods/goods_requests.h"
 #include "features/goods/tag_goods_page.h"

@@ -19,7 +19,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/goods/goods_b_views.h"
+#include "features/goods/goods_category_views.h"
 #include "features/goods/goods_list_parts.h"
 #include "features/goods/goods_requests.h"
 

@@ -21,7 +21,7 @@
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
-#include "features/goods/goods_b_views.h"
+#include "features/goods/goods_category_views.h"
 #include "features/goods/goods_list_parts.h"
 #include "features/goods/goods_requests.h"
 

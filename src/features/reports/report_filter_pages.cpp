@@ -15,7 +15,7 @@
 #include "core/utils/fmt.h"
 #include "features/common/filter_page_kit.h"
 #include "features/reports/widgets/report_tone.h"
-#include "features/reports/widgets/reports_b.h"
+#include "features/reports/widgets/report_panels.h"
 
 #include <QLabel>
 #include <QPointer>

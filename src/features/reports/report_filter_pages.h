@@ -5,7 +5,7 @@
 // record on confirmation and with nothing otherwise; the shops chosen stay chosen either way.
 
 #include "core/ui/app_page.h"
-#include "features/reports/widgets/reports_a_filter_body.h"
+#include "features/reports/widgets/report_filter_body.h"
 
 #include <QDateTime>
 #include <QMetaType>

@@ -15,7 +15,7 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/stock/stock_other_fmt.h"
+#include "features/stock/stock_fmt.h"
 #include "features/stock/stock_requests.h"
 #include "shared/widgets/goods_thumbnail.h"
 

@@ -9,7 +9,7 @@
 #include "core/utils/fmt.h"
 #include "features/reports/widgets/hi_text.h"
 #include "features/reports/widgets/report_summary_bar.h"
-#include "features/stock/stock_other_fmt.h"
+#include "features/stock/stock_fmt.h"
 #include "features/stock/stock_requests.h"
 
 #include <QHeaderView>

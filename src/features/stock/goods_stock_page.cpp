@@ -19,7 +19,7 @@
 #include "core/utils/detached_task.h"
 #include "features/common/filter_date_shop_page.h"
 #include "features/settings/choose_shop_info_page.h"
-#include "features/stock/stock_other_bottom_label.h"
+#include "features/stock/stock_bottom_label.h"
 #include "features/stock/stock_goods_list.h"
 #include "features/stock/stock_requests.h"
 #include "shared/models/shop_model.h"

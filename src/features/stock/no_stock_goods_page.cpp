@@ -9,7 +9,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/utils/detached_task.h"
-#include "features/stock/stock_other_bottom_label.h"
+#include "features/stock/stock_bottom_label.h"
 #include "features/stock/stock_goods_list.h"
 #include "features/stock/stock_requests.h"
 #include "shared/widgets/goods_cells.h"

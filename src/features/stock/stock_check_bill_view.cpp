@@ -39,7 +39,7 @@
 #include "features/stock/stock_bill_rows.h"
 #include "features/stock/stock_bill_scan.h"
 #include "features/stock/stock_check_goods_page.h"
-#include "features/stock/stock_other_fmt.h"
+#include "features/stock/stock_fmt.h"
 #include "features/stock/stock_requests.h"
 #include "features/stock/stock_scan_panel.h"
 #include "features/stock/stock_uncounted_goods_page.h"

@@ -5,7 +5,7 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
-#include "features/stock/stock_other_report_search_strip.h"
+#include "features/stock/stock_report_search_strip.h"
 #include "shared/widgets/goods_type_sidebar.h"
 
 #include <QBoxLayout>

@@ -5,7 +5,7 @@
 // view that says when a load is still running, and the stale-answer guard of its loads.
 
 #include "core/ui/list/paged_list_controller.h"
-#include "features/stock/stock_other_gen.h"
+#include "features/stock/stock_list_generation.h"
 #include "features/stock/stock_requests.h"
 #include "shared/models/goods_models.h"
 

@@ -6,9 +6,9 @@
 #include "features/pos/widgets/pos_retail_widgets.h"
 #include "core/utils/fmt.h"
 #include "core/report/report_query.h"
-#include "features/stock/pur_bill_config.h"
+#include "features/stock/purchase/pur_bill_config.h"
 #include "features/stock/stock_bill_calc.h"
-#include "features/stock/supplier_form.h"
+#include "features/stock/suppliers/supplier_form.h"
 
 #include <cmath>
 

@@ -7,9 +7,9 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/reports/widgets/report_summary_bar.h"
-#include "features/stock/stock_other_pair_text.h"
-#include "features/stock/stock_other_report_goods_cell.h"
-#include "features/stock/stock_other_report_search_strip.h"
+#include "features/stock/stock_pair_text.h"
+#include "features/stock/stock_report_goods_cell.h"
+#include "features/stock/stock_report_search_strip.h"
 
 using namespace Qt::StringLiterals;
 

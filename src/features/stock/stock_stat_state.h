@@ -6,7 +6,7 @@
 
 #include "core/model/json.h"
 #include "core/report/report_chart_page.h"
-#include "features/stock/stock_other_fmt.h"
+#include "features/stock/stock_fmt.h"
 #include "features/stock/stock_requests.h"
 
 #include <QPointer>

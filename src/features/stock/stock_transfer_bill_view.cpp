@@ -36,7 +36,7 @@
 #include "features/stock/stock_bill_cells.h"
 #include "features/stock/stock_bill_rows.h"
 #include "features/stock/stock_bill_scan.h"
-#include "features/stock/stock_other_fmt.h"
+#include "features/stock/stock_fmt.h"
 #include "features/stock/stock_requests.h"
 #include "features/stock/stock_scan_panel.h"
 #include "features/stock/stock_transfer_goods_page.h"

@@ -3,7 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/utils/detached_task.h"
 #include "features/vip/vip_coupon_page.h"
-#include "features/vip/vip_info_detail_intergral_page.h"
+#include "features/vip/vip_info_detail_integral_page.h"
 #include "features/vip/vip_info_detail_money_page.h"
 
 #include <QPointer>

@@ -8,7 +8,7 @@
 #include "core/utils/fmt.h"
 #include "features/account/account_card.h"
 #include "features/account/account_tones.h"
-#include "features/account/vipb_figures.h"
+#include "features/account/account_figures.h"
 #include "features/reports/widgets/report_tone.h"
 
 #include <QHBoxLayout>

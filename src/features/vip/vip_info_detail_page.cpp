@@ -31,9 +31,9 @@
 #include "features/vip/vip_exchange_goods_page.h"
 #include "features/vip/vip_info_service_page.h"
 #include "features/vip/vip_info_view.h"
-#include "features/vip/vip_integral_chanage_page.h"
+#include "features/vip/vip_integral_change_page.h"
 #include "features/vip/vip_loss_page.h"
-#include "features/vip/vip_money_chanage_page.h"
+#include "features/vip/vip_money_change_page.h"
 #include "features/vip/vip_owe_money_page.h"
 #include "features/vip/vip_requests.h"
 

@@ -18,11 +18,11 @@
 #include "core/utils/fmt.h"
 #include "features/account/account_card.h"
 #include "features/account/account_tones.h"
-#include "features/account/vipb_figures.h"
+#include "features/account/account_figures.h"
 #include "core/ui/report_image.h"
-#include "features/vip/vip_calc_chanage_page.h"
+#include "features/vip/vip_calc_change_page.h"
 #include "features/vip/vip_requests.h"
-#include "features/vip/vip_time_chanage_page.h"
+#include "features/vip/vip_time_change_page.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -23,7 +23,7 @@
 #include "features/account/account_card.h"
 #include "features/account/account_expense.h"
 #include "features/account/account_history_text.h"
-#include "features/account/vipb_figures.h"
+#include "features/account/account_figures.h"
 #include "features/vip/vip_requests.h"
 
 #include <QBoxLayout>

@@ -1,4 +1,4 @@
-#include "features/goods/goods_b_views.h"
+#include "features/goods/goods_category_views.h"
 #include "features/goods/goods_requests.h"
 #include "features/goods/goods_type_page.h"
 

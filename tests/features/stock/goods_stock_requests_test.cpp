@@ -2,7 +2,7 @@
 // bar texts in each language.
 
 #include "core/l10n/l10n.h"
-#include "features/stock/stock_other_fmt.h"
+#include "features/stock/stock_fmt.h"
 #include "features/stock/stock_requests.h"
 #include "support/language_scope.h"
 

@@ -2,7 +2,7 @@
 // merging and rows.
 
 #include "features/stock/stock_bill_calc.h"
-#include "features/stock/stock_other_fmt.h"
+#include "features/stock/stock_fmt.h"
 
 #include "core/model/j.h"
 

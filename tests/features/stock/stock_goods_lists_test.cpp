@@ -11,7 +11,7 @@
 #include "features/settings/settings_requests.h"
 #include "features/stock/goods_stock_page.h"
 #include "features/stock/no_stock_goods_page.h"
-#include "features/stock/stock_other_bottom_label.h"
+#include "features/stock/stock_bottom_label.h"
 #include "features/stock/stock_requests.h"
 #include "features/stock/stock_tips_page.h"
 #include "shared/widgets/goods_cells.h"

@@ -1,7 +1,7 @@
 // Every number field of the stock line editors refuses a text it cannot take whole, says why, and
 // the line handed back carries the value the field still shows.
 
-#include "features/stock/pur_goods_editor.h"
+#include "features/stock/purchase/pur_goods_editor.h"
 #include "features/stock/stock_check_goods_page.h"
 #include "features/stock/stock_transfer_goods_page.h"
 

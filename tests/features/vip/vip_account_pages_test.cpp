@@ -1,20 +1,20 @@
 // The account change pages against the loopback server: what is sent, what is refused, one
 // request however often Confirm is pressed, and what the user is told.
 
-#include "features/vip/vip_calc_chanage_page.h"
+#include "features/vip/vip_calc_change_page.h"
 #include "features/vip/vip_info_service_page.h"
-#include "features/vip/vip_integral_chanage_page.h"
+#include "features/vip/vip_integral_change_page.h"
 #include "features/vip/vip_loss_page.h"
-#include "features/vip/vip_money_chanage_page.h"
+#include "features/vip/vip_money_change_page.h"
 #include "features/vip/vip_requests.h"
-#include "features/vip/vip_time_chanage_page.h"
+#include "features/vip/vip_time_change_page.h"
 
 #include "core/model/j.h"
 #include "core/session/session.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
-#include "features/account/vipb_negative_button.h"
+#include "features/account/account_negative_button.h"
 #include "support/hostile_numbers.h"
 #include "support/language_scope.h"
 #include "support/loopback_fixture.h"

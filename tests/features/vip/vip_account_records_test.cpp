@@ -1,7 +1,7 @@
 // The balance and points records: signs and colours of the change, nothing offered as empty
 // before the first answer, and cards turning into a table with the same rows on a wider window.
 
-#include "features/vip/vip_info_detail_intergral_page.h"
+#include "features/vip/vip_info_detail_integral_page.h"
 #include "features/vip/vip_info_detail_money_page.h"
 #include "features/vip/vip_info_service_page.h"
 #include "features/vip/vip_requests.h"

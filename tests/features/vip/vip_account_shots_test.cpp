@@ -1,16 +1,16 @@
 // Pictures of the account pages in the three languages, classic and modern, written only when
 // TESSARO_SHOTS names a folder; each picture must show its page's title.
 
-#include "features/vip/vip_calc_chanage_page.h"
-#include "features/vip/vip_info_detail_intergral_page.h"
+#include "features/vip/vip_calc_change_page.h"
+#include "features/vip/vip_info_detail_integral_page.h"
 #include "features/vip/vip_info_detail_money_page.h"
 #include "features/vip/vip_info_service_page.h"
-#include "features/vip/vip_integral_chanage_page.h"
+#include "features/vip/vip_integral_change_page.h"
 #include "features/vip/vip_loss_page.h"
-#include "features/vip/vip_money_chanage_page.h"
+#include "features/vip/vip_money_change_page.h"
 #include "features/vip/vip_owe_money_page.h"
 #include "features/vip/vip_requests.h"
-#include "features/vip/vip_time_chanage_page.h"
+#include "features/vip/vip_time_change_page.h"
 
 #include "core/session/session.h"
 #include "support/language_scope.h"

@@ -5,7 +5,7 @@
 #include "core/net/api.h"
 #include "demo_fixture.h"
 #include "features/stock/stock_requests.h"
-#include "features/stock/supplier_form.h"
+#include "features/stock/suppliers/supplier_form.h"
 
 #include <QDateTime>
 #include <algorithm>

@@ -1,0 +1,342 @@
+#include "features/stock/purchase/pur_goods_editor.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/platform/server_image_view.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/form/form_controls.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
+#include "core/ui/step_button.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/a11y_format.h"
+#include "core/utils/fmt.h"
+#include "features/stock/stock_fmt.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+const PurGoodsConfig PurGoodsConfig::inStock{true};
+const PurGoodsConfig PurGoodsConfig::outStock{false};
+
+namespace {
+
+QWidget* goodsPicture(const QString& id, int side)
+{
+    auto* box = new QWidget;
+    box->setFixedSize(side, side);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QWidget* drawing = AppImages::image(u"g商品"_s, {.width = double(side), .height = double(side)}, box);
+    drawing->setGeometry(0, 0, side, side);
+    auto* picture = new ServerImageView(
+        {.folder = u"goodsimage"_s, .name = id, .width = side, .height = side, .fit = ImageFit::cover}, box);
+    picture->setGeometry(0, 0, side, side);
+    return box;
+}
+
+// A line's quantity and price: signed, with the two decimals every view of the line shows, and
+// no more digits than the 32-bit step of those views keeps, so each view shows what is sent.
+const NumberRule kPurNumberRule = NumberInput::single(2, true);
+
+double typedNumber(const QString& text)
+{
+    // Text the field could not have taken (a value put in from outside) counts as 0, as blank does.
+    return NumberInput::value(kPurNumberRule, text).value_or(Decimal()).toDouble();
+}
+
+} // namespace
+
+PurGoodsEditor::PurGoodsEditor(PurGoodsConfig config, const GoodsModel& goods, QWidget* parent)
+    : AppPage(parent), config_(config), model_(goods.values().shallowCopy())
+{
+    setObjectName(u"PurGoodsEditor"_s);
+    headerPurPrice_ = StockOtherFmt::f2(model_.raw(u"PURPRICE"_s));
+    setupContent();
+}
+
+QString PurGoodsEditor::spokenPriceLabel(const QString& shown, const Json& amount)
+{
+    QString label = shown;
+    const qsizetype yuan = label.indexOf(u'¥');
+    if (yuan >= 0)
+        label.truncate(yuan);
+    while (!label.isEmpty() && label.back().isSpace())
+        label.chop(1);
+    return label + u' ' + A11yFormat::money(Json(StockOtherFmt::f2(amount)), L10n::current());
+}
+
+void PurGoodsEditor::setupContent()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->setSpacing(12);
+    column->addWidget(header());
+    column->addWidget(editCard());
+    column->addStretch(1);
+
+    auto* bar = BottomButtonBar::single(
+        L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s),
+        [this]() -> QCoro::Task<void> {
+            ok();
+            co_return;
+        },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar->button(0)->setObjectName(u"purGoods.ok"_s);
+
+    NavScaffoldOptions o;
+    o.title = config_.isIn ? L10n::text(u"采购商品信息"_s, u"採購商品資訊"_s, u"Purchase item details"_s)
+                           : L10n::text(u"退货商品信息"_s, u"退貨商品資訊"_s, u"Return item details"_s);
+    o.body = PageBody::scrolling(content, 720);
+    o.bottomBar = bar;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new NavScaffold(o));
+}
+
+QWidget* PurGoodsEditor::header()
+{
+    const AppTheme& t = AppTheme::of(this);
+    const QColor secondary = ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
+    const QColor money = semanticColorsOf(t).money;
+    auto* card = new SectionCard({});
+    card->setObjectName(u"purGoods.header"_s);
+
+    auto* name = new QLabel(model_.NAME());
+    name->setObjectName(u"purGoods.name"_s);
+    name->setWordWrap(true);
+    UiText::apply(name, t, t.textTheme.titleMedium, t.scheme.onSurface);
+    auto* specs = new QLabel(model_.SPECS());
+    specs->setObjectName(u"purGoods.specs"_s);
+    UiText::apply(specs, t, t.textTheme.bodyMedium, secondary);
+
+    const QString retailText =
+        L10n::text(u"零售价：¥"_s, u"零售價：¥"_s, u"Retail price: ¥"_s) + StockOtherFmt::f2(model_.raw(u"PRICE"_s));
+    const QString purText = L10n::text(u"进货价：¥"_s, u"進貨價：¥"_s, u"Purchase price: ¥"_s) + headerPurPrice_;
+    auto* retail = new QLabel(retailText);
+    retail->setObjectName(u"purGoods.retail"_s);
+    retail->setAccessibleName(spokenPriceLabel(retailText, model_.raw(u"PRICE"_s)));
+    auto* pur = new QLabel(purText);
+    pur->setObjectName(u"purGoods.headerPrice"_s);
+    pur->setAccessibleName(spokenPriceLabel(purText, model_.raw(u"PURPRICE"_s)));
+    for (QLabel* l : {retail, pur})
+        UiText::apply(l, t, t.textTheme.bodyMedium, money);
+    auto* prices = new QHBoxLayout;
+    prices->setSpacing(12);
+    prices->addWidget(retail);
+    prices->addWidget(pur);
+    prices->addStretch(1);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(4);
+    text->addWidget(name);
+    text->addWidget(specs);
+    text->addLayout(prices);
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    row->addWidget(goodsPicture(J::str(model_.raw(u"ID"_s)), 72), 0, Qt::AlignTop);
+    row->addLayout(text, 1);
+    card->addChild(body);
+    return card;
+}
+
+QWidget* PurGoodsEditor::editCard()
+{
+    const AppTheme& t = AppTheme::of(this);
+    auto* card = new SectionCard({});
+    card->setObjectName(u"purGoods.edit"_s);
+
+    const QString qtyLabel = config_.isIn ? L10n::text(u"采购数量"_s, u"採購數量"_s, u"Purchase quantity"_s)
+                                          : L10n::text(u"退货数量"_s, u"退貨數量"_s, u"Return quantity"_s);
+    const QString priceLabel = config_.isIn
+        ? L10n::text(u"本次进价"_s, u"本次進價"_s, u"Current purchase price"_s)
+        : L10n::text(u"退货价"_s, u"退貨價"_s, u"Return price"_s);
+    TextStyle style = UiText::withSize(FormTextStyles::body(), 16);
+    qty_ = new AppTextField({.hint = u"0.00"_s,
+                             .keyboardType = KeyboardType::decimal,
+                             .textAlign = Qt::AlignCenter,
+                             .style = style,
+                             .semanticLabel = qtyLabel,
+                             .numberRule = kPurNumberRule});
+    qty_->setObjectName(u"purGoods.qty"_s);
+    qty_->setText(StockOtherFmt::f2(model_.raw(u"SALEQTY"_s)));
+    price_ = new AppTextField({.hint = u"0.00"_s,
+                               .keyboardType = KeyboardType::decimal,
+                               .textAlign = Qt::AlignRight,
+                               .style = FormTextStyles::amount(),
+                               .clearButton = true,
+                               .semanticLabel = priceLabel,
+                               .numberRule = kPurNumberRule});
+    price_->setObjectName(u"purGoods.price"_s);
+    price_->setText(StockOtherFmt::f2(model_.raw(u"PURPRICE"_s)));
+    qty_->lineEdit()->installEventFilter(this);
+    price_->lineEdit()->installEventFilter(this);
+
+    // The step must see the typed value, so the field keeps its focus when a button is pressed.
+    auto* minus = stepButton(u"purGoods.minus"_s, u"g减"_s,
+                             L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s), {.takesFocus = false});
+    auto* plus = stepButton(u"purGoods.plus"_s, u"g加"_s,
+                            L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s), {.takesFocus = false});
+    connect(minus, &QPushButton::clicked, this, [this] { step(-1); });
+    connect(plus, &QPushButton::clicked, this, [this] { step(1); });
+
+    auto label = [&](const QString& text) {
+        auto* l = new QLabel(text);
+        UiText::apply(l, t, FormTextStyles::label(), t.scheme.onSurface);
+        return l;
+    };
+    auto* body = new QWidget;
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(12, 8, 12, 8);
+    auto* qtyRow = new QHBoxLayout;
+    qtyRow->addWidget(label(qtyLabel), 1);
+    qtyRow->addWidget(minus);
+    qtyRow->addWidget(qty_, 1);
+    qtyRow->addWidget(plus);
+    auto* priceRow = new QHBoxLayout;
+    priceRow->addWidget(label(priceLabel), 1);
+    priceRow->addWidget(price_, 1);
+    rows->addLayout(qtyRow);
+    rows->addLayout(priceRow);
+    card->addChild(body);
+    return card;
+}
+
+bool PurGoodsEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (qty_ && watched == qty_->lineEdit())
+            commitQty();
+        else if (price_ && watched == price_->lineEdit())
+            commitPrice();
+    }
+    return AppPage::eventFilter(watched, event);
+}
+
+void PurGoodsEditor::commitQty()
+{
+    model_.set(u"SALEQTY"_s, typedNumber(qty_->text()));
+}
+
+void PurGoodsEditor::commitPrice()
+{
+    model_.set(u"PURPRICE"_s, typedNumber(price_->text()));
+}
+
+void PurGoodsEditor::step(int delta)
+{
+    if (qty_->lineEdit()->hasFocus())
+        commitQty();
+    // An exact step: 0.14 + 1 is 1.14, not 1.1400000000000001.
+    const Decimal next = Fmt::toDecimal(model_.raw(u"SALEQTY"_s)) + Decimal(delta);
+    model_.set(u"SALEQTY"_s, next.toDouble());
+    qty_->setText(StockOtherFmt::f2(model_.raw(u"SALEQTY"_s)));
+}
+
+void PurGoodsEditor::ok()
+{
+    if (qty_->lineEdit()->hasFocus())
+        commitQty();
+    if (price_->lineEdit()->hasFocus())
+        commitPrice();
+    AppNavigator::pop(this, QVariant::fromValue(model_));
+}
+
+// ---- the number cell ----
+
+PurInlineNumberField::PurInlineNumberField(const GoodsModel& line, bool isQuantity, const QString& label,
+                                           bool editable, std::function<void()> onChanged, QWidget* parent)
+    : QWidget(parent), line_(line), isQuantity_(isQuantity), onChanged_(std::move(onChanged))
+{
+    lastValue_ = value();
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!editable) {
+        plain_ = new QLabel(StockOtherFmt::f2(Json(lastValue_)));
+        plain_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        plain_->setAccessibleName(label);
+        layout->addWidget(plain_);
+        return;
+    }
+    field_ = new AppTextField({.keyboardType = KeyboardType::decimal,
+                               .onChanged = [this](const QString& text) { onTextChanged(text); },
+                               .textAlign = Qt::AlignRight,
+                               .style = UiText::withSize(FormTextStyles::body(), 16),
+                               .onSubmitted = [this](const QString& text) { write(typedNumber(text)); },
+                               .semanticLabel = label,
+                               .numberRule = kPurNumberRule});
+    field_->setFixedSize(112, 48);
+    syncing_ = true;
+    field_->setText(StockOtherFmt::f2(Json(lastValue_)));
+    syncing_ = false;
+    field_->lineEdit()->installEventFilter(this);
+    layout->addWidget(field_);
+}
+
+std::optional<double> PurInlineNumberField::strictNumber(const QString& text)
+{
+    const std::optional<Decimal> v = NumberInput::value(kPurNumberRule, text);
+    if (!v)
+        return std::nullopt;
+    return v->toDouble();
+}
+
+double PurInlineNumberField::value() const
+{
+    return line_.dbl(isQuantity_ ? u"SALEQTY"_s : u"PURPRICE"_s);
+}
+
+QString PurInlineNumberField::text() const
+{
+    return field_ ? field_->text() : plain_->text();
+}
+
+void PurInlineNumberField::write(double x)
+{
+    line_.set(isQuantity_ ? u"SALEQTY"_s : u"PURPRICE"_s, x);
+    lastValue_ = x;
+    if (onChanged_)
+        onChanged_();
+}
+
+void PurInlineNumberField::onTextChanged(const QString& text)
+{
+    if (syncing_)
+        return;
+    if (const auto x = strictNumber(text))
+        write(*x);
+}
+
+bool PurInlineNumberField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (field_ && watched == field_->lineEdit() && event->type() == QEvent::FocusOut)
+        write(typedNumber(field_->text()));
+    return QWidget::eventFilter(watched, event);
+}
+
+void PurInlineNumberField::sync()
+{
+    const double v = value();
+    if (plain_) {
+        plain_->setText(StockOtherFmt::f2(Json(v)));
+        return;
+    }
+    if (field_->lineEdit()->hasFocus() || v == lastValue_)
+        return;
+    lastValue_ = v;
+    syncing_ = true;
+    field_->setText(StockOtherFmt::f2(Json(lastValue_)));
+    syncing_ = false;
+}

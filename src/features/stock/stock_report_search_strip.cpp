@@ -1,0 +1,41 @@
+#include "features/stock/stock_report_search_strip.h"
+
+#include "core/l10n/l10n.h"
+#include "core/ui/search_bar.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+StockOtherReportSearchStrip::StockOtherReportSearchStrip(Options o, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"stockOtherReportSearchStrip"_s);
+    setMinimumHeight(48);
+    bar_ = new LegacySearchBar({.hint = localHint(o.hint),
+                                .onSearch = std::move(o.onSearch),
+                                .onScan = std::move(o.onScan),
+                                .initialText = o.initialText});
+    bar_->setMaximumWidth(960 - 32);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 4, 16, 4);
+    row->addWidget(bar_, 1, Qt::AlignHCenter);
+}
+
+QString StockOtherReportSearchStrip::localHint(const QString& hint)
+{
+    if (hint == u"商品编码、名称")
+        return L10n::text(hint, u"商品編碼、名稱"_s, u"Product code or name"_s);
+    if (hint == u"请输入商品编码或名称")
+        return L10n::text(hint, u"請輸入商品編碼或名稱"_s, u"Enter product code or name"_s);
+    return hint;
+}
+
+void StockOtherReportSearchStrip::paintEvent(QPaintEvent*)
+{
+    const ColorScheme& s = AppTheme::of(this).scheme;
+    QPainter p(this);
+    p.fillRect(rect(), ColorOps::orElse(s.surfaceContainerLow, s.surface));
+}
