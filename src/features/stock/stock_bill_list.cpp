@@ -143,7 +143,7 @@ QString StockBillTexts::voided(const JsonMap& row)
 
 QStringList StockBillTexts::tableHeaders(bool transfer)
 {
-    const S& s = set();
+    const S& s = L10n::current();
     QStringList h = {s.pick(u"行号"_s, u"行號"_s, u"Row"_s),
                      s.pick(u"最后操作时间"_s, u"最後操作時間"_s, u"Last operation time"_s),
                      s.pick(u"单号"_s, u"單號"_s, u"Bill number"_s),
@@ -217,7 +217,7 @@ QList<QWidget*> StockBillCard::linesOf(const JsonMap& row, bool transfer)
     if (transfer)
         return {stockBillShopLine(outShopLabel(), v(u"OUTSHOPID"), v(u"OUTSHOPNAME")),
                 stockBillShopLine(inShopLabel(), v(u"INSHOPID"), v(u"INSHOPNAME"))};
-    const S& s = set();
+    const S& s = L10n::current();
     return {stockBillShopLine(checkShopLabel(), v(u"SHOPID"), v(u"SHOPNAME")),
             stockBillPairLine(
                 stockBillQtyText(colon(s.pick(u"原有数量"_s, u"原有數量"_s, u"Previous quantity"_s)), v(u"OLDQTY")),

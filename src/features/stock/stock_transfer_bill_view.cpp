@@ -157,7 +157,7 @@ std::optional<QString> StockTransferBillView::completeProblem(const std::optiona
                                                               const std::optional<ShopModel>& in,
                                                               const StockBillGoods::Lines& lines)
 {
-    const S& s = set();
+    const S& s = L10n::current();
     if (!out)
         return s.pick(u"请选择调出门店"_s, u"請選擇調出門店"_s, u"Select a source store"_s);
     if (!in)
@@ -412,7 +412,7 @@ void StockTransferBillView::rebuildLines()
 
 QWidget* StockTransferBillView::linesTable()
 {
-    const S& s = set();
+    const S& s = L10n::current();
     const AppTheme& t = AppTheme::of(this);
     QStringList titles{s.pick(u"序号"_s, u"序號"_s, u"#"_s),
                        s.pick(u"商品"_s, u"商品"_s, u"Product"_s),
@@ -512,7 +512,7 @@ QWidget* StockTransferBillView::linesTable()
 void StockTransferBillView::calcTotal()
 {
     total_ = StockTransferTotals::calc(lines_);
-    const S& s = set();
+    const S& s = L10n::current();
     goodsTitle_->setText(s.pick(u"商品明细（%1）"_s, u"商品明細（%1）"_s, u"Products (%1)"_s).arg(lines_.size()));
     summaryCount_->setText(s.isChinese() ? s.pick(u"合计：%1个品种"_s, u"合計：%1個品種"_s, QString()).arg(total_.count)
                            : total_.count == 1 ? u"Total: 1 product type"_s
@@ -785,7 +785,7 @@ QCoro::Task<void> StockTransferBillView::save(bool complete)
 {
     if (!actions_->idle())
         co_return;
-    const S& s = set();
+    const S& s = L10n::current();
     // Saving an unloaded bill would overwrite the held one with an empty bill.
     if (!loaded_) {
         Hud::toast(s.pick(u"单据尚未加载，无法保存。"_s, u"單據尚未載入，無法儲存。"_s,
@@ -826,7 +826,7 @@ QCoro::Task<void> StockTransferBillView::invalid()
 {
     if (!actions_->idle() || !bill_)
         co_return;
-    const S& s = set();
+    const S& s = L10n::current();
     if (!Purview::instance().check(PermissionCodes::kVoidBill)) {
         Hud::loading(s.pick(u"您无权进行此操作."_s, u"您無權進行此操作."_s,
                             u"You do not have permission to perform this action."_s));
@@ -852,7 +852,7 @@ QCoro::Task<void> StockTransferBillView::back()
         leave(QVariant());
         co_return;
     }
-    const S& s = set();
+    const S& s = L10n::current();
     const QString title = s.pick(u"库存调拨"_s, u"庫存調撥"_s, u"Stock transfer"_s);
     QPointer<StockTransferBillView> self = this;
     // Named before the await: GCC 12 destroyed the text built in the conditional a second time

@@ -86,7 +86,7 @@ bool PurStockListConfig::isReturn() const
 
 PurStockListConfig PurStockListConfig::localized() const
 {
-    const S& s = set();
+    const S& s = L10n::current();
     PurStockListConfig c = *this;
     const QString voided = s.pick(u"已作废"_s, u"已作廢"_s, u"Voided"_s);
     const QString held = s.pick(u"挂单中"_s, u"掛單中"_s, u"On hold"_s);
@@ -251,7 +251,7 @@ PurStockCard::PurStockCard(const PurStockModel& bill, const PurStockListConfig& 
 
 QStringList purStockTableHeaders(const PurStockListConfig& config)
 {
-    const S& s = set();
+    const S& s = L10n::current();
     QStringList h = {s.pick(u"行号"_s, u"行號"_s, u"Row"_s),
                      lastTimeLabel(),
                      s.pick(u"单据编号:"_s, u"單據編號："_s, u"Bill number:"_s),
