@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QVBoxLayout>
 #include <deque>
 #include <stdexcept>
@@ -218,13 +219,15 @@ TEST(PagedListRefreshTest, ARefreshEndsWhenItsListGoesBeforeTheAnswer)
         QCoro::Task<void> refresh = controller->beginRefresh();
         ASSERT_EQ(server.requests.size(), 1u);
         EXPECT_FALSE(refresh.isReady());
+        // The waiter resumes in a later turn of the event loop, as every signal awaiter does.
         if (c.disposeFirst) {
             controller->dispose();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EXPECT_TRUE(refresh.isReady()) << "the disposed list's indicator is gone";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return refresh.isReady(); }, 5000))
+                << "the disposed list's indicator is gone";
         }
         delete controller;
-        EXPECT_TRUE(refresh.isReady());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return refresh.isReady(); }, 5000));
         server.answer(0, page({u"late"_s}));
         awaitTask(std::move(refresh));
     }
