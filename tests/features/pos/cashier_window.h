@@ -9,6 +9,8 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -29,5 +31,21 @@ inline void showCashierRoot(std::unique_ptr<QWidget>& window, Navigator*& naviga
     window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     AppNavigator::setRoot(page);
+    FrameScheduler::settle();
+}
+
+// The question an open dialog of the window asks, or nullptr while none shows.
+inline QLabel* shownQuestion(QWidget* window)
+{
+    auto* l = window->findChild<QLabel*>(QStringLiteral("dialogMessage"));
+    return l && l->isVisible() ? l : nullptr;
+}
+
+// Waits for the window's question, presses the named button and waits for the dialog to go.
+inline void answerQuestion(QWidget* window, const QString& button)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownQuestion(window) != nullptr; }, 5000));
+    QTest::mouseClick(window->findChild<QAbstractButton*>(button), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownQuestion(window) == nullptr; }, 5000));
     FrameScheduler::settle();
 }

@@ -570,16 +570,8 @@ TEST_F(Pos2PageTest, CheckoutEditsTheCashiersOwnCart)
 TEST_F(Pos2PageTest, BackWithGoodsInTheCartAsksBeforeTheCartIsLost)
 {
     open(kCompact);
-    auto question = [this]() -> QLabel* {
-        auto* l = window->findChild<QLabel*>(u"dialogMessage"_s);
-        return l && l->isVisible() ? l : nullptr;
-    };
-    auto answer = [&](const QString& button) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }, 5000));
-        QTest::mouseClick(window->findChild<QAbstractButton*>(button), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return question() == nullptr; }, 5000));
-        FrameScheduler::settle();
-    };
+    auto question = [this] { return shownQuestion(window.get()); };
+    auto answer = [this](const QString& button) { answerQuestion(window.get(), button); };
     // A second cashier over the first, so there is somewhere to go back to.
     auto* cashier = new Pos2Page;
     AppNavigator::push(cashier, navigator);

@@ -307,16 +307,8 @@ namespace {
 TEST_F(VipGoodsSalePageTest, LeavingWithGoodsInTheCartAsksFirst)
 {
     open(kCompact);
-    auto question = [this]() -> QLabel* {
-        auto* l = window->findChild<QLabel*>(u"dialogMessage"_s);
-        return l && l->isVisible() ? l : nullptr;
-    };
-    auto answer = [&](const QString& button) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }, 5000));
-        QTest::mouseClick(window->findChild<QAbstractButton*>(button), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return question() == nullptr; }, 5000));
-        FrameScheduler::settle();
-    };
+    auto question = [this] { return shownQuestion(window.get()); };
+    auto answer = [this](const QString& button) { answerQuestion(window.get(), button); };
     // A second member cart over the first, so there is somewhere to go back to.
     auto* cart = new VipGoodsSalePage;
     AppNavigator::push(cart, navigator);
