@@ -235,9 +235,7 @@ void ReportSimplePage::setupContent()
     o.title = titleFor(title_);
     o.header = top;
     o.body = scroll_;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
     rebuildTop();
 }
 

@@ -101,9 +101,7 @@ void ForgetPage::setupContent()
     o.title = L10n::text(u"找回密码"_s, u"找回密碼"_s, u"Reset password"_s);
     o.body = PageBody::scrolling(content, 720);
     o.bottomBar = action_;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 std::optional<QString> ForgetPage::errorOf(const QString& name) const

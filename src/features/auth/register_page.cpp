@@ -298,9 +298,7 @@ void RegistPage::setupContent()
     o.motto = L10n::text(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s, u"Make every day\nof business simpler"_s);
     o.headerHeight = 156;
     o.bottomBar = action_;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void RegistPage::resizeEvent(QResizeEvent* event)

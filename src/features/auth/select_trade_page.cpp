@@ -187,9 +187,7 @@ void SelectTradePage::setupContent()
     o.header = header;
     o.bottomBar = confirm;
     o.actions = {refresh_};
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void SelectTradePage::showEvent(QShowEvent* event)

@@ -177,9 +177,7 @@ void GoodsCommissionSetPage::setupContent()
     o.header = new PageBody(header, 960);
     o.body = view;
     o.actions = {batchAction};
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 bool GoodsCommissionSetPage::eventFilter(QObject* watched, QEvent* event)

@@ -211,9 +211,7 @@ void PercentagePage::setupContent()
     NavScaffoldOptions o;
     o.title = L10n::text(u"提成设置"_s, u"抽成設定"_s, u"Commission settings"_s);
     o.body = layout;
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 QWidget* PercentagePage::buildList(ListDetailLayout* layout)

@@ -59,7 +59,5 @@ void FilterPageKit::frame(QWidget* page, QWidget* content, std::function<void()>
     o.title = L10n::text(u"选择其它"_s, u"選擇其他"_s, u"Other filters"_s);
     o.body = PageBody::scrolling(content, 720);
     o.bottomBar = bar;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(page, o);
 }

@@ -79,9 +79,7 @@ void ChooseGoodsPage::setupContent()
     o.body = body;
     o.header = search_;
     o.actions = {add};
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void ChooseGoodsPage::placeSidebar()

@@ -83,9 +83,7 @@ void EditGoodsPage::setupContent()
     s.title = L10n::text(N + u"信息"_s, N + u"資訊"_s, N + u" details"_s);
     s.body = PageBody::scrolling(content, compact ? 720 : 1080);
     s.bottomBar = bar_;
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(new NavScaffold(s));
+    NavScaffold::mount(this, s);
 }
 
 void EditGoodsPage::showFailure(const QString& key)

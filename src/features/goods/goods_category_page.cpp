@@ -102,7 +102,5 @@ bool CategoryFormPage::nameReady(AppTextField* name, const QString& blankText)
 
 void CategoryFormPage::setScaffold(const NavScaffoldOptions& options)
 {
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(new NavScaffold(options));
+    NavScaffold::mount(this, options);
 }

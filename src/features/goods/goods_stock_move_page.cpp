@@ -172,9 +172,7 @@ void GoodsBStockMoveView::setupContent()
                                     : L10n::text(u"商品出库"_s, u"商品出庫"_s, u"Stock Out"_s);
     s.body = PageBody::scrolling(content, 720);
     s.bottomBar = bar_;
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(new NavScaffold(s));
+    NavScaffold::mount(this, s);
 }
 
 void GoodsBStockMoveView::showType()

@@ -227,9 +227,7 @@ void ChooseCouponPage::setupContent()
     o.body = view;
     o.header = header;
     o.bottomBar = bar;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 QWidget* ChooseCouponPage::cell(int index)

@@ -444,9 +444,7 @@ void GoodsModifyPage::setupContent()
     o.title = L10n::text(u"修改销售商品"_s, u"修改銷售商品"_s, u"Edit sale item"_s);
     o.body = PageBody::scrolling(content, 720);
     o.bottomBar = action_;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 QWidget* GoodsModifyPage::summaryCard()

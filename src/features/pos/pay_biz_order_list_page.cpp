@@ -767,9 +767,7 @@ void PayBizOrderListPage::setupContent()
     o.actions = {new NavAction({.label = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
                                 .onPressed = [this] { launchDetached([this] { return loadOrders(true); }); }})};
     o.actions.first()->setObjectName(u"payBizOrder.refresh"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
     layout_ = layoutFor(width());
     applyLayout();
 }

@@ -235,9 +235,7 @@ void PosPage::setupContent()
     n.title = L10n::text(u"收银结账"_s, u"收銀結帳"_s, u"Checkout"_s);
     n.body = body;
     n.actions = {held};
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(new NavScaffold(n));
+    NavScaffold::mount(this, n);
 }
 
 QWidget* PosPage::buildList(ListDetailLayout* layout)

@@ -128,9 +128,7 @@ void PosVipPage::setupContent()
     o.title = L10n::text(u"选择消费方式"_s, u"選擇消費方式"_s, u"Choose a consumption method"_s);
     o.body = PageBody::scrolling(content, 1200);
     o.actions = {home};
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void PosVipPage::buildMethods()

@@ -181,9 +181,7 @@ void TempSalePage::setupContent()
     NavScaffoldOptions o;
     o.title = L10n::text(u"挂单列表"_s, u"掛單列表"_s, u"Held transactions"_s);
     o.body = view_;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void TempSalePage::viewWillAppear()

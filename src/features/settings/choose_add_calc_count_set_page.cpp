@@ -81,9 +81,7 @@ void ChooseAddCalcCountSetPage::setupContent()
     o.title = L10n::text(u"选择充次项目"_s, u"選擇充次項目"_s, u"Choose recharge item"_s);
     o.header = header;
     o.body = body;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void ChooseAddCalcCountSetPage::applyFilter()

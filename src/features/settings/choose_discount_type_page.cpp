@@ -103,9 +103,7 @@ void ChooseDiscountTypePage::setupContent()
     o.header = header;
     o.bottomBar = manage;
     o.actions = {refresh, add};
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
     rebuild();
 }
 

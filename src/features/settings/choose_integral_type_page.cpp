@@ -75,9 +75,7 @@ void ChooseIntegralTypePage::setupContent()
     o.body = view_;
     o.actions = {add};
     o.bottomBar = manage;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void ChooseIntegralTypePage::viewWillAppear()

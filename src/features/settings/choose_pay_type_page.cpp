@@ -38,9 +38,7 @@ void ChoosePayTypePage::setupContent()
     NavScaffoldOptions o;
     o.title = L10n::text(u"选择支付方式"_s, u"選擇支付方式"_s, u"Select payment method"_s);
     o.body = view;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void ChoosePayTypePage::viewWillAppear()

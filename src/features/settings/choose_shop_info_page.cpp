@@ -106,9 +106,7 @@ void ChooseShopInfoPage::setupContent()
     o.title = L10n::text(u"选择门店"_s, u"選擇門店"_s, u"Select a store"_s);
     o.body = view;
     o.bottomBar = actions;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void ChooseShopInfoPage::viewWillAppear()

@@ -143,9 +143,7 @@ void GoodsStockInfoPage::setupContent()
     o.title = L10n::text(u"库存详情"_s, u"庫存詳情"_s, u"Stock details"_s);
     o.actions = {journal};
     o.body = body;
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 QWidget* GoodsStockInfoPage::cell(int index)

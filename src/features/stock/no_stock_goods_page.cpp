@@ -81,9 +81,7 @@ void NoStockGoodsPage::setupContent()
     o.body = new PageBody(goods_->body(), 960, false);
     o.bottomBar = count_;
     o.actions = {deleteAll};
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void NoStockGoodsPage::viewWillAppear()

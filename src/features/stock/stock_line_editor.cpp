@@ -22,9 +22,7 @@ void StockLineEditor::compose(QWidget* page, const QString& title, const QList<Q
     o.title = title;
     o.body = PageBody::scrolling(content, kMaxWidth);
     o.bottomBar = bottomBar;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(page, o);
 }
 
 StockLineEditorPage::StockLineEditorPage(const GoodsModel& line, QWidget* parent)

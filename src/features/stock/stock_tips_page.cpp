@@ -74,9 +74,7 @@ void StockTipsPage::setupContent()
     o.header = goods_->searchStrip();
     o.body = goods_->body();
     o.bottomBar = count_;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void StockTipsPage::viewWillAppear()

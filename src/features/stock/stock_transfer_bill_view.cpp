@@ -220,9 +220,7 @@ void StockTransferBillView::setupContent()
     o.bottomBar = bottom_;
     o.leading = exit;
     o.showBack = false;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
     rebuildLines();
     refresh();
 }

@@ -227,9 +227,7 @@ void ChooseNoCheckGoodsPage::setupContent()
     o.body = view_;
     o.header = search;
     o.bottomBar = bottom_;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
     updateBottom();
 }
 

@@ -132,9 +132,7 @@ void AddVipPage::setupContent()
     o.header = header;
     o.bottomBar = saveBar_;
     o.leading = new NavCloseButton;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
     setSegment(0);
 }
 

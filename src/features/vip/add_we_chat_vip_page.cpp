@@ -33,9 +33,7 @@ void AddWeChatVipPage::setupContent()
     NavScaffoldOptions o;
     o.title = L10n::text(u"微信会员"_s, u"微信會員"_s, u"WeChat members"_s);
     o.body = scroll;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 QCoro::Task<void> AddWeChatVipPage::loadCode()

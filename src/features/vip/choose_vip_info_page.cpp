@@ -107,9 +107,7 @@ void ChooseVipInfoPage::setupContent()
         o.bottomBar->setObjectName(u"vip-choose-confirm"_s);
         static_cast<BottomButtonBar*>(o.bottomBar)->button(0)->setObjectName(u"vip-choose-confirm-button"_s);
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void ChooseVipInfoPage::viewWillAppear()

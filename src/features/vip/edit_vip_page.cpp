@@ -218,9 +218,7 @@ void EditVipPage::setupContent()
     o.title = L10n::text(u"编辑会员"_s, u"編輯會員"_s, u"Edit member"_s);
     o.body = PageBody::scrolling(new VipBodyWidth(f_->content), VipBodyWidth::kWideMax);
     o.bottomBar = f_->bottomHolder;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
     placeActions();
 }
 

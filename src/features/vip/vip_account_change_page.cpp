@@ -89,9 +89,7 @@ void VipAccountChanagePage::install(const QString& title, QWidget* column, QWidg
     o.title = title;
     o.body = PageBody::scrolling(column, 720);
     o.bottomBar = bottomBar;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void VipAccountChanagePage::commitOnFocusOut(QLineEdit* editor, std::function<void()> commit)

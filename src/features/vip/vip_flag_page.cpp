@@ -58,9 +58,7 @@ void VipFlagPage::setupContent()
     o.title = L10n::text(u"选择会员标识"_s, u"選擇會員標識"_s, u"Select member tag"_s);
     o.body = view_;
     o.actions = {refresh};
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void VipFlagPage::viewWillAppear()

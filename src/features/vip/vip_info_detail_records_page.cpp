@@ -69,9 +69,7 @@ void VipInfoDetailRecordsPage::install(const QString& title, const AccountHistor
     NavScaffoldOptions n;
     n.title = title;
     n.body = new AccountHistoryBody(list_, body);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(n));
+    NavScaffold::mount(this, n);
 }
 
 void VipInfoDetailRecordsPage::viewWillAppear()

@@ -184,9 +184,7 @@ void VipInfoServicePage::setupContent()
                           : L10n::text(u"会员时段卡"_s, u"會員時段卡"_s, u"Member time-based card"_s);
     o.body = PageBody::scrolling(column, 960);
     o.actions = {adjust};
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void VipInfoServicePage::rebuild()

@@ -131,9 +131,7 @@ void VipLossPage::setupContent()
     o.title = L10n::text(u"会员挂失"_s, u"會員掛失"_s, u"Report lost member card"_s);
     o.body = PageBody::scrolling(column, 720);
     o.bottomBar = buttonBar_;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void VipLossPage::resizeEvent(QResizeEvent* event)

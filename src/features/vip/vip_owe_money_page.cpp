@@ -155,9 +155,7 @@ void VipOweMoneyPage::setupContent()
     o.title = L10n::text(u"会员欠款"_s, u"會員欠款"_s, u"Member debt"_s);
     o.body = content;
     o.bottomBar = bar_;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
     place();
 }
 

@@ -213,9 +213,7 @@ void PosServiceCardSaleView::setupContent()
     o.body = PageBody::scrolling(content, 1200);
     o.bottomBar = bar_;
     o.actions = {home};
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
     relayout();
 }
 

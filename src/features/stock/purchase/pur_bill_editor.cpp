@@ -224,9 +224,7 @@ void PurBillEditor::setupContent()
     o.bottomBar = bottomBar_;
     o.leading = exit;
     o.showBack = false;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
     rebuildLines();
     refresh();
 }

@@ -99,9 +99,7 @@ void PurGoodsEditor::setupContent()
                            : L10n::text(u"退货商品信息"_s, u"退貨商品資訊"_s, u"Return item details"_s);
     o.body = PageBody::scrolling(content, 720);
     o.bottomBar = bar;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 QWidget* PurGoodsEditor::header()

@@ -127,9 +127,7 @@ void PurStockFilterPage::setupContent()
     o.title = s.pick(u"选择其它"_s, u"選擇其他"_s, u"Other filters"_s);
     o.body = PageBody::scrolling(content, 720);
     o.bottomBar = new StockActionsFrame(actions, 720);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 QCoro::Task<void> PurStockFilterPage::pickDate(bool begin)

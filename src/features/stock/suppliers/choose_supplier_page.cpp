@@ -166,9 +166,7 @@ void ChooseSupplierPage::setupContent()
     o.body = view_;
     o.header = search;
     o.bottomBar = manage;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void ChooseSupplierPage::viewWillAppear()

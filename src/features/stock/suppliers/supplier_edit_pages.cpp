@@ -56,9 +56,7 @@ void SupplierFormPage::compose(const QString& title, QWidget* body, BottomButton
     o.title = title;
     o.body = body;
     o.bottomBar = bar;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 QCoro::Task<void> SupplierFormPage::save()

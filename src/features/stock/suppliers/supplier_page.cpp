@@ -99,9 +99,7 @@ void SupplierPage::setupContent()
     o.header = search;
     o.bottomBar = bottomBox;
     o.actions = {add};
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new NavScaffold(o));
+    NavScaffold::mount(this, o);
 }
 
 void SupplierPage::refreshBottom()
