@@ -44,16 +44,32 @@ int spacingOf(Gap gap, const QWidget* context)
     switch (gap) {
     case Gap::none:
         return 0;
+    case Gap::hair:
+        return c.hairSpacing;
     case Gap::tight:
         return c.tightSpacing;
+    case Gap::snug:
+        return c.snugSpacing;
     case Gap::item:
         return c.itemSpacing;
     case Gap::card:
         return c.cardGap;
     case Gap::section:
         return c.sectionSpacing;
+    case Gap::loose:
+        return c.looseSpacing;
     }
     return 0;
+}
+
+QMargins inset(Gap horizontal, Gap vertical, const QWidget* context)
+{
+    return inset(horizontal, vertical, horizontal, vertical, context);
+}
+
+QMargins inset(Gap left, Gap top, Gap right, Gap bottom, const QWidget* context)
+{
+    return {spacingOf(left, context), spacingOf(top, context), spacingOf(right, context), spacingOf(bottom, context)};
 }
 
 QMargins marginsOf(Inset inset, const QWidget* context)
@@ -68,6 +84,12 @@ QMargins marginsOf(Inset inset, const QWidget* context)
         return c.cardPadding;
     case Inset::bar:
         return c.barPadding;
+    case Inset::page:
+        return c.pagePadding;
+    case Inset::dialog:
+        return c.dialogPadding;
+    case Inset::compact:
+        return c.compactInset;
     }
     return {};
 }

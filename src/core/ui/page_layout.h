@@ -16,10 +16,12 @@ class QWidget;
 
 namespace PageLayout {
 
-// The spacing between parts: the theme's tightSpacing, itemSpacing, cardGap or sectionSpacing.
-enum class Gap { none, tight, item, card, section };
-// The margins around the parts: the theme's rowInset, cardPadding or barPadding.
-enum class Inset { none, row, card, bar };
+// The spacing between parts: the theme's hairSpacing, tightSpacing, snugSpacing, itemSpacing,
+// cardGap, sectionSpacing or looseSpacing.
+enum class Gap { none, hair, tight, snug, item, card, section, loose };
+// The margins around the parts: the theme's rowInset, cardPadding, barPadding, pagePadding,
+// dialogPadding or compactInset.
+enum class Inset { none, row, card, bar, page, dialog, compact };
 
 // One part of a column or row: a widget, a nested layout, a stretch or a fixed gap.
 struct Part
@@ -42,6 +44,10 @@ Part space(Gap gap);
 
 int spacingOf(Gap gap, const QWidget* context = nullptr);
 QMargins marginsOf(Inset inset, const QWidget* context = nullptr);
+// Margins made of spacings, for the edges no named inset fits: one gap left and right and one
+// above and below, or one gap per edge.
+QMargins inset(Gap horizontal, Gap vertical, const QWidget* context = nullptr);
+QMargins inset(Gap left, Gap top, Gap right, Gap bottom, const QWidget* context = nullptr);
 
 // Lays the parts out on `host` (a new plain widget when none) top to bottom or left to right.
 QWidget* column(std::initializer_list<Part> parts, Gap gap = Gap::none, Inset inset = Inset::none,

@@ -29,16 +29,21 @@ TEST(PageLayout, GapsAndInsetsAreTheThemesSizes)
             Gap gap;
             int spacing;
         } gaps[] = {{Gap::none, 0},
+                    {Gap::hair, c.hairSpacing},
                     {Gap::tight, c.tightSpacing},
+                    {Gap::snug, c.snugSpacing},
                     {Gap::item, c.itemSpacing},
                     {Gap::card, c.cardGap},
-                    {Gap::section, c.sectionSpacing}};
+                    {Gap::section, c.sectionSpacing},
+                    {Gap::loose, c.looseSpacing}};
         const struct
         {
             Inset inset;
             QMargins margins;
         } insets[] = {
-            {Inset::none, {}}, {Inset::row, c.rowInset}, {Inset::card, c.cardPadding}, {Inset::bar, c.barPadding}};
+            {Inset::none, {}},          {Inset::row, c.rowInset},         {Inset::card, c.cardPadding},
+            {Inset::bar, c.barPadding}, {Inset::page, c.pagePadding},     {Inset::dialog, c.dialogPadding},
+            {Inset::compact, c.compactInset}};
         for (const auto& g : gaps)
             for (const auto& i : insets) {
                 std::unique_ptr<QWidget> w(PageLayout::column({new QLabel, new QLabel}, g.gap, i.inset));
@@ -52,6 +57,15 @@ TEST(PageLayout, GapsAndInsetsAreTheThemesSizes)
     EXPECT_GT(c.itemSpacing, c.tightSpacing);
     EXPECT_GT(c.sectionSpacing, c.itemSpacing);
     EXPECT_FALSE(c.rowInset.isNull());
+}
+
+TEST(PageLayout, InsetsOfSpacingsTakeEachEdgeFromItsGap)
+{
+    const ComponentLooks& c = ThemeManager::instance().current().components;
+    EXPECT_EQ(PageLayout::inset(Gap::none, Gap::card), QMargins(0, c.cardGap, 0, c.cardGap));
+    EXPECT_EQ(PageLayout::inset(Gap::section, Gap::none), QMargins(c.sectionSpacing, 0, c.sectionSpacing, 0));
+    EXPECT_EQ(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::card),
+              QMargins(c.sectionSpacing, c.itemSpacing, c.sectionSpacing, c.cardGap));
 }
 
 TEST(PageLayout, PartsKeepTheirOrderStretchAndSpaces)

@@ -65,10 +65,16 @@ struct ComponentLooks
     QMargins rowInset{16, 8, 16, 8}; // a row's content from its card's or list's edges
     QMargins cardPadding{16, 12, 16, 12}; // inside a card or panel
     QMargins barPadding{16, 8, 16, 8}; // around the controls of a header, filter or bottom bar
+    QMargins pagePadding{16, 16, 16, 16}; // around the content of a page body or pane
+    QMargins dialogPadding{24, 24, 24, 24}; // around the content of a dialog, hero or empty view
+    QMargins compactInset{12, 8, 12, 8}; // inside a small card, chip row or table cell
+    int hairSpacing = 2; // a title and its caption set close
     int tightSpacing = 4; // a label and its value, lines of one item
+    int snugSpacing = 6; // an icon and its text, the chips of a strip
     int itemSpacing = 8; // the items of one row or line
     int cardGap = 12; // between the cards or rows of a column
     int sectionSpacing = 16; // between sections of a page
+    int looseSpacing = 24; // between the groups of a dialog or hero
 };
 
 // What the appearance settings chose, handed to the builder as a value: the builder reads no
