@@ -250,6 +250,30 @@ QCoro::Task<std::optional<VipInfoModel>> reloadVip(Json id)
     co_return vipReloadFrom(data);
 }
 
+JsonMap wechatQrcodeQuery(const LoginModel& login, const VipInfoModel& member)
+{
+    const std::pair<QString, Json> entries[] = {
+        {u"CompanyID"_s, login.raw(u"CompanyID"_s)}, {u"CompanyName"_s, login.raw(u"CompanyName"_s)},
+        {u"ShopID"_s, login.raw(u"ShopID"_s)},       {u"VipID"_s, member.raw(u"ID"_s)},
+        {u"VipName"_s, member.raw(u"NAME"_s)},       {u"BarCodeType"_s, u"2"_s},
+    };
+    JsonMap query;
+    for (const auto& [key, value] : entries)
+        if (!value.isNull())
+            query.insert(key, J::str(value));
+    return query;
+}
+
+std::optional<QString> wechatQrFrom(const Json& answer)
+{
+    if (!answer.isMap())
+        return std::nullopt;
+    const Json code = answer.mapValue().value(u"data"_s);
+    if (code.isString() && code.stringValue().size() >= 2)
+        return code.stringValue();
+    return std::nullopt;
+}
+
 } // namespace VipRequests
 
 // ---- Points exchange ------------------------------------------------------------------------------

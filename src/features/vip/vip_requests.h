@@ -1,11 +1,17 @@
 #pragma once
 
+// The member area holds the member list and picker, a member's detail, card and records, adding
+// and editing members, tags, coupons, the account change pages, debts, QR codes and the WeChat
+// binding, and their requests (this file).
+//
 // The server requests of the member pages: interface codes, parameters in the server's order and
 // what the answers become. The member picker and the service-shop cashier share the list request.
 
 #include "core/model/json.h"
+#include "core/print/shop_qr_cache.h"
 #include "core/ui/list/page_data.h"
 #include "features/vip/vip_list_filter.h"
+#include "shared/models/login_model.h"
 #include "shared/models/vip_models.h"
 
 #include <QDateTime>
@@ -43,7 +49,8 @@ QCoro::Task<VipFilterOptions> vipFilterOptions();
 // ---- Adding, changing and deleting members; tags and the shop's registration code -------------
 
 inline const QString kVipFlagsCode = QStringLiteral("210020140");
-inline const QString kShopQrCode = QStringLiteral("2100130");
+// The shop's registration code is the receipts' shop QR request.
+inline const QString& kShopQrCode = ShopQrCache::kInterfaceCode;
 inline const QString kNewCardNumberCode = QStringLiteral("2100127_12");
 inline const QString kAddVipCode = QStringLiteral("210020102");
 inline const QString kEditVipCode = QStringLiteral("210020110");
@@ -104,6 +111,12 @@ JsonMap vipReloadParams(const Json& id);
 // The answer's "obj" when it is a map, else none.
 std::optional<VipInfoModel> vipReloadFrom(const Json& data);
 QCoro::Task<std::optional<VipInfoModel>> reloadVip(Json id);
+
+// The WeChat binding code of a member, from a plain web endpoint (PlainGet) under this path. The
+// query leaves out keys without a value; the code is the answer's "data" when it is usable.
+inline const QString kWechatBindingPath = QStringLiteral("/WeChatQrcodeCallBackApi");
+JsonMap wechatQrcodeQuery(const LoginModel& login, const VipInfoModel& member);
+std::optional<QString> wechatQrFrom(const Json& answer);
 
 } // namespace VipRequests
 
