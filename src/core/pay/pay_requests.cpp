@@ -93,11 +93,27 @@ PayBizOrderReplay payBizOrderReplayFrom(const Json& detail)
             .params = PayJson::decodeMap(obj.value(u"params_json"_s))};
 }
 
-const QStringList& replayableBizInterfaces()
+namespace {
+
+QList<std::function<QStringList()>>& replayableSources()
 {
-    // Quick sale and goods sale (walk-in, member), the three card top-ups, and repayment.
-    static const QStringList codes = {u"210020501_v3"_s, u"210020503_v4"_s, u"210020502_v4"_s, u"210020505_v5"_s,
-                                      u"210020111_v2"_s, u"210020112_v3"_s, u"210020113_v2"_s, u"210020153_v1"_s};
+    static QList<std::function<QStringList()>> sources;
+    return sources;
+}
+
+} // namespace
+
+bool addReplayableBizInterfaces(std::function<QStringList()> codes)
+{
+    replayableSources().append(std::move(codes));
+    return true;
+}
+
+QStringList replayableBizInterfaces()
+{
+    QStringList codes;
+    for (const auto& source : replayableSources())
+        codes.append(source());
     return codes;
 }
 

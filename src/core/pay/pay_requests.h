@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -59,8 +60,11 @@ struct PayBizOrderReplay
 PayBizOrderReplay payBizOrderReplayFrom(const Json& detail);
 
 // The business calls a scan payment pays for. A recorded order may name any code; replaying one
-// that is not a payment's business would send an arbitrary call with the shop's credentials.
-const QStringList& replayableBizInterfaces();
+// that is not a payment's business would send an arbitrary call with the shop's credentials. Each
+// area's requests unit names its own at load (a sale's, a top-up's, a repayment's codes); the
+// codes are read when asked for, so they may be any constants of that unit.
+bool addReplayableBizInterfaces(std::function<QStringList()> codes);
+QStringList replayableBizInterfaces();
 bool canReplayBizInterface(const QString& code);
 QString unreplayableBizMessage();
 // Sends the recorded call again; a code outside the list sends nothing and fails with

@@ -21,6 +21,8 @@ inline const QString kGoodsStockActions = QStringLiteral("210040606");
 inline const QString kIntegralType = QStringLiteral("210040607");
 // Printing a receipt again.
 inline const QString kReprint = QStringLiteral("210040608");
+// The count-card top-up settings of the trade settings.
+inline const QString kCountRechargeSettings = QStringLiteral("210040209");
 // Quick count-card top-up.
 inline const QString kQuickCountRecharge = QStringLiteral("210040609");
 // Adding a member.

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api.h"
+#include "core/session/permission_codes.h"
 #include "core/session/session.h"
 
 #include <QDebug>
@@ -75,11 +76,11 @@ Whitelists buildWhitelists()
 
     Whitelists w;
     w.type1 = w.type2 = w.other = all;
-    w.type1.insert(QStringLiteral("210040209"));
-    w.other.insert(QStringLiteral("210040209"));
+    w.type1.insert(PermissionCodes::kCountRechargeSettings);
+    w.other.insert(PermissionCodes::kCountRechargeSettings);
     w.type2.unite(stock);
-    w.type1.insert(QStringLiteral("210040606"));
-    w.type1.insert(QStringLiteral("210040609"));
+    w.type1.insert(PermissionCodes::kGoodsStockActions);
+    w.type1.insert(PermissionCodes::kQuickCountRecharge);
     return w;
 }
 

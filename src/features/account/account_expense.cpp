@@ -1,6 +1,6 @@
 #include "features/account/account_expense.h"
 
-#include "features/pos/widgets/pos_retail_widgets.h"
+#include "shared/sale/pos_retail_calc.h"
 
 std::optional<QString> AccountExpense::rawStr(const JsonModel& model, const QString& key)
 {

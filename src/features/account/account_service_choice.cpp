@@ -3,7 +3,6 @@
 #include "core/model/j.h"
 #include "core/utils/fmt.h"
 #include "shared/sale/pos_retail_calc.h"
-#include "features/vip/vip_requests.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +29,7 @@ VipbCalcChoice vipbChooseCalcService(const QList<VipInfoServiceModel>& cards, Vi
     current.setGOODSNAME(J::str(item.raw(u"NAME"_s)));
     VipbCalcChoice choice;
     choice.date = now.addSecs(kYearSeconds);
-    current.setINVALIDDATE_DATE(VipRequests::epochMillis(*choice.date));
+    current.setINVALIDDATE_DATE(choice.date->toMSecsSinceEpoch());
     current.setCALCCOUNT(qint64(0));
     choice.record = current;
     for (const VipInfoServiceModel& card : cards) {

@@ -4,7 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/ui/hud.h"
-#include "features/vip/vip_requests.h"
+#include "features/account/account_requests.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,7 +14,7 @@ QCoro::Task<bool> AccountSubmit::send(QWidget* context, QString code, JsonMap pa
     // Runs eagerly up to the call, so the guard is taken while the page is still there.
     QPointer<QWidget> page(context);
     try {
-        QCoro::Task<void> call = VipRequests::sendAccountChange(code, params);
+        QCoro::Task<void> call = AccountRequests::sendAccountChange(code, params);
         co_await std::move(call);
     } catch (const ApiException& e) {
         Hud::message(e.message());

@@ -1,5 +1,8 @@
 #pragma once
 
+// The sign-in area holds the login, registration, password reset and trade-type pages, the shop
+// picker, the demo sign-in and their requests (this file).
+//
 // The server requests of the account pages: interface codes, parameters in the order the server
 // signs and reads them, and what the answers become. The pages keep the widgets and show failures.
 

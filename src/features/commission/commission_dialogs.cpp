@@ -18,6 +18,7 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "features/commission/commission_calc.h"
+#include "features/commission/commission_requests.h"
 #include "shared/sale/pos_retail_calc.h"
 #include "core/ui/report_image.h"
 
@@ -954,11 +955,6 @@ QCoro::Task<void> showCommissionDialog(QWidget* content, bool barrierDismissible
 
 } // namespace
 
-JsonMap GoodsCommissionCalc::configItem(const QString& name, qint64 calcType, double value)
-{
-    return JsonMap{{u"Name"_s, name}, {u"CalcType"_s, calcType}, {u"CalcValue"_s, value}};
-}
-
 QString GoodsCommissionCalc::price(const Json& value)
 {
     return u"¥"_s + J::str(value);
@@ -1005,7 +1001,7 @@ std::optional<JsonList> goodsConfigArr(int calcType, const QString& percent, con
     }
     // A lone point names no number and counts as 0.
     const double value = NumberInput::value(kValueRule, text).value_or(Decimal()).toDouble();
-    return JsonList{Json(GoodsCommissionCalc::configItem(kGoodsRuleName, calcType, floatNumber(value)))};
+    return JsonList{Json(CommissionRequests::configItem(kGoodsRuleName, calcType, floatNumber(value)))};
 }
 
 GoodsCommissionModel initialProcess(const Json& goodsId, qint64 goodsMode, const Json& unitName, double price,
@@ -1055,7 +1051,7 @@ std::optional<JsonList> processConfigArr(const CommissionSetSession& session)
             Hud::toast(L10n::text(u"请先保存工序提成！"_s, u"請先儲存工序抽成！"_s, u"Save the process commission first."_s));
             return std::nullopt;
         }
-        out.append(Json(GoodsCommissionCalc::configItem(row.NAME(), row.CALCTYPE(), floatNumber(row.CALCVALUE()))));
+        out.append(Json(CommissionRequests::configItem(row.NAME(), row.CALCTYPE(), floatNumber(row.CALCVALUE()))));
     }
     return out;
 }

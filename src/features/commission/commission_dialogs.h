@@ -38,7 +38,6 @@ enum class ApplyScope { unconfigured = 0, configured = 1, all = 2 };
 class GoodsCommissionCalc
 {
 public:
-    static JsonMap configItem(const QString& name, qint64 calcType, double value);
     // "¥" and the shortest text of the value: 12.0 -> "¥12", 12.5 -> "¥12.5".
     static QString price(const Json& value);
 };

@@ -116,6 +116,11 @@ QCoro::Task<QList<GoodsCommissionModel>> itemRules(GoodsModel goods)
     co_return itemRulesFrom(data);
 }
 
+JsonMap configItem(const QString& name, qint64 calcType, double value)
+{
+    return JsonMap{{u"Name"_s, name}, {u"CalcType"_s, calcType}, {u"CalcValue"_s, value}};
+}
+
 JsonMap saveItemParams(const GoodsModel& goods, const JsonList& rules)
 {
     JsonMap m{{u"GoodsID"_s, goods.ID()}};

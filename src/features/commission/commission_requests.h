@@ -1,5 +1,9 @@
 #pragma once
 
+// The commission area holds the commission settings (company rates, each item's rules, batch
+// rules), the salespeople's split of a sale or top-up with its arithmetic, and their requests
+// (this file).
+//
 // The server work of the commission pages: what is sent, under which names, and what comes back.
 
 #include "core/model/json.h"
@@ -61,6 +65,8 @@ JsonMap itemRulesParams(const GoodsModel& goods);
 QList<GoodsCommissionModel> itemRulesFrom(const Json& data);
 QCoro::Task<QList<GoodsCommissionModel>> itemRules(GoodsModel goods);
 
+// One rule of the rules a save sends ("ConfigArr", and the batch's rules): name, kind, value.
+JsonMap configItem(const QString& name, qint64 calcType, double value);
 JsonMap saveItemParams(const GoodsModel& goods, const JsonList& rules);
 QCoro::Task<void> saveItem(GoodsModel goods, JsonList rules);
 

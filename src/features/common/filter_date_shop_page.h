@@ -1,5 +1,8 @@
 #pragma once
 
+// The common area holds the filters the report pages share: this date-and-shop filter and the
+// filter page kit.
+//
 // The shared date-and-shop filter: a begin, an end and the shops kept by Session for every
 // date-and-shop filter. Confirming pops a FilterDateShopResult; leaving otherwise pops nothing.
 

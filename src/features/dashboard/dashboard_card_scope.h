@@ -1,5 +1,8 @@
 #pragma once
 
+// The dashboard area holds the pieces of the dashboard tab, so far the card margin of its tile
+// grids (this file).
+//
 // The card margin that a grid of tiles asks of the cards inside it; cards outside any scope keep
 // their own.
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// The goods area holds the catalogue: the goods list and detail, adding and editing goods with their
+// images, goods types and units, tags, the goods picker other pages use, one item's stock moves,
+// and their requests (this file).
+//
 // The server requests of the goods catalogue pages: interface codes, parameters in the server's
 // order and what the answers become.
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The marketing area holds the promotion pages built so far: this view of a recharge-gift rule.
+//
 // A read-only view of one recharge-gift rule: what it asks for and what it gives. It reloads the
 // rule each time it appears.
 

@@ -218,9 +218,7 @@ JsonMap FastSalePage::buildParams(const PayTypeModel& payType, const Decimal& am
     form.sms = sms_;
     form.hasPhoto = photo_.has_value();
     const PosRequests::GoodsSalePayment pay{payType, amount, payIntegral, integralMoney, clientSn};
-    if (member_)
-        return PosRequests::memberFastSaleParams(form, pay, *member_, integralRate_);
-    return PosRequests::guestFastSaleParams(form, pay);
+    return PosRequests::fastSaleParams(form, pay, member_, integralRate_);
 }
 
 void FastSalePage::confirm()

@@ -569,9 +569,7 @@ JsonMap GoodsSalePage::buildParams(const PayTypeModel& payType, const Decimal& a
     if (heldSale_)
         form.tempBillId = posRetailRawStr(heldSale_->raw(u"BILLID"_s));
     const PosRequests::GoodsSalePayment pay{payType, amount, payIntegral, integralMoney, clientSn};
-    if (member_)
-        return PosRequests::memberGoodsSaleParams(form, pay, *member_, integralRate_);
-    return PosRequests::guestGoodsSaleParams(form, pay);
+    return PosRequests::goodsSaleParams(form, pay, member_, integralRate_);
 }
 
 void GoodsSalePage::confirm()

@@ -7,7 +7,7 @@
 #include "core/l10n/s.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
-#include "core/net/net_deadline.h"
+#include "core/net/plain_get.h"
 #include "core/print/print_manager.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_actions.h"
@@ -26,6 +26,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/pos/pos_requests.h"
+#include "features/vip/vip_requests.h"
 #include "shared/sale/pos_retail_calc.h"
 #include "core/ui/wide_actions_frame.h"
 
@@ -33,14 +34,10 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrlQuery>
-#include <qcoro/qcoronetworkreply.h>
 #include <qrencode.h>
 
 #include <algorithm>
@@ -61,34 +58,9 @@ constexpr double kTwoColumnWidth = 840;
 constexpr double kTwoColumnMaxScale = 1.4;
 constexpr int kGap = 24;
 
-// The binding GET's failure; its text form is the user's message.
-class HttpError : public std::runtime_error
-{
-public:
-    explicit HttpError(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
-
-QString connectionText()
-{
-    return L10n::text(u"未能连接到服务器。"_s, u"無法連線至伺服器。"_s, u"Could not connect to the server."_s);
-}
-
-PosCompletePage::HttpFailure failureOf(QNetworkReply* reply, bool timedOut)
-{
-    using Kind = PosCompletePage::HttpFailure::Kind;
-    if (timedOut || reply->error() == QNetworkReply::TimeoutError)
-        return {Kind::timeout, 0, {}};
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-        return {Kind::badResponse, status.toInt(), {}};
-    if (NetDeadline::isUnreachable(reply->error()))
-        return {Kind::connection, 0, {}};
-    return {Kind::other, 0, reply->errorString()};
-}
-
 QCoro::Task<Json> defaultHttpGet(QUrl url, JsonMap query)
 {
-    QCoro::Task<Json> call = PosCompletePage::plainGet(std::move(url), std::move(query), PosCompletePage::bindingTimeout);
+    QCoro::Task<Json> call = PlainGet::get(std::move(url), std::move(query), PosCompletePage::bindingTimeout);
     co_return co_await std::move(call);
 }
 
@@ -290,47 +262,7 @@ std::optional<QStringList> PosCompletePage::continueTargets(int kind, const QStr
 
 JsonMap PosCompletePage::wechatQrcodeQuery(const VipInfoModel& member)
 {
-    return PosRequests::wechatQrcodeQuery(Session::instance().loginModelOrEmpty(), member);
-}
-
-QCoro::Task<Json> PosCompletePage::plainGet(QUrl url, JsonMap query, std::chrono::milliseconds timeout,
-                                            FailureWords words)
-{
-    QUrlQuery q;
-    for (const auto& [key, value] : query)
-        q.addQueryItem(key, J::str(value));
-    url.setQuery(q);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    QNetworkReply* reply = NetDeadline::get(request, timeout);
-    auto watched = qCoro(reply);
-    auto finished = watched.waitForFinished();
-    co_await std::move(finished);
-    reply->deleteLater();
-    const bool timedOut = NetDeadline::timedOut(reply);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (timedOut || reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
-        throw HttpError(words(failureOf(reply, timedOut)));
-    const QByteArray body = reply->readAll();
-    if (std::optional<Json> decoded = Json::parse(QByteArrayView(body)))
-        co_return *decoded;
-    co_return Json(QString::fromUtf8(body));
-}
-
-QString PosCompletePage::describe(const HttpFailure& failure)
-{
-    switch (failure.kind) {
-    case HttpFailure::Kind::timeout:
-        return L10n::text(u"请求超时。"_s, u"請求逾時。"_s, u"Request timed out."_s);
-    case HttpFailure::Kind::badResponse:
-        return u"Request failed: (%1)"_s.arg(failure.status);
-    case HttpFailure::Kind::connection:
-        return connectionText();
-    case HttpFailure::Kind::other:
-        break;
-    }
-    return failure.message.isEmpty() ? connectionText() : failure.message;
+    return VipRequests::wechatQrcodeQuery(Session::instance().loginModelOrEmpty(), member);
 }
 
 bool PosCompletePage::needBindQr() const
@@ -715,7 +647,7 @@ QCoro::Task<void> PosCompletePage::loadBindingQr()
     Json answer;
     try {
         const QString base = DeploySettings::require(DeploySettings::kWechatQrCallbackBase);
-        const QUrl url(base + kBindingPath);
+        const QUrl url(base + VipRequests::kWechatBindingPath);
         const JsonMap query = wechatQrcodeQuery(*member_);
         QCoro::Task<Json> call = httpGet(url, query);
         answer = co_await std::move(call);
@@ -731,7 +663,7 @@ QCoro::Task<void> PosCompletePage::loadBindingQr()
     }
     if (!self)
         co_return;
-    if (std::optional<QString> code = PosRequests::wechatQrFrom(answer))
+    if (std::optional<QString> code = VipRequests::wechatQrFrom(answer))
         self->setQrText(*code);
 }
 

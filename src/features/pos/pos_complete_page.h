@@ -43,26 +43,10 @@ public:
     // The binding request gives up after this long; tests shorten it.
     static constexpr std::chrono::milliseconds kBindingTimeout{15000};
     static inline std::chrono::milliseconds bindingTimeout = kBindingTimeout;
-    static inline const QString kBindingPath = QStringLiteral("/WeChatQrcodeCallBackApi");
 
     // Route names to go back to, in order; empty: the root; none: stay.
     static std::optional<QStringList> continueTargets(int kind, const QString& tradeType);
     static JsonMap wechatQrcodeQuery(const VipInfoModel& member);
-
-    // How an HTTP GET failed, and the user's words for it.
-    struct HttpFailure
-    {
-        enum class Kind { timeout, badResponse, connection, other };
-        Kind kind = Kind::other;
-        int status = 0;
-        QString message; // the HTTP client's own, for the other kinds
-    };
-    static QString describe(const HttpFailure& failure);
-    // One GET on the shared network manager, without the business client's cookies or signature:
-    // the decoded JSON answer or the body's text; a failure throws with the words `words` gives it.
-    using FailureWords = QString (*)(const HttpFailure& failure);
-    static QCoro::Task<Json> plainGet(QUrl url, JsonMap query, std::chrono::milliseconds timeout,
-                                      FailureWords words = &PosCompletePage::describe);
 
     // The QR text shown, none while the empty square stands in.
     std::optional<QString> qrText() const { return qrText_; }

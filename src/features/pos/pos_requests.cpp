@@ -4,11 +4,22 @@
 #include "core/model/j.h"
 #include "core/net/api.h"
 #include "core/net/api_exception.h"
+#include "core/pay/pay_requests.h"
 #include "core/platform/server_image.h"
 #include "core/session/session.h"
 #include "shared/sale/pos_retail_calc.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A scan payment's recorded quick sale or goods sale may be sent again from payment recovery.
+[[maybe_unused]] const bool kReplayable = PayRequests::addReplayableBizInterfaces([] {
+    return QStringList{PosRequests::kGuestFastSaleCode, PosRequests::kMemberFastSaleCode,
+                       PosRequests::kGuestGoodsSaleCode, PosRequests::kMemberGoodsSaleCode};
+});
+
+} // namespace
 
 namespace PosRequests {
 
@@ -200,6 +211,12 @@ JsonMap memberGoodsSaleParams(const GoodsSaleForm& form, const GoodsSalePayment&
     return saleParams(goodsBody(form, true), pay, &member, integralRate);
 }
 
+JsonMap goodsSaleParams(const GoodsSaleForm& form, const GoodsSalePayment& pay,
+                        const std::optional<VipInfoModel>& member, const Json& integralRate)
+{
+    return member ? memberGoodsSaleParams(form, pay, *member, integralRate) : guestGoodsSaleParams(form, pay);
+}
+
 QCoro::Task<QString> submitGoodsSale(QString interfaceCode, JsonMap params)
 {
     // Named before the await: g++ 12 destroys temporaries of a throwing co_await expression twice.
@@ -230,30 +247,6 @@ QCoro::Task<std::optional<QString>> shopQr(LoginModel login)
     co_return shopQrFrom(data);
 }
 
-JsonMap wechatQrcodeQuery(const LoginModel& login, const VipInfoModel& member)
-{
-    const std::pair<QString, Json> entries[] = {
-        {u"CompanyID"_s, login.raw(u"CompanyID"_s)}, {u"CompanyName"_s, login.raw(u"CompanyName"_s)},
-        {u"ShopID"_s, login.raw(u"ShopID"_s)},       {u"VipID"_s, member.raw(u"ID"_s)},
-        {u"VipName"_s, member.raw(u"NAME"_s)},       {u"BarCodeType"_s, u"2"_s},
-    };
-    JsonMap query;
-    for (const auto& [key, value] : entries)
-        if (!value.isNull())
-            query.insert(key, J::str(value));
-    return query;
-}
-
-std::optional<QString> wechatQrFrom(const Json& answer)
-{
-    if (!answer.isMap())
-        return std::nullopt;
-    const Json code = answer.mapValue().value(u"data"_s);
-    if (code.isString() && code.stringValue().size() >= 2)
-        return code.stringValue();
-    return std::nullopt;
-}
-
 } // namespace PosRequests
 
 // ---- Quick sale ----------------------------------------------------------------------------------
@@ -282,6 +275,12 @@ JsonMap memberFastSaleParams(const FastSaleForm& form, const GoodsSalePayment& p
                              const Json& integralRate)
 {
     return saleParams(fastBody(form), pay, &member, integralRate);
+}
+
+JsonMap fastSaleParams(const FastSaleForm& form, const GoodsSalePayment& pay, const std::optional<VipInfoModel>& member,
+                       const Json& integralRate)
+{
+    return member ? memberFastSaleParams(form, pay, *member, integralRate) : guestFastSaleParams(form, pay);
 }
 
 } // namespace PosRequests
@@ -398,6 +397,61 @@ QCoro::Task<std::optional<VipInfoModel>> reloadVip(VipInfoModel member)
 {
     const Json data = co_await Api::call(kVipReloadCode, vipReloadParams(member));
     co_return vipReloadFrom(data);
+}
+
+} // namespace PosRequests
+
+// ---- Count-card and time-card use --------------------------------------------------------------
+
+namespace PosRequests {
+
+QString serviceCardUseCode(ServiceCardKind kind)
+{
+    return kind == ServiceCardKind::calc ? kCountCardUseCode : kTimeCardUseCode;
+}
+
+QString serviceCardCommissionList(const std::optional<QList<JsonMap>>& rows)
+{
+    JsonList list;
+    for (const JsonMap& rule : rows.value_or(QList<JsonMap>{})) {
+        for (const JsonMap& share : J::mapList(rule.value(u"saleArr"_s))) {
+            JsonMap entry;
+            auto put = [&entry](const QString& key, const Json& v) {
+                if (!v.isNull())
+                    entry.insert(key, v);
+            };
+            put(u"EmpID"_s, share.value(u"ID"_s));
+            put(u"Name"_s, rule.value(u"NAME"_s));
+            if (!rule.value(u"GOODSMODE"_s).isNull())
+                put(u"GoodsMode"_s, Json(J::integer(rule.value(u"GOODSMODE"_s))));
+            if (!rule.value(u"CALCTYPE"_s).isNull())
+                put(u"CalcType"_s, Json(J::integer(rule.value(u"CALCTYPE"_s))));
+            if (!rule.value(u"CALCVALUE"_s).isNull())
+                put(u"CalcValue"_s, tidyNum(J::dbl(rule.value(u"CALCVALUE"_s))));
+            const Json money = share.value(u"MONEY"_s);
+            put(u"Money"_s, money.isReal() ? tidyNum(money.realValue()) : money);
+            list.append(Json(entry));
+        }
+    }
+    return Json(list).encodeText();
+}
+
+JsonMap serviceCardUseParams(const ServiceCardSale::Bill& bill, const LoginModel& login)
+{
+    JsonMap p;
+    if (const Json shop = login.raw(u"ShopID"_s); !shop.isNull())
+        p.insert(u"ShopId"_s, J::str(shop));
+    if (const Json vip = bill.member.raw(u"ID"_s); !vip.isNull())
+        p.insert(u"VipId"_s, J::str(vip));
+    p.insert(u"Remark"_s, bill.remark);
+    p.insert(u"commissionList"_s, serviceCardCommissionList(bill.commissionRows));
+    p.insert(u"IsSms"_s, bill.sms);
+    p.insert(u"Qty"_s, J::integer(Json(bill.count)));
+    if (bill.line && !bill.line->raw(u"ID"_s).isNull())
+        p.insert(u"GoodsId"_s, bill.line->str(u"ID"_s));
+    if (bill.kind == ServiceCardKind::calc)
+        p.insert(u"ImageCount"_s, bill.photo ? 1 : 0);
+    return p;
 }
 
 } // namespace PosRequests

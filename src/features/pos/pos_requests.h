@@ -1,11 +1,20 @@
 #pragma once
 
+// The cashier area holds the cashier pages of retail and service shops: goods and quick sales,
+// count-card and time-card uses, held sales, the line editor, coupons, the points exchange, the
+// completion page, payment recovery, the cashier's widgets (widgets/) and their requests (this
+// file).
+//
 // The server work of the cashier pages: what is sent, under which names, and what comes back.
 
 #include "core/model/json.h"
+#include "core/print/shop_qr_cache.h"
 #include "core/ui/list/page_data.h"
 #include "core/utils/decimal.h"
 #include "features/commission/commission_calc.h"
+#include "features/commission/commission_requests.h"
+#include "features/pos/widgets/pos_service_card_sale.h"
+#include "features/vip/vip_requests.h"
 #include "shared/models/bill_models.h"
 #include "shared/models/goods_models.h"
 #include "shared/models/login_model.h"
@@ -33,7 +42,7 @@ void uploadBillPhoto(QByteArray bytes, QString billId);
 namespace PosRequests {
 
 inline const QString kEmployeesCode = QStringLiteral("21002060705_v1");
-inline const QString kCommissionRulesCode = QStringLiteral("21002060615");
+inline const QString& kCommissionRulesCode = CommissionRequests::kItemRulesCode;
 inline const QString kCheckoutCouponsCode = QStringLiteral("210021027");
 inline const QString kCouponCheckCode = QStringLiteral("210020521_v1");
 
@@ -71,7 +80,7 @@ namespace PosRequests {
 
 inline const QString kGuestGoodsSaleCode = QStringLiteral("210020502_v4");
 inline const QString kMemberGoodsSaleCode = QStringLiteral("210020505_v5");
-inline const QString kShopQrCode = QStringLiteral("2100130");
+inline const QString& kShopQrCode = ShopQrCache::kInterfaceCode;
 // The member balance pay type; a sale paid with it debits the member's stored value.
 inline const QString kBalancePayTypeId = QStringLiteral("-199");
 
@@ -104,6 +113,9 @@ struct GoodsSalePayment
 JsonMap guestGoodsSaleParams(const GoodsSaleForm& form, const GoodsSalePayment& pay);
 JsonMap memberGoodsSaleParams(const GoodsSaleForm& form, const GoodsSalePayment& pay, const VipInfoModel& member,
                               const Json& integralRate);
+// The member's parameters when the sale has a member, else the walk-in's.
+JsonMap goodsSaleParams(const GoodsSaleForm& form, const GoodsSalePayment& pay,
+                        const std::optional<VipInfoModel>& member, const Json& integralRate);
 // The new bill's identifier.
 QCoro::Task<QString> submitGoodsSale(QString interfaceCode, JsonMap params);
 
@@ -111,12 +123,6 @@ QCoro::Task<QString> submitGoodsSale(QString interfaceCode, JsonMap params);
 JsonMap shopQrParams(const LoginModel& login);
 std::optional<QString> shopQrFrom(const Json& data);
 QCoro::Task<std::optional<QString>> shopQr(LoginModel login);
-
-// The query of the member-binding code: keys without a value are left out.
-JsonMap wechatQrcodeQuery(const LoginModel& login, const VipInfoModel& member);
-// The binding code inside the endpoint's decoded answer, when there is a usable one.
-std::optional<QString> wechatQrFrom(const Json& answer);
-
 } // namespace PosRequests
 
 // ---- Quick sale ----------------------------------------------------------------------------------
@@ -145,6 +151,9 @@ QString fastSaleCommissionList(const QList<SalerShare>& shares, double companyRa
 JsonMap guestFastSaleParams(const FastSaleForm& form, const GoodsSalePayment& pay);
 JsonMap memberFastSaleParams(const FastSaleForm& form, const GoodsSalePayment& pay, const VipInfoModel& member,
                              const Json& integralRate);
+// The member's parameters when the sale has a member, else the walk-in's.
+JsonMap fastSaleParams(const FastSaleForm& form, const GoodsSalePayment& pay, const std::optional<VipInfoModel>& member,
+                       const Json& integralRate);
 } // namespace PosRequests
 
 // ---- Held sales --------------------------------------------------------------------------------
@@ -194,12 +203,28 @@ QCoro::Task<void> deleteHeldSale(TempSaleModel sale);
 
 namespace PosRequests {
 
-inline const QString kVipReloadCode = QStringLiteral("210020104_2_v1");
+inline const QString& kVipReloadCode = VipRequests::kVipReloadCode;
 
 // "ID" as text; none (not sent) when the member has no "ID".
 JsonMap vipReloadParams(const VipInfoModel& member);
 // The answer's "obj" when it is a map; none keeps the member shown.
 std::optional<VipInfoModel> vipReloadFrom(const Json& data);
 QCoro::Task<std::optional<VipInfoModel>> reloadVip(VipInfoModel member);
+
+} // namespace PosRequests
+
+// ---- Count-card and time-card use --------------------------------------------------------------
+
+namespace PosRequests {
+
+inline const QString kCountCardUseCode = QStringLiteral("210020507_v1");
+inline const QString kTimeCardUseCode = QStringLiteral("210020511_v1");
+QString serviceCardUseCode(ServiceCardKind kind);
+
+// One entry per employee share, rule by rule, as compact JSON text; whole numbers as integers.
+QString serviceCardCommissionList(const std::optional<QList<JsonMap>>& rows);
+// Parameters in the server's order; the shop, the member and the line's goods are left out when
+// absent, and only a count card sends its photo count.
+JsonMap serviceCardUseParams(const ServiceCardSale::Bill& bill, const LoginModel& login);
 
 } // namespace PosRequests

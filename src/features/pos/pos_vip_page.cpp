@@ -17,7 +17,7 @@
 #include "features/pos/card_sale_pages.h"
 #include "features/pos/pos_requests.h"
 #include "features/pos/vip_goods_sale_page.h"
-#include "features/vip/vip_exchange_goods_page.h"
+#include "features/pos/vip_exchange_goods_page.h"
 #include "features/vip/vip_info_view.h"
 
 #include <QBoxLayout>

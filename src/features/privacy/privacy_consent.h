@@ -1,5 +1,8 @@
 #pragma once
 
+// The privacy area holds the consent to the legal documents before first use (this file) and the
+// page that shows a document.
+
 #include <QFrame>
 #include <QLabel>
 #include <QString>

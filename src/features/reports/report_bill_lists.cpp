@@ -1,6 +1,7 @@
 // The bill lists behind a shop's takings and the way their rows reach the bill page.
 #include "features/reports/report_bill_lists.h"
 
+#include "core/pay/sale_submission.h"
 #include "core/report/report_simple_page.h"
 #include "core/ui/bill_info_navigation.h"
 #include "core/utils/detached_task.h"
@@ -16,11 +17,11 @@ QString code(ReportBillKind kind)
 {
     switch (kind) {
     case ReportBillKind::daySale:
-        return u"21002071201_01_v2"_s;
+        return SaleSubmission::kDaySalesList;
     case ReportBillKind::shopExpense:
         return u"21002071201_04_v1"_s;
     case ReportBillKind::vipRecharge:
-        return u"21002071201_03_v1"_s;
+        return SaleSubmission::kTopUpsList;
     case ReportBillKind::vipSale:
         return u"21002071201_02_v2"_s;
     }

@@ -1,8 +1,11 @@
 #pragma once
 
+// The reports area holds the report tab: this menu, the report entries, the report pages and their
+// filters, the bill lists and the report widgets (widgets/).
+//
 // The report tab's root: the fourteen business reports as icon buttons in four groups.
 
-#include "features/shell/menu_hub.h"
+#include "shared/nav/menu_hub.h"
 
 struct ReportMenuItem
 {

@@ -1,7 +1,5 @@
 #include "features/reports/report_nav_entries.h"
 
-#include "features/shell/nav_catalog.h"
-
 using namespace Qt::StringLiterals;
 
 QList<NavSection> reportNavSections()

@@ -1,5 +1,8 @@
 #pragma once
 
+// The settings area holds the pickers of the business settings (pay types, discount and points
+// types, count-card top-up settings, shops) and their requests (this file).
+//
 // The server requests of the business settings pages: interface codes, parameters in the
 // server's order and what the answers become.
 

@@ -11,7 +11,7 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/shell/account_sheet.h"
-#include "features/shell/menu_hub.h"
+#include "shared/nav/menu_hub.h"
 #include "features/shell/nav_catalog.h"
 #include "features/shell/nav_accordion.h"
 #include "features/shell/retire_widget.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The shell area holds the signed-in window: the tabs and their bars, the sidebar and its groups,
+// the account sheet and footer, the pages each menu row opens and the notice of pages not built
+// yet. This file is the window's root page, the tabs.
+
 #include "core/ui/app_page.h"
 #include "features/shell/main_tab.h"
 #include "features/shell/shell_bars.h"

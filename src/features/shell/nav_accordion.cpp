@@ -12,7 +12,7 @@
 #include "features/shell/rail_account_footer.h"
 #include "features/shell/retire_widget.h"
 #include "features/shell/shell_bars.h"
-#include "features/shell/shell_icons.h"
+#include "shared/nav/shell_icons.h"
 
 #include <QAbstractButton>
 #include <QEvent>

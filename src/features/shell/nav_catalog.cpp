@@ -21,25 +21,6 @@ QString q(const char16_t* s)
 
 } // namespace
 
-NavEntry navEntryOf(const NavRow& r)
-{
-    NavEntry e;
-    e.id = q(r.id);
-    e.title = navTitle(q(r.zh), q(r.zhHant), q(r.en));
-    const QString code = q(r.code);
-    if (!code.isEmpty())
-        e.code = code;
-    e.needsLoadedPermissions = r.needsLoaded;
-    e.target = q(r.page);
-    if (auto built = builtNavPage(e.target)) {
-        e.page = std::move(built);
-        return e;
-    }
-    e.unwired = true;
-    e.page = unwiredPage(e.target, e.title);
-    return e;
-}
-
 namespace {
 
 template <std::size_t N> QList<NavEntry> entriesOf(const Row (&rows)[N])
@@ -61,6 +42,13 @@ std::function<AppPage*()> unwiredPage(QString target, NavTitle title)
         return new UnavailablePage(QStringLiteral("UnavailablePage"), title, true);
     };
 }
+
+namespace {
+
+// Every area's published rows open the pages the shell lists as built, else the notice.
+[[maybe_unused]] const bool kNavPageSource = (setNavPageSource(builtNavPage, unwiredPage), true);
+
+} // namespace
 
 const QList<NavEntry>& shopDailyNavEntries()
 {

@@ -6,27 +6,6 @@
 // area's hub then takes its list over and wires in its pages. Entries whose page does not exist
 // yet open the "not available yet" notice.
 
-// One row of a published list: id, code (empty: none), three titles, the page's class name. A
-// page built already opens (features/shell/nav_pages.cpp); any other opens the notice.
-struct NavRow
-{
-    const char16_t* id;
-    const char16_t* code;
-    const char16_t* zh;
-    const char16_t* zhHant;
-    const char16_t* en;
-    const char16_t* page;
-    bool needsLoaded = false;
-};
-NavEntry navEntryOf(const NavRow& row);
-template <std::size_t N> QList<NavEntry> navEntriesOf(const NavRow (&rows)[N])
-{
-    QList<NavEntry> out;
-    for (const NavRow& r : rows)
-        out.append(navEntryOf(r));
-    return out;
-}
-
 const QList<NavEntry>& shopDailyNavEntries();
 const QList<NavEntry>& shopMarketingNavEntries();
 QList<NavSection> serviceNavSections();

@@ -1,8 +1,6 @@
 #include "features/shell/nav_registry.h"
 
-#include "core/app/app_navigator.h"
 #include "core/l10n/s.h"
-#include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/utils/detached_task.h"
 #include "features/pos/pos2_page.h"
@@ -13,40 +11,7 @@
 #include "features/stock/stock_nav_entries.h"
 #include "features/vip_recharge/vip_add_page.h"
 
-#include <stdexcept>
-
 using namespace Qt::StringLiterals;
-
-NavTitle navTitle(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return [zh, zhHant, en](const S& s) { return s.pick(zh, zhHant, en); };
-}
-
-NavEntry NavEntry::makeAction(QString id, NavTitle title, std::function<void(QWidget*)> action,
-                              std::optional<ShellIcon> icon)
-{
-    NavEntry e;
-    e.id = std::move(id);
-    e.title = std::move(title);
-    e.page = navEntryNoPage;
-    e.action = std::move(action);
-    e.icon = icon;
-    return e;
-}
-
-AppPage* navEntryNoPage()
-{
-    throw std::logic_error("NavEntry.action entries have no target page");
-}
-
-QSet<QString> navDividersBetween(const QList<QList<NavEntry>>& sections)
-{
-    QSet<QString> out;
-    for (qsizetype i = 1; i < sections.size(); ++i)
-        if (!sections[i].isEmpty())
-            out.insert(sections[i].first().id);
-    return out;
-}
 
 const QList<NavEntry>& shopQuickNavEntries()
 {
@@ -227,25 +192,4 @@ QList<NavGroup> buildNavGroups(const QList<MainTabItem>& items, const S& s)
     groups.append(systemGroup());
     groups.append(meGroup(s));
     return groups;
-}
-
-bool openNavEntry(QWidget* context, const NavEntry& entry)
-{
-    if (entry.action) {
-        entry.action(context);
-        return true;
-    }
-    if (entry.needsLoadedPermissions) {
-        if (!Purview::guardCompleted())
-            return false;
-    } else if (entry.code) {
-        if (!Purview::guard(*entry.code))
-            return false;
-    }
-    if (entry.open) {
-        entry.open(context);
-        return true;
-    }
-    [[maybe_unused]] auto pushed = AppNavigator::pushFrom(entry.page(), context);
-    return true;
 }

@@ -11,7 +11,7 @@
 #include "features/shell/account_actions.h"
 #include "features/shell/retire_widget.h"
 #include "features/shell/shell_bars.h"
-#include "features/shell/shell_icons.h"
+#include "shared/nav/shell_icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "features/shell/rail_account_footer.h"
-#include "features/shell/shell_icons.h"
+#include "shared/nav/shell_icons.h"
 
 #include <QAbstractButton>
 #include <QEvent>

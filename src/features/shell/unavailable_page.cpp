@@ -5,7 +5,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
-#include "features/shell/shell_icons.h"
+#include "shared/nav/shell_icons.h"
 
 #include <QEvent>
 #include <QLabel>

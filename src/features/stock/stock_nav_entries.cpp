@@ -1,7 +1,5 @@
 #include "features/stock/stock_nav_entries.h"
 
-#include "features/shell/nav_catalog.h"
-
 using namespace Qt::StringLiterals;
 
 QList<NavSection> stockNavSections()

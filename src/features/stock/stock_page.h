@@ -2,7 +2,7 @@
 
 // The stock tab's root: the twelve stock and purchasing functions as icon tiles in three sections.
 
-#include "features/shell/menu_hub.h"
+#include "shared/nav/menu_hub.h"
 
 struct StockMenuItem
 {

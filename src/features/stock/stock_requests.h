@@ -1,11 +1,14 @@
 #pragma once
 
-#include "core/model/json_model.h"
-
+// The stock area holds the stock tab: its hub, the count and transfer bills with their editors,
+// current and zero stock, alerts and statistics, purchases (purchase/), suppliers (suppliers/)
+// and their requests (this file).
+//
 // The server requests of the stock statistics: interface codes and parameters in the server's
 // order. The report pages send them and add the page number "PN".
 
 #include "core/model/json.h"
+#include "core/model/json_model.h"
 #include "features/goods/goods_requests.h"
 #include "shared/models/goods_models.h"
 #include "shared/widgets/barcode_requests.h"

@@ -158,7 +158,7 @@ void VipAccountChanagePage::pickDate(const std::optional<QDateTime>& current,
     });
 }
 
-VipRequests::AccountChange VipAccountChanagePage::change() const
+AccountRequests::AccountChange VipAccountChanagePage::change() const
 {
     return {remark_->text(), sms_->value()};
 }

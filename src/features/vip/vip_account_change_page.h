@@ -6,7 +6,7 @@
 
 #include "core/ui/app_page.h"
 #include "core/ui/nav/route.h"
-#include "features/vip/vip_requests.h"
+#include "features/account/account_requests.h"
 #include "shared/models/goods_models.h"
 #include "shared/models/vip_models.h"
 
@@ -51,7 +51,7 @@ protected:
     // was chosen and the page is still there.
     void pickService(std::function<void(const GoodsModel&)> chosen);
     void pickDate(const std::optional<QDateTime>& current, std::function<void(const QDateTime&)> chosen);
-    VipRequests::AccountChange change() const;
+    AccountRequests::AccountChange change() const;
     // Sends the change unless one is on its way; a failure leaves the page able to confirm again.
     QCoro::Task<void> submit(QString code, JsonMap params, QString notice, PageResultValue result = {});
     bool saving() const { return saving_; }

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
+#include "core/net/plain_get.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/hud.h"
@@ -13,9 +14,8 @@
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
-#include "features/pos/pos_complete_page.h"
-#include "features/pos/pos_requests.h"
 #include "features/vip/vip_qr_album.h"
+#include "features/vip/vip_requests.h"
 #include "features/vip/vip_qr_code.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
@@ -31,10 +31,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// This page's words for the failures the completion page's GET tells apart.
-QString describe(const PosCompletePage::HttpFailure& failure)
+// This page's words for the failures a plain GET tells apart.
+QString describe(const PlainGet::Failure& failure)
 {
-    using Kind = PosCompletePage::HttpFailure::Kind;
+    using Kind = PlainGet::Failure::Kind;
     switch (failure.kind) {
     case Kind::timeout:
         return L10n::text(u"请求超时。"_s, u"請求逾時。"_s, u"Request timed out."_s);
@@ -54,9 +54,8 @@ QString describe(const PosCompletePage::HttpFailure& failure)
 
 QCoro::Task<Json> plainGet(QUrl url, JsonMap query)
 {
-    // The completion page's GET, with this page's time-out and words.
-    QCoro::Task<Json> call =
-        PosCompletePage::plainGet(std::move(url), std::move(query), VipBindWXPage::timeout, &describe);
+    // With this page's time-out and words.
+    QCoro::Task<Json> call = PlainGet::get(std::move(url), std::move(query), VipBindWXPage::timeout, &describe);
     co_return co_await std::move(call);
 }
 
@@ -72,7 +71,7 @@ void VipBindWXPage::resetForTests()
 
 JsonMap VipBindWXPage::queryOf(const VipInfoModel& member)
 {
-    return PosRequests::wechatQrcodeQuery(Session::instance().loginModelOrEmpty(), member);
+    return VipRequests::wechatQrcodeQuery(Session::instance().loginModelOrEmpty(), member);
 }
 
 VipBindWXPage::VipBindWXPage(VipInfoModel member, QWidget* parent) : AppPage(parent), member_(std::move(member))
@@ -282,7 +281,7 @@ QCoro::Task<void> VipBindWXPage::initBarCode()
     QPointer<VipBindWXPage> self = this;
     Json answer;
     try {
-        const QUrl url(DeploySettings::require(DeploySettings::kWechatQrCallbackBase) + PosCompletePage::kBindingPath);
+        const QUrl url(DeploySettings::require(DeploySettings::kWechatQrCallbackBase) + VipRequests::kWechatBindingPath);
         QCoro::Task<Json> call = httpGet(url, queryOf(member_));
         answer = co_await std::move(call);
     } catch (const std::exception& e) {
@@ -296,7 +295,7 @@ QCoro::Task<void> VipBindWXPage::initBarCode()
     }
     if (!self)
         co_return;
-    if (std::optional<QString> code = PosRequests::wechatQrFrom(answer)) {
+    if (std::optional<QString> code = VipRequests::wechatQrFrom(answer)) {
         self->qrText_ = code;
         self->qr_->setText(code);
     }

@@ -13,7 +13,7 @@
 #include "features/account/account_service_choice.h"
 #include "features/account/account_figures.h"
 #include "features/account/account_negative_button.h"
-#include "features/vip/vip_requests.h"
+#include "features/account/account_requests.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -161,9 +161,9 @@ QCoro::Task<void> VipCalcChanagePage::confirm()
         refuse(item_, noItemText());
         co_return;
     }
-    const JsonMap params = VipRequests::calcChangeParams(member_, service_, J::integer(Json(uses_->text())), change(),
+    const JsonMap params = AccountRequests::calcChangeParams(member_, service_, J::integer(Json(uses_->text())), change(),
                                                          date_, J::dbl(Json(priceField_->text())));
     QCoro::Task<void> sending =
-        submit(VipRequests::kCalcChangeCode, params, AccountSubmit::adjustedNotice(), QVariant::fromValue(service_));
+        submit(AccountRequests::kCalcChangeCode, params, AccountSubmit::adjustedNotice(), QVariant::fromValue(service_));
     co_await std::move(sending);
 }

@@ -30,7 +30,7 @@ QString previousPrefix()
 } // namespace
 
 VipInfoDetailIntergralPage::VipInfoDetailIntergralPage(VipInfoModel member, QWidget* parent)
-    : VipInfoDetailRecordsPage(std::move(member), VipRequests::AccountHistory::points, parent)
+    : VipInfoDetailRecordsPage(std::move(member), AccountRequests::AccountHistory::points, parent)
 {
     setObjectName(u"VipInfoDetailIntergralPage"_s);
     setupContent();

@@ -44,7 +44,7 @@ QString remarkOf(const VipIntegralMoneyModel& row)
 } // namespace
 
 VipInfoDetailMoneyPage::VipInfoDetailMoneyPage(VipInfoModel member, QWidget* parent)
-    : VipInfoDetailRecordsPage(std::move(member), VipRequests::AccountHistory::balance, parent)
+    : VipInfoDetailRecordsPage(std::move(member), AccountRequests::AccountHistory::balance, parent)
 {
     setObjectName(u"VipInfoDetailMoneyPage"_s);
     setupContent();

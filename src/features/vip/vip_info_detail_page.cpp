@@ -1,6 +1,7 @@
 #include "features/vip/vip_info_detail_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
@@ -28,7 +29,6 @@
 #include "core/utils/fmt.h"
 #include "features/vip/edit_vip_page.h"
 #include "features/vip/vip_bind_wx_page.h"
-#include "features/vip/vip_exchange_goods_page.h"
 #include "features/vip/vip_info_service_page.h"
 #include "features/vip/vip_info_view.h"
 #include "features/vip/vip_integral_change_page.h"
@@ -736,9 +736,11 @@ void VipInfoDetailPage::openAction(int index)
     case 1:
         page = new VipMoneyChanagePage(member_);
         break;
-    case 2:
-        AppNavigator::pushFrom(new VipExchangeGoodsPage(member_), this);
+    case 2: {
+        // The exchange is a sale of the cashier's; it is opened by name.
+        [[maybe_unused]] auto shown = PageRoutes::open(u"VipExchangeGoodsPage"_s, this, member_.values(), true);
         return;
+    }
     case 3:
         page = new VipLossPage(member_);
         break;

@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-VipInfoDetailRecordsPage::VipInfoDetailRecordsPage(VipInfoModel member, VipRequests::AccountHistory history,
+VipInfoDetailRecordsPage::VipInfoDetailRecordsPage(VipInfoModel member, AccountRequests::AccountHistory history,
                                                    QWidget* parent)
     : AppPage(parent), PageLifecycle(this), member_(std::move(member))
 {
@@ -23,7 +23,7 @@ VipInfoDetailRecordsPage::VipInfoDetailRecordsPage(VipInfoModel member, VipReque
         [self, history, member = member_](int page) -> QCoro::Task<PageResult<VipIntegralMoneyModel>> {
             // A later page stops once the rows loaded reach the answer's total.
             const int loaded = self && self->list_ ? self->list_->itemCount() : 0;
-            return VipRequests::vipbFetchIntegralMoney(loaded, page, history, member);
+            return AccountRequests::vipbFetchIntegralMoney(loaded, page, history, member);
         },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);

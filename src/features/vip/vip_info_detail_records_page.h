@@ -7,7 +7,7 @@
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/account/account_history_body.h"
-#include "features/vip/vip_requests.h"
+#include "features/account/account_requests.h"
 #include "shared/models/vip_models.h"
 
 class AccountCard;
@@ -20,7 +20,7 @@ public:
     void viewWillAppear() override;
 
 protected:
-    VipInfoDetailRecordsPage(VipInfoModel member, VipRequests::AccountHistory history, QWidget* parent = nullptr);
+    VipInfoDetailRecordsPage(VipInfoModel member, AccountRequests::AccountHistory history, QWidget* parent = nullptr);
 
     // What a screen reader hears first of a row: number, date, type, its detail and the note.
     static QString spokenHead(const VipIntegralMoneyModel& row);

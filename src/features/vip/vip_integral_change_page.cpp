@@ -10,7 +10,7 @@
 #include "features/account/account_submit.h"
 #include "features/account/account_figures.h"
 #include "features/account/account_negative_button.h"
-#include "features/vip/vip_requests.h"
+#include "features/account/account_requests.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -88,8 +88,8 @@ QCoro::Task<void> VipIntegralChanagePage::confirm()
         refuse(points_, points_->errorLabel(), zeroText());
         co_return;
     }
-    const JsonMap params = VipRequests::integralChangeParams(member_, points, change());
+    const JsonMap params = AccountRequests::integralChangeParams(member_, points, change());
     points_->setErrorText({});
-    QCoro::Task<void> sending = submit(VipRequests::kIntegralChangeCode, params, AccountSubmit::adjustedNotice());
+    QCoro::Task<void> sending = submit(AccountRequests::kIntegralChangeCode, params, AccountSubmit::adjustedNotice());
     co_await std::move(sending);
 }

@@ -18,7 +18,7 @@
 #include "features/account/account_card.h"
 #include "features/account/account_submit.h"
 #include "features/vip/vip_info_view.h"
-#include "features/vip/vip_requests.h"
+#include "features/account/account_requests.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -160,13 +160,13 @@ QCoro::Task<void> VipLossPage::submit()
         Hud::toast(L10n::text(u"挂失原因不能为空"_s, u"掛失原因不可為空"_s, u"Please enter a loss reason."_s));
         co_return;
     }
-    const JsonMap params = VipRequests::lossParams(member_, isLoss_, {reason, sms_->value()});
+    const JsonMap params = AccountRequests::lossParams(member_, isLoss_, {reason, sms_->value()});
     saving_ = true;
     button_->setEnabled(false);
     QPointer<VipLossPage> self(this);
     const QString notice = isLoss_ ? L10n::text(u"取消挂失成功"_s, u"取消掛失成功"_s, u"Member card unblocked"_s)
                                    : L10n::text(u"挂失成功"_s, u"掛失成功"_s, u"Member card reported as lost"_s);
-    const bool done = co_await AccountSubmit::send(this, VipRequests::kLossCode, params, notice);
+    const bool done = co_await AccountSubmit::send(this, AccountRequests::kLossCode, params, notice);
     if (!done && self) {
         self->saving_ = false;
         self->button_->setEnabled(true);

@@ -11,7 +11,7 @@
 #include "features/account/account_submit.h"
 #include "features/account/account_figures.h"
 #include "features/account/account_negative_button.h"
-#include "features/vip/vip_requests.h"
+#include "features/account/account_requests.h"
 #include "core/ui/wide_actions_frame.h"
 
 #include <QLineEdit>
@@ -116,9 +116,9 @@ QCoro::Task<void> VipMoneyChanagePage::confirm()
         refuse(amount_, amount_, zeroText());
         co_return;
     }
-    const JsonMap params = VipRequests::moneyChangeParams(member_, amount, change());
+    const JsonMap params = AccountRequests::moneyChangeParams(member_, amount, change());
     amount_->setErrorText({});
-    QCoro::Task<void> sending = submit(VipRequests::kMoneyChangeCode, params,
+    QCoro::Task<void> sending = submit(AccountRequests::kMoneyChangeCode, params,
                                        L10n::text(u"调整成功"_s, u"調整成功"_s, u"Balance adjusted"_s));
     co_await std::move(sending);
 }

@@ -24,7 +24,7 @@
 #include "features/account/account_expense.h"
 #include "features/account/account_history_text.h"
 #include "features/account/account_figures.h"
-#include "features/vip/vip_requests.h"
+#include "features/account/account_requests.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -54,7 +54,7 @@ VipOweMoneyPage::VipOweMoneyPage(VipInfoModel member, QWidget* parent)
     list_ = new PagedListController<VipOweMoneyModel>(
         [self, member = member_](int page) -> QCoro::Task<PageResult<VipOweMoneyModel>> {
             const int loaded = self && self->list_ ? self->list_->itemCount() : 0;
-            return VipRequests::oweMoneyPage(loaded, page, member);
+            return AccountRequests::oweMoneyPage(loaded, page, member);
         });
     list_->setParent(this);
     setupContent();
@@ -75,7 +75,7 @@ JsonMap VipOweMoneyPage::buildRepayParams(const std::optional<QString>& clientSn
                                           const PayTypeModel& payType, const QString& note,
                                           const VipInfoModel& member)
 {
-    return VipRequests::repayParams(clientSn, amount, AccountExpense::rawStr(payType, u"ID"_s), note, member);
+    return AccountRequests::repayParams(clientSn, amount, AccountExpense::rawStr(payType, u"ID"_s), note, member);
 }
 
 void VipOweMoneyPage::setupContent()
@@ -260,7 +260,7 @@ QCoro::Task<void> VipOweMoneyPage::confirm()
     QPointer<VipOweMoneyPage> self(this);
     ChoosePayTypeArgs args;
     args.context = this;
-    args.bizInterface = VipRequests::kRepayCode;
+    args.bizInterface = AccountRequests::kRepayCode;
     args.buildParams = [self, amountText](const PayTypeModel& payType, const Decimal&, qint64,
                                           const Decimal&) -> std::optional<JsonMap> {
         if (!self)
@@ -293,7 +293,7 @@ void VipOweMoneyPage::onPayResult(const PayChoice& choice)
     QPointer<VipOweMoneyPage> self(this);
     launchDetached([self, params, scanPending]() -> QCoro::Task<void> {
         try {
-            QCoro::Task<void> call = VipRequests::sendAccountChange(VipRequests::kRepayCode, params);
+            QCoro::Task<void> call = AccountRequests::sendAccountChange(AccountRequests::kRepayCode, params);
             co_await std::move(call);
         } catch (const ApiException& e) {
             // The way out is offered only for a payment that was charged and is still pending.

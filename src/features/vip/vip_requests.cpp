@@ -250,162 +250,28 @@ QCoro::Task<std::optional<VipInfoModel>> reloadVip(Json id)
     co_return vipReloadFrom(data);
 }
 
-} // namespace VipRequests
-
-// ---- Member account changes and records ---------------------------------------------------------
-
-#include "features/account/account_expense.h"
-
-namespace VipRequests {
-
-namespace {
-
-void putRaw(JsonMap& params, const QString& key, const std::optional<QString>& value)
+JsonMap wechatQrcodeQuery(const LoginModel& login, const VipInfoModel& member)
 {
-    if (value)
-        params.insert(key, *value);
+    const std::pair<QString, Json> entries[] = {
+        {u"CompanyID"_s, login.raw(u"CompanyID"_s)}, {u"CompanyName"_s, login.raw(u"CompanyName"_s)},
+        {u"ShopID"_s, login.raw(u"ShopID"_s)},       {u"VipID"_s, member.raw(u"ID"_s)},
+        {u"VipName"_s, member.raw(u"NAME"_s)},       {u"BarCodeType"_s, u"2"_s},
+    };
+    JsonMap query;
+    for (const auto& [key, value] : entries)
+        if (!value.isNull())
+            query.insert(key, J::str(value));
+    return query;
 }
 
-JsonMap accountBase(const VipInfoModel& member)
+std::optional<QString> wechatQrFrom(const Json& answer)
 {
-    JsonMap params;
-    putRaw(params, u"ShopId"_s, AccountExpense::rawStr(Session::instance().loginModelOrEmpty(), u"ShopID"_s));
-    putRaw(params, u"VipId"_s, AccountExpense::rawStr(member, u"ID"_s));
-    return params;
-}
-
-void putChange(JsonMap& params, const AccountChange& change)
-{
-    params.insert(u"Remark"_s, change.remark);
-    params.insert(u"IsSms"_s, qint64(change.sms ? 1 : 0));
-}
-
-template <typename M> PageResult<M> completePage(const Json& data, int loaded, int page)
-{
-    const PageData envelope = PageData::from(data);
-    if (page > 1 && loaded == envelope.TotalNumber())
-        return {};
-    PageResult<M> result;
-    for (const JsonMap& row : envelope.DataArr())
-        result.items.append(M(row));
-    result.pageData = envelope;
-    return result;
-}
-
-} // namespace
-
-JsonMap moneyChangeParams(const VipInfoModel& member, double money, const AccountChange& change)
-{
-    JsonMap params = accountBase(member);
-    params.insert(u"Money"_s, money);
-    putChange(params, change);
-    return params;
-}
-
-JsonMap integralChangeParams(const VipInfoModel& member, qint64 integral, const AccountChange& change)
-{
-    JsonMap params = accountBase(member);
-    params.insert(u"Integral"_s, integral);
-    putChange(params, change);
-    return params;
-}
-
-JsonMap calcChangeParams(const VipInfoModel& member, const VipInfoServiceModel& card, qint64 qty,
-                         const AccountChange& change, std::optional<QDateTime> endDate, double price)
-{
-    JsonMap params = accountBase(member);
-    putRaw(params, u"GoodsId"_s, AccountExpense::rawStr(card, u"GOODSID"_s));
-    params.insert(u"Qty"_s, qty);
-    putChange(params, change);
-    if (endDate)
-        params.insert(u"EndDate"_s, epochMillis(*endDate));
-    params.insert(u"Price"_s, price);
-    return params;
-}
-
-JsonMap timeChangeParams(const VipInfoModel& member, const VipInfoServiceModel& card, const AccountChange& change,
-                         const QDateTime& endDate)
-{
-    JsonMap params = accountBase(member);
-    putRaw(params, u"GoodsId"_s, AccountExpense::rawStr(card, u"GOODSID"_s));
-    putChange(params, change);
-    params.insert(u"EndDate"_s, epochMillis(endDate));
-    return params;
-}
-
-JsonMap lossParams(const VipInfoModel& member, bool lift, const AccountChange& change)
-{
-    JsonMap params = accountBase(member);
-    params.insert(u"Type"_s, qint64(lift ? 1 : 0));
-    putChange(params, change);
-    return params;
-}
-
-QCoro::Task<void> sendAccountChange(QString code, JsonMap params)
-{
-    QCoro::Task<Json> call = Api::call(code, params);
-    co_await std::move(call);
-}
-
-JsonMap integralMoneyParams(const VipInfoModel& member, int page, AccountHistory type)
-{
-    JsonMap params;
-    putRaw(params, u"VipID"_s, AccountExpense::rawStr(member, u"ID"_s));
-    params.insert(u"PN"_s, qint64(page));
-    params.insert(u"Type"_s, qint64(type));
-    return params;
-}
-
-PageResult<VipIntegralMoneyModel> integralMoneyFrom(const Json& data, int loaded, int page)
-{
-    return completePage<VipIntegralMoneyModel>(data, loaded, page);
-}
-
-QCoro::Task<PageResult<VipIntegralMoneyModel>> vipbFetchIntegralMoney(int loaded, int page, AccountHistory type,
-                                                                      VipInfoModel member)
-{
-    const JsonMap params = integralMoneyParams(member, page, type);
-    QCoro::Task<Json> call = Api::call(kIntegralMoneyCode, params);
-    const Json data = co_await std::move(call);
-    co_return integralMoneyFrom(data, loaded, page);
-}
-
-JsonMap oweMoneyParams(const VipInfoModel& member, int page)
-{
-    JsonMap params;
-    const std::optional<QString> id = AccountExpense::rawStr(member, u"ID"_s);
-    putRaw(params, u"VipID"_s, id);
-    params.insert(u"PN"_s, qint64(page));
-    putRaw(params, u"VipId"_s, id);
-    return params;
-}
-
-PageResult<VipOweMoneyModel> oweMoneyFrom(const Json& data, int loaded, int page)
-{
-    return completePage<VipOweMoneyModel>(data, loaded, page);
-}
-
-QCoro::Task<PageResult<VipOweMoneyModel>> oweMoneyPage(int loaded, int page, VipInfoModel member)
-{
-    const JsonMap params = oweMoneyParams(member, page);
-    QCoro::Task<Json> call = Api::call(kOweMoneyListCode, params);
-    const Json data = co_await std::move(call);
-    co_return oweMoneyFrom(data, loaded, page);
-}
-
-JsonMap repayParams(const std::optional<QString>& clientSn, const QString& amount,
-                    const std::optional<QString>& payTypeId,
-                    const QString& note, const VipInfoModel& member)
-{
-    JsonMap params;
-    putRaw(params, u"VipId"_s, AccountExpense::rawStr(member, u"ID"_s));
-    params.insert(u"Remark"_s, note);
-    params.insert(u"Money"_s, amount);
-    putRaw(params, u"PayTypeID"_s, payTypeId);
-    putRaw(params, u"ShopID"_s, AccountExpense::rawStr(Session::instance().loginModelOrEmpty(), u"ShopID"_s));
-    if (clientSn)
-        params.insert(u"client_sn"_s, *clientSn);
-    return params;
+    if (!answer.isMap())
+        return std::nullopt;
+    const Json code = answer.mapValue().value(u"data"_s);
+    if (code.isString() && code.stringValue().size() >= 2)
+        return code.stringValue();
+    return std::nullopt;
 }
 
 } // namespace VipRequests

@@ -1,11 +1,17 @@
 #pragma once
 
+// The member area holds the member list and picker, a member's detail, card and records, adding
+// and editing members, tags, coupons, the account change pages, debts, QR codes and the WeChat
+// binding, and their requests (this file).
+//
 // The server requests of the member pages: interface codes, parameters in the server's order and
 // what the answers become. The member picker and the service-shop cashier share the list request.
 
 #include "core/model/json.h"
+#include "core/print/shop_qr_cache.h"
 #include "core/ui/list/page_data.h"
 #include "features/vip/vip_list_filter.h"
+#include "shared/models/login_model.h"
 #include "shared/models/vip_models.h"
 
 #include <QDateTime>
@@ -43,7 +49,8 @@ QCoro::Task<VipFilterOptions> vipFilterOptions();
 // ---- Adding, changing and deleting members; tags and the shop's registration code -------------
 
 inline const QString kVipFlagsCode = QStringLiteral("210020140");
-inline const QString kShopQrCode = QStringLiteral("2100130");
+// The shop's registration code is the receipts' shop QR request.
+inline const QString& kShopQrCode = ShopQrCache::kInterfaceCode;
 inline const QString kNewCardNumberCode = QStringLiteral("2100127_12");
 inline const QString kAddVipCode = QStringLiteral("210020102");
 inline const QString kEditVipCode = QStringLiteral("210020110");
@@ -105,61 +112,11 @@ JsonMap vipReloadParams(const Json& id);
 std::optional<VipInfoModel> vipReloadFrom(const Json& data);
 QCoro::Task<std::optional<VipInfoModel>> reloadVip(Json id);
 
-} // namespace VipRequests
-
-// ---- Member account changes and records ---------------------------------------------------------
-
-#include "core/model/json_model.h"
-
-namespace VipRequests {
-
-inline const QString kMoneyChangeCode = QStringLiteral("210020120");
-inline const QString kIntegralChangeCode = QStringLiteral("210020121");
-inline const QString kCalcChangeCode = QStringLiteral("210020122_v1");
-inline const QString kTimeChangeCode = QStringLiteral("210020123");
-inline const QString kLossCode = QStringLiteral("210020125");
-inline const QString kIntegralMoneyCode = QStringLiteral("210020152_v1");
-inline const QString kOweMoneyListCode = QStringLiteral("210020154_v1");
-inline const QString kRepayCode = QStringLiteral("210020153_v1");
-
-// Which history "210020152_v1" lists.
-enum class AccountHistory { points = 0, balance = 1 };
-
-// What every account change sends around its own keys.
-struct AccountChange
-{
-    QString remark; // as typed, not trimmed
-    bool sms = false;
-};
-
-// Parameters in the server's order; ShopId from the signed-in shop and VipId from the member are
-// left out when absent. Amounts go as given: no rounding on the way.
-JsonMap moneyChangeParams(const VipInfoModel& member, double money, const AccountChange& change);
-JsonMap integralChangeParams(const VipInfoModel& member, qint64 integral, const AccountChange& change);
-JsonMap calcChangeParams(const VipInfoModel& member, const VipInfoServiceModel& card, qint64 qty,
-                         const AccountChange& change, std::optional<QDateTime> endDate, double price);
-JsonMap timeChangeParams(const VipInfoModel& member, const VipInfoServiceModel& card, const AccountChange& change,
-                         const QDateTime& endDate);
-// Type 1 lifts a loss report, 0 reports the card lost.
-JsonMap lossParams(const VipInfoModel& member, bool lift, const AccountChange& change);
-QCoro::Task<void> sendAccountChange(QString code, JsonMap params);
-
-// One page of a member's balance or points history. A page past the first, when `loaded` already
-// equals the answer's "TotalNumber", gives no rows and no envelope.
-JsonMap integralMoneyParams(const VipInfoModel& member, int page, AccountHistory type);
-PageResult<VipIntegralMoneyModel> integralMoneyFrom(const Json& data, int loaded, int page);
-QCoro::Task<PageResult<VipIntegralMoneyModel>> vipbFetchIntegralMoney(int loaded, int page, AccountHistory type,
-                                                                      VipInfoModel member);
-
-// One page of a member's debt history, under the same completeness rule.
-JsonMap oweMoneyParams(const VipInfoModel& member, int page);
-PageResult<VipOweMoneyModel> oweMoneyFrom(const Json& data, int loaded, int page);
-QCoro::Task<PageResult<VipOweMoneyModel>> oweMoneyPage(int loaded, int page, VipInfoModel member);
-
-// The repayment: the amount as the field holds it; "client_sn" only when a serial number is given.
-JsonMap repayParams(const std::optional<QString>& clientSn, const QString& amount,
-                    const std::optional<QString>& payTypeId,
-                    const QString& note, const VipInfoModel& member);
+// The WeChat binding code of a member, from a plain web endpoint (PlainGet) under this path. The
+// query leaves out keys without a value; the code is the answer's "data" when it is usable.
+inline const QString kWechatBindingPath = QStringLiteral("/WeChatQrcodeCallBackApi");
+JsonMap wechatQrcodeQuery(const LoginModel& login, const VipInfoModel& member);
+std::optional<QString> wechatQrFrom(const Json& answer);
 
 } // namespace VipRequests
 

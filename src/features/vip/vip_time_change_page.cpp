@@ -8,7 +8,7 @@
 #include "core/utils/fmt.h"
 #include "features/account/account_submit.h"
 #include "features/account/account_service_choice.h"
-#include "features/vip/vip_requests.h"
+#include "features/account/account_requests.h"
 
 #include <QVBoxLayout>
 
@@ -94,8 +94,8 @@ QCoro::Task<void> VipTimeChanagePage::confirm()
         refuse(dateRow_, L10n::text(u"请选择调整日期"_s, u"請選擇調整日期"_s, u"Please select an adjustment date."_s));
         co_return;
     }
-    const JsonMap params = VipRequests::timeChangeParams(member_, service_, change(), *date_);
+    const JsonMap params = AccountRequests::timeChangeParams(member_, service_, change(), *date_);
     QCoro::Task<void> sending =
-        submit(VipRequests::kTimeChangeCode, params, AccountSubmit::adjustedNotice(), QVariant::fromValue(service_));
+        submit(AccountRequests::kTimeChangeCode, params, AccountSubmit::adjustedNotice(), QVariant::fromValue(service_));
     co_await std::move(sending);
 }

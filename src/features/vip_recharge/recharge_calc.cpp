@@ -1,7 +1,6 @@
 #include "features/vip_recharge/recharge_calc.h"
 
 #include "core/model/j.h"
-#include "core/pay/pay_json.h"
 #include "core/utils/fmt.h"
 #include "shared/sale/pos_retail_calc.h"
 
@@ -52,15 +51,6 @@ QDateTime RechargeCalc::afterDays(qint64 days, std::optional<QDateTime> start)
 {
     const QDateTime from = start ? *start : now();
     return from.addMSecs(days * 86'400'000LL);
-}
-
-QString RechargeCalc::commissionList(const QList<SalerShare>& shares, double rate)
-{
-    const double calcValue = floatNumber(rate);
-    JsonList list;
-    for (const SalerShare& share : shares)
-        list.append(JsonMap{{u"EmpID"_s, share.id}, {u"CalcValue"_s, calcValue}, {u"Money"_s, share.money}});
-    return PayJson::encode(Json(list));
 }
 
 qint64 RechargeCalc::wholePoints(const QString& points)

@@ -27,8 +27,6 @@ public:
     static inline std::function<QDateTime()> clock;
     // start (default: now) plus whole days of 24 hours.
     static QDateTime afterDays(qint64 days, std::optional<QDateTime> start = std::nullopt);
-    // The compact JSON of the salespeople's shares, every one at the company's rate.
-    static QString commissionList(const QList<SalerShare>& shares, double rate);
     // What the points text is sent as: its leading number truncated toward zero.
     static qint64 wholePoints(const QString& points);
     // A date as the server takes it: milliseconds since the epoch.

@@ -18,6 +18,7 @@
 #include "shared/sale/pos_retail_calc.h"
 #include "features/vip/vip_field_reveal.h"
 #include "features/vip_recharge/recharge_calc.h"
+#include "features/vip_recharge/vip_recharge_requests.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -175,7 +176,7 @@ VipRechargeRequests::Common RechargePage::common(const PayTypeModel& payType, co
     const LoginModel login = Session::instance().loginModelOrEmpty();
     return {.memberId = member_.ID(),
             .addMoney = amount.toString(),
-            .commissionList = RechargeCalc::commissionList(salers_, login.CompanyConfig().ADDMONEYRATE()),
+            .commissionList = VipRechargeRequests::commissionList(salers_, login.CompanyConfig().ADDMONEYRATE()),
             .remark = remarkText_,
             .sms = sms_,
             .shopId = login.ShopID(),

@@ -2,12 +2,24 @@
 
 #include "core/model/j.h"
 #include "core/net/api.h"
+#include "core/pay/pay_json.h"
+#include "core/pay/pay_requests.h"
 #include "core/session/session.h"
 #include "features/vip_recharge/recharge_calc.h"
 
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A scan payment's recorded top-up may be sent again from payment recovery.
+[[maybe_unused]] const bool kReplayable = PayRequests::addReplayableBizInterfaces([] {
+    return QStringList{VipRechargeRequests::kMoneyCode, VipRechargeRequests::kCountCode,
+                       VipRechargeRequests::kTimeCode};
+});
+
+} // namespace
 
 namespace VipRechargeRequests {
 
@@ -118,6 +130,15 @@ void addTail(JsonMap& m, const Common& c)
 }
 
 } // namespace
+
+QString commissionList(const QList<SalerShare>& shares, double rate)
+{
+    const double calcValue = floatNumber(rate);
+    JsonList list;
+    for (const SalerShare& share : shares)
+        list.append(JsonMap{{u"EmpID"_s, share.id}, {u"CalcValue"_s, calcValue}, {u"Money"_s, share.money}});
+    return PayJson::encode(Json(list));
+}
 
 JsonMap moneyParams(const MoneyTopUp& t, const QString& clientSn)
 {

@@ -1,10 +1,14 @@
 #pragma once
 
+// The top-up area holds the member top-up pages (money, count card, time card), their arithmetic
+// and payment, and their requests (this file).
+//
 // The server requests of member top-ups: interface codes, parameters in the server's order and
 // what the answers become.
 
 #include "core/model/json.h"
 #include "core/ui/list/page_data.h"
+#include "features/commission/commission_calc.h"
 #include "features/vip/vip_requests.h"
 #include "shared/models/marketing_models.h"
 #include "shared/models/vip_models.h"
@@ -50,6 +54,10 @@ QCoro::Task<AddGiftModel> giftRule(QString billId);
 inline const QString kMoneyCode = QStringLiteral("210020111_v2");
 inline const QString kCountCode = QStringLiteral("210020112_v3");
 inline const QString kTimeCode = QStringLiteral("210020113_v2");
+
+// The top-up's "commissionList": the compact JSON of the salespeople's shares, every one at the
+// company's rate.
+QString commissionList(const QList<SalerShare>& shares, double rate);
 
 // What every top-up sends besides its own keys.
 struct Common

@@ -132,6 +132,13 @@ double posFloatValue(const Json& value)
     return posF32(J::dbl(value));
 }
 
+std::optional<QString> posRetailRawStr(const Json& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return J::str(value);
+}
+
 Json tidyNum(double value)
 {
     if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 9.2233720368547758e18)

@@ -23,6 +23,9 @@ double posF32(double value);
 double posFloatValue(const Json& value);
 // A finite real without fraction as an integer, anything else as the real itself.
 Json tidyNum(double value);
+// A raw server value as request text: null stays null (where J::str alone would give ""),
+// everything else is J::str's text.
+std::optional<QString> posRetailRawStr(const Json& value);
 
 // A cart line's commission rows, held beside the line object and never inside its map: they are
 // not sent with the map, not copied with it, and vanish with the line. Each row is the map of a

@@ -5,6 +5,7 @@
 
 #include "core/ui/theme/theme_palette.h"
 #include "shared/models/goods_models.h"
+#include "shared/widgets/goods_requests.h"
 
 #include <QList>
 #include <QPointer>
@@ -44,7 +45,7 @@ class GoodsSaleView : public QWidget
     friend class GoodsSaleController;
 
 public:
-    static inline const QString kDefaultInterfaceCode = QStringLiteral("21002030101_v2");
+    static inline const QString& kDefaultInterfaceCode = GoodsRequests::kGoodsSaleListCode;
 
     struct Options
     {

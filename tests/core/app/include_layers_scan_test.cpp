@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -59,13 +62,11 @@ QList<std::pair<QString, QString>> sourcesUnder(const QString& folder)
     return out;
 }
 
-// One area using another. The pairs marked two-way still include each other; each is to be cut
-// down to one direction, never joined by another.
+// One area using another, each one way: no two areas include each other, and no chain of ties
+// comes back to where it began.
 const QSet<QString>& allowedTies()
 {
     static const QSet<QString> ties = {
-        u"account -> pos"_s,
-        u"account -> vip"_s, // two-way: the member account views here send through the member requests
         u"auth -> privacy"_s,
         u"auth -> shell"_s,
         u"common -> settings"_s,
@@ -74,10 +75,9 @@ const QSet<QString>& allowedTies()
         u"pos -> commission"_s,
         u"pos -> goods"_s,
         u"pos -> settings"_s,
-        u"pos -> vip"_s, // two-way: the cashier picks members, member pages reuse its completion page
+        u"pos -> vip"_s,
         u"reports -> common"_s,
         u"reports -> dashboard"_s,
-        u"reports -> shell"_s, // two-way: the report menu builds on the menu hub and registry that list it
         u"shell -> commission"_s,
         u"shell -> goods"_s,
         u"shell -> pos"_s,
@@ -92,11 +92,9 @@ const QSet<QString>& allowedTies()
         u"stock -> pos"_s,
         u"stock -> reports"_s,
         u"stock -> settings"_s,
-        u"stock -> shell"_s, // two-way: the stock hub builds on the menu hub and registry that list it
         u"stock -> vip"_s,
         u"vip -> account"_s,
         u"vip -> goods"_s,
-        u"vip -> pos"_s,
         u"vip -> reports"_s,
         u"vip -> settings"_s,
         u"vip_recharge -> commission"_s,
@@ -190,6 +188,38 @@ TEST(IncludeLayersScan, FeatureAreasTieOnlyAsListed)
     gone.sort();
     EXPECT_TRUE(gone.isEmpty()) << "ties that no longer exist, to drop from the table:\n"
                                 << gone.join(u'\n').toStdString();
+}
+
+TEST(IncludeLayersScan, TheListedTiesFormNoCycle)
+{
+    QHash<QString, QStringList> uses;
+    for (const QString& tie : allowedTies()) {
+        const QStringList ends = tie.split(u" -> "_s);
+        ASSERT_EQ(ends.size(), 2) << tie.toStdString();
+        uses[ends[0]] << ends[1];
+    }
+    // Depth first from every area; reaching an area still on the path closes a cycle.
+    QHash<QString, int> state; // 1: on the path, 2: done
+    QStringList path;
+    QStringList cycles;
+    std::function<void(const QString&)> visit = [&](const QString& area) {
+        state[area] = 1;
+        path << area;
+        for (const QString& next : uses.value(area)) {
+            if (state.value(next) == 1)
+                cycles << (path.mid(path.indexOf(next)) << next).join(u" -> "_s);
+            else if (state.value(next) == 0)
+                visit(next);
+        }
+        path.removeLast();
+        state[area] = 2;
+    };
+    QStringList areas = uses.keys();
+    areas.sort();
+    for (const QString& area : areas)
+        if (state.value(area) == 0)
+            visit(area);
+    EXPECT_TRUE(cycles.isEmpty()) << cycles.join(u'\n').toStdString();
 }
 
 TEST(IncludeLayersScan, OnlyTheListedCoreUiFilesIncludeTheNavigator)

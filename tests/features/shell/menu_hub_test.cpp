@@ -8,7 +8,7 @@
 #include "core/ui/ui_text.h"
 #include "features/reports/report_main_page.h"
 #include "features/reports/report_nav_entries.h"
-#include "features/shell/menu_hub.h"
+#include "shared/nav/menu_hub.h"
 #include "features/stock/stock_nav_entries.h"
 #include "features/stock/stock_page.h"
 #include "shell_fixture.h"

@@ -6,7 +6,7 @@
 #include "features/vip/vip_integral_change_page.h"
 #include "features/vip/vip_loss_page.h"
 #include "features/vip/vip_money_change_page.h"
-#include "features/vip/vip_requests.h"
+#include "features/account/account_requests.h"
 #include "features/vip/vip_time_change_page.h"
 
 #include "core/model/j.h"
@@ -91,7 +91,7 @@ protected:
 TEST_F(VipAccountPagesTest, BalanceSendsTheTypedNegatedAmountAndCloses)
 {
     LanguageScope zh(S::Kind::Zh);
-    server.on(VipRequests::kMoneyChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    server.on(AccountRequests::kMoneyChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     open(new VipMoneyChanagePage(member()));
     type(u"vipMoneyAmount"_s, u"12.5"_s);
     press(u"vipbNegative"_s);
@@ -99,7 +99,7 @@ TEST_F(VipAccountPagesTest, BalanceSendsTheTypedNegatedAmountAndCloses)
     EXPECT_EQ(find<FormTextRow>(u"vipMoneyAfter"_s)->value(), u"87.50"_s) << "Negative commits the amount";
     press(u"vipMoneyConfirm"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed(); }, kBound));
-    const QList<LoopbackRequest> sent = server.requestsFor(VipRequests::kMoneyChangeCode);
+    const QList<LoopbackRequest> sent = server.requestsFor(AccountRequests::kMoneyChangeCode);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.at(0).param(u"Money"_s), u"-12.5"_s);
     EXPECT_EQ(sent.at(0).param(u"ShopId"_s), u"S1"_s);
@@ -111,7 +111,7 @@ TEST_F(VipAccountPagesTest, BalanceSendsTheTypedNegatedAmountAndCloses)
 TEST_F(VipAccountPagesTest, BalanceRefusesZeroInEveryFormAndSendsNothing)
 {
     LanguageScope zh(S::Kind::Zh);
-    server.on(VipRequests::kMoneyChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    server.on(AccountRequests::kMoneyChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     const struct {
         const char* name;
         QString typed;
@@ -128,25 +128,25 @@ TEST_F(VipAccountPagesTest, BalanceRefusesZeroInEveryFormAndSendsNothing)
         EXPECT_FALSE(closed()) << c.name;
         nav.reset();
     }
-    EXPECT_TRUE(server.requestsFor(VipRequests::kMoneyChangeCode).isEmpty());
+    EXPECT_TRUE(server.requestsFor(AccountRequests::kMoneyChangeCode).isEmpty());
 }
 
 TEST_F(VipAccountPagesTest, BalancePreviewWaitsForTheCommitWhileTheRequestTakesTheTypedText)
 {
-    server.on(VipRequests::kMoneyChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    server.on(AccountRequests::kMoneyChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     open(new VipMoneyChanagePage(member()));
     type(u"vipMoneyAmount"_s, u"0.019abc"_s);
     EXPECT_EQ(find<AppTextField>(u"vipMoneyAmount"_s)->text(), u"0.01"_s) << "money input: two decimals, no letters";
     EXPECT_EQ(find<FormTextRow>(u"vipMoneyAfter"_s)->value(), u"100.00"_s) << "not committed yet";
     press(u"vipMoneyConfirm"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed(); }, kBound));
-    EXPECT_EQ(server.requestsFor(VipRequests::kMoneyChangeCode).at(0).param(u"Money"_s), u"0.01"_s);
+    EXPECT_EQ(server.requestsFor(AccountRequests::kMoneyChangeCode).at(0).param(u"Money"_s), u"0.01"_s);
 }
 
 TEST_F(VipAccountPagesTest, TenPressesWhileTheAnswerIsPendingSendOneRequest)
 {
-    server.on(VipRequests::kMoneyChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok().after(500); });
-    server.on(VipRequests::kIntegralChangeCode,
+    server.on(AccountRequests::kMoneyChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok().after(500); });
+    server.on(AccountRequests::kIntegralChangeCode,
               [](const LoopbackRequest&) { return LoopbackReply::ok().after(500); });
     const struct {
         const char* name;
@@ -154,9 +154,9 @@ TEST_F(VipAccountPagesTest, TenPressesWhileTheAnswerIsPendingSendOneRequest)
         QString field, confirm, code;
     } cases[] = {
         {"balance", [] { return new VipMoneyChanagePage(member()); }, u"vipMoneyAmount"_s, u"vipMoneyConfirm"_s,
-         VipRequests::kMoneyChangeCode},
+         AccountRequests::kMoneyChangeCode},
         {"points", [] { return new VipIntegralChanagePage(member()); }, u"vipIntegralPoints"_s,
-         u"vipIntegralConfirm"_s, VipRequests::kIntegralChangeCode},
+         u"vipIntegralConfirm"_s, AccountRequests::kIntegralChangeCode},
     };
     for (const auto& c : cases) {
         open(c.make());
@@ -173,7 +173,7 @@ TEST_F(VipAccountPagesTest, TenPressesWhileTheAnswerIsPendingSendOneRequest)
 TEST_F(VipAccountPagesTest, PointsSendWhatTheFieldShowsAndRefuseZero)
 {
     LanguageScope zh(S::Kind::Zh);
-    server.on(VipRequests::kIntegralChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    server.on(AccountRequests::kIntegralChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     const struct {
         QString typed;
         QString shown; // the point of 2.9 is refused as it is typed, so 29 is shown and sent
@@ -190,10 +190,10 @@ TEST_F(VipAccountPagesTest, PointsSendWhatTheFieldShowsAndRefuseZero)
         press(u"vipIntegralConfirm"_s);
         if (c.sent) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return closed(); }, kBound)) << c.typed.toStdString();
-            EXPECT_EQ(server.requestsFor(VipRequests::kIntegralChangeCode).at(0).param(u"Integral"_s), *c.sent);
+            EXPECT_EQ(server.requestsFor(AccountRequests::kIntegralChangeCode).at(0).param(u"Integral"_s), *c.sent);
         } else {
             EXPECT_EQ(find<AppTextField>(u"vipIntegralPoints"_s)->errorLabel()->text(), u"调整积分不能为空或为零"_s);
-            EXPECT_TRUE(server.requestsFor(VipRequests::kIntegralChangeCode).isEmpty()) << c.typed.toStdString();
+            EXPECT_TRUE(server.requestsFor(AccountRequests::kIntegralChangeCode).isEmpty()) << c.typed.toStdString();
         }
         nav.reset();
     }
@@ -201,7 +201,7 @@ TEST_F(VipAccountPagesTest, PointsSendWhatTheFieldShowsAndRefuseZero)
 
 TEST_F(VipAccountPagesTest, AFailureKeepsThePageAndEnablesConfirmAgain)
 {
-    server.on(VipRequests::kIntegralChangeCode, [](const LoopbackRequest&) { return LoopbackReply::fail(u"积分不足"_s); });
+    server.on(AccountRequests::kIntegralChangeCode, [](const LoopbackRequest&) { return LoopbackReply::fail(u"积分不足"_s); });
     open(new VipIntegralChanagePage(member()));
     type(u"vipIntegralPoints"_s, u"-500"_s);
     press(u"vipIntegralConfirm"_s);
@@ -215,13 +215,13 @@ TEST_F(VipAccountPagesTest, AFailureKeepsThePageAndEnablesConfirmAgain)
 TEST_F(VipAccountPagesTest, CountCardWithoutAnItemRefusesAndAHeldCardPreviewsTheSum)
 {
     LanguageScope zh(S::Kind::Zh);
-    server.on(VipRequests::kCalcChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    server.on(AccountRequests::kCalcChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     open(new VipCalcChanagePage(member(), std::nullopt));
     EXPECT_EQ(find<FormSelectRow>(u"vipCalcItem"_s)->shownText(), u"请选择服务项目"_s);
     EXPECT_EQ(find<FormTextRow>(u"vipCalcCurrent"_s)->value(), QString());
     press(u"vipCalcConfirm"_s);
     EXPECT_EQ(find<FormSelectRow>(u"vipCalcItem"_s)->errorText(), u"调整项目不能为空。"_s);
-    EXPECT_TRUE(server.requestsFor(VipRequests::kCalcChangeCode).isEmpty());
+    EXPECT_TRUE(server.requestsFor(AccountRequests::kCalcChangeCode).isEmpty());
     nav.reset();
 
     open(new VipCalcChanagePage(member(), member().calcServicList().at(0)));
@@ -232,7 +232,7 @@ TEST_F(VipAccountPagesTest, CountCardWithoutAnItemRefusesAndAHeldCardPreviewsThe
     EXPECT_EQ(find<FormTextRow>(u"vipCalcAfterUses"_s)->value(), u"-3"_s);
     press(u"vipCalcConfirm"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed(); }, kBound));
-    const LoopbackRequest sent = server.requestsFor(VipRequests::kCalcChangeCode).at(0);
+    const LoopbackRequest sent = server.requestsFor(AccountRequests::kCalcChangeCode).at(0);
     EXPECT_EQ(sent.param(u"Qty"_s), u"-8"_s);
     EXPECT_EQ(sent.param(u"GoodsId"_s), u"G1"_s);
     EXPECT_EQ(sent.param(u"EndDate"_s), u"1798732799000"_s);
@@ -248,7 +248,7 @@ TEST_F(VipAccountPagesTest, TimeCardChecksTheItemBeforeTheDate)
     press(u"vipTimeConfirm"_s);
     EXPECT_EQ(find<FormSelectRow>(u"vipTimeItem"_s)->errorText(), u"调整项目不能为空。"_s);
     EXPECT_EQ(find<FormSelectRow>(u"vipTimeDate"_s)->errorText(), QString());
-    EXPECT_TRUE(server.requestsFor(VipRequests::kTimeChangeCode).isEmpty());
+    EXPECT_TRUE(server.requestsFor(AccountRequests::kTimeChangeCode).isEmpty());
 }
 
 TEST_F(VipAccountPagesTest, ServiceCardsCountInEachLanguageAndPickReturnsTheTappedCard)
@@ -307,7 +307,7 @@ TEST_F(VipAccountPagesTest, LossConfirmClosesOnSuccessKeepsTheReasonOnFailureAnd
     for (const auto& c : cases) {
         server.clearRequests();
         const bool ok = c.ok;
-        server.on(VipRequests::kLossCode, [ok](const LoopbackRequest&) {
+        server.on(AccountRequests::kLossCode, [ok](const LoopbackRequest&) {
             return (ok ? LoopbackReply::ok() : LoopbackReply::fail(u"会员卡已挂失"_s)).after(200);
         });
         VipInfoModel m = member();
@@ -331,7 +331,7 @@ TEST_F(VipAccountPagesTest, LossConfirmClosesOnSuccessKeepsTheReasonOnFailureAnd
             EXPECT_EQ(find<AppTextField>(u"vipLossReason"_s)->text(), c.remark) << c.name;
         }
         NavHarness::settle();
-        const QList<LoopbackRequest> sent = server.requestsFor(VipRequests::kLossCode);
+        const QList<LoopbackRequest> sent = server.requestsFor(AccountRequests::kLossCode);
         ASSERT_EQ(sent.size(), 1) << c.name << ": the second press sends nothing";
         EXPECT_EQ(sent.at(0).param(u"Type"_s), c.type) << c.name;
         EXPECT_EQ(sent.at(0).param(u"Remark"_s), c.remark) << c.name;
@@ -344,8 +344,8 @@ TEST_F(VipAccountPagesTest, LossConfirmClosesOnSuccessKeepsTheReasonOnFailureAnd
 TEST_F(VipAccountPagesTest, HostileNumbersAreRefusedWholeAndTheShownValueIsSent)
 {
     LanguageScope zh(S::Kind::Zh);
-    server.on(VipRequests::kIntegralChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
-    server.on(VipRequests::kCalcChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    server.on(AccountRequests::kIntegralChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    server.on(AccountRequests::kCalcChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     const NumberRule signedWhole{9, 0, true};
     const struct {
         const char* page;
@@ -355,16 +355,16 @@ TEST_F(VipAccountPagesTest, HostileNumbersAreRefusedWholeAndTheShownValueIsSent)
         QString code;
         QString param;
     } fields[] = {
-        {"points", u"vipIntegralPoints"_s, u"7"_s, signedWhole, VipRequests::kIntegralChangeCode, u"Integral"_s},
-        {"uses", u"vipCalcUses"_s, u"7"_s, signedWhole, VipRequests::kCalcChangeCode, u"Qty"_s},
-        {"price per use", u"vipCalcPriceField"_s, u"12.50"_s, NumberInput::money(), VipRequests::kCalcChangeCode,
+        {"points", u"vipIntegralPoints"_s, u"7"_s, signedWhole, AccountRequests::kIntegralChangeCode, u"Integral"_s},
+        {"uses", u"vipCalcUses"_s, u"7"_s, signedWhole, AccountRequests::kCalcChangeCode, u"Qty"_s},
+        {"price per use", u"vipCalcPriceField"_s, u"12.50"_s, NumberInput::money(), AccountRequests::kCalcChangeCode,
          u"Price"_s},
     };
     for (const auto& f : fields) {
         for (const HostileNumber& c : hostileNumbers()) {
             SCOPED_TRACE(std::string(f.page) + ": " + c.name);
             server.clearRequests();
-            const bool points = f.code == VipRequests::kIntegralChangeCode;
+            const bool points = f.code == AccountRequests::kIntegralChangeCode;
             if (points)
                 open(new VipIntegralChanagePage(member()));
             else

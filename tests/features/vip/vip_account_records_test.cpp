@@ -4,6 +4,7 @@
 #include "features/vip/vip_info_detail_integral_page.h"
 #include "features/vip/vip_info_detail_money_page.h"
 #include "features/vip/vip_info_service_page.h"
+#include "features/account/account_requests.h"
 #include "features/vip/vip_requests.h"
 
 #include "core/session/session.h"
@@ -71,7 +72,7 @@ protected:
 TEST_F(VipAccountRecordsTest, BalanceChangesCarryTheirSignInTheirRole)
 {
     LanguageScope zh(S::Kind::Zh);
-    server.on(VipRequests::kIntegralMoneyCode, [](const LoopbackRequest&) {
+    server.on(AccountRequests::kIntegralMoneyCode, [](const LoopbackRequest&) {
         return LoopbackReply::ok(rows(1, 3, {JsonMap{{u"RN"_s, 1}, {u"MONEY"_s, 0}},
                                               JsonMap{{u"RN"_s, 2}, {u"MONEY"_s, -12.5}, {u"BILLREMARK"_s, u"退"_s}},
                                               JsonMap{{u"RN"_s, 3}, {u"MONEY"_s, 0.125}}}));
@@ -91,7 +92,7 @@ TEST_F(VipAccountRecordsTest, BalanceChangesCarryTheirSignInTheirRole)
         EXPECT_EQ(changes.at(i)->shownColor(), expected[i].color) << expected[i].text.toStdString();
     }
     EXPECT_EQ(labels(u"vipMoneyRemark"_s).size(), 1) << "only the row with a remark has its line";
-    const QList<LoopbackRequest> sent = server.requestsFor(VipRequests::kIntegralMoneyCode);
+    const QList<LoopbackRequest> sent = server.requestsFor(AccountRequests::kIntegralMoneyCode);
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_EQ(sent.at(0).param(u"Type"_s), u"1"_s);
     EXPECT_EQ(sent.at(0).param(u"PN"_s), u"1"_s);
@@ -101,7 +102,7 @@ TEST_F(VipAccountRecordsTest, BalanceChangesCarryTheirSignInTheirRole)
 TEST_F(VipAccountRecordsTest, PointsChangesTruncateAndShowNothingBeforeTheFirstAnswer)
 {
     LanguageScope zh(S::Kind::Zh);
-    server.on(VipRequests::kIntegralMoneyCode, [](const LoopbackRequest&) {
+    server.on(AccountRequests::kIntegralMoneyCode, [](const LoopbackRequest&) {
         return LoopbackReply::ok(rows(1, 2, {JsonMap{{u"RN"_s, 1}, {u"GETINTEGRAL"_s, 12.9}},
                                               JsonMap{{u"RN"_s, 2}, {u"GETINTEGRAL"_s, -2.5}}}))
             .after(300);
@@ -117,12 +118,12 @@ TEST_F(VipAccountRecordsTest, PointsChangesTruncateAndShowNothingBeforeTheFirstA
     EXPECT_EQ(changes.at(1)->text(), u"-2"_s);
     EXPECT_EQ(changes.at(1)->shownColor(), AccountTones::amber(changes.at(1)));
     EXPECT_TRUE(body->pagingSummary()->isVisibleTo(nav->window.get()));
-    EXPECT_EQ(server.requestsFor(VipRequests::kIntegralMoneyCode).at(0).param(u"Type"_s), u"0"_s);
+    EXPECT_EQ(server.requestsFor(AccountRequests::kIntegralMoneyCode).at(0).param(u"Type"_s), u"0"_s);
 }
 
 TEST_F(VipAccountRecordsTest, AWiderWindowShowsTheSameRowsAsATable)
 {
-    server.on(VipRequests::kIntegralMoneyCode, [](const LoopbackRequest&) {
+    server.on(AccountRequests::kIntegralMoneyCode, [](const LoopbackRequest&) {
         return LoopbackReply::ok(rows(1, 2, {JsonMap{{u"RN"_s, 1}, {u"MONEY"_s, 5}, {u"SM"_s, u"充值"_s}},
                                               JsonMap{{u"RN"_s, 2}, {u"MONEY"_s, -3}, {u"SM"_s, u"消费"_s}}}));
     });
@@ -131,7 +132,7 @@ TEST_F(VipAccountRecordsTest, AWiderWindowShowsTheSameRowsAsATable)
     ASSERT_NE(body, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return labels(u"vipMoneyChange"_s).size() == 2; }, kBound));
     EXPECT_FALSE(body->showsTable());
-    const int requests = int(server.requestsFor(VipRequests::kIntegralMoneyCode).size());
+    const int requests = int(server.requestsFor(AccountRequests::kIntegralMoneyCode).size());
     nav->resize(QSize(1000, 800));
     ASSERT_TRUE(QTest::qWaitFor([&] { return body->showsTable(); }, kBound));
     auto* table = qobject_cast<PagedDataTable*>(body->view());
@@ -139,7 +140,7 @@ TEST_F(VipAccountRecordsTest, AWiderWindowShowsTheSameRowsAsATable)
     ASSERT_EQ(table->table()->rowCount(), 2);
     EXPECT_EQ(table->table()->item(1, 3)->text(), u"消费\n-3.00"_s);
     EXPECT_EQ(table->table()->item(1, 3)->foreground().color(), AccountTones::amber(table));
-    EXPECT_EQ(server.requestsFor(VipRequests::kIntegralMoneyCode).size(), requests) << "switching loads nothing";
+    EXPECT_EQ(server.requestsFor(AccountRequests::kIntegralMoneyCode).size(), requests) << "switching loads nothing";
     saveShot(nav->window->grab(), u"vip-money-records-table"_s);
 }
 
@@ -150,7 +151,7 @@ TEST_F(VipAccountRecordsTest, TheServiceCardsReloadAfterASuccessfulAdjustmentOnl
             R"({"obj":{"ID":"V7","calcServicList":[{"GOODSID":"G1","GOODSNAME":"洗车","CALCCOUNT":9},
                 {"GOODSID":"G3","GOODSNAME":"打蜡","CALCCOUNT":1}]}})")));
     });
-    server.on(VipRequests::kCalcChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    server.on(AccountRequests::kCalcChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     VipInfoModel m = member();
     m.set(u"calcServicList"_s, Json(JsonList{Json(JsonMap{{u"GOODSID"_s, u"G1"_s}, {u"GOODSNAME"_s, u"洗车"_s},
                                                           {u"CALCCOUNT"_s, 5}})}));

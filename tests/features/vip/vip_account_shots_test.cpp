@@ -9,7 +9,7 @@
 #include "features/vip/vip_loss_page.h"
 #include "features/vip/vip_money_change_page.h"
 #include "features/vip/vip_owe_money_page.h"
-#include "features/vip/vip_requests.h"
+#include "features/account/account_requests.h"
 #include "features/vip/vip_time_change_page.h"
 
 #include "core/session/session.h"
@@ -78,8 +78,8 @@ TEST_F(VipAccountShotsTest, EveryPageInEveryLanguageAndStyle)
     Session::instance().beginLogin(
         LoginModel(JsonMap{{u"ShopID"_s, u"S1"_s}, {u"CompanyConfig"_s, JsonMap{{u"ISCALCCOUNTPRICE"_s, true}}}}),
         u"sid"_s);
-    server.on(VipRequests::kIntegralMoneyCode, [](const LoopbackRequest&) { return LoopbackReply::ok(records()); });
-    server.on(VipRequests::kOweMoneyListCode, [](const LoopbackRequest&) { return LoopbackReply::ok(records()); });
+    server.on(AccountRequests::kIntegralMoneyCode, [](const LoopbackRequest&) { return LoopbackReply::ok(records()); });
+    server.on(AccountRequests::kOweMoneyListCode, [](const LoopbackRequest&) { return LoopbackReply::ok(records()); });
     const struct {
         const char* name;
         std::function<AppPage*()> make;

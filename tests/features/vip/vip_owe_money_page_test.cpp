@@ -5,7 +5,7 @@
 
 #include "core/pay/pay_sheet_support.h"
 #include "core/ui/form/form_controls.h"
-#include "features/vip/vip_requests.h"
+#include "features/account/account_requests.h"
 #include "support/language_scope.h"
 
 #include <QLineEdit>
@@ -39,14 +39,14 @@ protected:
 TEST_F(VipOweMoneyPageTest, ACashRepaymentSendsTheShownAmountAndCloses)
 {
     LanguageScope zh(S::Kind::Zh);
-    server.on(VipRequests::kOweMoneyListCode, [](const LoopbackRequest&) {
+    server.on(AccountRequests::kOweMoneyListCode, [](const LoopbackRequest&) {
         return LoopbackReply::ok(Json(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"TotalNumber"_s, 0},
                                               {u"DataArr"_s, JsonList()}}));
     });
-    server.on(VipRequests::kRepayCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    server.on(AccountRequests::kRepayCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(VipRequests::kOweMoneyListCode).isEmpty(); }, kBound));
-    const LoopbackRequest ledger = server.requestsFor(VipRequests::kOweMoneyListCode).at(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(AccountRequests::kOweMoneyListCode).isEmpty(); }, kBound));
+    const LoopbackRequest ledger = server.requestsFor(AccountRequests::kOweMoneyListCode).at(0);
     EXPECT_EQ(ledger.param(u"VipID"_s), u"V9"_s);
     EXPECT_EQ(ledger.param(u"VipId"_s), u"V9"_s);
     EXPECT_EQ(ledger.param(u"PN"_s), u"1"_s);
@@ -64,7 +64,7 @@ TEST_F(VipOweMoneyPageTest, ACashRepaymentSendsTheShownAmountAndCloses)
     click(card(u"现金"_s));
     clickNamed(u"choosePayTypeConfirm"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return task->isReady(); }, kBound));
-    const QList<LoopbackRequest> sent = server.requestsFor(VipRequests::kRepayCode);
+    const QList<LoopbackRequest> sent = server.requestsFor(AccountRequests::kRepayCode);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.at(0).param(u"Money"_s), u"50.50"_s);
     EXPECT_EQ(sent.at(0).param(u"VipId"_s), u"V9"_s);
@@ -77,8 +77,8 @@ TEST_F(VipOweMoneyPageTest, ACashRepaymentSendsTheShownAmountAndCloses)
 
 TEST_F(VipOweMoneyPageTest, AFailedCashRepaymentShowsTheMessageWithoutTheRecoveryHint)
 {
-    server.on(VipRequests::kOweMoneyListCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
-    server.on(VipRequests::kRepayCode, [](const LoopbackRequest&) { return LoopbackReply::fail(u"还款失败"_s); });
+    server.on(AccountRequests::kOweMoneyListCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    server.on(AccountRequests::kRepayCode, [](const LoopbackRequest&) { return LoopbackReply::fail(u"还款失败"_s); });
     open();
     auto* amount = nav().window->findChild<AppTextField*>(u"vipOweAmount"_s);
     amount->lineEdit()->setFocus();

@@ -69,28 +69,3 @@ TEST(RechargeCalc, AfterDaysAddsWholeDaysKeepingTheTimeOfDay)
     EXPECT_LT(before.msecsTo(fromNow), 86'400'000 + 60'000);
 }
 
-TEST(RechargeCalc, CommissionListIsCompactJsonAtTheCompanyRate)
-{
-    struct Case
-    {
-        const char* name;
-        QList<SalerShare> shares;
-        double rate;
-        QString json;
-    };
-    const Case cases[] = {
-        {"no shares", {}, 3.3, u"[]"_s},
-        {"one share at a rate that is not exact in single precision",
-         {{u"7"_s, 12.5, u"A"_s, 100}},
-         3.3,
-         uR"([{"EmpID":"7","CalcValue":3.3,"Money":12.5}])"_s},
-        {"whole money without a fraction, zero rate as zero",
-         {{u"7"_s, 10, u"A"_s, 50}, {u"9"_s, 33.333, u"B"_s, 50}},
-         0,
-         uR"([{"EmpID":"7","CalcValue":0,"Money":10},{"EmpID":"9","CalcValue":0,"Money":33.333}])"_s},
-        {"shares keep their order", {{u"2"_s, 1, u"B"_s, 0}, {u"1"_s, 2, u"A"_s, 0}}, 5,
-         uR"([{"EmpID":"2","CalcValue":5,"Money":1},{"EmpID":"1","CalcValue":5,"Money":2}])"_s},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(RechargeCalc::commissionList(c.shares, c.rate), c.json) << c.name;
-}

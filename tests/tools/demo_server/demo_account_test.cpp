@@ -1,5 +1,6 @@
 #include "demo_fixture.h"
 
+#include "features/account/account_requests.h"
 #include "features/vip/vip_requests.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ protected:
         signInRetail();
     }
     VipInfoModel reload(const QString& id) { return *awaitTask(VipRequests::reloadVip(Json(id))); }
-    void send(const QString& code, const JsonMap& params) { awaitTask(VipRequests::sendAccountChange(code, params)); }
+    void send(const QString& code, const JsonMap& params) { awaitTask(AccountRequests::sendAccountChange(code, params)); }
 };
 
 } // namespace
@@ -27,14 +28,14 @@ protected:
 TEST_F(DemoAccountTest, ChangesReachTheMemberRecord)
 {
     const VipInfoModel before = reload(u"9001V009"_s);
-    send(VipRequests::kMoneyChangeCode, VipRequests::moneyChangeParams(before, -12.5, {}));
-    send(VipRequests::kIntegralChangeCode, VipRequests::integralChangeParams(before, 30, {}));
-    send(VipRequests::kLossCode, VipRequests::lossParams(before, false, {u"丢了"_s, false}));
+    send(AccountRequests::kMoneyChangeCode, AccountRequests::moneyChangeParams(before, -12.5, {}));
+    send(AccountRequests::kIntegralChangeCode, AccountRequests::integralChangeParams(before, 30, {}));
+    send(AccountRequests::kLossCode, AccountRequests::lossParams(before, false, {u"丢了"_s, false}));
     const QDateTime end(QDate(2027, 3, 1), QTime(23, 59, 59));
-    send(VipRequests::kCalcChangeCode,
-         VipRequests::calcChangeParams(before, VipInfoServiceModel(JsonMap{{u"GOODSID"_s, u"SV1"_s}}), 6, {}, end, 20));
-    send(VipRequests::kTimeChangeCode,
-         VipRequests::timeChangeParams(before, VipInfoServiceModel(JsonMap{{u"GOODSID"_s, u"SV2"_s}}), {}, end));
+    send(AccountRequests::kCalcChangeCode,
+         AccountRequests::calcChangeParams(before, VipInfoServiceModel(JsonMap{{u"GOODSID"_s, u"SV1"_s}}), 6, {}, end, 20));
+    send(AccountRequests::kTimeChangeCode,
+         AccountRequests::timeChangeParams(before, VipInfoServiceModel(JsonMap{{u"GOODSID"_s, u"SV2"_s}}), {}, end));
     const VipInfoModel after = reload(u"9001V009"_s);
     EXPECT_DOUBLE_EQ(after.MONEY(), before.MONEY() - 12.5);
     EXPECT_EQ(qint64(after.INTEGRAL()), qint64(before.INTEGRAL()) + 30);
@@ -49,27 +50,27 @@ TEST_F(DemoAccountTest, ChangesReachTheMemberRecord)
         if (c.GOODSID() == u"SV2"_s)
             timed = J::integer(c.INVALIDDATE_DATE()) == end.toMSecsSinceEpoch();
     EXPECT_TRUE(timed);
-    send(VipRequests::kLossCode, VipRequests::lossParams(after, true, {}));
+    send(AccountRequests::kLossCode, AccountRequests::lossParams(after, true, {}));
     EXPECT_NE(reload(u"9001V009"_s).STATUS(), 2) << "lifting the loss";
 }
 
 TEST_F(DemoAccountTest, RecordsComeTwentyAPageAndARepaymentLowersTheDebt)
 {
     const VipInfoModel member = reload(u"9001V009"_s);
-    for (const auto type : {VipRequests::AccountHistory::balance, VipRequests::AccountHistory::points}) {
-        const auto first = awaitTask(VipRequests::vipbFetchIntegralMoney(0, 1, type, member));
+    for (const auto type : {AccountRequests::AccountHistory::balance, AccountRequests::AccountHistory::points}) {
+        const auto first = awaitTask(AccountRequests::vipbFetchIntegralMoney(0, 1, type, member));
         ASSERT_EQ(first.items.size(), 20);
         ASSERT_TRUE(first.pageData);
         EXPECT_EQ(first.pageData->TotalNumber(), 45);
-        EXPECT_EQ(awaitTask(VipRequests::vipbFetchIntegralMoney(40, 3, type, member)).items.size(), 5);
-        EXPECT_TRUE(awaitTask(VipRequests::vipbFetchIntegralMoney(45, 4, type, member)).items.isEmpty());
+        EXPECT_EQ(awaitTask(AccountRequests::vipbFetchIntegralMoney(40, 3, type, member)).items.size(), 5);
+        EXPECT_TRUE(awaitTask(AccountRequests::vipbFetchIntegralMoney(45, 4, type, member)).items.isEmpty());
     }
-    const auto debts = awaitTask(VipRequests::oweMoneyPage(0, 1, member));
+    const auto debts = awaitTask(AccountRequests::oweMoneyPage(0, 1, member));
     ASSERT_FALSE(debts.items.isEmpty());
     const double owed = J::dbl(member.OWEMONEY());
-    send(VipRequests::kRepayCode, VipRequests::repayParams(u""_s, u"50.50"_s, u"1"_s, u""_s, member));
+    send(AccountRequests::kRepayCode, AccountRequests::repayParams(u""_s, u"50.50"_s, u"1"_s, u""_s, member));
     EXPECT_NEAR(J::dbl(reload(u"9001V009"_s).OWEMONEY()), owed - 50.5, 1e-9);
-    EXPECT_EQ(awaitTask(VipRequests::oweMoneyPage(0, 1, member)).items.size(), debts.items.size() + 1);
+    EXPECT_EQ(awaitTask(AccountRequests::oweMoneyPage(0, 1, member)).items.size(), debts.items.size() + 1);
 }
 
 namespace {
@@ -87,7 +88,7 @@ class DemoVoidedRepaymentTest : public DemoAccountTest, public ::testing::WithPa
 protected:
     QList<VipOweMoneyModel> ledger(const VipInfoModel& member)
     {
-        return awaitTask(VipRequests::oweMoneyPage(0, 1, member)).items;
+        return awaitTask(AccountRequests::oweMoneyPage(0, 1, member)).items;
     }
 };
 
@@ -105,7 +106,7 @@ TEST_P(DemoVoidedRepaymentTest, AVoidedRepaymentIsOwedAgainInTheLedger)
     EXPECT_DOUBLE_EQ(J::dbl(start.last().CURROWEMONEY()), owed);
 
     const QString bill = J::str(J::map(awaitTask(Api::call(
-        VipRequests::kRepayCode, VipRequests::repayParams(u""_s, u"50.50"_s, GetParam().payTypeId, u"月底"_s, before))))
+        AccountRequests::kRepayCode, AccountRequests::repayParams(u""_s, u"50.50"_s, GetParam().payTypeId, u"月底"_s, before))))
                                     .value(u"BillId"_s));
     ASSERT_FALSE(bill.isEmpty());
     const QList<VipOweMoneyModel> repaid = ledger(before);

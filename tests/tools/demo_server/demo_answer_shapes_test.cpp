@@ -13,6 +13,7 @@
 #include "features/reports/report_bill_lists.h"
 #include "features/stock/goods_stock_input_page.h"
 #include "features/stock/stock_requests.h"
+#include "features/account/account_requests.h"
 #include "features/vip/vip_requests.h"
 #include "nav_harness.h"
 #include "shared/models/bill_models.h"
@@ -137,7 +138,7 @@ TEST_F(DemoAnswerShapesTest, EachListPageReadsTheBillJustMade)
          [](DemoAnswerShapesTest& t) {
              QStringList out;
              for (const VipIntegralMoneyModel& row :
-                  awaitTask(VipRequests::vipbFetchIntegralMoney(0, 1, VipRequests::AccountHistory::balance, t.member())).items)
+                  awaitTask(AccountRequests::vipbFetchIntegralMoney(0, 1, AccountRequests::AccountHistory::balance, t.member())).items)
                  out << row.CAPTION1();
              return out;
          }},
@@ -145,19 +146,19 @@ TEST_F(DemoAnswerShapesTest, EachListPageReadsTheBillJustMade)
          [](DemoAnswerShapesTest& t) {
              QStringList out;
              for (const VipIntegralMoneyModel& row :
-                  awaitTask(VipRequests::vipbFetchIntegralMoney(0, 1, VipRequests::AccountHistory::points, t.member())).items)
+                  awaitTask(AccountRequests::vipbFetchIntegralMoney(0, 1, AccountRequests::AccountHistory::points, t.member())).items)
                  out << row.CAPTION1();
              return out;
          }},
         {"debt history",
          [](DemoAnswerShapesTest& t) {
-             t.call(VipRequests::kRepayCode, JsonMap{{u"VipId"_s, kMember}, {u"Remark"_s, u"月底还款"_s}, {u"Money"_s, u"62.38"_s},
+             t.call(AccountRequests::kRepayCode, JsonMap{{u"VipId"_s, kMember}, {u"Remark"_s, u"月底还款"_s}, {u"Money"_s, u"62.38"_s},
                                                      {u"PayTypeID"_s, u"1"_s}, {u"ShopID"_s, kShop}, {u"client_sn"_s, QString()}});
              return u"月底还款"_s;
          },
          [](DemoAnswerShapesTest& t) {
              QStringList out;
-             for (const VipOweMoneyModel& row : awaitTask(VipRequests::oweMoneyPage(0, 1, t.member())).items)
+             for (const VipOweMoneyModel& row : awaitTask(AccountRequests::oweMoneyPage(0, 1, t.member())).items)
                  out << J::str(row.REMARK());
              return out;
          }},

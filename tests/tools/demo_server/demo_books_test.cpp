@@ -12,6 +12,7 @@
 #include "features/pos/pos_requests.h"
 #include "features/stock/goods_stock_input_page.h"
 #include "features/stock/stock_requests.h"
+#include "features/account/account_requests.h"
 #include "features/vip/vip_requests.h"
 #include "shared/models/bill_models.h"
 #include "shared/models/goods_models.h"
@@ -242,7 +243,7 @@ TEST_F(DemoBooksTest, AVoidGivesBackWhatTheSaleTookAndIsNotDoneTwice)
 
     // The balance history has the payment and its return, newest first.
     const QList<VipIntegralMoneyModel> history = awaitTask(
-        VipRequests::vipbFetchIntegralMoney(0, 1, VipRequests::AccountHistory::balance, VipInfoModel(voided))).items;
+        AccountRequests::vipbFetchIntegralMoney(0, 1, AccountRequests::AccountHistory::balance, VipInfoModel(voided))).items;
     ASSERT_GE(history.size(), 2);
     EXPECT_DOUBLE_EQ(history.at(0).MONEY(), 18);
     EXPECT_DOUBLE_EQ(history.at(1).MONEY(), -18);
@@ -317,14 +318,14 @@ TEST_F(DemoBooksTest, EachRefusalSaysWhyAndMovesNothing)
         return JsonMap{{u"VipId"_s, debtor}, {u"Remark"_s, QString()}, {u"Money"_s, money}, {u"PayTypeID"_s, u"-199"_s},
                        {u"ShopID"_s, u"900101"_s}, {u"client_sn"_s, QString()}};
     };
-    EXPECT_EQ(apiError(Api::call(VipRequests::kRepayCode, repay(u"100"_s))), u"会员余额不足"_s);
+    EXPECT_EQ(apiError(Api::call(AccountRequests::kRepayCode, repay(u"100"_s))), u"会员余额不足"_s);
     EXPECT_DOUBLE_EQ(J::dbl(member(debtor).value(u"MONEY"_s)), 78.60);
     EXPECT_DOUBLE_EQ(J::dbl(member(debtor).value(u"OWEMONEY"_s)), 562.38);
-    const QString repaid = call(VipRequests::kRepayCode, repay(u"50"_s));
+    const QString repaid = call(AccountRequests::kRepayCode, repay(u"50"_s));
     EXPECT_DOUBLE_EQ(J::dbl(member(debtor).value(u"MONEY"_s)), 28.60);
     EXPECT_DOUBLE_EQ(J::dbl(member(debtor).value(u"OWEMONEY"_s)), 512.38);
     const QList<VipIntegralMoneyModel> history = awaitTask(
-        VipRequests::vipbFetchIntegralMoney(0, 1, VipRequests::AccountHistory::balance, VipInfoModel(member(debtor)))).items;
+        AccountRequests::vipbFetchIntegralMoney(0, 1, AccountRequests::AccountHistory::balance, VipInfoModel(member(debtor)))).items;
     ASSERT_FALSE(history.isEmpty());
     EXPECT_EQ(history.at(0).CAPTION1(), repaid);
     EXPECT_DOUBLE_EQ(history.at(0).MONEY(), -50);

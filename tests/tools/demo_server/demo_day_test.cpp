@@ -16,6 +16,7 @@
 #include "features/pos/pos_requests.h"
 #include "shared/sale/pos_retail_calc.h"
 #include "features/stock/stock_requests.h"
+#include "features/account/account_requests.h"
 #include "features/vip/vip_requests.h"
 #include "features/vip_recharge/vip_recharge_requests.h"
 #include "shared/models/bill_models.h"
@@ -286,7 +287,7 @@ TEST_F(DemoDayTest, WhatTheShopDidIsWhatItsBooksSay)
         EXPECT_EQ(J::str(bill.raw(u"VIPNAME"_s)), u"演示日会员"_s);
     }
     const QList<VipIntegralMoneyModel> history =
-        awaitTask(VipRequests::vipbFetchIntegralMoney(0, 1, VipRequests::AccountHistory::balance, after)).items;
+        awaitTask(AccountRequests::vipbFetchIntegralMoney(0, 1, AccountRequests::AccountHistory::balance, after)).items;
     ASSERT_EQ(history.size(), 2) << "a new member's history is its own";
     EXPECT_DOUBLE_EQ(history.at(0).MONEY(), -12.50);
     EXPECT_DOUBLE_EQ(J::dbl(history.at(0).CURRMONEY()), 100.00 + gift - 12.50);

@@ -124,5 +124,5 @@ TEST_F(DemoSalesTest, BindingEndpointAnswersACode)
     const std::optional<Json> body = Json::parse(QByteArrayView(reply->readAll()));
     reply->deleteLater();
     ASSERT_TRUE(body.has_value());
-    EXPECT_TRUE(PosRequests::wechatQrFrom(*body).has_value());
+    EXPECT_TRUE(VipRequests::wechatQrFrom(*body).has_value());
 }

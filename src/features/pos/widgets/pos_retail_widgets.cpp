@@ -29,13 +29,6 @@
 
 using namespace Qt::StringLiterals;
 
-std::optional<QString> posRetailRawStr(const Json& value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    return J::str(value);
-}
-
 namespace {
 
 constexpr int kGap = 8;

@@ -1,12 +1,12 @@
 #pragma once
 
 // The views the cashier pages share (frame, top bar, option row, bill photo row, keep-alive
-// wrapper), the bill photo operations and the raw-value text of request parameters. The bottom
-// bar and the cart icon are in pos_retail_bottom_bar.h, the swipe-to-delete row in
-// pos_retail_swipe_delete.h. None of them talks to the server: every action is a callback.
+// wrapper) and the bill photo operations. The bottom bar and the cart icon are in
+// pos_retail_bottom_bar.h, the swipe-to-delete row in pos_retail_swipe_delete.h. None of them talks to the server: every action is a callback.
 
 #include "core/model/json.h"
 #include "core/ui/tap_area.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,10 +19,6 @@
 class NavBackButton;
 class QLabel;
 class PosRetailBottomBar;
-
-// A raw server value as request text: null stays null (where J::str alone would give ""),
-// everything else is J::str's text.
-std::optional<QString> posRetailRawStr(const Json& value);
 
 // An element placed by offsets inside a bar row; absent values stay absent.
 struct PosRetailPositioned

@@ -1,7 +1,7 @@
 #pragma once
 
-// What a count-card or time-card use sends: the service line built from the member's card item,
-// the staff's commission shares and the bill's parameters.
+// A count-card or time-card use: the service line built from the member's card item, the staff's
+// commission text and what the bill holds; its request is PosRequests::serviceCardUseParams.
 
 #include "core/model/json.h"
 #include "shared/models/goods_models.h"
@@ -18,15 +18,12 @@ class ServiceCardSale
 {
 public:
     static QString cardName(ServiceCardKind kind);
-    static QString interfaceCode(ServiceCardKind kind);
     static int completeMode(ServiceCardKind kind);
     static int serviceType(ServiceCardKind kind);
 
     // The count-card price applies to count cards of companies that price each use.
     static bool usesCountPrice(ServiceCardKind kind, const LoginModel& login);
     static GoodsModel newGoods(const JsonMap& cardItem, bool countPrice);
-    // One entry per employee share, rule by rule, as compact JSON text.
-    static QString commissionList(const std::optional<QList<JsonMap>>& rows);
     static QString commissionText(const std::optional<QList<JsonMap>>& rows, const QString& placeholder);
     // The uses to record, or none: a count below 1 would credit uses back.
     static std::optional<qint64> useCount(const QString& text);
@@ -42,5 +39,4 @@ public:
         QString count;
         QString remark;
     };
-    static JsonMap buildParams(const Bill& bill, const LoginModel& login);
 };

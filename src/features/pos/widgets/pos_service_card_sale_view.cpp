@@ -434,7 +434,7 @@ QCoro::Task<void> PosServiceCardSaleView::submit()
         Hud::message(L10n::text(u"请选择消费项目"_s, u"請選擇消費項目"_s, u"Please select a service item."_s));
         co_return;
     }
-    if (login().CompanyConfig().ISNEEDSALER() && ServiceCardSale::commissionList(commissionRows_) == u"[]"_s) {
+    if (login().CompanyConfig().ISNEEDSALER() && PosRequests::serviceCardCommissionList(commissionRows_) == u"[]"_s) {
         QCoro::Task<void> alert = Dialogs::alert(staffPlaceholder());
         co_await std::move(alert);
         co_return;
@@ -445,7 +445,7 @@ QCoro::Task<void> PosServiceCardSaleView::submit()
                               u"The number of uses cannot be blank or zero."_s));
         co_return;
     }
-    JsonMap params = ServiceCardSale::buildParams(bill(), login());
+    JsonMap params = PosRequests::serviceCardUseParams(bill(), login());
     if (kind_ == ServiceCardKind::calc && vip_.ISUSEPASSWD()) {
         QCoro::Task<std::optional<QString>> asked = Dialogs::payPassword(
             passwordAmountText(*count), L10n::text(u"支付密码"_s, u"支付密碼"_s, u"Payment password"_s));
@@ -480,7 +480,7 @@ QCoro::Task<void> PosServiceCardSaleView::request(JsonMap params)
     try {
         // A card use carries no amount to find among the bills; a lost answer is told as unknown.
         QCoro::Task<SaleSubmission::Result> call =
-            SaleSubmission::send(ServiceCardSale::interfaceCode(kind), params, SaleSubmission::BillLookup{});
+            SaleSubmission::send(PosRequests::serviceCardUseCode(kind), params, SaleSubmission::BillLookup{});
         sent = co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();

@@ -4,6 +4,7 @@
 #include "features/pos/widgets/pos_service_card_sale.h"
 
 #include "core/model/j.h"
+#include "features/pos/pos_requests.h"
 #include "support/language_scope.h"
 
 #include <gtest/gtest.h>
@@ -80,16 +81,16 @@ TEST(ServiceCardSale, CommissionTextSkipsRulesWithoutSharesAndSpacesOnlyBetweenR
     EXPECT_EQ(ServiceCardSale::commissionText(QList<JsonMap>{rulesAbc()[1]}, u"none"_s), u"none"_s);
 }
 
-TEST(ServiceCardSale, CommissionListHasOneEntryPerShareWithWholeNumbersAsIntegers)
+TEST(ServiceCardUseRequest, CommissionListHasOneEntryPerShareWithWholeNumbersAsIntegers)
 {
-    EXPECT_EQ(ServiceCardSale::commissionList(std::nullopt), u"[]"_s);
-    EXPECT_EQ(ServiceCardSale::commissionList(rulesAbc()),
+    EXPECT_EQ(PosRequests::serviceCardCommissionList(std::nullopt), u"[]"_s);
+    EXPECT_EQ(PosRequests::serviceCardCommissionList(rulesAbc()),
               uR"([{"EmpID":"e1","Name":"A","GoodsMode":1,"CalcType":2,"CalcValue":10,"Money":1},)"
               uR"({"EmpID":"e2","Name":"A","GoodsMode":1,"CalcType":2,"CalcValue":10,"Money":2},)"
               uR"({"EmpID":"e3","Name":"C","CalcValue":0.5,"Money":0.1}])"_s);
 }
 
-TEST(ServiceCardSale, BillParametersInTheServersOrderForEitherKind)
+TEST(ServiceCardUseRequest, BillParametersInTheServersOrderForEitherKind)
 {
     const LoginModel login(JsonMap{{u"ShopID"_s, 7}});
     ServiceCardSale::Bill bill;
@@ -98,7 +99,7 @@ TEST(ServiceCardSale, BillParametersInTheServersOrderForEitherKind)
     bill.count = u"3"_s;
     bill.remark = u"note"_s;
     bill.photo = true;
-    const JsonMap calc = ServiceCardSale::buildParams(bill, login);
+    const JsonMap calc = PosRequests::serviceCardUseParams(bill, login);
     EXPECT_EQ(calc.keys(), (QStringList{u"ShopId"_s, u"VipId"_s, u"Remark"_s, u"commissionList"_s, u"IsSms"_s,
                                         u"Qty"_s, u"GoodsId"_s, u"ImageCount"_s}));
     EXPECT_EQ(calc.value(u"ShopId"_s), Json(u"7"_s));
@@ -106,14 +107,14 @@ TEST(ServiceCardSale, BillParametersInTheServersOrderForEitherKind)
     EXPECT_EQ(J::integer(calc.value(u"Qty"_s)), 3);
     EXPECT_EQ(calc.value(u"GoodsId"_s), Json(u"G9"_s));
     EXPECT_EQ(J::integer(calc.value(u"ImageCount"_s)), 1);
-    EXPECT_EQ(ServiceCardSale::interfaceCode(ServiceCardKind::calc), u"210020507_v1"_s);
+    EXPECT_EQ(PosRequests::serviceCardUseCode(ServiceCardKind::calc), u"210020507_v1"_s);
 
     bill.kind = ServiceCardKind::time;
     bill.line.reset();
-    const JsonMap time = ServiceCardSale::buildParams(bill, LoginModel(JsonMap{}));
+    const JsonMap time = PosRequests::serviceCardUseParams(bill, LoginModel(JsonMap{}));
     EXPECT_EQ(time.keys(), (QStringList{u"VipId"_s, u"Remark"_s, u"commissionList"_s, u"IsSms"_s, u"Qty"_s}))
         << "no shop, no line, and a time card has no photo";
-    EXPECT_EQ(ServiceCardSale::interfaceCode(ServiceCardKind::time), u"210020511_v1"_s);
+    EXPECT_EQ(PosRequests::serviceCardUseCode(ServiceCardKind::time), u"210020511_v1"_s);
     EXPECT_EQ(ServiceCardSale::completeMode(ServiceCardKind::time), 4);
 }
 

@@ -3,9 +3,9 @@
 // password checks, one request however often Confirm is pressed, a refusal, the completion page)
 // and the goods page after an exchange.
 
-#include "features/vip/vip_exchange_goods_page.h"
-#include "features/vip/vip_exchange_views.h"
-#include "features/vip/vip_goods_gift_page.h"
+#include "features/pos/vip_exchange_goods_page.h"
+#include "features/pos/vip_exchange_views.h"
+#include "features/pos/vip_goods_gift_page.h"
 
 #include "core/app/app_navigator.h"
 #include "core/session/session.h"

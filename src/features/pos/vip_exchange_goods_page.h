@@ -4,7 +4,7 @@
 // beside it on wide windows (a totals bar under the grid otherwise).
 
 #include "core/ui/app_page.h"
-#include "features/vip/vip_exchange_cart.h"
+#include "features/pos/vip_exchange_cart.h"
 #include "shared/models/goods_models.h"
 #include "shared/models/vip_models.h"
 

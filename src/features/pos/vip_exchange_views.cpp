@@ -1,4 +1,4 @@
-#include "features/vip/vip_exchange_views.h"
+#include "features/pos/vip_exchange_views.h"
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"

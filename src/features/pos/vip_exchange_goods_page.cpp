@@ -1,6 +1,7 @@
-#include "features/vip/vip_exchange_goods_page.h"
+#include "features/pos/vip_exchange_goods_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/net/api_exception.h"
@@ -13,8 +14,8 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "shared/sale/pos_retail_calc.h"
-#include "features/vip/vip_exchange_views.h"
-#include "features/vip/vip_goods_gift_page.h"
+#include "features/pos/vip_exchange_views.h"
+#include "features/pos/vip_goods_gift_page.h"
 #include "features/vip/vip_requests.h"
 #include "shared/widgets/goods_qty_stepper.h"
 #include "shared/widgets/goods_sale_view.h"
@@ -28,6 +29,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The member's own pages open the exchange by name, on the member's record.
+[[maybe_unused]] const bool kRoute = PageRoutes::add(
+    u"VipExchangeGoodsPage"_s, [](const JsonMap& member) { return new VipExchangeGoodsPage(VipInfoModel(member)); });
 
 QString cartCountText(qint64 count)
 {

@@ -1,4 +1,4 @@
-#include "features/shell/shell_icons.h"
+#include "shared/nav/shell_icons.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

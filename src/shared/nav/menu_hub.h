@@ -1,12 +1,12 @@
 #pragma once
 
 // The body of a function menu page (the stock hub, the report menu): titled sections of icon
-// tiles, two sections side by side once two 420-wide ones fit. A tile opens its entry through the
-// shell's permission gate. It builds itself again on a language or style change, so titles and
+// tiles, two sections side by side once two 420-wide ones fit. A tile opens its entry through its
+// permission gate. It builds itself again on a language or style change, so titles and
 // tile widths follow at once.
 
 #include "core/ui/app_page.h"
-#include "features/shell/nav_registry.h"
+#include "shared/nav/nav_entry.h"
 
 #include <QMargins>
 #include <QWidget>

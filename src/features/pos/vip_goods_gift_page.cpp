@@ -1,4 +1,4 @@
-#include "features/vip/vip_goods_gift_page.h"
+#include "features/pos/vip_goods_gift_page.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
@@ -26,8 +26,8 @@
 #include "features/pos/goods_modify_page.h"
 #include "features/pos/pos_complete_page.h"
 #include "shared/sale/pos_retail_calc.h"
-#include "features/vip/vip_exchange_cart.h"
-#include "features/vip/vip_exchange_views.h"
+#include "features/pos/vip_exchange_cart.h"
+#include "features/pos/vip_exchange_views.h"
 #include "features/vip/vip_requests.h"
 #include "shared/widgets/goods_thumbnail.h"
 

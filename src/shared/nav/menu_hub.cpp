@@ -1,4 +1,4 @@
-#include "features/shell/menu_hub.h"
+#include "shared/nav/menu_hub.h"
 
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/adaptive_grid.h"

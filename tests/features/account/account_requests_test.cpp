@@ -1,7 +1,7 @@
 // The account change and record requests: keys in the server's order, absent member or shop
 // keys left out, and amounts sent as given.
 
-#include "features/vip/vip_requests.h"
+#include "features/account/account_requests.h"
 
 #include "core/model/j.h"
 #include "core/session/session.h"
@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class VipAccountRequestsTest : public LoopbackTest
+class AccountRequestsTest : public LoopbackTest
 {
 protected:
     void SetUp() override
@@ -33,32 +33,32 @@ protected:
 
 } // namespace
 
-TEST_F(VipAccountRequestsTest, EveryChangeSendsItsKeysInTheServersOrder)
+TEST_F(AccountRequestsTest, EveryChangeSendsItsKeysInTheServersOrder)
 {
     const VipInfoServiceModel card(JsonMap{{u"GOODSID"_s, 501}});
     const QDateTime end = QDateTime::fromMSecsSinceEpoch(1767196799000);
-    const VipRequests::AccountChange change{u" 备注 "_s, true};
+    const AccountRequests::AccountChange change{u" 备注 "_s, true};
     const struct {
         const char* name;
         JsonMap params;
         QStringList keys;
     } cases[] = {
-        {"balance", VipRequests::moneyChangeParams(member(), -12.5, change),
+        {"balance", AccountRequests::moneyChangeParams(member(), -12.5, change),
          {u"ShopId"_s, u"VipId"_s, u"Money"_s, u"Remark"_s, u"IsSms"_s}},
-        {"points", VipRequests::integralChangeParams(member(), 2, change),
+        {"points", AccountRequests::integralChangeParams(member(), 2, change),
          {u"ShopId"_s, u"VipId"_s, u"Integral"_s, u"Remark"_s, u"IsSms"_s}},
-        {"count card", VipRequests::calcChangeParams(member(), card, -8, change, end, 12.5),
+        {"count card", AccountRequests::calcChangeParams(member(), card, -8, change, end, 12.5),
          {u"ShopId"_s, u"VipId"_s, u"GoodsId"_s, u"Qty"_s, u"Remark"_s, u"IsSms"_s, u"EndDate"_s, u"Price"_s}},
-        {"count card without a date", VipRequests::calcChangeParams(member(), card, 0, change, std::nullopt, 0),
+        {"count card without a date", AccountRequests::calcChangeParams(member(), card, 0, change, std::nullopt, 0),
          {u"ShopId"_s, u"VipId"_s, u"GoodsId"_s, u"Qty"_s, u"Remark"_s, u"IsSms"_s, u"Price"_s}},
-        {"time card", VipRequests::timeChangeParams(member(), card, change, end),
+        {"time card", AccountRequests::timeChangeParams(member(), card, change, end),
          {u"ShopId"_s, u"VipId"_s, u"GoodsId"_s, u"Remark"_s, u"IsSms"_s, u"EndDate"_s}},
-        {"loss", VipRequests::lossParams(member(), false, change),
+        {"loss", AccountRequests::lossParams(member(), false, change),
          {u"ShopId"_s, u"VipId"_s, u"Type"_s, u"Remark"_s, u"IsSms"_s}},
-        {"points history", VipRequests::integralMoneyParams(member(), 2, VipRequests::AccountHistory::points),
+        {"points history", AccountRequests::integralMoneyParams(member(), 2, AccountRequests::AccountHistory::points),
          {u"VipID"_s, u"PN"_s, u"Type"_s}},
-        {"debts", VipRequests::oweMoneyParams(member(), 3), {u"VipID"_s, u"PN"_s, u"VipId"_s}},
-        {"repayment", VipRequests::repayParams(u""_s, u"50.50"_s, u"1"_s, u""_s, member()),
+        {"debts", AccountRequests::oweMoneyParams(member(), 3), {u"VipID"_s, u"PN"_s, u"VipId"_s}},
+        {"repayment", AccountRequests::repayParams(u""_s, u"50.50"_s, u"1"_s, u""_s, member()),
          {u"VipId"_s, u"Remark"_s, u"Money"_s, u"PayTypeID"_s, u"ShopID"_s, u"client_sn"_s}},
     };
     for (const auto& c : cases) {
@@ -72,31 +72,31 @@ TEST_F(VipAccountRequestsTest, EveryChangeSendsItsKeysInTheServersOrder)
     }
 }
 
-TEST_F(VipAccountRequestsTest, ValuesGoAsGivenAndAbsentKeysStayOut)
+TEST_F(AccountRequestsTest, ValuesGoAsGivenAndAbsentKeysStayOut)
 {
-    const JsonMap money = VipRequests::moneyChangeParams(member(), 0.001, {});
+    const JsonMap money = AccountRequests::moneyChangeParams(member(), 0.001, {});
     EXPECT_EQ(money.value(u"Money"_s), Json(0.001)) << "no rounding to cents";
     EXPECT_EQ(money.value(u"ShopId"_s), Json(u"9001"_s));
     EXPECT_EQ(money.value(u"IsSms"_s), Json(qint64(0)));
-    EXPECT_EQ(VipRequests::lossParams(member(), true, {}).value(u"Type"_s), Json(qint64(1)));
+    EXPECT_EQ(AccountRequests::lossParams(member(), true, {}).value(u"Type"_s), Json(qint64(1)));
 
     const QDateTime end = QDateTime::fromMSecsSinceEpoch(1767196799999);
-    EXPECT_EQ(VipRequests::timeChangeParams(member(), VipInfoServiceModel(), {}, end).value(u"EndDate"_s),
+    EXPECT_EQ(AccountRequests::timeChangeParams(member(), VipInfoServiceModel(), {}, end).value(u"EndDate"_s),
               Json(qint64(1767196799999)));
 
     Session::instance().clear();
     const VipInfoModel nobody;
-    EXPECT_EQ(VipRequests::moneyChangeParams(nobody, 5, {}).keys(), (QStringList{u"Money"_s, u"Remark"_s, u"IsSms"_s}));
-    EXPECT_EQ(VipRequests::oweMoneyParams(nobody, 1).keys(), (QStringList{u"PN"_s}));
-    EXPECT_EQ(VipRequests::repayParams(std::nullopt, u"50abc"_s, std::nullopt, u"n"_s, nobody).keys(),
+    EXPECT_EQ(AccountRequests::moneyChangeParams(nobody, 5, {}).keys(), (QStringList{u"Money"_s, u"Remark"_s, u"IsSms"_s}));
+    EXPECT_EQ(AccountRequests::oweMoneyParams(nobody, 1).keys(), (QStringList{u"PN"_s}));
+    EXPECT_EQ(AccountRequests::repayParams(std::nullopt, u"50abc"_s, std::nullopt, u"n"_s, nobody).keys(),
               (QStringList{u"Remark"_s, u"Money"_s}))
         << "no serial number, no client_sn";
-    EXPECT_EQ(VipRequests::repayParams(std::nullopt, u"50.50"_s, std::nullopt, {}, nobody).value(u"Money"_s),
+    EXPECT_EQ(AccountRequests::repayParams(std::nullopt, u"50.50"_s, std::nullopt, {}, nobody).value(u"Money"_s),
               Json(u"50.50"_s))
         << "the amount text as typed";
 }
 
-TEST_F(VipAccountRequestsTest, APagePastTheLastGivesNoRowsAndNoEnvelope)
+TEST_F(AccountRequestsTest, APagePastTheLastGivesNoRowsAndNoEnvelope)
 {
     const struct {
         const char* name;
@@ -110,23 +110,23 @@ TEST_F(VipAccountRequestsTest, APagePastTheLastGivesNoRowsAndNoEnvelope)
     };
     for (const auto& c : cases) {
         const Json data = page(c.page, c.total, c.rows);
-        const auto money = VipRequests::integralMoneyFrom(data, c.loaded, c.page);
+        const auto money = AccountRequests::integralMoneyFrom(data, c.loaded, c.page);
         EXPECT_EQ(money.items.size(), c.expectRows) << c.name;
         EXPECT_EQ(money.pageData.has_value(), c.envelope) << c.name;
-        const auto owed = VipRequests::oweMoneyFrom(data, c.loaded, c.page);
+        const auto owed = AccountRequests::oweMoneyFrom(data, c.loaded, c.page);
         EXPECT_EQ(owed.items.size(), c.expectRows) << c.name;
         EXPECT_EQ(owed.pageData.has_value(), c.envelope) << c.name;
     }
 }
 
-TEST_F(VipAccountRequestsTest, TheHistoryAsksEvenWhenEverythingIsLoaded)
+TEST_F(AccountRequestsTest, TheHistoryAsksEvenWhenEverythingIsLoaded)
 {
-    server.on(VipRequests::kIntegralMoneyCode,
+    server.on(AccountRequests::kIntegralMoneyCode,
               [](const LoopbackRequest&) { return LoopbackReply::ok(page(3, 40, 0)); });
     const auto result = awaitTask(
-        VipRequests::vipbFetchIntegralMoney(40, 3, VipRequests::AccountHistory::balance, member()));
+        AccountRequests::vipbFetchIntegralMoney(40, 3, AccountRequests::AccountHistory::balance, member()));
     EXPECT_TRUE(result.items.isEmpty());
-    const QList<LoopbackRequest> sent = server.requestsFor(VipRequests::kIntegralMoneyCode);
+    const QList<LoopbackRequest> sent = server.requestsFor(AccountRequests::kIntegralMoneyCode);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.at(0).param(u"VipID"_s), u"77"_s);
     EXPECT_EQ(sent.at(0).param(u"PN"_s), u"3"_s);

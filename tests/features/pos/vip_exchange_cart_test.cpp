@@ -2,9 +2,9 @@
 // its width, the checkout's goodsdetail and SaleArr rows, the commission summary, the request and
 // the header's arrangement at large text.
 
-#include "features/vip/vip_exchange_cart.h"
-#include "features/vip/vip_exchange_views.h"
-#include "features/vip/vip_goods_gift_page.h"
+#include "features/pos/vip_exchange_cart.h"
+#include "features/pos/vip_exchange_views.h"
+#include "features/pos/vip_goods_gift_page.h"
 #include "features/vip/vip_requests.h"
 
 #include "core/session/session.h"

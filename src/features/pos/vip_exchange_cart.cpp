@@ -1,4 +1,4 @@
-#include "features/vip/vip_exchange_cart.h"
+#include "features/pos/vip_exchange_cart.h"
 
 #include "core/model/j.h"
 
