@@ -37,7 +37,8 @@ void openBill(QWidget* context, int kind, const QString& id)
 {
     // Voiding or printing there does not change this list: it already lists voided bills.
     launchDetached([context = QPointer<QWidget>(context), kind, id = id.trimmed()]() -> QCoro::Task<void> {
-        co_await openBillInfo(context, id, kind);
+        const std::function<void()> none;
+        co_await openBillInfo(context, id, kind, none);
     });
 }
 

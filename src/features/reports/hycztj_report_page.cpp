@@ -39,10 +39,12 @@ void openRecharge(QWidget* context, const ReportRowCtx& ctx)
         return;
     QPointer<ReportTab> tab = ctx.tab;
     launchDetached([context = QPointer<QWidget>(context), id = J::str(row.raw(u"BILLID"_s)), tab]() -> QCoro::Task<void> {
-        co_await openBillInfo(context, id, BillEntry::recharge, [tab] {
+        // Named first: an awaited call must build no closure of its own.
+        std::function<void()> onChanged = [tab] {
             if (tab)
                 tab->loadData();
-        });
+        };
+        co_await openBillInfo(context, id, BillEntry::recharge, onChanged);
     });
 }
 

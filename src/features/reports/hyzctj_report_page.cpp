@@ -87,8 +87,8 @@ QCoro::Task<PageResult<HYZCTJReportModel>> HYZCTJReportPage::fetch(int page)
 {
     QPointer<HYZCTJReportPage> self = this;
     const int token = serial_.begin(page);
-    const Json answer =
-        co_await sendReportRequest(ReportsRequests::kRegistrationsCode, ReportsRequests::registrationsParams(page, type_));
+    const JsonMap params = ReportsRequests::registrationsParams(page, type_);
+    const Json answer = co_await sendReportRequest(ReportsRequests::kRegistrationsCode, params);
     if (!self)
         throw ReportsAStale();
     self->serial_.check(token);

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/report/report_tab.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
@@ -58,7 +59,7 @@ QWidget* pageLabel(ReportTab* tab)
     label->setAccessibleName(label->text());
     const AppTheme& t = AppTheme::of(label);
     UiText::apply(label, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
-    label->setContentsMargins(16, 4, 16, 4);
+    label->setContentsMargins(PageLayout::inset(PageLayout::Gap::section, PageLayout::Gap::tight, label));
     return label;
 }
 

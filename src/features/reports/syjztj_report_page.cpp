@@ -48,7 +48,7 @@ void openBill(QWidget* context, const ReportRowCtx& ctx)
 {
     const QString id = ctx.rowAs<SYJZTJReportModel>().BILLID();
     QPointer<ReportTab> tab = ctx.tab;
-    auto reload = [tab] {
+    std::function<void()> reload = [tab] {
         if (tab)
             tab->loadData();
     };
@@ -72,7 +72,8 @@ QCoro::Task<std::optional<ReportOtherResult>> openFilter(QWidget* context, const
     if (!picked.canConvert<SYJZTJFilterResult>())
         co_return std::nullopt;
     const SYJZTJFilterResult r = picked.value<SYJZTJFilterResult>();
-    co_return ReportOtherResult{r.begin, r.end, r.shops, JsonMap{{u"isBack"_s, r.isBack}}};
+    ReportOtherResult result{r.begin, r.end, r.shops, JsonMap{{u"isBack"_s, r.isBack}}};
+    co_return result;
 }
 
 QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)

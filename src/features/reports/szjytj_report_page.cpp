@@ -82,10 +82,12 @@ void openPayType(QWidget*, const ReportRowCtx& ctx)
         QPointer<ReportTab> reload = tab;
         launchDetached([page = QPointer<ReportSimplePage>(page), id = detail.BILLID(), t = int(*type),
                         reload]() -> QCoro::Task<void> {
-            co_await openBillInfo(page, id, t, [reload] {
+            // Named first: an awaited call must build no closure of its own.
+            std::function<void()> onChanged = [reload] {
                 if (reload)
                     reload->loadData();
-            });
+            };
+            co_await openBillInfo(page, id, t, onChanged);
         });
     };
     auto* page = new ReportSimplePage(

@@ -10,6 +10,7 @@
 #include "core/report/report_tab.h"
 #include "core/session/session.h"
 #include "core/ui/bill_info_page.h"
+#include "core/ui/adaptive/stat_tile.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_table.h"
 #include "core/ui/search_bar.h"
@@ -35,6 +36,7 @@
 #include "support/nav_harness.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -109,6 +111,21 @@ protected:
                 out << t->text();
         return out;
     }
+    // The report's own keys of a request, without the signing ones; the client sends them sorted.
+    static QStringList keysOf(const LoopbackRequest& r)
+    {
+        QStringList keys;
+        for (const QString& k : r.paramNames())
+            if (!QStringList{u"InterfaceCode"_s, u"appid"_s, u"timestamp"_s, u"signature"_s}.contains(k))
+                keys << k;
+        keys.sort();
+        return keys;
+    }
+    static QStringList sorted(QStringList keys)
+    {
+        keys.sort();
+        return keys;
+    }
     static QStringList row(QTableWidget* grid, int r)
     {
         QStringList cells;
@@ -137,9 +154,7 @@ TEST_F(ReportPagesTest, CheckoutCustomNegativeBillsThenAPresetTabSendsOnlyTheLog
     filter->confirm();
     ASSERT_TRUE(waitFor(u"21002070201_v4"_s, 2));
     const LoopbackRequest custom = server.requestsFor(u"21002070201_v4"_s).at(1);
-    QStringList names = custom.paramNames();
-    names = names.mid(names.indexOf(u"SaleTypes"_s), 6);
-    EXPECT_EQ(names, (QStringList{u"SaleTypes"_s, u"BeginDate"_s, u"EndDate"_s, u"ShopID"_s, u"isBack"_s, u"PN"_s}));
+    EXPECT_EQ(keysOf(custom), sorted({u"SaleTypes"_s, u"BeginDate"_s, u"EndDate"_s, u"ShopID"_s, u"isBack"_s, u"PN"_s}));
     EXPECT_EQ(custom.param(u"isBack"_s), u"true"_s);
     EXPECT_EQ(custom.param(u"PN"_s), u"1"_s);
 
@@ -234,10 +249,10 @@ TEST_F(ReportPagesTest, VoidedBillsSwitchToRechargesAndTheirThirteenColumns)
     ASSERT_TRUE(waitFor(u"210020714"_s, 1));
     ASSERT_TRUE(waitLoads(page->tab(0), 1));
     const LoopbackRequest first = server.requestsFor(u"210020714"_s).at(0);
-    QStringList names = first.paramNames();
-    names = names.mid(names.indexOf(u"BillType"_s), 5);
-    EXPECT_EQ(names, (QStringList{u"BillType"_s, u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"PN"_s}));
+    EXPECT_EQ(keysOf(first), sorted({u"BillType"_s, u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"PN"_s}));
     EXPECT_EQ(first.param(u"Shops"_s), u"'12'"_s);
+    ASSERT_NE(page->findChild<QWidget*>(u"djzftj-bill-card"_s), nullptr);
+    EXPECT_NE(page->findChild<QWidget*>(u"djzftj-void"_s), nullptr);
     EXPECT_EQ(page->findChild<QWidget*>(u"djzftj-points"_s), nullptr) << "0.4 points are no points offset";
     EXPECT_EQ(page->findChild<QWidget*>(u"djzftj-total"_s), nullptr);
 
@@ -279,9 +294,7 @@ TEST_F(ReportPagesTest, ShopBalanceSharesCountsAndTheDailySalesBills)
     auto* page = open<SZJYTJReportPage>();
     ASSERT_TRUE(waitLoads(page->tab(0), 1));
     const LoopbackRequest main = server.requestsFor(u"21002071201"_s).at(0);
-    QStringList names = main.paramNames();
-    names = names.mid(names.indexOf(u"BeginDate"_s));
-    EXPECT_EQ(names, (QStringList{u"BeginDate"_s, u"EndDate"_s, u"ShipIDList"_s})) << "no page number";
+    EXPECT_EQ(keysOf(main), sorted({u"BeginDate"_s, u"EndDate"_s, u"ShipIDList"_s})) << "no page number";
 
     QList<int> lengths;
     for (ProgressStrip* s : page->findChildren<ProgressStrip*>(u"szjytj-share"_s))
@@ -373,9 +386,7 @@ TEST_F(ReportPagesTest, BalanceInquiryRequestsSortsAndKeepsTheFirstPagesDebt)
     ASSERT_TRUE(waitFor(u"21002070601_v2"_s, 1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->loaded(); }, 5000));
     const LoopbackRequest first = server.requestsFor(u"21002070601_v2"_s).at(0);
-    QStringList names = first.paramNames();
-    names = names.mid(names.indexOf(u"PN"_s), 5);
-    EXPECT_EQ(names, (QStringList{u"PN"_s, u"Shops"_s, u"VipCode"_s, u"VipFlag"_s, u"SortType"_s}));
+    EXPECT_EQ(keysOf(first), sorted({u"PN"_s, u"Shops"_s, u"VipCode"_s, u"VipFlag"_s, u"SortType"_s}));
     EXPECT_EQ(first.param(u"Shops"_s), u"12"_s);
     EXPECT_EQ(first.param(u"VipFlag"_s), QString());
 
