@@ -19,6 +19,12 @@ namespace demo {
 
 namespace {
 
+// The item at i, null past the end.
+Json itemAt(const JsonList& list, qsizetype i)
+{
+    return i >= 0 && i < list.size() ? list.at(i) : Json();
+}
+
 JsonMap config(const StatePtr& st)
 {
     return st->data.value(u"report_pages"_s).mapValue();
@@ -30,8 +36,8 @@ QString shopOfBill(const StatePtr& st, const JsonMap& bill)
     const QString shop = J::str(bill.value(u"SHOPID"_s));
     if (!shop.isEmpty())
         return shop;
-    const JsonList shops = st->companies.value(0).mapValue().value(u"shops"_s).listValue();
-    return J::str(shops.value(0).mapValue().value(u"ID"_s));
+    const JsonList shops = itemAt(st->companies, 0).mapValue().value(u"shops"_s).listValue();
+    return J::str(itemAt(shops, 0).mapValue().value(u"ID"_s));
 }
 
 qint64 billTime(const JsonMap& bill)
@@ -257,7 +263,7 @@ void seedHistory(const StatePtr& st)
                 b.insert(u"SHOPID"_s, shop);
                 b.insert(u"SHOPNAME"_s, shopName);
                 b.insert(u"ISCANCEL"_s, false);
-                const JsonMap pay = payTypes.value(index % std::max<qsizetype>(1, payTypes.size())).mapValue();
+                const JsonMap pay = itemAt(payTypes, index % std::max<qsizetype>(1, payTypes.size())).mapValue();
                 b.insert(u"PAYTYPEID"_s, pay.value(u"ID"_s));
                 b.insert(u"PAYTYPENAME"_s, pay.value(u"NAME"_s));
                 b.insert(u"REMARK"_s, text(remarks, index));
@@ -273,7 +279,7 @@ void seedHistory(const StatePtr& st)
                 b.insert(u"VIPCODE"_s, m.value(u"CODE"_s));
             };
             for (int i = 0; i < sales; ++i) {
-                const JsonMap type = saleTypes.value(i % std::max<qsizetype>(1, saleTypes.size())).mapValue();
+                const JsonMap type = itemAt(saleTypes, i % std::max<qsizetype>(1, saleTypes.size())).mapValue();
                 JsonMap b = head(J::integer(type.value(u"BILLTYPE"_s)), J::str(type.value(u"BILLTYPENAME"_s)), i, sales);
                 named(b, i);
                 // Every fifteenth bill is a return.
@@ -538,7 +544,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
 
     server.on(u"210020710_01_v1"_s, [st](const LoopbackRequest& r) {
         const Range range = rangeOf(r);
-        JsonList people = members(*st, J::str(st->companies.value(0).mapValue().value(u"CompanyID"_s)));
+        JsonList people = members(*st, J::str(itemAt(st->companies, 0).mapValue().value(u"CompanyID"_s)));
         JsonList rows;
         qsizetype next = 0;
         for (const auto& [day, count] : registrations(st)) {
