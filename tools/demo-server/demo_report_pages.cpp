@@ -169,6 +169,18 @@ double takingOf(const JsonMap& b)
     return J::integer(b.value(u"BILLTYPE"_s)) == 6 ? money(b, u"ADDMONEY"_s) : money(b, u"PAYMONEY"_s);
 }
 
+// A bill's pay type: its own id, else the id of the pay type of its name (the seeded bills name theirs).
+QString payIdOf(const StatePtr& st, const JsonMap& b)
+{
+    const QString id = J::str(b.value(u"PAYTYPEID"_s));
+    if (!id.isEmpty())
+        return id;
+    for (const Json& p : config(st).value(u"payTypes"_s).listValue())
+        if (J::str(p.mapValue().value(u"NAME"_s)) == J::str(b.value(u"PAYTYPENAME"_s)))
+            return J::str(p.mapValue().value(u"ID"_s));
+    return QString();
+}
+
 struct PayTotal
 {
     QString id, name;
@@ -176,7 +188,7 @@ struct PayTotal
     double money = 0;
 };
 
-QList<PayTotal> payTotals(const QList<JsonMap>& bs)
+QList<PayTotal> payTotals(const StatePtr& st, const QList<JsonMap>& bs)
 {
     QList<PayTotal> out;
     for (const JsonMap& b : bs) {
@@ -185,7 +197,7 @@ QList<PayTotal> payTotals(const QList<JsonMap>& bs)
         const QString name = J::str(b.value(u"PAYTYPENAME"_s));
         auto it = std::find_if(out.begin(), out.end(), [&](const PayTotal& p) { return p.name == name; });
         if (it == out.end()) {
-            out << PayTotal{J::str(b.value(u"PAYTYPEID"_s)), name};
+            out << PayTotal{payIdOf(st, b), name};
             it = out.end() - 1;
         }
         ++it->count;
@@ -251,8 +263,8 @@ void seedHistory(const StatePtr& st)
             auto head = [&](qint64 type, const QString& typeName, int index, int total) {
                 JsonMap b;
                 const QString id = u"RP"_s + shop + u"-"_s + QString::number(n).rightJustified(3, u'0');
-                // Spread over the days, the newest today, at shop hours.
-                const int day = total > 0 ? (index * days) / total : 0;
+                // Spread over the days at shop hours; the first few of each kind are today's.
+                const int day = total > 0 ? (std::max(0, index - 6) * days) / total : 0;
                 const QDateTime at = now.addDays(-day).date().startOfDay().addSecs(9 * 3600 + (index * 1373) % (11 * 3600));
                 b.insert(u"BILLID"_s, id);
                 b.insert(u"BILLNO"_s, u"BG"_s + at.toString(u"yyyyMMdd"_s) + QString::number(n).rightJustified(4, u'0'));
@@ -297,7 +309,8 @@ void seedHistory(const StatePtr& st)
                 b.insert(u"GETINTEGRAL"_s, b.contains(u"VIPCODE"_s) ? qint64(std::max(0.0, paid)) : qint64(0));
                 b.insert(u"IMAGECOUNT"_s, qint64(i % 6 == 1 ? 1 + i % 3 : 0));
                 b.insert(u"COMMISSIONREMARK"_s, text(saleRemarks, i));
-                if (i < voided) {
+                // The voided ones are among today's and yesterday's.
+                if (i >= 4 && i < 4 + voided) {
                     b.insert(u"ISCANCEL"_s, true);
                     b.insert(u"CANCELTIME"_s, J::str(b.value(u"WRITETIME"_s)));
                     b.insert(u"CANCELERNAME"_s, text(writers, i + 1));
@@ -317,7 +330,7 @@ void seedHistory(const StatePtr& st)
                 b.insert(u"ADDMONEYTYPE"_s, text(rechargeTypes, i));
                 b.insert(u"GETINTEGRAL"_s, qint64(add / 10));
                 b.insert(u"PAYMONEY"_s, add);
-                if (i < voided) {
+                if (i >= 2 && i < 2 + voided) {
                     b.insert(u"ISCANCEL"_s, true);
                     b.insert(u"CANCELTIME"_s, J::str(b.value(u"WRITETIME"_s)));
                     b.insert(u"CANCELERNAME"_s, text(writers, i + 2));
@@ -417,7 +430,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         data.insert(u"SaleVipMoney"_s, s.saleVip);
         data.insert(u"AddMoney"_s, s.add);
         JsonList pays;
-        for (const PayTotal& p : payTotals(bs)) {
+        for (const PayTotal& p : payTotals(st, bs)) {
             JsonMap row;
             if (!p.id.isEmpty())
                 row.insert(u"PAYTYPEID"_s, p.id);
@@ -432,8 +445,8 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
 
     server.on(u"21002071201_05_v2"_s, [st](const LoopbackRequest& r) {
         const QString payType = r.param(u"PayTypeId"_s);
-        const QList<JsonMap> bs = billsFor(st, r, u"ShipIDList"_s, [payType](const JsonMap& b) {
-            return isTaking(b) && J::str(b.value(u"PAYTYPEID"_s)) == payType;
+        const QList<JsonMap> bs = billsFor(st, r, u"ShipIDList"_s, [st, payType](const JsonMap& b) {
+            return isTaking(b) && payIdOf(st, b) == payType;
         });
         JsonList rows;
         for (const JsonMap& b : bs) {
@@ -479,7 +492,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         data.insert(u"SaleVipMoney"_s, s.saleVip);
         data.insert(u"SaleGuestMoney"_s, cents(s.sale - s.saleVip));
         JsonList pays;
-        for (const PayTotal& p : payTotals(bs)) {
+        for (const PayTotal& p : payTotals(st, bs)) {
             JsonMap row;
             row.insert(u"PAYTYPENAME"_s, p.name);
             row.insert(u"MONEY"_s, p.money);

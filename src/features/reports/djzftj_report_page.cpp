@@ -68,9 +68,9 @@ QWidget* kindHeader(ReportTab* tab)
     return kindBar(tab);
 }
 
-ReportsHiText* hi(const QString& lead, const QString& value, ReportTextStyle style)
+ReportsHiText* hi(const QString& lead, const QString& value, ReportTextStyle style, const QString& tail = QString())
 {
-    return new ReportsHiText({.text = lead + value, .highlight = value, .style = style, .tone = ReportTone::money});
+    return new ReportsHiText({.text = lead + value + tail, .highlight = value, .style = style, .tone = ReportTone::money});
 }
 
 ReportsAText* text(const QString& t, ReportTextStyle style)
@@ -113,7 +113,7 @@ QWidget* billCard(const DJZFTJReportModel& b)
              u"djzftj-points"_s);
     const QString customer = s.pick(u"客户:"_s, u"客戶:"_s, u"Customer: "_s);
     QWidget* who = reportsBHas(b, u"VIPCODE"_s)
-                       ? static_cast<QWidget*>(hi(customer + b.VIPNAME() + u"["_s, b.VIPCODE(), dark))
+                       ? static_cast<QWidget*>(hi(customer + b.VIPNAME() + u"["_s, b.VIPCODE(), dark, u"]"_s))
                        : text(customer + b.VIPNAME(), ReportToneStyle::of(16, ReportTone::dark, 700));
     line(who, text(s.pick(u"操作员:"_s, u"操作員:"_s, u"Operator: "_s) + b.WRITERNAME(), dark), u"djzftj-customer"_s);
     line(text(s.pick(u"作废时间 "_s, u"作廢時間 "_s, u"Voided at "_s) + b.CANCELDATESTR(), dark),
@@ -148,7 +148,7 @@ QWidget* rechargeCell(const DJZFTJReportModel& b)
     const auto bold = ReportToneStyle::of(14, ReportTone::dark, 700);
     const auto light = ReportToneStyle::of(14, ReportTone::light);
     const auto payName = ReportToneStyle::of(14, ReportTone::money, 700);
-    auto* top = new CardLine({.start = hi(b.VIPNAME() + u"["_s, b.VIPCODE(), bold),
+    auto* top = new CardLine({.start = hi(b.VIPNAME() + u"["_s, b.VIPCODE(), bold, u"]"_s),
                               .end = hi(s.pick(u"充值金额:"_s, u"儲值金額:"_s, u"Recharge amount: "_s), money(b.ADDMONEY()), dark)});
     auto* middle = new CardLine({.start = text(b.ADDMONEYTYPE(), bold),
                                  .end = hi(s.pick(u"赠送金额:"_s, u"贈送金額:"_s, u"Gift amount: "_s), money(b.GIFTMONEY()), dark)});

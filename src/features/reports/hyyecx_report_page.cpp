@@ -22,6 +22,7 @@
 #include "core/utils/fmt.h"
 #include "features/reports/report_page_kit.h"
 #include "features/reports/reports_requests.h"
+#include "features/reports/widgets/report_table_fit.h"
 #include "features/reports/widgets/report_texts.h"
 #include "features/reports/widgets/vip_flag_chip.h"
 #include "shared/models/login_model.h"
@@ -348,6 +349,8 @@ void HYYECXReportPage::build(bool wide)
                 for (int c : moneyColumns)
                     if (QTableWidgetItem* item = grid->item(r, c))
                         item->setForeground(red);
+            // Sized to the texts and scrolled sideways: eighteen shared widths would cut every amount.
+            fitReportTableColumns(grid);
         };
         connect(list_, &PagedListNotifier::changed, table, colour);
         colour();

@@ -10,6 +10,7 @@
 #include "features/reports/widgets/report_panels.h"
 #include "features/reports/widgets/report_summary_bar.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -72,6 +73,18 @@ bool isWide(ReportTab* tab)
 {
     QWidget* page = pageOf(tab);
     return page && page->width() >= ReportChartPage::kWideWidth;
+}
+
+double segmentWidth(const QStringList& titles, double width, const QWidget* context)
+{
+    const AppTheme& t = AppTheme::of(context);
+    const QFontMetrics fm(UiText::font(t, UiText::withWeight(t.textTheme.bodyMedium, QFont::DemiBold)));
+    // Each segment pads its title on both sides.
+    const int pad = 2 * PageLayout::spacingOf(PageLayout::Gap::section, context);
+    double needed = 0;
+    for (const QString& title : titles)
+        needed += fm.horizontalAdvance(title) + pad;
+    return std::max(width, needed);
 }
 
 int indexOf(ReportTab* tab, const ReportRow& row)

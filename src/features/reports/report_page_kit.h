@@ -32,6 +32,9 @@ bool isWide(ReportTab* tab);
 // The page a tab belongs to, for what its rows open.
 QWidget* pageOf(ReportTab* tab);
 
+// A segment bar's width: the given one, or what its titles need to be read whole when that is more.
+double segmentWidth(const QStringList& titles, double width, const QWidget* context);
+
 // The position of the row in its tab, by identity; -1 when it left.
 int indexOf(ReportTab* tab, const ReportRow& row);
 

@@ -39,7 +39,9 @@ QWidget* saleTypeHeader(ReportTab* tab)
                                               if (guard)
                                                   guard->selectSegment(i);
                                           },
-                                      .width = ReportSegmentBar::controlWidth(280, UiText::scale())});
+                                      .width = ReportPageKit::segmentWidth(
+                                          SYJZTJReportPage::saleTypeTitles(),
+                                          ReportSegmentBar::controlWidth(280, UiText::scale()), ReportPageKit::pageOf(tab))});
     bar->setObjectName(u"syjztj-sale-types"_s);
     return bar;
 }
