@@ -93,9 +93,10 @@ struct Shop
         FrameScheduler::settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    PagedDataTable* pagedTable() const { return page->findChild<PagedDataTable*>(); }
     QTableWidget* grid() const
     {
-        auto* table = page->findChild<PagedDataTable*>();
+        auto* table = pagedTable();
         return table ? table->table() : nullptr;
     }
 };
@@ -136,7 +137,12 @@ void BM_ScrollTheMemberTableOneStep(benchmark::State& state)
         state.SkipWithError("the members did not load into the table");
         return;
     }
-    QScrollBar* bar = grid->verticalScrollBar();
+    // The table stands at its full height in the paged table's scrolling area: that area scrolls.
+    QScrollBar* bar = shop.pagedTable()->verticalScrollBar();
+    if (bar->maximum() <= 0) {
+        state.SkipWithError("the table does not scroll");
+        return;
+    }
     int direction = 1;
     for (auto _ : state) {
         // Up and down in the middle of the table, never reaching its end (which would load more).

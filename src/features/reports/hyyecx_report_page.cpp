@@ -28,6 +28,7 @@
 #include "shared/models/login_model.h"
 
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QTableWidget>
@@ -340,17 +341,27 @@ void HYYECXReportPage::build(bool wide)
         // Money in the error colour, as the shop reads amounts owed and held.
         const QColor red = t.scheme.error;
         QPointer<PagedDataTable> guard = table;
-        auto colour = [guard, red] {
+        // Rows coloured so far; a table built again from its first row starts over.
+        auto done = std::make_shared<int>(0);
+        auto colour = [guard, red, done] {
             if (!guard)
                 return;
             QTableWidget* grid = guard->table();
             static const QList<int> moneyColumns{5, 6, 7, 8, 10, 11};
-            for (int r = 0; r < grid->rowCount(); ++r)
+            const QTableWidgetItem* first = grid->item(0, moneyColumns.first());
+            if (grid->rowCount() < *done || !first || first->foreground().color() != red)
+                *done = 0;
+            if (*done == 0) {
+                // Sized to the texts and scrolled sideways: eighteen shared widths would cut every amount.
+                fitReportTableColumns(grid);
+                // The widths follow the rows in view and a few more, not all thousand.
+                grid->horizontalHeader()->setResizeContentsPrecision(40);
+            }
+            for (int r = *done; r < grid->rowCount(); ++r)
                 for (int c : moneyColumns)
                     if (QTableWidgetItem* item = grid->item(r, c))
                         item->setForeground(red);
-            // Sized to the texts and scrolled sideways: eighteen shared widths would cut every amount.
-            fitReportTableColumns(grid);
+            *done = grid->rowCount();
         };
         connect(list_, &PagedListNotifier::changed, table, colour);
         colour();

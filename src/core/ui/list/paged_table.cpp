@@ -95,10 +95,11 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
     setWidget(body_);
 
     bindPagedListRefresh(this, controller);
-    connect(controller, &PagedListNotifier::changed, this, &PagedDataTable::rebuild);
+    connect(controller, &PagedListNotifier::changed, this, [this] { rebuild(); });
     if (auto* r = controller->refreshController()) {
-        connect(r, &PullRefreshController::headerChanged, this, &PagedDataTable::rebuild);
-        connect(r, &PullRefreshController::footerChanged, this, &PagedDataTable::rebuild);
+        // The indicators change no row: the rows stay as built.
+        connect(r, &PullRefreshController::headerChanged, this, [this] { rebuild(false); });
+        connect(r, &PullRefreshController::footerChanged, this, [this] { rebuild(false); });
     }
     PagedScroll::bind(this, controller);
     applyTheme();
@@ -129,7 +130,7 @@ void PagedDataTable::applyTheme()
     body_->setAutoFillBackground(false);
 }
 
-void PagedDataTable::rebuild()
+void PagedDataTable::rebuild(bool rows)
 {
     if (!controller_)
         return;
@@ -144,9 +145,19 @@ void PagedDataTable::rebuild()
     }
     QWidget* tableView = wrapped_ ? wrapped_ : static_cast<QWidget*>(table_);
     tableView->setVisible(!empty);
+    // A further page of the load on show keeps the rows built; anything else builds them all again.
+    const bool same = controller_->generation() == builtGeneration_ && table_->rowCount() == builtRows_;
+    if (!rows && same && count == builtRows_)
+        rows = false;
+    else
+        rows = true;
+    // A further page of the same load adds its rows; an equal count may be rows edited in place.
+    const int first = rows && same && count > builtRows_ ? builtRows_ : (rows ? 0 : count);
     table_->setRowCount(empty ? 0 : count);
+    builtRows_ = empty ? 0 : count;
+    builtGeneration_ = controller_->generation();
     if (!empty) {
-        for (int r = 0; r < count; ++r) {
+        for (int r = first; r < count; ++r) {
             const QStringList cells = rowBuilder_(r);
             for (int c = 0; c < columns_.size(); ++c) {
                 auto* item = new QTableWidgetItem(c < cells.size() ? cells[c] : QString());
