@@ -30,18 +30,36 @@ Json memberPage(qint64 page)
     JsonList rows;
     for (int i = 0; i < kPageSize; ++i) {
         const qint64 n = (page - 1) * kPageSize + i;
-        rows.append(JsonMap{{u"ID"_s, QString::number(n)}, {u"NAME"_s, u"会员 %1"_s.arg(n)},
-                            {u"CODE"_s, u"V%1"_s.arg(n, 6, 10, QChar(u'0'))}, {u"VIPFLAG"_s, n % 3 ? u"金卡"_s : u""_s},
-                            {u"MOBILENO"_s, u"1380000%1"_s.arg(n, 4, 10, QChar(u'0'))}, {u"LASTMODE"_s, u"消费"_s},
-                            {u"LASTTIME"_s, qint64(1796472000000) - n * 3600000}, {u"OWEMONEY"_s, double(n % 7)},
-                            {u"ADDMONEY"_s, 1000.5 + n}, {u"GIFTMONEY"_s, 50.25}, {u"CHANGEMONEY"_s, 0},
-                            {u"PAYCOUNT"_s, n % 40}, {u"PAYMONEY"_s, 123456.78}, {u"MONEY"_s, 99.9 + n},
-                            {u"CHANGECOUNT"_s, 1}, {u"GETINTEGRAL"_s, 1200}, {u"CHANGEINTEGRAL"_s, 0},
-                            {u"EXCHANGECOUNT"_s, 2}, {u"EXCHANGEINTEGRAL"_s, 300}, {u"INTEGRAL"_s, 900}});
+        rows.append(JsonMap{{u"ID"_s, QString::number(n)},
+                            {u"NAME"_s, u"会员 %1"_s.arg(n)},
+                            {u"CODE"_s, u"V%1"_s.arg(n, 6, 10, QChar(u'0'))},
+                            {u"VIPFLAG"_s, n % 3 ? u"金卡"_s : u""_s},
+                            {u"MOBILENO"_s, u"1380000%1"_s.arg(n, 4, 10, QChar(u'0'))},
+                            {u"LASTMODE"_s, u"消费"_s},
+                            {u"LASTTIME"_s, qint64(1796472000000) - n * 3600000},
+                            {u"OWEMONEY"_s, double(n % 7)},
+                            {u"ADDMONEY"_s, 1000.5 + n},
+                            {u"GIFTMONEY"_s, 50.25},
+                            {u"CHANGEMONEY"_s, 0},
+                            {u"PAYCOUNT"_s, n % 40},
+                            {u"PAYMONEY"_s, 123456.78},
+                            {u"MONEY"_s, 99.9 + n},
+                            {u"CHANGECOUNT"_s, 1},
+                            {u"GETINTEGRAL"_s, 1200},
+                            {u"CHANGEINTEGRAL"_s, 0},
+                            {u"EXCHANGECOUNT"_s, 2},
+                            {u"EXCHANGEINTEGRAL"_s, 300},
+                            {u"INTEGRAL"_s, 900}});
     }
-    return JsonMap{{u"TotalMoney"_s, 1234567.89}, {u"TotalIntegral"_s, 900000}, {u"TotalOweMoney"_s, 3000},
-                   {u"PageData"_s, JsonMap{{u"PN"_s, page}, {u"PageNumber"_s, 100000}, {u"PageSize"_s, kPageSize},
-                                           {u"TotalNumber"_s, 2000000}, {u"DataArr"_s, rows}}}};
+    return JsonMap{{u"TotalMoney"_s, 1234567.89},
+                   {u"TotalIntegral"_s, 900000},
+                   {u"TotalOweMoney"_s, 3000},
+                   {u"PageData"_s,
+                    JsonMap{{u"PN"_s, page},
+                            {u"PageNumber"_s, 100000},
+                            {u"PageSize"_s, kPageSize},
+                            {u"TotalNumber"_s, 2000000},
+                            {u"DataArr"_s, rows}}}};
 }
 
 class HomePage : public AppPage
@@ -171,9 +189,10 @@ int main(int argc, char** argv)
     return bench::runWidgetBench(argc, argv, [] {
         const double a = bench::median(appendMs);
         const double s = bench::median(scrollMs);
-        std::printf("balance inquiry table of %d members, median append of a page: %.3f ms; median scroll step: %.3f ms "
-                    "(budget %.0f ms each); rows kept: %s\n",
-                    kLoaded, a, s, bench::kFrameBudgetMs, kept ? "yes" : "no");
+        std::printf(
+            "balance inquiry table of %d members, median append of a page: %.3f ms; median scroll step: %.3f ms "
+            "(budget %.0f ms each); rows kept: %s\n",
+            kLoaded, a, s, bench::kFrameBudgetMs, kept ? "yes" : "no");
         return a < bench::kFrameBudgetMs && s < bench::kFrameBudgetMs && kept ? 0 : 1;
     });
 }

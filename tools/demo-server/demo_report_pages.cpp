@@ -86,7 +86,8 @@ QList<JsonMap> billsFor(const StatePtr& st, const LoopbackRequest& r, const QStr
         if (shops.contains(shopOfBill(st, b)) && range.holds(billTime(b)) && keep(b))
             out << b;
     }
-    std::stable_sort(out.begin(), out.end(), [](const JsonMap& a, const JsonMap& b) { return billTime(a) > billTime(b); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const JsonMap& a, const JsonMap& b) { return billTime(a) > billTime(b); });
     return out;
 }
 
@@ -118,8 +119,9 @@ JsonMap checkoutRow(const JsonMap& b, qint64 rn)
     row.insert(u"GETINTEGRAL"_s, b.value(u"GETINTEGRAL"_s));
     row.insert(u"PAYMONEY"_s, b.value(u"PAYMONEY"_s));
     row.insert(u"PAYTYPENAME"_s, b.value(u"PAYTYPENAME"_s));
-    row.insert(u"TOTALMONEY"_s, cents(money(b, u"PAYMONEY"_s) + money(b, u"FAVORMONEY"_s) + money(b, u"COUPONMONEY"_s) +
-                                      money(b, u"INTEGRALMONEY"_s)));
+    row.insert(u"TOTALMONEY"_s,
+               cents(money(b, u"PAYMONEY"_s) + money(b, u"FAVORMONEY"_s) + money(b, u"COUPONMONEY"_s)
+                     + money(b, u"INTEGRALMONEY"_s)));
     row.insert(u"FAVORMONEY"_s, b.value(u"FAVORMONEY"_s));
     for (const QString& key : {u"COUPONNO"_s, u"VIPCODE"_s, u"REMARK"_s})
         if (!J::str(b.value(key)).isEmpty())
@@ -265,9 +267,11 @@ void seedHistory(const StatePtr& st)
                 const QString id = u"RP"_s + shop + u"-"_s + QString::number(n).rightJustified(3, u'0');
                 // Spread over the days at shop hours; the first few of each kind are today's.
                 const int day = total > 0 ? (std::max(0, index - 6) * days) / total : 0;
-                const QDateTime at = now.addDays(-day).date().startOfDay().addSecs(9 * 3600 + (index * 1373) % (11 * 3600));
+                const QDateTime at =
+                    now.addDays(-day).date().startOfDay().addSecs(9 * 3600 + (index * 1373) % (11 * 3600));
                 b.insert(u"BILLID"_s, id);
-                b.insert(u"BILLNO"_s, u"BG"_s + at.toString(u"yyyyMMdd"_s) + QString::number(n).rightJustified(4, u'0'));
+                b.insert(u"BILLNO"_s,
+                         u"BG"_s + at.toString(u"yyyyMMdd"_s) + QString::number(n).rightJustified(4, u'0'));
                 b.insert(u"BILLTYPE"_s, type);
                 b.insert(u"BILLTYPENAME"_s, typeName);
                 b.insert(u"WRITETIME"_s, timeText(std::min(at, now).toMSecsSinceEpoch()));
@@ -292,7 +296,8 @@ void seedHistory(const StatePtr& st)
             };
             for (int i = 0; i < sales; ++i) {
                 const JsonMap type = itemAt(saleTypes, i % std::max<qsizetype>(1, saleTypes.size())).mapValue();
-                JsonMap b = head(J::integer(type.value(u"BILLTYPE"_s)), J::str(type.value(u"BILLTYPENAME"_s)), i, sales);
+                JsonMap b =
+                    head(J::integer(type.value(u"BILLTYPE"_s)), J::str(type.value(u"BILLTYPENAME"_s)), i, sales);
                 named(b, i);
                 // Every fifteenth bill is a return.
                 const double paid = cents((i % 15 == 7 ? -1 : 1) * (12.5 + (i * 37) % 180 + (i % 4) * 0.35));
@@ -350,10 +355,10 @@ void seedHistory(const StatePtr& st)
 JsonMap memberRow(const JsonMap& m)
 {
     JsonMap row;
-    for (const QString& key : {u"ID"_s, u"NAME"_s, u"CODE"_s, u"IMAGEURL"_s, u"VIPFLAG"_s, u"MOBILENO"_s, u"OWEMONEY"_s,
-                               u"ADDMONEY"_s, u"GIFTMONEY"_s, u"CHANGEMONEY"_s, u"PAYCOUNT"_s, u"PAYMONEY"_s, u"MONEY"_s,
-                               u"CHANGECOUNT"_s, u"GETINTEGRAL"_s, u"CHANGEINTEGRAL"_s, u"EXCHANGECOUNT"_s,
-                               u"EXCHANGEINTEGRAL"_s, u"INTEGRAL"_s})
+    for (const QString& key :
+         {u"ID"_s, u"NAME"_s, u"CODE"_s, u"IMAGEURL"_s, u"VIPFLAG"_s, u"MOBILENO"_s, u"OWEMONEY"_s, u"ADDMONEY"_s,
+          u"GIFTMONEY"_s, u"CHANGEMONEY"_s, u"PAYCOUNT"_s, u"PAYMONEY"_s, u"MONEY"_s, u"CHANGECOUNT"_s,
+          u"GETINTEGRAL"_s, u"CHANGEINTEGRAL"_s, u"EXCHANGECOUNT"_s, u"EXCHANGEINTEGRAL"_s, u"INTEGRAL"_s})
         row.insert(key, m.value(key));
     const qint64 last = J::integer(m.value(u"LASTTIME"_s));
     row.insert(u"LASTTIME"_s, last > 0 ? Json(last) : Json());
@@ -384,8 +389,8 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         const QList<JsonMap> bs = billsFor(st, r, u"ShopID"_s, [saleType, back](const JsonMap& b) {
             const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
             const qint64 kind = t == 0 ? 0 : (t == 3 ? 2 : (t == 4 ? 3 : 1));
-            return isSale(t) && t != 5 && kind == saleType && !J::boolean(b.value(u"ISCANCEL"_s)) &&
-                   (J::dbl(b.value(u"PAYMONEY"_s)) < 0) == back;
+            return isSale(t) && t != 5 && kind == saleType && !J::boolean(b.value(u"ISCANCEL"_s))
+                && (J::dbl(b.value(u"PAYMONEY"_s)) < 0) == back;
         });
         JsonList rows;
         double total = 0;
@@ -513,8 +518,9 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
                 const JsonMap member = m.mapValue();
                 if (J::str(member.value(u"SHOPID"_s)) != shop)
                     continue;
-                if (!code.isEmpty() && !J::str(member.value(u"NAME"_s)).contains(code) &&
-                    !J::str(member.value(u"MOBILENO"_s)).contains(code) && !J::str(member.value(u"CODE"_s)).contains(code))
+                if (!code.isEmpty() && !J::str(member.value(u"NAME"_s)).contains(code)
+                    && !J::str(member.value(u"MOBILENO"_s)).contains(code)
+                    && !J::str(member.value(u"CODE"_s)).contains(code))
                     continue;
                 rows << memberRow(member);
                 money = cents(money + J::dbl(member.value(u"MONEY"_s)));
@@ -523,8 +529,9 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
             }
         static const QStringList sortKeys{u"LASTTIME"_s, u"MONEY"_s, u"INTEGRAL"_s, u"OWEMONEY"_s};
         const QString key = sortKeys.value(int(sort), sortKeys.first());
-        std::stable_sort(rows.begin(), rows.end(),
-                         [key](const JsonMap& a, const JsonMap& b) { return J::dbl(a.value(key)) > J::dbl(b.value(key)); });
+        std::stable_sort(rows.begin(), rows.end(), [key](const JsonMap& a, const JsonMap& b) {
+            return J::dbl(a.value(key)) > J::dbl(b.value(key));
+        });
         JsonList list;
         for (const JsonMap& row : rows)
             list.append(Json(row));

@@ -70,7 +70,8 @@ QWidget* kindHeader(ReportTab* tab)
 
 ReportsHiText* hi(const QString& lead, const QString& value, ReportTextStyle style, const QString& tail = QString())
 {
-    return new ReportsHiText({.text = lead + value + tail, .highlight = value, .style = style, .tone = ReportTone::money});
+    return new ReportsHiText(
+        {.text = lead + value + tail, .highlight = value, .style = style, .tone = ReportTone::money});
 }
 
 ReportsAText* text(const QString& t, ReportTextStyle style)
@@ -102,7 +103,8 @@ QWidget* billCard(const DJZFTJReportModel& b)
          text(s.pick(u"支付方式:"_s, u"付款方式:"_s, u"Payment method: "_s) + b.PAYTYPENAME(), dark), u"djzftj-pay"_s);
     if (b.TOTALMONEY() != 0)
         line(hi(s.pick(u"合计金额:"_s, u"合計金額:"_s, u"Total amount: "_s), money(b.raw(u"TOTALMONEY"_s)), bold),
-             hi(s.pick(u"优惠金额:"_s, u"優惠金額:"_s, u"Discount: "_s), money(b.FAVORMONEY()), dark), u"djzftj-total"_s);
+             hi(s.pick(u"优惠金额:"_s, u"優惠金額:"_s, u"Discount: "_s), money(b.FAVORMONEY()), dark),
+             u"djzftj-total"_s);
     if (reportsBHas(b, u"COUPONNO"_s))
         line(hi(s.pick(u"优惠卡券:"_s, u"優惠券:"_s, u"Coupon: "_s), b.COUPONNO(), dark),
              hi(s.pick(u"卡券金额:"_s, u"優惠券金額:"_s, u"Coupon amount: "_s), money(b.COUPONMONEY()), dark),
@@ -113,8 +115,8 @@ QWidget* billCard(const DJZFTJReportModel& b)
              u"djzftj-points"_s);
     const QString customer = s.pick(u"客户:"_s, u"客戶:"_s, u"Customer: "_s);
     QWidget* who = reportsBHas(b, u"VIPCODE"_s)
-                       ? static_cast<QWidget*>(hi(customer + b.VIPNAME() + u"["_s, b.VIPCODE(), dark, u"]"_s))
-                       : text(customer + b.VIPNAME(), ReportToneStyle::of(16, ReportTone::dark, 700));
+        ? static_cast<QWidget*>(hi(customer + b.VIPNAME() + u"["_s, b.VIPCODE(), dark, u"]"_s))
+        : text(customer + b.VIPNAME(), ReportToneStyle::of(16, ReportTone::dark, 700));
     line(who, text(s.pick(u"操作员:"_s, u"操作員:"_s, u"Operator: "_s) + b.WRITERNAME(), dark), u"djzftj-customer"_s);
     line(text(s.pick(u"作废时间 "_s, u"作廢時間 "_s, u"Voided at "_s) + b.CANCELDATESTR(), dark),
          text(s.pick(u"作废人:"_s, u"作廢人:"_s, u"Voided by: "_s) + b.CANCELERNAME(), dark), u"djzftj-void"_s);
@@ -122,7 +124,8 @@ QWidget* billCard(const DJZFTJReportModel& b)
         col->addWidget(new ReportsBMultiline(
             s.pick(u"提成说明:"_s, u"提成說明:"_s, u"Commission note: "_s) + b.SALEREMARK(), dark));
     col->addWidget(new ReportsBMultiline(
-        reportsBHas(b, u"REMARK"_s) ? s.pick(u"备注说明:"_s, u"備註說明:"_s, u"Remarks:"_s) + b.REMARK() : QString(), light));
+        reportsBHas(b, u"REMARK"_s) ? s.pick(u"备注说明:"_s, u"備註說明:"_s, u"Remarks:"_s) + b.REMARK() : QString(),
+        light));
     const qint64 images = J::integer(b.raw(u"IMAGECOUNT"_s));
     if (images > 0) {
         const QString id = b.BILLID();
@@ -133,8 +136,8 @@ QWidget* billCard(const DJZFTJReportModel& b)
             });
         });
         thumb->setObjectName(u"djzftj-photo"_s);
-        thumb->setAccessibleName(s.pick(u"单据照片，"_s, u"單據照片，"_s, u"Bill photos, "_s) + Fmt::zi(images) +
-                                 s.pick(u"张"_s, u"張"_s, u""_s));
+        thumb->setAccessibleName(s.pick(u"单据照片，"_s, u"單據照片，"_s, u"Bill photos, "_s) + Fmt::zi(images)
+                                 + s.pick(u"张"_s, u"張"_s, u""_s));
         col->addSpacing(PageLayout::spacingOf(PageLayout::Gap::tight, card));
         col->addWidget(thumb, 0, Qt::AlignLeft);
     }
@@ -148,10 +151,12 @@ QWidget* rechargeCell(const DJZFTJReportModel& b)
     const auto bold = ReportToneStyle::of(14, ReportTone::dark, 700);
     const auto light = ReportToneStyle::of(14, ReportTone::light);
     const auto payName = ReportToneStyle::of(14, ReportTone::money, 700);
-    auto* top = new CardLine({.start = hi(b.VIPNAME() + u"["_s, b.VIPCODE(), bold, u"]"_s),
-                              .end = hi(s.pick(u"充值金额:"_s, u"儲值金額:"_s, u"Recharge amount: "_s), money(b.ADDMONEY()), dark)});
-    auto* middle = new CardLine({.start = text(b.ADDMONEYTYPE(), bold),
-                                 .end = hi(s.pick(u"赠送金额:"_s, u"贈送金額:"_s, u"Gift amount: "_s), money(b.GIFTMONEY()), dark)});
+    auto* top = new CardLine(
+        {.start = hi(b.VIPNAME() + u"["_s, b.VIPCODE(), bold, u"]"_s),
+         .end = hi(s.pick(u"充值金额:"_s, u"儲值金額:"_s, u"Recharge amount: "_s), money(b.ADDMONEY()), dark)});
+    auto* middle = new CardLine(
+        {.start = text(b.ADDMONEYTYPE(), bold),
+         .end = hi(s.pick(u"赠送金额:"_s, u"贈送金額:"_s, u"Gift amount: "_s), money(b.GIFTMONEY()), dark)});
     auto* bottom = new CardLine({.start = text(b.PAYTYPENAME(), payName),
                                  .end = hi(s.pick(u"获得积分:"_s, u"獲得積分:"_s, u"Points earned: "_s),
                                            Fmt::zi(b.raw(u"GETINTEGRAL"_s)), dark)});
@@ -165,16 +170,19 @@ QWidget* rechargeCell(const DJZFTJReportModel& b)
     auto* col = PageLayout::columnLayout({block}, PageLayout::Gap::none, PageLayout::Inset::card);
     card->setLayout(col);
     col->addWidget(new ReportsBMultiline(b.SM(), light));
-    auto* op = new CardLine({.start = text(s.pick(u"操作时间 "_s, u"操作時間 "_s, u"Operation time "_s) + b.DATESTR(), light),
-                             .end = text(s.pick(u"操作员:"_s, u"操作員:"_s, u"Operator: "_s) + b.WRITERNAME(), light),
-                             .top = 5});
-    auto* voided = new CardLine({.start = text(s.pick(u"作废时间 "_s, u"作廢時間 "_s, u"Voided at "_s) + b.CANCELDATESTR(), dark),
-                                 .end = text(s.pick(u"作废人:"_s, u"作廢人:"_s, u"Voided by: "_s) + b.CANCELERNAME(), dark),
-                                 .top = 5});
+    auto* op =
+        new CardLine({.start = text(s.pick(u"操作时间 "_s, u"操作時間 "_s, u"Operation time "_s) + b.DATESTR(), light),
+                      .end = text(s.pick(u"操作员:"_s, u"操作員:"_s, u"Operator: "_s) + b.WRITERNAME(), light),
+                      .top = 5});
+    auto* voided =
+        new CardLine({.start = text(s.pick(u"作废时间 "_s, u"作廢時間 "_s, u"Voided at "_s) + b.CANCELDATESTR(), dark),
+                      .end = text(s.pick(u"作废人:"_s, u"作廢人:"_s, u"Voided by: "_s) + b.CANCELERNAME(), dark),
+                      .top = 5});
     col->addWidget(op);
     col->addWidget(voided);
     if (reportsBHas(b, u"REMARK"_s))
-        col->addWidget(new ReportsBMultiline(s.pick(u"备注说明:"_s, u"備註說明:"_s, u"Remarks:"_s) + b.REMARK(), light));
+        col->addWidget(
+            new ReportsBMultiline(s.pick(u"备注说明:"_s, u"備註說明:"_s, u"Remarks:"_s) + b.REMARK(), light));
     return card;
 }
 
@@ -241,7 +249,8 @@ DJZFTJReportPage::DJZFTJReportPage() : ReportChartPage(options())
 QStringList DJZFTJReportPage::kindTitles()
 {
     const S& s = L10n::current();
-    return {s.pick(u"收银结账"_s, u"收銀結帳"_s, u"Checkout"_s), s.pick(u"会员充值"_s, u"會員儲值"_s, u"Member recharge"_s)};
+    return {s.pick(u"收银结账"_s, u"收銀結帳"_s, u"Checkout"_s),
+            s.pick(u"会员充值"_s, u"會員儲值"_s, u"Member recharge"_s)};
 }
 
 QStringList DJZFTJReportPage::tableTitles(int kind)
@@ -294,31 +303,46 @@ QStringList DJZFTJReportPage::tableTitles(int kind)
 QStringList DJZFTJReportPage::tableCells(int kind, const JsonMap& row)
 {
     const DJZFTJReportModel b(row);
-    const QString customer =
-        b.VIPNAME() + (reportsBHas(b, u"VIPCODE"_s) ? u"["_s + b.VIPCODE() + u"]"_s : QString());
+    const QString customer = b.VIPNAME() + (reportsBHas(b, u"VIPCODE"_s) ? u"["_s + b.VIPCODE() + u"]"_s : QString());
     const QString points = Fmt::zi(b.raw(u"GETINTEGRAL"_s));
     const QString images = Fmt::zi(b.raw(u"IMAGECOUNT"_s));
     if (kind == 0)
-        return {Fmt::zi(b.raw(u"RN"_s)), b.DATESTR(), b.BILLTYPENAME(), customer, points, money(b.PAYMONEY()),
-                b.PAYTYPENAME(), money(b.raw(u"TOTALMONEY"_s)), money(b.FAVORMONEY()), b.COUPONNO(),
-                money(b.COUPONMONEY()), Fmt::zi(b.PAYINTEGRAL()), money(b.INTEGRALMONEY()), b.WRITERNAME(),
-                b.CANCELDATESTR(), b.CANCELERNAME(), b.SALEREMARK(), b.REMARK(), images};
-    return {customer, b.ADDMONEYTYPE(), money(b.ADDMONEY()), money(b.GIFTMONEY()), b.PAYTYPENAME(), points, b.SM(),
-            b.DATESTR(), b.WRITERNAME(), b.CANCELDATESTR(), b.CANCELERNAME(), b.REMARK(), images};
+        return {Fmt::zi(b.raw(u"RN"_s)),
+                b.DATESTR(),
+                b.BILLTYPENAME(),
+                customer,
+                points,
+                money(b.PAYMONEY()),
+                b.PAYTYPENAME(),
+                money(b.raw(u"TOTALMONEY"_s)),
+                money(b.FAVORMONEY()),
+                b.COUPONNO(),
+                money(b.COUPONMONEY()),
+                Fmt::zi(b.PAYINTEGRAL()),
+                money(b.INTEGRALMONEY()),
+                b.WRITERNAME(),
+                b.CANCELDATESTR(),
+                b.CANCELERNAME(),
+                b.SALEREMARK(),
+                b.REMARK(),
+                images};
+    return {customer,    b.ADDMONEYTYPE(), money(b.ADDMONEY()), money(b.GIFTMONEY()), b.PAYTYPENAME(), points, b.SM(),
+            b.DATESTR(), b.WRITERNAME(),   b.CANCELDATESTR(),   b.CANCELERNAME(),     b.REMARK(),      images};
 }
 
 QString DJZFTJReportPage::rowDescription(int kind, const JsonMap& row)
 {
     const S& s = L10n::current();
     const DJZFTJReportModel b(row);
-    const QString voided = s.pick(u"，作废时间"_s, u"，作廢時間"_s, u", voided at "_s) + b.CANCELDATESTR() +
-                           s.pick(u"，作废人"_s, u"，作廢人"_s, u", voided by "_s) + b.CANCELERNAME();
+    const QString voided = s.pick(u"，作废时间"_s, u"，作廢時間"_s, u", voided at "_s) + b.CANCELDATESTR()
+        + s.pick(u"，作废人"_s, u"，作廢人"_s, u", voided by "_s) + b.CANCELERNAME();
     if (kind == 0)
-        return s.pick(u"第"_s, u"第"_s, u"Row "_s) + Fmt::zi(b.raw(u"RN"_s)) + s.pick(u"行，"_s, u"行，"_s, u", "_s) +
-               b.BILLTYPENAME() + s.pick(u"，客户"_s, u"，客戶"_s, u", customer "_s) + b.VIPNAME() +
-               s.pick(u"，消费金额"_s, u"，消費金額"_s, u", payment amount "_s) + Fmt::money(b.PAYMONEY()) + voided;
-    return s.pick(u"会员"_s, u"會員"_s, u"Member "_s) + b.VIPNAME() + s.pick(u"，"_s, u"，"_s, u", "_s) + b.ADDMONEYTYPE() +
-           s.pick(u"，充值金额"_s, u"，儲值金額"_s, u", recharge amount "_s) + Fmt::money(b.ADDMONEY()) + voided;
+        return s.pick(u"第"_s, u"第"_s, u"Row "_s) + Fmt::zi(b.raw(u"RN"_s)) + s.pick(u"行，"_s, u"行，"_s, u", "_s)
+            + b.BILLTYPENAME() + s.pick(u"，客户"_s, u"，客戶"_s, u", customer "_s) + b.VIPNAME()
+            + s.pick(u"，消费金额"_s, u"，消費金額"_s, u", payment amount "_s) + Fmt::money(b.PAYMONEY()) + voided;
+    return s.pick(u"会员"_s, u"會員"_s, u"Member "_s) + b.VIPNAME() + s.pick(u"，"_s, u"，"_s, u", "_s)
+        + b.ADDMONEYTYPE() + s.pick(u"，充值金额"_s, u"，儲值金額"_s, u", recharge amount "_s)
+        + Fmt::money(b.ADDMONEY()) + voided;
 }
 
 ReportChartOptions DJZFTJReportPage::options()

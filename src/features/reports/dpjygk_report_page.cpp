@@ -32,8 +32,8 @@ QList<ReportsBSummaryValue> tiles(const DPJYGKHeaderData& d)
 
 QWidget* chartCard(const DPJYGKHeaderData& d)
 {
-    QWidget* donut = PageLayout::row({PageLayout::stretch(), new ReportDonutChart(d.pie, 100), new ReportPieLegend(d.pie, 200),
-                                      PageLayout::stretch()},
+    QWidget* donut = PageLayout::row({PageLayout::stretch(), new ReportDonutChart(d.pie, 100),
+                                      new ReportPieLegend(d.pie, 200), PageLayout::stretch()},
                                      PageLayout::Gap::card);
     auto* card = new ReportsBChartCard(L10n::text(u"收款方式"_s, u"收款方式"_s, u"Payment methods"_s), donut);
     card->setObjectName(u"dpjygk-chart"_s);

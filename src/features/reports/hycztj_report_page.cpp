@@ -38,14 +38,15 @@ void openRecharge(QWidget* context, const ReportRowCtx& ctx)
     if (!opens(row))
         return;
     QPointer<ReportTab> tab = ctx.tab;
-    launchDetached([context = QPointer<QWidget>(context), id = J::str(row.raw(u"BILLID"_s)), tab]() -> QCoro::Task<void> {
-        // Named first: an awaited call must build no closure of its own.
-        std::function<void()> onChanged = [tab] {
-            if (tab)
-                tab->loadData();
-        };
-        co_await openBillInfo(context, id, BillEntry::recharge, onChanged);
-    });
+    launchDetached(
+        [context = QPointer<QWidget>(context), id = J::str(row.raw(u"BILLID"_s)), tab]() -> QCoro::Task<void> {
+            // Named first: an awaited call must build no closure of its own.
+            std::function<void()> onChanged = [tab] {
+                if (tab)
+                    tab->loadData();
+            };
+            co_await openBillInfo(context, id, BillEntry::recharge, onChanged);
+        });
 }
 
 QWidget* chartCard(ReportTab* tab, bool brand)
@@ -60,7 +61,8 @@ QWidget* chartCard(ReportTab* tab, bool brand)
                                        .insideTitles = true,
                                        .modern = brand});
     chart->setObjectName(u"hycztj-trend"_s);
-    auto* card = new ReportsBChartCard(L10n::text(u"充值金额走势"_s, u"儲值金額趨勢"_s, u"Recharge amount trend"_s), chart);
+    auto* card =
+        new ReportsBChartCard(L10n::text(u"充值金额走势"_s, u"儲值金額趨勢"_s, u"Recharge amount trend"_s), chart);
     card->setObjectName(u"hycztj-trend-card"_s);
     return card;
 }
@@ -86,18 +88,24 @@ QWidget* rechargeCell(const ReportRowCtx& ctx)
                                     .highlight = r.VIPCODE(),
                                     .style = bold,
                                     .tone = ReportTone::money});
-    auto* l1 = new CardLine({.start = name, .end = value(s.pick(u"充值金额:"_s, u"儲值金額:"_s, u"Recharge amount:"_s),
-                                                          money(r.raw(u"ADDMONEY"_s)))});
-    auto* l2 = new CardLine({.start = new ReportsAText(r.ADDMONEYTYPE(), bold),
-                             .end = value(s.pick(u"赠送金额:"_s, u"贈送金額:"_s, u"Gift amount:"_s), money(r.raw(u"GIFTMONEY"_s)))});
-    auto* l3 = new CardLine({.start = new ReportsAText(r.PAYTYPENAME(), ReportToneStyle::of(14, ReportTone::money, 700)),
-                             .end = value(s.pick(u"获得积分:"_s, u"獲得積分:"_s, u"Points earned:"_s),
-                                          Fmt::zi(r.raw(u"GETINTEGRAL"_s)))});
-    auto* block = new ReportsAImageLines(
-        {.image = ReportImage::url(r.IMAGEURL(), u"g头像"_s, 60), .imageSize = 60, .top = l1, .middle = l2, .bottom = l3});
-    auto* op = new CardLine({.start = new ReportsAText(s.pick(u"操作员:"_s, u"操作員:"_s, u"Operator: "_s) + r.WRITERNAME(), light),
-                             .end = new ReportsAText(r.DATESTR(), light),
-                             .top = 5});
+    auto* l1 = new CardLine(
+        {.start = name,
+         .end = value(s.pick(u"充值金额:"_s, u"儲值金額:"_s, u"Recharge amount:"_s), money(r.raw(u"ADDMONEY"_s)))});
+    auto* l2 = new CardLine(
+        {.start = new ReportsAText(r.ADDMONEYTYPE(), bold),
+         .end = value(s.pick(u"赠送金额:"_s, u"贈送金額:"_s, u"Gift amount:"_s), money(r.raw(u"GIFTMONEY"_s)))});
+    auto* l3 = new CardLine(
+        {.start = new ReportsAText(r.PAYTYPENAME(), ReportToneStyle::of(14, ReportTone::money, 700)),
+         .end = value(s.pick(u"获得积分:"_s, u"獲得積分:"_s, u"Points earned:"_s), Fmt::zi(r.raw(u"GETINTEGRAL"_s)))});
+    auto* block = new ReportsAImageLines({.image = ReportImage::url(r.IMAGEURL(), u"g头像"_s, 60),
+                                          .imageSize = 60,
+                                          .top = l1,
+                                          .middle = l2,
+                                          .bottom = l3});
+    auto* op = new CardLine(
+        {.start = new ReportsAText(s.pick(u"操作员:"_s, u"操作員:"_s, u"Operator: "_s) + r.WRITERNAME(), light),
+         .end = new ReportsAText(r.DATESTR(), light),
+         .top = 5});
     auto* cell = PageLayout::column({block, new ReportsBMultiline(r.SM(), light), op, new RemarkLine(r.REMARK())},
                                     PageLayout::Gap::none, PageLayout::Inset::card);
     cell->setObjectName(u"hycztj-row"_s);
@@ -121,7 +129,8 @@ QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
     ReportPageKit::WideTable spec;
     for (int c = 0; c < titles.size(); ++c)
         spec.columns << ReportPageKit::WideColumn{
-            titles.at(c), [c](const JsonMap& r) { return HYCZTJReportPage::tableCells(r).value(c); }, numeric.contains(c)};
+            titles.at(c), [c](const JsonMap& r) { return HYCZTJReportPage::tableCells(r).value(c); },
+            numeric.contains(c)};
     spec.tappable = [](const JsonMap& r) { return opens(HYCZTJReportModel(r)); };
     spec.onRow = tap;
     QWidget* table = ReportPageKit::wideTable(tab, spec);

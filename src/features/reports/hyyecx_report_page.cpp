@@ -5,6 +5,7 @@
 #include "core/net/api_exception.h"
 #include "core/platform/scanner.h"
 #include "core/report/report_tab.h"
+#include "core/session/session.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_table.h"
@@ -17,7 +18,6 @@
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
-#include "core/session/session.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/reports/report_page_kit.h"
@@ -50,7 +50,9 @@ QString count(double value)
 // A label in the money tone directly followed by its value.
 QWidget* kv(const QString& label, const QString& value, Qt::Alignment align = Qt::AlignLeft)
 {
-    auto* t = new ReportsHiText({.text = label + value, .highlight = label, .style = ReportToneStyle::of(14, ReportTone::dark),
+    auto* t = new ReportsHiText({.text = label + value,
+                                 .highlight = label,
+                                 .style = ReportToneStyle::of(14, ReportTone::dark),
                                  .tone = ReportTone::money});
     if (align & Qt::AlignRight)
         return PageLayout::row({PageLayout::stretch(), t});
@@ -66,22 +68,34 @@ struct Figure
 
 QList<Figure> leftFigures(const S& s)
 {
-    return {{s.pick(u"充值金额:"_s, u"儲值金額:"_s, u"Recharge amount:"_s), [](const auto& m) { return money(m.raw(u"ADDMONEY"_s)); }, true},
-            {s.pick(u"充值赠送:"_s, u"儲值贈送:"_s, u"Recharge gift:"_s), [](const auto& m) { return money(m.raw(u"GIFTMONEY"_s)); }, true},
-            {s.pick(u"调整余额:"_s, u"調整餘額:"_s, u"Balance adjustment:"_s), [](const auto& m) { return money(m.raw(u"CHANGEMONEY"_s)); }, true},
-            {s.pick(u"消费次数:"_s, u"消費次數:"_s, u"Visit count:"_s), [](const auto& m) { return count(m.PAYCOUNT()); }},
-            {s.pick(u"消费金额:"_s, u"消費金額:"_s, u"Spending amount:"_s), [](const auto& m) { return money(m.raw(u"PAYMONEY"_s)); }, true},
-            {s.pick(u"当前余额:"_s, u"目前餘額:"_s, u"Current balance:"_s), [](const auto& m) { return money(m.raw(u"MONEY"_s)); }, true}};
+    return {
+        {s.pick(u"充值金额:"_s, u"儲值金額:"_s, u"Recharge amount:"_s),
+         [](const auto& m) { return money(m.raw(u"ADDMONEY"_s)); }, true},
+        {s.pick(u"充值赠送:"_s, u"儲值贈送:"_s, u"Recharge gift:"_s),
+         [](const auto& m) { return money(m.raw(u"GIFTMONEY"_s)); }, true},
+        {s.pick(u"调整余额:"_s, u"調整餘額:"_s, u"Balance adjustment:"_s),
+         [](const auto& m) { return money(m.raw(u"CHANGEMONEY"_s)); }, true},
+        {s.pick(u"消费次数:"_s, u"消費次數:"_s, u"Visit count:"_s), [](const auto& m) { return count(m.PAYCOUNT()); }},
+        {s.pick(u"消费金额:"_s, u"消費金額:"_s, u"Spending amount:"_s),
+         [](const auto& m) { return money(m.raw(u"PAYMONEY"_s)); }, true},
+        {s.pick(u"当前余额:"_s, u"目前餘額:"_s, u"Current balance:"_s),
+         [](const auto& m) { return money(m.raw(u"MONEY"_s)); }, true}};
 }
 
 QList<Figure> rightFigures(const S& s)
 {
-    return {{s.pick(u"调整次数:"_s, u"調整次數:"_s, u"Adjustment count:"_s), [](const auto& m) { return count(m.CHANGECOUNT()); }},
-            {s.pick(u"获得积分:"_s, u"獲得積分:"_s, u"Points earned:"_s), [](const auto& m) { return count(m.GETINTEGRAL()); }},
-            {s.pick(u"调整积分:"_s, u"調整積分:"_s, u"Points adjusted:"_s), [](const auto& m) { return count(m.CHANGEINTEGRAL()); }},
-            {s.pick(u"兑换次数:"_s, u"兌換次數:"_s, u"Redemption count:"_s), [](const auto& m) { return count(m.EXCHANGECOUNT()); }},
-            {s.pick(u"兑换积分:"_s, u"兌換積分:"_s, u"Points redeemed:"_s), [](const auto& m) { return count(m.EXCHANGEINTEGRAL()); }},
-            {s.pick(u"当前积分:"_s, u"目前積分:"_s, u"Current points:"_s), [](const auto& m) { return count(m.INTEGRAL()); }}};
+    return {{s.pick(u"调整次数:"_s, u"調整次數:"_s, u"Adjustment count:"_s),
+             [](const auto& m) { return count(m.CHANGECOUNT()); }},
+            {s.pick(u"获得积分:"_s, u"獲得積分:"_s, u"Points earned:"_s),
+             [](const auto& m) { return count(m.GETINTEGRAL()); }},
+            {s.pick(u"调整积分:"_s, u"調整積分:"_s, u"Points adjusted:"_s),
+             [](const auto& m) { return count(m.CHANGEINTEGRAL()); }},
+            {s.pick(u"兑换次数:"_s, u"兌換次數:"_s, u"Redemption count:"_s),
+             [](const auto& m) { return count(m.EXCHANGECOUNT()); }},
+            {s.pick(u"兑换积分:"_s, u"兌換積分:"_s, u"Points redeemed:"_s),
+             [](const auto& m) { return count(m.EXCHANGEINTEGRAL()); }},
+            {s.pick(u"当前积分:"_s, u"目前積分:"_s, u"Current points:"_s),
+             [](const auto& m) { return count(m.INTEGRAL()); }}};
 }
 
 QString noneText(const S& s)
@@ -98,7 +112,8 @@ QString debtLabel(const S& s)
 
 HYYECXTotals HYYECXTotals::zero(const S& s)
 {
-    return {s.pick(u"总余额:0.00"_s, u"總餘額:0.00"_s, u"Total balance: 0.00"_s), s.pick(u"总积分:0"_s, u"總積分:0"_s, u"Total points: 0"_s),
+    return {s.pick(u"总余额:0.00"_s, u"總餘額:0.00"_s, u"Total balance: 0.00"_s),
+            s.pick(u"总积分:0"_s, u"總積分:0"_s, u"Total points: 0"_s),
             s.pick(u"总欠款:0.00"_s, u"總欠款:0.00"_s, u"Total debt: 0.00"_s)};
 }
 
@@ -141,8 +156,10 @@ HYYECXTotals HYYECXReportPage::totals() const
 QStringList HYYECXReportPage::sortTitles()
 {
     const S& s = L10n::current();
-    return {s.pick(u"最近消费"_s, u"最近消費"_s, u"Recent activity"_s), s.pick(u"余额排行"_s, u"餘額排行"_s, u"Balance ranking"_s),
-            s.pick(u"积分排行"_s, u"積分排行"_s, u"Points ranking"_s), s.pick(u"欠款排行"_s, u"欠款排行"_s, u"Debt ranking"_s)};
+    return {s.pick(u"最近消费"_s, u"最近消費"_s, u"Recent activity"_s),
+            s.pick(u"余额排行"_s, u"餘額排行"_s, u"Balance ranking"_s),
+            s.pick(u"积分排行"_s, u"積分排行"_s, u"Points ranking"_s),
+            s.pick(u"欠款排行"_s, u"欠款排行"_s, u"Debt ranking"_s)};
 }
 
 QString HYYECXReportPage::activityOf(const HYYECXReportModel& m)
@@ -154,9 +171,11 @@ QString HYYECXReportPage::activityOf(const HYYECXReportModel& m)
 QStringList HYYECXReportPage::tableTitles()
 {
     const S& s = L10n::current();
-    QStringList titles{s.pick(u"会员"_s, u"會員"_s, u"Member"_s), s.pick(u"会员标记"_s, u"會員標記"_s, u"Membership label"_s),
+    QStringList titles{s.pick(u"会员"_s, u"會員"_s, u"Member"_s),
+                       s.pick(u"会员标记"_s, u"會員標記"_s, u"Membership label"_s),
                        s.pick(u"最近业务:"_s, u"最近業務:"_s, u"Recent activity:"_s),
-                       s.pick(u"业务时间:"_s, u"業務時間:"_s, u"Activity time:"_s), s.pick(u"手机号"_s, u"手機號"_s, u"Phone"_s),
+                       s.pick(u"业务时间:"_s, u"業務時間:"_s, u"Activity time:"_s),
+                       s.pick(u"手机号"_s, u"手機號"_s, u"Phone"_s),
                        debtLabel(s)};
     for (const Figure& f : leftFigures(s))
         titles << f.label;
@@ -168,7 +187,7 @@ QStringList HYYECXReportPage::tableTitles()
 QStringList HYYECXReportPage::tableCells(const HYYECXReportModel& m)
 {
     const S& s = L10n::current();
-    QStringList cells{reportsANameCode(m.NAME(), m.CODE()), m.VIPFLAG(), activityOf(m),
+    QStringList cells{reportsANameCode(m.NAME(), m.CODE()),       m.VIPFLAG(),  activityOf(m),
                       reportsADateStr(m.LASTTIME(), noneText(s)), m.MOBILENO(), money(m.raw(u"OWEMONEY"_s))};
     for (const Figure& f : leftFigures(s))
         cells << f.value(m);
@@ -181,8 +200,11 @@ QCoro::Task<PageResult<HYYECXReportModel>> HYYECXReportPage::fetch(int page)
 {
     QPointer<HYYECXReportPage> self = this;
     const int token = serial_.begin(page);
-    const JsonMap params = ReportsRequests::balanceInquiryParams(
-        {.page = page, .shopId = Session::instance().loginModelOrEmpty().ShopID(), .vipCode = searchCode_, .sortType = sortType_});
+    const JsonMap params =
+        ReportsRequests::balanceInquiryParams({.page = page,
+                                               .shopId = Session::instance().loginModelOrEmpty().ShopID(),
+                                               .vipCode = searchCode_,
+                                               .sortType = sortType_});
     const Json answer = co_await sendReportRequest(ReportsRequests::kBalanceInquiryCode, params);
     // A page that closed meanwhile, or a newer first page, makes this answer stale.
     if (!self)
@@ -262,25 +284,27 @@ void HYYECXReportPage::setupContent()
 {
     const S& s = L10n::current();
     QPointer<HYYECXReportPage> self = this;
-    search_ = new LegacySearchBar({.hint = s.pick(u"会员姓名、手机、卡号"_s, u"會員姓名、手機、卡號"_s, u"Member name, phone, or card number"_s),
-                                   .onSearch =
-                                       [self](const QString& text) {
-                                           if (self)
-                                               self->search(text);
-                                       },
-                                   .onScan =
-                                       [self] {
-                                           if (self)
-                                               launchDetached([self]() -> QCoro::Task<void> {
-                                                   if (self)
-                                                       co_await self->scan();
-                                               });
-                                       }});
+    search_ = new LegacySearchBar(
+        {.hint = s.pick(u"会员姓名、手机、卡号"_s, u"會員姓名、手機、卡號"_s, u"Member name, phone, or card number"_s),
+         .onSearch =
+             [self](const QString& text) {
+                 if (self)
+                     self->search(text);
+             },
+         .onScan =
+             [self] {
+                 if (self)
+                     launchDetached([self]() -> QCoro::Task<void> {
+                         if (self)
+                             co_await self->scan();
+                     });
+             }});
     search_->setObjectName(u"hyyecx-search"_s);
-    sort_ = new SegmentedControl({.labels = sortTitles(), .selected = sortType_, .maxLines = 1, .onSelected = [self](int i) {
-                                      if (self)
-                                          self->changeSort(i);
-                                  }});
+    sort_ = new SegmentedControl(
+        {.labels = sortTitles(), .selected = sortType_, .maxLines = 1, .onSelected = [self](int i) {
+             if (self)
+                 self->changeSort(i);
+         }});
     sort_->setObjectName(u"hyyecx-sort"_s);
     header_ = new QWidget;
     header_->setObjectName(u"hyyecx-header"_s);
@@ -292,11 +316,12 @@ void HYYECXReportPage::setupContent()
     auto* bottom = new QWidget;
     totalsBox_ = new QVBoxLayout(bottom);
     totalsBox_->setContentsMargins(0, 0, 0, 0);
-    NavScaffold::mount(this, {.title = s.pick(u"余额查询"_s, u"餘額查詢"_s, u"Balance inquiry"_s),
-                              .body = content,
-                              .brandHeader = !UiStyleProbe::isClassic(this),
-                              .headerHeight = 88,
-                              .bottomBar = bottom});
+    NavScaffold::mount(this,
+                       {.title = s.pick(u"余额查询"_s, u"餘額查詢"_s, u"Balance inquiry"_s),
+                        .body = content,
+                        .brandHeader = !UiStyleProbe::isClassic(this),
+                        .headerHeight = 88,
+                        .bottomBar = bottom});
     build(false);
 }
 
@@ -323,7 +348,8 @@ void HYYECXReportPage::build(bool wide)
     } else {
         search_->setMinimumWidth(0);
         search_->setMaximumWidth(QWIDGETSIZE_MAX);
-        auto* col = PageLayout::columnLayout({search_, PageLayout::part(sort_, 0, Qt::AlignHCenter)}, PageLayout::Gap::snug);
+        auto* col =
+            PageLayout::columnLayout({search_, PageLayout::part(sort_, 0, Qt::AlignHCenter)}, PageLayout::Gap::snug);
         col->setContentsMargins(side, 0, side, 0);
         header_->setLayout(col);
     }
@@ -386,21 +412,21 @@ QWidget* HYYECXReportPage::card(int index)
                                     .style = t.textTheme.titleMedium,
                                     .color = t.scheme.primary});
     QWidget* nameLine = m.VIPFLAG().isEmpty()
-                            ? static_cast<QWidget*>(name)
-                            : PageLayout::row({PageLayout::part(name, 1), new VipFlagChip(m.VIPFLAG())}, PageLayout::Gap::tight);
+        ? static_cast<QWidget*>(name)
+        : PageLayout::row({PageLayout::part(name, 1), new VipFlagChip(m.VIPFLAG())}, PageLayout::Gap::tight);
     const auto light = ReportToneStyle::of(14, ReportTone::light);
-    auto* recent = new ReportsAText(s.pick(u"最近业务:"_s, u"最近業務:"_s, u"Recent activity:"_s) + activityOf(m), light);
-    auto* when = new ReportsAText(s.pick(u"业务时间:"_s, u"業務時間:"_s, u"Activity time:"_s) +
-                                      reportsADateStr(m.LASTTIME(), noneText(s)),
+    auto* recent =
+        new ReportsAText(s.pick(u"最近业务:"_s, u"最近業務:"_s, u"Recent activity:"_s) + activityOf(m), light);
+    auto* when = new ReportsAText(s.pick(u"业务时间:"_s, u"業務時間:"_s, u"Activity time:"_s)
+                                      + reportsADateStr(m.LASTTIME(), noneText(s)),
                                   light);
     QWidget* lines = PageLayout::column({nameLine, PageLayout::space(PageLayout::Gap::tight), recent, when});
     QWidget* top = PageLayout::row({ReportImage::url(m.IMAGEURL(), u"g头像"_s, 40), PageLayout::part(lines, 1)},
                                    PageLayout::Gap::card);
     auto* phone = new ReportsAText(m.MOBILENO(), ReportToneStyle::of(14, ReportTone::dark));
     QWidget* debt = kv(debtLabel(s), money(m.raw(u"OWEMONEY"_s)), Qt::AlignRight);
-    QWidget* phoneLine = UiText::scale() * 14 * 1.4 >= 20
-                             ? PageLayout::column({phone, debt})
-                             : PageLayout::row({PageLayout::part(phone, 1), debt});
+    QWidget* phoneLine = UiText::scale() * 14 * 1.4 >= 20 ? PageLayout::column({phone, debt})
+                                                          : PageLayout::row({PageLayout::part(phone, 1), debt});
     auto* left = new QWidget;
     auto* leftCol = PageLayout::columnLayout({}, PageLayout::Gap::tight);
     left->setLayout(leftCol);
@@ -415,9 +441,9 @@ QWidget* HYYECXReportPage::card(int index)
     auto* card = new QFrame;
     card->setObjectName(u"hyyecx-card"_s);
     card->setProperty("tessaroCard", true);
-    PageLayout::column({top, PageLayout::space(PageLayout::Gap::card), phoneLine, PageLayout::space(PageLayout::Gap::snug),
-                        figures},
-                       PageLayout::Gap::none, PageLayout::Inset::card, card);
+    PageLayout::column(
+        {top, PageLayout::space(PageLayout::Gap::card), phoneLine, PageLayout::space(PageLayout::Gap::snug), figures},
+        PageLayout::Gap::none, PageLayout::Inset::card, card);
     return PageLayout::column({card}, PageLayout::Gap::none, PageLayout::Inset::row);
 }
 

@@ -72,14 +72,15 @@ QString HYZCTJReportPage::spokenRow(const HYZCTJReportModel& row)
         const QDateTime begin = QDateTime::fromMSecsSinceEpoch(range->begin);
         const S& set = L10n::current();
         if (date.size() == 7)
-            spoken = set.localeName() == u"en"_s ? QLocale(QLocale::English).toString(begin.date(), u"MMMM yyyy"_s)
-                                                 : QString::number(begin.date().year()) + u" 年 "_s +
-                                                       QString::number(begin.date().month()) + u" 月"_s;
+            spoken = set.localeName() == u"en"_s
+                ? QLocale(QLocale::English).toString(begin.date(), u"MMMM yyyy"_s)
+                : QString::number(begin.date().year()) + u" 年 "_s + QString::number(begin.date().month()) + u" 月"_s;
         else
             spoken = A11yFormat::date(begin, set);
     }
     const QString n = Fmt::zi(row.raw(u"VIPCOUNT"_s));
-    return L10n::text(u"日期 "_s + spoken + u"，注册人数 "_s + n + u"。"_s, u"日期 "_s + spoken + u"，註冊人數 "_s + n + u"。"_s,
+    return L10n::text(u"日期 "_s + spoken + u"，注册人数 "_s + n + u"。"_s,
+                      u"日期 "_s + spoken + u"，註冊人數 "_s + n + u"。"_s,
                       u"Registration date "_s + spoken + u", registered members "_s + n + u"."_s);
 }
 
@@ -134,11 +135,10 @@ void HYZCTJReportPage::setupContent()
                                               s.pick(u"注册月报"_s, u"註冊月報"_s, u"Monthly"_s)},
                                    .selected = type_,
                                    .maxLines = 1,
-                                   .onSelected =
-                                       [self](int i) {
-                                           if (self)
-                                               self->changeType(i);
-                                       }});
+                                   .onSelected = [self](int i) {
+                                       if (self)
+                                           self->changeType(i);
+                                   }});
     types_->setObjectName(u"hyzctj-types"_s);
     types_->setMaximumWidth(360);
     auto* content = new QWidget;
@@ -147,7 +147,8 @@ void HYZCTJReportPage::setupContent()
     bodyBox_->setSpacing(0);
     bodyBox_->addWidget(PageLayout::column({PageLayout::part(types_, 0, Qt::AlignLeft)}, PageLayout::Gap::none,
                                            PageLayout::Inset::row));
-    NavScaffold::mount(this, {.title = s.pick(u"注册统计"_s, u"註冊統計"_s, u"Registration statistics"_s), .body = content});
+    NavScaffold::mount(this,
+                       {.title = s.pick(u"注册统计"_s, u"註冊統計"_s, u"Registration statistics"_s), .body = content});
     build(false);
 }
 
@@ -174,8 +175,11 @@ void HYZCTJReportPage::build(bool wide)
         auto* table = PagedDataTable::of<HYZCTJReportModel>(
             list_,
             {PagedTableColumn{s.pick(u"日期"_s, u"日期"_s, u"Date"_s), 0},
-             PagedTableColumn{s.pick(u"注册人数"_s, u"註冊人數"_s, u"Registrations"_s), 0, Qt::AlignRight | Qt::AlignVCenter}},
-            [](const HYZCTJReportModel& row, int) { return QStringList{row.BILLDATE(), Fmt::zi(row.raw(u"VIPCOUNT"_s))}; },
+             PagedTableColumn{s.pick(u"注册人数"_s, u"註冊人數"_s, u"Registrations"_s), 0,
+                              Qt::AlignRight | Qt::AlignVCenter}},
+            [](const HYZCTJReportModel& row, int) {
+                return QStringList{row.BILLDATE(), Fmt::zi(row.raw(u"VIPCOUNT"_s))};
+            },
             empty);
         table->setObjectName(u"hyzctj-table"_s);
         table->table()->verticalHeader()->setMinimumSectionSize(72);
@@ -187,7 +191,8 @@ void HYZCTJReportPage::build(bool wide)
         bodyBox_->addWidget(table, 1);
         return;
     }
-    auto* view = new PagedListView(list_, [self](int i) { return self ? self->cell(i) : new QWidget; }, empty);
+    auto* view = new PagedListView(
+        list_, [self](int i) { return self ? self->cell(i) : new QWidget; }, empty);
     view->setObjectName(u"hyzctj-list"_s);
     body_ = view;
     bodyBox_->addWidget(view, 1);
@@ -196,8 +201,8 @@ void HYZCTJReportPage::build(bool wide)
     paging_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const AppTheme& t = AppTheme::of(this);
     UiText::apply(paging_, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
-    paging_->setContentsMargins(PageLayout::inset(PageLayout::Gap::section, PageLayout::Gap::snug, PageLayout::Gap::section,
-                                                  PageLayout::Gap::section, paging_));
+    paging_->setContentsMargins(PageLayout::inset(PageLayout::Gap::section, PageLayout::Gap::snug,
+                                                  PageLayout::Gap::section, PageLayout::Gap::section, paging_));
     bodyBox_->addWidget(paging_);
     syncPaging();
 }
@@ -220,8 +225,8 @@ QWidget* HYZCTJReportPage::cell(int index)
     auto* count = new QLabel(countText(row));
     count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     UiText::apply(count, t, t.textTheme.titleMedium, t.scheme.onSurface);
-    QWidget* content = PageLayout::row({PageLayout::part(date, 1), count}, PageLayout::Gap::section,
-                                       PageLayout::Inset::card);
+    QWidget* content =
+        PageLayout::row({PageLayout::part(date, 1), count}, PageLayout::Gap::section, PageLayout::Inset::card);
     QPointer<HYZCTJReportPage> self = this;
     auto* shell = new ReportRowShell({.child = content, .chevron = true, .onTap = [self, row] {
                                           if (self)

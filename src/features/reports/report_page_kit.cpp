@@ -47,7 +47,8 @@ QString billTotalText(const std::optional<JsonMap>& data, const S& s)
 QWidget* billSummary(ReportTab* tab)
 {
     const S& s = L10n::current();
-    auto* bar = new ReportSummaryBar({.title = billCountText(tab->response(), s), .value = billTotalText(tab->response(), s)});
+    auto* bar =
+        new ReportSummaryBar({.title = billCountText(tab->response(), s), .value = billTotalText(tab->response(), s)});
     bar->setObjectName(u"report-bill-summary"_s);
     return bar;
 }
@@ -153,8 +154,8 @@ QWidget* wideTable(ReportTab* tab, const WideTable& spec)
         if (!guard)
             return;
         guard->setProperty(kScrollProperty, value);
-        if (value < bar->maximum() || bar->maximum() == 0 || !guard->paged() || guard->isLastPage() ||
-            guard->loading() || guard->loadingMore())
+        if (value < bar->maximum() || bar->maximum() == 0 || !guard->paged() || guard->isLastPage() || guard->loading()
+            || guard->loadingMore())
             return;
         launchDetached([guard]() -> QCoro::Task<void> {
             if (guard)

@@ -32,16 +32,17 @@ constexpr int kImageColumn = 17;
 QWidget* saleTypeHeader(ReportTab* tab)
 {
     QPointer<ReportTab> guard = tab;
-    auto* bar = new ReportSegmentBar({.titles = SYJZTJReportPage::saleTypeTitles(),
-                                      .index = tab->segment(),
-                                      .onChanged =
-                                          [guard](int i) {
-                                              if (guard)
-                                                  guard->selectSegment(i);
-                                          },
-                                      .width = ReportPageKit::segmentWidth(
-                                          SYJZTJReportPage::saleTypeTitles(),
-                                          ReportSegmentBar::controlWidth(280, UiText::scale()), ReportPageKit::pageOf(tab))});
+    auto* bar =
+        new ReportSegmentBar({.titles = SYJZTJReportPage::saleTypeTitles(),
+                              .index = tab->segment(),
+                              .onChanged =
+                                  [guard](int i) {
+                                      if (guard)
+                                          guard->selectSegment(i);
+                                  },
+                              .width = ReportPageKit::segmentWidth(SYJZTJReportPage::saleTypeTitles(),
+                                                                   ReportSegmentBar::controlWidth(280, UiText::scale()),
+                                                                   ReportPageKit::pageOf(tab))});
     bar->setObjectName(u"syjztj-sale-types"_s);
     return bar;
 }
@@ -82,30 +83,29 @@ QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
 {
     const S& s = L10n::current();
     QList<ReportPageKit::WideColumn> columns;
-    const QStringList titles{
-        s.pick(u"行号"_s, u"行號"_s, u"Row"_s),
-        s.pick(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s),
-        s.pick(u"单据类型"_s, u"單據類型"_s, u"Bill type"_s),
-        s.pick(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s),
-        s.pick(u"消费金额"_s, u"消費金額"_s, u"Paid amount"_s),
-        s.pick(u"支付方式"_s, u"支付方式"_s, u"Payment type"_s),
-        s.pick(u"合计金额"_s, u"合計金額"_s, u"Total amount"_s),
-        s.pick(u"优惠金额"_s, u"優惠金額"_s, u"Discount amount"_s),
-        s.pick(u"优惠卡券"_s, u"優惠卡券"_s, u"Coupon number"_s),
-        s.pick(u"卡券金额"_s, u"卡券金額"_s, u"Coupon amount"_s),
-        s.pick(u"抵现积分"_s, u"抵現積分"_s, u"Points used"_s),
-        s.pick(u"抵现金额"_s, u"抵現金額"_s, u"Points value"_s),
-        s.pick(u"客户姓名"_s, u"客戶姓名"_s, u"Customer"_s),
-        s.pick(u"会员编码"_s, u"會員編碼"_s, u"Member code"_s),
-        s.pick(u"操作员"_s, u"操作員"_s, u"Operator"_s),
-        s.pick(u"提成说明"_s, u"提成說明"_s, u"Commission notes"_s),
-        s.pick(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s),
-        s.pick(u"单据图数量"_s, u"單據圖數量"_s, u"Bill image count"_s)};
+    const QStringList titles{s.pick(u"行号"_s, u"行號"_s, u"Row"_s),
+                             s.pick(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s),
+                             s.pick(u"单据类型"_s, u"單據類型"_s, u"Bill type"_s),
+                             s.pick(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s),
+                             s.pick(u"消费金额"_s, u"消費金額"_s, u"Paid amount"_s),
+                             s.pick(u"支付方式"_s, u"支付方式"_s, u"Payment type"_s),
+                             s.pick(u"合计金额"_s, u"合計金額"_s, u"Total amount"_s),
+                             s.pick(u"优惠金额"_s, u"優惠金額"_s, u"Discount amount"_s),
+                             s.pick(u"优惠卡券"_s, u"優惠卡券"_s, u"Coupon number"_s),
+                             s.pick(u"卡券金额"_s, u"卡券金額"_s, u"Coupon amount"_s),
+                             s.pick(u"抵现积分"_s, u"抵現積分"_s, u"Points used"_s),
+                             s.pick(u"抵现金额"_s, u"抵現金額"_s, u"Points value"_s),
+                             s.pick(u"客户姓名"_s, u"客戶姓名"_s, u"Customer"_s),
+                             s.pick(u"会员编码"_s, u"會員編碼"_s, u"Member code"_s),
+                             s.pick(u"操作员"_s, u"操作員"_s, u"Operator"_s),
+                             s.pick(u"提成说明"_s, u"提成說明"_s, u"Commission notes"_s),
+                             s.pick(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s),
+                             s.pick(u"单据图数量"_s, u"單據圖數量"_s, u"Bill image count"_s)};
     static const QList<int> numeric{3, 4, 6, 7, 9, 10, 11, 17};
     for (int c = 0; c < titles.size(); ++c)
-        columns << ReportPageKit::WideColumn{titles.at(c),
-                                             [c](const JsonMap& row) { return SYJZTJReportPage::tableCells(row).value(c); },
-                                             numeric.contains(c)};
+        columns << ReportPageKit::WideColumn{
+            titles.at(c), [c](const JsonMap& row) { return SYJZTJReportPage::tableCells(row).value(c); },
+            numeric.contains(c)};
     ReportPageKit::WideTable spec{.columns = columns};
     spec.onRow = tap;
     const QString imageTitle = titles.at(kImageColumn);

@@ -64,7 +64,8 @@ void openBills(ReportTab* tab, ReportBillKind kind)
             if (guard)
                 guard->loadData();
         });
-    launchDetached([page]() -> QCoro::Task<void> { co_await AppNavigator::pushAdaptive(page, PresentKind::largeDialog); });
+    launchDetached(
+        [page]() -> QCoro::Task<void> { co_await AppNavigator::pushAdaptive(page, PresentKind::largeDialog); });
 }
 
 void openPayType(QWidget*, const ReportRowCtx& ctx)
@@ -93,7 +94,8 @@ void openPayType(QWidget*, const ReportRowCtx& ctx)
     auto* page = new ReportSimplePage(
         L10n::text(u"客户支付明细 "_s, u"客戶支付明細 "_s, u"Customer payment details: "_s) + row.PAYTYPENAME(),
         [query, payTypeId] { return ReportsRequests::payTypeDetail(query, payTypeId); }, onTap, false);
-    launchDetached([page]() -> QCoro::Task<void> { co_await AppNavigator::pushAdaptive(page, PresentKind::largeDialog); });
+    launchDetached(
+        [page]() -> QCoro::Task<void> { co_await AppNavigator::pushAdaptive(page, PresentKind::largeDialog); });
 }
 
 QWidget* header(ReportTab* tab, bool wide)
@@ -111,9 +113,9 @@ QWidget* header(ReportTab* tab, bool wide)
         };
     };
     const S& s = L10n::current();
-    auto* formula = new QLabel(s.pick(u"说明:收支结余=日营业额-会员消费+会员充值-店铺支出"_s,
-                                      u"說明：收支結餘=日營業額-會員消費+會員充值-店鋪支出"_s,
-                                      u"Formula: Balance = daily sales - member sales + member recharge - shop expenses"_s));
+    auto* formula = new QLabel(s.pick(
+        u"说明:收支结余=日营业额-会员消费+会员充值-店铺支出"_s, u"說明：收支結餘=日營業額-會員消費+會員充值-店鋪支出"_s,
+        u"Formula: Balance = daily sales - member sales + member recharge - shop expenses"_s));
     formula->setObjectName(u"szjytj-formula"_s);
     formula->setWordWrap(true);
     const AppTheme& t = AppTheme::of(formula);
@@ -124,14 +126,16 @@ QWidget* header(ReportTab* tab, bool wide)
         for (int i = 0; i < figs.size(); ++i)
             values << ReportsBSummaryValue{figs.at(i).label, texts.at(i), true, tapOf(figs.at(i))};
         grid = new ReportsBSummaryGrid(values);
-        return PageLayout::column({grid, formula}, PageLayout::Gap::snug, wide ? PageLayout::Inset::none : PageLayout::Inset::row);
+        return PageLayout::column({grid, formula}, PageLayout::Gap::snug,
+                                  wide ? PageLayout::Inset::none : PageLayout::Inset::row);
     }
     auto* tiles = new QWidget;
     auto* g = new QGridLayout(tiles);
     const int gap = PageLayout::spacingOf(PageLayout::Gap::card, tiles);
     g->setSpacing(gap);
-    g->setContentsMargins(wide ? QMargins() : PageLayout::inset(PageLayout::Gap::card, PageLayout::Gap::card,
-                                                                 PageLayout::Gap::card, PageLayout::Gap::none, tiles));
+    g->setContentsMargins(wide ? QMargins()
+                               : PageLayout::inset(PageLayout::Gap::card, PageLayout::Gap::card, PageLayout::Gap::card,
+                                                   PageLayout::Gap::none, tiles));
     const int perRow = wide ? 3 : 2;
     const QColor primary = t.scheme.primary;
     for (int i = 0; i < figs.size(); ++i) {
@@ -145,7 +149,8 @@ QWidget* header(ReportTab* tab, bool wide)
     }
     for (int c = 0; c < perRow; ++c)
         g->setColumnStretch(c, 1);
-    formula->setContentsMargins(wide ? QMargins() : PageLayout::inset(PageLayout::Gap::card, PageLayout::Gap::none, tiles));
+    formula->setContentsMargins(wide ? QMargins()
+                                     : PageLayout::inset(PageLayout::Gap::card, PageLayout::Gap::none, tiles));
     return PageLayout::column({tiles, formula}, PageLayout::Gap::section);
 }
 
@@ -166,7 +171,8 @@ QWidget* payRow(const ReportRowCtx& ctx)
                                 .end = new ReportsAText(SZJYTJReportPage::countText(row.raw(u"FCOUNT"_s)), light)});
     auto* strip = new ProgressStrip({.value = shares.value(at, 1), .height = 5, .maxWidth = 100});
     strip->setObjectName(u"szjytj-share"_s);
-    auto* second = new CardLine({.start = strip, .end = new ReportsAText(money(row.raw(u"MONEY"_s)), moneyTone), .top = 5});
+    auto* second =
+        new CardLine({.start = strip, .end = new ReportsAText(money(row.raw(u"MONEY"_s)), moneyTone), .top = 5});
     QWidget* lines = PageLayout::column({first, second});
     QWidget* cell = PageLayout::row({ReportImage::payType(row.PAYTYPENAME()), PageLayout::part(lines, 1)},
                                     PageLayout::Gap::item, PageLayout::Inset::card);
@@ -178,12 +184,12 @@ QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
 {
     const S& s = L10n::current();
     ReportPageKit::WideTable spec;
-    spec.columns = {{s.pick(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s),
-                     [](const JsonMap& r) { return SZJYTJReport_PayListModel(r).PAYTYPENAME(); }, false},
-                    {s.pick(u"笔数"_s, u"筆數"_s, u"Transactions"_s),
-                     [](const JsonMap& r) { return Fmt::zi(r.value(u"FCOUNT"_s)); }, true},
-                    {s.pick(u"金额"_s, u"金額"_s, u"Amount"_s), [](const JsonMap& r) { return money(r.value(u"MONEY"_s)); },
-                     true}};
+    spec.columns = {
+        {s.pick(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s),
+         [](const JsonMap& r) { return SZJYTJReport_PayListModel(r).PAYTYPENAME(); }, false},
+        {s.pick(u"笔数"_s, u"筆數"_s, u"Transactions"_s),
+         [](const JsonMap& r) { return Fmt::zi(r.value(u"FCOUNT"_s)); }, true},
+        {s.pick(u"金额"_s, u"金額"_s, u"Amount"_s), [](const JsonMap& r) { return money(r.value(u"MONEY"_s)); }, true}};
     spec.tappable = [](const JsonMap& r) { return reportsBHas(SZJYTJReport_PayListModel(r), u"PAYTYPEID"_s); };
     spec.onRow = tap;
     QWidget* table = ReportPageKit::wideTable(tab, spec);

@@ -4,13 +4,14 @@
 
 #include "core/app/app_navigator.h"
 #include "core/platform/photo_browser.h"
+#include "core/report/held_report_sender.h"
 #include "core/report/report_query.h"
 #include "core/report/report_row_shell.h"
 #include "core/report/report_simple_page.h"
 #include "core/report/report_tab.h"
 #include "core/session/session.h"
-#include "core/ui/bill_info_page.h"
 #include "core/ui/adaptive/stat_tile.h"
+#include "core/ui/bill_info_page.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_table.h"
 #include "core/ui/search_bar.h"
@@ -30,7 +31,6 @@
 #include "features/reports/widgets/report_charts.h"
 #include "features/reports/widgets/report_summary_bar.h"
 #include "shared/models/login_model.h"
-#include "core/report/held_report_sender.h"
 #include "support/language_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
@@ -50,8 +50,11 @@ JsonMap paged(const QList<JsonMap>& rows, qint64 pn = 1, qint64 pageNumber = 1, 
     JsonList list;
     for (const JsonMap& r : rows)
         list.append(Json(r));
-    JsonMap page{{u"PN"_s, pn}, {u"PageNumber"_s, pageNumber}, {u"PageSize"_s, qint64(20)},
-                 {u"TotalNumber"_s, qint64(rows.size())}, {u"DataArr"_s, Json(list)}};
+    JsonMap page{{u"PN"_s, pn},
+                 {u"PageNumber"_s, pageNumber},
+                 {u"PageSize"_s, qint64(20)},
+                 {u"TotalNumber"_s, qint64(rows.size())},
+                 {u"DataArr"_s, Json(list)}};
     JsonMap data = top.deepCopy();
     data.insert(u"PageData"_s, Json(page));
     return data;
@@ -154,7 +157,8 @@ TEST_F(ReportPagesTest, CheckoutCustomNegativeBillsThenAPresetTabSendsOnlyTheLog
     filter->confirm();
     ASSERT_TRUE(waitFor(u"21002070201_v4"_s, 2));
     const LoopbackRequest custom = server.requestsFor(u"21002070201_v4"_s).at(1);
-    EXPECT_EQ(keysOf(custom), sorted({u"SaleTypes"_s, u"BeginDate"_s, u"EndDate"_s, u"ShopID"_s, u"isBack"_s, u"PN"_s}));
+    EXPECT_EQ(keysOf(custom),
+              sorted({u"SaleTypes"_s, u"BeginDate"_s, u"EndDate"_s, u"ShopID"_s, u"isBack"_s, u"PN"_s}));
     EXPECT_EQ(custom.param(u"isBack"_s), u"true"_s);
     EXPECT_EQ(custom.param(u"PN"_s), u"1"_s);
 
@@ -167,13 +171,21 @@ TEST_F(ReportPagesTest, CheckoutCustomNegativeBillsThenAPresetTabSendsOnlyTheLog
 
 TEST_F(ReportPagesTest, CheckoutWideTableLeavesAZeroTotalEmptyAndItsPhotoCellOpensTheBrowser)
 {
-    const JsonMap bill{{u"RN"_s, 1}, {u"BILLID"_s, u"B9"_s}, {u"TOTALMONEY"_s, 0}, {u"FAVORMONEY"_s, 5},
-                       {u"PAYMONEY"_s, 1234567890.12}, {u"PAYINTEGRAL"_s, 0}, {u"INTEGRALMONEY"_s, 3},
-                       {u"IMAGECOUNT"_s, 3}, {u"VIPNAME"_s, u"张三"_s}};
+    const JsonMap bill{{u"RN"_s, 1},
+                       {u"BILLID"_s, u"B9"_s},
+                       {u"TOTALMONEY"_s, 0},
+                       {u"FAVORMONEY"_s, 5},
+                       {u"PAYMONEY"_s, 1234567890.12},
+                       {u"PAYINTEGRAL"_s, 0},
+                       {u"INTEGRALMONEY"_s, 3},
+                       {u"IMAGECOUNT"_s, 3},
+                       {u"VIPNAME"_s, u"张三"_s}};
     server.on(u"21002070201_v4"_s, [bill](const LoopbackRequest&) {
         return LoopbackReply::ok(paged({bill}, 1, 1, {{u"billcount"_s, 1}, {u"totalmoney"_s, 1234567890.12}}));
     });
-    server.on(BillInfoPage::kLoadCode, [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap()}}); });
+    server.on(BillInfoPage::kLoadCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap()}});
+    });
     auto* page = open<SYJZTJReportPage>(QSize(1280, 900));
     ASSERT_TRUE(waitLoads(page->tab(0), 1));
     QTableWidget* grid = page->findChild<QTableWidget*>(u"reportsBDataTableGrid"_s);
@@ -211,8 +223,9 @@ TEST_F(ReportPagesTest, CheckoutSaleTypeSwitchesKeepOnlyTheLastAnswerAndSayNothi
     QList<LoopbackRequest> seen;
     server.on(u"21002070201_v4"_s, [](const LoopbackRequest& r) {
         const QString type = r.param(u"SaleTypes"_s);
-        return LoopbackReply::ok(paged({JsonMap{{u"RN"_s, 1}, {u"BILLID"_s, u"T"_s + type}, {u"BILLTYPENAME"_s, u"类型"_s + type}}},
-                                       1, 1, {{u"billcount"_s, type.toInt() + 1}}))
+        return LoopbackReply::ok(
+                   paged({JsonMap{{u"RN"_s, 1}, {u"BILLID"_s, u"T"_s + type}, {u"BILLTYPENAME"_s, u"类型"_s + type}}},
+                         1, 1, {{u"billcount"_s, type.toInt() + 1}}))
             .after(200);
     });
     auto* page = open<SYJZTJReportPage>();
@@ -240,7 +253,8 @@ TEST_F(ReportPagesTest, CheckoutSaleTypeSwitchesKeepOnlyTheLastAnswerAndSayNothi
 TEST_F(ReportPagesTest, VoidedBillsSwitchToRechargesAndTheirThirteenColumns)
 {
     server.on(u"210020714"_s, [](const LoopbackRequest& r) {
-        JsonMap row{{u"RN"_s, 1}, {u"BILLID"_s, u"V1"_s}, {u"PAYINTEGRAL"_s, 0.4}, {u"TOTALMONEY"_s, 0}, {u"FAVORMONEY"_s, 2}};
+        JsonMap row{
+            {u"RN"_s, 1}, {u"BILLID"_s, u"V1"_s}, {u"PAYINTEGRAL"_s, 0.4}, {u"TOTALMONEY"_s, 0}, {u"FAVORMONEY"_s, 2}};
         if (r.param(u"BillType"_s) == u"1"_s)
             row = JsonMap{{u"BILLID"_s, u"R1"_s}, {u"VIPNAME"_s, u"李四"_s}, {u"ADDMONEY"_s, 100}};
         return LoopbackReply::ok(paged({row}));
@@ -283,14 +297,20 @@ TEST_F(ReportPagesTest, VoidedBillsSwitchToRechargesAndTheirThirteenColumns)
 TEST_F(ReportPagesTest, ShopBalanceSharesCountsAndTheDailySalesBills)
 {
     server.on(u"21002071201"_s, [](const LoopbackRequest&) {
-        JsonList pays{Json(JsonMap{{u"PAYTYPEID"_s, u"1"_s}, {u"PAYTYPENAME"_s, u"现金"_s}, {u"FCOUNT"_s, 3.9}, {u"MONEY"_s, 300}}),
-                      Json(JsonMap{{u"PAYTYPENAME"_s, u"合计"_s}, {u"FCOUNT"_s, 1}, {u"MONEY"_s, 100}})};
-        return LoopbackReply::ok(JsonMap{{u"GainMoney"_s, 400}, {u"SaleMoney"_s, 99999999999.99}, {u"PayList"_s, Json(pays)}});
+        JsonList pays{
+            Json(JsonMap{
+                {u"PAYTYPEID"_s, u"1"_s}, {u"PAYTYPENAME"_s, u"现金"_s}, {u"FCOUNT"_s, 3.9}, {u"MONEY"_s, 300}}),
+            Json(JsonMap{{u"PAYTYPENAME"_s, u"合计"_s}, {u"FCOUNT"_s, 1}, {u"MONEY"_s, 100}})};
+        return LoopbackReply::ok(
+            JsonMap{{u"GainMoney"_s, 400}, {u"SaleMoney"_s, 99999999999.99}, {u"PayList"_s, Json(pays)}});
     });
     server.on(u"21002071201_01_v2"_s, [](const LoopbackRequest&) {
-        return LoopbackReply::ok(paged({JsonMap{{u"RN"_s, 1}, {u"BILLID"_s, u"W1"_s}, {u"BILLTYPE"_s, 1}, {u"CAPTION1"_s, u"微商城消费"_s}}}));
+        return LoopbackReply::ok(paged(
+            {JsonMap{{u"RN"_s, 1}, {u"BILLID"_s, u"W1"_s}, {u"BILLTYPE"_s, 1}, {u"CAPTION1"_s, u"微商城消费"_s}}}));
     });
-    server.on(BillInfoPage::kLoadCode, [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap()}}); });
+    server.on(BillInfoPage::kLoadCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap()}});
+    });
     auto* page = open<SZJYTJReportPage>();
     ASSERT_TRUE(waitLoads(page->tab(0), 1));
     const LoopbackRequest main = server.requestsFor(u"21002071201"_s).at(0);
@@ -340,7 +360,8 @@ TEST_F(ReportPagesTest, BusinessOverviewReadsZeroBeforeAnswersAndPayTypesFromJso
                         Json(JsonMap{{u"PAYTYPENAME"_s, u"现金"_s}})};
     int served = 0;
     server.on(u"21002070901_v1"_s, [&](const LoopbackRequest&) {
-        return LoopbackReply::ok(JsonMap{{u"RegCount"_s, 12.9}, {u"InMoneyPayTypeList"_s, answers.value(served++)}}).after(0);
+        return LoopbackReply::ok(JsonMap{{u"RegCount"_s, 12.9}, {u"InMoneyPayTypeList"_s, answers.value(served++)}})
+            .after(0);
     });
     const DPJYGKHeaderData before = DPJYGKHeaderData::from(std::nullopt);
     EXPECT_EQ(before.texts, (QStringList{u"¥0.00"_s, u"¥0.00"_s, u"0人"_s, u"¥0.00"_s, u"0"_s, u"¥0.00"_s}));
@@ -370,12 +391,14 @@ TEST_F(ReportPagesTest, BalanceInquiryRequestsSortsAndKeepsTheFirstPagesDebt)
 {
     QList<JsonMap> rows;
     for (int i = 0; i < 20; ++i)
-        rows << JsonMap{{u"ID"_s, QString::number(i)}, {u"NAME"_s, u"会员"_s + QString::number(i)}, {u"CODE"_s, u"V"_s + QString::number(i)}};
+        rows << JsonMap{{u"ID"_s, QString::number(i)},
+                        {u"NAME"_s, u"会员"_s + QString::number(i)},
+                        {u"CODE"_s, u"V"_s + QString::number(i)}};
     server.on(u"21002070601_v2"_s, [rows](const LoopbackRequest& r) {
         const bool second = r.param(u"PN"_s) == u"2"_s;
-        return LoopbackReply::ok(paged(second ? QList<JsonMap>{rows.first()} : rows, second ? 2 : 1, 2,
-                                       {{u"TotalMoney"_s, second ? 80 : 60}, {u"TotalIntegral"_s, 7.9},
-                                        {u"TotalOweMoney"_s, second ? 50 : 20}}));
+        return LoopbackReply::ok(paged(
+            second ? QList<JsonMap>{rows.first()} : rows, second ? 2 : 1, 2,
+            {{u"TotalMoney"_s, second ? 80 : 60}, {u"TotalIntegral"_s, 7.9}, {u"TotalOweMoney"_s, second ? 50 : 20}}));
     });
     auto* page = new HYYECXReportPage;
     EXPECT_EQ(page->totals().balance, u"总余额:0.00"_s);
@@ -474,11 +497,16 @@ TEST_F(ReportPagesTest, RechargeTrendPointsWholePointsAndAVoidReloadsTheTab)
                   Json(JsonMap{{u"DATESTR"_s, u"-"_s}, {u"ADDMONEY"_s, 9}})};
     server.on(u"21002070101_v2"_s, [sums](const LoopbackRequest&) {
         JsonMap top{{u"SumList"_s, Json(sums)}};
-        return LoopbackReply::ok(paged({JsonMap{{u"BILLID"_s, u"C1"_s}, {u"VIPNAME"_s, u"王五"_s}, {u"VIPCODE"_s, u"V5"_s},
-                                                {u"GETINTEGRAL"_s, 12.7}, {u"ADDMONEY"_s, 200}}},
+        return LoopbackReply::ok(paged({JsonMap{{u"BILLID"_s, u"C1"_s},
+                                                {u"VIPNAME"_s, u"王五"_s},
+                                                {u"VIPCODE"_s, u"V5"_s},
+                                                {u"GETINTEGRAL"_s, 12.7},
+                                                {u"ADDMONEY"_s, 200}}},
                                        1, 1, top));
     });
-    server.on(BillInfoPage::kLoadCode, [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap()}}); });
+    server.on(BillInfoPage::kLoadCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap()}});
+    });
     const QList<ReportLinePoint> points = ReportLinePoint::fromSumList(Json(sums));
     ASSERT_EQ(points.size(), 2);
     EXPECT_EQ(points.at(0).day.date(), QDate(2024, 3, 1));
@@ -515,7 +543,8 @@ TEST_F(ReportPagesTest, AFailedLoadKeepsRowsAndTotalsAndALateAnswerAfterClosingC
     auto* page = open<DJZFTJReportPage>();
     ReportTab* tab = page->tab(0);
     ASSERT_EQ(held.size(), 1u);
-    held.answer(0, Json(paged({JsonMap{{u"BILLID"_s, u"V1"_s}}}, 1, 1, {{u"billcount"_s, 1}, {u"totalmoney"_s, 9.99}})));
+    held.answer(0,
+                Json(paged({JsonMap{{u"BILLID"_s, u"V1"_s}}}, 1, 1, {{u"billcount"_s, 1}, {u"totalmoney"_s, 9.99}})));
     tab->loadData();
     NavHarness::settle();
     ASSERT_EQ(held.size(), 2u);

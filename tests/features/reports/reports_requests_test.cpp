@@ -46,20 +46,36 @@ TEST_P(ReportsRequestTable, CarriesTheDatesAndShopsUnderItsOwnKeysInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, ReportsRequestTable,
-    ::testing::Values(
-        RequestCase{"checkout", &ReportsRequests::checkout, u"21002070201_v4"_s,
-                    {u"SaleTypes"_s, u"BeginDate"_s, u"EndDate"_s, u"ShopID"_s, u"isBack"_s}, u"ShopID"_s},
-        RequestCase{"voided", &ReportsRequests::voidedBills, u"210020714"_s,
-                    {u"BillType"_s, u"BeginDate"_s, u"EndDate"_s, u"Shops"_s}, u"Shops"_s},
-        RequestCase{"balance", &ReportsRequests::shopBalance, u"21002071201"_s,
-                    {u"BeginDate"_s, u"EndDate"_s, u"ShipIDList"_s}, u"ShipIDList"_s},
-        RequestCase{"overview", &ReportsRequests::businessOverview, u"21002070901_v1"_s,
-                    {u"BeginDate"_s, u"EndDate"_s, u"ShipIDList"_s}, u"ShipIDList"_s},
-        RequestCase{"recharges", &ReportsRequests::recharges, u"21002070101_v2"_s,
-                    {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"VipCode"_s}, u"Shops"_s},
-        RequestCase{"payType", [](const ReportQuery& q) { return ReportsRequests::payTypeDetail(q, u"3"_s); },
-                    u"21002071201_05_v2"_s, {u"PayTypeId"_s, u"BeginDate"_s, u"EndDate"_s, u"ShipIDList"_s},
-                    u"ShipIDList"_s}),
+    ::testing::Values(RequestCase{"checkout",
+                                  &ReportsRequests::checkout,
+                                  u"21002070201_v4"_s,
+                                  {u"SaleTypes"_s, u"BeginDate"_s, u"EndDate"_s, u"ShopID"_s, u"isBack"_s},
+                                  u"ShopID"_s},
+                      RequestCase{"voided",
+                                  &ReportsRequests::voidedBills,
+                                  u"210020714"_s,
+                                  {u"BillType"_s, u"BeginDate"_s, u"EndDate"_s, u"Shops"_s},
+                                  u"Shops"_s},
+                      RequestCase{"balance",
+                                  &ReportsRequests::shopBalance,
+                                  u"21002071201"_s,
+                                  {u"BeginDate"_s, u"EndDate"_s, u"ShipIDList"_s},
+                                  u"ShipIDList"_s},
+                      RequestCase{"overview",
+                                  &ReportsRequests::businessOverview,
+                                  u"21002070901_v1"_s,
+                                  {u"BeginDate"_s, u"EndDate"_s, u"ShipIDList"_s},
+                                  u"ShipIDList"_s},
+                      RequestCase{"recharges",
+                                  &ReportsRequests::recharges,
+                                  u"21002070101_v2"_s,
+                                  {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"VipCode"_s},
+                                  u"Shops"_s},
+                      RequestCase{"payType",
+                                  [](const ReportQuery& q) { return ReportsRequests::payTypeDetail(q, u"3"_s); },
+                                  u"21002071201_05_v2"_s,
+                                  {u"PayTypeId"_s, u"BeginDate"_s, u"EndDate"_s, u"ShipIDList"_s},
+                                  u"ShipIDList"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReportsRequests, SegmentsAndTheNegativeBillsSwitchTravelAsTheServerReadsThem)
@@ -69,8 +85,9 @@ TEST(ReportsRequests, SegmentsAndTheNegativeBillsSwitchTravelAsTheServerReadsThe
     EXPECT_EQ(ReportsRequests::checkout(customQuery(0, {{u"isBack"_s, true}})).params.value(u"isBack"_s).stringValue(),
               u"true"_s);
     // The switch is read leniently: a text "1" from a stored query counts.
-    EXPECT_EQ(ReportsRequests::checkout(customQuery(0, {{u"isBack"_s, u"1"_s}})).params.value(u"isBack"_s).stringValue(),
-              u"true"_s);
+    EXPECT_EQ(
+        ReportsRequests::checkout(customQuery(0, {{u"isBack"_s, u"1"_s}})).params.value(u"isBack"_s).stringValue(),
+        u"true"_s);
     EXPECT_EQ(ReportsRequests::voidedBills(customQuery(1)).params.value(u"BillType"_s).intValue(), 1);
     EXPECT_EQ(ReportsRequests::recharges(customQuery(0)).params.value(u"VipCode"_s).stringValue(), QString());
     EXPECT_EQ(ReportsRequests::payTypeDetail(customQuery(0), QString()).params.value(u"PayTypeId"_s).stringValue(),
@@ -80,7 +97,8 @@ TEST(ReportsRequests, SegmentsAndTheNegativeBillsSwitchTravelAsTheServerReadsThe
 
 TEST(ReportsRequests, BalanceInquirySendsThePlainShopAndNeverAQuotedOrTypedList)
 {
-    const JsonMap p = ReportsRequests::balanceInquiryParams({.page = 2, .shopId = u"12"_s, .vipCode = u" 张 "_s, .sortType = 3});
+    const JsonMap p =
+        ReportsRequests::balanceInquiryParams({.page = 2, .shopId = u"12"_s, .vipCode = u" 张 "_s, .sortType = 3});
     EXPECT_EQ(p.keys(), (QStringList{u"PN"_s, u"Shops"_s, u"VipCode"_s, u"VipFlag"_s, u"SortType"_s}));
     EXPECT_EQ(p.value(u"PN"_s).intValue(), 2);
     EXPECT_EQ(p.value(u"Shops"_s).stringValue(), u"12"_s);
@@ -120,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{u"2024-03-05"_s, ReportsRequests::DrillRange{localMs(2024, 3, 5), localMs(2024, 3, 5)}},
         RangeCase{u"2024-13"_s, std::nullopt}, RangeCase{u"2024-00"_s, std::nullopt},
         RangeCase{u"2023-02-29"_s, std::nullopt}, RangeCase{u"2024-03-05 00:00:00"_s, std::nullopt},
-        RangeCase{u"2024-3"_s, std::nullopt}, RangeCase{u""_s, std::nullopt}, RangeCase{u"２０２４-03"_s, std::nullopt}));
+        RangeCase{u"2024-3"_s, std::nullopt}, RangeCase{u""_s, std::nullopt},
+        RangeCase{u"２０２４-03"_s, std::nullopt}));
 
 TEST(ReportsRequests, ARegistrationRowWithoutARangeDrillsWithoutDates)
 {

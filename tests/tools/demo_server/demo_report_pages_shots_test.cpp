@@ -86,10 +86,9 @@ TEST_F(DemoReportPagesShots, EveryPageLoadsTheDemoInBothLooksThreeLanguagesAndTw
             LanguageScope language(kind);
             for (QSize size : {QSize(600, 900), QSize(1366, 768)}) {
                 for (const Shown& shown : pages()) {
-                    const QString name = u"report-%1-%2-%3-%4"_s.arg(QString::fromLatin1(shown.name),
-                                                                       QString::fromLatin1(lookName(style)),
-                                                                       QString::number(int(kind)),
-                                                                       QString::number(size.width()));
+                    const QString name = u"report-%1-%2-%3-%4"_s.arg(
+                        QString::fromLatin1(shown.name), QString::fromLatin1(lookName(style)),
+                        QString::number(int(kind)), QString::number(size.width()));
                     SCOPED_TRACE(name.toStdString());
                     NavHarness nav(size);
                     nav.setRoot(u"ReportPage"_s);

@@ -20,10 +20,7 @@ protected:
         signInRetail();
         now = QDateTime::currentMSecsSinceEpoch();
     }
-    JsonMap call(const QString& code, JsonMap params)
-    {
-        return J::map(awaitTask(Api::call(code, params)));
-    }
+    JsonMap call(const QString& code, JsonMap params) { return J::map(awaitTask(Api::call(code, params))); }
     JsonMap range(int days, const QString& shopKey, const QString& shops = u"'900101'"_s) const
     {
         return JsonMap{{u"BeginDate"_s, now - qint64(days) * 86'400'000}, {u"EndDate"_s, now}, {shopKey, shops}};
@@ -101,8 +98,8 @@ TEST_F(DemoReportPagesTest, ShopBalanceAddsUpAndItsPayTypesOpenTheirBills)
     const JsonMap data = call(u"21002071201"_s, range(30, u"ShipIDList"_s));
     const double gain = J::dbl(data.value(u"GainMoney"_s));
     EXPECT_NEAR(gain,
-                J::dbl(data.value(u"SaleMoney"_s)) - J::dbl(data.value(u"SaleVipMoney"_s)) +
-                    J::dbl(data.value(u"AddMoney"_s)) - J::dbl(data.value(u"ExpMoney"_s)),
+                J::dbl(data.value(u"SaleMoney"_s)) - J::dbl(data.value(u"SaleVipMoney"_s))
+                    + J::dbl(data.value(u"AddMoney"_s)) - J::dbl(data.value(u"ExpMoney"_s)),
                 0.005);
     const QList<JsonMap> pays = J::mapList(data.value(u"PayList"_s));
     ASSERT_GE(pays.size(), 3);
@@ -123,15 +120,23 @@ TEST_F(DemoReportPagesTest, ShopBalanceAddsUpAndItsPayTypesOpenTheirBills)
 
 TEST_F(DemoReportPagesTest, MembersRegistrationsAndRechargesOfTheShop)
 {
-    const JsonMap members = call(u"21002070601_v2"_s, {{u"PN"_s, qint64(1)}, {u"Shops"_s, u"900101"_s},
-                                                       {u"VipCode"_s, u""_s}, {u"VipFlag"_s, u""_s}, {u"SortType"_s, qint64(1)}});
+    const JsonMap members = call(u"21002070601_v2"_s,
+                                 {{u"PN"_s, qint64(1)},
+                                  {u"Shops"_s, u"900101"_s},
+                                  {u"VipCode"_s, u""_s},
+                                  {u"VipFlag"_s, u""_s},
+                                  {u"SortType"_s, qint64(1)}});
     EXPECT_GE(total(members), 20);
     const JsonList rows = rowsOf(members);
     ASSERT_GE(rows.size(), 2);
     EXPECT_GE(J::dbl(rows.at(0).mapValue().value(u"MONEY"_s)), J::dbl(rows.at(1).mapValue().value(u"MONEY"_s)))
         << "balance ranking";
-    const JsonMap one = call(u"21002070601_v2"_s, {{u"PN"_s, qint64(1)}, {u"Shops"_s, u"900101"_s},
-                                                   {u"VipCode"_s, u"张晓明"_s}, {u"VipFlag"_s, u""_s}, {u"SortType"_s, qint64(0)}});
+    const JsonMap one = call(u"21002070601_v2"_s,
+                             {{u"PN"_s, qint64(1)},
+                              {u"Shops"_s, u"900101"_s},
+                              {u"VipCode"_s, u"张晓明"_s},
+                              {u"VipFlag"_s, u""_s},
+                              {u"SortType"_s, qint64(0)}});
     EXPECT_EQ(total(one), 1);
 
     const JsonList months = rowsOf(call(u"210020710_v1"_s, {{u"PN"_s, qint64(1)}, {u"Type"_s, qint64(1)}}));
@@ -141,7 +146,8 @@ TEST_F(DemoReportPagesTest, MembersRegistrationsAndRechargesOfTheShop)
     ASSERT_FALSE(days.isEmpty());
     const QDate day = QDate::fromString(J::str(days.at(0).mapValue().value(u"BILLDATE"_s)), u"yyyy-MM-dd"_s);
     const qint64 midnight = day.startOfDay().toMSecsSinceEpoch();
-    const JsonMap drill = call(u"210020710_01_v1"_s, {{u"BeginDate"_s, midnight}, {u"EndDate"_s, midnight}, {u"PN"_s, qint64(1)}});
+    const JsonMap drill =
+        call(u"210020710_01_v1"_s, {{u"BeginDate"_s, midnight}, {u"EndDate"_s, midnight}, {u"PN"_s, qint64(1)}});
     EXPECT_EQ(total(drill), J::integer(days.at(0).mapValue().value(u"VIPCOUNT"_s)));
 
     JsonMap p = range(30, u"Shops"_s);

@@ -95,11 +95,10 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
     setWidget(body_);
 
     bindPagedListRefresh(this, controller);
-    connect(controller, &PagedListNotifier::changed, this, [this] { rebuild(); });
+    connect(controller, &PagedListNotifier::changed, this, &PagedDataTable::rebuild);
     if (auto* r = controller->refreshController()) {
-        // The indicators change no row: the rows stay as built.
-        connect(r, &PullRefreshController::headerChanged, this, [this] { rebuild(false); });
-        connect(r, &PullRefreshController::footerChanged, this, [this] { rebuild(false); });
+        connect(r, &PullRefreshController::headerChanged, this, &PagedDataTable::rebuild);
+        connect(r, &PullRefreshController::footerChanged, this, &PagedDataTable::rebuild);
     }
     PagedScroll::bind(this, controller);
     applyTheme();
@@ -130,7 +129,7 @@ void PagedDataTable::applyTheme()
     body_->setAutoFillBackground(false);
 }
 
-void PagedDataTable::rebuild(bool rows)
+void PagedDataTable::rebuild()
 {
     if (!controller_)
         return;
@@ -145,19 +144,9 @@ void PagedDataTable::rebuild(bool rows)
     }
     QWidget* tableView = wrapped_ ? wrapped_ : static_cast<QWidget*>(table_);
     tableView->setVisible(!empty);
-    // A further page of the load on show keeps the rows built; anything else builds them all again.
-    const bool same = controller_->generation() == builtGeneration_ && table_->rowCount() == builtRows_;
-    if (!rows && same && count == builtRows_)
-        rows = false;
-    else
-        rows = true;
-    // A further page of the same load adds its rows; an equal count may be rows edited in place.
-    const int first = rows && same && count > builtRows_ ? builtRows_ : (rows ? 0 : count);
     table_->setRowCount(empty ? 0 : count);
-    builtRows_ = empty ? 0 : count;
-    builtGeneration_ = controller_->generation();
     if (!empty) {
-        for (int r = first; r < count; ++r) {
+        for (int r = 0; r < count; ++r) {
             const QStringList cells = rowBuilder_(r);
             for (int c = 0; c < columns_.size(); ++c) {
                 auto* item = new QTableWidgetItem(c < cells.size() ? cells[c] : QString());

@@ -54,8 +54,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // rows false: only the indicators and the summary changed.
-    void rebuild(bool rows = true);
+    void rebuild();
     void applyTheme();
 
     QPointer<PagedListNotifier> controller_;
@@ -71,9 +70,6 @@ private:
     QLabel* header_ = nullptr;
     QLabel* footer_ = nullptr;
     QLabel* summary_ = nullptr;
-    // What the table holds: a further page of the same load only adds its rows.
-    int builtRows_ = 0;
-    int builtGeneration_ = -1;
 
 protected:
     bool event(QEvent* event) override;
