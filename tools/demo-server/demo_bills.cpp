@@ -83,13 +83,14 @@ void installList(LoopbackServer& server, const StatePtr& st, const QString& code
     server.on(code, [st, keep, withOnline](const LoopbackRequest& r) {
         // Newest first: the bill just made heads the list.
         JsonList rows;
+        // The online-shop sale heads the list: the month of report history would push it pages down.
+        if (withOnline)
+            rows.append(Json(onlineRow(1)));
         const JsonList all = billsOf(st);
         for (qsizetype i = all.size() - 1; i >= 0; --i) {
             if (keep(all.at(i).mapValue()))
                 rows.append(Json(rowOf(all.at(i).mapValue(), rows.size() + 1)));
         }
-        if (withOnline)
-            rows.append(Json(onlineRow(rows.size() + 1)));
         const qint64 pageSize =
             std::max<qint64>(1, J::integer(st->data.value(u"bills"_s).mapValue().value(u"pageSize"_s)));
         const qint64 page = std::max<qint64>(1, r.param(u"PN"_s).toLongLong());

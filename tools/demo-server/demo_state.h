@@ -57,6 +57,8 @@ void installCommissionHandlers(LoopbackServer& server, const StatePtr& st);
 void installPointsExchangeHandlers(LoopbackServer& server, const StatePtr& st);
 void installStockPageHandlers(LoopbackServer& server, const StatePtr& st);
 void installStockBillHandlers(LoopbackServer& server, const StatePtr& st);
+// The report pages' codes; after the bills, since their month of history joins the books.
+void installReportPageHandlers(LoopbackServer& server, const StatePtr& st);
 
 } // namespace demo
 

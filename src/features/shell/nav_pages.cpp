@@ -3,6 +3,13 @@
 #include "features/commission/percentage_page.h"
 #include "features/goods/goods_page.h"
 #include "features/pos/pay_biz_order_list_page.h"
+#include "features/reports/djzftj_report_page.h"
+#include "features/reports/dpjygk_report_page.h"
+#include "features/reports/hycztj_report_page.h"
+#include "features/reports/hyyecx_report_page.h"
+#include "features/reports/hyzctj_report_page.h"
+#include "features/reports/syjztj_report_page.h"
+#include "features/reports/szjytj_report_page.h"
 #include "features/stock/purchase/purchase_report_page.h"
 #include "features/stock/transfer_report_page.h"
 #include "features/stock/count_report_page.h"
@@ -43,6 +50,14 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"StockTransferPage"_s, [] { return static_cast<AppPage*>(new StockTransferPage); }},
         {u"GoodsPage"_s, [] { return static_cast<AppPage*>(new GoodsPage); }},
         {u"VipInfoPage"_s, [] { return static_cast<AppPage*>(new VipInfoPage); }},
+        // The report pages of the report menu.
+        {u"SYJZTJReportPage"_s, [] { return static_cast<AppPage*>(new SYJZTJReportPage); }},
+        {u"DJZFTJReportPage"_s, [] { return static_cast<AppPage*>(new DJZFTJReportPage); }},
+        {u"SZJYTJReportPage"_s, [] { return static_cast<AppPage*>(new SZJYTJReportPage); }},
+        {u"DPJYGKReportPage"_s, [] { return static_cast<AppPage*>(new DPJYGKReportPage); }},
+        {u"HYYECXReportPage"_s, [] { return static_cast<AppPage*>(new HYYECXReportPage); }},
+        {u"HYZCTJReportPage"_s, [] { return static_cast<AppPage*>(new HYZCTJReportPage); }},
+        {u"HYCZTJReportPage"_s, [] { return static_cast<AppPage*>(new HYCZTJReportPage); }},
     };
     return pages.value(target);
 }

@@ -1,0 +1,168 @@
+#include "features/reports/report_page_kit.h"
+
+#include "core/l10n/l10n.h"
+#include "core/report/report_tab.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+#include "features/reports/widgets/report_panels.h"
+#include "features/reports/widgets/report_summary_bar.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTableWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace ReportPageKit {
+
+namespace {
+
+// Where a tab's wide table was scrolled to: the table is built again after every answer.
+const char* const kScrollProperty = "reportWideScroll";
+
+} // namespace
+
+QString money(const Json& value)
+{
+    return u"¥"_s + Fmt::money(value);
+}
+
+QString billCountText(const std::optional<JsonMap>& data, const S& s)
+{
+    const QString count = Fmt::zi(data ? data->value(u"billcount"_s) : Json());
+    return s.pick(u"合计单据数:"_s, u"合計單據數:"_s, u"Bills: "_s) + count + s.pick(u"笔"_s, u"筆"_s, u""_s);
+}
+
+QString billTotalText(const std::optional<JsonMap>& data, const S& s)
+{
+    const QString amount = Fmt::money(data ? data->value(u"totalmoney"_s) : Json());
+    return s.pick(u"合计金额:¥"_s, u"合計金額:¥"_s, u"Total: ¥"_s) + amount;
+}
+
+QWidget* billSummary(ReportTab* tab)
+{
+    const S& s = L10n::current();
+    auto* bar =
+        new ReportSummaryBar({.title = billCountText(tab->response(), s), .value = billTotalText(tab->response(), s)});
+    bar->setObjectName(u"report-bill-summary"_s);
+    return bar;
+}
+
+QWidget* pageLabel(ReportTab* tab)
+{
+    auto* label = new QLabel(tab->pageLabelFor(L10n::current()));
+    label->setObjectName(u"report-page-label"_s);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setAccessibleName(label->text());
+    const AppTheme& t = AppTheme::of(label);
+    UiText::apply(label, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+    label->setContentsMargins(PageLayout::inset(PageLayout::Gap::section, PageLayout::Gap::tight, label));
+    return label;
+}
+
+QWidget* pageOf(ReportTab* tab)
+{
+    return tab ? qobject_cast<QWidget*>(tab->parent()) : nullptr;
+}
+
+bool isWide(ReportTab* tab)
+{
+    QWidget* page = pageOf(tab);
+    return page && page->width() >= ReportChartPage::kWideWidth;
+}
+
+double segmentWidth(const QStringList& titles, double width, const QWidget* context)
+{
+    const AppTheme& t = AppTheme::of(context);
+    const QFontMetrics fm(UiText::font(t, UiText::withWeight(t.textTheme.bodyMedium, QFont::DemiBold)));
+    // Each segment pads its title on both sides.
+    const int pad = 2 * PageLayout::spacingOf(PageLayout::Gap::section, context);
+    double needed = 0;
+    for (const QString& title : titles)
+        needed += fm.horizontalAdvance(title) + pad;
+    return std::max(width, needed);
+}
+
+int indexOf(ReportTab* tab, const ReportRow& row)
+{
+    if (!tab)
+        return -1;
+    return int(tab->rows().indexOf(row));
+}
+
+QTableWidget* gridOf(QWidget* wide)
+{
+    return wide ? wide->findChild<QTableWidget*>(u"reportsBDataTableGrid"_s) : nullptr;
+}
+
+QWidget* wideTable(ReportTab* tab, const WideTable& spec)
+{
+    QList<ReportsBColumn> heads;
+    for (const WideColumn& c : spec.columns)
+        heads << ReportsBColumn{c.title, c.numeric};
+    QList<QStringList> cells;
+    const QList<ReportRow> rows = tab->rows();
+    for (const ReportRow& row : rows) {
+        const JsonMap values = row ? row->values() : JsonMap();
+        QStringList line;
+        for (const WideColumn& c : spec.columns)
+            line << c.cell(values);
+        cells << line;
+    }
+    auto* table = new ReportsBDataTable(heads, cells, {}, false);
+    QTableWidget* grid = gridOf(table);
+    if (!grid)
+        return table;
+    QPointer<ReportTab> guard = tab;
+    const bool taps = spec.onRow || spec.onCell;
+    if (taps)
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    if (spec.cellWidget)
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < spec.columns.size(); ++c)
+                if (QWidget* w = spec.cellWidget(rows.at(r)->values(), c))
+                    grid->setCellWidget(r, c, w);
+    QObject::connect(grid, &QTableWidget::cellClicked, grid, [guard, rows, spec](int r, int c) {
+        if (!guard || r < 0 || r >= rows.size())
+            return;
+        const ReportRow row = rows.at(r);
+        if (spec.tappable && !spec.tappable(row->values()))
+            return;
+        const int index = indexOf(guard, row);
+        if (index < 0)
+            return;
+        const ReportRowCtx ctx{row, index, guard};
+        if (spec.onCell && spec.onCell(ctx, c))
+            return;
+        if (spec.onRow)
+            spec.onRow(ctx);
+    });
+    QScrollBar* bar = grid->verticalScrollBar();
+    // A first page starts at the top again.
+    const int kept = tab->page() > 1 ? tab->property(kScrollProperty).toInt() : 0;
+    if (kept > 0)
+        QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, kept](int, int max) {
+            if (max >= kept && bar->value() == 0)
+                bar->setValue(kept);
+        });
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [guard, bar](int value) {
+        if (!guard)
+            return;
+        guard->setProperty(kScrollProperty, value);
+        if (value < bar->maximum() || bar->maximum() == 0 || !guard->paged() || guard->isLastPage() || guard->loading()
+            || guard->loadingMore())
+            return;
+        launchDetached([guard]() -> QCoro::Task<void> {
+            if (guard)
+                co_await guard->loadMore();
+        });
+    });
+    return table;
+}
+
+} // namespace ReportPageKit

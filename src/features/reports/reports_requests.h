@@ -1,0 +1,62 @@
+#pragma once
+
+// The interface codes and request parameters of the report pages, in the order the server reads
+// them, with the few readings of their answers that are not a row model. No widgets here.
+
+#include "core/model/json.h"
+#include "core/report/report_query.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace ReportsRequests {
+
+inline const QString kCheckoutCode = QStringLiteral("21002070201_v4");
+inline const QString kVoidedBillsCode = QStringLiteral("210020714");
+inline const QString kShopBalanceCode = QStringLiteral("21002071201");
+inline const QString kPayTypeDetailCode = QStringLiteral("21002071201_05_v2");
+inline const QString kBusinessOverviewCode = QStringLiteral("21002070901_v1");
+inline const QString kBalanceInquiryCode = QStringLiteral("21002070601_v2");
+inline const QString kRegistrationsCode = QStringLiteral("210020710_v1");
+inline const QString kRegistrationDetailCode = QStringLiteral("210020710_01_v1");
+inline const QString kRechargesCode = QStringLiteral("21002070101_v2");
+
+// Checkout bills of one sale type (the query's segment); "isBack" from the custom filter's switch.
+ReportRequest checkout(const ReportQuery& query);
+// Voided bills of one kind (the segment: 0 checkout, 1 member recharge).
+ReportRequest voidedBills(const ReportQuery& query);
+// The dates and shops every shop-balance request carries.
+JsonMap shopBalanceParams(const ReportQuery& query);
+ReportRequest shopBalance(const ReportQuery& query);
+// One pay type's takings: "PayTypeId" first, then the dates and shops of the row's query.
+ReportRequest payTypeDetail(const ReportQuery& query, const QString& payTypeId);
+ReportRequest businessOverview(const ReportQuery& query);
+ReportRequest recharges(const ReportQuery& query);
+
+// The member balances: the shop is sent plainly, never quoted and never typed by the user.
+struct BalanceInquiry
+{
+    int page = 1;
+    QString shopId;
+    QString vipCode;
+    int sortType = 0;
+};
+JsonMap balanceInquiryParams(const BalanceInquiry& request);
+
+JsonMap registrationsParams(int page, int type);
+
+// The day or month of a registration row as a local range in epoch milliseconds: "2024-03" the
+// whole month to its last second, "2024-3-5" or "2024-03-05" that day's midnight at both ends;
+// anything else none.
+struct DrillRange
+{
+    qint64 begin = 0;
+    qint64 end = 0;
+    bool operator==(const DrillRange&) const = default;
+};
+std::optional<DrillRange> registrationRange(const QString& billDate);
+// The drill-down of a registration row; without a range it carries no dates.
+ReportRequest registrationDetail(const QString& billDate);
+
+} // namespace ReportsRequests
