@@ -1,5 +1,6 @@
 #include "features/account/account_card.h"
 
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+using PageLayout::Inset;
 
 AccountLabel::AccountLabel(const QString& text, StyleFn style, ColorFn color, QWidget* parent)
     : QLabel(text, parent), style_(std::move(style)), color_(std::move(color))
@@ -65,7 +68,7 @@ void AccountLabel::applyTheme()
 AccountCard::AccountCard(QWidget* parent) : QFrame(parent)
 {
     column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(16, 16, 16, 16);
+    column_->setContentsMargins(PageLayout::marginsOf(Inset::page));
     column_->setSpacing(0);
 }
 

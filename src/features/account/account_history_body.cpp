@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 constexpr int kNarrowMaxWidth = 960;
@@ -30,7 +32,7 @@ AccountHistoryBody::AccountHistoryBody(PagedListNotifier* controller, Options op
     content_ = new QWidget;
     column_ = new QVBoxLayout(content_);
     column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(12);
+    column_->setSpacing(PageLayout::spacingOf(Gap::card));
     outer->addWidget(content_);
     bindPagedListRefresh(this, controller_);
 }

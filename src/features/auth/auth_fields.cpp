@@ -1,5 +1,6 @@
 #include "features/auth/auth_fields.h"
 
+#include "core/ui/page_layout.h"
 #include "core/ui/ui_glyphs.h"
 
 #include "core/l10n/l10n.h"
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -203,7 +205,7 @@ AuthTextField::AuthTextField(AuthFieldOptions options, QWidget* parent) : QWidge
     const AppTheme& t = AppTheme::of(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(PageLayout::spacingOf(Gap::tight));
 
     caption_ = new QLabel(this);
     caption_->setObjectName(u"authCaption"_s);
@@ -381,8 +383,8 @@ void UiStyleAuthTextField::buildClassic()
     body_ = new QWidget(this);
     body_->setObjectName(u"classicAuthField"_s);
     grid_ = new QGridLayout(body_);
-    grid_->setContentsMargins(16, 0, 16, 0);
-    grid_->setHorizontalSpacing(12);
+    grid_->setContentsMargins(PageLayout::inset(Gap::section, Gap::none));
+    grid_->setHorizontalSpacing(PageLayout::spacingOf(Gap::card));
     grid_->setVerticalSpacing(0);
 
     caption_ = new QLabel(body_);
@@ -408,7 +410,7 @@ void UiStyleAuthTextField::buildClassic()
     }
     error_ = makeError(body_);
     // Clear of the row's bottom line, which the field draws over its last pixel row.
-    error_->setContentsMargins(0, 2, 0, 6);
+    error_->setContentsMargins(PageLayout::inset(Gap::none, Gap::hair, Gap::none, Gap::snug));
 
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -439,7 +441,7 @@ void UiStyleAuthTextField::placeClassic()
     if (stacked_) {
         caption_->setMinimumWidth(0);
         caption_->setMaximumWidth(QWIDGETSIZE_MAX);
-        caption_->setContentsMargins(0, 12, 0, 0);
+        caption_->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, Gap::none, Gap::none));
         grid_->addWidget(caption_, 0, 0, 1, 2);
         grid_->addWidget(row_, 1, 0, 1, 2);
         grid_->addWidget(error_, 2, 0, 1, 2);
@@ -702,7 +704,7 @@ VerifyCodeRow::VerifyCodeRow(QWidget* field, QWidget* button, int rowWidth, QWid
     // The field is placed by hand: when it grows (its message), the row must ask for more.
     field_->installEventFilter(this);
     const bool classic = isClassicUi(AppTheme::of(this));
-    margins_ = QMargins(0, 0, classic ? 16 : 0, classic ? 8 : 0);
+    margins_ = classic ? PageLayout::inset(Gap::none, Gap::none, Gap::section, Gap::item) : QMargins();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -1,5 +1,6 @@
 #include "features/auth/demo_login.h"
 
+#include "core/ui/page_layout.h"
 #include "core/utils/detached_task.h"
 
 #include "core/app/app_navigator.h"
@@ -20,6 +21,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -100,8 +103,8 @@ void TryUseView::setupContent()
 {
     auto* options = new QWidget;
     auto* column = new QVBoxLayout(options);
-    column->setContentsMargins(0, 8, 0, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, Gap::none, Gap::loose));
+    column->setSpacing(PageLayout::spacingOf(Gap::card));
     column->addWidget(option(kServiceMode));
     column->addWidget(option(kRetailMode));
     column->addStretch(1);
@@ -128,14 +131,14 @@ QAbstractButton* TryUseView::option(const QString& mode)
     card->setProperty("tradeMode", mode);
     card->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(16);
+    row->setContentsMargins(PageLayout::marginsOf(Inset::card));
+    row->setSpacing(PageLayout::spacingOf(Gap::section));
     auto* icon = new QLabel(card);
     icon->setObjectName(u"optionIcon"_s);
     icon->setFixedSize(28, 28);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(PageLayout::spacingOf(Gap::hair));
     auto* title = new QLabel(card);
     title->setObjectName(u"optionTitle"_s);
     title->setWordWrap(true);

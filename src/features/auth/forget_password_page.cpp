@@ -11,6 +11,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/verify_code_button.h"
 #include "core/utils/detached_task.h"
@@ -22,6 +23,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 ForgetPage::ForgetPage(QWidget* parent) : AppPage(parent)
 {
@@ -32,7 +35,31 @@ ForgetPage::ForgetPage(QWidget* parent) : AppPage(parent)
 void ForgetPage::setupContent()
 {
     const bool classic = UiStyleProbe::isClassic(this);
+    buildFields();
+    QList<QWidget*> rows = {fields_.value(u"mobile"_s), codeRow_, fields_.value(u"password"_s),
+                            fields_.value(u"confirm"_s)};
+    if (!classic) {
+        // On the modern card the fields keep the card's inset.
+        for (QWidget*& row : rows)
+            row = new FormRow(row, {.minHeight = 0, .padding = PageLayout::marginsOf(Inset::row)});
+    }
+    QWidget* content = PageLayout::column({PageLayout::space(classic ? Gap::snug : Gap::card), new FormSection(rows),
+                                           PageLayout::stretch(), PageLayout::space(Gap::card)});
 
+    action_ = BottomButtonBar::single(L10n::text(u"修改密码"_s, u"修改密碼"_s, u"Change password"_s),
+                                      [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange),
+                                      true);
+    action_->setObjectName(u"forget.submit"_s);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"找回密码"_s, u"找回密碼"_s, u"Reset password"_s);
+    o.body = PageBody::scrolling(content, 720);
+    o.bottomBar = action_;
+    NavScaffold::mount(this, o);
+}
+
+// The four fields, each password with its own eye, and the code row.
+void ForgetPage::buildFields()
+{
     auto makeField = [this](const QString& name, AuthFieldOptions o) {
         o.required = true;
         o.onChanged = [this, name](const QString&) { clearError(name); };
@@ -78,30 +105,6 @@ void ForgetPage::setupContent()
     codeButton_ = new VerifyCodeButton([this]() { return getVerifyCode(); });
     codeButton_->setObjectName(u"forget.getCode"_s);
     codeRow_ = new VerifyCodeRow(fields_.value(u"code"_s), codeButton_, 400);
-
-    QList<QWidget*> rows = {fields_.value(u"mobile"_s), codeRow_, fields_.value(u"password"_s),
-                            fields_.value(u"confirm"_s)};
-    if (!classic) {
-        // On the modern card the fields keep the card's inset.
-        for (QWidget*& row : rows)
-            row = new FormRow(row, {.minHeight = 0, .padding = QMargins(16, 8, 16, 8)});
-    }
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, classic ? 6 : 12, 0, 12);
-    column->setSpacing(0);
-    column->addWidget(new FormSection(rows));
-    column->addStretch(1);
-
-    action_ = BottomButtonBar::single(L10n::text(u"修改密码"_s, u"修改密碼"_s, u"Change password"_s),
-                                      [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange),
-                                      true);
-    action_->setObjectName(u"forget.submit"_s);
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"找回密码"_s, u"找回密碼"_s, u"Reset password"_s);
-    o.body = PageBody::scrolling(content, 720);
-    o.bottomBar = action_;
-    NavScaffold::mount(this, o);
 }
 
 std::optional<QString> ForgetPage::errorOf(const QString& name) const

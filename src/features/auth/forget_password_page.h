@@ -34,6 +34,7 @@ public:
 
 private:
     void setupContent();
+    void buildFields();
     std::optional<std::pair<QString, QString>> firstFailure() const;
     void showError(const QString& name, const QString& message);
     void clearError(const QString& name);

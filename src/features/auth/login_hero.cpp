@@ -1,5 +1,6 @@
 #include "features/auth/login_hero.h"
 
+#include "core/ui/page_layout.h"
 #include "core/utils/detached_task.h"
 
 #include "core/app/app_navigator.h"
@@ -33,6 +34,8 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -164,12 +167,14 @@ private:
     bool stacked_;
 };
 
+constexpr int kButtonSide = 48;
+
 QToolButton* heroButton(const QString& key, Glyph glyph, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(key);
     b->setAutoRaise(true);
-    b->setFixedSize(48, 48);
+    b->setFixedSize(kButtonSide, kButtonSide);
     b->setIconSize(QSize(24, 24));
     b->setIcon(UiGlyphs::icon(glyph, AppTheme::of(parent).scheme.onSurfaceVariant, 24));
     b->setCursor(Qt::PointingHandCursor);
@@ -280,22 +285,66 @@ void LoginHero::build()
     // The content lives in a child filling the hero, so the height rule alone sizes the hero.
     content_ = new QWidget(this);
     content_->setAttribute(Qt::WA_TranslucentBackground);
-    auto* column = new QVBoxLayout(content_);
-    column->setSpacing(0);
+    buildButtons();
 
+    auto* title = new LoginBrandTitle(this);
+    tagline_ = new QLabel(this);
+    tagline_->setObjectName(u"LoginHero.tagline"_s);
+    tagline_->setWordWrap(true);
+    tagline_->setFont(fontFor(t, t.textTheme.bodySmall));
+    tagline_->setProperty("tessaroText", u"hint"_s);
+    auto* mottoView = new MottoView(compact_, this);
+    motto_ = mottoView;
+    mottoView->refresh();
+    auto* taglineReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroText, 12, tagline_, this);
+    auto* mottoReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroText, 12, motto_, this);
+
+    using PageLayout::part;
+    using PageLayout::space;
+    using PageLayout::stretch;
+    if (compact_) {
+        // Buttons float at the top end; the brand column fills the hero, 20 above and below it.
+        const int side = PageLayout::spacingOf(Gap::loose);
+        const int buttons = 2 * kButtonSide;
+        title->setMaximumWidth(int(std::max(width_ - 2 * side - buttons - PageLayout::spacingOf(Gap::section), 1.0)));
+        title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        QBoxLayout* brand = PageLayout::columnLayout(
+            {title, space(Gap::item), taglineReveal, space(Gap::section), part(mottoReveal, 0, Qt::AlignLeft)});
+        QBoxLayout* column = PageLayout::columnLayout({stretch(), brand, stretch()});
+        column->setContentsMargins(side, 20, side, 20);
+        content_->setLayout(column);
+        buttons_->setParent(this);
+        buttons_->raise();
+    } else {
+        auto* badge = new LoginBadge(std::nullopt, this);
+        badge->setObjectName(u"LoginHero.badge"_s);
+        QBoxLayout* top = PageLayout::rowLayout({stretch(), buttons_});
+        top->setContentsMargins(PageLayout::inset(Gap::item, Gap::tight));
+        QBoxLayout* brand = PageLayout::columnLayout({part(badge, 0, Qt::AlignLeft), space(Gap::card),
+                                                      part(title, 0, Qt::AlignLeft), space(Gap::item), taglineReveal});
+        // The motto stands 14 below the tagline, a gap of its own.
+        brand->addSpacing(14);
+        brand->addWidget(mottoReveal, 0, Qt::AlignLeft);
+        QBoxLayout* inset = PageLayout::rowLayout({brand});
+        inset->setContentsMargins(PageLayout::inset(Gap::loose, Gap::none));
+        PageLayout::column({top, stretch(), inset, stretch()}, Gap::none, Inset::none, content_);
+    }
+    retranslate();
+    applyTheme();
+    layoutButtons();
+}
+
+// The language and theme buttons, each opening its preference panel.
+void LoginHero::buildButtons()
+{
     buttons_ = new QWidget(this);
-    auto* row = new QHBoxLayout(buttons_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
     language_ = heroButton(u"LoginHero.language"_s, Glyph::translate, buttons_);
     theme_ = heroButton(u"LoginHero.theme"_s, Glyph::palette, buttons_);
-    row->addWidget(language_);
-    row->addWidget(theme_);
+    PageLayout::row({language_, theme_}, Gap::none, Inset::none, buttons_);
     auto* buttonsReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroButtons, 8, buttons_, this);
     buttonsReveal->setObjectName(u"LoginHero.buttons"_s);
     buttons_ = buttonsReveal;
 
-    QPointer<LoginHero> self = this;
     connect(language_, &QToolButton::clicked, this, [this] {
         launchDetached([this] {
             return PreferenceFields::showPanel(
@@ -314,62 +363,6 @@ void LoginHero::build()
                 [] { return L10n::text(u"主题"_s, u"主題"_s, u"Theme"_s); });
         });
     });
-
-    auto* brand = new QVBoxLayout;
-    brand->setSpacing(0);
-    auto* title = new LoginBrandTitle(this);
-    tagline_ = new QLabel(this);
-    tagline_->setObjectName(u"LoginHero.tagline"_s);
-    tagline_->setWordWrap(true);
-    tagline_->setFont(fontFor(t, t.textTheme.bodySmall));
-    tagline_->setProperty("tessaroText", u"hint"_s);
-    auto* mottoView = new MottoView(compact_, this);
-    motto_ = mottoView;
-    mottoView->refresh();
-    auto* taglineReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroText, 12, tagline_, this);
-    auto* mottoReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroText, 12, motto_, this);
-
-    if (compact_) {
-        // Buttons float at the top end; the brand column fills the hero.
-        column->setContentsMargins(24, 20, 24, 20);
-        column->addStretch(1);
-        title->setMaximumWidth(int(std::max(width_ - 48 - 96 - 16, 1.0)));
-        title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        brand->addWidget(title);
-        brand->addSpacing(8);
-        brand->addWidget(taglineReveal);
-        brand->addSpacing(16);
-        brand->addWidget(mottoReveal, 0, Qt::AlignLeft);
-        column->addLayout(brand);
-        column->addStretch(1);
-        buttons_->setParent(this);
-        buttons_->raise();
-    } else {
-        column->setContentsMargins(0, 0, 0, 0);
-        auto* top = new QHBoxLayout;
-        top->setContentsMargins(8, 4, 8, 4);
-        top->addStretch(1);
-        top->addWidget(buttons_);
-        column->addLayout(top);
-        auto* inset = new QHBoxLayout;
-        inset->setContentsMargins(24, 0, 24, 0);
-        auto* badge = new LoginBadge(std::nullopt, this);
-        badge->setObjectName(u"LoginHero.badge"_s);
-        brand->addWidget(badge, 0, Qt::AlignLeft);
-        brand->addSpacing(12);
-        brand->addWidget(title, 0, Qt::AlignLeft);
-        brand->addSpacing(8);
-        brand->addWidget(taglineReveal);
-        brand->addSpacing(14);
-        brand->addWidget(mottoReveal, 0, Qt::AlignLeft);
-        inset->addLayout(brand);
-        column->addStretch(1);
-        column->addLayout(inset);
-        column->addStretch(1);
-    }
-    retranslate();
-    applyTheme();
-    layoutButtons();
 }
 
 void LoginHero::applyTheme()

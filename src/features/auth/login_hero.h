@@ -54,6 +54,7 @@ protected:
 
 private:
     void build();
+    void buildButtons();
     void retranslate();
     void applyTheme();
     void layoutButtons();

@@ -11,6 +11,7 @@
 #include "core/ui/adaptive/adaptive_dialog.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"
@@ -57,6 +58,8 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -392,7 +395,7 @@ public:
         auto* box = new FieldBox(classic, parent);
         box->setObjectName(key + u".box"_s);
         auto* row = new QHBoxLayout(box);
-        row->setSpacing(10);
+        row->setSpacing(PageLayout::spacingOf(Gap::item));
         auto* edit = new QLineEdit(box);
         edit->setObjectName(key);
         edit->setText(*store);
@@ -439,7 +442,7 @@ public:
             row->addWidget(edit, 1);
         } else {
             box->setMinimumHeight(60);
-            row->setContentsMargins(10, 6, 6, 6);
+            row->setContentsMargins(PageLayout::inset(Gap::item, Gap::snug, Gap::snug, Gap::snug));
             row->addWidget(new GlyphBadge(glyph, 36, 22, box));
             auto* column = new QVBoxLayout;
             column->setSpacing(0);
@@ -531,7 +534,7 @@ public:
         row->setObjectName(u"LoginPage.agreementRow"_s);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(4);
+        h->setSpacing(PageLayout::spacingOf(Gap::tight));
         const Tr prefix{u"已同意"_s, u"已同意"_s, u"I have agreed to the "_s};
         const Tr joiner{u"及"_s, u"及"_s, u" and "_s};
         auto* tick = new QCheckBox(row);
@@ -583,8 +586,8 @@ public:
         bind(b, title, [](QPushButton* w, const QString& v) { w->setAccessibleName(v); });
         bind(b, caption, [](QPushButton* w, const QString& v) { w->setAccessibleDescription(v); });
         auto* row = new QHBoxLayout(b);
-        row->setContentsMargins(10, 8, 10, 8);
-        row->setSpacing(10);
+        row->setContentsMargins(PageLayout::inset(Gap::item, Gap::item));
+        row->setSpacing(PageLayout::spacingOf(Gap::item));
         // The texts wrap; the tile must never force the card wider than the window.
         row->setSizeConstraint(QLayout::SetNoConstraint);
         b->setMinimumWidth(100);
@@ -624,29 +627,48 @@ public:
         CardShadow::attach(reveal, effectsOf(t_).cardShadow, 20);
         auto* card = new FormCard(false, reveal);
         card->setObjectName(u"LoginPage.formCard"_s);
-        const int pad = compact ? 16 : 24;
+        const int pad = PageLayout::spacingOf(compact ? Gap::section : Gap::loose);
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(pad, pad, pad, pad);
         column->setSpacing(0);
         column->addWidget(label(
             {u"欢迎使用"_s, u"歡迎使用"_s, u"Welcome"_s},
             [](const AppTheme& t) { return styled(t.textTheme.headlineSmall, 0, 700); }, false, card));
-        column->addSpacing(6);
+        column->addSpacing(PageLayout::spacingOf(Gap::snug));
         column->addWidget(label(
             {u"登录账号，开启高效经营之旅"_s, u"登入帳號，開啟高效經營之旅"_s,
              u"Sign in and simplify your daily business"_s},
             [](const AppTheme& t) { return t.textTheme.bodyMedium; }, true, card));
-        column->addSpacing(16);
-        fields(card, column, 12);
-        column->addSpacing(8);
+        column->addSpacing(PageLayout::spacingOf(Gap::section));
+        fields(card, column, PageLayout::spacingOf(Gap::card));
+        column->addSpacing(PageLayout::spacingOf(Gap::item));
         column->addWidget(rememberAndForgotRow(card));
         column->addWidget(agreementRow(card));
-        column->addSpacing(8);
+        column->addSpacing(PageLayout::spacingOf(Gap::item));
         QPushButton* signIn = modernSignIn(card);
         page_->signIn_ = signIn;
         column->addWidget(signIn);
-        column->addSpacing(12);
+        column->addSpacing(PageLayout::spacingOf(Gap::card));
 
+        column->addLayout(otherOptionsDivider(card));
+        column->addSpacing(PageLayout::spacingOf(Gap::item));
+
+        column->addLayout(optionButtons(card, compact, pad));
+        column->addSpacing(PageLayout::spacingOf(Gap::tight));
+        column->addWidget(supportButton(u"LoginPage.customerService"_s, card), 0, Qt::AlignHCenter);
+
+        QPointer<LoginPage> page = page_;
+        static_cast<PrimaryActionButton*>(signIn)->setOnPressed([page] {
+            if (page)
+                launchDetached([page] { return page->login(); });
+        });
+        reveal->setChild(card);
+        return reveal;
+    }
+
+    // A rule each side of "other options".
+    QBoxLayout* otherOptionsDivider(QWidget* card)
+    {
         auto* divider = new QHBoxLayout;
         divider->addStretch(1);
         for (int i = 0; i < 2; ++i) {
@@ -661,41 +683,37 @@ public:
             divider->addWidget(line, 0, Qt::AlignVCenter);
         }
         divider->addStretch(1);
-        column->addLayout(divider);
-        column->addSpacing(8);
+        return divider;
+    }
 
+    // Registration and the demo: side by side unless the text is scaled up, or the captions would
+    // not fit half the card.
+    QBoxLayout* optionButtons(QWidget* card, bool compact, int pad)
+    {
         QPushButton* regist =
             optionButton(u"LoginPage.register"_s, Glyph::shop, {u"商家注册"_s, u"商家註冊"_s, u"Register"_s},
                          {u"创建您的店铺"_s, u"建立您的店鋪"_s, u"Create your shop"_s}, card);
         QPushButton* demo =
             optionButton(u"LoginPage.tryUse"_s, Glyph::account, {u"体验使用"_s, u"體驗使用"_s, u"Try demo"_s},
                          {u"快速了解功能"_s, u"快速了解功能"_s, u"Explore the features"_s}, card);
-        // Side by side unless the text is scaled up, or the captions would not fit half the card.
-        const double inner = (compact ? page_->width() - 32 : std::min(480, page_->width() - 48)) - 2 * pad;
+        // The card stands inside the centring margins of modern() below.
+        const int section = PageLayout::spacingOf(Gap::section), loose = PageLayout::spacingOf(Gap::loose);
+        const double inner =
+            (compact ? page_->width() - 2 * section : std::min(480, page_->width() - 2 * loose)) - 2 * pad;
         double needed = 0;
         for (const QString& text : {L10n::text(u"创建您的店铺"_s, u"建立您的店鋪"_s, u"Create your shop"_s),
                                     L10n::text(u"快速了解功能"_s, u"快速了解功能"_s, u"Explore the features"_s)})
             needed =
                 std::max(needed, QFontMetricsF(UiText::font(t_, t_.textTheme.bodySmall)).horizontalAdvance(text) + 66);
-        const bool stack = UiText::scale() > 1.4 || needed > (inner - 8) / 2;
+        const bool stack = UiText::scale() > 1.4 || needed > (inner - PageLayout::spacingOf(Gap::item)) / 2;
         QBoxLayout* options =
             stack ? static_cast<QBoxLayout*>(new QVBoxLayout) : static_cast<QBoxLayout*>(new QHBoxLayout);
-        options->setSpacing(8);
+        options->setSpacing(PageLayout::spacingOf(Gap::item));
         options->addWidget(regist, 1);
         options->addWidget(demo, 1);
-        column->addLayout(options);
         connectRegister(regist);
         connectDemo(demo);
-        column->addSpacing(4);
-        column->addWidget(supportButton(u"LoginPage.customerService"_s, card), 0, Qt::AlignHCenter);
-
-        QPointer<LoginPage> page = page_;
-        static_cast<PrimaryActionButton*>(signIn)->setOnPressed([page] {
-            if (page)
-                launchDetached([page] { return page->login(); });
-        });
-        reveal->setChild(card);
-        return reveal;
+        return options;
     }
 
     void connectRegister(QAbstractButton* b)
@@ -752,8 +770,9 @@ public:
                                         rightColumn->setContentsMargins(0, 0, 0, 0);
                                         if (!adapt)
                                             rightColumn->addStretch(1);
-                                        rightColumn->addWidget(centred(
-                                            480, 24, right, [&](QWidget* holder) { return formCard(wc, holder); }));
+                                        rightColumn->addWidget(
+                                            centred(480, PageLayout::spacingOf(Gap::loose), right,
+                                                    [&](QWidget* holder) { return formCard(wc, holder); }));
                                         rightColumn->addStretch(1);
                                         return right;
                                     }),
@@ -767,8 +786,8 @@ public:
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(0);
             column->addWidget(hero(compact ? 210 : 340, compact, true, body));
-            column->addWidget(centred(compact ? 0 : 480, compact ? 16 : 24, body,
-                                      [&](QWidget* holder) { return formCard(wc, holder); }));
+            column->addWidget(centred(compact ? 0 : 480, PageLayout::spacingOf(compact ? Gap::section : Gap::loose),
+                                      body, [&](QWidget* holder) { return formCard(wc, holder); }));
             column->addStretch(1);
             return body;
         });
@@ -786,15 +805,25 @@ public:
     {
         auto* body = new QWidget(viewport);
         body->setObjectName(u"LoginPage.classicLayout"_s);
-        auto* outer = new QVBoxLayout(body);
-        outer->setContentsMargins(narrow ? 12 : 16, 8, narrow ? 12 : 16, 24);
-        outer->addStretch(1);
         auto* content = new QWidget(body);
         content->setMaximumWidth(460);
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        const Gap side = narrow ? Gap::card : Gap::section;
+        using PageLayout::space;
+        PageLayout::column({PageLayout::part(classicPreferences(content), 0, Qt::AlignRight), classicBrand(content),
+                            space(Gap::loose), classicForm(content, side), space(Gap::card), classicLinks(content),
+                            PageLayout::part(supportButton(u"LoginPage.classicCustomerService"_s, content), 0,
+                                             Qt::AlignHCenter)},
+                           Gap::none, Inset::none, content);
+        QBoxLayout* outer = PageLayout::columnLayout(
+            {PageLayout::stretch(), PageLayout::part(content, 0, Qt::AlignHCenter), PageLayout::stretch()});
+        outer->setContentsMargins(PageLayout::inset(side, Gap::item, side, Gap::loose));
+        body->setLayout(outer);
+        content->setMinimumWidth(std::min(460, std::max(0, page_->width() - 2 * PageLayout::spacingOf(side))));
+        return body;
+    }
 
+    QToolButton* classicPreferences(QWidget* content)
+    {
         auto* prefs = new QToolButton(content);
         prefs->setObjectName(u"LoginPage.classicPreferences"_s);
         prefs->setAutoRaise(true);
@@ -813,39 +842,40 @@ public:
             if (page)
                 launchDetached([page] { return page->showClassicPreferences(); });
         });
-        column->addWidget(prefs, 0, Qt::AlignRight);
+        return prefs;
+    }
 
+    QWidget* classicBrand(QWidget* content)
+    {
         auto* brand = new QWidget(content);
         brand->setObjectName(u"LoginPage.brandPanel"_s);
-        auto* brandRow = new QHBoxLayout(brand);
-        brandRow->setContentsMargins(0, 0, 0, 0);
-        brandRow->setSpacing(16);
-        brandRow->addWidget(new ClassicLoginBrand(u"gLogo3"_s, brand));
-        auto* names = new QVBoxLayout;
-        names->setSpacing(6);
-        names->addStretch(1);
-        names->addWidget(label(
+        auto* logo = new ClassicLoginBrand(u"gLogo3"_s, brand);
+        QLabel* name = label(
             {u"Tessaro"_s, u"Tessaro"_s, u"Talvu Mercavo"_s},
-            [](const AppTheme& t) { return styled(t.textTheme.titleLarge, 23, 700); }, false, brand));
-        names->addWidget(label(
+            [](const AppTheme& t) { return styled(t.textTheme.titleLarge, 23, 700); }, false, brand);
+        QLabel* welcome = label(
             {u"欢迎使用"_s, u"歡迎使用"_s, u"Welcome"_s}, [](const AppTheme& t) { return t.textTheme.bodyLarge; }, true,
-            brand));
-        names->addStretch(1);
-        brandRow->addLayout(names, 1);
-        column->addWidget(brand);
-        column->addSpacing(24);
+            brand);
+        QBoxLayout* names =
+            PageLayout::columnLayout({PageLayout::stretch(), name, welcome, PageLayout::stretch()}, Gap::snug);
+        PageLayout::row({logo, PageLayout::part(names, 1)}, Gap::section, Inset::none, brand);
+        return brand;
+    }
 
+    QWidget* classicForm(QWidget* content, Gap side)
+    {
+        QPointer<LoginPage> page = page_;
         auto* card = new FormCard(true, content);
         card->setObjectName(u"LoginPage.formCard"_s);
         auto* form = new QVBoxLayout(card);
-        const int pad = narrow ? 12 : 16;
+        const int pad = PageLayout::spacingOf(side);
         form->setContentsMargins(pad, pad, pad, pad);
         form->setSpacing(0);
-        fields(card, form, 12);
-        form->addSpacing(4);
+        fields(card, form, PageLayout::spacingOf(Gap::card));
+        form->addSpacing(PageLayout::spacingOf(Gap::tight));
         form->addWidget(rememberAndForgotRow(card));
         form->addWidget(agreementRow(card));
-        form->addSpacing(8);
+        form->addSpacing(PageLayout::spacingOf(Gap::item));
         auto* signIn = new QPushButton(card);
         bind(signIn, {u"登录"_s, u"登入"_s, u"Sign in"_s}, [](QPushButton* w, const QString& v) { w->setText(v); });
         signIn->setObjectName(u"LoginPage.classicLogin"_s);
@@ -858,29 +888,19 @@ public:
         });
         page_->signIn_ = signIn;
         form->addWidget(signIn);
-        column->addWidget(card);
-        column->addSpacing(12);
+        return card;
+    }
 
-        auto* links = new QHBoxLayout;
-        links->setSpacing(16);
-        links->addStretch(1);
+    QBoxLayout* classicLinks(QWidget* content)
+    {
         QToolButton* regist = linkButton(u"LoginPage.classicRegister"_s, {u"商家注册"_s, u"商家註冊"_s, u"Register"_s},
                                          std::nullopt, content);
         QToolButton* demo = linkButton(u"LoginPage.classicTryUse"_s, {u"体验使用"_s, u"體驗使用"_s, u"Try demo"_s},
                                        std::nullopt, content);
-        links->addWidget(regist);
-        links->addWidget(demo);
-        links->addStretch(1);
         connectRegister(regist);
         connectDemo(demo);
         page_->tryUse_ = demo;
-        column->addLayout(links);
-        column->addWidget(supportButton(u"LoginPage.classicCustomerService"_s, content), 0, Qt::AlignHCenter);
-
-        outer->addWidget(content, 0, Qt::AlignHCenter);
-        content->setMinimumWidth(std::min(460, std::max(0, page_->width() - 2 * (narrow ? 12 : 16))));
-        outer->addStretch(1);
-        return body;
+        return PageLayout::rowLayout({PageLayout::stretch(), regist, demo, PageLayout::stretch()}, Gap::section);
     }
 
 private:

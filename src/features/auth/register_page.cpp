@@ -12,6 +12,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/navigator.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
@@ -34,6 +35,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -50,7 +53,7 @@ QString tradeText()
 // A field inside a modern section card, inset like the card's other rows.
 QWidget* cardRow(QWidget* field)
 {
-    return new FormRow(field, {.minHeight = 0, .padding = QMargins(16, 8, 16, 8)});
+    return new FormRow(field, {.minHeight = 0, .padding = PageLayout::marginsOf(Inset::row)});
 }
 
 // A titled modern group: its note, then its fields on one card.
@@ -60,7 +63,7 @@ FormSection* group(const QString& title, const QString& note, const QList<QWidge
     noteLabel->setObjectName(u"reg.groupNote"_s);
     noteLabel->setWordWrap(true);
     noteLabel->setProperty("tessaroText", u"hint"_s);
-    QList<QWidget*> rows{new FormRow(noteLabel, {.minHeight = 0, .padding = QMargins(16, 12, 16, 6)})};
+    QList<QWidget*> rows{new FormRow(noteLabel, {.minHeight = 0, .padding = PageLayout::inset(Gap::section, Gap::card, Gap::section, Gap::snug)})};
     for (QWidget* f : fields)
         rows << cardRow(f);
     return new FormSection(rows, false, new GradientSectionHeader(title));
@@ -127,9 +130,6 @@ RegCompleteView::RegCompleteView(const QString& mobile, const QString& password,
 {
     setObjectName(u"RegCompleteView"_s);
     const AppTheme& t = AppTheme::of(this);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(24, 24, 24, 24);
-    col->setSpacing(0);
     auto* title = new QLabel(
         L10n::text(u"感谢你注册我们的应用"_s, u"感謝您註冊我們的應用程式"_s, u"Thank you for registering with us"_s),
         this);
@@ -137,37 +137,29 @@ RegCompleteView::RegCompleteView(const QString& mobile, const QString& password,
     title->setWordWrap(true);
     title->setAlignment(Qt::AlignCenter);
     UiText::apply(title, t, t.textTheme.titleLarge, t.scheme.primary);
-    col->addWidget(title);
-    col->addSpacing(16);
     auto* intro = new QLabel(
         L10n::text(u"请牢记您的登录账号信息:"_s, u"請牢記您的登入帳號資訊："_s, u"Please save your login details:"_s),
         this);
     intro->setWordWrap(true);
-    col->addWidget(intro);
-    col->addSpacing(12);
-    auto line = [&](const QString& label, const QString& value, bool selectable, const QString& name) {
+    auto line = [this](const QString& label, const QString& value, bool selectable, const QString& name) {
         auto* l = new QLabel(label.toHtmlEscaped() + u"<b>"_s + value.toHtmlEscaped() + u"</b>"_s, this);
         l->setObjectName(name);
         l->setTextFormat(Qt::RichText);
         l->setMinimumHeight(48);
         if (selectable)
             l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        col->addWidget(l);
+        return l;
     };
-    line(L10n::text(u"商家代码:"_s, u"商家代碼："_s, u"Business code: "_s), mobile, true, u"regBusinessCode"_s);
-    col->addSpacing(8);
-    line(L10n::text(u"登录用户:"_s, u"登入使用者："_s, u"Login ID: "_s), mobile, true, u"regLoginId"_s);
-    col->addSpacing(8);
-    line(L10n::text(u"登录密码:"_s, u"登入密碼："_s, u"Password: "_s), masked(password), false, u"regPassword"_s);
-    col->addSpacing(16);
+    QLabel* code = line(L10n::text(u"商家代码:"_s, u"商家代碼："_s, u"Business code: "_s), mobile, true, u"regBusinessCode"_s);
+    QLabel* login = line(L10n::text(u"登录用户:"_s, u"登入使用者："_s, u"Login ID: "_s), mobile, true, u"regLoginId"_s);
+    QLabel* secret =
+        line(L10n::text(u"登录密码:"_s, u"登入密碼："_s, u"Password: "_s), masked(password), false, u"regPassword"_s);
     auto* note =
         new QLabel(L10n::text(u"在使用过程中如遇到疑问，可联系我们的客服。"_s, u"使用期間如有疑問，歡迎聯絡客服。"_s,
                               u"Questions? Contact customer support."_s),
                    this);
     note->setWordWrap(true);
     UiText::apply(note, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
-    col->addWidget(note);
-    col->addSpacing(16);
     auto* signIn = new QPushButton(L10n::text(u"马上登录"_s, u"立即登入"_s, u"Sign in now"_s), this);
     signIn->setObjectName(u"regSignIn"_s);
     signIn->setProperty("tessaroFilled", true);
@@ -176,9 +168,11 @@ RegCompleteView::RegCompleteView(const QString& mobile, const QString& password,
     cancel->setObjectName(u"regCancel"_s);
     cancel->setFlat(true);
     cancel->setMinimumHeight(48);
-    col->addWidget(signIn);
-    col->addSpacing(8);
-    col->addWidget(cancel);
+    using PageLayout::space;
+    PageLayout::column({title, space(Gap::section), intro, space(Gap::card), code, space(Gap::item), login,
+                        space(Gap::item), secret, space(Gap::section), note, space(Gap::section), signIn,
+                        space(Gap::item), cancel},
+                       Gap::none, Inset::dialog, this);
     connect(signIn, &QPushButton::clicked, this, [this] {
         if (Navigator* n = Navigator::of(this))
             n->pop(true);
@@ -201,6 +195,46 @@ RegistPage::RegistPage(QWidget* parent) : AppPage(parent)
 void RegistPage::setupContent()
 {
     const bool classic = UiStyleProbe::isClassic(this);
+    buildFields(classic);
+    auto field = [this](const char* name) { return fields_.value(QString::fromLatin1(name)); };
+
+    QWidget* classicForm = nullptr;
+    if (classic) {
+        classicForm = new FormSection({field("phone"), field("password"), codeRow_, field("company"), field("contact"),
+                                       trade_, field("invitation")});
+    } else {
+        // The two groups side by side on wide windows (see resizeEvent).
+        groups_ = PageLayout::columnLayout(
+            {group(L10n::text(u"基本信息"_s, u"基本資訊"_s, u"Basic information"_s),
+                   L10n::text(u"请填写完整的商家信息"_s, u"請填寫完整的商家資訊"_s, u"Complete your business information"_s),
+                   {field("phone"), field("password"), codeRow_}),
+             group(L10n::text(u"商家信息"_s, u"商家資訊"_s, u"Business information"_s),
+                   L10n::text(u"完善商家信息，让顾客更容易找到您"_s, u"完善商家資訊，讓顧客更容易找到您"_s,
+                              u"Help customers find your business"_s),
+                   {field("company"), field("contact"), trade_, field("invitation")})});
+    }
+    QWidget* content = PageLayout::column({PageLayout::space(classic ? Gap::snug : Gap::card),
+                                           classic ? PageLayout::Part(classicForm) : PageLayout::Part(groups_),
+                                           PageLayout::stretch(), PageLayout::space(Gap::card)});
+
+    action_ = BottomButtonBar::single(L10n::text(u"完成注册"_s, u"完成註冊"_s, u"Complete registration"_s),
+                                      [this] { return saveAction(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange),
+                                      true);
+    action_->setObjectName(u"reg.submit"_s);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"商家注册"_s, u"商家註冊"_s, u"Business registration"_s);
+    o.body = PageBody::scrolling(content, classic ? 720 : 1080);
+    o.subtitle = L10n::text(u"开启您的数字化经营之旅"_s, u"開啟您的數位化經營之旅"_s, u"Start your digital business journey"_s);
+    o.brandHeader = true;
+    o.motto = L10n::text(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s, u"Make every day\nof business simpler"_s);
+    o.headerHeight = 156;
+    o.bottomBar = action_;
+    NavScaffold::mount(this, o);
+}
+
+// The fields, the code row and the industry row, each keyed as the tests and the checks find them.
+void RegistPage::buildFields(bool classic)
+{
     auto makeField = [this](const QString& name, AuthFieldOptions o) {
         o.onChanged = [this, name](const QString&) { clearError(name); };
         auto* f = new UiStyleAuthTextField(std::move(o));
@@ -261,44 +295,6 @@ void RegistPage::setupContent()
     trade_ = new FormSelectRow(tradeText(), QString(), trade);
     trade_->setObjectName(u"reg.trade"_s);
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, classic ? 6 : 12, 0, 12);
-    column->setSpacing(0);
-    if (classic) {
-        column->addWidget(new FormSection({fields_.value(u"phone"_s), fields_.value(u"password"_s), codeRow_,
-                                           fields_.value(u"company"_s), fields_.value(u"contact"_s), trade_,
-                                           fields_.value(u"invitation"_s)}));
-    } else {
-        // The two groups side by side on wide windows (see resizeEvent).
-        groups_ = new QBoxLayout(QBoxLayout::TopToBottom);
-        groups_->setSpacing(0);
-        groups_->addWidget(group(
-            L10n::text(u"基本信息"_s, u"基本資訊"_s, u"Basic information"_s),
-            L10n::text(u"请填写完整的商家信息"_s, u"請填寫完整的商家資訊"_s, u"Complete your business information"_s),
-            {fields_.value(u"phone"_s), fields_.value(u"password"_s), codeRow_}));
-        groups_->addWidget(group(L10n::text(u"商家信息"_s, u"商家資訊"_s, u"Business information"_s),
-                                 L10n::text(u"完善商家信息，让顾客更容易找到您"_s,
-                                            u"完善商家資訊，讓顧客更容易找到您"_s, u"Help customers find your business"_s),
-                                 {fields_.value(u"company"_s), fields_.value(u"contact"_s), trade_,
-                                  fields_.value(u"invitation"_s)}));
-        column->addLayout(groups_);
-    }
-    column->addStretch(1);
-
-    action_ = BottomButtonBar::single(L10n::text(u"完成注册"_s, u"完成註冊"_s, u"Complete registration"_s),
-                                      [this] { return saveAction(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange),
-                                      true);
-    action_->setObjectName(u"reg.submit"_s);
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"商家注册"_s, u"商家註冊"_s, u"Business registration"_s);
-    o.body = PageBody::scrolling(content, classic ? 720 : 1080);
-    o.subtitle = L10n::text(u"开启您的数字化经营之旅"_s, u"開啟您的數位化經營之旅"_s, u"Start your digital business journey"_s);
-    o.brandHeader = true;
-    o.motto = L10n::text(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s, u"Make every day\nof business simpler"_s);
-    o.headerHeight = 156;
-    o.bottomBar = action_;
-    NavScaffold::mount(this, o);
 }
 
 void RegistPage::resizeEvent(QResizeEvent* event)

@@ -48,6 +48,7 @@ protected:
 
 private:
     void setupContent();
+    void buildFields(bool classic);
     std::optional<std::pair<QString, QString>> firstFailure() const;
     AuthRequests::Registration form() const;
     void showError(const QString& name, const QString& message);

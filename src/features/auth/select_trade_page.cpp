@@ -9,6 +9,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
@@ -35,6 +36,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -137,7 +140,7 @@ void SelectTradePage::setupContent()
     auto* header = new QWidget;
     header->setObjectName(u"tradeSegments"_s);
     auto* hrow = new QHBoxLayout(header);
-    hrow->setContentsMargins(16, 12, 16, 8);
+    hrow->setContentsMargins(PageLayout::inset(Gap::section, Gap::card, Gap::section, Gap::item));
     hrow->setSpacing(0);
     auto* group = new QButtonGroup(header);
     group->setExclusive(true);
@@ -291,7 +294,7 @@ void SelectTradePage::rebuildList()
         auto* l = new QLabel(text, body);
         l->setObjectName(name);
         l->setAlignment(Qt::AlignCenter);
-        l->setContentsMargins(24, 24, 24, 24);
+        l->setContentsMargins(PageLayout::marginsOf(Inset::dialog));
         l->setAccessibleDescription(text);
         bodyCol->addWidget(l);
     };
@@ -302,9 +305,9 @@ void SelectTradePage::rebuildList()
         bar->setRange(0, 0);
         bar->setTextVisible(false);
         bar->setFixedSize(160, 4);
-        bodyCol->addSpacing(24);
+        bodyCol->addSpacing(PageLayout::spacingOf(Gap::loose));
         bodyCol->addWidget(bar, 0, Qt::AlignHCenter);
-        bodyCol->addSpacing(24);
+        bodyCol->addSpacing(PageLayout::spacingOf(Gap::loose));
     } else if (trades_.isEmpty()) {
         centredText(L10n::text(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s), u"tradeEmpty"_s);
     } else if (classic) {
@@ -329,7 +332,7 @@ void SelectTradePage::rebuildList()
         auto* section = new SectionCard({.margin = QMargins(0, 0, 0, 0)});
         auto* inset = new QWidget;
         auto* insetCol = new QVBoxLayout(inset);
-        insetCol->setContentsMargins(16, 16, 16, 16);
+        insetCol->setContentsMargins(PageLayout::marginsOf(Inset::page));
         insetCol->addWidget(grid);
         section->addChild(inset);
         bodyCol->addWidget(section);
@@ -337,7 +340,7 @@ void SelectTradePage::rebuildList()
     Q_UNUSED(cards);
     bodyCol->addStretch(1);
     shownColumns_ = classicColumns();
-    bodyCol->setContentsMargins(0, 12, 0, 16);
+    bodyCol->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, Gap::none, Gap::section));
     auto* host = new PageBody(body, 720);
     host->setObjectName(u"tradeListHost"_s);
     host->setAutoFillBackground(false);

@@ -11,6 +11,7 @@
 #include "core/ui/input_mode.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/utils/detached_task.h"
 
@@ -25,6 +26,9 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -41,7 +45,7 @@ public:
     ShopRowFrame(QWidget* row, QRadioButton* radio) : radio_(radio)
     {
         auto* margins = new QVBoxLayout(this);
-        margins->setContentsMargins(12, 4, 12, 4);
+        margins->setContentsMargins(PageLayout::inset(Gap::card, Gap::tight));
         margins->addWidget(row);
         radio->installEventFilter(this);
     }
@@ -129,7 +133,7 @@ void ShopPickerView::setupContent()
     empty_->hide();
     empty_->setObjectName(u"ShopPickerView.empty"_s);
     empty_->setAlignment(Qt::AlignCenter);
-    empty_->setContentsMargins(24, 24, 24, 24);
+    empty_->setContentsMargins(PageLayout::marginsOf(Inset::dialog));
     empty_->setWordWrap(true);
     view_ = new PagedListView(
         list_, [this](int index) { return cell(index); }, empty_);

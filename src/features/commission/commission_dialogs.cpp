@@ -9,6 +9,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/switches.h"
@@ -35,6 +36,8 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -138,7 +141,7 @@ public:
     ItemHeader(QWidget* image, QWidget* text) : image_(image), text_(text)
     {
         box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        box_->setContentsMargins(16, 16, 16, 16);
+        box_->setContentsMargins(PageLayout::marginsOf(Inset::page));
         box_->addWidget(image_, 0, Qt::AlignTop | Qt::AlignLeft);
         box_->addWidget(text_, 1);
         arrange(kWideRow);
@@ -156,7 +159,7 @@ private:
     {
         const bool wide = width >= kWideRow;
         box_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-        box_->setSpacing(wide ? 16 : 12);
+        box_->setSpacing(PageLayout::spacingOf(wide ? Gap::section : Gap::card));
     }
     QWidget* image_;
     QWidget* text_;
@@ -178,10 +181,10 @@ public:
         tail_->setWordWrap(true);
         field_->setMinimumWidth(80);
         outer_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        outer_->setContentsMargins(0, 8, 0, 8);
-        outer_->setSpacing(8);
+        outer_->setContentsMargins(PageLayout::inset(Gap::none, Gap::item));
+        outer_->setSpacing(PageLayout::spacingOf(Gap::item));
         inner_ = new QHBoxLayout;
-        inner_->setSpacing(8);
+        inner_->setSpacing(PageLayout::spacingOf(Gap::item));
         inner_->addWidget(field_, 1);
         inner_->addWidget(unit_);
         inner_->addWidget(tail_, 1);
@@ -223,7 +226,7 @@ QWidget* calcTypeRows(QWidget* owner, const CommissionSessionPtr& session, AppTe
 {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(16, 0, 16, 0);
+    column->setContentsMargins(PageLayout::inset(Gap::section, Gap::none));
     column->setSpacing(0);
     auto* group = new QButtonGroup(owner);
     auto* first = new CalcTypeRow(0, customerPayLabel(), u"%"_s, percent, group);
@@ -351,8 +354,8 @@ public:
     {
         setObjectName(u"process.table"_s);
         column_ = new QVBoxLayout(this);
-        column_->setContentsMargins(0, 4, 0, 4);
-        column_->setSpacing(8);
+        column_->setContentsMargins(PageLayout::inset(Gap::none, Gap::tight));
+        column_->setSpacing(PageLayout::spacingOf(Gap::item));
         rebuild();
     }
 
@@ -402,8 +405,8 @@ private:
         card->setObjectName(u"process.row."_s + n);
         auto* box = new QWidget;
         auto* line = new QHBoxLayout(box);
-        line->setContentsMargins(12, 8, 12, 8);
-        line->setSpacing(8);
+        line->setContentsMargins(PageLayout::marginsOf(Inset::compact));
+        line->setSpacing(PageLayout::spacingOf(Gap::item));
         const bool open = row.isEdit();
         line->addWidget(open ? openRow(row, n, previous) : closedRow(row, n), 1);
         if (tableEditing_ && !open) {
@@ -436,7 +439,7 @@ private:
         auto* w = new QWidget;
         auto* column = new QVBoxLayout(w);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
+        column->setSpacing(PageLayout::spacingOf(Gap::tight));
         auto* head = new QHBoxLayout;
         QLabel* name = textLabel(row.NAME(), smallTitleStyle, onSurface, this);
         name->setObjectName(u"process.title."_s + n);
@@ -460,10 +463,10 @@ private:
         auto* w = new QWidget;
         auto* column = new QVBoxLayout(w);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
+        column->setSpacing(PageLayout::spacingOf(Gap::item));
 
         auto* first = new QHBoxLayout;
-        first->setSpacing(8);
+        first->setSpacing(PageLayout::spacingOf(Gap::item));
         const QString nameHint = L10n::text(u"请输入提成名称"_s, u"請輸入抽成名稱"_s, u"Enter a commission name"_s);
         auto* name = new AppTextField({.hint = nameHint, .textAlign = Qt::AlignRight, .semanticLabel = nameHint});
         name->setObjectName(u"process.name."_s + n);
@@ -488,7 +491,7 @@ private:
         column->addLayout(first);
 
         auto* second = new QHBoxLayout;
-        second->setSpacing(8);
+        second->setSpacing(PageLayout::spacingOf(Gap::item));
         const QString valueHint = L10n::text(u"请输入提成"_s, u"請輸入抽成"_s, u"Enter commission"_s);
         AppTextField* value = valueField(valueHint, valueHint, u"process.value."_s + n);
         value->setText(e.value);
@@ -631,7 +634,7 @@ protected:
     {
         heading_ = textLabel(title, titleStyle, onSurface, this);
         heading_->setObjectName(u"commission.title"_s);
-        heading_->setContentsMargins(24, 24, 24, 8);
+        heading_->setContentsMargins(PageLayout::inset(Gap::loose, Gap::loose, Gap::loose, Gap::item));
         column_->addWidget(heading_);
         if (body) {
             scroll_ = new QScrollArea;
@@ -713,7 +716,7 @@ QWidget* itemHeader(const GoodsModel& goods, QWidget* context, bool withName, bo
     auto* text = new QWidget;
     auto* column = new QVBoxLayout(text);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(PageLayout::spacingOf(Gap::item));
     if (withName) {
         QLabel* name = textLabel(goods.str(u"NAME"_s), smallTitleStyle, onSurface, context);
         name->setObjectName(u"commission.name"_s);
@@ -759,8 +762,8 @@ public:
         }
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(24, 8, 24, 8);
-        column->setSpacing(16);
+        column->setContentsMargins(PageLayout::inset(Gap::loose, Gap::item));
+        column->setSpacing(PageLayout::spacingOf(Gap::section));
         column->addWidget(itemHeader(goods, this, true, true, nullptr));
         auto* card = new SectionCard({});
         card->addChild(calcTypeRows(this, session_, percent_, fixed_));
@@ -794,17 +797,17 @@ public:
                             u"batchGoods.fixed"_s);
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(24, 8, 24, 8);
+        column->setContentsMargins(PageLayout::inset(Gap::loose, Gap::item));
         column->setSpacing(0);
         auto* card = new SectionCard({.title = productCommissionTitle()});
         auto* inner = new QWidget;
         auto* innerColumn = new QVBoxLayout(inner);
-        innerColumn->setContentsMargins(0, 0, 0, 16);
-        innerColumn->setSpacing(8);
+        innerColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::none, Gap::none, Gap::section));
+        innerColumn->setSpacing(PageLayout::spacingOf(Gap::item));
         innerColumn->addWidget(calcTypeRows(this, session_, percent_, fixed_));
         QWidget* segment = applySegment(scope_, [this](int v) { scope_ = v; });
         innerColumn->addWidget(segment);
-        innerColumn->setContentsMargins(16, 0, 16, 16);
+        innerColumn->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, Gap::section, Gap::section));
         card->addChild(inner);
         column->addWidget(card);
         compose(L10n::text(u"批量设置商品提成"_s, u"批次設定商品抽成"_s, u"Set product commissions in bulk"_s), body,
@@ -846,8 +849,8 @@ public:
         }
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(24, 8, 24, 8);
-        column->setSpacing(16);
+        column->setContentsMargins(PageLayout::inset(Gap::loose, Gap::item));
+        column->setSpacing(PageLayout::spacingOf(Gap::section));
         PaintedButton* add = addProcessButton([this] {
             if (addProcess(*session_))
                 setTableEditing(false);
@@ -855,7 +858,7 @@ public:
         column->addWidget(itemHeader(goods, this, false, false, add));
         auto* card = new SectionCard({.title = serviceCommissionTitle()});
         table_ = new ProcessTable(session_, tableEditing_, [this](bool on) { setTableEditing(on); });
-        table_->setContentsMargins(16, 0, 16, 0);
+        table_->setContentsMargins(PageLayout::inset(Gap::section, Gap::none));
         card->addChild(table_);
         column->addWidget(card);
         column->addStretch(1);
@@ -896,12 +899,12 @@ public:
         }
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(24, 8, 24, 8);
-        column->setSpacing(16);
+        column->setContentsMargins(PageLayout::inset(Gap::loose, Gap::item));
+        column->setSpacing(PageLayout::spacingOf(Gap::section));
         auto* card = new SectionCard({.title = serviceCommissionTitle()});
         auto* scopeBox = new QWidget;
         auto* scopeColumn = new QVBoxLayout(scopeBox);
-        scopeColumn->setContentsMargins(16, 0, 16, 16);
+        scopeColumn->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, Gap::section, Gap::section));
         scopeColumn->addWidget(applySegment(scope_, [this](int v) { scope_ = v; }));
         card->addChild(scopeBox);
         column->addWidget(card);
@@ -963,11 +966,14 @@ QString GoodsCommissionCalc::price(const Json& value)
 CommissionDialogGeometry CommissionDialogGeometry::forWindow(QSize window, QMargins safe, bool fullScreen)
 {
     CommissionDialogGeometry g;
-    const int side = WindowClass::forWidth(window.width()) == WindowClass::compact ? 16 : 24;
+    const int side = PageLayout::spacingOf(WindowClass::forWidth(window.width()) == WindowClass::compact ? Gap::section
+                                                                                                       : Gap::loose);
     g.maxWidth = std::clamp(window.width() - 2 * side, 0, fullScreen ? 720 : 560);
     g.maxHeight = fullScreen ? std::max(0, fullDialogHeight(window, safe))
                              : std::clamp(window.height() - safe.top() - safe.bottom() - 48, 0, 560);
-    g.insets = QMargins(side, fullScreen ? safe.top() + 44 : 24, side, 24);
+    // A full-screen dialog starts 44 below the top safe inset.
+    const int gap = PageLayout::spacingOf(Gap::loose);
+    g.insets = QMargins(side, fullScreen ? safe.top() + 44 : gap, side, gap);
     g.topAligned = fullScreen;
     return g;
 }

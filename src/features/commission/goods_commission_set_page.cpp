@@ -10,6 +10,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/tap_area.h"
@@ -29,6 +30,8 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -115,7 +118,37 @@ void GoodsCommissionSetPage::setupContent()
                                        .selected = 0,
                                        .onSelected = [this](int i) { switchTab(i); }});
     tabs->setObjectName(u"goodsCommission.tabs"_s);
+    buildSearch();
+    QWidget* header =
+        PageLayout::column({PageLayout::space(Gap::card), tabs, search_, PageLayout::space(Gap::card)}, Gap::card);
 
+    auto* empty = new EmptyView(noGoodsText());
+    empty->setObjectName(u"goodsCommission.empty"_s);
+    if (auto* emptyColumn = qobject_cast<QVBoxLayout*>(empty->layout()))
+        emptyColumn->insertWidget(1, AppImages::image(u"g商品"_s, ImageOptions{.width = 120, .height = 120}), 0,
+                                  Qt::AlignHCenter);
+    auto* view = new PagedListView(list_, [this](int index) { return row(index); }, empty);
+    empty->hide();
+    empty->setParent(view);
+    view->setObjectName(u"goodsCommission.list"_s);
+    bindPagedListRefresh(this, list_);
+
+    auto* batchAction = new NavAction({.label = L10n::text(u"批量设置"_s, u"批次設定"_s, u"Set in bulk"_s),
+                                       .onPressed = [this] { batch(); }});
+    batchAction->setObjectName(u"goodsCommission.batch"_s);
+
+    NavScaffoldOptions o;
+    o.title = goodMode_ == 0 ? L10n::text(u"商品消费提成"_s, u"商品消費抽成"_s, u"Product sales commission"_s)
+                             : L10n::text(u"服务消费提成"_s, u"服務消費抽成"_s, u"Service commission"_s);
+    o.header = new PageBody(header, 960);
+    o.body = view;
+    o.actions = {batchAction};
+    NavScaffold::mount(this, o);
+}
+
+// The search field with its clear and scan buttons; leaving the field reloads the list.
+void GoodsCommissionSetPage::buildSearch()
+{
     auto* clear = trailingButton(Glyph::close, L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s),
                                  u"goodsCommission.search.clear"_s, this);
     auto* scanButton =
@@ -148,36 +181,6 @@ void GoodsCommissionSetPage::setupContent()
         });
     });
     refreshTrailing();
-
-    auto* header = new QWidget;
-    auto* headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(0, 12, 0, 12);
-    headerColumn->setSpacing(12);
-    headerColumn->addWidget(tabs);
-    headerColumn->addWidget(search_);
-
-    auto* empty = new EmptyView(noGoodsText());
-    empty->setObjectName(u"goodsCommission.empty"_s);
-    if (auto* emptyColumn = qobject_cast<QVBoxLayout*>(empty->layout()))
-        emptyColumn->insertWidget(1, AppImages::image(u"g商品"_s, ImageOptions{.width = 120, .height = 120}), 0,
-                                  Qt::AlignHCenter);
-    auto* view = new PagedListView(list_, [this](int index) { return row(index); }, empty);
-    empty->hide();
-    empty->setParent(view);
-    view->setObjectName(u"goodsCommission.list"_s);
-    bindPagedListRefresh(this, list_);
-
-    auto* batchAction = new NavAction({.label = L10n::text(u"批量设置"_s, u"批次設定"_s, u"Set in bulk"_s),
-                                       .onPressed = [this] { batch(); }});
-    batchAction->setObjectName(u"goodsCommission.batch"_s);
-
-    NavScaffoldOptions o;
-    o.title = goodMode_ == 0 ? L10n::text(u"商品消费提成"_s, u"商品消費抽成"_s, u"Product sales commission"_s)
-                             : L10n::text(u"服务消费提成"_s, u"服務消費抽成"_s, u"Service commission"_s);
-    o.header = new PageBody(header, 960);
-    o.body = view;
-    o.actions = {batchAction};
-    NavScaffold::mount(this, o);
 }
 
 bool GoodsCommissionSetPage::eventFilter(QObject* watched, QEvent* event)
@@ -224,11 +227,11 @@ QWidget* GoodsCommissionSetPage::row(int index)
     });
     card->setObjectName(u"goodsCommission.row."_s + goods.ID());
     auto* line = new QHBoxLayout(card);
-    line->setContentsMargins(16, 12, 16, 12);
-    line->setSpacing(16);
+    line->setContentsMargins(PageLayout::marginsOf(Inset::card));
+    line->setSpacing(PageLayout::spacingOf(Gap::section));
     line->addWidget(new GoodsThumb(goods, 48, 6, false), 0, Qt::AlignVCenter);
     auto* text = new QVBoxLayout;
-    text->setSpacing(4);
+    text->setSpacing(PageLayout::spacingOf(Gap::tight));
     auto* name = new ElidedLabel(goods.str(u"NAME"_s), 2);
     name->setObjectName(u"goodsCommission.row.name"_s);
     UiText::apply(name, t, t.textTheme.bodyLarge, t.scheme.onSurface);
@@ -244,11 +247,11 @@ QWidget* GoodsCommissionSetPage::row(int index)
     price->setObjectName(u"goodsCommission.row.price"_s);
     UiText::apply(price, t, t.textTheme.titleSmall, t.semanticColors ? t.semanticColors->money : t.scheme.error);
     line->addWidget(price, 0, Qt::AlignVCenter);
-    line->addSpacing(8);
+    line->addSpacing(PageLayout::spacingOf(Gap::item));
     line->addWidget(new FormArrow, 0, Qt::AlignVCenter);
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 8);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::none, Gap::none, Gap::item));
     column->addWidget(new PageBody(card, 960));
     return holder;
 }

@@ -35,6 +35,7 @@ protected:
 
 private:
     void setupContent();
+    void buildSearch();
     QWidget* row(int index);
     QCoro::Task<PageResult<GoodsModel>> fetch(int page);
     void reload();

@@ -12,6 +12,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
@@ -28,6 +29,8 @@
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -58,10 +61,10 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         const AppTheme& t = AppTheme::of(this);
         auto* line = new QHBoxLayout(this);
-        line->setContentsMargins(16, 12, 16, 12);
-        line->setSpacing(8);
+        line->setContentsMargins(PageLayout::marginsOf(Inset::card));
+        line->setSpacing(PageLayout::spacingOf(Gap::item));
         auto* text = new QVBoxLayout;
-        text->setSpacing(4);
+        text->setSpacing(PageLayout::spacingOf(Gap::tight));
         auto* titleLabel = new QLabel(title);
         titleLabel->setWordWrap(true);
         UiText::apply(titleLabel, t, t.textTheme.bodyLarge, t.scheme.onSurface);
@@ -131,7 +134,7 @@ QCoro::Task<std::optional<QString>> showRateDialog(const QString& title, const Q
     auto* content = new QWidget;
     auto* line = new QHBoxLayout(content);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    line->setSpacing(PageLayout::spacingOf(Gap::item));
     line->addStretch(1);
     auto* prefixLabel = new QLabel(prefix);
     prefixLabel->setWordWrap(true);

@@ -13,6 +13,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
@@ -36,12 +37,15 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
 constexpr int kOneLineFrom = 560;
 constexpr int kFieldsSideBySideFrom = 360;
 constexpr int kGap = 12;
+constexpr int kBinWidth = 40; // the least width of a row's delete button
 
 QString rateLabel()
 {
@@ -125,12 +129,12 @@ private:
     void arrange()
     {
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 8, 0, 8);
-        column->setSpacing(8);
+        column->setContentsMargins(PageLayout::inset(Gap::none, Gap::item));
+        column->setSpacing(PageLayout::spacingOf(Gap::item));
         auto* line = new QHBoxLayout;
         line->setSpacing(kGap);
         auto* lead = new QHBoxLayout;
-        lead->setSpacing(8);
+        lead->setSpacing(PageLayout::spacingOf(Gap::item));
         lead->addWidget(tick_, 0, Qt::AlignVCenter);
         lead->addWidget(name_, 1);
         const bool chosen = rate_ != nullptr;
@@ -157,11 +161,11 @@ private:
         line->addWidget(del_);
         column->addLayout(line);
         auto* fields = new QBoxLayout(sideBySide_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-        fields->setContentsMargins(16, 0, 16, 0);
+        fields->setContentsMargins(PageLayout::inset(Gap::section, Gap::none));
         fields->setSpacing(kGap);
         for (const auto& [caption, field] : {std::pair{rateCaption_, rate_}, std::pair{moneyCaption_, money_}}) {
             auto* one = new QVBoxLayout;
-            one->setSpacing(4);
+            one->setSpacing(PageLayout::spacingOf(Gap::tight));
             one->addWidget(caption);
             one->addWidget(field);
             fields->addLayout(one, 1);
@@ -244,15 +248,15 @@ void SalerCommissionPage::setupContent()
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(PageLayout::marginsOf(Inset::page));
+    column->setSpacing(PageLayout::spacingOf(Gap::card));
     column->addWidget(buildSummary());
 
     auto* card = new SectionCard({});
     card->setObjectName(u"salerCommission.list"_s);
     auto* rows = new QWidget;
     rowsHost_ = new QVBoxLayout(rows);
-    rowsHost_->setContentsMargins(16, 0, 16, 8);
+    rowsHost_->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, Gap::section, Gap::item));
     rowsHost_->setSpacing(0);
     card->addChild(rows);
     new WidthWatch(rows, [this](int width) {
@@ -305,8 +309,8 @@ QWidget* SalerCommissionPage::buildSummary()
     card->setObjectName(u"salerCommission.summary"_s);
     auto* box = new QWidget;
     auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(16, 12, 16, 12);
-    col->setSpacing(6);
+    col->setContentsMargins(PageLayout::marginsOf(Inset::card));
+    col->setSpacing(PageLayout::spacingOf(Gap::snug));
     const QString amount = Fmt::fixed(Json(posF32(amount_)));
     const QString rate = Fmt::fixed(Json(posF32(rate_)));
     const QString pool = Fmt::fixed(Json(this->pool()));
@@ -336,7 +340,7 @@ QWidget* SalerCommissionPage::buildHeader()
     header->setObjectName(u"salerCommission.header"_s);
     header->setAccessibleName(texts[0] + u", "_s + texts[1] + u", "_s + texts[2]);
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 10, 0, 6);
+    row->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, Gap::none, Gap::snug));
     row->setSpacing(kGap);
     if (oneLine_) {
         const int stretch[] = {4, 3, 3};
@@ -345,7 +349,7 @@ QWidget* SalerCommissionPage::buildHeader()
             UiText::apply(l, t, t.textTheme.titleSmall, t.scheme.onSurfaceVariant);
             row->addWidget(l, stretch[i]);
         }
-        row->addSpacing(40); // over the delete buttons
+        row->addSpacing(kBinWidth); // over the delete buttons
     } else {
         auto* l = new QLabel(texts[0] + u"  "_s + texts[1] + u"  "_s + texts[2]);
         l->setWordWrap(true);

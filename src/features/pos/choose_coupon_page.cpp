@@ -13,6 +13,7 @@
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/theme/app_images.h"
@@ -34,6 +35,8 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -81,7 +84,7 @@ public:
         auto* content = new QWidget;
         auto* row = new QHBoxLayout(content);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
+        row->setSpacing(PageLayout::spacingOf(Gap::item));
         row->addWidget(field, 1);
         row->addWidget(scan);
         // The row keeps its own height in the dialog's scrolling content.
@@ -209,7 +212,7 @@ void ChooseCouponPage::setupContent()
     segments_->setMaximumWidth(560);
     auto* header = new QWidget;
     auto* centred = new QHBoxLayout(header);
-    centred->setContentsMargins(12, 8, 12, 8);
+    centred->setContentsMargins(PageLayout::marginsOf(Inset::compact));
     centred->addStretch(1);
     centred->addWidget(segments_, 100);
     centred->addStretch(1);

@@ -21,6 +21,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -47,6 +48,8 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -291,8 +294,8 @@ public:
         name_->setWordWrap(true);
         name_->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(4, 4, 4, 4);
-        column->setSpacing(4);
+        column->setContentsMargins(PageLayout::inset(Gap::tight, Gap::tight));
+        column->setSpacing(PageLayout::spacingOf(Gap::tight));
         column->addWidget(avatar, 0, Qt::AlignHCenter);
         column->addWidget(name_);
         avatar_ = avatar;
@@ -363,7 +366,7 @@ public:
     CommissionRow(QLabel* name, QWidget* fields)
     {
         box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        box_->setContentsMargins(0, 4, 0, 4);
+        box_->setContentsMargins(PageLayout::inset(Gap::none, Gap::tight));
         box_->addWidget(name, 2);
         box_->addWidget(fields, 3);
     }
@@ -374,7 +377,7 @@ protected:
         QWidget::resizeEvent(e);
         const bool stacked = width() < 520 || UiText::scale() >= 1.5;
         box_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-        box_->setSpacing(8);
+        box_->setSpacing(PageLayout::spacingOf(Gap::item));
     }
 
 private:
@@ -425,14 +428,14 @@ void GoodsModifyPage::setupContent()
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(12);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card));
+    column->setSpacing(PageLayout::spacingOf(Gap::card));
     column->addWidget(summaryCard());
     column->addWidget(priceCard());
     auto* rules = new QWidget;
     rulesColumn_ = new QVBoxLayout(rules);
     rulesColumn_->setContentsMargins(0, 0, 0, 0);
-    rulesColumn_->setSpacing(12);
+    rulesColumn_->setSpacing(PageLayout::spacingOf(Gap::card));
     column->addWidget(rules);
     column->addStretch(1);
     rebuildRules();
@@ -495,7 +498,7 @@ QWidget* GoodsModifyPage::summaryCard()
     priceLine->addStretch(1);
 
     auto* text = new QVBoxLayout;
-    text->setSpacing(4);
+    text->setSpacing(PageLayout::spacingOf(Gap::tight));
     text->addWidget(name);
     text->addWidget(specs);
     text->addLayout(priceLine);
@@ -508,8 +511,8 @@ QWidget* GoodsModifyPage::summaryCard()
     }
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(PageLayout::marginsOf(Inset::card));
+    row->setSpacing(PageLayout::spacingOf(Gap::card));
     row->addWidget(images, 0, Qt::AlignTop);
     row->addLayout(text, 1);
     card->addChild(body);
@@ -556,7 +559,7 @@ QWidget* GoodsModifyPage::priceCard()
     auto* stepper = new QWidget;
     auto* s = new QHBoxLayout(stepper);
     s->setContentsMargins(0, 0, 0, 0);
-    s->setSpacing(4);
+    s->setSpacing(PageLayout::spacingOf(Gap::tight));
     s->addWidget(less);
     s->addWidget(num_, 1);
     s->addWidget(plus);
@@ -574,8 +577,8 @@ QWidget* GoodsModifyPage::ruleCard(int index)
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 8, 16, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::card));
+    column->setSpacing(PageLayout::spacingOf(Gap::item));
     auto* header = new QLabel(GoodsModifyCalc::headerText(rule, sale_->text(), num_->text()));
     header->setObjectName(u"goodsModifyHeader_"_s + QString::number(index));
     header->setWordWrap(true);
@@ -586,8 +589,8 @@ QWidget* GoodsModifyPage::ruleCard(int index)
     if (!emps.isEmpty()) {
         auto* strip = new QWidget;
         auto* line = new QHBoxLayout(strip);
-        line->setContentsMargins(0, 4, 0, 4);
-        line->setSpacing(8);
+        line->setContentsMargins(PageLayout::inset(Gap::none, Gap::tight));
+        line->setSpacing(PageLayout::spacingOf(Gap::item));
         const QString ruleName = J::str(rule.value(u"NAME"_s));
         for (int e = 0; e < emps.size(); ++e) {
             auto* b = new EmpButton(emps.at(e), emps.at(e).isSelect());
@@ -647,7 +650,7 @@ QWidget* GoodsModifyPage::ruleCard(int index)
         auto* fields = new QWidget;
         auto* f = new QHBoxLayout(fields);
         f->setContentsMargins(0, 0, 0, 0);
-        f->setSpacing(8);
+        f->setSpacing(PageLayout::spacingOf(Gap::item));
         f->addWidget(rate, 1);
         f->addWidget(money, 1);
         f->addWidget(del);

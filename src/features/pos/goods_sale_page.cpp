@@ -15,6 +15,7 @@
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_glyphs.h"
@@ -38,6 +39,8 @@
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -77,7 +80,7 @@ public:
         setObjectName(u"goodsSale.menu"_s);
         card_ = new MenuCard(this);
         auto* column = new QVBoxLayout(card_);
-        column->setContentsMargins(0, 6, 0, 6);
+        column->setContentsMargins(PageLayout::inset(Gap::none, Gap::snug));
         column->setSpacing(0);
         for (int i = 0; i < entries.size(); ++i) {
             auto* entry = new PaintedButton(entries.at(i), PaintedButton::rowLook([](const QWidget* w) {
@@ -366,7 +369,7 @@ QWidget* GoodsSalePage::buildProducts()
     });
     header->setObjectName(u"goodsSale.productListHeader"_s);
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 8, 16, 8);
+    headerRow->setContentsMargins(PageLayout::marginsOf(Inset::bar));
     auto* headerText = new QLabel;
     headerText->setObjectName(u"goodsSale.productCount"_s);
     UiText::apply(headerText, t, t.textTheme.titleSmall);
@@ -387,8 +390,8 @@ QWidget* GoodsSalePage::buildProducts()
     auto* total = new QWidget;
     total->setObjectName(u"goodsSale.totalRow"_s);
     auto* col = new QVBoxLayout(total);
-    col->setContentsMargins(16, 8, 16, 12);
-    col->setSpacing(6);
+    col->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::card));
+    col->setSpacing(PageLayout::spacingOf(Gap::snug));
     auto* add = new PaintedButton(L10n::text(u"添加商品"_s, u"新增商品"_s, u"Add item"_s),
                                   PaintedButton::filledLook([](const QWidget* w) {
                                       return AppTheme::of(w).scheme.secondaryContainer;

@@ -18,6 +18,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
@@ -46,6 +47,8 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -242,7 +245,7 @@ public:
     {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
+        column->setSpacing(PageLayout::spacingOf(Gap::snug));
         label_ = new QLabel(label);
         label_->setObjectName(u"payBizOrder.fieldLabel"_s);
         column->addWidget(label_);
@@ -330,12 +333,12 @@ public:
     {
         setObjectName(u"payBizOrder.card."_s + QString::number(index));
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 14, 16, 14);
-        column->setSpacing(10);
+        column->setContentsMargins(PageLayout::marginsOf(Inset::card));
+        column->setSpacing(PageLayout::spacingOf(Gap::item));
         auto* head = new QHBoxLayout;
-        head->setSpacing(8);
+        head->setSpacing(PageLayout::spacingOf(Gap::item));
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(6);
+        texts->setSpacing(PageLayout::spacingOf(Gap::snug));
         title_ = new ElidedLabel(PayBizOrder::titleText(order), 2);
         title_->setObjectName(u"payBizOrder.cardTitle"_s);
         detail_ = new QLabel(PayBizOrder::detailText(order));
@@ -349,7 +352,7 @@ public:
         column->addLayout(head);
 
         auto* actions = new QHBoxLayout;
-        actions->setSpacing(8);
+        actions->setSpacing(PageLayout::spacingOf(Gap::item));
         actions->addStretch(1);
         if (PayBizOrder::needsQuery(order)) {
             QPushButton* query = filledButton(queryText(), u"payBizOrder.query"_s);
@@ -474,8 +477,8 @@ public:
                   PayBizOrder::displayTime(order)};
         setFixedSize(columnsWidth(columns_) + extra_, int(AppTheme::of(this).components.dataRowHeight));
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(columnsWidth(columns_) + extra_ - columns_.last().width + kCellPadding - 8, 0, 0, 0);
-        row->setSpacing(4);
+        row->setContentsMargins(columnsWidth(columns_) + extra_ - columns_.last().width + kCellPadding - PageLayout::spacingOf(Gap::item), 0, 0, 0);
+        row->setSpacing(PageLayout::spacingOf(Gap::tight));
         if (PayBizOrder::needsQuery(order)) {
             query_ = iconButton(queryText(), u"payBizOrder.query"_s);
             connect(query_, &QToolButton::clicked, this, std::move(onQuery));
@@ -630,12 +633,12 @@ private:
         card->addChild(toggle);
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(16, 0, 16, 12);
-        column->setSpacing(12);
+        column->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, Gap::section, Gap::card));
+        column->setSpacing(PageLayout::spacingOf(Gap::card));
         for (QWidget* f : fields)
             column->addWidget(f);
         auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(12);
+        buttons->setSpacing(PageLayout::spacingOf(Gap::card));
         buttons->addWidget(search, 1);
         buttons->addWidget(reset, 1);
         column->addLayout(buttons);
@@ -656,15 +659,15 @@ private:
         auto* card = new SectionCard({.title = searchText()});
         auto* body = new QWidget;
         auto* grid = new QGridLayout(body);
-        grid->setContentsMargins(16, 4, 16, 12);
-        grid->setHorizontalSpacing(16);
-        grid->setVerticalSpacing(12);
+        grid->setContentsMargins(PageLayout::inset(Gap::section, Gap::tight, Gap::section, Gap::card));
+        grid->setHorizontalSpacing(PageLayout::spacingOf(Gap::section));
+        grid->setVerticalSpacing(PageLayout::spacingOf(Gap::card));
         for (int i = 0; i < fields.size(); ++i)
             grid->addWidget(fields[i], i / 2, i % 2);
         grid->setColumnStretch(0, 1);
         grid->setColumnStretch(1, 1);
         auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(12);
+        buttons->setSpacing(PageLayout::spacingOf(Gap::card));
         buttons->addStretch(1);
         buttons->addWidget(search);
         buttons->addWidget(reset);
@@ -679,8 +682,8 @@ private:
         auto* card = new SectionCard({});
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(16, 12, 16, 12);
-        line->setSpacing(12);
+        line->setContentsMargins(PageLayout::marginsOf(Inset::card));
+        line->setSpacing(PageLayout::spacingOf(Gap::card));
         for (QWidget* f : fields) {
             f->setFixedWidth(kWideFieldWidth);
             line->addWidget(f, 0, Qt::AlignBottom);
@@ -744,8 +747,8 @@ void PayBizOrderListPage::setupContent()
 {
     auto* content = new QWidget;
     column_ = new QVBoxLayout(content);
-    column_->setContentsMargins(0, 8, 0, 0);
-    column_->setSpacing(8);
+    column_->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, Gap::none, Gap::none));
+    column_->setSpacing(PageLayout::spacingOf(Gap::item));
     listScroll_ = new QScrollArea;
     listScroll_->setObjectName(u"payBizOrder.verticalList"_s);
     listScroll_->setFrameShape(QFrame::NoFrame);
@@ -756,7 +759,7 @@ void PayBizOrderListPage::setupContent()
     listBody->setObjectName(u"payBizOrder.listBody"_s);
     listBody->setAutoFillBackground(false);
     auto* listColumn = new QVBoxLayout(listBody);
-    listColumn->setContentsMargins(0, 0, 0, 16);
+    listColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::none, Gap::none, Gap::section));
     listScroll_->setWidget(listBody);
     connect(listScroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PayBizOrderListPage::onScroll);
     column_->addWidget(listScroll_, 1);
@@ -848,9 +851,9 @@ QWidget* PayBizOrderListPage::buildCards()
     auto* cards = new QWidget;
     cards->setObjectName(u"payBizOrder.cards"_s);
     auto* column = new QVBoxLayout(cards);
-    const int side = layout_ == Layout::narrow ? 16 : 24;
-    column->setContentsMargins(side, 4, side, 0);
-    column->setSpacing(12);
+    const Gap side = layout_ == Layout::narrow ? Gap::section : Gap::loose;
+    column->setContentsMargins(PageLayout::inset(side, Gap::tight, side, Gap::none));
+    column->setSpacing(PageLayout::spacingOf(Gap::card));
     QPointer<PayBizOrderListPage> self = this;
     for (int i = 0; i < list_->items.size(); ++i) {
         column->addWidget(new OrderCard(
@@ -896,7 +899,7 @@ QWidget* PayBizOrderListPage::buildTable()
     inset->addWidget(sideways);
     auto* frame = new QWidget;
     auto* margins = new QVBoxLayout(frame);
-    margins->setContentsMargins(24, 4, 24, 0);
+    margins->setContentsMargins(PageLayout::inset(Gap::loose, Gap::tight, Gap::loose, Gap::none));
     margins->addWidget(card);
     return frame;
 }

@@ -1,5 +1,6 @@
 #include "features/pos/pos2_page.h"
 
+#include "core/ui/page_layout.h"
 #include "features/pos/fast_sale_page.h"
 #include "features/pos/goods_sale_page.h"
 #include "features/pos/temp_sale_page.h"
@@ -48,6 +49,7 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -541,7 +543,7 @@ void Pos2Page::rebuildFrame()
         connect(held, &QAbstractButton::clicked, this, [this] { openHeldSales(); });
         auto* strip = new QWidget;
         auto* stripRow = new QHBoxLayout(strip);
-        stripRow->setContentsMargins(16, 0, 16, 6);
+        stripRow->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, Gap::section, Gap::snug));
         stripRow->addWidget(tabs_);
         auto* top = new PosRetailTopBar(
             {.title = titleText(),
@@ -568,7 +570,7 @@ void Pos2Page::rebuildFrame()
             card->setObjectName(u"Pos2Page.checkoutCard"_s);
             card->setProperty("tessaroCard", true);
             auto* column = new QVBoxLayout(card);
-            column->setContentsMargins(8, 4, 8, 4);
+            column->setContentsMargins(PageLayout::inset(Gap::item, Gap::tight));
             column->addWidget(bottomBar_);
             o.bottomBar = card;
         }
@@ -622,7 +624,7 @@ QWidget* Pos2Page::buildCartPanel()
         item->setObjectName(u"Pos2Page.cartLine"_s);
         auto* itemColumn = new QVBoxLayout(item);
         itemColumn->setContentsMargins(0, 0, 0, 0);
-        itemColumn->setSpacing(4);
+        itemColumn->setSpacing(PageLayout::spacingOf(Gap::tight));
         auto* top = new QHBoxLayout;
         auto* name = new ElidedLabel(line.NAME(), 2);
         UiText::apply(name, AppTheme::of(this), AppTheme::of(this).textTheme.bodyLarge);

@@ -1,6 +1,7 @@
 #include "features/pos/pos_cart_page.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
@@ -15,6 +16,8 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 PosCartSplit::PosCartSplit(QWidget* leading, QWidget* panel, std::function<int(int)> leadingWidth, double maxWidth)
     : leading_(leading), panel_(panel), leadingWidth_(std::move(leadingWidth)), maxWidth_(maxWidth)
@@ -105,8 +108,8 @@ PosCartPage::CartPanel PosCartPage::startCartPanel(const QString& name, int line
     p.card->setObjectName(name);
     p.card->setProperty("tessaroCard", true);
     p.column = new QVBoxLayout(p.card);
-    p.column->setContentsMargins(16, 16, 16, 16);
-    p.column->setSpacing(8);
+    p.column->setContentsMargins(PageLayout::marginsOf(Inset::page));
+    p.column->setSpacing(PageLayout::spacingOf(Gap::item));
     p.lines = new QWidget;
     p.linesColumn = new QVBoxLayout(p.lines);
     p.linesColumn->setContentsMargins(0, 0, 0, 0);

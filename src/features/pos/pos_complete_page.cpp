@@ -17,6 +17,7 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
@@ -44,6 +45,8 @@
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -290,7 +293,7 @@ void PosCompletePage::setupContent()
     auto* content = new QWidget;
     content->setObjectName(u"posCompleteContent"_s);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card));
     column->setSpacing(classic ? 0 : kGap);
     if (classic) {
         column->addWidget(buildSuccess(true));
@@ -335,8 +338,8 @@ QWidget* PosCompletePage::buildSuccess(bool classic)
 
     auto* body = new QWidget;
     auto* col = new QVBoxLayout(body);
-    col->setContentsMargins(16, 24, 16, 24);
-    col->setSpacing(12);
+    col->setContentsMargins(PageLayout::inset(Gap::section, Gap::loose));
+    col->setSpacing(PageLayout::spacingOf(Gap::card));
     col->addWidget(new CheckMark, 0, Qt::AlignHCenter);
 
     auto* value = new QLabel;
@@ -397,7 +400,7 @@ QWidget* PosCompletePage::buildReprint()
     box->setObjectName(u"posCompleteReceiptMissing"_s);
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
+    col->setSpacing(PageLayout::spacingOf(Gap::item));
     auto* text = new QLabel(L10n::text(u"小票未打印"_s, u"小票未列印"_s, u"The receipt was not printed"_s));
     text->setObjectName(u"posCompleteReceiptMissingText"_s);
     text->setAlignment(Qt::AlignCenter);
@@ -420,8 +423,8 @@ QWidget* PosCompletePage::buildCoupon()
     auto* box = new QWidget;
     box->setObjectName(u"posCompleteCoupon"_s);
     auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(16, 12, 16, 12);
-    col->setSpacing(12);
+    col->setContentsMargins(PageLayout::marginsOf(Inset::card));
+    col->setSpacing(PageLayout::spacingOf(Gap::card));
     auto* text = new QLabel(L10n::text(u"给客户发放优惠券,促进二次消费,提升客户返购率."_s,
                                        u"向顧客發送優惠券，促進再次消費並提升回購率。"_s,
                                        u"Send a coupon to encourage another visit and repeat purchases."_s));
@@ -453,8 +456,8 @@ QWidget* PosCompletePage::buildQr(bool classic)
     }
     auto* body = new QWidget;
     auto* col = new QVBoxLayout(body);
-    col->setContentsMargins(16, 16, 16, 24);
-    col->setSpacing(12);
+    col->setContentsMargins(PageLayout::inset(Gap::section, Gap::section, Gap::section, Gap::loose));
+    col->setSpacing(PageLayout::spacingOf(Gap::card));
     auto* text = new QLabel(member_ ? L10n::text(u"让会员扫描二维码可以绑定微信"_s, u"讓會員掃描 QR Code 綁定微信"_s,
                                                  u"Ask the member to scan this QR code to link WeChat"_s)
                                     : L10n::text(u"微信扫描二维码即可为会员"_s, u"使用微信掃描 QR Code 即可加入會員"_s,

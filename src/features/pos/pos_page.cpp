@@ -1,4 +1,5 @@
 #include "features/pos/pos_page.h"
+#include "core/ui/page_layout.h"
 #include "features/pos/vip_goods_sale_page.h"
 
 #include "core/app/app_navigator.h"
@@ -31,6 +32,8 @@
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -226,7 +229,7 @@ void PosPage::setupContent()
     column->setSpacing(0);
     auto* searchBox = new QWidget;
     auto* searchRow = new QHBoxLayout(searchBox);
-    searchRow->setContentsMargins(12, 8, 12, 8);
+    searchRow->setContentsMargins(PageLayout::marginsOf(Inset::compact));
     searchRow->addWidget(search_);
     column->addWidget(searchBox);
     column->addWidget(layout_, 1);
@@ -244,8 +247,8 @@ QWidget* PosPage::buildList(ListDetailLayout* layout)
     const bool classic = isClassicUi(t);
     auto* pane = new QWidget;
     auto* column = new QVBoxLayout(pane);
-    column->setContentsMargins(classic ? 0 : 12, 0, classic ? 0 : 12, 0);
-    column->setSpacing(classic ? 0 : 8);
+    column->setContentsMargins(classic ? QMargins() : PageLayout::inset(Gap::card, Gap::none));
+    column->setSpacing(classic ? 0 : PageLayout::spacingOf(Gap::item));
 
     // The walk-in row heads the list and stays when no member matches.
     const QString title = L10n::text(u"散客消费"_s, u"散客消費"_s, u"Guest sale"_s);
@@ -261,8 +264,8 @@ QWidget* PosPage::buildList(ListDetailLayout* layout)
     guest->setObjectName(classic ? u"pos-guest-row"_s : u"pos-guest-card"_s);
     guest->setAccessibleName(title + separator() + subtitle);
     auto* gl = new QHBoxLayout(guest);
-    gl->setContentsMargins(16, 12, 12, 12);
-    gl->setSpacing(12);
+    gl->setContentsMargins(PageLayout::inset(Gap::section, Gap::card, Gap::card, Gap::card));
+    gl->setSpacing(PageLayout::spacingOf(Gap::card));
     gl->addWidget(AppImages::image(classic ? u"jz散客结账"_s : u"g会员"_s, {.width = 40.0, .height = 40.0}));
     auto* texts = new QVBoxLayout;
     texts->addWidget(rowLabel(title, u"PosPage.guestTitle"_s, t.textTheme.titleMedium, t.scheme.onSurface, t));
@@ -311,8 +314,8 @@ QWidget* PosPage::memberRow(int index)
         [this, id] { return layout_->selectedItem().isValid() && memberId(layout_->selectedItem()) == id; });
     row->setObjectName(u"pos-vip-row-"_s + id);
     auto* box = new QHBoxLayout(row);
-    box->setContentsMargins(16, 10, 12, 10);
-    box->setSpacing(12);
+    box->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::card, Gap::item));
+    box->setSpacing(PageLayout::spacingOf(Gap::card));
     const int avatar = classic ? 40 : 48;
     QWidget* picture = !m.IMAGEURL().trimmed().isEmpty() || classic
                            ? ReportImage::url(m.IMAGEURL().trimmed(), u"g头像"_s, avatar)
@@ -320,7 +323,7 @@ QWidget* PosPage::memberRow(int index)
     box->addWidget(picture, 0, Qt::AlignTop);
 
     auto* lines = new QVBoxLayout;
-    lines->setSpacing(2);
+    lines->setSpacing(PageLayout::spacingOf(Gap::hair));
     auto* name = new ElidedLabel(m.NAME(), 2);
     name->setObjectName(u"PosPage.name"_s);
     UiText::apply(name, t, t.textTheme.titleMedium, t.scheme.onSurface);
@@ -334,7 +337,7 @@ QWidget* PosPage::memberRow(int index)
     const QString source = manual ? L10n::text(u"手工添加"_s, u"手動新增"_s, u"Manually added"_s)
                                   : L10n::text(u"微信会员"_s, u"微信會員"_s, u"WeChat member"_s);
     auto* badges = new QHBoxLayout;
-    badges->setSpacing(4);
+    badges->setSpacing(PageLayout::spacingOf(Gap::tight));
     badges->addWidget(new PosVipBadge(source, PosVipBadge::Tone::primary));
     QStringList spoken{m.NAME()};
     if (!card.isEmpty())

@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
@@ -26,11 +27,15 @@
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
 constexpr int kMinTileWidth = 240;
 constexpr int kTileSpacing = 16;
+constexpr int kRowImage = 30;
+// The rows' dividers start under their titles.
+constexpr int kDividerIndent = 61;
 
 QString methodImage(int index)
 {
@@ -71,7 +76,7 @@ protected:
             p.setBrush(t.components.cardColor.isValid() ? t.components.cardColor : t.scheme.surface);
             p.drawRoundedRect(QRectF(rect()), r, r);
         } else {
-            p.fillRect(QRect(61, height() - 1, width() - 61, 1), t.components.dividerColor);
+            p.fillRect(QRect(kDividerIndent, height() - 1, width() - kDividerIndent, 1), t.components.dividerColor);
         }
     }
 
@@ -111,8 +116,8 @@ void PosVipPage::setupContent()
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(16);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card));
+    column->setSpacing(PageLayout::spacingOf(Gap::section));
     card_ = new VipInfoView(model_, {.detailed = true});
     column->addWidget(card_);
     methods_ = new QWidget;
@@ -165,9 +170,11 @@ QWidget* PosVipPage::methodRow(int index)
     row->setObjectName(u"pos-vip-method-list-"_s + QString::number(index));
     row->setAccessibleName(methodTitle(index));
     auto* box = new QHBoxLayout(row);
-    box->setContentsMargins(16, 12, 12, 12);
-    box->setSpacing(15);
-    box->addWidget(AppImages::image(methodImage(index), {.width = 30.0, .height = 30.0}));
+    const QMargins inset = PageLayout::inset(Gap::section, Gap::card, Gap::card, Gap::card);
+    box->setContentsMargins(inset);
+    box->setSpacing(kDividerIndent - inset.left() - kRowImage);
+    box->addWidget(AppImages::image(methodImage(index), {.width = double(kRowImage), .height = double(kRowImage)}));
+
     auto* title = new QLabel(methodTitle(index));
     UiText::apply(title, t, t.textTheme.bodyLarge, t.scheme.onSurface);
     box->addWidget(title, 1);
@@ -184,8 +191,8 @@ QWidget* PosVipPage::methodCard(int index)
     card->setObjectName(u"pos-vip-method-card-"_s + QString::number(index));
     card->setAccessibleName(methodTitle(index));
     auto* box = new QHBoxLayout(card);
-    box->setContentsMargins(16, 16, 12, 16);
-    box->setSpacing(14);
+    box->setContentsMargins(PageLayout::inset(Gap::section, Gap::section, Gap::card, Gap::section));
+    box->setSpacing(PageLayout::spacingOf(Gap::card));
     box->addWidget(AppImages::image(methodImage(index), {.width = 36.0, .height = 36.0}));
     auto* title = new QLabel(methodTitle(index));
     title->setWordWrap(true);

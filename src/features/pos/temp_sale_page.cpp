@@ -8,6 +8,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -58,19 +60,19 @@ public:
         const int side = WindowClass::of(this).sidePadding();
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
-        auto* card = new SectionCard({.margin = QMargins(side, 6, side, 6)});
+        auto* card = new SectionCard({.margin = QMargins(side, PageLayout::spacingOf(Gap::snug), side, PageLayout::spacingOf(Gap::snug))});
         card->setAttribute(Qt::WA_TransparentForMouseEvents);
         outer->addWidget(card);
         card_ = card;
 
         auto* tile = new QWidget;
         auto* row = new QHBoxLayout(tile);
-        row->setContentsMargins(16, 12, 12, 12);
-        row->setSpacing(12);
+        row->setContentsMargins(PageLayout::inset(Gap::section, Gap::card, Gap::card, Gap::card));
+        row->setSpacing(PageLayout::spacingOf(Gap::card));
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
+        texts->setSpacing(PageLayout::spacingOf(Gap::tight));
         auto* title = new QHBoxLayout;
-        title->setSpacing(12);
+        title->setSpacing(PageLayout::spacingOf(Gap::card));
         auto* bill = new QLabel(sale.BILLNO());
         bill->setObjectName(u"tempSale.billNo"_s);
         UiText::apply(bill, t, t.textTheme.titleSmall);
@@ -92,7 +94,7 @@ public:
         };
         for (const auto& run : runs) {
             auto* line = new QHBoxLayout;
-            line->setSpacing(24);
+            line->setSpacing(PageLayout::spacingOf(Gap::loose));
             for (const auto& [label, value] : run) {
                 auto* l = new QLabel(labeled(label, value));
                 UiText::apply(l, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);

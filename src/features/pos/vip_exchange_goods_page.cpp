@@ -9,6 +9,7 @@
 #include "core/ui/adaptive/two_pane.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -101,7 +103,7 @@ QWidget* VipExchangeGoodsPage::buildCartPane()
     pane->setBackgroundRole(QPalette::Base);
     const AppTheme& t = AppTheme::of(this);
     auto* column = new QVBoxLayout(pane);
-    column->setContentsMargins(12, 12, 12, 0);
+    column->setContentsMargins(PageLayout::inset(Gap::card, Gap::card, Gap::card, Gap::none));
     auto* heading = new QLabel(L10n::text(u"购物车"_s, u"購物車"_s, u"Cart"_s), pane);
     UiText::apply(heading, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
     column->addWidget(heading);
@@ -118,7 +120,7 @@ QWidget* VipExchangeGoodsPage::buildCartPane()
     auto* lines = new QWidget;
     paneLines_ = new QVBoxLayout(lines);
     paneLines_->setContentsMargins(0, 0, 0, 0);
-    paneLines_->setSpacing(8);
+    paneLines_->setSpacing(PageLayout::spacingOf(Gap::item));
     scroll->setWidget(lines);
     column->addWidget(scroll, 1);
     paneBar_ = new VipbExchangeBottomBar({}, pane);
@@ -221,7 +223,7 @@ void VipExchangeGoodsPage::refreshCart()
         auto* card = new QFrame(host);
         card->setObjectName(u"vipExchange.cartLine."_s + line.ID());
         auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(8, 6, 8, 6);
+        row->setContentsMargins(PageLayout::inset(Gap::item, Gap::snug));
         auto* texts = new QVBoxLayout;
         auto* name = new QLabel(line.NAME(), card);
         UiText::apply(name, t, t.textTheme.bodyMedium, t.scheme.onSurface);

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/reduced_motion.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
@@ -19,6 +20,8 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -48,9 +51,9 @@ bool VipbExchangeHeader::twoRows(double textScale, double baseSize)
 void VipbExchangeHeader::setupContent()
 {
     grid_ = new QGridLayout(this);
-    grid_->setContentsMargins(16, 8, 16, 8);
-    grid_->setHorizontalSpacing(8);
-    grid_->setVerticalSpacing(4);
+    grid_->setContentsMargins(PageLayout::marginsOf(Inset::row));
+    grid_->setHorizontalSpacing(PageLayout::spacingOf(Gap::item));
+    grid_->setVerticalSpacing(PageLayout::spacingOf(Gap::tight));
     points_ = label(u"vipbExchange.header.points"_s, this);
     name_ = label(u"vipbExchange.header.name"_s, this);
     name_->setAlignment(Qt::AlignCenter);
@@ -156,8 +159,8 @@ bool VipbExchangeBottomBar::bouncing() const
 void VipbExchangeBottomBar::setupContent()
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 4, 16, 4);
-    row->setSpacing(8);
+    row->setContentsMargins(PageLayout::inset(Gap::section, Gap::tight));
+    row->setSpacing(PageLayout::spacingOf(Gap::item));
     cartHost_ = new QWidget(this);
     cartHost_->setObjectName(u"vipbExchange.bar.cart"_s);
     cartHost_->setFixedSize(PosRetailCartIcon::kSide + 24, PosRetailCartIcon::kSide + 24);

@@ -16,6 +16,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
@@ -40,6 +41,8 @@
 #include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -90,7 +93,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         const AppTheme& t = AppTheme::of(this);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 8, 12, 8);
+        row->setContentsMargins(PageLayout::marginsOf(Inset::compact));
         row->addWidget(new GoodsThumb(line, 50, 6, false, this), 0, Qt::AlignTop);
         auto* column = new QVBoxLayout;
         auto* name = new QLabel(line.NAME(), this);
@@ -241,7 +244,7 @@ QWidget* VipGoodsGiftPage::buildProducts()
     auto* host = new QWidget(card);
     cells_ = new QVBoxLayout(host);
     cells_->setContentsMargins(0, 0, 0, 0);
-    cells_->setSpacing(8);
+    cells_->setSpacing(PageLayout::spacingOf(Gap::item));
     card->addChild(host);
     return card;
 }

@@ -1,5 +1,6 @@
 #include "features/pos/vip_goods_sale_page.h"
 
+#include "core/ui/page_layout.h"
 #include "features/pos/fast_sale_page.h"
 #include "features/pos/goods_sale_page.h"
 
@@ -40,6 +41,8 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -212,7 +215,7 @@ void VipGoodsSalePage::rebuildFrame()
     column->setSpacing(0);
     auto* strip = new QWidget;
     auto* stripRow = new QHBoxLayout(strip);
-    stripRow->setContentsMargins(16, 8, 16, 8);
+    stripRow->setContentsMargins(PageLayout::marginsOf(Inset::bar));
     stripRow->addWidget(tabs_);
     column->addWidget(strip);
     column->addWidget(pages_, 1);
@@ -264,11 +267,11 @@ QWidget* VipGoodsSalePage::buildMemberSummary()
     card->setObjectName(u"vipGoodsSaleDesktopMember"_s);
     card->setProperty("tessaroCard", true);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(6);
+    column->setContentsMargins(PageLayout::inset(Gap::card, Gap::card));
+    column->setSpacing(PageLayout::spacingOf(Gap::snug));
     column->addWidget(styled(t, L10n::text(u"会员"_s, u"會員"_s, u"Member"_s), t.textTheme.titleSmall, t.scheme.onSurfaceVariant));
     auto* row = new QHBoxLayout;
-    row->setSpacing(10);
+    row->setSpacing(PageLayout::spacingOf(Gap::item));
     row->addWidget(AppImages::image(member_ ? u"g头像"_s : u"g会员"_s, {.width = 40.0, .height = 40.0}));
     auto* texts = new QVBoxLayout;
     const QString name = member_ && !member_->NAME().trimmed().isEmpty()
@@ -320,7 +323,7 @@ QWidget* VipGoodsSalePage::buildCartPanel()
         auto* item = new QWidget;
         item->setObjectName(u"vipGoodsSaleDesktopCartItem:"_s + id);
         auto* row = new QHBoxLayout(item);
-        row->setContentsMargins(0, 4, 0, 4);
+        row->setContentsMargins(PageLayout::inset(Gap::none, Gap::tight));
         auto* texts = new QVBoxLayout;
         auto* name = new ElidedLabel(line.NAME(), 2);
         UiText::apply(name, t, t.textTheme.bodyLarge);

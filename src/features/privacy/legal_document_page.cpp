@@ -3,6 +3,7 @@
 #include "core/l10n/s.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
@@ -18,6 +19,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -209,7 +212,7 @@ void LegalDocumentPage::showLoading()
     spinner->setTextVisible(false);
     spinner->setFixedSize(160, 4);
     col->addWidget(spinner, 0, Qt::AlignHCenter);
-    col->addSpacing(12);
+    col->addSpacing(PageLayout::spacingOf(Gap::card));
     auto* text = textLabel(S::of(this).pick(u"加载中"_s, u"載入中"_s, u"Loading"_s), t, t.textTheme.bodyMedium,
                            t.scheme.onSurfaceVariant, box);
     text->setAlignment(Qt::AlignCenter);
@@ -225,7 +228,7 @@ void LegalDocumentPage::showFailed()
     auto* box = new QWidget;
     box->setObjectName(u"legal-document-failed"_s);
     auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(24, 24, 24, 24);
+    col->setContentsMargins(PageLayout::marginsOf(Inset::dialog));
     auto* text = textLabel(S::of(this).pick(u"加载失败"_s, u"載入失敗"_s, u"Loading failed"_s), t,
                            t.textTheme.bodyLarge, t.scheme.onSurface, box);
     text->setObjectName(u"legal-document-failure"_s);
@@ -239,7 +242,7 @@ void LegalDocumentPage::showDocument(const LegalDocument& doc)
     state_ = State::done;
     const AppTheme& t = AppTheme::of(this);
     const bool classic = isClassicUi(t);
-    const int s = WindowClass::of(this) == WindowClass::compact ? 16 : 24;
+    const int s = PageLayout::spacingOf(WindowClass::of(this) == WindowClass::compact ? Gap::section : Gap::loose);
 
     auto* column = new QWidget;
     column->setObjectName(u"legal-document-column"_s);
@@ -250,26 +253,26 @@ void LegalDocumentPage::showDocument(const LegalDocument& doc)
     title->setObjectName(u"legal-document-title"_s);
     title->setAccessibleDescription(u"heading"_s);
     col->addWidget(title);
-    col->addSpacing(8);
+    col->addSpacing(PageLayout::spacingOf(Gap::item));
     auto* updated = textLabel(doc.updated, t, t.textTheme.bodySmall,
                               classic ? t.scheme.onSurface : t.scheme.onSurfaceVariant, column);
     updated->setObjectName(u"legal-document-updated"_s);
     col->addWidget(updated);
-    col->addSpacing(24);
+    col->addSpacing(PageLayout::spacingOf(Gap::loose));
     for (const LegalDocumentSection& section : doc.sections) {
         auto* heading = textLabel(section.heading, t, t.textTheme.titleLarge, t.scheme.onSurface, column);
         heading->setObjectName(u"legal-document-heading"_s);
         heading->setAccessibleDescription(u"heading"_s);
         col->addWidget(heading);
-        col->addSpacing(8);
+        col->addSpacing(PageLayout::spacingOf(Gap::item));
         for (const QString& paragraph : section.paragraphs) {
             auto* p = textLabel(paragraph, t, t.textTheme.bodyLarge, t.scheme.onSurface, column);
             p->setObjectName(u"legal-document-paragraph"_s);
             p->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
             col->addWidget(p);
-            col->addSpacing(16);
+            col->addSpacing(PageLayout::spacingOf(Gap::section));
         }
-        col->addSpacing(8);
+        col->addSpacing(PageLayout::spacingOf(Gap::item));
     }
 
     QWidget* block = column;
@@ -285,7 +288,9 @@ void LegalDocumentPage::showDocument(const LegalDocument& doc)
     // The body pads the sides by window class; the block keeps its distance from the bars.
     auto* spaced = new QWidget;
     auto* spacing = new QVBoxLayout(spaced);
-    spacing->setContentsMargins(0, classic ? 24 : s, 0, classic ? 24 : s);
+    const int gap = classic ? PageLayout::spacingOf(Gap::loose) : s;
+    spacing->setContentsMargins(0, gap, 0, gap);
+
     spacing->addWidget(block);
     spacing->addStretch(1);
     QScrollArea* scroll = PageBody::scrolling(spaced, 960);

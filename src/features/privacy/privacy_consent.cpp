@@ -7,6 +7,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -262,8 +264,8 @@ ConsentAlert::ConsentAlert(const QString& name, const QString& refuseName, const
     accept_ = acceptButton(now.accept, acceptName, [this] { popWith(this, true); });
     sentence_ = new PrivacyRichText(now.before, now.joiner, now.after);
     auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(24, 24, 24, 16);
-    col->setSpacing(16);
+    col->setContentsMargins(PageLayout::inset(Gap::loose, Gap::loose, Gap::loose, Gap::section));
+    col->setSpacing(PageLayout::spacingOf(Gap::section));
     heading_ = new QLabel(now.title, this);
     heading_->setObjectName(u"dialogTitle"_s);
     heading_->setWordWrap(true);
@@ -273,7 +275,7 @@ ConsentAlert::ConsentAlert(const QString& name, const QString& refuseName, const
     col->addWidget(scrollOf(sentence_), 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    row->setSpacing(8);
+    row->setSpacing(PageLayout::spacingOf(Gap::item));
     refuse_->setParent(this);
     accept_->setParent(this);
     row->addWidget(refuse_);

@@ -4,6 +4,7 @@
 #include "core/session/session.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -21,6 +22,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+using PageLayout::Gap;
 
 namespace {
 
@@ -293,7 +296,7 @@ public:
             body_ = new QWidget(this);
             body_->setObjectName(QStringLiteral("nav-group-entries-") + group.id);
             auto* entries = new QVBoxLayout(body_);
-            entries->setContentsMargins(0, 0, 0, 4);
+            entries->setContentsMargins(PageLayout::inset(Gap::none, Gap::none, Gap::none, Gap::tight));
             entries->setSpacing(0);
             for (const NavEntry* e : visible) {
                 if (group.dividersBefore.contains(e->id))
@@ -401,7 +404,7 @@ void NavAccordion::rebuild()
     content_ = new QWidget;
     content_->setAutoFillBackground(false);
     column_ = new QVBoxLayout(content_);
-    column_->setContentsMargins(0, 8, 0, 8);
+    column_->setContentsMargins(PageLayout::inset(Gap::none, Gap::item));
     column_->setSpacing(0);
     const S& s = S::of(this);
     for (const NavGroup& g : groups_) {
@@ -548,7 +551,7 @@ AccordionSidebar::AccordionSidebar(QList<MainTabItem> items, int selectedIndex, 
     brand_ = new QLabel(this);
     brand_->setObjectName(QStringLiteral("rail-brand"));
     brand_->setWordWrap(true);
-    brand_->setContentsMargins(16, 12, 16, 16);
+    brand_->setContentsMargins(PageLayout::inset(Gap::section, Gap::card, Gap::section, Gap::section));
     column->addWidget(brand_);
     const QString tab = selected_ >= 0 && selected_ < items_.size() ? mainTabName(items_[selected_].tab()) : QString();
     accordion_ = new NavAccordion(buildNavGroups(items_, S::of(this)), tab, this);

@@ -3,6 +3,7 @@
 #include "core/l10n/s.h"
 #include "core/session/session.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
@@ -20,6 +21,9 @@
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -117,20 +121,40 @@ void RailAccountFooter::rebuild()
     retireWidget(body_);
     texts_.clear();
     const RailAccount account = RailAccount::from(Session::instance().loginModelOrEmpty());
-    const QString label = AccountActions::logoutLabel();
 
     body_ = new QWidget(this);
-    auto* column = new QVBoxLayout(body_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     auto* divider = new QFrame(body_);
     divider->setProperty("tessaroDivider", true);
     divider->setFixedHeight(1);
-    column->addWidget(divider);
-
-    auto* content = new QVBoxLayout;
-    column->addLayout(content);
     auto* avatar = new RailAvatar(account.initial, body_);
+    QToolButton* button = logoutButton();
+
+    QBoxLayout* content = nullptr;
+    if (isExtended()) {
+        QBoxLayout* texts = nameLines(account);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setText(AccountActions::logoutLabel());
+        content = PageLayout::columnLayout(
+            {PageLayout::rowLayout({PageLayout::part(avatar, 0, Qt::AlignTop), PageLayout::part(texts, 1)}, Gap::card),
+             PageLayout::part(button, 0, Qt::AlignLeft)},
+            Gap::item);
+        content->setContentsMargins(PageLayout::inset(Gap::section, Gap::card, Gap::section, Gap::section));
+    } else {
+        if (!account.name.isEmpty())
+            avatar->setToolTip(account.name);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        content = PageLayout::columnLayout(
+            {PageLayout::part(avatar, 0, Qt::AlignHCenter), PageLayout::part(button, 0, Qt::AlignHCenter)}, Gap::tight);
+        content->setContentsMargins(PageLayout::inset(Gap::item, Gap::card, Gap::item, Gap::section));
+    }
+    PageLayout::column({divider, content}, Gap::none, Inset::none, body_);
+    layout()->addWidget(body_);
+    applyTheme();
+}
+
+QToolButton* RailAccountFooter::logoutButton()
+{
+    const QString label = AccountActions::logoutLabel();
     auto* button = new QToolButton(body_);
     button->setObjectName(QStringLiteral("rail-account-logout"));
     button->setAutoRaise(true);
@@ -141,47 +165,29 @@ void RailAccountFooter::rebuild()
     connect(button, &QToolButton::clicked, this,
             [this] { launchDetached([this] { return AccountActions::logout(this); }); });
     logout_ = button;
+    return button;
+}
 
-    if (isExtended()) {
-        content->setContentsMargins(16, 12, 16, 16);
-        content->setSpacing(8);
-        auto* row = new QHBoxLayout;
-        row->setSpacing(12);
-        row->addWidget(avatar, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        const std::pair<QString, QString> lines[] = {{account.name, QStringLiteral("rail-account-name")},
-                                                     {account.company, QStringLiteral("rail-account-company")},
-                                                     {account.shop, QStringLiteral("rail-account-shop")}};
-        for (const auto& [text, key] : lines) {
-            if (text.isEmpty())
-                continue;
-            auto* l = new QLabel(body_);
-            l->setObjectName(key);
-            l->setWordWrap(true);
-            l->setToolTip(account.tooltip);
-            // The name in the text colour, company and shop in the hint colour.
-            if (!texts_.isEmpty())
-                l->setProperty("tessaroText", QStringLiteral("hint"));
-            texts_.append({l, text});
-            texts->addWidget(l);
-        }
-        row->addLayout(texts, 1);
-        content->addLayout(row);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setText(label);
-        content->addWidget(button, 0, Qt::AlignLeft);
-    } else {
-        content->setContentsMargins(8, 12, 8, 16);
-        content->setSpacing(4);
-        if (!account.name.isEmpty())
-            avatar->setToolTip(account.name);
-        content->addWidget(avatar, 0, Qt::AlignHCenter);
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        content->addWidget(button, 0, Qt::AlignHCenter);
+// The name in the text colour, company and shop under it in the hint colour; empty ones left out.
+QBoxLayout* RailAccountFooter::nameLines(const RailAccount& account)
+{
+    QBoxLayout* texts = PageLayout::columnLayout({}, Gap::hair);
+    const std::pair<QString, QString> lines[] = {{account.name, QStringLiteral("rail-account-name")},
+                                                 {account.company, QStringLiteral("rail-account-company")},
+                                                 {account.shop, QStringLiteral("rail-account-shop")}};
+    for (const auto& [text, key] : lines) {
+        if (text.isEmpty())
+            continue;
+        auto* l = new QLabel(body_);
+        l->setObjectName(key);
+        l->setWordWrap(true);
+        l->setToolTip(account.tooltip);
+        if (!texts_.isEmpty())
+            l->setProperty("tessaroText", QStringLiteral("hint"));
+        texts_.append({l, text});
+        texts->addWidget(l);
     }
-    layout()->addWidget(body_);
-    applyTheme();
+    return texts;
 }
 
 void RailAccountFooter::applyTheme()

@@ -8,6 +8,8 @@
 
 class QLabel;
 class QAbstractButton;
+class QBoxLayout;
+class QToolButton;
 class RailAvatar;
 class LoginModel;
 
@@ -42,6 +44,8 @@ protected:
 
 private:
     void rebuild();
+    QToolButton* logoutButton();
+    QBoxLayout* nameLines(const RailAccount& account);
     // Fonts, colours and the fitted texts of the theme in force.
     void applyTheme();
 

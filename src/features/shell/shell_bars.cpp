@@ -2,6 +2,7 @@
 
 #include "core/l10n/s.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -19,6 +20,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+using PageLayout::Gap;
 
 ShellNavKind shellNavKindFor(bool classicUi, int windowClass)
 {
@@ -228,14 +231,14 @@ ShellBar::ShellBar(ShellNavKind kind, const QList<MainTabItem>& items, int selec
         setObjectName(QStringLiteral("navigation-rail"));
         setFixedWidth(ShellRail::kWidth);
         layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 12, 0, 0);
-        layout->setSpacing(4);
+        layout->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, Gap::none, Gap::none));
+        layout->setSpacing(PageLayout::spacingOf(Gap::tight));
         break;
     case ShellNavKind::modernBar:
         setObjectName(QStringLiteral("brand-navigation-surface"));
         setFixedHeight(80);
         layout = new QHBoxLayout(this);
-        layout->setContentsMargins(8, 0, 8, 0);
+        layout->setContentsMargins(PageLayout::inset(Gap::item, Gap::none));
         break;
     default:
         setObjectName(QStringLiteral("classic-bottom-navigation"));
@@ -244,7 +247,7 @@ ShellBar::ShellBar(ShellNavKind kind, const QList<MainTabItem>& items, int selec
         layout->setContentsMargins(0, 0, 0, 0);
         break;
     }
-    layout->setSpacing(kind == ShellNavKind::rail ? 4 : 0);
+    layout->setSpacing(kind == ShellNavKind::rail ? PageLayout::spacingOf(Gap::tight) : 0);
 
     QWidget* host = this;
     QBoxLayout* target = layout;
@@ -259,7 +262,7 @@ ShellBar::ShellBar(ShellNavKind kind, const QList<MainTabItem>& items, int selec
         host->setAutoFillBackground(false);
         target = new QVBoxLayout(host);
         target->setContentsMargins(0, 0, 0, 0);
-        target->setSpacing(4);
+        target->setSpacing(PageLayout::spacingOf(Gap::tight));
         scroll->setWidget(host);
         layout->addWidget(scroll, 1);
     }

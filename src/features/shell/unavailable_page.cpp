@@ -3,6 +3,7 @@
 #include "core/l10n/s.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "shared/nav/shell_icons.h"
@@ -10,6 +11,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+
+using PageLayout::Gap;
 
 UnavailablePage::UnavailablePage(QString routeName, Title title, bool withBack, QWidget* parent)
     : AppPage(parent), PageLifecycle(this), routeName_(std::move(routeName)), title_(std::move(title))
@@ -25,7 +28,7 @@ void UnavailablePage::setupContent(bool withBack)
     column->addStretch(1);
     art_ = new ShellIconView(ShellIcon::hourglass, 72, notice);
     column->addWidget(art_, 0, Qt::AlignHCenter);
-    column->addSpacing(16);
+    column->addSpacing(PageLayout::spacingOf(Gap::section));
     note_ = new QLabel(notice);
     note_->setObjectName(QStringLiteral("unavailable-note"));
     note_->setProperty("tessaroText", QStringLiteral("hint"));

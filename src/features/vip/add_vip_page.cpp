@@ -14,6 +14,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_images.h"
@@ -35,6 +36,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -158,47 +160,11 @@ QWidget* AddVipPage::buildForm()
         return row;
     };
 
-    // Card number: typed, scanned or handed out by the server.
-    const VipFormFields::Text codeText = VipFormFields::text(VipField::code);
-    f.code = new AppTextField(
-        {.hint = codeText.hint, .keyboardType = codeText.keyboard, .onChanged = clearing(VipField::code)});
-    f.code->setObjectName(u"add-vip-code"_s);
-    auto* scanButton = new QToolButton;
-    scanButton->setObjectName(u"add-vip-scan"_s);
-    scanButton->setAutoRaise(true);
-    scanButton->setMinimumSize(48, 48);
-    scanButton->setToolTip(VipFormFields::scanTooltip());
-    scanButton->setAccessibleName(VipFormFields::scanTooltip());
-    QWidget* scanPicture = AppImages::image(u"g扫一扫"_s, ImageOptions{.width = 28, .height = 28}, scanButton);
-    scanPicture->setAttribute(Qt::WA_TransparentForMouseEvents);
-    scanPicture->setGeometry(10, 10, 28, 28);
-    connect(scanButton, &QToolButton::clicked, this, [this] { launchDetached([this]() { return scan(); }); });
-    auto* codeBox = new QWidget;
-    auto* codeLine = new QHBoxLayout(codeBox);
-    codeLine->setContentsMargins(0, 0, 0, 0);
-    codeLine->addWidget(f.code, 1);
-    codeLine->addWidget(scanButton);
-    f.codeRow = new FormLabelRow(codeText.label, codeBox, FormLabelRow::Options{.required = true});
-
+    buildCodeRow(clearing(VipField::code));
     QWidget* nameRow = input(VipField::name, u"add-vip-name"_s, f.name, clearing(VipField::name), true);
     QWidget* phoneRow = input(VipField::phone, u"add-vip-phone"_s, f.phone, clearing(VipField::phone), true);
 
-    f.sex = new SegmentedControl({.labels = VipFormFields::sexChoices(), .selected = sex_, .onSelected = [this](int index) {
-                                      if (index >= 0 && index <= 2)
-                                          sex_ = index;
-                                  }});
-    f.sex->setObjectName(u"add-vip-sex"_s);
-    // Narrow rows scroll the three choices sideways rather than squeezing them.
-    auto* sexScroll = new QScrollArea;
-    sexScroll->setObjectName(u"add-vip-sex-scroll"_s);
-    sexScroll->setFrameShape(QFrame::NoFrame);
-    sexScroll->setWidgetResizable(true);
-    sexScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    sexScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sexScroll->viewport()->setAutoFillBackground(false);
-    sexScroll->setWidget(f.sex);
-    sexScroll->setMinimumHeight(f.sex->sizeHint().height() + sexScroll->horizontalScrollBar()->sizeHint().height());
-    auto* sexRow = new FormLabelRow(VipFormFields::sexLabel(), sexScroll);
+    QWidget* sexRow = buildSexRow();
 
     f.birthday = new FormSelectRow(VipFormFields::birthdayLabel(), QString(),
                                    {.placeholder = VipFormFields::birthdayHint(),
@@ -246,12 +212,51 @@ QWidget* AddVipPage::buildForm()
         section(Section::contact, contact),
         section(Section::other, {remarkRow}),
     });
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->addWidget(f.sections);
-    column->addStretch(1);
-    return content;
+    return PageLayout::column(
+        {PageLayout::space(Gap::card), f.sections, PageLayout::stretch(), PageLayout::space(Gap::card)});
+}
+
+// Card number: typed, scanned or handed out by the server.
+void AddVipPage::buildCodeRow(std::function<void(const QString&)> onChanged)
+{
+    Form& f = *f_;
+    const VipFormFields::Text codeText = VipFormFields::text(VipField::code);
+    f.code = new AppTextField(
+        {.hint = codeText.hint, .keyboardType = codeText.keyboard, .onChanged = std::move(onChanged)});
+    f.code->setObjectName(u"add-vip-code"_s);
+    auto* scanButton = new QToolButton;
+    scanButton->setObjectName(u"add-vip-scan"_s);
+    scanButton->setAutoRaise(true);
+    scanButton->setMinimumSize(48, 48);
+    scanButton->setToolTip(VipFormFields::scanTooltip());
+    scanButton->setAccessibleName(VipFormFields::scanTooltip());
+    QWidget* scanPicture = AppImages::image(u"g扫一扫"_s, ImageOptions{.width = 28, .height = 28}, scanButton);
+    scanPicture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    scanPicture->setGeometry(10, 10, 28, 28);
+    connect(scanButton, &QToolButton::clicked, this, [this] { launchDetached([this]() { return scan(); }); });
+    f.codeRow = new FormLabelRow(codeText.label, PageLayout::row({PageLayout::part(f.code, 1), scanButton}, Gap::snug),
+                                 FormLabelRow::Options{.required = true});
+}
+
+QWidget* AddVipPage::buildSexRow()
+{
+    Form& f = *f_;
+    f.sex = new SegmentedControl({.labels = VipFormFields::sexChoices(), .selected = sex_, .onSelected = [this](int index) {
+                                      if (index >= 0 && index <= 2)
+                                          sex_ = index;
+                                  }});
+    f.sex->setObjectName(u"add-vip-sex"_s);
+    // Narrow rows scroll the three choices sideways rather than squeezing them.
+    auto* sexScroll = new QScrollArea;
+    sexScroll->setObjectName(u"add-vip-sex-scroll"_s);
+    sexScroll->setFrameShape(QFrame::NoFrame);
+    sexScroll->setWidgetResizable(true);
+    sexScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    sexScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sexScroll->viewport()->setAutoFillBackground(false);
+    sexScroll->setWidget(f.sex);
+    sexScroll->setMinimumHeight(f.sex->sizeHint().height() + sexScroll->horizontalScrollBar()->sizeHint().height());
+    return new FormLabelRow(VipFormFields::sexLabel(), sexScroll);
 }
 
 void AddVipPage::buildPasswordRow()
@@ -267,7 +272,7 @@ void AddVipPage::buildPasswordRow()
     auto* control = new QWidget;
     auto* box = new QVBoxLayout(control);
     box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(8);
+    box->setSpacing(PageLayout::spacingOf(Gap::item));
     auto* toggle = new SegmentSwitch(L10n::text(u"无需"_s, u"不需要"_s, u"Not required"_s),
                                      L10n::text(u"需要"_s, u"需要"_s, u"Required"_s), passwordRequired_,
                                      [this](bool on) {

@@ -3,6 +3,7 @@
 #include "core/ui/app_page.h"
 
 #include <QDateTime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -29,6 +30,8 @@ private:
 
     void setupContent();
     QWidget* buildForm();
+    void buildCodeRow(std::function<void(const QString&)> onChanged);
+    QWidget* buildSexRow();
     void buildPasswordRow();
     void setSegment(int segment);
     void showValidationError(VipField field, const QString& message);

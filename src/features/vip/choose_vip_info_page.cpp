@@ -8,6 +8,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 const QString kChooseKey = u"isChoose"_s;
@@ -66,7 +68,7 @@ void ChooseVipInfoPage::setupContent()
         header_ = new QWidget(body);
         header_->setObjectName(u"vip-choose-header"_s);
         auto* lines = new QVBoxLayout(header_);
-        lines->setContentsMargins(16, 4, 16, 4);
+        lines->setContentsMargins(PageLayout::inset(Gap::section, Gap::tight));
         headerLine_ = new QLabel(header_);
         headerLine_->setObjectName(u"vip-choose-count"_s);
         const AppTheme& t = AppTheme::of(this);

@@ -18,6 +18,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
@@ -43,6 +44,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -120,11 +123,11 @@ QWidget* floating(const QString& label, QWidget* control, bool required = false)
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(PageLayout::spacingOf(Gap::tight));
     column->addWidget(new FloatingLabel(label, required));
     column->addWidget(control);
     FormFieldLabelScope::set(box, label, required);
-    return new FormRow(box, {.minHeight = 0, .padding = QMargins(16, 8, 16, 8)});
+    return new FormRow(box, {.minHeight = 0, .padding = PageLayout::marginsOf(Inset::row)});
 }
 
 // A masked value the user may not change: shown, announced as read-only, never edited.
@@ -203,8 +206,8 @@ void EditVipPage::setupContent()
 
     f_->content = new QWidget;
     auto* column = new QVBoxLayout(f_->content);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(16);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card));
+    column->setSpacing(PageLayout::spacingOf(Gap::section));
     column->addWidget(grid);
     column->addStretch(1);
 

@@ -9,6 +9,7 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -258,7 +260,7 @@ void VipBindWXPage::setupContent()
 
     auto* column = new QWidget;
     auto* v = new QVBoxLayout(column);
-    v->setContentsMargins(0, 24, 0, 24);
+    v->setContentsMargins(PageLayout::inset(Gap::none, Gap::loose));
     v->addWidget(content);
     v->addStretch(1);
 

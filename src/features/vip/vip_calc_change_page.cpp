@@ -8,6 +8,7 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/page_layout.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_submit.h"
 #include "features/account/account_service_choice.h"
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 QString noItemText()
@@ -53,6 +55,37 @@ void VipCalcChanagePage::setupContent()
 {
     const bool calcPrice = Session::instance().loginModelOrEmpty().CompanyConfig().ISCALCCOUNTPRICE();
     const QString priceLabel = L10n::text(u"计次单价"_s, u"計次單價"_s, u"Price per use"_s);
+    QList<QWidget*> card = cardRows(priceLabel);
+    QWidget* priceRow = nullptr;
+    QList<QWidget*> adjust = adjustRows(priceLabel, &priceRow);
+    // Hidden, the price field still holds what goes out as "Price".
+    if (!calcPrice) {
+        card.removeOne(price_);
+        adjust.removeOne(priceRow);
+    }
+    afterUses_ = new FormTextRow(L10n::text(u"调后剩余次数"_s, u"調整後剩餘次數"_s, u"Remaining uses after adjustment"_s), {});
+    afterUses_->setObjectName(u"vipCalcAfterUses"_s);
+    afterDate_ = new FormTextRow(L10n::text(u"调后有效期限"_s, u"調整後有效期限"_s, u"Validity after adjustment"_s), {});
+    afterDate_->setObjectName(u"vipCalcAfterDate"_s);
+
+    QWidget* column = PageLayout::column({new FormSection(card), new FormSection(adjust),
+                                          new FormSection({afterUses_, afterDate_}), new FormSection({smsRow()}),
+                                          PageLayout::stretch()},
+                                         Gap::snug);
+    if (!calcPrice) {
+        // Rows left out of their sections stay with the page, so their values live on.
+        price_->setParent(column);
+        priceRow->setParent(column);
+        price_->hide();
+        priceRow->hide();
+    }
+
+    install(L10n::text(u"计次卡调整"_s, u"計次卡調整"_s, u"Count-based card adjustment"_s), column, confirmBar());
+}
+
+// The card as it stands: the item, its uses and its price per use.
+QList<QWidget*> VipCalcChanagePage::cardRows(const QString& priceLabel)
+{
     item_ = new FormSelectRow(L10n::text(u"调整项目"_s, u"調整項目"_s, u"Item to adjust"_s), {},
                               {.placeholder = pickText(), .onTap = [this] { chooseItem(); }});
     item_->setObjectName(u"vipCalcItem"_s);
@@ -61,10 +94,12 @@ void VipCalcChanagePage::setupContent()
     current_->setObjectName(u"vipCalcCurrent"_s);
     price_ = new FormTextRow(priceLabel, {}, FormTextStyles::amount());
     price_->setObjectName(u"vipCalcPrice"_s);
-    QList<QWidget*> first{item_, current_};
-    if (calcPrice)
-        first << price_;
+    return {item_, current_, price_};
+}
 
+// What the cashier changes: the uses, the validity, the price per use and the remark.
+QList<QWidget*> VipCalcChanagePage::adjustRows(const QString& priceLabel, QWidget** priceRowOut)
+{
     auto* negative = new VipbNegativeButton([this] {
         uses_->setText(vipbNegateText(uses_->text()));
         redraw();
@@ -88,34 +123,8 @@ void VipCalcChanagePage::setupContent()
                                                    .numberRule = NumberInput::money()});
     priceField_ = priceRow->field();
     priceField_->setObjectName(u"vipCalcPriceField"_s);
-    QList<QWidget*> second{usesRow, dateRow_};
-    // Hidden, the price field still holds what goes out as "Price".
-    if (calcPrice)
-        second << priceRow;
-    second << remarkLineRow();
-
-    afterUses_ = new FormTextRow(L10n::text(u"调后剩余次数"_s, u"調整後剩餘次數"_s, u"Remaining uses after adjustment"_s), {});
-    afterUses_->setObjectName(u"vipCalcAfterUses"_s);
-    afterDate_ = new FormTextRow(L10n::text(u"调后有效期限"_s, u"調整後有效期限"_s, u"Validity after adjustment"_s), {});
-    afterDate_->setObjectName(u"vipCalcAfterDate"_s);
-
-    auto* column = new QWidget;
-    auto* v = new QVBoxLayout(column);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(new FormSection(first));
-    v->addWidget(new FormSection(second));
-    v->addWidget(new FormSection({afterUses_, afterDate_}));
-    v->addWidget(new FormSection({smsRow()}));
-    v->addStretch(1);
-    if (!calcPrice) {
-        // Rows left out of their sections stay with the page, so their values live on.
-        price_->setParent(column);
-        priceRow->setParent(column);
-        price_->hide();
-        priceRow->hide();
-    }
-
-    install(L10n::text(u"计次卡调整"_s, u"計次卡調整"_s, u"Count-based card adjustment"_s), column, confirmBar());
+    *priceRowOut = priceRow;
+    return {usesRow, dateRow_, priceRow, remarkLineRow()};
 }
 
 void VipCalcChanagePage::redraw()

@@ -20,6 +20,8 @@ public:
 
 private:
     void setupContent();
+    QList<QWidget*> cardRows(const QString& priceLabel);
+    QList<QWidget*> adjustRows(const QString& priceLabel, QWidget** priceRowOut);
     void redraw();
     void chooseItem();
     void chooseDate();

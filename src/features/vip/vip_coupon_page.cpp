@@ -3,11 +3,13 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "shared/widgets/coupon_cards.h"
 
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 VipCouponPage::VipCouponPage(VipInfoModel member, QWidget* parent)
     : AppPage(parent), member_(std::move(member)), coupons_(member_.couponList())
@@ -26,8 +28,8 @@ void VipCouponPage::setupContent()
     auto* list = new QWidget;
     list->setObjectName(u"vipCoupon.list"_s);
     auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(8);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::item));
+    column->setSpacing(PageLayout::spacingOf(Gap::item));
     for (const VipCouponModel& coupon : coupons_)
         column->addWidget(new VipCouponCard(coupon, list));
     column->addStretch(1);

@@ -7,6 +7,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/navigator.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_palette.h"
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -175,8 +177,8 @@ void VipFilterPanel::setupContent()
     groups_ = new QWidget;
     groups_->setObjectName(u"vip-filter-groups"_s);
     groupsLayout_ = new QVBoxLayout(groups_);
-    groupsLayout_->setContentsMargins(16, 8, 16, 16);
-    groupsLayout_->setSpacing(8);
+    groupsLayout_->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::section));
+    groupsLayout_->setSpacing(PageLayout::spacingOf(Gap::item));
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -186,7 +188,7 @@ void VipFilterPanel::setupContent()
 
     auto* bar = new QWidget(this);
     auto* buttons = new QHBoxLayout(bar);
-    buttons->setContentsMargins(16, 8, 16, 12);
+    buttons->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::card));
     auto* resetButton = new PaintedButton(L10n::text(u"重置"_s, u"重設"_s, u"Reset"_s),
                                           PaintedButton::textLook([](const QWidget* w) { return UiColors::primary(w); }));
     resetButton->setObjectName(u"vip-filter-reset"_s);
@@ -245,8 +247,8 @@ QWidget* VipFilterPanel::group(int index)
     const FixedGroup g = fixedGroup(index);
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, Gap::none, Gap::none));
+    column->setSpacing(PageLayout::spacingOf(Gap::item));
     auto* heading = new QLabel(g.heading, box);
     heading->setObjectName(u"vip-filter-heading-"_s + QString::number(index));
     heading->setAccessibleDescription(u"heading"_s);

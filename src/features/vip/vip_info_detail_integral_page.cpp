@@ -4,6 +4,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/ui_colors.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_card.h"
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -110,7 +112,7 @@ QWidget* VipInfoDetailIntergralPage::card(int index) const
                                     [points](const QWidget* w) { return changeColor(w, points); });
     change->setObjectName(u"vipIntegralChange"_s);
     c->addWidget(change);
-    c->addSpacing(8);
+    c->addSpacing(PageLayout::spacingOf(Gap::item));
     c->addWidget(new AccountLabel(L10n::text(u"操作员:"_s, u"操作員:"_s, u"Operator: "_s) + row.USERNAME(),
                                   AccountLabel::bodyMedium()));
     card->setAccessibleName(rowSemanticLabel(row));

@@ -4,6 +4,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/ui/page_layout.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_card.h"
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -124,15 +126,15 @@ QWidget* VipInfoDetailMoneyPage::card(int index) const
                                     [money](const QWidget* w) { return changeColor(w, money); });
     change->setObjectName(u"vipMoneyChange"_s);
     c->addWidget(change);
-    c->addSpacing(8);
+    c->addSpacing(PageLayout::spacingOf(Gap::item));
     auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(16);
+    bottom->setSpacing(PageLayout::spacingOf(Gap::section));
     bottom->addWidget(new AccountLabel(L10n::text(u"操作员:"_s, u"操作員:"_s, u"Operator: "_s) + row.USERNAME(),
                                        AccountLabel::bodyMedium()));
     bottom->addWidget(new AccountLabel(balancePrefix() + vipbF2(row.CURRMONEY()), AccountLabel::bodyMedium()), 1);
     c->addLayout(bottom);
     if (!row.raw(u"BILLREMARK"_s).isNull()) {
-        c->addSpacing(8);
+        c->addSpacing(PageLayout::spacingOf(Gap::item));
         auto* remark = new AccountLabel(remarkOf(row), AccountLabel::bodyMedium());
         remark->setObjectName(u"vipMoneyRemark"_s);
         c->addWidget(remark);

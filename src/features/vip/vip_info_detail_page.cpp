@@ -15,6 +15,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/switches.h"
 #include "core/ui/tap_area.h"
@@ -52,6 +53,8 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -436,8 +439,11 @@ private:
     {
         side_ = side;
         box_->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-        box_->setSpacing(side ? 24 : (classic_ ? 10 : 16));
-        box_->setContentsMargins(side || classic_ ? QMargins() : QMargins(20, 8, 20, 8));
+        box_->setSpacing(PageLayout::spacingOf(side ? Gap::loose : (classic_ ? Gap::item : Gap::section)));
+        // 20 at the sides, as the section cards are set, and the item gap above and below.
+        const int gap = PageLayout::spacingOf(Gap::item);
+        const QMargins margins(20, gap, 20, gap);
+        box_->setContentsMargins(side || classic_ ? QMargins() : margins);
     }
     QBoxLayout* box_ = nullptr;
     bool classic_;
@@ -584,8 +590,8 @@ QWidget* VipInfoDetailPage::buildBody()
     auto* content = new QWidget;
     content->setObjectName(u"vipDetail.content"_s);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 16);
-    column->setSpacing(classic ? 8 : 16);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::none, Gap::none, Gap::section));
+    column->setSpacing(PageLayout::spacingOf(classic ? Gap::item : Gap::section));
 
     info_ = new VipInfoView(member_, {.detailed = true});
     column->addWidget(info_);
@@ -643,8 +649,8 @@ QWidget* VipInfoDetailPage::buildActionGrid()
     auto* grid = new QWidget;
     grid->setObjectName(u"vipDetail.actionGrid"_s);
     auto* g = new QGridLayout(grid);
-    g->setContentsMargins(16, 16, 16, 16);
-    g->setSpacing(8);
+    g->setContentsMargins(PageLayout::marginsOf(Inset::page));
+    g->setSpacing(PageLayout::spacingOf(Gap::item));
     QPointer<VipInfoDetailPage> self = this;
     for (int i = 0; i < 4; ++i) {
         auto* b = new GridAction(i);
@@ -819,7 +825,7 @@ QCoro::Task<void> VipInfoDetailPage::tapPayPassword()
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(PageLayout::spacingOf(Gap::card));
     auto* toggle = new SevenSwitch({.value = J::boolean(member_.raw(u"ISUSEPASSWD"_s)), .onChanged = [](bool) {}});
     toggle->setObjectName(u"vip-pay-password-switch"_s);
     column->addWidget(new FormLabelRow(L10n::text(u"启用密码"_s, u"啟用密碼"_s, u"Enable password"_s), toggle));

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_card.h"
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 VipInfoDetailRecordsPage::VipInfoDetailRecordsPage(VipInfoModel member, AccountRequests::AccountHistory history,
                                                    QWidget* parent)
@@ -48,19 +50,19 @@ AccountCard* VipInfoDetailRecordsPage::recordCard(int index, const QString& name
     card->setObjectName(namePrefix + QString::number(index));
     QVBoxLayout* c = card->column();
     auto* top = new QHBoxLayout;
-    top->setSpacing(16);
+    top->setSpacing(PageLayout::spacingOf(Gap::section));
     top->addWidget(new AccountLabel(L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + Fmt::zi(row.RN()),
                                     AccountLabel::bodySmall(), AccountLabel::onSurfaceVariant()));
     top->addWidget(new AccountLabel(L10n::text(u"操作时间 "_s, u"操作時間 "_s, u"Operation time "_s) + row.DATESTR(),
                                     AccountLabel::bodySmall(), AccountLabel::onSurfaceVariant()),
                    1);
     c->addLayout(top);
-    c->addSpacing(12);
+    c->addSpacing(PageLayout::spacingOf(Gap::card));
     c->addWidget(new AccountLabel(row.CAPTION(), AccountLabel::titleMedium()));
     c->addWidget(new AccountLabel(row.CAPTION1(), AccountLabel::titleSmall(), AccountLabel::onSurfaceVariant()));
-    c->addSpacing(8);
+    c->addSpacing(PageLayout::spacingOf(Gap::item));
     c->addWidget(new AccountLabel(row.SM(), AccountLabel::bodyMedium()));
-    c->addSpacing(8);
+    c->addSpacing(PageLayout::spacingOf(Gap::item));
     return card;
 }
 

@@ -10,6 +10,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
@@ -28,6 +29,8 @@
 #include <QPainterPath>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -41,8 +44,8 @@ public:
         setObjectName(u"vip-member-summary"_s);
         const AppTheme& t = AppTheme::of(this);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 12, 16, 12);
-        row->setSpacing(12);
+        row->setContentsMargins(PageLayout::marginsOf(Inset::card));
+        row->setSpacing(PageLayout::spacingOf(Gap::card));
         icon_ = new QLabel(this);
         icon_->setFixedSize(40, 40);
         icon_->setAlignment(Qt::AlignCenter);
@@ -76,7 +79,7 @@ protected:
 private:
     void applyTheme(const AppTheme& t)
     {
-        setContentsMargins(12, 4, 12, 4);
+        setContentsMargins(PageLayout::inset(Gap::card, Gap::tight));
         icon_->setPixmap(UiGlyphs::pixmap(Glyph::account, t.scheme.onPrimaryContainer, 28, devicePixelRatioF()));
         UiText::apply(caption_, t, t.textTheme.titleSmall, t.scheme.onPrimaryContainer);
         UiText::apply(number_, t, t.textTheme.headlineMedium, t.scheme.onPrimaryContainer);
@@ -155,7 +158,7 @@ QWidget* VipInfoPage::buildHeader()
     QWidget* search = mixin_->buildSearchTitle(true, true);
     auto* searchRow = new QWidget;
     auto* line = new QHBoxLayout(searchRow);
-    line->setContentsMargins(16, 8, 16, 4);
+    line->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::tight));
     line->addWidget(search);
     column->addWidget(searchRow);
     column->addWidget(mixin_->buildQuickBar(true, false));

@@ -11,6 +11,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/utils/a11y_format.h"
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -41,7 +43,7 @@ public:
         : AccountLabel(text, [](const AppTheme& t) { return t.textTheme.labelMedium; })
     {
         setWordWrap(false);
-        setContentsMargins(8, 2, 8, 2);
+        setContentsMargins(PageLayout::inset(Gap::item, Gap::hair));
     }
 
 protected:
@@ -70,7 +72,7 @@ public:
         fill->setContentsMargins(0, 0, 0, 0);
         fill->addWidget(body);
         auto* row = new QHBoxLayout;
-        row->setSpacing(16);
+        row->setSpacing(PageLayout::spacingOf(Gap::section));
         QWidget* image = ReportImage::goods(card.GOODSID(), {}, true, 40, 8);
         image->setAccessibleName(L10n::text(u"商品图片："_s, u"商品圖片："_s, u"Product image: "_s) + card.GOODSNAME());
         row->addWidget(image, 0, Qt::AlignTop);
@@ -80,10 +82,10 @@ public:
         auto* name = new AccountLabel(card.GOODSNAME(), AccountLabel::titleMedium());
         name->setObjectName(u"serviceName"_s);
         column->addWidget(name);
-        column->addSpacing(8);
+        column->addSpacing(PageLayout::spacingOf(Gap::item));
 
         auto* line = new QHBoxLayout;
-        line->setSpacing(8);
+        line->setSpacing(PageLayout::spacingOf(Gap::item));
         line->addWidget(new ServiceChip(countKind ? L10n::text(u"计次卡"_s, u"計次卡"_s, u"Count-based card"_s)
                                                   : L10n::text(u"时段卡"_s, u"時段卡"_s, u"Time-based card"_s)));
         auto* count = new AccountLabel(countKind ? VipInfoServicePage::countLabel(card)
@@ -105,7 +107,7 @@ public:
         }
         line->addStretch(1);
         column->addLayout(line);
-        column->addSpacing(4);
+        column->addSpacing(PageLayout::spacingOf(Gap::tight));
         auto* date = new AccountLabel(VipInfoServicePage::dateLabel(card, countKind), AccountLabel::bodyMedium(),
                                       AccountLabel::onSurfaceVariant());
         date->setObjectName(u"serviceDate"_s);
@@ -171,8 +173,8 @@ void VipInfoServicePage::setupContent()
 {
     auto* column = new QWidget;
     list_ = new QVBoxLayout(column);
-    list_->setContentsMargins(0, 8, 0, 8);
-    list_->setSpacing(8);
+    list_->setContentsMargins(PageLayout::inset(Gap::none, Gap::item));
+    list_->setSpacing(PageLayout::spacingOf(Gap::item));
     rebuild();
 
     auto* adjust = new NavAction({.label = L10n::text(u"调整"_s, u"調整"_s, u"Adjust"_s),

@@ -4,6 +4,7 @@
 #include "core/l10n/s.h"
 #include "core/platform/device_services.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/theme_palette.h"
@@ -26,6 +27,8 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -351,7 +354,7 @@ void VipInfoView::rebuild()
     QBoxLayout* box = key_.side ? static_cast<QBoxLayout*>(new QHBoxLayout(content_))
                                 : static_cast<QBoxLayout*>(new QVBoxLayout(content_));
     box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(12);
+    box->setSpacing(PageLayout::spacingOf(Gap::card));
     switch (kind) {
     case Presentation::detailed:
     case Presentation::rechargeSummary:
@@ -363,8 +366,8 @@ void VipInfoView::rebuild()
         card->setObjectName(u"VipInfoView.rechargeSummaryCard"_s);
         auto* inner = key_.side ? static_cast<QBoxLayout*>(new QHBoxLayout(card))
                                 : static_cast<QBoxLayout*>(new QVBoxLayout(card));
-        inner->setContentsMargins(12, 12, 12, 12);
-        inner->setSpacing(8);
+        inner->setContentsMargins(PageLayout::inset(Gap::card, Gap::card));
+        inner->setSpacing(PageLayout::spacingOf(Gap::item));
         inner->addWidget(compactBlock(), 2, key_.side ? Qt::AlignTop : Qt::Alignment());
         inner->addWidget(figures(true), 3, key_.side ? Qt::AlignTop : Qt::Alignment());
         box->addWidget(card);
@@ -418,7 +421,7 @@ QWidget* VipInfoView::chipLine(bool outlined)
     line->setObjectName(u"VipInfoView.chips"_s);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(compact ? 4 : 6);
+    row->setSpacing(PageLayout::spacingOf(compact ? Gap::tight : Gap::snug));
     for (QWidget* c : chips)
         row->addWidget(c);
     row->addStretch(1);
@@ -473,12 +476,11 @@ QWidget* VipInfoView::memberBlock(bool includeCard)
     avatarBox->setAccessibleName(avatarText());
     avatarBox->setMask(QRegion(QRect(0, 0, 72, 72), QRegion::Ellipse));
 
-    auto* nameLine = new QHBoxLayout;
-    nameLine->setSpacing(8);
-    if (!model_.NAME().isEmpty())
-        nameLine->addWidget(textLabel(model_.NAME(), u"VipInfoView.name"_s, t.textTheme.titleMedium, t.scheme.onSurface, t));
-    nameLine->addWidget(new MemberChip(sexText(model_.raw(u"SEX"_s)), outlined, false, nullptr, nullptr, {}));
-    nameLine->addStretch(1);
+    QLabel* name = model_.NAME().isEmpty()
+                       ? nullptr
+                       : textLabel(model_.NAME(), u"VipInfoView.name"_s, t.textTheme.titleMedium, t.scheme.onSurface, t);
+    auto* sex = new MemberChip(sexText(model_.raw(u"SEX"_s)), outlined, false, nullptr, nullptr, {});
+    QBoxLayout* nameLine = PageLayout::rowLayout({name, sex, PageLayout::stretch()}, Gap::item);
 
     QLabel* pinyin = nullptr;
     const QString roman =
@@ -490,15 +492,7 @@ QWidget* VipInfoView::memberBlock(bool includeCard)
     QLabel* phone = textLabel(phoneText(shownPhone), u"VipInfoView.phone"_s, t.textTheme.bodyMedium,
                               t.scheme.onSurfaceVariant, t);
 
-    auto* call = new QToolButton;
-    call->setObjectName(u"VipInfoView.call"_s);
-    call->setAutoRaise(true);
-    call->setIcon(UiGlyphs::icon(Glyph::phone, t.scheme.primary, 24));
-    call->setIconSize(QSize(24, 24));
-    call->setMinimumSize(48, 48);
-    call->setToolTip(L10n::text(u"拨打 "_s, u"撥打 "_s, u"Call "_s) + shownPhone);
-    call->setAccessibleName(call->toolTip());
-    connect(call, &QToolButton::clicked, this, [this] { callPressed(); });
+    QToolButton* call = callButton(shownPhone);
 
     QWidget* chips = chipLine(outlined);
     QLabel* remark = nullptr;
@@ -510,56 +504,44 @@ QWidget* VipInfoView::memberBlock(bool includeCard)
         UiText::apply(remark, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
     }
 
-    auto* outer = new QVBoxLayout(block);
-    outer->setContentsMargins(includeCard ? QMargins(12, 12, 12, 12) : QMargins(0, 0, 0, 0));
+    using PageLayout::part;
+    QBoxLayout* outer = nullptr;
     if (key_.blockWide || kind == Presentation::plain || kind == Presentation::readOnly) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(12);
-        row->addWidget(avatarBox, 0, Qt::AlignTop);
-        auto* lines = new QVBoxLayout;
-        lines->setSpacing(4);
-        lines->addLayout(nameLine);
-        if (pinyin)
-            lines->addWidget(pinyin);
-        auto* contact = new QHBoxLayout;
-        contact->setSpacing(12);
-        contact->addWidget(number);
-        contact->addWidget(phone);
-        contact->addStretch(1);
-        lines->addLayout(contact);
-        if (chips)
-            lines->addWidget(chips);
-        if (remark)
-            lines->addWidget(remark);
-        row->addLayout(lines, 1);
-        row->addWidget(call, 0, Qt::AlignVCenter);
-        outer->addLayout(row);
+        QBoxLayout* contact = PageLayout::rowLayout({number, phone, PageLayout::stretch()}, Gap::card);
+        QBoxLayout* lines = PageLayout::columnLayout({nameLine, pinyin, contact, chips, remark}, Gap::tight);
+        outer = PageLayout::columnLayout(
+            {PageLayout::rowLayout(
+                {part(avatarBox, 0, Qt::AlignTop), part(lines, 1), part(call, 0, Qt::AlignVCenter)}, Gap::card)},
+            Gap::snug);
     } else {
-        auto* top = new QHBoxLayout;
-        top->setSpacing(12);
-        top->addWidget(avatarBox);
-        top->addLayout(nameLine, 1);
-        outer->addLayout(top);
-        if (pinyin)
-            outer->addWidget(pinyin);
-        outer->addWidget(number);
-        auto* phoneRow = new QHBoxLayout;
-        phoneRow->addWidget(phone, 1);
-        phoneRow->addWidget(call);
-        outer->addLayout(phoneRow);
-        if (chips)
-            outer->addWidget(chips);
-        if (remark)
-            outer->addWidget(remark);
+        outer = PageLayout::columnLayout({PageLayout::rowLayout({avatarBox, part(nameLine, 1)}, Gap::card), pinyin,
+                                          number, PageLayout::rowLayout({part(phone, 1), call}, Gap::snug), chips,
+                                          remark},
+                                         Gap::snug);
     }
+    outer->setContentsMargins(includeCard ? PageLayout::inset(Gap::card, Gap::card) : QMargins());
+    block->setLayout(outer);
     if (!summaryCard)
         return block;
     auto* card = new CardFrame(true);
     card->setObjectName(u"VipInfoView.rechargeSummaryCard"_s);
-    auto* inner = new QVBoxLayout(card);
-    inner->setContentsMargins(0, 0, 0, 0);
-    inner->addWidget(block);
+    PageLayout::column({block}, Gap::snug, Inset::none, card);
     return card;
+}
+
+QToolButton* VipInfoView::callButton(const QString& shownPhone)
+{
+    const AppTheme& t = AppTheme::of(this);
+    auto* call = new QToolButton;
+    call->setObjectName(u"VipInfoView.call"_s);
+    call->setAutoRaise(true);
+    call->setIcon(UiGlyphs::icon(Glyph::phone, t.scheme.primary, 24));
+    call->setIconSize(QSize(24, 24));
+    call->setMinimumSize(48, 48);
+    call->setToolTip(L10n::text(u"拨打 "_s, u"撥打 "_s, u"Call "_s) + shownPhone);
+    call->setAccessibleName(call->toolTip());
+    connect(call, &QToolButton::clicked, this, [this] { callPressed(); });
+    return call;
 }
 
 QWidget* VipInfoView::compactBlock()
@@ -572,68 +554,35 @@ QWidget* VipInfoView::compactBlock()
     auto* block = new QWidget;
     block->setObjectName(u"VipInfoView.memberInfo"_s);
     block->setAccessibleName(spokenLabel());
-    auto* row = new QHBoxLayout(block);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
     auto* avatarBox = ReportImage::url(model_.IMAGEURL(), u"g头像"_s, 48);
     avatarBox->setObjectName(u"VipInfoView.avatar"_s);
     avatarBox->setAccessibleName(avatarText());
     avatarBox->setMask(QRegion(QRect(0, 0, 48, 48), QRegion::Ellipse));
-    row->addWidget(avatarBox, 0, Qt::AlignTop);
 
-    auto* column = new QVBoxLayout;
-    column->setSpacing(2);
-    auto* nameLine = new QHBoxLayout;
-    nameLine->setSpacing(6);
-    if (!model_.NAME().isEmpty())
-        nameLine->addWidget(textLabel(model_.NAME(), u"VipInfoView.name"_s, t.textTheme.titleMedium, t.scheme.onSurface, t));
-    nameLine->addWidget(new MemberChip(sexText(model_.raw(u"SEX"_s)), true, true, nullptr, nullptr, {}));
-    nameLine->addStretch(1);
-    if (collapsible) {
-        auto* semantics = new QWidget;
-        semantics->setObjectName(u"VipInfoView.moreInfo.semantics"_s);
-        semantics->setAccessibleDescription(expanded_ ? u"expanded"_s : u"collapsed"_s);
-        auto* sl = new QHBoxLayout(semantics);
-        sl->setContentsMargins(0, 0, 0, 0);
-        auto* toggle = new QToolButton;
-        toggle->setObjectName(u"VipInfoView.moreInfo"_s);
-        toggle->setAutoRaise(true);
-        toggle->setArrowType(expanded_ ? Qt::UpArrow : Qt::DownArrow);
-        toggle->setMinimumSize(48, 48);
-        toggle->setToolTip(expanded_ ? L10n::text(u"收起资料"_s, u"收合資料"_s, u"Hide details"_s)
-                                     : L10n::text(u"更多资料"_s, u"更多資料"_s, u"More details"_s));
-        toggle->setAccessibleName(toggle->toolTip());
-        connect(toggle, &QToolButton::clicked, this, [this] {
-            expanded_ = !expanded_;
-            scheduleRebuild();
-        });
-        sl->addWidget(toggle);
-        nameLine->addWidget(semantics);
-    }
-    column->addLayout(nameLine);
+    QLabel* name = model_.NAME().isEmpty()
+                       ? nullptr
+                       : textLabel(model_.NAME(), u"VipInfoView.name"_s, t.textTheme.titleMedium, t.scheme.onSurface, t);
+    auto* sex = new MemberChip(sexText(model_.raw(u"SEX"_s)), true, true, nullptr, nullptr, {});
+    QWidget* more = collapsible ? moreToggle() : nullptr;
     const QString roman =
         QStringList{pinyinOf(model_.NAME()), sexAbbr(model_.raw(u"SEX"_s))}.filter(QRegularExpression(u"."_s)).join(u"  "_s);
-    if (showAll && !roman.isEmpty())
-        column->addWidget(textLabel(roman, u"VipInfoView.pinyin"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t));
-    auto* contact = new QHBoxLayout;
-    contact->setSpacing(10);
-    contact->addWidget(textLabel(numberText(options_.readOnly ? model_.CODE() : model_.CODEDISPLAY()),
-                                 u"VipInfoView.number"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t));
-    contact->addWidget(
-        textLabel(phoneText(shownPhone), u"VipInfoView.phone"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t));
-    contact->addStretch(1);
-    column->addLayout(contact);
+    QLabel* pinyin = showAll && !roman.isEmpty()
+                         ? textLabel(roman, u"VipInfoView.pinyin"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t)
+                         : nullptr;
+    QLabel* number = textLabel(numberText(options_.readOnly ? model_.CODE() : model_.CODEDISPLAY()),
+                               u"VipInfoView.number"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t);
+    QLabel* phone =
+        textLabel(phoneText(shownPhone), u"VipInfoView.phone"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t);
+    QWidget* chips = nullptr;
+    QLabel* remark = nullptr;
     if (showAll) {
-        if (QWidget* chips = chipLine(true))
-            column->addWidget(chips);
+        chips = chipLine(true);
         if (!options_.readOnly && !model_.str(u"REMARK"_s).isEmpty()) {
-            auto* remark = textLabel(model_.str(u"REMARK"_s), u"VipInfoView.remark"_s, t.textTheme.bodySmall,
-                                     t.scheme.onSurfaceVariant, t);
+            remark = textLabel(model_.str(u"REMARK"_s), u"VipInfoView.remark"_s, t.textTheme.bodySmall,
+                               t.scheme.onSurfaceVariant, t);
             remark->setWordWrap(true);
-            column->addWidget(remark);
         }
     }
-    row->addLayout(column, 1);
 
     auto* call = new QToolButton;
     call->setObjectName(u"VipInfoView.call"_s);
@@ -642,8 +591,38 @@ QWidget* VipInfoView::compactBlock()
     call->setMinimumSize(48, 48);
     call->setToolTip(L10n::text(u"拨打 "_s, u"撥打 "_s, u"Call "_s) + shownPhone);
     connect(call, &QToolButton::clicked, this, [this] { callPressed(); });
-    row->addWidget(call, 0, Qt::AlignVCenter);
+
+    using PageLayout::part;
+    using PageLayout::stretch;
+    QBoxLayout* column = PageLayout::columnLayout(
+        {PageLayout::rowLayout({name, sex, stretch(), more}, Gap::snug), pinyin,
+         PageLayout::rowLayout({number, phone, stretch()}, Gap::item), chips, remark},
+        Gap::hair);
+    PageLayout::row({part(avatarBox, 0, Qt::AlignTop), part(column, 1), part(call, 0, Qt::AlignVCenter)}, Gap::item,
+                    Inset::none, block);
     return block;
+}
+
+// The button that opens or closes the rest of the member's details on narrow windows.
+QWidget* VipInfoView::moreToggle()
+{
+    auto* semantics = new QWidget;
+    semantics->setObjectName(u"VipInfoView.moreInfo.semantics"_s);
+    semantics->setAccessibleDescription(expanded_ ? u"expanded"_s : u"collapsed"_s);
+    auto* toggle = new QToolButton;
+    toggle->setObjectName(u"VipInfoView.moreInfo"_s);
+    toggle->setAutoRaise(true);
+    toggle->setArrowType(expanded_ ? Qt::UpArrow : Qt::DownArrow);
+    toggle->setMinimumSize(48, 48);
+    toggle->setToolTip(expanded_ ? L10n::text(u"收起资料"_s, u"收合資料"_s, u"Hide details"_s)
+                                 : L10n::text(u"更多资料"_s, u"更多資料"_s, u"More details"_s));
+    toggle->setAccessibleName(toggle->toolTip());
+    connect(toggle, &QToolButton::clicked, this, [this] {
+        expanded_ = !expanded_;
+        scheduleRebuild();
+    });
+    PageLayout::row({toggle}, Gap::snug, Inset::none, semantics);
+    return semantics;
 }
 
 QWidget* VipInfoView::figures(bool compactSummary)
@@ -662,7 +641,7 @@ QWidget* VipInfoView::figures(bool compactSummary)
     view->setObjectName(u"VipInfoView.figures"_s);
     auto* row = new QHBoxLayout(view);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(compactSummary ? 4 : 8);
+    row->setSpacing(PageLayout::spacingOf(compactSummary ? Gap::tight : Gap::item));
     for (int i = 0; i < 3; ++i) {
         const CardFrame::Tint tint =
             !tinted ? CardFrame::Tint::none : (i == 0 ? CardFrame::Tint::money : CardFrame::Tint::primary);

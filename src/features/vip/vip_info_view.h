@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <optional>
 
+class QToolButton;
+
 // At most one of detailed, rechargeSummary and rechargeCompact is set; the first set one decides.
 struct VipInfoViewOptions
 {
@@ -65,7 +67,9 @@ private:
     void rebuild();
     void scheduleRebuild();
     QWidget* memberBlock(bool includeCard);
+    QToolButton* callButton(const QString& shownPhone);
     QWidget* compactBlock();
+    QWidget* moreToggle();
     QWidget* figures(bool compactSummary);
     QWidget* chipLine(bool outlined);
     void callPressed();

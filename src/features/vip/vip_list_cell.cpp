@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
@@ -24,6 +25,8 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -309,8 +312,8 @@ void VipListCell::setupStandard()
     const bool showSource = !options_.chooseMode && !quickValue(member_, quick);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(12);
+    row->setContentsMargins(PageLayout::marginsOf(Inset::row));
+    row->setSpacing(PageLayout::spacingOf(Gap::card));
     if (options_.chooseMode) {
         check_ = new QCheckBox(this);
         check_->setObjectName(u"vip-list-select-"_s + member_.ID());
@@ -327,7 +330,7 @@ void VipListCell::setupStandard()
     row->addWidget(avatar(member_, 40), 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout;
-    column->setSpacing(2);
+    column->setSpacing(PageLayout::spacingOf(Gap::hair));
     title_ = label(member_.NAME(), u"vipCellTitle"_s, this);
     column->addWidget(title_);
     const QString contact = contactLine(member_);
@@ -345,7 +348,9 @@ void VipListCell::setupStandard()
         trailing_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (showSource) {
-        addBadges(column, localizedBadges(member_), {.top = 2, .spacing = 6, .chipPadding = QMargins(6, 1, 6, 1)});
+        addBadges(column, localizedBadges(member_), {.top = PageLayout::spacingOf(Gap::hair),
+                                                      .spacing = PageLayout::spacingOf(Gap::snug),
+                                                      .chipPadding = PageLayout::inset(Gap::snug, Gap::none)});
     }
     row->addLayout(column, 1);
     if (trailing_)
@@ -379,13 +384,13 @@ void VipListCell::setupBrand()
     const int quick = options_.quickIndex;
     const bool hasQuick = bool(quickValue(member_, quick));
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 12, 16, 12);
-    outer->setSpacing(8);
+    outer->setContentsMargins(PageLayout::marginsOf(Inset::card));
+    outer->setSpacing(PageLayout::spacingOf(Gap::item));
     auto* row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(PageLayout::spacingOf(Gap::card));
     row->addWidget(avatar(member_, 44), 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
-    column->setSpacing(3);
+    column->setSpacing(PageLayout::spacingOf(Gap::hair));
     title_ = label(member_.NAME(), u"vipCellTitle"_s, this);
     column->addWidget(title_);
     const QString contact = contactLine(member_);
@@ -397,7 +402,7 @@ void VipListCell::setupBrand()
         QLabel* source = label(localizedSourceText(member_), u"vipCellSource"_s, this);
         smallLabels_ << source;
         column->addWidget(source);
-        addBadges(column, brandInfoItems(member_), {.top = 0, .spacing = 4, .chipPadding = QMargins(4, 0, 4, 0)});
+        addBadges(column, brandInfoItems(member_), {.top = 0, .spacing = 4, .chipPadding = PageLayout::inset(Gap::tight, Gap::none)});
     } else if (const auto shown = brandQuickValue(member_, quick); shown && !shown->isEmpty()) {
         inlineLine_ = label(*shown, u"vipCellQuick"_s, this, true);
         column->addWidget(inlineLine_);
@@ -410,7 +415,7 @@ void VipListCell::setupBrand()
         balance_->setObjectName(u"vip-account-balance-"_s + member_.ID());
         auto* block = new QVBoxLayout(balance_);
         block->setContentsMargins(0, 0, 0, 0);
-        block->setSpacing(2);
+        block->setSpacing(PageLayout::spacingOf(Gap::hair));
         balanceCaption_ = label(L10n::text(u"账户余额"_s, u"帳戶餘額"_s, u"Account balance"_s), u"vipCellBalanceCaption"_s,
                                 balance_);
         balanceValue_ = label(*balance, u"vipCellBalance"_s, balance_);

@@ -4,6 +4,7 @@
 #include "core/platform/scanner.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/theme/app_images.h"
@@ -29,6 +30,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -124,7 +127,7 @@ QWidget* VipListPageMixin::buildSearchTitle(bool filterButton, bool scanButton)
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(PageLayout::spacingOf(Gap::item));
     layout->addWidget(search_, 1);
     auto* button = new NavAction({.icon = Glyph::settings,
                                   .tooltip = L10n::text(u"筛选"_s, u"篩選"_s, u"Filter"_s),
@@ -147,8 +150,8 @@ QWidget* VipListPageMixin::buildQuickBar(bool allChip, bool filterChip)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 4, 16, 8);
-    layout->setSpacing(8);
+    layout->setContentsMargins(PageLayout::inset(Gap::section, Gap::tight, Gap::section, Gap::item));
+    layout->setSpacing(PageLayout::spacingOf(Gap::item));
     quickChips_.clear();
     if (allChip && !UiStyleProbe::isClassic(host_)) {
         allChip_ = new VipFilterChip(L10n::text(u"全部"_s, u"全部"_s, u"All"_s), row);
@@ -210,8 +213,8 @@ QWidget* VipListPageMixin::buildEmpty(std::function<void()> onAdd)
     auto* view = new QWidget;
     view->setObjectName(u"vip-list-empty"_s);
     auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(PageLayout::marginsOf(Inset::dialog));
+    column->setSpacing(PageLayout::spacingOf(Gap::card));
     column->addStretch(1);
     column->addWidget(new EmptySearchArt, 0, Qt::AlignHCenter);
     const AppTheme& t = AppTheme::of(host_);

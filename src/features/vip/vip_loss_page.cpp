@@ -10,6 +10,7 @@
 #include "core/ui/form/form_submit.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/switches.h"
 #include "core/ui/ui_colors.h"
@@ -29,6 +30,8 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 constexpr int kBarMaxWidth = 720;
@@ -50,57 +53,59 @@ QString VipLossPage::remainText(const QString& text)
 void VipLossPage::setupContent()
 {
     QList<QWidget*> rows;
-    if (!isLoss_) {
-        const QString label = L10n::text(u"挂失原因"_s, u"掛失原因"_s, u"Loss reason"_s);
-        auto* block = new QWidget;
-        auto* v = new QVBoxLayout(block);
-        v->setContentsMargins(16, 12, 16, 12);
-        auto* title = new QHBoxLayout;
-        title->setSpacing(0);
-        auto* name = new AccountLabel(label, AccountLabel::titleSmall());
-        name->setWordWrap(false);
-        title->addWidget(name);
-        auto* mark = new AccountLabel(u" *"_s, AccountLabel::titleSmall(), [](const QWidget* w) { return UiColors::error(w); });
-        mark->setWordWrap(false);
-        title->addWidget(mark);
-        title->addStretch(1);
-        v->addLayout(title);
-        reason_ = new AppTextField({.keyboardType = KeyboardType::multiline,
-                                    .maxLines = std::nullopt,
-                                    .minLines = 4,
-                                    .semanticLabel = label,
-                                    .required = true});
-        reason_->setObjectName(u"vipLossReason"_s);
-        v->addWidget(reason_);
-        counter_ = new AccountLabel(remainText({}), AccountLabel::bodySmall(), AccountLabel::onSurfaceVariant());
-        counter_->setObjectName(u"vipLossCounter"_s);
-        counter_->setAlignment(Qt::AlignRight);
-        v->addWidget(counter_);
-        connect(reason_, &AppTextField::textChanged, this, [this](const QString& text) {
-            // Typing stops at the limit; a paste is cut back to it.
-            if (text.size() > kReasonLimit) {
-                reason_->setText(text.left(kReasonLimit));
-                if (QPlainTextEdit* edit = reason_->textEdit())
-                    edit->moveCursor(QTextCursor::End);
-                return;
-            }
-            counter_->setText(remainText(text));
-        });
-        rows << block;
-    }
+    if (!isLoss_)
+        rows << reasonBlock();
     auto* smsRow = new FormSwitchRow(L10n::text(u"短信通知"_s, u"簡訊通知"_s, u"SMS notification"_s),
                                      Session::instance().loginModelOrEmpty().CompanyConfig().AUTOSENDCHANAGESMS(), {});
     sms_ = smsRow->switchView();
     sms_->setObjectName(u"vipLossSms"_s);
     rows << smsRow;
+    QWidget* column =
+        PageLayout::column({new VipInfoView(member_), new FormSection(rows), PageLayout::stretch()}, Gap::snug);
 
-    auto* column = new QWidget;
-    auto* v = new QVBoxLayout(column);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(new VipInfoView(member_));
-    v->addWidget(new FormSection(rows));
-    v->addStretch(1);
+    buildButton();
+    buttonBar_ = PageLayout::row({button_}, Gap::snug, Inset::page);
 
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"会员挂失"_s, u"會員掛失"_s, u"Report lost member card"_s);
+    o.body = PageBody::scrolling(column, 720);
+    o.bottomBar = buttonBar_;
+    NavScaffold::mount(this, o);
+}
+
+// The reason, required, with its counter of what is left of the limit.
+QWidget* VipLossPage::reasonBlock()
+{
+    const QString label = L10n::text(u"挂失原因"_s, u"掛失原因"_s, u"Loss reason"_s);
+    auto* name = new AccountLabel(label, AccountLabel::titleSmall());
+    name->setWordWrap(false);
+    auto* mark = new AccountLabel(u" *"_s, AccountLabel::titleSmall(), [](const QWidget* w) { return UiColors::error(w); });
+    mark->setWordWrap(false);
+    reason_ = new AppTextField({.keyboardType = KeyboardType::multiline,
+                                .maxLines = std::nullopt,
+                                .minLines = 4,
+                                .semanticLabel = label,
+                                .required = true});
+    reason_->setObjectName(u"vipLossReason"_s);
+    counter_ = new AccountLabel(remainText({}), AccountLabel::bodySmall(), AccountLabel::onSurfaceVariant());
+    counter_->setObjectName(u"vipLossCounter"_s);
+    counter_->setAlignment(Qt::AlignRight);
+    connect(reason_, &AppTextField::textChanged, this, [this](const QString& text) {
+        // Typing stops at the limit; a paste is cut back to it.
+        if (text.size() > kReasonLimit) {
+            reason_->setText(text.left(kReasonLimit));
+            if (QPlainTextEdit* edit = reason_->textEdit())
+                edit->moveCursor(QTextCursor::End);
+            return;
+        }
+        counter_->setText(remainText(text));
+    });
+    return PageLayout::column({PageLayout::rowLayout({name, mark, PageLayout::stretch()}), reason_, counter_}, Gap::snug,
+                              Inset::card);
+}
+
+void VipLossPage::buildButton()
+{
     button_ = new PaintedButton(isLoss_ ? L10n::text(u"取消挂失"_s, u"取消掛失"_s, u"Unblock card"_s)
                                         : L10n::text(u"确认挂失"_s, u"確認掛失"_s, u"Confirm card loss"_s),
                                 PaintedButton::filledLook([](const QWidget* w) { return UiColors::primary(w); }));
@@ -122,16 +127,6 @@ void VipLossPage::setupContent()
             co_await std::move(run);
         });
     });
-    buttonBar_ = new QWidget;
-    auto* bar = new QHBoxLayout(buttonBar_);
-    bar->setContentsMargins(16, 16, 16, 16);
-    bar->addWidget(button_);
-
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"会员挂失"_s, u"會員掛失"_s, u"Report lost member card"_s);
-    o.body = PageBody::scrolling(column, 720);
-    o.bottomBar = buttonBar_;
-    NavScaffold::mount(this, o);
 }
 
 void VipLossPage::resizeEvent(QResizeEvent* event)
@@ -142,12 +137,13 @@ void VipLossPage::resizeEvent(QResizeEvent* event)
 
 void VipLossPage::placeButton()
 {
-    const int side = std::max(16, (width() - kBarMaxWidth) / 2);
-    buttonBar_->layout()->setContentsMargins(side, 16, side, 16);
-    const int available = std::min(width(), kBarMaxWidth) - 32;
+    const int gap = PageLayout::spacingOf(Gap::section);
+    const int side = std::max(gap, (width() - kBarMaxWidth) / 2);
+    buttonBar_->layout()->setContentsMargins(side, gap, side, gap);
+    const int available = std::min(width(), kBarMaxWidth) - 2 * gap;
+
     const bool full = !WindowClass::of(this).isWide() || available < kFullWidthBelow;
-    auto* bar = static_cast<QHBoxLayout*>(buttonBar_->layout());
-    bar->setAlignment(button_, full ? Qt::Alignment() : Qt::AlignRight);
+    buttonBar_->layout()->setAlignment(button_, full ? Qt::Alignment() : Qt::AlignRight);
     button_->setSizePolicy(full ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

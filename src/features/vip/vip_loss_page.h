@@ -30,6 +30,8 @@ protected:
 
 private:
     void setupContent();
+    QWidget* reasonBlock();
+    void buildButton();
     void placeButton();
     QCoro::Task<void> submit();
 

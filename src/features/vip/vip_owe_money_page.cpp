@@ -14,6 +14,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
@@ -34,6 +35,8 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 constexpr double kWideFrom = 840;
@@ -80,41 +83,10 @@ JsonMap VipOweMoneyPage::buildRepayParams(const std::optional<QString>& clientSn
 
 void VipOweMoneyPage::setupContent()
 {
-    auto* amountRow = new FormInputRow(L10n::text(u"还款金额"_s, u"還款金額"_s, u"Repayment amount"_s),
-                                       {.hint = L10n::text(u"请输入还款金额"_s, u"請輸入還款金額"_s,
-                                                           u"Enter repayment amount"_s),
-                                        .keyboardType = KeyboardType::decimal,
-                                        // What is typed is what the sheet charges and the request sends.
-                                        .inputFormat = InputFormats::money,
-                                        .required = true});
-    amount_ = amountRow->field();
-    amount_->setObjectName(u"vipOweAmount"_s);
-    auto* noteRow = new FormInputRow(L10n::text(u"还款说明"_s, u"還款說明"_s, u"Repayment note"_s),
-                                     {.hint = L10n::text(u"选填"_s, u"選填"_s, u"Optional"_s)});
-    note_ = noteRow->field();
-    note_->setObjectName(u"vipOweNote"_s);
-    auto* form = new FormSection(
-        {amountRow, noteRow}, false,
-        new GradientSectionHeader(L10n::text(u"还款信息"_s, u"還款資訊"_s, u"Repayment details"_s)));
-    form->setObjectName(u"vipOwe.repaymentForm"_s);
-
-    summary_ = new QLabel;
-    summary_->setObjectName(u"vipOweSummary"_s);
-    summary_->setWordWrap(true);
-    auto* debt = new AccountLabel(L10n::text(u"欠款"_s, u"欠款"_s, u"Debt "_s) + vipbF2(member_.OWEMONEY()),
-                                  AccountLabel::titleSmall(), [](const QWidget* w) { return UiColors::error(w); });
-    debt->setObjectName(u"vipOweDebt"_s);
-    debt->setWordWrap(false);
-    auto* headerRow = new QWidget;
-    auto* h = new QHBoxLayout(headerRow);
-    h->setContentsMargins(16, 8, 16, 8);
-    h->addWidget(summary_, 1);
-    h->addWidget(debt);
-    auto* ledgerHeader = new FormSection(
-        {headerRow}, false, new GradientSectionHeader(L10n::text(u"欠款流水"_s, u"欠款流水"_s, u"Debt history"_s)));
+    QWidget* form = buildRepaymentForm();
+    QWidget* ledgerHeader = buildLedgerHeader();
     connect(list_, &PagedListNotifier::changed, this, [this] { refreshLedgerHeader(); });
     refreshLedgerHeader();
-
     auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
     view->setObjectName(u"vipOweList"_s);
     bindPagedListRefresh(this, list_);
@@ -122,24 +94,12 @@ void VipOweMoneyPage::setupContent()
     formScroll_ = new QScrollArea;
     formScroll_->setWidgetResizable(true);
     formScroll_->setFrameShape(QFrame::NoFrame);
-    auto* formBox = new QWidget;
-    auto* fv = new QVBoxLayout(formBox);
-    fv->setContentsMargins(0, 0, 0, 0);
-    fv->addWidget(form);
-    fv->addStretch(1);
-    formScroll_->setWidget(formBox);
-
-    auto* ledger = new QWidget;
-    auto* lv = new QVBoxLayout(ledger);
-    lv->setContentsMargins(0, 0, 0, 0);
-    lv->addWidget(ledgerHeader);
-    lv->addWidget(view, 1);
-
+    formScroll_->setWidget(PageLayout::column({form, PageLayout::stretch()}, Gap::snug));
+    QWidget* ledger = PageLayout::column({ledgerHeader, PageLayout::part(view, 1)}, Gap::snug);
+    // Side by side or stacked, as place() decides.
+    body_ = PageLayout::columnLayout({formScroll_, PageLayout::part(ledger, 1)});
     auto* content = new QWidget;
-    body_ = new QBoxLayout(QBoxLayout::TopToBottom, content);
-    body_->setSpacing(0);
-    body_->addWidget(formScroll_);
-    body_->addWidget(ledger, 1);
+    content->setLayout(body_);
 
     QPointer<VipOweMoneyPage> self(this);
     bar_ = BottomButtonBar::single(
@@ -157,6 +117,43 @@ void VipOweMoneyPage::setupContent()
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
     place();
+}
+
+QWidget* VipOweMoneyPage::buildRepaymentForm()
+{
+    auto* amountRow = new FormInputRow(L10n::text(u"还款金额"_s, u"還款金額"_s, u"Repayment amount"_s),
+                                       {.hint = L10n::text(u"请输入还款金额"_s, u"請輸入還款金額"_s,
+                                                           u"Enter repayment amount"_s),
+                                        .keyboardType = KeyboardType::decimal,
+                                        // What is typed is what the sheet charges and the request sends.
+                                        .inputFormat = InputFormats::money,
+                                        .required = true});
+    amount_ = amountRow->field();
+    amount_->setObjectName(u"vipOweAmount"_s);
+    auto* noteRow = new FormInputRow(L10n::text(u"还款说明"_s, u"還款說明"_s, u"Repayment note"_s),
+                                     {.hint = L10n::text(u"选填"_s, u"選填"_s, u"Optional"_s)});
+    note_ = noteRow->field();
+    note_->setObjectName(u"vipOweNote"_s);
+    auto* form = new FormSection(
+        {amountRow, noteRow}, false,
+        new GradientSectionHeader(L10n::text(u"还款信息"_s, u"還款資訊"_s, u"Repayment details"_s)));
+    form->setObjectName(u"vipOwe.repaymentForm"_s);
+    return form;
+}
+
+// The ledger's title over the page's summary and the member's debt.
+QWidget* VipOweMoneyPage::buildLedgerHeader()
+{
+    summary_ = new QLabel;
+    summary_->setObjectName(u"vipOweSummary"_s);
+    summary_->setWordWrap(true);
+    auto* debt = new AccountLabel(L10n::text(u"欠款"_s, u"欠款"_s, u"Debt "_s) + vipbF2(member_.OWEMONEY()),
+                                  AccountLabel::titleSmall(), [](const QWidget* w) { return UiColors::error(w); });
+    debt->setObjectName(u"vipOweDebt"_s);
+    debt->setWordWrap(false);
+    QWidget* headerRow = PageLayout::row({PageLayout::part(summary_, 1), debt}, Gap::snug, Inset::row);
+    return new FormSection({headerRow}, false,
+                           new GradientSectionHeader(L10n::text(u"欠款流水"_s, u"欠款流水"_s, u"Debt history"_s)));
 }
 
 void VipOweMoneyPage::resizeEvent(QResizeEvent* event)

@@ -39,6 +39,8 @@ protected:
 
 private:
     void setupContent();
+    QWidget* buildRepaymentForm();
+    QWidget* buildLedgerHeader();
     void place();
     QWidget* cell(int index) const;
     void refreshLedgerHeader();

@@ -6,6 +6,7 @@
 #include "core/l10n/l10n.h"
 #include "core/platform/photo_picker.h"
 #include "core/ui/announcer.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
@@ -23,6 +24,7 @@
 #include <QVariantAnimation>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Inset;
 
 namespace {
 
@@ -89,7 +91,7 @@ public:
         card->setObjectName(u"vip-qr-result-text"_s);
         card->setAlignment(Qt::AlignCenter);
         card->setWordWrap(true);
-        card->setContentsMargins(16, 12, 16, 12);
+        card->setContentsMargins(PageLayout::marginsOf(Inset::card));
         card->setMaximumWidth(560);
         card->setAutoFillBackground(false);
         const AppTheme& theme = AppTheme::of(host);

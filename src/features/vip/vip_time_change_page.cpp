@@ -5,6 +5,7 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/page_layout.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_submit.h"
 #include "features/account/account_service_choice.h"
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 QString shown(const std::optional<QDateTime>& date)
@@ -47,7 +49,7 @@ void VipTimeChanagePage::setupContent()
     dateRow_->setFocusPolicy(Qt::StrongFocus);
     auto* column = new QWidget;
     auto* v = new QVBoxLayout(column);
-    v->setContentsMargins(0, 12, 0, 12);
+    v->setContentsMargins(PageLayout::inset(Gap::none, Gap::card));
     v->addWidget(new FormSection({item_, end_}));
     v->addWidget(new FormSection({dateRow_, remarkLineRow()}));
     v->addWidget(new FormSection({smsRow()}));

@@ -5,6 +5,7 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
@@ -24,6 +25,8 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -77,7 +80,7 @@ public:
     {
         setAlignment(align);
         setWordWrap(true);
-        setContentsMargins(10, 6, 10, 6);
+        setContentsMargins(PageLayout::inset(Gap::item, Gap::snug));
     }
 
 protected:
@@ -104,7 +107,7 @@ public:
         setObjectName(u"vip-wechat-introduction"_s);
         art_.load(u":/assets/images/member-card-base-no-text.svg"_s);
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 24, 16, 24);
+        column->setContentsMargins(PageLayout::inset(Gap::section, Gap::loose));
         column->setSpacing(0);
         heading_ = new PlateLabel(L10n::text(u"我们的会员卡"_s, u"我們的會員卡"_s, u"Our membership card"_s),
                                   Qt::AlignCenter);
@@ -113,7 +116,7 @@ public:
         for (int i = 0; i < int(std::size(kPoints)); ++i) {
             const IntroPoint& point = kPoints[i];
             column->addStretch(1);
-            column->addSpacing(8);
+            column->addSpacing(PageLayout::spacingOf(Gap::item));
             // Numbers alternate sides down the card.
             const Qt::Alignment side = i % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight;
             auto* number = new PlateLabel(QString::fromUtf16(point.number), Qt::AlignCenter);
@@ -124,13 +127,13 @@ public:
                                          Qt::AlignCenter);
             titles_ << title;
             column->addWidget(title, 0, Qt::AlignHCenter);
-            column->addSpacing(8);
+            column->addSpacing(PageLayout::spacingOf(Gap::item));
             auto* text = new PlateLabel(L10n::text(QString::fromUtf16(point.text), QString::fromUtf16(point.textHant),
                                                    QString::fromUtf16(point.textEn)),
                                         Qt::AlignCenter);
             texts_ << text;
             column->addWidget(text, 0, Qt::AlignHCenter);
-            column->addSpacing(8);
+            column->addSpacing(PageLayout::spacingOf(Gap::item));
             spoken << number->text() + u' ' + title->text() + u' ' + text->text();
         }
         column->addStretch(1);
@@ -213,17 +216,17 @@ void VipWeChatQrList::setupContent()
     auto* card = new SectionCard({});
     auto* inner = new QWidget;
     auto* innerLayout = new QVBoxLayout(inner);
-    innerLayout->setContentsMargins(16, 16, 16, 16);
+    innerLayout->setContentsMargins(PageLayout::marginsOf(Inset::page));
     innerLayout->addWidget(block_);
     card->addChild(inner);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 16, 0, 16);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::section));
     column->setSpacing(0);
     column->addWidget(new PageBody(card, 720));
-    column->addSpacing(24);
+    column->addSpacing(PageLayout::spacingOf(Gap::loose));
     column->addWidget(new PageBody(new Introduction, 720, false));
-    column->addSpacing(16);
+    column->addSpacing(PageLayout::spacingOf(Gap::section));
     column->addStretch(1);
     applyTheme();
     relayout();
@@ -281,10 +284,10 @@ void VipWeChatQrList::relayout()
     if (row) {
         auto* layout = new QHBoxLayout(block_);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(24);
+        layout->setSpacing(PageLayout::spacingOf(Gap::loose));
         layout->addWidget(surface_, 0, Qt::AlignTop);
         auto* text = new QVBoxLayout;
-        text->setSpacing(16);
+        text->setSpacing(PageLayout::spacingOf(Gap::section));
         prompt_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         text->addWidget(prompt_);
         text->addWidget(save_);
@@ -293,7 +296,7 @@ void VipWeChatQrList::relayout()
     } else {
         auto* layout = new QVBoxLayout(block_);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(16);
+        layout->setSpacing(PageLayout::spacingOf(Gap::section));
         prompt_->setAlignment(Qt::AlignCenter);
         layout->addWidget(prompt_);
         layout->addWidget(surface_, 0, Qt::AlignHCenter);

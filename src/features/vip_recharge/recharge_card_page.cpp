@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/two_pane.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/goods/choose_goods_page.h"
@@ -16,6 +17,7 @@
 #include <QBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -47,8 +49,8 @@ QWidget* RechargeCardPage::cardBody(const QList<QWidget*>& aside, QWidget* form,
     if (wide) {
         auto* left = new QWidget;
         auto* leftColumn = new QVBoxLayout(left);
-        leftColumn->setContentsMargins(0, 12, 0, 12);
-        leftColumn->setSpacing(16);
+        leftColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::card));
+        leftColumn->setSpacing(PageLayout::spacingOf(Gap::section));
         leftColumn->addWidget(card);
         for (QWidget* w : aside)
             leftColumn->addWidget(w);
@@ -58,7 +60,7 @@ QWidget* RechargeCardPage::cardBody(const QList<QWidget*>& aside, QWidget* form,
     }
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card));
     column->setSpacing(spacing);
     column->addWidget(card);
     for (QWidget* w : aside)

@@ -9,6 +9,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
@@ -22,6 +23,14 @@
 #include <QResizeEvent>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// Around a row's icon, title and control.
+QMargins rowPadding()
+{
+    return PageLayout::marginsOf(PageLayout::Inset::row);
+}
+} // namespace
 
 // ---- RechargeSplit ----------------------------------------------------------------------------------
 
@@ -67,7 +76,7 @@ void RechargeSplit::resizeEvent(QResizeEvent* event)
 // ---- RechargeRow ----------------------------------------------------------------------------------
 
 RechargeRow::RechargeRow(RechargeRowOptions options, QWidget* parent)
-    : FormRow(FormRow::Options{.onTap = options.onTap, .minHeight = 56, .divider = true, .padding = kPadding},
+    : FormRow(FormRow::Options{.onTap = options.onTap, .minHeight = 56, .divider = true, .padding = rowPadding()},
               parent),
       options_(std::move(options))
 {
@@ -125,7 +134,8 @@ static int heightAt(const QWidget* w, int width)
 
 int RechargeRow::arrangedHeight(int width, bool stacked) const
 {
-    const int inner = width - kPadding.left() - kPadding.right();
+    const QMargins padding = rowPadding();
+    const int inner = width - padding.left() - padding.right();
     const int iconWidth = icon_->sizeHint().width();
     const int arrowWidth = arrow_ ? arrow_->sizeHint().width() : 0;
     int content = 0;
@@ -140,7 +150,7 @@ int RechargeRow::arrangedHeight(int width, bool stacked) const
         content = std::max({heightAt(icon_, iconWidth), heightAt(title_, titleWidth),
                             heightAt(options_.control, rest - titleWidth), heightAt(arrow_, arrowWidth)});
     }
-    const int holder = std::max(content + kPadding.top() + kPadding.bottom(), child()->parentWidget()->minimumHeight());
+    const int holder = std::max(content + padding.top() + padding.bottom(), child()->parentWidget()->minimumHeight());
     return holder + (dividerLine()->isHidden() ? 0 : dividerLine()->sizeHint().height());
 }
 

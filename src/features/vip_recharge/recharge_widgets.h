@@ -50,7 +50,6 @@ private:
     void relayout(bool stacked);
     int arrangedHeight(int width, bool stacked) const;
 
-    static constexpr QMargins kPadding{16, 8, 16, 8};
     static constexpr int kSpacing = 10;
     static constexpr int kStackSpacing = 6;
 

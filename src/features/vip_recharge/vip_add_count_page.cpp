@@ -9,6 +9,7 @@
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/segmented_control.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
@@ -19,6 +20,8 @@
 #include <QBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -59,34 +62,10 @@ QWidget* VipAddCountPage::buildForm()
     segment->setObjectName(name(u"segment"_s));
 
     endDateValue_ = valueText(u"endDateText"_s);
-    auto* count = new AppTextField(
-        {.hint = L10n::text(u"请输入充值次数"_s, u"請輸入儲值次數"_s, u"Enter the number of uses"_s),
-         .errorText = countError_,
-         .keyboardType = KeyboardType::number,
-         .enabled = quickMode,
-         .inputFormat = InputFormats::decimal,
-         .onChanged =
-             [this](const QString& text) {
-                 countText_ = text;
-                 if (!countError_.isEmpty()) {
-                     countError_.clear();
-                     if (count_)
-                         count_->setErrorText(QString());
-                 }
-             },
-         .textAlign = Qt::AlignRight,
-         .clearButton = true,
-         .required = true});
-    count->setObjectName(name(u"count"_s));
-    count->setText(countText_);
-    count_ = count;
+    AppTextField* count = buildCountField();
 
     auto* first = new SectionCard({});
-    auto* modeBox = new QWidget;
-    auto* modeLine = new QVBoxLayout(modeBox);
-    modeLine->setContentsMargins(16, 12, 16, 12);
-    modeLine->addWidget(segment);
-    first->addChild(modeBox);
+    first->addChild(PageLayout::column({segment}, Gap::snug, Inset::card));
     first->addChild(itemRow());
     auto* end = new RechargeRow({.icon = u"CZ有效期限"_s,
                                  .title = L10n::text(u"有效期限"_s, u"有效期限"_s, u"Expiration date"_s),
@@ -116,14 +95,34 @@ QWidget* VipAddCountPage::buildForm()
     options->addChild(buildPrintRow());
     options->addChild(buildSmsRow());
 
-    auto* form = new QWidget;
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
-    for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(points), static_cast<QWidget*>(people),
-                       static_cast<QWidget*>(options)})
-        column->addWidget(w);
-    return form;
+    return PageLayout::column({first, points, people, options}, Gap::loose);
+}
+
+// The number of uses; typed only in the quick mode, the rule sets it otherwise.
+AppTextField* VipAddCountPage::buildCountField()
+{
+    auto* count = new AppTextField(
+        {.hint = L10n::text(u"请输入充值次数"_s, u"請輸入儲值次數"_s, u"Enter the number of uses"_s),
+         .errorText = countError_,
+         .keyboardType = KeyboardType::number,
+         .enabled = mode_ == quick,
+         .inputFormat = InputFormats::decimal,
+         .onChanged =
+             [this](const QString& text) {
+                 countText_ = text;
+                 if (!countError_.isEmpty()) {
+                     countError_.clear();
+                     if (count_)
+                         count_->setErrorText(QString());
+                 }
+             },
+         .textAlign = Qt::AlignRight,
+         .clearButton = true,
+         .required = true});
+    count->setObjectName(name(u"count"_s));
+    count->setText(countText_);
+    count_ = count;
+    return count;
 }
 
 void VipAddCountPage::refreshValues()

@@ -25,6 +25,7 @@ private:
     QCoro::Task<void> chooseItem() override;
     bool canChooseIntegralType() const override { return mode_ == quick; }
     QWidget* buildForm();
+    AppTextField* buildCountField();
     void switchMode(int mode);
     QCoro::Task<void> chooseEndDate();
 

@@ -8,6 +8,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 VipAddInfoPage::VipAddInfoPage(VipInfoModel member, QWidget* parent)
     : AppPage(parent), PageLifecycle(this), member_(std::move(member))
@@ -39,7 +42,7 @@ QWidget* VipAddInfoPage::tile(const QString& icon, const QString& title, const Q
     auto* content = new QWidget;
     auto* line = new QHBoxLayout(content);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(12);
+    line->setSpacing(PageLayout::spacingOf(Gap::card));
     line->addWidget(AppImages::image(icon, ImageOptions{.width = 32, .height = 32}));
     auto* label = new QLabel(title);
     const AppTheme& t = AppTheme::of(this);
@@ -58,7 +61,7 @@ QWidget* VipAddInfoPage::tile(const QString& icon, const QString& title, const Q
                                           },
                                       .minHeight = 64,
                                       .divider = true,
-                                      .padding = QMargins(16, 8, 16, 8)});
+                                      .padding = PageLayout::marginsOf(Inset::row)});
     *holder = row;
     row->setObjectName(name);
     row->setAccessibleName(title);
@@ -94,8 +97,8 @@ void VipAddInfoPage::setupContent()
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(16);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card));
+    column->setSpacing(PageLayout::spacingOf(Gap::section));
     column->addWidget(header);
     column->addWidget(tiles);
     column->addStretch(1);

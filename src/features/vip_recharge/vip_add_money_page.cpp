@@ -1,5 +1,6 @@
 #include "features/vip_recharge/vip_add_money_page.h"
 
+#include "core/ui/page_layout.h"
 #include "features/vip/vip_info_view.h"
 
 #include "core/app/app_navigator.h"
@@ -21,6 +22,7 @@
 #include <QBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -70,8 +72,8 @@ void VipAddMoneyPage::setupContent()
     } else {
         content = new QWidget;
         auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 12, 0, 12);
-        column->setSpacing(16);
+        column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card));
+        column->setSpacing(PageLayout::spacingOf(Gap::section));
         column->addWidget(card);
         column->addWidget(form);
         column->addStretch(1);

@@ -4,6 +4,7 @@
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
@@ -15,6 +16,8 @@
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 // ---- OwnedTimeCardRow -------------------------------------------------------------------------------
 
@@ -23,13 +26,13 @@ OwnedTimeCardRow::OwnedTimeCardRow(const VipInfoServiceModel& card, QWidget* par
     setObjectName(u"vipAddTime.owned."_s + card.GOODSID());
     const AppTheme& t = AppTheme::of(this);
     auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(16, 8, 16, 8);
-    line->setSpacing(12);
+    line->setContentsMargins(PageLayout::marginsOf(Inset::row));
+    line->setSpacing(PageLayout::spacingOf(Gap::card));
     QWidget* picture = ReportImage::goods(card.GOODSID(), {}, true, 48);
     picture->setAccessibleName(L10n::text(u"商品图片："_s, u"商品圖片："_s, u"Product image: "_s) + card.GOODSNAME());
     line->addWidget(picture, 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
-    text->setSpacing(4);
+    text->setSpacing(PageLayout::spacingOf(Gap::tight));
     auto* name = new QLabel(L10n::text(u"时段卡"_s, u"時段卡"_s, u"Time-based card"_s) + u"  "_s + card.GOODSNAME());
     name->setObjectName(u"vipAddTime.ownedName"_s);
     name->setWordWrap(true);
@@ -127,7 +130,7 @@ QWidget* VipAddTimePage::buildForm()
     auto* form = new QWidget;
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(PageLayout::spacingOf(Gap::section));
     for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(second), static_cast<QWidget*>(third),
                        static_cast<QWidget*>(fourth)})
         column->addWidget(w);

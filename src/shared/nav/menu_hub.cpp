@@ -6,6 +6,7 @@
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/menu_tile.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/image_label_button.h"
 #include "core/ui/theme/theme_manager.h"
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Inset;
 
 namespace {
 
@@ -101,7 +103,7 @@ QWidget* MenuHubBody::sectionCard(const MenuHubSection& section)
     }
     auto* inset = new QWidget;
     auto* box = new QVBoxLayout(inset);
-    box->setContentsMargins(classic_ ? look_.classicGridInset : QMargins(16, 16, 16, 16));
+    box->setContentsMargins(classic_ ? look_.classicGridInset : PageLayout::marginsOf(Inset::page));
     box->addWidget(grid);
     card->addChild(inset);
     return card;

@@ -6,6 +6,7 @@
 // tile widths follow at once.
 
 #include "core/ui/app_page.h"
+#include "core/ui/page_layout.h"
 #include "shared/nav/nav_entry.h"
 
 #include <QMargins>
@@ -40,7 +41,7 @@ struct MenuHubLook
     bool classicImageButton = false; // classic tiles are image-and-label buttons
     bool wrapOnlyEnglish = true; // else modern titles wrap in every language
     int modernSpacing = 4, classicSpacing = 0;
-    QMargins classicGridInset{4, 8, 4, 8};
+    QMargins classicGridInset = PageLayout::inset(PageLayout::Gap::tight, PageLayout::Gap::item);
 };
 
 class MenuHubBody : public QWidget

@@ -1,5 +1,6 @@
 #include "features/pos/widgets/pos_checkout_page.h"
 
+#include "core/ui/page_layout.h"
 #include "features/pos/widgets/pos_focus_order.h"
 
 #include "core/session/permission_codes.h"
@@ -40,6 +41,7 @@
 #include <QMouseEvent>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -74,7 +76,7 @@ void PosCheckoutPage::installScaffold(NavScaffoldOptions& o, PosCheckoutColumns*
     columns_ = columns;
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card));
     column->addWidget(columns);
     column->addStretch(1);
 

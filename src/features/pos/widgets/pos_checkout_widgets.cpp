@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -21,6 +22,8 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 constexpr int kColumnGap = 24;
@@ -54,7 +57,7 @@ PosCheckoutColumns::PosCheckoutColumns(const QList<QWidget*>& left, const QList<
     for (const QList<QWidget*>& side : {left, right}) {
         auto* col = new QVBoxLayout;
         col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(12);
+        col->setSpacing(PageLayout::spacingOf(Gap::card));
         for (QWidget* w : side)
             col->addWidget(w);
         sections_ += side;
@@ -79,7 +82,7 @@ void PosCheckoutColumns::arrange(int width)
 {
     const bool two = width >= kTwoColumnsFrom;
     box_->setDirection(two ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    box_->setSpacing(two ? kColumnGap : 12);
+    box_->setSpacing(two ? kColumnGap : PageLayout::spacingOf(Gap::card));
 }
 
 QWidget* posMemberTile(const PosMemberTileOptions& o, const QWidget* context)
@@ -92,18 +95,18 @@ QWidget* posMemberTile(const PosMemberTileOptions& o, const QWidget* context)
     tile->setObjectName(u"posRetail.vipName"_s);
     tile->setMinimumHeight(std::max(kMemberTileMinHeight, int(56 * UiText::scale())));
     auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(12);
+    row->setContentsMargins(PageLayout::marginsOf(Inset::row));
+    row->setSpacing(PageLayout::spacingOf(Gap::card));
     if (o.member) {
         row->addWidget(ReportImage::url(o.member->IMAGEURL(), u"g会员"_s, kAvatarSide));
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(PageLayout::spacingOf(Gap::hair));
         auto* name = new ElidedLabel(o.member->NAME(), 2);
         name->setObjectName(nameObject);
         UiText::apply(name, t, t.textTheme.titleMedium);
         texts->addWidget(name);
         auto* figures = new QHBoxLayout;
-        figures->setSpacing(16);
+        figures->setSpacing(PageLayout::spacingOf(Gap::section));
         const struct
         {
             QString label, value, key;

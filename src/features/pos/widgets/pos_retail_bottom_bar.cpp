@@ -31,6 +31,8 @@ constexpr int kBadgeHeight = 20;
 constexpr int kBadgeLeft = 20;
 constexpr int kBadgeRestTop = -10;
 constexpr int kHop = 4;
+constexpr int kShake = 5; // how far the shaken image moves either way
+
 constexpr int kButtonMinHeight = 48;
 
 bool running(const QVariantAnimation* a)
@@ -173,7 +175,7 @@ QMargins PosRetailCartIcon::overflow() const
     const int badgeWidth = badge_ ? badge_->sizeHint().width() : 0;
     const int right = badge_ ? std::max(0, kBadgeLeft + badgeWidth - kSide) : 0;
     // The shaken image moves 5 either way; the hopping badge stands up to 14 above the box.
-    return QMargins(0, badge_ ? -kBadgeRestTop + kHop : 5, right, 5);
+    return QMargins(0, badge_ ? -kBadgeRestTop + kHop : kShake, right, kShake);
 }
 
 QRect PosRetailCartIcon::boxRect() const

@@ -4,6 +4,7 @@
 #include "core/model/j.h"
 #include "core/platform/photo_picker.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Inset;
 
 namespace {
 
@@ -524,7 +526,7 @@ void PosRetailPhotoCell::setupContent()
     }
 
     body_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-    body_->setContentsMargins(16, 8, 16, 9);
+    body_->setContentsMargins(PageLayout::marginsOf(Inset::row));
     body_->setSpacing(kGap);
     body_->addLayout(head, 1);
     body_->addLayout(controls);

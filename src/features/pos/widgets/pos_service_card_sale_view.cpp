@@ -15,6 +15,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/theme/app_theme.h"
@@ -40,6 +41,8 @@
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -70,17 +73,17 @@ LoginModel login()
 PosSvcServiceRow::PosSvcServiceRow(Texts texts, QWidget* parent) : QWidget(parent), texts_(std::move(texts))
 {
     auto* box = new QHBoxLayout(this);
-    box->setContentsMargins(16, 10, 16, 10);
-    box->setSpacing(12);
+    box->setContentsMargins(PageLayout::marginsOf(Inset::row));
+    box->setSpacing(PageLayout::spacingOf(Gap::card));
     box->addWidget(ReportImage::goods(texts_.imageName, {}, false, 60, 8), 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
-    lines->setSpacing(4);
+    lines->setSpacing(PageLayout::spacingOf(Gap::tight));
     title_ = new QLabel(texts_.kindLabel + u"  "_s + texts_.serviceName);
     title_->setObjectName(u"posSvcServiceRow.title"_s);
     title_->setWordWrap(true);
     lines->addWidget(title_);
     auto* sub = new QHBoxLayout;
-    sub->setSpacing(8);
+    sub->setSpacing(PageLayout::spacingOf(Gap::item));
     count_ = new QLabel(texts_.countLabel);
     count_->setObjectName(u"posSvcServiceRow.count"_s);
     date_ = new QLabel(texts_.dateText);
@@ -185,7 +188,7 @@ void PosServiceCardSaleView::setupContent()
     const QString confirmText = L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s);
     inlineConfirm_ = new QWidget;
     auto* confirmRow = new QHBoxLayout(inlineConfirm_);
-    confirmRow->setContentsMargins(12, 16, 12, 0);
+    confirmRow->setContentsMargins(PageLayout::inset(Gap::card, Gap::section, Gap::card, Gap::none));
     confirmRow->addStretch(1);
     auto* confirm = new PaintedButton(confirmText, PaintedButton::filledLook(UiColors::primary));
     confirm->setObjectName(u"posSvcConfirm"_s);
@@ -198,8 +201,8 @@ void PosServiceCardSaleView::setupContent()
 
     auto* content = new QWidget;
     split_ = new QBoxLayout(QBoxLayout::TopToBottom, content);
-    split_->setContentsMargins(0, 12, 0, 12);
-    split_->setSpacing(16);
+    split_->setContentsMargins(PageLayout::inset(Gap::none, Gap::card));
+    split_->setSpacing(PageLayout::spacingOf(Gap::section));
     split_->addWidget(card_, 0, Qt::AlignTop);
     split_->addWidget(form, 0, Qt::AlignTop);
     split_->addStretch(1);
