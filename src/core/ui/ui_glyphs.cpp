@@ -156,23 +156,6 @@ void drawOnGrid(QPainter& p, Glyph glyph)
             p.drawLine(QPointF(9, y), QPointF(20, y));
         }
         break;
-    case Glyph::hourglass:
-        p.drawLine(QPointF(6, 3), QPointF(18, 3));
-        p.drawLine(QPointF(6, 21), QPointF(18, 21));
-        p.drawPolyline(QPolygonF({QPointF(7, 3), QPointF(7, 7), QPointF(12, 12), QPointF(7, 17), QPointF(7, 21)}));
-        p.drawPolyline(
-            QPolygonF({QPointF(17, 3), QPointF(17, 7), QPointF(12, 12), QPointF(17, 17), QPointF(17, 21)}));
-        break;
-    case Glyph::cloudOff: {
-        QPainterPath cloud(QPointF(7, 19));
-        cloud.arcTo(QRectF(2, 11, 8, 8), 270, -180);
-        cloud.arcTo(QRectF(6, 5, 11, 11), 160, -150);
-        cloud.arcTo(QRectF(14, 10, 8, 9), 80, -170);
-        cloud.closeSubpath();
-        p.drawPath(cloud);
-        p.drawLine(QPointF(3, 3), QPointF(21, 21));
-        break;
-    }
     default:
         break;
     }

@@ -43,9 +43,6 @@ enum class Glyph {
     star,
     history,
     list,
-    // waiting out a limit: an hourglass; out of reach: a cloud with a stroke through it
-    hourglass,
-    cloudOff,
 };
 
 class UiGlyphs

@@ -12,6 +12,8 @@
 #include "features/dashboard/dashboard_request_scheduler.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +21,35 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 kSecond = 1'000'000; // microseconds
+
+// The card's two line icons on a 24-unit grid: an hourglass while a limit lasts, a cloud with a
+// stroke through it for anything else.
+QPixmap failureIcon(bool rateLimit, const QColor& color, int size)
+{
+    const qreal dpr = 2.0;
+    QPixmap pm(QSize(size, size) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 24.0, size / 24.0);
+    p.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (rateLimit) {
+        p.drawLine(QPointF(6, 3), QPointF(18, 3));
+        p.drawLine(QPointF(6, 21), QPointF(18, 21));
+        p.drawPolyline(QPolygonF({QPointF(7, 3), QPointF(7, 7), QPointF(12, 12), QPointF(7, 17), QPointF(7, 21)}));
+        p.drawPolyline(QPolygonF({QPointF(17, 3), QPointF(17, 7), QPointF(12, 12), QPointF(17, 17), QPointF(17, 21)}));
+    } else {
+        QPainterPath cloud(QPointF(7, 19));
+        cloud.arcTo(QRectF(2, 11, 8, 8), 270, -180);
+        cloud.arcTo(QRectF(6, 5, 11, 11), 160, -150);
+        cloud.arcTo(QRectF(14, 10, 8, 9), 80, -170);
+        cloud.closeSubpath();
+        p.drawPath(cloud);
+        p.drawLine(QPointF(3, 3), QPointF(21, 21));
+    }
+    return pm;
+}
 
 } // namespace
 
@@ -90,9 +121,8 @@ void DashboardLoadFailure::restart()
     timer_->cancel();
     normalized_ = normalizeDashboardFailure(options_.failure);
     const AppTheme& t = AppTheme::of(this);
-    const Glyph glyph = isRateLimit() ? Glyph::hourglass : Glyph::cloudOff;
-    icon_->setPixmap(UiGlyphs::pixmap(glyph, ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface),
-                                      icon_->property("glyphSize").toInt()));
+    icon_->setPixmap(failureIcon(isRateLimit(), ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface),
+                                 icon_->property("glyphSize").toInt()));
     refresh();
     scheduleTick();
 }
