@@ -51,7 +51,8 @@ inline Json* at(JsonMap& root, const QString& path, bool create = false)
         if (!cur)
             return nullptr;
     }
-    return cur;
+    return cur == &top ? nullptr : cur; // the root itself is no field
+
 }
 
 // A copy of `answer` with the value at `path` replaced (or added).

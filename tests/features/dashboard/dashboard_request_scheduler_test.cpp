@@ -61,6 +61,7 @@ TEST_F(GateTest, TwoWaitersBehindALeaseWaitForTheSpacingAndTheFirstToWaitGoesFir
 
     holder.lease->markSent();
     holder.lease->finish();
+    time.settle();
     EXPECT_TRUE(Scheduler::spacingRunning());
     time.advance(1699ms);
     EXPECT_TRUE(order.empty());
@@ -70,6 +71,7 @@ TEST_F(GateTest, TwoWaitersBehindALeaseWaitForTheSpacingAndTheFirstToWaitGoesFir
     // The second now waits on the first's lease, and again on its spacing.
     first.lease->markSent();
     first.lease.reset();
+    time.settle();
     EXPECT_TRUE(order.size() == 1);
     time.advance(1700ms);
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
@@ -81,6 +83,7 @@ TEST_F(GateTest, ALeaseGivenBackUnstartedLetsTheNextStartAtOnce)
     holder.acquire();
     next.acquire();
     holder.lease->releaseUnstarted();
+    time.settle();
     EXPECT_TRUE(next.lease);
     EXPECT_FALSE(Scheduler::spacingRunning());
     // A lease that leaves scope unsent is given back the same way.
@@ -88,6 +91,7 @@ TEST_F(GateTest, ALeaseGivenBackUnstartedLetsTheNextStartAtOnce)
     Client third;
     third.acquire(&order, 3);
     next.lease.reset();
+    time.settle();
     EXPECT_EQ(order, std::vector<int>{3});
     EXPECT_FALSE(Scheduler::spacingRunning());
 }
@@ -98,10 +102,13 @@ TEST_F(GateTest, FinishingTwiceStartsOneSpacing)
     holder.acquire();
     holder.lease->markSent();
     holder.lease->finish();
+    time.settle();
     time.advance(1000ms);
     holder.lease->finish();
+    time.settle();
     Scheduler::finish(*holder.lease);
     holder.lease.reset(); // and its end of scope is the third call
+    time.settle();
     next.acquire();
     time.advance(699ms);
     EXPECT_FALSE(next.lease);
@@ -115,11 +122,13 @@ TEST_F(GateTest, ACancelledWaiterGetsNoneAndItsTokenStaysQueuedUntilItGoes)
     holder.acquire();
     waiter.acquire();
     waiter.cancel->finish();
+    time.settle();
     EXPECT_TRUE(waiter.answered);
     EXPECT_FALSE(waiter.lease);
     EXPECT_TRUE(holder.lease->holdsGate());
     EXPECT_EQ(Scheduler::queuedTokens(), 1);
     waiter.token.reset();
+    time.settle();
     EXPECT_EQ(Scheduler::queuedTokens(), 0);
 }
 
@@ -143,6 +152,7 @@ TEST_F(GateTest, TheQuietPeriodWaitsForAQueuedTokenItsRequestAndItsSpacing)
     EXPECT_FALSE(quiet);
     section.lease->markSent();
     section.lease.reset();
+    time.settle();
     EXPECT_FALSE(quiet);
     time.advance(1699ms);
     EXPECT_FALSE(quiet);
@@ -161,6 +171,7 @@ TEST_F(GateTest, TheQuietPeriodEndsWhenTheQueuedTokenIsDropped)
     auto running = watch();
     EXPECT_FALSE(quiet);
     token.reset();
+    time.settle();
     EXPECT_TRUE(quiet);
 }
 
@@ -223,6 +234,7 @@ TEST_F(GateTest, SoakOfTwoHundredWaitersKeepsOneLeaseAndTheSpacing)
         if (!any.done && random.bounded(8) == 0) {
             any.cancel->finish();
             ++log.cancelled;
+            time.settle();
         }
         time.advance(std::chrono::milliseconds(random.bounded(0, 900)));
     }
@@ -231,6 +243,7 @@ TEST_F(GateTest, SoakOfTwoHundredWaitersKeepsOneLeaseAndTheSpacing)
     EXPECT_GT(log.grants, log.sent);
     EXPECT_GT(log.cancelled, 0);
     waiters.clear();
+    time.settle();
     time.advance(1700ms);
     bool quiet = false;
     const auto watch = [&quiet]() -> QCoro::Task<void> {

@@ -6,6 +6,7 @@
 #include "features/dashboard/dashboard_clock.h"
 #include "features/dashboard/dashboard_request_scheduler.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
 #include <chrono>
@@ -53,8 +54,16 @@ public:
             next->armed = false;
             auto fire = std::move(next->fire);
             fire();
+            settle();
         }
         now_ = target;
+        settle();
+    }
+    // Waiters resume from the event loop: lets every one that is due run.
+    static void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
     }
     // Moves the wall clock only, as a user changing the system time would.
     void shiftWallClock(std::chrono::milliseconds shift) { wallShift_ += shift.count(); }

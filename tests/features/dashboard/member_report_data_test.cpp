@@ -235,8 +235,15 @@ INSTANTIATE_TEST_SUITE_P(
                    u"Result.Total must be omitted when details is not authorized."_s},
         AnswerCase{"ATrendPointTwice", "member_registration.json", set(u"Result.Trend[1].Date"_s, u"2024-06-03"_s),
                    u"Result.Trend[1].Date must be unique and in ascending order."_s},
+        // Schema 2 knows no trend section for the value kind; schema 1 reads the list and finds it not empty.
         AnswerCase{"AValueReportWithATrend", "member_value.json",
                    set(u"Result.Trend"_s, JsonList{JsonMap{{u"Date"_s, u"2024-06-03"_s}, {u"Value"_s, 1}}}),
+                   u"Result.Trend must be omitted when trend is not authorized."_s},
+        AnswerCase{"AValueReportOfSchemaOneWithATrend", "member_value.json",
+                   [](const JsonMap& a) {
+                       return with(with(a, u"Result.SchemaVersion"_s, 1), u"Result.Trend"_s,
+                                   JsonList{JsonMap{{u"Date"_s, u"2024-06-03"_s}, {u"Value"_s, 1}}});
+                   },
                    u"Result.Trend must be empty for the value report."_s},
         AnswerCase{"ACapitalGroupCode", "member_registration.json", set(u"Result.Groups[0].Code"_s, u"Converted"_s),
                    u"Result.Groups[0].Code is not valid for registration."_s},
