@@ -98,12 +98,15 @@ QWidget* badgeItem(const QString& key, QWidget* badge, const QString& caption, c
     return item;
 }
 
-QFrame* rule(QFrame::Shape shape)
+QFrame* rule(QFrame::Shape shape, const AppTheme& t)
 {
     auto* line = new QFrame;
     line->setObjectName(u"dashboard-identity-separator"_s);
     line->setFrameShape(shape);
     line->setFrameShadow(QFrame::Plain);
+    QPalette p = line->palette();
+    p.setColor(QPalette::WindowText, ColorOps::orElse(t.scheme.outlineVariant, t.components.dividerColor));
+    line->setPalette(p);
     return line;
 }
 
@@ -242,7 +245,7 @@ void DashboardIdentityCard::arrange(int width)
         for (int i = 0; i < details_.size(); ++i) {
             // No separator opens a row that has no header.
             if (header_ || i > 0)
-                row->addWidget(rule(QFrame::VLine));
+                row->addWidget(rule(QFrame::VLine, AppTheme::of(this)));
             row->addWidget(details_.at(i), 1);
         }
         return;
@@ -253,7 +256,7 @@ void DashboardIdentityCard::arrange(int width)
     if (header_)
         column->addWidget(header_);
     if (header_ && !details_.isEmpty())
-        column->addWidget(rule(QFrame::HLine));
+        column->addWidget(rule(QFrame::HLine, AppTheme::of(this)));
     if (arrangement_ == Arrangement::sideBySide) {
         auto* pair = new QHBoxLayout;
         pair->setSpacing(gap);

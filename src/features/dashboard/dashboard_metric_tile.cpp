@@ -16,6 +16,17 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A hidden ("***") or missing ("—") figure is no amount: it gets no currency sign and is spoken as
+// shown, never as "0 yuan".
+bool showsAmount(const DashboardMetricTile::Options& o)
+{
+    return o.isMoney && o.value != u"***"_s && o.value != u"—"_s;
+}
+
+} // namespace
+
 DashboardMetricTile::DashboardMetricTile(Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options))
 {
@@ -29,7 +40,7 @@ DashboardMetricTile::DashboardMetricTile(Options options, QWidget* parent)
 
 QString DashboardMetricTile::spokenText(const Options& o, const S& set)
 {
-    return StatTile::spokenText({.label = o.label, .value = o.value, .money = o.isMoney}, set);
+    return StatTile::spokenText({.label = o.label, .value = o.value, .money = showsAmount(o)}, set);
 }
 
 void DashboardMetricTile::build()
@@ -64,7 +75,7 @@ void DashboardMetricTile::build()
         value_ = new QLabel(options_.value);
         value_->setObjectName(u"DashboardMetricTile.value"_s);
         // The dark classic theme keeps money in the text colour: its primary is too dim there.
-        const QColor valueColor = options_.isMoney && !isClassicDark(t) ? t.scheme.primary : t.scheme.onSurface;
+        const QColor valueColor = showsAmount(options_) && !isClassicDark(t) ? t.scheme.primary : t.scheme.onSurface;
         UiText::apply(value_, t, UiText::withWeight(t.textTheme.headlineSmall, 600), valueColor);
         PageLayout::column({label, value_}, PageLayout::Gap::tight, PageLayout::Inset::card, block);
         column->addWidget(block);
@@ -74,7 +85,7 @@ void DashboardMetricTile::build()
         StatTile::Options o;
         o.label = options_.label;
         o.value = options_.value;
-        o.money = options_.isMoney;
+        o.money = showsAmount(options_);
         o.icon = options_.icon;
         if (options_.nested) {
             o.transparent = true;

@@ -29,18 +29,17 @@ inline JsonMap fixture(const QString& name)
 inline Json* at(JsonMap& root, const QString& path, bool create = false)
 {
     static const QRegularExpression step(QStringLiteral("([^.\\[\\]]+)|\\[(\\d+)\\]"));
-    Json top(root);
-    Json* cur = &top;
+    Json* cur = nullptr; // none: the root map itself
     auto it = step.globalMatch(path);
     while (it.hasNext()) {
         const auto m = it.next();
         if (!m.captured(1).isEmpty()) {
-            if (!cur->isMap())
+            if (cur && !cur->isMap())
                 return nullptr;
-            JsonMap inner = cur->mapValue();
+            JsonMap inner = cur ? cur->mapValue() : root;
             cur = create ? &inner[m.captured(1)] : inner.find(m.captured(1));
         } else {
-            if (!cur->isList())
+            if (!cur || !cur->isList())
                 return nullptr;
             JsonList inner = cur->listValue();
             const qsizetype i = m.captured(2).toLongLong();
@@ -51,8 +50,7 @@ inline Json* at(JsonMap& root, const QString& path, bool create = false)
         if (!cur)
             return nullptr;
     }
-    return cur == &top ? nullptr : cur; // the root itself is no field
-
+    return cur;
 }
 
 // A copy of `answer` with the value at `path` replaced (or added).

@@ -115,8 +115,14 @@ TEST_F(DashboardBlocksTest, AMoneyTileIsSpokenAsAnAmount)
     LanguageScope zh(S::Kind::Zh);
     const DashboardMetricTile::Options money{.label = u"销售额"_s, .value = u"¥1,234.50"_s, .isMoney = true};
     EXPECT_EQ(DashboardMetricTile::spokenText(money, L10n::current()), u"销售额\n1234.5 元"_s);
-    const DashboardMetricTile::Options hidden{.label = u"会员数"_s, .value = u"***"_s};
-    EXPECT_EQ(DashboardMetricTile::spokenText(hidden, L10n::current()), u"会员数\n***"_s);
+    // A hidden amount is heard as hidden, not as "0 元", and shows no currency sign.
+    const DashboardMetricTile::Options hidden{.label = u"支出"_s, .value = u"***"_s, .isMoney = true};
+    EXPECT_EQ(DashboardMetricTile::spokenText(hidden, L10n::current()), u"支出\n***"_s);
+    {
+        LookScope modern(UiStyle::modern);
+        DashboardMetricTile tile(hidden);
+        EXPECT_FALSE(StatTile::showsCurrencyPrefix(tile.statTile()->options()));
+    }
     for (const UiStyle style : {UiStyle::classic, UiStyle::modern}) {
         LookScope look(style);
         DashboardMetricTile tile(money);
@@ -197,6 +203,14 @@ TEST_F(DashboardBlocksTest, Pictures)
             tiles->addWidget(new DashboardMetricTile(
                 {.label = L10n::text(u"平均消费"_s, u"平均消費"_s, u"Average"_s), .value = u"—"_s, .tone = 3}));
             column->addLayout(tiles);
+            auto* bars = new QHBoxLayout;
+            bars->addWidget(new DashboardShareBar(0.62, false));
+            bars->addWidget(new DashboardShareBar(0.3, true));
+            column->addLayout(bars);
+            // The identity card as a narrow pane shows it: header over the two details.
+            auto* narrow = new DashboardIdentityCard;
+            narrow->setFixedWidth(420);
+            column->addWidget(narrow);
             const auto general = std::make_exception_ptr(ApiException(u"服务器异常"_s));
             column->addWidget(new DashboardLoadFailure({.failure = general, .onRetry = [] {}}));
             const auto limit =
@@ -216,4 +230,25 @@ TEST_F(DashboardBlocksTest, Pictures)
             saveShot(page.grab(), u"dashboard-blocks-"_s + suffix);
         }
     }
+}
+
+// The bar fills its share of the width, clamped to the whole, in the error colour for a negative amount.
+TEST_F(DashboardBlocksTest, TheShareBarFillsItsClampedShare)
+{
+    LookScope classic(UiStyle::classic);
+    const auto paint = [](double share, bool negative) {
+        DashboardShareBar bar(share, negative);
+        bar.resize(200, bar.sizeHint().height());
+        return bar.grab().toImage();
+    };
+    QWidget probe;
+    const ColorScheme& s = AppTheme::of(&probe).scheme;
+    const QImage half = paint(0.5, false);
+    const int y = half.height() / 2;
+    EXPECT_EQ(half.pixelColor(half.width() / 4, y).rgb(), s.primary.rgb());
+    EXPECT_NE(half.pixelColor(half.width() * 3 / 4, y).rgb(), s.primary.rgb());
+    const QImage over = paint(7, true);
+    EXPECT_EQ(over.pixelColor(over.width() - 2, y).rgb(), s.error.rgb());
+    const QImage none = paint(-1, false);
+    EXPECT_NE(none.pixelColor(2, y).rgb(), s.primary.rgb());
 }
