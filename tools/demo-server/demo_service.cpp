@@ -568,4 +568,5 @@ void DemoService::install(LoopbackServer& server)
     demo::installStockPageHandlers(server, st);
     demo::installStockBillHandlers(server, st);
     demo::installReportPageHandlers(server, st);
+    demo::installDashboardHandlers(server, st);
 }

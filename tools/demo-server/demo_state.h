@@ -59,6 +59,7 @@ void installStockPageHandlers(LoopbackServer& server, const StatePtr& st);
 void installStockBillHandlers(LoopbackServer& server, const StatePtr& st);
 // The report pages' codes; after the bills, since their month of history joins the books.
 void installReportPageHandlers(LoopbackServer& server, const StatePtr& st);
+void installDashboardHandlers(LoopbackServer& server, const StatePtr& st);
 
 } // namespace demo
 

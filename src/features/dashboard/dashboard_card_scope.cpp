@@ -1,6 +1,8 @@
 // The scope is a property on the grid: the nearest ancestor holding one decides.
 #include "features/dashboard/dashboard_card_scope.h"
 
+#include "core/ui/page_layout.h"
+
 #include <QVariant>
 #include <QWidget>
 
@@ -11,6 +13,18 @@ constexpr const char* kProperty = "tessaroDashboardCardMargin";
 void DashboardCardScope::set(QWidget* scope, QMargins margin)
 {
     scope->setProperty(kProperty, QVariant::fromValue(margin));
+}
+
+void DashboardCardScope::setVerticalMargin(QWidget* scope, int verticalMargin)
+{
+    set(scope, QMargins(0, verticalMargin, 0, verticalMargin));
+}
+
+QWidget* DashboardCardScope::wrap(QWidget* child, int verticalMargin)
+{
+    QWidget* host = PageLayout::column({child});
+    setVerticalMargin(host, verticalMargin);
+    return host;
 }
 
 std::optional<QMargins> DashboardCardScope::of(const QWidget* widget)

@@ -1,0 +1,106 @@
+// The demo's dashboard answers pass the client's own readers and echo checks: the overview, the six
+// member reports page by page and the goods and services reports, and the second shop's first
+// overview is refused with the rate-limit marker.
+#include "demo_fixture.h"
+
+#include "features/dashboard/dashboard_data.h"
+#include "features/dashboard/dashboard_request_scheduler.h"
+#include "features/dashboard/goods_service_data.h"
+#include "features/dashboard/member_report_data.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DemoDashboardTest : public DemoTest
+{
+protected:
+    void SetUp() override
+    {
+        DemoTest::SetUp();
+        signInRetail();
+    }
+    // The last `days` days up to today, as the dashboard asks for them.
+    static QDateTime from(int days) { return QDateTime::currentDateTime().addDays(1 - days); }
+    static QDateTime today() { return QDateTime::currentDateTime(); }
+};
+
+} // namespace
+
+TEST_F(DemoDashboardTest, TheOverviewOfTheFirstShopReadsWithEverySection)
+{
+    const DashboardData data =
+        awaitTask(DashboardDataRepository::load(u"900101"_s, from(30), today(), DashboardData::sectionKeys()));
+    EXPECT_EQ(data.allowedSections(), DashboardData::sectionKeys());
+    ASSERT_TRUE(data.summary().saleMoney);
+    EXPECT_GT(*data.summary().saleMoney, 0);
+    EXPECT_NEAR(*data.summary().saleVipMoney + *data.summary().saleGuestMoney, *data.summary().saleMoney, 0.005);
+    EXPECT_FALSE(data.trend().isEmpty());
+    double paid = 0;
+    for (const DashboardPayment& p : data.payments())
+        paid += p.money;
+    EXPECT_NEAR(paid, *data.summary().saleMoney, 0.005);
+    // Asked for fewer sections, granted only those.
+    const DashboardData two =
+        awaitTask(DashboardDataRepository::load(u"900101"_s, from(7), today(), {u"payments"_s, u"sale"_s}));
+    EXPECT_EQ(two.allowedSections(), (QStringList{u"sale"_s, u"payments"_s}));
+}
+
+TEST_F(DemoDashboardTest, TheSecondShopIsRateLimitedOnItsFirstOverviewOnly)
+{
+    QString refusal;
+    try {
+        awaitTask(DashboardDataRepository::load(u"900102"_s, from(1), today(), {u"sale"_s}));
+    } catch (const ApiException& e) {
+        refusal = e.message();
+    }
+    const DashboardRateLimitFailure* limit =
+        dashboardRateLimitOf(normalizeDashboardFailure(std::make_exception_ptr(ApiException(refusal))));
+    ASSERT_NE(limit, nullptr) << refusal.toStdString();
+    EXPECT_EQ(limit->seconds(), 20);
+    const DashboardData data = awaitTask(DashboardDataRepository::load(u"900102"_s, from(1), today(), {u"sale"_s}));
+    EXPECT_EQ(data.shopId(), u"900102"_s);
+}
+
+TEST_F(DemoDashboardTest, EveryMemberReportReadsOnEachOfItsThreePages)
+{
+    for (const MemberReportKind kind : MemberReportKinds::all()) {
+        const QString name = MemberReportKinds::name(kind);
+        const MemberReportData charts = awaitTask(MemberReportRepository::load(
+            from(30), today(), kind, 1, MemberReportKinds::chartSections(kind), u"900101"_s));
+        EXPECT_EQ(charts.sections(), MemberReportKinds::chartSections(kind)) << name.toStdString();
+        EXPECT_EQ(charts.metrics().size(), MemberReportKinds::metricSchema(kind).size());
+        QList<int> sizes;
+        for (int page = 1; page <= 3; ++page) {
+            const MemberReportData details =
+                awaitTask(MemberReportRepository::load(from(30), today(), kind, page, {u"details"_s}, u"900101"_s));
+            EXPECT_EQ(details.total(), 41);
+            sizes << int(details.rows().size());
+        }
+        EXPECT_EQ(sizes, (QList<int>{20, 20, 1})) << name.toStdString();
+    }
+}
+
+TEST_F(DemoDashboardTest, GoodsAndServicesReadWithTheirRankingAndPages)
+{
+    const GoodsServiceData goods =
+        awaitTask(GoodsServiceRepository::load(from(30), today(), GoodsServiceKind::goods, 1,
+                                               GoodsServiceKinds::sections(GoodsServiceKind::goods), u"900101"_s));
+    EXPECT_EQ(goods.total(), 45);
+    EXPECT_EQ(goods.ranking().size(), 10);
+    EXPECT_EQ(goods.rows().size(), 20);
+    QList<int> sizes;
+    for (int page = 2; page <= 4; ++page)
+        sizes << int(awaitTask(GoodsServiceRepository::load(from(7), today(), GoodsServiceKind::goods, page,
+                                                            {u"details"_s}, u"900101"_s))
+                         .rows()
+                         .size());
+    EXPECT_EQ(sizes, (QList<int>{20, 5, 0}));
+    const GoodsServiceData services =
+        awaitTask(GoodsServiceRepository::load(from(7), today(), GoodsServiceKind::services, 1,
+                                               GoodsServiceKinds::sections(GoodsServiceKind::services), u"900101"_s));
+    EXPECT_TRUE(services.metrics().periodQuantity);
+    EXPECT_EQ(services.total(), 14);
+}
