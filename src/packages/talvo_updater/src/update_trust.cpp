@@ -42,8 +42,8 @@ struct Crypto
             c.verify = reinterpret_cast<decltype(c.verify)>(library.resolve("EVP_DigestVerify"));
             return c;
         }();
-        const bool complete = api.newRawPublicKey && api.freeKey && api.newContext && api.freeContext
-            && api.verifyInit && api.verify;
+        const bool complete =
+            api.newRawPublicKey && api.freeKey && api.newContext && api.freeContext && api.verifyInit && api.verify;
         return complete ? &api : nullptr;
     }
 };
@@ -72,8 +72,8 @@ bool Ed25519::verify(const QByteArray& publicKey, const QByteArray& message, con
     if (!crypto)
         return false;
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        crypto->newRawPublicKey(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.constData()),
-                                32),
+        crypto->newRawPublicKey(EVP_PKEY_ED25519, nullptr,
+                                reinterpret_cast<const unsigned char*>(publicKey.constData()), 32),
         crypto->freeKey);
     if (!key)
         return false;
@@ -81,9 +81,9 @@ bool Ed25519::verify(const QByteArray& publicKey, const QByteArray& message, con
     if (!ctx || crypto->verifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
     return crypto->verify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                            static_cast<size_t>(signature.size()),
-                            reinterpret_cast<const unsigned char*>(message.constData()),
-                            static_cast<size_t>(message.size()))
+                          static_cast<size_t>(signature.size()),
+                          reinterpret_cast<const unsigned char*>(message.constData()),
+                          static_cast<size_t>(message.size()))
         == 1;
 }
 
