@@ -15,12 +15,16 @@ EXE="$BUILD_DIR/bench/$BENCH"
 command -v valgrind >/dev/null || { echo "valgrind is needed (apt-get install valgrind)" >&2; exit 1; }
 [ -x "$EXE" ] || { echo "build $BENCH first (cmake --build $BUILD_DIR --target $BENCH)" >&2; exit 1; }
 OUT="$(mktemp -d)/callgrind.out"
+# A bench whose median misses its time budget exits non-zero, which valgrind's slowness makes
+# certain for some: its counted steps still stand, so only a run that counted none fails here.
+status=0
 valgrind --tool=callgrind --collect-atstart=no --dump-instr=no --callgrind-out-file="$OUT" \
-  "$EXE" --benchmark_filter="$FILTER" "$@" >/dev/null 2>"$OUT.log" || {
-  tail -20 "$OUT.log" >&2
-  exit 1
-}
+  "$EXE" --benchmark_filter="$FILTER" "$@" >/dev/null 2>"$OUT.log" || status=$?
 steps="$(sed -n 's/^counted-steps=\([0-9]*\)$/\1/p' "$OUT.log" | tail -1)"
+if [ -z "$steps" ] || [ ! -s "$OUT" ]; then
+  tail -20 "$OUT.log" >&2
+  exit "$((status ? status : 1))"
+fi
 total="$(sed -n 's/^totals: \([0-9]*\)$/\1/p' "$OUT")"
 [ -n "$steps" ] && [ "$steps" -gt 0 ] || { echo "$BENCH counted no step (is its timed step a bench::CountedStep?)" >&2; exit 1; }
 awk -v t="$total" -v n="$steps" -v b="$BENCH" -v f="$FILTER" \

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadialGradient>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -902,31 +904,87 @@ void NavScaffold::placeFloating()
     fab->raise();
 }
 
-void NavScaffold::paintEvent(QPaintEvent*)
+namespace {
+
+// The fills of a page background, in order. Two backgrounds of equal layers have equal pixels.
+struct BackgroundLayers
+{
+    QSize size;
+    qreal dpr = 1;
+    QList<std::pair<QRectF, QBrush>> fills;
+    bool operator==(const BackgroundLayers&) const = default;
+};
+
+// A page background is gradients over the whole page, costly per pixel: it is drawn once into an
+// image and every later paint copies the part it repaints. Pages of one size and look (a stack
+// of pages, a page painted again) share the image; a few looks are kept.
+const QImage& backgroundImage(const BackgroundLayers& layers)
+{
+    struct Entry
+    {
+        BackgroundLayers layers;
+        QImage image;
+    };
+    static std::vector<Entry> kept;
+    constexpr size_t kKept = 3;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].layers == layers) {
+            std::rotate(kept.begin(), kept.begin() + qsizetype(i), kept.begin() + qsizetype(i) + 1);
+            return kept.front().image;
+        }
+    }
+    QImage image(layers.size * layers.dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(layers.dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        for (const auto& [area, brush] : layers.fills)
+            p.fillRect(area, brush);
+    }
+    if (kept.size() == kKept)
+        kept.pop_back();
+    kept.insert(kept.begin(), Entry{layers, std::move(image)});
+    return kept.front().image;
+}
+
+} // namespace
+
+void NavScaffold::paintEvent(QPaintEvent* event)
 {
     const AppTheme& t = AppTheme::of(this);
-    QPainter p(this);
     const QRectF all = rect();
     const QColor page = pageColor();
     const bool classic = isClassicUi(t);
     const bool gradient = !classic && options_.backgroundGradient.has_value();
-    p.fillRect(all, page);
+    BackgroundLayers layers{.size = size(), .dpr = devicePixelRatioF()};
+    layers.fills.append({all, page});
     if (ambientOn()) {
         const AmbientBackground ambient = t.ambient ? *t.ambient : ambientOf(t);
         if (gradient)
-            p.fillRect(all, linearOf(*options_.backgroundGradient, all));
+            layers.fills.append({all, linearOf(*options_.backgroundGradient, all)});
         else
-            p.fillRect(all, radialOf(ambient.page, all));
+            layers.fills.append({all, radialOf(ambient.page, all)});
         const double ribbonHeight = brandHeader_ ? expandedHeight() : bar_->height();
         const QRectF ribbon(0, 0, all.width(), ribbonHeight);
-        p.fillRect(ribbon, linearOf(ambient.ribbon, ribbon));
+        layers.fills.append({ribbon, linearOf(ambient.ribbon, ribbon)});
         if (bottomFade() && bodyArea_) {
             const QRectF body = bodyArea_->geometry();
-            p.fillRect(body, linearOf(ambient.artworkFade, body));
+            layers.fills.append({body, linearOf(ambient.artworkFade, body)});
         }
     } else if (gradient && bodyArea_) {
         const QRectF body = QRectF(0, bar_->geometry().bottom() + 1, all.width(), all.height() - bar_->height());
-        p.fillRect(body, linearOf(*options_.backgroundGradient, body));
+        layers.fills.append({body, linearOf(*options_.backgroundGradient, body)});
+    }
+    QPainter p(this);
+    if (layers.fills.size() == 1) {
+        p.fillRect(all, page);
+        return;
+    }
+    const QImage& image = backgroundImage(layers);
+    const qreal dpr = layers.dpr;
+    for (const QRect& r : event->region()) {
+        const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
+        p.drawImage(QRectF(r), image, source);
     }
 }
 

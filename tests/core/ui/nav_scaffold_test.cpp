@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -305,6 +306,85 @@ TEST(NavActionTooltips, DefaultsByKind)
     EXPECT_EQ(own.accessibleName(), u"Find goods"_s);
     EXPECT_FALSE(disabled.isEnabled());
     EXPECT_FALSE(disabled.isIconAction());
+}
+
+// The page background alone (no children), as the scaffold paints the part `area` of itself.
+QImage backgroundOf(NavScaffold& scaffold, const QRect& area)
+{
+    QImage image(scaffold.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    scaffold.render(&image, area.topLeft(), QRegion(area), {});
+    return image;
+}
+
+bool everyPixelOpaque(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 255)
+                return false;
+    return true;
+}
+
+// A shown modern page with the theme's ambient background: gradients over the whole page.
+struct AmbientPage
+{
+    QWidget window;
+    NavScaffold* scaffold = nullptr;
+    explicit AmbientPage(QSize size)
+    {
+        NavScaffoldOptions o;
+        o.title = u"Background"_s;
+        o.body = new QLabel;
+        scaffold = new NavScaffold(o, &window);
+        (new QVBoxLayout(&window))->setContentsMargins(0, 0, 0, 0);
+        window.layout()->addWidget(scaffold);
+        window.resize(size);
+        window.show();
+        QApplication::processEvents();
+    }
+};
+
+TEST(NavScaffoldBackground, APartRepaintedHasThePixelsOfTheWholePage)
+{
+    LookScope look(UiStyle::modern);
+    AmbientPage page(QSize(400, 600));
+    ASSERT_TRUE(page.scaffold->ambientOn());
+    const QImage whole = backgroundOf(*page.scaffold, page.scaffold->rect());
+    ASSERT_TRUE(everyPixelOpaque(whole));
+    ASSERT_NE(whole.pixel(200, 20), whole.pixel(200, 580)) << "the case needs a background that varies";
+    // Parts in the ribbon, the middle and the bottom corner, each painted on its own.
+    for (const QRect part : {QRect(0, 0, 130, 40), QRect(120, 200, 150, 90), QRect(330, 550, 70, 50)}) {
+        SCOPED_TRACE(testing::Message() << part.x() << "," << part.y());
+        const QImage painted = backgroundOf(*page.scaffold, part);
+        int wrong = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                const QRgb expected = part.contains(x, y) ? whole.pixel(x, y) : qRgba(0, 0, 0, 0);
+                wrong += painted.pixel(x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(NavScaffoldBackground, ANewThemeOrSizeIsPaintedAnew)
+{
+    LookScope look(UiStyle::modern);
+    AmbientPage page(QSize(400, 600));
+    const QImage light = backgroundOf(*page.scaffold, page.scaffold->rect());
+
+    LookScope::apply(UiStyle::modern, Brightness::dark);
+    const QImage dark = backgroundOf(*page.scaffold, page.scaffold->rect());
+    EXPECT_TRUE(everyPixelOpaque(dark));
+    EXPECT_NE(dark.pixel(200, 300), light.pixel(200, 300));
+    EXPECT_LT(qGray(dark.pixel(200, 300)), qGray(light.pixel(200, 300)));
+
+    page.window.resize(500, 700);
+    QApplication::processEvents();
+    ASSERT_EQ(page.scaffold->size(), QSize(500, 700));
+    const QImage larger = backgroundOf(*page.scaffold, page.scaffold->rect());
+    EXPECT_TRUE(everyPixelOpaque(larger)) << "the whole larger page is painted";
+    EXPECT_EQ(larger.pixel(250, 350), AmbientPage(QSize(500, 700)).scaffold->grab().toImage().pixel(250, 350));
 }
 
 } // namespace

@@ -92,6 +92,20 @@ void Navigator::push(Route* route)
     emit stackChanged();
 }
 
+namespace {
+
+// Hides a view that has gone and deletes it later. Qt repaints a child's area of its parent when
+// the child is destroyed, hidden or not; that area was repainted as the view was hidden, so the
+// view is first collapsed to nothing and the page beneath is not painted a second time.
+void retire(QWidget* view)
+{
+    view->hide();
+    view->setGeometry(QRect(view->pos(), QSize()));
+    view->deleteLater();
+}
+
+} // namespace
+
 void Navigator::dispose(Route* route, bool animateExit)
 {
     PageLifecycle::disposeSubtree(route->view());
@@ -103,20 +117,16 @@ void Navigator::dispose(Route* route, bool animateExit)
         // Routes popped while another exit plays (batch pops) go at once, hidden beneath it.
         std::erase_if(leaving_, [](const QPointer<RouteView>& v) { return !v || !v->transition(); });
         if (animateExit && leaving_.empty() && view->playTransition(spec, false, [guard] {
-                if (guard) {
-                    guard->hide();
-                    guard->deleteLater();
-                }
+                if (guard)
+                    retire(guard);
             })) {
             view->raise();
             leaving_.push_back(view);
         } else {
-            view->hide();
-            view->deleteLater();
+            retire(view);
         }
     } else if (QWidget* other = route->view()) {
-        other->hide();
-        other->deleteLater();
+        retire(other);
     }
     route->deleteLater();
 }

@@ -131,12 +131,25 @@ bool handleFrameKey(Route* route, const QWidget* frame, const QKeyEvent* event)
     return false;
 }
 
+// Holds a page's keyboard focus when no field of it has it. It draws no focus of its own, so taking
+// or losing focus repaints nothing: a plain widget repaints its whole area then, and a page that a
+// closing dialog or picker handed focus back to was painted a second time.
+class FocusFrame : public QFrame
+{
+public:
+    using QFrame::QFrame;
+
+protected:
+    void focusInEvent(QFocusEvent*) override {}
+    void focusOutEvent(QFocusEvent*) override {}
+};
+
 } // namespace
 
 RouteView::RouteView(Route* route, QWidget* parent) : QWidget(parent), route_(route)
 {
     setObjectName(QStringLiteral("RouteView.") + route->name());
-    frame_ = new QFrame(this);
+    frame_ = new FocusFrame(this);
     frame_->setObjectName(QStringLiteral("RouteView.frame"));
     auto* layout = new QVBoxLayout(frame_);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -48,6 +48,19 @@ QString placeholderText()
                       u"No employee commission has been entered. Tap to add it."_s);
 }
 
+// Lines already cut by ElidedLabel::elidedLines, placed as ElidedLabel::paintLines places them
+// (left, centred in the box as a block): the row keeps the cut, so a repaint shapes each line once.
+void paintCutLines(QPainter& p, const QRect& box, const QStringList& lines)
+{
+    const int spacing = QFontMetrics(p.font()).lineSpacing();
+    int y = box.top() + (box.height() - int(lines.size()) * spacing) / 2;
+    for (const QString& line : lines) {
+        p.drawText(QRect(box.left(), y, box.width(), spacing), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   line);
+        y += spacing;
+    }
+}
+
 // A single-line label's box for its text, as a label measures it.
 QSize labelSize(const QFontMetrics& fm, const QString& text)
 {
@@ -495,18 +508,32 @@ void CheckoutLineList::paintRow(QPainter& p, const Row& row, bool current) const
     const int w = textWidth(width());
     int y = row.top + kPadY;
 
-    p.setFont(m.name);
-    p.setPen(inkOf(t.textTheme.titleSmall, text));
-    ElidedLabel::paintLines(&p, QRect(x, y, w, row.nameLines * m.nameLine), Qt::AlignLeft | Qt::AlignVCenter, s.name,
-                            2);
-    y += row.nameLines * m.nameLine + kLineGap;
-
     const QFontMetrics small(m.small);
     const QFontMetrics medium(m.medium);
+    Shaped& shaped = row.shaped;
+    if (shaped.width != w || !(shaped.texts == s) || shaped.name != m.name || shaped.small != m.small
+        || shaped.medium != m.medium) {
+        shaped.texts = s;
+        shaped.width = w;
+        shaped.name = m.name;
+        shaped.small = m.small;
+        shaped.medium = m.medium;
+        shaped.nameLines = ElidedLabel::elidedLines(s.name, m.name, w, 2);
+        shaped.detail = small.elidedText(s.detail, Qt::ElideRight, w);
+        shaped.commission = small.elidedText(s.commission, Qt::ElideRight, w);
+        shaped.runWidths[0] = labelSize(small, s.discount).width();
+        shaped.runWidths[1] = labelSize(medium, s.price).width();
+        shaped.runWidths[2] = labelSize(medium, s.qty).width();
+    }
+
+    p.setFont(m.name);
+    p.setPen(inkOf(t.textTheme.titleSmall, text));
+    paintCutLines(p, QRect(x, y, w, row.nameLines * m.nameLine), shaped.nameLines);
+    y += row.nameLines * m.nameLine + kLineGap;
+
     p.setFont(m.small);
     p.setPen(secondary);
-    p.drawText(QRect(x, y, w, m.smallLine), Qt::AlignLeft | Qt::AlignVCenter,
-               small.elidedText(s.detail, Qt::ElideRight, w));
+    p.drawText(QRect(x, y, w, m.smallLine), Qt::AlignLeft | Qt::AlignVCenter, shaped.detail);
     y += m.smallLine + kLineGap;
 
     int runX = x;
@@ -520,24 +547,22 @@ void CheckoutLineList::paintRow(QPainter& p, const Row& row, bool current) const
     {
         const QString& text;
         const QFont& font;
-        const QFontMetrics& fm;
+        int width;
         QColor color;
-    } run[] = {{s.discount, m.small, small, secondary},
-               {s.price, m.medium, medium, money},
-               {s.qty, m.medium, medium, inkOf(t.textTheme.bodyMedium, text)}};
+    } run[] = {{s.discount, m.small, shaped.runWidths[0], secondary},
+               {s.price, m.medium, shaped.runWidths[1], money},
+               {s.qty, m.medium, shaped.runWidths[2], inkOf(t.textTheme.bodyMedium, text)}};
     for (const auto& piece : run) {
-        const int pw = labelSize(piece.fm, piece.text).width();
         p.setFont(piece.font);
         p.setPen(piece.color);
-        p.drawText(QRect(runX, y, pw, m.runLine), Qt::AlignLeft | Qt::AlignVCenter, piece.text);
-        runX += pw + kRunGap;
+        p.drawText(QRect(runX, y, piece.width, m.runLine), Qt::AlignLeft | Qt::AlignVCenter, piece.text);
+        runX += piece.width + kRunGap;
     }
     y += m.runLine + kLineGap;
 
     p.setFont(m.small);
     p.setPen(s.missingCommission ? t.scheme.error : secondary);
-    p.drawText(QRect(x, y, w, m.smallLine), Qt::AlignLeft | Qt::AlignVCenter,
-               small.elidedText(s.commission, Qt::ElideRight, w));
+    p.drawText(QRect(x, y, w, m.smallLine), Qt::AlignLeft | Qt::AlignVCenter, shaped.commission);
     p.restore();
 
     if (shift > 0) {

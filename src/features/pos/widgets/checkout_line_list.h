@@ -8,10 +8,12 @@
 #include "core/ui/swipe_delete_row.h"
 #include "shared/models/goods_models.h"
 
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -85,6 +87,17 @@ protected:
 
 private:
     struct Metrics;
+    // What painting a row's texts measures, kept while its texts, width and fonts stay: a repaint
+    // then shapes each text once, to draw it.
+    struct Shaped
+    {
+        RowTexts texts;
+        int width = -1;
+        QFont name, small, medium;
+        QStringList nameLines;
+        QString detail, commission;
+        int runWidths[3] = {};
+    };
     struct Row
     {
         GoodsModel line;
@@ -96,6 +109,7 @@ private:
         int height = 0;
         int nameLines = 1;
         bool stale = false; // the line changed while the row was out of view
+        mutable Shaped shaped;
     };
 
     void applyTheme();

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -110,6 +111,39 @@ TEST_F(NavigatorFocusTest, AFocusMovedOutOfThePoppedRouteStaysWhereThePageMovedI
     nav.navigator->pop();
     nav.settle();
     EXPECT_EQ(QApplication::focusWidget(), page->first);
+}
+
+// The area a widget is asked to paint.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget* w) { w->installEventFilter(this); }
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(NavigatorFocusTest, AFrameTakingOrLosingTheFocusRepaintsNothingOfItsPage)
+{
+    auto* view = qobject_cast<RouteView*>(nav.navigator->top()->view());
+    ASSERT_NE(view, nullptr);
+    nav.settle();
+    PaintRecorder recorder(page);
+    view->frameWidget()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), view->frameWidget());
+    nav.settle();
+    page->first->setFocus();
+    nav.settle();
+    ASSERT_EQ(QApplication::focusWidget(), page->first);
+    // The fields that lost and took the focus repaint; the rest of the page is not painted again.
+    const QRegion fields = QRegion(page->first->geometry()) + QRegion(page->second->geometry());
+    EXPECT_TRUE(recorder.painted.subtracted(fields).isEmpty())
+        << "painted beyond the fields: " << recorder.painted.boundingRect().width() << "x"
+        << recorder.painted.boundingRect().height();
 }
 
 } // namespace

@@ -301,6 +301,24 @@ TEST(CheckoutLineList, ThemeAndTextSizeChangesRepaintInTheNewLook)
     }
 }
 
+TEST(CheckoutLineList, ANarrowerListCutsItsTextsAgain)
+{
+    LanguageScope language(S::Kind::Zh);
+    QList<GoodsModel> cart = cartOf(4);
+    GoodsModel(cart[1]).set(u"NAME"_s, QString(60, QChar(u'长')));
+    Checkout c(cart, QSize(520, 900));
+    const QImage wide = c.image();
+    // Painted once at each width, so the texts cut for the wide rows are what a stale row would show.
+    c.window.resize(300, 900);
+    Checkout::settle();
+    ASSERT_LT(c.list->width(), 300);
+    Checkout fresh(c.lines, QSize(300, 900));
+    EXPECT_EQ(c.image(), fresh.image()) << "the details and commissions are cut at the new width";
+    c.window.resize(520, 900);
+    Checkout::settle();
+    EXPECT_EQ(c.image(), wide);
+}
+
 TEST(CheckoutLineList, DragLeftOpensTheRowOntoItsDeleteArea)
 {
     LanguageScope language(S::Kind::Zh);
