@@ -8,11 +8,12 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route_observer.h"
+#include "core/utils/completion.h"
 #include "features/auth/login_page.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
-#include <qcoro/qcorosignal.h>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -43,10 +44,11 @@ protected:
         s.initializeWindow = step("window");
         s.loadPrintConfig = step("print");
         s.gatherDeviceFacts = step("device");
-        // The time sync never answers here: the root view must not wait for it.
+        // The time sync answers only when the test is over: the root view must not wait for it.
         s.syncServerTime = [this]() -> QCoro::Task<void> {
             log << QStringLiteral("timeSync");
-            co_await qCoro(&neverFires, &QObject::destroyed);
+            const std::shared_ptr<Completion> answer = timeSyncAnswer;
+            co_await Completion::wait(answer, false);
         };
         s.loadAppearance = [this] { log << QStringLiteral("appearance"); };
         s.attachPresence = [this](bool) { log << QStringLiteral("presence"); };
@@ -59,6 +61,8 @@ protected:
     }
     void TearDown() override
     {
+        // The sync still waiting would otherwise stay suspended, and its frames leak.
+        timeSyncAnswer->finish();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<App*>(w))
                 delete w;
@@ -75,7 +79,7 @@ protected:
 
     QStringList log;
     bool failPrefs = false;
-    QObject neverFires;
+    std::shared_ptr<Completion> timeSyncAnswer = std::make_shared<Completion>();
 };
 
 TEST_F(AppStartupTest, RunsTheStepsInOrderWithoutWaitingForTheTimeSync)

@@ -305,7 +305,8 @@ void GoodsDetailPage::rebuild()
     s.actions = actions;
     auto* scaffold = new NavScaffold(s);
     if (scaffold_) {
-        box_->replaceWidget(scaffold_, scaffold);
+        // The layout hands back the old widget's item, which is ours to delete.
+        delete box_->replaceWidget(scaffold_, scaffold);
         // Out of the tree at once: lookups must not find the old actions while deletion waits.
         scaffold_->hide();
         scaffold_->setParent(nullptr);

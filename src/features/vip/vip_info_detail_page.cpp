@@ -572,7 +572,8 @@ void VipInfoDetailPage::setupContent()
     }
     auto* scaffold = new NavScaffold(o);
     if (scaffold_) {
-        box_->replaceWidget(scaffold_, scaffold);
+        // The layout hands back the old widget's item, which is ours to delete.
+        delete box_->replaceWidget(scaffold_, scaffold);
         scaffold_->hide();
         scaffold_->setParent(nullptr);
         scaffold_->deleteLater();

@@ -195,6 +195,11 @@ PagedListView::PagedListView(PagedListNotifier* controller, RowBuilder rowBuilde
     column->addWidget(footer_);
     column->addStretch(1);
     setWidget(body_);
+    // The empty view is ours from the start: a list that is never empty must still take it along.
+    if (empty_ && !empty_->parentWidget()) {
+        empty_->hide();
+        empty_->setParent(body_);
+    }
     bindPagedListRefresh(this, controller);
     connect(controller, &PagedListNotifier::changed, this, &PagedListView::rebuild);
     PagedScroll::bind(this, controller);

@@ -118,7 +118,8 @@ void replaceInLayout(QWidget* old, QWidget* fresh)
 {
     if (!old || !old->parentWidget() || !old->parentWidget()->layout())
         return;
-    old->parentWidget()->layout()->replaceWidget(old, fresh);
+    // The layout hands back the old widget's item, which is ours to delete.
+    delete old->parentWidget()->layout()->replaceWidget(old, fresh);
     old->hide();
     old->deleteLater();
 }

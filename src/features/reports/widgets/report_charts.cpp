@@ -468,6 +468,8 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     dots->setBorderColor(options_.modern ? t.scheme.surface : lineColor);
     if (r.area) {
         auto* area = new QAreaSeries(line);
+        // The area does not own its edge, and the chart never holds the line itself.
+        line->setParent(area);
         QLinearGradient fill(0, 0, 0, 1);
         fill.setCoordinateMode(QGradient::ObjectBoundingMode);
         fill.setColorAt(0, withAlpha(lineColor, t.scheme.isDark() ? 0.24 : 0.18));

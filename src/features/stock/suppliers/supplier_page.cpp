@@ -110,7 +110,8 @@ void SupplierPage::refreshBottom()
         // The bar takes its height when made; a summary that wraps needs a taller one.
         auto* taller = new StockOtherBottomLabel(text, height, StockOtherBarTone::secondary);
         taller->setObjectName(bottom_->objectName());
-        bottom_->parentWidget()->layout()->replaceWidget(bottom_, taller);
+        // The layout hands back the old bar's item, which is ours to delete.
+        delete bottom_->parentWidget()->layout()->replaceWidget(bottom_, taller);
         bottom_->deleteLater();
         bottom_ = taller;
         return;

@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <deque>
+#include <memory>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -346,6 +348,24 @@ TEST(PagedListViewTest, EmptyLoadingErrorAndFullStates)
     EXPECT_FALSE(view->findChild<EmptyView*>()->isVisible());
     EXPECT_EQ(view->footer()->text(), u"All items loaded"_s);
     EXPECT_EQ(PagedListView::loadedAnnouncement(1), u"1 item loaded"_s);
+}
+
+// The empty view is handed over at once: a list that never comes up empty still takes it along.
+TEST(PagedListViewTest, TheEmptyViewGoesWithItsListEvenIfNeverShown)
+{
+    HeldPageServer<Row> server;
+    PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
+    auto* emptyView = new EmptyView;
+    const QPointer<QWidget> watched = emptyView;
+    auto view = std::make_unique<PagedListView>(
+        &controller, [&controller](int i) { return new QLabel(controller.items[i].str(u"NAME"_s)); }, emptyView);
+    auto load = controller.loadData();
+    server.answer(0, page({u"Goods"_s}, envelope(1, 1)));
+    awaitTask(std::move(load));
+    EXPECT_TRUE(view->isAncestorOf(emptyView));
+    EXPECT_FALSE(emptyView->isVisibleTo(view.get()));
+    view.reset();
+    EXPECT_TRUE(watched.isNull());
 }
 
 // F5, Ctrl+R and Meta+R reload the list from its first page while the focus is on one of its rows,

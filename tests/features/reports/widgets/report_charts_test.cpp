@@ -15,19 +15,23 @@
 
 #include <QLabel>
 #include <QTableWidget>
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtCharts/QAbstractAxis>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -108,6 +112,25 @@ TEST(ReportLineChart, AreaModeOnlyForAscendingNonNegativeModernSeries)
     const auto empty = ReportLineChart::rangesOf({}, true, now);
     EXPECT_DOUBLE_EQ(empty.maxX - empty.minX, 1);
     EXPECT_DOUBLE_EQ(empty.maxY, 1);
+}
+
+// The line an area is drawn from is never added to the chart itself: it must still go with the chart.
+TEST(ReportLineChart, AnAreasEdgeLineGoesWithItsChart)
+{
+    const QDateTime d1(QDate(2024, 5, 1), QTime(0, 0));
+    auto chart = std::make_unique<ReportLineChart>(ReportLineChart::Options{
+        .points = QList<ReportLinePoint>{{d1, 10}, {d1.addDays(1), 20}, {d1.addDays(2), 30}}, .modern = true});
+    auto* plot = chart->findChild<QChartView*>(u"report-chart-plot"_s);
+    ASSERT_NE(plot, nullptr);
+    QAreaSeries* area = nullptr;
+    for (QAbstractSeries* s : plot->chart()->series())
+        area = area ? area : qobject_cast<QAreaSeries*>(s);
+    ASSERT_NE(area, nullptr) << "an ascending modern series is drawn as an area";
+    const QPointer<QLineSeries> edge = area->upperSeries();
+    ASSERT_FALSE(edge.isNull());
+    EXPECT_FALSE(plot->chart()->series().contains(edge.data()));
+    chart.reset();
+    EXPECT_TRUE(edge.isNull());
 }
 
 TEST(ReportLinePoint, FromSumListSkipsBlankAndUnreadableDates)
