@@ -177,7 +177,8 @@ public:
             code_->setWordWrap(true);
             sideBox->addWidget(code_);
         }
-        auto* tags = new FlowLayout(nullptr, PageLayout::spacingOf(Gap::tight, this), PageLayout::spacingOf(Gap::tight, this));
+        const int tagGap = PageLayout::spacingOf(Gap::tight, this);
+        auto* tags = new FlowLayout(nullptr, tagGap, tagGap);
         QList<GoodsTagSpec> specs{{kind.text, LegacyButtonSkin::orange, kind.minWidth}};
         if (const auto disabled = GoodsCells::chooseDisabledTag(goods, 35))
             specs << *disabled;

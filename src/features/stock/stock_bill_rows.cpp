@@ -181,7 +181,8 @@ StockBillCell::StockBillCell(QWidget* body, std::function<void()> onTap, QWidget
 {
     setObjectName(u"stock_bill_cell"_s);
     const int side = WindowClass::of(parent).sidePadding();
-    auto* card = new SectionCard({.margin = QMargins(side, PageLayout::spacingOf(Gap::item, parent), side, PageLayout::spacingOf(Gap::item, parent))});
+    const int gap = PageLayout::spacingOf(Gap::item, parent);
+    auto* card = new SectionCard({.margin = QMargins(side, gap, side, gap)});
     card->addChild(body);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);

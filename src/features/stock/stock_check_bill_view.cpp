@@ -613,7 +613,8 @@ QWidget* StockCheckBillView::bottom()
     auto* column = new QVBoxLayout(bar);
     const double maxWidth = stockBillContentMaxWidth(this);
     const int side = WindowClass::of(this).sidePadding();
-    column->setContentsMargins(side, PageLayout::spacingOf(Gap::item, this), side, PageLayout::spacingOf(Gap::item, this));
+    const int gap = PageLayout::spacingOf(Gap::item, this);
+    column->setContentsMargins(side, gap, side, gap);
     column->setSpacing(PageLayout::spacingOf(Gap::item, this));
     auto* inner = new QWidget;
     inner->setMaximumWidth(int(maxWidth));

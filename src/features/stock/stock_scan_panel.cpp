@@ -96,7 +96,8 @@ StockScanPanel::StockScanPanel(StockScanController* controller, StockBarcodeInpu
     if (input_)
         input_->bind(field_);
     // Above each other, or side by side once the panel is wide (arrange).
-    layout_ = static_cast<QBoxLayout*>(PageLayout::column({area_, barcodeRow_}, Gap::none, Inset::none, this)->layout());
+    PageLayout::column({area_, barcodeRow_}, Gap::none, Inset::none, this);
+    layout_ = static_cast<QBoxLayout*>(layout());
     arrange(false);
 }
 

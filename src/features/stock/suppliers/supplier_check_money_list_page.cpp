@@ -283,7 +283,8 @@ void SupplierCheckMoneyListPage::rebuildHeader()
     headerContent_ = new QWidget;
     auto* column = new QVBoxLayout(headerContent_);
     const int side = WindowClass::of(this).sidePadding();
-    column->setContentsMargins(side, PageLayout::spacingOf(Gap::item, this), side, PageLayout::spacingOf(Gap::item, this));
+    const int gap = PageLayout::spacingOf(Gap::item, this);
+    column->setContentsMargins(side, gap, side, gap);
     column->setSpacing(PageLayout::spacingOf(Gap::card, this));
 
     const QString range = rangeText();
@@ -381,7 +382,8 @@ QWidget* SupplierCheckMoneyListPage::desktopTable()
     auto* holder = new QWidget;
     auto* l = new QVBoxLayout(holder);
     const int side = WindowClass::of(this).sidePadding();
-    l->setContentsMargins(side, PageLayout::spacingOf(Gap::item, this), side, PageLayout::spacingOf(Gap::section, this));
+    l->setContentsMargins(side, PageLayout::spacingOf(Gap::item, this), side,
+                          PageLayout::spacingOf(Gap::section, this));
     l->addWidget(table);
     return holder;
 }
