@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/page_layout.h"
 #include "core/utils/fmt.h"
 #include "features/common/filter_page_kit.h"
 
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -92,8 +94,8 @@ void FilterDateShopPage::setupContent()
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(12);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, content));
+    column->setSpacing(PageLayout::spacingOf(Gap::card, content));
     column->addWidget(new FormSection({beginRow_, endRow_}));
     column->addWidget(new FormSection({shopRow_}));
     column->addStretch(1);

@@ -11,6 +11,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/goods/goods_images.h"
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 namespace R = GoodsCatalogRequests;
 
 namespace {
@@ -58,7 +60,7 @@ void AddGoodsPage::setupContent()
     const bool compact = WindowClass::of(this) == WindowClass::compact;
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 24);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, Gap::none, Gap::loose, this));
     column->setSpacing(0);
 
     photoCard_ = new SectionCard({.title = photoTitle(goodsMode_ == 0)});

@@ -12,6 +12,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/window_class.h"
 #include "features/goods/goods_images.h"
 #include "features/goods/goods_requests.h"
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 namespace R = GoodsCatalogRequests;
 
 EditGoodsPage::EditGoodsPage(GoodsModel goods, QWidget* parent)
@@ -49,8 +51,8 @@ void EditGoodsPage::setupContent()
     const bool compact = WindowClass::of(this) == WindowClass::compact;
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 24);
-    column->setSpacing(24);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, Gap::none, Gap::loose, this));
+    column->setSpacing(PageLayout::spacingOf(Gap::loose, this));
 
     auto* photoCard = new SectionCard({.title = goods ? L10n::text(u"商品图片"_s, u"商品圖片"_s, u"Product images"_s)
                                                       : L10n::text(u"服务图片"_s, u"服務圖片"_s, u"Service images"_s)});

@@ -4,6 +4,7 @@
 #include "core/platform/photo_picker.h"
 #include "core/platform/scanner.h"
 #include "core/platform/server_image_view.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/theme_manager.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*, bool)> goodsPhotoPicker =
     [](QWidget* context, bool crop) { return PhotoPicker::pick(context, crop); };
@@ -32,8 +35,8 @@ GoodsBTypeRow::GoodsBTypeRow(const GoodsTypeModel& type, std::function<void()> o
     auto* row = new QHBoxLayout(this);
     row_ = row;
     // The divider takes the last pixel under the row.
-    row->setContentsMargins(kInset, 8, kInset, 9);
-    row->setSpacing(10);
+    row->setContentsMargins(kInset, PageLayout::spacingOf(Gap::item, this), kInset, 9);
+    row->setSpacing(kInset);
     image_ = new ServerImageView({.folder = GoodsCatalogRequests::kTypeImageFolder,
                                   .name = type.ID(),
                                   .placeholder = u"g分类"_s,
@@ -43,7 +46,7 @@ GoodsBTypeRow::GoodsBTypeRow(const GoodsTypeModel& type, std::function<void()> o
     image_->setMinimumWidth(50);
     row->addWidget(image_, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(PageLayout::spacingOf(Gap::hair, this));
     title_ = new QLabel(type.NAME());
     title_->setObjectName(u"GoodsBTypeRow.title"_s);
     texts->addWidget(title_);
@@ -160,7 +163,7 @@ protected:
 GoodsBImageBar::GoodsBImageBar(QWidget* image, std::function<void()> onTap, QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
+    row->setContentsMargins(PageLayout::marginsOf(Inset::card, this));
     auto* button = new RoundedImageButton;
     button->setObjectName(u"GoodsBImageBar.button"_s);
     const QString tip = L10n::text(u"更换分类图片"_s, u"更換分類圖片"_s, u"Change category image"_s);

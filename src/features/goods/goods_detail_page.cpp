@@ -13,6 +13,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_style_probe.h"
@@ -35,6 +36,8 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 namespace R = GoodsCatalogRequests;
 
 namespace {
@@ -53,7 +56,7 @@ public:
         : emphasized_(emphasized), classic_(classic)
     {
         box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        box_->setContentsMargins(16, 10, 16, 10);
+        box_->setContentsMargins(PageLayout::marginsOf(Inset::row, this));
         label_ = new QLabel(label);
         label_->setWordWrap(true);
         value_ = new QLabel(value);
@@ -75,7 +78,7 @@ protected:
         box_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         box_->setStretchFactor(label_, stacked ? 0 : 2);
         box_->setStretchFactor(value_, stacked ? 0 : 3);
-        box_->setSpacing(stacked ? 4 : 8);
+        box_->setSpacing(PageLayout::spacingOf(stacked ? Gap::tight : Gap::item, this));
         // The card around takes the new height only when asked again.
         updateGeometry();
     }
@@ -185,16 +188,46 @@ void GoodsDetailPage::rebuild()
     builtWide_ = wide();
     builtBarWidth_ = width();
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 24);
-    column->setSpacing(24);
     auto* header = new SectionCard({});
     auto* cell = new GoodsCell(model_, {.layout = GoodsCellLayout::manage, .showDivider = false});
     cell->setObjectName(u"goodsDetail.cell"_s);
     header->addChild(cell);
-    column->addWidget(header);
+    const Run run = [this](int index) {
+        if (index == 0)
+            edit();
+        else
+            launchDetached([self = QPointer<GoodsDetailPage>(this), index]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->stockAction(index - 1);
+            });
+    };
+    QWidget* grid = detailGrid(goods, N);
+    // Narrow, the stock actions stand under the grid rather than in the bar.
+    QWidget* stockButtons = builtWide_ || stock.isEmpty() ? nullptr : stockButtonRow(stock, run);
+    QWidget* content = PageLayout::column({header, grid, stockButtons, PageLayout::stretch()}, Gap::loose);
+    content->layout()->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, Gap::none, Gap::loose, content));
 
+    NavScaffoldOptions s;
+    s.title = L10n::text(N + u"信息"_s, N + u"資訊"_s, N + u" details"_s);
+    s.body = PageBody::scrolling(content, classic ? 720 : 960);
+    s.actions = barActions(stock, run);
+    auto* scaffold = new NavScaffold(s);
+    if (scaffold_) {
+        // The layout hands back the old widget's item, which is ours to delete.
+        delete box_->replaceWidget(scaffold_, scaffold);
+        // Out of the tree at once: lookups must not find the old actions while deletion waits.
+        scaffold_->hide();
+        scaffold_->setParent(nullptr);
+        scaffold_->deleteLater();
+    } else {
+        box_->addWidget(scaffold);
+    }
+    scaffold_ = scaffold;
+}
+
+// The cards of details: category, unit and cost; specifications and remarks; the flags set.
+QWidget* GoodsDetailPage::detailGrid(bool goods, const QString& N)
+{
     auto* grid = new AdaptiveGrid({.minTileWidth = 320, .spacing = 24, .runSpacing = 24});
     auto* first = new SectionCard({});
     first->addChild(detailRow(L10n::text(u"所属分类"_s, u"所屬分類"_s, u"Category"_s), model_.str(u"TYPENAME"_s), false,
@@ -237,84 +270,65 @@ void GoodsDetailPage::rebuild()
             third->addChild(w);
         grid->addTile(third);
     }
-    column->addWidget(grid);
+    return grid;
+}
 
-    QList<QWidget*> actions;
+// The bar's actions: wide, edit and the stock actions with what does not fit in an overflow menu;
+// narrow, edit alone.
+QList<QWidget*> GoodsDetailPage::barActions(const QStringList& stock, const Run& run)
+{
     const QString editLabel = L10n::text(u"编辑"_s, u"編輯"_s, u"Edit"_s);
-    auto run = [this](int index) {
-        if (index == 0)
-            edit();
-        else
-            launchDetached([self = QPointer<GoodsDetailPage>(this), index]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->stockAction(index - 1);
-            });
-    };
-    if (builtWide_) {
-        // Edit first, then the stock actions; what does not fit goes to the overflow menu.
-        const QStringList labels = QStringList{editLabel} + stock;
-        const AppTheme& t = AppTheme::of(this);
-        const QFontMetrics fm(UiText::font(t, t.textTheme.labelLarge));
-        QList<int> widths;
-        for (const QString& l : labels)
-            widths << fm.horizontalAdvance(l);
-        const int fit = goodsDetailFittingActions(widths, width() > 0 ? width() : 1280);
-        for (int i = 0; i < fit; ++i) {
-            auto* a = new NavAction({.label = labels.at(i), .onPressed = [run, i] { run(i); }});
-            a->setObjectName(u"goodsDetail.action."_s + QString::number(i));
-            actions << a;
-        }
-        if (fit < labels.size()) {
-            auto* more = new QToolButton;
-            more->setObjectName(u"goodsDetail.more"_s);
-            more->setText(u"⋯"_s);
-            more->setToolTip(L10n::text(u"更多操作"_s, u"更多操作"_s, u"More actions"_s));
-            more->setPopupMode(QToolButton::InstantPopup);
-            auto* menu = new QMenu(more);
-            for (int i = fit; i < labels.size(); ++i)
-                menu->addAction(labels.at(i), this, [run, i] { run(i); })
-                    ->setObjectName(u"goodsDetail.action."_s + QString::number(i));
-            more->setMenu(menu);
-            actions << more;
-        }
-    } else {
+    QList<QWidget*> actions;
+    if (!builtWide_) {
         auto* a = new NavAction({.label = editLabel, .onPressed = [run] { run(0); }});
         a->setObjectName(u"goodsDetail.action.0"_s);
         actions << a;
-        if (!stock.isEmpty()) {
-            auto* wrap = new QWidget;
-            auto* line = new QHBoxLayout(wrap);
-            line->setSpacing(8);
-            line->addStretch(1);
-            for (int i = 0; i < stock.size(); ++i) {
-                auto* b = new QPushButton(stock.at(i));
-                b->setObjectName(u"goodsDetail.stock."_s + QString::number(i));
-                b->setMinimumSize(48, 48);
-                connect(b, &QPushButton::clicked, this, [run, i] { run(i + 1); });
-                line->addWidget(b);
-            }
-            line->addStretch(1);
-            column->addWidget(wrap);
-        }
+        return actions;
     }
-    column->addStretch(1);
+    const QStringList labels = QStringList{editLabel} + stock;
+    const AppTheme& t = AppTheme::of(this);
+    const QFontMetrics fm(UiText::font(t, t.textTheme.labelLarge));
+    QList<int> widths;
+    for (const QString& l : labels)
+        widths << fm.horizontalAdvance(l);
+    const int fit = goodsDetailFittingActions(widths, width() > 0 ? width() : 1280);
+    for (int i = 0; i < fit; ++i) {
+        auto* a = new NavAction({.label = labels.at(i), .onPressed = [run, i] { run(i); }});
+        a->setObjectName(u"goodsDetail.action."_s + QString::number(i));
+        actions << a;
+    }
+    if (fit < labels.size()) {
+        auto* more = new QToolButton;
+        more->setObjectName(u"goodsDetail.more"_s);
+        more->setText(u"⋯"_s);
+        more->setToolTip(L10n::text(u"更多操作"_s, u"更多操作"_s, u"More actions"_s));
+        more->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(more);
+        for (int i = fit; i < labels.size(); ++i)
+            menu->addAction(labels.at(i), this, [run, i] { run(i); })
+                ->setObjectName(u"goodsDetail.action."_s + QString::number(i));
+        more->setMenu(menu);
+        actions << more;
+    }
+    return actions;
+}
 
-    NavScaffoldOptions s;
-    s.title = L10n::text(N + u"信息"_s, N + u"資訊"_s, N + u" details"_s);
-    s.body = PageBody::scrolling(content, classic ? 720 : 960);
-    s.actions = actions;
-    auto* scaffold = new NavScaffold(s);
-    if (scaffold_) {
-        // The layout hands back the old widget's item, which is ours to delete.
-        delete box_->replaceWidget(scaffold_, scaffold);
-        // Out of the tree at once: lookups must not find the old actions while deletion waits.
-        scaffold_->hide();
-        scaffold_->setParent(nullptr);
-        scaffold_->deleteLater();
-    } else {
-        box_->addWidget(scaffold);
+// The stock actions of a narrow page: a centred row of buttons under the grid.
+QWidget* GoodsDetailPage::stockButtonRow(const QStringList& stock, const Run& run)
+{
+    auto* wrap = new QWidget;
+    auto* line = new QHBoxLayout(wrap);
+    line->setSpacing(PageLayout::spacingOf(Gap::item, this));
+    line->addStretch(1);
+    for (int i = 0; i < stock.size(); ++i) {
+        auto* b = new QPushButton(stock.at(i));
+        b->setObjectName(u"goodsDetail.stock."_s + QString::number(i));
+        b->setMinimumSize(48, 48);
+        connect(b, &QPushButton::clicked, this, [run, i] { run(i + 1); });
+        line->addWidget(b);
     }
-    scaffold_ = scaffold;
+    line->addStretch(1);
+    return wrap;
 }
 
 void GoodsDetailPage::resizeEvent(QResizeEvent* event)

@@ -5,6 +5,7 @@
 #include "shared/models/goods_models.h"
 
 #include <QList>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 class QVBoxLayout;
@@ -35,7 +36,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    using Run = std::function<void(int)>;
     void rebuild();
+    QWidget* detailGrid(bool goods, const QString& N);
+    QList<QWidget*> barActions(const QStringList& stock, const Run& run);
+    QWidget* stockButtonRow(const QStringList& stock, const Run& run);
     bool wide() const;
     QStringList stockActions() const;
     void edit();

@@ -12,6 +12,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/form/number_input.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_images.h"
@@ -30,6 +31,8 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 // ---- GoodsFormController ---------------------------------------------------------------------
 
@@ -138,7 +141,7 @@ GoodsFormSwitchRow::GoodsFormSwitchRow(const QString& label, bool value, std::fu
 {
     setMinimumHeight(56);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 0, 16, 0);
+    row->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, this));
     auto* text = new QLabel(label);
     const AppTheme& t = AppTheme::of(this);
     UiText::apply(text, t, t.textTheme.bodyLarge);
@@ -165,7 +168,7 @@ GoodsModeSegment::GoodsModeSegment(const QStringList& labels, int selected, std:
     : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 16, 16, 16);
+    row->setContentsMargins(PageLayout::marginsOf(Inset::page, this));
     control_ = new SegmentedControl({.labels = labels,
                                      .selected = selected,
                                      .tone = SegmentTone::secondary,

@@ -7,6 +7,7 @@
 #include "core/platform/server_image.h"
 #include "core/platform/server_image_view.h"
 #include "core/ui/adaptive/flow_layout.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_glyphs.h"
@@ -28,6 +29,8 @@
 #include <qcoro/qcoronetworkreply.h>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -271,7 +274,7 @@ GoodsImageUploadField::GoodsImageUploadField(GoodsImagesController* images, QStr
 {
     setObjectName(u"GoodsImageUploadField"_s);
     auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(16, 12, 16, 12);
+    box->setContentsMargins(PageLayout::marginsOf(Inset::card, this));
     connect(images_, &GoodsImagesController::changed, this, [this] { rebuild(); });
     rebuild();
 }
@@ -291,7 +294,7 @@ void GoodsImageUploadField::rebuild()
         flow_->deleteLater();
     }
     flow_ = new QWidget;
-    auto* flow = new FlowLayout(flow_, 12, 12);
+    auto* flow = new FlowLayout(flow_, PageLayout::spacingOf(Gap::card, this), PageLayout::spacingOf(Gap::card, this));
     auto* main = new TileButton(picture(images_->mainBytes(), images_->mainName()));
     main->setObjectName(u"goods-main-image"_s);
     main->setAccessibleName(imageLabel(title_));
@@ -307,8 +310,8 @@ void GoodsImageUploadField::rebuild()
     if (subs.size() < GoodsImagesController::kMaxSubs) {
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 8, 0, 8);
-        column->setSpacing(2);
+        column->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, this));
+        column->setSpacing(PageLayout::spacingOf(Gap::hair, this));
         // The add mark is drawn here in the theme's colour rather than shipped as a picture.
         auto* plus = new QLabel;
         plus->setObjectName(u"AlbumAddBtn"_s);

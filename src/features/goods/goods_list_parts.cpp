@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/theme/app_images.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 GoodsPagedList::GoodsPagedList(QWidget* page, Fetch fetch) : page_(page)
 {
@@ -98,7 +101,7 @@ GoodsEmptyView goodsEmptyView(const QString& title, const QString& message, cons
     out.add->setObjectName(name + u"-add"_s);
     out.add->setMinimumSize(64, 48);
     QObject::connect(out.add, &QPushButton::clicked, out.view, [onAdd] { onAdd(); });
-    column->insertSpacing(column->count() - 1, 16);
+    column->insertSpacing(column->count() - 1, PageLayout::spacingOf(Gap::section, out.view));
     column->insertWidget(column->count() - 1, out.add, 0, Qt::AlignHCenter);
     return out;
 }

@@ -7,6 +7,7 @@
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/segmented_control.h"
@@ -38,6 +39,8 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 namespace R = GoodsCatalogRequests;
 
 // ---- GoodsSortState --------------------------------------------------------------------------
@@ -139,7 +142,7 @@ public:
     {
         setObjectName(u"goods-management-sort-header"_s);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 4, 16, 8);
+        row->setContentsMargins(PageLayout::inset(Gap::section, Gap::tight, Gap::section, Gap::item, this));
         segments_ = new SegmentedControl({.labels = sortLabels(), .selected = 0, .onSelected = onTap_});
         segments_->setObjectName(u"goods-management-sort"_s);
         row->addWidget(segments_, 1);
@@ -232,13 +235,13 @@ public:
     {
         setObjectName(u"goods-management-bottom-surface"_s);
         box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        box_->setContentsMargins(16, 12, 16, 12);
-        box_->setSpacing(12);
+        box_->setContentsMargins(PageLayout::marginsOf(Inset::card, this));
+        box_->setSpacing(PageLayout::spacingOf(Gap::card, this));
         summary_ = new QWidget;
         summary_->setObjectName(u"goods-management-summary"_s);
         auto* line = new QHBoxLayout(summary_);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
+        line->setSpacing(PageLayout::spacingOf(Gap::item, this));
         if (classic) {
             text_ = new QLabel;
             text_->setObjectName(u"goods-management-summary-text"_s);
@@ -247,7 +250,7 @@ public:
         } else {
             line->addWidget(AppImages::image(u"KC当前库存"_s, ImageOptions{.width = 28, .height = 28}));
             auto* lines = new QVBoxLayout;
-            lines->setSpacing(2);
+            lines->setSpacing(PageLayout::spacingOf(Gap::hair, this));
             count_ = new QLabel;
             count_->setObjectName(u"goods-management-summary-count"_s);
             stock_ = new QLabel;
@@ -429,56 +432,7 @@ void GoodsPage::setupContent()
         connect(detail, &GoodsDetailPage::saved, this, [this] { list_.reload(); });
         return detail;
     };
-    o.listBuilder = [this](ListDetailLayout*) -> QWidget* {
-        const bool classic = UiStyleProbe::isClassic(this);
-        auto* search = list_.searchBar(u"goods-management-search"_s, goodsCodeScanner);
-        sort_ = new GoodsSortHeader([this](int i) { tapSort(i); });
-        auto* header = new QWidget;
-        auto* headerColumn = new QVBoxLayout(header);
-        headerColumn->setContentsMargins(0, 0, 0, 0);
-        headerColumn->addWidget(search);
-        headerColumn->addWidget(sort_);
-
-        empty_ = goodsEmptyView(L10n::text(u"商品/服务管理"_s, u"商品/服務管理"_s, u"Product/service management"_s),
-                                L10n::text(u"正在加载，请稍等..。"_s, u"正在載入，請稍候..。"_s, u"Loading, please wait..."_s),
-                                u"goods-management-empty"_s, [this] { openAdd(); });
-        auto* view = new PagedListView(list_.controller(), [this](int index) { return cell(index); }, empty_.view);
-        // The view takes it into its rows when a load comes back empty; until then it waits hidden.
-        empty_.view->hide();
-        empty_.view->setParent(view);
-        view->setObjectName(u"goods-management-list"_s);
-        bindPagedListRefresh(this, list_.controller());
-        refreshEmpty();
-
-        const bool compact = WindowClass::of(this) == WindowClass::compact;
-        auto* sidebar = new GoodsTypeSidebar({.onChanged = [this](const QString& typeId) { list_.setTypeId(typeId); },
-                                              .showManage = true,
-                                              .showErrors = true,
-                                              .width = 100,
-                                              .axis = compact ? GoodsTypeSidebar::Axis::horizontal
-                                                              : GoodsTypeSidebar::Axis::vertical});
-        sidebar->setObjectName(u"goods-management-category-sidebar"_s);
-
-        summary_ = new GoodsSummaryBar(classic, [this] { AppNavigator::push(new TagGoodsPage, this); });
-
-        QAbstractButton* add = nullptr;
-        if (classic)
-            add = NavAction::add([this] { openAdd(); });
-        else
-            connect(add = new RoundAddButton, &QAbstractButton::clicked, this, [this] { openAdd(); });
-        add->setObjectName(u"goods-management-add"_s);
-        NavScaffoldOptions s;
-        s.title = L10n::text(u"商品管理"_s, u"商品管理"_s, u"Products"_s);
-        s.subtitle = L10n::text(u"管理商品信息，提升经营效率"_s, u"管理商品資訊，提升經營效率"_s,
-                                u"Manage your products and business"_s);
-        s.brandHeader = true;
-        s.headerHeight = 110;
-        s.header = header;
-        s.body = goodsSidebarBody(sidebar, view, compact);
-        s.bottomBar = summary_;
-        s.actions = {add};
-        return new NavScaffold(s);
-    };
+    o.listBuilder = [this](ListDetailLayout*) { return listPane(); };
     layout_ = new ListDetailLayout(o, this);
     // On a long list the mark moves between two rows rather than the whole list being built again.
     bindListDetailItems(layout_, list_.controller(), [this] {
@@ -491,10 +445,55 @@ void GoodsPage::setupContent()
             if (row->objectName().startsWith(u"goods-row-"_s))
                 row->setSelected(row->objectName() == id);
     });
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(layout_);
+    PageLayout::column({layout_}, Gap::none, Inset::none, this);
     refreshSummary();
+}
+
+// The list pane: search and sort above the type sidebar and the list, the summary bar below.
+QWidget* GoodsPage::listPane()
+{
+    const bool classic = UiStyleProbe::isClassic(this);
+    const bool compact = WindowClass::of(this) == WindowClass::compact;
+    auto* search = list_.searchBar(u"goods-management-search"_s, goodsCodeScanner);
+    sort_ = new GoodsSortHeader([this](int i) { tapSort(i); });
+
+    empty_ = goodsEmptyView(L10n::text(u"商品/服务管理"_s, u"商品/服務管理"_s, u"Product/service management"_s),
+                            L10n::text(u"正在加载，请稍等..。"_s, u"正在載入，請稍候..。"_s, u"Loading, please wait..."_s),
+                            u"goods-management-empty"_s, [this] { openAdd(); });
+    auto* view = new PagedListView(list_.controller(), [this](int index) { return cell(index); }, empty_.view);
+    // The view takes it into its rows when a load comes back empty; until then it waits hidden.
+    empty_.view->hide();
+    empty_.view->setParent(view);
+    view->setObjectName(u"goods-management-list"_s);
+    bindPagedListRefresh(this, list_.controller());
+    refreshEmpty();
+
+    auto* sidebar = new GoodsTypeSidebar({.onChanged = [this](const QString& typeId) { list_.setTypeId(typeId); },
+                                          .showManage = true,
+                                          .showErrors = true,
+                                          .width = 100,
+                                          .axis = compact ? GoodsTypeSidebar::Axis::horizontal
+                                                          : GoodsTypeSidebar::Axis::vertical});
+    sidebar->setObjectName(u"goods-management-category-sidebar"_s);
+    summary_ = new GoodsSummaryBar(classic, [this] { AppNavigator::push(new TagGoodsPage, this); });
+
+    QAbstractButton* add = nullptr;
+    if (classic)
+        add = NavAction::add([this] { openAdd(); });
+    else
+        connect(add = new RoundAddButton, &QAbstractButton::clicked, this, [this] { openAdd(); });
+    add->setObjectName(u"goods-management-add"_s);
+    NavScaffoldOptions s;
+    s.title = L10n::text(u"商品管理"_s, u"商品管理"_s, u"Products"_s);
+    s.subtitle = L10n::text(u"管理商品信息，提升经营效率"_s, u"管理商品資訊，提升經營效率"_s,
+                            u"Manage your products and business"_s);
+    s.brandHeader = true;
+    s.headerHeight = 110;
+    s.header = PageLayout::column({search, sort_}, Gap::snug);
+    s.body = goodsSidebarBody(sidebar, view, compact);
+    s.bottomBar = summary_;
+    s.actions = {add};
+    return new NavScaffold(s);
 }
 
 QWidget* GoodsPage::cell(int index)

@@ -51,6 +51,7 @@ private:
     enum class EmptyState { initialLoading, refreshing, empty };
 
     void setupContent();
+    QWidget* listPane();
     QWidget* cell(int index);
     QCoro::Task<PageResult<GoodsModel>> fetch(int page);
     void tapSort(int option);

@@ -13,6 +13,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 namespace R = GoodsCatalogRequests;
 
 namespace {
@@ -60,7 +62,7 @@ QWidget* labelled(const QString& label, QWidget* control, const QString& hint, Q
     auto* tile = new QWidget;
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(PageLayout::spacingOf(Gap::snug, context));
     auto* title = new QLabel(label);
     UiText::apply(title, t, t.textTheme.titleSmall, t.scheme.onSurface);
     column->addWidget(title);
@@ -123,8 +125,8 @@ void GoodsBStockMoveView::setupContent()
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 24);
-    column->setSpacing(16);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, Gap::none, Gap::loose, this));
+    column->setSpacing(PageLayout::spacingOf(Gap::section, this));
 
     auto* goodsCard = new SectionCard({});
     goodsCard->addChild(new GoodsCell(goods_, {.layout = GoodsCellLayout::choose, .showDivider = false}));
@@ -157,7 +159,7 @@ void GoodsBStockMoveView::setupContent()
     auto* fields = new SectionCard({});
     auto* inset = new QWidget;
     auto* insetBox = new QVBoxLayout(inset);
-    insetBox->setContentsMargins(16, 12, 16, 16);
+    insetBox->setContentsMargins(PageLayout::inset(Gap::section, Gap::card, Gap::section, Gap::section, this));
     insetBox->addWidget(grid);
     fields->addChild(inset);
     column->addWidget(fields);

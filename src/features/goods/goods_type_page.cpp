@@ -15,6 +15,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/utils/detached_task.h"
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 // The goods-type sidebar of the sale views opens this page by name.
@@ -95,8 +97,8 @@ QWidget* typeImage(const QString& id, const std::optional<QByteArray>& bytes)
 QVBoxLayout* bodyColumn(QWidget* content)
 {
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 48);
-    column->setSpacing(12);
+    column->setContentsMargins(0, PageLayout::spacingOf(Gap::card, content), 0, 48);
+    column->setSpacing(PageLayout::spacingOf(Gap::card, content));
     return column;
 }
 

@@ -13,6 +13,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
@@ -35,6 +36,8 @@
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 namespace R = GoodsCatalogRequests;
 
 namespace {
@@ -86,7 +89,7 @@ QWidget* formBody(const QString& title, AppTextField* name, AppTextField* remark
     card->addChild(new FormLabelRow(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Notes"_s), remark));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, content));
     column->addWidget(card);
     column->addStretch(1);
     return PageBody::scrolling(content, 720);
@@ -102,7 +105,7 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         column_ = new QVBoxLayout(this);
-        column_->setSpacing(2);
+        column_->setSpacing(PageLayout::spacingOf(Gap::hair, this));
         name_ = new QLabel(unit.NAME());
         name_->setObjectName(u"goodsUnit.rowName"_s);
         column_->addWidget(name_);
@@ -128,7 +131,7 @@ protected:
     {
         QWidget::resizeEvent(event);
         const int inset = FormStyle::labelInset(window()->width());
-        column_->setContentsMargins(inset, 12, 10, 13);
+        column_->setContentsMargins(inset, PageLayout::spacingOf(Gap::card, this), 10, 13);
     }
     void paintEvent(QPaintEvent*) override
     {
@@ -163,7 +166,7 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 10, 16, 10);
+        row->setContentsMargins(PageLayout::marginsOf(Inset::row, this));
         auto* column = new QVBoxLayout;
         name_ = new QLabel(unit.NAME());
         column->addWidget(name_);

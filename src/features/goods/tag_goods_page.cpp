@@ -127,7 +127,7 @@ private:
     {
         const bool beside = width() >= TagGoodsPage::kSettingsBesideWidth;
         box_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-        box_->setSpacing(beside ? 20 : 12);
+        box_->setSpacing(beside ? 20 : PageLayout::spacingOf(Gap::card, this));
         box_->setAlignment(settings_, beside ? Qt::AlignTop : Qt::Alignment());
         settings_->setMinimumWidth(beside ? 320 : 0);
         settings_->setMaximumWidth(beside ? 320 : QWIDGETSIZE_MAX);
@@ -153,11 +153,11 @@ public:
                                       GoodsText::localizedDetail(goods, L10n::current()), kind.text}
                               .join(u' '));
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(12);
+        row->setContentsMargins(PageLayout::marginsOf(Inset::compact, this));
+        row->setSpacing(PageLayout::spacingOf(Gap::card, this));
         row->addWidget(new GoodsThumb(goods, GoodsCells::kCardThumbSize, GoodsCells::kThumbRadius, false), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
+        texts->setSpacing(PageLayout::spacingOf(Gap::tight, this));
         name_ = new QLabel(goods.NAME());
         name_->setWordWrap(true);
         price_ = new QLabel(GoodsText::price(goods));
@@ -170,14 +170,15 @@ public:
         side->setObjectName(u"tag-goods-card-side"_s);
         auto* sideBox = new QVBoxLayout(side);
         sideBox->setContentsMargins(0, 0, 0, 0);
-        sideBox->setSpacing(4);
+        sideBox->setSpacing(PageLayout::spacingOf(Gap::tight, this));
         if (!goods.CODE().isEmpty()) {
             code_ = new QLabel(goods.CODE());
             code_->setObjectName(u"tag-goods-card-code"_s);
             code_->setWordWrap(true);
             sideBox->addWidget(code_);
         }
-        auto* tags = new FlowLayout(nullptr, 4, 4);
+        const int tagGap = PageLayout::spacingOf(Gap::tight, this);
+        auto* tags = new FlowLayout(nullptr, tagGap, tagGap);
         QList<GoodsTagSpec> specs{{kind.text, LegacyButtonSkin::orange, kind.minWidth}};
         if (const auto disabled = GoodsCells::chooseDisabledTag(goods, 35))
             specs << *disabled;
@@ -356,7 +357,7 @@ QWidget* TagGoodsPage::cell(int index)
     const GoodsModel goods = list_.items().at(index);
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(8, 0, 0, 0);
+    line->setContentsMargins(PageLayout::inset(Gap::item, Gap::none, Gap::none, Gap::none, row));
     line->setSpacing(0);
     auto* tick = new QCheckBox;
     tick->setObjectName(u"tag-goods-row-"_s + goods.ID());

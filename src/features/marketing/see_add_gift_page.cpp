@@ -8,6 +8,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
@@ -16,6 +17,7 @@
 #include <QBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 // A top-up's gift rule opens this page by name, on the rule's map.
@@ -53,7 +55,7 @@ void SeeAddGiftPage::setupContent()
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, content));
     column->addWidget(card);
     column->addStretch(1);
     NavScaffoldOptions o;

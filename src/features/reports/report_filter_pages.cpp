@@ -9,6 +9,7 @@
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
@@ -22,6 +23,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -89,11 +92,11 @@ void SPXSFXFilterDateShopPage::setupContent()
                                    },
                                .textInputAction = InputAction::search});
     goods_->setObjectName(u"spxsfxFilterGoods"_s);
-    auto* goodsRow = new FormRow(goods_, {.minHeight = 0, .padding = QMargins(16, 8, 16, 8)});
+    auto* goodsRow = new FormRow(goods_, {.minHeight = 0, .padding = PageLayout::marginsOf(Inset::row, this)});
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 16);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::none, Gap::none, Gap::section, content));
     auto section = [&](const QString& title, QList<QWidget*> rows) {
         auto* card = new SectionCard({.title = title});
         for (QWidget* r : rows)

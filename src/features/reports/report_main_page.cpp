@@ -1,5 +1,6 @@
 #include "features/reports/report_main_page.h"
 
+#include "core/ui/page_layout.h"
 #include "features/reports/report_nav_entries.h"
 
 #include <QHash>
@@ -77,8 +78,8 @@ MenuHubLook menuLook()
     look.classicQuarter = false;
     look.classicImageButton = true;
     look.wrapOnlyEnglish = false;
-    look.classicSpacing = 4;
-    look.classicGridInset = QMargins(4, 4, 4, 4);
+    look.classicSpacing = PageLayout::spacingOf(PageLayout::Gap::tight);
+    look.classicGridInset = PageLayout::inset(PageLayout::Gap::tight, PageLayout::Gap::tight);
     return look;
 }
 

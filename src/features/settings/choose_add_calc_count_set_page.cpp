@@ -6,6 +6,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_extensions.h"
@@ -21,6 +22,8 @@
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -56,7 +59,7 @@ void ChooseAddCalcCountSetPage::setupContent()
     search_->field()->setAccessibleName(search_->field()->placeholderText());
     auto* header = new QWidget;
     auto* headerRow = new QVBoxLayout(header);
-    headerRow->setContentsMargins(16, 8, 16, 8);
+    headerRow->setContentsMargins(PageLayout::marginsOf(Inset::bar, header));
     headerRow->addWidget(search_);
 
     auto* empty = new EmptyView;
@@ -117,10 +120,10 @@ QWidget* ChooseAddCalcCountSetPage::cell(int index)
     auto* content = new QWidget;
     auto* line = new QHBoxLayout(content);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(12);
+    line->setSpacing(PageLayout::spacingOf(Gap::card, content));
     line->addWidget(ReportImage::goods(rule.GOODSID(), {}, true, 40), 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
-    text->setSpacing(2);
+    text->setSpacing(PageLayout::spacingOf(Gap::hair, content));
     auto* name = new QLabel(rule.NAME());
     name->setWordWrap(true);
     UiText::apply(name, t, UiText::withWeight(t.textTheme.bodyLarge, QFont::DemiBold), t.scheme.onSurface);
@@ -151,7 +154,7 @@ QWidget* ChooseAddCalcCountSetPage::cell(int index)
                                           },
                                       .minHeight = 64,
                                       .divider = true,
-                                      .padding = QMargins(16, 10, 16, 10)});
+                                      .padding = PageLayout::marginsOf(Inset::row, content)});
     row->setObjectName(u"choose-add-calc-count-set-row-"_s + rule.ID());
     row->setAccessibleName(rule.NAME());
     // The view builds from index 0 whenever it replaces its rows, and appends after them.

@@ -10,6 +10,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/theme/app_images.h"
 #include "core/utils/detached_task.h"
@@ -22,6 +23,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -68,12 +71,12 @@ void ChooseDiscountTypePage::setupContent()
     search_->field()->setAccessibleName(search_->field()->placeholderText());
     auto* header = new QWidget;
     auto* headerRow = new QVBoxLayout(header);
-    headerRow->setContentsMargins(16, 8, 16, 8);
+    headerRow->setContentsMargins(PageLayout::marginsOf(Inset::bar, header));
     headerRow->addWidget(search_);
 
     rows_ = new QWidget;
     auto* column = new QVBoxLayout(rows_);
-    column->setContentsMargins(0, 0, 0, 16);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::none, Gap::none, Gap::section, rows_));
     column->setSpacing(0);
     auto* scroll = PageBody::scrolling(rows_, 960);
     scroll->setObjectName(u"choose-discount-list"_s);

@@ -10,6 +10,7 @@
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
@@ -24,6 +25,8 @@
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -54,7 +57,7 @@ QWidget* header(const GoodsModel& goods, QWidget* context)
     card->setObjectName(u"goodsStockInfo.header"_s);
     auto* top = new QWidget;
     auto* row = new QHBoxLayout(top);
-    row->setContentsMargins(16, 12, 16, 12);
+    row->setContentsMargins(PageLayout::marginsOf(Inset::card, top));
     auto* thumb = new GoodsThumb(goods, 72, 8, true);
     thumb->setToolTip(L10n::text(u"查看商品图片"_s, u"查看商品圖片"_s, u"View product image"_s));
     row->addWidget(thumb);
@@ -71,7 +74,7 @@ QWidget* header(const GoodsModel& goods, QWidget* context)
 
     auto* figures = new QWidget;
     auto* column = new QVBoxLayout(figures);
-    column->setContentsMargins(16, 8, 16, 12);
+    column->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::card, figures));
     auto* prices = new QBoxLayout(WindowClass::of(context) == WindowClass::compact ? QBoxLayout::TopToBottom
                                                                                    : QBoxLayout::LeftToRight);
     prices->addWidget(text(L10n::text(u"零售价￥"_s, u"零售價￥"_s, u"Retail price ¥"_s)
@@ -94,7 +97,7 @@ QWidget* shopCard(const GoodsModel& shop, QWidget* context)
     auto* card = new SectionCard({.title = shop.str(u"SHOPNAME"_s)});
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 8, 16, 12);
+    column->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::card, body));
     column->addWidget(text(L10n::text(u"店铺库存:"_s, u"店鋪庫存:"_s, u"Shop stock: "_s) + Fmt::zi(shop.raw(u"STOCKQTY"_s)),
                            u"goodsStockInfo.shopStock"_s, context));
     column->addWidget(text(L10n::text(u"库存成本￥"_s, u"庫存成本￥"_s, u"Stock cost ¥"_s) + shop.str(u"COSTPRICETEXT"_s),

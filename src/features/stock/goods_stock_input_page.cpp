@@ -4,6 +4,7 @@
 #include "core/model/j.h"
 #include "core/report/report_tab.h"
 #include "core/ui/adaptive/flow_layout.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
@@ -18,6 +19,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 struct GoodsStockInputPage::State
 {
@@ -76,7 +79,7 @@ QWidget* lineWidget(const QList<QWidget*>& items, const QString& name)
 {
     auto* line = new QWidget;
     line->setObjectName(name);
-    auto* flow = new FlowLayout(line, 12, 4);
+    auto* flow = new FlowLayout(line, PageLayout::spacingOf(Gap::card, line), PageLayout::spacingOf(Gap::tight, line));
     flow->setContentsMargins(0, 0, 0, 0);
     for (QWidget* w : items)
         flow->addWidget(w);
@@ -115,8 +118,8 @@ QWidget* compactRow(const GoodsStockInputModel& row)
     auto* cell = new QWidget;
     cell->setObjectName(u"stock-input-row"_s);
     auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(16, 10, 16, 10);
-    column->setSpacing(6);
+    column->setContentsMargins(PageLayout::marginsOf(Inset::row, cell));
+    column->setSpacing(PageLayout::spacingOf(Gap::snug, cell));
     const QString date = GoodsStockInputText::dateTime(row.raw(u"BILLDATE"_s), s);
     QLabel* dateLabel = plainLabel(date, false, true);
     dateLabel->setAccessibleName(s.pick(u"日期"_s, u"日期"_s, u"Date"_s) + u": "_s + date);
@@ -128,7 +131,7 @@ QWidget* compactRow(const GoodsStockInputModel& row)
     QLabel* type = plainLabel(row.BILLTYPENAME(), true);
     type->setAccessibleName(s.pick(u"类型"_s, u"類型"_s, u"Type"_s) + u": "_s + row.BILLTYPENAME());
     column->addWidget(lineWidget({type}, u"stock-input-head-line"_s));
-    column->addWidget(detailBlock(row, s, 6));
+    column->addWidget(detailBlock(row, s, PageLayout::spacingOf(Gap::snug, cell)));
     return cell;
 }
 
@@ -137,7 +140,7 @@ QLabel* noDataLine()
     auto* l = new QLabel(L10n::text(u"暂无数据"_s, u"暫無數據"_s, u"No data available"_s));
     l->setObjectName(u"stock-input-no-data"_s);
     l->setAlignment(Qt::AlignCenter);
-    l->setContentsMargins(0, 12, 0, 12);
+    l->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, l));
     l->setForegroundRole(QPalette::PlaceholderText);
     return l;
 }
@@ -156,7 +159,7 @@ QWidget* journalTable(ReportTab* tab)
     auto* box = new QWidget;
     box->setObjectName(u"stock-input-table"_s);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(16, 8, 16, 8);
+    column->setContentsMargins(PageLayout::marginsOf(Inset::row, box));
     auto* table = new QTableWidget(int(tab->rows().size()), 6);
     table->setHorizontalHeaderLabels({rowNumberLabel(s).trimmed(), s.pick(u"日期"_s, u"日期"_s, u"Date"_s),
                                       s.pick(u"单据编号"_s, u"單據編號"_s, u"Bill number"_s),
@@ -175,8 +178,8 @@ QWidget* journalTable(ReportTab* tab)
         const QStringList texts{Fmt::zi(row.raw(u"RN"_s)), date, row.BILLNO(), row.BILLTYPENAME(), row.USERNAME()};
         for (int c = 0; c < texts.size(); ++c)
             table->setItem(i, c, new QTableWidgetItem(texts.at(c)));
-        QWidget* details = detailBlock(row, s, 8);
-        details->setContentsMargins(4, 6, 4, 6);
+        QWidget* details = detailBlock(row, s, PageLayout::spacingOf(Gap::item, box));
+        details->setContentsMargins(PageLayout::inset(Gap::tight, Gap::snug, box));
         table->setCellWidget(i, 5, details);
     }
     table->resizeColumnsToContents();

@@ -6,6 +6,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/ui/list/paged_table.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/utils/a11y_format.h"
@@ -31,6 +32,7 @@
 #include <QTableWidget>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -234,8 +236,8 @@ StockBillCard::StockBillCard(const JsonMap& row, QList<QWidget*> lines, QWidget*
     const QColor onSurface = t.scheme.onSurface;
     const TextStyle muted = bodyLarge(ColorOps::orElse(t.scheme.onSurfaceVariant, onSurface));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(4);
+    column->setContentsMargins(PageLayout::inset(Gap::card, Gap::card, this));
+    column->setSpacing(PageLayout::spacingOf(Gap::tight, this));
 
     column->addWidget(PurStockCard::firstLine(
         oneLine(rowLabel(row.value(u"RN"_s)), bodyLarge(onSurface, 600), u"stockBillCard.row"_s),
@@ -265,7 +267,7 @@ QWidget* stockBillWideTable(ReportTab* tab, bool transfer, ReportChartOptions::R
     auto* box = new QWidget;
     box->setObjectName(u"stockBillWide"_s);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 8, 0, 0);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, Gap::none, Gap::none, box));
     QPointer<ReportTab> tabRef = tab;
     const QWidget* window = tab ? qobject_cast<QWidget*>(tab->parent()) : nullptr;
     const double width = (window && window->window() ? window->window()->width() : 1200) * 2.0 / 3.0;

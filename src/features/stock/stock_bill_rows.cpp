@@ -1,6 +1,7 @@
 #include "features/stock/stock_bill_rows.h"
 
 #include "core/ui/adaptive/section_card.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/ui_text.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -69,8 +71,8 @@ QString labelOf(const QString& label)
 StockGoodsRowBase::StockGoodsRowBase(JsonMap line, QWidget* parent) : QWidget(parent), line_(std::move(line))
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(PageLayout::inset(Gap::card, Gap::card, this));
+    row->setSpacing(PageLayout::spacingOf(Gap::card, this));
     row->addWidget(StockBillViews::goodsImage(stockStr(line_.value(u"ID"_s)), 50), 0, Qt::AlignTop);
 }
 
@@ -85,7 +87,7 @@ void StockGoodsRowBase::rebuild()
     texts_ = new QWidget;
     auto* column = new QVBoxLayout(texts_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(compact ? 2 : 0);
+    column->setSpacing(compact ? PageLayout::spacingOf(Gap::hair, this) : 0);
     fill(column, compact);
     static_cast<QHBoxLayout*>(layout())->addWidget(texts_, 1);
 }
@@ -179,7 +181,8 @@ StockBillCell::StockBillCell(QWidget* body, std::function<void()> onTap, QWidget
 {
     setObjectName(u"stock_bill_cell"_s);
     const int side = WindowClass::of(parent).sidePadding();
-    auto* card = new SectionCard({.margin = QMargins(side, 8, side, 8)});
+    const int gap = PageLayout::spacingOf(Gap::item, parent);
+    auto* card = new SectionCard({.margin = QMargins(side, gap, side, gap)});
     card->addChild(body);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);

@@ -21,6 +21,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
@@ -61,6 +62,7 @@
 #include <QStyledItemDelegate>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -200,23 +202,7 @@ void StockCheckBillView::rebuild()
 {
     built_ = shape();
     const bool scanning = built_.scanning;
-    // The remark and barcode outlive the widgets that show them.
-    if (remarkField_)
-        remark_ = remarkField_->text();
-    barcode_->bind(nullptr);
-    if (frame_) {
-        frame_->hide();
-        frame_->deleteLater();
-    }
-    remarkField_ = nullptr;
-    dateText_ = nullptr;
-    itemsTitle_ = nullptr;
-    countLabels_.clear();
-    qtyLabels_.clear();
-    moneyLabels_.clear();
-    actionButtons_.clear();
-    rows_.clear();
-    table_ = nullptr;
+    releaseFrame();
 
     const S& s = L10n::current();
     QPointer<StockCheckBillView> self(this);
@@ -234,11 +220,7 @@ void StockCheckBillView::rebuild()
 
     QWidget* header = nullptr;
     if (scanning) {
-        header = new QWidget;
-        auto* column = new QVBoxLayout(header);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        column->addWidget(new StockScanPanel(scan_, barcode_, [this](const QString& code) { submitCode(code); }));
+        auto* panel = new StockScanPanel(scan_, barcode_, [this](const QString& code) { submitCode(code); });
         // The stop bar stays above the lines while they scroll.
         auto* pinned = new StockBillSectionHeader(
             scan_, s.pick(u"手工盘点"_s, u"手工盤點"_s, u"Add products"_s),
@@ -248,27 +230,21 @@ void StockCheckBillView::rebuild()
                     self->beginScan();
             });
         pinned->setObjectName(u"stock_check_pinned_header"_s);
-        column->addWidget(pinned);
+        header = PageLayout::column({panel, pinned});
     }
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(12);
-    if (built_.wide && !scanning && editing_)
-        column->addWidget(desktopBarcodeField());
-    if (!scanning)
-        column->addWidget(documentInfo());
-    if (!scanning)
-        column->addWidget(itemsHeader());
+    // The parts a shape leaves out stay null and take no room.
+    QWidget* barcodeField = built_.wide && !scanning && editing_ ? desktopBarcodeField() : nullptr;
+    QWidget* document = scanning ? nullptr : documentInfo();
+    QWidget* items = scanning ? nullptr : itemsHeader();
     auto* linesHost = new QWidget;
     linesBox_ = new QVBoxLayout(linesHost);
     linesBox_->setContentsMargins(0, 0, 0, 0);
     linesBox_->setSpacing(0);
-    column->addWidget(linesHost);
-    if (built_.wide || scanning || built_.largeText)
-        column->addWidget(totalsSection());
-    column->addStretch(1);
+    QWidget* totals = built_.wide || scanning || built_.largeText ? totalsSection() : nullptr;
+    QWidget* content =
+        PageLayout::column({barcodeField, document, items, linesHost, totals, PageLayout::stretch()}, Gap::card);
+    content->layout()->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, this));
     QScrollArea* scroll = PageBody::scrolling(content, stockBillContentMaxWidth(this), false);
     scroll->setObjectName(u"stock_check_body"_s);
 
@@ -285,6 +261,27 @@ void StockCheckBillView::rebuild()
     refreshLines();
 }
 
+// Drops the frame of the last shape and what pointed into it; the remark and the barcode outlive it.
+void StockCheckBillView::releaseFrame()
+{
+    if (remarkField_)
+        remark_ = remarkField_->text();
+    barcode_->bind(nullptr);
+    if (frame_) {
+        frame_->hide();
+        frame_->deleteLater();
+    }
+    remarkField_ = nullptr;
+    dateText_ = nullptr;
+    itemsTitle_ = nullptr;
+    countLabels_.clear();
+    qtyLabels_.clear();
+    moneyLabels_.clear();
+    actionButtons_.clear();
+    rows_.clear();
+    table_ = nullptr;
+}
+
 QWidget* StockCheckBillView::desktopBarcodeField()
 {
     const S& s = L10n::current();
@@ -294,7 +291,7 @@ QWidget* StockCheckBillView::desktopBarcodeField()
     auto* row = new QHBoxLayout(box);
     const int side = WindowClass::of(this).sidePadding();
     row->setContentsMargins(side, 0, side, 0);
-    row->setSpacing(8);
+    row->setSpacing(PageLayout::spacingOf(Gap::item, this));
     const QString title = s.pick(u"条码号码"_s, u"條碼號碼"_s, u"Barcode"_s);
     row->addWidget(label(title, FormTextStyles::label(), t.scheme.onSurface));
     row->addWidget(AppImages::image(u"g扫码"_s, {.width = 24, .height = 24}));
@@ -319,8 +316,8 @@ QWidget* StockCheckBillView::documentInfo()
     card->setObjectName(u"stock_check_document"_s);
     auto* body = new QWidget;
     auto* rowLayout = new QBoxLayout(built_.wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, body);
-    rowLayout->setContentsMargins(12, 4, 12, 4);
-    rowLayout->setSpacing(12);
+    rowLayout->setContentsMargins(PageLayout::inset(Gap::card, Gap::tight, this));
+    rowLayout->setSpacing(PageLayout::spacingOf(Gap::card, this));
 
     auto* date = new QPushButton;
     date->setObjectName(u"stock_check_bill_date"_s);
@@ -330,7 +327,7 @@ QWidget* StockCheckBillView::documentInfo()
     date->setCursor(editing_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
     date->setMinimumHeight(48);
     auto* dateColumn = new QGridLayout(date);
-    dateColumn->setContentsMargins(0, 4, 0, 4);
+    dateColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::tight, this));
     dateColumn->addWidget(label(s.pick(u"单据日期"_s, u"單據日期"_s, u"Bill date"_s), FormTextStyles::label(),
                                 t.scheme.onSurface), 0, 0);
     dateText_ = label(QString(), FormTextStyles::body(), t.scheme.onSurface, u"stock_check_bill_date_text"_s);
@@ -347,14 +344,14 @@ QWidget* StockCheckBillView::documentInfo()
     shop->setObjectName(u"stock_check_shop"_s);
     shop->setEnabled(false);
     auto* shopColumn = new QVBoxLayout(shop);
-    shopColumn->setContentsMargins(0, 4, 0, 4);
+    shopColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::tight, this));
     shopColumn->addWidget(label(s.pick(u"盘点门店"_s, u"盤點門店"_s, u"Store"_s), FormTextStyles::label(),
                                 t.scheme.onSurface));
     shopColumn->addWidget(label(loginShopName(), FormTextStyles::body(), t.scheme.onSurface, u"stock_check_shop_name"_s));
 
     auto* remark = new QWidget;
     auto* remarkColumn = new QVBoxLayout(remark);
-    remarkColumn->setContentsMargins(0, 4, 0, 4);
+    remarkColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::tight, this));
     const QString remarkTitle = s.pick(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s);
     remarkColumn->addWidget(label(remarkTitle, FormTextStyles::label(), t.scheme.onSurface));
     remarkField_ = new AppTextField({.hint = s.pick(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter remarks"_s),
@@ -386,9 +383,9 @@ QWidget* StockCheckBillView::itemsHeader()
     auto* outer = new QVBoxLayout(box);
     const int side = WindowClass::of(this).sidePadding();
     outer->setContentsMargins(side, 0, side, 0);
-    outer->setSpacing(8);
+    outer->setSpacing(PageLayout::spacingOf(Gap::item, this));
     auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
+    titleRow->setSpacing(PageLayout::spacingOf(Gap::item, this));
     outer->addLayout(titleRow);
     itemsTitle_ = label(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface,
                         u"stock_check_items_title"_s);
@@ -399,7 +396,7 @@ QWidget* StockCheckBillView::itemsHeader()
     QHBoxLayout* row = titleRow;
     if (!oneRow) {
         row = new QHBoxLayout;
-        row->setSpacing(8);
+        row->setSpacing(PageLayout::spacingOf(Gap::item, this));
         outer->addLayout(row);
     }
     QPointer<StockCheckBillView> self(this);
@@ -583,7 +580,7 @@ QWidget* StockCheckBillView::totalsSection()
     auto* body = new QWidget;
     const bool oneRow = built_.wide;
     auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(12, 4, 12, 8);
+    grid->setContentsMargins(PageLayout::inset(Gap::card, Gap::tight, Gap::card, Gap::item, this));
     QLabel* count = label(QString(), t.textTheme.bodyLarge, t.scheme.onSurface, u"stock_check_totals_count"_s);
     QLabel* qty = label(QString(), t.textTheme.bodyLarge, t.scheme.onSurface, u"stock_check_totals_qty"_s);
     QLabel* money = label(QString(), t.textTheme.bodyLarge, semanticColorsOf(t).money, u"stock_check_totals_money"_s);
@@ -616,13 +613,14 @@ QWidget* StockCheckBillView::bottom()
     auto* column = new QVBoxLayout(bar);
     const double maxWidth = stockBillContentMaxWidth(this);
     const int side = WindowClass::of(this).sidePadding();
-    column->setContentsMargins(side, 8, side, 8);
-    column->setSpacing(8);
+    const int gap = PageLayout::spacingOf(Gap::item, this);
+    column->setContentsMargins(side, gap, side, gap);
+    column->setSpacing(PageLayout::spacingOf(Gap::item, this));
     auto* inner = new QWidget;
     inner->setMaximumWidth(int(maxWidth));
     auto* innerColumn = new QVBoxLayout(inner);
     innerColumn->setContentsMargins(0, 0, 0, 0);
-    innerColumn->setSpacing(8);
+    innerColumn->setSpacing(PageLayout::spacingOf(Gap::item, this));
     // Centred and no wider than the content: stretches take what the width leaves.
     auto* centring = new QHBoxLayout;
     centring->addStretch(1);
@@ -634,7 +632,7 @@ QWidget* StockCheckBillView::bottom()
         summary->setObjectName(u"stock_check_bar_summary"_s);
         auto* line = new QHBoxLayout(summary);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(12);
+        line->setSpacing(PageLayout::spacingOf(Gap::card, this));
         QLabel* count = label(QString(), t.textTheme.labelLarge, t.scheme.onSurface, u"stock_check_bar_count"_s);
         QLabel* qty = label(QString(), t.textTheme.labelLarge, t.scheme.onSurface, u"stock_check_bar_qty"_s);
         QLabel* money = label(QString(), t.textTheme.labelLarge, semanticColorsOf(t).money, u"stock_check_bar_money"_s);
@@ -650,7 +648,7 @@ QWidget* StockCheckBillView::bottom()
     auto* buttons = new QWidget;
     auto* row = new QBoxLayout(barShapeNow.stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, buttons);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(PageLayout::spacingOf(Gap::item, this));
     if (built_.wide)
         row->addStretch(1);
     QPointer<StockCheckBillView> self(this);

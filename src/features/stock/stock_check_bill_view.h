@@ -70,6 +70,7 @@ private:
 
     void setupContent();
     void rebuild();
+    void releaseFrame();
     void refreshLines();
     void refreshTexts();
     QWidget* desktopBarcodeField();

@@ -8,6 +8,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/step_button.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 CheckStockGoodsPage::CheckStockGoodsPage(const GoodsModel& line, QWidget* parent)
     : StockLineEditorPage(line, parent)
@@ -74,21 +77,21 @@ QWidget* CheckStockGoodsPage::goodsHeader()
     for (QLabel* l : {retail, pur})
         UiText::apply(l, t, t.textTheme.bodyLarge, money);
     auto* prices = new QHBoxLayout;
-    prices->setSpacing(16);
+    prices->setSpacing(PageLayout::spacingOf(Gap::section, this));
     prices->addWidget(retail);
     prices->addWidget(pur);
     prices->addStretch(1);
 
     auto* text = new QVBoxLayout;
-    text->setSpacing(4);
+    text->setSpacing(PageLayout::spacingOf(Gap::tight, this));
     text->addWidget(name);
     text->addWidget(specs);
-    text->addSpacing(4);
+    text->addSpacing(PageLayout::spacingOf(Gap::tight, this));
     text->addLayout(prices);
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(16);
+    row->setContentsMargins(PageLayout::marginsOf(Inset::page, this));
+    row->setSpacing(PageLayout::spacingOf(Gap::section, this));
     row->addWidget(StockBillViews::goodsImage(stockStr(model_.raw(u"ID"_s)), 80), 0, Qt::AlignTop);
     row->addLayout(text, 1);
     card->addChild(body);

@@ -2,6 +2,7 @@
 
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 StockGoodsList::StockGoodsList(QWidget* page, Options options)
     : QObject(page), page_(page), options_(std::move(options))
@@ -61,10 +64,6 @@ StockGoodsList::StockGoodsList(QWidget* page, Options options)
     }
     // One row of sidebar and list for the page's life: the sidebar keeps its types and choice
     // when the window class turns it from a column into a strip.
-    body_ = new QWidget;
-    row_ = new QBoxLayout(QBoxLayout::LeftToRight, body_);
-    row_->setContentsMargins(0, 0, 0, 0);
-    row_->setSpacing(0);
     auto* sidebar = new GoodsTypeSidebar({.onChanged =
                                               [this](const QString& typeId) {
                                                   typeId_ = typeId;
@@ -72,8 +71,8 @@ StockGoodsList::StockGoodsList(QWidget* page, Options options)
                                               },
                                           .width = 100});
     sidebar->setObjectName(key + u"-category-sidebar"_s);
-    row_->addWidget(sidebar);
-    row_->addWidget(view, 1);
+    body_ = PageLayout::row({sidebar, PageLayout::part(view, 1)});
+    row_ = static_cast<QBoxLayout*>(body_->layout());
     page->installEventFilter(this);
     placeSidebar();
 }
@@ -87,7 +86,7 @@ void StockGoodsList::addEmptyAction(QWidget* action)
 {
     auto* column = static_cast<QVBoxLayout*>(empty_->layout());
     action->setParent(empty_);
-    column->insertSpacing(column->count() - 1, 16);
+    column->insertSpacing(column->count() - 1, PageLayout::spacingOf(Gap::section, empty_));
     column->insertWidget(column->count() - 1, action, 0, Qt::AlignHCenter);
     emptyAction_ = action;
     updateEmpty();

@@ -3,17 +3,20 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "features/stock/stock_bill_cells.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>
 
+using PageLayout::Gap;
+
 void StockLineEditor::compose(QWidget* page, const QString& title, const QList<QWidget*>& cards, QWidget* bottomBar)
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(12);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, content));
+    column->setSpacing(PageLayout::spacingOf(Gap::card, content));
     for (QWidget* card : cards)
         column->addWidget(card);
     column->addStretch(1);

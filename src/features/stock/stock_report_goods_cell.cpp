@@ -1,5 +1,6 @@
 #include "features/stock/stock_report_goods_cell.h"
 
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
@@ -18,20 +19,35 @@
 #include <QResizeEvent>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 constexpr int kPicture = 50;
 constexpr int kPictureGap = 12;
 constexpr int kMaxWidth = 960;
+
+// The card's inner padding, and the room around it in the modern look.
+int paddingOf(bool classic, const QWidget* w)
+{
+    return PageLayout::spacingOf(classic ? Gap::card : Gap::section, w);
+}
+int sideOf(bool classic, const QWidget* w)
+{
+    return classic ? 0 : PageLayout::spacingOf(Gap::section, w);
+}
+int aboveOf(bool classic, const QWidget* w)
+{
+    return classic ? 0 : PageLayout::spacingOf(Gap::tight, w);
+}
 } // namespace
 
 StockOtherReportGoodsCell::StockOtherReportGoodsCell(Options o, QWidget* parent) : QWidget(parent), options_(std::move(o))
 {
     setObjectName(u"stockOtherReportGoodsCell"_s);
     classic_ = UiStyleProbe::isClassic(this);
-    const int pad = classic_ ? 10 : 16;
+    const int pad = paddingOf(classic_, this);
     outer_ = new QHBoxLayout(this);
-    outer_->setContentsMargins(classic_ ? 0 : 16, classic_ ? 0 : 4, classic_ ? 0 : 16, classic_ ? 0 : 4);
+    outer_->setContentsMargins(classic_ ? QMargins() : PageLayout::inset(Gap::section, Gap::tight, this));
     card_ = new QWidget;
     card_->setObjectName(u"goodsCellCard"_s);
     outer_->addWidget(card_, 1);
@@ -133,12 +149,12 @@ void StockOtherReportGoodsCell::arrange(bool stacked)
 
 void StockOtherReportGoodsCell::resizeEvent(QResizeEvent* event)
 {
-    const int pad = classic_ ? 10 : 16;
-    const int side = classic_ ? 0 : 16;
+    const int pad = paddingOf(classic_, this);
+    const int side = sideOf(classic_, this);
     const int cardWidth = std::min(kMaxWidth, event->size().width() - 2 * side);
     // The card stays at most 960 wide, centred.
     const int extra = std::max(0, (event->size().width() - 2 * side - cardWidth) / 2);
-    outer_->setContentsMargins(side + extra, classic_ ? 0 : 4, side + extra, classic_ ? 0 : 4);
+    outer_->setContentsMargins(side + extra, aboveOf(classic_, this), side + extra, aboveOf(classic_, this));
     const bool was = stacked_;
     arrange(stacksAt(cardWidth - 2 * pad - kPicture - kPictureGap, UiText::scale()));
     if (was != stacked_)
@@ -148,13 +164,13 @@ void StockOtherReportGoodsCell::resizeEvent(QResizeEvent* event)
 
 int StockOtherReportGoodsCell::heightForWidth(int width) const
 {
-    const int pad = classic_ ? 10 : 16;
-    const int side = classic_ ? 0 : 16;
+    const int pad = paddingOf(classic_, this);
+    const int side = sideOf(classic_, this);
     const int cardWidth = std::min(kMaxWidth, width - 2 * side);
     const int contentWidth = std::max(1, cardWidth - 2 * pad - kPicture - kPictureGap);
     const int content = grid_->hasHeightForWidth() ? grid_->totalHeightForWidth(contentWidth)
                                                    : grid_->totalSizeHint().height();
-    return std::max(kPicture, content) + 2 * pad + (classic_ ? 0 : 8);
+    return std::max(kPicture, content) + 2 * pad + 2 * aboveOf(classic_, this);
 }
 
 QSize StockOtherReportGoodsCell::sizeHint() const

@@ -1,6 +1,7 @@
 #include "features/stock/stock_report_search_strip.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -9,6 +10,7 @@
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 StockOtherReportSearchStrip::StockOtherReportSearchStrip(Options o, QWidget* parent) : QWidget(parent)
 {
@@ -18,9 +20,9 @@ StockOtherReportSearchStrip::StockOtherReportSearchStrip(Options o, QWidget* par
                                 .onSearch = std::move(o.onSearch),
                                 .onScan = std::move(o.onScan),
                                 .initialText = o.initialText});
-    bar_->setMaximumWidth(960 - 32);
+    bar_->setMaximumWidth(960 - 2 * PageLayout::spacingOf(Gap::section, this));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 4, 16, 4);
+    row->setContentsMargins(PageLayout::inset(Gap::section, Gap::tight, this));
     row->addWidget(bar_, 1, Qt::AlignHCenter);
 }
 

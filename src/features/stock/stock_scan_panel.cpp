@@ -5,6 +5,7 @@
 #include "core/platform/scan_gun_field.h"
 #include "core/ui/activation_keys.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
@@ -27,6 +28,8 @@
 #include <QVariantAnimation>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -87,22 +90,33 @@ StockScanPanel::StockScanPanel(StockScanController* controller, StockBarcodeInpu
                                QWidget* parent, Look look)
     : QWidget(parent), controller_(controller), input_(barcodeInput), onCode_(std::move(onCode)), look_(look)
 {
-    const bool card = look_ == Look::card;
     setObjectName(u"stock_scan_panel"_s);
-    const AppTheme& t = AppTheme::of(parent);
+    buildScanArea();
+    barcodeRow_ = barcodeRow(AppTheme::of(parent));
+    if (input_)
+        input_->bind(field_);
+    // Above each other, or side by side once the panel is wide (arrange).
+    PageLayout::column({area_, barcodeRow_}, Gap::none, Inset::none, this);
+    layout_ = static_cast<QBoxLayout*>(layout());
+    arrange(false);
+}
 
-    area_ = new QWidget;
-    area_->setObjectName(u"stock_scan_camera"_s);
-    area_->setFixedHeight(kAreaHeight);
-    area_->setAccessibleName(QString());
-    auto* placeholder = new ScanGunPlaceholder(area_);
+// The scan area: the scanner-gun placeholder under its four corners and the moving scan line.
+void StockScanPanel::buildScanArea()
+{
+    // Kept first: the animation places the layers on it as soon as it starts.
+    auto* area = area_ = new QWidget;
+    area->setObjectName(u"stock_scan_camera"_s);
+    area->setFixedHeight(kAreaHeight);
+    area->setAccessibleName(QString());
+    auto* placeholder = new ScanGunPlaceholder(area);
     placeholder->setObjectName(u"stock_scan_placeholder"_s);
     for (const QString& name : {u"scan_1"_s, u"scan_2"_s, u"scan_3"_s, u"scan_4"_s}) {
-        QWidget* c = AppImages::image(name, {.width = double(kCorner), .height = double(kCorner)}, area_);
+        QWidget* c = AppImages::image(name, {.width = double(kCorner), .height = double(kCorner)}, area);
         c->setObjectName(u"stock_scan_"_s + name);
         corners_.append(c);
     }
-    line_ = AppImages::image(u"qrcode_scan_light_green"_s, {}, area_);
+    line_ = AppImages::image(u"qrcode_scan_light_green"_s, {}, area);
     line_->setObjectName(u"stock_scan_line"_s);
     line_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -116,15 +130,13 @@ StockScanPanel::StockScanPanel(StockScanController* controller, StockBarcodeInpu
     if (controller_)
         connect(controller_, &StockScanController::changed, this, [this] { placeLayers(); });
     // The area gets its width from the layout after the panel's own resize.
-    area_->installEventFilter(this);
+    area->installEventFilter(this);
+}
 
-    // The barcode row: label column, the field, the check button.
-    barcodeRow_ = new QWidget;
-    barcodeRow_->setObjectName(u"stock_scan_barcode_row"_s);
-    if (card)
-        barcodeRow_->setMinimumHeight(56);
-    else
-        barcodeRow_->setFixedHeight(56);
+// The barcode row: label column, the field, the check button.
+QWidget* StockScanPanel::barcodeRow(const AppTheme& t)
+{
+    const bool card = look_ == Look::card;
     auto* label = new QLabel(L10n::text(u"条码号码"_s, u"條碼號碼"_s, u"Barcode"_s));
     if (card)
         label->setFixedWidth(100);
@@ -148,21 +160,15 @@ StockScanPanel::StockScanPanel(StockScanController* controller, StockBarcodeInpu
     check->setAutoRaise(card);
     check->setMinimumSize(40, 40);
     connect(check, &QToolButton::clicked, this, [this] { submit(field_->text()); });
-    auto* row = new QHBoxLayout(barcodeRow_);
-    row->setContentsMargins(16, 0, 16, 0);
-    row->setSpacing(8);
-    row->addWidget(label);
-    row->addWidget(field_, 1);
-    row->addWidget(check);
-    if (input_)
-        input_->bind(field_);
 
-    layout_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
-    layout_->setSpacing(0);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->addWidget(area_);
-    layout_->addWidget(barcodeRow_);
-    arrange(false);
+    QWidget* row = PageLayout::row({label, PageLayout::part(field_, 1), check}, Gap::item);
+    row->layout()->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, row));
+    row->setObjectName(u"stock_scan_barcode_row"_s);
+    if (card)
+        row->setMinimumHeight(56);
+    else
+        row->setFixedHeight(56);
+    return row;
 }
 
 StockScanPanel::~StockScanPanel() = default;
@@ -187,8 +193,8 @@ void StockScanPanel::arrange(bool sideBySide)
 {
     sideBySide_ = sideBySide;
     layout_->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    layout_->setContentsMargins(sideBySide ? QMargins(12, 12, 12, 12) : QMargins());
-    layout_->setSpacing(sideBySide ? 12 : 0);
+    layout_->setContentsMargins(sideBySide ? PageLayout::inset(Gap::card, Gap::card, this) : QMargins());
+    layout_->setSpacing(sideBySide ? PageLayout::spacingOf(Gap::card, this) : 0);
     layout_->setStretch(0, sideBySide ? 3 : 0);
     layout_->setStretch(1, sideBySide ? 2 : 0);
 }
@@ -305,8 +311,8 @@ public:
         UiText::apply(text, t, UiText::withWeight(UiText::withSize(t.textTheme.bodyLarge, 16), 600),
                       primary ? t.scheme.onPrimary : t.scheme.onSecondary);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 0, 8, 0);
-        row->setSpacing(8);
+        row->setContentsMargins(PageLayout::inset(Gap::item, Gap::none, this));
+        row->setSpacing(PageLayout::spacingOf(Gap::item, this));
         row->addStretch(1);
         row->addWidget(picture, 0, Qt::AlignVCenter);
         row->addWidget(text, 0, Qt::AlignVCenter);
@@ -334,8 +340,8 @@ StockBillSectionHeader::StockBillSectionHeader(StockScanController* controller, 
 {
     setObjectName(u"stock_bill_section_header"_s);
     auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 12, 0, 0);
-    setFixedHeight(12 + kHeight);
+    l->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, Gap::none, Gap::none, this));
+    setFixedHeight(PageLayout::spacingOf(Gap::card, this) + kHeight);
     if (controller_)
         connect(controller_, &StockScanController::changed, this, &StockBillSectionHeader::rebuild);
     rebuild();

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 class AppTextField;
+struct AppTheme;
 class QVariantAnimation;
 class StockScanController;
 
@@ -91,6 +92,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildScanArea();
+    QWidget* barcodeRow(const AppTheme& t);
     void arrange(bool sideBySide);
     void placeLayers();
     void submit(const QString& text);

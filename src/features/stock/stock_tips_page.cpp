@@ -5,6 +5,7 @@
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/utils/fmt.h"
 #include "shared/sale/pos_retail_calc.h"
 #include "features/stock/stock_bottom_label.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 std::function<QCoro::Task<std::optional<QString>>(QWidget*)> StockTipsPage::scanner = &Scanner::scanBarCode;
 
@@ -96,6 +98,6 @@ QWidget* StockTipsPage::cell(const GoodsModel& goods)
     cell->setObjectName(u"stock-tips-row-"_s + goods.ID());
     // Rows stand apart by 8 and keep to the body's width.
     auto* row = new PageBody(cell, 960);
-    row->setContentsMargins(0, 4, 0, 4);
+    row->setContentsMargins(PageLayout::inset(Gap::none, Gap::tight, row));
     return row;
 }

@@ -19,6 +19,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/swipe_delete_row.h"
 #include "core/ui/theme/app_theme.h"
@@ -51,6 +52,7 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -202,8 +204,8 @@ void StockTransferBillView::setupContent()
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(12);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, this));
+    column->setSpacing(PageLayout::spacingOf(Gap::card, this));
     document_ = documentSection();
     column->addWidget(document_);
     column->addWidget(goodsSection());
@@ -232,7 +234,7 @@ QWidget* StockTransferBillView::documentSection()
     card->setObjectName(u"stockTransfer.document"_s);
     auto* body = new QWidget;
     auto* rows = new QVBoxLayout(body);
-    rows->setContentsMargins(12, 4, 12, 4);
+    rows->setContentsMargins(PageLayout::inset(Gap::card, Gap::tight, this));
     auto row = [&](const QString& name, const QString& label, QLabel*& value, auto action) {
         QPushButton* b = tapRow(name);
         auto* l = new QHBoxLayout(b);
@@ -269,16 +271,16 @@ QWidget* StockTransferBillView::goodsSection()
     box->setObjectName(u"stockTransfer.goods"_s);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(PageLayout::spacingOf(Gap::item, this));
     goodsTitle_ = textLabel(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface,
                             u"stockTransfer.goods.title"_s);
-    goodsTitle_->setContentsMargins(16, 0, 16, 0);
+    goodsTitle_->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, this));
     column->addWidget(goodsTitle_);
 
     toolbar_ = new QWidget;
     auto* bar = new QHBoxLayout(toolbar_);
-    bar->setContentsMargins(16, 0, 16, 0);
-    bar->setSpacing(8);
+    bar->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, this));
+    bar->setSpacing(PageLayout::spacingOf(Gap::item, this));
     barcodeField_ = new AppTextField({.hint = noSourceText(),
                                       .onSubmitted =
                                           [this](const QString& text) {
@@ -305,14 +307,14 @@ QWidget* StockTransferBillView::goodsSection()
 
     auto* lines = new QWidget;
     linesBox_ = new QVBoxLayout(lines);
-    linesBox_->setContentsMargins(16, 0, 16, 0);
-    linesBox_->setSpacing(8);
+    linesBox_->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, this));
+    linesBox_->setSpacing(PageLayout::spacingOf(Gap::item, this));
     column->addWidget(lines);
 
     auto* summary = new QWidget;
     summary->setObjectName(u"stockTransfer.summary"_s);
     auto* sum = new QHBoxLayout(summary);
-    sum->setContentsMargins(16, 0, 16, 0);
+    sum->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, this));
     summaryCount_ = textLabel(QString(), FormTextStyles::body(), t.scheme.onSurface, u"stockTransfer.count"_s);
     sum->addWidget(summaryCount_, 1);
     auto* figures = new QVBoxLayout;
@@ -470,8 +472,8 @@ QWidget* StockTransferBillView::linesTable()
             continue;
         auto* cell = new QWidget;
         auto* row = new QHBoxLayout(cell);
-        row->setContentsMargins(4, 0, 4, 0);
-        row->setSpacing(4);
+        row->setContentsMargins(PageLayout::inset(Gap::tight, Gap::none, this));
+        row->setSpacing(PageLayout::spacingOf(Gap::tight, this));
         auto iconButton = [&](const QString& name, Glyph glyph, const QColor& colour, const QString& tip) {
             auto* b = new QToolButton;
             b->setObjectName(name + line.ID());

@@ -9,6 +9,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/step_button.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 TransferGoodsPage::TransferGoodsPage(const GoodsModel& goods, QWidget* parent)
     : StockLineEditorPage(goods, parent)
@@ -64,7 +66,7 @@ QWidget* TransferGoodsPage::productCard()
     card->setObjectName(u"stock_goods_header"_s);
 
     auto* text = new QVBoxLayout;
-    text->setSpacing(4);
+    text->setSpacing(PageLayout::spacingOf(Gap::tight, this));
     auto* name = new QLabel(stockStr(model_.raw(u"NAME"_s)));
     name->setObjectName(u"stock_goods_name"_s);
     name->setWordWrap(true);
@@ -87,7 +89,7 @@ QWidget* TransferGoodsPage::productCard()
     for (QLabel* l : {retail, pur})
         UiText::apply(l, t, t.textTheme.bodyMedium, money);
     auto* prices = new QHBoxLayout;
-    prices->setSpacing(16);
+    prices->setSpacing(PageLayout::spacingOf(Gap::section, this));
     prices->addWidget(retail);
     prices->addWidget(pur);
     prices->addStretch(1);
@@ -95,8 +97,8 @@ QWidget* TransferGoodsPage::productCard()
 
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(PageLayout::inset(Gap::card, Gap::card, this));
+    row->setSpacing(PageLayout::spacingOf(Gap::card, this));
     row->addWidget(StockBillViews::goodsImage(stockStr(model_.raw(u"ID"_s)), 72), 0, Qt::AlignTop);
     row->addLayout(text, 1);
     card->addChild(body);

@@ -11,6 +11,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/theme/app_images.h"
@@ -33,6 +34,8 @@
 #include <QResizeEvent>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -58,7 +61,7 @@ public:
     {
         setObjectName(u"no-check-count-box"_s);
         auto* l = new QHBoxLayout(this);
-        l->setContentsMargins(12, 6, 12, 6);
+        l->setContentsMargins(PageLayout::inset(Gap::card, Gap::snug, this));
         l->addWidget(text);
     }
 
@@ -174,22 +177,7 @@ void ChooseNoCheckGoodsPage::setupContent()
                                         .onScan = [this] { scan(); }});
     search->setObjectName(u"no-check-search"_s);
 
-    auto* empty = new EmptyView(L10n::text(u"查看商品"_s, u"查看商品"_s, u"Products"_s), u" "_s);
-    empty->setObjectName(u"no-check-empty"_s);
-    auto* emptyColumn = static_cast<QVBoxLayout*>(empty->layout());
-    emptyColumn->insertWidget(1, AppImages::image(u"g商品"_s, ImageOptions{.width = 120, .height = 120}), 0,
-                              Qt::AlignHCenter);
-    auto* refresh = new PaintedButton(L10n::text(u"点击刷新"_s, u"點擊重新整理"_s, u"Tap to refresh"_s),
-                                      PaintedButton::filledLook([](const QWidget* w) {
-                                          return AppTheme::of(w).scheme.secondaryContainer;
-                                      }),
-                                      empty);
-    refresh->setObjectName(u"no-check-empty-refresh"_s);
-    refresh->setMinimumSize(64, 48);
-    connect(refresh, &QPushButton::clicked, this, [this] { reload(); });
-    emptyColumn->insertSpacing(emptyColumn->count() - 1, 16);
-    emptyColumn->insertWidget(emptyColumn->count() - 1, refresh, 0, Qt::AlignHCenter);
-
+    QWidget* empty = emptyView();
     view_ = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
     empty->hide();
     empty->setParent(view_);
@@ -214,13 +202,9 @@ void ChooseNoCheckGoodsPage::setupContent()
     connect(all, &QPushButton::clicked, this, [this] { chooseAll(); });
     allButton_ = all;
 
-    bottom_ = new QWidget;
+    // The count and the button stand side by side or stacked (updateBottom turns the row).
+    bottom_ = PageLayout::row({PageLayout::part(countBox_, 1), allButton_}, Gap::card, Inset::bar);
     bottom_->setObjectName(u"no-check-bottom"_s);
-    auto* bar = new QBoxLayout(QBoxLayout::LeftToRight, bottom_);
-    bar->setContentsMargins(16, 8, 16, 8);
-    bar->setSpacing(12);
-    bar->addWidget(countBox_, 1);
-    bar->addWidget(allButton_);
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"本单未盘商品"_s, u"本單未盤商品"_s, u"Uncounted products in this bill"_s);
@@ -229,6 +213,27 @@ void ChooseNoCheckGoodsPage::setupContent()
     o.bottomBar = bottom_;
     NavScaffold::mount(this, o);
     updateBottom();
+}
+
+// What the list shows when no goods are left uncounted: the goods picture and a refresh button.
+QWidget* ChooseNoCheckGoodsPage::emptyView()
+{
+    auto* empty = new EmptyView(L10n::text(u"查看商品"_s, u"查看商品"_s, u"Products"_s), u" "_s);
+    empty->setObjectName(u"no-check-empty"_s);
+    auto* emptyColumn = static_cast<QVBoxLayout*>(empty->layout());
+    emptyColumn->insertWidget(1, AppImages::image(u"g商品"_s, ImageOptions{.width = 120, .height = 120}), 0,
+                              Qt::AlignHCenter);
+    auto* refresh = new PaintedButton(L10n::text(u"点击刷新"_s, u"點擊重新整理"_s, u"Tap to refresh"_s),
+                                      PaintedButton::filledLook([](const QWidget* w) {
+                                          return AppTheme::of(w).scheme.secondaryContainer;
+                                      }),
+                                      empty);
+    refresh->setObjectName(u"no-check-empty-refresh"_s);
+    refresh->setMinimumSize(64, 48);
+    connect(refresh, &QPushButton::clicked, this, [this] { reload(); });
+    emptyColumn->insertSpacing(emptyColumn->count() - 1, PageLayout::spacingOf(Gap::section, empty));
+    emptyColumn->insertWidget(emptyColumn->count() - 1, refresh, 0, Qt::AlignHCenter);
+    return empty;
 }
 
 void ChooseNoCheckGoodsPage::resizeEvent(QResizeEvent* event)

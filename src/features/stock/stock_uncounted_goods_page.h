@@ -42,6 +42,7 @@ protected:
 
 private:
     void setupContent();
+    QWidget* emptyView();
     QWidget* cell(int index);
     QCoro::Task<PageResult<GoodsModel>> fetch(int page);
     void search(const QString& text);

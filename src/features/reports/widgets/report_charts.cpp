@@ -8,6 +8,7 @@
 #include "core/model/j.h"
 #include "core/ui/app_page.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/reduced_motion.h"
 #include "core/ui/theme/app_theme.h"
@@ -50,6 +51,8 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -324,18 +327,18 @@ ReportChartTable::ReportChartTable(const QStringList& headers, const QList<QStri
     setMaximumWidth(560);
     const AppTheme& t = AppTheme::of(this);
     auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(24, 24, 24, 24);
+    col->setContentsMargins(PageLayout::marginsOf(Inset::dialog, this));
     col->setSpacing(0);
     auto* title = new QLabel(L10n::text(u"查看数据表"_s, u"查看數據表"_s, u"View data table"_s));
     UiText::apply(title, t, t.textTheme.titleLarge, t.scheme.onSurface);
     col->addWidget(title);
-    col->addSpacing(16);
+    col->addSpacing(PageLayout::spacingOf(Gap::section, this));
     if (rows.isEmpty()) {
         auto* empty = new QLabel(noData());
         empty->setObjectName(u"report-chart-table-empty"_s);
         UiText::apply(empty, t, t.textTheme.bodyMedium, onSurfaceVariant(t));
         col->addWidget(empty);
-        col->addSpacing(12);
+        col->addSpacing(PageLayout::spacingOf(Gap::card, this));
     }
     auto* table = new QTableWidget(int(rows.size()), int(headers.size()));
     table->setObjectName(u"report-chart-table-grid"_s);
@@ -347,7 +350,7 @@ ReportChartTable::ReportChartTable(const QStringList& headers, const QList<QStri
             table->setItem(r, c, new QTableWidgetItem(rows[r].value(c)));
     table->resizeColumnsToContents();
     col->addWidget(table, 1);
-    col->addSpacing(24);
+    col->addSpacing(PageLayout::spacingOf(Gap::loose, this));
     auto* close = new PaintedButton(L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s), PaintedButton::textLook([](const QWidget* w) {
                                         return AppTheme::of(w).scheme.primary;
                                     }));
@@ -664,7 +667,7 @@ ReportBarChart::ReportBarChart(Options options, QWidget* parent) : QFrame(parent
     auto* titles = new QWidget;
     titles->setFixedWidth(30);
     auto* tcol = new QVBoxLayout(titles);
-    tcol->setContentsMargins(0, 5, 4, 28);
+    tcol->setContentsMargins(0, 5, PageLayout::spacingOf(Gap::tight, this), 28);
     for (int i = 4; i >= 0; --i) {
         auto* l = new QLabel(axisLabel(minV + range * i / 4, range));
         l->setObjectName(u"report-bar-axis-title"_s);
@@ -806,10 +809,10 @@ ReportPieLegend::ReportPieLegend(QList<ReportPieItem> items, double maxWidth, QW
     const AppTheme& t = AppTheme::of(this);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(2);
+    col->setSpacing(PageLayout::spacingOf(Gap::hair, this));
     for (const ReportPieItem& i : items) {
         auto* row = new QHBoxLayout;
-        row->setSpacing(4);
+        row->setSpacing(PageLayout::spacingOf(Gap::tight, this));
         auto* dot = new QLabel;
         QPixmap pm(24, 24);
         pm.setDevicePixelRatio(2);

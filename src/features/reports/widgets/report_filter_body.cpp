@@ -5,6 +5,7 @@
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
@@ -15,6 +16,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 ReportsAFilterBody::ReportsAFilterBody(QDateTime begin, QDateTime end, QList<ReportsAFilterInput> inputs, OnOk onOk,
                                        QWidget* parent)
@@ -55,8 +58,8 @@ void ReportsAFilterBody::setupContent()
     for (const ReportsAFilterInput& input : inputs_) {
         auto* row = new QWidget;
         auto* column = new QVBoxLayout(row);
-        column->setContentsMargins(16, 16, 16, 16);
-        column->setSpacing(8);
+        column->setContentsMargins(PageLayout::marginsOf(Inset::page, this));
+        column->setSpacing(PageLayout::spacingOf(Gap::item, this));
         auto* title = new QLabel(input.title);
         UiText::apply(title, t, t.textTheme.titleMedium, t.scheme.onSurface);
         column->addWidget(title);
@@ -76,7 +79,7 @@ void ReportsAFilterBody::setupContent()
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, this));
     column->addWidget(new FormSection(rows));
     column->addStretch(1);
 

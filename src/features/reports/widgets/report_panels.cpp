@@ -7,6 +7,7 @@
 #include "core/ui/adaptive/stat_tile.h"
 #include "core/ui/adaptive/two_pane.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_palette.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -152,7 +154,8 @@ ReportsBChartCard::ReportsBChartCard(const QString& title, QWidget* chart, QWidg
     const bool classic = isClassicUi(t);
     fill(this, classic ? t.scheme.surface : surfaceLow(t));
     auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(classic ? 8 : 16, classic ? 8 : 16, classic ? 8 : 16, classic ? 8 : 16);
+    const Gap padding = classic ? Gap::item : Gap::section;
+    col->setContentsMargins(PageLayout::inset(padding, padding, this));
     col->setSpacing(0);
     auto* heading = new QLabel(title);
     heading->setObjectName(u"reportsBChartTitle"_s);
@@ -166,11 +169,11 @@ ReportsBChartCard::ReportsBChartCard(const QString& title, QWidget* chart, QWidg
         auto* rule = new QFrame;
         rule->setFixedHeight(1);
         fill(rule, hairline(t));
-        col->addSpacing(6);
+        col->addSpacing(PageLayout::spacingOf(Gap::snug, this));
         col->addWidget(rule);
-        col->addSpacing(6);
+        col->addSpacing(PageLayout::spacingOf(Gap::snug, this));
     } else {
-        col->addSpacing(12);
+        col->addSpacing(PageLayout::spacingOf(Gap::card, this));
     }
     col->addWidget(chart);
 }
@@ -307,7 +310,7 @@ ReportsBDataTable::ReportsBDataTable(QList<ReportsBColumn> columns, QList<QStrin
 ReportsBSummaryGrid::ReportsBSummaryGrid(QList<ReportsBSummaryValue> values, QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"reportsBSummaryGrid"_s);
-    DashboardCardScope::set(this, QMargins(0, 4, 0, 4));
+    DashboardCardScope::set(this, PageLayout::inset(Gap::none, Gap::tight, this));
     for (const ReportsBSummaryValue& v : values) {
         auto* tile = new StatTile({.label = v.label, .value = v.value, .onTap = v.onTap, .money = v.money}, this);
         tile->setObjectName(u"reportsBSummaryTile"_s);

@@ -1,6 +1,7 @@
 #include "features/reports/widgets/report_summary_bar.h"
 
 #include "core/ui/elided_label.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 ReportSummaryBar::ReportSummaryBar(Options o, QWidget* parent) : QWidget(parent), options_(std::move(o))
 {
@@ -38,7 +40,7 @@ ReportSummaryBar::ReportSummaryBar(Options o, QWidget* parent) : QWidget(parent)
         return;
     }
     row_ = new QBoxLayout(QBoxLayout::LeftToRight);
-    row_->setSpacing(classic_ ? 8 : 5);
+    row_->setSpacing(PageLayout::spacingOf(classic_ ? Gap::item : Gap::tight, this));
     outer->addLayout(row_, 1);
     ElidedLabel* title = label(options_.title, "summaryTitle");
     title->setMaxLines(lines);
@@ -48,7 +50,7 @@ ReportSummaryBar::ReportSummaryBar(Options o, QWidget* parent) : QWidget(parent)
     row_->addWidget(title, 1, Qt::AlignVCenter);
     if (options_.upper) {
         auto* right = new QVBoxLayout;
-        right->setSpacing(classic_ ? 2 : 0);
+        right->setSpacing(classic_ ? PageLayout::spacingOf(Gap::hair, this) : 0);
         ElidedLabel* up = label(options_.upper, "summaryUpper");
         ElidedLabel* low = label(options_.lower, "summaryLower");
         for (ElidedLabel* l : {up, low}) {
@@ -136,7 +138,7 @@ void ReportSummaryBar::resizeEvent(QResizeEvent* event)
     if (row_) {
         const bool stack = stacksAt(classic_, event->size().width(), UiText::scale());
         row_->setDirection(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-        row_->setSpacing(stack ? 4 : (classic_ ? 8 : 5));
+        row_->setSpacing(PageLayout::spacingOf(stack || !classic_ ? Gap::tight : Gap::item, this));
     }
     QWidget::resizeEvent(event);
 }

@@ -1,5 +1,6 @@
 #include "features/reports/widgets/report_texts.h"
 
+#include "core/ui/page_layout.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "features/reports/widgets/card_line.h"
@@ -8,6 +9,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 ReportsAText::ReportsAText(const QString& text, const ReportTextStyle& style, QWidget* parent)
     : SpanText(
@@ -57,7 +59,7 @@ ReportsAImageLines::ReportsAImageLines(Options o, QWidget* parent) : QWidget(par
         layout->setContentsMargins(side + 5, 0, 0, 0);
         auto* col = new QVBoxLayout(lines_);
         col->setContentsMargins(0, int(o.topOffset), 0, int(o.bottomOffset));
-        col->setSpacing(4);
+        col->setSpacing(PageLayout::spacingOf(Gap::tight, this));
         for (QWidget* w : {o.top, static_cast<QWidget*>(o.middle), o.bottom})
             if (w)
                 col->addWidget(w);

@@ -22,6 +22,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/swipe_delete_row.h"
 #include "core/ui/theme/app_images.h"
@@ -54,6 +55,8 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -205,8 +208,8 @@ void PurBillEditor::setupContent()
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(12);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, this));
+    column->setSpacing(PageLayout::spacingOf(Gap::card, this));
     documentSection_ = documentSection();
     settlementSection_ = settlementSection();
     column->addWidget(documentSection_);
@@ -234,8 +237,8 @@ QWidget* PurBillEditor::desktopBarcodeField()
     auto* box = new QWidget;
     box->setObjectName(u"purBill.desktopBarcode"_s);
     auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(8);
+    row->setContentsMargins(PageLayout::marginsOf(Inset::bar, this));
+    row->setSpacing(PageLayout::spacingOf(Gap::item, this));
     const AppTheme& t = AppTheme::of(this);
     const QString label = L10n::text(u"条码号码"_s, u"條碼號碼"_s, u"Barcode"_s);
     auto* scanIcon = AppImages::image(u"g扫码"_s, {.width = 24, .height = 24});
@@ -262,7 +265,7 @@ QWidget* PurBillEditor::documentSection()
     card->setObjectName(u"purBill.document"_s);
     auto* body = new QWidget;
     documentRow_ = new QBoxLayout(QBoxLayout::TopToBottom, body);
-    documentRow_->setContentsMargins(12, 4, 12, 4);
+    documentRow_->setContentsMargins(PageLayout::inset(Gap::card, Gap::tight, this));
 
     dateButton_ = tapRow(u"purBill.date"_s);
     auto* dateLayout = new QVBoxLayout(dateButton_);
@@ -308,10 +311,10 @@ QWidget* PurBillEditor::goodsSection()
     box->setObjectName(u"purBill.goods"_s);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(PageLayout::spacingOf(Gap::item, this));
 
     auto* head = new QHBoxLayout;
-    head->setContentsMargins(16, 0, 16, 0);
+    head->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, this));
     goodsTitle_ = textLabel(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface,
                             u"purBill.goods.title"_s);
     head->addWidget(goodsTitle_, 1);
@@ -350,18 +353,18 @@ QWidget* PurBillEditor::goodsSection()
     auto* lines = new QWidget;
     linesBox_ = new QVBoxLayout(lines);
     linesBox_->setContentsMargins(0, 0, 0, 0);
-    linesBox_->setSpacing(8);
+    linesBox_->setSpacing(PageLayout::spacingOf(Gap::item, this));
     column->addWidget(lines);
 
     auto* total = new QHBoxLayout;
-    total->setContentsMargins(16, 0, 16, 0);
+    total->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, this));
     totalCount_ = textLabel(QString(), FormTextStyles::body(), t.scheme.onSurface, u"purBill.total.count"_s);
     totalQty_ = textLabel(QString(), FormTextStyles::body(), t.scheme.onSurface, u"purBill.total.qty"_s);
     totalMoney_ = textLabel(QString(), FormTextStyles::body(), moneyColor(), u"purBill.total.money"_s);
     total->addWidget(totalCount_);
     total->addStretch(1);
     total->addWidget(totalQty_);
-    total->addSpacing(16);
+    total->addSpacing(PageLayout::spacingOf(Gap::section, this));
     total->addWidget(totalMoney_);
     column->addLayout(total);
     return box;
@@ -374,7 +377,7 @@ QWidget* PurBillEditor::settlementSection()
     card->setObjectName(u"purBill.settlement"_s);
     auto* body = new QWidget;
     auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(12, 4, 12, 8);
+    grid->setContentsMargins(PageLayout::inset(Gap::card, Gap::tight, Gap::card, Gap::item, this));
     grid->setColumnStretch(1, 1);
 
     auto moneyField = [this](const QString& name, const QString& label, QString* target, bool payField) {
@@ -445,8 +448,8 @@ QWidget* PurBillEditor::bottomBar()
     auto* bar = new QWidget;
     bar->setObjectName(u"purBill.bar"_s);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(8);
+    row->setContentsMargins(PageLayout::marginsOf(Inset::bar, this));
+    row->setSpacing(PageLayout::spacingOf(Gap::item, this));
     row->addWidget(textLabel(L10n::text(u"金额"_s, u"金額"_s, u"Amount"_s), FormTextStyles::body(), t.scheme.onSurface));
     barAmount_ = textLabel(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), moneyColor(),
                            u"purBill.bar.amount"_s);
@@ -527,13 +530,13 @@ QWidget* PurBillEditor::lineCard(int index)
     card->setFrameShape(QFrame::StyledPanel);
     card->setAutoFillBackground(true);
     auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(12);
+    row->setContentsMargins(PageLayout::marginsOf(Inset::compact, card));
+    row->setSpacing(PageLayout::spacingOf(Gap::card, card));
     auto* thumb = new GoodsThumb(line, 48, 6, false);
     thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(thumb, 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
-    text->setSpacing(2);
+    text->setSpacing(PageLayout::spacingOf(Gap::hair, card));
     auto* name = new ElidedLabel(line.NAME(), 1);
     UiText::apply(name, t, FormTextStyles::body(), t.scheme.onSurface);
     text->addWidget(name);
@@ -585,8 +588,8 @@ QWidget* PurBillEditor::lineTable()
     auto* table = new QWidget;
     table->setObjectName(u"purBill.table"_s);
     auto* grid = new QGridLayout(table);
-    grid->setContentsMargins(16, 0, 16, 0);
-    grid->setHorizontalSpacing(12);
+    grid->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, this));
+    grid->setHorizontalSpacing(PageLayout::spacingOf(Gap::card, this));
     grid->setColumnStretch(1, 1);
     const QStringList headers = {L10n::text(u"序号"_s, u"序號"_s, u"#"_s),
                                  L10n::text(u"商品"_s, u"商品"_s, u"Item"_s),

@@ -9,6 +9,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -25,6 +26,8 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 const PurGoodsConfig PurGoodsConfig::inStock{true};
 const PurGoodsConfig PurGoodsConfig::outStock{false};
@@ -79,8 +82,8 @@ void PurGoodsEditor::setupContent()
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(12);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, content));
+    column->setSpacing(PageLayout::spacingOf(Gap::card, content));
     column->addWidget(header());
     column->addWidget(editCard());
     column->addStretch(1);
@@ -130,20 +133,20 @@ QWidget* PurGoodsEditor::header()
     for (QLabel* l : {retail, pur})
         UiText::apply(l, t, t.textTheme.bodyMedium, money);
     auto* prices = new QHBoxLayout;
-    prices->setSpacing(12);
+    prices->setSpacing(PageLayout::spacingOf(Gap::card, this));
     prices->addWidget(retail);
     prices->addWidget(pur);
     prices->addStretch(1);
 
     auto* text = new QVBoxLayout;
-    text->setSpacing(4);
+    text->setSpacing(PageLayout::spacingOf(Gap::tight, this));
     text->addWidget(name);
     text->addWidget(specs);
     text->addLayout(prices);
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(PageLayout::inset(Gap::card, Gap::card, this));
+    row->setSpacing(PageLayout::spacingOf(Gap::card, this));
     row->addWidget(goodsPicture(J::str(model_.raw(u"ID"_s)), 72), 0, Qt::AlignTop);
     row->addLayout(text, 1);
     card->addChild(body);
@@ -197,7 +200,7 @@ QWidget* PurGoodsEditor::editCard()
     };
     auto* body = new QWidget;
     auto* rows = new QVBoxLayout(body);
-    rows->setContentsMargins(12, 8, 12, 8);
+    rows->setContentsMargins(PageLayout::marginsOf(Inset::compact, this));
     auto* qtyRow = new QHBoxLayout;
     qtyRow->addWidget(label(qtyLabel), 1);
     qtyRow->addWidget(minus);

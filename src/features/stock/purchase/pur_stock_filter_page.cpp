@@ -9,6 +9,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/fmt.h"
 #include "features/common/filter_page_kit.h"
@@ -20,6 +21,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -83,8 +86,8 @@ void PurStockFilterPage::setupContent()
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, Gap::none, Gap::section, content));
+    column->setSpacing(PageLayout::spacingOf(Gap::card, content));
 
     auto* dateTitle = new QLabel(L10n::text(u"日期范围"_s, u"日期範圍"_s, u"Date range"_s));
     column->addWidget(new FormSection({dateRow(true), dateRow(false)}, false, dateTitle));
@@ -110,7 +113,7 @@ void PurStockFilterPage::setupContent()
     supplier_->setObjectName(u"purFilter.supplier"_s);
     auto* supplierBox = new QWidget;
     auto* supplierLayout = new QVBoxLayout(supplierBox);
-    supplierLayout->setContentsMargins(16, 8, 16, 8);
+    supplierLayout->setContentsMargins(PageLayout::marginsOf(Inset::row, supplierBox));
     supplierLayout->addWidget(supplier_);
     column->addWidget(new FormSection({supplierBox}, false, new QLabel(supplierTitle)));
     column->addStretch(1);

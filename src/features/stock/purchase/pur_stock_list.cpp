@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/ui/list/paged_table.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/ui_text.h"
@@ -26,6 +27,8 @@
 #include <QTableWidget>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -171,7 +174,7 @@ QWidget* PurStockCard::firstLine(QWidget* title, QWidget* highlight)
     row->setObjectName(u"purStockCard.first"_s);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(PageLayout::spacingOf(Gap::tight, row));
     layout->addWidget(title);
     layout->addStretch(1);
     layout->addWidget(highlight);
@@ -207,8 +210,8 @@ PurStockCard::PurStockCard(const PurStockModel& bill, const PurStockListConfig& 
         return l;
     };
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(2);
+    column->setContentsMargins(PageLayout::marginsOf(Inset::card, this));
+    column->setSpacing(PageLayout::spacingOf(Gap::hair, this));
 
     auto* title = strongText(rowLabel(bill.raw(u"RN"_s)), u"purStockCard.row"_s);
     auto* last = labelValue(lastTimeLabel(), timeText(bill.raw(u"LASTTIME"_s)), base, onSurface);
@@ -236,10 +239,10 @@ PurStockCard::PurStockCard(const PurStockModel& bill, const PurStockListConfig& 
         {.start = labelValue(L10n::text(u"其它金额:"_s, u"其他金額："_s, u"Other amount:"_s),
                              PurStockTexts::money(bill.raw(u"OTHERMONEY"_s)), money, onSurface),
          .end = payType}));
-    column->addSpacing(4);
+    column->addSpacing(PageLayout::spacingOf(Gap::tight, this));
     column->addWidget(labelValue(config.shopLabel, bill.str(u"SHOPNAME"_s), base, onSurface));
     if (bill.ISCANCEL()) {
-        column->addSpacing(4);
+        column->addSpacing(PageLayout::spacingOf(Gap::tight, this));
         auto* v = new HiText({.text = PurStockTexts::voided(bill), .style = base, .maxLines = 1});
         v->setObjectName(u"purStockCard.void"_s);
         column->addWidget(v);
@@ -297,7 +300,7 @@ QWidget* purStockWideTable(ReportTab* tab, const PurStockListConfig& config, Rep
     auto* box = new QWidget;
     box->setObjectName(u"purStockWide"_s);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 8, 0, 0);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, Gap::none, Gap::none, box));
     QPointer<ReportTab> tabRef = tab;
     const double width = (box->window() ? box->window()->width() : 1200) * 2.0 / 3.0;
     auto* segments = new ReportSegmentBar({.titles = config.states,

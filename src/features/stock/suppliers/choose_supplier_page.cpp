@@ -8,6 +8,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -30,6 +31,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -96,7 +99,7 @@ QWidget* detail(Glyph glyph, const QString& label, const JsonMap& supplier, cons
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    row->setSpacing(PageLayout::spacingOf(Gap::tight, box));
     row->addWidget(new DetailIcon(glyph), 0, Qt::AlignVCenter);
     const QString text = StockOtherSupplierCard::contactText(label + u" "_s, supplier, key);
     auto* value = new ReportsHiText({.text = text,
@@ -200,14 +203,14 @@ QWidget* ChooseSupplierPage::option(int index)
 
     auto* body = new QWidget;
     auto* outer = new QHBoxLayout(body);
-    outer->setContentsMargins(16, 12, 16, 12);
-    outer->setSpacing(12);
+    outer->setContentsMargins(PageLayout::marginsOf(Inset::card, body));
+    outer->setSpacing(PageLayout::spacingOf(Gap::card, body));
     auto* column = new QVBoxLayout;
-    column->setSpacing(4);
+    column->setSpacing(PageLayout::spacingOf(Gap::tight, body));
     outer->addLayout(column, 1);
 
     auto* top = new QHBoxLayout;
-    top->setSpacing(8);
+    top->setSpacing(PageLayout::spacingOf(Gap::item, body));
     top->addWidget(new ReportsAText(L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + Fmt::zi(supplier.raw(u"RN"_s)),
                                     ReportToneStyle::of(12, ReportTone::light)));
     top->addWidget(new StatusChip(supplier.ISSTOP() ? L10n::text(u"停用"_s, u"停用"_s, u"Disabled"_s)
@@ -218,7 +221,7 @@ QWidget* ChooseSupplierPage::option(int index)
     column->addWidget(new ReportsAText(supplier.NAME(), ReportToneStyle::of(16, ReportTone::dark, 600)));
     column->addWidget(new ReportsAText(supplier.CODE(), ReportToneStyle::of(14, ReportTone::light)));
     auto* details = new QHBoxLayout;
-    details->setSpacing(16);
+    details->setSpacing(PageLayout::spacingOf(Gap::section, body));
     details->addWidget(detail(Glyph::account, L10n::text(u"联系人:"_s, u"聯絡人:"_s, u"Contact:"_s), map, u"LINKER"_s), 1);
     details->addWidget(
         detail(Glyph::phone, L10n::text(u"联系电话:"_s, u"聯絡電話:"_s, u"Phone:"_s), map, u"LINKERPHONENO"_s), 1);
@@ -241,7 +244,7 @@ QWidget* ChooseSupplierPage::option(int index)
     shell->setAccessibleName(supplier.NAME() + u" "_s + supplier.CODE());
     auto* holder = new QWidget;
     auto* l = new QVBoxLayout(holder);
-    l->setContentsMargins(16, 4, 16, 4);
+    l->setContentsMargins(PageLayout::inset(Gap::section, Gap::tight, holder));
     l->addWidget(shell);
     return holder;
 }

@@ -10,6 +10,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -33,6 +34,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -181,8 +184,8 @@ SupplierCheckBillCell::SupplierCheckBillCell(SupplierCheckModeal bill, QWidget* 
     setObjectName(u"supplier-check-bill-semantics-"_s + J::str(bill.RN()));
     setAccessibleName(P::billSemantic(bill));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(4);
+    column->setContentsMargins(PageLayout::marginsOf(Inset::card, this));
+    column->setSpacing(PageLayout::spacingOf(Gap::tight, this));
     column->addWidget(new CardLine({.start = text(rowText(bill), ReportToneStyle::of(14, ReportTone::light)),
                                     .end = text(dateText(bill), ReportToneStyle::of(14, ReportTone::light))}));
     column->addWidget(text(bill.BILLTYPENAME(), titleStyle()));
@@ -257,7 +260,7 @@ void SupplierCheckMoneyListPage::setupContent()
     bottom_->setAlignment(Qt::AlignCenter);
     bottom_->setAutoFillBackground(true);
     bottom_->setBackgroundRole(QPalette::AlternateBase);
-    bottom_->setContentsMargins(8, 8, 8, 8);
+    bottom_->setContentsMargins(PageLayout::inset(Gap::item, Gap::item, this));
     bottom_->hide();
 
     NavScaffoldOptions o;
@@ -280,8 +283,9 @@ void SupplierCheckMoneyListPage::rebuildHeader()
     headerContent_ = new QWidget;
     auto* column = new QVBoxLayout(headerContent_);
     const int side = WindowClass::of(this).sidePadding();
-    column->setContentsMargins(side, 8, side, 8);
-    column->setSpacing(12);
+    const int gap = PageLayout::spacingOf(Gap::item, this);
+    column->setContentsMargins(side, gap, side, gap);
+    column->setSpacing(PageLayout::spacingOf(Gap::card, this));
 
     const QString range = rangeText();
     auto* date = new PaintedButton(
@@ -330,7 +334,9 @@ QWidget* SupplierCheckMoneyListPage::row(int index)
     auto* holder = new QWidget;
     auto* l = new QVBoxLayout(holder);
     const int side = WindowClass::of(this).sidePadding();
-    l->setContentsMargins(side, index == 0 ? 8 : 4, side, index + 1 == list_->items.size() ? 16 : 4);
+    const Gap above = index == 0 ? Gap::item : Gap::tight;
+    const Gap below = index + 1 == list_->items.size() ? Gap::section : Gap::tight;
+    l->setContentsMargins(side, PageLayout::spacingOf(above, this), side, PageLayout::spacingOf(below, this));
     l->addWidget(cell);
     return holder;
 }
@@ -376,7 +382,8 @@ QWidget* SupplierCheckMoneyListPage::desktopTable()
     auto* holder = new QWidget;
     auto* l = new QVBoxLayout(holder);
     const int side = WindowClass::of(this).sidePadding();
-    l->setContentsMargins(side, 8, side, 16);
+    l->setContentsMargins(side, PageLayout::spacingOf(Gap::item, this), side,
+                          PageLayout::spacingOf(Gap::section, this));
     l->addWidget(table);
     return holder;
 }

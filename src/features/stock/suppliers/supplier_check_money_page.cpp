@@ -118,11 +118,6 @@ SupplierCheckMoneyCell::SupplierCheckMoneyCell(SupplierModel s, std::function<vo
     : QWidget(parent)
 {
     setObjectName(u"supplierCheckMoneyCell"_s);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(6);
-
     // The row number in the accent colour of the theme in force.
     auto* rowAccent = new SpanText(
         [text = L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + Fmt::zi(s.raw(u"RN"_s))](const QWidget* w) {
@@ -140,7 +135,6 @@ SupplierCheckMoneyCell::SupplierCheckMoneyCell(SupplierModel s, std::function<vo
         },
         2);
     last->setObjectName(u"supplierCheckLastTime"_s);
-    column->addWidget(new CardLine({.start = rowAccent, .end = last}));
     auto* name = new SpanText(
         [text = s.NAME()](const QWidget* w) {
             TextStyle t = AppTheme::of(w).textTheme.titleMedium;
@@ -149,7 +143,6 @@ SupplierCheckMoneyCell::SupplierCheckMoneyCell(SupplierModel s, std::function<vo
             return QList<HiSpan>{{text, t, false}};
         },
         2);
-    column->addWidget(name);
     auto* code = new SpanText(
         [text = codeLabel() + s.CODE()](const QWidget* w) {
             TextStyle t;
@@ -158,11 +151,10 @@ SupplierCheckMoneyCell::SupplierCheckMoneyCell(SupplierModel s, std::function<vo
             return QList<HiSpan>{{text, t, false}};
         },
         2);
-    column->addWidget(code);
 
     auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(4);
+    grid->setHorizontalSpacing(PageLayout::spacingOf(Gap::item, this));
+    grid->setVerticalSpacing(PageLayout::spacingOf(Gap::tight, this));
     const QStringList labels = moneyLabels();
     for (int i = 0; i < labels.size(); ++i) {
         auto* money = new ReportsAText(labels.at(i) + StockOtherFmt::f2(s.raw(moneyKeys().at(i))),
@@ -172,16 +164,14 @@ SupplierCheckMoneyCell::SupplierCheckMoneyCell(SupplierModel s, std::function<vo
     }
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    column->addLayout(grid);
-    if (!s.REMARK().isEmpty()) {
-        auto* remark = new ReportsAText(s.REMARK(), ReportToneStyle::of(14, ReportTone::light));
-        column->addWidget(remark, 0, Qt::AlignRight);
-    }
+    QWidget* remark = s.REMARK().isEmpty() ? nullptr
+                                           : new ReportsAText(s.REMARK(), ReportToneStyle::of(14, ReportTone::light));
+    QWidget* body = PageLayout::column({new CardLine({.start = rowAccent, .end = last}), name, code, grid,
+                                        PageLayout::part(remark, 0, Qt::AlignRight)},
+                                       Gap::snug, Inset::card);
     auto* shell = new ReportRowShell({.child = body, .onTap = std::move(onTap), .card = true});
     shell->setAccessibleName(spokenText(s));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(shell);
+    PageLayout::column({shell}, Gap::none, Inset::none, this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/window_class.h"
@@ -26,6 +27,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 StockOtherSupplierForm::StockOtherSupplierForm(QObject* parent) : QObject(parent) {}
 
@@ -245,14 +248,14 @@ void StockOtherSupplierFormView::arrange()
         return w;
     };
     auto* outer = new QVBoxLayout(content);
-    outer->setContentsMargins(0, 0, 0, 12);
+    outer->setContentsMargins(PageLayout::inset(Gap::none, Gap::none, Gap::none, Gap::card, content));
     outer->setSpacing(0);
     if (two) {
         auto* columns = new QWidget(content);
         columns->setObjectName(u"stockOtherSupplier.columns"_s);
         auto* row = new QHBoxLayout(columns);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(24);
+        row->setSpacing(PageLayout::spacingOf(Gap::loose, content));
         QWidget* left = column(columns, u"stockOtherSupplier.leftColumn"_s);
         QWidget* right = column(columns, u"stockOtherSupplier.rightColumn"_s);
         for (int i = 0; i < sections_.size(); ++i) {
@@ -341,8 +344,8 @@ StockOtherSupplierCard::StockOtherSupplierCard(SupplierModel supplier, std::func
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(6);
+    column->setContentsMargins(PageLayout::marginsOf(Inset::card, body));
+    column->setSpacing(PageLayout::spacingOf(Gap::snug, body));
     auto* stateText = new StockOtherPairText({.text = state,
                                               .highlight = supplier_.ISSTOP() ? std::optional<QString>(state)
                                                                               : std::nullopt,
