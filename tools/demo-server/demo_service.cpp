@@ -567,4 +567,5 @@ void DemoService::install(LoopbackServer& server)
     demo::installPointsExchangeHandlers(server, st);
     demo::installStockPageHandlers(server, st);
     demo::installStockBillHandlers(server, st);
+    demo::installBookingHandlers(server, st);
 }

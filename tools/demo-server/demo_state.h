@@ -57,6 +57,7 @@ void installCommissionHandlers(LoopbackServer& server, const StatePtr& st);
 void installPointsExchangeHandlers(LoopbackServer& server, const StatePtr& st);
 void installStockPageHandlers(LoopbackServer& server, const StatePtr& st);
 void installStockBillHandlers(LoopbackServer& server, const StatePtr& st);
+void installBookingHandlers(LoopbackServer& server, const StatePtr& st);
 
 } // namespace demo
 

@@ -3,6 +3,8 @@
 #include "features/commission/percentage_page.h"
 #include "features/goods/goods_page.h"
 #include "features/pos/pay_biz_order_list_page.h"
+#include "features/service/book_manager_page.h"
+#include "features/service/book_service_page.h"
 #include "features/stock/purchase/purchase_report_page.h"
 #include "features/stock/transfer_report_page.h"
 #include "features/stock/count_report_page.h"
@@ -43,6 +45,10 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"StockTransferPage"_s, [] { return static_cast<AppPage*>(new StockTransferPage); }},
         {u"GoodsPage"_s, [] { return static_cast<AppPage*>(new GoodsPage); }},
         {u"VipInfoPage"_s, [] { return static_cast<AppPage*>(new VipInfoPage); }},
+        // Bookings.
+        {u"BookServicePage"_s, [] { return static_cast<AppPage*>(new BookServicePage); }},
+        {u"BookManagerPage"_s, [] { return static_cast<AppPage*>(new BookManagerPage); }},
+        {u"BookCustomerPage"_s, [] { return static_cast<AppPage*>(new BookCustomerPage); }},
     };
     return pages.value(target);
 }
