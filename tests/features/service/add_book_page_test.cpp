@@ -6,6 +6,8 @@
 #include "features/service/service_requests.h"
 #include "service_fixture.h"
 
+#include <QLineEdit>
+
 using namespace Qt::StringLiterals;
 namespace R = ServiceRequests;
 
@@ -27,14 +29,17 @@ protected:
         ServicePageTest::SetUp();
         server.on(R::kAddBookCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
         AddBookPage::chooseBook = [this](QWidget*) -> QCoro::Task<std::optional<BookServiceModel>> {
-            co_return nextItem;
+            std::optional<BookServiceModel> copy = nextItem;
+            co_return copy;
         };
         AddBookPage::chooseTime = [this](QWidget*, QDateTime) -> QCoro::Task<std::optional<QDateTime>> {
-            co_return nextTime;
+            std::optional<QDateTime> copy = nextTime;
+            co_return copy;
         };
         AddBookPage::chooseEmployee =
             [this](QWidget*, std::optional<QDateTime>) -> QCoro::Task<std::optional<ServiceEmployeeChoice>> {
-            co_return nextEmployee;
+            std::optional<ServiceEmployeeChoice> copy = nextEmployee;
+            co_return copy;
         };
         openWindow();
     }
@@ -101,9 +106,9 @@ TEST_F(AddBookPageTest, AServiceTakesAnEmployeeAndIsBookedOnceAGoodsItemAfterItS
     confirm();
     ASSERT_TRUE(waitSent(R::kAddBookCode, 1));
     const LoopbackRequest r = server.requestsFor(R::kAddBookCode).first();
-    EXPECT_EQ(r.paramNames(),
-              (QStringList{u"BillId"_s, u"ShopId"_s, u"VipId"_s, u"Remark"_s, u"Name"_s, u"PhoneNo"_s, u"Qty"_s,
-                           u"Serviceempid"_s, u"Servicetime"_s}));
+    EXPECT_EQ(keysOf(r),
+              sorted(QStringList{u"BillId"_s, u"ShopId"_s, u"VipId"_s, u"Remark"_s, u"Name"_s, u"PhoneNo"_s, u"Qty"_s,
+                                 u"Serviceempid"_s, u"Servicetime"_s}));
     EXPECT_EQ(r.param(u"BillId"_s), u"BK5"_s);
     EXPECT_EQ(r.param(u"Serviceempid"_s), u""_s) << "the earlier service's employee stays home";
     EXPECT_EQ(r.param(u"VipId"_s), u""_s) << "a walk-in customer";
@@ -137,9 +142,9 @@ TEST_F(AddBookPageTest, ConfirmReportsTheFirstMissingFieldInOrder)
     const QStringList expected{u"请选择预约项目"_s, u"请选择预约时间"_s, u"请输入预约数量"_s, u"客户姓名不能为空"_s};
     QStringList reported;
     auto step = [&] {
-        const qsizetype before = Hud::history().size();
+        const qsizetype before = toldTexts.size();
         confirm();
-        const QStringList now = Hud::history();
+        const QStringList now = toldTexts;
         reported << (now.size() > before ? now.last() : u"(nothing)"_s);
     };
     step();

@@ -69,7 +69,7 @@ TEST_F(BookManagerPageTest, TheListAsksByShopFilterPageAndState)
     open();
     ASSERT_GE(sent(R::kBookingsCode), 1);
     const LoopbackRequest r = server.requestsFor(R::kBookingsCode).first();
-    EXPECT_EQ(r.paramNames(), (QStringList{u"ShopID"_s, u"Filter"_s, u"PN"_s, u"Status"_s}));
+    EXPECT_EQ(keysOf(r), sorted(QStringList{u"ShopID"_s, u"Filter"_s, u"PN"_s, u"Status"_s}));
     EXPECT_EQ(r.param(u"ShopID"_s), u"900201"_s);
     EXPECT_EQ(r.param(u"Status"_s), u"0"_s);
     EXPECT_TRUE(card(u"BO1"_s)->arriveButton()->isEnabled());
@@ -87,7 +87,7 @@ TEST_F(BookManagerPageTest, AnArrivalAsksSendsTextAndReloadsWithoutTheBooking)
     EXPECT_EQ(answer(u"dialogConfirm"_s), u"您是否要进行到店确认?"_s);
     ASSERT_TRUE(waitSent(R::kBookingStatusCode, 1));
     const LoopbackRequest r = server.requestsFor(R::kBookingStatusCode).first();
-    EXPECT_EQ(r.paramNames(), (QStringList{u"ID"_s, u"Status"_s}));
+    EXPECT_EQ(keysOf(r), sorted(QStringList{u"ID"_s, u"Status"_s}));
     EXPECT_EQ(r.param(u"ID"_s), u"BO1"_s);
     EXPECT_EQ(r.param(u"Status"_s), u"1"_s);
     ASSERT_TRUE(waitFor([&] { return told(u"已经到店确认"_s); }));
@@ -184,9 +184,9 @@ TEST_F(BookCustomerPageTest, TheMemberListAsksWithoutFiltersAndOpensTheNewBookin
     push(new BookCustomerPage);
     ASSERT_TRUE(waitSent(R::kBookMembersCode, 1));
     const LoopbackRequest r = server.requestsFor(R::kBookMembersCode).first();
-    EXPECT_EQ(r.paramNames(),
-              (QStringList{u"Name"_s, u"ShopId"_s, u"VipFlag"_s, u"DiscountTypeName"_s, u"birthday"_s, u"PayCount"_s,
-                           u"LossVip"_s, u"wxVip"_s, u"Status"_s, u"PN"_s}));
+    EXPECT_EQ(keysOf(r),
+              sorted(QStringList{u"Name"_s, u"ShopId"_s, u"VipFlag"_s, u"DiscountTypeName"_s, u"birthday"_s,
+                                 u"PayCount"_s, u"LossVip"_s, u"wxVip"_s, u"Status"_s, u"PN"_s}));
     for (const QString& k : {u"birthday"_s, u"PayCount"_s, u"LossVip"_s, u"wxVip"_s, u"Status"_s})
         EXPECT_EQ(r.param(k), u"-1"_s) << k.toStdString();
     EXPECT_EQ(r.param(u"VipFlag"_s), u""_s);

@@ -6,6 +6,8 @@
 #include "features/service/widgets/service_logic.h"
 #include "service_fixture.h"
 
+#include <QLineEdit>
+
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -52,7 +54,8 @@ protected:
         for (const QString& code : {R::kPublishBookServiceCode, R::kChangeBookServiceCode, R::kDeleteBookServiceCode})
             server.on(code, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
         ServiceBookServiceFormView::chooseGoods = [this](QWidget*) -> QCoro::Task<std::optional<GoodsModel>> {
-            co_return picked;
+            std::optional<GoodsModel> copy = picked;
+            co_return copy;
         };
         openWindow();
     }
@@ -82,13 +85,13 @@ TEST_F(BookServicePageTest, TheListAsksForTheShopsItemsAndShowsThemAsRows)
     push(new BookServicePage);
     ASSERT_TRUE(waitSent(R::kBookServicesCode, 1));
     const LoopbackRequest r = server.requestsFor(R::kBookServicesCode).first();
-    EXPECT_EQ(r.paramNames(), (QStringList{u"ShopId"_s, u"PN"_s}));
+    EXPECT_EQ(keysOf(r), sorted(QStringList{u"ShopId"_s, u"PN"_s}));
     EXPECT_EQ(r.param(u"ShopId"_s), u"900201"_s);
     EXPECT_EQ(r.param(u"PN"_s), u"1"_s);
     ASSERT_TRUE(waitFor([&] { return shown<ServiceBookServiceCell>(u"book-service-row-BK1"_s) != nullptr; }));
     auto* row = shown<ServiceBookServiceCell>(u"book-service-row-BK1"_s);
     EXPECT_TRUE(row->spokenLabel().startsWith(u"护发精油，预约日期 2025-01-01至2025-02-01，19.9 元"_s))
-        << row->spokenLabel();
+        << row->spokenLabel().toStdString();
     EXPECT_EQ(ServiceBookServiceCell::priceLabel(19.9), u"预约价:¥19.90"_s);
 }
 
@@ -120,7 +123,9 @@ TEST_F(BookServicePageTest, AZeroPriceIsRefusedAndHalfAYuanPasses)
         AddBookServicePage* page = openAdd();
         choose(page);
         AppTextField* price = page->formView()->priceRow()->field();
-        price->setText(QString::fromLatin1(c.price));
+        price->lineEdit()->selectAll();
+        QTest::keyClick(price->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(price->lineEdit(), QString::fromLatin1(c.price));
         QTest::mouseClick(publish(), Qt::LeftButton);
         NavHarness::settle();
         if (c.sends) {
@@ -129,6 +134,7 @@ TEST_F(BookServicePageTest, AZeroPriceIsRefusedAndHalfAYuanPasses)
         } else {
             EXPECT_EQ(price->errorLabel()->text(), u"预约价格不能为零"_s);
             EXPECT_EQ(sent(R::kPublishBookServiceCode), 0);
+            price->lineEdit()->selectAll();
             QTest::keyClicks(price->lineEdit(), u"1"_s);
             EXPECT_TRUE(price->errorLabel()->text().isEmpty()) << "typing clears the refusal";
         }
@@ -151,9 +157,9 @@ TEST_F(BookServicePageTest, PublishingAServiceSendsTheFormOnceAndClosesThePage)
     ASSERT_TRUE(waitFor([&] { return nav->names().size() == 1; }));
     ASSERT_EQ(sent(R::kPublishBookServiceCode), 1) << "a double click sends one request";
     const LoopbackRequest r = server.requestsFor(R::kPublishBookServiceCode).first();
-    EXPECT_EQ(r.paramNames(),
-              (QStringList{u"GoodsID"_s, u"Remark"_s, u"ServiceQty"_s, u"Price"_s, u"LimitQty"_s, u"BeginTime"_s,
-                           u"EndTime"_s, u"ShopId"_s}));
+    EXPECT_EQ(keysOf(r),
+              sorted(QStringList{u"GoodsID"_s, u"Remark"_s, u"ServiceQty"_s, u"Price"_s, u"LimitQty"_s, u"BeginTime"_s,
+                                 u"EndTime"_s, u"ShopId"_s}));
     EXPECT_EQ(r.param(u"GoodsID"_s), u"S1"_s);
     EXPECT_EQ(r.param(u"ServiceQty"_s), u"0"_s);
     EXPECT_EQ(r.param(u"LimitQty"_s), u"0"_s);
@@ -184,7 +190,7 @@ TEST_F(BookServicePageTest, DeleteAsksFirstAndCancelSendsNothing)
     QTest::mouseClick(page->bar()->button(0), Qt::LeftButton);
     answer(u"dialogConfirm"_s);
     ASSERT_TRUE(waitSent(R::kDeleteBookServiceCode, 1));
-    EXPECT_EQ(server.requestsFor(R::kDeleteBookServiceCode).first().paramNames(), QStringList{u"ID"_s});
+    EXPECT_EQ(keysOf(server.requestsFor(R::kDeleteBookServiceCode).first()), QStringList{u"ID"_s});
     EXPECT_EQ(server.requestsFor(R::kDeleteBookServiceCode).first().param(u"ID"_s), u"BK1"_s);
     EXPECT_TRUE(waitFor([&] { return told(u"已经删除"_s); }));
 }
@@ -201,7 +207,7 @@ TEST_F(BookServicePageTest, WhileASaveRunsNeitherSaveNorDeleteCanStart)
     EXPECT_EQ(sent(R::kChangeBookServiceCode), 1);
     EXPECT_EQ(sent(R::kDeleteBookServiceCode), 0);
     const LoopbackRequest r = server.requestsFor(R::kChangeBookServiceCode).first();
-    EXPECT_EQ(r.paramNames().last(), u"BillID"_s);
+    EXPECT_TRUE(keysOf(r).contains(u"BillID"_s));
     EXPECT_EQ(r.param(u"ServiceQty"_s), u"30"_s) << "a goods item sends its quantities as loaded";
 }
 
@@ -217,6 +223,7 @@ TEST_F(BookServicePageTest, ThePickerPopsTheTappedItem)
     auto shown = AppNavigator::pushAdaptive(new ChooseBookServicePage, PresentKind::dialog);
     ASSERT_TRUE(waitFor([&] { return this->shown<ServiceBookServiceCell>(u"book-service-row-BK1"_s) != nullptr; }));
     QTest::mouseClick(this->shown<ServiceBookServiceCell>(u"book-service-row-BK1"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return nav->names().size() == 1; }));
     const PageResultValue result = QCoro::waitFor(std::move(shown));
     ASSERT_TRUE(result.canConvert<BookServiceModel>());
     EXPECT_EQ(result.value<BookServiceModel>().BILLID(), u"BK1"_s);

@@ -3,6 +3,7 @@
 #include "core/ui/painted_button.h"
 #include "support/language_scope.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST(ServiceBookCard, TheTimeIsShownToTheMinuteAndSpokenInTheLanguage)
         ServiceBookCard card(booking({{u"SERVICETIME"_s, at}}), {.detail = u"王磊"_s});
         EXPECT_EQ(line(card, u"bookCard.time"_s)->text(), c.shown);
         EXPECT_TRUE(line(card, u"bookCard.time"_s)->accessibleName().startsWith(c.spokenStart))
-            << line(card, u"bookCard.time"_s)->accessibleName();
+            << line(card, u"bookCard.time"_s)->accessibleName().toStdString();
         EXPECT_EQ(line(card, u"bookCard.detail"_s)->text(), u"王磊"_s);
     }
 }

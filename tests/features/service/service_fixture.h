@@ -4,6 +4,7 @@
 // the root navigator.
 
 #include "core/app/app_navigator.h"
+#include "core/net/local_error_text.h"
 #include "core/session/session.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
@@ -27,10 +28,16 @@ protected:
         LoopbackTest::SetUp();
         Session::instance().beginLogin(LoginModel(JsonMap{{QStringLiteral("ShopID"), QStringLiteral("900201")}}),
                                        QStringLiteral("sid"));
+        // Every message goes through the localizer: it hears this test's messages alone.
+        Hud::setTextLocalizer([this](const QString& text) {
+            toldTexts << text;
+            return LocalErrorText::localize(text);
+        });
     }
     void TearDown() override
     {
         nav.reset();
+        Hud::setTextLocalizer({});
         LoopbackTest::TearDown();
     }
     // A window with a root page; the page under test goes on top of it.
@@ -79,8 +86,24 @@ protected:
         FrameScheduler::settle();
         return asked;
     }
-    bool told(const QString& text) const { return Hud::history().contains(text); }
-    static QString param(const LoopbackRequest& r, const QString& key) { return r.param(key); }
+    // Whether this test's page told the text (the messages of earlier tests do not count).
+    bool told(const QString& text) const { return toldTexts.contains(text); }
+    QStringList toldTexts;
+    // The page's own parameters of a request, sorted (the signature sends them in key order;
+    // their order of building is the requests unit's, tested there).
+    static QStringList keysOf(const LoopbackRequest& r)
+    {
+        QStringList keys = r.paramNames();
+        for (const char* own : {"InterfaceCode", "appid", "timestamp", "signature"})
+            keys.removeAll(QString::fromLatin1(own));
+        keys.sort();
+        return keys;
+    }
+    static QStringList sorted(QStringList keys)
+    {
+        keys.sort();
+        return keys;
+    }
 
     std::unique_ptr<NavHarness> nav;
 };

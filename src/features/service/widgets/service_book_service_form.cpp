@@ -213,7 +213,7 @@ void ServiceBookServiceFormView::makeGoodsRow()
 {
     // The row's label names what is booked, a goods item or a service; a new kind makes a new row.
     goodsTitle_ = form_->goodsMode != 0 ? L10n::text(u"预约服务"_s, u"預約服務"_s, u"Bookable service"_s)
-                                         : L10n::text(u"预约商品"_s, u"預約商品"_s, u"Bookable product"_s);
+                                        : L10n::text(u"预约商品"_s, u"預約商品"_s, u"Bookable product"_s);
     const bool focused = goodsRow_ && goodsRow_->hasFocus();
     delete goodsRow_;
     goodsRow_ = new FormSelectRow(goodsTitle_, form_->goodsName.value_or(QString()),
@@ -320,7 +320,7 @@ QCoro::Task<void> ServiceBookServiceFormView::pickDate(bool end)
 
 ServiceBookServiceCell::ServiceBookServiceCell(BookServiceModel item, std::function<void()> onTap, bool selected,
                                                QWidget* parent)
-    : QFrame(parent), item_(std::move(item)), onTap_(std::move(onTap)), selected_(selected)
+    : PosTapArea(std::move(onTap), {.keys = true}, parent), item_(std::move(item)), selected_(selected)
 {
     setObjectName(u"book-service-row-"_s + item_.BILLID());
     setFocusPolicy(Qt::TabFocus);
@@ -399,7 +399,7 @@ void ServiceBookServiceCell::arrange()
 
 void ServiceBookServiceCell::resizeEvent(QResizeEvent* event)
 {
-    QFrame::resizeEvent(event);
+    PosTapArea::resizeEvent(event);
     arrange();
 }
 
@@ -407,7 +407,7 @@ bool ServiceBookServiceCell::event(QEvent* event)
 {
     if (isThemeChange(event))
         applyTheme();
-    return QFrame::event(event);
+    return PosTapArea::event(event);
 }
 
 void ServiceBookServiceCell::paintEvent(QPaintEvent*)
@@ -430,22 +430,4 @@ void ServiceBookServiceCell::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), t.components.cardRadius, t.components.cardRadius);
     }
-}
-
-void ServiceBookServiceCell::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool inside = rect().contains(event->position().toPoint());
-    QFrame::mouseReleaseEvent(event);
-    // The tap may rebuild the list that holds this row: nothing of the row is touched after it.
-    if (inside && onTap_)
-        std::function<void()>(onTap_)();
-}
-
-void ServiceBookServiceCell::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && onTap_) {
-        std::function<void()>(onTap_)();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }

@@ -3,6 +3,7 @@
 // The bookable item as the publish and edit pages hold it, the form view they share, the row of an
 // item in the list and the picker, and the picture banner of the form.
 
+#include "core/ui/tap_area.h"
 #include "features/marketing/widgets/marketing_a_goods_banner.h"
 #include "features/service/service_requests.h"
 #include "shared/models/commission_models.h"
@@ -110,7 +111,7 @@ private:
 };
 
 // The row of a bookable item in the list and the picker.
-class ServiceBookServiceCell : public QFrame
+class ServiceBookServiceCell : public PosTapArea
 {
     Q_OBJECT
 public:
@@ -124,8 +125,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -134,7 +133,6 @@ private:
     void arrange();
 
     BookServiceModel item_;
-    std::function<void()> onTap_;
     bool selected_;
     bool narrow_ = false;
     QLabel* title_ = nullptr;
