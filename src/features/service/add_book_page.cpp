@@ -16,6 +16,7 @@
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_glyphs.h"
 #include "core/ui/window_class.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/detached_task.h"
@@ -39,7 +40,6 @@ namespace {
 
 constexpr double kTile = 360;
 constexpr int kSubmitWidth = 120;
-constexpr int kHomeIcon = 24;
 
 QString itemText()
 {
@@ -196,7 +196,7 @@ void AddBookPage::setupContent()
     inlineSubmit_->setFixedWidth(kSubmitWidth);
     connect(inlineSubmit_, &QPushButton::clicked, this, [this] { launchDetached([this] { return save(); }); });
     bar_ = BottomButtonBar::single(
-        confirm, [this] { return save(); }, QColor(), true);
+        confirm, [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"addBook.submitBar"_s);
 
     QWidget* memberCard = nullptr;
@@ -204,10 +204,10 @@ void AddBookPage::setupContent()
         memberCard = new VipInfoView(*member_, VipInfoViewOptions{});
     auto* content = column({memberCard, grid, row({stretch(), inlineSubmit_}, Gap::none)}, Gap::section, Inset::page);
 
-    auto* home = new NavAction(
-        {.iconView = AppImages::image(u"g主界面"_s, {.width = double(kHomeIcon), .height = double(kHomeIcon)}),
-         .tooltip = L10n::text(u"返回首页"_s, u"返回首頁"_s, u"Back to home"_s),
-         .onPressed = [] { AppNavigator::popToRoot(); }});
+    const QString homeText = L10n::text(u"返回首页"_s, u"返回首頁"_s, u"Back to home"_s);
+    auto* home = new NavAction({.icon = Glyph::home, .tooltip = homeText, .semanticLabel = homeText, .onPressed = [] {
+                                    AppNavigator::popToRoot();
+                                }});
     home->setObjectName(u"addBook.home"_s);
     NavScaffoldOptions s;
     s.title = L10n::text(u"添加预约"_s, u"新增預約"_s, u"Add appointment"_s);

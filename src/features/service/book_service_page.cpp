@@ -21,6 +21,7 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
+#include "features/goods/goods_list_parts.h"
 #include "features/service/service_requests.h"
 
 #include <QPointer>
@@ -133,13 +134,8 @@ void BookServicePage::setupContent()
         return new NavScaffold(s);
     };
     layout_ = new ListDetailLayout(o);
-    connect(list_, &PagedListNotifier::changed, layout_, [this] {
-        QVariantList items;
-        for (const BookServiceModel& m : list_->items)
-            items << QVariant::fromValue(m);
-        layout_->setItems(items);
-    });
-    connect(layout_, &ListDetailLayout::selectionChanged, list_, [this] { list_->notify(); });
+    // The rows redraw when the selection moves, so the opened item is marked.
+    bindListDetailItems(layout_, list_);
     column({part(layout_, 1)}, Gap::none, Inset::none, this);
 }
 
@@ -220,7 +216,8 @@ AddBookServicePage::AddBookServicePage(QWidget* parent) : AppPage(parent), form_
     view_ = new ServiceBookServiceFormView(&form_, [] {});
     view_->setObjectName(u"service-book-service-form"_s);
     bar_ = BottomButtonBar::single(
-        L10n::text(u"确认发布"_s, u"確認發布"_s, u"Confirm and publish"_s), [this] { return save(); }, QColor(), true);
+        L10n::text(u"确认发布"_s, u"確認發布"_s, u"Confirm and publish"_s), [this] { return save(); },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"book-service-publish-bar"_s);
     auto* body = PageBody::scrolling(view_, 1080);
     body->setObjectName(u"service-book-service-form-list"_s);
@@ -414,7 +411,7 @@ ChooseBookServicePage::ChooseBookServicePage(QWidget* parent) : AppPage(parent),
                 auto shown = AppNavigator::pushAdaptive(new AddBookServicePage, PresentKind::dialog, true, self);
             co_return;
         },
-        QColor(), true);
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar->setObjectName(u"choose-book-service-publish"_s);
     NavScaffoldOptions s;
     s.title = L10n::text(u"选择预约服务项目"_s, u"選擇預約服務項目"_s, u"Select a bookable service"_s);

@@ -296,7 +296,7 @@ void ChooseServiceEmployeePage::setupContent()
                 openEmployees(self);
             co_return;
         },
-        QColor(), true);
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar->setObjectName(u"service-employee-edit"_s);
     NavScaffoldOptions s;
     s.title = L10n::text(u"选择服务员工"_s, u"選擇服務員工"_s, u"Select service employee"_s);

@@ -3,6 +3,8 @@
 
 #include "demo_fixture.h"
 
+#include <QDateTime>
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -362,7 +362,8 @@ ServiceBookServiceCell::ServiceBookServiceCell(BookServiceModel item, std::funct
         spoken += L10n::text(u"，备注 "_s, u"，備註 "_s, u", remark "_s) + item_.REMARK();
     setAccessibleName(spoken);
     applyTheme();
-    arrange();
+    narrow_ = true;
+    price_->hide();
 }
 
 QString ServiceBookServiceCell::priceLabel(double price)
@@ -392,9 +393,14 @@ void ServiceBookServiceCell::applyTheme()
 
 void ServiceBookServiceCell::arrange()
 {
-    narrow_ = width() < 400 || UiText::scale() >= 1.5;
+    const bool narrow = width() < 400 || UiText::scale() >= 1.5;
+    const bool changed = narrow != narrow_;
+    narrow_ = narrow;
     price_->setVisible(!narrow_);
     priceBelow_->setVisible(narrow_);
+    // The price line under the title makes the row taller: the list measures it again.
+    if (changed)
+        updateGeometry();
 }
 
 void ServiceBookServiceCell::resizeEvent(QResizeEvent* event)
