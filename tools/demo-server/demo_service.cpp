@@ -569,4 +569,5 @@ void DemoService::install(LoopbackServer& server)
     demo::installStockBillHandlers(server, st);
     demo::installReportPageHandlers(server, st);
     demo::installDashboardHandlers(server, st);
+    demo::installBookingHandlers(server, st);
 }

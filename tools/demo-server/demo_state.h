@@ -60,6 +60,7 @@ void installStockBillHandlers(LoopbackServer& server, const StatePtr& st);
 // The report pages' codes; after the bills, since their month of history joins the books.
 void installReportPageHandlers(LoopbackServer& server, const StatePtr& st);
 void installDashboardHandlers(LoopbackServer& server, const StatePtr& st);
+void installBookingHandlers(LoopbackServer& server, const StatePtr& st);
 
 } // namespace demo
 

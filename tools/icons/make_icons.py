@@ -21,7 +21,7 @@ OTHER = ("CZ储值卡 CZ充值好礼 CZ充值次数 CZ充值项目 CZ合计金�
          "jz商品消费 jz折扣类型 jz散客结账 jz时段卡消费 jz积分兑换礼品 jz积分系数 jz获得积分 jz计次卡消费 jz销售人员 jz单据照片 "
          "g上传 hy会员挂失 hy余额调整 hy最近消费 hy消费次数 hy积分兑换 hy积分调整 g分类 g会员 g余额 g开卡 g生日 g短信通知 g积分 "
          "g购物车 g问号 g打印小票 g新增 g加 g加1 g减 g扫一扫 g扫码 g手工 g默认排序 g升序 g降序 g主界面 sp店铺 photo_delete "
-         "g感叹号 g欠款中").split()
+         "g感叹号 g欠款中 bs电话").split()
 PAY = "zf余额 zf余额支付 zf其它 zf刷卡 zf扫码 zf扫码支付 zf时段卡 zf欠款 zf现金 zf积分 zf计次卡".split()
 SCAN = "scan_1 scan_2 scan_3 scan_4 qrcode_scan_light_green".split()
 AVATARS = "g头像 g无图片 n店铺头像".split()

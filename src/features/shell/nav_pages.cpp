@@ -10,6 +10,8 @@
 #include "features/reports/hyzctj_report_page.h"
 #include "features/reports/syjztj_report_page.h"
 #include "features/reports/szjytj_report_page.h"
+#include "features/service/book_manager_page.h"
+#include "features/service/book_service_page.h"
 #include "features/stock/purchase/purchase_report_page.h"
 #include "features/stock/transfer_report_page.h"
 #include "features/stock/count_report_page.h"
@@ -58,6 +60,10 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"HYYECXReportPage"_s, [] { return static_cast<AppPage*>(new HYYECXReportPage); }},
         {u"HYZCTJReportPage"_s, [] { return static_cast<AppPage*>(new HYZCTJReportPage); }},
         {u"HYCZTJReportPage"_s, [] { return static_cast<AppPage*>(new HYCZTJReportPage); }},
+        // Bookings.
+        {u"BookServicePage"_s, [] { return static_cast<AppPage*>(new BookServicePage); }},
+        {u"BookManagerPage"_s, [] { return static_cast<AppPage*>(new BookManagerPage); }},
+        {u"BookCustomerPage"_s, [] { return static_cast<AppPage*>(new BookCustomerPage); }},
     };
     return pages.value(target);
 }

@@ -71,6 +71,7 @@ const QSet<QString>& allowedTies()
         u"auth -> shell"_s,
         u"common -> settings"_s,
         u"goods -> account"_s,
+        u"marketing -> goods"_s, // the goods pictures keep to the catalogue's limit of extra pictures
         u"marketing -> vip_recharge"_s,
         u"pos -> commission"_s,
         u"pos -> goods"_s,
@@ -81,7 +82,12 @@ const QSet<QString>& allowedTies()
         u"shell -> commission"_s,
         u"shell -> goods"_s,
         u"shell -> pos"_s,
+        u"service -> goods"_s,
+        u"service -> marketing"_s,
+        u"service -> shell"_s, // two-way: the employee pages open through the registry's entry
+        u"service -> vip"_s,
         u"shell -> reports"_s,
+        u"shell -> service"_s,
         u"shell -> stock"_s,
         u"shell -> vip"_s,
         u"shell -> vip_recharge"_s,

@@ -1,0 +1,163 @@
+#include "features/service/service_requests.h"
+
+#include "core/model/j.h"
+#include "core/net/api.h"
+#include "core/session/session.h"
+#include "features/service/widgets/service_logic.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ServiceRequests {
+
+QString shopId()
+{
+    return Session::instance().loginModelOrEmpty().str(u"ShopID"_s);
+}
+
+QCoro::Task<void> send(QString code, JsonMap params)
+{
+    co_await Api::call(code, params);
+}
+
+JsonMap bookServicesParams(const QString& shopId, int page)
+{
+    JsonMap p;
+    p.insert(u"ShopId"_s, shopId);
+    p.insert(u"PN"_s, qint64(page));
+    return p;
+}
+
+QCoro::Task<PageResult<BookServiceModel>> bookServices(int page)
+{
+    const JsonMap params = bookServicesParams(shopId(), page);
+    const Json data = co_await Api::call(kBookServicesCode, params);
+    co_return PageResult<BookServiceModel>::fromData(data);
+}
+
+JsonMap bookServiceCommonParams(const BookServiceFields& f)
+{
+    JsonMap p;
+    p.insert(u"GoodsID"_s, f.goodsId);
+    p.insert(u"Remark"_s, f.remark);
+    p.insert(u"ServiceQty"_s, J::integer(Json(f.serviceQtyText)));
+    p.insert(u"Price"_s, J::dbl(Json(f.priceText)));
+    p.insert(u"LimitQty"_s, J::integer(Json(f.limitQtyText)));
+    p.insert(u"BeginTime"_s, ServiceLogic::epochMs(f.begin));
+    p.insert(u"EndTime"_s, ServiceLogic::epochMs(f.end));
+    return p;
+}
+
+JsonMap publishBookServiceParams(const BookServiceFields& fields, const QString& shopId)
+{
+    JsonMap p = bookServiceCommonParams(fields);
+    p.insert(u"ShopId"_s, shopId);
+    return p;
+}
+
+JsonMap changeBookServiceParams(const BookServiceFields& fields, const QString& billId)
+{
+    JsonMap p = bookServiceCommonParams(fields);
+    p.insert(u"BillID"_s, billId);
+    return p;
+}
+
+JsonMap deleteBookServiceParams(const QString& billId)
+{
+    JsonMap p;
+    p.insert(u"ID"_s, billId);
+    return p;
+}
+
+JsonMap addBookParams(const NewBooking& b, const QString& shopId)
+{
+    JsonMap p;
+    p.insert(u"BillId"_s, b.billId);
+    p.insert(u"ShopId"_s, shopId);
+    p.insert(u"VipId"_s, b.vipId.isNull() ? Json(QString()) : b.vipId);
+    p.insert(u"Remark"_s, b.remark);
+    p.insert(u"Name"_s, b.name);
+    p.insert(u"PhoneNo"_s, b.phone);
+    p.insert(u"Qty"_s, J::integer(Json(b.quantityText)));
+    // An employee chosen for an earlier service item does not travel with a goods item.
+    p.insert(u"Serviceempid"_s, b.goodsMode != 0 ? b.employeeId : QString());
+    p.insert(u"Servicetime"_s, ServiceLogic::epochMs(b.time));
+    return p;
+}
+
+JsonMap serviceEmployeesParams(const QDateTime& serviceTime, int page)
+{
+    JsonMap p;
+    p.insert(u"Servicetime"_s, ServiceLogic::epochMs(serviceTime));
+    p.insert(u"PN"_s, qint64(page));
+    return p;
+}
+
+QCoro::Task<PageResult<ServiceEmployeeModel>> serviceEmployees(QDateTime serviceTime, int page)
+{
+    const JsonMap params = serviceEmployeesParams(serviceTime, page);
+    const Json data = co_await Api::call(kServiceEmployeesCode, params);
+    co_return PageResult<ServiceEmployeeModel>::fromData(data);
+}
+
+JsonMap employeeBooksParams(int page, const QDateTime& serviceTime, const QString& employeeId)
+{
+    JsonMap p;
+    p.insert(u"PN"_s, qint64(page));
+    p.insert(u"ServiceTime"_s, ServiceLogic::epochMs(serviceTime));
+    p.insert(u"EmpID"_s, employeeId);
+    return p;
+}
+
+QCoro::Task<PageResult<BookManagerModel>> employeeBooks(int page, QDateTime serviceTime, QString employeeId)
+{
+    const JsonMap params = employeeBooksParams(page, serviceTime, employeeId);
+    const Json data = co_await Api::call(kEmployeeBooksCode, params);
+    co_return PageResult<BookManagerModel>::fromData(data);
+}
+
+JsonMap bookingsParams(const QString& shopId, const QString& filter, int page, BookingStatus status)
+{
+    JsonMap p;
+    p.insert(u"ShopID"_s, shopId);
+    p.insert(u"Filter"_s, filter);
+    p.insert(u"PN"_s, qint64(page));
+    p.insert(u"Status"_s, qint64(status));
+    return p;
+}
+
+QCoro::Task<PageResult<BookManagerModel>> bookings(QString filter, int page, BookingStatus status)
+{
+    const JsonMap params = bookingsParams(shopId(), filter, page, status);
+    const Json data = co_await Api::call(kBookingsCode, params);
+    co_return PageResult<BookManagerModel>::fromData(data);
+}
+
+JsonMap bookingStatusParams(const QString& id, BookingStatus to)
+{
+    JsonMap p;
+    p.insert(u"ID"_s, id);
+    p.insert(u"Status"_s, QString::number(int(to)));
+    return p;
+}
+
+JsonMap bookMembersParams(const QString& name, const QString& shopId, int page)
+{
+    JsonMap p;
+    p.insert(u"Name"_s, name);
+    p.insert(u"ShopId"_s, shopId);
+    p.insert(u"VipFlag"_s, QString());
+    p.insert(u"DiscountTypeName"_s, QString());
+    for (const QString& key : {u"birthday"_s, u"PayCount"_s, u"LossVip"_s, u"wxVip"_s, u"Status"_s})
+        p.insert(key, qint64(-1));
+    p.insert(u"PN"_s, qint64(page));
+    return p;
+}
+
+QCoro::Task<PageResult<VipInfoModel>> bookMembers(QString name, int page)
+{
+    const JsonMap params = bookMembersParams(name, shopId(), page);
+    const Json data = co_await Api::call(kBookMembersCode, params);
+    co_return PageResult<VipInfoModel>::fromData(data);
+}
+
+} // namespace ServiceRequests
