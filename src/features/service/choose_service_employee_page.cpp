@@ -22,7 +22,7 @@
 #include "features/service/service_requests.h"
 #include "features/service/widgets/service_book_card.h"
 #include "features/service/widgets/service_logic.h"
-#include "features/shell/nav_catalog.h"
+#include "shared/nav/nav_entry.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -98,12 +98,7 @@ QWidget* legendItem(Glyph glyph, const QString& text, QWidget* context)
 
 void openEmployeeEntry(QWidget* context)
 {
-    for (const QList<NavEntry>& section : tradeConfigNavSections())
-        for (const NavEntry& entry : section)
-            if (entry.id == u"employee"_s) {
-                openNavEntry(context, entry);
-                return;
-            }
+    openNavEntryById(context, u"employee"_s);
 }
 
 QString serviceDateSpoken(const QDateTime& t)

@@ -48,6 +48,21 @@ namespace {
 // Every area's published rows open the pages the shell lists as built, else the notice.
 [[maybe_unused]] const bool kNavPageSource = (setNavPageSource(builtNavPage, unwiredPage), true);
 
+std::optional<NavEntry> publishedEntry(const QString& id)
+{
+    for (const QList<NavEntry>& section : tradeConfigNavSections())
+        for (const NavEntry& entry : section)
+            if (entry.id == id)
+                return entry;
+    for (const QList<NavEntry>* list : {&shopDailyNavEntries(), &shopMarketingNavEntries()})
+        for (const NavEntry& entry : *list)
+            if (entry.id == id)
+                return entry;
+    return std::nullopt;
+}
+
+[[maybe_unused]] const bool kNavEntryLookup = (setNavEntryLookup(publishedEntry), true);
+
 } // namespace
 
 const QList<NavEntry>& shopDailyNavEntries()

@@ -86,6 +86,30 @@ void setNavPageSource(NavPageLookup built, NavNoticePage notice)
     pageSource() = NavPageSource{std::move(built), std::move(notice)};
 }
 
+namespace {
+
+NavEntryLookup& entryLookup()
+{
+    static NavEntryLookup lookup;
+    return lookup;
+}
+
+} // namespace
+
+void setNavEntryLookup(NavEntryLookup lookup)
+{
+    entryLookup() = std::move(lookup);
+}
+
+bool openNavEntryById(QWidget* context, const QString& id)
+{
+    const NavEntryLookup& lookup = entryLookup();
+    if (!lookup)
+        return false;
+    const std::optional<NavEntry> entry = lookup(id);
+    return entry && openNavEntry(context, *entry);
+}
+
 NavEntry navEntryOf(const NavRow& r)
 {
     NavEntry e;

@@ -89,3 +89,10 @@ template <std::size_t N> QList<NavEntry> navEntriesOf(const NavRow (&rows)[N])
 using NavPageLookup = std::function<std::function<AppPage*()>(const QString& target)>;
 using NavNoticePage = std::function<std::function<AppPage*()>(QString target, NavTitle title)>;
 void setNavPageSource(NavPageLookup built, NavNoticePage notice);
+
+// The published entries by id, installed by the shell that lists them, so that one area opens
+// another's entry, with its permission check, without including the shell.
+using NavEntryLookup = std::function<std::optional<NavEntry>(const QString& id)>;
+void setNavEntryLookup(NavEntryLookup lookup);
+// Opens the published entry `id` as openNavEntry does; false when no entry has that id.
+bool openNavEntryById(QWidget* context, const QString& id);

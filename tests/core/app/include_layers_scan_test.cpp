@@ -84,7 +84,6 @@ const QSet<QString>& allowedTies()
         u"shell -> pos"_s,
         u"service -> goods"_s,
         u"service -> marketing"_s,
-        u"service -> shell"_s, // two-way: the employee pages open through the registry's entry
         u"service -> vip"_s,
         u"shell -> reports"_s,
         u"shell -> service"_s,

@@ -78,12 +78,19 @@ const Allowed kAllowed[] = {
      "image lines keep 5 between the image and the lines"},
     {"features/stock/stock_scan_panel.cpp", "addSpacing", "20",
      "while scanning, the flashlight button has 20 of space on each side"},
-};
-
-// The areas another change is moving onto tokens at this moment; the scan skips them until then.
-const QStringList kFoldersStillBeingMoved = {
-    u"features/account/"_s, u"features/auth/"_s,  u"features/commission/"_s, u"features/pos/"_s,
-    u"features/privacy/"_s, u"features/shell/"_s, u"features/vip/"_s,        u"features/vip_recharge/"_s,
+    {"features/vip/vip_info_detail_page.cpp", "QMargins", "20",
+     "a modern member detail section card has margins of 20 at its sides"},
+    {"features/commission/commission_dialogs.cpp", "QMargins", "44",
+     "a full-screen commission dialog starts 44 below the top safe inset"},
+    {"features/auth/login_hero.cpp", "setContentsMargins", "20",
+     "the compact hero's brand column keeps 20 above and below"},
+    {"features/auth/login_hero.cpp", "addSpacing", "14", "the wide hero's motto stands 14 below the tagline"},
+    {"features/auth/login_page.cpp", "setContentsMargins", "14",
+     "a classic sign-in field keeps 14 above and below its text"},
+    {"features/auth/select_trade_page.cpp", "setSpacing", "20",
+     "the industry cards wrap with 20 of spacing in both directions"},
+    {"features/pos/vip_exchange_views.cpp", "setPixelSize", "int(std::lround(options_.labelFontSize))",
+     "the exchange bar's button label size is its parameter: 16 on the goods page, 18 at checkout"},
 };
 
 // The source with comments, string and character literals blanked (newlines kept), so a number in
@@ -173,9 +180,6 @@ QList<Finding> featureFindings()
     while (it.hasNext()) {
         const QString file = it.next();
         const QString path = QDir(sourceRoot()).relativeFilePath(file);
-        if (std::any_of(kFoldersStillBeingMoved.begin(), kFoldersStillBeingMoved.end(),
-                        [&](const QString& folder) { return path.startsWith(folder); }))
-            continue;
         QFile f(file);
         if (f.open(QIODevice::ReadOnly))
             out << findingsOf(path, QString::fromUtf8(f.readAll()));
