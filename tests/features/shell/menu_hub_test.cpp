@@ -155,10 +155,17 @@ TEST_F(MenuHubTest, TheReportMenuShowsFourGroupsTwoAbreastFrom864)
     EXPECT_EQ(columnsAt(1280), 2) << "never three abreast";
     saveShot(page->grab(), u"report-menu-modern-1280"_s);
 
-    // Every report still opens the notice, after its gate.
+    // After its gate, a built report opens its page and one not built yet the notice.
     auto* entry = page->findChild<QAbstractButton*>(u"report-menu-entry-p5ReportMainCheckout"_s);
     ASSERT_NE(entry, nullptr);
     QTest::mouseClick(entry, Qt::LeftButton);
+    FrameScheduler::settle();
+    EXPECT_EQ(routeNames(), (QStringList{u"ReportMainPage"_s, u"SYJZTJReportPage"_s}));
+    AppNavigator::popToRoot();
+    FrameScheduler::settle();
+    auto* later = page->findChild<QAbstractButton*>(u"report-menu-entry-p5ReportMainSalesAnalysis"_s);
+    ASSERT_NE(later, nullptr);
+    QTest::mouseClick(later, Qt::LeftButton);
     FrameScheduler::settle();
     EXPECT_EQ(routeNames(), (QStringList{u"ReportMainPage"_s, u"UnavailablePage"_s}));
 }
