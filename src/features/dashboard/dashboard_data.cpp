@@ -146,11 +146,7 @@ DashboardData DashboardData::fromResponse(const JsonMap& data)
 DashboardData DashboardData::restrictToAllowedSections(const QStringList& allowed) const
 {
     Fields f = f_;
-    f.allowedSections.clear();
-    for (const QString& key : f_.allowedSections) {
-        if (allowed.contains(key))
-            f.allowedSections.append(key);
-    }
+    f.allowedSections = DashboardReader::keptSections(f_.allowedSections, allowed);
     const auto keep = [&](const char16_t* key) { return f.allowedSections.contains(QString::fromUtf16(key)); };
     if (!keep(u"sale"))
         f.summary.saleMoney.reset();
@@ -179,11 +175,7 @@ DashboardData DashboardData::restrictToAllowedSections(const QStringList& allowe
 JsonMap DashboardDataRepository::params(const QString& shopId, const QDateTime& beginDate, const QDateTime& endDate,
                                         const QStringList& sections)
 {
-    if (DashboardReader::blank(shopId))
-        DashboardReader::fail(u"ShopID must not be empty."_s);
-    const QDate begin = DashboardReader::requestDay(beginDate);
-    const QDate end = DashboardReader::requestDay(endDate);
-    DashboardReader::checkRange(begin, end, u"Request"_s);
+    const auto [begin, end] = DashboardReader::requestDays(beginDate, endDate, shopId);
     if (sections.isEmpty())
         DashboardReader::fail(u"Sections must not be empty."_s);
     for (const QString& key : sections) {

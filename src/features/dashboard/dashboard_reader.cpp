@@ -184,6 +184,27 @@ QDate DashboardReader::requestDay(const QDateTime& dateTime)
     return d;
 }
 
+std::pair<QDate, QDate> DashboardReader::requestDays(const QDateTime& beginDate, const QDateTime& endDate,
+                                                     const QString& shopId)
+{
+    if (blank(shopId))
+        fail(u"ShopID must not be empty."_s);
+    const QDate begin = requestDay(beginDate);
+    const QDate end = requestDay(endDate);
+    checkRange(begin, end, u"Request"_s);
+    return {begin, end};
+}
+
+QStringList DashboardReader::keptSections(const QStringList& have, const QStringList& allowed)
+{
+    QStringList kept;
+    for (const QString& key : have) {
+        if (allowed.contains(key))
+            kept.append(key);
+    }
+    return kept;
+}
+
 bool DashboardReader::inCatalogOrder(const QStringList& requested, const QStringList& catalog, QStringList* ordered)
 {
     const QSet<QString> wanted(requested.begin(), requested.end());

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <exception>
 #include <optional>
+#include <utility>
 
 // The one error of every dashboard request check and answer reader. The message is a
 // diagnostic: users see the failure card's general text instead.
@@ -57,6 +58,11 @@ public:
     static QDate requestDay(const QDateTime& dateTime);
     // Whether the text is blank after trimming.
     static bool blank(const QString& text) { return text.trimmed().isEmpty(); }
+    // The first and last day of a request for one shop: the shop named, both days read, 1 to 31 days.
+    static std::pair<QDate, QDate> requestDays(const QDateTime& beginDate, const QDateTime& endDate,
+                                               const QString& shopId);
+    // The sections of `have` that `allowed` names, in the order of `have`.
+    static QStringList keptSections(const QStringList& have, const QStringList& allowed);
 
     static QString field(const QString& path, const QString& key) { return path + u'.' + key; }
     static QString element(const QString& path, qsizetype index) { return path + u'[' + QString::number(index) + u']'; }

@@ -242,11 +242,7 @@ GoodsServiceData GoodsServiceData::fromResponse(const JsonMap& data)
 GoodsServiceData GoodsServiceData::queryContext(const QDateTime& beginDate, const QDateTime& endDate, Kind kind,
                                                 const QString& shopId)
 {
-    if (DashboardReader::blank(shopId))
-        DashboardReader::fail(u"ShopID must not be empty."_s);
-    const QDate begin = DashboardReader::requestDay(beginDate);
-    const QDate end = DashboardReader::requestDay(endDate);
-    DashboardReader::checkRange(begin, end, u"Request"_s);
+    const auto [begin, end] = DashboardReader::requestDays(beginDate, endDate, shopId);
     Fields f;
     f.kind = kind;
     f.shopId = shopId;
@@ -258,11 +254,7 @@ GoodsServiceData GoodsServiceData::queryContext(const QDateTime& beginDate, cons
 GoodsServiceData GoodsServiceData::projectForSections(const QStringList& allowed) const
 {
     Fields f = f_;
-    f.allowedSections.clear();
-    for (const QString& key : f_.allowedSections) {
-        if (allowed.contains(key))
-            f.allowedSections.append(key);
-    }
+    f.allowedSections = DashboardReader::keptSections(f_.allowedSections, allowed);
     const auto keep = [&](const char16_t* key) { return f.allowedSections.contains(QString::fromUtf16(key)); };
     GoodsServiceMetrics& m = f.metrics;
     if (!keep(u"amount"))

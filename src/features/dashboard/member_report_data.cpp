@@ -393,11 +393,7 @@ MemberReportData MemberReportData::fromResponse(const JsonMap& data)
 MemberReportData MemberReportData::queryContext(const QDateTime& beginDate, const QDateTime& endDate, Kind kind,
                                                 const QString& shopId)
 {
-    if (DashboardReader::blank(shopId))
-        DashboardReader::fail(u"ShopID must not be empty."_s);
-    const QDate begin = DashboardReader::requestDay(beginDate);
-    const QDate end = DashboardReader::requestDay(endDate);
-    DashboardReader::checkRange(begin, end, u"Request"_s);
+    const auto [begin, end] = DashboardReader::requestDays(beginDate, endDate, shopId);
     Fields f;
     f.kind = kind;
     f.shopId = shopId;
