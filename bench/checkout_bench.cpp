@@ -11,9 +11,9 @@
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route_view_transition.h"
 #include "features/pos/goods_sale_page.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "features/vip/choose_vip_info_page.h"
 #include "server/loopback_server.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -47,22 +47,35 @@ struct Checkout
         server.start();
         server.setSecret(bench::kSecret);
         server.on(u"210020104_1_2"_s, [](const LoopbackRequest&) {
-            return LoopbackReply::ok(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"PageSize"_s, 20},
-                                             {u"TotalNumber"_s, 0}, {u"DataArr"_s, JsonList()}});
+            return LoopbackReply::ok(JsonMap{{u"PN"_s, 1},
+                                             {u"PageNumber"_s, 1},
+                                             {u"PageSize"_s, 20},
+                                             {u"TotalNumber"_s, 0},
+                                             {u"DataArr"_s, JsonList()}});
         });
         bench::useServer(server.baseUrl());
-        JsonMap login{{u"UserID"_s, u"u-7"_s}, {u"CompanyID"_s, u"c-77"_s}, {u"ShopID"_s, u"12"_s},
-                      {u"TradeType"_s, u"2"_s}, {u"IsAdmin"_s, true},
+        JsonMap login{{u"UserID"_s, u"u-7"_s},
+                      {u"CompanyID"_s, u"c-77"_s},
+                      {u"ShopID"_s, u"12"_s},
+                      {u"TradeType"_s, u"2"_s},
+                      {u"IsAdmin"_s, true},
                       {u"CompanyConfig"_s, JsonMap{{u"INTEGRALTYPERATE"_s, 1}, {u"ISPAYNOZERO"_s, true}}}};
         Session::instance().beginLogin(LoginModel(login), u"sid"_s);
 
         for (int i = 0; i < kLines; ++i) {
-            GoodsModel line(JsonMap{{u"ID"_s, u"G%1"_s.arg(i)}, {u"NAME"_s, u"商品 %1"_s.arg(i)},
-                                    {u"PRICE"_s, 1.25 + i % 40}, {u"SALEQTY"_s, 1 + i % 3}, {u"DISCOUNTRATE"_s, 1},
-                                    {u"DISCOUNTPRICE"_s, 1.25 + i % 40}, {u"GOODSMODE"_s, 0}});
+            GoodsModel line(JsonMap{{u"ID"_s, u"G%1"_s.arg(i)},
+                                    {u"NAME"_s, u"商品 %1"_s.arg(i)},
+                                    {u"PRICE"_s, 1.25 + i % 40},
+                                    {u"SALEQTY"_s, 1 + i % 3},
+                                    {u"DISCOUNTRATE"_s, 1},
+                                    {u"DISCOUNTPRICE"_s, 1.25 + i % 40},
+                                    {u"GOODSMODE"_s, 0}});
             JsonMap sale{{u"ID"_s, u"E1"_s}, {u"NAME"_s, u"小王"_s}, {u"MONEY"_s, 1}, {u"RATE"_s, 100}};
-            setXgxzGoodsDataArr(line, QList<JsonMap>{JsonMap{{u"NAME"_s, u"销售提成"_s}, {u"CALCTYPE"_s, 0},
-                                                             {u"CALCVALUE"_s, 10}, {u"saleArr"_s, JsonList{sale}}}});
+            setXgxzGoodsDataArr(line,
+                                QList<JsonMap>{JsonMap{{u"NAME"_s, u"销售提成"_s},
+                                                       {u"CALCTYPE"_s, 0},
+                                                       {u"CALCVALUE"_s, 10},
+                                                       {u"saleArr"_s, JsonList{sale}}}});
             cart->append(line);
         }
         auto* layout = new QVBoxLayout(&window);
@@ -107,8 +120,11 @@ void BM_ChooseMemberOnTwoHundredLines(benchmark::State& state)
             return;
         }
         // Two members of different rates, so every round reprices every line.
-        const VipInfoModel vip(JsonMap{{u"ID"_s, u"V%1"_s.arg(n)}, {u"NAME"_s, u"会员 %1"_s.arg(n)},
-                                       {u"DISCOUNTRATE"_s, n % 2 ? 0.8 : 0.9}, {u"MONEY"_s, 100}, {u"INTEGRAL"_s, 10}});
+        const VipInfoModel vip(JsonMap{{u"ID"_s, u"V%1"_s.arg(n)},
+                                       {u"NAME"_s, u"会员 %1"_s.arg(n)},
+                                       {u"DISCOUNTRATE"_s, n % 2 ? 0.8 : 0.9},
+                                       {u"MONEY"_s, 100},
+                                       {u"INTEGRAL"_s, 10}});
         ++n;
         QElapsedTimer timer;
         timer.start();

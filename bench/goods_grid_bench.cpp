@@ -4,8 +4,8 @@
 #include "bench_server.h"
 #include "core/app/deploy_settings.h"
 #include "core/ui/nav/frame_scheduler.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "server/loopback_server.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/goods_cells.h"
 #include "shared/widgets/goods_sale_view.h"
 
@@ -24,8 +24,11 @@ constexpr int kGoods = 1000;
 
 JsonMap onePage(const JsonList& rows)
 {
-    return JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"PageSize"_s, qint64(rows.size())},
-                   {u"TotalNumber"_s, qint64(rows.size())}, {u"DataArr"_s, rows}};
+    return JsonMap{{u"PN"_s, 1},
+                   {u"PageNumber"_s, 1},
+                   {u"PageSize"_s, qint64(rows.size())},
+                   {u"TotalNumber"_s, qint64(rows.size())},
+                   {u"DataArr"_s, rows}};
 }
 
 // A shop of a thousand goods on a loopback server, and a cashier's grid that has loaded them all.
@@ -41,9 +44,13 @@ struct Shop
     {
         JsonList goods;
         for (int i = 0; i < kGoods; ++i)
-            goods.append(JsonMap{{u"ID"_s, u"G%1"_s.arg(i)}, {u"NAME"_s, u"商品 %1"_s.arg(i)},
-                                 {u"CODE"_s, u"69%1"_s.arg(i, 11, 10, QChar(u'0'))}, {u"PRICE"_s, 1 + i % 50},
-                                 {u"GOODSMODE"_s, 0}, {u"STATUS"_s, 1}, {u"STOCKQTY"_s, 100}});
+            goods.append(JsonMap{{u"ID"_s, u"G%1"_s.arg(i)},
+                                 {u"NAME"_s, u"商品 %1"_s.arg(i)},
+                                 {u"CODE"_s, u"69%1"_s.arg(i, 11, 10, QChar(u'0'))},
+                                 {u"PRICE"_s, 1 + i % 50},
+                                 {u"GOODSMODE"_s, 0},
+                                 {u"STATUS"_s, 1},
+                                 {u"STOCKQTY"_s, 100}});
         server.start();
         server.setSecret(bench::kSecret);
         server.on(u"21002030104"_s, [](const LoopbackRequest&) {

@@ -78,14 +78,22 @@ private:
             const int page = form.queryItemValue(u"PN"_s).toInt();
             for (int i = 0; i < kPageSize; ++i) {
                 const int n = (page - 1) * kPageSize + i;
-                rows.append(JsonMap{{u"ID"_s, u"G%1"_s.arg(n)}, {u"NAME"_s, u"商品 %1"_s.arg(n)},
-                                    {u"CODE"_s, u"69%1"_s.arg(n, 11, 10, QChar(u'0'))}, {u"PRICE"_s, 1 + n % 50},
-                                    {u"GOODSMODE"_s, n % 7 == 0 ? 1 : 0}, {u"STATUS"_s, 1}, {u"STOCKQTY"_s, n % 30},
-                                    {u"ISSTOCKTIPS"_s, n % 11 == 0}, {u"IMAGECOUNT"_s, 0}});
+                rows.append(JsonMap{{u"ID"_s, u"G%1"_s.arg(n)},
+                                    {u"NAME"_s, u"商品 %1"_s.arg(n)},
+                                    {u"CODE"_s, u"69%1"_s.arg(n, 11, 10, QChar(u'0'))},
+                                    {u"PRICE"_s, 1 + n % 50},
+                                    {u"GOODSMODE"_s, n % 7 == 0 ? 1 : 0},
+                                    {u"STATUS"_s, 1},
+                                    {u"STOCKQTY"_s, n % 30},
+                                    {u"ISSTOCKTIPS"_s, n % 11 == 0},
+                                    {u"IMAGECOUNT"_s, 0}});
             }
         }
-        const JsonMap data{{u"PN"_s, form.queryItemValue(u"PN"_s).toInt()}, {u"PageNumber"_s, 100000},
-                           {u"PageSize"_s, kPageSize}, {u"TotalNumber"_s, 2000000}, {u"DataArr"_s, rows},
+        const JsonMap data{{u"PN"_s, form.queryItemValue(u"PN"_s).toInt()},
+                           {u"PageNumber"_s, 100000},
+                           {u"PageSize"_s, kPageSize},
+                           {u"TotalNumber"_s, 2000000},
+                           {u"DataArr"_s, rows},
                            {u"SumTotalInfo"_s, JsonMap{{u"STOCKQTY"_s, 123456}}}};
         return Json(JsonMap{{u"success"_s, true}, {u"message"_s, QString()}, {u"data"_s, data}}).encode();
     }
@@ -155,10 +163,7 @@ struct Shop
             if (!loadMore())
                 return;
     }
-    ~Shop()
-    {
-        DeploySettings::clearOverrides();
-    }
+    ~Shop() { DeploySettings::clearOverrides(); }
     bool loadMore()
     {
         const int before = list->itemCount();

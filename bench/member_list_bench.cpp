@@ -9,11 +9,11 @@
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "features/pos/pos_page.h"
-#include "features/vip/vip_requests.h"
-#include "server/loopback_server.h"
 #include "features/vip/vip_info_view.h"
 #include "features/vip/vip_list_cell.h"
 #include "features/vip/vip_list_view.h"
+#include "features/vip/vip_requests.h"
+#include "server/loopback_server.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,15 +37,20 @@ PageResult<VipInfoModel> pageOf(int serial)
     JsonList rows;
     for (int i = 0; i < kPageSize; ++i) {
         const int n = serial * kPageSize + i;
-        rows.append(JsonMap{{u"ID"_s, u"V%1"_s.arg(n)}, {u"NAME"_s, u"会员 %1"_s.arg(n)},
+        rows.append(JsonMap{{u"ID"_s, u"V%1"_s.arg(n)},
+                            {u"NAME"_s, u"会员 %1"_s.arg(n)},
                             {u"MOBILENODISPLAY"_s, u"138****%1"_s.arg(n % 10000, 4, 10, QChar(u'0'))},
-                            {u"CODE"_s, u"V%1"_s.arg(n, 5, 10, QChar(u'0'))}, {u"MONEY"_s, (n % 7) * 12.5},
-                            {u"INTEGRAL"_s, n % 3 ? 0 : n}, {u"OPENID"_s, n % 2 ? Json(u"o"_s) : Json()},
+                            {u"CODE"_s, u"V%1"_s.arg(n, 5, 10, QChar(u'0'))},
+                            {u"MONEY"_s, (n % 7) * 12.5},
+                            {u"INTEGRAL"_s, n % 3 ? 0 : n},
+                            {u"OPENID"_s, n % 2 ? Json(u"o"_s) : Json()},
                             {u"STATUS"_s, n % 13 ? 1 : 2}});
     }
-    return PageResult<VipInfoModel>::fromData(Json(JsonMap{{u"PN"_s, serial + 1}, {u"PageNumber"_s, 1000000},
+    return PageResult<VipInfoModel>::fromData(Json(JsonMap{{u"PN"_s, serial + 1},
+                                                           {u"PageNumber"_s, 1000000},
                                                            {u"PageSize"_s, kPageSize},
-                                                           {u"TotalNumber"_s, 1000000}, {u"DataArr"_s, rows}}));
+                                                           {u"TotalNumber"_s, 1000000},
+                                                           {u"DataArr"_s, rows}}));
 }
 
 struct MemberList
@@ -61,7 +66,8 @@ struct MemberList
         list = new PagedListController<VipInfoModel>(
             [this](int) -> QCoro::Task<PageResult<VipInfoModel>> { co_return pageOf(served++); });
         list->setParent(&window);
-        view = new VipListView(list, [this](int index) { return new VipListCell(list->items.at(index), {}); }, nullptr);
+        view = new VipListView(
+            list, [this](int index) { return new VipListCell(list->items.at(index), {}); }, nullptr);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
@@ -132,10 +138,13 @@ constexpr int kMembers = 1000;
 
 Json memberRow(int n)
 {
-    return JsonMap{{u"ID"_s, u"V%1"_s.arg(n)}, {u"NAME"_s, u"会员 %1"_s.arg(n)},
+    return JsonMap{{u"ID"_s, u"V%1"_s.arg(n)},
+                   {u"NAME"_s, u"会员 %1"_s.arg(n)},
                    {u"MOBILENODISPLAY"_s, u"138****%1"_s.arg(n % 10000, 4, 10, QChar(u'0'))},
-                   {u"CODE"_s, u"V%1"_s.arg(n, 5, 10, QChar(u'0'))}, {u"MONEY"_s, (n % 7) * 12.5},
-                   {u"INTEGRAL"_s, n % 3 ? 0 : n}, {u"OPENID"_s, n % 2 ? Json(u"o"_s) : Json()},
+                   {u"CODE"_s, u"V%1"_s.arg(n, 5, 10, QChar(u'0'))},
+                   {u"MONEY"_s, (n % 7) * 12.5},
+                   {u"INTEGRAL"_s, n % 3 ? 0 : n},
+                   {u"OPENID"_s, n % 2 ? Json(u"o"_s) : Json()},
                    {u"STATUS"_s, n % 13 ? 1 : 2}};
 }
 
@@ -157,14 +166,16 @@ struct Cashier
             JsonList rows;
             for (int n = (pn - 1) * kPageSize; n < qMin(kMembers, pn * kPageSize); ++n)
                 rows.append(memberRow(n));
-            return LoopbackReply::ok(JsonMap{{u"PN"_s, pn}, {u"PageNumber"_s, kMembers / kPageSize},
-                                             {u"PageSize"_s, kPageSize}, {u"TotalNumber"_s, kMembers},
+            return LoopbackReply::ok(JsonMap{{u"PN"_s, pn},
+                                             {u"PageNumber"_s, kMembers / kPageSize},
+                                             {u"PageSize"_s, kPageSize},
+                                             {u"TotalNumber"_s, kMembers},
                                              {u"DataArr"_s, rows}});
         });
         bench::useServer(server.baseUrl());
-        Session::instance().beginLogin(LoginModel(JsonMap{{u"UserID"_s, u"u-7"_s}, {u"CompanyID"_s, u"c-77"_s},
-                                                          {u"ShopID"_s, u"900201"_s}}),
-                                       u"sid"_s);
+        Session::instance().beginLogin(
+            LoginModel(JsonMap{{u"UserID"_s, u"u-7"_s}, {u"CompanyID"_s, u"c-77"_s}, {u"ShopID"_s, u"900201"_s}}),
+            u"sid"_s);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         page = new PosPage;
@@ -272,8 +283,8 @@ int main(int argc, char** argv)
                     kMembers, loadedScrollMs.size(), loaded, bench::kFrameBudgetMs, slowest(loadedScrollMs));
         std::printf("median cost of the pinyin of a cached name: %.1f ns (budget 1000 ns)\n", pinyin);
         return median < bench::kFrameBudgetMs && builtOnlyTheNewRows && pinyin < 1000 && scrollReachedTheEnd
-                    && scrollPagesAsked == kMembers / kPageSize && loaded < bench::kFrameBudgetMs
-                ? 0
-                : 1;
+                && scrollPagesAsked == kMembers / kPageSize && loaded < bench::kFrameBudgetMs
+            ? 0
+            : 1;
     });
 }

@@ -32,8 +32,11 @@ struct Bill
 
     Bill()
     {
-        JsonMap login{{u"UserID"_s, u"u-7"_s}, {u"CompanyID"_s, u"c-77"_s}, {u"ShopID"_s, u"12"_s},
-                      {u"TradeType"_s, u"2"_s}, {u"IsAdmin"_s, true}};
+        JsonMap login{{u"UserID"_s, u"u-7"_s},
+                      {u"CompanyID"_s, u"c-77"_s},
+                      {u"ShopID"_s, u"12"_s},
+                      {u"TradeType"_s, u"2"_s},
+                      {u"IsAdmin"_s, true}};
         Session::instance().beginLogin(LoginModel(login), u"sid"_s);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -49,8 +52,10 @@ struct Bill
         int next = 0;
         PurBillEditor::chooseGoods = [&next](QWidget*) -> QCoro::Task<std::optional<GoodsModel>> {
             const int i = next++;
-            co_return GoodsModel(JsonMap{{u"ID"_s, u"G%1"_s.arg(i)}, {u"CODE"_s, u"69%1"_s.arg(i, 8, 10, QChar(u'0'))},
-                                         {u"NAME"_s, u"商品 %1"_s.arg(i)}, {u"PURPRICE"_s, 0.1 + i % 37},
+            co_return GoodsModel(JsonMap{{u"ID"_s, u"G%1"_s.arg(i)},
+                                         {u"CODE"_s, u"69%1"_s.arg(i, 8, 10, QChar(u'0'))},
+                                         {u"NAME"_s, u"商品 %1"_s.arg(i)},
+                                         {u"PURPRICE"_s, 0.1 + i % 37},
                                          {u"UNITNAME"_s, u"件"_s}});
         };
         auto* manual = page->findChild<QAbstractButton*>(u"purBill.manual"_s);

@@ -23,11 +23,14 @@ Json pageOf(int count, int first)
 {
     JsonList rows;
     for (int i = 0; i < count; ++i)
-        rows.append(JsonMap{{u"RN"_s, qint64(first + i)}, {u"CAPTION"_s, u"单据 %1"_s.arg(first + i)},
-                            {u"MONEY"_s, 12.5 + i}});
+        rows.append(
+            JsonMap{{u"RN"_s, qint64(first + i)}, {u"CAPTION"_s, u"单据 %1"_s.arg(first + i)}, {u"MONEY"_s, 12.5 + i}});
     // PageNumber 0: paging never ends by itself.
-    JsonMap envelope{{u"PN"_s, qint64(1)}, {u"PageNumber"_s, qint64(0)}, {u"PageSize"_s, qint64(20)},
-                     {u"TotalNumber"_s, qint64(0)}, {u"DataArr"_s, rows}};
+    JsonMap envelope{{u"PN"_s, qint64(1)},
+                     {u"PageNumber"_s, qint64(0)},
+                     {u"PageSize"_s, qint64(20)},
+                     {u"TotalNumber"_s, qint64(0)},
+                     {u"DataArr"_s, rows}};
     return Json(JsonMap{{u"PageData"_s, envelope}});
 }
 

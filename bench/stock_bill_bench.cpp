@@ -23,9 +23,13 @@ constexpr int kLines = 500;
 
 GoodsModel goods(int i)
 {
-    return GoodsModel(JsonMap{{u"ID"_s, u"G%1"_s.arg(i)}, {u"CODE"_s, u"69%1"_s.arg(i, 8, 10, QChar(u'0'))},
-                              {u"NAME"_s, u"商品 %1"_s.arg(i)}, {u"GOODSMODE"_s, 0}, {u"STOCKQTY"_s, i % 40},
-                              {u"COSTPRICE"_s, 0.1 + i % 37}, {u"UNITNAME"_s, u"件"_s}});
+    return GoodsModel(JsonMap{{u"ID"_s, u"G%1"_s.arg(i)},
+                              {u"CODE"_s, u"69%1"_s.arg(i, 8, 10, QChar(u'0'))},
+                              {u"NAME"_s, u"商品 %1"_s.arg(i)},
+                              {u"GOODSMODE"_s, 0},
+                              {u"STOCKQTY"_s, i % 40},
+                              {u"COSTPRICE"_s, 0.1 + i % 37},
+                              {u"UNITNAME"_s, u"件"_s}});
 }
 
 struct Bill
@@ -36,8 +40,11 @@ struct Bill
 
     Bill()
     {
-        JsonMap login{{u"UserID"_s, u"u-7"_s}, {u"CompanyID"_s, u"c-77"_s}, {u"ShopID"_s, u"12"_s},
-                      {u"TradeType"_s, u"2"_s}, {u"IsAdmin"_s, true}};
+        JsonMap login{{u"UserID"_s, u"u-7"_s},
+                      {u"CompanyID"_s, u"c-77"_s},
+                      {u"ShopID"_s, u"12"_s},
+                      {u"TradeType"_s, u"2"_s},
+                      {u"IsAdmin"_s, true}};
         Session::instance().beginLogin(LoginModel(login), u"sid"_s);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -29,8 +29,12 @@ bool menuFollowed = true;
 
 VipInfoModel member()
 {
-    return VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}, {u"NAME"_s, u"欧阳晓明"_s}, {u"MONEY"_s, 128.5},
-                                {u"INTEGRAL"_s, 320}, {u"PAYMONEY"_s, 2680.4}, {u"OPENID"_s, u"o-1"_s}});
+    return VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s},
+                                {u"NAME"_s, u"欧阳晓明"_s},
+                                {u"MONEY"_s, 128.5},
+                                {u"INTEGRAL"_s, 320},
+                                {u"PAYMONEY"_s, 2680.4},
+                                {u"OPENID"_s, u"o-1"_s}});
 }
 
 void BM_DetailLayoutPassWhileResizing(benchmark::State& state)

@@ -23,11 +23,16 @@ PageResult<DynamicModel> pageOf(int serial)
     JsonList rows;
     for (int i = 0; i < kPageSize; ++i) {
         const int n = serial * kPageSize + i;
-        rows.append(JsonMap{{u"RN"_s, n + 1}, {u"DATESTR"_s, u"2026-12-01 18:30:00"_s}, {u"CAPTION"_s, u"会员消费"_s},
-                            {u"SM"_s, u"零售单 %1"_s.arg(n)}, {u"MONEY"_s, (n % 5 - 2) * 12.5}});
+        rows.append(JsonMap{{u"RN"_s, n + 1},
+                            {u"DATESTR"_s, u"2026-12-01 18:30:00"_s},
+                            {u"CAPTION"_s, u"会员消费"_s},
+                            {u"SM"_s, u"零售单 %1"_s.arg(n)},
+                            {u"MONEY"_s, (n % 5 - 2) * 12.5}});
     }
-    return PageResult<DynamicModel>::fromData(Json(JsonMap{{u"PN"_s, serial + 1}, {u"PageNumber"_s, 100000},
-                                                           {u"PageSize"_s, kPageSize}, {u"TotalNumber"_s, 2000000},
+    return PageResult<DynamicModel>::fromData(Json(JsonMap{{u"PN"_s, serial + 1},
+                                                           {u"PageNumber"_s, 100000},
+                                                           {u"PageSize"_s, kPageSize},
+                                                           {u"TotalNumber"_s, 2000000},
                                                            {u"DataArr"_s, rows}}));
 }
 

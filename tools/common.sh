@@ -13,6 +13,8 @@ JOBS="${TESSARO_JOBS:-$(nproc)}"
 # qt6-charts-dev does not pull in; Qt6Gui looks for XKB and reports it missing otherwise.
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
+  # The test command checks that every source file keeps the repository's format.
+  clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-websockets-dev qt6-charts-dev
   qt6-connectivity-dev qt6-httpserver-dev libqt6opengl6-dev libxkbcommon-dev
   qcoro-qt6-dev nlohmann-json3-dev libssl-dev libboost-dev libqrencode-dev

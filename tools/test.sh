@@ -34,6 +34,8 @@ if ((SANITIZE)); then
   ctest --output-on-failure --parallel "$JOBS"
   exit 0
 fi
+# A drifted file fails here, before the long build: run tools/format.sh and commit the result.
+"$ROOT/tools/format.sh" --check
 build -DTESSARO_BUILD_TESTS=ON
 # The Windows sources must at least compile and link with the cross compiler.
 "$ROOT/tools/check-windows.sh"

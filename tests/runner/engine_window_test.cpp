@@ -8,15 +8,15 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLayout>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScreen>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 

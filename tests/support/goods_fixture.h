@@ -17,8 +17,8 @@ public:
     static constexpr int kPageSize = 20;
 
     // One goods row as the server sends it: a product (GOODSMODE 0) unless `extra` says otherwise.
-    static JsonMap row(const QString& id, const QString& name, const QString& code, double price,
-                       const QString& typeId, std::initializer_list<JsonMap::Entry> extra = {});
+    static JsonMap row(const QString& id, const QString& name, const QString& code, double price, const QString& typeId,
+                       std::initializer_list<JsonMap::Entry> extra = {});
     // 饮料, 零食, 日用品, 服务 with the ids "T1" to "T4".
     static JsonList defaultTypes();
     // Seven rows: four drinks and snacks, one item without discount, one low-stock item, two services.

@@ -24,14 +24,10 @@ inline QList<HostileNumber> hostileNumbers()
 {
     QString longDigits(10000, QChar(u'7'));
     return {
-        {"exponent", QStringLiteral("1e9")},
-        {"three decimals", QStringLiteral("0.005")},
-        {"ten thousand digits", longDigits},
-        {"twenty digits", QStringLiteral("12345678901234567890")},
-        {"letters", QStringLiteral("abc")},
-        {"emoji", QString::fromUtf8("😀")},
-        {"NaN", QStringLiteral("NaN")},
-        {"minus one", QStringLiteral("-1")},
+        {"exponent", QStringLiteral("1e9")}, {"three decimals", QStringLiteral("0.005")},
+        {"ten thousand digits", longDigits}, {"twenty digits", QStringLiteral("12345678901234567890")},
+        {"letters", QStringLiteral("abc")},  {"emoji", QString::fromUtf8("😀")},
+        {"NaN", QStringLiteral("NaN")},      {"minus one", QStringLiteral("-1")},
     };
 }
 

@@ -88,7 +88,8 @@ JsonList debtsOf(const demo::StatePtr& st, const JsonMap& member)
         if (debt == 0 || J::str(bill.value(u"VIPID"_s)) != id)
             continue;
         const QString name = J::str(bill.value(u"BILLTYPENAME"_s));
-        moves.append({J::str(bill.value(u"BILLDATE"_s)), name, debt, J::str(bill.value(u"USERNAME"_s)), bill.value(u"REMARK"_s)});
+        moves.append({J::str(bill.value(u"BILLDATE"_s)), name, debt, J::str(bill.value(u"USERNAME"_s)),
+                      bill.value(u"REMARK"_s)});
         if (J::boolean(bill.value(u"ISCANCEL"_s)))
             moves.append({J::str(bill.value(u"CANCELTIME"_s)), u"作废"_s + name, -debt,
                           J::str(bill.value(u"CANCELERNAME"_s)), bill.value(u"REMARK"_s)});
@@ -159,7 +160,8 @@ void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
               }));
 
     server.on(u"210020121"_s, withMember(u"VipId"_s, [](JsonMap member, const LoopbackRequest& r) {
-                  member.insert(u"INTEGRAL"_s, J::integer(member.value(u"INTEGRAL"_s)) + r.param(u"Integral"_s).toLongLong());
+                  member.insert(u"INTEGRAL"_s,
+                                J::integer(member.value(u"INTEGRAL"_s)) + r.param(u"Integral"_s).toLongLong());
                   return LoopbackReply::ok();
               }));
 
@@ -168,11 +170,13 @@ void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
                   const QString goodsId = r.param(u"GoodsId"_s);
                   std::optional<JsonMap> card = cardOf(cards, goodsId);
                   if (!card) {
-                      card = JsonMap{{u"GOODSID"_s, goodsId}, {u"GOODSNAME"_s, area(st).value(u"newServiceName"_s)},
+                      card = JsonMap{{u"GOODSID"_s, goodsId},
+                                     {u"GOODSNAME"_s, area(st).value(u"newServiceName"_s)},
                                      {u"CALCCOUNT"_s, qint64(0)}};
                       cards.append(Json(*card));
                   }
-                  card->insert(u"CALCCOUNT"_s, J::integer(card->value(u"CALCCOUNT"_s)) + r.param(u"Qty"_s).toLongLong());
+                  card->insert(u"CALCCOUNT"_s,
+                               J::integer(card->value(u"CALCCOUNT"_s)) + r.param(u"Qty"_s).toLongLong());
                   card->insert(u"CALCPRICE"_s, r.param(u"Price"_s).toDouble());
                   if (r.hasParam(u"EndDate"_s)) {
                       const qint64 end = r.param(u"EndDate"_s).toLongLong();
@@ -188,7 +192,8 @@ void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
                   std::optional<JsonMap> card = cardOf(cards, goodsId);
                   if (!card) {
                       const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
-                      card = JsonMap{{u"GOODSID"_s, goodsId}, {u"GOODSNAME"_s, area(st).value(u"newServiceName"_s)},
+                      card = JsonMap{{u"GOODSID"_s, goodsId},
+                                     {u"GOODSNAME"_s, area(st).value(u"newServiceName"_s)},
                                      {u"BEGINDATE"_s, today}};
                       cards.append(Json(*card));
                   }
@@ -215,38 +220,39 @@ void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
                   return LoopbackReply::ok(GoodsQuery::page(debtsOf(st, member), pn, kPageSize));
               }));
 
-    server.on(u"210020153_v1"_s, withMember(u"VipId"_s, [st](JsonMap member, const LoopbackRequest& r) {
-                  const double paid = r.param(u"Money"_s).toDouble();
-                  if (paid <= 0)
-                      return LoopbackReply::fail(area(st).value(u"badAmount"_s).stringValue());
-                  // Paid from the balance: no more than the balance holds, and taken from it.
-                  const QString payTypeId = demo::payTypeIdOf(r);
-                  const bool fromBalance = payTypeId == u"-199"_s;
-                  const double balance = demo::cents(J::dbl(member.value(u"MONEY"_s)));
-                  if (fromBalance && balance < demo::cents(paid))
-                      return LoopbackReply::fail(u"会员余额不足"_s);
-                  const double owed = demo::cents(J::dbl(member.value(u"OWEMONEY"_s)) - paid);
-                  member.insert(u"OWEMONEY"_s, owed);
-                  if (fromBalance)
-                      member.insert(u"MONEY"_s, demo::cents(balance - paid));
-                  // The repayment is a bill of the books, listed and voidable with the others.
-                  JsonMap data = st->data.value(u"account"_s).mapValue();
-                  const qint64 n = std::max<qint64>(1, J::integer(data.value(u"nextRepayBill"_s)));
-                  data.insert(u"nextRepayBill"_s, n + 1);
-                  const QString billId = u"HK"_s + QString::number(n).rightJustified(6, u'0');
-                  JsonMap bill = demo::openBill(*st, r, {billId, 9, area(st).value(u"repayCaption"_s).stringValue()}, member);
-                  bill.insert(u"PAYTYPEID"_s, payTypeId);
-                  bill.insert(u"PAYTYPENAME"_s, demo::payTypeName(*st, payTypeId));
-                  bill.insert(u"PAYMONEY"_s, demo::cents(paid));
-                  bill.insert(u"DEBTMOVE"_s, -demo::cents(paid));
-                  bill.insert(u"VIPMONEY"_s, member.value(u"MONEY"_s));
-                  bill.insert(u"CURROWEMONEY"_s, owed);
-                  if (fromBalance)
-                      bill.insert(u"BALANCEMOVE"_s, -demo::cents(paid));
-                  demo::bookBill(*st, bill);
-                  demo::markScanPaySynced(*st, r.param(u"client_sn"_s), billId);
-                  return LoopbackReply::ok(JsonMap{{u"BillId"_s, billId}});
-              }));
+    server.on(
+        u"210020153_v1"_s, withMember(u"VipId"_s, [st](JsonMap member, const LoopbackRequest& r) {
+            const double paid = r.param(u"Money"_s).toDouble();
+            if (paid <= 0)
+                return LoopbackReply::fail(area(st).value(u"badAmount"_s).stringValue());
+            // Paid from the balance: no more than the balance holds, and taken from it.
+            const QString payTypeId = demo::payTypeIdOf(r);
+            const bool fromBalance = payTypeId == u"-199"_s;
+            const double balance = demo::cents(J::dbl(member.value(u"MONEY"_s)));
+            if (fromBalance && balance < demo::cents(paid))
+                return LoopbackReply::fail(u"会员余额不足"_s);
+            const double owed = demo::cents(J::dbl(member.value(u"OWEMONEY"_s)) - paid);
+            member.insert(u"OWEMONEY"_s, owed);
+            if (fromBalance)
+                member.insert(u"MONEY"_s, demo::cents(balance - paid));
+            // The repayment is a bill of the books, listed and voidable with the others.
+            JsonMap data = st->data.value(u"account"_s).mapValue();
+            const qint64 n = std::max<qint64>(1, J::integer(data.value(u"nextRepayBill"_s)));
+            data.insert(u"nextRepayBill"_s, n + 1);
+            const QString billId = u"HK"_s + QString::number(n).rightJustified(6, u'0');
+            JsonMap bill = demo::openBill(*st, r, {billId, 9, area(st).value(u"repayCaption"_s).stringValue()}, member);
+            bill.insert(u"PAYTYPEID"_s, payTypeId);
+            bill.insert(u"PAYTYPENAME"_s, demo::payTypeName(*st, payTypeId));
+            bill.insert(u"PAYMONEY"_s, demo::cents(paid));
+            bill.insert(u"DEBTMOVE"_s, -demo::cents(paid));
+            bill.insert(u"VIPMONEY"_s, member.value(u"MONEY"_s));
+            bill.insert(u"CURROWEMONEY"_s, owed);
+            if (fromBalance)
+                bill.insert(u"BALANCEMOVE"_s, -demo::cents(paid));
+            demo::bookBill(*st, bill);
+            demo::markScanPaySynced(*st, r.param(u"client_sn"_s), billId);
+            return LoopbackReply::ok(JsonMap{{u"BillId"_s, billId}});
+        }));
 }
 
 } // namespace demo

@@ -121,10 +121,12 @@ void installBillHandlers(LoopbackServer& server, const StatePtr& st)
             continue;
         const qint64 t = J::integer(bill.value(u"BILLTYPE"_s));
         if (t >= 0 && t <= 4) {
-            member->insert(u"PAYMONEY"_s, cents(J::dbl(member->value(u"PAYMONEY"_s)) + J::dbl(bill.value(u"PAYMONEY"_s))));
+            member->insert(u"PAYMONEY"_s,
+                           cents(J::dbl(member->value(u"PAYMONEY"_s)) + J::dbl(bill.value(u"PAYMONEY"_s))));
             member->insert(u"PAYCOUNT"_s, J::integer(member->value(u"PAYCOUNT"_s)) + 1);
         } else if (t == 6) {
-            member->insert(u"ADDMONEY"_s, cents(J::dbl(member->value(u"ADDMONEY"_s)) + J::dbl(bill.value(u"ADDMONEY"_s))));
+            member->insert(u"ADDMONEY"_s,
+                           cents(J::dbl(member->value(u"ADDMONEY"_s)) + J::dbl(bill.value(u"ADDMONEY"_s))));
         } else if (t == 5) {
             member->insert(u"EXCHANGEINTEGRAL"_s,
                            J::integer(member->value(u"EXCHANGEINTEGRAL"_s)) + J::integer(bill.value(u"PAYINTEGRAL"_s)));
@@ -162,14 +164,20 @@ void installBillHandlers(LoopbackServer& server, const StatePtr& st)
     }
 
     auto typeOf = [](const JsonMap& b) { return J::integer(b.value(u"BILLTYPE"_s)); };
-    installList(server, st, u"21002071201_01_v2"_s, [typeOf](const JsonMap& b) { return isSale(typeOf(b)); }, true);
-    installList(server, st, u"21002071201_02_v2"_s,
-                [typeOf](const JsonMap& b) { return isSale(typeOf(b)) && !b.value(u"VIPID"_s).isNull(); }, true);
-    installList(server, st, u"21002071201_03_v1"_s, [typeOf](const JsonMap& b) {
-        const qint64 t = typeOf(b);
-        return t >= 6 && t <= 8;
-    }, false);
-    installList(server, st, u"21002071201_04_v1"_s, [typeOf](const JsonMap& b) { return typeOf(b) == 10; }, false);
+    installList(
+        server, st, u"21002071201_01_v2"_s, [typeOf](const JsonMap& b) { return isSale(typeOf(b)); }, true);
+    installList(
+        server, st, u"21002071201_02_v2"_s,
+        [typeOf](const JsonMap& b) { return isSale(typeOf(b)) && !b.value(u"VIPID"_s).isNull(); }, true);
+    installList(
+        server, st, u"21002071201_03_v1"_s,
+        [typeOf](const JsonMap& b) {
+            const qint64 t = typeOf(b);
+            return t >= 6 && t <= 8;
+        },
+        false);
+    installList(
+        server, st, u"21002071201_04_v1"_s, [typeOf](const JsonMap& b) { return typeOf(b) == 10; }, false);
 }
 
 } // namespace demo

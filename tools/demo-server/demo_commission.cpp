@@ -179,7 +179,8 @@ void demo::installCommissionHandlers(LoopbackServer& server, const StatePtr& st)
         JsonList rows;
         for (const Json& g : itemsOf(st, r)) {
             const JsonMap goods = g.mapValue();
-            if (isService(goods) == services && (J::str(goods.value(u"CODE"_s)) == code || J::str(goods.value(u"ID"_s)) == code))
+            if (isService(goods) == services
+                && (J::str(goods.value(u"CODE"_s)) == code || J::str(goods.value(u"ID"_s)) == code))
                 rows.append(listed(goods, held));
         }
         return LoopbackReply::ok(JsonMap{{u"PagaData"_s, GoodsQuery::page(rows, 1, kPageSize)}});

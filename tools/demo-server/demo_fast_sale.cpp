@@ -31,9 +31,12 @@ void installFastSaleHandlers(LoopbackServer& server, const StatePtr& st)
     });
 
     installSaleArea(server, st,
-                    {u"fast_sale"_s, u"210020501_v3"_s, u"210020503_v4"_s,
+                    {u"fast_sale"_s,
+                     u"210020501_v3"_s,
+                     u"210020503_v4"_s,
                      {J::str(area(st).value(u"failRemark"_s)), J::str(area(st).value(u"failMessage"_s))},
-                     0, u"快速消费"_s});
+                     0,
+                     u"快速消费"_s});
 }
 
 } // namespace demo

@@ -51,7 +51,6 @@ std::optional<qsizetype> indexById(const JsonList& rows, const QString& id)
     return std::nullopt;
 }
 
-
 // Each shop's stock of an item, from the books.
 double shopStock(const JsonMap& goods, const QString& shopId)
 {
@@ -117,7 +116,9 @@ void installGoodsCatalogueHandlers(LoopbackServer& server, const StatePtr& st)
         for (const Json& row : seed.value(u"units"_s).mapValue().value(id).listValue())
             units.append(row.mapValue().deepCopy());
     }
-    const auto companyOf = [st](const LoopbackRequest& r) { return demo::companyOfShop(st->companies, r).value_or(JsonMap()); };
+    const auto companyOf = [st](const LoopbackRequest& r) {
+        return demo::companyOfShop(st->companies, r).value_or(JsonMap());
+    };
 
     // The picker lists every level: each top-level category followed by its sub-categories.
     server.on(u"21002030105_01"_s, [companyOf](const LoopbackRequest& r) {

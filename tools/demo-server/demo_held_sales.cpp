@@ -58,10 +58,10 @@ JsonMap heldLine(const demo::StatePtr& st, const QString& shopId, const JsonMap&
     line.insert(u"GOODSID"_s, goodsId);
     if (const auto goods = goodsOf(st, shopId, goodsId)) {
         const std::pair<QString, QString> keys[] = {
-            {u"CODE"_s, u"GOODSCODE"_s},     {u"NAME"_s, u"GOODSNAME"_s}, {u"GOODSMODE"_s, u"GOODSMODE"_s},
-            {u"SPECS"_s, u"SPECS"_s},        {u"STOCKQTY"_s, u"STOCKQTY"_s},
-            {u"SERVICEMINUTE"_s, u"SERVICEMINUT"_s}, {u"UNITNAME"_s, u"UNITNAME"_s},
-            {u"ISNODISCOUNT"_s, u"ISNODISCOUNT"_s}};
+            {u"CODE"_s, u"GOODSCODE"_s},      {u"NAME"_s, u"GOODSNAME"_s},
+            {u"GOODSMODE"_s, u"GOODSMODE"_s}, {u"SPECS"_s, u"SPECS"_s},
+            {u"STOCKQTY"_s, u"STOCKQTY"_s},   {u"SERVICEMINUTE"_s, u"SERVICEMINUT"_s},
+            {u"UNITNAME"_s, u"UNITNAME"_s},   {u"ISNODISCOUNT"_s, u"ISNODISCOUNT"_s}};
         for (const auto& [from, to] : keys)
             if (goods->contains(from))
                 line.insert(to, goods->value(from));
@@ -102,9 +102,9 @@ LoopbackReply hold(const demo::StatePtr& st, const LoopbackRequest& r)
         const qint64 n = J::integer(data.value(u"nextBill"_s));
         data.insert(u"nextBill"_s, n + 1);
         sale.insert(u"BILLID"_s, u"HS%1"_s.arg(n, 4, 10, QChar(u'0')));
-        sale.insert(u"BILLNO"_s, J::str(data.value(u"billPrefix"_s)) +
-                                     QDateTime::currentDateTime().toString(u"yyyyMMdd"_s) +
-                                     u"%1"_s.arg(n, 4, 10, QChar(u'0')));
+        sale.insert(u"BILLNO"_s,
+                    J::str(data.value(u"billPrefix"_s)) + QDateTime::currentDateTime().toString(u"yyyyMMdd"_s)
+                        + u"%1"_s.arg(n, 4, 10, QChar(u'0')));
         sale.insert(u"BILLDATE"_s, QDateTime::currentMSecsSinceEpoch());
     }
     sale.insert(u"SHOPID"_s, shopId);

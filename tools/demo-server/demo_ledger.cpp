@@ -255,9 +255,7 @@ void bookBill(DemoService::State& st, JsonMap bill, double sign)
         return;
     JsonMap member = *found;
     const qint64 type = J::integer(bill.value(u"BILLTYPE"_s));
-    auto add = [&](const QString& key, double by) {
-        member.insert(key, cents(J::dbl(member.value(key)) + sign * by));
-    };
+    auto add = [&](const QString& key, double by) { member.insert(key, cents(J::dbl(member.value(key)) + sign * by)); };
     if (isSpending(type)) {
         add(u"PAYMONEY"_s, J::dbl(bill.value(u"PAYMONEY"_s)));
         member.insert(u"PAYCOUNT"_s, J::integer(member.value(u"PAYCOUNT"_s)) + qint64(sign));
@@ -265,13 +263,15 @@ void bookBill(DemoService::State& st, JsonMap bill, double sign)
         add(u"ADDMONEY"_s, J::dbl(bill.value(u"ADDMONEY"_s)));
     } else if (type == 5) {
         member.insert(u"EXCHANGEINTEGRAL"_s,
-                      J::integer(member.value(u"EXCHANGEINTEGRAL"_s)) + qint64(sign) * J::integer(bill.value(u"PAYINTEGRAL"_s)));
+                      J::integer(member.value(u"EXCHANGEINTEGRAL"_s))
+                          + qint64(sign) * J::integer(bill.value(u"PAYINTEGRAL"_s)));
     }
     if (sign > 0)
         member.insert(u"LASTTIME"_s, QDateTime::currentMSecsSinceEpoch());
 
     // The balance and points rows: what the bill moved, at the member's figures after it.
-    const QString name = sign > 0 ? J::str(bill.value(u"BILLTYPENAME"_s)) : u"作废"_s + J::str(bill.value(u"BILLTYPENAME"_s));
+    const QString name =
+        sign > 0 ? J::str(bill.value(u"BILLTYPENAME"_s)) : u"作废"_s + J::str(bill.value(u"BILLTYPENAME"_s));
     const QString billNo = J::str(bill.value(u"BILLNO"_s));
     const QString user = J::str(bill.value(sign > 0 ? u"USERNAME"_s : u"CANCELERNAME"_s));
     double moneyMove = J::dbl(bill.value(u"BALANCEMOVE"_s));
@@ -299,8 +299,8 @@ JsonMap billAnswer(const JsonMap& bill)
     return out;
 }
 
-void noteAccount(DemoService::State& st, const JsonMap& member, bool balance, double change,
-                 const QString& caption, const QString& billNo, const QString& user)
+void noteAccount(DemoService::State& st, const JsonMap& member, bool balance, double change, const QString& caption,
+                 const QString& billNo, const QString& user)
 {
     JsonList rows = accountHistory(st, member, balance);
     JsonMap row;

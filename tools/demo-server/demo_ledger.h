@@ -72,7 +72,7 @@ struct BillHead
 {
     QString billId;
     qint64 type = 0; // BILLTYPE: 0 quick sale, 1 goods sale, 3/4 count/time card use, 5 points
-                     // exchange, 6/7/8 top-ups of money/count/time, 9 debt repayment
+        // exchange, 6/7/8 top-ups of money/count/time, 9 debt repayment
     QString typeName;
     QString receiptCode; // the bill query that prints it; "" when none does
 };
@@ -108,8 +108,8 @@ JsonList accountHistory(DemoService::State& st, const JsonMap& member, bool bala
 // A member added in the run has no history before it.
 void startEmptyHistory(DemoService::State& st, const QString& memberId);
 // Writes one row at the top of the member's balance or points history.
-void noteAccount(DemoService::State& st, const JsonMap& member, bool balance, double change,
-                 const QString& caption, const QString& billNo, const QString& user);
+void noteAccount(DemoService::State& st, const JsonMap& member, bool balance, double change, const QString& caption,
+                 const QString& billNo, const QString& user);
 
 // A void of a cashier's bill: gives back the stock its goods took, the member's money, points and
 // cards, and takes the figures off the member's totals. The bill itself is marked by the caller.

@@ -102,8 +102,12 @@ void installMemberEditHandlers(LoopbackServer& server, const StatePtr& st)
         const QString level = r.param(u"LevelID"_s);
         if (!level.isEmpty()) {
             member.insert(u"DISCOUNTTYPEID"_s, level);
-            const JsonList types =
-                st->data.value(u"pickers"_s).mapValue().value(u"discountTypes"_s).mapValue().value(companyId).listValue();
+            const JsonList types = st->data.value(u"pickers"_s)
+                                       .mapValue()
+                                       .value(u"discountTypes"_s)
+                                       .mapValue()
+                                       .value(companyId)
+                                       .listValue();
             for (const Json& t : types)
                 if (J::str(t.mapValue().value(u"ID"_s)) == level) {
                     member.insert(u"DISCOUNTTYPENAME"_s, t.mapValue().value(u"NAME"_s));
@@ -145,9 +149,9 @@ void installMemberEditHandlers(LoopbackServer& server, const StatePtr& st)
             return LoopbackReply::fail(u"会员卡号已存在"_s);
         JsonMap member = members.at(at).mapValue();
         const std::pair<const char16_t*, const char16_t*> fields[] = {
-            {u"VipCode", u"CODE"},     {u"VipName", u"NAME"},   {u"MobileNo", u"MOBILENO"}, {u"VipFlag", u"VIPFLAG"},
-            {u"address", u"ADDRESS"}, {u"EMail", u"EMAIL"},    {u"Remark", u"REMARK"},     {u"QQ", u"QQ"},
-            {u"WeChat", u"WECHAT"},
+            {u"VipCode", u"CODE"},    {u"VipName", u"NAME"},    {u"MobileNo", u"MOBILENO"},
+            {u"VipFlag", u"VIPFLAG"}, {u"address", u"ADDRESS"}, {u"EMail", u"EMAIL"},
+            {u"Remark", u"REMARK"},   {u"QQ", u"QQ"},           {u"WeChat", u"WECHAT"},
         };
         for (const auto& [param, key] : fields)
             member.insert(QString::fromUtf16(key), r.param(QString::fromUtf16(param)));

@@ -221,8 +221,9 @@ LoopbackReply memberRecords(const demo::StatePtr& st, const QString& code, const
     }
     JsonMap data;
     data.insert(u"PageData"_s, GoodsQuery::page(rows, std::max<qint64>(1, r.param(u"PN"_s).toLongLong()), kPageSize));
-    data.insert(u"SumText"_s, u"共"_s + QString::number(counted) + u"笔，合计"_s +
-                                  (code == u"210020132_v1"_s ? QString::number(sum, 'f', 0) : QString::number(sum, 'f', 2)));
+    data.insert(u"SumText"_s,
+                u"共"_s + QString::number(counted) + u"笔，合计"_s
+                    + (code == u"210020132_v1"_s ? QString::number(sum, 'f', 0) : QString::number(sum, 'f', 2)));
     return LoopbackReply::ok(data);
 }
 
@@ -258,7 +259,8 @@ void demo::installMemberListHandlers(LoopbackServer& server, const StatePtr& st)
     server.on(u"210020104_1_2"_s, [st](const LoopbackRequest& r) {
         const QString company = companyIdOf(st, r);
         const JsonList all = company.isEmpty() ? JsonList() : demo::members(*st, company);
-        JsonMap data = GoodsQuery::page(matching(all, r), std::max<qint64>(1, r.param(u"PN"_s).toLongLong()), kPageSize);
+        JsonMap data =
+            GoodsQuery::page(matching(all, r), std::max<qint64>(1, r.param(u"PN"_s).toLongLong()), kPageSize);
         data.insert(u"VipCount"_s, qint64(all.size()));
         return LoopbackReply::ok(data);
     });

@@ -36,10 +36,15 @@ void writeExchangeBill(DemoService::State& st, const LoopbackRequest& r, const J
         const JsonMap goods = goodsIn(company, goodsId).value_or(JsonMap());
         const double qty = J::dbl(sent.value(u"Qty"_s));
         const double each = J::dbl(prices.value(goodsId));
-        detail.append(JsonMap{{u"GOODSID"_s, goodsId}, {u"GOODSCODE"_s, goods.value(u"CODE"_s)},
-                              {u"GOODSNAME"_s, goods.value(u"NAME"_s)}, {u"GOODSMODE"_s, goods.value(u"GOODSMODE"_s)},
-                              {u"PAYINTEGRAL"_s, each}, {u"QTY"_s, qty}});
-        printed.append(JsonMap{{u"GOODSNAME"_s, goods.value(u"NAME"_s)}, {u"QTY"_s, qty}, {u"INTEGRAL"_s, each},
+        detail.append(JsonMap{{u"GOODSID"_s, goodsId},
+                              {u"GOODSCODE"_s, goods.value(u"CODE"_s)},
+                              {u"GOODSNAME"_s, goods.value(u"NAME"_s)},
+                              {u"GOODSMODE"_s, goods.value(u"GOODSMODE"_s)},
+                              {u"PAYINTEGRAL"_s, each},
+                              {u"QTY"_s, qty}});
+        printed.append(JsonMap{{u"GOODSNAME"_s, goods.value(u"NAME"_s)},
+                               {u"QTY"_s, qty},
+                               {u"INTEGRAL"_s, each},
                                {u"PAYINTEGRAL"_s, each * qty}});
         qtySum += qty;
         moveStock(st, company, {shopId, goodsId, -qty, 0, u"积分兑换"_s, billId, J::str(bill.value(u"USERNAME"_s))});

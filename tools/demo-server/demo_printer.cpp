@@ -31,8 +31,8 @@ bool DemoPrinter::start(quint16 port)
     // time and process (and, for a second printer of the process, its place), so none overwrites
     // another's jobs.
     static int started = 0;
-    QString tag = u"job-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s) + u"-p"_s +
-                  QString::number(QCoreApplication::applicationPid());
+    QString tag = u"job-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s) + u"-p"_s
+        + QString::number(QCoreApplication::applicationPid());
     if (++started > 1)
         tag += u"-"_s + QString::number(started);
     for (int n = 2; !QDir(folder_).entryList({tag + u"-*"_s}, QDir::Files).isEmpty(); ++n)

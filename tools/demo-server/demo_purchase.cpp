@@ -74,7 +74,8 @@ void complete(Book& book, const JsonMap& company, JsonMap bill, bool isIn, const
     if (std::optional<JsonMap> supplier = demo::supplierOf(*book.st, cid, sid)) {
         if (!seeded)
             bill.insert(u"CURRMONEY"_s, demo::supplierBalance(*book.st, cid, sid).value_or(0));
-        bill.insert(u"CHECKTIME"_s, seeded ? J::integer(bill.value(u"BILLDATE"_s)) : QDateTime::currentMSecsSinceEpoch());
+        bill.insert(u"CHECKTIME"_s,
+                    seeded ? J::integer(bill.value(u"BILLDATE"_s)) : QDateTime::currentMSecsSinceEpoch());
         if (!supplier->value(u"PURCHASES"_s).isList())
             supplier->insert(u"PURCHASES"_s, JsonList());
         supplier->value(u"PURCHASES"_s).listValue().append(Json(bill));
@@ -88,10 +89,11 @@ void settleSeeded(Book& book)
     for (const JsonList& list : {book.inBills, book.outBills})
         for (JsonMap bill : J::mapList(Json(list)))
             if (bill.contains(u"CHECKTIME"_s))
-                bill.insert(u"CURRMONEY"_s, demo::supplierBalance(*book.st, J::str(bill.value(u"COMPANYID"_s)),
-                                                                  J::str(bill.value(u"SUPPLIERID"_s)),
-                                                                  J::integer(bill.value(u"CHECKTIME"_s)))
-                                                    .value_or(0));
+                bill.insert(u"CURRMONEY"_s,
+                            demo::supplierBalance(*book.st, J::str(bill.value(u"COMPANYID"_s)),
+                                                  J::str(bill.value(u"SUPPLIERID"_s)),
+                                                  J::integer(bill.value(u"CHECKTIME"_s)))
+                                .value_or(0));
 }
 
 // Marked voided, the bill leaves the supplier's statement; its stock moves back.
@@ -111,8 +113,8 @@ void fillGoods(JsonMap& bill, const JsonMap& company, const JsonList& list)
     double goodsMoney = 0;
     for (const JsonMap& item : J::mapList(Json(list))) {
         const QString id = J::str(item.value(u"GoodsID"_s));
-        JsonMap row{{u"GOODSID"_s, id}, {u"QTY"_s, J::dbl(item.value(u"Qty"_s))},
-                    {u"PRICE"_s, J::dbl(item.value(u"Price"_s))}};
+        JsonMap row{
+            {u"GOODSID"_s, id}, {u"QTY"_s, J::dbl(item.value(u"Qty"_s))}, {u"PRICE"_s, J::dbl(item.value(u"Price"_s))}};
         const qint64 produce = J::integer(item.value(u"ProduceDate"_s));
         row.insert(u"PRODUCEDATE"_s, produce == 0 ? Json() : Json(produce));
         for (const Json& g : company.value(u"goods"_s).listValue())
@@ -185,8 +187,10 @@ void seed(Book& book, const demo::StatePtr& st, const Kind& kind)
                 const JsonMap g = goods.at((i * 3 + k) % goods.size()).mapValue();
                 if (J::integer(g.value(u"GOODSMODE"_s)) != 0)
                     continue;
-                list.append(Json(JsonMap{{u"GoodsID"_s, g.value(u"ID"_s)}, {u"Qty"_s, 6 + (i + k) % 18},
-                                         {u"Price"_s, g.value(u"PURPRICE"_s)}, {u"ProduceDate"_s, 0}}));
+                list.append(Json(JsonMap{{u"GoodsID"_s, g.value(u"ID"_s)},
+                                         {u"Qty"_s, 6 + (i + k) % 18},
+                                         {u"Price"_s, g.value(u"PURPRICE"_s)},
+                                         {u"ProduceDate"_s, 0}}));
             }
             fillGoods(bill, company, list);
             const double goodsMoney = J::dbl(bill.value(u"GOODSMONEY"_s));
@@ -257,8 +261,11 @@ LoopbackReply list(Book& book, const demo::StatePtr& st, const Kind& kind, const
     }
     const qint64 total = rows.size();
     const qint64 pages = std::max<qint64>(1, (total + kPageSize - 1) / kPageSize);
-    JsonMap pageData{{u"PN"_s, page}, {u"PageNumber"_s, pages}, {u"PageSize"_s, kPageSize},
-                     {u"TotalNumber"_s, total}, {u"DataArr"_s, out}};
+    JsonMap pageData{{u"PN"_s, page},
+                     {u"PageNumber"_s, pages},
+                     {u"PageSize"_s, kPageSize},
+                     {u"TotalNumber"_s, total},
+                     {u"DataArr"_s, out}};
     return LoopbackReply::ok(JsonMap{{u"PageData"_s, pageData}});
 }
 
@@ -277,7 +284,8 @@ LoopbackReply detail(Book& book, const Kind& kind, const LoopbackRequest& r)
         return LoopbackReply::fail(u"单据不存在"_s);
     JsonMap obj = bill->deepCopy();
     obj.remove(u"CHECKTIME"_s);
-    const auto balance = demo::supplierBalance(*book.st, J::str(obj.value(u"COMPANYID"_s)), J::str(obj.value(u"SUPPLIERID"_s)));
+    const auto balance =
+        demo::supplierBalance(*book.st, J::str(obj.value(u"COMPANYID"_s)), J::str(obj.value(u"SUPPLIERID"_s)));
     obj.insert(u"SUPPLIERCURRMONEY"_s, balance ? Json(*balance) : Json());
     return LoopbackReply::ok(JsonMap{{u"obj"_s, obj}});
 }
@@ -314,10 +322,11 @@ LoopbackReply save(Book& book, const demo::StatePtr& st, const Kind& kind, const
             return LoopbackReply::fail(u"单据已审核，不能修改"_s);
         bill = *found;
     } else {
-        bill.insert(u"BILLID"_s, kind.prefix + u"-"_s + J::str(company.value(u"CompanyID"_s)) + u"-"_s
-                                     + QString::number(++book.serial));
-        bill.insert(u"BILLNO"_s, kind.prefix + QDate::currentDate().toString(u"yyyyMMdd"_s)
-                                     + QString::number(5000 + book.serial));
+        bill.insert(u"BILLID"_s,
+                    kind.prefix + u"-"_s + J::str(company.value(u"CompanyID"_s)) + u"-"_s
+                        + QString::number(++book.serial));
+        bill.insert(u"BILLNO"_s,
+                    kind.prefix + QDate::currentDate().toString(u"yyyyMMdd"_s) + QString::number(5000 + book.serial));
         bill.insert(u"COMPANYID"_s, company.value(u"CompanyID"_s));
         bill.insert(u"USERNAME"_s, who);
         bill.insert(u"ISCHECK"_s, false);
@@ -382,8 +391,11 @@ void installPurchaseHandlers(LoopbackServer& server, const StatePtr& st)
             if (name.isEmpty() || row.mapValue().value(u"NAME"_s).stringValue().contains(name))
                 rows.append(row.deepCopy());
         const qint64 page = std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
-        JsonMap pageData{{u"PN"_s, page}, {u"PageNumber"_s, 1}, {u"PageSize"_s, kPageSize},
-                         {u"TotalNumber"_s, rows.size()}, {u"DataArr"_s, page == 1 ? rows : JsonList()}};
+        JsonMap pageData{{u"PN"_s, page},
+                         {u"PageNumber"_s, 1},
+                         {u"PageSize"_s, kPageSize},
+                         {u"TotalNumber"_s, rows.size()},
+                         {u"DataArr"_s, page == 1 ? rows : JsonList()}};
         return LoopbackReply::ok(JsonMap{{u"PageData"_s, pageData}});
     });
 }

@@ -101,8 +101,10 @@ LoopbackReply billReply(const demo::StatePtr& st, const LoopbackRequest& r, Json
         bill.insert(u"CURRQTY"_s, J::integer(card->value(u"CALCCOUNT"_s)));
         bill.insert(u"INVALIDDATE"_s, card->value(u"INVALIDDATE"_s));
         bill.insert(u"GoodsList"_s,
-                    JsonList{JsonMap{{u"GOODSID"_s, card->value(u"GOODSID"_s)}, {u"GOODSNAME"_s, name},
-                                     {u"GOODSMODE"_s, 1}, {u"QTY"_s, addedQty},
+                    JsonList{JsonMap{{u"GOODSID"_s, card->value(u"GOODSID"_s)},
+                                     {u"GOODSNAME"_s, name},
+                                     {u"GOODSMODE"_s, 1},
+                                     {u"QTY"_s, addedQty},
                                      {u"CURCOUNT"_s, J::integer(card->value(u"CALCCOUNT"_s))},
                                      {u"BEGINDATE"_s, card->value(u"BEGINDATE"_s)},
                                      {u"INVALIDDATE"_s, card->value(u"INVALIDDATE"_s)}}});

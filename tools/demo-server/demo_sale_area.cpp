@@ -49,7 +49,6 @@ void record(JsonMap area, const QString& billId, const LoopbackRequest& r)
     area.insert(u"bills"_s, bills);
 }
 
-
 // A sale made from a held sale names it in "TempBillID"; once paid it is no longer held.
 void dropPaidHeldSale(const demo::StatePtr& st, const LoopbackRequest& r)
 {
@@ -109,13 +108,20 @@ void writeSaleBill(const demo::StatePtr& st, JsonMap bill, const demo::SaleArea&
         const double lineMoney = demo::cents(J::dbl(sent.value(u"PayPrice"_s)));
         const double discount = sent.contains(u"Discount"_s) ? J::dbl(sent.value(u"Discount"_s)) : 1.0;
         const qint64 mode = J::integer(goods.value(u"GOODSMODE"_s));
-        detail.append(JsonMap{{u"GOODSID"_s, goodsId},           {u"GOODSCODE"_s, goods.value(u"CODE"_s)},
-                              {u"GOODSNAME"_s, goods.value(u"NAME"_s)}, {u"GOODSMODE"_s, mode},
-                              {u"PRICE"_s, listPrice},            {u"PAYPRICE"_s, lineMoney},
-                              {u"QTY"_s, qty},                    {u"DISCOUNT"_s, discount},
+        detail.append(JsonMap{{u"GOODSID"_s, goodsId},
+                              {u"GOODSCODE"_s, goods.value(u"CODE"_s)},
+                              {u"GOODSNAME"_s, goods.value(u"NAME"_s)},
+                              {u"GOODSMODE"_s, mode},
+                              {u"PRICE"_s, listPrice},
+                              {u"PAYPRICE"_s, lineMoney},
+                              {u"QTY"_s, qty},
+                              {u"DISCOUNT"_s, discount},
                               {u"ISVIPPRICE"_s, false}});
-        printed.append(JsonMap{{u"GOODSNAME"_s, goods.value(u"NAME"_s)}, {u"GOODSPRICE"_s, listPrice},
-                               {u"QTY"_s, qty}, {u"DISCOUNT"_s, discount}, {u"MONEY"_s, lineMoney}});
+        printed.append(JsonMap{{u"GOODSNAME"_s, goods.value(u"NAME"_s)},
+                               {u"GOODSPRICE"_s, listPrice},
+                               {u"QTY"_s, qty},
+                               {u"DISCOUNT"_s, discount},
+                               {u"MONEY"_s, lineMoney}});
         goodsMoney += lineMoney;
         goodsQty += qty;
         if (mode == 0)
@@ -171,8 +177,8 @@ void demo::installSaleArea(LoopbackServer& server, const StatePtr& st, const Sal
             return LoopbackReply::fail(u"会员余额不足"_s);
         if (failsAfterScan(sales.failure, r))
             return LoopbackReply::fail(sales.failure.message);
-        const qint64 points = J::integer(member->value(u"INTEGRAL"_s)) + J::integer(r.param(u"GetIntegral"_s)) -
-                              J::integer(r.param(u"PayIntegral"_s));
+        const qint64 points = J::integer(member->value(u"INTEGRAL"_s)) + J::integer(r.param(u"GetIntegral"_s))
+            - J::integer(r.param(u"PayIntegral"_s));
         if (fromBalance)
             member->insert(u"MONEY"_s, cents(balance - money));
         member->insert(u"INTEGRAL"_s, std::max<qint64>(0, points));

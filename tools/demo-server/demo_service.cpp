@@ -217,7 +217,6 @@ JsonMap demo::goodsRow(const JsonMap& goods, const QString& shopId)
     return row;
 }
 
-
 std::optional<DemoService> DemoService::load(const QString& dataDir, QString* error)
 {
     QFile f(QDir(dataDir).filePath(u"demo.json"_s));

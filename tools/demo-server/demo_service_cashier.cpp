@@ -47,10 +47,14 @@ LoopbackReply useCard(DemoService::State& st, const LoopbackRequest& r, bool cou
         bill.insert(u"PAYMONEY"_s, 0);
         bill.insert(u"VIPMONEY"_s, member->value(u"MONEY"_s));
         bill.insert(u"CURRINTEGRAL"_s, member->value(u"INTEGRAL"_s));
-        bill.insert(u"GoodsList"_s, JsonList{JsonMap{{u"GOODSID"_s, goodsId}, {u"GOODSNAME"_s, name}, {u"GOODSMODE"_s, 1},
-                                                     {u"QTY"_s, qty}, {u"CURCOUNT"_s, left},
-                                                     {u"BEGINDATE"_s, card.value(u"BEGINDATE"_s)},
-                                                     {u"INVALIDDATE"_s, card.value(u"INVALIDDATE"_s)}}});
+        bill.insert(u"GoodsList"_s,
+                    JsonList{JsonMap{{u"GOODSID"_s, goodsId},
+                                     {u"GOODSNAME"_s, name},
+                                     {u"GOODSMODE"_s, 1},
+                                     {u"QTY"_s, qty},
+                                     {u"CURCOUNT"_s, left},
+                                     {u"BEGINDATE"_s, card.value(u"BEGINDATE"_s)},
+                                     {u"INVALIDDATE"_s, card.value(u"INVALIDDATE"_s)}}});
         bookBill(st, bill);
         JsonMap data;
         data.insert(u"BillId"_s, billId);
@@ -65,7 +69,8 @@ void installServiceCashierHandlers(LoopbackServer& server, const StatePtr& st)
 {
     auto nextBill = std::make_shared<qint64>(1);
     server.on(u"210020507_v1"_s, [st, nextBill](const LoopbackRequest& r) { return useCard(*st, r, true, *nextBill); });
-    server.on(u"210020511_v1"_s, [st, nextBill](const LoopbackRequest& r) { return useCard(*st, r, false, *nextBill); });
+    server.on(u"210020511_v1"_s,
+              [st, nextBill](const LoopbackRequest& r) { return useCard(*st, r, false, *nextBill); });
 }
 
 } // namespace demo

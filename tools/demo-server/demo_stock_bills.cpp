@@ -62,9 +62,9 @@ void applyCheck(Book& book, const JsonMap& bill, double sign, const QString& who
     for (const JsonMap& line : J::mapList(bill.value(u"GOODSLIST"_s))) {
         const double diff = J::dbl(line.value(u"NEWQTY"_s)) - J::dbl(line.value(u"OLDQTY"_s));
         demo::moveStock(*book.st, company,
-                        {shop, J::str(line.value(u"GOODSID"_s)), sign * diff, 4,
-                         sign > 0 ? u"盘点"_s : u"盘点作废"_s, J::str(bill.value(u"BILLNO"_s)), who,
-                         sign > 0 ? billTime(bill) : 0, J::dbl(line.value(u"NEWCOSTPRICE"_s))});
+                        {shop, J::str(line.value(u"GOODSID"_s)), sign * diff, 4, sign > 0 ? u"盘点"_s : u"盘点作废"_s,
+                         J::str(bill.value(u"BILLNO"_s)), who, sign > 0 ? billTime(bill) : 0,
+                         J::dbl(line.value(u"NEWCOSTPRICE"_s))});
     }
 }
 
@@ -204,8 +204,10 @@ void seed(Book& book, const demo::StatePtr& st)
                     const JsonMap g = goods.at((i * 3 + k) % goods.size()).mapValue();
                     const Json id = g.value(u"ID"_s);
                     if (transfer)
-                        list.append(Json(JsonMap{{u"GoodsID"_s, id}, {u"Qty"_s, 1 + (i + k) % 5},
-                                                 {u"Price"_s, g.value(u"PURPRICE"_s)}, {u"ProduceDate"_s, 0}}));
+                        list.append(Json(JsonMap{{u"GoodsID"_s, id},
+                                                 {u"Qty"_s, 1 + (i + k) % 5},
+                                                 {u"Price"_s, g.value(u"PURPRICE"_s)},
+                                                 {u"ProduceDate"_s, 0}}));
                     else
                         list.append(Json(JsonMap{{u"GoodsID"_s, id},
                                                  {u"NewQty"_s, stockOf(book, first, J::str(id)) + ((i + k) % 3) - 1},
@@ -275,8 +277,11 @@ LoopbackReply list(Book& book, const demo::StatePtr& st, bool transfer, const Lo
     }
     const qint64 total = rows.size();
     const qint64 pages = std::max<qint64>(1, (total + kPageSize - 1) / kPageSize);
-    JsonMap pageData{{u"PN"_s, page}, {u"PageNumber"_s, pages}, {u"PageSize"_s, kPageSize},
-                     {u"TotalNumber"_s, total}, {u"DataArr"_s, out}};
+    JsonMap pageData{{u"PN"_s, page},
+                     {u"PageNumber"_s, pages},
+                     {u"PageSize"_s, kPageSize},
+                     {u"TotalNumber"_s, total},
+                     {u"DataArr"_s, out}};
     return LoopbackReply::ok(JsonMap{{u"PageData"_s, pageData}});
 }
 
@@ -318,8 +323,8 @@ LoopbackReply save(Book& book, const demo::StatePtr& st, bool transfer, const Lo
         bill = *found;
     } else {
         const QString prefix = transfer ? u"DB"_s : u"PD"_s;
-        bill.insert(u"BILLID"_s, prefix + u"-"_s + J::str(company.value(u"CompanyID"_s)) + u"-"_s
-                                     + QString::number(++book.serial));
+        bill.insert(u"BILLID"_s,
+                    prefix + u"-"_s + J::str(company.value(u"CompanyID"_s)) + u"-"_s + QString::number(++book.serial));
         bill.insert(u"BILLNO"_s,
                     prefix + QDate::currentDate().toString(u"yyyyMMdd"_s) + QString::number(5000 + book.serial));
         bill.insert(u"COMPANYID"_s, company.value(u"CompanyID"_s));
@@ -386,8 +391,11 @@ LoopbackReply uncounted(Book& book, const demo::StatePtr& st, const LoopbackRequ
         out.append(rows.at(i));
     const qint64 total = rows.size();
     const qint64 pages = std::max<qint64>(1, (total + kPageSize - 1) / kPageSize);
-    return LoopbackReply::ok(JsonMap{{u"PN"_s, page}, {u"PageNumber"_s, pages}, {u"PageSize"_s, kPageSize},
-                                     {u"TotalNumber"_s, total}, {u"DataArr"_s, out}});
+    return LoopbackReply::ok(JsonMap{{u"PN"_s, page},
+                                     {u"PageNumber"_s, pages},
+                                     {u"PageSize"_s, kPageSize},
+                                     {u"TotalNumber"_s, total},
+                                     {u"DataArr"_s, out}});
 }
 
 } // namespace

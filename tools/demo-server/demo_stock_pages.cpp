@@ -131,8 +131,8 @@ void installStockPageHandlers(LoopbackServer& server, const StatePtr& st)
     });
 
     server.on(u"21002030293"_s, [st, deleted](const LoopbackRequest& r) {
-        const JsonList rows = keep(stockGoods(st, *deleted, r),
-                                   [](const JsonMap& g) { return J::dbl(g.value(u"STOCKQTY"_s)) <= 0; });
+        const JsonList rows =
+            keep(stockGoods(st, *deleted, r), [](const JsonMap& g) { return J::dbl(g.value(u"STOCKQTY"_s)) <= 0; });
         JsonMap data;
         data.insert(u"totalQty"_s, qint64(rows.size()));
         data.insert(u"PageData"_s, GoodsQuery::page(rows, pageOf(r), kPageSize));

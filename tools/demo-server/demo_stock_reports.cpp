@@ -62,7 +62,8 @@ JsonList seeded(const demo::StatePtr& st, const Report& report, const LoopbackRe
     if (!company)
         return {};
     const JsonMap byCompany = st->data.value(u"stock_reports"_s).mapValue();
-    const JsonList rows = byCompany.value(J::str(company->value(u"CompanyID"_s))).mapValue().value(report.kind).listValue();
+    const JsonList rows =
+        byCompany.value(J::str(company->value(u"CompanyID"_s))).mapValue().value(report.kind).listValue();
     if (!report.segmented)
         return rows;
     const qint64 type = r.param(u"type"_s).toLongLong();
@@ -142,7 +143,9 @@ Json detailAnswer(const demo::StatePtr& st, const Report& report, const Loopback
             row.insert(u"CAPTION"_s, names.value(int(type), names.value(0)));
             row.insert(u"CAPTION1"_s, J::str(seed.value(u"GOODSNAME"_s)));
             if (report.kind == u"check") {
-                row.insert(u"SM"_s, u"原有 %1 → 盘点 %2"_s.arg(J::str(seed.value(u"OLDQTY"_s)), J::str(seed.value(u"NEWQTY"_s))));
+                row.insert(
+                    u"SM"_s,
+                    u"原有 %1 → 盘点 %2"_s.arg(J::str(seed.value(u"OLDQTY"_s)), J::str(seed.value(u"NEWQTY"_s))));
                 row.insert(u"CAPTION2"_s, J::str(seed.value(u"NEWQTY"_s)));
             } else {
                 row.insert(u"SM"_s, u"数量 "_s + J::str(seed.value(u"QTY"_s)));
@@ -171,7 +174,8 @@ void installStockReportHandlers(LoopbackServer& server, const StatePtr& st)
         {u"21002030280"_s, u"check"_s, true},
     };
     for (const Report& report : reports) {
-        server.on(report.list, [st, report](const LoopbackRequest& r) { return LoopbackReply::ok(listAnswer(st, report, r)); });
+        server.on(report.list,
+                  [st, report](const LoopbackRequest& r) { return LoopbackReply::ok(listAnswer(st, report, r)); });
         server.on(report.list + u"_01"_s,
                   [st, report](const LoopbackRequest& r) { return LoopbackReply::ok(detailAnswer(st, report, r)); });
     }

@@ -224,10 +224,12 @@ void installSupplierHandlers(LoopbackServer& server, const StatePtr& st)
             record = list.at(i).mapValue();
         }
         const std::pair<const char16_t*, const char16_t*> fields[] = {
-            {u"CODE", u"Code"},         {u"NAME", u"Name"},   {u"LINKER", u"Linker"},
-            {u"LINKERPHONENO", u"Linkerphoneno"}, {u"REMARK", u"Remark"}, {u"ADDRESS", u"Address"},
-            {u"TEL", u"Tel"},           {u"FAX", u"Fax"},     {u"PHONENO", u"Phoneno"},
-            {u"EMAIL", u"Email"},       {u"QQ", u"Qq"},       {u"WEIXIN", u"Weixin"}};
+            {u"CODE", u"Code"},       {u"NAME", u"Name"},
+            {u"LINKER", u"Linker"},   {u"LINKERPHONENO", u"Linkerphoneno"},
+            {u"REMARK", u"Remark"},   {u"ADDRESS", u"Address"},
+            {u"TEL", u"Tel"},         {u"FAX", u"Fax"},
+            {u"PHONENO", u"Phoneno"}, {u"EMAIL", u"Email"},
+            {u"QQ", u"Qq"},           {u"WEIXIN", u"Weixin"}};
         for (const auto& [key, param] : fields)
             record.insert(QString::fromUtf16(key), r.param(QString::fromUtf16(param)));
         record.insert(u"ISSTOP"_s, r.param(u"IsStop"_s) == u"true"_s);
@@ -271,8 +273,12 @@ void installSupplierHandlers(LoopbackServer& server, const StatePtr& st)
         const JsonMap supplier = list.at(index).mapValue();
         // Whole days: the page sends the first moment of the last chosen day as the end, or the
         // moment it opened, and a bill of later today belongs to the range all the same.
-        const qint64 from = QDateTime::fromMSecsSinceEpoch(r.param(u"beginDate"_s).toLongLong()).date().startOfDay().toMSecsSinceEpoch();
-        const qint64 to = QDateTime::fromMSecsSinceEpoch(r.param(u"endDate"_s).toLongLong()).date().endOfDay().toMSecsSinceEpoch();
+        const qint64 from = QDateTime::fromMSecsSinceEpoch(r.param(u"beginDate"_s).toLongLong())
+                                .date()
+                                .startOfDay()
+                                .toMSecsSinceEpoch();
+        const qint64 to =
+            QDateTime::fromMSecsSinceEpoch(r.param(u"endDate"_s).toLongLong()).date().endOfDay().toMSecsSinceEpoch();
         double first = J::dbl(supplier.value(u"FIRSTMONEY"_s)), last = first;
         double in = 0, inPay = 0, out = 0, outPay = 0;
         bool before = true;
@@ -294,12 +300,13 @@ void installSupplierHandlers(LoopbackServer& server, const StatePtr& st)
             rows.prepend(b.row); // newest first
         }
         JsonMap answer = page(rows, pageOf(r));
-        answer.insert(u"TotalObj"_s, JsonMap{{u"FIRSTMONEY"_s, money2(first)},
-                                              {u"INTOTALMONEY"_s, money2(in)},
-                                              {u"INPAYMONEY"_s, money2(inPay)},
-                                              {u"OUTTOTALMONEY"_s, money2(out)},
-                                              {u"OUTPAYMONEY"_s, money2(outPay)},
-                                              {u"LASTMONEY"_s, money2(last)}});
+        answer.insert(u"TotalObj"_s,
+                      JsonMap{{u"FIRSTMONEY"_s, money2(first)},
+                              {u"INTOTALMONEY"_s, money2(in)},
+                              {u"INPAYMONEY"_s, money2(inPay)},
+                              {u"OUTTOTALMONEY"_s, money2(out)},
+                              {u"OUTPAYMONEY"_s, money2(outPay)},
+                              {u"LASTMONEY"_s, money2(last)}});
         return LoopbackReply::ok(answer);
     });
 }

@@ -38,8 +38,8 @@ int main(int argc, char** argv)
     const QCommandLineOption printerDirOption(
         u"printer-dir"_s, u"Folder for the printer's jobs (default: a new folder in the temporary folder)."_s,
         u"dir"_s);
-    parser.addOptions({portOption, dataOption, secretOption, portFileOption, envOption, printerOption,
-                       printerDirOption});
+    parser.addOptions(
+        {portOption, dataOption, secretOption, portFileOption, envOption, printerOption, printerDirOption});
     parser.process(app);
 
     QTextStream out(stdout), err(stderr);
@@ -86,17 +86,17 @@ int main(int argc, char** argv)
             return 2;
         }
         const QString folder = parser.isSet(printerDirOption)
-                                   ? parser.value(printerDirOption)
-                                   : QDir::temp().filePath(u"tessaro-demo-printer-"_s +
-                                                           QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s));
+            ? parser.value(printerDirOption)
+            : QDir::temp().filePath(u"tessaro-demo-printer-"_s
+                                    + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s));
         printer = std::make_unique<DemoPrinter>(folder, [&out](const QString& line) { out << line << Qt::endl; });
         // The business server is what the program cannot do without; a busy printer port is only reported.
         if (printer->start(quint16(printerPort)))
             out << "demo-server: printer on 127.0.0.1:" << printer->port() << ", jobs kept in "
                 << QDir::toNativeSeparators(printer->folder()) << Qt::endl;
         else
-            err << "demo-server: no printer: cannot listen on 127.0.0.1:" << printerPort << " or create "
-                << folder << Qt::endl;
+            err << "demo-server: no printer: cannot listen on 127.0.0.1:" << printerPort << " or create " << folder
+                << Qt::endl;
     }
     for (const QString& line : demo->accountLines())
         out << "  " << line << '\n';

@@ -105,11 +105,13 @@ QString DeploySettings::require(const QString& key)
                                    .arg(key, searchedFiles().join(QStringLiteral(", ")), environmentName(key));
         qWarning().noquote() << detail;
         // The cashier cannot mend it; whoever set the program up can, with the key's name.
-        const QString message = L10n::text(
-            QStringLiteral("此功能尚未配置（缺少设置 %1），请联系系统管理员。"),
-            QStringLiteral("此功能尚未設定（缺少設定 %1），請聯絡系統管理員。"),
-            QStringLiteral("This function is not set up yet (the setting %1 is missing). Please contact your administrator."))
-                                    .arg(key);
+        const QString message =
+            L10n::text(
+                QStringLiteral("此功能尚未配置（缺少设置 %1），请联系系统管理员。"),
+                QStringLiteral("此功能尚未設定（缺少設定 %1），請聯絡系統管理員。"),
+                QStringLiteral(
+                    "This function is not set up yet (the setting %1 is missing). Please contact your administrator."))
+                .arg(key);
         throw SettingsException(message, detail);
     }
     return v;

@@ -37,7 +37,7 @@ QCoro::Task<PageResultValue> PageRoutes::open(QString routeName, QWidget* contex
         qWarning().noquote() << "PageRoutes: no page named" << routeName;
         co_return PageResultValue();
     }
-    QCoro::Task<PageResultValue> shown = fromContext ? AppNavigator::pushFrom(page, context)
-                                                     : AppNavigator::push(page, context);
+    QCoro::Task<PageResultValue> shown =
+        fromContext ? AppNavigator::pushFrom(page, context) : AppNavigator::push(page, context);
     co_return co_await std::move(shown);
 }

@@ -54,7 +54,7 @@ QString QtTranslations::fileNameFor(const Locale& locale)
     if (locale.language != u"zh")
         return {};
     return qtLocaleFor(locale).territory() == QLocale::Taiwan ? QStringLiteral("qtbase_zh_TW")
-                                                               : QStringLiteral("qtbase_zh_CN");
+                                                              : QStringLiteral("qtbase_zh_CN");
 }
 
 bool QtTranslations::apply(const Locale& locale)

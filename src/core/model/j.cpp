@@ -95,7 +95,7 @@ std::optional<double> J::amount(const Json& v)
         return within(v.realValue());
     case Json::Type::Decimal:
         return v.decimalValue().abs() < Decimal(qint64(kAmountLimit)) ? std::optional(v.decimalValue().toDouble())
-                                                                       : std::nullopt;
+                                                                      : std::nullopt;
     case Json::Type::String: {
         // The text's own digits decide, not the double they round to: "1e400" is no 0.
         const auto m = leadingNumber().match(v.stringValue());

@@ -14,6 +14,7 @@
 #include "core/ui/nav/route.h"
 #include "core/ui/nav/route_view.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/report_image.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -21,7 +22,6 @@
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
-#include "core/ui/report_image.h"
 
 #include <QAbstractButton>
 #include <QApplication>

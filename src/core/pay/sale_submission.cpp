@@ -71,12 +71,12 @@ QCoro::Task<std::optional<FoundBill>> findRecentBill(BillLookup lookup, QDateTim
 
 QString foundBillText(const FoundBill& b)
 {
-    return L10n::text(u"最近的单据里有一张金额相同的单据：单号 "_s + b.billNo + u"，时间 "_s + b.time + u"，金额 ¥"_s +
-                          b.amount + u"。它很可能就是这笔，请核对后再决定是否重新收款。"_s,
-                      u"最近的單據裡有一張金額相同的單據：單號 "_s + b.billNo + u"，時間 "_s + b.time + u"，金額 ¥"_s +
-                          b.amount + u"。它很可能就是這筆，請核對後再決定是否重新收款。"_s,
-                      u"Your recent bills include one of the same amount: bill "_s + b.billNo + u", "_s + b.time +
-                          u", ¥"_s + b.amount + u". It is probably this one; check it before charging again."_s);
+    return L10n::text(u"最近的单据里有一张金额相同的单据：单号 "_s + b.billNo + u"，时间 "_s + b.time + u"，金额 ¥"_s
+                          + b.amount + u"。它很可能就是这笔，请核对后再决定是否重新收款。"_s,
+                      u"最近的單據裡有一張金額相同的單據：單號 "_s + b.billNo + u"，時間 "_s + b.time + u"，金額 ¥"_s
+                          + b.amount + u"。它很可能就是這筆，請核對後再決定是否重新收款。"_s,
+                      u"Your recent bills include one of the same amount: bill "_s + b.billNo + u", "_s + b.time
+                          + u", ¥"_s + b.amount + u". It is probably this one; check it before charging again."_s);
 }
 
 QString noBillText()
@@ -89,10 +89,11 @@ QString noBillText()
 
 QString orderOpenText(const QString& clientSn)
 {
-    return L10n::text(u"扫码支付订单 "_s + clientSn + u" 已收款，但尚未同步为单据，请前往支付补单同步订单。"_s,
-                      u"掃描付款訂單 "_s + clientSn + u" 已收款，但尚未同步為單據，請前往付款補單同步訂單。"_s,
-                      u"Scan payment order "_s + clientSn +
-                          u" was paid but is not yet synced into a bill. Open Payment recovery and sync the order."_s);
+    return L10n::text(
+        u"扫码支付订单 "_s + clientSn + u" 已收款，但尚未同步为单据，请前往支付补单同步订单。"_s,
+        u"掃描付款訂單 "_s + clientSn + u" 已收款，但尚未同步為單據，請前往付款補單同步訂單。"_s,
+        u"Scan payment order "_s + clientSn
+            + u" was paid but is not yet synced into a bill. Open Payment recovery and sync the order."_s);
 }
 
 } // namespace
@@ -113,27 +114,31 @@ QString fingerprint(const QString& code, const JsonMap& params)
 
 QString lostMessage(const QString& failure)
 {
-    return L10n::text(u"没有收到服务器的回复（"_s + failure + u"），这笔业务可能已经入账。请先查看单据，再决定是否重新收款。"_s,
-                      u"沒有收到伺服器的回覆（"_s + failure + u"），這筆業務可能已經入帳。請先查看單據，再決定是否重新收款。"_s,
-                      u"No answer came from the server ("_s + failure +
-                          u"). The sale may have been booked: check the bills before charging again."_s);
+    return L10n::text(
+        u"没有收到服务器的回复（"_s + failure + u"），这笔业务可能已经入账。请先查看单据，再决定是否重新收款。"_s,
+        u"沒有收到伺服器的回覆（"_s + failure + u"），這筆業務可能已經入帳。請先查看單據，再決定是否重新收款。"_s,
+        u"No answer came from the server ("_s + failure
+            + u"). The sale may have been booked: check the bills before charging again."_s);
 }
 
 QString resendQuestion()
 {
-    return L10n::text(u"同样的一笔业务刚才已提交，但没有收到服务器的回复，可能已经入账。请先查看单据；确认没有入账后再重新提交。"_s,
-                      u"同樣的一筆業務剛才已提交，但沒有收到伺服器的回覆，可能已經入帳。請先查看單據；確認沒有入帳後再重新提交。"_s,
-                      u"The same sale was sent a moment ago and no answer came; it may have been booked. Check the "
-                      u"bills first, and send it again only if it is not there."_s);
+    return L10n::text(
+        u"同样的一笔业务刚才已提交，但没有收到服务器的回复，可能已经入账。请先查看单据；确认没有入账后再重新提交。"_s,
+        u"同樣的一筆業務剛才已提交，但沒有收到伺服器的回覆，可能已經入帳。請先查看單據；確認沒有入帳後再重新提交。"_s,
+        u"The same sale was sent a moment ago and no answer came; it may have been booked. Check the "
+        u"bills first, and send it again only if it is not there."_s);
 }
 
 QString secondChargeRefusal(const QString& clientSn)
 {
-    return L10n::text(u"这笔业务已通过扫码支付订单 "_s + clientSn + u" 收款，结果尚未确认，不能再次扫码收款。请前往支付补单查看并同步该订单。"_s,
-                      u"這筆業務已透過掃描付款訂單 "_s + clientSn + u" 收款，結果尚未確認，不能再次掃描收款。請前往付款補單查看並同步該訂單。"_s,
-                      u"This sale was already charged through scan payment order "_s + clientSn +
-                          u" and its outcome is not settled; it cannot be charged again. Open Payment recovery to "
-                          u"check and sync that order."_s);
+    return L10n::text(u"这笔业务已通过扫码支付订单 "_s + clientSn
+                          + u" 收款，结果尚未确认，不能再次扫码收款。请前往支付补单查看并同步该订单。"_s,
+                      u"這筆業務已透過掃描付款訂單 "_s + clientSn
+                          + u" 收款，結果尚未確認，不能再次掃描收款。請前往付款補單查看並同步該訂單。"_s,
+                      u"This sale was already charged through scan payment order "_s + clientSn
+                          + u" and its outcome is not settled; it cannot be charged again. Open Payment recovery to "
+                            u"check and sync that order."_s);
 }
 
 QCoro::Task<bool> mayCharge(QString code, JsonMap params)
@@ -201,8 +206,7 @@ QCoro::Task<Result> send(QString code, JsonMap params, BillLookup lookup)
             const std::optional<FoundBill> bill = co_await std::move(looking);
             found = bill ? foundBillText(*bill) : noBillText();
         }
-    } catch (const ApiException&) {
-    }
+    } catch (const ApiException&) {}
     QString message = lostMessage(*lost);
     if (!found.isEmpty())
         message += u'\n' + found;

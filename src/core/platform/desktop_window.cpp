@@ -228,7 +228,8 @@ void DesktopWindow::onWindowEvent(const QString& name)
         cancelSave();
     // The normal bounds stay those of the last normal window; being maximised is kept beside them.
     if (state().initialized && (name == QLatin1String("maximize") || name == QLatin1String("unmaximize")))
-        [[maybe_unused]] auto remembered = rememberMaximized(name == QLatin1String("maximize"));
+        [[maybe_unused]]
+        auto remembered = rememberMaximized(name == QLatin1String("maximize"));
 }
 
 QCoro::Task<void> DesktopWindow::rememberMaximized(bool maximized)

@@ -25,6 +25,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -32,8 +34,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -133,7 +133,8 @@ public:
         // The row is redrawn from the tap, so the tap runs once the click is over.
         connect(this, &QAbstractButton::clicked, this, [this] {
             QMetaObject::invokeMethod(
-                this, [this] {
+                this,
+                [this] {
                     if (spec_.onTap)
                         spec_.onTap();
                 },
@@ -331,12 +332,8 @@ private:
 };
 
 BluetoothPrinterListPage::BluetoothPrinterListPage(PrinterRole role, std::optional<QByteArray> data, QWidget* parent)
-    : AppPage(parent),
-      PageLifecycle(this),
-      role_(role),
-      hub_(&PrinterBluetooth::instance()),
-      connection_(&hub_->connection(role)),
-      data_(std::move(data))
+    : AppPage(parent), PageLifecycle(this), role_(role), hub_(&PrinterBluetooth::instance()),
+      connection_(&hub_->connection(role)), data_(std::move(data))
 {
     setObjectName(u"BluetoothPrinterListPage"_s);
     // The saved printer's kind decides where the page opens, else the source chosen last time.
@@ -419,15 +416,17 @@ void BluetoothPrinterListPage::setupContent()
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
 
     // The address entry: the field, its help and the button, on a card in the modern look.
-    const QString label = L10n::text(u"打印机 IP 地址或主机名"_s, u"印表機 IP 位址或主機名稱"_s,
-                                     u"Printer IP address or host name"_s);
-    address_ = new AppTextField({.hint = u"192.168.1.50"_s,
-                                 .onSubmitted = [this](const QString&) { launchDetached([this] { return connectTypedAddress(); }); },
-                                 .textInputAction = InputAction::done,
-                                 .semanticLabel = label});
+    const QString label =
+        L10n::text(u"打印机 IP 地址或主机名"_s, u"印表機 IP 位址或主機名稱"_s, u"Printer IP address or host name"_s);
+    address_ = new AppTextField(
+        {.hint = u"192.168.1.50"_s,
+         .onSubmitted = [this](const QString&) { launchDetached([this] { return connectTypedAddress(); }); },
+         .textInputAction = InputAction::done,
+         .semanticLabel = label});
     address_->setObjectName(u"print-network-address"_s);
     // An address is no prose: no completion or correction.
-    address_->editor()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText | Qt::ImhUrlCharactersOnly);
+    address_->editor()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText
+                                            | Qt::ImhUrlCharactersOnly);
     help_ = new QLabel(L10n::text(
         u"端口可省略，缺省为 9100，例如 192.168.1.50 或 192.168.1.50:9100。请确保设备与打印机在同一网络。"_s,
         u"連接埠可省略，預設為 9100，例如 192.168.1.50 或 192.168.1.50:9100。請確保裝置與印表機在同一網路。"_s,
@@ -437,7 +436,8 @@ void BluetoothPrinterListPage::setupContent()
     connect_ = new QPushButton(L10n::text(u"连接"_s, u"連線"_s, u"Connect"_s));
     connect_->setObjectName(u"print-network-connect"_s);
     connect_->setProperty("tessaroFilled", true);
-    connect(connect_, &QPushButton::clicked, this, [this] { launchDetached([this] { return connectTypedAddress(); }); });
+    connect(connect_, &QPushButton::clicked, this,
+            [this] { launchDetached([this] { return connectTypedAddress(); }); });
     auto* buttonBox = new QWidget;
     auto* buttonRow = new QHBoxLayout(buttonBox);
     buttonRow->setContentsMargins(0, 0, 0, 0);
@@ -492,9 +492,10 @@ void BluetoothPrinterListPage::buildFrame()
     delete scaffold_;
     QList<QWidget*> actions;
     if (key.first) {
-        auto* refresh = new NavAction({.icon = Glyph::refresh,
-                                       .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
-                                       .onPressed = [this] { launchDetached([this] { return loadWindowsPrinters(); }); }});
+        auto* refresh =
+            new NavAction({.icon = Glyph::refresh,
+                           .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
+                           .onPressed = [this] { launchDetached([this] { return loadWindowsPrinters(); }); }});
         refresh->setObjectName(u"print-refresh"_s);
         actions << refresh;
     }
@@ -641,7 +642,9 @@ QList<BluetoothPrinterListPage::RowSpec> BluetoothPrinterListPage::rowSpecs()
             saved && saved->kind == PrintTransportKind::tcp) {
             const QString name = saved->deviceName.isEmpty() ? saved->deviceId : saved->deviceName;
             RowSpec r = endpointRow(saved->deviceId, name, current == saved->deviceId && connectedVia(Source::network));
-            r.onTap = [this, endpoint = *saved] { launchDetached([this, endpoint] { return connectNetwork(endpoint); }); };
+            r.onTap = [this, endpoint = *saved] {
+                launchDetached([this, endpoint] { return connectNetwork(endpoint); });
+            };
             specs << r;
         }
         break;
@@ -697,11 +700,12 @@ void BluetoothPrinterListPage::redraw()
     progress_->setVisible(busy);
     QString emptyText;
     if ((bluetooth || usb) && none && !busy) {
-        emptyText = bluetooth              ? L10n::text(u"未发现打印机"_s, u"未發現打印機"_s, u"No printers found"_s)
-                    : !listError_.isEmpty() ? listError_
-                                            : L10n::text(u"没有找到系统打印机。请连接 USB 打印机并安装驱动后，点击刷新。"_s,
-                                           u"找不到系統印表機。請連接 USB 印表機並安裝驅動程式後，點擊重新整理。"_s,
-                                           u"No printers found. Connect the USB printer, install its driver, then tap Refresh."_s);
+        emptyText = bluetooth ? L10n::text(u"未发现打印机"_s, u"未發現打印機"_s, u"No printers found"_s)
+            : !listError_.isEmpty()
+            ? listError_
+            : L10n::text(u"没有找到系统打印机。请连接 USB 打印机并安装驱动后，点击刷新。"_s,
+                         u"找不到系統印表機。請連接 USB 印表機並安裝驅動程式後，點擊重新整理。"_s,
+                         u"No printers found. Connect the USB printer, install its driver, then tap Refresh."_s);
     }
     empty_->setText(emptyText);
     empty_->setVisible(!emptyText.isEmpty());
@@ -771,9 +775,9 @@ void BluetoothPrinterListPage::chooseSource(Source source)
         return;
     source_ = source;
     redraw();
-    const PrintTransportKind kind = source == Source::usb       ? PrintTransportKind::usb
-                                    : source == Source::network ? PrintTransportKind::tcp
-                                                                : PrintTransportKind::ble;
+    const PrintTransportKind kind = source == Source::usb ? PrintTransportKind::usb
+        : source == Source::network                       ? PrintTransportKind::tcp
+                                                          : PrintTransportKind::ble;
     launchDetached([role = role_, kind] { return role.rememberSource(kind); });
     if (source == Source::bluetooth) {
         startScan();

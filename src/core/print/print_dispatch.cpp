@@ -51,8 +51,7 @@ QCoro::Task<void> waitForConnection(PrinterConnection& connection, PrinterRole r
             co_await withTimeLimit(std::move(connect), connectWait, std::move(late));
         } else
             co_await connection.tryAutoConnect();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 } // namespace

@@ -217,7 +217,8 @@ QCoro::Task<bool> PrinterConnection::prepareCurrentBle(QString deviceId)
     co_return true;
 }
 
-QCoro::Task<bool> PrinterConnection::bleConnectSteps(QString deviceId, QString name, std::optional<milliseconds> timeout)
+QCoro::Task<bool> PrinterConnection::bleConnectSteps(QString deviceId, QString name,
+                                                     std::optional<milliseconds> timeout)
 {
     const int g = ++generation_;
     if (const auto old = std::exchange(connectingId_, deviceId))
@@ -258,8 +259,7 @@ QCoro::Task<bool> PrinterConnection::bleConnectSteps(QString deviceId, QString n
 
     connectingId_.reset();
     const PrinterEndpoint endpoint{PrintTransportKind::ble, deviceId,
-                                   !name.isEmpty() ? name
-                                                   : hub_.knownName(deviceId).value_or(savedDeviceName())};
+                                   !name.isEmpty() ? name : hub_.knownName(deviceId).value_or(savedDeviceName())};
     const std::shared_ptr<PrintTransport> t = shareTransport(hub_.makeTransport(endpoint));
     currentId_ = deviceId;
     transport_ = t;
@@ -462,7 +462,7 @@ QCoro::Task<bool> PrinterConnection::autoConnectSteps()
     const auto saved = role_.savedEndpoint();
     if (saved && saved->kind != PrintTransportKind::ble && !connectingId_ && !currentId_) {
         const bool connected = co_await connectEndpoint(*saved);
-        co_return connected && isReady();
+        co_return connected&& isReady();
     }
     const auto deviceId = savedDeviceId();
     if (!deviceId || connectingId_ || currentId_)
@@ -472,7 +472,7 @@ QCoro::Task<bool> PrinterConnection::autoConnectSteps()
     if (co_await hub_.adapter_->adapterStatus() != BleAdapterStatus::poweredOn)
         co_return false;
     const bool connected = co_await connect(*deviceId, savedDeviceName(), PrinterBluetooth::silentConnectTimeout);
-    co_return connected && isReady();
+    co_return connected&& isReady();
 }
 
 QCoro::Task<void> PrinterConnection::send(QByteArray bytes)
@@ -521,8 +521,7 @@ void PrinterConnection::seeScanHit(const BleScanHit& hit)
 // --- PrinterBluetooth ----------------------------------------------------------------------
 
 PrinterBluetooth::PrinterBluetooth(Services services)
-    : services_(std::move(services)),
-      adapter_(std::make_shared<BleAdapter>(services_.blePlugin)),
+    : services_(std::move(services)), adapter_(std::make_shared<BleAdapter>(services_.blePlugin)),
       spooler_(std::make_shared<Win32Spooler>(services_.spooler)),
       receipt_(std::make_unique<PrinterConnection>(*this, PrinterRole::receipt)),
       label_(std::make_unique<PrinterConnection>(*this, PrinterRole::label)),

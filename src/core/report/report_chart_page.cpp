@@ -6,6 +6,8 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/report/report_row_shell.h"
+#include "core/report/report_segment_bar.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
@@ -13,10 +15,8 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
-#include "core/utils/detached_task.h"
 #include "core/ui/window_class.h"
-#include "core/report/report_row_shell.h"
-#include "core/report/report_segment_bar.h"
+#include "core/utils/detached_task.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -221,8 +221,8 @@ private:
         } else if (o.segments) {
             QPointer<ReportTab> tab = tab_;
             const double windowWidth = window() ? window()->width() : width();
-            const double barWidth = o.segments->width ? *o.segments->width
-                                                      : windowWidth * o.segments->widthFactor.value_or(1.0);
+            const double barWidth =
+                o.segments->width ? *o.segments->width : windowWidth * o.segments->widthFactor.value_or(1.0);
             header = new ReportSegmentBar({.titles = o.segments->titles,
                                            .index = tab_->segment(),
                                            .onChanged =
@@ -311,8 +311,8 @@ private:
             };
         }
         const bool disclosure = o.showDisclosure && o.showDisclosure(ctx);
-        auto* shell = new ReportRowShell(
-            {.child = child, .chevron = disclosure, .onTap = std::move(onTap), .card = o.cardRows});
+        auto* shell =
+            new ReportRowShell({.child = child, .chevron = disclosure, .onTap = std::move(onTap), .card = o.cardRows});
         shell->setObjectName(u"report-row"_s);
         const int inset = int(reportRowInset(this, width()));
         auto* holder = new QWidget;
@@ -425,9 +425,8 @@ void ReportChartPage::setupContent()
     if (brand) {
         tabBar_ = new ReportTabStrip(titles, onTap, this);
     } else {
-        topBar = new ReportTopBar({.title = options_.title, .tabTitles = titles, .onTap = onTap,
-                                   .topButton = options_.topButton},
-                                  this);
+        topBar = new ReportTopBar(
+            {.title = options_.title, .tabTitles = titles, .onTap = onTap, .topButton = options_.topButton}, this);
         tabBar_ = topBar->tabs();
     }
 

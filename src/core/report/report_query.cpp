@@ -174,7 +174,7 @@ bool reportRangeRefused(const QDateTime& begin, const QDateTime& end)
 QString reportPeriodText(const S& s, const ReportQuery& query)
 {
     return s.pick(u"统计期间："_s, u"統計期間："_s, u"Period: "_s) + query.beginStr()
-           + s.pick(u" 至 "_s, u" 至 "_s, u" to "_s) + query.endStr();
+        + s.pick(u" 至 "_s, u" 至 "_s, u" to "_s) + query.endStr();
 }
 
 QStringList localizedReportTabTitles(const S& s)

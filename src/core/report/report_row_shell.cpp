@@ -40,9 +40,8 @@ void ReportDisclosure::paintEvent(QPaintEvent*)
 {
     const AppTheme& t = AppTheme::of(this);
     QPainter p(this);
-    const QPixmap chevron =
-        UiGlyphs::pixmap(Glyph::chevronRight, ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface), 14,
-                         devicePixelRatioF());
+    const QPixmap chevron = UiGlyphs::pixmap(
+        Glyph::chevronRight, ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface), 14, devicePixelRatioF());
     // 4 before the chevron, 16 after it.
     p.drawPixmap(QRectF(4, (height() - 14) / 2.0, 14, 14), chevron, chevron.rect());
 }

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api.h"
 #include "core/net/api_exception.h"
+#include "core/report/report_row_shell.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav_scaffold.h"
@@ -13,7 +14,6 @@
 #include "core/utils/a11y_format.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
-#include "core/report/report_row_shell.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

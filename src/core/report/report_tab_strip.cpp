@@ -78,10 +78,9 @@ private:
 };
 
 ReportTabStrip::ReportTabStrip(QStringList titles, std::function<void(int)> onTap, QWidget* parent)
-    : ReportTabStrip(std::move(titles), std::move(onTap),
-                     UiStyleProbe::isClassic(parent) ? Look::bar : Look::segments, parent)
-{
-}
+    : ReportTabStrip(std::move(titles), std::move(onTap), UiStyleProbe::isClassic(parent) ? Look::bar : Look::segments,
+                     parent)
+{}
 
 ReportTabStrip::ReportTabStrip(QStringList titles, std::function<void(int)> onTap, Look look, QWidget* parent)
     : QWidget(parent), titles_(std::move(titles)), onTap_(std::move(onTap)), look_(look)
@@ -91,10 +90,7 @@ ReportTabStrip::ReportTabStrip(QStringList titles, std::function<void(int)> onTa
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     if (look_ == Look::segments) {
-        segments_ = new SegmentedControl({.labels = titles_,
-                                          .selected = 0,
-                                          .maxLines = 1,
-                                          .onSelected = [this](int i) {
+        segments_ = new SegmentedControl({.labels = titles_, .selected = 0, .maxLines = 1, .onSelected = [this](int i) {
                                               current_ = i;
                                               if (onTap_)
                                                   onTap_(i);

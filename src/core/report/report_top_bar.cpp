@@ -177,7 +177,8 @@ void ReportTopBar::place()
     }
     const QFontMetrics fm(title_->font());
     if (form_ == Form::modernRow) {
-        const int titleWidth = std::min({kTitleMaxWidth, fm.horizontalAdvance(config_.title) + 8, std::max(0, right - left)});
+        const int titleWidth =
+            std::min({kTitleMaxWidth, fm.horizontalAdvance(config_.title) + 8, std::max(0, right - left)});
         title_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
         title_->setGeometry(left + 4, 0, titleWidth, row);
         title_->setText(fm.elidedText(config_.title, Qt::ElideRight, titleWidth));

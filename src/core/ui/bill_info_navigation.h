@@ -17,7 +17,10 @@ namespace BillEntry {
 inline constexpr int sale = 0;
 inline constexpr int recharge = 1;
 inline constexpr int expense = 2;
-inline bool isValid(int entryType) { return entryType >= sale && entryType <= expense; }
+inline bool isValid(int entryType)
+{
+    return entryType >= sale && entryType <= expense;
+}
 } // namespace BillEntry
 
 // Opens the bill as a large dialog from the context and waits for it; nothing opens for a blank

@@ -44,8 +44,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -208,8 +208,8 @@ public:
         const AppTheme& t = AppTheme::of(this);
         setAutoFillBackground(true);
         QPalette p = palette();
-        p.setColor(QPalette::Window, classic ? t.scheme.surface
-                                             : ColorOps::orElse(t.scheme.surfaceContainerLow, t.scheme.surface));
+        p.setColor(QPalette::Window,
+                   classic ? t.scheme.surface : ColorOps::orElse(t.scheme.surfaceContainerLow, t.scheme.surface));
         setPalette(p);
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(16, 16, 16, 16);
@@ -267,7 +267,7 @@ class BillThumb : public ServerImageView
 public:
     BillThumb(const QStringList& names, int index)
         : ServerImageView(
-              {.folder = u"billimage"_s, .name = names.value(index), .width = 72, .height = 72, .cornerRadius = 8}),
+            {.folder = u"billimage"_s, .name = names.value(index), .width = 72, .height = 72, .cornerRadius = 8}),
           names_(names), index_(index)
     {
         setObjectName(u"bill-photo-%1"_s.arg(index));
@@ -343,17 +343,18 @@ QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic)
                                      : L10n::text(u"单价"_s, u"單價"_s, u"Unit price"_s),
                       money(d.PRICE()), classic, struck);
         if (!hasPaid || struck)
-            lines << line(L10n::text(u"折扣价"_s, u"折扣價"_s, u"Discounted price"_s), hasPaid ? money(paidPrice) : u"—"_s,
-                          classic);
+            lines << line(L10n::text(u"折扣价"_s, u"折扣價"_s, u"Discounted price"_s),
+                          hasPaid ? money(paidPrice) : u"—"_s, classic);
         lines << line(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::g(qty), classic)
-              << line(L10n::text(u"折扣率"_s, u"折扣率"_s, u"Discount rate"_s), Fmt::fixed(d.DISCOUNT() * 100, 2) + u"%"_s,
-                      classic)
+              << line(L10n::text(u"折扣率"_s, u"折扣率"_s, u"Discount rate"_s),
+                      Fmt::fixed(d.DISCOUNT() * 100, 2) + u"%"_s, classic)
               << line(L10n::text(u"小计"_s, u"小計"_s, u"Subtotal"_s), money(d.PAYPRICE()), classic);
     } else if (a == 3) {
-        lines << line(L10n::text(u"原有次数"_s, u"原有次數"_s, u"Original count"_s), Fmt::g(d.CURCOUNT()) + times(), classic)
+        lines << line(L10n::text(u"原有次数"_s, u"原有次數"_s, u"Original count"_s), Fmt::g(d.CURCOUNT()) + times(),
+                      classic)
               << line(L10n::text(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::g(qty) + times(), classic)
-              << line(L10n::text(u"剩余次数"_s, u"剩餘次數"_s, u"Remaining count"_s), Fmt::g(d.CURCOUNT() - qty) + times(),
-                      classic);
+              << line(L10n::text(u"剩余次数"_s, u"剩餘次數"_s, u"Remaining count"_s),
+                      Fmt::g(d.CURCOUNT() - qty) + times(), classic);
     } else if (a == 4) {
         lines << line(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()), classic)
               << line(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic)
@@ -361,23 +362,25 @@ QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic)
     } else if (a == 5) {
         lines << line(L10n::text(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(d.PAYINTEGRAL()) + pts(), classic)
               << line(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::g(qty), classic)
-              << line(L10n::text(u"小计"_s, u"小計"_s, u"Subtotal"_s), Fmt::g(d.PAYINTEGRAL() * qty) + points(), classic);
+              << line(L10n::text(u"小计"_s, u"小計"_s, u"Subtotal"_s), Fmt::g(d.PAYINTEGRAL() * qty) + points(),
+                      classic);
     } else if (a == 7) {
         lines << line(L10n::text(u"充值次数"_s, u"充值次數"_s, u"Recharge count"_s), Fmt::g(qty) + times(), classic)
-              << line(L10n::text(u"充后次数"_s, u"充後次數"_s, u"Count after recharge"_s), Fmt::g(d.CURCOUNT() + qty) + times(),
-                      classic)
+              << line(L10n::text(u"充后次数"_s, u"充後次數"_s, u"Count after recharge"_s),
+                      Fmt::g(d.CURCOUNT() + qty) + times(), classic)
               << line(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic);
     } else if (a == 8) {
         lines << line(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()), classic)
               << line(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic);
     }
 
-    auto* image = new ServerImageView({.folder = u"goodsimage"_s,
-                                       .name = d.GOODSID(),
-                                       .placeholder = classic ? QString() : (d.GOODSMODE() != 0 ? u"g服务"_s : u"g商品"_s),
-                                       .width = 60,
-                                       .height = 60,
-                                       .cornerRadius = 8});
+    auto* image =
+        new ServerImageView({.folder = u"goodsimage"_s,
+                             .name = d.GOODSID(),
+                             .placeholder = classic ? QString() : (d.GOODSMODE() != 0 ? u"g服务"_s : u"g商品"_s),
+                             .width = 60,
+                             .height = 60,
+                             .cornerRadius = 8});
     image->setFixedSize(60, 60);
     return new BillDetailView(image, lines);
 }
@@ -401,7 +404,8 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
             {ln(L10n::text(u"单据编号"_s, u"單據編號"_s, u"Bill number"_s), bill.BILLNO()),
              ln(L10n::text(u"单据类型"_s, u"單據類型"_s, u"Bill type"_s), bill.BILLTYPENAME()),
              ln(L10n::text(u"单据状态"_s, u"單據狀態"_s, u"Bill status"_s),
-                bill.ISCANCEL() ? L10n::text(u"已作废"_s, u"已作廢"_s, u"Voided"_s) : L10n::text(u"正常"_s, u"正常"_s, u"Normal"_s))},
+                bill.ISCANCEL() ? L10n::text(u"已作废"_s, u"已作廢"_s, u"Voided"_s)
+                                : L10n::text(u"正常"_s, u"正常"_s, u"Normal"_s))},
             u"bill-section-document"_s, Glyph::document);
     if (bill.has(u"VIPID"_s))
         section(L10n::text(u"会员信息"_s, u"會員信息"_s, u"Member information"_s),
@@ -425,7 +429,8 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
                 u"bill-section-discount"_s, Glyph::ticket);
     if (a == 5)
         section(L10n::text(u"积分兑换"_s, u"積分兌換"_s, u"Points redemption"_s),
-                {ln(L10n::text(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(bill.PAYINTEGRAL()) + points())}, {}, Glyph::document);
+                {ln(L10n::text(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(bill.PAYINTEGRAL()) + points())}, {},
+                Glyph::document);
     if (a == 6) {
         const double added = bill.ADDMONEY() + bill.PAYMONEY1() + bill.GIFTMONEY();
         section(L10n::text(u"充值信息"_s, u"充值信息"_s, u"Recharge information"_s),
@@ -468,11 +473,13 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
             lines << ln(total, Fmt::g(sumQty) + times());
         else if (a == 5)
             lines << ln(total, Fmt::g(sumPoints) + points());
-        section(L10n::text(u"单据明细"_s, u"單據明細"_s, u"Bill details"_s), lines, u"bill-section-details"_s, Glyph::list);
+        section(L10n::text(u"单据明细"_s, u"單據明細"_s, u"Bill details"_s), lines, u"bill-section-details"_s,
+                Glyph::list);
     }
     if (bill.has(u"COMMISSIONREMARK"_s))
         section(L10n::text(u"销售人员及提成"_s, u"銷售人員及提成"_s, u"Salesperson and commission"_s),
-                {ln(L10n::text(u"提成说明"_s, u"提成說明"_s, u"Commission note"_s), bill.COMMISSIONREMARK())}, {}, Glyph::document);
+                {ln(L10n::text(u"提成说明"_s, u"提成說明"_s, u"Commission note"_s), bill.COMMISSIONREMARK())}, {},
+                Glyph::document);
     if (bill.has(u"REMARK"_s)) {
         auto* remark = new ElidedLabel(bill.REMARK(), 0);
         remark->setObjectName(u"bill-remark"_s);
@@ -491,8 +498,9 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
             flow->addWidget(new BillThumb(names, i));
         section(L10n::text(u"单据图片"_s, u"單據圖片"_s, u"Bill images"_s), {strip}, {}, Glyph::document);
     }
-    QList<QWidget*> ops{ln(L10n::text(u"操作人"_s, u"操作人"_s, u"Operator"_s), bill.USERNAME()),
-                        ln(L10n::text(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s), dateText(bill.WRITETIME(), true))};
+    QList<QWidget*> ops{
+        ln(L10n::text(u"操作人"_s, u"操作人"_s, u"Operator"_s), bill.USERNAME()),
+        ln(L10n::text(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s), dateText(bill.WRITETIME(), true))};
     if (bill.ISCANCEL())
         ops << ln(L10n::text(u"作废人"_s, u"作廢人"_s, u"Voided by"_s), bill.CANCELERNAME())
             << ln(L10n::text(u"作废时间"_s, u"作廢時間"_s, u"Voided at"_s), dateText(bill.CANCELTIME(), true));
@@ -718,7 +726,7 @@ QCoro::Task<void> BillInfoPage::load()
         bill_.reset();
         loading_ = false;
         error_ = L10n::text(u"单据编号为空，无法读取详情。"_s, u"單據編號為空，無法讀取詳情。"_s,
-                     u"Bill ID is missing, so its details cannot be loaded."_s);
+                            u"Bill ID is missing, so its details cannot be loaded."_s);
         rebuild();
         co_return;
     }
@@ -739,12 +747,12 @@ QCoro::Task<void> BillInfoPage::load()
         const JsonMap obj = J::map(data.value(u"obj"_s));
         if (obj.isEmpty())
             throw ApiException(L10n::text(u"未找到单据信息，请重试。"_s, u"未找到單據信息，請重試。"_s,
-                                   u"Bill details were not found. Please try again."_s));
+                                          u"Bill details were not found. Please try again."_s));
         const BillInfoModel model(obj);
         const QString got = model.BILLID().trimmed();
         if (!got.isEmpty() && got != wanted)
             throw ApiException(L10n::text(u"返回的单据编号与请求不符。"_s, u"返回的單據編號與請求不符。"_s,
-                                   u"The returned bill ID does not match the request."_s));
+                                          u"The returned bill ID does not match the request."_s));
         if (self && g == self->loadGeneration_) {
             self->bill_ = model;
             self->rebuild();
@@ -782,14 +790,15 @@ QCoro::Task<void> BillInfoPage::print()
     setBusy(true);
     try {
         const bool yes = co_await Dialogs::ask(L10n::text(u"您是否要重新打印小票？"_s, u"您是否要重新打印小票？"_s,
-                                                   u"Do you want to print this receipt again?"_s));
+                                                          u"Do you want to print this receipt again?"_s));
         // A load meanwhile may have changed the bill: print only what is still shown.
         if (yes && self && g == self->loadGeneration_ && self->bill_ && self->canWrite(*self->bill_)
             && receiptModeFor(self->bill_->BILLTYPE()) == mode && Purview::guard(kPrintPermission)) {
             const bool printed = co_await PrintManager::instance().printWithBillID(self->bill_->BILLID(), *mode);
             if (self && !printed)
-                Hud::message(L10n::text(u"小票未打印，请检查打印机设置后重试。"_s, u"小票未打印，請檢查打印機設置後重試。"_s,
-                                 u"The receipt was not printed. Check the printer settings and try again."_s));
+                Hud::message(L10n::text(u"小票未打印，请检查打印机设置后重试。"_s,
+                                        u"小票未打印，請檢查打印機設置後重試。"_s,
+                                        u"The receipt was not printed. Check the printer settings and try again."_s));
         }
     } catch (...) {
         if (self)
@@ -845,14 +854,16 @@ QWidget* BillInfoPage::buildFailure()
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(12);
-    auto* text = new QLabel(error_.value_or(L10n::text(u"单据尚未加载"_s, u"單據尚未加載"_s, u"Bill details have not loaded"_s)));
+    auto* text = new QLabel(
+        error_.value_or(L10n::text(u"单据尚未加载"_s, u"單據尚未加載"_s, u"Bill details have not loaded"_s)));
     text->setObjectName(u"bill-failure-text"_s);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     UiText::apply(text, t, t.textTheme.bodyLarge, t.scheme.onSurface);
     col->addWidget(text);
-    auto* retry = new PaintedButton(L10n::text(u"重新加载"_s, u"重新加載"_s, u"Retry"_s),
-                                    PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+    auto* retry =
+        new PaintedButton(L10n::text(u"重新加载"_s, u"重新加載"_s, u"Retry"_s),
+                          PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
     retry->setObjectName(u"bill-retry"_s);
     retry->setIcon(UiGlyphs::icon(Glyph::refresh, t.scheme.onPrimary, 18));
     retry->setEnabled(!loading_);
@@ -953,26 +964,26 @@ QWidget* BillInfoPage::buildBottom()
     QPointer<BillInfoPage> self = this;
     if (code) {
         const QString label = L10n::text(u"作废"_s, u"作廢"_s, u"Void"_s);
-        PaintedButton* voidButton =
-            classic ? new PaintedButton(label, PaintedButton::filledLook(
-                                                   [](const QWidget* w) { return AppTheme::of(w).scheme.primary; }))
-                    : new PaintedButton(label, PaintedButton::outlinedLook(
-                                                   [](const QWidget* w) { return AppTheme::of(w).scheme.error; },
-                                                   [](const QWidget* w) {
-                                                       const AppTheme& t = AppTheme::of(w);
-                                                       return w->isEnabled() ? t.scheme.error
-                                                                             : withAlpha(t.scheme.onSurface, 0.12);
-                                                   }));
+        PaintedButton* voidButton = classic
+            ? new PaintedButton(
+                label, PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }))
+            : new PaintedButton(label,
+                                PaintedButton::outlinedLook(
+                                    [](const QWidget* w) { return AppTheme::of(w).scheme.error; },
+                                    [](const QWidget* w) {
+                                        const AppTheme& t = AppTheme::of(w);
+                                        return w->isEnabled() ? t.scheme.error : withAlpha(t.scheme.onSurface, 0.12);
+                                    }));
         add(voidButton, u"bill-cancel"_s, [self]() -> QCoro::Task<void> {
             if (self)
                 co_await self->cancel();
         });
     }
     if (mode) {
-        add(new PaintedButton(L10n::text(u"打印"_s, u"打印"_s, u"Print"_s),
-                              PaintedButton::outlinedLook(
-                                  [](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
-                                  [](const QWidget* w) { return AppTheme::of(w).scheme.outline; })),
+        add(new PaintedButton(
+                L10n::text(u"打印"_s, u"打印"_s, u"Print"_s),
+                PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
+                                            [](const QWidget* w) { return AppTheme::of(w).scheme.outline; })),
             u"bill-print"_s, [self]() -> QCoro::Task<void> {
                 if (self)
                     co_await self->print();
@@ -1099,9 +1110,8 @@ BillPhotosPage::BillPhotosPage(QStringList names, int initialIndex, QWidget* par
     auto* row = new QHBoxLayout(body);
     const QColor ink = AppTheme::of(this).scheme.onSurface;
     auto arrow = [&](const QString& key, Glyph glyph, int step) {
-        auto* b = new PaintedButton(QString(), PaintedButton::textLook([](const QWidget* w) {
-                                        return AppTheme::of(w).scheme.onSurface;
-                                    }));
+        auto* b = new PaintedButton(
+            QString(), PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.onSurface; }));
         b->setObjectName(key);
         b->setIcon(UiGlyphs::icon(glyph, ink, 24));
         connect(b, &QPushButton::clicked, this, [this, step] { showIndex(index_ + step); });

@@ -1,9 +1,9 @@
 #include "core/ui/bottom_button_bar.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/form/form_submit.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav/route_view.h"
-#include "core/ui/form/form_submit.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/section_header.h"

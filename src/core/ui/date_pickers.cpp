@@ -192,10 +192,9 @@ QCoro::Task<std::optional<std::pair<QDateTime, QDateTime>>> showDateRangeDialog(
                               L10n::text(u"截止日期"_s, u"結束日期"_s, u"End date"_s)};
     // Side by side only when both fit the dialog's width; else one above the other.
     const QMargins margins = column->contentsMargins();
-    const int bothWide = calendars[0]->minimumWidth() + calendars[1]->minimumWidth() + std::max(grid->horizontalSpacing(), 8)
-        + margins.left() + margins.right();
-    const bool sideBySide =
-        root->width() >= 840 && bothWide <= DialogConstraints::forWindow(root->size()).maxWidth;
+    const int bothWide = calendars[0]->minimumWidth() + calendars[1]->minimumWidth()
+        + std::max(grid->horizontalSpacing(), 8) + margins.left() + margins.right();
+    const bool sideBySide = root->width() >= 840 && bothWide <= DialogConstraints::forWindow(root->size()).maxWidth;
     for (int index = 0; index < 2; ++index) {
         const int r = sideBySide ? 0 : index * 2;
         const int c = sideBySide ? index : 0;

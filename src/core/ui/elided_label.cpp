@@ -216,7 +216,8 @@ QSize ElidedLabel::sizeHint() const
     int paragraphsLeft = maxLines_ > 0 ? maxLines_ : kMaxShownLines;
     int widest = 0;
     for (QStringView paragraph : head.tokenize(QLatin1Char('\n'))) {
-        widest = std::max(widest, fm.horizontalAdvance(paragraph.first(std::min(paragraph.size(), perParagraph)).toString()));
+        widest = std::max(widest,
+                          fm.horizontalAdvance(paragraph.first(std::min(paragraph.size(), perParagraph)).toString()));
         if (widest >= cap || --paragraphsLeft == 0)
             break;
     }

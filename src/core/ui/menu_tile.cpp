@@ -4,8 +4,8 @@
 #include "core/l10n/s.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_palette.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_text.h"
 
 #include <QEvent>
@@ -120,7 +120,8 @@ int MenuTile::heightForWidth(int width) const
 
 QSize MenuTile::sizeHint() const
 {
-    const int w = std::max(boxSide() + 2 * kInset, title_->fontMetrics().horizontalAdvance(options_.title) + 2 * kInset);
+    const int w =
+        std::max(boxSide() + 2 * kInset, title_->fontMetrics().horizontalAdvance(options_.title) + 2 * kInset);
     return {w, heightForWidth(w)};
 }
 

@@ -354,7 +354,9 @@ NavActionLayout NavBar::measureActions(const QList<QWidget*>& actions, bool hasL
         return out;
     const double budget = std::clamp(W - (hasLeading ? kLeadingWidth : 0) - 72 - 32, 0.0, std::max(0.0, W));
     // An action hidden on purpose (a page showing one of two forms) takes no room; one not shown yet does.
-    const auto putAway = [](const QWidget* a) { return a->isHidden() && a->testAttribute(Qt::WA_WState_ExplicitShowHide); };
+    const auto putAway = [](const QWidget* a) {
+        return a->isHidden() && a->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    };
     const double n = double(std::max<qsizetype>(
         1, std::count_if(actions.begin(), actions.end(), [&](const QWidget* a) { return !putAway(a); })));
     for (QWidget* a : actions) {

@@ -99,9 +99,9 @@ QWidget* ReportImage::payType(const QString& name, int size)
 
 QString ReportImage::payTypeImageName(const QString& name)
 {
-    static const QSet<QString> known = {u"zf余额"_s,   u"zf余额支付"_s, u"zf其它"_s,   u"zf刷卡"_s,  u"zf微信"_s,
-                                        u"zf扫码"_s,   u"zf扫码支付"_s, u"zf支付宝"_s, u"zf时段卡"_s, u"zf欠款"_s,
-                                        u"zf现金"_s,   u"zf积分"_s,     u"zf计次卡"_s};
+    static const QSet<QString> known = {u"zf余额"_s, u"zf余额支付"_s, u"zf其它"_s,   u"zf刷卡"_s,   u"zf微信"_s,
+                                        u"zf扫码"_s, u"zf扫码支付"_s, u"zf支付宝"_s, u"zf时段卡"_s, u"zf欠款"_s,
+                                        u"zf现金"_s, u"zf积分"_s,     u"zf计次卡"_s};
     const QString candidate = u"zf"_s + name;
     return known.contains(candidate) ? candidate : u"zf其它"_s;
 }

@@ -102,8 +102,8 @@ int SwipeDeleteRow::animationMs(double from, double to)
     return std::max(1, int(std::lround(kDurationMs * std::fabs(to - from))));
 }
 
-SwipeDeleteRow::SwipeDeleteRow(QWidget* child, std::function<void()> onDelete, const QString& deleteLabel,
-                               bool enabled, QWidget* parent)
+SwipeDeleteRow::SwipeDeleteRow(QWidget* child, std::function<void()> onDelete, const QString& deleteLabel, bool enabled,
+                               QWidget* parent)
     : QWidget(parent), child_(child), onDelete_(std::move(onDelete)), label_(deleteLabel), enabled_(enabled)
 {
     setObjectName(u"swipeDeleteRow"_s);

@@ -5,8 +5,7 @@
 #include <QMouseEvent>
 
 PosTapArea::PosTapArea(std::function<void()> onTap, QWidget* parent) : PosTapArea(std::move(onTap), Options{}, parent)
-{
-}
+{}
 
 PosTapArea::PosTapArea(std::function<void()> onTap, Options options, QWidget* parent)
     : QWidget(parent), onTap_(std::move(onTap)), options_(options)
@@ -20,7 +19,8 @@ void PosTapArea::tap()
     if (options_.immediate)
         onTap_();
     else
-        QMetaObject::invokeMethod(this, [f = onTap_] { f(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [f = onTap_] { f(); }, Qt::QueuedConnection);
 }
 
 void PosTapArea::setPressed(bool on)

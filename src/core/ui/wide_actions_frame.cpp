@@ -18,8 +18,8 @@ WideActionsFrame::WideActionsFrame(QWidget* actions, double maxWidth, QWidget* p
     setSizePolicy(policy);
 }
 
-WideActionsFrame::Frame WideActionsFrame::frameFor(double windowWidth, bool inPopup, double available,
-                                                   double maxWidth, Margins margins)
+WideActionsFrame::Frame WideActionsFrame::frameFor(double windowWidth, bool inPopup, double available, double maxWidth,
+                                                   Margins margins)
 {
     const WindowClass cls = WindowClass::forWidth(windowWidth);
     if (cls == WindowClass::compact || inPopup)

@@ -33,8 +33,7 @@ public:
         int below = 0;
     };
     using Margins = WideActionsMargins;
-    static Frame frameFor(double windowWidth, bool inPopup, double available, double maxWidth,
-                          Margins margins = {});
+    static Frame frameFor(double windowWidth, bool inPopup, double available, double maxWidth, Margins margins = {});
 
     // A bound that follows the window (read at each layout) in place of the fixed one.
     void setMaxWidthRule(std::function<double(const QWidget*)> rule);

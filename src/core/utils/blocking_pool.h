@@ -34,7 +34,8 @@ public:
 
     // The same, but gives none once `limit` has passed (time spent queued included); what the
     // call gives or throws later goes nowhere.
-    template <class F> QCoro::Task<std::optional<std::invoke_result_t<F&>>> runWithin(F fn, std::chrono::milliseconds limit)
+    template <class F>
+    QCoro::Task<std::optional<std::invoke_result_t<F&>>> runWithin(F fn, std::chrono::milliseconds limit)
     {
         auto call = start(std::move(fn));
         const bool finished = co_await call->done.wait(limit);

@@ -4,9 +4,9 @@
 #include "core/utils/detached_task.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/nav_scaffold.h"
-#include "core/l10n/l10n.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"

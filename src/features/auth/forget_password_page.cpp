@@ -46,9 +46,9 @@ void ForgetPage::setupContent()
     QWidget* content = PageLayout::column({PageLayout::space(classic ? Gap::snug : Gap::card), new FormSection(rows),
                                            PageLayout::stretch(), PageLayout::space(Gap::card)});
 
-    action_ = BottomButtonBar::single(L10n::text(u"修改密码"_s, u"修改密碼"_s, u"Change password"_s),
-                                      [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange),
-                                      true);
+    action_ = BottomButtonBar::single(
+        L10n::text(u"修改密码"_s, u"修改密碼"_s, u"Change password"_s), [this] { return save(); },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     action_->setObjectName(u"forget.submit"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"找回密码"_s, u"找回密碼"_s, u"Reset password"_s);

@@ -809,11 +809,11 @@ public:
         content->setMaximumWidth(460);
         const Gap side = narrow ? Gap::card : Gap::section;
         using PageLayout::space;
-        PageLayout::column({PageLayout::part(classicPreferences(content), 0, Qt::AlignRight), classicBrand(content),
-                            space(Gap::loose), classicForm(content, side), space(Gap::card), classicLinks(content),
-                            PageLayout::part(supportButton(u"LoginPage.classicCustomerService"_s, content), 0,
-                                             Qt::AlignHCenter)},
-                           Gap::none, Inset::none, content);
+        PageLayout::column(
+            {PageLayout::part(classicPreferences(content), 0, Qt::AlignRight), classicBrand(content), space(Gap::loose),
+             classicForm(content, side), space(Gap::card), classicLinks(content),
+             PageLayout::part(supportButton(u"LoginPage.classicCustomerService"_s, content), 0, Qt::AlignHCenter)},
+            Gap::none, Inset::none, content);
         QBoxLayout* outer = PageLayout::columnLayout(
             {PageLayout::stretch(), PageLayout::part(content, 0, Qt::AlignHCenter), PageLayout::stretch()});
         outer->setContentsMargins(PageLayout::inset(side, Gap::item, side, Gap::loose));

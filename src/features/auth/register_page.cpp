@@ -9,14 +9,14 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/nav_scaffold.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/navigator.h"
+#include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_glyphs.h"
-#include "core/ui/ui_text.h"
 #include "core/ui/ui_style_probe.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/verify_code_button.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
@@ -24,6 +24,7 @@
 #include "features/auth/select_trade_page.h"
 #include "features/auth/sms_code.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -31,7 +32,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QBoxLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -63,7 +63,8 @@ FormSection* group(const QString& title, const QString& note, const QList<QWidge
     noteLabel->setObjectName(u"reg.groupNote"_s);
     noteLabel->setWordWrap(true);
     noteLabel->setProperty("tessaroText", u"hint"_s);
-    QList<QWidget*> rows{new FormRow(noteLabel, {.minHeight = 0, .padding = PageLayout::inset(Gap::section, Gap::card, Gap::section, Gap::snug)})};
+    QList<QWidget*> rows{new FormRow(
+        noteLabel, {.minHeight = 0, .padding = PageLayout::inset(Gap::section, Gap::card, Gap::section, Gap::snug)})};
     for (QWidget* f : fields)
         rows << cardRow(f);
     return new FormSection(rows, false, new GradientSectionHeader(title));
@@ -150,7 +151,8 @@ RegCompleteView::RegCompleteView(const QString& mobile, const QString& password,
             l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         return l;
     };
-    QLabel* code = line(L10n::text(u"商家代码:"_s, u"商家代碼："_s, u"Business code: "_s), mobile, true, u"regBusinessCode"_s);
+    QLabel* code =
+        line(L10n::text(u"商家代码:"_s, u"商家代碼："_s, u"Business code: "_s), mobile, true, u"regBusinessCode"_s);
     QLabel* login = line(L10n::text(u"登录用户:"_s, u"登入使用者："_s, u"Login ID: "_s), mobile, true, u"regLoginId"_s);
     QLabel* secret =
         line(L10n::text(u"登录密码:"_s, u"登入密碼："_s, u"Password: "_s), masked(password), false, u"regPassword"_s);
@@ -206,7 +208,8 @@ void RegistPage::setupContent()
         // The two groups side by side on wide windows (see resizeEvent).
         groups_ = PageLayout::columnLayout(
             {group(L10n::text(u"基本信息"_s, u"基本資訊"_s, u"Basic information"_s),
-                   L10n::text(u"请填写完整的商家信息"_s, u"請填寫完整的商家資訊"_s, u"Complete your business information"_s),
+                   L10n::text(u"请填写完整的商家信息"_s, u"請填寫完整的商家資訊"_s,
+                              u"Complete your business information"_s),
                    {field("phone"), field("password"), codeRow_}),
              group(L10n::text(u"商家信息"_s, u"商家資訊"_s, u"Business information"_s),
                    L10n::text(u"完善商家信息，让顾客更容易找到您"_s, u"完善商家資訊，讓顧客更容易找到您"_s,
@@ -217,16 +220,18 @@ void RegistPage::setupContent()
                                            classic ? PageLayout::Part(classicForm) : PageLayout::Part(groups_),
                                            PageLayout::stretch(), PageLayout::space(Gap::card)});
 
-    action_ = BottomButtonBar::single(L10n::text(u"完成注册"_s, u"完成註冊"_s, u"Complete registration"_s),
-                                      [this] { return saveAction(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange),
-                                      true);
+    action_ = BottomButtonBar::single(
+        L10n::text(u"完成注册"_s, u"完成註冊"_s, u"Complete registration"_s), [this] { return saveAction(); },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     action_->setObjectName(u"reg.submit"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"商家注册"_s, u"商家註冊"_s, u"Business registration"_s);
     o.body = PageBody::scrolling(content, classic ? 720 : 1080);
-    o.subtitle = L10n::text(u"开启您的数字化经营之旅"_s, u"開啟您的數位化經營之旅"_s, u"Start your digital business journey"_s);
+    o.subtitle =
+        L10n::text(u"开启您的数字化经营之旅"_s, u"開啟您的數位化經營之旅"_s, u"Start your digital business journey"_s);
     o.brandHeader = true;
-    o.motto = L10n::text(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s, u"Make every day\nof business simpler"_s);
+    o.motto =
+        L10n::text(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s, u"Make every day\nof business simpler"_s);
     o.headerHeight = 156;
     o.bottomBar = action_;
     NavScaffold::mount(this, o);
@@ -294,7 +299,6 @@ void RegistPage::buildFields(bool classic)
     trade.leading = classic ? nullptr : new LeadingTile(Glyph::shop, nullptr);
     trade_ = new FormSelectRow(tradeText(), QString(), trade);
     trade_->setObjectName(u"reg.trade"_s);
-
 }
 
 void RegistPage::resizeEvent(QResizeEvent* event)

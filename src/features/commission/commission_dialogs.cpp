@@ -11,6 +11,7 @@
 #include "core/ui/nav/route.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/report_image.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
@@ -21,7 +22,6 @@
 #include "features/commission/commission_calc.h"
 #include "features/commission/commission_requests.h"
 #include "shared/sale/pos_retail_calc.h"
-#include "core/ui/report_image.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -247,12 +247,12 @@ QWidget* calcTypeRows(QWidget* owner, const CommissionSessionPtr& session, AppTe
 
 QWidget* applySegment(int value, std::function<void(int)> onChanged)
 {
-    auto* segment = new SegmentedControl(
-        {.labels = {L10n::text(u"应用到未配置"_s, u"套用至尚未設定"_s, u"Apply to unconfigured"_s),
-                    L10n::text(u"应用到已配置"_s, u"套用至已設定"_s, u"Apply to configured"_s),
-                    L10n::text(u"应用到所有"_s, u"套用至全部"_s, u"Apply to all"_s)},
-         .selected = value,
-         .onSelected = std::move(onChanged)});
+    auto* segment =
+        new SegmentedControl({.labels = {L10n::text(u"应用到未配置"_s, u"套用至尚未設定"_s, u"Apply to unconfigured"_s),
+                                         L10n::text(u"应用到已配置"_s, u"套用至已設定"_s, u"Apply to configured"_s),
+                                         L10n::text(u"应用到所有"_s, u"套用至全部"_s, u"Apply to all"_s)},
+                              .selected = value,
+                              .onSelected = std::move(onChanged)});
     segment->setObjectName(u"commission.scope"_s);
     return segment;
 }
@@ -284,9 +284,8 @@ protected:
 
 PaintedButton* textButton(const QString& text, const QString& name)
 {
-    auto* b = new PaintedButton(text, PaintedButton::textLook([](const QWidget* w) {
-        return AppTheme::of(w).scheme.primary;
-    }));
+    auto* b = new PaintedButton(
+        text, PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
     b->setObjectName(name);
     b->setMinimumSize(kTouch, kTouch);
     return b;
@@ -394,8 +393,9 @@ private:
     void dropEdit(const GoodsCommissionModel& row)
     {
         const JsonMap map = row.values();
-        edits_.erase(std::remove_if(edits_.begin(), edits_.end(), [&](const RowEdit& e) { return e.row.isSameObject(map); }),
-                     edits_.end());
+        edits_.erase(
+            std::remove_if(edits_.begin(), edits_.end(), [&](const RowEdit& e) { return e.row.isSameObject(map); }),
+            edits_.end());
     }
 
     QWidget* rowCard(const GoodsCommissionModel& row, int i, QWidget*& previous)
@@ -412,8 +412,8 @@ private:
         if (tableEditing_ && !open) {
             const bool armed = pendingDelete_ && pendingDelete_->isSameObject(row.values());
             if (armed) {
-                auto* del = filledButton(L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s), u"process.delete."_s + n,
-                                         errorFill);
+                auto* del =
+                    filledButton(L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s), u"process.delete."_s + n, errorFill);
                 del->setLook([](const QWidget* w) {
                     const ColorScheme& c = AppTheme::of(w).scheme;
                     return ButtonLook{c.error, c.onError, QColor(), AppTheme::of(w).components.buttonRadius};
@@ -425,7 +425,8 @@ private:
                 minus->setObjectName(u"process.minus."_s + n);
                 connect(minus, &QAbstractButton::clicked, this, [this, row] {
                     pendingDelete_ = row.values();
-                    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this, [this] { rebuild(); }, Qt::QueuedConnection);
                 });
                 line->addWidget(minus, 0, Qt::AlignVCenter);
             }
@@ -450,7 +451,8 @@ private:
             head->addWidget(edit);
         }
         column->addLayout(head);
-        QLabel* description = textLabel(processDescription(row), bodyStyle, row.CALCTYPE() == 1 ? moneyRed : muted, this);
+        QLabel* description =
+            textLabel(processDescription(row), bodyStyle, row.CALCTYPE() == 1 ? moneyRed : muted, this);
         description->setObjectName(u"process.desc."_s + n);
         column->addWidget(description);
         return w;
@@ -482,8 +484,8 @@ private:
                                             [this, key](bool on) {
                                                 if (RowEdit* edit = find(key))
                                                     edit->fixed = on;
-                                                QMetaObject::invokeMethod(this, [this] { rebuild(); },
-                                                                          Qt::QueuedConnection);
+                                                QMetaObject::invokeMethod(
+                                                    this, [this] { rebuild(); }, Qt::QueuedConnection);
                                             },
                                         .semanticLabel = fixedPayLabel()});
         toggle->setObjectName(u"process.switch."_s + n);
@@ -504,8 +506,8 @@ private:
         second->addWidget(new QLabel(employeeCommissionText()));
         column->addLayout(second);
 
-        auto* save = filledButton(u"✓ "_s + L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s), u"process.save."_s + n,
-                                  primaryFill);
+        auto* save =
+            filledButton(u"✓ "_s + L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s), u"process.save."_s + n, primaryFill);
         save->setLook([](const QWidget* b) {
             const ColorScheme& c = AppTheme::of(b).scheme;
             return ButtonLook{c.primary, c.onPrimary, QColor(), AppTheme::of(b).components.buttonRadius};
@@ -647,18 +649,17 @@ protected:
             column_->addWidget(scroll_, 1);
         }
         QPointer<CommissionDialog> self = this;
-        actions_ = new AdaptiveActions(
-            ActionSpec{.label = confirmLabel,
-                       .action = [self]() -> QCoro::Task<void> {
-                           if (self)
-                               co_await self->confirm();
-                       },
-                       .prominent = true},
-            {ActionSpec{.label = cancelLabel(), .action = [self]() -> QCoro::Task<void> {
-                            if (self)
-                                AppNavigator::pop(self);
-                            co_return;
-                        }}});
+        actions_ = new AdaptiveActions(ActionSpec{.label = confirmLabel,
+                                                  .action = [self]() -> QCoro::Task<void> {
+                                                      if (self)
+                                                          co_await self->confirm();
+                                                  },
+                                                  .prominent = true},
+                                       {ActionSpec{.label = cancelLabel(), .action = [self]() -> QCoro::Task<void> {
+                                                       if (self)
+                                                           AppNavigator::pop(self);
+                                                       co_return;
+                                                   }}});
         if (QPushButton* b = actions_->primaryButton())
             b->setObjectName(u"commission.confirm"_s);
         if (!actions_->secondaryButtons().isEmpty())
@@ -722,14 +723,14 @@ QWidget* itemHeader(const GoodsModel& goods, QWidget* context, bool withName, bo
         name->setObjectName(u"commission.name"_s);
         column->addWidget(name);
     }
-    QLabel* price = textLabel(L10n::text(u"商品售价："_s, u"商品售價："_s, u"Retail price: "_s) +
-                                  GoodsCommissionCalc::price(goods.raw(u"PRICE"_s)),
+    QLabel* price = textLabel(L10n::text(u"商品售价："_s, u"商品售價："_s, u"Retail price: "_s)
+                                  + GoodsCommissionCalc::price(goods.raw(u"PRICE"_s)),
                               bodyStyle, moneyRed, context);
     price->setObjectName(u"commission.price"_s);
     column->addWidget(price);
     if (withPurchase) {
-        QLabel* pur = textLabel(L10n::text(u"商品进价："_s, u"商品進價："_s, u"Purchase price: "_s) +
-                                    GoodsCommissionCalc::price(goods.raw(u"PURPRICE"_s)),
+        QLabel* pur = textLabel(L10n::text(u"商品进价："_s, u"商品進價："_s, u"Purchase price: "_s)
+                                    + GoodsCommissionCalc::price(goods.raw(u"PURPRICE"_s)),
                                 bodyStyle, moneyRed, context);
         pur->setObjectName(u"commission.purPrice"_s);
         column->addWidget(pur);
@@ -893,7 +894,8 @@ public:
             session_->editing = false;
             tableEditing_ = true;
         } else {
-            session_->rules = QList<GoodsCommissionModel>{initialProcess(Json(QString()), goodsMode, Json(QString()), 0, 0)};
+            session_->rules =
+                QList<GoodsCommissionModel>{initialProcess(Json(QString()), goodsMode, Json(QString()), 0, 0)};
             session_->editing = true;
             tableEditing_ = false;
         }
@@ -967,7 +969,7 @@ CommissionDialogGeometry CommissionDialogGeometry::forWindow(QSize window, QMarg
 {
     CommissionDialogGeometry g;
     const int side = PageLayout::spacingOf(WindowClass::forWidth(window.width()) == WindowClass::compact ? Gap::section
-                                                                                                       : Gap::loose);
+                                                                                                         : Gap::loose);
     g.maxWidth = std::clamp(window.width() - 2 * side, 0, fullScreen ? 720 : 560);
     g.maxHeight = fullScreen ? std::max(0, fullDialogHeight(window, safe))
                              : std::clamp(window.height() - safe.top() - safe.bottom() - 48, 0, 560);
@@ -1054,7 +1056,8 @@ std::optional<JsonList> processConfigArr(const CommissionSetSession& session)
     JsonList out;
     for (const GoodsCommissionModel& row : session.ruleList()) {
         if (row.isEdit()) {
-            Hud::toast(L10n::text(u"请先保存工序提成！"_s, u"請先儲存工序抽成！"_s, u"Save the process commission first."_s));
+            Hud::toast(
+                L10n::text(u"请先保存工序提成！"_s, u"請先儲存工序抽成！"_s, u"Save the process commission first."_s));
             return std::nullopt;
         }
         out.append(Json(CommissionRequests::configItem(row.NAME(), row.CALCTYPE(), floatNumber(row.CALCVALUE()))));

@@ -75,7 +75,6 @@ QCoro::Task<void> showGoodsCommissionDialog(QWidget* context, bool isConfig, Goo
                                             SingleCommissionSubmit onSubmit, CommissionSessionPtr session);
 QCoro::Task<void> showServiceCommissionDialog(QWidget* context, bool isConfig, GoodsModel goods,
                                               SingleCommissionSubmit onSubmit, CommissionSessionPtr session);
-QCoro::Task<void> showBatchGoodsDialog(QWidget* context, CommissionSessionPtr session,
-                                       BatchCommissionSubmit onSubmit);
-QCoro::Task<void> showBatchServiceDialog(QWidget* context, CommissionSessionPtr session, bool isConfig,
-                                         int goodsMode, BatchCommissionSubmit onSubmit);
+QCoro::Task<void> showBatchGoodsDialog(QWidget* context, CommissionSessionPtr session, BatchCommissionSubmit onSubmit);
+QCoro::Task<void> showBatchServiceDialog(QWidget* context, CommissionSessionPtr session, bool isConfig, int goodsMode,
+                                         BatchCommissionSubmit onSubmit);

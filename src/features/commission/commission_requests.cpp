@@ -82,8 +82,9 @@ QCoro::Task<PageResult<GoodsModel>> items(ItemQuery query)
 
 JsonMap scanParams(const QString& code, int goodsMode, const QString& shopId)
 {
-    return JsonMap{{u"Filter"_s, code},          {u"PN"_s, qint64(1)},   {u"IsGift"_s, qint64(-1)},
-                   {u"GoodsMode"_s, qint64(goodsMode)}, {u"ShopId"_s, shopId}, {u"TypeID"_s, QString()}};
+    return JsonMap{{u"Filter"_s, code},       {u"PN"_s, qint64(1)},
+                   {u"IsGift"_s, qint64(-1)}, {u"GoodsMode"_s, qint64(goodsMode)},
+                   {u"ShopId"_s, shopId},     {u"TypeID"_s, QString()}};
 }
 
 QCoro::Task<PageResult<GoodsModel>> scan(QString code, int goodsMode, QString shopId)

@@ -11,8 +11,8 @@
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
-#include "core/ui/segmented_control.h"
 #include "core/ui/search_bar.h"
+#include "core/ui/segmented_control.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
@@ -95,10 +95,10 @@ GoodsCommissionSetPage::GoodsCommissionSetPage(const QString& mode, QWidget* par
     setObjectName(u"GoodsCommissionSetPage"_s);
     QPointer<GoodsCommissionSetPage> self = this;
     list_ = new ItemList([this](int page) { return fetch(page); },
-                                                [self](std::exception_ptr error) {
-                                                    if (self)
-                                                        Hud::message(PagedListNotifier::errorText(error));
-                                                });
+                         [self](std::exception_ptr error) {
+                             if (self)
+                                 Hud::message(PagedListNotifier::errorText(error));
+                         });
     list_->setParent(this);
     setupContent();
     reload();
@@ -127,14 +127,15 @@ void GoodsCommissionSetPage::setupContent()
     if (auto* emptyColumn = qobject_cast<QVBoxLayout*>(empty->layout()))
         emptyColumn->insertWidget(1, AppImages::image(u"g商品"_s, ImageOptions{.width = 120, .height = 120}), 0,
                                   Qt::AlignHCenter);
-    auto* view = new PagedListView(list_, [this](int index) { return row(index); }, empty);
+    auto* view = new PagedListView(
+        list_, [this](int index) { return row(index); }, empty);
     empty->hide();
     empty->setParent(view);
     view->setObjectName(u"goodsCommission.list"_s);
     bindPagedListRefresh(this, list_);
 
-    auto* batchAction = new NavAction({.label = L10n::text(u"批量设置"_s, u"批次設定"_s, u"Set in bulk"_s),
-                                       .onPressed = [this] { batch(); }});
+    auto* batchAction = new NavAction(
+        {.label = L10n::text(u"批量设置"_s, u"批次設定"_s, u"Set in bulk"_s), .onPressed = [this] { batch(); }});
     batchAction->setObjectName(u"goodsCommission.batch"_s);
 
     NavScaffoldOptions o;
@@ -155,17 +156,17 @@ void GoodsCommissionSetPage::buildSearch()
         trailingButton(Glyph::search, L10n::text(u"扫码"_s, u"掃描"_s, u"Scan"_s), u"goodsCommission.scan"_s, this);
     clear_ = clear;
     scan_ = scanButton;
-    search_ = new AppSearchField({.hint = L10n::text(u"请输入商品名称或编码"_s, u"請輸入商品名稱或編碼"_s,
-                                                     u"Enter a product name or code"_s),
-                                  .trailing = {clear, scanButton},
-                                  .onChanged =
-                                      [this](const QString& text) {
-                                          if (!quietText_)
-                                              searchChanged(text);
-                                          refreshTrailing();
-                                      },
-                                  // The field gives up the focus, and that reloads.
-                                  .onSubmitted = [this](const QString&) { search_->field()->clearFocus(); }});
+    search_ = new AppSearchField(
+        {.hint = L10n::text(u"请输入商品名称或编码"_s, u"請輸入商品名稱或編碼"_s, u"Enter a product name or code"_s),
+         .trailing = {clear, scanButton},
+         .onChanged =
+             [this](const QString& text) {
+                 if (!quietText_)
+                     searchChanged(text);
+                 refreshTrailing();
+             },
+         // The field gives up the focus, and that reloads.
+         .onSubmitted = [this](const QString&) { search_->field()->clearFocus(); }});
     search_->setObjectName(u"goodsCommission.search"_s);
     search_->field()->installEventFilter(this);
     connect(clear, &QToolButton::clicked, this, [this] {
@@ -185,8 +186,8 @@ void GoodsCommissionSetPage::buildSearch()
 
 bool GoodsCommissionSetPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (search_ && watched == search_->field() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-        && isVisible()) {
+    if (search_ && watched == search_->field()
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && isVisible()) {
         // Focus also moves while windows close: the reload waits for the next turn.
         const bool lost = event->type() == QEvent::FocusOut;
         QMetaObject::invokeMethod(
@@ -258,8 +259,10 @@ QWidget* GoodsCommissionSetPage::row(int index)
 
 QCoro::Task<PageResult<GoodsModel>> GoodsCommissionSetPage::fetch(int page)
 {
-    return CommissionRequests::items(
-        {.filter = search_ ? search_->field()->text() : QString(), .page = page, .goodsMode = goodMode_, .isConfig = isConfig_});
+    return CommissionRequests::items({.filter = search_ ? search_->field()->text() : QString(),
+                                      .page = page,
+                                      .goodsMode = goodMode_,
+                                      .isConfig = isConfig_});
 }
 
 void GoodsCommissionSetPage::reload()

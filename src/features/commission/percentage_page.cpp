@@ -46,7 +46,8 @@ CompanyConfigModel companyConfig()
 
 QString detailSubtitle()
 {
-    return L10n::text(u"具体提成设置请点开明细"_s, u"請開啟明細設定抽成"_s, u"Open the details to configure commissions"_s);
+    return L10n::text(u"具体提成设置请点开明细"_s, u"請開啟明細設定抽成"_s,
+                      u"Open the details to configure commissions"_s);
 }
 
 // A row of the list side: title, subtitle and chevron; the chosen detail row is marked.
@@ -105,12 +106,10 @@ private:
 
 QPushButton* dialogButton(const QString& label, const QString& name, bool filled)
 {
-    auto* b = new PaintedButton(label, filled ? PaintedButton::filledLook([](const QWidget* w) {
-        return AppTheme::of(w).scheme.primary;
-    })
-                                              : PaintedButton::textLook([](const QWidget* w) {
-                                                    return AppTheme::of(w).scheme.primary;
-                                                }));
+    auto* b = new PaintedButton(
+        label,
+        filled ? PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; })
+               : PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
     if (filled)
         b->setLook([](const QWidget* w) {
             const ColorScheme& c = AppTheme::of(w).scheme;
@@ -154,8 +153,10 @@ QCoro::Task<std::optional<QString>> showRateDialog(const QString& title, const Q
     // The line is the dialog's whole content: it must not be squeezed into scrolling.
     content->setMinimumSize(content->sizeHint() + QSize(24, 12));
 
-    QPushButton* cancel = dialogButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), u"percentage.rateCancel"_s, false);
-    QPushButton* confirm = dialogButton(L10n::text(u"确认"_s, u"確認"_s, u"Confirm"_s), u"percentage.rateConfirm"_s, true);
+    QPushButton* cancel =
+        dialogButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), u"percentage.rateCancel"_s, false);
+    QPushButton* confirm =
+        dialogButton(L10n::text(u"确认"_s, u"確認"_s, u"Confirm"_s), u"percentage.rateConfirm"_s, true);
     confirm->setProperty("primaryAction", true);
     auto* dialog = new StyleAlertDialog(heading, content, {cancel, confirm});
     dialog->setObjectName(u"percentage.rateDialog"_s);
@@ -230,12 +231,12 @@ QWidget* PercentagePage::buildList(ListDetailLayout* layout)
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* recharge = new SettingRow(u"percentage.rechargeRate"_s,
-                                    L10n::text(u"充值提成"_s, u"儲值抽成"_s, u"Recharge commission"_s), QString(),
-                                    [openRateLater] { openRateLater(true); });
+    auto* recharge =
+        new SettingRow(u"percentage.rechargeRate"_s, L10n::text(u"充值提成"_s, u"儲值抽成"_s, u"Recharge commission"_s),
+                       QString(), [openRateLater] { openRateLater(true); });
     auto* quick = new SettingRow(u"percentage.quickSaleRate"_s,
-                                 L10n::text(u"快速消费提成"_s, u"快速消費抽成"_s, u"Quick sale commission"_s), QString(),
-                                 [openRateLater] { openRateLater(false); });
+                                 L10n::text(u"快速消费提成"_s, u"快速消費抽成"_s, u"Quick sale commission"_s),
+                                 QString(), [openRateLater] { openRateLater(false); });
     rechargeSubtitle_ = recharge->subtitle();
     quickSaleSubtitle_ = quick->subtitle();
     QPointer<ListDetailLayout> target = layout;
@@ -267,8 +268,8 @@ void PercentagePage::refreshRows()
     if (rechargeSubtitle_)
         rechargeSubtitle_->setText(L10n::text(u"储值、计次、包时段卡充值按照"_s + r + u"%提成给员工"_s,
                                               u"儲值、計次、包時段卡儲值按"_s + r + u"%給員工抽成"_s,
-                                              u"Stored-value, count-based, and time-based card recharges earn "_s + r +
-                                                  u"% employee commission."_s));
+                                              u"Stored-value, count-based, and time-based card recharges earn "_s + r
+                                                  + u"% employee commission."_s));
     if (quickSaleSubtitle_)
         quickSaleSubtitle_->setText(L10n::text(u"按照快速消费金额的"_s + q + u"%提成给员工"_s,
                                                u"按快速消費金額的"_s + q + u"%給員工抽成"_s,
@@ -296,9 +297,9 @@ QCoro::Task<void> PercentagePage::openRate(bool recharge)
     fastPayRate_ = CommissionRateCalc::rateText(config.FASTPAYRATE());
     refreshRows();
 
-    const QString title = recharge ? L10n::text(u"充值提成设置"_s, u"儲值抽成設定"_s, u"Recharge commission settings"_s)
-                                   : L10n::text(u"快速消费提成设置"_s, u"快速消費抽成設定"_s,
-                                                u"Quick sale commission settings"_s);
+    const QString title = recharge
+        ? L10n::text(u"充值提成设置"_s, u"儲值抽成設定"_s, u"Recharge commission settings"_s)
+        : L10n::text(u"快速消费提成设置"_s, u"快速消費抽成設定"_s, u"Quick sale commission settings"_s);
     QCoro::Task<std::optional<QString>> asking = showRateDialog(title, recharge ? addMoneyRate_ : fastPayRate_);
     const std::optional<QString> typed = co_await std::move(asking);
     if (!self || !typed)

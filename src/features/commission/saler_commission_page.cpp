@@ -10,6 +10,7 @@
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
+#include "core/ui/bin_button.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
@@ -22,7 +23,6 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/commission/commission_requests.h"
-#include "core/ui/bin_button.h"
 #include "shared/sale/pos_retail_calc.h"
 
 #include <QAccessible>
@@ -265,7 +265,8 @@ void SalerCommissionPage::setupContent()
             oneLine_ = mode.oneLine;
             sideBySide_ = mode.sideBySide;
             // Not inside the resize that told it.
-            QMetaObject::invokeMethod(this, [this] { rebuildRows(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { rebuildRows(); }, Qt::QueuedConnection);
         }
     });
     column->addWidget(card);
@@ -319,10 +320,10 @@ QWidget* SalerCommissionPage::buildSummary()
     pay->setObjectName(u"salerCommission.amount"_s);
     pay->setWordWrap(true);
     UiText::apply(pay, t, UiText::withWeight(t.textTheme.titleMedium, 600), red);
-    auto* poolLine = new QLabel(L10n::text(u"按金额的："_s + rate + u"%提成，员工可获得"_s + pool + u"元提成"_s,
-                                           u"按金額的："_s + rate + u"%抽成，員工可獲得"_s + pool + u"元抽成"_s,
-                                           u"At "_s + rate + u"% of the payment amount, employees earn "_s + pool +
-                                               u" yuan commission"_s));
+    auto* poolLine = new QLabel(
+        L10n::text(u"按金额的："_s + rate + u"%提成，员工可获得"_s + pool + u"元提成"_s,
+                   u"按金額的："_s + rate + u"%抽成，員工可獲得"_s + pool + u"元抽成"_s,
+                   u"At "_s + rate + u"% of the payment amount, employees earn "_s + pool + u" yuan commission"_s));
     poolLine->setObjectName(u"salerCommission.pool"_s);
     poolLine->setWordWrap(true);
     UiText::apply(poolLine, t, t.textTheme.bodyMedium, red);
@@ -391,7 +392,8 @@ void SalerCommissionPage::rebuildRows()
         tick->setChecked(chosenIds_.contains(id));
         tick->setAccessibleName(emp.NAME());
         connect(tick, &QCheckBox::clicked, this, [this, id] {
-            QMetaObject::invokeMethod(this, [this, id] { empTap(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, id] { empTap(id); }, Qt::QueuedConnection);
         });
         auto* name = new QLabel(emp.NAME());
         name->setWordWrap(true);
@@ -424,7 +426,8 @@ void SalerCommissionPage::rebuildRows()
                         return;
                     const QString typed = f->text();
                     QMetaObject::invokeMethod(
-                        this, [this, id, typed, isMoney] { isMoney ? moneyChanged(id, typed) : rateChanged(id, typed); },
+                        this,
+                        [this, id, typed, isMoney] { isMoney ? moneyChanged(id, typed) : rateChanged(id, typed); },
                         Qt::QueuedConnection);
                 });
                 return f;
@@ -438,7 +441,8 @@ void SalerCommissionPage::rebuildRows()
             auto* bin = new PosBinButton(L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s));
             bin->setObjectName(u"salerCommission.del."_s + id);
             connect(bin, &QToolButton::clicked, this, [this, id] {
-                QMetaObject::invokeMethod(this, [this, id] { empTap(id); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, id] { empTap(id); }, Qt::QueuedConnection);
             });
             del = bin;
         }

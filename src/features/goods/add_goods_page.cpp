@@ -28,7 +28,8 @@ namespace R = GoodsCatalogRequests;
 namespace {
 
 // The sale views' empty goods grid opens this page by name.
-[[maybe_unused]] const bool kRoute = PageRoutes::add(u"AddGoodsPage"_s, [](const JsonMap&) { return new AddGoodsPage; });
+[[maybe_unused]] const bool kRoute =
+    PageRoutes::add(u"AddGoodsPage"_s, [](const JsonMap&) { return new AddGoodsPage; });
 
 QString photoTitle(bool goods)
 {
@@ -69,9 +70,9 @@ void AddGoodsPage::setupContent()
     photoCard_->addChild(photos_);
     column->addWidget(photoCard_);
 
-    column->addWidget(new GoodsModeSegment(
-        {L10n::text(u"新增商品"_s, u"新增商品"_s, u"Add product"_s), L10n::text(u"新增服务"_s, u"新增服務"_s, u"Add service"_s)},
-        goodsMode_, [this](int mode) { changeMode(mode); }));
+    column->addWidget(new GoodsModeSegment({L10n::text(u"新增商品"_s, u"新增商品"_s, u"Add product"_s),
+                                            L10n::text(u"新增服务"_s, u"新增服務"_s, u"Add service"_s)},
+                                           goodsMode_, [this](int mode) { changeMode(mode); }));
 
     const bool tradeOne = Session::instance().loginModelOrEmpty().TradeType() == u"1"_s;
     GoodsFormSections::Options o;
@@ -94,8 +95,9 @@ void AddGoodsPage::setupContent()
     column->addWidget(sections_);
     column->addStretch(1);
 
-    bar_ = BottomButtonBar::single(L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s), [this] { return save(); },
-                                   QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar_ = BottomButtonBar::single(
+        L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s), [this] { return save(); },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"addGoods.save"_s);
 
     NavScaffoldOptions s;
@@ -178,7 +180,7 @@ QCoro::Task<void> AddGoodsPage::save()
     }
     QPointer<AddGoodsPage> self = this;
     const JsonMap params = R::goodsSaveParams(form_, Json(qint64(goodsMode_)), QString(), int(images_->subs().size()),
-                                            Session::instance().loginModelOrEmpty().ShopID());
+                                              Session::instance().loginModelOrEmpty().ShopID());
     saving_ = true;
     bar_->setButtonEnabled(0, false);
     try {

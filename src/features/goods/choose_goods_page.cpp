@@ -8,8 +8,8 @@
 #include "core/ui/search_bar.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
-#include "features/goods/goods_requests.h"
 #include "features/goods/add_goods_page.h"
+#include "features/goods/goods_requests.h"
 #include "shared/widgets/goods_cells.h"
 #include "shared/widgets/goods_type_sidebar.h"
 
@@ -48,11 +48,13 @@ void ChooseGoodsPage::setupContent()
     // The page's own scan seam: other features' tests replace it.
     search_ = list_.searchBar(u"choose-goods-search"_s, [](QWidget* context) { return scanner(context); });
 
-    const GoodsEmptyView empty = goodsEmptyView(
-        L10n::text(u"找不到相关商品或服务信息"_s, u"找不到相關商品或服務資訊"_s, u"No matching products or services found"_s),
-        L10n::text(u"您可以尝试添加商品或服务"_s, u"您可以嘗試新增商品或服務"_s, u"You can try adding a product or service"_s),
-        u"choose-goods-empty"_s, [this] { openAddGoods(mode_, this); });
-    view_ = new PagedListView(list_.controller(), [this](int index) { return cell(index); }, empty.view);
+    const GoodsEmptyView empty = goodsEmptyView(L10n::text(u"找不到相关商品或服务信息"_s, u"找不到相關商品或服務資訊"_s,
+                                                           u"No matching products or services found"_s),
+                                                L10n::text(u"您可以尝试添加商品或服务"_s, u"您可以嘗試新增商品或服務"_s,
+                                                           u"You can try adding a product or service"_s),
+                                                u"choose-goods-empty"_s, [this] { openAddGoods(mode_, this); });
+    view_ = new PagedListView(
+        list_.controller(), [this](int index) { return cell(index); }, empty.view);
     // The view takes it into its rows when a load comes back empty; until then it waits hidden.
     empty.view->hide();
     empty.view->setParent(view_);
@@ -131,14 +133,14 @@ QWidget* ChooseGoodsPage::cell(int index)
     QPointer<ChooseGoodsPage> self = this;
     auto pick = [self, goods] {
         QMetaObject::invokeMethod(
-            self.data(), [self, goods] { AppNavigator::pop(self, QVariant::fromValue(goods)); },
-            Qt::QueuedConnection);
+            self.data(), [self, goods] { AppNavigator::pop(self, QVariant::fromValue(goods)); }, Qt::QueuedConnection);
     };
-    auto* row = new GoodsCell(goods, {.layout = GoodsCellLayout::choose,
-                                      .selected = false,
-                                      .showDivider = true,
-                                      .useCard = !UiStyleProbe::isClassic(this),
-                                      .onTap = pick});
+    auto* row = new GoodsCell(goods,
+                              {.layout = GoodsCellLayout::choose,
+                               .selected = false,
+                               .showDivider = true,
+                               .useCard = !UiStyleProbe::isClassic(this),
+                               .onTap = pick});
     row->setObjectName(u"choose-goods-row-"_s + goods.ID());
     return row;
 }

@@ -2,8 +2,8 @@
 
 #include "core/platform/scanner.h"
 #include "core/ui/app_page.h"
-#include "features/goods/goods_list_parts.h"
 #include "core/ui/nav/page_lifecycle.h"
+#include "features/goods/goods_list_parts.h"
 #include "shared/models/goods_models.h"
 #include "shared/models/shop_model.h"
 

@@ -1,8 +1,8 @@
 #include "features/goods/edit_goods_page.h"
 
-#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/session/permission_codes.h"
 #include "core/session/purview.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
@@ -80,7 +80,8 @@ void EditGoodsPage::setupContent()
     bar_ = BottomButtonBar::pair([this] { return remove(); }, [this] { return save(); });
     bar_->setObjectName(u"editGoods.bar"_s);
 
-    const QString N = goods ? L10n::text(u"商品"_s, u"商品"_s, u"Product"_s) : L10n::text(u"服务"_s, u"服務"_s, u"Service"_s);
+    const QString N =
+        goods ? L10n::text(u"商品"_s, u"商品"_s, u"Product"_s) : L10n::text(u"服务"_s, u"服務"_s, u"Service"_s);
     NavScaffoldOptions s;
     s.title = L10n::text(N + u"信息"_s, N + u"資訊"_s, N + u" details"_s);
     s.body = PageBody::scrolling(content, compact ? 720 : 1080);
@@ -151,11 +152,12 @@ QCoro::Task<void> EditGoodsPage::remove()
     }
     QPointer<EditGoodsPage> self = this;
     const bool goods = isGoods();
-    const QString n = goods ? L10n::text(u"商品"_s, u"商品"_s, u"product"_s) : L10n::text(u"服务"_s, u"服務"_s, u"service"_s);
+    const QString n =
+        goods ? L10n::text(u"商品"_s, u"商品"_s, u"product"_s) : L10n::text(u"服务"_s, u"服務"_s, u"service"_s);
     // Held while asking too, so a second press asks nothing.
     deleting_ = true;
-    const bool confirmed =
-        co_await Dialogs::ask(L10n::text(u"您确定要删除此"_s + n, u"您確定要刪除此"_s + n, u"Delete this "_s + n + u"?"_s));
+    const bool confirmed = co_await Dialogs::ask(
+        L10n::text(u"您确定要删除此"_s + n, u"您確定要刪除此"_s + n, u"Delete this "_s + n + u"?"_s));
     if (!self)
         co_return;
     if (!confirmed) {

@@ -19,13 +19,14 @@ QWidget* CategoryPageParts::chooserScaffold(AppPage* page, QWidget* list, const 
             AppNavigator::pushFrom(make(), self);
     });
     add->setObjectName(options.prefix + u".add"_s);
-    auto* bar = BottomButtonBar::single(L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Edit mode"_s),
-                                        [self, make = options.makeManage]() -> QCoro::Task<void> {
-                                            if (self)
-                                                AppNavigator::pushFrom(make(), self);
-                                            co_return;
-                                        },
-                                        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    auto* bar = BottomButtonBar::single(
+        L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Edit mode"_s),
+        [self, make = options.makeManage]() -> QCoro::Task<void> {
+            if (self)
+                AppNavigator::pushFrom(make(), self);
+            co_return;
+        },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar->setObjectName(options.prefix + u".editMode"_s);
     NavScaffoldOptions o;
     o.title = options.title;
@@ -64,8 +65,8 @@ QCoro::Task<void> CategoryFormPage::confirmRemove(std::function<QCoro::Task<void
     QPointer<CategoryFormPage> self = this;
     // Held while the question is open too, so a second press asks nothing.
     deleting_ = true;
-    const bool confirmed =
-        co_await Dialogs::ask(L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s));
+    const bool confirmed = co_await Dialogs::ask(
+        L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s));
     if (!self)
         co_return;
     if (!confirmed) {

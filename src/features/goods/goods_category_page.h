@@ -8,8 +8,8 @@
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
-#include "core/ui/nav/page_lifecycle.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav/page_lifecycle.h"
 #include "core/utils/detached_task.h"
 #include "features/goods/goods_list_parts.h"
 
@@ -84,7 +84,7 @@ struct ChooseCategoryOptions
 {
     QString prefix; // of the object names: "<prefix>.list", "<prefix>.add", "<prefix>.row.<ID>"
     QString title;
-    std::function<AppPage*()> makeAdd;    // the add action's page
+    std::function<AppPage*()> makeAdd; // the add action's page
     std::function<AppPage*()> makeManage; // the edit-mode button's page
 };
 

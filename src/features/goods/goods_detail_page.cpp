@@ -1,10 +1,10 @@
 #include "features/goods/goods_detail_page.h"
 
-#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/session/permission_codes.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_grid.h"
@@ -105,8 +105,7 @@ private:
     QLabel* value_ = nullptr;
 };
 
-QWidget* detailRow(const QString& label, const QString& value, bool emphasized, const QString& name,
-                   QWidget* context)
+QWidget* detailRow(const QString& label, const QString& value, bool emphasized, const QString& name, QWidget* context)
 {
     auto* row = new DetailRow(label, value, emphasized, UiStyleProbe::isClassic(context));
     row->setObjectName(name);
@@ -128,7 +127,8 @@ QString goodsStockTipsText(const GoodsModel& goods)
     const QString L = QString::number(lo);
     const QString H = QString::number(hi);
     if (lo > 0 && hi > 0)
-        return L10n::text(u" 低于"_s + L + u" 高于"_s + H + u" 进行提示"_s, u" 低於"_s + L + u" 高於"_s + H + u" 進行提示"_s,
+        return L10n::text(u" 低于"_s + L + u" 高于"_s + H + u" 进行提示"_s,
+                          u" 低於"_s + L + u" 高於"_s + H + u" 進行提示"_s,
                           u"Alert below "_s + L + u" or above "_s + H);
     if (lo > 0)
         return L10n::text(u" 低于"_s + L + u" 进行提示"_s, u" 低於"_s + L + u" 進行提示"_s, u"Alert below "_s + L);
@@ -175,7 +175,8 @@ QStringList GoodsDetailPage::stockActions() const
 {
     if (!GoodsText::isGoods(model_) || Session::instance().loginModelOrEmpty().TradeType() != u"1"_s)
         return {};
-    return {L10n::text(u"商品入库"_s, u"商品入庫"_s, u"Stock in"_s), L10n::text(u"商品出库"_s, u"商品出庫"_s, u"Stock out"_s),
+    return {L10n::text(u"商品入库"_s, u"商品入庫"_s, u"Stock in"_s),
+            L10n::text(u"商品出库"_s, u"商品出庫"_s, u"Stock out"_s),
             L10n::text(u"查进出存"_s, u"查進出存"_s, u"Stock history"_s)};
 }
 
@@ -183,7 +184,8 @@ void GoodsDetailPage::rebuild()
 {
     const bool goods = GoodsText::isGoods(model_);
     const bool classic = UiStyleProbe::isClassic(this);
-    const QString N = goods ? L10n::text(u"商品"_s, u"商品"_s, u"Product"_s) : L10n::text(u"服务"_s, u"服務"_s, u"Service"_s);
+    const QString N =
+        goods ? L10n::text(u"商品"_s, u"商品"_s, u"Product"_s) : L10n::text(u"服务"_s, u"服務"_s, u"Service"_s);
     const QStringList stock = stockActions();
     builtWide_ = wide();
     builtBarWidth_ = width();
@@ -261,8 +263,8 @@ QWidget* GoodsDetailPage::detailGrid(bool goods, const QString& N)
                            false, u"goodsDetail.visit"_s, this);
     }
     if (J::boolean(model_.raw(u"ISSTOCKTIPS"_s)))
-        extra << detailRow(L10n::text(u"库存预警"_s, u"庫存預警"_s, u"Stock alert"_s), goodsStockTipsText(model_), false,
-                           u"goodsDetail.stockTips"_s, this);
+        extra << detailRow(L10n::text(u"库存预警"_s, u"庫存預警"_s, u"Stock alert"_s), goodsStockTipsText(model_),
+                           false, u"goodsDetail.stockTips"_s, this);
     if (!extra.isEmpty()) {
         auto* third = new SectionCard({});
         third->setObjectName(u"goodsDetail.flags"_s);
@@ -354,7 +356,8 @@ void GoodsDetailPage::edit()
 QCoro::Task<void> GoodsDetailPage::stockAction(int index)
 {
     if (!Purview::instance().check(PermissionCodes::kGoodsStockActions)) {
-        Hud::loading(L10n::text(u"您无权进行此操作."_s, u"您無權進行此操作。"_s, u"You are not authorized to perform this action."_s));
+        Hud::loading(L10n::text(u"您无权进行此操作."_s, u"您無權進行此操作。"_s,
+                                u"You are not authorized to perform this action."_s));
         co_return;
     }
     if (index == 0)
@@ -369,8 +372,7 @@ QCoro::Task<void> GoodsDetailPage::stockAction(int index)
 QCoro::Task<void> GoodsDetailPage::loadData()
 {
     QPointer<GoodsDetailPage> self = this;
-    const JsonMap params =
-        R::goodsDetailParams(Session::instance().loginModelOrEmpty().str(u"ShopID"_s), model_);
+    const JsonMap params = R::goodsDetailParams(Session::instance().loginModelOrEmpty().str(u"ShopID"_s), model_);
     try {
         GoodsModel fresh = co_await R::goodsDetail(params);
         if (!self)

@@ -18,8 +18,8 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
-#include "core/utils/fmt.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
 #include "features/goods/goods_category_views.h"
 #include "features/goods/goods_type_page.h"
 #include "features/goods/goods_unit_page.h"
@@ -320,12 +320,14 @@ QWidget* GoodsFormSections::section0()
         picture->setGeometry(8, 8, 24, 24);
         connect(scan, &QToolButton::clicked, this, [this] { launchDetached([this] { return this->scan(); }); });
     }
-    card->addChild(inputRow(u"code"_s, L10n::text(N + u"编码"_s, N + u"編碼"_s, N + u" code"_s),
-                            L10n::text(u"请输入"_s + n + u"编码"_s, u"請輸入"_s + n + u"編碼"_s, u"Enter the "_s + n + u" code"_s),
-                            false, false, true, scan));
-    card->addChild(inputRow(u"name"_s, L10n::text(N + u"名称"_s, N + u"名稱"_s, N + u" name"_s),
-                            L10n::text(u"请输入"_s + n + u"名称"_s, u"請輸入"_s + n + u"名稱"_s, u"Enter the "_s + n + u" name"_s),
-                            false, false, true));
+    card->addChild(
+        inputRow(u"code"_s, L10n::text(N + u"编码"_s, N + u"編碼"_s, N + u" code"_s),
+                 L10n::text(u"请输入"_s + n + u"编码"_s, u"請輸入"_s + n + u"編碼"_s, u"Enter the "_s + n + u" code"_s),
+                 false, false, true, scan));
+    card->addChild(
+        inputRow(u"name"_s, L10n::text(N + u"名称"_s, N + u"名稱"_s, N + u" name"_s),
+                 L10n::text(u"请输入"_s + n + u"名称"_s, u"請輸入"_s + n + u"名稱"_s, u"Enter the "_s + n + u" name"_s),
+                 false, false, true));
     field(u"code"_s)->setErrorText(codeError_);
     field(u"name"_s)->setErrorText(nameError_);
     const GoodsFormController& f = *options_.form;
@@ -333,9 +335,10 @@ QWidget* GoodsFormSections::section0()
     const auto shown = [this](const QString& value, const QString& marker) {
         return options_.addPage && value == marker ? QString() : value;
     };
-    typeRow_ = new FormSelectRow(L10n::text(u"所属分类"_s, u"所屬分類"_s, u"Category"_s), shown(f.typeName, u"请选择分类"_s),
-                                 {.placeholder = L10n::text(u"请选择分类"_s, u"請選擇分類"_s, u"Select a category"_s),
-                                  .onTap = [this] { launchDetached([this] { return chooseType(); }); }});
+    typeRow_ =
+        new FormSelectRow(L10n::text(u"所属分类"_s, u"所屬分類"_s, u"Category"_s), shown(f.typeName, u"请选择分类"_s),
+                          {.placeholder = L10n::text(u"请选择分类"_s, u"請選擇分類"_s, u"Select a category"_s),
+                           .onTap = [this] { launchDetached([this] { return chooseType(); }); }});
     typeRow_->setObjectName(u"goodsForm.type"_s);
     card->addChild(typeRow_);
     unitRow_ = new FormSelectRow(options_.goods ? L10n::text(u"商品单位"_s, u"商品單位"_s, u"Product unit"_s)
@@ -353,13 +356,13 @@ QWidget* GoodsFormSections::section1()
     const QString N = noun();
     const QString n = lowerNoun();
     auto* card = new SectionCard({.title = options_.goods
-                                               ? L10n::text(u"价格与库存"_s, u"價格與庫存"_s, u"Prices and stock"_s)
-                                               : L10n::text(u"价格与时长"_s, u"價格與時長"_s, u"Prices and duration"_s)});
+                                      ? L10n::text(u"价格与库存"_s, u"價格與庫存"_s, u"Prices and stock"_s)
+                                      : L10n::text(u"价格与时长"_s, u"價格與時長"_s, u"Prices and duration"_s)});
     card->setObjectName(u"goodsForm.section1"_s);
-    card->addChild(inputRow(u"price"_s, L10n::text(N + u"售价"_s, N + u"售價"_s, N + u" sale price"_s),
-                            L10n::text(u"请输入"_s + n + u"售价"_s, u"請輸入"_s + n + u"售價"_s,
-                                       u"Enter the "_s + n + u" sale price"_s),
-                            true, true));
+    card->addChild(inputRow(
+        u"price"_s, L10n::text(N + u"售价"_s, N + u"售價"_s, N + u" sale price"_s),
+        L10n::text(u"请输入"_s + n + u"售价"_s, u"請輸入"_s + n + u"售價"_s, u"Enter the "_s + n + u" sale price"_s),
+        true, true));
     if (!options_.goods) {
         card->addChild(inputRow(u"serviceMinute"_s, L10n::text(N + u"时长"_s, N + u"時長"_s, N + u" duration"_s),
                                 L10n::text(u"分钟"_s, u"分鐘"_s, u"min"_s), true));
@@ -388,7 +391,8 @@ QWidget* GoodsFormSections::section2()
 {
     const QString N = noun();
     const QString n = lowerNoun();
-    auto* card = new SectionCard({.title = L10n::text(u"规格与备注"_s, u"規格與備註"_s, u"Specifications and notes"_s)});
+    auto* card =
+        new SectionCard({.title = L10n::text(u"规格与备注"_s, u"規格與備註"_s, u"Specifications and notes"_s)});
     card->setObjectName(u"goodsForm.section2"_s);
     card->addChild(inputRow(u"specs"_s, L10n::text(N + u"规格"_s, N + u"規格"_s, N + u" specifications"_s),
                             L10n::text(u"请输入"_s + n + u"规格"_s, u"請輸入"_s + n + u"規格"_s,
@@ -415,7 +419,8 @@ QWidget* GoodsFormSections::section3()
     const auto toggled = [this](std::function<void(bool)> apply) {
         return [this, apply = std::move(apply)](bool on) {
             apply(on);
-            QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { rebuild(); }, Qt::QueuedConnection);
         };
     };
     const auto addSwitch = [card](const QString& key, GoodsFormSwitchRow* row) {
@@ -423,23 +428,27 @@ QWidget* GoodsFormSections::section3()
         card->addChild(row);
     };
     addSwitch(u"isMall"_s,
-              new GoodsFormSwitchRow(L10n::text(u"上架商城"_s, u"上架商城"_s, u"List in online store"_s), f.isMall,
-                                     toggled([&f](bool on) { f.isMall = on; }),
-                                     L10n::text(u"开启此项，"_s + n + u"将同步发布到微信小程序商城."_s,
-                                                u"開啟此項，"_s + n + u"將同步發布到微信小程式商城."_s,
-                                                u"When enabled, the "_s + n + u" is also published to the WeChat mini program store."_s)));
-    card->addChild(inputRow(u"saleQty"_s, L10n::text(u"初始销量"_s, u"初始銷量"_s, u"Initial sales"_s), QString(), true));
-    addSwitch(u"isGift"_s, new GoodsFormSwitchRow(L10n::text(u"支持兑换"_s, u"支持兌換"_s, u"Allow points redemption"_s),
-                                                  f.isGift, toggled([&f](bool on) {
-                                                      f.isGift = on;
-                                                      if (!on)
-                                                          f.giftIntegral = u"0"_s;
-                                                  })));
+              new GoodsFormSwitchRow(
+                  L10n::text(u"上架商城"_s, u"上架商城"_s, u"List in online store"_s), f.isMall,
+                  toggled([&f](bool on) { f.isMall = on; }),
+                  L10n::text(u"开启此项，"_s + n + u"将同步发布到微信小程序商城."_s,
+                             u"開啟此項，"_s + n + u"將同步發布到微信小程式商城."_s,
+                             u"When enabled, the "_s + n + u" is also published to the WeChat mini program store."_s)));
+    card->addChild(
+        inputRow(u"saleQty"_s, L10n::text(u"初始销量"_s, u"初始銷量"_s, u"Initial sales"_s), QString(), true));
+    addSwitch(u"isGift"_s,
+              new GoodsFormSwitchRow(L10n::text(u"支持兑换"_s, u"支持兌換"_s, u"Allow points redemption"_s), f.isGift,
+                                     toggled([&f](bool on) {
+                                         f.isGift = on;
+                                         if (!on)
+                                             f.giftIntegral = u"0"_s;
+                                     })));
     if (f.isGift)
-        card->addChild(inputRow(u"giftIntegral"_s, L10n::text(u"所需积分"_s, u"所需積分"_s, u"Points required"_s), u"0"_s, true));
+        card->addChild(
+            inputRow(u"giftIntegral"_s, L10n::text(u"所需积分"_s, u"所需積分"_s, u"Points required"_s), u"0"_s, true));
     addSwitch(u"isNoDiscount"_s,
-              new GoodsFormSwitchRow(L10n::text(u"不计折扣"_s, u"不計折扣"_s, u"Exclude from discounts"_s), f.isNoDiscount,
-                                     toggled([&f](bool on) { f.isNoDiscount = on; }),
+              new GoodsFormSwitchRow(L10n::text(u"不计折扣"_s, u"不計折扣"_s, u"Exclude from discounts"_s),
+                                     f.isNoDiscount, toggled([&f](bool on) { f.isNoDiscount = on; }),
                                      L10n::text(u"开启此项，"_s + n + u"在销售的时候，不打折."_s,
                                                 u"開啟此項，"_s + n + u"在銷售的時候，不打折."_s,
                                                 u"When enabled, sales of the "_s + n + u" are not discounted."_s)));
@@ -454,9 +463,10 @@ QWidget* GoodsFormSections::section3()
         auto* holder = new QWidget;
         auto* column = new QVBoxLayout(holder);
         column->setContentsMargins(0, 0, 0, 0);
-        auto* days = bind(u"returnVisitDay"_s, new AppTextField({.keyboardType = KeyboardType::number,
-                                                                 .inputFormat = InputFormats::integer,
-                                                                 .textAlign = Qt::AlignRight}));
+        auto* days = bind(u"returnVisitDay"_s,
+                          new AppTextField({.keyboardType = KeyboardType::number,
+                                            .inputFormat = InputFormats::integer,
+                                            .textAlign = Qt::AlignRight}));
         column->addWidget(days);
         auto* caption = new QLabel;
         caption->setObjectName(u"goodsForm.returnVisitCaption"_s);
@@ -472,8 +482,9 @@ QWidget* GoodsFormSections::section3()
         column->addWidget(caption);
         card->addChild(new FormLabelRow(L10n::text(u"消费后"_s, u"消費後"_s, u"After purchase"_s), holder));
     }
-    addSwitch(u"status"_s, new GoodsFormSwitchRow(L10n::text(N + u"启用"_s, N + u"啟用"_s, u"Enable "_s + n), f.status,
-                                                  toggled([&f](bool on) { f.status = on; })));
+    addSwitch(u"status"_s,
+              new GoodsFormSwitchRow(L10n::text(N + u"启用"_s, N + u"啟用"_s, u"Enable "_s + n), f.status,
+                                     toggled([&f](bool on) { f.status = on; })));
     if (options_.goods) {
         const bool addPage = options_.addPage;
         addSwitch(u"isStockTips"_s,

@@ -55,8 +55,8 @@ class GoodsFormSwitchRow : public QWidget
 {
     Q_OBJECT
 public:
-    GoodsFormSwitchRow(const QString& label, bool value, std::function<void(bool)> onChanged,
-                       const QString& help = {}, QWidget* parent = nullptr);
+    GoodsFormSwitchRow(const QString& label, bool value, std::function<void(bool)> onChanged, const QString& help = {},
+                       QWidget* parent = nullptr);
     SevenSwitch* switchView() const { return switch_; }
     QAbstractButton* helpButton() const { return help_; }
 

@@ -38,8 +38,8 @@ QCoro::Task<std::optional<QByteArray>> loadNetwork(QString url)
 {
     const QNetworkRequest request{QUrl(url)};
     // Released later: an abort at the limit finishes the reply from inside its own call.
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(NetDeadline::get(request, NetDeadline::pictureLimit()),
-                                                                   [](QNetworkReply* r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        NetDeadline::get(request, NetDeadline::pictureLimit()), [](QNetworkReply* r) { r->deleteLater(); });
     co_await qCoro(reply.get()).waitForFinished();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool timedOut = NetDeadline::timedOut(reply.get());
@@ -203,7 +203,12 @@ public:
         connect(remove, &QToolButton::clicked, this, [guard, index] {
             // Removing rebuilds the row this tile stands in.
             QMetaObject::invokeMethod(
-                guard.data(), [guard, index] { if (guard) guard->removeSub(index); }, Qt::QueuedConnection);
+                guard.data(),
+                [guard, index] {
+                    if (guard)
+                        guard->removeSub(index);
+                },
+                Qt::QueuedConnection);
         });
         press_.setSingleShot(true);
         press_.setInterval(500);
@@ -232,7 +237,12 @@ protected:
         QPointer<GoodsImagesController> guard = images_;
         const int to = index_;
         QMetaObject::invokeMethod(
-            guard.data(), [guard, from, to] { if (guard) guard->moveSub(from, to); }, Qt::QueuedConnection);
+            guard.data(),
+            [guard, from, to] {
+                if (guard)
+                    guard->moveSub(from, to);
+            },
+            Qt::QueuedConnection);
     }
 
 private:

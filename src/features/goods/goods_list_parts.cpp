@@ -93,11 +93,10 @@ GoodsEmptyView goodsEmptyView(const QString& title, const QString& message, cons
     auto* column = static_cast<QVBoxLayout*>(out.view->layout());
     column->insertWidget(1, AppImages::image(u"g商品"_s, ImageOptions{.width = 120, .height = 120}), 0,
                          Qt::AlignHCenter);
-    out.add = new PaintedButton(L10n::text(u"点击添加"_s, u"點擊新增"_s, u"Tap to add"_s),
-                                PaintedButton::filledLook([](const QWidget* w) {
-                                    return AppTheme::of(w).scheme.secondaryContainer;
-                                }),
-                                out.view);
+    out.add = new PaintedButton(
+        L10n::text(u"点击添加"_s, u"點擊新增"_s, u"Tap to add"_s),
+        PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.secondaryContainer; }),
+        out.view);
     out.add->setObjectName(name + u"-add"_s);
     out.add->setMinimumSize(64, 48);
     QObject::connect(out.add, &QPushButton::clicked, out.view, [onAdd] { onAdd(); });

@@ -98,7 +98,8 @@ QString GoodsSortState::spoken(int option) const
         return QString();
     if (option == 0)
         return unsortedText();
-    return d == 1 ? L10n::text(u"降序"_s, u"降序"_s, u"Descending"_s) : L10n::text(u"升序"_s, u"升序"_s, u"Ascending"_s);
+    return d == 1 ? L10n::text(u"降序"_s, u"降序"_s, u"Descending"_s)
+                  : L10n::text(u"升序"_s, u"升序"_s, u"Ascending"_s);
 }
 
 bool goodsSortOptionsFit(const QStringList& labels, const QFont& font, int width)
@@ -146,11 +147,11 @@ public:
         segments_ = new SegmentedControl({.labels = sortLabels(), .selected = 0, .onSelected = onTap_});
         segments_->setObjectName(u"goods-management-sort"_s);
         row->addWidget(segments_, 1);
-        menuButton_ = new PaintedButton(QString(),
-                                        PaintedButton::outlinedLook(
-                                            [](const QWidget* w) { return AppTheme::of(w).scheme.onSurface; },
-                                            [](const QWidget* w) { return AppTheme::of(w).scheme.outline; }),
-                                        this);
+        menuButton_ = new PaintedButton(
+            QString(),
+            PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.onSurface; },
+                                        [](const QWidget* w) { return AppTheme::of(w).scheme.outline; }),
+            this);
         menuButton_->setObjectName(u"goods-management-sort-menu"_s);
         menuButton_->setMinimumHeight(48);
         menuButton_->setIconSize(QSize(16, 16));
@@ -263,9 +264,9 @@ public:
         spacer_ = new QWidget;
         box_->addWidget(summary_, 1);
         box_->addWidget(spacer_, 1);
-        print_ = new PaintedButton(L10n::text(u"打印标签"_s, u"列印標籤"_s, u"Print labels"_s),
-                                   PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }),
-                                   this);
+        print_ = new PaintedButton(
+            L10n::text(u"打印标签"_s, u"列印標籤"_s, u"Print labels"_s),
+            PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }), this);
         print_->setObjectName(u"goods-management-print"_s);
         print_->setMinimumSize(160, 48);
         print_->setIconSize(QSize(20, 20));
@@ -282,15 +283,16 @@ public:
         if (!counts)
             return;
         const auto& [n, s] = *counts;
-        const QString spoken = L10n::text(u"有"_s + n + u"个商品，本店库存数量："_s + s,
-                                          u"有"_s + n + u"個商品，本店庫存數量："_s + s,
-                                          u"Loaded products: "_s + n + u"; stock at this store: "_s + s);
+        const QString spoken =
+            L10n::text(u"有"_s + n + u"个商品，本店库存数量："_s + s, u"有"_s + n + u"個商品，本店庫存數量："_s + s,
+                       u"Loaded products: "_s + n + u"; stock at this store: "_s + s);
         summary_->setAccessibleName(spoken);
         if (text_) {
             text_->setText(spoken);
             return;
         }
-        count_->setText(L10n::text(u"共 "_s + n + u" 个商品"_s, u"共 "_s + n + u" 個商品"_s, u"Loaded products: "_s + n));
+        count_->setText(
+            L10n::text(u"共 "_s + n + u" 个商品"_s, u"共 "_s + n + u" 個商品"_s, u"Loaded products: "_s + n));
         stock_->setText(L10n::text(u"本店库存数量："_s + s, u"本店庫存數量："_s + s, u"Stock at this store: "_s + s));
     }
     bool stacked() const { return box_->direction() == QBoxLayout::TopToBottom; }
@@ -435,16 +437,19 @@ void GoodsPage::setupContent()
     o.listBuilder = [this](ListDetailLayout*) { return listPane(); };
     layout_ = new ListDetailLayout(o, this);
     // On a long list the mark moves between two rows rather than the whole list being built again.
-    bindListDetailItems(layout_, list_.controller(), [this] {
-        refreshSummary();
-        selectAdded();
-    }, [this] {
-        const QVariant chosen = layout_->selectedItem();
-        const QString id = chosen.isValid() ? u"goods-row-"_s + chosen.value<GoodsModel>().ID() : QString();
-        for (GoodsCell* row : findChildren<GoodsCell*>())
-            if (row->objectName().startsWith(u"goods-row-"_s))
-                row->setSelected(row->objectName() == id);
-    });
+    bindListDetailItems(
+        layout_, list_.controller(),
+        [this] {
+            refreshSummary();
+            selectAdded();
+        },
+        [this] {
+            const QVariant chosen = layout_->selectedItem();
+            const QString id = chosen.isValid() ? u"goods-row-"_s + chosen.value<GoodsModel>().ID() : QString();
+            for (GoodsCell* row : findChildren<GoodsCell*>())
+                if (row->objectName().startsWith(u"goods-row-"_s))
+                    row->setSelected(row->objectName() == id);
+        });
     PageLayout::column({layout_}, Gap::none, Inset::none, this);
     refreshSummary();
 }
@@ -457,10 +462,12 @@ QWidget* GoodsPage::listPane()
     auto* search = list_.searchBar(u"goods-management-search"_s, goodsCodeScanner);
     sort_ = new GoodsSortHeader([this](int i) { tapSort(i); });
 
-    empty_ = goodsEmptyView(L10n::text(u"商品/服务管理"_s, u"商品/服務管理"_s, u"Product/service management"_s),
-                            L10n::text(u"正在加载，请稍等..。"_s, u"正在載入，請稍候..。"_s, u"Loading, please wait..."_s),
-                            u"goods-management-empty"_s, [this] { openAdd(); });
-    auto* view = new PagedListView(list_.controller(), [this](int index) { return cell(index); }, empty_.view);
+    empty_ =
+        goodsEmptyView(L10n::text(u"商品/服务管理"_s, u"商品/服務管理"_s, u"Product/service management"_s),
+                       L10n::text(u"正在加载，请稍等..。"_s, u"正在載入，請稍候..。"_s, u"Loading, please wait..."_s),
+                       u"goods-management-empty"_s, [this] { openAdd(); });
+    auto* view = new PagedListView(
+        list_.controller(), [this](int index) { return cell(index); }, empty_.view);
     // The view takes it into its rows when a load comes back empty; until then it waits hidden.
     empty_.view->hide();
     empty_.view->setParent(view);
@@ -468,12 +475,12 @@ QWidget* GoodsPage::listPane()
     bindPagedListRefresh(this, list_.controller());
     refreshEmpty();
 
-    auto* sidebar = new GoodsTypeSidebar({.onChanged = [this](const QString& typeId) { list_.setTypeId(typeId); },
-                                          .showManage = true,
-                                          .showErrors = true,
-                                          .width = 100,
-                                          .axis = compact ? GoodsTypeSidebar::Axis::horizontal
-                                                          : GoodsTypeSidebar::Axis::vertical});
+    auto* sidebar =
+        new GoodsTypeSidebar({.onChanged = [this](const QString& typeId) { list_.setTypeId(typeId); },
+                              .showManage = true,
+                              .showErrors = true,
+                              .width = 100,
+                              .axis = compact ? GoodsTypeSidebar::Axis::horizontal : GoodsTypeSidebar::Axis::vertical});
     sidebar->setObjectName(u"goods-management-category-sidebar"_s);
     summary_ = new GoodsSummaryBar(classic, [this] { AppNavigator::push(new TagGoodsPage, this); });
 
@@ -502,14 +509,15 @@ QWidget* GoodsPage::cell(int index)
     const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
     const bool selected = chosen.isValid() && chosen.value<GoodsModel>().ID() == goods.ID();
     QPointer<GoodsPage> self = this;
-    auto* row = new GoodsCell(goods, {.layout = GoodsCellLayout::manage,
-                                      .selected = selected,
-                                      .showDivider = true,
-                                      .useCard = !UiStyleProbe::isClassic(this),
-                                      .onTap = [self, goods] {
-                                          if (self)
-                                              self->layout_->select(QVariant::fromValue(goods));
-                                      }});
+    auto* row = new GoodsCell(goods,
+                              {.layout = GoodsCellLayout::manage,
+                               .selected = selected,
+                               .showDivider = true,
+                               .useCard = !UiStyleProbe::isClassic(this),
+                               .onTap = [self, goods] {
+                                   if (self)
+                                       self->layout_->select(QVariant::fromValue(goods));
+                               }});
     row->setObjectName(u"goods-row-"_s + goods.ID());
     return row;
 }
@@ -548,7 +556,8 @@ void GoodsPage::refreshEmpty()
             L10n::text(u"正在加载，请稍等..。"_s, u"正在載入，請稍候..。"_s, u"Loading, please wait..."_s));
         break;
     case EmptyState::refreshing:
-        empty_.message->setText(L10n::text(u"正在加载，请稍等.."_s, u"正在載入，請稍候.."_s, u"Loading, please wait..."_s));
+        empty_.message->setText(
+            L10n::text(u"正在加载，请稍等.."_s, u"正在載入，請稍候.."_s, u"Loading, please wait..."_s));
         break;
     case EmptyState::empty:
         empty_.message->setText(L10n::text(u"找不到相关信息，您可以尝试添加商品或服务"_s,
@@ -567,8 +576,8 @@ void GoodsPage::refreshSummary()
         summary_->setSummary(std::nullopt);
         return;
     }
-    summary_->setSummary(std::pair{QString::number(list_.items().size()),
-                                   QString::number(J::integer(totals_->value(u"STOCKQTY"_s)))});
+    summary_->setSummary(
+        std::pair{QString::number(list_.items().size()), QString::number(J::integer(totals_->value(u"STOCKQTY"_s)))});
 }
 
 void GoodsPage::viewWillAppear()

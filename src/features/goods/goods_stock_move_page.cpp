@@ -165,8 +165,9 @@ void GoodsBStockMoveView::setupContent()
     column->addWidget(fields);
     column->addStretch(1);
 
-    bar_ = BottomButtonBar::single(L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s), [this] { return save(); },
-                                   QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar_ = BottomButtonBar::single(
+        L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s), [this] { return save(); },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"stockMove.bar"_s);
 
     NavScaffoldOptions s;
@@ -232,9 +233,8 @@ QCoro::Task<void> GoodsBStockMoveView::save()
         co_return;
     }
     const LoginModel login = Session::instance().loginModelOrEmpty();
-    const JsonMap params =
-        R::stockMoveParams(billType_, AccountExpense::rawStr(goods_, u"ID"_s), config_.moveMode, qty, note_->text(),
-                           AccountExpense::rawStr(login, u"ShopID"_s));
+    const JsonMap params = R::stockMoveParams(billType_, AccountExpense::rawStr(goods_, u"ID"_s), config_.moveMode, qty,
+                                              note_->text(), AccountExpense::rawStr(login, u"ShopID"_s));
     QPointer<GoodsBStockMoveView> self = this;
     saving_ = true;
     bar_->setButtonEnabled(0, false);

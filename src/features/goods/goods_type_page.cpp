@@ -34,7 +34,8 @@ using PageLayout::Gap;
 
 namespace {
 // The goods-type sidebar of the sale views opens this page by name.
-[[maybe_unused]] const bool kRoute = PageRoutes::add(u"GoodsTypePage"_s, [](const JsonMap&) { return new GoodsTypePage; });
+[[maybe_unused]] const bool kRoute =
+    PageRoutes::add(u"GoodsTypePage"_s, [](const JsonMap&) { return new GoodsTypePage; });
 } // namespace
 namespace R = GoodsCatalogRequests;
 
@@ -67,17 +68,19 @@ QString saveText()
 
 GoodsBFieldRow* orderRow(const QString& text)
 {
-    auto* row = new GoodsBFieldRow(L10n::text(u"排序位置"_s, u"排序位置"_s, u"Sort order"_s), text,
-                                   L10n::text(u"数值越小排越前面"_s, u"數值越小排越前面"_s, u"Lower numbers appear first"_s),
-                                   KeyboardType::number, InputFormats::integer);
+    auto* row =
+        new GoodsBFieldRow(L10n::text(u"排序位置"_s, u"排序位置"_s, u"Sort order"_s), text,
+                           L10n::text(u"数值越小排越前面"_s, u"數值越小排越前面"_s, u"Lower numbers appear first"_s),
+                           KeyboardType::number, InputFormats::integer);
     row->field()->setObjectName(u"goodsType.orderNo"_s);
     return row;
 }
 
 GoodsBFieldRow* remarkRow(const QString& text)
 {
-    auto* row = new GoodsBFieldRow(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Notes"_s), text,
-                                   L10n::text(u"请输入备注说明(选填)"_s, u"請輸入備註說明（選填）"_s, u"Enter notes (optional)"_s));
+    auto* row = new GoodsBFieldRow(
+        L10n::text(u"备注说明"_s, u"備註說明"_s, u"Notes"_s), text,
+        L10n::text(u"请输入备注说明(选填)"_s, u"請輸入備註說明（選填）"_s, u"Enter notes (optional)"_s));
     row->field()->setObjectName(u"goodsType.remark"_s);
     return row;
 }
@@ -114,10 +117,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), AppTheme::of(this).scheme.primary);
-    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppTheme::of(this).scheme.primary); }
 };
 
 } // namespace
@@ -125,7 +125,8 @@ protected:
 // ---- GoodsTypePage ---------------------------------------------------------------------------
 
 GoodsTypePage::GoodsTypePage(QWidget* parent)
-    : CategoryListPage(u"GoodsTypePage"_s, [](int page) { return R::typeList(R::kTypeListCode, page); }, parent)
+    : CategoryListPage(
+        u"GoodsTypePage"_s, [](int page) { return R::typeList(R::kTypeListCode, page); }, parent)
 {
     setupContent();
 }
@@ -208,7 +209,8 @@ AddGoodsTypePage::AddGoodsTypePage(std::optional<GoodsTypeModel> parentType, QWi
 void AddGoodsTypePage::setupContent()
 {
     auto* card = new SectionCard({.title = basicInfoText()});
-    imageBar_ = new GoodsBImageBar(typeImage(QString(), std::nullopt), [this] { launchDetached([this] { return pickImage(); }); });
+    imageBar_ = new GoodsBImageBar(typeImage(QString(), std::nullopt),
+                                   [this] { launchDetached([this] { return pickImage(); }); });
     card->addChild(imageBar_);
     auto* nameRow = new FormInputRow(nameLabel(), {.hint = nameHint(), .required = true, .textAlign = Qt::AlignLeft});
     name_ = nameRow->field();
@@ -229,14 +231,15 @@ void AddGoodsTypePage::setupContent()
     auto* content = new QWidget;
     bodyColumn(content)->addWidget(card);
 
-    bar_ = BottomButtonBar::single(saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar_ = BottomButtonBar::single(
+        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"goodsType.saveBar"_s);
 
     NavScaffoldOptions o;
-    o.title = !parentType_ ? L10n::text(u"新增分类"_s, u"新增分類"_s, u"Add category"_s)
-                           : L10n::text(u"新增【"_s + parentType_->NAME() + u"】子类"_s,
-                                        u"新增【"_s + parentType_->NAME() + u"】子類"_s,
-                                        u"Add a subcategory to “"_s + parentType_->NAME() + u"”"_s);
+    o.title = !parentType_
+        ? L10n::text(u"新增分类"_s, u"新增分類"_s, u"Add category"_s)
+        : L10n::text(u"新增【"_s + parentType_->NAME() + u"】子类"_s, u"新增【"_s + parentType_->NAME() + u"】子類"_s,
+                     u"Add a subcategory to “"_s + parentType_->NAME() + u"”"_s);
     o.leading = new NavCloseButton;
     o.body = PageBody::scrolling(content, 720);
     o.bottomBar = bar_;
@@ -264,7 +267,8 @@ QCoro::Task<void> AddGoodsTypePage::save()
         if (image && !id.isEmpty())
             ServerImage::uploadInBackground(*image, R::kTypeImageFolder, id);
     };
-    co_await submit(request, L10n::text(u"新增分类成功"_s, u"新增分類成功"_s, u"Category added successfully"_s), bar_, 0);
+    co_await submit(request, L10n::text(u"新增分类成功"_s, u"新增分類成功"_s, u"Category added successfully"_s), bar_,
+                    0);
 }
 
 // ---- EditGoodsTypePage -----------------------------------------------------------------------
@@ -409,22 +413,21 @@ QCoro::Task<void> EditGoodsTypePage::remove()
 
 ChooseGoodsTypePage::ChooseGoodsTypePage(QWidget* parent)
     : ChooseCategoryPage(
-          u"ChooseGoodsTypePage"_s, [](int page) { return R::typeList(R::kTypePickerCode, page); },
-          {.prefix = u"chooseGoodsType"_s,
-           .title = L10n::text(u"选择分类"_s, u"選擇分類"_s, u"Select a category"_s),
-           .makeAdd = [] { return static_cast<AppPage*>(new AddGoodsTypePage()); },
-           .makeManage = [] { return static_cast<AppPage*>(new GoodsTypePage()); }},
-          [](const GoodsTypeModel& type, std::function<void()> pick) -> QWidget* {
-              auto* row = new GoodsBTypeRow(type, std::move(pick));
-              // Sub-categories stand further in.
-              if (!type.raw(u"PID"_s).isNull())
-                  row->setLeadingInset(70);
-              auto* radio = new QRadioButton;
-              radio->setAttribute(Qt::WA_TransparentForMouseEvents);
-              radio->setFocusPolicy(Qt::NoFocus);
-              row->addTrailing(radio);
-              return row;
-          },
-          parent)
-{
-}
+        u"ChooseGoodsTypePage"_s, [](int page) { return R::typeList(R::kTypePickerCode, page); },
+        {.prefix = u"chooseGoodsType"_s,
+         .title = L10n::text(u"选择分类"_s, u"選擇分類"_s, u"Select a category"_s),
+         .makeAdd = [] { return static_cast<AppPage*>(new AddGoodsTypePage()); },
+         .makeManage = [] { return static_cast<AppPage*>(new GoodsTypePage()); }},
+        [](const GoodsTypeModel& type, std::function<void()> pick) -> QWidget* {
+            auto* row = new GoodsBTypeRow(type, std::move(pick));
+            // Sub-categories stand further in.
+            if (!type.raw(u"PID"_s).isNull())
+                row->setLeadingInset(70);
+            auto* radio = new QRadioButton;
+            radio->setAttribute(Qt::WA_TransparentForMouseEvents);
+            radio->setFocusPolicy(Qt::NoFocus);
+            row->addTrailing(radio);
+            return row;
+        },
+        parent)
+{}

@@ -13,9 +13,9 @@
 #include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/tap_area.h"
-#include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/theme_manager.h"
@@ -57,7 +57,6 @@ QString blankNameText()
     return L10n::text(u"单位名称不能为空"_s, u"單位名稱不能為空"_s, u"Unit name cannot be empty"_s);
 }
 
-
 AppTextField* nameField(const QString& text)
 {
     auto* field = new AppTextField({.hint = nameHint(), .textAlign = Qt::AlignLeft, .maxLines = 1, .required = true});
@@ -73,10 +72,10 @@ AppTextField* nameField(const QString& text)
 
 AppTextField* remarkField(const QString& text)
 {
-    auto* field = new AppTextField({.hint = L10n::text(u"请输入备注说明(选填)"_s, u"請輸入備註說明（選填）"_s,
-                                                       u"Enter notes (optional)"_s),
-                                    .maxLines = 2,
-                                    .minLines = 1});
+    auto* field = new AppTextField(
+        {.hint = L10n::text(u"请输入备注说明(选填)"_s, u"請輸入備註說明（選填）"_s, u"Enter notes (optional)"_s),
+         .maxLines = 2,
+         .minLines = 1});
     field->setText(text);
     field->setObjectName(u"goodsUnit.remark"_s);
     return field;
@@ -216,7 +215,8 @@ private:
 // ---- GoodsUnitPage ---------------------------------------------------------------------------
 
 GoodsUnitPage::GoodsUnitPage(QWidget* parent)
-    : CategoryListPage(u"GoodsUnitPage"_s, [](int page) { return R::unitList(R::kUnitListCode, page); }, parent)
+    : CategoryListPage(
+        u"GoodsUnitPage"_s, [](int page) { return R::unitList(R::kUnitListCode, page); }, parent)
 {
     setupContent();
 }
@@ -275,8 +275,7 @@ void GoodsUnitPage::showEvent(QShowEvent* event)
     bool pointer = true;
     try {
         pointer = InputMode::of(this) == InputMode::pointer;
-    } catch (const std::logic_error&) {
-    }
+    } catch (const std::logic_error&) {}
     refresh_->setVisible(pointer);
 }
 
@@ -316,8 +315,9 @@ void AddGoodsUnitPage::setupContent()
 {
     name_ = nameField(QString());
     remark_ = remarkField(QString());
-    bar_ = BottomButtonBar::single(L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s), [this] { return save(); },
-                                   QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar_ = BottomButtonBar::single(
+        L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s), [this] { return save(); },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"goodsUnit.saveBar"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"新增单位"_s, u"新增單位"_s, u"Add unit"_s);
@@ -388,14 +388,13 @@ QCoro::Task<void> EditGoodsUnitPage::remove()
 
 ChooseGoodsUnitPage::ChooseGoodsUnitPage(QWidget* parent)
     : ChooseCategoryPage(
-          u"ChooseGoodsUnitPage"_s, [](int page) { return R::unitList(R::kUnitPickerCode, page); },
-          {.prefix = u"chooseGoodsUnit"_s,
-           .title = L10n::text(u"选择单位"_s, u"選擇單位"_s, u"Select a unit"_s),
-           .makeAdd = [] { return static_cast<AppPage*>(new AddGoodsUnitPage()); },
-           .makeManage = [] { return static_cast<AppPage*>(new GoodsUnitPage()); }},
-          [](const GoodsUnitModel& unit, std::function<void()> pick) -> QWidget* {
-              return new UnitChoiceRow(unit, std::move(pick));
-          },
-          parent)
-{
-}
+        u"ChooseGoodsUnitPage"_s, [](int page) { return R::unitList(R::kUnitPickerCode, page); },
+        {.prefix = u"chooseGoodsUnit"_s,
+         .title = L10n::text(u"选择单位"_s, u"選擇單位"_s, u"Select a unit"_s),
+         .makeAdd = [] { return static_cast<AppPage*>(new AddGoodsUnitPage()); },
+         .makeManage = [] { return static_cast<AppPage*>(new GoodsUnitPage()); }},
+        [](const GoodsUnitModel& unit, std::function<void()> pick) -> QWidget* {
+            return new UnitChoiceRow(unit, std::move(pick));
+        },
+        parent)
+{}

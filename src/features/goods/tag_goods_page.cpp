@@ -155,7 +155,8 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(PageLayout::marginsOf(Inset::compact, this));
         row->setSpacing(PageLayout::spacingOf(Gap::card, this));
-        row->addWidget(new GoodsThumb(goods, GoodsCells::kCardThumbSize, GoodsCells::kThumbRadius, false), 0, Qt::AlignTop);
+        row->addWidget(new GoodsThumb(goods, GoodsCells::kCardThumbSize, GoodsCells::kThumbRadius, false), 0,
+                       Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(PageLayout::spacingOf(Gap::tight, this));
         name_ = new QLabel(goods.NAME());
@@ -222,7 +223,8 @@ private:
     {
         const AppTheme& t = AppTheme::of(this);
         UiText::apply(name_, t, UiText::withWeight(t.textTheme.titleSmall, 600), t.scheme.onSurface);
-        UiText::apply(price_, t, t.textTheme.bodyMedium, t.semanticColors ? t.semanticColors->negative : t.scheme.error);
+        UiText::apply(price_, t, t.textTheme.bodyMedium,
+                      t.semanticColors ? t.semanticColors->negative : t.scheme.error);
         UiText::apply(detail_, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
         if (code_)
             UiText::apply(code_, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
@@ -280,11 +282,14 @@ void TagGoodsPage::setupContent()
     connect(all_, &QCheckBox::clicked, this, [this] { toggleAll(); });
     QBoxLayout* headerRow = PageLayout::rowLayout({PageLayout::part(header_, 1), all_}, Gap::item, Inset::row);
 
-    const GoodsEmptyView empty = goodsEmptyView(
-        L10n::text(u"找不到相关商品或服务信息"_s, u"找不到相關商品或服務資訊"_s, u"No matching products or services found"_s),
-        L10n::text(u"您可以尝试添加商品或服务"_s, u"您可以嘗試新增商品或服務"_s, u"You can try adding a product or service"_s),
-        u"tag-goods-empty"_s, [this] { AppNavigator::push(new AddGoodsPage, this); });
-    auto* view = new PagedListView(list_.controller(), [this](int index) { return cell(index); }, empty.view);
+    const GoodsEmptyView empty =
+        goodsEmptyView(L10n::text(u"找不到相关商品或服务信息"_s, u"找不到相關商品或服務資訊"_s,
+                                  u"No matching products or services found"_s),
+                       L10n::text(u"您可以尝试添加商品或服务"_s, u"您可以嘗試新增商品或服務"_s,
+                                  u"You can try adding a product or service"_s),
+                       u"tag-goods-empty"_s, [this] { AppNavigator::push(new AddGoodsPage, this); });
+    auto* view = new PagedListView(
+        list_.controller(), [this](int index) { return cell(index); }, empty.view);
     empty.view->hide();
     empty.view->setParent(view);
     view->setObjectName(u"tag-goods-list-viewport"_s);
@@ -299,14 +304,14 @@ void TagGoodsPage::setupContent()
     copies_->setText(u"1"_s);
     copies_->lineEdit()->setMaxLength(3);
     copies_->setFixedWidth(int(72 * UiText::scale()));
-    auto* byStock = new SevenSwitch({.onChanged =
-                                         [this](bool on) {
-                                             byStock_ = on;
-                                             // The typed copies stay but count for nothing meanwhile.
-                                             copies_->setEnabledField(!on);
-                                         },
-                                     .semanticLabel = L10n::text(u"按库存数量打印"_s, u"按庫存數量列印"_s,
-                                                                 u"Print by stock quantity"_s)});
+    auto* byStock = new SevenSwitch(
+        {.onChanged =
+             [this](bool on) {
+                 byStock_ = on;
+                 // The typed copies stay but count for nothing meanwhile.
+                 copies_->setEnabledField(!on);
+             },
+         .semanticLabel = L10n::text(u"按库存数量打印"_s, u"按庫存數量列印"_s, u"Print by stock quantity"_s)});
     byStock->setObjectName(u"tag-goods-by-stock"_s);
     auto* copiesLabel = new QLabel(L10n::text(u"数量"_s, u"數量"_s, u"Copies"_s));
     auto* byStockLabel = new QLabel(L10n::text(u"按库存数量打印"_s, u"按庫存數量列印"_s, u"Print by stock quantity"_s));
@@ -315,16 +320,17 @@ void TagGoodsPage::setupContent()
     // Each label stays with its control when the line wraps.
     auto pair = [](QWidget* label, QWidget* control) { return PageLayout::row({label, control}, Gap::item); };
     auto* optionsRow = new QWidget;
-    auto* options = new FlowLayout(optionsRow, PageLayout::spacingOf(Gap::section, this),
-                                   PageLayout::spacingOf(Gap::item, this));
+    auto* options =
+        new FlowLayout(optionsRow, PageLayout::spacingOf(Gap::section, this), PageLayout::spacingOf(Gap::item, this));
     // The bar below brings its own top padding.
     QMargins optionsInset = PageLayout::marginsOf(Inset::bar, this);
     optionsInset.setBottom(0);
     options->setContentsMargins(optionsInset);
     options->addWidget(pair(copiesLabel, copies_));
     options->addWidget(pair(byStockLabel, byStock));
-    bar_ = BottomButtonBar::single(L10n::text(u"确认打印"_s, u"確認列印"_s, u"Print labels"_s), [this] { return print(); },
-                                   QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar_ = BottomButtonBar::single(
+        L10n::text(u"确认打印"_s, u"確認列印"_s, u"Print labels"_s), [this] { return print(); },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"tag-goods-confirm-print"_s);
     auto* settings = new TagPrintSettings;
     settings->setObjectName(u"tag-goods-print-settings"_s);

@@ -19,10 +19,8 @@ ServiceCardSalePage::ServiceCardSalePage(ServiceCardKind kind, VipInfoModel memb
 
 CalcSalePage::CalcSalePage(VipInfoModel member, QWidget* parent)
     : ServiceCardSalePage(ServiceCardKind::calc, std::move(member), u"CalcSalePage"_s, parent)
-{
-}
+{}
 
 TimeSalePage::TimeSalePage(VipInfoModel member, QWidget* parent)
     : ServiceCardSalePage(ServiceCardKind::time, std::move(member), u"TimeSalePage"_s, parent)
-{
-}
+{}

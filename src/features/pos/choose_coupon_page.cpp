@@ -63,10 +63,8 @@ public:
         title->setFont(UiText::font(theme, UiText::withWeight(theme.textTheme.titleLarge, 600)));
 
         const QString hint = L10n::text(u"请输入优惠券号码"_s, u"請輸入優惠券號碼"_s, u"Enter the coupon number"_s);
-        auto* field = new AppTextField({.hint = hint,
-                                        .keyboardType = KeyboardType::number,
-                                        .textAlign = Qt::AlignCenter,
-                                        .semanticLabel = hint});
+        auto* field = new AppTextField(
+            {.hint = hint, .keyboardType = KeyboardType::number, .textAlign = Qt::AlignCenter, .semanticLabel = hint});
         field->setObjectName(u"couponCodeField"_s);
         auto* scan = new QToolButton;
         scan->setObjectName(u"couponCodeScan"_s);
@@ -91,7 +89,8 @@ public:
         content->setMinimumSize(360, std::max(field->sizeHint().height(), 48) + 4);
 
         auto primary = [](const QWidget* w) { return UiColors::primary(w); };
-        auto* cancel = new PaintedButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), PaintedButton::textLook(primary));
+        auto* cancel =
+            new PaintedButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), PaintedButton::textLook(primary));
         cancel->setObjectName(u"couponCodeCancel"_s);
         // Not the dialog's default action: Enter in the field submits nothing.
         auto* confirm =
@@ -106,8 +105,7 @@ public:
         dialog->field_ = field;
 
         QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(std::nullopt); });
-        QObject::connect(scan, &QToolButton::clicked, dialog,
-                         [dialog] { dialog->close(DialogAction{.scan = true}); });
+        QObject::connect(scan, &QToolButton::clicked, dialog, [dialog] { dialog->close(DialogAction{.scan = true}); });
         QObject::connect(confirm, &QPushButton::clicked, dialog,
                          [dialog, check] { launchDetached([dialog, check] { return dialog->confirm(check); }); });
         dialog->outcome_ = std::move(outcome);
@@ -220,9 +218,9 @@ void ChooseCouponPage::setupContent()
     auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
     view->setObjectName(u"ChooseCouponPage.list"_s);
 
-    auto* bar = BottomButtonBar::single(L10n::text(u"优惠券号码"_s, u"優惠券號碼"_s, u"Coupon number"_s),
-                                        [this] { return showCodeDialog(); },
-                                        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    auto* bar = BottomButtonBar::single(
+        L10n::text(u"优惠券号码"_s, u"優惠券號碼"_s, u"Coupon number"_s), [this] { return showCodeDialog(); },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar->button(0)->setObjectName(u"ChooseCouponPage.code"_s);
 
     NavScaffoldOptions o;
@@ -274,8 +272,8 @@ QCoro::Task<void> ChooseCouponPage::showCodeDialog()
 {
     QPointer<ChooseCouponPage> self = this;
     auto outcome = std::make_shared<std::optional<DialogAction>>();
-    auto* dialog = CouponCodeDialog::create([](QString code) { return PosRequests::checkCoupon(std::move(code)); },
-                                            outcome);
+    auto* dialog =
+        CouponCodeDialog::create([](QString code) { return PosRequests::checkCoupon(std::move(code)); }, outcome);
     co_await Dialogs::showDialog(dialog, false, u"CouponCodeDialog"_s);
     if (!self || !*outcome)
         co_return;

@@ -20,8 +20,8 @@
 #include "features/pos/goods_sale_page.h"
 #include "features/pos/pos_complete_page.h"
 #include "features/pos/pos_requests.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QLabel>
 
@@ -51,7 +51,6 @@ QString salerText(const QList<SalerShare>& salers)
     }
     return parts.join(u","_s);
 }
-
 
 } // namespace
 
@@ -93,9 +92,8 @@ QWidget* FastSalePage::buildAmounts()
 
     dueValue_ = valueLabel(u"amountDue"_s);
     UiText::apply(dueValue_, t, UiText::withWeight(t.textTheme.bodyLarge, 700), t.scheme.error);
-    card->addChild(new PosRetailCell({.title = L10n::text(u"应收金额"_s, u"應收金額"_s, u"Amount due"_s),
-                                      .value = dueValue_,
-                                      .showDivider = true}));
+    card->addChild(new PosRetailCell(
+        {.title = L10n::text(u"应收金额"_s, u"應收金額"_s, u"Amount due"_s), .value = dueValue_, .showDivider = true}));
     addCouponCell(card, L10n::text(u"优惠券"_s, u"優惠券"_s, u"Coupon"_s), t.scheme.onSurfaceVariant);
     addDiscountMoneyRow(card, true, std::nullopt);
     addDiscountTypeCell(card, false);
@@ -278,9 +276,9 @@ QCoro::Task<void> FastSalePage::request(QString interfaceCode, JsonMap params, P
     sold_ = true;
     clearPendingScanPay();
     emit saleCompleted();
-    auto* complete = new PosCompletePage(PosCompletePage::fastSale, member, *billId, choice.payType.NAME(),
-                                         choice.amount.toDouble(),
-                                         // Booked without its answer: there is no bill to print from.
-                                         print && !billId->isEmpty());
+    auto* complete =
+        new PosCompletePage(PosCompletePage::fastSale, member, *billId, choice.payType.NAME(), choice.amount.toDouble(),
+                            // Booked without its answer: there is no bill to print from.
+                            print && !billId->isEmpty());
     AppNavigator::pushAdaptive(complete, PresentKind::dialog, false, this);
 }

@@ -3,7 +3,6 @@
 
 #include "features/pos/goods_modify_page.h"
 
-#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
@@ -12,6 +11,7 @@
 #include "core/platform/photo_browser.h"
 #include "core/platform/server_image.h"
 #include "core/platform/server_image_view.h"
+#include "core/session/permission_codes.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
@@ -22,11 +22,11 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/step_button.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/step_button.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
@@ -35,7 +35,6 @@
 #include "shared/sale/pos_retail_calc.h"
 
 #include <QAbstractButton>
-#include <algorithm>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
@@ -46,13 +45,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 using PageLayout::Inset;
 
 namespace {
-
 
 qint64 qtyOf(const QString& text)
 {
@@ -153,7 +152,7 @@ QString GoodsModifyCalc::headerText(const JsonMap& rule, const QString& sale, co
     const QString t = Fmt::g(Json(calcMoney(rule, sale, qty)));
     const S& set = L10n::current();
     return J::integer(rule.value(u"CALCTYPE"_s)) == 0 ? set.p5PosServiceCommissionRatioSummary(v, t)
-                                                       : set.p5PosServiceCommissionFixedSummary(v, t);
+                                                      : set.p5PosServiceCommissionFixedSummary(v, t);
 }
 
 void GoodsModifyCalc::averageSplit(const JsonMap& rule, const QString& sale, const QString& qty)
@@ -440,8 +439,9 @@ void GoodsModifyPage::setupContent()
     column->addStretch(1);
     rebuildRules();
 
-    action_ = BottomButtonBar::single(L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s), [this] { return confirm(); },
-                                      QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    action_ = BottomButtonBar::single(
+        L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s), [this] { return confirm(); },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     action_->button(0)->setObjectName(u"goodsModifyConfirm"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"修改销售商品"_s, u"修改銷售商品"_s, u"Edit sale item"_s);
@@ -552,8 +552,10 @@ QWidget* GoodsModifyPage::priceCard()
     num_->setTextNow(Fmt::zi(goods_.raw(u"SALEQTY"_s)));
 
     const StepButtonOptions large{.side = 48, .imageSide = 24};
-    auto* less = stepButton(u"goodsModifyLess"_s, u"g减"_s, L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s), large);
-    auto* plus = stepButton(u"goodsModifyPlus"_s, u"g加"_s, L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s), large);
+    auto* less = stepButton(u"goodsModifyLess"_s, u"g减"_s,
+                            L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s), large);
+    auto* plus = stepButton(u"goodsModifyPlus"_s, u"g加"_s,
+                            L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s), large);
     connect(less, &QPushButton::clicked, this, [this] { step(-1); });
     connect(plus, &QPushButton::clicked, this, [this] { step(+1); });
     auto* stepper = new QWidget;
@@ -750,7 +752,8 @@ void GoodsModifyPage::step(int delta)
 {
     tracker_->flush();
     // The buttons stay within what the field itself takes.
-    const qint64 q = std::clamp<qint64>(qtyOf(num_->text()) + delta, 1, NumberInput::largestWhole(NumberInput::integer()));
+    const qint64 q =
+        std::clamp<qint64>(qtyOf(num_->text()) + delta, 1, NumberInput::largestWhole(NumberInput::integer()));
     num_->setTextNow(Fmt::zi(Json(q)));
     splitAll();
 }
@@ -777,8 +780,8 @@ void GoodsModifyPage::employeeTapped(int ruleIndex, int employee)
         emp.insert(u"isSelect"_s, false);
     } else {
         emp.insert(u"isSelect"_s, true);
-        rows.append(Json(JsonMap{{u"ID"_s, emp.value(u"ID"_s)}, {u"NAME"_s, emp.value(u"NAME"_s)}, {u"RATE"_s, 0},
-                                 {u"MONEY"_s, 0}}));
+        rows.append(Json(JsonMap{
+            {u"ID"_s, emp.value(u"ID"_s)}, {u"NAME"_s, emp.value(u"NAME"_s)}, {u"RATE"_s, 0}, {u"MONEY"_s, 0}}));
     }
     GoodsModifyCalc::averageSplit(rule, sale_->text(), num_->text());
     rebuildRules();

@@ -3,8 +3,8 @@
 // The line editor of a cart: sale price, discount and quantity of one line, and the split of each
 // commission rule of the goods item among the shop's employees.
 
-#include "core/ui/app_page.h"
 #include "core/model/json.h"
+#include "core/ui/app_page.h"
 #include "shared/models/goods_models.h"
 
 #include <QList>
@@ -12,8 +12,8 @@
 #include <QString>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <qcoro/qcorotask.h>
+#include <utility>
 
 class BottomButtonBar;
 class QVBoxLayout;
@@ -72,7 +72,7 @@ private:
     void employeeTapped(int rule, int employee);
     // A row's amount or its rate was typed; the calculator gives the row's new (money, rate).
     using RowChange = std::pair<double, double> (*)(const JsonMap& rule, const QString& sale, const QString& qty,
-                                                     const QString& typed);
+                                                    const QString& typed);
     void rowCommitted(int rule, int row, const QString& text, RowChange change);
     void rowDeleted(int rule, int row);
     void splitAll();

@@ -28,13 +28,13 @@
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/checkout_line_list.h"
 #include "features/pos/widgets/pos_checkout_widgets.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -84,8 +84,8 @@ public:
         column->setSpacing(0);
         for (int i = 0; i < entries.size(); ++i) {
             auto* entry = new PaintedButton(entries.at(i), PaintedButton::rowLook([](const QWidget* w) {
-                return AppTheme::of(w).scheme.onSurface;
-            }));
+                                                return AppTheme::of(w).scheme.onSurface;
+                                            }));
             entry->setObjectName(u"goodsSale.menu.%1"_s.arg(i));
             entry->setFixedHeight(kEntryHeight);
             connect(entry, &QAbstractButton::clicked, this, [this, i] { choose(i); });
@@ -93,6 +93,7 @@ public:
             entries_.append(entry);
         }
     }
+
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
@@ -107,10 +108,13 @@ protected:
     {
         QWidget::showEvent(event);
         // After the navigator has placed its own focus on the new route.
-        QMetaObject::invokeMethod(this, [this] {
-            if (!entries_.isEmpty())
-                entries_.first()->setFocus(Qt::PopupFocusReason);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!entries_.isEmpty())
+                    entries_.first()->setFocus(Qt::PopupFocusReason);
+            },
+            Qt::QueuedConnection);
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -167,10 +171,13 @@ private:
         closed_ = true;
         // The entry whose click got here is deleted with the route: pop in a later turn.
         QPointer<QWidget> self = this;
-        QMetaObject::invokeMethod(this, [self, value] {
-            if (Route* route = self ? Route::of(self) : nullptr; route && route->navigator())
-                route->navigator()->pop(value);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self, value] {
+                if (Route* route = self ? Route::of(self) : nullptr; route && route->navigator())
+                    route->navigator()->pop(value);
+            },
+            Qt::QueuedConnection);
     }
 
     QPoint anchor_;
@@ -210,8 +217,8 @@ GoodsSalePage::GoodsSalePage(Args args, QWidget* parent)
             couponChosen_ = true;
         }
         discountMoneyText_ = Fmt::fixed(Json(f32(held.DISCOUNTMONEY())));
-        integralTypeText_ = held.has(u"INTEGRALRATETEXT"_s) ? std::optional<QString>(J::str(held.INTEGRALRATETEXT()))
-                                                              : std::nullopt;
+        integralTypeText_ =
+            held.has(u"INTEGRALRATETEXT"_s) ? std::optional<QString>(J::str(held.INTEGRALRATETEXT())) : std::nullopt;
         integralRate_ = held.INTEGRALRATE();
         remarkText_ = held.REMARK();
         print_ = held.ISPRINT();
@@ -238,10 +245,18 @@ GoodsModel GoodsSalePage::goodsFromTemp(const JsonMap& held)
 {
     // The held key of the service minutes lacks its final E.
     const std::pair<QString, QString> keys[] = {
-        {u"GOODSID"_s, u"ID"_s},         {u"GOODSCODE"_s, u"CODE"_s},       {u"GOODSNAME"_s, u"NAME"_s},
-        {u"GOODSMODE"_s, u"GOODSMODE"_s}, {u"SPECS"_s, u"SPECS"_s},         {u"STOCKQTY"_s, u"STOCKQTY"_s},
-        {u"SERVICEMINUT"_s, u"SERVICEMINUTE"_s}, {u"UNITNAME"_s, u"UNITNAME"_s}, {u"QTY"_s, u"SALEQTY"_s},
-        {u"PRICE"_s, u"PRICE"_s},         {u"DISCOUNT"_s, u"DISCOUNTRATE"_s}, {u"PAYPRICE"_s, u"DISCOUNTPRICE"_s},
+        {u"GOODSID"_s, u"ID"_s},
+        {u"GOODSCODE"_s, u"CODE"_s},
+        {u"GOODSNAME"_s, u"NAME"_s},
+        {u"GOODSMODE"_s, u"GOODSMODE"_s},
+        {u"SPECS"_s, u"SPECS"_s},
+        {u"STOCKQTY"_s, u"STOCKQTY"_s},
+        {u"SERVICEMINUT"_s, u"SERVICEMINUTE"_s},
+        {u"UNITNAME"_s, u"UNITNAME"_s},
+        {u"QTY"_s, u"SALEQTY"_s},
+        {u"PRICE"_s, u"PRICE"_s},
+        {u"DISCOUNT"_s, u"DISCOUNTRATE"_s},
+        {u"PAYPRICE"_s, u"DISCOUNTPRICE"_s},
     };
     GoodsModel line{JsonMap()};
     for (const auto& [from, to] : keys)
@@ -256,8 +271,10 @@ std::optional<VipInfoModel> GoodsSalePage::vipFromTemp(const TempSaleModel& sale
     if (!sale.has(u"VIPID"_s))
         return std::nullopt;
     const std::pair<QString, QString> keys[] = {
-        {u"VIPNAME"_s, u"NAME"_s},         {u"VIPMONEY"_s, u"MONEY"_s},
-        {u"VIPINTEGRAL"_s, u"INTEGRAL"_s}, {u"DISCOUNTRATE"_s, u"DISCOUNTRATE"_s},
+        {u"VIPNAME"_s, u"NAME"_s},
+        {u"VIPMONEY"_s, u"MONEY"_s},
+        {u"VIPINTEGRAL"_s, u"INTEGRAL"_s},
+        {u"DISCOUNTRATE"_s, u"DISCOUNTRATE"_s},
         {u"DISCOUNTRATETEXT"_s, u"DISCOUNTTYPENAME"_s},
     };
     VipInfoModel member{JsonMap()};
@@ -342,10 +359,10 @@ void GoodsSalePage::setupContent()
     columns->setObjectName(u"goodsSale.columns"_s);
 
     const QString moreText = L10n::text(u"更多操作"_s, u"更多操作"_s, u"More actions"_s);
-    auto* more = new NavAction({.icon = Glyph::more,
-                                .tooltip = moreText,
-                                .semanticLabel = moreText,
-                                .onPressed = [this] { launchDetached([this] { return showMenu(); }); }});
+    auto* more =
+        new NavAction({.icon = Glyph::more, .tooltip = moreText, .semanticLabel = moreText, .onPressed = [this] {
+                           launchDetached([this] { return showMenu(); });
+                       }});
     more->setObjectName(u"goodsSale.more"_s);
     moreButton_ = more;
 
@@ -377,11 +394,10 @@ QWidget* GoodsSalePage::buildProducts()
     productsHeader_ = headerText;
     card->addChild(header);
 
-    auto* list = new CheckoutLineList({.onOpen = [this](const GoodsModel& line) {
-                                           launchDetached([this, line] { return modifyGoods(line); });
-                                       },
-                                       .onDelete = [this](const GoodsModel& line) { deleteGoods(line); },
-                                       .moneyColor = [this] { return moneyColor(); }});
+    auto* list = new CheckoutLineList(
+        {.onOpen = [this](const GoodsModel& line) { launchDetached([this, line] { return modifyGoods(line); }); },
+         .onDelete = [this](const GoodsModel& line) { deleteGoods(line); },
+         .moneyColor = [this] { return moneyColor(); }});
     list->setObjectName(u"goodsSale.productList"_s);
     list->setVisible(productsExpanded_);
     productList_ = list;
@@ -392,10 +408,9 @@ QWidget* GoodsSalePage::buildProducts()
     auto* col = new QVBoxLayout(total);
     col->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::card));
     col->setSpacing(PageLayout::spacingOf(Gap::snug));
-    auto* add = new PaintedButton(L10n::text(u"添加商品"_s, u"新增商品"_s, u"Add item"_s),
-                                  PaintedButton::filledLook([](const QWidget* w) {
-                                      return AppTheme::of(w).scheme.secondaryContainer;
-                                  }));
+    auto* add = new PaintedButton(
+        L10n::text(u"添加商品"_s, u"新增商品"_s, u"Add item"_s),
+        PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.secondaryContainer; }));
     add->setObjectName(u"goodsSale.addGoods"_s);
     add->setIcon(UiGlyphs::icon(Glyph::add, t.scheme.onSecondaryContainer, 18));
     add->setMinimumHeight(48);
@@ -450,19 +465,20 @@ void GoodsSalePage::refreshAmounts()
     const QString n = QString::number(totals.count);
     if (productsHeader_)
         static_cast<QLabel*>(productsHeader_.data())
-            ->setText(L10n::text(u"商品明细（"_s, u"商品明細（"_s, u"Items ("_s) + n + L10n::text(u"）"_s, u"）"_s, u")"_s));
+            ->setText(L10n::text(u"商品明细（"_s, u"商品明細（"_s, u"Items ("_s) + n
+                      + L10n::text(u"）"_s, u"）"_s, u")"_s));
     if (countLine_) {
         const QString text = countLineText(totals.count, Fmt::fixed(Json(totals.full)));
         // The first occurrence of the count is drawn in the money colour.
         const int at = text.indexOf(n);
-        QString html = text.left(at).toHtmlEscaped() + u"<span style=\"color:%1\">"_s.arg(moneyColor().name()) +
-                       n.toHtmlEscaped() + u"</span>"_s + text.mid(at + n.size()).toHtmlEscaped();
+        QString html = text.left(at).toHtmlEscaped() + u"<span style=\"color:%1\">"_s.arg(moneyColor().name())
+            + n.toHtmlEscaped() + u"</span>"_s + text.mid(at + n.size()).toHtmlEscaped();
         countLine_->setText(html);
         countLine_->setAccessibleName(text);
     }
     if (dueLine_)
-        dueLine_->setText(L10n::text(u"应付金额:¥"_s, u"應付金額：¥"_s, u"Amount due: ¥"_s) +
-                          Fmt::fixed(Json(totals.due)));
+        dueLine_->setText(L10n::text(u"应付金额:¥"_s, u"應付金額：¥"_s, u"Amount due: ¥"_s)
+                          + Fmt::fixed(Json(totals.due)));
     refreshSharedValues();
     refreshBottomBar();
 }
@@ -480,8 +496,8 @@ void GoodsSalePage::setMember(const std::optional<VipInfoModel>& member)
 {
     member_ = member;
     if (member_) {
-        discountTypeText_ = member_->has(u"DISCOUNTTYPENAME"_s) ? std::optional<QString>(member_->DISCOUNTTYPENAME())
-                                                                 : std::nullopt;
+        discountTypeText_ =
+            member_->has(u"DISCOUNTTYPENAME"_s) ? std::optional<QString>(member_->DISCOUNTTYPENAME()) : std::nullopt;
         noDiscount_ = false;
         discountRate_ = memberDiscountRate(*member_);
     } else {
@@ -679,8 +695,8 @@ QCoro::Task<void> GoodsSalePage::showMenu()
 QCoro::Task<void> GoodsSalePage::saveTemp()
 {
     QPointer<GoodsSalePage> self = this;
-    QCoro::Task<bool> asked =
-        Dialogs::ask(L10n::text(u"您是否要进行挂单操作？"_s, u"您是否要進行掛單操作？"_s, u"Hold this transaction for later?"_s));
+    QCoro::Task<bool> asked = Dialogs::ask(
+        L10n::text(u"您是否要进行挂单操作？"_s, u"您是否要進行掛單操作？"_s, u"Hold this transaction for later?"_s));
     const bool confirmed = co_await std::move(asked);
     if (!self || !confirmed)
         co_return;

@@ -5,10 +5,10 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/net/api_exception.h"
 #include "core/pay/pay_biz_order.h"
 #include "core/pay/pay_requests.h"
 #include "core/pay/sale_submission.h"
-#include "core/net/api_exception.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/date_pickers.h"
@@ -135,8 +135,7 @@ void takeFocusFrom(QWidget* page)
 }
 
 // Repaints on entering and leaving: the hover look is painted from underMouse().
-template <class Base>
-class HoverRepaint : public Base
+template <class Base> class HoverRepaint : public Base
 {
 public:
     using Base::Base;
@@ -155,8 +154,7 @@ protected:
 };
 
 // Restyles itself through applyTheme() when the theme changes.
-template <class Base = QWidget>
-class Themed : public Base
+template <class Base = QWidget> class Themed : public Base
 {
 public:
     using Base::Base;
@@ -287,17 +285,17 @@ public:
 // The page's two button looks: the leading action filled, the other outlined.
 QPushButton* filledButton(const QString& text, const QString& name)
 {
-    auto* b = new PaintedButton(text, PaintedButton::filledLook([](const QWidget* w) {
-                                    return AppTheme::of(w).scheme.secondaryContainer;
-                                }));
+    auto* b = new PaintedButton(
+        text, PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.secondaryContainer; }));
     b->setObjectName(name);
     return b;
 }
 
 QPushButton* outlinedButton(const QString& text, const QString& name)
 {
-    auto* b = new PaintedButton(text, PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
-                                                                  [](const QWidget* w) { return UiColors::outline(w); }));
+    auto* b = new PaintedButton(text,
+                                PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
+                                                            [](const QWidget* w) { return UiColors::outline(w); }));
     b->setObjectName(name);
     return b;
 }
@@ -477,7 +475,9 @@ public:
                   PayBizOrder::displayTime(order)};
         setFixedSize(columnsWidth(columns_) + extra_, int(AppTheme::of(this).components.dataRowHeight));
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(columnsWidth(columns_) + extra_ - columns_.last().width + kCellPadding - PageLayout::spacingOf(Gap::item), 0, 0, 0);
+        row->setContentsMargins(columnsWidth(columns_) + extra_ - columns_.last().width + kCellPadding
+                                    - PageLayout::spacingOf(Gap::item),
+                                0, 0, 0);
         row->setSpacing(PageLayout::spacingOf(Gap::tight));
         if (PayBizOrder::needsQuery(order)) {
             query_ = iconButton(queryText(), u"payBizOrder.query"_s);
@@ -566,9 +566,12 @@ public:
         to_ = new PickerButton(PickerButton::Mark::calendar, u"payBizOrder.toDate"_s);
         pay_ = new PickerButton(PickerButton::Mark::dropDown, u"payBizOrder.payStatus"_s);
         sync_ = new PickerButton(PickerButton::Mark::dropDown, u"payBizOrder.syncStatus"_s);
-        connect(from_, &QAbstractButton::clicked, this, [page] { launchDetached([page] { return page->pickDate(true); }); });
-        connect(to_, &QAbstractButton::clicked, this, [page] { launchDetached([page] { return page->pickDate(false); }); });
-        connect(pay_, &QAbstractButton::clicked, this, [page] { launchDetached([page] { return page->pickStatus(true); }); });
+        connect(from_, &QAbstractButton::clicked, this,
+                [page] { launchDetached([page] { return page->pickDate(true); }); });
+        connect(to_, &QAbstractButton::clicked, this,
+                [page] { launchDetached([page] { return page->pickDate(false); }); });
+        connect(pay_, &QAbstractButton::clicked, this,
+                [page] { launchDetached([page] { return page->pickStatus(true); }); });
         connect(sync_, &QAbstractButton::clicked, this,
                 [page] { launchDetached([page] { return page->pickStatus(false); }); });
         QPushButton* search = filledButton(searchText(), u"payBizOrder.search"_s);
@@ -616,8 +619,8 @@ public:
         if (wideScroll_) {
             QWidget* row = wideScroll_->widget();
             const bool bar = row->sizeHint().width() > wideScroll_->viewport()->width();
-            wideScroll_->setFixedHeight(row->sizeHint().height() +
-                                        (bar ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0));
+            wideScroll_->setFixedHeight(row->sizeHint().height()
+                                        + (bar ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0));
         }
     }
 
@@ -625,9 +628,8 @@ private:
     void buildNarrow(QVBoxLayout* outer, const QList<QWidget*>& fields, QPushButton* search, QPushButton* reset)
     {
         auto* card = new SectionCard({});
-        auto* toggle = new PaintedButton(searchText(), PaintedButton::rowLook([](const QWidget* w) {
-                                             return UiColors::onSurface(w);
-                                         }));
+        auto* toggle = new PaintedButton(
+            searchText(), PaintedButton::rowLook([](const QWidget* w) { return UiColors::onSurface(w); }));
         toggle->setObjectName(u"payBizOrder.filters"_s);
         toggle->setMinimumHeight(48);
         card->addChild(toggle);
@@ -723,8 +725,8 @@ PayBizOrderListPage::PayBizOrderListPage(QWidget* parent)
     QPointer<PayBizOrderListPage> self = this;
     list_ = new PagedListController<JsonMap>(
         [this](int page) {
-            return fetchOrders(PayBizOrder::listParams(merchantNo_, fromDate_, page, payStatus_, shopId(),
-                                                       syncStatus_, toDate_));
+            return fetchOrders(
+                PayBizOrder::listParams(merchantNo_, fromDate_, page, payStatus_, shopId(), syncStatus_, toDate_));
         },
         [self](std::exception_ptr error) {
             const QString text = failureText(error);
@@ -1045,9 +1047,8 @@ QCoro::Task<void> PayBizOrderListPage::showDetail(int index)
     if (self)
         busy_ = false;
     Hud::dismiss();
-    const QString text = failure.isEmpty()
-        ? PayBizOrder::detailAlertText(row, answer.isMap() ? answer : Json(JsonMap()))
-        : failure;
+    const QString text =
+        failure.isEmpty() ? PayBizOrder::detailAlertText(row, answer.isMap() ? answer : Json(JsonMap())) : failure;
     if (self)
         co_await self->alert(text);
     else
@@ -1143,7 +1144,8 @@ QCoro::Task<void> PayBizOrderListPage::loadDetailAndSync(QString clientSn)
         if (self)
             busy_ = false;
         PayBizOrder::notifyDidSync(clientSn);
-        Hud::loading(L10n::text(u"订单已同步，无需重复操作"_s, u"訂單已同步，無需重複操作"_s, u"Order is already synced."_s));
+        Hud::loading(
+            L10n::text(u"订单已同步，无需重复操作"_s, u"訂單已同步，無需重複操作"_s, u"Order is already synced."_s));
         co_return;
     }
     if (detail.payStatus != kPaid) {

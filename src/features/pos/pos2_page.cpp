@@ -10,9 +10,9 @@
 #include "core/model/j.h"
 #include "core/ui/adaptive/adaptive_page_pane.h"
 #include "core/ui/dialogs.h"
-#include "core/ui/nav/route.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/hud.h"
+#include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/reduced_motion.h"
@@ -28,9 +28,9 @@
 #include "features/pos/widgets/pos_cart_host.h"
 #include "features/pos/widgets/pos_focus_order.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_scan_sale_view.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/calculator.h"
 #include "shared/widgets/goods_sale_view.h"
 
@@ -531,7 +531,8 @@ void Pos2Page::rebuildFrame()
     if (frameWide_) {
         cartPanel_ = buildCartPanel();
         split_ = new PosCartSplit(
-            pager_, cartPanel_, [](int w) { return w * pagerPercent(w) / 100; }, frameClassic_ ? 1e9 : kModernMaxContent);
+            pager_, cartPanel_, [](int w) { return w * pagerPercent(w) / 100; },
+            frameClassic_ ? 1e9 : kModernMaxContent);
         split_->setObjectName(u"Pos2Page.split"_s);
         body = split_;
     }

@@ -1,8 +1,8 @@
 #include "features/pos/pos_complete_page.h"
 
 #include "core/app/app_navigator.h"
-#include "core/app/page_routes.h"
 #include "core/app/deploy_settings.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/model/j.h"
@@ -22,6 +22,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
+#include "core/ui/wide_actions_frame.h"
 #include "core/ui/window_class.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/detached_task.h"
@@ -29,7 +30,6 @@
 #include "features/pos/pos_requests.h"
 #include "features/vip/vip_requests.h"
 #include "shared/sale/pos_retail_calc.h"
-#include "core/ui/wide_actions_frame.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -123,8 +123,8 @@ public:
         width_ = 0;
         if (text) {
             const QByteArray data = text->toUtf8();
-            if (QRcode* code = QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()),
-                                                 0, QR_ECLEVEL_M)) {
+            if (QRcode* code = QRcode_encodeData(
+                    int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0, QR_ECLEVEL_M)) {
                 width_ = code->width;
                 modules_.resize(size_t(width_) * size_t(width_));
                 for (size_t i = 0; i < modules_.size(); ++i)
@@ -209,13 +209,8 @@ void PosCompletePage::resetForTests()
 
 PosCompletePage::PosCompletePage(int kind, std::optional<VipInfoModel> member, QString billId, QString payLabel,
                                  double amount, bool autoPrint, QWidget* parent)
-    : AppPage(parent),
-      kind_(kind),
-      member_(std::move(member)),
-      billId_(std::move(billId)),
-      payLabel_(std::move(payLabel)),
-      amount_(amount),
-      autoPrint_(autoPrint)
+    : AppPage(parent), kind_(kind), member_(std::move(member)), billId_(std::move(billId)),
+      payLabel_(std::move(payLabel)), amount_(amount), autoPrint_(autoPrint)
 {
     setObjectName(u"PosCompletePage"_s);
     setupContent();
@@ -309,9 +304,8 @@ void PosCompletePage::setupContent()
 
     const QString title = kind_ == exchange ? L10n::text(u"兑换成功"_s, u"兌換成功"_s, u"Redemption successful"_s)
                                             : L10n::text(u"收款成功"_s, u"收款成功"_s, u"Payment successful"_s);
-    auto* print = new NavAction({.label = L10n::text(u"打印"_s, u"列印"_s, u"Print"_s), .onPressed = [this] {
-                                     printBill();
-                                 }});
+    auto* print =
+        new NavAction({.label = L10n::text(u"打印"_s, u"列印"_s, u"Print"_s), .onPressed = [this] { printBill(); }});
     print->setObjectName(u"posCompletePrint"_s);
 
     NavScaffoldOptions o;
@@ -407,9 +401,10 @@ QWidget* PosCompletePage::buildReprint()
     text->setWordWrap(true);
     UiText::apply(text, t, t.textTheme.bodyMedium, t.scheme.error);
     col->addWidget(text);
-    auto* again = new PaintedButton(L10n::text(u"重新打印"_s, u"重新列印"_s, u"Print again"_s),
-                                    PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
-                                                                [](const QWidget* w) { return AppTheme::of(w).scheme.outline; }));
+    auto* again =
+        new PaintedButton(L10n::text(u"重新打印"_s, u"重新列印"_s, u"Print again"_s),
+                          PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
+                                                      [](const QWidget* w) { return AppTheme::of(w).scheme.outline; }));
     again->setObjectName(u"posCompleteReprint"_s);
     again->setMinimumHeight(40);
     connect(again, &QAbstractButton::clicked, this, [this] { printBill(); });
@@ -432,10 +427,9 @@ QWidget* PosCompletePage::buildCoupon()
     text->setAlignment(Qt::AlignCenter);
     UiText::apply(text, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
     col->addWidget(text);
-    auto* gift = new PaintedButton(L10n::text(u"赠送优惠券"_s, u"贈送優惠券"_s, u"Gift coupon"_s),
-                                   PaintedButton::filledLook([](const QWidget* w) {
-                                       return AppTheme::of(w).scheme.secondaryContainer;
-                                   }));
+    auto* gift = new PaintedButton(
+        L10n::text(u"赠送优惠券"_s, u"贈送優惠券"_s, u"Gift coupon"_s),
+        PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.secondaryContainer; }));
     gift->setObjectName(u"posCompleteGiftCoupon"_s);
     gift->setMinimumHeight(48);
     connect(gift, &QAbstractButton::clicked, this, [this] { giftCoupon(); });
@@ -491,7 +485,8 @@ QWidget* PosCompletePage::buildActions(bool classic)
     const QString continueText = kind_ == exchange ? L10n::text(u"继续兑换"_s, u"繼續兌換"_s, u"Continue redeeming"_s)
                                                    : L10n::text(u"继续销售"_s, u"繼續銷售"_s, u"Continue selling"_s);
     QPointer<PosCompletePage> self = this;
-    ActionSpec primary{continueText, [self]() -> QCoro::Task<void> {
+    ActionSpec primary{continueText,
+                       [self]() -> QCoro::Task<void> {
                            if (self)
                                self->continueSelling();
                            co_return;
@@ -562,9 +557,8 @@ void PosCompletePage::keyPressEvent(QKeyEvent* event)
     }
     // Buttons outside a dialog leave Enter to their parent: the focused one, else "continue".
     auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-    QAbstractButton* target = focused && isAncestorOf(focused)
-                                  ? focused
-                                  : findChild<QPushButton*>(u"posCompleteContinue"_s);
+    QAbstractButton* target =
+        focused && isAncestorOf(focused) ? focused : findChild<QPushButton*>(u"posCompleteContinue"_s);
     if (!target) {
         AppPage::keyPressEvent(event);
         return;
@@ -577,7 +571,8 @@ bool PosCompletePage::refuseBack()
 {
     // The cashier leaves through the actions; on a full page back means the start of the app.
     if (!isDialog())
-        QMetaObject::invokeMethod(qApp, [] { AppNavigator::popToRoot(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { AppNavigator::popToRoot(); }, Qt::QueuedConnection);
     return false;
 }
 
@@ -597,7 +592,12 @@ void PosCompletePage::printBill()
         self->receiptMissing_ = !printed;
         // In a later turn: the tap that asked for the print may still be on the button rebuilt here.
         QMetaObject::invokeMethod(
-            self, [self] { if (self) self->rebuild(); }, Qt::QueuedConnection);
+            self,
+            [self] {
+                if (self)
+                    self->rebuild();
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -5,13 +5,15 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/ui/tap_area.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav/navigator.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/report_image.h"
 #include "core/ui/search_bar.h"
+#include "core/ui/tap_area.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
@@ -20,10 +22,8 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "core/ui/nav/navigator.h"
 #include "features/pos/pos_vip_page.h"
 #include "features/pos/temp_sale_page.h"
-#include "core/ui/report_image.h"
 #include "features/vip/vip_requests.h"
 
 #include <QBoxLayout>
@@ -73,11 +73,11 @@ protected:
         const AppTheme& t = AppTheme::of(this);
         const ColorScheme& s = t.scheme;
         const QColor bg = tone_ == Tone::primary ? s.primaryContainer
-                          : tone_ == Tone::danger ? s.errorContainer
-                                                  : s.tertiaryContainer;
+            : tone_ == Tone::danger              ? s.errorContainer
+                                                 : s.tertiaryContainer;
         const QColor fg = tone_ == Tone::primary ? s.onPrimaryContainer
-                          : tone_ == Tone::danger ? s.onErrorContainer
-                                                  : s.onTertiaryContainer;
+            : tone_ == Tone::danger              ? s.onErrorContainer
+                                                 : s.onTertiaryContainer;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -113,8 +113,8 @@ protected:
         const bool classic = isClassicUi(t);
         const bool chosen = selected_ && selected_();
         const QColor fill = chosen ? t.scheme.secondaryContainer
-                            : classic ? t.scheme.surface
-                                      : (t.components.cardColor.isValid() ? t.components.cardColor : t.scheme.surface);
+            : classic              ? t.scheme.surface
+                                   : (t.components.cardColor.isValid() ? t.components.cardColor : t.scheme.surface);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         if (classic) {
@@ -204,10 +204,10 @@ void PosPage::setupContent()
                                        .onPressed = openHeld});
     held->setObjectName(u"PosPage.heldSales"_s);
 
-    search_ = new LegacySearchBar({.hint = L10n::text(u"会员姓名、手机、卡号"_s, u"會員姓名、手機、卡號"_s,
-                                                      u"Name, phone or card #"_s),
-                                   .onSearch = [this](const QString& text) { search(text); },
-                                   .onScan = [this] { launchDetached([this] { return scan(); }); }});
+    search_ = new LegacySearchBar(
+        {.hint = L10n::text(u"会员姓名、手机、卡号"_s, u"會員姓名、手機、卡號"_s, u"Name, phone or card #"_s),
+         .onSearch = [this](const QString& text) { search(text); },
+         .onScan = [this] { launchDetached([this] { return scan(); }); }});
     search_->setObjectName(u"PosPage.search"_s);
 
     ListDetailLayout::Options o;
@@ -269,12 +269,14 @@ QWidget* PosPage::buildList(ListDetailLayout* layout)
     gl->addWidget(AppImages::image(classic ? u"jz散客结账"_s : u"g会员"_s, {.width = 40.0, .height = 40.0}));
     auto* texts = new QVBoxLayout;
     texts->addWidget(rowLabel(title, u"PosPage.guestTitle"_s, t.textTheme.titleMedium, t.scheme.onSurface, t));
-    texts->addWidget(rowLabel(subtitle, u"PosPage.guestSubtitle"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t));
+    texts->addWidget(
+        rowLabel(subtitle, u"PosPage.guestSubtitle"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t));
     gl->addLayout(texts, 1);
     gl->addWidget(chevron(t));
     column->addWidget(guest);
 
-    auto* view = new PagedListView(list_.get(), [this](int index) { return memberRow(index); }, new QWidget);
+    auto* view = new PagedListView(
+        list_.get(), [this](int index) { return memberRow(index); }, new QWidget);
     view->setObjectName(u"pos-vip-list"_s);
     // Rows follow the pane's width; a long badge line is cut rather than scrolled sideways.
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -306,10 +308,13 @@ QWidget* PosPage::memberRow(int index)
         [this, m] {
             QPointer<PosPage> self(this);
             // Selecting rebuilds nothing of the list; a later turn keeps the tap's own event intact.
-            QMetaObject::invokeMethod(this, [self, m] {
-                if (self)
-                    self->layout_->select(QVariant::fromValue(m));
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [self, m] {
+                    if (self)
+                        self->layout_->select(QVariant::fromValue(m));
+                },
+                Qt::QueuedConnection);
         },
         [this, id] { return layout_->selectedItem().isValid() && memberId(layout_->selectedItem()) == id; });
     row->setObjectName(u"pos-vip-row-"_s + id);
@@ -318,8 +323,8 @@ QWidget* PosPage::memberRow(int index)
     box->setSpacing(PageLayout::spacingOf(Gap::card));
     const int avatar = classic ? 40 : 48;
     QWidget* picture = !m.IMAGEURL().trimmed().isEmpty() || classic
-                           ? ReportImage::url(m.IMAGEURL().trimmed(), u"g头像"_s, avatar)
-                           : AppImages::image(u"g会员"_s, {.width = double(avatar), .height = double(avatar)});
+        ? ReportImage::url(m.IMAGEURL().trimmed(), u"g头像"_s, avatar)
+        : AppImages::image(u"g会员"_s, {.width = double(avatar), .height = double(avatar)});
     box->addWidget(picture, 0, Qt::AlignTop);
 
     auto* lines = new QVBoxLayout;

@@ -41,7 +41,8 @@ JsonMap employeesParams(const LoginModel& login)
 
 QCoro::Task<QList<EmployeeModel>> shopEmployees()
 {
-    const JsonMap answer = co_await Api::callMap(kEmployeesCode, employeesParams(Session::instance().loginModelOrEmpty()));
+    const JsonMap answer =
+        co_await Api::callMap(kEmployeesCode, employeesParams(Session::instance().loginModelOrEmpty()));
     co_return J::list<EmployeeModel>(answer.value(u"List"_s));
 }
 
@@ -77,8 +78,8 @@ std::optional<CouponCheck> couponCheckOf(const JsonMap& answer, const QString& c
 {
     switch (J::integer(answer.value(u"IsUse"_s))) {
     case 1:
-        return CouponCheck{.message = L10n::text(u"优惠券已被使用"_s, u"優惠券已被使用"_s,
-                                                 u"This coupon has already been used."_s)};
+        return CouponCheck{
+            .message = L10n::text(u"优惠券已被使用"_s, u"優惠券已被使用"_s, u"This coupon has already been used."_s)};
     case 0:
         if (answer.contains(u"CompanyID"_s) && !answer.value(u"CompanyID"_s).isNull()
             && J::str(answer.value(u"CompanyID"_s)) == companyId)
@@ -182,14 +183,20 @@ SaleBody goodsBody(const GoodsSaleForm& form, bool withMember)
     std::optional<std::pair<QString, QString>> staff;
     if (withMember)
         staff = std::pair(u"SaleEmpList"_s, QString());
-    return {form.shopId, form.discountMoneyText, form.couponNo, form.remark, staff,
+    return {form.shopId, form.discountMoneyText, form.couponNo, form.remark,    staff,
             form.sms,    form.goodsDetail,       form.hasPhoto, form.tempBillId};
 }
 
 SaleBody fastBody(const FastSaleForm& form)
 {
-    return {form.shopId,       form.discountMoneyText, form.couponNo, form.remark,
-            std::pair(u"commissionList"_s, form.commissionList), form.sms, std::nullopt, form.hasPhoto,
+    return {form.shopId,
+            form.discountMoneyText,
+            form.couponNo,
+            form.remark,
+            std::pair(u"commissionList"_s, form.commissionList),
+            form.sms,
+            std::nullopt,
+            form.hasPhoto,
             std::nullopt};
 }
 

@@ -3,12 +3,12 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
-#include "core/ui/page_layout.h"
-#include "core/ui/tap_area.h"
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/tap_area.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_glyphs.h"
@@ -17,8 +17,8 @@
 #include "core/utils/detached_task.h"
 #include "features/pos/card_sale_pages.h"
 #include "features/pos/pos_requests.h"
-#include "features/pos/vip_goods_sale_page.h"
 #include "features/pos/vip_exchange_goods_page.h"
+#include "features/pos/vip_goods_sale_page.h"
 #include "features/vip/vip_info_view.h"
 
 #include <QBoxLayout>
@@ -144,8 +144,10 @@ void PosVipPage::buildMethods()
         delete item;
     }
     if (wide_) {
-        auto* grid = new AdaptiveGrid({.minTileWidth = double(kMinTileWidth), .spacing = double(kTileSpacing),
-                                       .runSpacing = double(kTileSpacing), .equalHeight = true});
+        auto* grid = new AdaptiveGrid({.minTileWidth = double(kMinTileWidth),
+                                       .spacing = double(kTileSpacing),
+                                       .runSpacing = double(kTileSpacing),
+                                       .equalHeight = true});
         grid->setObjectName(u"PosVipPage.grid"_s);
         for (int i = 0; i < 4; ++i)
             grid->addTile(methodCard(i));

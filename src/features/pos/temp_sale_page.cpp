@@ -60,7 +60,8 @@ public:
         const int side = WindowClass::of(this).sidePadding();
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
-        auto* card = new SectionCard({.margin = QMargins(side, PageLayout::spacingOf(Gap::snug), side, PageLayout::spacingOf(Gap::snug))});
+        auto* card = new SectionCard(
+            {.margin = QMargins(side, PageLayout::spacingOf(Gap::snug), side, PageLayout::spacingOf(Gap::snug))});
         card->setAttribute(Qt::WA_TransparentForMouseEvents);
         outer->addWidget(card);
         card_ = card;
@@ -131,8 +132,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const BorderSide ring = t.components.buttonFocusRing.color.isValid() && !t.components.buttonFocusRing.none
-                                    ? t.components.buttonFocusRing
-                                    : BorderSide{t.scheme.primary, 2};
+            ? t.components.buttonFocusRing
+            : BorderSide{t.scheme.primary, 2};
         p.setPen(QPen(ring.color, std::max(1.0, ring.width)));
         p.setBrush(Qt::NoBrush);
         const QMargins m = card_->effectiveMargin();
@@ -173,7 +174,8 @@ void TempSalePage::setupContent()
 {
     auto* empty = new EmptyView;
     empty->setObjectName(u"tempSale.empty"_s);
-    view_ = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
+    view_ = new PagedListView(
+        list_, [this](int index) { return cell(index); }, empty);
     // The view takes it into its rows when a load comes back empty; until then it waits hidden.
     empty->hide();
     empty->setParent(view_);
@@ -207,12 +209,12 @@ QString TempSalePage::summary(const TempSaleModel& sale)
     auto part = [en](const QString& zh, const QString& hant, const QString& english, const QString& value) {
         return (en ? english : L10n::text(zh, hant, english)) + value;
     };
-    QString text = part(u"单号:"_s, u"單號:"_s, u"Bill number: "_s, sale.BILLNO()) +
-                   part(u"，日期:"_s, u"，日期:"_s, u"; date: "_s, dateOf(sale)) +
-                   part(u"，折扣类型:"_s, u"，折扣類型:"_s, u"; discount type: "_s, textOf(sale, u"DISCOUNTRATETEXT"_s)) +
-                   part(u"，积分系数:"_s, u"，積分係數:"_s, u"; points factor: "_s, textOf(sale, u"INTEGRALRATETEXT"_s)) +
-                   part(u"，客户姓名:"_s, u"，客戶姓名:"_s, u"; customer: "_s, textOf(sale, u"VIPNAME"_s)) +
-                   part(u"，操作员:"_s, u"，操作員:"_s, u"; operator: "_s, textOf(sale, u"USERNAME"_s));
+    QString text = part(u"单号:"_s, u"單號:"_s, u"Bill number: "_s, sale.BILLNO())
+        + part(u"，日期:"_s, u"，日期:"_s, u"; date: "_s, dateOf(sale))
+        + part(u"，折扣类型:"_s, u"，折扣類型:"_s, u"; discount type: "_s, textOf(sale, u"DISCOUNTRATETEXT"_s))
+        + part(u"，积分系数:"_s, u"，積分係數:"_s, u"; points factor: "_s, textOf(sale, u"INTEGRALRATETEXT"_s))
+        + part(u"，客户姓名:"_s, u"，客戶姓名:"_s, u"; customer: "_s, textOf(sale, u"VIPNAME"_s))
+        + part(u"，操作员:"_s, u"，操作員:"_s, u"; operator: "_s, textOf(sale, u"USERNAME"_s));
     if (sale.has(u"REMARK"_s))
         text += part(u"，备注:"_s, u"，備註:"_s, u"; remark: "_s, textOf(sale, u"REMARK"_s));
     if (sale.has(u"SALEARR"_s))
@@ -229,7 +231,11 @@ QWidget* TempSalePage::cell(int index)
     connect(cell, &QAbstractButton::clicked, this, [self, sale] {
         // The row may go with the next rebuild: open in a later turn.
         QMetaObject::invokeMethod(
-            self.data(), [self, sale] { if (self) launchDetached([self, sale] { return self->open(sale); }); },
+            self.data(),
+            [self, sale] {
+                if (self)
+                    launchDetached([self, sale] { return self->open(sale); });
+            },
             Qt::QueuedConnection);
     });
     return cell;

@@ -14,10 +14,10 @@
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/vip_exchange_views.h"
 #include "features/pos/vip_goods_gift_page.h"
 #include "features/vip/vip_requests.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/goods_qty_stepper.h"
 #include "shared/widgets/goods_sale_view.h"
 
@@ -238,7 +238,8 @@ void VipExchangeGoodsPage::refreshCart()
         stepper->setObjectName(u"vipb-exchange-cart-qty-"_s + line.ID());
         row->addWidget(stepper);
         card->setAccessibleName(line.NAME() + L10n::text(u"，数量 "_s, u"，數量 "_s, u", quantity "_s)
-                                + L10n::text(u"数量："_s, u"數量："_s, u"Quantity: "_s) + QString::number(line.SALEQTY())
+                                + L10n::text(u"数量："_s, u"數量："_s, u"Quantity: "_s)
+                                + QString::number(line.SALEQTY())
                                 + L10n::text(u"，单价 "_s, u"，單價 "_s, u", unit price "_s) + pointsText);
         paneLines_->addWidget(card);
     }

@@ -26,10 +26,10 @@
 #include "core/utils/fmt.h"
 #include "features/pos/goods_modify_page.h"
 #include "features/pos/pos_complete_page.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/vip_exchange_cart.h"
 #include "features/pos/vip_exchange_views.h"
 #include "features/vip/vip_requests.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/goods_thumbnail.h"
 
 #include <QAbstractButton>
@@ -115,8 +115,9 @@ public:
         commission->setObjectName(u"vipGoodsGift.commission"_s);
         commission->setWordWrap(true);
         if (VipGoodsGiftPage::commissionText(rows) == VipGoodsGiftPage::notEnteredText()) {
-            commission->setText(u"⚠ "_s + L10n::text(u"尚未录入员工提成，点击进行录入"_s, u"尚未錄入員工提成，點擊進行錄入"_s,
-                                                     u"No employee commission has been entered. Tap to add it."_s));
+            commission->setText(u"⚠ "_s
+                                + L10n::text(u"尚未录入员工提成，点击进行录入"_s, u"尚未錄入員工提成，點擊進行錄入"_s,
+                                             u"No employee commission has been entered. Tap to add it."_s));
             UiText::apply(commission, t, t.textTheme.bodySmall, t.scheme.error);
         } else {
             commission->setText(commissionDisplay(rows));
@@ -253,8 +254,9 @@ QWidget* VipGoodsGiftPage::buildOptions()
 {
     auto* card = new SectionCard({});
     card->setObjectName(u"vipGoodsGift.options"_s);
-    auto* remark = new FormInputRow(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s),
-                                    {.hint = L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter a remark"_s)});
+    auto* remark =
+        new FormInputRow(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s),
+                         {.hint = L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter a remark"_s)});
     remark_ = remark->field();
     remark_->setObjectName(u"vipGoodsGift.remark"_s);
     card->addChild(remark);
@@ -293,12 +295,11 @@ void VipGoodsGiftPage::rebuild()
         delete item;
     }
     for (const GoodsModel& line : *lines_) {
-        cells_->addWidget(new GiftCell(line, [this, line] { launchDetached([this, line] { return modify(line); }); },
-                                       cells_->parentWidget()));
+        cells_->addWidget(new GiftCell(
+            line, [this, line] { launchDetached([this, line] { return modify(line); }); }, cells_->parentWidget()));
     }
-    VipbExchangeBottomBar::Options o{.points = payIntegral_,
-                                     .label = L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s),
-                                     .labelFontSize = 18};
+    VipbExchangeBottomBar::Options o{
+        .points = payIntegral_, .label = L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s), .labelFontSize = 18};
     if (!busy_)
         o.onAction = [this] { launchDetached([this] { return confirm(); }); };
     bar_->setOptions(o);
@@ -346,9 +347,9 @@ QCoro::Task<void> VipGoodsGiftPage::confirm()
             if (!saleArrOf(line).isEmpty())
                 continue;
             const QString name = line.NAME();
-            QCoro::Task<void> alert = Dialogs::alert(L10n::text(name + u"尚未录入员工提成"_s, name + u"尚未輸入員工提成"_s,
-                                                                u"Employee commission has not been entered for "_s
-                                                                    + name + u"."_s));
+            QCoro::Task<void> alert =
+                Dialogs::alert(L10n::text(name + u"尚未录入员工提成"_s, name + u"尚未輸入員工提成"_s,
+                                          u"Employee commission has not been entered for "_s + name + u"."_s));
             co_await std::move(alert);
             co_return;
         }
@@ -390,8 +391,8 @@ QCoro::Task<void> VipGoodsGiftPage::submit(JsonMap request)
         const QString billId = co_await std::move(call);
         if (!self)
             co_return;
-        auto* complete =
-            new PosCompletePage(PosCompletePage::exchange, member_, billId, u"积分兑换"_s, double(payIntegral_), print_);
+        auto* complete = new PosCompletePage(PosCompletePage::exchange, member_, billId, u"积分兑换"_s,
+                                             double(payIntegral_), print_);
         emit exchanged();
         AppNavigator::push(complete, this);
     } catch (const ApiException& e) {

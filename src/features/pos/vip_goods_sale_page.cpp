@@ -23,8 +23,8 @@
 #include "core/utils/fmt.h"
 #include "features/pos/widgets/pos_cart_host.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/calculator.h"
 #include "shared/widgets/goods_sale_view.h"
 
@@ -48,9 +48,18 @@ namespace {
 
 constexpr int kWideMinWidth = 840;
 
-QString titleText() { return L10n::text(u"收银结账"_s, u"收銀結帳"_s, u"Checkout"_s); }
-QString quickSaleText() { return L10n::text(u"快速销售"_s, u"快速銷售"_s, u"Quick sale"_s); }
-QString productSaleText() { return L10n::text(u"商品销售"_s, u"商品銷售"_s, u"Product sale"_s); }
+QString titleText()
+{
+    return L10n::text(u"收银结账"_s, u"收銀結帳"_s, u"Checkout"_s);
+}
+QString quickSaleText()
+{
+    return L10n::text(u"快速销售"_s, u"快速銷售"_s, u"Quick sale"_s);
+}
+QString productSaleText()
+{
+    return L10n::text(u"商品销售"_s, u"商品銷售"_s, u"Product sale"_s);
+}
 QString selectFirstText()
 {
     return L10n::text(u"请先选择商品"_s, u"請先選擇商品"_s, u"Select at least one item first."_s);
@@ -269,7 +278,8 @@ QWidget* VipGoodsSalePage::buildMemberSummary()
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(PageLayout::inset(Gap::card, Gap::card));
     column->setSpacing(PageLayout::spacingOf(Gap::snug));
-    column->addWidget(styled(t, L10n::text(u"会员"_s, u"會員"_s, u"Member"_s), t.textTheme.titleSmall, t.scheme.onSurfaceVariant));
+    column->addWidget(
+        styled(t, L10n::text(u"会员"_s, u"會員"_s, u"Member"_s), t.textTheme.titleSmall, t.scheme.onSurfaceVariant));
     auto* row = new QHBoxLayout;
     row->setSpacing(PageLayout::spacingOf(Gap::item));
     row->addWidget(AppImages::image(member_ ? u"g头像"_s : u"g会员"_s, {.width = 40.0, .height = 40.0}));
@@ -280,8 +290,8 @@ QWidget* VipGoodsSalePage::buildMemberSummary()
                    : L10n::text(u"散客"_s, u"散客"_s, u"Walk-in customer"_s));
     texts->addWidget(styled(t, name, t.textTheme.titleMedium, t.scheme.onSurface, u"vipGoodsSaleDesktopMemberName"_s));
     if (member_) {
-        const QString balance = L10n::text(u"余额："_s, u"餘額："_s, u"Balance: "_s)
-            + Fmt::money(member_->raw(u"MONEY"_s));
+        const QString balance =
+            L10n::text(u"余额："_s, u"餘額："_s, u"Balance: "_s) + Fmt::money(member_->raw(u"MONEY"_s));
         texts->addWidget(styled(t, balance, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant,
                                 u"vipGoodsSaleDesktopMemberBalance"_s));
         const QString code = member_->str(u"CODEDISPLAY"_s).trimmed();
@@ -305,7 +315,8 @@ QWidget* VipGoodsSalePage::buildCartPanel()
     column->addWidget(buildMemberSummary());
 
     auto* header = new QHBoxLayout;
-    header->addWidget(styled(t, L10n::text(u"购物车"_s, u"購物車"_s, u"Cart"_s), t.textTheme.titleMedium, t.scheme.onSurface), 1);
+    header->addWidget(
+        styled(t, L10n::text(u"购物车"_s, u"購物車"_s, u"Cart"_s), t.textTheme.titleMedium, t.scheme.onSurface), 1);
     header->addWidget(styled(t, QString::number(count_), t.textTheme.titleMedium, t.scheme.onSurface,
                              u"vipGoodsSaleDesktopCartCount"_s));
     column->addLayout(header);
@@ -335,18 +346,22 @@ QWidget* VipGoodsSalePage::buildCartPanel()
         row->addWidget(styled(t, Fmt::fixed(J::dbl(line.raw(u"DISCOUNTPRICE"_s))), t.textTheme.bodyLarge, money,
                               u"VipGoodsSalePage.linePrice"_s));
         auto step = [&](const QString& symbol, const QString& tip, const QString& key, int delta) {
-            auto* b = new PaintedButton(symbol, PaintedButton::outlinedLook(
-                       [](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
-                       [](const QWidget* w) { return AppTheme::of(w).scheme.outlineVariant; }));
+            auto* b = new PaintedButton(
+                symbol,
+                PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
+                                            [](const QWidget* w) { return AppTheme::of(w).scheme.outlineVariant; }));
             b->setObjectName(key + id);
             b->setToolTip(tip);
             b->setAccessibleName(tip);
             b->setFixedSize(48, 48);
-            connect(b, &QAbstractButton::clicked, this, [this, line, delta] { changeDesktopCartQuantity(line, delta); });
+            connect(b, &QAbstractButton::clicked, this,
+                    [this, line, delta] { changeDesktopCartQuantity(line, delta); });
             row->addWidget(b);
         };
-        step(u"−"_s, L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s), u"vipGoodsSaleDesktopCartDecrease:"_s, -1);
-        step(u"+"_s, L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s), u"vipGoodsSaleDesktopCartIncrease:"_s, 1);
+        step(u"−"_s, L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s),
+             u"vipGoodsSaleDesktopCartDecrease:"_s, -1);
+        step(u"+"_s, L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s),
+             u"vipGoodsSaleDesktopCartIncrease:"_s, 1);
         linesColumn->addWidget(item);
     }
     auto* amount = styled(t, amountText_, t.textTheme.titleLarge, money, u"vipGoodsSaleMoney"_s);

@@ -15,8 +15,8 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "features/common/filter_page_kit.h"
-#include "features/reports/widgets/report_tone.h"
 #include "features/reports/widgets/report_panels.h"
+#include "features/reports/widgets/report_tone.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -79,9 +79,9 @@ void SPXSFXFilterDateShopPage::setupContent()
     endRow_ = new FormSelectRow(endTitle(), Fmt::displayDate(endDate_, s),
                                 {.onTap = FilterPageKit::tapStarts(this, [this] { return pickDate(false); })});
     endRow_->setObjectName(u"spxsfxFilterEnd"_s);
-    shopRow_ = new FormSelectRow(shopsTitle(), shopNames_,
-                                 {.onTap = FilterPageKit::tapStarts(this, [this] { return pickShops(); }),
-                                  .arrow = true});
+    shopRow_ =
+        new FormSelectRow(shopsTitle(), shopNames_,
+                          {.onTap = FilterPageKit::tapStarts(this, [this] { return pickShops(); }), .arrow = true});
     shopRow_->setObjectName(u"spxsfxFilterShops"_s);
     QPointer<SPXSFXFilterDateShopPage> self = this;
     goods_ = new AppTextField({.hint = L10n::text(u"商品编码或名称"_s, u"商品編碼或名稱"_s, u"Product code or name"_s),
@@ -107,7 +107,8 @@ void SPXSFXFilterDateShopPage::setupContent()
     section(L10n::text(u"门店"_s, u"門店"_s, u"Stores"_s), {shopRow_});
     section(L10n::text(u"商品信息"_s, u"商品信息"_s, u"Product information"_s), {goodsRow});
     column->addStretch(1);
-    FilterPageKit::frame(this, content, [this] { confirm(); }, u"spxsfxFilterConfirm"_s);
+    FilterPageKit::frame(
+        this, content, [this] { confirm(); }, u"spxsfxFilterConfirm"_s);
 }
 
 QCoro::Task<void> SPXSFXFilterDateShopPage::pickDate(bool begin)
@@ -168,8 +169,8 @@ void SYJZTJFilterPage::setupContent()
         row->addStretch(1);
         value = toneLabel(this, Fmt::dateToDateStr(date), light);
         row->addWidget(value);
-        auto* r = new ReportsBFilterRow(content, FilterPageKit::tapStarts(this, [this, begin] { return pickDate(begin); }),
-                                        true);
+        auto* r = new ReportsBFilterRow(
+            content, FilterPageKit::tapStarts(this, [this, begin] { return pickDate(begin); }), true);
         r->setObjectName(begin ? u"syjztjFilterBegin"_s : u"syjztjFilterEnd"_s);
         r->setMinimumHeight(48);
         return r;
@@ -199,8 +200,11 @@ void SYJZTJFilterPage::setupContent()
     backLine->setContentsMargins(10, 10, 10, 10);
     backLine->addWidget(ReportsBFilterValueRow::label(negative), 0, Qt::AlignVCenter);
     backLine->addStretch(1);
-    auto* toggle = new SevenSwitch({.value = false, .onChanged = [this](bool on) { isBack_ = on; },
-                                    .width = 60, .height = 30, .semanticLabel = negative});
+    auto* toggle = new SevenSwitch({.value = false,
+                                    .onChanged = [this](bool on) { isBack_ = on; },
+                                    .width = 60,
+                                    .height = 30,
+                                    .semanticLabel = negative});
     toggle->setObjectName(u"syjztjFilterNegative"_s);
     backLine->addWidget(toggle);
     auto* backRow = new ReportsBFilterRow(backContent, {}, false);
@@ -209,11 +213,12 @@ void SYJZTJFilterPage::setupContent()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (QWidget* r : {static_cast<QWidget*>(beginRow), static_cast<QWidget*>(endRow),
-                       static_cast<QWidget*>(shopRow), static_cast<QWidget*>(backRow)})
+    for (QWidget* r : {static_cast<QWidget*>(beginRow), static_cast<QWidget*>(endRow), static_cast<QWidget*>(shopRow),
+                       static_cast<QWidget*>(backRow)})
         column->addWidget(r);
     column->addStretch(1);
-    FilterPageKit::frame(this, content, [this] { confirm(); }, u"syjztjFilterConfirm"_s);
+    FilterPageKit::frame(
+        this, content, [this] { confirm(); }, u"syjztjFilterConfirm"_s);
 }
 
 QCoro::Task<void> SYJZTJFilterPage::pickDate(bool begin)
@@ -257,7 +262,8 @@ JCXHReportFilterPage::JCXHReportFilterPage(QDateTime begin, QDateTime end, QWidg
           L10n::text(u"会员编码或名称"_s, u"會員編碼或名稱"_s, u"Member code or name"_s)}},
         [self](const QDateTime& b, const QDateTime& e, const QString& shops, const QStringList& texts) {
             if (self)
-                AppNavigator::pop(self, QVariant::fromValue(JCXHFilterResult{b, e, shops, texts.value(0), texts.value(1)}));
+                AppNavigator::pop(self,
+                                  QVariant::fromValue(JCXHFilterResult{b, e, shops, texts.value(0), texts.value(1)}));
         });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

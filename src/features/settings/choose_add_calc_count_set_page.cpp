@@ -7,13 +7,13 @@
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/report_image.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_extensions.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "core/ui/report_image.h"
 #include "features/settings/settings_requests.h"
 
 #include <QBoxLayout>
@@ -63,7 +63,8 @@ void ChooseAddCalcCountSetPage::setupContent()
     headerRow->addWidget(search_);
 
     auto* empty = new EmptyView;
-    view_ = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
+    view_ = new PagedListView(
+        list_, [this](int index) { return cell(index); }, empty);
     empty->hide();
     empty->setParent(view_);
     view_->setObjectName(u"choose-add-calc-count-set-list"_s);
@@ -145,16 +146,17 @@ QWidget* ChooseAddCalcCountSetPage::cell(int index)
     text->addLayout(bottom);
     line->addLayout(text, 1);
 
-    auto* row = new FormRow(content, {.onTap =
-                                          [self, rule] {
-                                              QMetaObject::invokeMethod(
-                                                  self.data(),
-                                                  [self, rule] { AppNavigator::pop(self, QVariant::fromValue(rule)); },
-                                                  Qt::QueuedConnection);
-                                          },
-                                      .minHeight = 64,
-                                      .divider = true,
-                                      .padding = PageLayout::marginsOf(Inset::row, content)});
+    auto* row =
+        new FormRow(content,
+                    {.onTap =
+                         [self, rule] {
+                             QMetaObject::invokeMethod(
+                                 self.data(), [self, rule] { AppNavigator::pop(self, QVariant::fromValue(rule)); },
+                                 Qt::QueuedConnection);
+                         },
+                     .minHeight = 64,
+                     .divider = true,
+                     .padding = PageLayout::marginsOf(Inset::row, content)});
     row->setObjectName(u"choose-add-calc-count-set-row-"_s + rule.ID());
     row->setAccessibleName(rule.NAME());
     // The view builds from index 0 whenever it replaces its rows, and appends after them.

@@ -64,8 +64,8 @@ ChooseDiscountTypePage::~ChooseDiscountTypePage()
 
 void ChooseDiscountTypePage::setupContent()
 {
-    search_ = new AppSearchField({.hint = L10n::text(u"搜索"_s, u"搜尋"_s, u"Search"_s),
-                                  .onChanged = [this](const QString&) { rebuild(); }});
+    search_ = new AppSearchField(
+        {.hint = L10n::text(u"搜索"_s, u"搜尋"_s, u"Search"_s), .onChanged = [this](const QString&) { rebuild(); }});
     search_->setObjectName(u"choose-discount-search"_s);
     search_->field()->setClearButtonEnabled(true);
     search_->field()->setAccessibleName(search_->field()->placeholderText());
@@ -182,8 +182,7 @@ QWidget* ChooseDiscountTypePage::cell(int index)
             Qt::QueuedConnection);
     };
     auto* icon = AppImages::image(u"yy消费折扣"_s, ImageOptions{.width = 28, .height = 28});
-    auto* row = new FormSelectRow(discount.NAME(), rateLine(discount.RATE()),
-                                  {.onTap = pick, .leading = icon});
+    auto* row = new FormSelectRow(discount.NAME(), rateLine(discount.RATE()), {.onTap = pick, .leading = icon});
     row->setObjectName(u"choose-discount-"_s + discount.ID());
     return row;
 }

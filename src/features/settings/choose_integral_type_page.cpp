@@ -51,7 +51,8 @@ ChooseIntegralTypePage::~ChooseIntegralTypePage()
 void ChooseIntegralTypePage::setupContent()
 {
     auto* empty = new EmptyView;
-    view_ = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
+    view_ = new PagedListView(
+        list_, [this](int index) { return cell(index); }, empty);
     // The view takes it into its rows when a load comes back empty; until then it waits hidden.
     empty->hide();
     empty->setParent(view_);
@@ -97,15 +98,14 @@ QWidget* ChooseIntegralTypePage::cell(int index)
     QPointer<ChooseIntegralTypePage> self = this;
     auto pick = [self, type] {
         QMetaObject::invokeMethod(
-            self.data(), [self, type] { AppNavigator::pop(self, QVariant::fromValue(type)); },
-            Qt::QueuedConnection);
+            self.data(), [self, type] { AppNavigator::pop(self, QVariant::fromValue(type)); }, Qt::QueuedConnection);
     };
     QString title = type.NAME();
     if (isCompanyDefault(type))
         title += L10n::text(u" [当前默认]"_s, u" [目前預設]"_s, u" [Current default]"_s);
     auto* icon = AppImages::image(u"yy积分设置"_s, ImageOptions{.width = 28, .height = 28});
-    auto* row = new FormSelectRow(title, SettingsRequests::integralRateText(type.RATE()),
-                                  {.onTap = pick, .leading = icon});
+    auto* row =
+        new FormSelectRow(title, SettingsRequests::integralRateText(type.RATE()), {.onTap = pick, .leading = icon});
     row->setObjectName(u"chooseIntegralType.option."_s + type.ID());
     return row;
 }

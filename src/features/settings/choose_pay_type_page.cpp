@@ -53,12 +53,12 @@ QWidget* ChoosePayTypePage::cell(int index)
 {
     const PayTypeModel type = list_->items.at(index);
     QPointer<ChoosePayTypePage> self = this;
-    auto* row = new FormSelectRow(type.NAME(), type.REMARK(), {.onTap = [self, type] {
-                                      QMetaObject::invokeMethod(
-                                          self.data(),
-                                          [self, type] { AppNavigator::pop(self, QVariant::fromValue(type)); },
-                                          Qt::QueuedConnection);
-                                  }});
+    auto* row =
+        new FormSelectRow(type.NAME(), type.REMARK(), {.onTap = [self, type] {
+                              QMetaObject::invokeMethod(
+                                  self.data(), [self, type] { AppNavigator::pop(self, QVariant::fromValue(type)); },
+                                  Qt::QueuedConnection);
+                          }});
     row->setObjectName(u"choose-pay-type-"_s + type.ID());
     return row;
 }

@@ -96,7 +96,9 @@ void ChooseShopInfoPage::setupContent()
             };
         };
         actions = new AdaptiveActions(
-            {.label = L10n::text(u"确认选择"_s, u"確認選擇"_s, u"Confirm selection"_s), .action = done, .prominent = true},
+            {.label = L10n::text(u"确认选择"_s, u"確認選擇"_s, u"Confirm selection"_s),
+             .action = done,
+             .prominent = true},
             {{.label = L10n::text(u"全选"_s, u"全選"_s, u"Select all"_s), .action = all(true)},
              {.label = L10n::text(u"全不选"_s, u"全不選"_s, u"Select none"_s), .action = all(false)}});
         actions->setObjectName(u"choose-shop-actions"_s);
@@ -138,11 +140,13 @@ QWidget* ChooseShopInfoPage::cell(int index)
         row = labelled;
         box->setAccessibleName(rowLabel(shop));
     } else {
-        row = new FormSelectRow(title, QString(), {.onTap = [self, index] {
-                                                       if (self)
-                                                           self->tapRow(index);
-                                                   },
-                                                   .leading = icon});
+        row = new FormSelectRow(title, QString(),
+                                {.onTap =
+                                     [self, index] {
+                                         if (self)
+                                             self->tapRow(index);
+                                     },
+                                 .leading = icon});
         row->setAccessibleName(rowLabel(shop));
     }
     if (multiple_)

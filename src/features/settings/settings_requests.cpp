@@ -102,8 +102,7 @@ JsonMap payTypesParams(int page)
 PageResult<PayTypeModel> payTypesFrom(const Json& data, const QStringList& hiddenNames)
 {
     PageResult<PayTypeModel> result = PageResult<PayTypeModel>::fromData(data);
-    result.items.removeIf(
-        [&](const PayTypeModel& t) { return t.ISSYS() && hiddenNames.contains(t.NAME()); });
+    result.items.removeIf([&](const PayTypeModel& t) { return t.ISSYS() && hiddenNames.contains(t.NAME()); });
     return result;
 }
 
@@ -139,10 +138,8 @@ QString calcCountSetDetail(const AddCalcCountSetModel& rule)
     const QString qty = Fmt::zi(rule.raw(u"QTY"_s));
     const QString days = Fmt::zi(rule.raw(u"DAYCOUNT"_s));
     return L10n::text(u"充值次数:%1 有效天数:%2天"_s.arg(qty, days), u"儲值次數:%1 有效天數:%2天"_s.arg(qty, days),
-                      u"Recharge count: %1; valid for %2 %3"_s.arg(qty, days,
-                                                                   J::integer(rule.raw(u"DAYCOUNT"_s)) == 1
-                                                                       ? u"day"_s
-                                                                       : u"days"_s));
+                      u"Recharge count: %1; valid for %2 %3"_s.arg(
+                          qty, days, J::integer(rule.raw(u"DAYCOUNT"_s)) == 1 ? u"day"_s : u"days"_s));
 }
 
 } // namespace SettingsRequests

@@ -10,19 +10,19 @@
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
+#include "features/reports/report_main_page.h"
 #include "features/shell/account_sheet.h"
-#include "shared/nav/menu_hub.h"
-#include "features/shell/nav_catalog.h"
 #include "features/shell/nav_accordion.h"
+#include "features/shell/nav_catalog.h"
 #include "features/shell/retire_widget.h"
 #include "features/shell/session_permissions.h"
 #include "features/shell/unavailable_page.h"
-#include "features/reports/report_main_page.h"
 #include "features/stock/stock_page.h"
+#include "shared/nav/menu_hub.h"
 
 #include <QEvent>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -104,10 +104,10 @@ private:
 
     static QList<MenuHubSection> sections()
     {
-        return {section(u"daily"_s, navTitle(u"日常管理"_s, u"日常管理"_s, u"Daily management"_s),
-                        shopQuickNavEntries() + shopDailyNavEntries()),
-                section(u"marketing"_s, navTitle(u"营销拓客"_s, u"行銷拓客"_s, u"Marketing"_s),
-                        shopMarketingNavEntries())};
+        return {
+            section(u"daily"_s, navTitle(u"日常管理"_s, u"日常管理"_s, u"Daily management"_s),
+                    shopQuickNavEntries() + shopDailyNavEntries()),
+            section(u"marketing"_s, navTitle(u"营销拓客"_s, u"行銷拓客"_s, u"Marketing"_s), shopMarketingNavEntries())};
     }
 };
 

@@ -47,7 +47,9 @@ QLabel* text(const QString& value, const QString& name, QWidget* context, bool m
     label->setWordWrap(true);
     const AppTheme& t = AppTheme::of(context);
     UiText::apply(label, t, t.textTheme.bodyMedium,
-                  money ? moneyColor(context) : muted ? t.scheme.onSurfaceVariant : t.scheme.onSurface);
+                  money       ? moneyColor(context)
+                      : muted ? t.scheme.onSurfaceVariant
+                              : t.scheme.onSurface);
     return label;
 }
 
@@ -67,7 +69,8 @@ QWidget* header(const GoodsModel& goods, QWidget* context)
     UiText::apply(name, t, t.textTheme.titleMedium, t.scheme.onSurface);
     names->addWidget(name);
     auto* code = text(goods.str(u"CODE"_s), u"goodsStockInfo.code"_s, context, false, true);
-    code->setAccessibleName(L10n::text(u"商品编码"_s, u"商品編碼"_s, u"Product code"_s) + u": "_s + goods.str(u"CODE"_s));
+    code->setAccessibleName(L10n::text(u"商品编码"_s, u"商品編碼"_s, u"Product code"_s) + u": "_s
+                            + goods.str(u"CODE"_s));
     names->addWidget(code);
     row->addLayout(names, 1);
     card->addChild(top);
@@ -77,14 +80,16 @@ QWidget* header(const GoodsModel& goods, QWidget* context)
     column->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::card, figures));
     auto* prices = new QBoxLayout(WindowClass::of(context) == WindowClass::compact ? QBoxLayout::TopToBottom
                                                                                    : QBoxLayout::LeftToRight);
-    prices->addWidget(text(L10n::text(u"零售价￥"_s, u"零售價￥"_s, u"Retail price ¥"_s)
-                               + StockOtherFmt::f2(goods.raw(u"PRICE"_s)),
-                           u"goodsStockInfo.price"_s, context, true));
-    prices->addWidget(text(L10n::text(u"进货价￥"_s, u"進貨價￥"_s, u"Purchase price ¥"_s) + goods.str(u"PURPRICETEXT"_s),
-                           u"goodsStockInfo.purPrice"_s, context, true));
+    prices->addWidget(
+        text(L10n::text(u"零售价￥"_s, u"零售價￥"_s, u"Retail price ¥"_s) + StockOtherFmt::f2(goods.raw(u"PRICE"_s)),
+             u"goodsStockInfo.price"_s, context, true));
+    prices->addWidget(
+        text(L10n::text(u"进货价￥"_s, u"進貨價￥"_s, u"Purchase price ¥"_s) + goods.str(u"PURPRICETEXT"_s),
+             u"goodsStockInfo.purPrice"_s, context, true));
     column->addLayout(prices);
-    column->addWidget(text(L10n::text(u"总库存:"_s, u"總庫存:"_s, u"Total stock: "_s) + Fmt::zi(goods.raw(u"STOCKQTY"_s)),
-                           u"goodsStockInfo.stock"_s, context, true));
+    column->addWidget(
+        text(L10n::text(u"总库存:"_s, u"總庫存:"_s, u"Total stock: "_s) + Fmt::zi(goods.raw(u"STOCKQTY"_s)),
+             u"goodsStockInfo.stock"_s, context, true));
     const QString specs = goods.raw(u"SPECS"_s).isNull() ? u"-"_s : goods.str(u"SPECS"_s);
     column->addWidget(text(L10n::text(u"规格:"_s, u"規格:"_s, u"Specification: "_s) + specs, u"goodsStockInfo.specs"_s,
                            context, false, true));
@@ -98,10 +103,12 @@ QWidget* shopCard(const GoodsModel& shop, QWidget* context)
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::card, body));
-    column->addWidget(text(L10n::text(u"店铺库存:"_s, u"店鋪庫存:"_s, u"Shop stock: "_s) + Fmt::zi(shop.raw(u"STOCKQTY"_s)),
-                           u"goodsStockInfo.shopStock"_s, context));
-    column->addWidget(text(L10n::text(u"库存成本￥"_s, u"庫存成本￥"_s, u"Stock cost ¥"_s) + shop.str(u"COSTPRICETEXT"_s),
-                           u"goodsStockInfo.shopCost"_s, context, true));
+    column->addWidget(
+        text(L10n::text(u"店铺库存:"_s, u"店鋪庫存:"_s, u"Shop stock: "_s) + Fmt::zi(shop.raw(u"STOCKQTY"_s)),
+             u"goodsStockInfo.shopStock"_s, context));
+    column->addWidget(
+        text(L10n::text(u"库存成本￥"_s, u"庫存成本￥"_s, u"Stock cost ¥"_s) + shop.str(u"COSTPRICETEXT"_s),
+             u"goodsStockInfo.shopCost"_s, context, true));
     card->addChild(body);
     return card;
 }
@@ -130,12 +137,11 @@ void GoodsStockInfoPage::setupContent()
     auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
     view->setObjectName(u"goodsStockInfo.list"_s);
     bindPagedListRefresh(this, list_);
-    auto* journal = new NavAction({.label = L10n::text(u"进出存"_s, u"進出存"_s, u"Stock in/out"_s),
-                                   .onPressed = [this] {
-                                       // On the root navigator: the journal is a page of its own.
-                                       [[maybe_unused]] auto shown =
-                                           AppNavigator::push(new GoodsStockInputPage(goods_, shopList_));
-                                   }});
+    auto* journal =
+        new NavAction({.label = L10n::text(u"进出存"_s, u"進出存"_s, u"Stock in/out"_s), .onPressed = [this] {
+                           // On the root navigator: the journal is a page of its own.
+                           [[maybe_unused]] auto shown = AppNavigator::push(new GoodsStockInputPage(goods_, shopList_));
+                       }});
     journal->setObjectName(u"goodsStockInfo.journal"_s);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);

@@ -127,7 +127,8 @@ QWidget* compactRow(const GoodsStockInputModel& row)
                                  u"stock-input-head-line"_s));
     QLabel* bill = plainLabel(row.BILLNO(), true);
     bill->setAccessibleName(s.pick(u"单据编号"_s, u"單據編號"_s, u"Bill number"_s) + u": "_s + row.BILLNO());
-    column->addWidget(lineWidget({bill, plainLabel(operatorLabel(s) + row.USERNAME(), false)}, u"stock-input-head-line"_s));
+    column->addWidget(
+        lineWidget({bill, plainLabel(operatorLabel(s) + row.USERNAME(), false)}, u"stock-input-head-line"_s));
     QLabel* type = plainLabel(row.BILLTYPENAME(), true);
     type->setAccessibleName(s.pick(u"类型"_s, u"類型"_s, u"Type"_s) + u": "_s + row.BILLTYPENAME());
     column->addWidget(lineWidget({type}, u"stock-input-head-line"_s));
@@ -163,8 +164,7 @@ QWidget* journalTable(ReportTab* tab)
     auto* table = new QTableWidget(int(tab->rows().size()), 6);
     table->setHorizontalHeaderLabels({rowNumberLabel(s).trimmed(), s.pick(u"日期"_s, u"日期"_s, u"Date"_s),
                                       s.pick(u"单据编号"_s, u"單據編號"_s, u"Bill number"_s),
-                                      s.pick(u"类型"_s, u"類型"_s, u"Type"_s),
-                                      operatorLabel(s).chopped(1).trimmed(),
+                                      s.pick(u"类型"_s, u"類型"_s, u"Type"_s), operatorLabel(s).chopped(1).trimmed(),
                                       s.pick(u"说明 / 金额"_s, u"說明 / 金額"_s, u"Details / amount"_s)});
     table->verticalHeader()->hide();
     table->verticalHeader()->setMinimumSectionSize(48);
@@ -226,11 +226,12 @@ QList<GoodsStockInputText::Line> GoodsStockInputText::detailLines(const GoodsSto
                  label(s.pick(u"调入:"_s, u"調入:"_s, u"Transfer in: "_s) + str(u"INSHOPNAME"))},
                 {quantity(qty, row.raw(u"QTY"_s)), amount(cost, row.raw(u"PRICETEXT"_s))}};
     case GoodsStockInputKind::check:
-        return {{label(store + str(u"SHOPNAME"))},
-                {quantity(s.pick(u"库存数量:"_s, u"庫存數量:"_s, u"Stock quantity: "_s), row.raw(u"OLDQTY"_s)),
-                 amount(cost, row.raw(u"OLDCOSTPRICETEXT"_s))},
-                {quantity(s.pick(u"盘点数量:"_s, u"盤點數量:"_s, u"Counted quantity: "_s), row.raw(u"NEWQTY"_s)),
-                 amount(s.pick(u"盘点成本:¥"_s, u"盤點成本:¥"_s, u"Counted cost: ¥"_s), row.raw(u"NEWCOSTPRICETEXT"_s))}};
+        return {
+            {label(store + str(u"SHOPNAME"))},
+            {quantity(s.pick(u"库存数量:"_s, u"庫存數量:"_s, u"Stock quantity: "_s), row.raw(u"OLDQTY"_s)),
+             amount(cost, row.raw(u"OLDCOSTPRICETEXT"_s))},
+            {quantity(s.pick(u"盘点数量:"_s, u"盤點數量:"_s, u"Counted quantity: "_s), row.raw(u"NEWQTY"_s)),
+             amount(s.pick(u"盘点成本:¥"_s, u"盤點成本:¥"_s, u"Counted cost: ¥"_s), row.raw(u"NEWCOSTPRICETEXT"_s))}};
     case GoodsStockInputKind::other:
         break;
     }
@@ -247,8 +248,7 @@ QString GoodsStockInputText::dateTime(const Json& billDate, const S& s)
 
 GoodsStockInputPage::GoodsStockInputPage(GoodsModel goods, QString shopList)
     : GoodsStockInputPage(std::move(goods), std::make_shared<State>(State{.shops = std::move(shopList)}))
-{
-}
+{}
 
 GoodsStockInputPage::GoodsStockInputPage(GoodsModel goods, std::shared_ptr<State> state)
     : ReportChartPage(optionsFor(goods, state)), state_(std::move(state))

@@ -62,24 +62,25 @@ QString GoodsStockPage::sumText(const Json& sumInfo)
 void GoodsStockPage::setupContent()
 {
     goods_ = new StockGoodsList(
-        this, {.key = u"goods-stock"_s,
-               .emptyTitle = L10n::text(u"查看商品库存"_s, u"查看商品庫存"_s, u"View product stock"_s),
-               .emptyMessage = L10n::text(u"找不到商品库存，您可以尝试添加商品"_s, u"找不到商品庫存，您可以嘗試新增商品"_s,
-                                          u"No product stock found. Try adding a product."_s),
-               .emptyLoading = L10n::text(u"正在加载商品库存，请等待..."_s, u"正在載入商品庫存，請等待..."_s,
-                                          u"Loading product stock, please wait..."_s),
-               .sidebar = true,
-               .load =
-                   [this](const StockGoodsList::Query& q) {
-                       return StockRequests::goodsStockList(params(q.page, q.filter, shops_, q.typeId));
-                   },
-               // Every accepted page carries the sums of the whole query.
-               .onAnswer =
-                   [this](const StockRequests::GoodsStockAnswer& answer) {
-                       sum_->setText(sumText(answer.data.value(u"SumTotalInfo"_s)));
-                   },
-               .cell = [this](const GoodsModel& goods) { return cell(goods); },
-               .scanner = &scanner});
+        this,
+        {.key = u"goods-stock"_s,
+         .emptyTitle = L10n::text(u"查看商品库存"_s, u"查看商品庫存"_s, u"View product stock"_s),
+         .emptyMessage = L10n::text(u"找不到商品库存，您可以尝试添加商品"_s, u"找不到商品庫存，您可以嘗試新增商品"_s,
+                                    u"No product stock found. Try adding a product."_s),
+         .emptyLoading = L10n::text(u"正在加载商品库存，请等待..."_s, u"正在載入商品庫存，請等待..."_s,
+                                    u"Loading product stock, please wait..."_s),
+         .sidebar = true,
+         .load =
+             [this](const StockGoodsList::Query& q) {
+                 return StockRequests::goodsStockList(params(q.page, q.filter, shops_, q.typeId));
+             },
+         // Every accepted page carries the sums of the whole query.
+         .onAnswer =
+             [this](const StockRequests::GoodsStockAnswer& answer) {
+                 sum_->setText(sumText(answer.data.value(u"SumTotalInfo"_s)));
+             },
+         .cell = [this](const GoodsModel& goods) { return cell(goods); },
+         .scanner = &scanner});
 
     ListDetailLayout::Options o;
     o.paneMode = true;
@@ -114,10 +115,9 @@ void GoodsStockPage::setupContent()
 QWidget* GoodsStockPage::buildList()
 {
     // The message suggests adding goods, so the button opens the goods form.
-    auto* emptyAdd = new PaintedButton(L10n::text(u"点击添加"_s, u"點擊新增"_s, u"Tap to add"_s),
-                                       PaintedButton::filledLook([](const QWidget* w) {
-                                           return AppTheme::of(w).scheme.secondaryContainer;
-                                       }));
+    auto* emptyAdd = new PaintedButton(
+        L10n::text(u"点击添加"_s, u"點擊新增"_s, u"Tap to add"_s),
+        PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.secondaryContainer; }));
     emptyAdd->setObjectName(u"goods-stock-empty-add"_s);
     emptyAdd->setMinimumSize(64, 48);
     connect(emptyAdd, &QPushButton::clicked, this, [this] {

@@ -48,13 +48,15 @@ void NoStockGoodsPage::setupContent()
         this,
         {.key = u"no-stock"_s,
          .emptyTitle = L10n::text(u"查看无库存商品"_s, u"查看無庫存商品"_s, u"View zero-stock products"_s),
-         .emptyMessage = L10n::text(u"找不到没有库存的商品"_s, u"找不到沒有庫存的商品"_s, u"No zero-stock products found"_s),
+         .emptyMessage =
+             L10n::text(u"找不到没有库存的商品"_s, u"找不到沒有庫存的商品"_s, u"No zero-stock products found"_s),
          .emptyLoading = L10n::text(u"正在加载无库存商品，请等待..."_s, u"正在載入無庫存商品，請等待..."_s,
                                     u"Loading zero-stock products..."_s),
          .sidebar = true,
          .load =
              [this](const StockGoodsList::Query& q) {
-                 return StockRequests::noStockGoodsList(StockRequests::goodsStockParams(q.page, q.filter, shops_, q.typeId));
+                 return StockRequests::noStockGoodsList(
+                     StockRequests::goodsStockParams(q.page, q.filter, shops_, q.typeId));
              },
          .onAnswer =
              [this](const StockRequests::GoodsStockAnswer& answer) {
@@ -66,13 +68,13 @@ void NoStockGoodsPage::setupContent()
     count_ = new StockOtherBottomLabel(u"加载中..."_s, 50, StockOtherBarTone::primary);
     count_->setObjectName(u"no-stock-count"_s);
 
-    auto* deleteAll = new NavAction({.label = L10n::text(u"全部删除"_s, u"全部刪除"_s, u"Delete all"_s),
-                                     .onPressed = [this] {
-                                         launchDetached([self = QPointer<NoStockGoodsPage>(this)]() -> QCoro::Task<void> {
-                                             if (self)
-                                                 co_await self->deleteAll();
-                                         });
-                                     }});
+    auto* deleteAll =
+        new NavAction({.label = L10n::text(u"全部删除"_s, u"全部刪除"_s, u"Delete all"_s), .onPressed = [this] {
+                           launchDetached([self = QPointer<NoStockGoodsPage>(this)]() -> QCoro::Task<void> {
+                               if (self)
+                                   co_await self->deleteAll();
+                           });
+                       }});
     deleteAll->setObjectName(u"no-stock-delete-all"_s);
 
     NavScaffoldOptions o;
@@ -92,9 +94,9 @@ void NoStockGoodsPage::viewWillAppear()
 QCoro::Task<void> NoStockGoodsPage::deleteOne(GoodsModel goods)
 {
     QPointer<NoStockGoodsPage> self = this;
-    const bool yes = co_await Dialogs::ask(
-        L10n::text(u"是否要删除["_s + goods.NAME() + u"]？"_s, u"是否要刪除["_s + goods.NAME() + u"]？"_s,
-                   u"Delete ["_s + goods.NAME() + u"]?"_s));
+    const bool yes = co_await Dialogs::ask(L10n::text(u"是否要删除["_s + goods.NAME() + u"]？"_s,
+                                                      u"是否要刪除["_s + goods.NAME() + u"]？"_s,
+                                                      u"Delete ["_s + goods.NAME() + u"]?"_s));
     if (!yes || !self)
         co_return;
     try {
@@ -113,8 +115,8 @@ QCoro::Task<void> NoStockGoodsPage::deleteOne(GoodsModel goods)
 QCoro::Task<void> NoStockGoodsPage::deleteAll()
 {
     QPointer<NoStockGoodsPage> self = this;
-    const bool yes = co_await Dialogs::ask(L10n::text(u"是否要删除所有零库存的商品？"_s, u"是否要刪除所有零庫存的商品？"_s,
-                                                      u"Delete all zero-stock products?"_s));
+    const bool yes = co_await Dialogs::ask(L10n::text(
+        u"是否要删除所有零库存的商品？"_s, u"是否要刪除所有零庫存的商品？"_s, u"Delete all zero-stock products?"_s));
     if (!yes || !self)
         co_return;
     try {

@@ -9,8 +9,7 @@
 
 StockBillActions::StockBillActions(std::function<void()> onBusyChanged, QObject* parent)
     : QObject(parent), onBusyChanged_(std::move(onBusyChanged))
-{
-}
+{}
 
 QCoro::Task<bool> StockBillActions::run(Step step)
 {

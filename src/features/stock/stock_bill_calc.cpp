@@ -137,7 +137,8 @@ QList<JsonMap> StockBillGoods::checkList(const Lines& lines)
         row.insert(u"OldQty"_s, line.raw(u"OLDQTY"_s));
         row.insert(u"NewQty"_s, line.raw(u"NEWQTY"_s));
         row.insert(u"DiffQty"_s,
-            StockFloat::box(StockFloat::r(J::dbl(line.raw(u"NEWQTY"_s))) - StockFloat::r(J::dbl(line.raw(u"OLDQTY"_s)))));
+                   StockFloat::box(StockFloat::r(J::dbl(line.raw(u"NEWQTY"_s)))
+                                   - StockFloat::r(J::dbl(line.raw(u"OLDQTY"_s)))));
         row.insert(u"OldCostPrice"_s, line.raw(u"OLDCOSTPRICE"_s));
         row.insert(u"NewCostPrice"_s, line.raw(u"NEWCOSTPRICE"_s));
         row.insert(u"ProduceDate"_s, Json(produceDateMs(line)));
@@ -161,7 +162,7 @@ QList<JsonMap> StockBillGoods::transferList(const Lines& lines)
     return rows;
 }
 
-const StockCheckTotals StockCheckTotals::zero {};
+const StockCheckTotals StockCheckTotals::zero{};
 
 StockCheckTotals StockCheckTotals::calc(const StockBillGoods::Lines& lines)
 {

@@ -7,8 +7,8 @@
 #include "core/utils/fmt.h"
 #include "features/stock/stock_bill_calc.h"
 
-#include <QEvent>
 #include <QBoxLayout>
+#include <QEvent>
 #include <QHash>
 #include <QPushButton>
 #include <QWidget>

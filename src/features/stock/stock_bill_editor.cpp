@@ -38,8 +38,9 @@ void StockBillEditor::showEvent(QShowEvent* event)
 QWidget* StockBillEditor::exitAction(const QString& name)
 {
     QPointer<StockBillEditor> self = this;
-    auto* exit = new NavAction({.label = L10n::text(QStringLiteral("退出"), QStringLiteral("退出"), QStringLiteral("Exit")),
-                                .onPressed = [self] { runAction(self, [](StockBillEditor* e) { return e->askToLeave(); }); }});
+    auto* exit =
+        new NavAction({.label = L10n::text(QStringLiteral("退出"), QStringLiteral("退出"), QStringLiteral("Exit")),
+                       .onPressed = [self] { runAction(self, [](StockBillEditor* e) { return e->askToLeave(); }); }});
     exit->setObjectName(name);
     return exit;
 }

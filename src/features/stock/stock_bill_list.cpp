@@ -5,6 +5,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/report/report_segment_bar.h"
 #include "core/ui/list/paged_table.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
@@ -14,11 +15,10 @@
 #include "features/reports/widgets/card_line.h"
 #include "features/reports/widgets/hi_text.h"
 #include "features/reports/widgets/remark_line.h"
-#include "core/report/report_segment_bar.h"
 #include "features/reports/widgets/report_summary_bar.h"
-#include "features/reports/widgets/report_top_button.h"
 #include "features/reports/widgets/report_table_fit.h"
 #include "features/reports/widgets/report_texts.h"
+#include "features/reports/widgets/report_top_button.h"
 #include "features/stock/purchase/pur_stock_list.h"
 #include "features/stock/stock_bill_cells.h"
 #include "features/stock/stock_check_bill_view.h"
@@ -253,7 +253,8 @@ StockBillCard::StockBillCard(const JsonMap& row, QList<QWidget*> lines, QWidget*
         oneLine(stockStr(row.value(u"BILLNO"_s)), bodyLarge(onSurface, 600), u"stockBillCard.billNo"_s), op));
     for (QWidget* line : lines)
         column->addWidget(line);
-    column->addWidget(PurStockCard::labelValue(billDateLabel(), vipDateStr(row.value(u"BILLDATE"_s)), muted, onSurface));
+    column->addWidget(
+        PurStockCard::labelValue(billDateLabel(), vipDateStr(row.value(u"BILLDATE"_s)), muted, onSurface));
     const QString note = StockBillTexts::voided(row);
     if (!note.isEmpty())
         column->addWidget(oneLine(note, muted, u"stockBillCard.void"_s));
@@ -318,7 +319,8 @@ ReportChartOptions StockBillListPage::optionsFor(const StockBillListKind& kind, 
     o.title = StockBillTexts::title(transfer);
     const QString code = transfer ? StockRequests::kTransferBillListCode : StockRequests::kCheckBillListCode;
     o.request = [code](const ReportQuery& q) { return ReportRequest{code, StockBillListParams::of(q)}; };
-    o.parseRow = transfer ? ReportChartOptions::rowsAs<StockTransferModel>() : ReportChartOptions::rowsAs<StockCheckModel>();
+    o.parseRow =
+        transfer ? ReportChartOptions::rowsAs<StockTransferModel>() : ReportChartOptions::rowsAs<StockCheckModel>();
     o.rowBuilder = [transfer](const ReportRowCtx& ctx) -> QWidget* {
         const JsonMap row = ctx.row ? ctx.row->values() : JsonMap();
         return new StockBillCard(row, StockBillCard::linesOf(row, transfer));
@@ -378,10 +380,11 @@ StockCheckPage::StockCheckPage(StockBillListKind kind) : StockBillListPage(std::
 
 StockBillListKind StockTransferPage::defaultKind()
 {
-    return {.transfer = true,
-            .addPage = []() -> AppPage* { return new AddStockTransferPage; },
-            .openPage = [](const JsonMap& row) -> AppPage* { return new EditStockTransferPage(StockTransferModel(row)); },
-            .push = &AppNavigator::push};
+    return {
+        .transfer = true,
+        .addPage = []() -> AppPage* { return new AddStockTransferPage; },
+        .openPage = [](const JsonMap& row) -> AppPage* { return new EditStockTransferPage(StockTransferModel(row)); },
+        .push = &AppNavigator::push};
 }
 
 StockTransferPage::StockTransferPage(StockBillListKind kind) : StockBillListPage(std::move(kind))

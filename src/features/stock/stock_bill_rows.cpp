@@ -4,23 +4,23 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "features/reports/widgets/card_line.h"
 #include "features/reports/widgets/hi_text.h"
 #include "features/stock/stock_bill_cells.h"
-#include "core/ui/theme/theme_palette.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QBoxLayout>
+#include <QDateTime>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QResizeEvent>
-#include <QDateTime>
 #include <QPainter>
 #include <QPushButton>
-#include <QAbstractButton>
-#include <QAction>
+#include <QResizeEvent>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
@@ -38,7 +38,7 @@ QColor secondaryOf(const AppTheme& t)
 }
 
 QLabel* plain(const QString& text, const TextStyle& style, const QColor& colour, int maxLines, const QString& name,
-    const AppTheme& t)
+              const AppTheme& t)
 {
     auto* l = new QLabel(text);
     l->setObjectName(name);
@@ -116,14 +116,15 @@ void StockCheckGoodsRow::fill(QVBoxLayout* column, bool compact)
     const AppTheme& t = AppTheme::of(this);
     const QString unit = stockStr(line_.value(u"UNITNAME"_s));
     const int lines = compact ? 2 : 1;
-    auto* name = plain(stockStr(line_.value(u"NAME"_s)), billStyle(t, 600), t.scheme.onSurface, lines, u"row_name"_s, t);
+    auto* name =
+        plain(stockStr(line_.value(u"NAME"_s)), billStyle(t, 600), t.scheme.onSurface, lines, u"row_name"_s, t);
     auto* code = plain(stockStr(line_.value(u"CODE"_s)), billStyle(t), secondaryOf(t), 1, u"row_code"_s, t);
     auto* stock = hiText(StockBillText::checkStockLine(line_), unit, lines, u"row_stock"_s, t);
     auto* counted = hiText(StockBillText::checkCountedLine(line_), unit, lines, u"row_counted"_s, t);
     auto* oldCost = hiText(StockBillText::moneyText(u"库存成本:"_s, line_.value(u"OLDCOSTPRICE"_s)),
-        labelOf(u"库存成本:"_s), lines, u"row_oldcost"_s, t);
+                           labelOf(u"库存成本:"_s), lines, u"row_oldcost"_s, t);
     auto* newCost = hiText(StockBillText::moneyText(u"盘点成本:"_s, line_.value(u"NEWCOSTPRICE"_s)),
-        labelOf(u"盘点成本:"_s), lines, u"row_newcost"_s, t);
+                           labelOf(u"盘点成本:"_s), lines, u"row_newcost"_s, t);
     if (compact) {
         for (QWidget* w : {static_cast<QWidget*>(name), static_cast<QWidget*>(code), stock, counted, oldCost, newCost})
             column->addWidget(w);
@@ -147,11 +148,12 @@ void StockTransferGoodsRow::fill(QVBoxLayout* column, bool compact)
     const AppTheme& t = AppTheme::of(this);
     const QString unit = stockStr(line_.value(u"UNITNAME"_s));
     const int lines = compact ? 2 : 1;
-    auto* name = plain(stockStr(line_.value(u"NAME"_s)), billStyle(t, 600), t.scheme.onSurface, lines, u"row_name"_s, t);
+    auto* name =
+        plain(stockStr(line_.value(u"NAME"_s)), billStyle(t, 600), t.scheme.onSurface, lines, u"row_name"_s, t);
     auto* code = plain(stockStr(line_.value(u"CODE"_s)), billStyle(t), secondaryOf(t), 1, u"row_code"_s, t);
     auto* qty = hiText(StockBillText::transferQtyLine(line_), unit, lines, u"row_qty"_s, t);
     auto* price = hiText(StockBillText::moneyText(priceLabel_, line_.value(u"COSTPRICE"_s)), labelOf(priceLabel_),
-        lines, u"row_price"_s, t);
+                         lines, u"row_price"_s, t);
     QWidget* date = nullptr;
     if (const auto text = StockBillText::produceDateLine(line_)) {
         TextStyle base = billStyle(t);
@@ -191,7 +193,7 @@ StockBillCell::StockBillCell(QWidget* body, std::function<void()> onTap, QWidget
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(body->findChild<QLabel*>(u"row_name"_s) ? body->findChild<QLabel*>(u"row_name"_s)->text()
-                                                                   : QString());
+                                                                  : QString());
     }
 }
 

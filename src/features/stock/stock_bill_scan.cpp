@@ -14,10 +14,10 @@ StockScanController::StockScanController(QObject* parent) : QObject(parent) {}
 QCoro::Task<bool> StockScanController::begin()
 {
     QPointer<StockScanController> self(this);
-    const bool allowed = PermissionGuide::ensure(
-        L10n::text(u"提示"_s, u"提示"_s, u"Notice"_s),
-        L10n::text(u"没有相机权限，是否前往设置"_s, u"沒有相機權限，是否前往設定"_s,
-                   u"Camera access is unavailable. Open Settings?"_s));
+    const bool allowed =
+        PermissionGuide::ensure(L10n::text(u"提示"_s, u"提示"_s, u"Notice"_s),
+                                L10n::text(u"没有相机权限，是否前往设置"_s, u"沒有相機權限，是否前往設定"_s,
+                                           u"Camera access is unavailable. Open Settings?"_s));
     if (!allowed || !self || disposed_)
         co_return false;
     scanning_ = true;

@@ -5,13 +5,14 @@
 
 #include "features/stock/stock_check_bill_view.h"
 
-#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
+#include "core/session/permission_codes.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
+#include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/date_pickers.h"
@@ -33,7 +34,6 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/goods/choose_goods_page.h"
-#include "core/ui/adaptive/adaptive_actions.h"
 #include "features/stock/stock_actions_frame.h"
 #include "features/stock/stock_bill_actions.h"
 #include "features/stock/stock_bill_cells.h"
@@ -47,25 +47,24 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCursor>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QTableWidget>
-#include <QToolButton>
-#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 
 namespace {
-
 
 QString loginShopId()
 {
@@ -179,7 +178,8 @@ QString StockCheckBillView::countText(qint64 count)
     const S& s = L10n::current();
     if (s.kind() == S::Kind::En)
         return u"Total: "_s + QString::number(count) + (count == 1 ? u" product type"_s : u" product types"_s);
-    return s.pick(u"合计："_s, u"合計："_s, QString()) + QString::number(count) + s.pick(u"个品种"_s, u"個品種"_s, QString());
+    return s.pick(u"合计："_s, u"合計："_s, QString()) + QString::number(count)
+        + s.pick(u"个品种"_s, u"個品種"_s, QString());
 }
 
 StockCheckBillView::BarShape StockCheckBillView::barShape(bool wide, bool largeText)
@@ -210,10 +210,9 @@ void StockCheckBillView::rebuild()
     QList<QWidget*> actions;
     if (editing_ && scanning) {
         const QString uncounted = s.pick(u"未盘商品"_s, u"未盤商品"_s, u"Uncounted products"_s);
-        auto* a = new NavAction({.label = uncounted,
-                                 .icon = Glyph::check,
-                                 .tooltip = uncounted,
-                                 .onPressed = [self] { runAction(self, [](StockCheckBillView* v) { return v->openNoCheck(); }); }});
+        auto* a = new NavAction({.label = uncounted, .icon = Glyph::check, .tooltip = uncounted, .onPressed = [self] {
+                                     runAction(self, [](StockCheckBillView* v) { return v->openNoCheck(); });
+                                 }});
         a->setObjectName(u"stock_check_uncounted_action"_s);
         actions.append(a);
     }
@@ -225,7 +224,8 @@ void StockCheckBillView::rebuild()
         auto* pinned = new StockBillSectionHeader(
             scan_, s.pick(u"手工盘点"_s, u"手工盤點"_s, u"Add products"_s),
             s.pick(u"扫码盘点"_s, u"掃碼盤點"_s, u"Scan products"_s),
-            [self] { runAction(self, [](StockCheckBillView* v) { return v->manual(); }); }, [self] {
+            [self] { runAction(self, [](StockCheckBillView* v) { return v->manual(); }); },
+            [self] {
                 if (self)
                     self->beginScan();
             });
@@ -295,10 +295,11 @@ QWidget* StockCheckBillView::desktopBarcodeField()
     const QString title = s.pick(u"条码号码"_s, u"條碼號碼"_s, u"Barcode"_s);
     row->addWidget(label(title, FormTextStyles::label(), t.scheme.onSurface));
     row->addWidget(AppImages::image(u"g扫码"_s, {.width = 24, .height = 24}));
-    auto* field = new AppTextField({.hint = s.pick(u"扫描或输入条码"_s, u"掃描或輸入條碼"_s, u"Scan or enter a barcode"_s),
-                                    .onSubmitted = [this](const QString& text) { submitCode(text); },
-                                    .textInputAction = InputAction::done,
-                                    .semanticLabel = title});
+    auto* field =
+        new AppTextField({.hint = s.pick(u"扫描或输入条码"_s, u"掃描或輸入條碼"_s, u"Scan or enter a barcode"_s),
+                          .onSubmitted = [this](const QString& text) { submitCode(text); },
+                          .textInputAction = InputAction::done,
+                          .semanticLabel = title});
     field->setObjectName(u"stock_check_desktop_barcode"_s);
     row->addWidget(field, 1);
     auto* go = iconButton(u"stock_check_desktop_barcode_go"_s, Glyph::arrow, title, true);
@@ -328,8 +329,8 @@ QWidget* StockCheckBillView::documentInfo()
     date->setMinimumHeight(48);
     auto* dateColumn = new QGridLayout(date);
     dateColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::tight, this));
-    dateColumn->addWidget(label(s.pick(u"单据日期"_s, u"單據日期"_s, u"Bill date"_s), FormTextStyles::label(),
-                                t.scheme.onSurface), 0, 0);
+    dateColumn->addWidget(
+        label(s.pick(u"单据日期"_s, u"單據日期"_s, u"Bill date"_s), FormTextStyles::label(), t.scheme.onSurface), 0, 0);
     dateText_ = label(QString(), FormTextStyles::body(), t.scheme.onSurface, u"stock_check_bill_date_text"_s);
     dateColumn->addWidget(dateText_, 1, 0);
     if (editing_) {
@@ -338,16 +339,18 @@ QWidget* StockCheckBillView::documentInfo()
         dateColumn->addWidget(calendar, 0, 1, 2, 1, Qt::AlignVCenter);
     }
     QPointer<StockCheckBillView> self(this);
-    connect(date, &QPushButton::clicked, this, [self] { runAction(self, [](StockCheckBillView* v) { return v->chooseDate(); }); });
+    connect(date, &QPushButton::clicked, this,
+            [self] { runAction(self, [](StockCheckBillView* v) { return v->chooseDate(); }); });
 
     auto* shop = new QWidget;
     shop->setObjectName(u"stock_check_shop"_s);
     shop->setEnabled(false);
     auto* shopColumn = new QVBoxLayout(shop);
     shopColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::tight, this));
-    shopColumn->addWidget(label(s.pick(u"盘点门店"_s, u"盤點門店"_s, u"Store"_s), FormTextStyles::label(),
-                                t.scheme.onSurface));
-    shopColumn->addWidget(label(loginShopName(), FormTextStyles::body(), t.scheme.onSurface, u"stock_check_shop_name"_s));
+    shopColumn->addWidget(
+        label(s.pick(u"盘点门店"_s, u"盤點門店"_s, u"Store"_s), FormTextStyles::label(), t.scheme.onSurface));
+    shopColumn->addWidget(
+        label(loginShopName(), FormTextStyles::body(), t.scheme.onSurface, u"stock_check_shop_name"_s));
 
     auto* remark = new QWidget;
     auto* remarkColumn = new QVBoxLayout(remark);
@@ -400,24 +403,25 @@ QWidget* StockCheckBillView::itemsHeader()
         outer->addLayout(row);
     }
     QPointer<StockCheckBillView> self(this);
-    auto* manualButton = new PaintedButton(s.pick(u"手工盘点"_s, u"手工盤點"_s, u"Add products"_s),
-                                           PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
-                                                                       [](const QWidget* w) { return UiColors::primary(w); }));
+    auto* manualButton =
+        new PaintedButton(s.pick(u"手工盘点"_s, u"手工盤點"_s, u"Add products"_s),
+                          PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
+                                                      [](const QWidget* w) { return UiColors::primary(w); }));
     manualButton->setObjectName(u"stock_check_manual"_s);
     connect(manualButton, &QPushButton::clicked, this,
             [self] { runAction(self, [](StockCheckBillView* v) { return v->manual(); }); });
-    auto* scanButton = new PaintedButton(s.pick(u"扫码盘点"_s, u"掃碼盤點"_s, u"Scan products"_s),
-                                         PaintedButton::filledLook([](const QWidget* w) {
-                                             return AppTheme::of(w).scheme.secondaryContainer;
-                                         }));
+    auto* scanButton = new PaintedButton(
+        s.pick(u"扫码盘点"_s, u"掃碼盤點"_s, u"Scan products"_s),
+        PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.secondaryContainer; }));
     scanButton->setObjectName(u"stock_check_scan"_s);
     connect(scanButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->beginScan();
     });
-    auto* uncounted = new PaintedButton(s.pick(u"未盘商品"_s, u"未盤商品"_s, u"Uncounted products"_s),
-                                        PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
-                                                                    [](const QWidget* w) { return UiColors::primary(w); }));
+    auto* uncounted =
+        new PaintedButton(s.pick(u"未盘商品"_s, u"未盤商品"_s, u"Uncounted products"_s),
+                          PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
+                                                      [](const QWidget* w) { return UiColors::primary(w); }));
     uncounted->setObjectName(u"stock_check_uncounted"_s);
     connect(uncounted, &QPushButton::clicked, this,
             [self] { runAction(self, [](StockCheckBillView* v) { return v->openNoCheck(); }); });
@@ -555,8 +559,9 @@ void StockCheckBillView::fillTable()
             actions->setData(Qt::AccessibleTextRole, editTip + u", "_s + deleteTip);
         }
     }
-    table_->setFixedHeight(table_->horizontalHeader()->sizeHint().height() + rows * kRowHeight + 4
-                           + (table_->horizontalScrollBar()->isVisible() ? table_->horizontalScrollBar()->height() : 0));
+    table_->setFixedHeight(
+        table_->horizontalHeader()->sizeHint().height() + rows * kRowHeight + 4
+        + (table_->horizontalScrollBar()->isVisible() ? table_->horizontalScrollBar()->height() : 0));
 }
 
 QWidget* StockCheckBillView::compactGoodsCard(const GoodsModel& line)
@@ -566,8 +571,9 @@ QWidget* StockCheckBillView::compactGoodsCard(const GoodsModel& line)
     if (editing_)
         tap = [self, line] { runAction(self, [line](StockCheckBillView* v) { return v->openGoods(line); }); };
     auto* cell = new StockBillCell(new StockCheckGoodsRow(line.values()), tap);
-    auto* row = new StockSwipeDeleteRow(cell, [this, line] { deleteLine(line); }, editing_,
-                                        L10n::text(u"删除商品"_s, u"刪除商品"_s, u"Remove product"_s));
+    auto* row = new StockSwipeDeleteRow(
+        cell, [this, line] { deleteLine(line); }, editing_,
+        L10n::text(u"删除商品"_s, u"刪除商品"_s, u"Remove product"_s));
     return row;
 }
 
@@ -727,8 +733,8 @@ void StockCheckBillView::refreshTexts()
                              + s.pick(u"）"_s, u"）"_s, u")"_s));
     if (dateText_)
         dateText_->setText(stockDateStr(billDate_));
-    const QString qtyText = s.pick(u"盘点数量"_s, u"盤點數量"_s, u"Counted quantity"_s) + u":"_s
-        + StockOtherFmt::sum(totals_.newQty);
+    const QString qtyText =
+        s.pick(u"盘点数量"_s, u"盤點數量"_s, u"Counted quantity"_s) + u":"_s + StockOtherFmt::sum(totals_.newQty);
     const QString moneyLabel = s.pick(u"盘点成本金额"_s, u"盤點成本金額"_s, u"Counted cost amount"_s);
     for (QLabel* l : std::as_const(countLabels_))
         l->setText(countText(totals_.count));
@@ -826,7 +832,8 @@ QCoro::Task<void> StockCheckBillView::scanBarCode(QString code, bool fromInput)
             co_return;
         }
         if (goods.integer(u"GOODSMODE"_s) != 0) {
-            Hud::success(s.pick(u"服务不能库存管理."_s, u"服務不能庫存管理."_s, u"Services cannot be managed as inventory."_s));
+            Hud::success(
+                s.pick(u"服务不能库存管理."_s, u"服務不能庫存管理."_s, u"Services cannot be managed as inventory."_s));
             co_return;
         }
         if (fromInput)
@@ -905,7 +912,8 @@ QCoro::Task<void> StockCheckBillView::openGoods(GoodsModel line)
     }
     if (!self || !edited)
         co_return;
-    for (const QString& key : {u"OLDQTY"_s, u"NEWQTY"_s, u"OLDCOSTPRICE"_s, u"NEWCOSTPRICE"_s, u"DIFFQTY"_s, u"PRODUCEDATE"_s})
+    for (const QString& key :
+         {u"OLDQTY"_s, u"NEWQTY"_s, u"OLDCOSTPRICE"_s, u"NEWCOSTPRICE"_s, u"DIFFQTY"_s, u"PRODUCEDATE"_s})
         line.set(key, edited->raw(key));
     calcTotal();
     refreshLines();
@@ -986,15 +994,16 @@ QCoro::Task<void> StockCheckBillView::invalid()
         co_return;
     const S& s = L10n::current();
     if (!Purview::instance().check(PermissionCodes::kVoidBill)) {
-        Hud::loading(s.pick(u"您无权进行此操作."_s, u"您無權進行此操作."_s, u"You do not have permission to do this."_s));
+        Hud::loading(
+            s.pick(u"您无权进行此操作."_s, u"您無權進行此操作."_s, u"You do not have permission to do this."_s));
         co_return;
     }
     QPointer<StockCheckBillView> self = this;
-    QCoro::Task<bool> voiding =
-        actions_->run({.question = s.pick(u"是否要作废盘点单？"_s, u"是否要作廢盤點單？"_s, u"Void this stock check?"_s),
-                       .interfaceCode = StockRequests::kCheckBillVoidCode,
-                       .params = StockRequests::checkBillIdParams(bill_->raw(u"BILLID"_s)),
-                       .done = s.pick(u"作废成功"_s, u"作廢成功"_s, u"Stock check voided"_s)});
+    QCoro::Task<bool> voiding = actions_->run(
+        {.question = s.pick(u"是否要作废盘点单？"_s, u"是否要作廢盤點單？"_s, u"Void this stock check?"_s),
+         .interfaceCode = StockRequests::kCheckBillVoidCode,
+         .params = StockRequests::checkBillIdParams(bill_->raw(u"BILLID"_s)),
+         .done = s.pick(u"作废成功"_s, u"作廢成功"_s, u"Stock check voided"_s)});
     const bool voided = co_await std::move(voiding);
     if (!self || !voided)
         co_return;
@@ -1011,9 +1020,9 @@ QCoro::Task<void> StockCheckBillView::back()
     }
     const S& s = L10n::current();
     QPointer<StockCheckBillView> self = this;
-    QCoro::Task<bool> asking = Dialogs::ask(s.pick(u"您是否要退出【"_s, u"您是否要退出【"_s, u"Exit "_s) + pageTitle()
-                                            + s.pick(u"】？单据未保存将会丢失。"_s, u"】？單據未儲存將會遺失。"_s,
-                                                     u"? Unsaved changes will be lost."_s));
+    QCoro::Task<bool> asking = Dialogs::ask(
+        s.pick(u"您是否要退出【"_s, u"您是否要退出【"_s, u"Exit "_s) + pageTitle()
+        + s.pick(u"】？单据未保存将会丢失。"_s, u"】？單據未儲存將會遺失。"_s, u"? Unsaved changes will be lost."_s));
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed)
         co_return;

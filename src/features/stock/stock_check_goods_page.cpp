@@ -9,9 +9,9 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/step_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/step_button.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "features/stock/stock_bill_calc.h"
@@ -27,8 +27,7 @@ using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 using PageLayout::Inset;
 
-CheckStockGoodsPage::CheckStockGoodsPage(const GoodsModel& line, QWidget* parent)
-    : StockLineEditorPage(line, parent)
+CheckStockGoodsPage::CheckStockGoodsPage(const GoodsModel& line, QWidget* parent) : StockLineEditorPage(line, parent)
 {
     setObjectName(routeName());
     setupContent();
@@ -70,9 +69,11 @@ QWidget* CheckStockGoodsPage::goodsHeader()
     specs->setObjectName(u"stock_goods_specs"_s);
     UiText::apply(specs, t, t.textTheme.bodyMedium, secondary);
 
-    auto* retail = new QLabel(L10n::text(u"零售价：¥"_s, u"零售價：¥"_s, u"Retail price: ¥"_s) + stockFixed(model_.raw(u"PRICE"_s)));
+    auto* retail = new QLabel(L10n::text(u"零售价：¥"_s, u"零售價：¥"_s, u"Retail price: ¥"_s)
+                              + stockFixed(model_.raw(u"PRICE"_s)));
     retail->setObjectName(u"stock_goods_retail"_s);
-    auto* pur = new QLabel(L10n::text(u"进货价：¥"_s, u"進貨價：¥"_s, u"Purchase price: ¥"_s) + stockFixed(model_.raw(u"PURPRICE"_s)));
+    auto* pur = new QLabel(L10n::text(u"进货价：¥"_s, u"進貨價：¥"_s, u"Purchase price: ¥"_s)
+                           + stockFixed(model_.raw(u"PURPRICE"_s)));
     pur->setObjectName(u"stock_goods_purprice"_s);
     for (QLabel* l : {retail, pur})
         UiText::apply(l, t, t.textTheme.bodyLarge, money);
@@ -128,10 +129,10 @@ QWidget* CheckStockGoodsPage::quantities()
                              .numberRule = NumberInput::single(2, true)});
     qty_->setObjectName(u"stock_goods_qty"_s);
     // The buttons take no focus, so the quantity field keeps its edit.
-    auto* minus = stepButton(u"stock_qty_minus"_s, u"g减"_s, L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s),
-                             {.takesFocus = false});
-    auto* plus = stepButton(u"stock_qty_plus"_s, u"g加"_s, L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s),
-                            {.takesFocus = false});
+    auto* minus = stepButton(u"stock_qty_minus"_s, u"g减"_s,
+                             L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s), {.takesFocus = false});
+    auto* plus = stepButton(u"stock_qty_plus"_s, u"g加"_s,
+                            L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s), {.takesFocus = false});
     connect(minus, &QPushButton::clicked, this, [this] { step(-1); });
     connect(plus, &QPushButton::clicked, this, [this] { step(1); });
     auto* stepper = new QWidget;
@@ -177,7 +178,7 @@ void CheckStockGoodsPage::refresh()
 void CheckStockGoodsPage::calcDiff()
 {
     model_.set(u"DIFFQTY"_s,
-        StockFloat::box(StockFloat::f(model_.raw(u"NEWQTY"_s)) - StockFloat::f(model_.raw(u"OLDQTY"_s))));
+               StockFloat::box(StockFloat::f(model_.raw(u"NEWQTY"_s)) - StockFloat::f(model_.raw(u"OLDQTY"_s))));
 }
 
 void CheckStockGoodsPage::step(int delta)

@@ -27,8 +27,7 @@ StockGoodsList::StockGoodsList(QWidget* page, Options options)
                                                         std::rethrow_exception(error);
                                                     } catch (const StockOtherStale&) {
                                                         return; // a newer load is on its way
-                                                    } catch (...) {
-                                                    }
+                                                    } catch (...) {}
                                                     if (self)
                                                         Hud::message(PagedListNotifier::errorText(error));
                                                 });
@@ -51,7 +50,8 @@ StockGoodsList::StockGoodsList(QWidget* page, Options options)
     static_cast<QVBoxLayout*>(empty_->layout())
         ->insertWidget(1, AppImages::image(u"g商品"_s, ImageOptions{.width = 120, .height = 120}), 0, Qt::AlignHCenter);
 
-    auto* view = new PagedListView(list_, [this](int index) { return options_.cell(list_->items.at(index)); }, empty_);
+    auto* view = new PagedListView(
+        list_, [this](int index) { return options_.cell(list_->items.at(index)); }, empty_);
     empty_->hide();
     empty_->setParent(view);
     view->setObjectName(key + u"-list"_s);

@@ -43,6 +43,8 @@ StockLineEditorPage::~StockLineEditorPage()
 
 void StockLineEditorPage::watchFields(AppTextField* qty, AppTextField* cost)
 {
-    qtyEnd_ = new StockEndEditing(qty->lineEdit(), [this] { qtyDidEnd(); }, this);
-    costEnd_ = new StockEndEditing(cost->lineEdit(), [this] { costDidEnd(); }, this);
+    qtyEnd_ = new StockEndEditing(
+        qty->lineEdit(), [this] { qtyDidEnd(); }, this);
+    costEnd_ = new StockEndEditing(
+        cost->lineEdit(), [this] { costDidEnd(); }, this);
 }

@@ -1,6 +1,7 @@
 #include "features/stock/stock_report_goods_cell.h"
 
 #include "core/ui/page_layout.h"
+#include "core/ui/report_image.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
@@ -8,7 +9,6 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "features/reports/widgets/hi_text.h"
-#include "core/ui/report_image.h"
 #include "features/stock/stock_fmt.h"
 #include "features/stock/stock_tone.h"
 
@@ -41,7 +41,8 @@ int aboveOf(bool classic, const QWidget* w)
 }
 } // namespace
 
-StockOtherReportGoodsCell::StockOtherReportGoodsCell(Options o, QWidget* parent) : QWidget(parent), options_(std::move(o))
+StockOtherReportGoodsCell::StockOtherReportGoodsCell(Options o, QWidget* parent)
+    : QWidget(parent), options_(std::move(o))
 {
     setObjectName(u"stockOtherReportGoodsCell"_s);
     classic_ = UiStyleProbe::isClassic(this);
@@ -168,8 +169,8 @@ int StockOtherReportGoodsCell::heightForWidth(int width) const
     const int side = sideOf(classic_, this);
     const int cardWidth = std::min(kMaxWidth, width - 2 * side);
     const int contentWidth = std::max(1, cardWidth - 2 * pad - kPicture - kPictureGap);
-    const int content = grid_->hasHeightForWidth() ? grid_->totalHeightForWidth(contentWidth)
-                                                   : grid_->totalSizeHint().height();
+    const int content =
+        grid_->hasHeightForWidth() ? grid_->totalHeightForWidth(contentWidth) : grid_->totalSizeHint().height();
     return std::max(kPicture, content) + 2 * pad + 2 * aboveOf(classic_, this);
 }
 

@@ -3,9 +3,9 @@
 #include "features/account/account_expense.h"
 
 #include "core/model/j.h"
-#include "features/pos/widgets/pos_retail_widgets.h"
-#include "core/utils/fmt.h"
 #include "core/report/report_query.h"
+#include "core/utils/fmt.h"
+#include "features/pos/widgets/pos_retail_widgets.h"
 #include "features/stock/purchase/pur_bill_config.h"
 #include "features/stock/stock_bill_calc.h"
 #include "features/stock/suppliers/supplier_form.h"
@@ -278,7 +278,6 @@ JsonMap goodsStockShopsParams(const JsonModel& goods, const QString& shops, int 
     return params;
 }
 
-
 // --- Current stock, stock alerts and zero-stock goods ---
 
 JsonMap goodsStockParams(int page, const std::optional<QString>& filter, const QString& shops,
@@ -332,7 +331,8 @@ StockWarn stockWarn(const GoodsModel& goods)
 QString goodsStockSumText(const Json& sumInfo)
 {
     const JsonMap sum = J::map(sumInfo);
-    return u"合计数量:"_s + Fmt::zi(sum.value(u"STOCKQTY"_s)) + u" 库存成本¥"_s + J::str(sum.value(u"STOCKCOSTAMOUNT"_s));
+    return u"合计数量:"_s + Fmt::zi(sum.value(u"STOCKQTY"_s)) + u" 库存成本¥"_s
+        + J::str(sum.value(u"STOCKCOSTAMOUNT"_s));
 }
 
 QString stockTipsCountText(qint64 count)
@@ -394,10 +394,15 @@ JsonMap checkBillIdParams(const Json& billId)
 
 GoodsModel checkLineFromBill(const JsonMap& row)
 {
-    static const std::pair<QString, QString> kKeys[] = {
-        {u"ID"_s, u"GOODSID"_s},          {u"CODE"_s, u"GOODSCODE"_s},          {u"NAME"_s, u"GOODSNAME"_s},
-        {u"OLDQTY"_s, u"OLDQTY"_s},       {u"NEWQTY"_s, u"NEWQTY"_s},           {u"OLDCOSTPRICE"_s, u"OLDCOSTPRICE"_s},
-        {u"NEWCOSTPRICE"_s, u"NEWCOSTPRICE"_s}, {u"DIFFQTY"_s, u"DIFFQTY"_s},   {u"PRODUCEDATE"_s, u"PRODUCEDATE"_s}};
+    static const std::pair<QString, QString> kKeys[] = {{u"ID"_s, u"GOODSID"_s},
+                                                        {u"CODE"_s, u"GOODSCODE"_s},
+                                                        {u"NAME"_s, u"GOODSNAME"_s},
+                                                        {u"OLDQTY"_s, u"OLDQTY"_s},
+                                                        {u"NEWQTY"_s, u"NEWQTY"_s},
+                                                        {u"OLDCOSTPRICE"_s, u"OLDCOSTPRICE"_s},
+                                                        {u"NEWCOSTPRICE"_s, u"NEWCOSTPRICE"_s},
+                                                        {u"DIFFQTY"_s, u"DIFFQTY"_s},
+                                                        {u"PRODUCEDATE"_s, u"PRODUCEDATE"_s}};
     JsonMap line;
     for (const auto& [to, from] : kKeys) {
         const Json value = row.value(from);

@@ -9,10 +9,10 @@
 
 #include "core/model/json.h"
 #include "core/model/json_model.h"
+#include "core/ui/list/page_data.h"
 #include "features/goods/goods_requests.h"
 #include "shared/models/goods_models.h"
 #include "shared/widgets/barcode_requests.h"
-#include "core/ui/list/page_data.h"
 
 #include "core/utils/decimal.h"
 
@@ -155,7 +155,6 @@ inline const QString kGoodsStockShopsCode = QStringLiteral("21002030291");
 // (also when empty), PN.
 JsonMap goodsStockShopsParams(const JsonModel& goods, const QString& shops, int page);
 QCoro::Task<PageResult<GoodsModel>> goodsStockShops(JsonMap params);
-
 
 // --- Current stock, stock alerts and zero-stock goods ---
 

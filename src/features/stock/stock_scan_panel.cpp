@@ -5,10 +5,10 @@
 #include "core/platform/scan_gun_field.h"
 #include "core/ui/activation_keys.h"
 #include "core/ui/dialogs.h"
-#include "core/ui/page_layout.h"
-#include "core/ui/tap_area.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/tap_area.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/classic_buttons.h"
@@ -255,9 +255,9 @@ QCoro::Task<bool> StockScanPanel::ensureCameraPermission()
     if (allowed)
         co_return true;
     const QStringList buttons{L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s)};
-    const QString title = L10n::text(u"您没有授权使用相机，请转到设置打开相机授权！"_s,
-                                     u"您尚未授權使用相機，請前往設定開啟相機權限！"_s,
-                                     u"Camera access is denied. Open Settings and allow camera access."_s);
+    const QString title =
+        L10n::text(u"您没有授权使用相机，请转到设置打开相机授权！"_s, u"您尚未授權使用相機，請前往設定開啟相機權限！"_s,
+                   u"Camera access is denied. Open Settings and allow camera access."_s);
     // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
     QCoro::Task<std::optional<int>> dialog = Dialogs::alertButtons(buttons, title);
     co_await std::move(dialog);
@@ -332,9 +332,9 @@ private:
 
 } // namespace
 
-StockBillSectionHeader::StockBillSectionHeader(StockScanController* controller, QString manualLabel,
-                                               QString scanLabel, std::function<void()> onManual,
-                                               std::function<void()> onScan, QWidget* parent)
+StockBillSectionHeader::StockBillSectionHeader(StockScanController* controller, QString manualLabel, QString scanLabel,
+                                               std::function<void()> onManual, std::function<void()> onScan,
+                                               QWidget* parent)
     : QWidget(parent), controller_(controller), manualLabel_(std::move(manualLabel)), scanLabel_(std::move(scanLabel)),
       onManual_(std::move(onManual)), onScan_(std::move(onScan))
 {
@@ -376,10 +376,13 @@ void StockBillSectionHeader::rebuild()
         row->addWidget(scan, 1);
     } else {
         QPointer<StockScanController> controller = controller_;
-        auto* stop = new LegacyButton(L10n::text(u"停止扫描"_s, u"停止掃描"_s, u"Stop scanning"_s), [controller] {
-            if (controller)
-                controller->stop();
-        }, content_);
+        auto* stop = new LegacyButton(
+            L10n::text(u"停止扫描"_s, u"停止掃描"_s, u"Stop scanning"_s),
+            [controller] {
+                if (controller)
+                    controller->stop();
+            },
+            content_);
         stop->setObjectName(u"stock_header_stop"_s);
         const bool on = controller_->torchOn();
         auto* flash = new QToolButton;
@@ -412,5 +415,6 @@ void StockBillSectionHeader::rebuild()
 void StockBillSectionHeader::paintEvent(QPaintEvent*)
 {
     const AppTheme& t = AppTheme::of(this);
-    QPainter(this).fillRect(rect().adjusted(0, 12, 0, 0), ColorOps::orElse(t.scheme.surfaceContainer, t.scheme.surface));
+    QPainter(this).fillRect(rect().adjusted(0, 12, 0, 0),
+                            ColorOps::orElse(t.scheme.surfaceContainer, t.scheme.surface));
 }

@@ -3,11 +3,11 @@
 
 #include "features/stock/stock_transfer_bill_view.h"
 
-#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
+#include "core/session/permission_codes.h"
 #include "core/session/purview.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
@@ -44,18 +44,17 @@
 
 #include <QBoxLayout>
 #include <QHeaderView>
-#include <QScrollBar>
-#include <QTableWidget>
-#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 
 namespace {
-
 
 QLabel* textLabel(const QString& text, const TextStyle& style, const QColor& color, const QString& name = {})
 {
@@ -82,8 +81,8 @@ QPushButton* tapRow(const QString& name)
 QPushButton* button(const QString& label, const QString& name, bool filled)
 {
     auto primary = [](const QWidget* w) { return UiColors::primary(w); };
-    auto* b = new PaintedButton(label, filled ? PaintedButton::filledLook(primary)
-                                              : PaintedButton::outlinedLook(primary, primary));
+    auto* b = new PaintedButton(
+        label, filled ? PaintedButton::filledLook(primary) : PaintedButton::outlinedLook(primary, primary));
     b->setObjectName(name);
     b->setMinimumHeight(40);
     return b;
@@ -117,8 +116,8 @@ std::function<QCoro::Task<std::optional<ShopModel>>(QWidget*)> StockTransferBill
 
 std::function<QCoro::Task<std::optional<GoodsModel>>(QWidget*, ShopModel)> StockTransferBillView::chooseGoods =
     [](QWidget* context, ShopModel shop) -> QCoro::Task<std::optional<GoodsModel>> {
-    const PageResultValue picked = co_await AppNavigator::pushAdaptive(new ChooseGoodsPage(0, shop),
-                                                                       PresentKind::largeDialog, true, context);
+    const PageResultValue picked =
+        co_await AppNavigator::pushAdaptive(new ChooseGoodsPage(0, shop), PresentKind::largeDialog, true, context);
     if (!picked.canConvert<GoodsModel>())
         co_return std::nullopt;
     co_return picked.value<GoodsModel>();
@@ -281,25 +280,25 @@ QWidget* StockTransferBillView::goodsSection()
     auto* bar = new QHBoxLayout(toolbar_);
     bar->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, this));
     bar->setSpacing(PageLayout::spacingOf(Gap::item, this));
-    barcodeField_ = new AppTextField({.hint = noSourceText(),
-                                      .onSubmitted =
-                                          [this](const QString& text) {
-                                              runAction(this, [text](StockTransferBillView* v) {
-                                                  return v->scanBarCode(text, true);
-                                              });
-                                          },
-                                      .textInputAction = InputAction::search,
-                                      .semanticLabel = L10n::text(u"条码号码"_s, u"條碼號碼"_s, u"Barcode"_s)});
+    barcodeField_ = new AppTextField(
+        {.hint = noSourceText(),
+         .onSubmitted =
+             [this](const QString& text) {
+                 runAction(this, [text](StockTransferBillView* v) { return v->scanBarCode(text, true); });
+             },
+         .textInputAction = InputAction::search,
+         .semanticLabel = L10n::text(u"条码号码"_s, u"條碼號碼"_s, u"Barcode"_s)});
     barcodeField_->setObjectName(u"stock_scan_barcode"_s);
     barcodeField_->setMaximumWidth(400);
     barcode_->bind(barcodeField_);
     bar->addWidget(barcodeField_, 1);
-    auto* add = button(L10n::text(u"添加商品"_s, u"新增商品"_s, u"Add product"_s), u"stock_transfer_add_product"_s, true);
+    auto* add =
+        button(L10n::text(u"添加商品"_s, u"新增商品"_s, u"Add product"_s), u"stock_transfer_add_product"_s, true);
     add->setIcon(UiGlyphs::icon(Glyph::add, t.scheme.onPrimary, 18));
     connect(add, &QPushButton::clicked, this,
             [this] { runAction(this, [](StockTransferBillView* v) { return v->manual(); }); });
-    auto* scan = button(L10n::text(u"扫码调拨"_s, u"掃碼調撥"_s, u"Scan products"_s), u"stock_transfer_scan_product"_s,
-                        false);
+    auto* scan =
+        button(L10n::text(u"扫码调拨"_s, u"掃碼調撥"_s, u"Scan products"_s), u"stock_transfer_scan_product"_s, false);
     connect(scan, &QPushButton::clicked, this, [this] { beginScan(); });
     bar->addWidget(add);
     bar->addWidget(scan);
@@ -319,8 +318,8 @@ QWidget* StockTransferBillView::goodsSection()
     sum->addWidget(summaryCount_, 1);
     auto* figures = new QVBoxLayout;
     summaryQty_ = textLabel(QString(), FormTextStyles::body(), t.scheme.onSurface, u"stockTransfer.qty"_s);
-    summaryMoney_ = textLabel(QString(), UiText::withWeight(FormTextStyles::body(), 600), t.scheme.error,
-                              u"stockTransfer.money"_s);
+    summaryMoney_ =
+        textLabel(QString(), UiText::withWeight(FormTextStyles::body(), 600), t.scheme.error, u"stockTransfer.money"_s);
     summaryQty_->setAlignment(Qt::AlignRight);
     summaryMoney_->setAlignment(Qt::AlignRight);
     figures->addWidget(summaryQty_);
@@ -343,17 +342,15 @@ QWidget* StockTransferBillView::bottomBar()
     if (bill_ && bill_->ISCANCEL())
         return nullptr;
     if (bill_ && bill_->ISCHECK()) {
-        actions = new AdaptiveActions(
-            {.label = L10n::text(u"作废调拨单"_s, u"作廢調撥單"_s, u"Void transfer bill"_s),
-             .action = act([](StockTransferBillView* v) { return v->invalid(); }),
-             .destructive = true});
+        actions = new AdaptiveActions({.label = L10n::text(u"作废调拨单"_s, u"作廢調撥單"_s, u"Void transfer bill"_s),
+                                       .action = act([](StockTransferBillView* v) { return v->invalid(); }),
+                                       .destructive = true});
     } else {
-        actions = new AdaptiveActions(
-            {.label = L10n::text(u"调拨"_s, u"調撥"_s, u"Transfer"_s),
-             .action = act([](StockTransferBillView* v) { return v->save(true); }),
-             .prominent = true},
-            {{.label = L10n::text(u"挂单"_s, u"掛單"_s, u"Hold"_s),
-              .action = act([](StockTransferBillView* v) { return v->save(false); })}});
+        actions = new AdaptiveActions({.label = L10n::text(u"调拨"_s, u"調撥"_s, u"Transfer"_s),
+                                       .action = act([](StockTransferBillView* v) { return v->save(true); }),
+                                       .prominent = true},
+                                      {{.label = L10n::text(u"挂单"_s, u"掛單"_s, u"Hold"_s),
+                                        .action = act([](StockTransferBillView* v) { return v->save(false); })}});
     }
     if (actions->primaryButton())
         actionButtons_.append(actions->primaryButton());
@@ -515,8 +512,8 @@ void StockTransferBillView::calcTotal()
     const S& s = L10n::current();
     goodsTitle_->setText(s.pick(u"商品明细（%1）"_s, u"商品明細（%1）"_s, u"Products (%1)"_s).arg(lines_.size()));
     summaryCount_->setText(s.isChinese() ? s.pick(u"合计：%1个品种"_s, u"合計：%1個品種"_s, QString()).arg(total_.count)
-                           : total_.count == 1 ? u"Total: 1 product type"_s
-                                               : u"Total: %1 product types"_s.arg(total_.count));
+                               : total_.count == 1 ? u"Total: 1 product type"_s
+                                                   : u"Total: %1 product types"_s.arg(total_.count));
     summaryQty_->setText(s.pick(u"数量:"_s, u"數量:"_s, u"Quantity:"_s) + StockOtherFmt::sum(total_.qty));
     summaryMoney_->setText(s.pick(u"金额:"_s, u"金額:"_s, u"Amount:"_s) + u"¥"_s + StockOtherFmt::sum(total_.money));
 }
@@ -540,8 +537,9 @@ void StockTransferBillView::refresh()
     remarkField_->setEnabledField(editing_);
     barcodeField_->setEnabledField(editing_ && outShop_.has_value());
     if (QLineEdit* edit = barcodeField_->lineEdit())
-        edit->setPlaceholderText(outShop_ ? L10n::text(u"扫描或输入条码"_s, u"掃描或輸入條碼"_s, u"Scan or enter a barcode"_s)
-                                          : noSourceText());
+        edit->setPlaceholderText(
+            outShop_ ? L10n::text(u"扫描或输入条码"_s, u"掃描或輸入條碼"_s, u"Scan or enter a barcode"_s)
+                     : noSourceText());
     for (QPushButton* b : actionButtons_)
         b->setEnabled(!actions_->busy());
 }
@@ -640,9 +638,9 @@ QCoro::Task<void> StockTransferBillView::chooseOutShop()
         co_return;
     if (!sameShop(outShop_, shop)) {
         if (!lines_.isEmpty()) {
-            const bool go = co_await Dialogs::ask(L10n::text(u"更换调出门店将清空已添加的商品，是否继续？"_s,
-                                                             u"更換調出門店將清空已新增的商品，是否繼續？"_s,
-                                                             u"Changing the source store removes the products added. Continue?"_s));
+            const bool go = co_await Dialogs::ask(L10n::text(
+                u"更换调出门店将清空已添加的商品，是否继续？"_s, u"更換調出門店將清空已新增的商品，是否繼續？"_s,
+                u"Changing the source store removes the products added. Continue?"_s));
             if (!self || !go)
                 co_return;
         }
@@ -761,7 +759,8 @@ void StockTransferBillView::removeLine(const GoodsModel& line)
             break;
         }
     // The swipe row that asked goes with this rebuild: a later turn.
-    QMetaObject::invokeMethod(this, [this] { rebuildLines(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { rebuildLines(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<void> StockTransferBillView::openGoods(GoodsModel line)
@@ -833,11 +832,11 @@ QCoro::Task<void> StockTransferBillView::invalid()
         co_return;
     }
     QPointer<StockTransferBillView> self = this;
-    QCoro::Task<bool> voiding =
-        actions_->run({.question = s.pick(u"是否要作废调拨单？"_s, u"是否要作廢調撥單？"_s, u"Void this transfer bill?"_s),
-                       .interfaceCode = StockRequests::kTransferBillVoidCode,
-                       .params = StockRequests::transferBillIdParams(bill_->raw(u"BILLID"_s)),
-                       .done = s.pick(u"作废成功"_s, u"作廢成功"_s, u"Transfer bill voided"_s)});
+    QCoro::Task<bool> voiding = actions_->run(
+        {.question = s.pick(u"是否要作废调拨单？"_s, u"是否要作廢調撥單？"_s, u"Void this transfer bill?"_s),
+         .interfaceCode = StockRequests::kTransferBillVoidCode,
+         .params = StockRequests::transferBillIdParams(bill_->raw(u"BILLID"_s)),
+         .done = s.pick(u"作废成功"_s, u"作廢成功"_s, u"Transfer bill voided"_s)});
     const bool voided = co_await std::move(voiding);
     if (!self || !voided)
         co_return;
@@ -867,4 +866,3 @@ QCoro::Task<void> StockTransferBillView::back()
     scan_->stop();
     leave(QVariant());
 }
-

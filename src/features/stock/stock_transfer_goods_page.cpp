@@ -10,9 +10,9 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/step_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/step_button.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
@@ -30,8 +30,7 @@
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 
-TransferGoodsPage::TransferGoodsPage(const GoodsModel& goods, QWidget* parent)
-    : StockLineEditorPage(goods, parent)
+TransferGoodsPage::TransferGoodsPage(const GoodsModel& goods, QWidget* parent) : StockLineEditorPage(goods, parent)
 {
     setObjectName(routeName());
     setupContent();
@@ -157,12 +156,12 @@ QWidget* TransferGoodsPage::editCard()
     // The cost label is the page's only way to the production date.
     QPointer<TransferGoodsPage> self(this);
     auto* costRow = new FormLabelRow(costLabel, cost_, FormLabelRow::Options{.onTap = [self] {
-        if (self)
-            launchDetached([self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->chooseProduceDate();
-            });
-    }});
+                                         if (self)
+                                             launchDetached([self]() -> QCoro::Task<void> {
+                                                 if (self)
+                                                     co_await self->chooseProduceDate();
+                                             });
+                                     }});
     costRow->setObjectName(u"stock_goods_cost_row"_s);
     card->addChild(costRow);
     return card;
@@ -188,8 +187,8 @@ QCoro::Task<void> TransferGoodsPage::chooseProduceDate()
 {
     QPointer<TransferGoodsPage> self(this);
     const qint64 ms = StockBillGoods::produceDateMs(model_);
-    const QDateTime initial = model_.has(u"PRODUCEDATE"_s) ? QDateTime::fromMSecsSinceEpoch(ms)
-                                                            : QDateTime::currentDateTime();
+    const QDateTime initial =
+        model_.has(u"PRODUCEDATE"_s) ? QDateTime::fromMSecsSinceEpoch(ms) : QDateTime::currentDateTime();
     const std::optional<QDateTime> picked = co_await showDateSheet(this, initial);
     if (!self || !picked)
         co_return;

@@ -97,9 +97,8 @@ QCoro::Task<std::optional<QString>> askQuantity(const QString& title)
     field->setMinimumWidth(220);
 
     auto button = [](const QString& label, const QString& name, bool primary) {
-        auto* b = new PaintedButton(label, PaintedButton::textLook([](const QWidget* w) {
-            return AppTheme::of(w).scheme.primary;
-        }));
+        auto* b = new PaintedButton(
+            label, PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
         b->setObjectName(name);
         b->setMinimumSize(64, 40);
         if (primary)
@@ -154,8 +153,7 @@ ChooseNoCheckGoodsPage::ChooseNoCheckGoodsPage(QString billGoodsIds, QWidget* pa
                                                         std::rethrow_exception(error);
                                                     } catch (const Stale&) {
                                                         return;
-                                                    } catch (...) {
-                                                    }
+                                                    } catch (...) {}
                                                     if (self)
                                                         Hud::message(PagedListNotifier::errorText(error));
                                                 });
@@ -171,14 +169,15 @@ ChooseNoCheckGoodsPage::~ChooseNoCheckGoodsPage()
 
 void ChooseNoCheckGoodsPage::setupContent()
 {
-    auto* search = new LegacySearchBar({.hint = L10n::text(u"请输入商品编码或名称"_s, u"請輸入商品編碼或名稱"_s,
-                                                           u"Search by product code or name"_s),
-                                        .onSearch = [this](const QString& text) { this->search(text); },
-                                        .onScan = [this] { scan(); }});
+    auto* search = new LegacySearchBar(
+        {.hint = L10n::text(u"请输入商品编码或名称"_s, u"請輸入商品編碼或名稱"_s, u"Search by product code or name"_s),
+         .onSearch = [this](const QString& text) { this->search(text); },
+         .onScan = [this] { scan(); }});
     search->setObjectName(u"no-check-search"_s);
 
     QWidget* empty = emptyView();
-    view_ = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
+    view_ = new PagedListView(
+        list_, [this](int index) { return cell(index); }, empty);
     empty->hide();
     empty->setParent(view_);
     view_->setObjectName(u"no-check-list"_s);
@@ -192,10 +191,9 @@ void ChooseNoCheckGoodsPage::setupContent()
     UiText::apply(countText_, t, t.textTheme.bodyMedium, t.scheme.onSurface);
     countBox_ = new CountBox(countText_);
 
-    auto* all = new PaintedButton(L10n::text(u"批量盘点"_s, u"批量盤點"_s, u"Count all shown"_s),
-                                  PaintedButton::filledLook([](const QWidget* w) {
-                                      return AppTheme::of(w).scheme.primary;
-                                  }));
+    auto* all =
+        new PaintedButton(L10n::text(u"批量盘点"_s, u"批量盤點"_s, u"Count all shown"_s),
+                          PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
     all->setObjectName(u"no-check-count-all"_s);
     all->setIcon(UiGlyphs::icon(Glyph::check, t.scheme.onPrimary, 18));
     all->setMinimumSize(140, 44);
@@ -223,11 +221,9 @@ QWidget* ChooseNoCheckGoodsPage::emptyView()
     auto* emptyColumn = static_cast<QVBoxLayout*>(empty->layout());
     emptyColumn->insertWidget(1, AppImages::image(u"g商品"_s, ImageOptions{.width = 120, .height = 120}), 0,
                               Qt::AlignHCenter);
-    auto* refresh = new PaintedButton(L10n::text(u"点击刷新"_s, u"點擊重新整理"_s, u"Tap to refresh"_s),
-                                      PaintedButton::filledLook([](const QWidget* w) {
-                                          return AppTheme::of(w).scheme.secondaryContainer;
-                                      }),
-                                      empty);
+    auto* refresh = new PaintedButton(
+        L10n::text(u"点击刷新"_s, u"點擊重新整理"_s, u"Tap to refresh"_s),
+        PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.secondaryContainer; }), empty);
     refresh->setObjectName(u"no-check-empty-refresh"_s);
     refresh->setMinimumSize(64, 48);
     connect(refresh, &QPushButton::clicked, this, [this] { reload(); });
@@ -245,10 +241,10 @@ void ChooseNoCheckGoodsPage::resizeEvent(QResizeEvent* event)
 void ChooseNoCheckGoodsPage::updateBottom()
 {
     const std::optional<PageData>& data = list_->pageData();
-    const QString text = data ? L10n::text(u"共%1个商品品种未盘点"_s, u"共%1個商品品種未盤點"_s,
-                                           u"Uncounted product types: %1"_s)
-                                    .arg(data->TotalNumber())
-                              : QString();
+    const QString text = data
+        ? L10n::text(u"共%1个商品品种未盘点"_s, u"共%1個商品品種未盤點"_s, u"Uncounted product types: %1"_s)
+              .arg(data->TotalNumber())
+        : QString();
     if (text != countText_->text()) {
         countText_->setText(text);
         countText_->setAccessibleName(text);
@@ -357,15 +353,15 @@ QWidget* ChooseNoCheckGoodsPage::cell(int index)
 {
     const GoodsModel goods = list_->items.at(index);
     QPointer<ChooseNoCheckGoodsPage> self = this;
-    auto* row = new GoodsCell(goods, {.layout = GoodsCellLayout::choose,
-                                      .selected = false,
-                                      .showDivider = true,
-                                      .useCard = !UiStyleProbe::isClassic(this),
-                                      .onTap =
-                                          [self, index] {
-                                              if (self)
-                                                  self->chooseOne(index);
-                                          }});
+    auto* row = new GoodsCell(goods,
+                              {.layout = GoodsCellLayout::choose,
+                               .selected = false,
+                               .showDivider = true,
+                               .useCard = !UiStyleProbe::isClassic(this),
+                               .onTap = [self, index] {
+                                   if (self)
+                                       self->chooseOne(index);
+                               }});
     row->setObjectName(u"no-check-row-"_s + goods.ID());
     return row;
 }

@@ -56,8 +56,8 @@ QWidget* section(VipFormFields::Section which, const QList<QWidget*>& rows)
 
 struct AddVipPage::Form
 {
-    AppTextField *code = nullptr, *name = nullptr, *phone = nullptr, *password = nullptr, *tag = nullptr,
-                 *qq = nullptr, *wechat = nullptr, *email = nullptr, *address = nullptr, *remark = nullptr;
+    AppTextField *code = nullptr, *name = nullptr, *phone = nullptr, *password = nullptr, *tag = nullptr, *qq = nullptr,
+                 *wechat = nullptr, *email = nullptr, *address = nullptr, *remark = nullptr;
     QWidget* codeRow = nullptr;
     QWidget* passwordHolder = nullptr;
     FormLabelRow* passwordRow = nullptr;
@@ -101,11 +101,10 @@ AddVipPage::~AddVipPage() = default;
 
 void AddVipPage::setupContent()
 {
-    segments_ = new SegmentedControl(
-        {.labels = {L10n::text(u"微信会员"_s, u"微信會員"_s, u"WeChat members"_s),
-                    L10n::text(u"手工收入"_s, u"手動輸入"_s, u"Manual entry"_s)},
-         .selected = 0,
-         .onSelected = [this](int index) { setSegment(index); }});
+    segments_ = new SegmentedControl({.labels = {L10n::text(u"微信会员"_s, u"微信會員"_s, u"WeChat members"_s),
+                                                 L10n::text(u"手工收入"_s, u"手動輸入"_s, u"Manual entry"_s)},
+                                      .selected = 0,
+                                      .onSelected = [this](int index) { setSegment(index); }});
     segments_->setObjectName(u"add-vip-segments"_s);
     auto* header = new PageBody(new VipBodyWidth(segments_), VipBodyWidth::kWideMax);
 
@@ -123,8 +122,9 @@ void AddVipPage::setupContent()
     stack_->addWidget(qrScroll);
     stack_->addWidget(form);
 
-    saveBar_ = BottomButtonBar::single(L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s), [this] { return save(); },
-                                       QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    saveBar_ = BottomButtonBar::single(
+        L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s), [this] { return save(); },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     saveBar_->setObjectName(u"add-vip-save-bar"_s);
     saveBar_->button(0)->setObjectName(u"add-vip-save"_s);
 
@@ -171,9 +171,9 @@ QWidget* AddVipPage::buildForm()
                                     .onTap = [this] { launchDetached([this]() { return chooseBirthday(); }); }});
     f.birthday->setObjectName(u"add-vip-birthday"_s);
 
-    f.discount = new FormSelectRow(VipFormFields::discountLabel(), discountText_,
-                                   {.onTap = [this] { launchDetached([this]() { return chooseDiscount(); }); },
-                                    .valueMaxLines = 99});
+    f.discount = new FormSelectRow(
+        VipFormFields::discountLabel(), discountText_,
+        {.onTap = [this] { launchDetached([this]() { return chooseDiscount(); }); }, .valueMaxLines = 99});
     f.discount->setObjectName(u"add-vip-discount"_s);
 
     f.passwordHolder = new QWidget;
@@ -221,8 +221,8 @@ void AddVipPage::buildCodeRow(std::function<void(const QString&)> onChanged)
 {
     Form& f = *f_;
     const VipFormFields::Text codeText = VipFormFields::text(VipField::code);
-    f.code = new AppTextField(
-        {.hint = codeText.hint, .keyboardType = codeText.keyboard, .onChanged = std::move(onChanged)});
+    f.code =
+        new AppTextField({.hint = codeText.hint, .keyboardType = codeText.keyboard, .onChanged = std::move(onChanged)});
     f.code->setObjectName(u"add-vip-code"_s);
     auto* scanButton = new QToolButton;
     scanButton->setObjectName(u"add-vip-scan"_s);
@@ -241,10 +241,11 @@ void AddVipPage::buildCodeRow(std::function<void(const QString&)> onChanged)
 QWidget* AddVipPage::buildSexRow()
 {
     Form& f = *f_;
-    f.sex = new SegmentedControl({.labels = VipFormFields::sexChoices(), .selected = sex_, .onSelected = [this](int index) {
-                                      if (index >= 0 && index <= 2)
-                                          sex_ = index;
-                                  }});
+    f.sex =
+        new SegmentedControl({.labels = VipFormFields::sexChoices(), .selected = sex_, .onSelected = [this](int index) {
+                                  if (index >= 0 && index <= 2)
+                                      sex_ = index;
+                              }});
     f.sex->setObjectName(u"add-vip-sex"_s);
     // Narrow rows scroll the three choices sideways rather than squeezing them.
     auto* sexScroll = new QScrollArea;
@@ -273,18 +274,18 @@ void AddVipPage::buildPasswordRow()
     auto* box = new QVBoxLayout(control);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(PageLayout::spacingOf(Gap::item));
-    auto* toggle = new SegmentSwitch(L10n::text(u"无需"_s, u"不需要"_s, u"Not required"_s),
-                                     L10n::text(u"需要"_s, u"需要"_s, u"Required"_s), passwordRequired_,
-                                     [this](bool on) {
-                                         if (on == passwordRequired_)
-                                             return;
-                                         passwordRequired_ = on;
-                                         f_->password->setText(QString());
-                                         f_->password->setErrorText(QString());
-                                         // Not inside the switch's own signal: the row goes.
-                                         QMetaObject::invokeMethod(this, [this] { buildPasswordRow(); },
-                                                                   Qt::QueuedConnection);
-                                     });
+    auto* toggle =
+        new SegmentSwitch(L10n::text(u"无需"_s, u"不需要"_s, u"Not required"_s),
+                          L10n::text(u"需要"_s, u"需要"_s, u"Required"_s), passwordRequired_, [this](bool on) {
+                              if (on == passwordRequired_)
+                                  return;
+                              passwordRequired_ = on;
+                              f_->password->setText(QString());
+                              f_->password->setErrorText(QString());
+                              // Not inside the switch's own signal: the row goes.
+                              QMetaObject::invokeMethod(
+                                  this, [this] { buildPasswordRow(); }, Qt::QueuedConnection);
+                          });
     toggle->setObjectName(u"add-vip-password-switch"_s);
     box->addWidget(toggle, 0, Qt::AlignLeft);
     box->addWidget(f.password);
@@ -334,8 +335,9 @@ QCoro::Task<void> AddVipPage::save()
         co_return;
     }
     if (passwordRequired_ && !isSixDigits(f.password->text())) {
-        showValidationError(VipField::password, L10n::text(u"消费密码只能是6位数字"_s, u"消費密碼只能是6位數字"_s,
-                                                           u"The payment password must contain exactly 6 digits"_s));
+        showValidationError(VipField::password,
+                            L10n::text(u"消费密码只能是6位数字"_s, u"消費密碼只能是6位數字"_s,
+                                       u"The payment password must contain exactly 6 digits"_s));
         co_return;
     }
     VipRequests::NewVip vip;

@@ -1,9 +1,9 @@
 #include "features/vip/choose_vip_info_page.h"
 
-#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/session/permission_codes.h"
 #include "core/session/purview.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/hud.h"
@@ -90,7 +90,8 @@ void ChooseVipInfoPage::setupContent()
     }
 
     QWidget* empty = mixin_->buildEmpty([this] { addMember(); });
-    view_ = new VipListView(list_, [this](int index) { return cell(index); }, empty);
+    view_ = new VipListView(
+        list_, [this](int index) { return cell(index); }, empty);
     column->addWidget(view_, 1);
 
     NavScaffoldOptions o;

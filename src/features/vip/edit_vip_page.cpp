@@ -145,8 +145,8 @@ AppTextField* readOnlyField(const QString& label, const QString& value, const QS
 
 struct EditVipPage::Form
 {
-    AppTextField *code = nullptr, *name = nullptr, *phone = nullptr, *tag = nullptr, *qq = nullptr,
-                 *wechat = nullptr, *email = nullptr, *address = nullptr, *remark = nullptr;
+    AppTextField *code = nullptr, *name = nullptr, *phone = nullptr, *tag = nullptr, *qq = nullptr, *wechat = nullptr,
+                 *email = nullptr, *address = nullptr, *remark = nullptr;
     // Shown instead of the card number and phone without the permission.
     AppTextField *codeDisplay = nullptr, *phoneDisplay = nullptr;
     FormSelectRow* birthday = nullptr;
@@ -196,10 +196,12 @@ void EditVipPage::setupContent()
     for (QWidget* section : buildSections())
         grid->addTile(section);
 
-    actions_ = new AdaptiveActions(
-        {.label = L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s), .action = [this] { return save(); }, .prominent = !classic_},
-        {{.label = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s), .action = [this] { return remove(); },
-          .destructive = true}});
+    actions_ = new AdaptiveActions({.label = L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s),
+                                    .action = [this] { return save(); },
+                                    .prominent = !classic_},
+                                   {{.label = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s),
+                                     .action = [this] { return remove(); },
+                                     .destructive = true}});
     actions_->setObjectName(u"edit-vip-actions"_s);
     actions_->primaryButton()->setObjectName(u"edit-vip-save"_s);
     actions_->secondaryButtons().value(0)->setObjectName(u"edit-vip-delete"_s);
@@ -294,10 +296,10 @@ QList<QWidget*> EditVipPage::buildSections()
         f.phoneDisplay = readOnlyField(phoneLabel, record_.MOBILENODISPLAY(), u"edit-vip-phone-display"_s);
         basic << floating(phoneLabel, f.phoneDisplay);
     } else {
-        basic << floating(phoneLabel,
-                          textField(VipField::phone, record_.MOBILENO(), u"edit-vip-phone"_s, f.phone,
-                                    clearing(VipField::phone)),
-                          true);
+        basic << floating(
+            phoneLabel,
+            textField(VipField::phone, record_.MOBILENO(), u"edit-vip-phone"_s, f.phone, clearing(VipField::phone)),
+            true);
     }
     basic << floating(VipFormFields::sexLabel(), buildSexChoice());
 
@@ -313,13 +315,15 @@ QList<QWidget*> EditVipPage::buildSections()
                                    {.placeholder = L10n::text(u"请选择"_s, u"請選擇"_s, u"Select"_s),
                                     .onTap = [this] { launchDetached([this]() { return chooseDiscount(); }); }});
     f.discount->setObjectName(u"edit-vip-discount"_s);
-    QToolButton* flagButton = iconButton(u"g会员"_s, L10n::text(u"选择会员标识"_s, u"選擇會員標識"_s, u"Select member tag"_s),
-                                         u"edit-vip-choose-flag"_s);
+    QToolButton* flagButton =
+        iconButton(u"g会员"_s, L10n::text(u"选择会员标识"_s, u"選擇會員標識"_s, u"Select member tag"_s),
+                   u"edit-vip-choose-flag"_s);
     connect(flagButton, &QToolButton::clicked, this,
             [this] { launchDetached([this]() { return VipFormFields::chooseFlag(this, f_->tag); }); });
     QList<QWidget*> membership{
-        f.discount, floating(VipFormFields::text(VipField::tag).label,
-                             withTrailing(textField(VipField::tag, record_.VIPFLAG(), u"edit-vip-tag"_s, f.tag), flagButton))};
+        f.discount,
+        floating(VipFormFields::text(VipField::tag).label,
+                 withTrailing(textField(VipField::tag, record_.VIPFLAG(), u"edit-vip-tag"_s, f.tag), flagButton))};
 
     QList<QWidget*> contact;
     AppTextField** contactFields[] = {&f.qq, &f.wechat, &f.email, &f.address};
@@ -366,10 +370,11 @@ QWidget* EditVipPage::buildSexChoice()
         });
         return f.sexList;
     }
-    f.sex = new SegmentedControl({.labels = VipFormFields::sexChoices(), .selected = selected, .onSelected = [this](int index) {
-                                      if (index >= 0 && index <= 2)
-                                          sex_ = index;
-                                  }});
+    f.sex = new SegmentedControl(
+        {.labels = VipFormFields::sexChoices(), .selected = selected, .onSelected = [this](int index) {
+             if (index >= 0 && index <= 2)
+                 sex_ = index;
+         }});
     f.sex->setObjectName(u"edit-vip-sex"_s);
     return f.sex;
 }

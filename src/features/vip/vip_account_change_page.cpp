@@ -39,8 +39,7 @@ QString remarkHint()
 
 VipAccountChanagePage::VipAccountChanagePage(VipInfoModel member, QString prefix, QWidget* parent)
     : AppPage(parent), member_(std::move(member)), prefix_(std::move(prefix))
-{
-}
+{}
 
 FormInputRow* VipAccountChanagePage::remarkLineRow()
 {
@@ -138,7 +137,8 @@ void VipAccountChanagePage::pickService(std::function<void(const GoodsModel&)> c
 {
     QPointer<VipAccountChanagePage> self(this);
     launchDetached([self, chosen = std::move(chosen)]() -> QCoro::Task<void> {
-        QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(new ChooseGoodsPage(1), PresentKind::largeDialog);
+        QCoro::Task<PageResultValue> shown =
+            AppNavigator::pushAdaptive(new ChooseGoodsPage(1), PresentKind::largeDialog);
         const PageResultValue picked = co_await std::move(shown);
         if (self && picked.isValid())
             chosen(picked.value<GoodsModel>());

@@ -16,16 +16,16 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/vip/vip_qr_album.h"
-#include "features/vip/vip_requests.h"
 #include "features/vip/vip_qr_code.h"
+#include "features/vip/vip_requests.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -49,9 +49,8 @@ QString describe(const PlainGet::Failure& failure)
     case Kind::other:
         break;
     }
-    return failure.message.isEmpty()
-        ? L10n::text(u"网络连接失败"_s, u"網路連線失敗"_s, u"Network connection failed"_s)
-        : failure.message;
+    return failure.message.isEmpty() ? L10n::text(u"网络连接失败"_s, u"網路連線失敗"_s, u"Network connection failed"_s)
+                                     : failure.message;
 }
 
 QCoro::Task<Json> plainGet(QUrl url, JsonMap query)
@@ -89,8 +88,7 @@ VipBindWXPage::VipBindWXPage(VipInfoModel member, QWidget* parent) : AppPage(par
     });
 }
 
-VipBindWXPage::Layout VipBindWXPage::layoutFor(bool classic, WindowClass windowClass, double width,
-                                               double windowWidth)
+VipBindWXPage::Layout VipBindWXPage::layoutFor(bool classic, WindowClass windowClass, double width, double windowWidth)
 {
     const bool compact = windowClass == WindowClass::compact;
     Layout l;
@@ -283,7 +281,8 @@ QCoro::Task<void> VipBindWXPage::initBarCode()
     QPointer<VipBindWXPage> self = this;
     Json answer;
     try {
-        const QUrl url(DeploySettings::require(DeploySettings::kWechatQrCallbackBase) + VipRequests::kWechatBindingPath);
+        const QUrl url(DeploySettings::require(DeploySettings::kWechatQrCallbackBase)
+                       + VipRequests::kWechatBindingPath);
         QCoro::Task<Json> call = httpGet(url, queryOf(member_));
         answer = co_await std::move(call);
     } catch (const std::exception& e) {

@@ -10,11 +10,11 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/page_layout.h"
 #include "core/utils/fmt.h"
-#include "features/account/account_submit.h"
-#include "features/account/account_service_choice.h"
 #include "features/account/account_figures.h"
 #include "features/account/account_negative_button.h"
 #include "features/account/account_requests.h"
+#include "features/account/account_service_choice.h"
+#include "features/account/account_submit.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -63,15 +63,17 @@ void VipCalcChanagePage::setupContent()
         card.removeOne(price_);
         adjust.removeOne(priceRow);
     }
-    afterUses_ = new FormTextRow(L10n::text(u"调后剩余次数"_s, u"調整後剩餘次數"_s, u"Remaining uses after adjustment"_s), {});
+    afterUses_ =
+        new FormTextRow(L10n::text(u"调后剩余次数"_s, u"調整後剩餘次數"_s, u"Remaining uses after adjustment"_s), {});
     afterUses_->setObjectName(u"vipCalcAfterUses"_s);
-    afterDate_ = new FormTextRow(L10n::text(u"调后有效期限"_s, u"調整後有效期限"_s, u"Validity after adjustment"_s), {});
+    afterDate_ =
+        new FormTextRow(L10n::text(u"调后有效期限"_s, u"調整後有效期限"_s, u"Validity after adjustment"_s), {});
     afterDate_->setObjectName(u"vipCalcAfterDate"_s);
 
-    QWidget* column = PageLayout::column({new FormSection(card), new FormSection(adjust),
-                                          new FormSection({afterUses_, afterDate_}), new FormSection({smsRow()}),
-                                          PageLayout::stretch()},
-                                         Gap::snug);
+    QWidget* column =
+        PageLayout::column({new FormSection(card), new FormSection(adjust), new FormSection({afterUses_, afterDate_}),
+                            new FormSection({smsRow()}), PageLayout::stretch()},
+                           Gap::snug);
     if (!calcPrice) {
         // Rows left out of their sections stay with the page, so their values live on.
         price_->setParent(column);
@@ -117,10 +119,11 @@ QList<QWidget*> VipCalcChanagePage::adjustRows(const QString& priceLabel, QWidge
     dateRow_ = new FormSelectRow(L10n::text(u"调整期限"_s, u"調整期限"_s, u"Validity period adjustment"_s), {},
                                  {.onTap = [this] { chooseDate(); }});
     dateRow_->setObjectName(u"vipCalcDate"_s);
-    auto* priceRow = new FormInputRow(priceLabel, {.hint = L10n::text(u"请输入计次单价"_s, u"請輸入計次單價"_s,
-                                                                      u"Enter a price per use"_s),
-                                                   .keyboardType = KeyboardType::decimal,
-                                                   .numberRule = NumberInput::money()});
+    auto* priceRow =
+        new FormInputRow(priceLabel,
+                         {.hint = L10n::text(u"请输入计次单价"_s, u"請輸入計次單價"_s, u"Enter a price per use"_s),
+                          .keyboardType = KeyboardType::decimal,
+                          .numberRule = NumberInput::money()});
     priceField_ = priceRow->field();
     priceField_->setObjectName(u"vipCalcPriceField"_s);
     *priceRowOut = priceRow;
@@ -170,9 +173,9 @@ QCoro::Task<void> VipCalcChanagePage::confirm()
         refuse(item_, noItemText());
         co_return;
     }
-    const JsonMap params = AccountRequests::calcChangeParams(member_, service_, J::integer(Json(uses_->text())), change(),
-                                                         date_, J::dbl(Json(priceField_->text())));
-    QCoro::Task<void> sending =
-        submit(AccountRequests::kCalcChangeCode, params, AccountSubmit::adjustedNotice(), QVariant::fromValue(service_));
+    const JsonMap params = AccountRequests::calcChangeParams(member_, service_, J::integer(Json(uses_->text())),
+                                                             change(), date_, J::dbl(Json(priceField_->text())));
+    QCoro::Task<void> sending = submit(AccountRequests::kCalcChangeCode, params, AccountSubmit::adjustedNotice(),
+                                       QVariant::fromValue(service_));
     co_await std::move(sending);
 }

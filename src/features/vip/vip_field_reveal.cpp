@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QVariantAnimation>
 
-#include <cmath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <cmath>
 
 #include <algorithm>
 

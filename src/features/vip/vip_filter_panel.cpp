@@ -189,24 +189,24 @@ void VipFilterPanel::setupContent()
     auto* bar = new QWidget(this);
     auto* buttons = new QHBoxLayout(bar);
     buttons->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::card));
-    auto* resetButton = new PaintedButton(L10n::text(u"重置"_s, u"重設"_s, u"Reset"_s),
-                                          PaintedButton::textLook([](const QWidget* w) { return UiColors::primary(w); }));
+    auto* resetButton =
+        new PaintedButton(L10n::text(u"重置"_s, u"重設"_s, u"Reset"_s),
+                          PaintedButton::textLook([](const QWidget* w) { return UiColors::primary(w); }));
     resetButton->setObjectName(u"vip-filter-reset"_s);
     resetButton->setIcon(UiGlyphs::icon(Glyph::refresh, UiColors::primary(this), 18));
     connect(resetButton, &QPushButton::clicked, this, [this] { reset(); });
     // The icon stands before the label: the button's own hint leaves no room for it.
     resetButton->setMinimumWidth(resetButton->fontMetrics().horizontalAdvance(resetButton->text()) + 18 + 40);
-    auto* cancel = new PaintedButton(
-        L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s),
-        PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
-                                    [](const QWidget* w) { return UiColors::primary(w); }));
+    auto* cancel =
+        new PaintedButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s),
+                          PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
+                                                      [](const QWidget* w) { return UiColors::primary(w); }));
     cancel->setObjectName(u"vip-filter-cancel"_s);
     connect(cancel, &QPushButton::clicked, this, [this] { AppNavigator::pop(this); });
     auto* confirm = new PaintedButton(L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s),
                                       PaintedButton::filledLook([](const QWidget* w) { return UiColors::primary(w); }));
     confirm->setObjectName(u"vip-filter-confirm"_s);
-    connect(confirm, &QPushButton::clicked, this,
-            [this] { AppNavigator::pop(this, QVariant::fromValue(selection_)); });
+    connect(confirm, &QPushButton::clicked, this, [this] { AppNavigator::pop(this, QVariant::fromValue(selection_)); });
     buttons->addWidget(resetButton);
     buttons->addStretch(1);
     buttons->addWidget(cancel);

@@ -43,7 +43,8 @@ VipFlagPage::~VipFlagPage()
 void VipFlagPage::setupContent()
 {
     auto* empty = new EmptyView;
-    view_ = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
+    view_ = new PagedListView(
+        list_, [this](int index) { return cell(index); }, empty);
     empty->hide();
     empty->setParent(view_);
     view_->setObjectName(u"vip-flag-list"_s);

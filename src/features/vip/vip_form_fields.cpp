@@ -15,7 +15,8 @@ VipFormFields::Text VipFormFields::text(VipField field)
     switch (field) {
     case VipField::code:
         return {L10n::text(u"会员卡号"_s, u"會員卡號"_s, u"Member card number"_s),
-                L10n::text(u"请输入会员卡号"_s, u"請輸入會員卡號"_s, u"Enter member card number"_s), KeyboardType::number};
+                L10n::text(u"请输入会员卡号"_s, u"請輸入會員卡號"_s, u"Enter member card number"_s),
+                KeyboardType::number};
     case VipField::name:
         return {L10n::text(u"会员姓名"_s, u"會員姓名"_s, u"Member name"_s),
                 L10n::text(u"请输入会员姓名"_s, u"請輸入會員姓名"_s, u"Enter member name"_s), KeyboardType::text};
@@ -24,7 +25,8 @@ VipFormFields::Text VipFormFields::text(VipField field)
                 L10n::text(u"请输入手机号码"_s, u"請輸入手機號碼"_s, u"Enter phone number"_s), KeyboardType::phone};
     case VipField::password:
         return {L10n::text(u"消费密码"_s, u"消費密碼"_s, u"Payment password"_s),
-                L10n::text(u"请输入消费密码"_s, u"請輸入消費密碼"_s, u"Enter payment password"_s), KeyboardType::number};
+                L10n::text(u"请输入消费密码"_s, u"請輸入消費密碼"_s, u"Enter payment password"_s),
+                KeyboardType::number};
     case VipField::tag:
         return {L10n::text(u"会员标签"_s, u"會員標籤"_s, u"Member tag"_s),
                 L10n::text(u"请输入会员标签(选填)"_s, u"請輸入會員標籤（選填）"_s, u"Enter member tag (optional)"_s),
@@ -102,7 +104,8 @@ std::optional<VipFormFields::Failure> VipFormFields::check(const QString& code, 
                                                            const QString& phone)
 {
     if (code.trimmed().isEmpty())
-        return Failure{VipField::code, L10n::text(u"请输入会员卡号"_s, u"請輸入會員卡號"_s, u"Enter a member card number"_s)};
+        return Failure{VipField::code,
+                       L10n::text(u"请输入会员卡号"_s, u"請輸入會員卡號"_s, u"Enter a member card number"_s)};
     if (name.trimmed().isEmpty())
         return Failure{VipField::name, L10n::text(u"请输入会员姓名"_s, u"請輸入會員姓名"_s, u"Enter a member name"_s)};
     // Untrimmed: blanks in a number make it too long.

@@ -47,11 +47,11 @@ QString VipInfoDetailIntergralPage::signedChange(const Json& points)
 QString VipInfoDetailIntergralPage::rowSemanticLabel(const VipIntegralMoneyModel& row)
 {
     const S& s = L10n::current();
-    return spokenHead(row)
-        + u"\n"_s + previousPrefix() + Fmt::zi(row.CURRINTEGRAL()) + s.pick(u"，金额 "_s, u"，金額 "_s, u", amount "_s)
-        + s.pick(u"积分"_s, u"積分"_s, u"Points "_s) + signedChange(row.raw(u"GETINTEGRAL"_s))
-        + s.pick(u"，操作员 "_s, u"，操作員 "_s, u", operator "_s) + row.USERNAME()
-        + s.pick(u"，单号 "_s, u"，單號 "_s, u", bill "_s) + s.pick(u"，备注 "_s, u"，備註 "_s, u", remark "_s);
+    return spokenHead(row) + u"\n"_s + previousPrefix() + Fmt::zi(row.CURRINTEGRAL())
+        + s.pick(u"，金额 "_s, u"，金額 "_s, u", amount "_s) + s.pick(u"积分"_s, u"積分"_s, u"Points "_s)
+        + signedChange(row.raw(u"GETINTEGRAL"_s)) + s.pick(u"，操作员 "_s, u"，操作員 "_s, u", operator "_s)
+        + row.USERNAME() + s.pick(u"，单号 "_s, u"，單號 "_s, u", bill "_s)
+        + s.pick(u"，备注 "_s, u"，備註 "_s, u", remark "_s);
 }
 
 void VipInfoDetailIntergralPage::setupContent()
@@ -60,9 +60,9 @@ void VipInfoDetailIntergralPage::setupContent()
     o.emptyAfterAnswer = true;
     o.summary = [member = member_] {
         auto* card = new AccountCard;
-        auto* text = new AccountLabel(L10n::text(u"积分"_s, u"積分"_s, u"Points "_s)
-                                          + Fmt::zi(member.raw(u"INTEGRAL"_s)),
-                                      AccountLabel::titleMedium());
+        auto* text =
+            new AccountLabel(L10n::text(u"积分"_s, u"積分"_s, u"Points "_s) + Fmt::zi(member.raw(u"INTEGRAL"_s)),
+                             AccountLabel::titleMedium());
         text->setObjectName(u"vipIntegralSummary"_s);
         card->column()->addWidget(text);
         return static_cast<QWidget*>(card);

@@ -8,8 +8,8 @@
 #include "core/utils/a11y_format.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_card.h"
-#include "features/account/account_tones.h"
 #include "features/account/account_figures.h"
+#include "features/account/account_tones.h"
 #include "features/reports/widgets/report_tone.h"
 
 #include <QHBoxLayout>
@@ -62,9 +62,8 @@ QString VipInfoDetailMoneyPage::rowSemanticLabel(const VipIntegralMoneyModel& ro
     const S& s = L10n::current();
     const QString spokenMoney = A11yFormat::money(row.raw(u"MONEY"_s), s);
     const QString spokenCurrent = A11yFormat::money(row.raw(u"CURRMONEY"_s), s);
-    return spokenHead(row)
-        + s.pick(u"，金额 "_s, u"，金額 "_s, u", amount "_s) + spokenMoney + u", "_s + balancePrefix() + spokenCurrent
-        + s.pick(u"，操作员 "_s, u"，操作員 "_s, u", operator "_s) + row.USERNAME()
+    return spokenHead(row) + s.pick(u"，金额 "_s, u"，金額 "_s, u", amount "_s) + spokenMoney + u", "_s
+        + balancePrefix() + spokenCurrent + s.pick(u"，操作员 "_s, u"，操作員 "_s, u", operator "_s) + row.USERNAME()
         + s.pick(u"，单号 "_s, u"，單號 "_s, u", bill "_s) + s.pick(u"，备注 "_s, u"，備註 "_s, u", remark "_s)
         + remarkOf(row);
 }

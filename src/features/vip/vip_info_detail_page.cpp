@@ -107,16 +107,20 @@ QColor barInk(const QWidget* w)
 class DetailWideBar : public QWidget
 {
 public:
-    DetailWideBar(QString title, std::function<void(int)> perform) : title_(std::move(title)), perform_(std::move(perform))
+    DetailWideBar(QString title, std::function<void(int)> perform)
+        : title_(std::move(title)), perform_(std::move(perform))
     {
         setObjectName(u"vipDetail.wideBar"_s);
         setAccessibleName(title_);
         for (int i = 0; i < kActionCount; ++i) {
-            auto* b = new PaintedButton(VipInfoDetailPage::actionLabel(i), [](const QWidget* button) {
-                ButtonLook look = PaintedButton::textLook([](const QWidget* x) { return barInk(x); })(button);
-                look.padding = 8;
-                return look;
-            }, this);
+            auto* b = new PaintedButton(
+                VipInfoDetailPage::actionLabel(i),
+                [](const QWidget* button) {
+                    ButtonLook look = PaintedButton::textLook([](const QWidget* x) { return barInk(x); })(button);
+                    look.padding = 8;
+                    return look;
+                },
+                this);
             b->setObjectName(u"vipDetail.action."_s + QString::number(i));
             b->setIconSize(QSize(18, 18));
             connect(b, &QPushButton::clicked, this, [this, i] { perform_(i); });
@@ -364,7 +368,8 @@ private:
     bool stacksAt(int w) const
     {
         return stacks(w, label_->fontMetrics().horizontalAdvance(label_->text()),
-                      value_->fontMetrics().horizontalAdvance(value_->text()), UiText::scale(), !value_->text().isEmpty());
+                      value_->fontMetrics().horizontalAdvance(value_->text()), UiText::scale(),
+                      !value_->text().isEmpty());
     }
     void applyTheme()
     {
@@ -603,7 +608,8 @@ QWidget* VipInfoDetailPage::buildBody()
             if (self)
                 tap(self);
         });
-        static const char* keys[] = {"spend", "recharge", "exchange", "owe", "countCards", "timeCards", "wx", "payPassword"};
+        static const char* keys[] = {"spend",      "recharge",  "exchange", "owe",
+                                     "countCards", "timeCards", "wx",       "payPassword"};
         r->setObjectName(u"vipDetail.row."_s + QLatin1String(keys[index]));
         rows_ << r;
         return r;
@@ -830,12 +836,11 @@ QCoro::Task<void> VipInfoDetailPage::tapPayPassword()
     auto* toggle = new SevenSwitch({.value = J::boolean(member_.raw(u"ISUSEPASSWD"_s)), .onChanged = [](bool) {}});
     toggle->setObjectName(u"vip-pay-password-switch"_s);
     column->addWidget(new FormLabelRow(L10n::text(u"启用密码"_s, u"啟用密碼"_s, u"Enable password"_s), toggle));
-    auto* field = new AppTextField({.hint = L10n::text(u"为空不修改密码"_s, u"留空則不修改密碼"_s,
-                                                       u"Leave blank to keep the current password"_s),
-                                    .keyboardType = KeyboardType::number,
-                                    .obscureText = true,
-                                    .semanticLabel = L10n::text(u"支付密码，6位数字"_s, u"支付密碼，6位數字"_s,
-                                                                u"Payment password, 6 digits"_s)});
+    auto* field = new AppTextField(
+        {.hint = L10n::text(u"为空不修改密码"_s, u"留空則不修改密碼"_s, u"Leave blank to keep the current password"_s),
+         .keyboardType = KeyboardType::number,
+         .obscureText = true,
+         .semanticLabel = L10n::text(u"支付密码，6位数字"_s, u"支付密碼，6位數字"_s, u"Payment password, 6 digits"_s)});
     field->setObjectName(u"vip-pay-password"_s);
     if (QLineEdit* edit = field->lineEdit()) {
         edit->setMaxLength(6);
@@ -868,8 +873,7 @@ QCoro::Task<void> VipInfoDetailPage::tapPayPassword()
         }
         *running = true;
         const VipInfoModel member = self->member_;
-        const JsonMap params =
-            VipRequests::payPasswordParams(member, on, md5Pass(entry, member.raw(u"PASSWORD"_s)));
+        const JsonMap params = VipRequests::payPasswordParams(member, on, md5Pass(entry, member.raw(u"PASSWORD"_s)));
         launchDetached([self, shown, running, params, on]() -> QCoro::Task<void> {
             try {
                 QCoro::Task<void> call = VipRequests::setPayPassword(params);

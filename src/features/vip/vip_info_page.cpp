@@ -1,9 +1,9 @@
 #include "features/vip/vip_info_page.h"
 
-#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/session/permission_codes.h"
 #include "core/session/purview.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/announcer.h"
@@ -33,7 +33,6 @@ using PageLayout::Gap;
 using PageLayout::Inset;
 
 namespace {
-
 
 // The modern look's total: a people icon, the caption and the number in large type.
 class SummaryCard : public QFrame
@@ -178,7 +177,8 @@ QWidget* VipInfoPage::buildHeader()
 QWidget* VipInfoPage::buildList()
 {
     QWidget* empty = mixin_->buildEmpty([this] { addMember(); });
-    auto* view = new VipListView(list_, [this](int index) { return row(index); }, empty);
+    auto* view = new VipListView(
+        list_, [this](int index) { return row(index); }, empty);
     view->setObjectName(u"vip-info-list"_s);
     view_ = view;
     bindPagedListRefresh(this, list_);
@@ -204,8 +204,8 @@ QWidget* VipInfoPage::buildList()
     if (!isClassicUi(t))
         s.subtitle = L10n::text(u"会员沉淀 · 精细运营 · 提升复购"_s, u"會員沉澱 · 精細營運 · 提升回購"_s,
                                 u"Build relationships · Grow repeat visits"_s);
-    auto* add = new NavAction({.label = L10n::text(u"添加会员"_s, u"新增會員"_s, u"Add member"_s),
-                               .onPressed = [this] { addMember(); }});
+    auto* add = new NavAction(
+        {.label = L10n::text(u"添加会员"_s, u"新增會員"_s, u"Add member"_s), .onPressed = [this] { addMember(); }});
     add->setObjectName(u"vip-info-add"_s);
     s.actions = {add};
     s.body = column;

@@ -4,23 +4,23 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/net/api_exception.h"
 #include "core/model/j.h"
+#include "core/net/api_exception.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/report_image.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_card.h"
-#include "features/account/account_tones.h"
 #include "features/account/account_figures.h"
-#include "core/ui/report_image.h"
+#include "features/account/account_tones.h"
 #include "features/vip/vip_calc_change_page.h"
 #include "features/vip/vip_requests.h"
 #include "features/vip/vip_time_change_page.h"
@@ -177,8 +177,8 @@ void VipInfoServicePage::setupContent()
     list_->setSpacing(PageLayout::spacingOf(Gap::item));
     rebuild();
 
-    auto* adjust = new NavAction({.label = L10n::text(u"调整"_s, u"調整"_s, u"Adjust"_s),
-                                  .onPressed = [this] { openChange(std::nullopt); }});
+    auto* adjust = new NavAction(
+        {.label = L10n::text(u"调整"_s, u"調整"_s, u"Adjust"_s), .onPressed = [this] { openChange(std::nullopt); }});
     adjust->setObjectName(u"vipServiceAdjust"_s);
 
     NavScaffoldOptions o;
@@ -230,7 +230,8 @@ void VipInfoServicePage::openChange(std::optional<VipInfoServiceModel> card)
                                 : static_cast<AppPage*>(new VipTimeChanagePage(member_, card));
     QPointer<VipInfoServicePage> self(this);
     launchDetached([self, page]() -> QCoro::Task<void> {
-        const PageResultValue result = co_await AppNavigator::pushAdaptive(page, PresentKind::dialog, true, self.data());
+        const PageResultValue result =
+            co_await AppNavigator::pushAdaptive(page, PresentKind::dialog, true, self.data());
         if (self && result.isValid())
             self->reload();
     });

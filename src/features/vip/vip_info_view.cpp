@@ -5,6 +5,7 @@
 #include "core/platform/device_services.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/report_image.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/theme_palette.h"
@@ -13,7 +14,6 @@
 #include "core/utils/a11y_format.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "core/ui/report_image.h"
 #include "features/vip/vip_figure_pages.h"
 
 #include <QAbstractButton>
@@ -176,8 +176,7 @@ public:
         setText(value);
         setMinimumSize(48, 48);
         setCursor(Qt::PointingHandCursor);
-        const QString spoken =
-            money ? A11yFormat::money(Json(value), L10n::current()) : value;
+        const QString spoken = money ? A11yFormat::money(Json(value), L10n::current()) : value;
         setAccessibleName(figureLabel(index) + u'\n' + spoken);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
@@ -194,7 +193,8 @@ public:
         const AppTheme& t = AppTheme::of(this);
         const QFontMetrics label(UiText::font(t, t.textTheme.bodyMedium));
         const QFontMetrics value(valueFont(t));
-        const QRect r = value.boundingRect(QRect(0, 0, qMax(1, w - 16), 10000), Qt::TextWordWrap | Qt::AlignCenter, text());
+        const QRect r =
+            value.boundingRect(QRect(0, 0, qMax(1, w - 16), 10000), Qt::TextWordWrap | Qt::AlignCenter, text());
         return qMax(48, label.height() + r.height() + 24);
     }
 
@@ -399,7 +399,8 @@ QWidget* VipInfoView::chipLine(bool outlined)
     const auto add = [&](const QString& text, const QString& spoken = {}, bool lost = false) {
         if (lost)
             chips << new MemberChip(
-                text, outlined, compact, [](const AppTheme& t) -> std::optional<QColor> { return t.scheme.errorContainer; },
+                text, outlined, compact,
+                [](const AppTheme& t) -> std::optional<QColor> { return t.scheme.errorContainer; },
                 [](const AppTheme& t) { return t.scheme.onErrorContainer; }, spoken);
         else
             chips << new MemberChip(text, outlined, compact, nullptr, nullptr, spoken);
@@ -477,20 +478,21 @@ QWidget* VipInfoView::memberBlock(bool includeCard)
     avatarBox->setMask(QRegion(QRect(0, 0, 72, 72), QRegion::Ellipse));
 
     QLabel* name = model_.NAME().isEmpty()
-                       ? nullptr
-                       : textLabel(model_.NAME(), u"VipInfoView.name"_s, t.textTheme.titleMedium, t.scheme.onSurface, t);
+        ? nullptr
+        : textLabel(model_.NAME(), u"VipInfoView.name"_s, t.textTheme.titleMedium, t.scheme.onSurface, t);
     auto* sex = new MemberChip(sexText(model_.raw(u"SEX"_s)), outlined, false, nullptr, nullptr, {});
     QBoxLayout* nameLine = PageLayout::rowLayout({name, sex, PageLayout::stretch()}, Gap::item);
 
     QLabel* pinyin = nullptr;
-    const QString roman =
-        QStringList{pinyinOf(model_.NAME()), sexAbbr(model_.raw(u"SEX"_s))}.filter(QRegularExpression(u"."_s)).join(u"  "_s);
+    const QString roman = QStringList{pinyinOf(model_.NAME()), sexAbbr(model_.raw(u"SEX"_s))}
+                              .filter(QRegularExpression(u"."_s))
+                              .join(u"  "_s);
     if (!roman.isEmpty())
         pinyin = textLabel(roman, u"VipInfoView.pinyin"_s, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant, t);
     QLabel* number = textLabel(numberText(raw ? model_.CODE() : model_.CODEDISPLAY()), u"VipInfoView.number"_s,
                                t.textTheme.bodyMedium, t.scheme.onSurfaceVariant, t);
-    QLabel* phone = textLabel(phoneText(shownPhone), u"VipInfoView.phone"_s, t.textTheme.bodyMedium,
-                              t.scheme.onSurfaceVariant, t);
+    QLabel* phone =
+        textLabel(phoneText(shownPhone), u"VipInfoView.phone"_s, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant, t);
 
     QToolButton* call = callButton(shownPhone);
 
@@ -510,14 +512,14 @@ QWidget* VipInfoView::memberBlock(bool includeCard)
         QBoxLayout* contact = PageLayout::rowLayout({number, phone, PageLayout::stretch()}, Gap::card);
         QBoxLayout* lines = PageLayout::columnLayout({nameLine, pinyin, contact, chips, remark}, Gap::tight);
         outer = PageLayout::columnLayout(
-            {PageLayout::rowLayout(
-                {part(avatarBox, 0, Qt::AlignTop), part(lines, 1), part(call, 0, Qt::AlignVCenter)}, Gap::card)},
+            {PageLayout::rowLayout({part(avatarBox, 0, Qt::AlignTop), part(lines, 1), part(call, 0, Qt::AlignVCenter)},
+                                   Gap::card)},
             Gap::snug);
     } else {
-        outer = PageLayout::columnLayout({PageLayout::rowLayout({avatarBox, part(nameLine, 1)}, Gap::card), pinyin,
-                                          number, PageLayout::rowLayout({part(phone, 1), call}, Gap::snug), chips,
-                                          remark},
-                                         Gap::snug);
+        outer =
+            PageLayout::columnLayout({PageLayout::rowLayout({avatarBox, part(nameLine, 1)}, Gap::card), pinyin, number,
+                                      PageLayout::rowLayout({part(phone, 1), call}, Gap::snug), chips, remark},
+                                     Gap::snug);
     }
     outer->setContentsMargins(includeCard ? PageLayout::inset(Gap::card, Gap::card) : QMargins());
     block->setLayout(outer);
@@ -560,15 +562,16 @@ QWidget* VipInfoView::compactBlock()
     avatarBox->setMask(QRegion(QRect(0, 0, 48, 48), QRegion::Ellipse));
 
     QLabel* name = model_.NAME().isEmpty()
-                       ? nullptr
-                       : textLabel(model_.NAME(), u"VipInfoView.name"_s, t.textTheme.titleMedium, t.scheme.onSurface, t);
+        ? nullptr
+        : textLabel(model_.NAME(), u"VipInfoView.name"_s, t.textTheme.titleMedium, t.scheme.onSurface, t);
     auto* sex = new MemberChip(sexText(model_.raw(u"SEX"_s)), true, true, nullptr, nullptr, {});
     QWidget* more = collapsible ? moreToggle() : nullptr;
-    const QString roman =
-        QStringList{pinyinOf(model_.NAME()), sexAbbr(model_.raw(u"SEX"_s))}.filter(QRegularExpression(u"."_s)).join(u"  "_s);
+    const QString roman = QStringList{pinyinOf(model_.NAME()), sexAbbr(model_.raw(u"SEX"_s))}
+                              .filter(QRegularExpression(u"."_s))
+                              .join(u"  "_s);
     QLabel* pinyin = showAll && !roman.isEmpty()
-                         ? textLabel(roman, u"VipInfoView.pinyin"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t)
-                         : nullptr;
+        ? textLabel(roman, u"VipInfoView.pinyin"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t)
+        : nullptr;
     QLabel* number = textLabel(numberText(options_.readOnly ? model_.CODE() : model_.CODEDISPLAY()),
                                u"VipInfoView.number"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t);
     QLabel* phone =
@@ -594,10 +597,10 @@ QWidget* VipInfoView::compactBlock()
 
     using PageLayout::part;
     using PageLayout::stretch;
-    QBoxLayout* column = PageLayout::columnLayout(
-        {PageLayout::rowLayout({name, sex, stretch(), more}, Gap::snug), pinyin,
-         PageLayout::rowLayout({number, phone, stretch()}, Gap::item), chips, remark},
-        Gap::hair);
+    QBoxLayout* column =
+        PageLayout::columnLayout({PageLayout::rowLayout({name, sex, stretch(), more}, Gap::snug), pinyin,
+                                  PageLayout::rowLayout({number, phone, stretch()}, Gap::item), chips, remark},
+                                 Gap::hair);
     PageLayout::row({part(avatarBox, 0, Qt::AlignTop), part(column, 1), part(call, 0, Qt::AlignVCenter)}, Gap::item,
                     Inset::none, block);
     return block;
@@ -630,8 +633,8 @@ QWidget* VipInfoView::figures(bool compactSummary)
     const AppTheme& t = AppTheme::of(this);
     const Presentation kind = presentation();
     const bool classic = isClassicUi(t);
-    const bool oneLine = compactSummary || kind == Presentation::detailed || kind == Presentation::rechargeSummary ||
-                         kind == Presentation::rechargeCompact;
+    const bool oneLine = compactSummary || kind == Presentation::detailed || kind == Presentation::rechargeSummary
+        || kind == Presentation::rechargeCompact;
     const bool filled = !compactSummary && !classic;
     const bool tinted = kind == Presentation::detailed && filled && ambientOf(t).artworkOpacity > 0;
     const QString values[3] = {moneyText(model_.raw(u"MONEY"_s)), Fmt::zi(model_.raw(u"INTEGRAL"_s)),
@@ -658,9 +661,8 @@ QWidget* VipInfoView::figures(bool compactSummary)
             cell->setFocusPolicy(Qt::NoFocus);
             cell->setCursor(Qt::ArrowCursor);
         } else {
-            connect(cell, &QAbstractButton::clicked, this, [this, i] {
-                openVipFigurePage(model_, VipFigure(i), this);
-            });
+            connect(cell, &QAbstractButton::clicked, this,
+                    [this, i] { openVipFigurePage(model_, VipFigure(i), this); });
         }
         cl->addWidget(cell);
         row->addWidget(card, 1, kind == Presentation::plain ? Qt::Alignment() : Qt::AlignTop);

@@ -7,10 +7,10 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
 #include "core/utils/fmt.h"
-#include "features/account/account_submit.h"
 #include "features/account/account_figures.h"
 #include "features/account/account_negative_button.h"
 #include "features/account/account_requests.h"
+#include "features/account/account_submit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +21,8 @@ using namespace Qt::StringLiterals;
 namespace {
 QString zeroText()
 {
-    return L10n::text(u"调整积分不能为空或为零"_s, u"調整積分不能為空或為零"_s, u"Points adjustment must be nonzero."_s);
+    return L10n::text(u"调整积分不能为空或为零"_s, u"調整積分不能為空或為零"_s,
+                      u"Points adjustment must be nonzero."_s);
 }
 } // namespace
 
@@ -41,20 +42,20 @@ void VipIntegralChanagePage::setupContent()
         points_->setText(vipbNegateText(points_->text()));
         commit();
     });
-    auto* pointsRow = new FormInputRow(L10n::text(u"调整积分"_s, u"調整積分"_s, u"Points adjustment"_s),
-                                       {.hint = L10n::text(u"请输入调整积分"_s, u"請輸入調整積分"_s,
-                                                           u"Enter points to adjust"_s),
-                                        .keyboardType = KeyboardType::decimal,
-                                        .onChanged =
-                                            [this](const QString&) {
-                                                if (!points_->errorLabel()->isHidden())
-                                                    points_->setErrorText({});
-                                            },
-                                        .textAlign = Qt::AlignRight,
-                                        .trailing = negative,
-                                        .selectAllOnFocus = true,
-                                        // Whole points, added or taken away.
-                                        .numberRule = NumberRule{9, 0, true}});
+    auto* pointsRow =
+        new FormInputRow(L10n::text(u"调整积分"_s, u"調整積分"_s, u"Points adjustment"_s),
+                         {.hint = L10n::text(u"请输入调整积分"_s, u"請輸入調整積分"_s, u"Enter points to adjust"_s),
+                          .keyboardType = KeyboardType::decimal,
+                          .onChanged =
+                              [this](const QString&) {
+                                  if (!points_->errorLabel()->isHidden())
+                                      points_->setErrorText({});
+                              },
+                          .textAlign = Qt::AlignRight,
+                          .trailing = negative,
+                          .selectAllOnFocus = true,
+                          // Whole points, added or taken away.
+                          .numberRule = NumberRule{9, 0, true}});
     points_ = pointsRow->field();
     points_->setObjectName(u"vipIntegralPoints"_s);
     commitOnFocusOut(points_->lineEdit(), [this] { commit(); });

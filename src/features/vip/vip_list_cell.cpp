@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/report_image.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
@@ -13,7 +14,6 @@
 #include "core/utils/a11y_format.h"
 #include "core/utils/fmt.h"
 #include "core/utils/number_text.h"
-#include "core/ui/report_image.h"
 #include "features/vip/vip_info_money.h"
 #include "features/vip/vip_list_filter.h"
 
@@ -82,8 +82,9 @@ std::optional<double> finiteNumber(const Json& value)
 QWidget* avatar(const VipInfoModel& m, int size)
 {
     const QString url = J::str(m.raw(u"IMAGEURL"_s)).trimmed();
-    QWidget* w = url.isEmpty() ? AppImages::image(u"g头像"_s, ImageOptions{.width = double(size), .height = double(size)})
-                               : ReportImage::url(url, u"g头像"_s, size);
+    QWidget* w = url.isEmpty()
+        ? AppImages::image(u"g头像"_s, ImageOptions{.width = double(size), .height = double(size)})
+        : ReportImage::url(url, u"g头像"_s, size);
     w->setObjectName(u"vipCellAvatar"_s);
     w->setFixedSize(size, size);
     w->setAccessibleName(L10n::text(u"会员头像"_s, u"會員頭像"_s, u"Member avatar"_s));
@@ -227,7 +228,8 @@ QString VipListCell::standardLabel(const VipInfoModel& m, int quickIndex, bool c
     const std::optional<QString> quick = quickValue(m, quickIndex);
     QStringList items{m.NAME(), m.MOBILENODISPLAY(), m.CODE()};
     if (J::integer(m.raw(u"MONEY"_s)) != 0)
-        items << balanceWord() + u' ' + A11yFormat::money(Json(VipInfoView::moneyText(m.raw(u"MONEY"_s))), L10n::current());
+        items << balanceWord() + u' '
+                + A11yFormat::money(Json(VipInfoView::moneyText(m.raw(u"MONEY"_s))), L10n::current());
     if (J::integer(m.raw(u"INTEGRAL"_s)) != 0)
         items << pointsWord() + u' ' + Fmt::zi(m.raw(u"INTEGRAL"_s));
     items << localizedSourceText(m);
@@ -277,7 +279,8 @@ bool VipListCell::isCompact(int width)
 }
 
 VipListCell::VipListCell(VipInfoModel member, VipListCellOptions options, QWidget* parent)
-    : PosTapArea(options.onTap, {.keys = true, .immediate = true}, parent), member_(std::move(member)), options_(std::move(options))
+    : PosTapArea(options.onTap, {.keys = true, .immediate = true}, parent), member_(std::move(member)),
+      options_(std::move(options))
 {
     setObjectName(u"vip-list-row-"_s + member_.ID());
     setFocusPolicy(Qt::StrongFocus);
@@ -339,8 +342,8 @@ void VipListCell::setupStandard()
         column->addWidget(contact_);
     }
     if (value || showSource) {
-        inlineLine_ = label(value ? *value : localizedSourceText(member_), value ? u"vipCellQuick"_s : u"vipCellSource"_s,
-                            this, bool(value));
+        inlineLine_ = label(value ? *value : localizedSourceText(member_),
+                            value ? u"vipCellQuick"_s : u"vipCellSource"_s, this, bool(value));
         column->addWidget(inlineLine_);
         trailing_ = label(inlineLine_->text(), value ? u"vipCellTrailingQuick"_s : u"vipCellTrailingSource"_s, this,
                           bool(value));
@@ -348,9 +351,10 @@ void VipListCell::setupStandard()
         trailing_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (showSource) {
-        addBadges(column, localizedBadges(member_), {.top = PageLayout::spacingOf(Gap::hair),
-                                                      .spacing = PageLayout::spacingOf(Gap::snug),
-                                                      .chipPadding = PageLayout::inset(Gap::snug, Gap::none)});
+        addBadges(column, localizedBadges(member_),
+                  {.top = PageLayout::spacingOf(Gap::hair),
+                   .spacing = PageLayout::spacingOf(Gap::snug),
+                   .chipPadding = PageLayout::inset(Gap::snug, Gap::none)});
     }
     row->addLayout(column, 1);
     if (trailing_)
@@ -402,7 +406,8 @@ void VipListCell::setupBrand()
         QLabel* source = label(localizedSourceText(member_), u"vipCellSource"_s, this);
         smallLabels_ << source;
         column->addWidget(source);
-        addBadges(column, brandInfoItems(member_), {.top = 0, .spacing = 4, .chipPadding = PageLayout::inset(Gap::tight, Gap::none)});
+        addBadges(column, brandInfoItems(member_),
+                  {.top = 0, .spacing = 4, .chipPadding = PageLayout::inset(Gap::tight, Gap::none)});
     } else if (const auto shown = brandQuickValue(member_, quick); shown && !shown->isEmpty()) {
         inlineLine_ = label(*shown, u"vipCellQuick"_s, this, true);
         column->addWidget(inlineLine_);
@@ -416,8 +421,8 @@ void VipListCell::setupBrand()
         auto* block = new QVBoxLayout(balance_);
         block->setContentsMargins(0, 0, 0, 0);
         block->setSpacing(PageLayout::spacingOf(Gap::hair));
-        balanceCaption_ = label(L10n::text(u"账户余额"_s, u"帳戶餘額"_s, u"Account balance"_s), u"vipCellBalanceCaption"_s,
-                                balance_);
+        balanceCaption_ =
+            label(L10n::text(u"账户余额"_s, u"帳戶餘額"_s, u"Account balance"_s), u"vipCellBalanceCaption"_s, balance_);
         balanceValue_ = label(*balance, u"vipCellBalance"_s, balance_);
         block->addWidget(balanceCaption_);
         block->addWidget(balanceValue_);

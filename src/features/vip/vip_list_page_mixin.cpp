@@ -78,8 +78,7 @@ protected:
 
 } // namespace
 
-VipListPageMixin::VipListPageMixin(QWidget* host, PagedListNotifier* list) : QObject(host), host_(host), list_(list)
-{}
+VipListPageMixin::VipListPageMixin(QWidget* host, PagedListNotifier* list) : QObject(host), host_(host), list_(list) {}
 
 QString VipListPageMixin::searchText() const
 {
@@ -108,10 +107,12 @@ QWidget* VipListPageMixin::buildSearchTitle(bool filterButton, bool scanButton)
     o.hint = L10n::text(u"会员姓名、手机、卡号"_s, u"會員姓名、手機、卡號"_s, u"Name, phone or card #"_s);
     o.onSearch = [this](const QString& text) { searched(text); };
     if (scanButton)
-        o.onScan = [this] { launchDetached([self = QPointer<VipListPageMixin>(this)]() -> QCoro::Task<void> {
-                                if (self)
-                                    co_await self->scan();
-                            }); };
+        o.onScan = [this] {
+            launchDetached([self = QPointer<VipListPageMixin>(this)]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->scan();
+            });
+        };
     o.initialText = searchText_;
     search_ = new LegacySearchBar(o);
     search_->setObjectName(u"vip-list-search"_s);
@@ -171,11 +172,12 @@ QWidget* VipListPageMixin::buildQuickBar(bool allChip, bool filterChip)
         chip->setObjectName(u"vip-filter-image"_s);
         chip->setCheckable(false);
         chip->setLeadingIcon(UiGlyphs::icon(Glyph::settings, UiColors::onSurfaceVariant(row), 16));
-        connect(chip, &QAbstractButton::clicked, this,
-                [this] { launchDetached([self = QPointer<VipListPageMixin>(this)]() -> QCoro::Task<void> {
-                             if (self)
-                                 co_await self->openFilterPanel();
-                         }); });
+        connect(chip, &QAbstractButton::clicked, this, [this] {
+            launchDetached([self = QPointer<VipListPageMixin>(this)]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->openFilterPanel();
+            });
+        });
         layout->addWidget(chip);
     }
     layout->addStretch(1);
@@ -218,25 +220,24 @@ QWidget* VipListPageMixin::buildEmpty(std::function<void()> onAdd)
     column->addStretch(1);
     column->addWidget(new EmptySearchArt, 0, Qt::AlignHCenter);
     const AppTheme& t = AppTheme::of(host_);
-    auto* heading = new QLabel(
-        L10n::text(u"找不到相关会员信息"_s, u"找不到相關會員資料"_s, u"No matching members found"_s), view);
+    auto* heading =
+        new QLabel(L10n::text(u"找不到相关会员信息"_s, u"找不到相關會員資料"_s, u"No matching members found"_s), view);
     heading->setObjectName(u"vip-empty-title"_s);
     heading->setAlignment(Qt::AlignCenter);
     UiText::apply(heading, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
     column->addWidget(heading);
-    auto* message = new QLabel(L10n::text(u"您可以选择添加会员。或者尝试其它的过滤条件"_s,
-                                          u"您可以新增會員，或嘗試其他篩選條件。"_s,
-                                          u"Add a member or try different filters."_s),
-                               view);
+    auto* message =
+        new QLabel(L10n::text(u"您可以选择添加会员。或者尝试其它的过滤条件"_s,
+                              u"您可以新增會員，或嘗試其他篩選條件。"_s, u"Add a member or try different filters."_s),
+                   view);
     message->setObjectName(u"vip-empty-message"_s);
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
     UiText::apply(message, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
     column->addWidget(message);
-    auto* add = new PaintedButton(L10n::text(u"点击添加会员"_s, u"點選新增會員"_s, u"Add a member"_s),
-                                  PaintedButton::filledLook([](const QWidget* w) {
-                                      return AppTheme::of(w).scheme.secondaryContainer;
-                                  }));
+    auto* add = new PaintedButton(
+        L10n::text(u"点击添加会员"_s, u"點選新增會員"_s, u"Add a member"_s),
+        PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.secondaryContainer; }));
     add->setObjectName(u"vip-empty-add"_s);
     connect(add, &QPushButton::clicked, view, [onAdd] {
         if (onAdd)
@@ -251,13 +252,15 @@ QWidget* VipListPageMixin::buildScanAction()
 {
     const AppTheme& t = AppTheme::of(host_);
     auto* icon = AppImages::image(u"g扫一扫"_s, ImageOptions{.width = 22, .height = 22, .color = t.scheme.onSurface});
-    auto* action = new NavAction(
-        {.iconView = icon,
-         .tooltip = L10n::text(u"扫码搜索会员"_s, u"掃碼搜尋會員"_s, u"Scan to search members"_s),
-         .onPressed = [this] { launchDetached([self = QPointer<VipListPageMixin>(this)]() -> QCoro::Task<void> {
-                          if (self)
-                              co_await self->scan();
-                      }); }});
+    auto* action =
+        new NavAction({.iconView = icon,
+                       .tooltip = L10n::text(u"扫码搜索会员"_s, u"掃碼搜尋會員"_s, u"Scan to search members"_s),
+                       .onPressed = [this] {
+                           launchDetached([self = QPointer<VipListPageMixin>(this)]() -> QCoro::Task<void> {
+                               if (self)
+                                   co_await self->scan();
+                           });
+                       }});
     action->setObjectName(u"vip-scan-action"_s);
     return action;
 }

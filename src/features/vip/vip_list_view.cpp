@@ -79,7 +79,8 @@ void VipListView::sync()
     const QList<VipInfoModel>& items = list_->items;
     // Rows made for the very records still listed stay; the rest go.
     qsizetype keep = 0;
-    while (keep < shown_.size() && keep < items.size() && shown_.at(keep).values().isSameObject(items.at(keep).values()))
+    while (keep < shown_.size() && keep < items.size()
+           && shown_.at(keep).values().isSameObject(items.at(keep).values()))
         ++keep;
     for (int i = rows_->count() - 1; i >= 0; --i) {
         auto* block = qobject_cast<LazyRowBlock*>(rows_->itemAt(i)->widget());
@@ -129,4 +130,3 @@ void VipListView::updateChrome()
     if (list_->loadCount() > 0)
         body_->setAccessibleDescription(PagedListView::loadedAnnouncement(count));
 }
-

@@ -17,9 +17,9 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/account/account_card.h"
+#include "features/account/account_requests.h"
 #include "features/account/account_submit.h"
 #include "features/vip/vip_info_view.h"
-#include "features/account/account_requests.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,7 +79,8 @@ QWidget* VipLossPage::reasonBlock()
     const QString label = L10n::text(u"挂失原因"_s, u"掛失原因"_s, u"Loss reason"_s);
     auto* name = new AccountLabel(label, AccountLabel::titleSmall());
     name->setWordWrap(false);
-    auto* mark = new AccountLabel(u" *"_s, AccountLabel::titleSmall(), [](const QWidget* w) { return UiColors::error(w); });
+    auto* mark =
+        new AccountLabel(u" *"_s, AccountLabel::titleSmall(), [](const QWidget* w) { return UiColors::error(w); });
     mark->setWordWrap(false);
     reason_ = new AppTextField({.keyboardType = KeyboardType::multiline,
                                 .maxLines = std::nullopt,
@@ -100,8 +101,8 @@ QWidget* VipLossPage::reasonBlock()
         }
         counter_->setText(remainText(text));
     });
-    return PageLayout::column({PageLayout::rowLayout({name, mark, PageLayout::stretch()}), reason_, counter_}, Gap::snug,
-                              Inset::card);
+    return PageLayout::column({PageLayout::rowLayout({name, mark, PageLayout::stretch()}), reason_, counter_},
+                              Gap::snug, Inset::card);
 }
 
 void VipLossPage::buildButton()

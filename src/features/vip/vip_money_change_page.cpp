@@ -8,11 +8,11 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/theme/app_theme.h"
-#include "features/account/account_submit.h"
+#include "core/ui/wide_actions_frame.h"
 #include "features/account/account_figures.h"
 #include "features/account/account_negative_button.h"
 #include "features/account/account_requests.h"
-#include "core/ui/wide_actions_frame.h"
+#include "features/account/account_submit.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -44,19 +44,20 @@ void VipMoneyChanagePage::setupContent()
     current->setObjectName(u"vipMoneyCurrent"_s);
 
     negative_ = new VipbNegativeButton([this] { negate(); });
-    auto* amountRow = new FormInputRow(heading, {.hint = L10n::text(u"请输入调整余额"_s, u"請輸入調整餘額"_s,
-                                                                    u"Enter an amount"_s),
-                                                 .keyboardType = KeyboardType::decimal,
-                                                 .inputFormat = InputFormats::money,
-                                                 .onChanged =
-                                                     [this](const QString&) {
-                                                         // Typing only takes a shown error away.
-                                                         if (!amount_->errorLabel()->isHidden())
-                                                             amount_->setErrorText({});
-                                                     },
-                                                 .textAlign = Qt::AlignRight,
-                                                 .prefixText = u"¥"_s,
-                                                 .trailing = negative_});
+    auto* amountRow =
+        new FormInputRow(heading,
+                         {.hint = L10n::text(u"请输入调整余额"_s, u"請輸入調整餘額"_s, u"Enter an amount"_s),
+                          .keyboardType = KeyboardType::decimal,
+                          .inputFormat = InputFormats::money,
+                          .onChanged =
+                              [this](const QString&) {
+                                  // Typing only takes a shown error away.
+                                  if (!amount_->errorLabel()->isHidden())
+                                      amount_->setErrorText({});
+                              },
+                          .textAlign = Qt::AlignRight,
+                          .prefixText = u"¥"_s,
+                          .trailing = negative_});
     amount_ = amountRow->field();
     amount_->setObjectName(u"vipMoneyAmount"_s);
     amount_->lineEdit()->setAccessibleName(heading);

@@ -23,8 +23,8 @@
 #include "core/utils/fmt.h"
 #include "features/account/account_card.h"
 #include "features/account/account_expense.h"
-#include "features/account/account_history_text.h"
 #include "features/account/account_figures.h"
+#include "features/account/account_history_text.h"
 #include "features/account/account_requests.h"
 
 #include <QBoxLayout>
@@ -75,8 +75,7 @@ bool VipOweMoneyPage::isWide(double width, double textScale)
 }
 
 JsonMap VipOweMoneyPage::buildRepayParams(const std::optional<QString>& clientSn, const QString& amount,
-                                          const PayTypeModel& payType, const QString& note,
-                                          const VipInfoModel& member)
+                                          const PayTypeModel& payType, const QString& note, const VipInfoModel& member)
 {
     return AccountRequests::repayParams(clientSn, amount, AccountExpense::rawStr(payType, u"ID"_s), note, member);
 }
@@ -121,22 +120,22 @@ void VipOweMoneyPage::setupContent()
 
 QWidget* VipOweMoneyPage::buildRepaymentForm()
 {
-    auto* amountRow = new FormInputRow(L10n::text(u"还款金额"_s, u"還款金額"_s, u"Repayment amount"_s),
-                                       {.hint = L10n::text(u"请输入还款金额"_s, u"請輸入還款金額"_s,
-                                                           u"Enter repayment amount"_s),
-                                        .keyboardType = KeyboardType::decimal,
-                                        // What is typed is what the sheet charges and the request sends.
-                                        .inputFormat = InputFormats::money,
-                                        .required = true});
+    auto* amountRow =
+        new FormInputRow(L10n::text(u"还款金额"_s, u"還款金額"_s, u"Repayment amount"_s),
+                         {.hint = L10n::text(u"请输入还款金额"_s, u"請輸入還款金額"_s, u"Enter repayment amount"_s),
+                          .keyboardType = KeyboardType::decimal,
+                          // What is typed is what the sheet charges and the request sends.
+                          .inputFormat = InputFormats::money,
+                          .required = true});
     amount_ = amountRow->field();
     amount_->setObjectName(u"vipOweAmount"_s);
     auto* noteRow = new FormInputRow(L10n::text(u"还款说明"_s, u"還款說明"_s, u"Repayment note"_s),
                                      {.hint = L10n::text(u"选填"_s, u"選填"_s, u"Optional"_s)});
     note_ = noteRow->field();
     note_->setObjectName(u"vipOweNote"_s);
-    auto* form = new FormSection(
-        {amountRow, noteRow}, false,
-        new GradientSectionHeader(L10n::text(u"还款信息"_s, u"還款資訊"_s, u"Repayment details"_s)));
+    auto* form =
+        new FormSection({amountRow, noteRow}, false,
+                        new GradientSectionHeader(L10n::text(u"还款信息"_s, u"還款資訊"_s, u"Repayment details"_s)));
     form->setObjectName(u"vipOwe.repaymentForm"_s);
     return form;
 }
@@ -218,18 +217,19 @@ QWidget* VipOweMoneyPage::cell(int index) const
     const QString operatorText = L10n::text(u"操作员:"_s, u"操作員:"_s, u"Operator: "_s) + row.USERNAME();
     const QString debtPrefix = L10n::text(u"当前欠款:"_s, u"當前欠款:"_s, u"Current debt: "_s);
     pair(new AccountLabel(operatorText, AccountLabel::bodySmall()),
-         new AccountLabel(debtPrefix + vipbF2(row.CURROWEMONEY()),
-                          [](const AppTheme& t) { return UiText::withWeight(t.textTheme.bodyMedium, 600); },
-                          [](const QWidget* w) { return UiColors::error(w); }));
+         new AccountLabel(
+             debtPrefix + vipbF2(row.CURROWEMONEY()),
+             [](const AppTheme& t) { return UiText::withWeight(t.textTheme.bodyMedium, 600); },
+             [](const QWidget* w) { return UiColors::error(w); }));
     const bool hasRemark = !row.REMARK().isNull();
     if (hasRemark)
         c->addWidget(new AccountLabel(J::str(row.REMARK()), AccountLabel::bodyMedium()));
 
     const S& s = L10n::current();
     const QString sep = AccountHistoryText::separator();
-    QStringList spoken{rowText, timePrefix + AccountHistoryText::spokenDate(row.BILLDATESTR()), row.BILLTYPE(),
-                       A11yFormat::money(money, s), operatorText,
-                       debtPrefix + A11yFormat::money(row.CURROWEMONEY(), s)};
+    QStringList spoken{rowText,        timePrefix + AccountHistoryText::spokenDate(row.BILLDATESTR()),
+                       row.BILLTYPE(), A11yFormat::money(money, s),
+                       operatorText,   debtPrefix + A11yFormat::money(row.CURROWEMONEY(), s)};
     if (hasRemark)
         spoken << J::str(row.REMARK());
     card->setAccessibleName(spoken.join(sep));

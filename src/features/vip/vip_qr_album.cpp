@@ -95,7 +95,8 @@ public:
         card->setMaximumWidth(560);
         card->setAutoFillBackground(false);
         const AppTheme& theme = AppTheme::of(host);
-        UiText::apply(card, theme, UiText::withWeight(theme.textTheme.bodyMedium, 600), UiColors::onInverseSurface(host));
+        UiText::apply(card, theme, UiText::withWeight(theme.textTheme.bodyMedium, 600),
+                      UiColors::onInverseSurface(host));
         card_ = card;
         auto* layout = new QHBoxLayout(this);
         layout->addStretch(1);

@@ -48,8 +48,8 @@ void VipQrMatrix::paint(QPainter& painter, const QRectF& area) const
             int end = col;
             while (end < width && isDark(row, end))
                 ++end;
-            painter.drawRect(QRectF(area.left() + col * module, area.top() + row * module, (end - col) * module,
-                                    module));
+            painter.drawRect(
+                QRectF(area.left() + col * module, area.top() + row * module, (end - col) * module, module));
             col = end;
         }
     }

@@ -7,9 +7,9 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/page_layout.h"
 #include "core/utils/fmt.h"
-#include "features/account/account_submit.h"
-#include "features/account/account_service_choice.h"
 #include "features/account/account_requests.h"
+#include "features/account/account_service_choice.h"
+#include "features/account/account_submit.h"
 
 #include <QVBoxLayout>
 
@@ -36,9 +36,10 @@ VipTimeChanagePage::VipTimeChanagePage(VipInfoModel member, std::optional<VipInf
 
 void VipTimeChanagePage::setupContent()
 {
-    item_ = new FormSelectRow(L10n::text(u"调整项目"_s, u"調整項目"_s, u"Item to adjust"_s), {},
-                              {.placeholder = L10n::text(u"请选择服务项目"_s, u"請選擇服務項目"_s, u"Select a service item"_s),
-                               .onTap = [this] { chooseItem(); }});
+    item_ = new FormSelectRow(
+        L10n::text(u"调整项目"_s, u"調整項目"_s, u"Item to adjust"_s), {},
+        {.placeholder = L10n::text(u"请选择服务项目"_s, u"請選擇服務項目"_s, u"Select a service item"_s),
+         .onTap = [this] { chooseItem(); }});
     item_->setObjectName(u"vipTimeItem"_s);
     item_->setFocusPolicy(Qt::StrongFocus);
     end_ = new FormTextRow(L10n::text(u"截止日期"_s, u"結束日期"_s, u"End date"_s), {});
@@ -89,7 +90,8 @@ QCoro::Task<void> VipTimeChanagePage::confirm()
     if (saving())
         co_return;
     if (!service_.has(u"GOODSID"_s)) {
-        refuse(item_, L10n::text(u"调整项目不能为空。"_s, u"調整項目不能為空。"_s, u"Please select an item to adjust."_s));
+        refuse(item_,
+               L10n::text(u"调整项目不能为空。"_s, u"調整項目不能為空。"_s, u"Please select an item to adjust."_s));
         co_return;
     }
     if (!date_) {
@@ -97,7 +99,7 @@ QCoro::Task<void> VipTimeChanagePage::confirm()
         co_return;
     }
     const JsonMap params = AccountRequests::timeChangeParams(member_, service_, change(), *date_);
-    QCoro::Task<void> sending =
-        submit(AccountRequests::kTimeChangeCode, params, AccountSubmit::adjustedNotice(), QVariant::fromValue(service_));
+    QCoro::Task<void> sending = submit(AccountRequests::kTimeChangeCode, params, AccountSubmit::adjustedNotice(),
+                                       QVariant::fromValue(service_));
     co_await std::move(sending);
 }

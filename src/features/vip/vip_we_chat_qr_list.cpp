@@ -64,8 +64,8 @@ const IntroPoint kPoints[] = {
      u"Save costs and ease the burden on your shop"},
     {u"02", u"简单方便", u"簡單方便", u"Simple and convenient", u"扫码注册 即为会员", u"掃碼註冊 即成為會員",
      u"Scan to register and become a member"},
-    {u"03", u"优化流程", u"優化流程", u"Streamline the process", u"有效提高开卡率 会员数量",
-     u"有效提高開卡率 會員數量", u"Increase card sign-ups and membership"},
+    {u"03", u"优化流程", u"優化流程", u"Streamline the process", u"有效提高开卡率 会员数量", u"有效提高開卡率 會員數量",
+     u"Increase card sign-ups and membership"},
     {u"04", u"提升体验", u"提升體驗", u"Improve the experience", u"提升用户体验 自主查询消费充值记录",
      u"提升用戶體驗 自主查詢消費充值記錄", u"Let members view their spending and recharge history"},
     {u"05", u"营销助手", u"行銷助手", u"Marketing assistant", u"实时了解商家优惠信息 提高会员复购率",
@@ -109,8 +109,8 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(PageLayout::inset(Gap::section, Gap::loose));
         column->setSpacing(0);
-        heading_ = new PlateLabel(L10n::text(u"我们的会员卡"_s, u"我們的會員卡"_s, u"Our membership card"_s),
-                                  Qt::AlignCenter);
+        heading_ =
+            new PlateLabel(L10n::text(u"我们的会员卡"_s, u"我們的會員卡"_s, u"Our membership card"_s), Qt::AlignCenter);
         column->addWidget(heading_, 0, Qt::AlignHCenter);
         QStringList spoken{heading_->text()};
         for (int i = 0; i < int(std::size(kPoints)); ++i) {
@@ -122,9 +122,10 @@ public:
             auto* number = new PlateLabel(QString::fromUtf16(point.number), Qt::AlignCenter);
             numbers_ << number;
             column->addWidget(number, 0, side);
-            auto* title = new PlateLabel(L10n::text(QString::fromUtf16(point.title), QString::fromUtf16(point.titleHant),
-                                                    QString::fromUtf16(point.titleEn)),
-                                         Qt::AlignCenter);
+            auto* title =
+                new PlateLabel(L10n::text(QString::fromUtf16(point.title), QString::fromUtf16(point.titleHant),
+                                          QString::fromUtf16(point.titleEn)),
+                               Qt::AlignCenter);
             titles_ << title;
             column->addWidget(title, 0, Qt::AlignHCenter);
             column->addSpacing(PageLayout::spacingOf(Gap::item));
@@ -269,8 +270,8 @@ void VipWeChatQrList::relayout()
     const double available = block_->width() > 0 ? block_->width() : windowWidth;
     const bool dark = isDark(this);
     const int inset = dark ? kDarkInset : 0;
-    const int side = qrSide(row ? std::min(available, 320.0 + 2 * inset) : available, windowWidth, dark,
-                            wc == WindowClass::compact);
+    const int side =
+        qrSide(row ? std::min(available, 320.0 + 2 * inset) : available, windowWidth, dark, wc == WindowClass::compact);
     surface_->setFixedSize(side + 2 * inset, side + 2 * inset);
     qr_->setSide(side);
     qr_->move(inset, inset);

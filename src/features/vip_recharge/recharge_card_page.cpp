@@ -1,7 +1,7 @@
 #include "features/vip_recharge/recharge_card_page.h"
 
-#include "core/session/permission_codes.h"
 #include "core/l10n/l10n.h"
+#include "core/session/permission_codes.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
@@ -10,19 +10,16 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/goods/choose_goods_page.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "features/settings/choose_integral_type_page.h"
 #include "features/vip_recharge/recharge_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QBoxLayout>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 RechargeCardPage::RechargeCardPage(VipInfoModel member, Kind kind, PresentKind integralPicker, QWidget* parent)
     : RechargePage(std::move(member), std::move(kind), parent), integralPicker_(integralPicker)

@@ -15,10 +15,10 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/commission/saler_commission_page.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "features/vip/vip_field_reveal.h"
 #include "features/vip_recharge/recharge_calc.h"
 #include "features/vip_recharge/vip_recharge_requests.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -79,26 +79,26 @@ void RechargePage::rebuild()
 
 AppTextField* RechargePage::buildPayField(bool enabled)
 {
-    auto* field = new AppTextField(
-        {.hint = L10n::text(u"请输入支付金额"_s, u"請輸入支付金額"_s, u"Enter the payment amount"_s),
-         .errorText = payError_,
-         .keyboardType = KeyboardType::decimal,
-         .enabled = enabled,
-         .inputFormat = InputFormats::money,
-         .onChanged =
-             [this](const QString& text) {
-                 payText_ = text;
-                 skipPayFocusLoss_ = false;
-                 refreshSalers();
-                 if (!payError_.isEmpty()) {
-                     payError_.clear();
-                     if (pay_)
-                         pay_->setErrorText(QString());
-                 }
-             },
-         .textAlign = Qt::AlignRight,
-         .clearButton = true,
-         .required = true});
+    auto* field =
+        new AppTextField({.hint = L10n::text(u"请输入支付金额"_s, u"請輸入支付金額"_s, u"Enter the payment amount"_s),
+                          .errorText = payError_,
+                          .keyboardType = KeyboardType::decimal,
+                          .enabled = enabled,
+                          .inputFormat = InputFormats::money,
+                          .onChanged =
+                              [this](const QString& text) {
+                                  payText_ = text;
+                                  skipPayFocusLoss_ = false;
+                                  refreshSalers();
+                                  if (!payError_.isEmpty()) {
+                                      payError_.clear();
+                                      if (pay_)
+                                          pay_->setErrorText(QString());
+                                  }
+                              },
+                          .textAlign = Qt::AlignRight,
+                          .clearButton = true,
+                          .required = true});
     field->setObjectName(name(u"money"_s));
     field->setText(payText_);
     pay_ = field;
@@ -290,5 +290,6 @@ void RechargePage::resizeEvent(QResizeEvent* e)
 {
     AppPage::resizeEvent(e);
     if (scaffold_ && wide_ != WindowClass::of(this).isWide())
-        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { rebuild(); }, Qt::QueuedConnection);
 }

@@ -14,8 +14,7 @@ using namespace Qt::StringLiterals;
 
 RechargePay::RechargePay(QWidget* host, std::function<void(bool)> onSubmitting)
     : PendingScanPayGuard(host), host_(host), onSubmitting_(std::move(onSubmitting))
-{
-}
+{}
 
 QStringList RechargePay::hiddenPayTypes()
 {
@@ -63,7 +62,8 @@ QCoro::Task<void> RechargePay::pay(Request request)
 QCoro::Task<void> RechargePay::submit(Request request, PayChoice choice)
 {
     QPointer<QWidget> host = host_;
-    const JsonMap params = choice.params ? *choice.params : request.build(choice.payType, choice.amount, choice.clientSn);
+    const JsonMap params =
+        choice.params ? *choice.params : request.build(choice.payType, choice.amount, choice.clientSn);
     // A charged scan payment stays pending until the top-up has gone through.
     markPendingScanPay(choice.clientSn, params);
     onSubmitting_(true);

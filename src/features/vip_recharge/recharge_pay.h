@@ -16,7 +16,8 @@ class RechargePay : public PendingScanPayGuard
 {
 public:
     // (pay type, amount, client serial) -> the top-up's parameters.
-    using BuildParams = std::function<JsonMap(const PayTypeModel& payType, const Decimal& amount, const QString& clientSn)>;
+    using BuildParams =
+        std::function<JsonMap(const PayTypeModel& payType, const Decimal& amount, const QString& clientSn)>;
 
     struct Request
     {

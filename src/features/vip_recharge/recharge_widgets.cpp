@@ -1,6 +1,5 @@
 #include "features/vip_recharge/recharge_widgets.h"
 
-
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
@@ -230,10 +229,10 @@ namespace RechargeWidgets {
 BottomButtonBar* confirmBar(std::function<QCoro::Task<void>()> onConfirm)
 {
     const bool enabled = bool(onConfirm);
-    auto* bar = BottomButtonBar::single(L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s),
-                                        enabled ? std::move(onConfirm)
-                                                : []() -> QCoro::Task<void> { co_return; },
-                                        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    auto* bar = BottomButtonBar::single(
+        L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s),
+        enabled ? std::move(onConfirm) : []() -> QCoro::Task<void> { co_return; },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar->setObjectName(u"recharge.confirm"_s);
     if (!enabled)
         bar->setEnabled(false);
@@ -243,15 +242,17 @@ BottomButtonBar* confirmBar(std::function<QCoro::Task<void>()> onConfirm)
 NavAction* homeAction()
 {
     const QString label = L10n::text(u"返回首页"_s, u"返回首頁"_s, u"Back to home"_s);
-    auto* action = new NavAction({.icon = Glyph::home, .tooltip = label, .semanticLabel = label,
-                                  .onPressed = [] { AppNavigator::popToRoot(); }});
+    auto* action = new NavAction({.icon = Glyph::home, .tooltip = label, .semanticLabel = label, .onPressed = [] {
+                                      AppNavigator::popToRoot();
+                                  }});
     action->setObjectName(u"nav.home"_s);
     return action;
 }
 
 VipInfoView* memberCard(const VipInfoModel& member, bool wide)
 {
-    return new VipInfoView(member, wide ? VipInfoViewOptions{.detailed = true} : VipInfoViewOptions{.rechargeCompact = true});
+    return new VipInfoView(member,
+                           wide ? VipInfoViewOptions{.detailed = true} : VipInfoViewOptions{.rechargeCompact = true});
 }
 
 VipInfoView* memberHeader(const VipInfoModel& member)

@@ -1,9 +1,9 @@
 #include "features/vip_recharge/vip_add_count_page.h"
 
-#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/session/permission_codes.h"
 #include "core/session/purview.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/date_pickers.h"
@@ -13,9 +13,9 @@
 #include "core/ui/segmented_control.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "features/settings/choose_add_calc_count_set_page.h"
 #include "features/vip_recharge/recharge_calc.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QBoxLayout>
 
@@ -23,10 +23,7 @@ using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 using PageLayout::Inset;
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 VipAddCountPage::VipAddCountPage(VipInfoModel member, QWidget* parent)
     : RechargeCardPage(std::move(member),
@@ -52,13 +49,14 @@ void VipAddCountPage::setupContent()
 QWidget* VipAddCountPage::buildForm()
 {
     const bool quickMode = mode_ == quick;
-    auto* segment = new SegmentedControl(
-        {.labels = {L10n::text(u"快速充次"_s, u"快速儲次"_s, u"Quick count recharge"_s),
-                    L10n::text(u"规则充次"_s, u"依規則儲次"_s, u"Recharge by rule"_s)},
-         .selected = mode_,
-         .onSelected = [this](int index) {
-             QMetaObject::invokeMethod(this, [this, index] { switchMode(index); }, Qt::QueuedConnection);
-         }});
+    auto* segment =
+        new SegmentedControl({.labels = {L10n::text(u"快速充次"_s, u"快速儲次"_s, u"Quick count recharge"_s),
+                                         L10n::text(u"规则充次"_s, u"依規則儲次"_s, u"Recharge by rule"_s)},
+                              .selected = mode_,
+                              .onSelected = [this](int index) {
+                                  QMetaObject::invokeMethod(
+                                      this, [this, index] { switchMode(index); }, Qt::QueuedConnection);
+                              }});
     segment->setObjectName(name(u"segment"_s));
 
     endDateValue_ = valueText(u"endDateText"_s);
@@ -101,24 +99,24 @@ QWidget* VipAddCountPage::buildForm()
 // The number of uses; typed only in the quick mode, the rule sets it otherwise.
 AppTextField* VipAddCountPage::buildCountField()
 {
-    auto* count = new AppTextField(
-        {.hint = L10n::text(u"请输入充值次数"_s, u"請輸入儲值次數"_s, u"Enter the number of uses"_s),
-         .errorText = countError_,
-         .keyboardType = KeyboardType::number,
-         .enabled = mode_ == quick,
-         .inputFormat = InputFormats::decimal,
-         .onChanged =
-             [this](const QString& text) {
-                 countText_ = text;
-                 if (!countError_.isEmpty()) {
-                     countError_.clear();
-                     if (count_)
-                         count_->setErrorText(QString());
-                 }
-             },
-         .textAlign = Qt::AlignRight,
-         .clearButton = true,
-         .required = true});
+    auto* count =
+        new AppTextField({.hint = L10n::text(u"请输入充值次数"_s, u"請輸入儲值次數"_s, u"Enter the number of uses"_s),
+                          .errorText = countError_,
+                          .keyboardType = KeyboardType::number,
+                          .enabled = mode_ == quick,
+                          .inputFormat = InputFormats::decimal,
+                          .onChanged =
+                              [this](const QString& text) {
+                                  countText_ = text;
+                                  if (!countError_.isEmpty()) {
+                                      countError_.clear();
+                                      if (count_)
+                                          count_->setErrorText(QString());
+                                  }
+                              },
+                          .textAlign = Qt::AlignRight,
+                          .clearButton = true,
+                          .required = true});
     count->setObjectName(name(u"count"_s));
     count->setText(countText_);
     count_ = count;

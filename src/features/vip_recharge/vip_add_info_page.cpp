@@ -51,17 +51,18 @@ QWidget* VipAddInfoPage::tile(const QString& icon, const QString& title, const Q
     line->addWidget(new FormArrow);
     // The page is pushed from the tile, so that inside the detail pane it opens there.
     auto holder = std::make_shared<QPointer<QWidget>>();
-    auto* row = new FormRow(content, {.onTap =
-                                          [holder, open] {
-                                              if (QWidget* from = *holder)
-                                                  launchDetached([page = open(), from]() -> QCoro::Task<void> {
-                                                      QCoro::Task<PageResultValue> shown = AppNavigator::push(page, from);
-                                                      co_await std::move(shown);
-                                                  });
-                                          },
-                                      .minHeight = 64,
-                                      .divider = true,
-                                      .padding = PageLayout::marginsOf(Inset::row)});
+    auto* row = new FormRow(content,
+                            {.onTap =
+                                 [holder, open] {
+                                     if (QWidget* from = *holder)
+                                         launchDetached([page = open(), from]() -> QCoro::Task<void> {
+                                             QCoro::Task<PageResultValue> shown = AppNavigator::push(page, from);
+                                             co_await std::move(shown);
+                                         });
+                                 },
+                             .minHeight = 64,
+                             .divider = true,
+                             .padding = PageLayout::marginsOf(Inset::row)});
     *holder = row;
     row->setObjectName(name);
     row->setAccessibleName(title);

@@ -86,13 +86,13 @@ void VipAddMoneyPage::setupContent()
 QWidget* VipAddMoneyPage::buildForm()
 {
     QWidget* payRow = buildPayRow();
-    auto* gift = new AppTextField({.hint = L10n::text(u"请输入赠送金额"_s, u"請輸入贈送金額"_s,
-                                                      u"Enter the gift amount"_s),
-                                   .keyboardType = KeyboardType::decimal,
-                                   .inputFormat = InputFormats::money,
-                                   .onChanged = [this](const QString& text) { giftText_ = text; },
-                                   .textAlign = Qt::AlignRight,
-                                   .clearButton = true});
+    auto* gift =
+        new AppTextField({.hint = L10n::text(u"请输入赠送金额"_s, u"請輸入贈送金額"_s, u"Enter the gift amount"_s),
+                          .keyboardType = KeyboardType::decimal,
+                          .inputFormat = InputFormats::money,
+                          .onChanged = [this](const QString& text) { giftText_ = text; },
+                          .textAlign = Qt::AlignRight,
+                          .clearButton = true});
     gift->setObjectName(name(u"gift"_s));
     gift->setText(giftText_);
     giftField_ = gift;
@@ -104,8 +104,9 @@ QWidget* VipAddMoneyPage::buildForm()
 
     auto* money = new SectionCard({});
     money->addChild(payRow);
-    money->addChild(new RechargeRow(
-        {.icon = u"CZ赠送金额"_s, .title = L10n::text(u"赠送金额"_s, u"贈送金額"_s, u"Gift amount"_s), .control = gift}));
+    money->addChild(new RechargeRow({.icon = u"CZ赠送金额"_s,
+                                     .title = L10n::text(u"赠送金额"_s, u"贈送金額"_s, u"Gift amount"_s),
+                                     .control = gift}));
     money->addChild(new RechargeRow({.icon = u"CZ合计金额"_s,
                                      .title = L10n::text(u"合计金额"_s, u"合計金額"_s, u"Total amount"_s),
                                      .control = totalValue_}));

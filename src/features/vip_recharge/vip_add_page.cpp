@@ -84,7 +84,8 @@ QWidget* VipAddPage::buildList(ListDetailLayout*)
             co_await std::move(shown);
         });
     });
-    auto* view = new VipListView(list_, [this](int index) { return row(index); }, empty);
+    auto* view = new VipListView(
+        list_, [this](int index) { return row(index); }, empty);
     view->setObjectName(u"vipAdd.list"_s);
     view_ = view;
     bindPagedListRefresh(this, list_);

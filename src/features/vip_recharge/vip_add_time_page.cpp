@@ -5,11 +5,11 @@
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/report_image.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "core/ui/report_image.h"
 #include "features/vip_recharge/recharge_calc.h"
 
 #include <QBoxLayout>

@@ -39,10 +39,10 @@ template <typename T> QCoro::Task<T> fetch(QString code, JsonMap params, T (*fro
 JsonMap memberPageParams(const QString& name, const QString& shopId, int page)
 {
     // The top-up search shows every member of the shop: the list filters stay at "any".
-    return JsonMap{{u"Name"_s, name},         {u"ShopId"_s, shopId},         {u"VipFlag"_s, QString()},
-                   {u"DiscountTypeName"_s, QString()}, {u"birthday"_s, -1},   {u"PayCount"_s, -1},
-                   {u"LossVip"_s, -1},        {u"wxVip"_s, -1},              {u"PN"_s, qint64(page)},
-                   {u"Status"_s, 0}};
+    return JsonMap{
+        {u"Name"_s, name},       {u"ShopId"_s, shopId}, {u"VipFlag"_s, QString()}, {u"DiscountTypeName"_s, QString()},
+        {u"birthday"_s, -1},     {u"PayCount"_s, -1},   {u"LossVip"_s, -1},        {u"wxVip"_s, -1},
+        {u"PN"_s, qint64(page)}, {u"Status"_s, 0}};
 }
 
 PageResult<VipInfoModel> memberPageFrom(const Json& data)

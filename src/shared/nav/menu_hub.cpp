@@ -72,8 +72,8 @@ QWidget* MenuHubBody::sectionCard(const MenuHubSection& section)
     auto* card = new SectionCard({.title = section.title(L10n::current()), .margin = QMargins()});
     card->setObjectName(section.key);
     const double least = tileWidth(section);
-    auto* grid = tileGrid(least, classic_ && look_.classicQuarter, classic_ ? look_.classicSpacing : look_.modernSpacing,
-                          classic_ ? 8 : 12);
+    auto* grid = tileGrid(least, classic_ && look_.classicQuarter,
+                          classic_ ? look_.classicSpacing : look_.modernSpacing, classic_ ? 8 : 12);
     const TextStyle style = classic_ && look_.classicBodyStyle ? t.textTheme.bodyMedium : t.textTheme.labelLarge;
     for (const MenuHubItem& item : section.items) {
         const QString title = item.entry.title(L10n::current());

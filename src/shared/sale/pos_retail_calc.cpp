@@ -403,9 +403,10 @@ JsonMap PosRetailCalc::commissionDictionary(const JsonMap& row)
 QString PosRetailCalc::tempGoodsList(const Cart& lines)
 {
     // Values go as the line stores them: the held sale must reopen with exactly these prices.
-    const std::pair<QString, QString> keys[] = {
-        {u"SALEQTY"_s, u"Qty"_s}, {u"PRICE"_s, u"Price"_s}, {u"DISCOUNTPRICE"_s, u"PayPrice"_s},
-        {u"DISCOUNTRATE"_s, u"Discount"_s}};
+    const std::pair<QString, QString> keys[] = {{u"SALEQTY"_s, u"Qty"_s},
+                                                {u"PRICE"_s, u"Price"_s},
+                                                {u"DISCOUNTPRICE"_s, u"PayPrice"_s},
+                                                {u"DISCOUNTRATE"_s, u"Discount"_s}};
     JsonList out;
     for (const GoodsModel& line : lines) {
         const JsonMap values = line.values();

@@ -2,8 +2,8 @@
 
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
-#include "core/ui/hud.h"
 #include "core/platform/scan_gun_field.h"
+#include "core/ui/hud.h"
 #include "core/utils/completion.h"
 #include "shared/widgets/barcode_requests.h"
 
@@ -18,14 +18,13 @@ struct DesktopGoodsBarcodeQueue::State
 
     bool current(const QString& shopId, int capturedGeneration) const
     {
-        return !disposed && capturedGeneration == generation && callbacks.isActive()
-            && shopId == callbacks.shopId();
+        return !disposed && capturedGeneration == generation && callbacks.isActive() && shopId == callbacks.shopId();
     }
 };
 
 QCoro::Task<void> DesktopGoodsBarcodeQueue::runStep(std::shared_ptr<State> st, std::shared_ptr<Completion> previous,
-                                                   std::shared_ptr<Completion> mine, QString code, QString shopId,
-                                                   int generation)
+                                                    std::shared_ptr<Completion> mine, QString code, QString shopId,
+                                                    int generation)
 {
     // Whatever the previous step ended with, this one runs after it.
     co_await Completion::wait(previous, false);
@@ -106,9 +105,9 @@ QString DesktopGoodsBarcodeQueue::notFoundText()
                       QStringLiteral("Item record not found."));
 }
 
-DesktopGoodsBarcodeQueue::Callbacks DesktopGoodsBarcodeQueue::withHudReports(std::function<QString()> shopId,
-                                                                             std::function<bool()> isActive,
-                                                                             std::function<void(const GoodsModel&)> onFound)
+DesktopGoodsBarcodeQueue::Callbacks
+DesktopGoodsBarcodeQueue::withHudReports(std::function<QString()> shopId, std::function<bool()> isActive,
+                                         std::function<void(const GoodsModel&)> onFound)
 {
     return {.shopId = std::move(shopId),
             .isActive = std::move(isActive),

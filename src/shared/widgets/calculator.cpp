@@ -13,12 +13,12 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointingDevice>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <cmath>
 #include <stdexcept>

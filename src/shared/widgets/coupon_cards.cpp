@@ -8,6 +8,7 @@
 #include "core/model/j.h"
 #include "core/platform/device_services.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/report_image.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
@@ -19,10 +20,8 @@
 #include "core/utils/a11y_format.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "core/ui/report_image.h"
 
 #include <QHBoxLayout>
-#include <array>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +29,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -124,7 +124,8 @@ struct ChipColors
 ChipColors chipColors(const QColor& status, const ColorScheme& s)
 {
     if (status.rgba() == CouponCard::kGrey)
-        return {ColorOps::orElse(s.surfaceContainerHighest, s.surface), ColorOps::orElse(s.onSurfaceVariant, s.onSurface)};
+        return {ColorOps::orElse(s.surfaceContainerHighest, s.surface),
+                ColorOps::orElse(s.onSurfaceVariant, s.onSurface)};
     if (status.rgba() == CouponCard::kOrange)
         return {ColorOps::orElse(s.secondaryContainer, s.secondary),
                 ColorOps::orElse(s.onSecondaryContainer, s.onSecondary)};
@@ -503,8 +504,7 @@ QString CouponCard::spokenText() const
     return set.pick(u"优惠券，金额"_s, u"優惠券，金額"_s, u"Coupon, amount "_s) + a
         + set.pick(u"，使用门槛"_s, u"，使用門檻"_s, u", minimum spend "_s) + l
         + set.pick(u"，类型"_s, u"，類型"_s, u", type "_s) + audienceLabel(d_->audience)
-        + set.pick(u"，状态"_s, u"，狀態"_s, u", status "_s) + status + sep + second + sep + remarkText() + sep
-        + third;
+        + set.pick(u"，状态"_s, u"，狀態"_s, u", status "_s) + status + sep + second + sep + remarkText() + sep + third;
 }
 
 void CouponCard::retranslate()
@@ -690,7 +690,8 @@ QString VipCouponCard::validityText() const
 {
     const QString b = model_.BEGINDATESTR();
     const QString e = model_.ENDDATESTR();
-    return L10n::text(u"请在"_s + b + u"至"_s + e + u"内使用,过期无效"_s, u"請在"_s + b + u"至"_s + e + u"內使用,過期無效"_s,
+    return L10n::text(u"请在"_s + b + u"至"_s + e + u"内使用,过期无效"_s,
+                      u"請在"_s + b + u"至"_s + e + u"內使用,過期無效"_s,
                       u"Use from "_s + b + u" through "_s + e + u"; expired coupons are invalid."_s);
 }
 
@@ -771,7 +772,8 @@ CouponVipLine::CouponVipLine(QString imageUrl, QString name, QString code, std::
     UiText::apply(nameLabel, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
     auto* codeLabel = new QLabel(code);
     codeLabel->setObjectName(u"couponVipCode"_s);
-    UiText::apply(codeLabel, t, t.textTheme.bodyMedium, ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface));
+    UiText::apply(codeLabel, t, t.textTheme.bodyMedium,
+                  ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface));
     auto* first = new QHBoxLayout;
     first->setSpacing(8);
     first->addWidget(nameLabel);
@@ -839,9 +841,11 @@ CouponUseCard::CouponUseCard(CouponUseModel model, std::function<void()> onTap, 
         return l;
     };
     auto* top = new QHBoxLayout;
-    top->addWidget(label(u"couponUseRow"_s, L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + Fmt::zi(model_.raw(u"RN"_s)), true), 1);
-    QLabel* op = label(u"couponUseOperator"_s,
-                       L10n::text(u"操作员 "_s, u"操作員 "_s, u"Operator "_s) + model_.USERNAME(), true);
+    top->addWidget(
+        label(u"couponUseRow"_s, L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + Fmt::zi(model_.raw(u"RN"_s)), true),
+        1);
+    QLabel* op =
+        label(u"couponUseOperator"_s, L10n::text(u"操作员 "_s, u"操作員 "_s, u"Operator "_s) + model_.USERNAME(), true);
     op->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     top->addWidget(op, 1);
 
@@ -849,7 +853,8 @@ CouponUseCard::CouponUseCard(CouponUseModel model, std::function<void()> onTap, 
     auto* codeLine = new QHBoxLayout;
     codeLine->setSpacing(8);
     codeLine->addWidget(
-        label(u"couponUseCode"_s, L10n::text(u"优惠券 "_s, u"優惠券 "_s, u"Coupon "_s) + model_.COUPONCODE(), false), 1);
+        label(u"couponUseCode"_s, L10n::text(u"优惠券 "_s, u"優惠券 "_s, u"Coupon "_s) + model_.COUPONCODE(), false),
+        1);
     chip_ = new CouponChip(QColor::fromRgba(CouponCard::kOrange));
     chip_->setText(audienceLabel(model_.ISLITMITVIP() ? Audience::targeted : Audience::selfClaim));
     codeLine->addWidget(chip_);
@@ -859,7 +864,8 @@ CouponUseCard::CouponUseCard(CouponUseModel model, std::function<void()> onTap, 
     column->addLayout(codeLine);
     column->addWidget(label(u"couponUseReceived"_s,
                             L10n::text(u"领取时间 "_s, u"領取時間 "_s, u"Received "_s) + model_.RECEIVETIME(), true));
-    column->addWidget(label(u"couponUseUsed"_s, L10n::text(u"使用时间 "_s, u"使用時間 "_s, u"Used "_s) + model_.USETIME(), true));
+    column->addWidget(
+        label(u"couponUseUsed"_s, L10n::text(u"使用时间 "_s, u"使用時間 "_s, u"Used "_s) + model_.USETIME(), true));
     column->addStretch(1);
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);

@@ -9,8 +9,8 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/a11y_format.h"
 #include "shared/sale/pos_retail_calc.h"
-#include "shared/widgets/goods_tags.h"
 #include "shared/widgets/goods_qty_stepper.h"
+#include "shared/widgets/goods_tags.h"
 #include "shared/widgets/goods_thumbnail.h"
 
 #include <QHBoxLayout>
@@ -238,7 +238,8 @@ QString GoodsCells::saleSpokenLabel(const GoodsModel& goods, const std::optional
 
 QString GoodsCells::stockSpokenLabel(const GoodsModel& goods, bool customStockLine)
 {
-    return joinSpoken({goods.NAME(), goods.CODE(), spokenPrice(goods), customStockLine ? QString() : spokenStock(goods)});
+    return joinSpoken(
+        {goods.NAME(), goods.CODE(), spokenPrice(goods), customStockLine ? QString() : spokenStock(goods)});
 }
 
 // ---- GoodsCell --------------------------------------------------------------------------------
@@ -253,7 +254,9 @@ GoodsCell::GoodsCell(const GoodsModel& goods, Options options, QWidget* parent)
 void GoodsCell::setupContent()
 {
     const AppTheme& t = AppTheme::of(this);
-    look_ = options_.useCard && !isClassicUi(t) ? Look::card : GoodsCells::usesFlowLayout() ? Look::flowing : Look::fixed;
+    look_ = options_.useCard && !isClassicUi(t) ? Look::card
+        : GoodsCells::usesFlowLayout()          ? Look::flowing
+                                                : Look::fixed;
     const bool fixed = look_ == Look::fixed;
 
     thumb_ = new GoodsThumb(goods_, look_ == Look::card ? GoodsCells::kCardThumbSize : GoodsCells::kThumbSize,
@@ -363,9 +366,8 @@ QStringList GoodsCell::tagTexts() const
     }
     // Left to right as placed.
     QList<GoodsTag*> all = findChildren<GoodsTag*>();
-    std::sort(all.begin(), all.end(), [](GoodsTag* a, GoodsTag* b) {
-        return std::pair(a->y() > 40, a->x()) < std::pair(b->y() > 40, b->x());
-    });
+    std::sort(all.begin(), all.end(),
+              [](GoodsTag* a, GoodsTag* b) { return std::pair(a->y() > 40, a->x()) < std::pair(b->y() > 40, b->x()); });
     for (const GoodsTag* tag : all)
         texts << tag->text();
     return texts;

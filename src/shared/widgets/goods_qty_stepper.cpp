@@ -7,8 +7,8 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/theme/theme_palette.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/theme_palette.h"
 #include "core/ui/theme/themed_graphic.h"
 #include "core/ui/window_class.h"
 
@@ -72,8 +72,8 @@ protected:
         }
         const QString name = property("imageName").toString();
         const GraphicColors ink{s.primary, s.primary, Qt::transparent};
-        const QPixmap pm = ThemedGraphics::render(AppImages::resource(AppImages::modernPath(name)),
-                                                  QSize(kIcon, kIcon), ink, devicePixelRatioF());
+        const QPixmap pm = ThemedGraphics::render(AppImages::resource(AppImages::modernPath(name)), QSize(kIcon, kIcon),
+                                                  ink, devicePixelRatioF());
         if (!pm.isNull())
             p.drawPixmap(QRectF((width() - kIcon) / 2.0, (height() - kIcon) / 2.0, kIcon, kIcon), pm,
                          QRectF(pm.rect()));
@@ -89,8 +89,7 @@ double SpringCurve::transform(double t) const
     const double omega = std::log(100.0) / zeta;
     const double omegaD = omega * std::sqrt(1 - zeta * zeta);
     return 1
-        - std::exp(-zeta * omega * t)
-        * (std::cos(omegaD * t) + ((zeta * omega - 5) / omegaD) * std::sin(omegaD * t));
+        - std::exp(-zeta * omega * t) * (std::cos(omegaD * t) + ((zeta * omega - 5) / omegaD) * std::sin(omegaD * t));
 }
 
 GoodsQtyStepper::GoodsQtyStepper(qint64 quantity, std::function<void(qint64)> onChanged, double springDamping,

@@ -1,5 +1,7 @@
 #include "shared/widgets/goods_sale_view.h"
 
+#include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/platform/scanner.h"
@@ -16,8 +18,6 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "shared/sale/pos_retail_calc.h"
-#include "core/app/app_navigator.h"
-#include "core/app/page_routes.h"
 #include "shared/widgets/barcode_queue.h"
 #include "shared/widgets/goods_cells.h"
 #include "shared/widgets/goods_requests.h"
@@ -848,8 +848,8 @@ void GoodsSaleView::listChanged()
     const bool nothing = !l->loading() && l->itemCount() == 0;
     const bool empty = l->loaded() && nothing;
     // A type page that failed leaves the grid unasked: that is a failure too, never "nothing matched".
-    const bool failed = nothing && (l->loaded() || d_->typesFailed) && !d_->failure.isEmpty()
-        && d_->failedLoadCount == l->loadCount();
+    const bool failed =
+        nothing && (l->loaded() || d_->typesFailed) && !d_->failure.isEmpty() && d_->failedLoadCount == l->loadCount();
     if (failed)
         showFailure();
     d_->stack->setCurrentWidget(failed ? d_->failed : empty ? static_cast<QWidget*>(d_->empty) : d_->grid);
@@ -863,10 +863,9 @@ void GoodsSaleView::showFailure()
     view->setObjectName(u"goods-sale-failed"_s);
     view->setProperty("failure", d_->failure);
     auto* column = static_cast<QVBoxLayout*>(view->layout());
-    auto* retry = new PaintedButton(retryText(), PaintedButton::filledLook([](const QWidget* w) {
-                                        return AppTheme::of(w).scheme.secondaryContainer;
-                                    }),
-                                    view);
+    auto* retry = new PaintedButton(
+        retryText(),
+        PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.secondaryContainer; }), view);
     retry->setObjectName(u"goods-sale-retry"_s);
     retry->setMinimumSize(64, 48);
     connect(retry, &QPushButton::clicked, this, [this] { this->retry(); });

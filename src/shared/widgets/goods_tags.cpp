@@ -4,9 +4,9 @@
 #include "core/ui/ui_text.h"
 
 #include <QEvent>
-#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace {
 

@@ -72,9 +72,9 @@ GoodsThumb::GoodsThumb(const GoodsModel& goods, double size, double radius, bool
                                   .cornerRadius = radius},
                                  this);
     image_->setGeometry(0, 0, side, side);
-    setAccessibleName(L10n::text(QStringLiteral("商品图片："), QStringLiteral("商品圖片："),
-                                 QStringLiteral("Product image: "))
-                      + goods.NAME());
+    setAccessibleName(
+        L10n::text(QStringLiteral("商品图片："), QStringLiteral("商品圖片："), QStringLiteral("Product image: "))
+        + goods.NAME());
     if (browsable_) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);

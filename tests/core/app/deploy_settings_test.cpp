@@ -55,9 +55,12 @@ TEST_F(DeploySettingsTest, TheReadmeTableListsEveryKey)
     const QString text = QString::fromUtf8(readme.readAll());
     QFile example(QStringLiteral(TESSARO_SOURCE_DIR "/config/tessaro.example.json"));
     ASSERT_TRUE(example.open(QIODevice::ReadOnly));
-    QStringList keys{DeploySettings::kBusinessServerBase,   DeploySettings::kSmsServerBase,
-                     DeploySettings::kApiAppId,             DeploySettings::kSignSecret,
-                     DeploySettings::kWechatQrCallbackBase, PresenceAdapter::kCertificateSetting};
+    QStringList keys{DeploySettings::kBusinessServerBase,
+                     DeploySettings::kSmsServerBase,
+                     DeploySettings::kApiAppId,
+                     DeploySettings::kSignSecret,
+                     DeploySettings::kWechatQrCallbackBase,
+                     PresenceAdapter::kCertificateSetting};
     // And every key of the example file.
     const QRegularExpression exampleKey(uR"re(^\s*"([A-Za-z]+)"\s*:)re"_s, QRegularExpression::MultilineOption);
     for (auto it = exampleKey.globalMatch(QString::fromUtf8(example.readAll())); it.hasNext();)

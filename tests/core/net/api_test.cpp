@@ -192,13 +192,17 @@ TEST_F(ApiTest, AnAnswerLostAfterSendingIsToldApartFromARefusal)
         QString message;
         bool lost;
     } cases[] = {
-        {"answer after the limit", [this] { server.once(kList, LoopbackReply::ok(5).after(1500)); }, "请求超时。", true},
+        {"answer after the limit", [this] { server.once(kList, LoopbackReply::ok(5).after(1500)); }, "请求超时。",
+         true},
         {"HTML page with status 200", [this] { server.once(kList, LoopbackReply::raw("<html>")); },
          "未能读取数据，因为它的格式不正确。", true},
         {"empty answer", [this] { server.once(kList, LoopbackReply::raw("")); }, "服务器异常", true},
         {"JSON array", [this] { server.once(kList, LoopbackReply::json(JsonList{1})); }, "服务器异常", true},
         {"refusal", [this] { server.once(kList, LoopbackReply::fail("库存不足")); }, "库存不足", false},
-        {"refusal without message", [this] { server.once(kList, LoopbackReply::json(envelope({{"success", 0}}))); },
+        {"refusal without message",
+         [this] {
+             server.once(kList, LoopbackReply::json(envelope({{"success", 0}})));
+         },
          "服务器异常", false},
         {"HTTP 500", [this] { server.once(kList, LoopbackReply::raw("", 500)); }, "Request failed: (500)", false},
         {"nobody listening", [this] { server.stop(); }, "似乎已断开与互联网的连接。", false},

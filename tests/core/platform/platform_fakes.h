@@ -9,8 +9,8 @@
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route_view.h"
 
-#include "support/nav_harness.h"
 #include "await_task.h"
+#include "support/nav_harness.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -91,8 +91,7 @@ TEST(WindowsUpdateSafetyTest, InstallsOnlyWhenTheApplicationIsIdle)
 
 // The real retail cashier as the only page: installing waits until it is gone.
 class WindowsUpdateCashierTest : public LoopbackTest
-{
-};
+{};
 
 TEST_F(WindowsUpdateCashierTest, TheRetailCashierHoldsTheInstallBack)
 {

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <algorithm>
 #include <QMap>
 #include <QStringList>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -166,19 +166,18 @@ TEST_P(CupsCancel, AFailedJobIsLeftOnlyWhenTheSchedulerKeptIt)
     EXPECT_EQ(scheduler.connections, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, CupsCancel,
-    ::testing::Values(CancelCase{"cancelled", {kIppOk}, false, SpoolStatus::failed, 0},
-                      CancelCase{"already gone", {kIppNotFound}, false, SpoolStatus::failed, 0},
-                      CancelCase{"already done", {kIppNotPossible}, false, SpoolStatus::failed, 0},
-                      CancelCase{"refused", {kIppForbidden}, false, SpoolStatus::left, 1},
-                      CancelCase{"not answered", {kIppInternal}, false, SpoolStatus::left, 1},
-                      CancelCase{"scheduler unreachable", {kIppOk}, true, SpoolStatus::left, 1}),
-    [](const ::testing::TestParamInfo<CancelCase>& i) {
-        std::string n = i.param.name;
-        std::replace(n.begin(), n.end(), ' ', '_');
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Answers, CupsCancel,
+                         ::testing::Values(CancelCase{"cancelled", {kIppOk}, false, SpoolStatus::failed, 0},
+                                           CancelCase{"already gone", {kIppNotFound}, false, SpoolStatus::failed, 0},
+                                           CancelCase{"already done", {kIppNotPossible}, false, SpoolStatus::failed, 0},
+                                           CancelCase{"refused", {kIppForbidden}, false, SpoolStatus::left, 1},
+                                           CancelCase{"not answered", {kIppInternal}, false, SpoolStatus::left, 1},
+                                           CancelCase{"scheduler unreachable", {kIppOk}, true, SpoolStatus::left, 1}),
+                         [](const ::testing::TestParamInfo<CancelCase>& i) {
+                             std::string n = i.param.name;
+                             std::replace(n.begin(), n.end(), ' ', '_');
+                             return n;
+                         });
 
 // A job that could not be cancelled is tried again before the next call, once, until it is gone.
 TEST(CupsSpooler, AJobLeftBehindIsCancelledByTheNextCallAndThenForgotten)

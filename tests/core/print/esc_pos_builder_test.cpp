@@ -130,14 +130,21 @@ TEST(EscPosBuilder, NumbersNeverSplitAndNamesBreakBeforeAWord)
         QList<std::optional<QString>> values;
         QByteArray expected;
     } cases[] = {
-        {"a price wider than its column", u"AB"_s, {u"46.95"_s, u"1"_s, u"0.90"_s, u"42.26"_s},
+        {"a price wider than its column",
+         u"AB"_s,
+         {u"46.95"_s, u"1"_s, u"0.90"_s, u"42.26"_s},
          kLeftNormal + "AB" + bytes({27, 36, 190, 0}) + "1" + bytes({27, 36, 250, 0}) + "0.90" + bytes({27, 36, 54, 1})
              + "42.26\n" + bytes({27, 36, 130, 0}) + "46.95\n"},
         {"a price that fits", u"AB"_s, {u"9.95"_s}, kLeftNormal + "AB" + bytes({27, 36, 130, 0}) + "9.95\n"},
-        {"a negative amount", std::nullopt, {std::nullopt, std::nullopt, std::nullopt, u"-100.50"_s},
+        {"a negative amount",
+         std::nullopt,
+         {std::nullopt, std::nullopt, std::nullopt, u"-100.50"_s},
          kLeftNormal + "\n" + bytes({27, 36, 54, 1}) + "-100.50\n"},
         {"a word at the cut", u"可口可乐 330ml"_s, {}, kLeftNormal + cola.left(9) + "\n" + cola.mid(9) + "\n"},
-        {"a word right after Chinese", u"可口可乐330ml"_s, {}, kLeftNormal + glued.left(8) + "\n" + glued.mid(8) + "\n"},
+        {"a word right after Chinese",
+         u"可口可乐330ml"_s,
+         {},
+         kLeftNormal + glued.left(8) + "\n" + glued.mid(8) + "\n"},
         {"one word longer than the column", u"Cappuccino-XL"_s, {}, kLeftNormal + "Cappuccino\n-XL\n"},
         {"a word that ends at the cut", u"ABCDEFGHIJ K"_s, {}, kLeftNormal + "ABCDEFGHIJ\n K\n"},
     };

@@ -202,7 +202,8 @@ TEST_F(PrintEntryDispatchTest, ABillThatCannotBeFetchedIsNeverSilent)
         const char* what;
         std::function<void(LoopbackServer&)> breakIt;
     } cases[] = {
-        {"an HTML page", [](LoopbackServer& s) { s.once(kBillCode, LoopbackReply::raw("<html>busy</html>", 200, "text/html")); }},
+        {"an HTML page",
+         [](LoopbackServer& s) { s.once(kBillCode, LoopbackReply::raw("<html>busy</html>", 200, "text/html")); }},
         {"a server error", [](LoopbackServer& s) { s.once(kBillCode, LoopbackReply::raw("", 502)); }},
         {"the server gone", [](LoopbackServer& s) { s.stop(); }},
     };

@@ -195,10 +195,7 @@ public:
     QCoro::Task<BleAdapterStatus> adapterState() override { throw std::runtime_error("no adapter"); }
     QCoro::Task<void> requestPermissions() override { co_return; }
     // A copy: QCoro's co_return moves from an lvalue, which would empty `services`.
-    QCoro::Task<QList<BleServiceInfo>> discoverServices(QString) override
-    {
-        co_return QList<BleServiceInfo>(services);
-    }
+    QCoro::Task<QList<BleServiceInfo>> discoverServices(QString) override { co_return QList<BleServiceInfo>(services); }
     QCoro::Task<std::optional<int>> requestMtu(QString, int) override
     {
         if (mtuFails)
@@ -288,10 +285,7 @@ public:
     int startScans = 0;
     int stopScans = 0;
 
-    ScriptedBlePlugin()
-    {
-        services = {{QStringLiteral("ff00"), {{QStringLiteral("ff02"), true, false}}}};
-    }
+    ScriptedBlePlugin() { services = {{QStringLiteral("ff00"), {{QStringLiteral("ff02"), true, false}}}}; }
 
     int heldConnects() const { return int(held_.size()); }
     // Lets the oldest held connect finish, or fail when `fail`.

@@ -36,7 +36,10 @@ struct EventLog
                          [this](const PrinterConnectionEvent& e) { seen << eventName(e); });
     }
     // Events arrive in a later turn; wait until `n` have.
-    bool waitFor(int n) { return QTest::qWaitFor([&] { return seen.size() >= n; }, 5000); }
+    bool waitFor(int n)
+    {
+        return QTest::qWaitFor([&] { return seen.size() >= n; }, 5000);
+    }
 };
 
 PrinterEndpoint bleAt(const QString& id, const QString& name = {})
@@ -93,13 +96,14 @@ protected:
         services.blePlugin = ble;
         services.spooler = spooler;
         services.clockMicros = [m = micros] { return *m; };
-        services.makeTransport = [tcp = tcp, scripted = scripted](const PrinterEndpoint& e)
-            -> std::unique_ptr<PrintTransport> {
+        services.makeTransport = [tcp = tcp,
+                                  scripted = scripted](const PrinterEndpoint& e) -> std::unique_ptr<PrintTransport> {
             if (ScriptedTransport* t = scripted->take(e.deviceId))
                 return std::unique_ptr<PrintTransport>(t);
             if (e.kind != PrintTransportKind::tcp)
                 return nullptr;
-            auto connector = [tcp](QString host, int port, std::chrono::milliseconds limit) -> QCoro::Task<TcpSocketPtr> {
+            auto connector = [tcp](QString host, int port,
+                                   std::chrono::milliseconds limit) -> QCoro::Task<TcpSocketPtr> {
                 ++tcp->connects;
                 if (const std::shared_ptr<Latch> gate = tcp->gate)
                     co_await gate->wait();
@@ -427,8 +431,8 @@ TEST_F(PrinterHubTest, AFailingPreferenceStoreFailsTheConnectThatSavedAndTheNext
 TEST_F(PrinterHubTest, SendingWithNothingCurrentFailsInTheCurrentLanguageWhateverIsSaved)
 {
     const std::pair<S::Kind, QString> languages[] = {{S::Kind::Zh, u"未连接蓝牙设备"_s},
-                                                      {S::Kind::ZhHant, u"未連接藍牙裝置"_s},
-                                                      {S::Kind::En, u"No Bluetooth device connected"_s}};
+                                                     {S::Kind::ZhHant, u"未連接藍牙裝置"_s},
+                                                     {S::Kind::En, u"No Bluetooth device connected"_s}};
     const std::optional<PrinterEndpoint> saved[] = {std::nullopt, bleAt(u"A"_s), usbAt(u"POS-80"_s),
                                                     tcpAt(u"127.0.0.1:9100"_s)};
     for (const auto& s : saved) {
@@ -610,8 +614,8 @@ protected:
 
     void startScan(QObject* owner)
     {
-        awaitTask(hub().startScan([this](const QString& m) { failures << m; },
-                                  [this](bool on) { scanStates << on; }, owner));
+        awaitTask(
+            hub().startScan([this](const QString& m) { failures << m; }, [this](bool on) { scanStates << on; }, owner));
     }
 };
 
@@ -630,12 +634,12 @@ TEST_F(ScanTest, SignalChangesRepublishAtMostOnceASecondWhileNewDevicesAndNamesG
         int rssi;
         bool publishes;
     } steps[] = {
-        {0, "A", "P58", -50, true},            // a new device
-        {100'000, "A", "P58", -60, false},     // only the signal, within the second
-        {200'000, "B", "T80", -70, true},      // another new device
-        {300'000, "A", "P58-2", -60, true},    // a new name goes at once
+        {0, "A", "P58", -50, true}, // a new device
+        {100'000, "A", "P58", -60, false}, // only the signal, within the second
+        {200'000, "B", "T80", -70, true}, // another new device
+        {300'000, "A", "P58-2", -60, true}, // a new name goes at once
         {1'299'999, "A", "P58-2", -40, false}, // a second after the first publication, not the last
-        {1'300'000, "B", "T80", -30, true},    // a second after the last publication
+        {1'300'000, "B", "T80", -30, true}, // a second after the last publication
         {1'400'000, "A", "P58-2", -35, false},
     };
     for (const auto& s : steps) {
@@ -684,7 +688,8 @@ TEST_F(ScanTest, AnotherPageTakesOverScanningAndTheFirstCanNoLongerStopIt)
     startScan(&page);
     QObject next;
     QList<bool> nextStates;
-    awaitTask(hub().startScan({}, [&](bool on) { nextStates << on; }, &next));
+    awaitTask(hub().startScan(
+        {}, [&](bool on) { nextStates << on; }, &next));
     EXPECT_EQ(hub().scanOwner(), &next);
     EXPECT_EQ(nextStates, QList<bool>{true}); // already scanning: told at once
     EXPECT_EQ(ble->startScans, 1);
@@ -700,8 +705,8 @@ TEST_F(ScanTest, AnotherPageTakesOverScanningAndTheFirstCanNoLongerStopIt)
 TEST_F(ScanTest, AStopWaitsForTheStartBeforeItInTheQueue)
 {
     ble->scanGate = std::make_shared<Latch>();
-    auto starting = hub().startScan([this](const QString& m) { failures << m; },
-                                    [this](bool on) { scanStates << on; }, &page);
+    auto starting =
+        hub().startScan([this](const QString& m) { failures << m; }, [this](bool on) { scanStates << on; }, &page);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ble->startScans == 1; }, 5000));
     auto stopping = hub().stopScan(&page);
     EXPECT_EQ(ble->stopScans, 0);

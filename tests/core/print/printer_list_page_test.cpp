@@ -127,7 +127,8 @@ protected:
 
     PrinterConnection& receipt() { return PrinterBluetooth::instance().receipt(); }
 
-    BluetoothPrinterListPage* open(std::optional<QByteArray> data = std::nullopt, PrinterRole role = PrinterRole::receipt)
+    BluetoothPrinterListPage* open(std::optional<QByteArray> data = std::nullopt,
+                                   PrinterRole role = PrinterRole::receipt)
     {
         AppPage* page = nullptr;
         if (role == PrinterRole::receipt)
@@ -166,8 +167,7 @@ protected:
         for (QAbstractButton* b : page->findChildren<QAbstractButton*>(u"printer-row"_s))
             if (b->isVisibleTo(page))
                 shown << b;
-        std::sort(shown.begin(), shown.end(),
-                  [](QAbstractButton* a, QAbstractButton* b) { return a->y() < b->y(); });
+        std::sort(shown.begin(), shown.end(), [](QAbstractButton* a, QAbstractButton* b) { return a->y() < b->y(); });
         QStringList out;
         for (QAbstractButton* b : shown)
             out << b->accessibleName();
@@ -339,8 +339,8 @@ TEST_F(PrinterPageTest, EachConnectionEventShowsItsMessage)
         {PrinterConnectFailed{PrintTransportKind::ble}, u"连接失败"_s, u"連線失敗"_s, u"Connection failed"_s},
     };
     for (const Case& c : cases) {
-        for (const auto& [kind, expected] : {std::pair{S::Kind::Zh, c.zh}, std::pair{S::Kind::ZhHant, c.zhHant},
-                                             std::pair{S::Kind::En, c.en}}) {
+        for (const auto& [kind, expected] :
+             {std::pair{S::Kind::Zh, c.zh}, std::pair{S::Kind::ZhHant, c.zhHant}, std::pair{S::Kind::En, c.en}}) {
             LanguageScope language(kind);
             emit receipt().events(c.event);
             EXPECT_EQ(lastMessage(), expected);
@@ -381,7 +381,8 @@ TEST_F(PrinterPageTest, ScanHitsBecomeRowsAndATapConnects)
     plugin->hit(u"AA:01"_s, u"P1"_s, -60);
     plugin->hit(u"AA:02"_s, u"P2"_s, -81);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows(page).size() == 2; }, 5000));
-    EXPECT_EQ(rows(page), (QStringList{u"打印机 P1，信号强，强度:-60，未连接"_s, u"打印机 P2，信号弱，强度:-81，未连接"_s}));
+    EXPECT_EQ(rows(page),
+              (QStringList{u"打印机 P1，信号强，强度:-60，未连接"_s, u"打印机 P2，信号弱，强度:-81，未连接"_s}));
     EXPECT_EQ(title(page), u"蓝牙列表"_s);
 
     QTest::mouseClick(row(page, u"打印机 P2"_s), Qt::LeftButton);
@@ -682,8 +683,8 @@ TEST_F(PrinterPageTest, SourceSwitchTurnsByWidthAndTextSize)
 // languages; every row and the entry must fit the page's width.
 TEST_F(PrinterPageTest, Screens)
 {
-    awaitTask(PrinterRole(PrinterRole::receipt).saveEndpoint({PrintTransportKind::tcp, u"192.168.1.50:9100"_s,
-                                                             u"192.168.1.50:9100"_s}));
+    awaitTask(PrinterRole(PrinterRole::receipt)
+                  .saveEndpoint({PrintTransportKind::tcp, u"192.168.1.50:9100"_s, u"192.168.1.50:9100"_s}));
     auto spooler = std::make_shared<FakeSpooler>();
     spooler->printers.clear();
     resetHub(spooler);

@@ -152,11 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
                         s.abortWorks = false;
                     },
                     SpoolStatus::left, kAborted, &Win32Spooler::leftInQueueMessage},
-        OutcomeCase{"job whose end was not confirmed", [](ScriptedSpooler& s) { s.endDocLeavesJob = true; },
-                    SpoolStatus::left,
-                    QStringList{u"open"_s, u"startDoc Mercavo RAW"_s, u"startPage"_s, u"endPage"_s, u"endDoc"_s,
-                                u"close"_s},
-                    &Win32Spooler::leftInQueueMessage}));
+        OutcomeCase{
+            "job whose end was not confirmed", [](ScriptedSpooler& s) { s.endDocLeavesJob = true; }, SpoolStatus::left,
+            QStringList{u"open"_s, u"startDoc Mercavo RAW"_s, u"startPage"_s, u"endPage"_s, u"endDoc"_s, u"close"_s},
+            &Win32Spooler::leftInQueueMessage}));
 
 struct StallCase
 {
@@ -210,34 +209,28 @@ TEST_P(StalledSpooler, EveryCallEndsAtItsLimitWhileTheEventLoopTurns)
     useLanguage(S::Kind::Zh);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StalledSpooler,
-    ::testing::Values(
-        StallCase{"listing printers",
-                  false,
-                  [](const std::shared_ptr<Win32Spooler>& s) -> QCoro::Task<void> {
-                      co_await s->listPrinters();
-                  },
-                  &Win32Spooler::notAnsweringMessage},
-        StallCase{"checking the printer",
-                  false,
-                  [](const std::shared_ptr<Win32Spooler>& s) -> QCoro::Task<void> {
-                      UsbPrintTransport transport(s, u"POS-80"_s);
-                      co_await transport.prepare();
-                  },
-                  &Win32Spooler::notAnsweringMessage},
-        StallCase{"a job the service never opens",
-                  false,
-                  [](const std::shared_ptr<Win32Spooler>& s) -> QCoro::Task<void> {
-                      co_await s->sendRaw(u"POS-80"_s, QByteArray(40000, 'x'));
-                  },
-                  &Win32Spooler::notAnsweringMessage},
-        StallCase{"a job stuck while it is written",
-                  true,
-                  [](const std::shared_ptr<Win32Spooler>& s) -> QCoro::Task<void> {
-                      co_await s->sendRaw(u"POS-80"_s, QByteArray(40000, 'x'));
-                  },
-                  &Win32Spooler::sendFailedMessage}));
+INSTANTIATE_TEST_SUITE_P(Cases, StalledSpooler,
+                         ::testing::Values(StallCase{"listing printers", false,
+                                                     [](const std::shared_ptr<Win32Spooler>& s) -> QCoro::Task<void> {
+                                                         co_await s->listPrinters();
+                                                     },
+                                                     &Win32Spooler::notAnsweringMessage},
+                                           StallCase{"checking the printer", false,
+                                                     [](const std::shared_ptr<Win32Spooler>& s) -> QCoro::Task<void> {
+                                                         UsbPrintTransport transport(s, u"POS-80"_s);
+                                                         co_await transport.prepare();
+                                                     },
+                                                     &Win32Spooler::notAnsweringMessage},
+                                           StallCase{"a job the service never opens", false,
+                                                     [](const std::shared_ptr<Win32Spooler>& s) -> QCoro::Task<void> {
+                                                         co_await s->sendRaw(u"POS-80"_s, QByteArray(40000, 'x'));
+                                                     },
+                                                     &Win32Spooler::notAnsweringMessage},
+                                           StallCase{"a job stuck while it is written", true,
+                                                     [](const std::shared_ptr<Win32Spooler>& s) -> QCoro::Task<void> {
+                                                         co_await s->sendRaw(u"POS-80"_s, QByteArray(40000, 'x'));
+                                                     },
+                                                     &Win32Spooler::sendFailedMessage}));
 
 TEST(StalledSpoolerPool, StuckCallsHoldOnlyTheSpoolersThreadsAndLaterCallsStillEndInTime)
 {

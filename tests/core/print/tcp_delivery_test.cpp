@@ -113,14 +113,12 @@ TEST_P(TcpDelivery, AJobIsSentOnlyWhenThePrinterTookEveryByte)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TcpDelivery,
-    ::testing::Values(DeliveryCase{"a printer that reads everything", BadPrinter::Mode::readsAll, 64 * 1024, true},
-                      DeliveryCase{"a receipt to a printer that never reads", BadPrinter::Mode::neverReads,
-                                   12 * 1024, false},
-                      DeliveryCase{"a large job to a printer that never reads", BadPrinter::Mode::neverReads,
-                                   4 * 1024 * 1024, false},
-                      DeliveryCase{"a receipt to a printer that closes after 2 KB",
-                                   BadPrinter::Mode::closesAfter2K, 12 * 1024, false},
-                      DeliveryCase{"a job smaller than what that printer takes", BadPrinter::Mode::closesAfter2K,
-                                   1024, true}));
+    ::testing::Values(
+        DeliveryCase{"a printer that reads everything", BadPrinter::Mode::readsAll, 64 * 1024, true},
+        DeliveryCase{"a receipt to a printer that never reads", BadPrinter::Mode::neverReads, 12 * 1024, false},
+        DeliveryCase{"a large job to a printer that never reads", BadPrinter::Mode::neverReads, 4 * 1024 * 1024, false},
+        DeliveryCase{"a receipt to a printer that closes after 2 KB", BadPrinter::Mode::closesAfter2K, 12 * 1024,
+                     false},
+        DeliveryCase{"a job smaller than what that printer takes", BadPrinter::Mode::closesAfter2K, 1024, true}));
 
 } // namespace

@@ -5,13 +5,13 @@
 #include "core/report/report_top_bar.h"
 
 #include "core/app/app_navigator.h"
+#include "core/report/report_segment_bar.h"
 #include "core/session/session.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
-#include "core/ui/ui_text.h"
 #include "core/ui/segmented_control.h"
-#include "core/report/report_segment_bar.h"
+#include "core/ui/ui_text.h"
 #include "features/common/filter_date_shop_page.h"
 #include "held_report_sender.h"
 #include "language_scope.h"
@@ -112,8 +112,7 @@ TEST_F(ReportChartPageTest, OpeningLoadsTodayExactlyOnce)
     held.answer(0, HeldReportSender::page(2, 1, 1, 2));
     NavHarness::settle();
     EXPECT_EQ(held.size(), 1u) << "the first appearance loads nothing more";
-    EXPECT_EQ(shownCaptions(page->findChild<QWidget*>(u"report-tab-view-0"_s)),
-              QStringList({u"row 1"_s, u"row 2"_s}));
+    EXPECT_EQ(shownCaptions(page->findChild<QWidget*>(u"report-tab-view-0"_s)), QStringList({u"row 1"_s, u"row 2"_s}));
 }
 
 TEST_F(ReportChartPageTest, TheRingSpinsWhileCodeRefreshesAndGoesWithTheAnswer)

@@ -138,7 +138,8 @@ TEST_F(ReportQueryTest, ExtraValuesReadAsTextAndFlag)
     for (const auto& f : flags) {
         JsonMap e;
         e.insert(u"isBack"_s, f.value);
-        EXPECT_EQ(ReportQuery(4, QDateTime(), QDateTime(), QString(), 0, e).flag(), f.flag) << f.value.encodeText().toStdString();
+        EXPECT_EQ(ReportQuery(4, QDateTime(), QDateTime(), QString(), 0, e).flag(), f.flag)
+            << f.value.encodeText().toStdString();
     }
 }
 

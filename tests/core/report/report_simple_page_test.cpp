@@ -86,8 +86,8 @@ TEST_F(ReportSimplePageTest, AnEmptyFirstPageShowsTheEmptyStateAndAnEmptySecondE
         local.answer(0, HeldReportSender::page(0, 1, 0, 0));
         ASSERT_NE(empty(page), nullptr);
         const QString expected = kind == S::Kind::En ? u"No report details"_s
-                                 : kind == S::Kind::Zh ? u"暂无明细"_s
-                                                       : u"暫無明細"_s;
+            : kind == S::Kind::Zh                    ? u"暂无明细"_s
+                                                     : u"暫無明細"_s;
         EXPECT_EQ(empty(page)->text(), expected);
         if (kind == S::Kind::Zh)
             saveShot(page->grab(), u"report-simple-empty"_s);
@@ -217,8 +217,7 @@ TEST_F(ReportSimplePageTest, OneClickAnywhereInATableRowOpensItsRecord)
 {
     nav.resize(QSize(1000, 800));
     QList<qint64> tapped;
-    ReportSimplePage* page =
-        open(false, [&tapped](ReportSimplePage*, const ReportModel& row) { tapped << row.RN(); });
+    ReportSimplePage* page = open(false, [&tapped](ReportSimplePage*, const ReportModel& row) { tapped << row.RN(); });
     held.answer(0, HeldReportSender::page(3, 1, 1, 3));
     NavHarness::settle();
     auto* card = page->findChild<QFrame*>(u"report-simple-card"_s);
@@ -239,9 +238,10 @@ TEST_F(ReportSimplePageTest, OneClickAnywhereInATableRowOpensItsRecord)
     {
         const char* where;
         QPoint at; // in the table
-    } clicks[] = {{"on a text", cell.center()},
-                  {"between two columns", QPoint((heads.at(0)->geometry().right() + heads.at(1)->x()) / 2, cell.center().y())},
-                  {"above a short text", QPoint(cell.center().x(), cell.top() - 6)}};
+    } clicks[] = {
+        {"on a text", cell.center()},
+        {"between two columns", QPoint((heads.at(0)->geometry().right() + heads.at(1)->x()) / 2, cell.center().y())},
+        {"above a short text", QPoint(cell.center().x(), cell.top() - 6)}};
     for (const auto& c : clicks) {
         SCOPED_TRACE(c.where);
         tapped.clear();

@@ -15,7 +15,10 @@ namespace {
 
 struct StyleScope
 {
-    explicit StyleScope(bool classic) { UiStyleProbe::setProbe([classic](const QWidget*) { return classic; }); }
+    explicit StyleScope(bool classic)
+    {
+        UiStyleProbe::setProbe([classic](const QWidget*) { return classic; });
+    }
     ~StyleScope() { UiStyleProbe::setProbe({}); }
 };
 

@@ -107,7 +107,7 @@ TEST_F(ReportTabTest, TheLastPageRule)
         int rows;
         qint64 pn, pageNumber;
         bool last;
-    } cases[] = {{0, 1, 3, true}, {20, 1, 3, false}, {20, 3, 3, true}, {20, 4, 3, true},
+    } cases[] = {{0, 1, 3, true},   {20, 1, 3, false},  {20, 3, 3, true}, {20, 4, 3, true},
                  {20, 9, 0, false}, {20, 2, -1, false}, {1, 1, 1, true}};
     for (const auto& c : cases) {
         const PageData p(J::map(J::map(HeldReportSender::page(c.rows, c.pn, c.pageNumber)).value(u"PageData"_s)));

@@ -3,18 +3,18 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/s.h"
 #include "core/model/j.h"
-#include "core/utils/detached_task.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/bill_info_navigation.h"
 #include "core/ui/bill_info_page.h"
-#include "core/ui/hud.h"
-#include "core/ui/ui_text.h"
-#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/hud.h"
+#include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
 #include "support/frame_probe.h"
-#include "support/loopback_fixture.h"
 #include "support/look_scope.h"
+#include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
 
@@ -24,9 +24,9 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -48,9 +48,14 @@ void signIn(bool admin)
 
 JsonMap saleBill(const QString& id = u"B7"_s, Json type = 1)
 {
-    return JsonMap{{u"BILLID"_s, id},     {u"BILLNO"_s, u"XS001"_s},      {u"BILLTYPE"_s, type},
-                   {u"BILLTYPENAME"_s, u"商品消费"_s}, {u"PAYTYPENAME"_s, u"现金"_s}, {u"PAYMONEY"_s, 8.0},
-                   {u"USERNAME"_s, u"管理员"_s}, {u"ISCANCEL"_s, false}};
+    return JsonMap{{u"BILLID"_s, id},
+                   {u"BILLNO"_s, u"XS001"_s},
+                   {u"BILLTYPE"_s, type},
+                   {u"BILLTYPENAME"_s, u"商品消费"_s},
+                   {u"PAYTYPENAME"_s, u"现金"_s},
+                   {u"PAYMONEY"_s, 8.0},
+                   {u"USERNAME"_s, u"管理员"_s},
+                   {u"ISCANCEL"_s, false}};
 }
 
 struct Line
@@ -229,18 +234,24 @@ TEST_F(BillInfoPageTest, AFailedLoadShowsItsMessageWithRetryAndNoActions)
         QString message;
     } cases[] = {
         {"empty obj",
-         [](LoopbackServer& s) { s.on(BillInfoPage::kLoadCode, [](const LoopbackRequest&) {
-                                     return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap()}});
-                                 }); },
+         [](LoopbackServer& s) {
+             s.on(BillInfoPage::kLoadCode, [](const LoopbackRequest&) {
+                 return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap()}});
+             });
+         },
          u"未找到单据信息，请重试。"_s},
-        {"another bill", [](LoopbackServer& s) { s.on(BillInfoPage::kLoadCode, [](const LoopbackRequest&) {
-                                     return LoopbackReply::ok(JsonMap{{u"obj"_s, saleBill(u"B8"_s)}});
-                                 }); },
+        {"another bill",
+         [](LoopbackServer& s) {
+             s.on(BillInfoPage::kLoadCode, [](const LoopbackRequest&) {
+                 return LoopbackReply::ok(JsonMap{{u"obj"_s, saleBill(u"B8"_s)}});
+             });
+         },
          u"返回的单据编号与请求不符。"_s},
         {"server refusal",
-         [](LoopbackServer& s) { s.on(BillInfoPage::kLoadCode, [](const LoopbackRequest&) {
-                                     return LoopbackReply::fail(u"单据服务繁忙"_s);
-                                 }); },
+         [](LoopbackServer& s) {
+             s.on(BillInfoPage::kLoadCode,
+                  [](const LoopbackRequest&) { return LoopbackReply::fail(u"单据服务繁忙"_s); });
+         },
          u"单据服务繁忙"_s},
     };
     for (const auto& c : cases) {
@@ -320,12 +331,12 @@ TEST_F(BillInfoPageTest, TheBottomBarFollowsTheEntryTypeAndTheBillType)
         QString id;
         bool cancel, print;
     } cases[] = {
-        {0, 9, false, u"B7"_s, true, false},     {2, 10, false, u"B7"_s, true, false},
-        {1, 7, false, u"B7"_s, true, true},      {0, 1, false, u"B7"_s, true, true},
-        {0, u"5"_s, false, u"B7"_s, true, true}, {0, 6, false, u"B7"_s, false, false},
+        {0, 9, false, u"B7"_s, true, false},         {2, 10, false, u"B7"_s, true, false},
+        {1, 7, false, u"B7"_s, true, true},          {0, 1, false, u"B7"_s, true, true},
+        {0, u"5"_s, false, u"B7"_s, true, true},     {0, 6, false, u"B7"_s, false, false},
         {0, u"2.5"_s, false, u"B7"_s, false, false}, {0, u"-1"_s, false, u"B7"_s, false, false},
         {0, u"11"_s, false, u"B7"_s, false, false},  {0, u""_s, false, u"B7"_s, false, false},
-        {0, 1, true, u"B7"_s, false, false},     {0, 1, false, QString(), false, false},
+        {0, 1, true, u"B7"_s, false, false},         {0, 1, false, QString(), false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "entry " << c.entry << " type " << J::str(c.type).toStdString()
@@ -417,9 +428,9 @@ TEST_F(BillInfoPageTest, AVoidOnAPageThatCannotPopReloadsAndShowsTheBillVoided)
     click(u"bill-cancel"_s);
     ASSERT_TRUE(waitDialog());
     click(u"dialogConfirm"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(BillInfoPage::kLoadCode).size() == 2 && !page->busy()
-                                              && !page->loading(); },
-                                5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return server.requestsFor(BillInfoPage::kLoadCode).size() == 2 && !page->busy() && !page->loading(); },
+        5000));
     NavHarness::settle();
     EXPECT_EQ(server.requestsFor(u"210020814_v1"_s).size(), 1);
     ASSERT_TRUE(page->bill().has_value());
@@ -478,7 +489,8 @@ TEST_F(BillInfoPageTest, TwentyPressesWhileBusyOpenOneQuestionAndSendOneVoid)
 TEST_F(BillInfoPageTest, AFailedVoidIsShownAndThePageStays)
 {
     serve(saleBill());
-    server.on(u"210020534_v1"_s, [](const LoopbackRequest&) { return LoopbackReply::fail(u"该单据已结账，不能作废"_s); });
+    server.on(u"210020534_v1"_s,
+              [](const LoopbackRequest&) { return LoopbackReply::fail(u"该单据已结账，不能作废"_s); });
     BillInfoPage* page = open(0);
     click(u"bill-cancel"_s);
     ASSERT_TRUE(waitDialog());
@@ -714,7 +726,8 @@ TEST_F(BillInfoPageTest, BillsReadInEveryLanguageAndLook)
         int entry;
         JsonMap bill;
     } bills[] = {
-        {"goods-sale", 0, [] {
+        {"goods-sale", 0,
+         [] {
              JsonMap b = saleBill(u"B7"_s, 1);
              b.insert(u"VIPID"_s, u"V1"_s);
              b.insert(u"VIPCODE"_s, u"13800000001"_s);
@@ -724,28 +737,40 @@ TEST_F(BillInfoPageTest, BillsReadInEveryLanguageAndLook)
              b.insert(u"IMAGECOUNT"_s, 2);
              b.insert(u"REMARK"_s, u"顾客要求开发票"_s);
              JsonList goods;
-             goods.append(JsonMap{{u"GOODSNAME"_s, u"矿泉水 550ml"_s}, {u"GOODSCODE"_s, u"6901234567890"_s},
-                                  {u"PRICE"_s, 2.0}, {u"PAYPRICE"_s, 3.6}, {u"QTY"_s, 2}, {u"DISCOUNT"_s, 0.9}});
-             goods.append(JsonMap{{u"GOODSNAME"_s, u"牛奶 1L"_s}, {u"GOODSCODE"_s, u"6909876543210"_s}, {u"PRICE"_s, 4.4},
-                                  {u"PAYPRICE"_s, 4.4}, {u"QTY"_s, 1}, {u"DISCOUNT"_s, 1}});
+             goods.append(JsonMap{{u"GOODSNAME"_s, u"矿泉水 550ml"_s},
+                                  {u"GOODSCODE"_s, u"6901234567890"_s},
+                                  {u"PRICE"_s, 2.0},
+                                  {u"PAYPRICE"_s, 3.6},
+                                  {u"QTY"_s, 2},
+                                  {u"DISCOUNT"_s, 0.9}});
+             goods.append(JsonMap{{u"GOODSNAME"_s, u"牛奶 1L"_s},
+                                  {u"GOODSCODE"_s, u"6909876543210"_s},
+                                  {u"PRICE"_s, 4.4},
+                                  {u"PAYPRICE"_s, 4.4},
+                                  {u"QTY"_s, 1},
+                                  {u"DISCOUNT"_s, 1}});
              b.insert(u"GoodsList"_s, goods);
              return b;
          }()},
-        {"count-card-use", 0, [] {
+        {"count-card-use", 0,
+         [] {
              JsonMap b = saleBill(u"B7"_s, 3);
              JsonList goods;
-             goods.append(JsonMap{{u"GOODSNAME"_s, u"洗车"_s}, {u"GOODSMODE"_s, 1}, {u"CURCOUNT"_s, 10}, {u"QTY"_s, 3}});
+             goods.append(
+                 JsonMap{{u"GOODSNAME"_s, u"洗车"_s}, {u"GOODSMODE"_s, 1}, {u"CURCOUNT"_s, 10}, {u"QTY"_s, 3}});
              b.insert(u"GoodsList"_s, goods);
              return b;
          }()},
-        {"recharge", 1, [] {
+        {"recharge", 1,
+         [] {
              JsonMap b = saleBill(u"B7"_s, 6);
              b.insert(u"ADDMONEY"_s, 100);
              b.insert(u"GIFTMONEY"_s, 20);
              b.insert(u"CURRMONEY"_s, 50);
              return b;
          }()},
-        {"expense", 2, [] {
+        {"expense", 2,
+         [] {
              JsonMap b = saleBill(u"B7"_s, 10);
              b.insert(u"EXPENDMONEY"_s, 260);
              b.insert(u"ITEMNAME"_s, u"水电费"_s);
@@ -758,7 +783,8 @@ TEST_F(BillInfoPageTest, BillsReadInEveryLanguageAndLook)
         S::Kind kind;
         const char* tag;
         QString document;
-    } languages[] = {{S::Kind::Zh, "zh", u"单据信息"_s}, {S::Kind::ZhHant, "zh_Hant", u"單據信息"_s},
+    } languages[] = {{S::Kind::Zh, "zh", u"单据信息"_s},
+                     {S::Kind::ZhHant, "zh_Hant", u"單據信息"_s},
                      {S::Kind::En, "en", u"Document details"_s}};
     for (const auto& lang : languages) {
         LanguageScope language(lang.kind);
@@ -777,11 +803,11 @@ TEST_F(BillInfoPageTest, BillsReadInEveryLanguageAndLook)
                         if (w->property("billSectionTitle").isValid())
                             titles << w->property("billSectionTitle").toString();
                     EXPECT_EQ(titles.value(0), lang.document);
-                    saveShot(nav->window->grab(), u"bill-%1-%2-%3-%4"_s.arg(QString::fromLatin1(b.name),
-                                                                             QString::fromLatin1(lang.tag),
-                                                                             style == UiStyle::classic ? u"classic"_s
-                                                                                                       : u"modern"_s)
-                                                      .arg(width));
+                    saveShot(nav->window->grab(),
+                             u"bill-%1-%2-%3-%4"_s
+                                 .arg(QString::fromLatin1(b.name), QString::fromLatin1(lang.tag),
+                                      style == UiStyle::classic ? u"classic"_s : u"modern"_s)
+                                 .arg(width));
                 }
             }
             serve(bills[0].bill);
@@ -793,10 +819,12 @@ TEST_F(BillInfoPageTest, BillsReadInEveryLanguageAndLook)
             auto* pager = nav->window->findChild<BillPhotosPage*>();
             ASSERT_NE(pager, nullptr);
             EXPECT_EQ(BillPhotosPage::photoTitle(1, 2),
-                      lang.kind == S::Kind::En ? u"Photo 2 of 2"_s
-                                               : (lang.kind == S::Kind::Zh ? u"第 2 张图片，共 2 张"_s : u"第 2 張圖片，共 2 張"_s));
-            saveShot(nav->window->grab(), u"bill-photos-%1-%2"_s.arg(QString::fromLatin1(lang.tag),
-                                                                   style == UiStyle::classic ? u"classic"_s : u"modern"_s));
+                      lang.kind == S::Kind::En
+                          ? u"Photo 2 of 2"_s
+                          : (lang.kind == S::Kind::Zh ? u"第 2 张图片，共 2 张"_s : u"第 2 張圖片，共 2 張"_s));
+            saveShot(nav->window->grab(),
+                     u"bill-photos-%1-%2"_s.arg(QString::fromLatin1(lang.tag),
+                                                style == UiStyle::classic ? u"classic"_s : u"modern"_s));
         }
     }
 }
@@ -809,9 +837,18 @@ TEST(BillRules, ParseBillTypeTakesOnlyNonNegativeWholeNumbers)
     {
         Json value;
         std::optional<qint64> expected;
-    } cases[] = {{3, 3},         {3.0, 3},          {u"3"_s, 3},           {u"4.0"_s, 4},
-                 {4.5, {}},      {u"3.5"_s, {}},    {u"-1"_s, {}},         {-2, {}},
-                 {u"abc"_s, {}}, {u""_s, {}},       {Json(), {}},          {std::numeric_limits<double>::infinity(), {}},
+    } cases[] = {{3, 3},
+                 {3.0, 3},
+                 {u"3"_s, 3},
+                 {u"4.0"_s, 4},
+                 {4.5, {}},
+                 {u"3.5"_s, {}},
+                 {u"-1"_s, {}},
+                 {-2, {}},
+                 {u"abc"_s, {}},
+                 {u""_s, {}},
+                 {Json(), {}},
+                 {std::numeric_limits<double>::infinity(), {}},
                  {std::nan(""), {}}};
     for (const auto& c : cases)
         EXPECT_EQ(parseBillType(c.value), c.expected) << J::str(c.value).toStdString();
@@ -880,13 +917,18 @@ TEST_F(BillSectionsTest, ASaleLineShowsTheStruckPriceAndTheDiscountedOne)
         double price, paid, qty;
         bool struck;
         std::optional<QString> discounted;
-    } cases[] = {{10, 8, 1, true, u"¥8.00"_s}, {10, 10, 1, false, std::nullopt}, {10, 8, 0, false, u"—"_s},
+    } cases[] = {{10, 8, 1, true, u"¥8.00"_s},
+                 {10, 10, 1, false, std::nullopt},
+                 {10, 8, 0, false, u"—"_s},
                  {10, 20, 2, false, std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.price << " " << c.paid << " " << c.qty);
-        const QList<Line> lines = linesOf(withGoods(
-            1, JsonMap{{u"GOODSNAME"_s, u"矿泉水"_s}, {u"PRICE"_s, c.price}, {u"PAYPRICE"_s, c.paid}, {u"QTY"_s, c.qty},
-                       {u"DISCOUNT"_s, 0.85}}));
+        const QList<Line> lines = linesOf(withGoods(1,
+                                                    JsonMap{{u"GOODSNAME"_s, u"矿泉水"_s},
+                                                            {u"PRICE"_s, c.price},
+                                                            {u"PAYPRICE"_s, c.paid},
+                                                            {u"QTY"_s, c.qty},
+                                                            {u"DISCOUNT"_s, 0.85}}));
         const auto unit = lineNamed(lines, u"单价"_s);
         ASSERT_TRUE(unit);
         EXPECT_EQ(unit->value, u"¥10.00"_s);
@@ -979,8 +1021,12 @@ TEST_F(BillSectionsTest, ALinesPictureStandsBesideItsTextsFrom280)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " at " << c.scale);
         UiText::setScale(c.scale);
-        linesOf(withGoods(1, JsonMap{{u"GOODSNAME"_s, u"矿泉水"_s}, {u"GOODSID"_s, u"G1"_s}, {u"PRICE"_s, 2},
-                                     {u"PAYPRICE"_s, 2}, {u"QTY"_s, 1}}));
+        linesOf(withGoods(1,
+                          JsonMap{{u"GOODSNAME"_s, u"矿泉水"_s},
+                                  {u"GOODSID"_s, u"G1"_s},
+                                  {u"PRICE"_s, 2},
+                                  {u"PAYPRICE"_s, 2},
+                                  {u"QTY"_s, 1}}));
         // On its own, at the width a section would give it.
         std::unique_ptr<QWidget> detail(holder->findChild<QWidget*>(u"bill-detail"_s));
         ASSERT_NE(detail, nullptr);

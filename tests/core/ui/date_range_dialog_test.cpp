@@ -49,8 +49,8 @@ TEST_P(DateRangeDialogTest, NoCalendarIsCutOff)
         SCOPED_TRACE(calendar->objectName().toStdString());
         const QRect inFrame(calendar->mapTo(frame, QPoint(0, 0)), calendar->size());
         EXPECT_TRUE(frame->rect().contains(inFrame))
-            << "calendar at " << inFrame.x() << "," << inFrame.y() << " " << inFrame.width() << "x"
-            << inFrame.height() << " in a frame of " << frame->width() << "x" << frame->height();
+            << "calendar at " << inFrame.x() << "," << inFrame.y() << " " << inFrame.width() << "x" << inFrame.height()
+            << " in a frame of " << frame->width() << "x" << frame->height();
         EXPECT_GE(calendar->width(), calendar->sizeHint().width());
     }
     nav.navigator->pop();

@@ -6,10 +6,10 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <functional>
 #include <QImage>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -156,7 +156,8 @@ TEST(ElidedLabel, HandPaintedLinesSitInTheBoxWhereItsAlignmentPutsThem)
 TEST(ElidedLabel, ARememberedHeightFollowsEveryChangeOfTextFontLimitAndWidth)
 {
     const QString shortText = u"Main shop"_s;
-    const QString longText = u"Headquarters flagship store on Riverside Road, second floor, next to the north entrance"_s;
+    const QString longText =
+        u"Headquarters flagship store on Riverside Road, second floor, next to the north entrance"_s;
     struct Case
     {
         const char* name;

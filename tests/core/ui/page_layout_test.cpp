@@ -40,10 +40,13 @@ TEST(PageLayout, GapsAndInsetsAreTheThemesSizes)
         {
             Inset inset;
             QMargins margins;
-        } insets[] = {
-            {Inset::none, {}},          {Inset::row, c.rowInset},         {Inset::card, c.cardPadding},
-            {Inset::bar, c.barPadding}, {Inset::page, c.pagePadding},     {Inset::dialog, c.dialogPadding},
-            {Inset::compact, c.compactInset}};
+        } insets[] = {{Inset::none, {}},
+                      {Inset::row, c.rowInset},
+                      {Inset::card, c.cardPadding},
+                      {Inset::bar, c.barPadding},
+                      {Inset::page, c.pagePadding},
+                      {Inset::dialog, c.dialogPadding},
+                      {Inset::compact, c.compactInset}};
         for (const auto& g : gaps)
             for (const auto& i : insets) {
                 std::unique_ptr<QWidget> w(PageLayout::column({new QLabel, new QLabel}, g.gap, i.inset));
@@ -73,9 +76,9 @@ TEST(PageLayout, PartsKeepTheirOrderStretchAndSpaces)
     auto* a = new QLabel(QStringLiteral("a"));
     auto* b = new QLabel(QStringLiteral("b"));
     QBoxLayout* nested = PageLayout::columnLayout({new QLabel, new QLabel});
-    std::unique_ptr<QWidget> w(PageLayout::row(
-        {a, PageLayout::space(Gap::section), PageLayout::part(b, 2), PageLayout::stretch(3), PageLayout::part(nested, 1)},
-        Gap::item, Inset::row));
+    std::unique_ptr<QWidget> w(PageLayout::row({a, PageLayout::space(Gap::section), PageLayout::part(b, 2),
+                                                PageLayout::stretch(3), PageLayout::part(nested, 1)},
+                                               Gap::item, Inset::row));
     auto* box = qobject_cast<QBoxLayout*>(w->layout());
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->direction(), QBoxLayout::LeftToRight);

@@ -26,9 +26,15 @@ TEST(ReportImagePayType, NamesFollowTheStyle)
         const char* classic;
         const char* modern;
     } cases[] = {
-        {"现金", "zf现金", "zf现金"},         {"银行卡", "zf其它", "zf刷卡"},   {"银联", "zf其它", "zf刷卡"},
-        {"银行卡支付", "zf其它", "zf刷卡"},   {"微信", "zf微信", "zf微信"},     {"扫码支付", "zf扫码支付", "zf扫码支付"},
-        {"余额支付", "zf余额支付", "zf余额支付"}, {"现金 ", "zf其它", "zf其它"}, {"", "zf其它", "zf其它"},
+        {"现金", "zf现金", "zf现金"},
+        {"银行卡", "zf其它", "zf刷卡"},
+        {"银联", "zf其它", "zf刷卡"},
+        {"银行卡支付", "zf其它", "zf刷卡"},
+        {"微信", "zf微信", "zf微信"},
+        {"扫码支付", "zf扫码支付", "zf扫码支付"},
+        {"余额支付", "zf余额支付", "zf余额支付"},
+        {"现金 ", "zf其它", "zf其它"},
+        {"", "zf其它", "zf其它"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,8 +98,10 @@ TEST_F(ReportUrlImageTest, BlankAddressesShowThePlaceholderWithoutARequest)
 
 TEST_F(ReportUrlImageTest, LoadedPicturesReplaceThePlaceholderAndFailuresKeepIt)
 {
-    server.onPath("GET", u"/img/ok.png"_s, [](const LoopbackRequest&) { return LoopbackReply::raw(png(), 200, "image/png"); });
-    server.onPath("GET", u"/img/broken.png"_s, [](const LoopbackRequest&) { return LoopbackReply::raw("not a picture"); });
+    server.onPath("GET", u"/img/ok.png"_s,
+                  [](const LoopbackRequest&) { return LoopbackReply::raw(png(), 200, "image/png"); });
+    server.onPath("GET", u"/img/broken.png"_s,
+                  [](const LoopbackRequest&) { return LoopbackReply::raw("not a picture"); });
     server.onPath("GET", u"/img/missing.png"_s, [](const LoopbackRequest&) { return LoopbackReply::raw("", 404); });
     const struct
     {

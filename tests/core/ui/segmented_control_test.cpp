@@ -189,9 +189,9 @@ TEST(SegmentedControlLook, SelectedSegmentInSecondaryContainer)
             EXPECT_EQ(at(1), scheme.secondaryContainer.rgb());
             EXPECT_NE(at(0), scheme.secondaryContainer.rgb());
             EXPECT_NE(at(2), scheme.secondaryContainer.rgb());
-            saveShot(image, u"segmented_control_%1_%2"_s.arg(QString::fromLatin1(lookName(style)),
-                                                              brightness == Brightness::dark ? u"dark"_s
-                                                                                             : u"light"_s));
+            saveShot(image,
+                     u"segmented_control_%1_%2"_s.arg(QString::fromLatin1(lookName(style)),
+                                                      brightness == Brightness::dark ? u"dark"_s : u"light"_s));
         }
     }
 }

@@ -54,7 +54,8 @@ struct TapRow
 {
     explicit TapRow(bool enabled = true)
     {
-        row = new SwipeDeleteRow(new QLabel(u"line"_s), [this] { ++deletes; }, u"Delete"_s, enabled, &window);
+        row = new SwipeDeleteRow(
+            new QLabel(u"line"_s), [this] { ++deletes; }, u"Delete"_s, enabled, &window);
         row->setOnTap([this] { ++taps; });
         row->setGeometry(0, 0, 300, 60);
         window.resize(300, 60);

@@ -29,14 +29,17 @@ struct TapFixture
 {
     explicit TapFixture(PosTapArea::Options options = {}, bool withAction = true)
     {
-        area = new PosTapArea(withAction ? std::function<void()>([this] { ++taps; }) : std::function<void()>(),
-                              options, &host);
+        area = new PosTapArea(withAction ? std::function<void()>([this] { ++taps; }) : std::function<void()>(), options,
+                              &host);
         area->setFocusPolicy(Qt::StrongFocus);
         area->setGeometry(0, 0, 100, 40);
         host.resize(100, 40);
         host.show();
     }
-    bool settle() { return QTest::qWaitFor([this] { return taps > 0; }, 2000); }
+    bool settle()
+    {
+        return QTest::qWaitFor([this] { return taps > 0; }, 2000);
+    }
 
     Host host;
     PosTapArea* area = nullptr;
@@ -59,7 +62,12 @@ TEST(PosTapAreaTest, TheActionMayDeleteTheArea)
     Host host;
     int taps = 0;
     QPointer<PosTapArea> area;
-    area = new PosTapArea([&] { ++taps; delete area.data(); }, &host);
+    area = new PosTapArea(
+        [&] {
+            ++taps;
+            delete area.data();
+        },
+        &host);
     area->setGeometry(0, 0, 100, 40);
     host.show();
     QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(10, 10));
@@ -99,8 +107,7 @@ struct KeyCase
 };
 
 class PosTapAreaKeyTest : public testing::TestWithParam<KeyCase>
-{
-};
+{};
 
 TEST_P(PosTapAreaKeyTest, ActivationKeysTapAndOthersPassOn)
 {

@@ -73,7 +73,12 @@ TEST(BlockingPool, AStuckCallEndsItsCallerAtTheLimitAndQueuedCallsCountTheirWait
     std::atomic<int> ran{0};
     QElapsedTimer clock;
     clock.start();
-    auto stuck = pool.runWithin([gate, &ran] { gate->wait(); return ++ran; }, milliseconds(100));
+    auto stuck = pool.runWithin(
+        [gate, &ran] {
+            gate->wait();
+            return ++ran;
+        },
+        milliseconds(100));
     // The only thread is taken: this one waits in the queue and runs out of time there.
     auto queued = pool.runWithin([&ran] { return ++ran; }, milliseconds(150));
     EXPECT_FALSE(awaitTask(std::move(stuck)));
@@ -96,7 +101,13 @@ TEST(BlockingPool, GoingAwayNeverWaitsForAStuckCall)
     QElapsedTimer clock;
     {
         auto pool = std::make_unique<BlockingPool>(1);
-        auto stuck = pool->runWithin([gate, &finished] { gate->wait(); finished = true; return 1; }, milliseconds(50));
+        auto stuck = pool->runWithin(
+            [gate, &finished] {
+                gate->wait();
+                finished = true;
+                return 1;
+            },
+            milliseconds(50));
         EXPECT_FALSE(awaitTask(std::move(stuck)));
         ASSERT_TRUE(QTest::qWaitFor([&] { return gate->waiting() == 1; }, 5000));
         clock.start();

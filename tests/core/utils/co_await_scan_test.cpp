@@ -159,12 +159,11 @@ TEST(CoAwaitScan, NoAwaitedExpressionBuildsAClosureOrABracedValue)
             ++files;
             for (const Hit& hit : temporariesInAwaits(QString::fromUtf8(file.readAll())))
                 found << QDir(QStringLiteral(TESSARO_SOURCE_DIR)).relativeFilePath(path) + u":"_s
-                             + QString::number(hit.line) + u"  co_await "_s + hit.operand;
+                        + QString::number(hit.line) + u"  co_await "_s + hit.operand;
         }
     }
     EXPECT_GT(files, 500) << "the scan found the sources";
-    EXPECT_TRUE(found.isEmpty()) << "name these as locals before awaiting:\n"
-                                 << found.join(u'\n').toStdString();
+    EXPECT_TRUE(found.isEmpty()) << "name these as locals before awaiting:\n" << found.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -22,7 +22,8 @@ TEST(AccountExpense, RawStrKeepsMissingApartFromEmpty)
     EXPECT_FALSE(AccountExpense::rawStr(model, u"Missing"_s).has_value());
     EXPECT_FALSE(AccountExpense::rawStr(model, u"Null"_s).has_value());
 
-    const struct {
+    const struct
+    {
         const char16_t* key;
         const char16_t* text;
     } cases[] = {{u"Empty", u""}, {u"Whole", u"12"}, {u"Half", u"3.5"}, {u"Flag", u"1"}, {u"Text", u"A7"}};

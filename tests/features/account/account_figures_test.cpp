@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 
 TEST(VipbFigures, TwoDecimalsRoundTheSingleFloatHalfToEven)
 {
-    const struct {
+    const struct
+    {
         Json value;
         QString text;
     } cases[] = {
@@ -26,18 +27,16 @@ TEST(VipbFigures, TwoDecimalsRoundTheSingleFloatHalfToEven)
 
 TEST(VipbFigures, TheBalanceAfterAddsInSinglePrecision)
 {
-    const struct {
+    const struct
+    {
         double balance;
         QString text;
         QString after;
     } cases[] = {
-        {100.1, u"-0.1"_s, u"100.00"_s},
-        {50, u"-80.5"_s, u"-30.50"_s},
+        {100.1, u"-0.1"_s, u"100.00"_s},      {50, u"-80.5"_s, u"-30.50"_s},
         {16777217, u""_s, u"16777216.00"_s}, // 2^24 + 1 has no single float
-        {1234567.89, u""_s, u"1234567.88"_s},
-        {99.99, u"0.01"_s, u"100.00"_s},
-        {100, u"0.001"_s, u"100.00"_s},
-        {20, u"abc"_s, u"20.00"_s},
+        {1234567.89, u""_s, u"1234567.88"_s}, {99.99, u"0.01"_s, u"100.00"_s},
+        {100, u"0.001"_s, u"100.00"_s},       {20, u"abc"_s, u"20.00"_s},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vipbAfterMoney(Json(c.balance), c.text), c.after) << c.balance << " " << c.text.toStdString();
@@ -45,13 +44,14 @@ TEST(VipbFigures, TheBalanceAfterAddsInSinglePrecision)
 
 TEST(VipbFigures, TheWholeNumberAfterTruncatesBothSides)
 {
-    const struct {
+    const struct
+    {
         double current;
         QString text;
         QString after;
     } cases[] = {
-        {120, u"-20"_s, u"100"_s}, {120, u"2.9"_s, u"122"_s}, {120.7, u""_s, u"120"_s},
-        {120, u"-2.9"_s, u"118"_s}, {5, u"-8"_s, u"-3"_s},    {0, u"-"_s, u"0"_s},
+        {120, u"-20"_s, u"100"_s},  {120, u"2.9"_s, u"122"_s}, {120.7, u""_s, u"120"_s},
+        {120, u"-2.9"_s, u"118"_s}, {5, u"-8"_s, u"-3"_s},     {0, u"-"_s, u"0"_s},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vipbAfterIntegral(Json(c.current), c.text), c.after) << c.current << " " << c.text.toStdString();
@@ -59,7 +59,8 @@ TEST(VipbFigures, TheWholeNumberAfterTruncatesBothSides)
 
 TEST(VipbFigures, NegationIsExactAndNeverToggles)
 {
-    const struct {
+    const struct
+    {
         QString text;
         QString negated;
     } cases[] = {

@@ -38,27 +38,36 @@ TEST_F(AccountRequestsTest, EveryChangeSendsItsKeysInTheServersOrder)
     const VipInfoServiceModel card(JsonMap{{u"GOODSID"_s, 501}});
     const QDateTime end = QDateTime::fromMSecsSinceEpoch(1767196799000);
     const AccountRequests::AccountChange change{u" 备注 "_s, true};
-    const struct {
+    const struct
+    {
         const char* name;
         JsonMap params;
         QStringList keys;
     } cases[] = {
-        {"balance", AccountRequests::moneyChangeParams(member(), -12.5, change),
+        {"balance",
+         AccountRequests::moneyChangeParams(member(), -12.5, change),
          {u"ShopId"_s, u"VipId"_s, u"Money"_s, u"Remark"_s, u"IsSms"_s}},
-        {"points", AccountRequests::integralChangeParams(member(), 2, change),
+        {"points",
+         AccountRequests::integralChangeParams(member(), 2, change),
          {u"ShopId"_s, u"VipId"_s, u"Integral"_s, u"Remark"_s, u"IsSms"_s}},
-        {"count card", AccountRequests::calcChangeParams(member(), card, -8, change, end, 12.5),
+        {"count card",
+         AccountRequests::calcChangeParams(member(), card, -8, change, end, 12.5),
          {u"ShopId"_s, u"VipId"_s, u"GoodsId"_s, u"Qty"_s, u"Remark"_s, u"IsSms"_s, u"EndDate"_s, u"Price"_s}},
-        {"count card without a date", AccountRequests::calcChangeParams(member(), card, 0, change, std::nullopt, 0),
+        {"count card without a date",
+         AccountRequests::calcChangeParams(member(), card, 0, change, std::nullopt, 0),
          {u"ShopId"_s, u"VipId"_s, u"GoodsId"_s, u"Qty"_s, u"Remark"_s, u"IsSms"_s, u"Price"_s}},
-        {"time card", AccountRequests::timeChangeParams(member(), card, change, end),
+        {"time card",
+         AccountRequests::timeChangeParams(member(), card, change, end),
          {u"ShopId"_s, u"VipId"_s, u"GoodsId"_s, u"Remark"_s, u"IsSms"_s, u"EndDate"_s}},
-        {"loss", AccountRequests::lossParams(member(), false, change),
+        {"loss",
+         AccountRequests::lossParams(member(), false, change),
          {u"ShopId"_s, u"VipId"_s, u"Type"_s, u"Remark"_s, u"IsSms"_s}},
-        {"points history", AccountRequests::integralMoneyParams(member(), 2, AccountRequests::AccountHistory::points),
+        {"points history",
+         AccountRequests::integralMoneyParams(member(), 2, AccountRequests::AccountHistory::points),
          {u"VipID"_s, u"PN"_s, u"Type"_s}},
         {"debts", AccountRequests::oweMoneyParams(member(), 3), {u"VipID"_s, u"PN"_s, u"VipId"_s}},
-        {"repayment", AccountRequests::repayParams(u""_s, u"50.50"_s, u"1"_s, u""_s, member()),
+        {"repayment",
+         AccountRequests::repayParams(u""_s, u"50.50"_s, u"1"_s, u""_s, member()),
          {u"VipId"_s, u"Remark"_s, u"Money"_s, u"PayTypeID"_s, u"ShopID"_s, u"client_sn"_s}},
     };
     for (const auto& c : cases) {
@@ -86,7 +95,8 @@ TEST_F(AccountRequestsTest, ValuesGoAsGivenAndAbsentKeysStayOut)
 
     Session::instance().clear();
     const VipInfoModel nobody;
-    EXPECT_EQ(AccountRequests::moneyChangeParams(nobody, 5, {}).keys(), (QStringList{u"Money"_s, u"Remark"_s, u"IsSms"_s}));
+    EXPECT_EQ(AccountRequests::moneyChangeParams(nobody, 5, {}).keys(),
+              (QStringList{u"Money"_s, u"Remark"_s, u"IsSms"_s}));
     EXPECT_EQ(AccountRequests::oweMoneyParams(nobody, 1).keys(), (QStringList{u"PN"_s}));
     EXPECT_EQ(AccountRequests::repayParams(std::nullopt, u"50abc"_s, std::nullopt, u"n"_s, nobody).keys(),
               (QStringList{u"Remark"_s, u"Money"_s}))
@@ -98,7 +108,8 @@ TEST_F(AccountRequestsTest, ValuesGoAsGivenAndAbsentKeysStayOut)
 
 TEST_F(AccountRequestsTest, APagePastTheLastGivesNoRowsAndNoEnvelope)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         int loaded, page, total, rows;
         int expectRows;
@@ -123,8 +134,8 @@ TEST_F(AccountRequestsTest, TheHistoryAsksEvenWhenEverythingIsLoaded)
 {
     server.on(AccountRequests::kIntegralMoneyCode,
               [](const LoopbackRequest&) { return LoopbackReply::ok(page(3, 40, 0)); });
-    const auto result = awaitTask(
-        AccountRequests::vipbFetchIntegralMoney(40, 3, AccountRequests::AccountHistory::balance, member()));
+    const auto result =
+        awaitTask(AccountRequests::vipbFetchIntegralMoney(40, 3, AccountRequests::AccountHistory::balance, member()));
     EXPECT_TRUE(result.items.isEmpty());
     const QList<LoopbackRequest> sent = server.requestsFor(AccountRequests::kIntegralMoneyCode);
     ASSERT_EQ(sent.size(), 1);

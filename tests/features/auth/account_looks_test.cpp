@@ -57,9 +57,8 @@ protected:
                 const QRect r(w->mapTo(p, QPoint(0, 0)), w->size());
                 EXPECT_TRUE(p->rect().contains(r))
                     << w->metaObject()->className() << " '" << w->objectName().toStdString() << "' cut by "
-                    << p->metaObject()->className() << " '" << p->objectName().toStdString() << "' at " << r.x()
-                    << "," << r.y() << " " << r.width() << "x" << r.height() << " in " << p->width() << "x"
-                    << p->height();
+                    << p->metaObject()->className() << " '" << p->objectName().toStdString() << "' at " << r.x() << ","
+                    << r.y() << " " << r.width() << "x" << r.height() << " in " << p->width() << "x" << p->height();
                 if (p == page || isScrolledContent(p))
                     break;
             }
@@ -110,8 +109,7 @@ TEST_F(AccountLooksTest, ScreensKeepTheirControlsWholeInEveryLook)
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
             for (const Lang& lang : langs) {
                 const QString tag = QString::fromLatin1(lookName(style)) + u'_'
-                    + (brightness == Brightness::dark ? u"dark"_s : u"light"_s) + u'_'
-                    + QString::fromLatin1(lang.name);
+                    + (brightness == Brightness::dark ? u"dark"_s : u"light"_s) + u'_' + QString::fromLatin1(lang.name);
                 SCOPED_TRACE(tag.toStdString());
                 LookScope scope(style, brightness);
                 LanguageScope language(lang.kind);

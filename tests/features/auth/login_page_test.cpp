@@ -13,9 +13,9 @@
 #include "features/auth/login_page.h"
 #include "features/auth/shop_picker_view.h"
 #include "login_test_support.h"
-#include "support/look_scope.h"
 #include "support/fake_secret_store.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

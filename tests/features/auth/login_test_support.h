@@ -1,11 +1,11 @@
 #pragma once
 
-#include "support/nav_harness.h"
 #include "core/app/app_navigator.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "support/loopback_fixture.h"
+#include "support/nav_harness.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

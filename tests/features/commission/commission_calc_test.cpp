@@ -6,8 +6,8 @@
 #include "support/language_scope.h"
 
 #include <cmath>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -22,9 +22,18 @@ TEST(FloatNumber, GivesTheShortestDecimalOfTheSingle)
         double in;
         double out;
     } cases[] = {
-        {0.1, 0.1},          {12.35, 12.35},      {1.0 / 3.0, 0.33333334}, {100, 100},
-        {5, 5},              {2.675, 2.675},      {16.67, 16.67},          {-3.33, -3.33},
-        {1e39, kInf},        {-1e39, -kInf},      {kInf, kInf},            {16777217, 16777216},
+        {0.1, 0.1},
+        {12.35, 12.35},
+        {1.0 / 3.0, 0.33333334},
+        {100, 100},
+        {5, 5},
+        {2.675, 2.675},
+        {16.67, 16.67},
+        {-3.33, -3.33},
+        {1e39, kInf},
+        {-1e39, -kInf},
+        {kInf, kInf},
+        {16777217, 16777216},
         {0.10000000149011612, 0.1},
     };
     for (const auto& c : cases) {
@@ -52,8 +61,8 @@ TEST(CommissionRateCalc, TextsHaveTwoDecimalsOfTheSingle)
     {
         Json value;
         const char* text;
-    } inputs[] = {{Json(u""_s), "0.00"},   {Json(u"abc"_s), "0.00"}, {Json(u"12.5"_s), "12.50"},
-                  {Json(u"1.2.3"_s), "1.20"}, {Json(), "0.00"},        {Json(2.675), "2.67"}};
+    } inputs[] = {{Json(u""_s), "0.00"},      {Json(u"abc"_s), "0.00"}, {Json(u"12.5"_s), "12.50"},
+                  {Json(u"1.2.3"_s), "1.20"}, {Json(), "0.00"},         {Json(2.675), "2.67"}};
     for (const auto& c : inputs) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(CommissionRateCalc::inputRateText(c.value), QString::fromLatin1(c.text));
@@ -67,10 +76,14 @@ TEST(CommissionRateCalc, ValidateChecksTheTypedValueNotItsDisplay)
         const char* text;
         std::optional<QString> message;
     } cases[] = {
-        {"", std::nullopt},          {"0", std::nullopt},
-        {"100", std::nullopt},       {"100.00", std::nullopt},
-        {"100.001", CommissionRateCalc::kTooHigh}, {"250", CommissionRateCalc::kTooHigh},
-        {"-1", CommissionRateCalc::kTooLow},       {"-0.001", CommissionRateCalc::kTooLow},
+        {"", std::nullopt},
+        {"0", std::nullopt},
+        {"100", std::nullopt},
+        {"100.00", std::nullopt},
+        {"100.001", CommissionRateCalc::kTooHigh},
+        {"250", CommissionRateCalc::kTooHigh},
+        {"-1", CommissionRateCalc::kTooLow},
+        {"-0.001", CommissionRateCalc::kTooLow},
         {"abc", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -112,8 +125,9 @@ TEST(SalerCommissionCalc, EvenSplitRoundsEachShareAndKeepsTheRemainder)
         int n;
         double pool;
         double rate, money;
-    } cases[] = {{1, 10, 100, 10},   {2, 10, 50, 5},     {3, 10, 33.33, 3.33}, {6, 10, 16.67, 1.67},
-                 {2, 2.997000045776367, 50, 1.5},       {4, 0, 25, 0}};
+    } cases[] = {
+        {1, 10, 100, 10}, {2, 10, 50, 5}, {3, 10, 33.33, 3.33}, {6, 10, 16.67, 1.67}, {2, 2.997000045776367, 50, 1.5},
+        {4, 0, 25, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << " on " << c.pool);
         EXPECT_EQ(SalerCommissionCalc::equal(c.n, c.pool), (SalerCommissionCalc::Share{c.money, c.rate}));
@@ -130,14 +144,10 @@ TEST(SalerCommissionCalc, TypedMoneyOrRateGivesTheOtherFromTheUnroundedText)
         Share fromMoney;
         Share fromRate;
     } cases[] = {
-        {"4", 200, 5, {4, 40}, {0.4, 4}},
-        {"3.456", 200, 5, {3.46, 34.56}, {0.35, 3.46}},
-        {"12", 200, 5, {12, 120}, {1.2, 12}},
-        {"25", 200, 5, {25, 250}, {2.5, 25}},
-        {"0.004", 200, 5, {0, 0}, {0, 0}},
-        {"", 200, 5, {0, 0}, {0, 0}},
-        {"0", 200, 5, {0, 0}, {0, 0}},
-        {"5", 0, 5, {5, 0}, {0, 5}},
+        {"4", 200, 5, {4, 40}, {0.4, 4}},     {"3.456", 200, 5, {3.46, 34.56}, {0.35, 3.46}},
+        {"12", 200, 5, {12, 120}, {1.2, 12}}, {"25", 200, 5, {25, 250}, {2.5, 25}},
+        {"0.004", 200, 5, {0, 0}, {0, 0}},    {"", 200, 5, {0, 0}, {0, 0}},
+        {"0", 200, 5, {0, 0}, {0, 0}},        {"5", 0, 5, {5, 0}, {0, 5}},
         {"5", 200, 0, {5, 0}, {0, 5}},
     };
     for (const auto& c : cases) {

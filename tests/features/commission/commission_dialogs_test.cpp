@@ -6,8 +6,8 @@
 #include "core/app/app_navigator.h"
 #include "core/pay/pay_json.h"
 #include "core/ui/form/form_controls.h"
-#include "core/ui/hud.h"
 #include "core/ui/form/form_submit.h"
+#include "core/ui/hud.h"
 #include "core/ui/nav/route_view.h"
 #include "core/ui/segmented_control.h"
 #include "core/utils/completion.h"
@@ -96,10 +96,7 @@ protected:
         nav->settle();
     }
     bool dialogOpen() const { return nav->navigator->top() && nav->navigator->top()->name() != u"SettingsRoot"_s; }
-    template <typename W = QWidget> W* find(const QString& name) const
-    {
-        return nav->window->findChild<W*>(name);
-    }
+    template <typename W = QWidget> W* find(const QString& name) const { return nav->window->findChild<W*>(name); }
     void type(const QString& field, const QString& text)
     {
         auto* f = find<AppTextField>(field);
@@ -214,8 +211,8 @@ TEST(CommissionDialogGeometry, WidthsAndHeightsByWindow)
         int maxHeight;
         int top;
     } cases[] = {
-        {{500, 800}, false, 468, 560, 24},   {{1400, 900}, false, 560, 560, 24}, {{1400, 900}, true, 720, 816, 44},
-        {{500, 800}, true, 468, 716, 44},    {{700, 500}, false, 560, 452, 24},  {{20, 40}, false, 0, 0, 24},
+        {{500, 800}, false, 468, 560, 24}, {{1400, 900}, false, 560, 560, 24}, {{1400, 900}, true, 720, 816, 44},
+        {{500, 800}, true, 468, 716, 44},  {{700, 500}, false, 560, 452, 24},  {{20, 40}, false, 0, 0, 24},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window.width());
@@ -293,7 +290,12 @@ TEST_F(CommissionDialogTest, ASecondConfirmWhileSavingSendsNothingAndAFailedSave
     EXPECT_EQ(sent, QStringList{uR"([{"Name":"商品消费","CalcType":0,"CalcValue":5}])"_s});
     gate->finish();
     nav->settle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !find<QAbstractButton>(u"commission.confirm"_s) || find<QAbstractButton>(u"commission.confirm"_s)->isEnabled(); }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !find<QAbstractButton>(u"commission.confirm"_s)
+                || find<QAbstractButton>(u"commission.confirm"_s)->isEnabled();
+        },
+        kBound));
     EXPECT_TRUE(dialogOpen()) << "a refused save keeps the dialog";
     EXPECT_EQ(find<AppTextField>(u"goodsCommission.percent"_s)->text(), u"5"_s);
 
@@ -309,7 +311,8 @@ TEST_F(CommissionDialogTest, ASecondConfirmWhileSavingSendsNothingAndAFailedSave
 TEST_F(CommissionDialogTest, HostileNumbersAreRefusedWholeAndTheShownValueIsSent)
 {
     LanguageScope zh(S::Kind::Zh);
-    const struct {
+    const struct
+    {
         const char* field;
         int type;
     } fields[] = {{"goodsCommission.percent", 0}, {"goodsCommission.fixed", 1}};
@@ -475,25 +478,30 @@ TEST_F(CommissionDialogTest, Pictures)
     if (qEnvironmentVariable("TESSARO_SHOTS").isEmpty())
         GTEST_SKIP() << "pictures only when TESSARO_SHOTS is set";
     for (UiStyle style : {UiStyle::classic, UiStyle::modern})
-    for (S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En})
-        for (int width : {500, 1280}) {
-            LookScope look(style);
-            LanguageScope language(kind);
-            nav->resize(QSize(width, 800));
-            const QString tag = u"_"_s + uiStyleName(style) + u"_"_s + QString::number(int(kind)) + u"_"_s +
-                QString::number(width);
-            session->rules = QList<GoodsCommissionModel>{rule(u"洗发"_s, 0, 10), rule(u"吹干"_s, 1, 5)};
-            const std::function<QCoro::Task<void>()> dialogs[] = {
-                [&] { return showGoodsCommissionDialog(nav->window.get(), false, item(u"G1"_s, 0), single(), session); },
-                [&] { return showBatchGoodsDialog(nav->window.get(), session, batch()); },
-                [&] { return showServiceCommissionDialog(nav->window.get(), true, item(u"S1"_s, 1), single(), session); },
-                [&] { return showBatchServiceDialog(nav->window.get(), session, false, 1, batch()); }};
-            const char* names[] = {"goods", "batch_goods", "service", "batch_service"};
-            for (int i = 0; i < 4; ++i) {
-                show(dialogs[i]());
-                saveShot(nav->window->grab(), u"commission_"_s + QString::fromLatin1(names[i]) + tag);
-                nav->navigator->pop();
-                nav->settle();
+        for (S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En})
+            for (int width : {500, 1280}) {
+                LookScope look(style);
+                LanguageScope language(kind);
+                nav->resize(QSize(width, 800));
+                const QString tag =
+                    u"_"_s + uiStyleName(style) + u"_"_s + QString::number(int(kind)) + u"_"_s + QString::number(width);
+                session->rules = QList<GoodsCommissionModel>{rule(u"洗发"_s, 0, 10), rule(u"吹干"_s, 1, 5)};
+                const std::function<QCoro::Task<void>()> dialogs[] = {
+                    [&] {
+                        return showGoodsCommissionDialog(nav->window.get(), false, item(u"G1"_s, 0), single(), session);
+                    },
+                    [&] { return showBatchGoodsDialog(nav->window.get(), session, batch()); },
+                    [&] {
+                        return showServiceCommissionDialog(nav->window.get(), true, item(u"S1"_s, 1), single(),
+                                                           session);
+                    },
+                    [&] { return showBatchServiceDialog(nav->window.get(), session, false, 1, batch()); }};
+                const char* names[] = {"goods", "batch_goods", "service", "batch_service"};
+                for (int i = 0; i < 4; ++i) {
+                    show(dialogs[i]());
+                    saveShot(nav->window->grab(), u"commission_"_s + QString::fromLatin1(names[i]) + tag);
+                    nav->navigator->pop();
+                    nav->settle();
+                }
             }
-        }
 }

@@ -20,14 +20,20 @@ TEST(CommissionRequests, ParametersInTheServersOrder)
         QStringList keys;
     } cases[] = {
         {"save rates", saveRatesParams(u"5.00"_s, u"2.00"_s), {u"addMoneyRate"_s, u"fastPayRate"_s}},
-        {"list", itemListParams({.filter = u"可"_s, .page = 2, .goodsMode = 1, .isConfig = true}),
+        {"list",
+         itemListParams({.filter = u"可"_s, .page = 2, .goodsMode = 1, .isConfig = true}),
          {u"Filter"_s, u"PN"_s, u"GoodsMode"_s, u"IsConfig"_s}},
-        {"scan", scanParams(u"690"_s, 0, u"12"_s),
+        {"scan",
+         scanParams(u"690"_s, 0, u"12"_s),
          {u"Filter"_s, u"PN"_s, u"IsGift"_s, u"GoodsMode"_s, u"ShopId"_s, u"TypeID"_s}},
         {"rules with mode", itemRulesParams(withMode), {u"GoodsID"_s, u"GoodsMode"_s}},
         {"rules without mode", itemRulesParams(withoutMode), {u"GoodsID"_s}},
-        {"save item", saveItemParams(withMode, rules), {u"GoodsID"_s, u"GoodsMode"_s, u"ConfigArr"_s, u"InterfaceCode"_s}},
-        {"save item without mode", saveItemParams(withoutMode, rules), {u"GoodsID"_s, u"ConfigArr"_s, u"InterfaceCode"_s}},
+        {"save item",
+         saveItemParams(withMode, rules),
+         {u"GoodsID"_s, u"GoodsMode"_s, u"ConfigArr"_s, u"InterfaceCode"_s}},
+        {"save item without mode",
+         saveItemParams(withoutMode, rules),
+         {u"GoodsID"_s, u"ConfigArr"_s, u"InterfaceCode"_s}},
         {"batch", saveBatchParams(2, 0, rules), {u"type"_s, u"GoodsMode"_s, u"ConfigArr"_s}},
     };
     for (const auto& c : cases) {
@@ -44,7 +50,8 @@ TEST(CommissionRequests, ParametersInTheServersOrder)
 
 TEST(CommissionRequests, ListAnswersReadThePagaDataEnvelopeElsePageData)
 {
-    const JsonMap envelope{{u"PN"_s, qint64(1)}, {u"PageNumber"_s, qint64(3)},
+    const JsonMap envelope{{u"PN"_s, qint64(1)},
+                           {u"PageNumber"_s, qint64(3)},
                            {u"DataArr"_s, JsonList{Json(JsonMap{{u"ID"_s, u"G1"_s}})}}};
     const struct
     {
@@ -72,9 +79,10 @@ TEST(CommissionRequests, RatesAndRulesAnswers)
     EXPECT_EQ(r.fastPayRate, 4);
     EXPECT_EQ(ratesFrom(Json()).addMoneyRate, 0);
 
-    const QList<GoodsCommissionModel> rules = itemRulesFrom(Json(JsonMap{
-        {u"List"_s, JsonList{Json(JsonMap{{u"NAME"_s, u"人工"_s}, {u"CALCTYPE"_s, qint64(1)}, {u"CALCVALUE"_s, 3.0}}),
-                             Json(JsonMap{{u"NAME"_s, u"洗发"_s}})}}}));
+    const QList<GoodsCommissionModel> rules = itemRulesFrom(
+        Json(JsonMap{{u"List"_s,
+                      JsonList{Json(JsonMap{{u"NAME"_s, u"人工"_s}, {u"CALCTYPE"_s, qint64(1)}, {u"CALCVALUE"_s, 3.0}}),
+                               Json(JsonMap{{u"NAME"_s, u"洗发"_s}})}}}));
     ASSERT_EQ(rules.size(), 2);
     EXPECT_EQ(rules[0].CALCTYPE(), 1);
     EXPECT_EQ(rules[0].CALCVALUE(), 3);

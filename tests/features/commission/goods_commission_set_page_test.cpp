@@ -30,8 +30,12 @@ using namespace CommissionRequests;
 
 JsonMap goods(const QString& id, qint64 mode)
 {
-    return JsonMap{{u"ID"_s, id}, {u"NAME"_s, u"项目"_s + id}, {u"GOODSMODE"_s, mode}, {u"PRICE"_s, qint64(20)},
-                   {u"PURPRICE"_s, qint64(10)}, {u"REMARK"_s, u"客户支付金额 5.00%"_s}};
+    return JsonMap{{u"ID"_s, id},
+                   {u"NAME"_s, u"项目"_s + id},
+                   {u"GOODSMODE"_s, mode},
+                   {u"PRICE"_s, qint64(20)},
+                   {u"PURPRICE"_s, qint64(10)},
+                   {u"REMARK"_s, u"客户支付金额 5.00%"_s}};
 }
 
 // A server holding which items have rules: the list answers each tab from it and saves change it.
@@ -49,7 +53,8 @@ protected:
             for (const auto& [id, mode] : catalogue)
                 if (configured == this->configured.contains(id) && QString::number(mode) == r.param(u"GoodsMode"_s))
                     rows.append(goods(id, mode));
-            return LoopbackReply::ok(JsonMap{{u"PagaData"_s, JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"DataArr"_s, rows}}}});
+            return LoopbackReply::ok(
+                JsonMap{{u"PagaData"_s, JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"DataArr"_s, rows}}}});
         });
         server.on(kSaveItemCode, [this](const LoopbackRequest& r) {
             if (refuse)
@@ -59,9 +64,10 @@ protected:
         });
         server.on(kSaveBatchCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
         server.on(kItemRulesCode, [](const LoopbackRequest&) {
-            return LoopbackReply::ok(JsonMap{{u"List"_s, JsonList{Json(JsonMap{{u"NAME"_s, u"商品消费"_s},
-                                                                               {u"CALCTYPE"_s, qint64(1)},
-                                                                               {u"CALCVALUE"_s, qint64(3)}})}}});
+            return LoopbackReply::ok(
+                JsonMap{{u"List"_s,
+                         JsonList{Json(JsonMap{
+                             {u"NAME"_s, u"商品消费"_s}, {u"CALCTYPE"_s, qint64(1)}, {u"CALCVALUE"_s, qint64(3)}})}}});
         });
         nav = std::make_unique<NavHarness>(QSize(1280, 800));
         nav->window->activateWindow();
@@ -179,7 +185,8 @@ TEST_F(GoodsCommissionSetPageTest, OnlyTheLastOfManyFastAnswersShows)
     server.on(kItemListCode, [&delay](const LoopbackRequest& r) {
         const JsonList rows{Json(goods(u"F"_s + r.param(u"Filter"_s), 0))};
         delay = std::max(0, delay - 10);
-        return LoopbackReply::ok(JsonMap{{u"PagaData"_s, JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"DataArr"_s, rows}}}})
+        return LoopbackReply::ok(
+                   JsonMap{{u"PagaData"_s, JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"DataArr"_s, rows}}}})
             .after(delay);
     });
     const QString typed = u"abcdefghijklmnopqrstuvwxyz0123"_s;

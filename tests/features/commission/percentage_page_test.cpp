@@ -37,8 +37,8 @@ protected:
     {
         LoopbackTest::SetUp();
         JsonMap config{{u"ADDMONEYRATE"_s, 1.0}, {u"FASTPAYRATE"_s, 2.0}};
-        JsonMap m{{u"UserID"_s, u"u-7"_s}, {u"CompanyID"_s, u"c-77"_s}, {u"ShopID"_s, u"12"_s},
-                  {u"CompanyConfig"_s, config}};
+        JsonMap m{
+            {u"UserID"_s, u"u-7"_s}, {u"CompanyID"_s, u"c-77"_s}, {u"ShopID"_s, u"12"_s}, {u"CompanyConfig"_s, config}};
         Session::instance().beginLogin(LoginModel(m), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
         server.on(CommissionRequests::kRatesCode, [this](const LoopbackRequest&) {
             return LoopbackReply::ok(JsonMap{{u"addMoneyRate"_s, serverAdd}, {u"fastPayRate"_s, serverFast}});
@@ -47,7 +47,8 @@ protected:
             return refuseSave ? LoopbackReply::fail(u"比例保存失败"_s) : LoopbackReply::ok();
         });
         server.on(CommissionRequests::kItemListCode, [](const LoopbackRequest&) {
-            return LoopbackReply::ok(JsonMap{{u"PagaData"_s, JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"DataArr"_s, JsonList()}}}});
+            return LoopbackReply::ok(
+                JsonMap{{u"PagaData"_s, JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"DataArr"_s, JsonList()}}}});
         });
         nav = std::make_unique<NavHarness>(QSize(1280, 800));
         page = new PercentagePage;
@@ -102,7 +103,8 @@ protected:
     CompanyConfigModel config() const { return Session::instance().loginModelOrEmpty().CompanyConfig(); }
     bool waitSaves(qsizetype n)
     {
-        return QTest::qWaitFor([&] { return server.requestsFor(CommissionRequests::kSaveRatesCode).size() == n; }, kBound);
+        return QTest::qWaitFor([&] { return server.requestsFor(CommissionRequests::kSaveRatesCode).size() == n; },
+                               kBound);
     }
 
     std::unique_ptr<NavHarness> nav;
@@ -133,10 +135,8 @@ TEST_F(PercentagePageTest, ConfirmedRatesAreSentAsTwoDecimalTextsAndKeptAsReals)
         const char* fast;
         double stored;
     } cases[] = {
-        {"5", "5", true, "5.00", "4.00", 5},
-        {"12.345", "12.34", false, "3.00", "12.34", 12.34f},
-        {"", "", true, "0.00", "4.00", 0},
-        {"1.2.3", "1.23", false, "3.00", "1.23", 1.23f},
+        {"5", "5", true, "5.00", "4.00", 5},         {"12.345", "12.34", false, "3.00", "12.34", 12.34f},
+        {"", "", true, "0.00", "4.00", 0},           {"1.2.3", "1.23", false, "3.00", "1.23", 1.23f},
         {"100", "100", true, "100.00", "4.00", 100},
     };
     for (const auto& c : cases) {
@@ -229,7 +229,8 @@ TEST_F(PercentagePageTest, DetailRowsOpenThePerItemPageInItsMode)
         SCOPED_TRACE(c.row);
         server.clearRequests();
         tap(QString::fromUtf8(c.row));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(CommissionRequests::kItemListCode).isEmpty(); }, kBound));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !server.requestsFor(CommissionRequests::kItemListCode).isEmpty(); }, kBound));
         EXPECT_EQ(server.requestsFor(CommissionRequests::kItemListCode).first().param(u"GoodsMode"_s),
                   QString::fromUtf8(c.goodsMode));
         EXPECT_TRUE(page->findChild<QWidget*>(QString::fromUtf8(c.row))->property("selected").toBool());
@@ -241,22 +242,22 @@ TEST_F(PercentagePageTest, Pictures)
     if (qEnvironmentVariable("TESSARO_SHOTS").isEmpty())
         GTEST_SKIP() << "pictures only when TESSARO_SHOTS is set";
     for (UiStyle style : {UiStyle::classic, UiStyle::modern})
-    for (S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
-        LookScope look(style);
-        LanguageScope language(kind);
-        auto* p = new PercentagePage;
-        AppNavigator::setRoot(p);
-        page = p;
-        nav->settle();
-        const QString tag = uiStyleName(style) + u"_"_s + QString::number(int(kind));
-        tap(u"percentage.productCommission"_s);
-        nav->settle();
-        saveShot(nav->window->grab(), u"percentage_goods_"_s + tag);
-        tap(u"percentage.serviceCommission"_s);
-        nav->settle();
-        saveShot(nav->window->grab(), u"percentage_services_"_s + tag);
-        ASSERT_TRUE(openDialog(u"percentage.rechargeRate"_s));
-        saveShot(nav->window->grab(), u"percentage_rate_"_s + tag);
-        press(u"percentage.rateCancel"_s);
-    }
+        for (S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
+            LookScope look(style);
+            LanguageScope language(kind);
+            auto* p = new PercentagePage;
+            AppNavigator::setRoot(p);
+            page = p;
+            nav->settle();
+            const QString tag = uiStyleName(style) + u"_"_s + QString::number(int(kind));
+            tap(u"percentage.productCommission"_s);
+            nav->settle();
+            saveShot(nav->window->grab(), u"percentage_goods_"_s + tag);
+            tap(u"percentage.serviceCommission"_s);
+            nav->settle();
+            saveShot(nav->window->grab(), u"percentage_services_"_s + tag);
+            ASSERT_TRUE(openDialog(u"percentage.rechargeRate"_s));
+            saveShot(nav->window->grab(), u"percentage_rate_"_s + tag);
+            press(u"percentage.rateCancel"_s);
+        }
 }

@@ -35,8 +35,11 @@ protected:
     void SetUp() override
     {
         LoopbackTest::SetUp();
-        JsonMap m{{u"UserID"_s, u"u-7"_s}, {u"CompanyID"_s, u"c-77"_s}, {u"ShopID"_s, u"12"_s},
-                  {u"TradeType"_s, u"2"_s}, {u"IsAdmin"_s, true}};
+        JsonMap m{{u"UserID"_s, u"u-7"_s},
+                  {u"CompanyID"_s, u"c-77"_s},
+                  {u"ShopID"_s, u"12"_s},
+                  {u"TradeType"_s, u"2"_s},
+                  {u"IsAdmin"_s, true}};
         Session::instance().beginLogin(LoginModel(m), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
         server.on(CommissionRequests::kSalerEmployeesCode, [](const LoopbackRequest&) {
             const char* names[] = {"王小明", "李静", "张伟", "赵敏", "陈晨", "刘洋"};
@@ -59,8 +62,8 @@ protected:
     void open(double amount = 200, double rate = 5, bool expectRows = true)
     {
         page = new SalerCommissionPage(amount, rate);
-        result = std::make_unique<QCoro::Task<PageResultValue>>(
-            AppNavigator::pushAdaptive(page, PresentKind::largeDialog));
+        result =
+            std::make_unique<QCoro::Task<PageResultValue>>(AppNavigator::pushAdaptive(page, PresentKind::largeDialog));
         FrameScheduler::settle();
         if (expectRows) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget*>(u"salerCommission.emp.E6"_s); }, 5000));
@@ -122,11 +125,12 @@ TEST_F(SalerCommissionPageTest, LoadsTheEmployeesWithAnEmptyCondition)
     open();
     const QList<LoopbackRequest> calls = server.requestsFor(CommissionRequests::kSalerEmployeesCode);
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls.first().paramNames(), (QStringList{u"Condition"_s, u"InterfaceCode"_s, u"appid"_s, u"timestamp"_s,
-                                                     u"signature"_s}));
+    EXPECT_EQ(calls.first().paramNames(),
+              (QStringList{u"Condition"_s, u"InterfaceCode"_s, u"appid"_s, u"timestamp"_s, u"signature"_s}));
     EXPECT_EQ(calls.first().param(u"Condition"_s), QString());
     EXPECT_EQ(page->findChild<QLabel*>(u"salerCommission.amount"_s)->text(), u"支付金额：200.00元"_s);
-    EXPECT_EQ(page->findChild<QLabel*>(u"salerCommission.pool"_s)->text(), u"按金额的：5.00%提成，员工可获得10.00元提成"_s);
+    EXPECT_EQ(page->findChild<QLabel*>(u"salerCommission.pool"_s)->text(),
+              u"按金额的：5.00%提成，员工可获得10.00元提成"_s);
     EXPECT_EQ(edit(u"rate"_s, u"E1"_s), nullptr) << "nobody is chosen at first";
 }
 
@@ -138,8 +142,8 @@ TEST_F(SalerCommissionPageTest, EveryTickSplitsThePoolEvenly)
         int chosen;
         const char *rate, *money;
         const char *lastRate, *lastMoney; // the last one ticked gives up what rounding would overpay
-    } steps[] = {{1, "100", "10", "100", "10"},        {2, "50", "5", "50", "5"},  {3, "33.33", "3.33", "33.33", "3.33"},
-                 {4, "25", "2.5", "25", "2.5"},         {5, "20", "2", "20", "2"}, {6, "16.67", "1.67", "16.65", "1.65"}};
+    } steps[] = {{1, "100", "10", "100", "10"}, {2, "50", "5", "50", "5"}, {3, "33.33", "3.33", "33.33", "3.33"},
+                 {4, "25", "2.5", "25", "2.5"}, {5, "20", "2", "20", "2"}, {6, "16.67", "1.67", "16.65", "1.65"}};
     for (const auto& s : steps) {
         SCOPED_TRACE(s.chosen);
         tick(kIds[s.chosen - 1]);
@@ -240,9 +244,10 @@ TEST_F(SalerCommissionPageTest, ReopeningShowsTheCurrentChoice)
     result = std::make_unique<QCoro::Task<PageResultValue>>(AppNavigator::pushAdaptive(page, PresentKind::largeDialog));
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget*>(u"salerCommission.emp.E6"_s); }, 5000));
     tick(u"E2"_s);
-    EXPECT_EQ(confirm(), (QList<SalerShare>{{u"E3"_s, 3.33, u"张伟"_s, 33.33},
-                                            {u"E1"_s, 3.33, u"王小明"_s, 33.33},
-                                            {u"E2"_s, 3.33, u"李静"_s, 33.33}}))
+    EXPECT_EQ(confirm(),
+              (QList<SalerShare>{{u"E3"_s, 3.33, u"张伟"_s, 33.33},
+                                 {u"E1"_s, 3.33, u"王小明"_s, 33.33},
+                                 {u"E2"_s, 3.33, u"李静"_s, 33.33}}))
         << "a tick splits evenly among all chosen";
 }
 
@@ -355,9 +360,9 @@ TEST_F(SalerCommissionPageTest, ChosenRowsAreOneLineOnlyWhenWide)
                 const int rateY = rate->mapTo(page, QPoint(0, 0)).y();
                 const int nameBottom = name->mapTo(page, QPoint(0, name->height())).y();
                 EXPECT_EQ(rateY < nameBottom, s.oneLine) << "the fields stand beside the name only when wide";
-                saveShot(nav->window->grab(), u"saler-commission-%1-%2-%3"_s.arg(QLatin1String(lookName(style)),
-                                                                                 QLatin1String(lang.name),
-                                                                                 QLatin1String(s.shot)));
+                saveShot(nav->window->grab(),
+                         u"saler-commission-%1-%2-%3"_s.arg(QLatin1String(lookName(style)), QLatin1String(lang.name),
+                                                            QLatin1String(s.shot)));
                 press(u"salerCommission.cancel"_s);
             }
 }

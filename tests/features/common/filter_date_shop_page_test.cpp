@@ -125,7 +125,8 @@ TEST_F(FilterDateShopPageTest, PickedShopsReplaceTheSessionsListBeforeConfirming
         kBound));
     picker->tapRow(1); // 3 was preselected; 7 joins it
     picker->confirm();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->shopIds() == u"'3','7'"_s; }, kBound)) << page->shopIds().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->shopIds() == u"'3','7'"_s; }, kBound))
+        << page->shopIds().toStdString();
     EXPECT_EQ(Session::instance().chosenShops().size(), 2);
     AppNavigator::pop(page); // leaving without confirming keeps the choice
     NavHarness::settle();
@@ -196,8 +197,9 @@ TEST_F(FilterDateShopPageTest, TextsFollowTheLanguageInBothLooks)
                 texts << b->text();
             EXPECT_TRUE(texts.contains(c.title)) << texts.join(u'|').toStdString();
             EXPECT_TRUE(texts.contains(c.shops)) << texts.join(u'|').toStdString();
-            saveShot(nav.window->grab(), u"filter-date-shop-%1-%2"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s,
-                                                                          L10n::current().localeName()));
+            saveShot(nav.window->grab(),
+                     u"filter-date-shop-%1-%2"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s,
+                                                     L10n::current().localeName()));
         }
     }
 }

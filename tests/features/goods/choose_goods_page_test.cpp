@@ -1,8 +1,9 @@
-#include "features/goods/choose_goods_page.h"
 #include "features/goods/add_goods_page.h"
+#include "features/goods/choose_goods_page.h"
 
 #include "core/session/session.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav/route_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/search_bar.h"
 #include "features/shell/unavailable_page.h"
@@ -10,7 +11,6 @@
 #include "shared/widgets/goods_cells.h"
 #include "shared/widgets/goods_type_sidebar.h"
 #include "support/goods_fixture.h"
-#include "core/ui/nav/route_view.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
@@ -57,9 +57,7 @@ protected:
                     rows.append(g);
             return LoopbackReply::ok(GoodsQuery::page(rows, r.param(u"PN"_s).toLongLong(), 20));
         });
-        ChooseGoodsPage::scanner = [this](QWidget*) -> QCoro::Task<std::optional<QString>> {
-            co_return scanned;
-        };
+        ChooseGoodsPage::scanner = [this](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return scanned; };
     }
     void TearDown() override
     {
@@ -94,7 +92,10 @@ protected:
     bool waitForTypesReport()
     {
         return QTest::qWaitFor(
-            [&] { return !sent().isEmpty() && sent().last().hasParam(u"TypeID"_s) && !page()->findChildren<GoodsCell*>().isEmpty(); },
+            [&] {
+                return !sent().isEmpty() && sent().last().hasParam(u"TypeID"_s)
+                    && !page()->findChildren<GoodsCell*>().isEmpty();
+            },
             kBound);
     }
     QLineEdit* field() const { return page()->findChild<LegacySearchBar*>(u"choose-goods-search"_s)->field(); }
@@ -282,8 +283,9 @@ TEST_F(ChooseGoodsPageTest, Screenshots)
             ASSERT_TRUE(waitForTypesReport());
             ASSERT_TRUE(waitForRows(7));
             NavHarness::settle();
-            EXPECT_TRUE(saveShot(nav->window->grab(), u"choose_goods_"_s + QString::fromLatin1(lookName(style)) + u"_"_s
-                                                          + QString::number(int(kind))));
+            EXPECT_TRUE(saveShot(nav->window->grab(),
+                                 u"choose_goods_"_s + QString::fromLatin1(lookName(style)) + u"_"_s
+                                     + QString::number(int(kind))));
             nav.reset();
         }
     }
@@ -310,7 +312,8 @@ TEST_F(ChooseGoodsPageTest, TheTypesStandBesideTheListOnlyOnAWideBody)
 
     nav->resize(QSize(1100, 760));
     ASSERT_TRUE(QTest::qWaitFor([&] { return placement() == u"beside"_s; }, kBound)) << placement().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page()->findChild<QAbstractButton*>(u"GoodsTypeSidebar.row.T2"_s); }, kBound));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return page()->findChild<QAbstractButton*>(u"GoodsTypeSidebar.row.T2"_s); }, kBound));
     QTest::mouseClick(page()->findChild<QAbstractButton*>(u"GoodsTypeSidebar.row.T2"_s), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sent().last().param(u"TypeID"_s) == u"T2"_s; }, kBound))
         << "the new column still chooses the type";

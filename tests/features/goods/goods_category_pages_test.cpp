@@ -9,8 +9,8 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav/route_view.h"
 #include "core/ui/nav_scaffold.h"
-#include "support/language_scope.h"
 #include "goods_page_harness.h"
+#include "support/language_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
@@ -44,8 +44,7 @@ QByteArray jpeg()
 JsonMap page(const JsonList& rows)
 {
     JsonMap data;
-    data.insert(u"PageData"_s,
-                JsonMap{{u"PN"_s, qint64(1)}, {u"PageNumber"_s, qint64(1)}, {u"DataArr"_s, rows}});
+    data.insert(u"PageData"_s, JsonMap{{u"PN"_s, qint64(1)}, {u"PageNumber"_s, qint64(1)}, {u"DataArr"_s, rows}});
     return data;
 }
 
@@ -67,8 +66,9 @@ protected:
         server.on(R::kTypeListCode, list);
         server.on(R::kTypePickerCode, list);
         server.on(R::kSubTypesCode, [](const LoopbackRequest&) {
-            return LoopbackReply::ok(Json(page({JsonMap{{u"ID"_s, u"T11"_s}, {u"PID"_s, u"T1"_s}, {u"NAME"_s, u"果汁"_s}},
-                                                JsonMap{{u"ID"_s, u"T12"_s}, {u"PID"_s, u"T1"_s}, {u"NAME"_s, u"茶"_s}}})));
+            return LoopbackReply::ok(
+                Json(page({JsonMap{{u"ID"_s, u"T11"_s}, {u"PID"_s, u"T1"_s}, {u"NAME"_s, u"果汁"_s}},
+                           JsonMap{{u"ID"_s, u"T12"_s}, {u"PID"_s, u"T1"_s}, {u"NAME"_s, u"茶"_s}}})));
         });
         server.on(R::kTypeSaveCode, [this](const LoopbackRequest&) {
             // A failure comes a moment later, so the page is seen while it saves.
@@ -263,8 +263,8 @@ TEST_F(CategoryPagesTest, OnlyATopLevelEditPageLoadsAndListsItsSubCategories)
         server.clearRequests();
         open(new EditGoodsTypePage(GoodsTypeModel(c.record)));
         if (c.loads) {
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return editPage()->findChildren<GoodsBTypeRow*>().size() == c.rows; }, kBound));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return editPage()->findChildren<GoodsBTypeRow*>().size() == c.rows; }, kBound));
         }
         NavHarness::settle();
         const QList<LoopbackRequest> loads = server.requestsFor(R::kSubTypesCode);
@@ -290,7 +290,8 @@ TEST_F(CategoryPagesTest, DeletingAsksOnceAndSendsOnlyOnConfirmation)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
-        open(new EditGoodsTypePage(GoodsTypeModel(JsonMap{{u"ID"_s, u"T2"_s}, {u"NAME"_s, u"零食"_s}, {u"PID"_s, u"T1"_s}})));
+        open(new EditGoodsTypePage(
+            GoodsTypeModel(JsonMap{{u"ID"_s, u"T2"_s}, {u"NAME"_s, u"零食"_s}, {u"PID"_s, u"T1"_s}})));
         find<QPushButton>(u"GoodsBDeleteSaveBar.delete"_s)->click();
         NavHarness::settle();
         find<QPushButton>(u"GoodsBDeleteSaveBar.delete"_s)->click(); // while asking
@@ -306,7 +307,8 @@ TEST_F(CategoryPagesTest, DeletingAsksOnceAndSendsOnlyOnConfirmation)
         if (c.requests) {
             EXPECT_EQ(sent.at(0).param(u"ID"_s), u"T2"_s);
         } else {
-            EXPECT_TRUE(find<QPushButton>(u"GoodsBDeleteSaveBar.delete"_s)->isEnabled()) << "a declined delete can ask again";
+            EXPECT_TRUE(find<QPushButton>(u"GoodsBDeleteSaveBar.delete"_s)->isEnabled())
+                << "a declined delete can ask again";
         }
     }
 }
@@ -322,7 +324,8 @@ TEST_F(CategoryPagesTest, ThePickerReturnsTheTappedRecordAndNothingWhenClosedOth
         nav = std::make_unique<NavHarness>(QSize(1000, 760));
         nav->setRoot(u"HomePage"_s);
         QCoro::Task<PageResultValue> task = AppNavigator::pushAdaptive(new ChooseGoodsTypePage(), PresentKind::dialog);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return find<GoodsBTypeRow>(u"chooseGoodsType.row.T11"_s) != nullptr; }, kBound));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return find<GoodsBTypeRow>(u"chooseGoodsType.row.T11"_s) != nullptr; }, kBound));
         EXPECT_EQ(find<GoodsBTypeRow>(u"chooseGoodsType.row.T11"_s)->layout()->contentsMargins().left(), 70)
             << "a sub-category stands further in";
         EXPECT_EQ(find<GoodsBTypeRow>(u"chooseGoodsType.row.T1"_s)->layout()->contentsMargins().left(), 10);

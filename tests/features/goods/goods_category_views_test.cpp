@@ -18,7 +18,8 @@ TEST(GoodsBTypeRow, TheNotesLineFollowsTheKeyNotItsText)
     } cases[] = {
         {"absent", JsonMap{{u"ID"_s, u"T1"_s}, {u"NAME"_s, u"饮料"_s}}, false},
         {"null", JsonMap{{u"ID"_s, u"T1"_s}, {u"NAME"_s, u"饮料"_s}, {u"REMARK"_s, Json()}}, false},
-        {"an empty text still has its line", JsonMap{{u"ID"_s, u"T1"_s}, {u"NAME"_s, u"饮料"_s}, {u"REMARK"_s, u""_s}}, true},
+        {"an empty text still has its line", JsonMap{{u"ID"_s, u"T1"_s}, {u"NAME"_s, u"饮料"_s}, {u"REMARK"_s, u""_s}},
+         true},
         {"a text", JsonMap{{u"ID"_s, u"T1"_s}, {u"NAME"_s, u"饮料"_s}, {u"REMARK"_s, u"冷饮"_s}}, true},
     };
     for (const auto& c : cases) {

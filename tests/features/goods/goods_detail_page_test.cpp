@@ -63,8 +63,8 @@ TEST(GoodsDetailTexts, LabelsGoAboveValuesOnNarrowRowsAndLargeText)
         double scale;
         bool stacked;
     } cases[] = {
-        {479, true, 1.0, true},   {480, true, 1.0, false},  {319, false, 1.0, true}, {320, false, 1.0, false},
-        {400, false, 1.0, false}, {400, true, 1.0, true},   {900, false, 1.5, true}, {900, true, 1.49, false},
+        {479, true, 1.0, true},   {480, true, 1.0, false}, {319, false, 1.0, true}, {320, false, 1.0, false},
+        {400, false, 1.0, false}, {400, true, 1.0, true},  {900, false, 1.5, true}, {900, true, 1.49, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(goodsDetailRowStacked(c.width, c.classic, c.scale), c.stacked)
@@ -77,9 +77,9 @@ constexpr int kBound = 5000;
 
 JsonMap goodsRecord(int mode, std::initializer_list<JsonMap::Entry> extra = {})
 {
-    JsonMap m{{u"ID"_s, u"G1"_s},        {u"NAME"_s, u"可乐"_s},       {u"GOODSMODE"_s, mode},
-              {u"TYPENAME"_s, u"饮料"_s}, {u"UNITNAME"_s, u"瓶"_s},     {u"PURPRICETEXT"_s, u"2.50"_s},
-              {u"ISGIFT"_s, false},      {u"ISRETURNVISIT"_s, false}, {u"ISSTOCKTIPS"_s, false}};
+    JsonMap m{{u"ID"_s, u"G1"_s},         {u"NAME"_s, u"可乐"_s},      {u"GOODSMODE"_s, mode},
+              {u"TYPENAME"_s, u"饮料"_s}, {u"UNITNAME"_s, u"瓶"_s},    {u"PURPRICETEXT"_s, u"2.50"_s},
+              {u"ISGIFT"_s, false},       {u"ISRETURNVISIT"_s, false}, {u"ISSTOCKTIPS"_s, false}};
     for (const auto& [k, v] : extra)
         m.insert(k, v);
     return m;
@@ -134,7 +134,8 @@ TEST_F(GoodsDetailPageTest, LoadsTheRecordByShopAndIdAndShowsTheServersCopy)
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.at(0).param(u"ShopId"_s), u"900101"_s);
     EXPECT_EQ(sent.at(0).param(u"ID"_s), u"G1"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget*>(u"goodsDetail.stockTips"_s) != nullptr; }, kBound));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return page->findChild<QWidget*>(u"goodsDetail.stockTips"_s) != nullptr; }, kBound));
     EXPECT_EQ(page->findChild<QLabel*>(u"goodsDetail.stockTips.value"_s)->text(), u" 低于5 进行提示"_s);
     EXPECT_EQ(page->findChild<QWidget*>(u"goodsDetail.gift"_s), nullptr);
 }
@@ -196,7 +197,8 @@ TEST_F(GoodsDetailPageTest, StockActionsOpenTheirPagesAndTheReturnReloads)
         page->findChild<QPushButton*>(u"goodsDetail.stock."_s + QString::number(i))->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return topPage()->objectName() == pages.at(i); }, kBound)) << i;
         AppNavigator::pop(topPage());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(R::kGoodsDetailCode).size() == loads + 1; }, kBound))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return server.requestsFor(R::kGoodsDetailCode).size() == loads + 1; }, kBound))
             << "coming back reloads the item";
         NavHarness::settle();
         // The page rebuilt itself: look up its buttons again.
@@ -264,7 +266,8 @@ TEST_F(GoodsDetailPageTest, NarrowRowsPutTheLabelAboveItsValue)
         SCOPED_TRACE(c.name);
         const JsonMap row = goodsRecord(0);
         QWidget* page = open(row, u"1"_s, true, JsonMap{{u"obj"_s, row}}, c.size);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget*>(u"goodsDetail.type"_s) != nullptr; }, kBound));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return page->findChild<QWidget*>(u"goodsDetail.type"_s) != nullptr; }, kBound));
         NavHarness::settle();
         // The answer rebuilds the page: the rows are found after it.
         QWidget* type = page->findChild<QWidget*>(u"goodsDetail.type"_s);

@@ -36,24 +36,54 @@ TEST(GoodsFormController, ThePayloadCarriesItsThirtySevenKeysInTheServersOrder)
     f.saleQty = u""_s;
     f.minStock = u"2"_s;
     const JsonMap p = f.saveParams(Json(qint64(1)), u""_s, 2, u"900101"_s);
-    const QStringList keys = {
-        u"Id"_s, u"Code"_s, u"Name"_s, u"Unitid"_s, u"Typeid"_s, u"Barcode"_s, u"Status"_s, u"Price"_s, u"Vipprice"_s,
-        u"Purprice"_s, u"Integral"_s, u"Iscalcortime"_s, u"Remark"_s, u"Isgift"_s, u"Giftintegral"_s, u"Pricetype"_s,
-        u"Minstocknumber"_s, u"Maxstocknumber"_s, u"Isstocktips"_s, u"stocknumber"_s, u"shopID"_s, u"Invalidday"_s,
-        u"GoodsMode"_s, u"Field1"_s, u"Field2"_s, u"Field3"_s, u"Field4"_s, u"Field5"_s, u"Specs"_s, u"OrderNo"_s,
-        u"IsReturnVisit"_s, u"ReturnVisitDay"_s, u"ImageCount"_s, u"IsMall"_s, u"ServiceMinute"_s, u"IsNoDiscount"_s,
-        u"SaleQty"_s};
+    const QStringList keys = {u"Id"_s,
+                              u"Code"_s,
+                              u"Name"_s,
+                              u"Unitid"_s,
+                              u"Typeid"_s,
+                              u"Barcode"_s,
+                              u"Status"_s,
+                              u"Price"_s,
+                              u"Vipprice"_s,
+                              u"Purprice"_s,
+                              u"Integral"_s,
+                              u"Iscalcortime"_s,
+                              u"Remark"_s,
+                              u"Isgift"_s,
+                              u"Giftintegral"_s,
+                              u"Pricetype"_s,
+                              u"Minstocknumber"_s,
+                              u"Maxstocknumber"_s,
+                              u"Isstocktips"_s,
+                              u"stocknumber"_s,
+                              u"shopID"_s,
+                              u"Invalidday"_s,
+                              u"GoodsMode"_s,
+                              u"Field1"_s,
+                              u"Field2"_s,
+                              u"Field3"_s,
+                              u"Field4"_s,
+                              u"Field5"_s,
+                              u"Specs"_s,
+                              u"OrderNo"_s,
+                              u"IsReturnVisit"_s,
+                              u"ReturnVisitDay"_s,
+                              u"ImageCount"_s,
+                              u"IsMall"_s,
+                              u"ServiceMinute"_s,
+                              u"IsNoDiscount"_s,
+                              u"SaleQty"_s};
     ASSERT_EQ(p.keys(), keys);
     const struct
     {
         const char* key;
         QString value;
     } values[] = {
-        {"Code", u" 6901 "_s},      {"Barcode", u" 6901 "_s}, {"Status", u"true"_s},       {"Price", u"12.5"_s},
-        {"Vipprice", u"12.5"_s},    {"Purprice", u"3.125"_s}, {"Iscalcortime", u"1"_s},    {"Isgift", u"false"_s},
-        {"Giftintegral", u"0"_s},   {"Minstocknumber", u"2"_s}, {"Maxstocknumber", u"0"_s}, {"stocknumber", u"7"_s},
-        {"shopID", u"900101"_s},    {"GoodsMode", u"1"_s},    {"Field3", u""_s},           {"OrderNo", u"0"_s},
-        {"ImageCount", u"2"_s},     {"ServiceMinute", u"0"_s}, {"SaleQty", u"0"_s},        {"Isstocktips", u"false"_s},
+        {"Code", u" 6901 "_s},    {"Barcode", u" 6901 "_s},   {"Status", u"true"_s},      {"Price", u"12.5"_s},
+        {"Vipprice", u"12.5"_s},  {"Purprice", u"3.125"_s},   {"Iscalcortime", u"1"_s},   {"Isgift", u"false"_s},
+        {"Giftintegral", u"0"_s}, {"Minstocknumber", u"2"_s}, {"Maxstocknumber", u"0"_s}, {"stocknumber", u"7"_s},
+        {"shopID", u"900101"_s},  {"GoodsMode", u"1"_s},      {"Field3", u""_s},          {"OrderNo", u"0"_s},
+        {"ImageCount", u"2"_s},   {"ServiceMinute", u"0"_s},  {"SaleQty", u"0"_s},        {"Isstocktips", u"false"_s},
     };
     for (const auto& v : values) {
         SCOPED_TRACE(v.key);
@@ -178,9 +208,7 @@ class GoodsImagesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        GoodsImagesController::uploader = [this](QByteArray b, QString f, QString n) {
-            uploads.push_back({f, n, b});
-        };
+        GoodsImagesController::uploader = [this](QByteArray b, QString f, QString n) { uploads.push_back({f, n, b}); };
         GoodsImagesController::netLoader = [this](QString url) -> QCoro::Task<std::optional<QByteArray>> {
             loads << url;
             for (const QString& missing : failing)
@@ -276,7 +304,8 @@ TEST_F(GoodsImagesTest, FivePhotosAtMostAndOutOfRangeEditsAreIgnored)
         images.addSub(QByteArray::number(i));
     EXPECT_EQ(images.subs().size(), 5);
     GoodsImagesController fresh;
-    for (auto edit : {std::function<void()>([&] { fresh.removeSub(0); }), std::function<void()>([&] { fresh.moveSub(-1, 0); })})
+    for (auto edit :
+         {std::function<void()>([&] { fresh.removeSub(0); }), std::function<void()>([&] { fresh.moveSub(-1, 0); })})
         edit();
     EXPECT_FALSE(fresh.dirty()) << "nothing to remove or move: still clean";
     fresh.setMain("M");

@@ -18,9 +18,9 @@ TEST(GoodsImageLoad, APictureThatTricklesIsNoPictureOnceItsLimitPasses)
     FrameProbe probe;
     QElapsedTimer clock;
     clock.start();
-    const std::optional<QByteArray> bytes = awaitTask(
-        GoodsImagesController::netLoader(trickle.baseUrl() + QStringLiteral("/resources/goodsimage/G1.png")),
-        std::chrono::milliseconds(10 * kLimitMs));
+    const std::optional<QByteArray> bytes =
+        awaitTask(GoodsImagesController::netLoader(trickle.baseUrl() + QStringLiteral("/resources/goodsimage/G1.png")),
+                  std::chrono::milliseconds(10 * kLimitMs));
     EXPECT_FALSE(bytes.has_value());
     EXPECT_EQ(trickle.answering(), 1);
     EXPECT_GE(clock.elapsed(), kLimitMs * 9 / 10);

@@ -7,13 +7,13 @@
 #include "core/session/session.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/search_bar.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "features/goods/tag_goods_page.h"
 #include "server/goods_query.h"
 #include "shared/widgets/goods_cells.h"
-#include "core/ui/search_bar.h"
 #include "support/goods_fixture.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
@@ -256,7 +256,8 @@ TEST_F(GoodsPageTest, AnAddedItemTakesThePaneAndASavedEditReloadsTheRows)
 
     // A saved edit on the pane's detail page brings the rows up to date.
     GoodsDetailPage* detail = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (detail = nav->window->findChild<GoodsDetailPage*>()) != nullptr; }, kBound));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (detail = nav->window->findChild<GoodsDetailPage*>()) != nullptr; }, kBound));
     emit detail->saved();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() == 3; }, kBound));
     EXPECT_EQ(sent().at(2).param(u"PN"_s), u"1"_s);
@@ -344,7 +345,8 @@ TEST_F(GoodsPageTest, EmptyViewOffersAddOnlyAfterASuccessfulLoad)
     NavHarness::settle();
     // The switch is off: a sort reloads instead.
     nav->window->findChild<SegmentedControl*>(u"goods-management-sort"_s)->segment(1)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return message->text() == u"找不到相关信息，您可以尝试添加商品或服务"_s; }, kBound));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return message->text() == u"找不到相关信息，您可以尝试添加商品或服务"_s; }, kBound));
     ASSERT_TRUE(QTest::qWaitFor([&] { return empty->isVisible() && add->isVisible(); }, kBound));
     QTest::mouseClick(add, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<AddGoodsPage*>() != nullptr; }, kBound));
@@ -438,8 +440,9 @@ TEST_F(GoodsPageTest, OnlyTheLastOfTwentySearchesShows)
     server.on(R::kGoodsListCode, [](const LoopbackRequest& r) {
         const QString filter = r.param(u"FilterStr"_s);
         const int n = filter.isEmpty() ? 0 : filter.mid(1).toInt();
-        JsonMap page{{u"DataArr"_s, JsonList{GoodsFixture::row(u"S"_s + QString::number(n), u"搜"_s + filter,
-                                                                u"C"_s + QString::number(n), 1.0, u"T1"_s)}},
+        JsonMap page{{u"DataArr"_s,
+                      JsonList{GoodsFixture::row(u"S"_s + QString::number(n), u"搜"_s + filter,
+                                                 u"C"_s + QString::number(n), 1.0, u"T1"_s)}},
                      {u"SumTotalInfo"_s, JsonMap{{u"STOCKQTY"_s, n}}}};
         return LoopbackReply::ok(page).after(filter.isEmpty() ? 0 : (kSearches - n) * 10);
     });
@@ -458,7 +461,8 @@ TEST_F(GoodsPageTest, OnlyTheLastOfTwentySearchesShows)
         return n;
     };
     open(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<QWidget*>(u"goods-row-S0"_s) != nullptr; }, kBound));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return nav->window->findChild<QWidget*>(u"goods-row-S0"_s) != nullptr; }, kBound));
     auto* search = nav->window->findChild<LegacySearchBar*>(u"goods-management-search"_s);
     ASSERT_NE(search, nullptr);
     for (int i = 1; i <= kSearches; ++i) {
@@ -521,8 +525,8 @@ TEST_F(GoodsPageTest, AFurtherPageKeepsTheRowsAlreadyBuilt)
             if (list)
                 co_await list->loadMore();
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list->itemCount() == loaded + GoodsFixture::kPageSize && !list->loading(); },
-                                    kBound));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return list->itemCount() == loaded + GoodsFixture::kPageSize && !list->loading(); }, kBound));
         NavHarness::settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (int i = 0; i < GoodsFixture::kPageSize; ++i) {

@@ -95,7 +95,10 @@ TEST_F(GoodsPhotosTest, APickedPngOrJpegBecomesAPhotoOnTheAddAndTheEditPage)
         std::function<AppPage*()> page;
     } pages[] = {
         {"add", [] { return new AddGoodsPage; }},
-        {"edit", [] { return new EditGoodsPage(GoodsModel(JsonMap{{u"ID"_s, u"G1"_s}, {u"NAME"_s, u"可乐"_s}})); }},
+        {"edit",
+         [] {
+             return new EditGoodsPage(GoodsModel(JsonMap{{u"ID"_s, u"G1"_s}, {u"NAME"_s, u"可乐"_s}}));
+         }},
     };
     for (const auto& p : pages)
         for (const auto& f : formats) {

@@ -18,17 +18,22 @@ TEST(GoodsCatalogRequests, ThePickerListSendsItsKeysInTheServersOrder)
         QStringList values; // as decimal text, in key order
     };
     const Case cases[] = {
-        {"an opening: neither filter nor type", {.page = 1, .mode = -1, .shopId = u"900101"_s},
-         {u"PN"_s, u"status"_s, u"Mode"_s, u"ShopId"_s}, {u"1"_s, u"1"_s, u"-1"_s, u"900101"_s}},
+        {"an opening: neither filter nor type",
+         {.page = 1, .mode = -1, .shopId = u"900101"_s},
+         {u"PN"_s, u"status"_s, u"Mode"_s, u"ShopId"_s},
+         {u"1"_s, u"1"_s, u"-1"_s, u"900101"_s}},
         {"all types once the sidebar reported",
          {.page = 2, .mode = 0, .shopId = u"900102"_s, .typeId = QString()},
-         {u"PN"_s, u"status"_s, u"Mode"_s, u"ShopId"_s, u"TypeID"_s}, {u"2"_s, u"1"_s, u"0"_s, u"900102"_s, u""_s}},
+         {u"PN"_s, u"status"_s, u"Mode"_s, u"ShopId"_s, u"TypeID"_s},
+         {u"2"_s, u"1"_s, u"0"_s, u"900102"_s, u""_s}},
         {"a search and a type; an empty shop stays empty",
          {.page = 1, .filter = u" 可乐"_s, .mode = 1, .shopId = QString(), .typeId = u"T4"_s},
          {u"PN"_s, u"FilterStr"_s, u"status"_s, u"Mode"_s, u"ShopId"_s, u"TypeID"_s},
          {u"1"_s, u" 可乐"_s, u"1"_s, u"1"_s, u""_s, u"T4"_s}},
-        {"a cleared search sends the empty filter", {.page = 1, .filter = QString(), .mode = -1, .shopId = u"9"_s},
-         {u"PN"_s, u"FilterStr"_s, u"status"_s, u"Mode"_s, u"ShopId"_s}, {u"1"_s, u""_s, u"1"_s, u"-1"_s, u"9"_s}},
+        {"a cleared search sends the empty filter",
+         {.page = 1, .filter = QString(), .mode = -1, .shopId = u"9"_s},
+         {u"PN"_s, u"FilterStr"_s, u"status"_s, u"Mode"_s, u"ShopId"_s},
+         {u"1"_s, u""_s, u"1"_s, u"-1"_s, u"9"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -36,7 +41,8 @@ TEST(GoodsCatalogRequests, ThePickerListSendsItsKeysInTheServersOrder)
         EXPECT_EQ(params.keys(), c.keys);
         QStringList values;
         for (const QString& k : params.keys())
-            values << (params.value(k).isInt() ? QString::number(params.value(k).intValue()) : params.value(k).stringValue());
+            values << (params.value(k).isInt() ? QString::number(params.value(k).intValue())
+                                               : params.value(k).stringValue());
         EXPECT_EQ(values, c.values);
         for (const QString& k : {u"PN"_s, u"status"_s, u"Mode"_s})
             EXPECT_TRUE(params.value(k).isInt()) << k.toStdString() << " goes as a number";
@@ -44,8 +50,7 @@ TEST(GoodsCatalogRequests, ThePickerListSendsItsKeysInTheServersOrder)
 }
 
 class GoodsCatalogRequestsServerTest : public LoopbackTest
-{
-};
+{};
 
 TEST_F(GoodsCatalogRequestsServerTest, ThePickerListReadsThePagedAnswer)
 {
@@ -78,11 +83,14 @@ TEST_F(GoodsCatalogRequestsServerTest, TheLabelListSendsItsQueryAndReadsThePaged
         QStringList sent; // names of the query's parameters that go out
         QStringList absent;
     } cases[] = {
-        {"an opening: no filter, mode or type", {.page = 1, .shopId = u"900101"_s},
-         {u"PN"_s, u"status"_s, u"ShopId"_s}, {u"FilterStr"_s, u"Mode"_s, u"TypeID"_s}},
+        {"an opening: no filter, mode or type",
+         {.page = 1, .shopId = u"900101"_s},
+         {u"PN"_s, u"status"_s, u"ShopId"_s},
+         {u"FilterStr"_s, u"Mode"_s, u"TypeID"_s}},
         {"services of a type after a search",
          {.page = 2, .filter = u"剪"_s, .mode = qint64(1), .shopId = u"900101"_s, .typeId = u"T2"_s},
-         {u"PN"_s, u"FilterStr"_s, u"status"_s, u"Mode"_s, u"ShopId"_s, u"TypeID"_s}, {}},
+         {u"PN"_s, u"FilterStr"_s, u"status"_s, u"Mode"_s, u"ShopId"_s, u"TypeID"_s},
+         {}},
     };
     server.on(GoodsCatalogRequests::kChooseGoodsListCode, [](const LoopbackRequest&) {
         return LoopbackReply::ok(*Json::parse(
@@ -136,19 +144,30 @@ TEST(GoodsCatalogRequests, CategorySavesSendIdAndParentOnlyWhereTheyBelong)
         QStringList values;
     };
     const Case cases[] = {
-        {"a new top-level category: both ID and PID, empty", GoodsCatalogRequests::addTypeParams(std::nullopt, typed),
-         {u"ID"_s, u"PID"_s, u"Name"_s, u"OrderNo"_s, u"Remark"_s}, {u""_s, u""_s, u" 果汁 "_s, u""_s, u""_s}},
-        {"a new sub-category takes the parent's ID", GoodsCatalogRequests::addTypeParams(top, typed),
-         {u"ID"_s, u"PID"_s, u"Name"_s, u"OrderNo"_s, u"Remark"_s}, {u""_s, u"T1"_s, u" 果汁 "_s, u""_s, u""_s}},
-        {"a parent without ID leaves PID out", GoodsCatalogRequests::addTypeParams(noId, typed),
-         {u"ID"_s, u"Name"_s, u"OrderNo"_s, u"Remark"_s}, {u""_s, u" 果汁 "_s, u""_s, u""_s}},
+        {"a new top-level category: both ID and PID, empty",
+         GoodsCatalogRequests::addTypeParams(std::nullopt, typed),
+         {u"ID"_s, u"PID"_s, u"Name"_s, u"OrderNo"_s, u"Remark"_s},
+         {u""_s, u""_s, u" 果汁 "_s, u""_s, u""_s}},
+        {"a new sub-category takes the parent's ID",
+         GoodsCatalogRequests::addTypeParams(top, typed),
+         {u"ID"_s, u"PID"_s, u"Name"_s, u"OrderNo"_s, u"Remark"_s},
+         {u""_s, u"T1"_s, u" 果汁 "_s, u""_s, u""_s}},
+        {"a parent without ID leaves PID out",
+         GoodsCatalogRequests::addTypeParams(noId, typed),
+         {u"ID"_s, u"Name"_s, u"OrderNo"_s, u"Remark"_s},
+         {u""_s, u" 果汁 "_s, u""_s, u""_s}},
         {"an edit sends its own ID and PID as text",
          GoodsCatalogRequests::editTypeParams(numericId, {u"酒"_s, u"3"_s, u"备注"_s}),
-         {u"ID"_s, u"PID"_s, u"Name"_s, u"OrderNo"_s, u"Remark"_s}, {u"17"_s, u"3"_s, u"酒"_s, u"3"_s, u"备注"_s}},
-        {"a top-level edit has no PID", GoodsCatalogRequests::editTypeParams(top, typed),
-         {u"ID"_s, u"Name"_s, u"OrderNo"_s, u"Remark"_s}, {u"T1"_s, u" 果汁 "_s, u""_s, u""_s}},
-        {"the sub-category load asks by the parent's ID, first page", GoodsCatalogRequests::subTypesParams(top),
-         {u"PID"_s, u"PN"_s}, {u"T1"_s, u""_s}},
+         {u"ID"_s, u"PID"_s, u"Name"_s, u"OrderNo"_s, u"Remark"_s},
+         {u"17"_s, u"3"_s, u"酒"_s, u"3"_s, u"备注"_s}},
+        {"a top-level edit has no PID",
+         GoodsCatalogRequests::editTypeParams(top, typed),
+         {u"ID"_s, u"Name"_s, u"OrderNo"_s, u"Remark"_s},
+         {u"T1"_s, u" 果汁 "_s, u""_s, u""_s}},
+        {"the sub-category load asks by the parent's ID, first page",
+         GoodsCatalogRequests::subTypesParams(top),
+         {u"PID"_s, u"PN"_s},
+         {u"T1"_s, u""_s}},
         {"a sub-category delete", GoodsCatalogRequests::deleteParams(sub), {u"ID"_s}, {u"T5"_s}},
     };
     for (const Case& c : cases) {
@@ -176,12 +195,18 @@ TEST(GoodsCatalogRequests, UnitSavesSendAnEmptyParentOnlyWhenAdding)
         QStringList values;
     };
     const Case cases[] = {
-        {"adding", GoodsCatalogRequests::addUnitParams(u" 瓶"_s, QString()), {u"ID"_s, u"PID"_s, u"Name"_s, u"Remark"_s},
+        {"adding",
+         GoodsCatalogRequests::addUnitParams(u" 瓶"_s, QString()),
+         {u"ID"_s, u"PID"_s, u"Name"_s, u"Remark"_s},
          {u""_s, u""_s, u" 瓶"_s, u""_s}},
-        {"editing: a PID on the record is not sent", GoodsCatalogRequests::editUnitParams(unit, u"箱"_s, u"12 瓶"_s),
-         {u"ID"_s, u"Name"_s, u"Remark"_s}, {u"U2"_s, u"箱"_s, u"12 瓶"_s}},
-        {"editing a record without ID", GoodsCatalogRequests::editUnitParams(noId, u"箱"_s, QString()),
-         {u"Name"_s, u"Remark"_s}, {u"箱"_s, u""_s}},
+        {"editing: a PID on the record is not sent",
+         GoodsCatalogRequests::editUnitParams(unit, u"箱"_s, u"12 瓶"_s),
+         {u"ID"_s, u"Name"_s, u"Remark"_s},
+         {u"U2"_s, u"箱"_s, u"12 瓶"_s}},
+        {"editing a record without ID",
+         GoodsCatalogRequests::editUnitParams(noId, u"箱"_s, QString()),
+         {u"Name"_s, u"Remark"_s},
+         {u"箱"_s, u""_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,9 +250,9 @@ TEST_F(GoodsCatalogRequestsServerTest, ACategorySaveReadsTheNewIdFromTheAnswer)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server.on(GoodsCatalogRequests::kTypeSaveCode, [&](const LoopbackRequest&) {
-            return LoopbackReply::ok(*Json::parse(QByteArrayView(c.answer)));
-        });
-        EXPECT_EQ(awaitTask(GoodsCatalogRequests::saveType(GoodsCatalogRequests::addTypeParams(std::nullopt, {}))), c.id);
+        server.on(GoodsCatalogRequests::kTypeSaveCode,
+                  [&](const LoopbackRequest&) { return LoopbackReply::ok(*Json::parse(QByteArrayView(c.answer))); });
+        EXPECT_EQ(awaitTask(GoodsCatalogRequests::saveType(GoodsCatalogRequests::addTypeParams(std::nullopt, {}))),
+                  c.id);
     }
 }

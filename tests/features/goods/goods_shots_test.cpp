@@ -1,8 +1,8 @@
 #include "features/goods/add_goods_page.h"
 #include "features/goods/goods_detail_page.h"
 #include "features/goods/goods_page.h"
-#include "features/goods/goods_stock_move_page.h"
 #include "features/goods/goods_requests.h"
+#include "features/goods/goods_stock_move_page.h"
 #include "features/goods/goods_type_page.h"
 #include "features/goods/goods_unit_page.h"
 #include "features/goods/tag_goods_page.h"
@@ -46,7 +46,8 @@ protected:
         LoopbackTest::SetUp();
         if (qEnvironmentVariable("TESSARO_SHOTS").isEmpty())
             GTEST_SKIP() << "pictures only when TESSARO_SHOTS names a folder";
-        Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}, {u"TradeType"_s, u"1"_s}}), u"sid"_s);
+        Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}, {u"TradeType"_s, u"1"_s}}),
+                                       u"sid"_s);
         fixture = std::make_unique<GoodsFixture>(server);
         server.on(R::kGoodsListCode, [](const LoopbackRequest& r) {
             JsonMap page = GoodsQuery::page(GoodsFixture::defaultGoods(), r.param(u"PN"_s).toLongLong(), 20);
@@ -60,9 +61,10 @@ protected:
             return LoopbackReply::ok(GoodsQuery::page(GoodsFixture::defaultGoods(), r.param(u"PN"_s).toLongLong(), 20));
         });
         server.on(R::kUnitListCode, [](const LoopbackRequest&) {
-            return LoopbackReply::ok(GoodsQuery::page({JsonMap{{u"ID"_s, u"U1"_s}, {u"NAME"_s, u"瓶"_s}},
-                                                       JsonMap{{u"ID"_s, u"U2"_s}, {u"NAME"_s, u"箱"_s}, {u"REMARK"_s, u"12 瓶"_s}}},
-                                                      1, 20));
+            return LoopbackReply::ok(
+                GoodsQuery::page({JsonMap{{u"ID"_s, u"U1"_s}, {u"NAME"_s, u"瓶"_s}},
+                                  JsonMap{{u"ID"_s, u"U2"_s}, {u"NAME"_s, u"箱"_s}, {u"REMARK"_s, u"12 瓶"_s}}},
+                                 1, 20));
         });
     }
     void TearDown() override
@@ -118,9 +120,9 @@ TEST_F(GoodsShotsTest, CataloguePagesInEveryLookAndLanguage)
                     },
                     2000);
                 NavHarness::settle();
-                EXPECT_TRUE(saveShot(nav->window->grab(), u"goods_"_s + QString::fromLatin1(p.name) + u"_"_s
-                                                              + QString::fromLatin1(lookName(style)) + u"_"_s
-                                                              + QString::number(k)));
+                EXPECT_TRUE(saveShot(nav->window->grab(),
+                                     u"goods_"_s + QString::fromLatin1(p.name) + u"_"_s
+                                         + QString::fromLatin1(lookName(style)) + u"_"_s + QString::number(k)));
                 server.clearRequests();
             }
         }

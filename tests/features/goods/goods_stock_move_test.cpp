@@ -31,8 +31,8 @@ TEST(GoodsBStockMove, EachDirectionOffersItsTypesAndTheirBillTypes)
         std::optional<int> billType;
         QString en;
     } cases[] = {
-        {u"采购入库"_s, 1, u"Purchase receipt"_s},    {u"调拨入库"_s, 5, u"Transfer in"_s},
-        {u"采购退货"_s, 2, u"Purchase return"_s},     {u"调拨出库"_s, 5, u"Transfer out"_s},
+        {u"采购入库"_s, 1, u"Purchase receipt"_s},       {u"调拨入库"_s, 5, u"Transfer in"_s},
+        {u"采购退货"_s, 2, u"Purchase return"_s},        {u"调拨出库"_s, 5, u"Transfer out"_s},
         {u"商品丢损"_s, 3, u"Product loss or damage"_s}, {u"盘点"_s, std::nullopt, u"盘点"_s},
     };
     LanguageScope english(S::Kind::En);
@@ -57,8 +57,9 @@ TEST(GoodsBStockMove, QuantityIsTheLeadingDigits)
 TEST(GoodsBStockMove, ParamsGoInTheServersOrderAndLeaveOutMissingIds)
 {
     const JsonMap full = R::stockMoveParams(5, u"G1"_s, -1, 7, u" note "_s, u"900101"_s);
-    EXPECT_EQ(full.keys(), (QStringList{u"GoodsId"_s, u"ShopId"_s, u"EmpId"_s, u"Remark"_s, u"movemode"_s, u"Qty"_s,
-                                        u"BillType"_s}));
+    EXPECT_EQ(
+        full.keys(),
+        (QStringList{u"GoodsId"_s, u"ShopId"_s, u"EmpId"_s, u"Remark"_s, u"movemode"_s, u"Qty"_s, u"BillType"_s}));
     EXPECT_EQ(J::str(full.value(u"EmpId"_s)), u""_s);
     EXPECT_EQ(J::str(full.value(u"Remark"_s)), u" note "_s) << "the note goes as typed";
     EXPECT_EQ(J::integer(full.value(u"movemode"_s)), -1);

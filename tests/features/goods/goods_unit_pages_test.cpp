@@ -45,12 +45,8 @@ protected:
         server.on(R::kUnitSaveCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
         server.on(R::kUnitDeleteCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     }
-    void TearDown() override
-    {
-        GoodsPageHarness::TearDown();
-    }
+    void TearDown() override { GoodsPageHarness::TearDown(); }
     QList<LoopbackRequest> saves() const { return server.requestsFor(R::kUnitSaveCode); }
-
 };
 
 } // namespace
@@ -71,7 +67,8 @@ TEST_F(UnitPagesTest, AddingSendsAnEmptyIdAndParentEditingNoParent)
         SCOPED_TRACE(c.name);
         server.clearRequests();
         if (c.edit)
-            open(new EditGoodsUnitPage(GoodsUnitModel(JsonMap{{u"ID"_s, u"U2"_s}, {u"PID"_s, u"X"_s}, {u"NAME"_s, u"箱"_s}})));
+            open(new EditGoodsUnitPage(
+                GoodsUnitModel(JsonMap{{u"ID"_s, u"U2"_s}, {u"PID"_s, u"X"_s}, {u"NAME"_s, u"箱"_s}})));
         else
             open(new AddGoodsUnitPage());
         line(u"goodsUnit.name"_s)->clear();
@@ -105,7 +102,8 @@ TEST_F(UnitPagesTest, ABlankNameIsToastedShownAndNothingIsSent)
             line(u"goodsUnit.name"_s)->clear();
             line(u"goodsUnit.name"_s)->insert(name);
             const qsizetype told = Hud::history().count(u"单位名称不能为空"_s);
-            (edit ? find<QPushButton>(u"GoodsBDeleteSaveBar.save"_s) : find<BottomButtonBar>(u"goodsUnit.saveBar"_s)->button(0))
+            (edit ? find<QPushButton>(u"GoodsBDeleteSaveBar.save"_s)
+                  : find<BottomButtonBar>(u"goodsUnit.saveBar"_s)->button(0))
                 ->click();
             NavHarness::settle();
             EXPECT_EQ(Hud::history().count(u"单位名称不能为空"_s), told + 1);
@@ -146,8 +144,7 @@ TEST_F(UnitPagesTest, CtrlNTwiceOpensOneAddDialogAndItsCloseReloadsOnce)
     NavHarness::settle();
     EXPECT_EQ(nav->window->findChildren<AddGoodsUnitPage*>().size(), 1);
     ASSERT_TRUE(AppNavigator::pop(find<AddGoodsUnitPage>(u"AddGoodsUnitPage"_s)));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return int(server.requestsFor(R::kUnitListCode).size()) > before; }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(server.requestsFor(R::kUnitListCode).size()) > before; }, kBound));
     NavHarness::settle();
     EXPECT_EQ(int(server.requestsFor(R::kUnitListCode).size()), before + 1) << "one reload, not two";
 }

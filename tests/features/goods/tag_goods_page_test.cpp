@@ -10,11 +10,11 @@
 #include "core/ui/search_bar.h"
 #include "core/ui/switches.h"
 #include "server/goods_query.h"
-#include "support/goods_fixture.h"
-#include "support/loopback_fixture.h"
-#include "support/language_scope.h"
-#include "support/nav_harness.h"
 #include "shared/widgets/goods_tags.h"
+#include "support/goods_fixture.h"
+#include "support/language_scope.h"
+#include "support/loopback_fixture.h"
+#include "support/nav_harness.h"
 
 #include <QCheckBox>
 #include <QFuture>
@@ -35,8 +35,10 @@ TEST(TagGoodsTexts, CopiesAreWholeNumbersFromOneTo999)
     {
         QString text;
         std::optional<int> copies;
-    } cases[] = {{u"0"_s, std::nullopt},  {u"000"_s, std::nullopt}, {u""_s, std::nullopt}, {u"1000"_s, std::nullopt},
-                 {u"-1"_s, std::nullopt}, {u"1.5"_s, std::nullopt}, {u"012"_s, 12},       {u"999"_s, 999},
+    } cases[] = {{u"0"_s, std::nullopt},  {u"000"_s, std::nullopt},
+                 {u""_s, std::nullopt},   {u"1000"_s, std::nullopt},
+                 {u"-1"_s, std::nullopt}, {u"1.5"_s, std::nullopt},
+                 {u"012"_s, 12},          {u"999"_s, 999},
                  {u" 7 "_s, 7},           {u"1"_s, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(tagGoodsCopies(c.text), c.copies) << c.text.toStdString();
@@ -116,10 +118,7 @@ protected:
         box(id)->click();
         NavHarness::settle();
     }
-    void setCopies(const QString& text)
-    {
-        page->findChild<AppTextField*>(u"tag-goods-copies"_s)->setText(text);
-    }
+    void setCopies(const QString& text) { page->findChild<AppTextField*>(u"tag-goods-copies"_s)->setText(text); }
     void print()
     {
         page->findChild<BottomButtonBar*>(u"tag-goods-confirm-print"_s)->button(0)->click();
@@ -216,7 +215,8 @@ TEST_F(TagGoodsPageTest, ASecondPressWhilePrintingDoesNothing)
     held->addResult(PrintDispatchResult::failed);
     held->finish();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return page->findChild<BottomButtonBar*>(u"tag-goods-confirm-print"_s)->button(0)->isEnabled(); }, kBound));
+        [&] { return page->findChild<BottomButtonBar*>(u"tag-goods-confirm-print"_s)->button(0)->isEnabled(); },
+        kBound));
     EXPECT_TRUE(box(u"A"_s)->isChecked()) << "a failed print keeps the selection";
 }
 
@@ -230,7 +230,8 @@ TEST_F(TagGoodsPageTest, SearchReloadsThePageAndClearsTheTicks)
     field->setText(u"可"_s);
     QTest::keyClick(field, Qt::Key_Return);
     // The answer's rows replace the ticked ones.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() == before + 1 && header() == u"商品总数3，已选0"_s; }, kBound));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sent().size() == before + 1 && header() == u"商品总数3，已选0"_s; }, kBound));
     NavHarness::settle();
     EXPECT_EQ(sent().last().param(u"FilterStr"_s), u"可"_s);
     EXPECT_EQ(sent().last().param(u"PN"_s), u"1"_s);

@@ -17,9 +17,9 @@
 #include "features/pos/goods_modify_page.h"
 #include "features/pos/pos_complete_page.h"
 #include "features/pos/pos_requests.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
 #include "features/vip/vip_info_service_page.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "support/hostile_numbers.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
@@ -45,8 +45,12 @@ const QString kMd5Of123456 = u"e10adc3949ba59abbe56e057f20f883e"_s;
 
 JsonMap countCard(const QString& id, const QString& name, qint64 left)
 {
-    return JsonMap{{u"GOODSID"_s, id},        {u"GOODSNAME"_s, name},        {u"PRICE"_s, 30},
-                   {u"CALCPRICE"_s, 25},      {u"CALCCOUNT"_s, left},        {u"PAYCALCCOUNT"_s, 2},
+    return JsonMap{{u"GOODSID"_s, id},
+                   {u"GOODSNAME"_s, name},
+                   {u"PRICE"_s, 30},
+                   {u"CALCPRICE"_s, 25},
+                   {u"CALCCOUNT"_s, left},
+                   {u"PAYCALCCOUNT"_s, 2},
                    {u"INVALIDDATE"_s, u"2027-12-31"_s}};
 }
 
@@ -64,12 +68,19 @@ JsonMap timeCard(const QString& id, const QString& name, qint64 used)
 QList<JsonMap> rulesAbc()
 {
     const auto share = [](const char16_t* id, const char16_t* name, double money) {
-        return Json(JsonMap{{u"ID"_s, QString::fromUtf16(id)}, {u"NAME"_s, QString::fromUtf16(name)}, {u"MONEY"_s, money}});
+        return Json(
+            JsonMap{{u"ID"_s, QString::fromUtf16(id)}, {u"NAME"_s, QString::fromUtf16(name)}, {u"MONEY"_s, money}});
     };
-    return {JsonMap{{u"NAME"_s, u"A"_s}, {u"GOODSMODE"_s, 1}, {u"CALCTYPE"_s, 1}, {u"CALCVALUE"_s, 1},
+    return {JsonMap{{u"NAME"_s, u"A"_s},
+                    {u"GOODSMODE"_s, 1},
+                    {u"CALCTYPE"_s, 1},
+                    {u"CALCVALUE"_s, 1},
                     {u"saleArr"_s, JsonList{share(u"e1", u"x", 1), share(u"e2", u"y", 2)}}},
             JsonMap{{u"NAME"_s, u"B"_s}, {u"saleArr"_s, JsonList{}}},
-            JsonMap{{u"NAME"_s, u"C"_s}, {u"GOODSMODE"_s, 1}, {u"CALCTYPE"_s, 1}, {u"CALCVALUE"_s, 0.1},
+            JsonMap{{u"NAME"_s, u"C"_s},
+                    {u"GOODSMODE"_s, 1},
+                    {u"CALCTYPE"_s, 1},
+                    {u"CALCVALUE"_s, 0.1},
                     {u"saleArr"_s, JsonList{share(u"e3", u"z", 0.1)}}}};
 }
 
@@ -80,8 +91,10 @@ protected:
     {
         LoopbackTest::SetUp();
         config = JsonMap{{u"ISNEEDSALER"_s, false}, {u"ISCALCCOUNTPRICE"_s, false}, {u"AUTOSENDPAYSMS"_s, false}};
-        Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"12"_s}, {u"CompanyID"_s, u"c-1"_s},
-                                                          {u"TradeType"_s, u"1"_s}, {u"CompanyConfig"_s, config}}),
+        Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"12"_s},
+                                                          {u"CompanyID"_s, u"c-1"_s},
+                                                          {u"TradeType"_s, u"1"_s},
+                                                          {u"CompanyConfig"_s, config}}),
                                        u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
         for (const QString& code : {kCalcCode, kTimeCode}) {
             server.on(code, [this](const LoopbackRequest&) {
@@ -91,9 +104,12 @@ protected:
             });
         }
         // The line editor asks for the shop's staff and the item's rules; the tests hand its line back.
-        server.on(PosRequests::kEmployeesCode, [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"List"_s, JsonList{}}}); });
-        server.on(PosRequests::kCommissionRulesCode,
-                  [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"List"_s, JsonList{}}}); });
+        server.on(PosRequests::kEmployeesCode, [](const LoopbackRequest&) {
+            return LoopbackReply::ok(JsonMap{{u"List"_s, JsonList{}}});
+        });
+        server.on(PosRequests::kCommissionRulesCode, [](const LoopbackRequest&) {
+            return LoopbackReply::ok(JsonMap{{u"List"_s, JsonList{}}});
+        });
         savedPause = PosRetailPay::pause;
         PosRetailPay::pause = [this](std::chrono::milliseconds ms) -> QCoro::Task<void> {
             pauses.append(ms);
@@ -118,12 +134,13 @@ protected:
 
     VipInfoModel member(JsonMap extra = {}) const
     {
-        JsonMap m{{u"ID"_s, u"V1"_s},
-                  {u"NAME"_s, u"张三"_s},
-                  {u"STATUS"_s, 1},
-                  {u"ISUSEPASSWD"_s, false},
-                  {u"calcServicList"_s, JsonList{countCard(u"G1"_s, u"洗剪吹"_s, 8), countCard(u"G2"_s, u"护理"_s, 1)}},
-                  {u"timeServicList"_s, JsonList{timeCard(u"G3"_s, u"烫染月卡"_s, 4), timeCard(u"G4"_s, u"年卡"_s, 1)}}};
+        JsonMap m{
+            {u"ID"_s, u"V1"_s},
+            {u"NAME"_s, u"张三"_s},
+            {u"STATUS"_s, 1},
+            {u"ISUSEPASSWD"_s, false},
+            {u"calcServicList"_s, JsonList{countCard(u"G1"_s, u"洗剪吹"_s, 8), countCard(u"G2"_s, u"护理"_s, 1)}},
+            {u"timeServicList"_s, JsonList{timeCard(u"G3"_s, u"烫染月卡"_s, 4), timeCard(u"G4"_s, u"年卡"_s, 1)}}};
         for (const QString& key : extra.keys())
             m.insert(key, extra.value(key));
         return VipInfoModel(m);
@@ -176,7 +193,8 @@ protected:
         click(row(u"posSvcService"_s));
         ASSERT_EQ(nav->names().last(), u"VipInfoServicePage"_s);
         QWidget* cell = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (cell = find(u"vipServiceCard-"_s + QString::number(index))); }, kBound));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return (cell = find(u"vipServiceCard-"_s + QString::number(index))); }, kBound));
         click(cell);
         ASSERT_TRUE(QTest::qWaitFor([&] { return nav->names().last() != u"VipInfoServicePage"_s; }, kBound));
         NavHarness::settle();
@@ -187,12 +205,16 @@ protected:
         click(row(u"posSvcSaler"_s));
         auto* editor = nav->window->findChild<GoodsModifyPage*>();
         ASSERT_NE(editor, nullptr);
-        const GoodsModel line(JsonMap{{u"ID"_s, u"G1"_s}, {u"NAME"_s, u"洗剪吹"_s}, {u"GOODSMODE"_s, 1}, {u"SALEQTY"_s, qty}});
+        const GoodsModel line(
+            JsonMap{{u"ID"_s, u"G1"_s}, {u"NAME"_s, u"洗剪吹"_s}, {u"GOODSMODE"_s, 1}, {u"SALEQTY"_s, qty}});
         setXgxzGoodsDataArr(line, rules);
         AppNavigator::pop(editor, QVariant::fromValue(line));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<GoodsModifyPage*>() == nullptr
-                                                 || nav->names().last() != u"GoodsModifyPage"_s; },
-                                    kBound));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return nav->window->findChild<GoodsModifyPage*>() == nullptr
+                    || nav->names().last() != u"GoodsModifyPage"_s;
+            },
+            kBound));
         NavHarness::settle();
     }
     void confirm() { click(find(u"posSvcConfirm"_s)); }
@@ -232,11 +254,16 @@ TEST_F(CardSalePagesTest, EitherKindSendsItsBillAndOpensItsCompletion)
         const char* goodsId;
         const char* status;
     } cases[] = {
-        {ServiceCardKind::calc, "210020507_v1",
-         {u"ShopId"_s, u"VipId"_s, u"Remark"_s, u"commissionList"_s, u"IsSms"_s, u"Qty"_s, u"GoodsId"_s, u"ImageCount"_s},
-         "G1", "计次卡支付成功"},
-        {ServiceCardKind::time, "210020511_v1",
-         {u"ShopId"_s, u"VipId"_s, u"Remark"_s, u"commissionList"_s, u"IsSms"_s, u"Qty"_s, u"GoodsId"_s}, "G3",
+        {ServiceCardKind::calc,
+         "210020507_v1",
+         {u"ShopId"_s, u"VipId"_s, u"Remark"_s, u"commissionList"_s, u"IsSms"_s, u"Qty"_s, u"GoodsId"_s,
+          u"ImageCount"_s},
+         "G1",
+         "计次卡支付成功"},
+        {ServiceCardKind::time,
+         "210020511_v1",
+         {u"ShopId"_s, u"VipId"_s, u"Remark"_s, u"commissionList"_s, u"IsSms"_s, u"Qty"_s, u"GoodsId"_s},
+         "G3",
          "时段卡支付成功"},
     };
     for (const auto& c : cases) {
@@ -289,10 +316,8 @@ TEST_F(CardSalePagesTest, ChecksBeforeSendingStopWithTheirMessage)
         const char* count;
         QString message;
     } cases[] = {
-        {"lost card", true, true, "1", u"会员卡已挂失"_s},
-        {"no card item", false, false, "1", u"请选择消费项目"_s},
-        {"empty count", false, true, "", zeroCount},
-        {"zero", false, true, "0", zeroCount},
+        {"lost card", true, true, "1", u"会员卡已挂失"_s}, {"no card item", false, false, "1", u"请选择消费项目"_s},
+        {"empty count", false, true, "", zeroCount},       {"zero", false, true, "0", zeroCount},
         {"zeros", false, true, "000", zeroCount},
     };
     for (const auto& c : cases) {
@@ -447,7 +472,8 @@ TEST_F(CardSalePagesTest, PasswordMembersConfirmBeforeTheBillGoesOut)
             if (!c.digits) {
                 EXPECT_EQ(Hud::history().size(), before) << "closing the dialog says nothing";
             } else {
-                EXPECT_TRUE(QTest::qWaitFor([] { return Hud::history().size() && Hud::history().last() == u"密码不正确"_s; }, kBound));
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [] { return Hud::history().size() && Hud::history().last() == u"密码不正确"_s; }, kBound));
             }
         }
     }
@@ -508,10 +534,14 @@ TEST_F(CardSalePagesTest, ABillPhotoIsCountedAndUploadedUnderTheNewBill)
     EXPECT_EQ(find(u"posSvcPhoto"_s)->accessibleName(), u"添加单据照片"_s);
     picked = QByteArray("jpeg-bytes");
     click(find(u"posSvcPhoto"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(u"posSvcPhoto"_s) && find(u"posSvcPhoto"_s)->accessibleName() == u"更换单据照片"_s; }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return find(u"posSvcPhoto"_s) && find(u"posSvcPhoto"_s)->accessibleName() == u"更换单据照片"_s; },
+        kBound));
     // Delete takes it away again, and a second pick brings it back.
     click(find(u"posRetail.photoDelete"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(u"posSvcPhoto"_s) && find(u"posSvcPhoto"_s)->accessibleName() == u"添加单据照片"_s; }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return find(u"posSvcPhoto"_s) && find(u"posSvcPhoto"_s)->accessibleName() == u"添加单据照片"_s; },
+        kBound));
     click(find(u"posSvcPhoto"_s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return find(u"posRetail.photoDelete"_s) != nullptr; }, kBound));
 
@@ -629,8 +659,8 @@ TEST_F(CardSalePagesTest, BothFormsInEveryLookLanguageAndWidth)
             for (ServiceCardKind kind : {ServiceCardKind::calc, ServiceCardKind::time})
                 for (int width : {500, 900, 1280}) {
                     const int k = kind == ServiceCardKind::calc ? 0 : 1;
-                    SCOPED_TRACE(testing::Message() << uiStyleName(style).toStdString() << " " << lang.name << " "
-                                                    << k << " " << width);
+                    SCOPED_TRACE(testing::Message()
+                                 << uiStyleName(style).toStdString() << " " << lang.name << " " << k << " " << width);
                     LookScope look(style);
                     LanguageScope language(lang.kind);
                     open(kind, member(), QSize(width, 900));
@@ -646,9 +676,9 @@ TEST_F(CardSalePagesTest, BothFormsInEveryLookLanguageAndWidth)
                         EXPECT_LE(at.right(), width) << name;
                         EXPECT_GE(at.left(), 0) << name;
                     }
-                    saveShot(nav->window->grab(), u"card-sale-%1-%2-%3-%4"_s
-                                                      .arg(uiStyleName(style), QLatin1String(lang.name),
-                                                           k == 0 ? u"calc"_s : u"time"_s)
-                                                      .arg(width));
+                    saveShot(nav->window->grab(),
+                             u"card-sale-%1-%2-%3-%4"_s
+                                 .arg(uiStyleName(style), QLatin1String(lang.name), k == 0 ? u"calc"_s : u"time"_s)
+                                 .arg(width));
                 }
 }

@@ -49,18 +49,20 @@ protected:
     // The guest and member sale codes of the page under test.
     CheckoutTest(QString guestCode, QString memberCode)
         : guestCode_(std::move(guestCode)), memberCode_(std::move(memberCode))
-    {
-    }
+    {}
 
     void SetUp() override
     {
         LoopbackTest::SetUp();
-        JsonMap config{{u"INTEGRALTYPENAME"_s, u"标准积分"_s}, {u"INTEGRALTYPERATE"_s, 2},
-                       {u"ISPAYNOZERO"_s, false},           {u"ISNEEDSALER"_s, false},
-                       {u"AUTOSENDPAYSMS"_s, false},        {u"ISPAYINTEGRAL"_s, false},
+        JsonMap config{{u"INTEGRALTYPENAME"_s, u"标准积分"_s},
+                       {u"INTEGRALTYPERATE"_s, 2},
+                       {u"ISPAYNOZERO"_s, false},
+                       {u"ISNEEDSALER"_s, false},
+                       {u"AUTOSENDPAYSMS"_s, false},
+                       {u"ISPAYINTEGRAL"_s, false},
                        {u"FASTPAYRATE"_s, 5}};
-        JsonMap login{{u"UserID"_s, u"u-7"_s}, {u"UserName"_s, u"店长"_s}, {u"CompanyID"_s, u"c-77"_s},
-                      {u"ShopID"_s, u"12"_s},  {u"TradeType"_s, u"2"_s},   {u"IsAdmin"_s, true},
+        JsonMap login{{u"UserID"_s, u"u-7"_s},     {u"UserName"_s, u"店长"_s}, {u"CompanyID"_s, u"c-77"_s},
+                      {u"ShopID"_s, u"12"_s},      {u"TradeType"_s, u"2"_s},   {u"IsAdmin"_s, true},
                       {u"CompanyConfig"_s, config}};
         Session::instance().beginLogin(LoginModel(login), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
         server.on(u"21002060306"_s, [](const LoopbackRequest&) {

@@ -40,8 +40,11 @@ TEST(CouponListParams, SendOnlyWhatTheMemberHas)
         {std::nullopt, 0, 1, {u"PN"_s, u"Type"_s}, 0},
         {VipInfoModel(JsonMap{{u"ID"_s, 77}}), 0, 2, {u"PN"_s, u"VipId"_s, u"Type"_s}, 0},
         {VipInfoModel(JsonMap{{u"ID"_s, 77}, {u"OPENID"_s, nullptr}}), 1, 1, {u"PN"_s, u"VipId"_s, u"Type"_s}, 2},
-        {VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}, {u"OPENID"_s, u"o-9"_s}}), 1, 3,
-         {u"PN"_s, u"openID"_s, u"VipId"_s, u"Type"_s}, 2},
+        {VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}, {u"OPENID"_s, u"o-9"_s}}),
+         1,
+         3,
+         {u"PN"_s, u"openID"_s, u"VipId"_s, u"Type"_s},
+         2},
         {std::nullopt, 5, 1, {u"PN"_s, u"Type"_s}, 0},
     };
     for (const auto& c : cases) {
@@ -117,8 +120,11 @@ protected:
                 for (const auto& [code, money, limit] :
                      {std::tuple{"C-125", 12.5, 100.0}, {"C-005", 0.05, 0.0}, {"C-100", 100.0, 1000.0}})
                     rows.append(Json(coupon(QString::fromLatin1(code), money, limit)));
-            return LoopbackReply::ok(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"PageSize"_s, 20},
-                                             {u"TotalNumber"_s, rows.size()}, {u"DataArr"_s, rows}});
+            return LoopbackReply::ok(JsonMap{{u"PN"_s, 1},
+                                             {u"PageNumber"_s, 1},
+                                             {u"PageSize"_s, 20},
+                                             {u"TotalNumber"_s, rows.size()},
+                                             {u"DataArr"_s, rows}});
         });
         server.on(PosRequests::kCouponCheckCode, [](const LoopbackRequest& r) {
             const QString code = r.param(u"Code"_s);
@@ -143,8 +149,9 @@ protected:
 
     static JsonMap coupon(const QString& code, double money, double limit)
     {
-        return JsonMap{{u"COUPONCODE"_s, code}, {u"MONEY"_s, money},         {u"LIMITMONEY"_s, limit},
-                       {u"ISLITMITVIP"_s, false}, {u"BEGINDATE"_s, u"2026-12-01"_s}, {u"ENDDATE"_s, u"2027-01-31"_s}};
+        return JsonMap{{u"COUPONCODE"_s, code},           {u"MONEY"_s, money},
+                       {u"LIMITMONEY"_s, limit},          {u"ISLITMITVIP"_s, false},
+                       {u"BEGINDATE"_s, u"2026-12-01"_s}, {u"ENDDATE"_s, u"2027-01-31"_s}};
     }
 
     void open(std::optional<VipInfoModel> member = std::nullopt)
@@ -155,19 +162,20 @@ protected:
     }
     void waitForList(int loads)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->loadCount() >= loads && !page->list()->loading(); }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return page->list()->loadCount() >= loads && !page->list()->loading(); }, 5000));
         FrameScheduler::settle();
     }
-    CouponCard* row(int i) const { return page->findChild<CouponCard*>(u"ChooseCouponPage.row."_s + QString::number(i)); }
+    CouponCard* row(int i) const
+    {
+        return page->findChild<CouponCard*>(u"ChooseCouponPage.row."_s + QString::number(i));
+    }
     void tap(QWidget* w)
     {
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
         FrameScheduler::settle();
     }
-    void selectSegment(int i)
-    {
-        tap(page->findChild<SegmentedControl*>(u"ChooseCouponPage.segments"_s)->segment(i));
-    }
+    void selectSegment(int i) { tap(page->findChild<SegmentedControl*>(u"ChooseCouponPage.segments"_s)->segment(i)); }
     QString topRoute() const { return nav->navigator->top()->name(); }
     void openCodeDialog()
     {
@@ -200,8 +208,8 @@ TEST_F(ChooseCouponPageTest, AWalkInListSendsOnlyPageAndType)
     open();
     const QList<LoopbackRequest> sent = server.requestsFor(PosRequests::kCheckoutCouponsCode);
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0].paramNames(), (QStringList{u"InterfaceCode"_s, u"PN"_s, u"Type"_s, u"appid"_s, u"timestamp"_s,
-                                                 u"signature"_s}));
+    EXPECT_EQ(sent[0].paramNames(),
+              (QStringList{u"InterfaceCode"_s, u"PN"_s, u"Type"_s, u"appid"_s, u"timestamp"_s, u"signature"_s}));
     EXPECT_EQ(sent[0].param(u"PN"_s), u"1"_s);
     EXPECT_EQ(sent[0].param(u"Type"_s), u"0"_s);
     ASSERT_NE(row(2), nullptr);

@@ -5,14 +5,15 @@
 
 #include "features/pos/fast_sale_page.h"
 
+#include "checkout_fixture.h"
 #include "core/app/app_navigator.h"
-#include "core/ui/adaptive/adaptive_page_pane.h"
 #include "core/l10n/l10n.h"
 #include "core/pay/choose_pay_type_sheet.h"
 #include "core/pay/pending_scan_pay_guard.h"
 #include "core/pay/scan_bar_code_pay.h"
 #include "core/platform/windows_update_adapter.h"
 #include "core/session/session.h"
+#include "core/ui/adaptive/adaptive_page_pane.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
@@ -23,7 +24,6 @@
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
 #include "features/vip/vip_requests.h"
-#include "checkout_fixture.h"
 #include "support/goods_fixture.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
@@ -45,18 +45,22 @@ namespace {
 
 using namespace checkout_fixture;
 
-const QStringList kGuestKeys = {u"ShopId"_s,       u"Money"_s,   u"DiscountMoney"_s,  u"CouponNo"_s,
-                                u"PaytypeId"_s,    u"CustomerName"_s, u"CustomerPhone"_s, u"Remark"_s,
-                                u"commissionList"_s, u"IsSms"_s,   u"ImageCount"_s,    u"client_sn"_s};
-const QStringList kMemberKeys = {u"ShopId"_s,         u"Money"_s,        u"DiscountMoney"_s, u"CouponNo"_s,
-                                 u"PaytypeId"_s,      u"GetIntegral"_s,  u"VipId"_s,         u"Remark"_s,
-                                 u"commissionList"_s, u"IsSms"_s,        u"IsPayVipMoney"_s, u"PayIntegral"_s,
-                                 u"IntegralMoney"_s,  u"ImageCount"_s,   u"client_sn"_s};
+const QStringList kGuestKeys = {u"ShopId"_s,         u"Money"_s,        u"DiscountMoney"_s, u"CouponNo"_s,
+                                u"PaytypeId"_s,      u"CustomerName"_s, u"CustomerPhone"_s, u"Remark"_s,
+                                u"commissionList"_s, u"IsSms"_s,        u"ImageCount"_s,    u"client_sn"_s};
+const QStringList kMemberKeys = {u"ShopId"_s,         u"Money"_s,       u"DiscountMoney"_s, u"CouponNo"_s,
+                                 u"PaytypeId"_s,      u"GetIntegral"_s, u"VipId"_s,         u"Remark"_s,
+                                 u"commissionList"_s, u"IsSms"_s,       u"IsPayVipMoney"_s, u"PayIntegral"_s,
+                                 u"IntegralMoney"_s,  u"ImageCount"_s,  u"client_sn"_s};
 
 VipInfoModel member(std::optional<Json> rate = Json(0.9))
 {
-    VipInfoModel vip(JsonMap{{u"ID"_s, u"V1"_s},       {u"NAME"_s, u"张晓明"_s}, {u"DISCOUNTTYPENAME"_s, u"金卡九折"_s},
-                             {u"MONEY"_s, 500},        {u"INTEGRAL"_s, 10},      {u"ISUSEPASSWD"_s, false}});
+    VipInfoModel vip(JsonMap{{u"ID"_s, u"V1"_s},
+                             {u"NAME"_s, u"张晓明"_s},
+                             {u"DISCOUNTTYPENAME"_s, u"金卡九折"_s},
+                             {u"MONEY"_s, 500},
+                             {u"INTEGRAL"_s, 10},
+                             {u"ISUSEPASSWD"_s, false}});
     if (rate)
         vip.set(u"DISCOUNTRATE"_s, *rate);
     return vip;
@@ -79,16 +83,22 @@ protected:
         server.on(PosRequests::kCheckoutCouponsCode, [](const LoopbackRequest& r) {
             JsonList rows;
             if (r.param(u"Type"_s) != u"2")
-                rows.append(Json(JsonMap{{u"COUPONCODE"_s, u"C-50"_s}, {u"MONEY"_s, 50}, {u"LIMITMONEY"_s, 0},
-                                         {u"ISLITMITVIP"_s, false}, {u"BEGINDATE"_s, u"2026-12-01"_s},
+                rows.append(Json(JsonMap{{u"COUPONCODE"_s, u"C-50"_s},
+                                         {u"MONEY"_s, 50},
+                                         {u"LIMITMONEY"_s, 0},
+                                         {u"ISLITMITVIP"_s, false},
+                                         {u"BEGINDATE"_s, u"2026-12-01"_s},
                                          {u"ENDDATE"_s, u"2027-01-31"_s}}));
-            return LoopbackReply::ok(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"PageSize"_s, 20},
-                                             {u"TotalNumber"_s, rows.size()}, {u"DataArr"_s, rows}});
+            return LoopbackReply::ok(JsonMap{{u"PN"_s, 1},
+                                             {u"PageNumber"_s, 1},
+                                             {u"PageSize"_s, 20},
+                                             {u"TotalNumber"_s, rows.size()},
+                                             {u"DataArr"_s, rows}});
         });
         server.on(VipRequests::kVipListCode, [](const LoopbackRequest&) {
             JsonList rows{Json(member().values())};
-            return LoopbackReply::ok(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"PageSize"_s, 20},
-                                             {u"TotalNumber"_s, 1}, {u"DataArr"_s, rows}});
+            return LoopbackReply::ok(JsonMap{
+                {u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"PageSize"_s, 20}, {u"TotalNumber"_s, 1}, {u"DataArr"_s, rows}});
         });
     }
     FastSalePage* open(double amount, std::optional<VipInfoModel> vip = std::nullopt, QSize size = QSize(1000, 800))
@@ -106,7 +116,8 @@ protected:
     void confirm() { tap(confirmButton()); }
     LoopbackRequest sale(const QString& code, int index = 0)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(code).size() > index; }, 5000)) << code.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(code).size() > index; }, 5000))
+            << code.toStdString();
         const QList<LoopbackRequest> all = server.requestsFor(code);
         return all.size() > index ? all[index] : LoopbackRequest();
     }
@@ -290,7 +301,8 @@ TEST_F(FastSalePageTest, RequiredSalespeopleStopTheSaleBeforeTheSheet)
     {
         S::Kind kind;
         QString message;
-    } cases[] = {{S::Kind::Zh, u"请选择销售人员。"_s}, {S::Kind::ZhHant, u"請選擇銷售人員。"_s},
+    } cases[] = {{S::Kind::Zh, u"请选择销售人员。"_s},
+                 {S::Kind::ZhHant, u"請選擇銷售人員。"_s},
                  {S::Kind::En, u"Select a salesperson."_s}};
     for (const auto& c : cases) {
         LanguageScope language(c.kind);
@@ -346,8 +358,9 @@ TEST_F(FastSalePageTest, SaleFailingAfterAPaidScanShowsTheHintAndBlocksTheNextCo
         return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap{{u"client_sn"_s, u"SN-1"_s}}}});
     });
     server.on(u"000330_11"_s, [](const LoopbackRequest&) {
-        return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap{{u"PAY_CODE"_s, u"SUCCESS"_s}, {u"pay_status"_s, u"PAID"_s},
-                                                          {u"client_sn"_s, u"SN-1"_s}}}});
+        return LoopbackReply::ok(JsonMap{
+            {u"obj"_s,
+             JsonMap{{u"PAY_CODE"_s, u"SUCCESS"_s}, {u"pay_status"_s, u"PAID"_s}, {u"client_sn"_s, u"SN-1"_s}}}});
     });
     const auto scan = ScanBarCodePay::scanQRCode;
     ScanBarCodePay::scanQRCode = [](QWidget*) -> QCoro::Task<std::optional<QString>> {
@@ -419,7 +432,8 @@ TEST_F(FastSalePageTest, TheCashiersKeypadAmountChecksOutHere)
         const char* name;
         QSize size;
         bool pane;
-    } cases[] = {{"narrow: a page", QSize(700, 800), false}, {"wide: a pane beside the cashier", QSize(1280, 800), true}};
+    } cases[] = {{"narrow: a page", QSize(700, 800), false},
+                 {"wide: a pane beside the cashier", QSize(1280, 800), true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         nav = std::make_unique<NavHarness>(c.size);
@@ -428,7 +442,8 @@ TEST_F(FastSalePageTest, TheCashiersKeypadAmountChecksOutHere)
         NavHarness::settle();
         for (const QString& key : {u"1"_s, u"2"_s, u"."_s, u"5"_s})
             tap(cashier->findChild<QWidget*>(u"calculatorKey."_s + key));
-        auto* checkout = cashier->findChild<QAbstractButton*>(c.pane ? u"Pos2Page.cartCheckout"_s : u"posRetail.submit"_s);
+        auto* checkout =
+            cashier->findChild<QAbstractButton*>(c.pane ? u"Pos2Page.cartCheckout"_s : u"posRetail.submit"_s);
         tap(checkout);
         ASSERT_TRUE(QTest::qWaitFor([&] { return find<FastSalePage>(u"FastSalePage"_s); }, 5000));
         page = find<FastSalePage>(u"FastSalePage"_s);
@@ -543,8 +558,8 @@ TEST(FastSaleParams, BuildersFollowTheServersOrderAndLeaveOutMissingValues)
         EXPECT_EQ(g.value(u"DiscountMoney"_s), Json(0.6));
         EXPECT_EQ(g.value(u"ImageCount"_s), Json(1));
         EXPECT_EQ(g.value(u"IsSms"_s), Json(true));
-        const JsonMap m = PosRequests::memberFastSaleParams(form, pay, VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}}),
-                                                            Json(0.5));
+        const JsonMap m =
+            PosRequests::memberFastSaleParams(form, pay, VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}}), Json(0.5));
         EXPECT_EQ(m.keys(), vip);
         EXPECT_EQ(m.value(u"GetIntegral"_s), Json(29)) << "points on the amount after the deduction";
         EXPECT_EQ(m.value(u"PayIntegral"_s), Json(5));
@@ -601,9 +616,14 @@ TEST_F(FastSalePageTest, Screenshots)
                 const bool two = size.width() > 1000;
                 open(200, two ? std::optional(member()) : std::nullopt, size);
                 chooseSalers({u"E1"_s, u"E2"_s});
-                EXPECT_EQ(page->findChild<QWidget*>(u"fastSale.columns"_s)->findChild<QWidget*>(u"fastSale.salesSection"_s)->x() > 0, two);
-                saveShot(nav->window->grab(), u"fast_sale_%1_%2_%3"_s.arg(style == UiStyle::classic ? "classic" : "modern",
-                                                                           l.tag, two ? "two" : "one"));
+                EXPECT_EQ(page->findChild<QWidget*>(u"fastSale.columns"_s)
+                                  ->findChild<QWidget*>(u"fastSale.salesSection"_s)
+                                  ->x()
+                              > 0,
+                          two);
+                saveShot(nav->window->grab(),
+                         u"fast_sale_%1_%2_%3"_s.arg(style == UiStyle::classic ? "classic" : "modern", l.tag,
+                                                     two ? "two" : "one"));
             }
         }
     }

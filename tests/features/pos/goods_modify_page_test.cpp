@@ -23,10 +23,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputMethodEvent>
-#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -37,10 +37,10 @@ JsonMap rule(qint64 calcType, double value, int rows = 0)
 {
     JsonList saleArr;
     for (int i = 0; i < rows; ++i)
-        saleArr.append(Json(JsonMap{{u"ID"_s, u"E%1"_s.arg(i)}, {u"NAME"_s, u"员工%1"_s.arg(i)}, {u"RATE"_s, 0},
-                                    {u"MONEY"_s, 0}}));
-    return JsonMap{{u"NAME"_s, u"提成"_s}, {u"CALCTYPE"_s, calcType}, {u"CALCVALUE"_s, value},
-                   {u"saleArr"_s, Json(saleArr)}};
+        saleArr.append(Json(
+            JsonMap{{u"ID"_s, u"E%1"_s.arg(i)}, {u"NAME"_s, u"员工%1"_s.arg(i)}, {u"RATE"_s, 0}, {u"MONEY"_s, 0}}));
+    return JsonMap{
+        {u"NAME"_s, u"提成"_s}, {u"CALCTYPE"_s, calcType}, {u"CALCVALUE"_s, value}, {u"saleArr"_s, Json(saleArr)}};
 }
 
 } // namespace
@@ -142,12 +142,13 @@ TEST(GoodsModifyCalc, TypedAmountOrRateFollowsTheRuleTotal)
         const char* typed;
         double outMoney;
         double outRate;
-    } cases[] = {{true, "3", 3, 50}, {false, "25", 1.5, 25}, {true, "0", 0, 0}, {false, "abc", 0, 0}, {true, "1.5", 1.5, 25}};
+    } cases[] = {
+        {true, "3", 3, 50}, {false, "25", 1.5, 25}, {true, "0", 0, 0}, {false, "abc", 0, 0}, {true, "1.5", 1.5, 25}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        const auto [money, rate] =
-            c.money ? GoodsModifyCalc::moneyChanged(total6, u"19.99"_s, u"3"_s, QString::fromLatin1(c.typed))
-                    : GoodsModifyCalc::rateChanged(total6, u"19.99"_s, u"3"_s, QString::fromLatin1(c.typed));
+        const auto [money, rate] = c.money
+            ? GoodsModifyCalc::moneyChanged(total6, u"19.99"_s, u"3"_s, QString::fromLatin1(c.typed))
+            : GoodsModifyCalc::rateChanged(total6, u"19.99"_s, u"3"_s, QString::fromLatin1(c.typed));
         EXPECT_DOUBLE_EQ(money, c.outMoney);
         EXPECT_DOUBLE_EQ(rate, c.outRate);
     }
@@ -175,8 +176,11 @@ protected:
             return LoopbackReply::ok(JsonMap{{u"List"_s, list}});
         });
         server.on(PosRequests::kCommissionRulesCode, [](const LoopbackRequest&) {
-            JsonList list{Json(JsonMap{{u"NAME"_s, u"导购"_s}, {u"CALCTYPE"_s, 1}, {u"CALCVALUE"_s, 10},
-                                       {u"GOODSMODE"_s, 0}, {u"SORTINDEX"_s, 3}})};
+            JsonList list{Json(JsonMap{{u"NAME"_s, u"导购"_s},
+                                       {u"CALCTYPE"_s, 1},
+                                       {u"CALCVALUE"_s, 10},
+                                       {u"GOODSMODE"_s, 0},
+                                       {u"SORTINDEX"_s, 3}})};
             return LoopbackReply::ok(JsonMap{{u"List"_s, list}});
         });
         nav = std::make_unique<NavHarness>(QSize(1000, 800));
@@ -192,8 +196,11 @@ protected:
 
     static void signIn(bool admin)
     {
-        JsonMap m{{u"UserID"_s, u"u-7"_s}, {u"CompanyID"_s, u"c-77"_s}, {u"ShopID"_s, u"12"_s},
-                  {u"TradeType"_s, u"2"_s}, {u"IsAdmin"_s, admin}};
+        JsonMap m{{u"UserID"_s, u"u-7"_s},
+                  {u"CompanyID"_s, u"c-77"_s},
+                  {u"ShopID"_s, u"12"_s},
+                  {u"TradeType"_s, u"2"_s},
+                  {u"IsAdmin"_s, admin}};
         Session::instance().beginLogin(LoginModel(m), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
     }
 
@@ -391,8 +398,8 @@ TEST_F(GoodsModifyPageTest, ThePriceTakesPlainMoneyOnly)
         const char* typed;
         const char* shown;
         double stored;
-    } cases[] = {{"abc", "10.00", 10}, {"😀", "10.00", 10}, {"-10", "10", 10}, {"1e9", "19", 19},
-                 {"12.345", "12.34", 12.34}, {"1234567890", "123456789", 123456789}};
+    } cases[] = {{"abc", "10.00", 10}, {"😀", "10.00", 10},         {"-10", "10", 10},
+                 {"1e9", "19", 19},    {"12.345", "12.34", 12.34}, {"1234567890", "123456789", 123456789}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         GoodsModel goods = line(10);

@@ -9,12 +9,12 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api.h"
 #include "core/ui/nav/frame_scheduler.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "held_sale_fixture.h"
+#include "shared/sale/pos_retail_calc.h"
 
+#include "core/ui/form/form_controls.h"
 #include <QApplication>
 #include <QLabel>
-#include "core/ui/form/form_controls.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,8 +22,12 @@ namespace {
 
 GoodsModel cartLine(const QString& id, const QString& name, double price, qint64 qty)
 {
-    return GoodsModel(JsonMap{{u"ID"_s, id},      {u"NAME"_s, name},           {u"PRICE"_s, price},
-                              {u"SALEQTY"_s, qty}, {u"DISCOUNTRATE"_s, 1},     {u"DISCOUNTPRICE"_s, price},
+    return GoodsModel(JsonMap{{u"ID"_s, id},
+                              {u"NAME"_s, name},
+                              {u"PRICE"_s, price},
+                              {u"SALEQTY"_s, qty},
+                              {u"DISCOUNTRATE"_s, 1},
+                              {u"DISCOUNTPRICE"_s, price},
                               {u"GOODSMODE"_s, 0}});
 }
 
@@ -32,13 +36,25 @@ QList<JsonMap> commissionRows()
 {
     const JsonList sales{JsonMap{{u"ID"_s, u"E1"_s}, {u"NAME"_s, u"小王"_s}, {u"MONEY"_s, 1.5}, {u"RATE"_s, 50}},
                          JsonMap{{u"ID"_s, 9}, {u"NAME"_s, u"小李"_s}, {u"MONEY"_s, 1.5}, {u"RATE"_s, 50}}};
-    return {JsonMap{{u"GOODSID"_s, u"G1"_s}, {u"NAME"_s, u"销售提成"_s}, {u"UNITNAME"_s, u"瓶"_s},
-                    {u"GOODSMODE"_s, 0},     {u"PRICE"_s, 3.5},         {u"PURPRICE"_s, 2},
-                    {u"CALCTYPE"_s, 0},      {u"CALCVALUE"_s, 10},      {u"SORTINDEX"_s, 1},
-                    {u"isEdit"_s, true},     {u"saleArr"_s, sales},
+    return {JsonMap{{u"GOODSID"_s, u"G1"_s},
+                    {u"NAME"_s, u"销售提成"_s},
+                    {u"UNITNAME"_s, u"瓶"_s},
+                    {u"GOODSMODE"_s, 0},
+                    {u"PRICE"_s, 3.5},
+                    {u"PURPRICE"_s, 2},
+                    {u"CALCTYPE"_s, 0},
+                    {u"CALCVALUE"_s, 10},
+                    {u"SORTINDEX"_s, 1},
+                    {u"isEdit"_s, true},
+                    {u"saleArr"_s, sales},
                     {u"empArr"_s, JsonList{JsonMap{{u"ID"_s, u"E1"_s}}}}},
-            JsonMap{{u"NAME"_s, u"服务提成"_s}, {u"GOODSMODE"_s, 1}, {u"PRICE"_s, 3.5}, {u"CALCTYPE"_s, 1},
-                    {u"CALCVALUE"_s, 0.5}, {u"SORTINDEX"_s, 2}, {u"isEdit"_s, false}}};
+            JsonMap{{u"NAME"_s, u"服务提成"_s},
+                    {u"GOODSMODE"_s, 1},
+                    {u"PRICE"_s, 3.5},
+                    {u"CALCTYPE"_s, 1},
+                    {u"CALCVALUE"_s, 0.5},
+                    {u"SORTINDEX"_s, 2},
+                    {u"isEdit"_s, false}}};
 }
 
 // The server's record of a hold request: its lines read back under the server's keys.
@@ -80,10 +96,18 @@ TEST(HeldSaleReaders, HeldLineBecomesACartLineKeyByKey)
     {
         QString key;
         Json value;
-    } expected[] = {{u"ID"_s, 7},           {u"CODE"_s, u"690"_s},         {u"NAME"_s, u"洗车"_s},
-                    {u"GOODSMODE"_s, 1},    {u"SPECS"_s, u"大"_s},         {u"STOCKQTY"_s, 0},
-                    {u"SERVICEMINUTE"_s, 30}, {u"UNITNAME"_s, u"次"_s},    {u"SALEQTY"_s, 2.5},
-                    {u"PRICE"_s, u"40"_s},  {u"DISCOUNTRATE"_s, 0.9},      {u"DISCOUNTPRICE"_s, 36.0},
+    } expected[] = {{u"ID"_s, 7},
+                    {u"CODE"_s, u"690"_s},
+                    {u"NAME"_s, u"洗车"_s},
+                    {u"GOODSMODE"_s, 1},
+                    {u"SPECS"_s, u"大"_s},
+                    {u"STOCKQTY"_s, 0},
+                    {u"SERVICEMINUTE"_s, 30},
+                    {u"UNITNAME"_s, u"次"_s},
+                    {u"SALEQTY"_s, 2.5},
+                    {u"PRICE"_s, u"40"_s},
+                    {u"DISCOUNTRATE"_s, 0.9},
+                    {u"DISCOUNTPRICE"_s, 36.0},
                     {u"ISNODISCOUNT"_s, true}};
     for (const auto& e : expected)
         EXPECT_EQ(line.raw(e.key), e.value) << e.key.toStdString() << ": the value is copied as it came";
@@ -105,9 +129,9 @@ TEST(HeldSaleReaders, HeldMemberComesOnlyWithAMemberIdentifier)
     sale.insert(u"DISCOUNTRATETEXT"_s, u"八折"_s);
     const std::optional<VipInfoModel> member = GoodsSalePage::vipFromTemp(TempSaleModel(sale));
     ASSERT_TRUE(member);
-    const std::pair<QString, Json> expected[] = {{u"ID"_s, 42},          {u"NAME"_s, u"张三"_s},
-                                                 {u"MONEY"_s, 20},        {u"INTEGRAL"_s, 300},
-                                                 {u"DISCOUNTRATE"_s, 0.8}, {u"DISCOUNTTYPENAME"_s, u"八折"_s}};
+    const std::pair<QString, Json> expected[] = {
+        {u"ID"_s, 42},        {u"NAME"_s, u"张三"_s},   {u"MONEY"_s, 20},
+        {u"INTEGRAL"_s, 300}, {u"DISCOUNTRATE"_s, 0.8}, {u"DISCOUNTTYPENAME"_s, u"八折"_s}};
     for (const auto& [key, value] : expected)
         EXPECT_EQ(member->raw(key), value) << key.toStdString();
     EXPECT_EQ(member->values().size(), qsizetype(std::size(expected)));
@@ -131,7 +155,9 @@ TEST(HeldSaleReaders, StoredCommissionRowsReadOnlyFromAJsonList)
         {"blank text", u"  \n"_s, false, {}},
         {"empty list", u"[]"_s, false, {}},
         {"padded list", u"  [{\"NAME\":\"a\"}] "_s, false, {u"a"_s}},
-        {"objects kept in order, others skipped", u"[{\"NAME\":\"a\"},3,\"x\",null,{\"NAME\":\"b\"}]"_s, false,
+        {"objects kept in order, others skipped",
+         u"[{\"NAME\":\"a\"},3,\"x\",null,{\"NAME\":\"b\"}]"_s,
+         false,
          {u"a"_s, u"b"_s}},
         {"not JSON", u"[{\"NAME\":"_s, true, {}},
         {"plain words", u"提成"_s, true, {}},
@@ -158,8 +184,12 @@ TEST(HeldSaleReaders, StoredCommissionRowsReadOnlyFromAJsonList)
 
 TEST(HeldSaleReaders, HeldLineListKeepsStoredValuesAndWritesRowsAsText)
 {
-    GoodsModel plain(JsonMap{{u"ID"_s, 7},               {u"NAME"_s, u"可乐"_s},   {u"SALEQTY"_s, 2},
-                             {u"PRICE"_s, 3.5},           {u"DISCOUNTPRICE"_s, 3.15}, {u"DISCOUNTRATE"_s, 0.9}});
+    GoodsModel plain(JsonMap{{u"ID"_s, 7},
+                             {u"NAME"_s, u"可乐"_s},
+                             {u"SALEQTY"_s, 2},
+                             {u"PRICE"_s, 3.5},
+                             {u"DISCOUNTPRICE"_s, 3.15},
+                             {u"DISCOUNTRATE"_s, 0.9}});
     GoodsModel noPrice(JsonMap{{u"ID"_s, u"G2"_s}, {u"SALEQTY"_s, 1.0}, {u"PRICE"_s, Json()}});
     GoodsModel withRows = cartLine(u"G1"_s, u"可乐"_s, 3.5, 1);
     setXgxzGoodsDataArr(withRows, commissionRows());
@@ -173,14 +203,16 @@ TEST(HeldSaleReaders, HeldLineListKeepsStoredValuesAndWritesRowsAsText)
         GoodsModel line;
         QString expected;
     } cases[] = {
-        {"values as stored, identifier as text, no rows",
-         plain,
+        {"values as stored, identifier as text, no rows", plain,
          uR"([{"GoodsId":"7","Qty":2,"Price":3.5,"PayPrice":3.15,"Discount":0.9,"Commission":"[]"}])"_s},
         {"missing and null values left out", noPrice, uR"([{"GoodsId":"G2","Qty":1.0,"Commission":"[]"}])"_s},
-        {"rows as their own JSON text",
-         withRows,
-         Json(JsonList{JsonMap{{u"GoodsId"_s, u"G1"_s}, {u"Qty"_s, 1}, {u"Price"_s, 3.5}, {u"PayPrice"_s, 3.5},
-                               {u"Discount"_s, 1}, {u"Commission"_s, Json(rows).encodeText()}}})
+        {"rows as their own JSON text", withRows,
+         Json(JsonList{JsonMap{{u"GoodsId"_s, u"G1"_s},
+                               {u"Qty"_s, 1},
+                               {u"Price"_s, 3.5},
+                               {u"PayPrice"_s, 3.5},
+                               {u"Discount"_s, 1},
+                               {u"Commission"_s, Json(rows).encodeText()}}})
              .encodeText()},
     };
     for (const auto& c : cases) {
@@ -208,10 +240,18 @@ TEST_F(HeldSaleTest, HoldingANewGuestCartSendsTheDefaultsAndReturnsToTheCashier)
     ASSERT_TRUE(sent(PosRequests::kHoldSaleCode));
     const LoopbackRequest r = last(PosRequests::kHoldSaleCode);
     const std::pair<QString, QString> expected[] = {
-        {u"BillID"_s, u""_s},           {u"ShopID"_s, u"12"_s},       {u"VipID"_s, u""_s},
-        {u"DiscountRate"_s, u"1"_s},    {u"DiscountRateText"_s, u"不打折"_s}, {u"CouponNo"_s, u""_s},
-        {u"CouponMoney"_s, u"0"_s},     {u"DiscountMoney"_s, u"0"_s}, {u"IntegralRate"_s, u"1"_s},
-        {u"IntegralRateText"_s, u"标准积分"_s}, {u"Remark"_s, u""_s},  {u"IsSms"_s, u"false"_s},
+        {u"BillID"_s, u""_s},
+        {u"ShopID"_s, u"12"_s},
+        {u"VipID"_s, u""_s},
+        {u"DiscountRate"_s, u"1"_s},
+        {u"DiscountRateText"_s, u"不打折"_s},
+        {u"CouponNo"_s, u""_s},
+        {u"CouponMoney"_s, u"0"_s},
+        {u"DiscountMoney"_s, u"0"_s},
+        {u"IntegralRate"_s, u"1"_s},
+        {u"IntegralRateText"_s, u"标准积分"_s},
+        {u"Remark"_s, u""_s},
+        {u"IsSms"_s, u"false"_s},
         {u"GoodsList"_s, PosRetailCalc::tempGoodsList({cartLine(u"G1"_s, u"可乐"_s, 3.5, 2)})},
     };
     for (const auto& [key, value] : expected) {
@@ -220,7 +260,8 @@ TEST_F(HeldSaleTest, HoldingANewGuestCartSendsTheDefaultsAndReturnsToTheCashier)
     }
     EXPECT_TRUE(r.param(u"IsPrint"_s) == u"true"_s || r.param(u"IsPrint"_s) == u"false"_s) << "a word, not 1 or 0";
     EXPECT_TRUE(waitFor([&] { return Hud::history().contains(u"挂单成功!"_s); }));
-    EXPECT_TRUE(waitFor([&] { return nav->names() == QStringList{u"Pos2Page"_s}; })) << nav->names().join(u' ').toStdString();
+    EXPECT_TRUE(waitFor([&] { return nav->names() == QStringList{u"Pos2Page"_s}; }))
+        << nav->names().join(u' ').toStdString();
 }
 
 TEST_F(HeldSaleTest, CommissionRowsHeldAsTextComeBackEqualWhenReopened)
@@ -266,7 +307,10 @@ TEST_F(HeldSaleTest, UnreadableCommissionOpensTheLineBareAndSaysSoOncePerLineAft
     } cases[] = {
         {"text that is not JSON", {u"{oops"_s}, 1},
         {"a JSON object", {u"{\"NAME\":\"a\"}"_s}, 1},
-        {"two such lines beside a good one", {u"nope"_s, u"[{\"NAME\":\"销售提成\",\"saleArr\":[{\"ID\":\"E1\",\"NAME\":\"小王\",\"MONEY\":1}]}]"_s, u"{}"_s}, 2},
+        {"two such lines beside a good one",
+         {u"nope"_s, u"[{\"NAME\":\"销售提成\",\"saleArr\":[{\"ID\":\"E1\",\"NAME\":\"小王\",\"MONEY\":1}]}]"_s,
+          u"{}"_s},
+         2},
     };
     for (const auto& l : languages) {
         LanguageScope language(l.kind);
@@ -293,7 +337,8 @@ TEST_F(HeldSaleTest, UnreadableCommissionOpensTheLineBareAndSaysSoOncePerLineAft
 
     // A checkout that is never shown says nothing.
     const int before = occurrences(kFormatZh);
-    auto* hidden = new GoodsSalePage({.heldSale = TempSaleModel(heldSale(u"HS1"_s, {heldLine(u"G1"_s, u"a"_s, 1, 1, u"x"_s)}))});
+    auto* hidden =
+        new GoodsSalePage({.heldSale = TempSaleModel(heldSale(u"HS1"_s, {heldLine(u"G1"_s, u"a"_s, 1, 1, u"x"_s)}))});
     FrameScheduler::settle();
     EXPECT_EQ(occurrences(kFormatZh), before);
     delete hidden;
@@ -362,7 +407,8 @@ TEST_F(HeldSaleTest, PayingAReopenedSaleNamesItAndDeletesNothing)
         const char* name;
         bool member;
         QString code;
-    } cases[] = {{"guest", false, PosRequests::kGuestGoodsSaleCode}, {"member", true, PosRequests::kMemberGoodsSaleCode}};
+    } cases[] = {{"guest", false, PosRequests::kGuestGoodsSaleCode},
+                 {"member", true, PosRequests::kMemberGoodsSaleCode}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
@@ -386,15 +432,20 @@ TEST_F(HeldSaleTest, RestoredMemberAsksForThePasswordOfTheReloadedRecord)
     sale.insert(u"VIPMONEY"_s, 50);
     sale.insert(u"DISCOUNTRATE"_s, 0.9);
     sale.insert(u"DISCOUNTRATETEXT"_s, u"金卡九折"_s);
-    const VipInfoModel reloaded(JsonMap{{u"ID"_s, u"V1"_s},           {u"NAME"_s, u"张晓明"_s},
-                                        {u"MONEY"_s, 80},              {u"INTEGRAL"_s, 12},
-                                        {u"DISCOUNTRATE"_s, 0.7},      {u"DISCOUNTTYPENAME"_s, u"钻石七折"_s},
-                                        {u"ISUSEPASSWD"_s, true},      {u"PASSWORD"_s, u"e10adc3949ba59abbe56e057f20f883e"_s}});
+    const VipInfoModel reloaded(JsonMap{{u"ID"_s, u"V1"_s},
+                                        {u"NAME"_s, u"张晓明"_s},
+                                        {u"MONEY"_s, 80},
+                                        {u"INTEGRAL"_s, 12},
+                                        {u"DISCOUNTRATE"_s, 0.7},
+                                        {u"DISCOUNTTYPENAME"_s, u"钻石七折"_s},
+                                        {u"ISUSEPASSWD"_s, true},
+                                        {u"PASSWORD"_s, u"e10adc3949ba59abbe56e057f20f883e"_s}});
     openHeld(sale, reloaded);
     QStringList figures;
     for (QLabel* l : find<QWidget>(u"posRetail.vipName"_s)->findChildren<QLabel*>())
         figures << l->text();
-    EXPECT_TRUE(figures.contains(u"余额 80.00"_s)) << "today's balance, not the held one: " << figures.join(u'|').toStdString();
+    EXPECT_TRUE(figures.contains(u"余额 80.00"_s))
+        << "today's balance, not the held one: " << figures.join(u'|').toStdString();
     EXPECT_EQ(labelText(u"goodsSale.discountType"_s), u"金卡九折"_s) << "the lines were priced at the held discount";
     pay(u"会员余额"_s);
     EXPECT_TRUE(waitFor([&] { return find<QWidget>(u"PayPasswordDialog"_s) != nullptr; }))
@@ -409,7 +460,8 @@ TEST_F(HeldSaleTest, FailedHoldOrDeleteChangesNothingAndShowsTheFailureInEachLan
     {
         S::Kind kind;
         QString failure;
-    } languages[] = {{S::Kind::Zh, u"服务器异常"_s}, {S::Kind::ZhHant, u"伺服器異常"_s}, {S::Kind::En, u"Server error"_s}};
+    } languages[] = {
+        {S::Kind::Zh, u"服务器异常"_s}, {S::Kind::ZhHant, u"伺服器異常"_s}, {S::Kind::En, u"Server error"_s}};
     const struct
     {
         const char* name;
@@ -484,8 +536,8 @@ TEST_F(HeldSaleTest, MenuOfAReopenedSaleInEachLanguageAndLook)
             EXPECT_GT(at.x(), 0) << "the card does not fill the window";
             EXPECT_EQ(first->height(), 48);
             NavHarness::settle();
-            saveShot(nav->window->grab(), u"held-menu-%1-%2"_s.arg(QString::fromLatin1(lookName(style)))
-                                              .arg(int(l.kind)));
+            saveShot(nav->window->grab(),
+                     u"held-menu-%1-%2"_s.arg(QString::fromLatin1(lookName(style))).arg(int(l.kind)));
             nav.reset();
         }
     }

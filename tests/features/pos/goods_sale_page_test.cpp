@@ -5,6 +5,7 @@
 
 #include "features/pos/goods_sale_page.h"
 
+#include "checkout_fixture.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/pay/choose_pay_type_sheet.h"
@@ -18,9 +19,8 @@
 #include "core/utils/fmt.h"
 #include "features/pos/pos_complete_page.h"
 #include "features/pos/pos_requests.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
-#include "checkout_fixture.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
@@ -55,8 +55,10 @@ GoodsModel line(const QString& id, const QString& name, double price, qint64 qty
 void assignSaler(const GoodsModel& goods)
 {
     JsonMap sale{{u"ID"_s, u"E1"_s}, {u"NAME"_s, u"小王"_s}, {u"MONEY"_s, 1.5}};
-    setXgxzGoodsDataArr(goods, QList<JsonMap>{JsonMap{{u"NAME"_s, u"销售提成"_s}, {u"CALCTYPE"_s, 0},
-                                                      {u"CALCVALUE"_s, 10}, {u"saleArr"_s, JsonList{sale}}}});
+    setXgxzGoodsDataArr(
+        goods,
+        QList<JsonMap>{JsonMap{
+            {u"NAME"_s, u"销售提成"_s}, {u"CALCTYPE"_s, 0}, {u"CALCVALUE"_s, 10}, {u"saleArr"_s, JsonList{sale}}}});
 }
 
 class GoodsSalePageTest : public CheckoutTest
@@ -97,9 +99,10 @@ TEST_F(GoodsSalePageTest, WalkInCashSaleSendsTheGuestSaleAndEmptiesTheCallersCar
     pay(u"现金"_s);
     ASSERT_TRUE(sent(PosRequests::kGuestGoodsSaleCode));
     const LoopbackRequest r = server.requestsFor(PosRequests::kGuestGoodsSaleCode).first();
-    EXPECT_EQ(saleKeys(r), sorted({u"ShopId"_s, u"Money"_s, u"DiscountMoney"_s, u"CouponNo"_s, u"PaytypeId"_s,
-                                   u"CustomerName"_s, u"CustomerPhone"_s, u"Remark"_s, u"IsSms"_s, u"goodsdetail"_s,
-                                   u"ImageCount"_s, u"TempBillID"_s, u"client_sn"_s}));
+    EXPECT_EQ(saleKeys(r),
+              sorted({u"ShopId"_s, u"Money"_s, u"DiscountMoney"_s, u"CouponNo"_s, u"PaytypeId"_s, u"CustomerName"_s,
+                      u"CustomerPhone"_s, u"Remark"_s, u"IsSms"_s, u"goodsdetail"_s, u"ImageCount"_s, u"TempBillID"_s,
+                      u"client_sn"_s}));
     EXPECT_EQ(r.param(u"ShopId"_s), u"12"_s);
     EXPECT_EQ(r.param(u"Money"_s), u"17"_s);
     EXPECT_EQ(r.param(u"PaytypeId"_s), u"1"_s);
@@ -124,18 +127,22 @@ TEST_F(GoodsSalePageTest, MemberSaleDebitsTheBalanceOnlyForTheBalancePayType)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.payType.toStdString());
         server.clearRequests();
-        VipInfoModel vip(JsonMap{{u"ID"_s, u"V1"_s}, {u"NAME"_s, u"张晓明"_s}, {u"DISCOUNTRATE"_s, 0.9},
-                                 {u"MONEY"_s, 500}, {u"INTEGRAL"_s, 10}, {u"ISUSEPASSWD"_s, false}});
+        VipInfoModel vip(JsonMap{{u"ID"_s, u"V1"_s},
+                                 {u"NAME"_s, u"张晓明"_s},
+                                 {u"DISCOUNTRATE"_s, 0.9},
+                                 {u"MONEY"_s, 500},
+                                 {u"INTEGRAL"_s, 10},
+                                 {u"ISUSEPASSWD"_s, false}});
         open({line(u"G1"_s, u"可乐"_s, 3.5, 2), line(u"G2"_s, u"薯片"_s, 10, 1)}, vip);
         EXPECT_EQ(page->findChild<QWidget*>(u"posRetail.vipIcon"_s), nullptr) << "a locked member has no buttons";
         confirm();
         pay(c.payType);
         ASSERT_TRUE(sent(PosRequests::kMemberGoodsSaleCode));
         const LoopbackRequest r = server.requestsFor(PosRequests::kMemberGoodsSaleCode).first();
-        EXPECT_EQ(saleKeys(r), sorted({u"ShopId"_s, u"Money"_s, u"DiscountMoney"_s, u"CouponNo"_s, u"PaytypeId"_s,
-                                       u"GetIntegral"_s, u"VipId"_s, u"Remark"_s, u"SaleEmpList"_s, u"IsSms"_s,
-                                       u"goodsdetail"_s, u"IsPayVipMoney"_s, u"PayIntegral"_s, u"IntegralMoney"_s,
-                                       u"ImageCount"_s, u"TempBillID"_s, u"client_sn"_s}));
+        EXPECT_EQ(saleKeys(r),
+                  sorted({u"ShopId"_s, u"Money"_s, u"DiscountMoney"_s, u"CouponNo"_s, u"PaytypeId"_s, u"GetIntegral"_s,
+                          u"VipId"_s, u"Remark"_s, u"SaleEmpList"_s, u"IsSms"_s, u"goodsdetail"_s, u"IsPayVipMoney"_s,
+                          u"PayIntegral"_s, u"IntegralMoney"_s, u"ImageCount"_s, u"TempBillID"_s, u"client_sn"_s}));
         EXPECT_EQ(r.param(u"PaytypeId"_s), c.id);
         EXPECT_EQ(r.param(u"IsPayVipMoney"_s), c.isPayVipMoney);
         EXPECT_EQ(r.param(u"VipId"_s), u"V1"_s);
@@ -253,8 +260,9 @@ TEST_F(GoodsSalePageTest, SaleFailingAfterAPaidScanBlocksTheNextConfirm)
         return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap{{u"client_sn"_s, u"SN-1"_s}}}});
     });
     server.on(u"000330_11"_s, [](const LoopbackRequest&) {
-        return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap{{u"PAY_CODE"_s, u"SUCCESS"_s}, {u"pay_status"_s, u"PAID"_s},
-                                                          {u"client_sn"_s, u"SN-1"_s}}}});
+        return LoopbackReply::ok(JsonMap{
+            {u"obj"_s,
+             JsonMap{{u"PAY_CODE"_s, u"SUCCESS"_s}, {u"pay_status"_s, u"PAID"_s}, {u"client_sn"_s, u"SN-1"_s}}}});
     });
     const auto scan = ScanBarCodePay::scanQRCode;
     ScanBarCodePay::scanQRCode = [](QWidget*) -> QCoro::Task<std::optional<QString>> {
@@ -265,8 +273,8 @@ TEST_F(GoodsSalePageTest, SaleFailingAfterAPaidScanBlocksTheNextConfirm)
     pay(u"扫码支付"_s);
     ASSERT_TRUE(sent(PosRequests::kGuestGoodsSaleCode));
     EXPECT_EQ(server.requestsFor(PosRequests::kGuestGoodsSaleCode).first().param(u"client_sn"_s), u"SN-1"_s);
-    EXPECT_TRUE(QTest::qWaitFor([] { return Hud::history().contains(PendingScanPayGuard::syncHint(u"单据保存失败"_s)); },
-                                5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return Hud::history().contains(PendingScanPayGuard::syncHint(u"单据保存失败"_s)); }, 5000));
     EXPECT_TRUE(page->property("hasPendingScanPay").toBool());
     ASSERT_TRUE(QTest::qWaitFor([&] { return confirmButton()->isEnabled(); }, 5000));
 
@@ -277,8 +285,8 @@ TEST_F(GoodsSalePageTest, SaleFailingAfterAPaidScanBlocksTheNextConfirm)
     NavHarness::settle();
     EXPECT_EQ(sheets(), 0);
     for (const LoopbackRequest& r : server.requests())
-        EXPECT_TRUE(r.interfaceCode.isEmpty()) << "nothing is sent while the payment is pending: "
-                                               << r.interfaceCode.toStdString();
+        EXPECT_TRUE(r.interfaceCode.isEmpty())
+            << "nothing is sent while the payment is pending: " << r.interfaceCode.toStdString();
     ScanBarCodePay::scanQRCode = scan;
 }
 
@@ -333,11 +341,20 @@ TEST(GoodsSaleParams, BuildersFollowTheServersOrderAndLeaveOutMissingValues)
         std::optional<QString> tempBillId;
         QStringList tail;
     } cases[] = {
-        {"cash", PayTypeModel(JsonMap{{u"ID"_s, u"1"_s}}), u""_s, u""_s,
+        {"cash",
+         PayTypeModel(JsonMap{{u"ID"_s, u"1"_s}}),
+         u""_s,
+         u""_s,
          {u"ImageCount"_s, u"TempBillID"_s, u"client_sn"_s}},
-        {"scan before its order", PayTypeModel(JsonMap{{u"ID"_s, u"-3"_s}}), std::nullopt, u""_s,
+        {"scan before its order",
+         PayTypeModel(JsonMap{{u"ID"_s, u"-3"_s}}),
+         std::nullopt,
+         u""_s,
          {u"ImageCount"_s, u"TempBillID"_s}},
-        {"held sale without a bill", PayTypeModel(JsonMap{{u"ID"_s, u"1"_s}}), u""_s, std::nullopt,
+        {"held sale without a bill",
+         PayTypeModel(JsonMap{{u"ID"_s, u"1"_s}}),
+         u""_s,
+         std::nullopt,
          {u"ImageCount"_s, u"client_sn"_s}},
     };
     for (const auto& c : cases) {
@@ -345,20 +362,21 @@ TEST(GoodsSaleParams, BuildersFollowTheServersOrderAndLeaveOutMissingValues)
         form.tempBillId = c.tempBillId;
         const PosRequests::GoodsSalePayment pay{c.payType, Decimal(1737, 2), 5, Decimal(5, 2), c.clientSn};
         const JsonMap guest = PosRequests::guestGoodsSaleParams(form, pay);
-        EXPECT_EQ(guest.keys(), (QStringList{u"ShopId"_s, u"Money"_s, u"DiscountMoney"_s, u"CouponNo"_s,
-                                             u"PaytypeId"_s, u"CustomerName"_s, u"CustomerPhone"_s, u"Remark"_s,
-                                             u"IsSms"_s, u"goodsdetail"_s} +
-                                 c.tail));
+        EXPECT_EQ(guest.keys(),
+                  (QStringList{u"ShopId"_s, u"Money"_s, u"DiscountMoney"_s, u"CouponNo"_s, u"PaytypeId"_s,
+                               u"CustomerName"_s, u"CustomerPhone"_s, u"Remark"_s, u"IsSms"_s, u"goodsdetail"_s}
+                   + c.tail));
         EXPECT_EQ(guest.value(u"DiscountMoney"_s), Json(0.37));
         EXPECT_EQ(guest.value(u"ImageCount"_s), Json(1));
-        const JsonMap member = PosRequests::memberGoodsSaleParams(form, pay, VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}}),
-                                                                  Json(0.5));
+        const JsonMap member =
+            PosRequests::memberGoodsSaleParams(form, pay, VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}}), Json(0.5));
         EXPECT_EQ(member.value(u"GetIntegral"_s), Json(8)) << "points on the amount after the deduction";
         EXPECT_EQ(member.value(u"PayIntegral"_s), Json(5));
         EXPECT_EQ(member.value(u"IsPayVipMoney"_s), Json(false));
     }
     // A pay type without an ID and a member without one send neither key.
-    const PosRequests::GoodsSalePayment bare{PayTypeModel(JsonMap{{u"NAME"_s, u"现金"_s}}), Decimal(1), 0, Decimal(), u""_s};
+    const PosRequests::GoodsSalePayment bare{PayTypeModel(JsonMap{{u"NAME"_s, u"现金"_s}}), Decimal(1), 0, Decimal(),
+                                             u""_s};
     EXPECT_FALSE(PosRequests::guestGoodsSaleParams(form, bare).contains(u"PaytypeId"_s));
     EXPECT_FALSE(PosRequests::memberGoodsSaleParams(form, bare, VipInfoModel(), Json(1)).contains(u"VipId"_s));
 }
@@ -372,8 +390,12 @@ TEST_F(GoodsSalePageTest, Screenshots)
         S::Kind kind;
         const char* tag;
     } languages[] = {{S::Kind::Zh, "zh"}, {S::Kind::ZhHant, "zh_hant"}, {S::Kind::En, "en"}};
-    VipInfoModel vip(JsonMap{{u"ID"_s, u"V1"_s}, {u"NAME"_s, u"张晓明"_s}, {u"DISCOUNTRATE"_s, 0.9},
-                             {u"DISCOUNTTYPENAME"_s, u"金卡九折"_s}, {u"MONEY"_s, 520.5}, {u"INTEGRAL"_s, 1280}});
+    VipInfoModel vip(JsonMap{{u"ID"_s, u"V1"_s},
+                             {u"NAME"_s, u"张晓明"_s},
+                             {u"DISCOUNTRATE"_s, 0.9},
+                             {u"DISCOUNTTYPENAME"_s, u"金卡九折"_s},
+                             {u"MONEY"_s, 520.5},
+                             {u"INTEGRAL"_s, 1280}});
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
         LookScope look(style);
         for (const auto& l : languages) {
@@ -381,11 +403,12 @@ TEST_F(GoodsSalePageTest, Screenshots)
             for (QSize size : {QSize(700, 1000), QSize(1280, 900)}) {
                 GoodsModel a = line(u"G1"_s, u"可口可乐 330ml"_s, 3.5, 2);
                 assignSaler(a);
-                open({a, line(u"G2"_s, u"乐事薯片 原味"_s, 10, 1)}, size.width() > 1000 ? std::optional(vip) : std::nullopt,
-                     size);
+                open({a, line(u"G2"_s, u"乐事薯片 原味"_s, 10, 1)},
+                     size.width() > 1000 ? std::optional(vip) : std::nullopt, size);
                 NavHarness::settle();
-                saveShot(nav->window->grab(), u"goods_sale_%1_%2_%3"_s.arg(style == UiStyle::classic ? "classic" : "modern",
-                                                                            l.tag, size.width() > 1000 ? "two" : "one"));
+                saveShot(nav->window->grab(),
+                         u"goods_sale_%1_%2_%3"_s.arg(style == UiStyle::classic ? "classic" : "modern", l.tag,
+                                                      size.width() > 1000 ? "two" : "one"));
             }
         }
     }

@@ -34,10 +34,14 @@ protected:
     void SetUp() override
     {
         LoopbackTest::SetUp();
-        JsonMap config{{u"INTEGRALTYPENAME"_s, u"标准积分"_s}, {u"INTEGRALTYPERATE"_s, 1}, {u"ISPAYNOZERO"_s, false},
-                       {u"ISNEEDSALER"_s, false}, {u"AUTOSENDPAYSMS"_s, false}, {u"ISPAYINTEGRAL"_s, false}};
-        JsonMap login{{u"UserID"_s, u"u-7"_s}, {u"UserName"_s, u"店长"_s}, {u"CompanyID"_s, u"c-77"_s},
-                      {u"ShopID"_s, u"12"_s},  {u"TradeType"_s, u"2"_s},   {u"IsAdmin"_s, true},
+        JsonMap config{{u"INTEGRALTYPENAME"_s, u"标准积分"_s},
+                       {u"INTEGRALTYPERATE"_s, 1},
+                       {u"ISPAYNOZERO"_s, false},
+                       {u"ISNEEDSALER"_s, false},
+                       {u"AUTOSENDPAYSMS"_s, false},
+                       {u"ISPAYINTEGRAL"_s, false}};
+        JsonMap login{{u"UserID"_s, u"u-7"_s},     {u"UserName"_s, u"店长"_s}, {u"CompanyID"_s, u"c-77"_s},
+                      {u"ShopID"_s, u"12"_s},      {u"TradeType"_s, u"2"_s},   {u"IsAdmin"_s, true},
                       {u"CompanyConfig"_s, config}};
         Session::instance().beginLogin(LoginModel(login), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
         // The notices still show and are recorded, without holding a test for a second and a half.
@@ -93,8 +97,8 @@ protected:
     // A held line as the server sends it back.
     static JsonMap heldLine(const QString& id, const QString& name, double price, qint64 qty, Json commission = u"[]"_s)
     {
-        return JsonMap{{u"GOODSID"_s, id},   {u"GOODSNAME"_s, name}, {u"GOODSMODE"_s, 0},
-                       {u"QTY"_s, qty},      {u"PRICE"_s, price},    {u"DISCOUNT"_s, 1},
+        return JsonMap{{u"GOODSID"_s, id},     {u"GOODSNAME"_s, name},       {u"GOODSMODE"_s, 0},
+                       {u"QTY"_s, qty},        {u"PRICE"_s, price},          {u"DISCOUNT"_s, 1},
                        {u"PAYPRICE"_s, price}, {u"COMMISSION"_s, commission}};
     }
     static JsonMap heldSale(const QString& billId, QList<JsonMap> lines)

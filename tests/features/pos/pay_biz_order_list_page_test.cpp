@@ -30,9 +30,9 @@
 #include "support/shots.h"
 
 #include <QAbstractButton>
-#include <QDateTime>
 #include <QCalendarWidget>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -53,10 +53,10 @@ QString todayText()
 
 JsonMap order(const QString& sn, const QString& pay = u"PAID"_s, const QString& sync = u"UNSYNCED"_s)
 {
-    return JsonMap{{u"client_sn"_s, sn},       {u"biz_interface"_s, u"210020502_v4"_s},
-                   {u"shop_id"_s, kShop},      {u"amount"_s, 7},
+    return JsonMap{{u"client_sn"_s, sn},        {u"biz_interface"_s, u"210020502_v4"_s},
+                   {u"shop_id"_s, kShop},       {u"amount"_s, 7},
                    {u"channel"_s, u"WECHAT"_s}, {u"pay_status"_s, pay},
-                   {u"sync_status"_s, sync},   {u"created_at"_s, qint64(1765800000000)}};
+                   {u"sync_status"_s, sync},    {u"created_at"_s, qint64(1765800000000)}};
 }
 
 // What the orders recorded: a goods sale with a nested list and a value left empty.
@@ -87,8 +87,9 @@ protected:
             obj.insert(u"client_sn"_s, r.param(u"client_sn"_s));
             return LoopbackReply::ok(JsonMap{{u"obj"_s, obj}});
         });
-        server.on(ScanPayRequests::kQueryCode,
-                  [this](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"obj"_s, queryAnswer}}); });
+        server.on(ScanPayRequests::kQueryCode, [this](const LoopbackRequest&) {
+            return LoopbackReply::ok(JsonMap{{u"obj"_s, queryAnswer}});
+        });
         for (const QString& code : PayRequests::replayableBizInterfaces())
             server.on(code, [this](const LoopbackRequest&) {
                 LoopbackReply reply = replayFailure.isEmpty() ? LoopbackReply::ok(JsonMap{{u"BillId"_s, u"B-9"_s}})
@@ -155,10 +156,13 @@ protected:
     // The list request numbered `count` was sent and its answer applied.
     bool applied(int count) const
     {
-        return listed(count) && QTest::qWaitFor([&] {
-                   auto* list = page->findChild<PagedListNotifier*>();
-                   return list && !list->loading();
-               }, 5000);
+        return listed(count)
+            && QTest::qWaitFor(
+                   [&] {
+                       auto* list = page->findChild<PagedListNotifier*>();
+                       return list && !list->loading();
+                   },
+                   5000);
     }
     int count(const QString& code) const { return int(server.requestsFor(code).size()); }
     template <class W = QWidget> W* find(const QString& name) const { return nav->window->findChild<W*>(name); }
@@ -398,11 +402,15 @@ TEST_F(PayBizOrderPageTest, WideTableFillsTheViewByItselfUpToTheTotal)
 TEST_F(PayBizOrderPageTest, SyncReplaysTheRecordedSaleOnceAndReleasesTheBlockedCheckout)
 {
     // A checkout whose sale failed after the customer paid by scan.
-    JsonMap config{{u"ISPAYNOZERO"_s, false}, {u"ISNEEDSALER"_s, false}, {u"AUTOSENDPAYSMS"_s, false},
-                   {u"ISPAYINTEGRAL"_s, false}, {u"INTEGRALTYPERATE"_s, 1}};
-    Session::instance().beginLogin(LoginModel(JsonMap{{u"UserID"_s, u"u-7"_s}, {u"ShopID"_s, kShop},
-                                                      {u"CompanyID"_s, u"c-77"_s}, {u"CompanyConfig"_s, config}}),
-                                   u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
+    JsonMap config{{u"ISPAYNOZERO"_s, false},
+                   {u"ISNEEDSALER"_s, false},
+                   {u"AUTOSENDPAYSMS"_s, false},
+                   {u"ISPAYINTEGRAL"_s, false},
+                   {u"INTEGRALTYPERATE"_s, 1}};
+    Session::instance().beginLogin(
+        LoginModel(JsonMap{
+            {u"UserID"_s, u"u-7"_s}, {u"ShopID"_s, kShop}, {u"CompanyID"_s, u"c-77"_s}, {u"CompanyConfig"_s, config}}),
+        u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
     server.on(u"21002060306"_s, [](const LoopbackRequest&) {
         JsonList types{JsonMap{{u"ID"_s, u"1"_s}, {u"NAME"_s, u"现金"_s}, {u"ISSYS"_s, false}},
                        JsonMap{{u"ID"_s, u"-3"_s}, {u"NAME"_s, u"扫码支付"_s}, {u"ISSYS"_s, true}}};
@@ -412,8 +420,9 @@ TEST_F(PayBizOrderPageTest, SyncReplaysTheRecordedSaleOnceAndReleasesTheBlockedC
         return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap{{u"client_sn"_s, u"SN-1"_s}}}});
     });
     server.on(u"000330_11"_s, [](const LoopbackRequest&) {
-        return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap{{u"PAY_CODE"_s, u"SUCCESS"_s}, {u"pay_status"_s, u"PAID"_s},
-                                                          {u"client_sn"_s, u"SN-1"_s}}}});
+        return LoopbackReply::ok(JsonMap{
+            {u"obj"_s,
+             JsonMap{{u"PAY_CODE"_s, u"SUCCESS"_s}, {u"pay_status"_s, u"PAID"_s}, {u"client_sn"_s, u"SN-1"_s}}}});
     });
     replayFailure = u"单据保存失败"_s;
     PosRetailPay::pause = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
@@ -424,9 +433,13 @@ TEST_F(PayBizOrderPageTest, SyncReplaysTheRecordedSaleOnceAndReleasesTheBlockedC
     };
     nav = std::make_unique<NavHarness>(QSize(500, 800));
     nav->setRoot(u"Pos2Page"_s);
-    auto cart = std::make_shared<QList<GoodsModel>>(QList<GoodsModel>{GoodsModel(
-        JsonMap{{u"ID"_s, u"G1"_s}, {u"NAME"_s, u"可乐"_s}, {u"PRICE"_s, 3.5}, {u"SALEQTY"_s, 2},
-                {u"DISCOUNTRATE"_s, 1}, {u"DISCOUNTPRICE"_s, 3.5}, {u"GOODSMODE"_s, 0}})});
+    auto cart = std::make_shared<QList<GoodsModel>>(QList<GoodsModel>{GoodsModel(JsonMap{{u"ID"_s, u"G1"_s},
+                                                                                         {u"NAME"_s, u"可乐"_s},
+                                                                                         {u"PRICE"_s, 3.5},
+                                                                                         {u"SALEQTY"_s, 2},
+                                                                                         {u"DISCOUNTRATE"_s, 1},
+                                                                                         {u"DISCOUNTPRICE"_s, 3.5},
+                                                                                         {u"GOODSMODE"_s, 0}})});
     auto* checkout = new GoodsSalePage({.cart = cart});
     AppNavigator::push(checkout, nav->navigator);
     NavHarness::settle();
@@ -463,7 +476,8 @@ TEST_F(PayBizOrderPageTest, SyncReplaysTheRecordedSaleOnceAndReleasesTheBlockedC
     ASSERT_TRUE(QTest::qWaitFor([&] { return card(0) && button(card(0), u"payBizOrder.sync"_s); }, 5000));
     EXPECT_FALSE(button(card(0), u"payBizOrder.sync"_s)->isEnabled());
     EXPECT_TRUE(card(0)->findChild<QLabel*>(u"payBizOrder.cardDetail"_s)->text().contains(u"同步：已同步"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return synced == QStringList{u"SN-1"_s}; }, 5000)) << synced.join(u',').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return synced == QStringList{u"SN-1"_s}; }, 5000))
+        << synced.join(u',').toStdString();
 
     // Back at the checkout, the next Confirm opens the pay sheet again.
     EXPECT_FALSE(checkout->property("hasPendingScanPay").toBool());
@@ -535,8 +549,8 @@ TEST_F(PayBizOrderPageTest, OrdersThatCannotBeReplayedSendNothingAndSaySo)
         const int before = lists();
         clickNamed(u"payBizOrder.refresh"_s);
         ASSERT_TRUE(applied(before + 1));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return card(0) && button(card(0), u"payBizOrder.sync"_s)->isEnabled(); },
-                                    5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return card(0) && button(card(0), u"payBizOrder.sync"_s)->isEnabled(); }, 5000));
         detail = order(u""_s);
         detail.insert(u"params_json"_s, kRecorded);
         for (const auto& [key, value] : c.changes)
@@ -666,7 +680,8 @@ TEST_F(PayBizOrderPageTest, ThreeLayoutsByWidth)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size.width());
         open(c.size);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return card(0) || page->findChild<QWidget*>(u"payBizOrder.row.0"_s); }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return card(0) || page->findChild<QWidget*>(u"payBizOrder.row.0"_s); }, 5000));
         NavHarness::settle();
         auto visible = [&](const QString& name) {
             QWidget* w = page->findChild<QWidget*>(name);
@@ -738,9 +753,16 @@ TEST(PayBizOrderRequests, DetailGivesWhatASyncReads)
         bool params;
     } cases[] = {
         {"recorded as JSON text",
-         {{u"biz_interface"_s, u"210020503_v4"_s}, {u"client_sn"_s, u"S"_s}, {u"pay_status"_s, u"paid"_s},
-          {u"sync_status"_s, u"unsynced"_s}, {u"params_json"_s, PayJson::encode(Json(recorded), true)}},
-         u"210020503_v4"_s, u"S"_s, u"PAID"_s, u"UNSYNCED"_s, true},
+         {{u"biz_interface"_s, u"210020503_v4"_s},
+          {u"client_sn"_s, u"S"_s},
+          {u"pay_status"_s, u"paid"_s},
+          {u"sync_status"_s, u"unsynced"_s},
+          {u"params_json"_s, PayJson::encode(Json(recorded), true)}},
+         u"210020503_v4"_s,
+         u"S"_s,
+         u"PAID"_s,
+         u"UNSYNCED"_s,
+         true},
         {"recorded as a map", {{u"params_json"_s, recorded}}, {}, {}, {}, {}, true},
         {"recorded as bad JSON", {{u"params_json"_s, u"{"_s}}, {}, {}, {}, {}, false},
         {"a business that is no text", {{u"biz_interface"_s, 210020503}, {u"client_sn"_s, 5}}, {}, {}, {}, {}, false},
@@ -766,9 +788,12 @@ TEST(PayBizOrderRequests, OnlyTheBusinessOfAScanPaymentIsReplayed)
         const char* code;
         bool replayed;
     } cases[] = {
-        {"210020501_v3", true},  {"210020503_v4", true},  {"210020502_v4", true}, {"210020505_v5", true},
-        {"210020111_v2", true},  {"210020112_v3", true},  {"210020113_v2", true}, {"210020153_v1", true},
-        {"000004", false},       {"210020507_v1", false}, {"210020502", false},   {"210020502_v4 ", false},
+        {"210020501_v3", true},  {"210020503_v4", true},
+        {"210020502_v4", true},  {"210020505_v5", true},
+        {"210020111_v2", true},  {"210020112_v3", true},
+        {"210020113_v2", true},  {"210020153_v1", true},
+        {"000004", false},       {"210020507_v1", false},
+        {"210020502", false},    {"210020502_v4 ", false},
         {"210020502_V4", false}, {"", false},
     };
     for (const auto& c : cases)
@@ -780,8 +805,9 @@ TEST_F(PayBizOrderPageTest, AReplayToAnotherCodeIsRefusedUnsent)
     for (const S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
         LanguageScope language(kind);
         const QString message = apiError(PayRequests::replayBizCall(u"000004"_s, JsonMap{{u"client_sn"_s, u"S"_s}}));
-        EXPECT_EQ(message, L10n::text(u"订单业务无法同步"_s, u"訂單業務無法同步"_s,
-                                      u"This order's business cannot be synced here."_s));
+        EXPECT_EQ(message,
+                  L10n::text(u"订单业务无法同步"_s, u"訂單業務無法同步"_s,
+                             u"This order's business cannot be synced here."_s));
     }
     EXPECT_TRUE(server.requestsFor(u"000004"_s).isEmpty());
 }
@@ -805,8 +831,8 @@ TEST_F(PayBizOrderPageTest, Screenshots)
             LanguageScope language(l.kind);
             for (QSize size : {QSize(480, 860), QSize(720, 860), QSize(1280, 860)}) {
                 open(size);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return card(0) || page->findChild<QWidget*>(u"payBizOrder.row.0"_s); },
-                                            5000));
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return card(0) || page->findChild<QWidget*>(u"payBizOrder.row.0"_s); }, 5000));
                 NavHarness::settle();
                 saveShot(nav->window->grab(),
                          u"pay_biz_order_%1_%2_%3"_s.arg(lookName(style), l.tag).arg(size.width()));

@@ -7,8 +7,8 @@
 #include "features/pos/goods_sale_page.h"
 #include "features/pos/widgets/checkout_line_list.h"
 
+#include "cashier_window.h"
 #include "core/app/app_navigator.h"
-#include <QPointer>
 #include "core/l10n/l10n.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_page_pane.h"
@@ -23,12 +23,12 @@
 #include "features/pos/widgets/pos_retail_scan_sale_view.h"
 #include "shared/widgets/goods_cells.h"
 #include "shared/widgets/goods_sale_view.h"
-#include "cashier_window.h"
 #include "support/goods_fixture.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/shots.h"
+#include <QPointer>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -42,8 +42,8 @@ protected:
     void SetUp() override
     {
         LoopbackTest::SetUp();
-        JsonMap login{{u"UserID"_s, u"u-7"_s},  {u"CompanyID"_s, u"c-77"_s}, {u"CompanyName"_s, u"演示便利店"_s},
-                      {u"ShopID"_s, u"12"_s},   {u"TradeType"_s, u"2"_s},    {u"IsAdmin"_s, true}};
+        JsonMap login{{u"UserID"_s, u"u-7"_s}, {u"CompanyID"_s, u"c-77"_s}, {u"CompanyName"_s, u"演示便利店"_s},
+                      {u"ShopID"_s, u"12"_s},  {u"TradeType"_s, u"2"_s},    {u"IsAdmin"_s, true}};
         Session::instance().beginLogin(LoginModel(login), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
         PosCompletePage::printer = [this](QString billId, int kind) -> QCoro::Task<bool> {
             printed.append({billId, kind});
@@ -241,7 +241,9 @@ TEST_F(PosCompletePageTest, MemberGetsTheCouponSectionAndBindingOnlyWithoutOpenI
         const char* name;
         std::optional<Json> openId;
         bool binds;
-    } cases[] = {{"missing", std::nullopt, true}, {"null", Json(), true}, {"empty text", Json(u""_s), false},
+    } cases[] = {{"missing", std::nullopt, true},
+                 {"null", Json(), true},
+                 {"empty text", Json(u""_s), false},
                  {"bound", Json(u"oX"_s), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,9 +268,8 @@ TEST_F(PosCompletePageTest, BindingGetFailuresShowTheirWords)
 {
     // The real GET against the loopback server: its base comes from the deployment setting.
     DeploySettings::override(DeploySettings::kWechatQrCallbackBase, server.baseUrl());
-    server.onPath("GET", u"/WeChatQrcodeCallBackApi"_s, [](const LoopbackRequest&) {
-        return LoopbackReply::raw("oops", 500);
-    });
+    server.onPath("GET", u"/WeChatQrcodeCallBackApi"_s,
+                  [](const LoopbackRequest&) { return LoopbackReply::raw("oops", 500); });
     LanguageScope language(S::Kind::En);
     open(PosCompletePage::goodsSale, member());
     EXPECT_TRUE(QTest::qWaitFor([] { return Hud::history().contains(u"Request failed: (500)"_s); }, 5000));
@@ -467,8 +468,9 @@ TEST_F(PosCompletePageTest, Screenshots)
                     EXPECT_TRUE(QTest::qWaitFor([&] { return page->qrText().has_value(); }, 5000));
                 }
                 NavHarness::settle();
-                saveShot(nav->window->grab(), u"pos_complete_%1_%2_%3"_s.arg(style == UiStyle::classic ? "classic" : "modern",
-                                                                              l.tag, withMember ? "member" : "walkin"));
+                saveShot(nav->window->grab(),
+                         u"pos_complete_%1_%2_%3"_s.arg(style == UiStyle::classic ? "classic" : "modern", l.tag,
+                                                        withMember ? "member" : "walkin"));
             }
         }
     }

@@ -23,8 +23,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <qcoro/qcorosignal.h>
 #include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -51,8 +51,9 @@ TEST(PosPageRules, ListParamsSendEveryKey)
 {
     Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, 900101}}), u"sid"_s);
     const JsonMap withShop = PosPage::listParams(u"abc"_s, 3);
-    EXPECT_EQ(withShop.keys(), (QStringList{u"Name"_s, u"ShopId"_s, u"VipFlag"_s, u"DiscountTypeName"_s, u"birthday"_s,
-                                            u"PayCount"_s, u"LossVip"_s, u"wxVip"_s, u"PN"_s, u"Status"_s}));
+    EXPECT_EQ(withShop.keys(),
+              (QStringList{u"Name"_s, u"ShopId"_s, u"VipFlag"_s, u"DiscountTypeName"_s, u"birthday"_s, u"PayCount"_s,
+                           u"LossVip"_s, u"wxVip"_s, u"PN"_s, u"Status"_s}));
     EXPECT_EQ(J::str(withShop.value(u"Name"_s)), u"abc"_s);
     EXPECT_EQ(J::str(withShop.value(u"ShopId"_s)), u"900101"_s);
     EXPECT_EQ(J::integer(withShop.value(u"PN"_s)), 3);
@@ -157,8 +158,7 @@ protected:
                                   m.remove(u"OPENID"_s);
                                   return m;
                               }(),
-                              member(u"4"_s, {{u"OPENID"_s, u""_s}}),
-                              member(u"A1"_s)};
+                              member(u"4"_s, {{u"OPENID"_s, u""_s}}), member(u"A1"_s)};
     std::unique_ptr<NavHarness> nav;
     PosPage* page = nullptr;
     int scans = 0;
@@ -241,10 +241,24 @@ TEST_F(PosPageTest, RowTextsByWidthAndStyle)
         QStringList phone;
         QStringList badges;
     } cases[] = {
-        {"expanded modern", UiStyle::modern, {1000, 760}, {u"C**2"_s}, {u"138****2"_s},
+        {"expanded modern",
+         UiStyle::modern,
+         {1000, 760},
+         {u"C**2"_s},
+         {u"138****2"_s},
          {u"WeChat member"_s, u"Points 15"_s, u"Balance 20.50"_s, u"Blocked"_s}},
-        {"compact modern", UiStyle::modern, {500, 760}, {u"C2"_s}, {}, {u"WeChat member"_s, u"Points"_s, u"Balance"_s, u"Blocked"_s}},
-        {"expanded classic", UiStyle::classic, {1000, 760}, {u"C2"_s}, {}, {u"WeChat member"_s, u"Points"_s, u"Balance"_s, u"Blocked"_s}},
+        {"compact modern",
+         UiStyle::modern,
+         {500, 760},
+         {u"C2"_s},
+         {},
+         {u"WeChat member"_s, u"Points"_s, u"Balance"_s, u"Blocked"_s}},
+        {"expanded classic",
+         UiStyle::classic,
+         {1000, 760},
+         {u"C2"_s},
+         {},
+         {u"WeChat member"_s, u"Points"_s, u"Balance"_s, u"Blocked"_s}},
     };
     LanguageScope english(S::Kind::En);
     for (const auto& c : cases) {
@@ -319,7 +333,8 @@ TEST_F(PosPageTest, Shots)
             server.clearRequests();
             open(QSize(1280, 800));
             QTest::mouseClick(row(u"2"_s), Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(PosRequests::kVipReloadCode).size() == 1; }, kBound));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return server.requestsFor(PosRequests::kVipReloadCode).size() == 1; }, kBound));
             NavHarness::settle();
             const QString look = style == UiStyle::classic ? u"classic"_s : u"modern"_s;
             EXPECT_TRUE(saveShot(nav->window->grab(), u"pos_page_%1_%2"_s.arg(QString::fromLatin1(l.tag), look)));
@@ -330,7 +345,8 @@ TEST_F(PosPageTest, Shots)
                 nav->setRoot(u"RootPage"_s);
                 AppNavigator::push(new PosVipPage(VipInfoModel(members[1])));
                 NavHarness::settle();
-                ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(PosRequests::kVipReloadCode).size() == 1; }, kBound));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(PosRequests::kVipReloadCode).size() == 1; },
+                                            kBound));
                 NavHarness::settle();
                 EXPECT_TRUE(saveShot(nav->window->grab(),
                                      u"pos_vip_page_%1_%2_%3"_s.arg(QString::fromLatin1(l.tag), look).arg(width)));

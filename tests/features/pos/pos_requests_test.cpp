@@ -54,7 +54,10 @@ protected:
             co_return Json(ok);
         });
     }
-    bool arrived() { return QTest::qWaitFor([&] { return !sent.empty(); }, 5000); }
+    bool arrived()
+    {
+        return QTest::qWaitFor([&] { return !sent.empty(); }, 5000);
+    }
     std::vector<Sent> sent;
 };
 

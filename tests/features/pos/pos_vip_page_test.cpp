@@ -31,8 +31,11 @@ TEST(PosVipRequests, ReloadSendsTheIdAndTakesOnlyAMapObj)
     {
         const char* answer;
         bool taken;
-    } cases[] = {{R"({"obj": {"ID": "1", "MONEY": 5}})", true}, {R"({"obj": "1"})", false}, {R"({})", false},
-                 {R"([1])", false}, {R"({"obj": null})", false}};
+    } cases[] = {{R"({"obj": {"ID": "1", "MONEY": 5}})", true},
+                 {R"({"obj": "1"})", false},
+                 {R"({})", false},
+                 {R"([1])", false},
+                 {R"({"obj": null})", false}};
     for (const auto& c : cases) {
         const auto got = PosRequests::vipReloadFrom(Json::parse(QString::fromUtf8(c.answer)).value());
         EXPECT_EQ(got.has_value(), c.taken) << c.answer;
@@ -129,7 +132,8 @@ TEST_F(PosVipPageTest, RowsOrGridByWidth)
         int width;
         const char* entry;
         const char* other;
-    } cases[] = {{700, "pos-vip-method-list-", "pos-vip-method-card-"}, {1000, "pos-vip-method-card-", "pos-vip-method-list-"}};
+    } cases[] = {{700, "pos-vip-method-list-", "pos-vip-method-card-"},
+                 {1000, "pos-vip-method-card-", "pos-vip-method-list-"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         open(c.width);

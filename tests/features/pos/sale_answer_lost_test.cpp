@@ -4,12 +4,12 @@
 
 #include "features/pos/fast_sale_page.h"
 
+#include "checkout_fixture.h"
 #include "core/net/api.h"
 #include "core/pay/pending_scan_pay_guard.h"
 #include "core/pay/sale_submission.h"
 #include "core/pay/scan_bar_code_pay.h"
 #include "features/pos/pos_requests.h"
-#include "checkout_fixture.h"
 
 #include <QDateTime>
 
@@ -90,18 +90,19 @@ protected:
             return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap{{u"client_sn"_s, u"SN-1"_s}}}});
         });
         server.on(u"000330_11"_s, [](const LoopbackRequest&) {
-            return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap{{u"PAY_CODE"_s, u"SUCCESS"_s},
-                                                              {u"pay_status"_s, u"PAID"_s},
-                                                              {u"client_sn"_s, u"SN-1"_s}}}});
+            return LoopbackReply::ok(JsonMap{
+                {u"obj"_s,
+                 JsonMap{{u"PAY_CODE"_s, u"SUCCESS"_s}, {u"pay_status"_s, u"PAID"_s}, {u"client_sn"_s, u"SN-1"_s}}}});
         });
     }
     void orderReads(const QString& syncStatus)
     {
         server.on(kOrderDetail, [syncStatus](const LoopbackRequest&) {
-            return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap{{u"client_sn"_s, u"SN-1"_s},
-                                                              {u"biz_interface"_s, PosRequests::kGuestFastSaleCode},
-                                                              {u"pay_status"_s, u"PAID"_s},
-                                                              {u"sync_status"_s, syncStatus}}}});
+            return LoopbackReply::ok(JsonMap{{u"obj"_s,
+                                              JsonMap{{u"client_sn"_s, u"SN-1"_s},
+                                                      {u"biz_interface"_s, PosRequests::kGuestFastSaleCode},
+                                                      {u"pay_status"_s, u"PAID"_s},
+                                                      {u"sync_status"_s, syncStatus}}}});
         });
     }
 
@@ -121,13 +122,23 @@ TEST_F(SaleAnswerLostTest, ALostCashSaleIsUnknownAndIsSentAgainOnlyWhenTheCashie
         QList<JsonMap> bills; // what the day's sales list shows afterwards
         bool billFound;
     } cases[] = {
-        {"answer after the client's limit", Loss::late, u"请求超时。"_s,
-         {JsonMap{{u"USERNAME"_s, u"店长"_s}, {u"CAPTION2"_s, u"30.00"_s}, {u"DATESTR"_s, now}, {u"CAPTION3"_s, u"XS-1"_s}}},
+        {"answer after the client's limit",
+         Loss::late,
+         u"请求超时。"_s,
+         {JsonMap{
+             {u"USERNAME"_s, u"店长"_s}, {u"CAPTION2"_s, u"30.00"_s}, {u"DATESTR"_s, now}, {u"CAPTION3"_s, u"XS-1"_s}}},
          true},
-        {"an unreadable answer", Loss::unreadable, u"未能读取数据，因为它的格式不正确。"_s,
+        {"an unreadable answer",
+         Loss::unreadable,
+         u"未能读取数据，因为它的格式不正确。"_s,
          // Another operator's bill, and an older one of the same amount, are not this sale.
-         {JsonMap{{u"USERNAME"_s, u"收银员"_s}, {u"CAPTION2"_s, u"30.00"_s}, {u"DATESTR"_s, now}, {u"CAPTION3"_s, u"XS-2"_s}},
-          JsonMap{{u"USERNAME"_s, u"店长"_s}, {u"CAPTION2"_s, u"30.00"_s}, {u"DATESTR"_s, u"2020-01-01 08:00:00"_s},
+         {JsonMap{{u"USERNAME"_s, u"收银员"_s},
+                  {u"CAPTION2"_s, u"30.00"_s},
+                  {u"DATESTR"_s, now},
+                  {u"CAPTION3"_s, u"XS-2"_s}},
+          JsonMap{{u"USERNAME"_s, u"店长"_s},
+                  {u"CAPTION2"_s, u"30.00"_s},
+                  {u"DATESTR"_s, u"2020-01-01 08:00:00"_s},
                   {u"CAPTION3"_s, u"XS-3"_s}}},
          false},
     };

@@ -3,14 +3,14 @@
 
 #include "features/pos/pos2_page.h"
 
+#include "cashier_window.h"
+#include "checkout_fixture.h"
 #include "core/app/app_navigator.h"
 #include "core/ui/adaptive/adaptive_page_pane.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/segmented_control.h"
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/pos_retail_scan_sale_view.h"
-#include "cashier_window.h"
-#include "checkout_fixture.h"
 #include "shared/widgets/goods_cells.h"
 #include "support/goods_fixture.h"
 
@@ -102,8 +102,7 @@ TEST_F(SaleKeyboardFlowTest, FromTheScanFieldToTheCompletionPageWithKeysOnly)
     // Tab reaches the scan tab's segment; Space opens it and its field takes the keys.
     ASSERT_TRUE(tabTo([&](QWidget* w) { return w == tabs->segment(2); })) << focusName();
     press(Qt::Key_Space);
-    ASSERT_TRUE(waitFor([&] { return scannerField() && scannerField()->hasFocus(); }))
-        << focusName();
+    ASSERT_TRUE(waitFor([&] { return scannerField() && scannerField()->hasFocus(); })) << focusName();
 
     // The code as a scanner gun types it, ended by Enter.
     QTest::keyClicks(focused(), u"6901000000011"_s);

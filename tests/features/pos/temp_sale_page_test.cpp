@@ -90,14 +90,15 @@ TEST(HeldSaleRequests, HoldParametersDropOnlyWhatHasNoValue)
     form.print = true;
     form.sms = false;
     form.goodsList = u"[]"_s;
-    const QStringList all = {u"BillID"_s,   u"ShopID"_s,        u"VipID"_s,     u"DiscountRate"_s, u"DiscountRateText"_s,
-                             u"CouponNo"_s, u"CouponMoney"_s,   u"DiscountMoney"_s, u"IntegralRate"_s,
-                             u"IntegralRateText"_s, u"Remark"_s, u"IsPrint"_s, u"IsSms"_s, u"GoodsList"_s};
+    const QStringList all = {
+        u"BillID"_s,   u"ShopID"_s,      u"VipID"_s,         u"DiscountRate"_s, u"DiscountRateText"_s,
+        u"CouponNo"_s, u"CouponMoney"_s, u"DiscountMoney"_s, u"IntegralRate"_s, u"IntegralRateText"_s,
+        u"Remark"_s,   u"IsPrint"_s,     u"IsSms"_s,         u"GoodsList"_s};
     const JsonMap full = PosRequests::holdParams(form);
     EXPECT_EQ(keysOf(full), all);
-    const std::pair<QString, Json> values[] = {
-        {u"DiscountRate"_s, 0.9},     {u"CouponMoney"_s, 2.5}, {u"DiscountMoney"_s, 1.2},
-        {u"IntegralRate"_s, 2},       {u"IsPrint"_s, u"true"_s}, {u"IsSms"_s, u"false"_s}};
+    const std::pair<QString, Json> values[] = {{u"DiscountRate"_s, 0.9},  {u"CouponMoney"_s, 2.5},
+                                               {u"DiscountMoney"_s, 1.2}, {u"IntegralRate"_s, 2},
+                                               {u"IsPrint"_s, u"true"_s}, {u"IsSms"_s, u"false"_s}};
     for (const auto& [key, value] : values)
         EXPECT_EQ(full.value(key), value) << key.toStdString();
 
@@ -118,16 +119,18 @@ TEST(HeldSaleRequests, AnswersBecomeModels)
     EXPECT_EQ(one.BILLID(), u"HS1"_s);
     EXPECT_TRUE(PosRequests::heldSaleFrom(Json(JsonMap{})).values().isEmpty());
 
-    const PageResult<TempSaleModel> page = PosRequests::heldSalesFrom(Json(JsonMap{
-        {u"PN"_s, 1}, {u"PageNumber"_s, 2},
-        {u"DataArr"_s, JsonList{JsonMap{{u"BILLID"_s, u"B"_s}}, 7, JsonMap{{u"BILLID"_s, u"A"_s}}}}}));
+    const PageResult<TempSaleModel> page = PosRequests::heldSalesFrom(
+        Json(JsonMap{{u"PN"_s, 1},
+                     {u"PageNumber"_s, 2},
+                     {u"DataArr"_s, JsonList{JsonMap{{u"BILLID"_s, u"B"_s}}, 7, JsonMap{{u"BILLID"_s, u"A"_s}}}}}));
     ASSERT_EQ(page.items.size(), 2) << "rows that are not maps are dropped";
     EXPECT_EQ(page.items.at(0).BILLID(), u"B"_s) << "server order";
     EXPECT_EQ(page.items.at(1).BILLID(), u"A"_s);
     ASSERT_TRUE(page.pageData);
     EXPECT_EQ(page.pageData->PageNumber(), 2);
 
-    const auto member = VipRequests::vipReloadFrom(Json(JsonMap{{u"obj"_s, JsonMap{{u"ID"_s, u"V1"_s}, {u"MONEY"_s, 80}}}}));
+    const auto member =
+        VipRequests::vipReloadFrom(Json(JsonMap{{u"obj"_s, JsonMap{{u"ID"_s, u"V1"_s}, {u"MONEY"_s, 80}}}}));
     ASSERT_TRUE(member);
     EXPECT_EQ(member->raw(u"MONEY"_s), Json(80));
     EXPECT_FALSE(VipRequests::vipReloadFrom(Json(JsonMap{{u"obj"_s, u"{}"_s}})));
@@ -162,7 +165,8 @@ TEST_F(HeldSaleTest, ListLoadsTheNextPageWhenScrolledToTheEnd)
     auto* view = find<QScrollArea>(u"tempSale.list"_s);
     ASSERT_NE(view, nullptr);
     NavHarness::settle();
-    ASSERT_TRUE(waitFor([&] { return view->verticalScrollBar()->maximum() > 0; })) << "twenty cards overflow the dialog";
+    ASSERT_TRUE(waitFor([&] { return view->verticalScrollBar()->maximum() > 0; }))
+        << "twenty cards overflow the dialog";
     EXPECT_EQ(server.requestsFor(PosRequests::kHeldSalesCode).size(), 1) << "nothing more before the end is near";
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     ASSERT_TRUE(sent(PosRequests::kHeldSalesCode, 2));
@@ -187,14 +191,16 @@ TEST_F(HeldSaleTest, CellShowsTheSaleAndReadsAsOneButtonInEachLanguage)
         QString runs;
     } cases[] = {
         {S::Kind::Zh,
-         u"单号:GD-HS1，日期:"_s + date + u"，折扣类型:金卡九折，积分系数:标准积分，客户姓名:张晓明，操作员:店长，备注:晚点来取，销售明细:小王"_s,
+         u"单号:GD-HS1，日期:"_s + date
+             + u"，折扣类型:金卡九折，积分系数:标准积分，客户姓名:张晓明，操作员:店长，备注:晚点来取，销售明细:小王"_s,
          u"单号:GD-2，日期:，折扣类型:，积分系数:，客户姓名:，操作员:，备注:"_s, u"折扣类型:金卡九折"_s},
         {S::Kind::ZhHant,
-         u"單號:GD-HS1，日期:"_s + date + u"，折扣類型:金卡九折，積分係數:标准积分，客戶姓名:张晓明，操作員:店长，備註:晚点来取，銷售明細:小王"_s,
+         u"單號:GD-HS1，日期:"_s + date
+             + u"，折扣類型:金卡九折，積分係數:标准积分，客戶姓名:张晓明，操作員:店长，備註:晚点来取，銷售明細:小王"_s,
          u"單號:GD-2，日期:，折扣類型:，積分係數:，客戶姓名:，操作員:，備註:"_s, u"折扣類型:金卡九折"_s},
         {S::Kind::En,
-         u"Bill number: GD-HS1; date: "_s + date +
-             u"; discount type: 金卡九折; points factor: 标准积分; customer: 张晓明; operator: 店长; remark: 晚点来取; sales details: 小王"_s,
+         u"Bill number: GD-HS1; date: "_s + date
+             + u"; discount type: 金卡九折; points factor: 标准积分; customer: 张晓明; operator: 店长; remark: 晚点来取; sales details: 小王"_s,
          u"Bill number: GD-2; date: ; discount type: ; points factor: ; customer: ; operator: ; remark: "_s,
          u"Discount type:金卡九折"_s},
     };
@@ -230,7 +236,8 @@ TEST_F(HeldSaleTest, OpeningFetchesTheSaleThenReloadsItsMemberBeforeTheCheckout)
     sale.insert(u"VIPNAME"_s, u"张晓明"_s);
     sale.insert(u"VIPMONEY"_s, 50);
     held = {sale};
-    members.insert(u"V1"_s, JsonMap{{u"ID"_s, u"V1"_s}, {u"NAME"_s, u"张晓明"_s}, {u"MONEY"_s, 80}, {u"ISUSEPASSWD"_s, true}});
+    members.insert(u"V1"_s,
+                   JsonMap{{u"ID"_s, u"V1"_s}, {u"NAME"_s, u"张晓明"_s}, {u"MONEY"_s, 80}, {u"ISUSEPASSWD"_s, true}});
     TempSalePage* list = openList();
     ASSERT_TRUE(waitFor([&] { return rowNames(list).size() == 1; }));
     QTest::mouseClick(find<QWidget>(u"tempSale.row.HS1"_s), Qt::LeftButton);

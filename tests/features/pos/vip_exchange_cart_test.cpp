@@ -35,8 +35,8 @@ GoodsModel line(const Json& id, const Json& qty, const Json& points, const Json&
 
 JsonMap commissionRow(const QString& name, const Json& calcValue, JsonList sales)
 {
-    return JsonMap{{u"NAME"_s, name}, {u"GOODSMODE"_s, 0}, {u"CALCTYPE"_s, 1}, {u"CALCVALUE"_s, calcValue},
-                   {u"saleArr"_s, sales}};
+    return JsonMap{
+        {u"NAME"_s, name}, {u"GOODSMODE"_s, 0}, {u"CALCTYPE"_s, 1}, {u"CALCVALUE"_s, calcValue}, {u"saleArr"_s, sales}};
 }
 
 JsonMap saler(const Json& id, const QString& name, const Json& money)
@@ -155,12 +155,12 @@ TEST(VipGoodsGiftRows, GoodsDetailKeepsTheServersKindsAndOrder)
 TEST(VipGoodsGiftRows, SaleArrWritesOneRowPerSalespersonWithTheItemsName)
 {
     GoodsModel l = line(u"101"_s, 1, 10, 12);
-    setXgxzGoodsDataArr(l, QList<JsonMap>{
-                               commissionRow(u"销售提成"_s, 5.0,
-                                             {saler(u"E1"_s, u"张三"_s, 5), saler(9, u"李四"_s, 2.5)}),
-                               commissionRow(u"服务提成"_s, 2.5, {}),
-                               JsonMap{{u"NAME"_s, u"无名单"_s}, {u"saleArr"_s, u"not a list"_s}},
-                           });
+    setXgxzGoodsDataArr(l,
+                        QList<JsonMap>{
+                            commissionRow(u"销售提成"_s, 5.0, {saler(u"E1"_s, u"张三"_s, 5), saler(9, u"李四"_s, 2.5)}),
+                            commissionRow(u"服务提成"_s, 2.5, {}),
+                            JsonMap{{u"NAME"_s, u"无名单"_s}, {u"saleArr"_s, u"not a list"_s}},
+                        });
     EXPECT_EQ(Json(VipGoodsGiftPage::saleArrOf(l)).encodeText(),
               uR"([{"EmpID":"E1","Name":"销售提成","GoodsMode":0,"CalcType":1,"CalcValue":5,"Money":5},)"
               uR"({"EmpID":9,"Name":"销售提成","GoodsMode":0,"CalcType":1,"CalcValue":5,"Money":2.5}])"_s);
@@ -183,7 +183,8 @@ TEST(VipGoodsGiftRows, CommissionTextSummarisesOrFallsBack)
     const Case cases[] = {
         {"never edited", std::nullopt, none},
         {"rows without salespeople", QList<JsonMap>{commissionRow(u"销售提成"_s, 5, {})}, none},
-        {"two salespeople", QList<JsonMap>{commissionRow(u"销售提成"_s, 5, {saler(1, u"张三"_s, 5), saler(2, u"李四"_s, 2.5)})},
+        {"two salespeople",
+         QList<JsonMap>{commissionRow(u"销售提成"_s, 5, {saler(1, u"张三"_s, 5), saler(2, u"李四"_s, 2.5)})},
          u"销售提成张三:5元李四:2.5元"_s},
         {"two items, the empty one skipped",
          QList<JsonMap>{commissionRow(u"A"_s, 5, {saler(1, u"甲"_s, 1)}), commissionRow(u"B"_s, 5, {}),
@@ -202,8 +203,8 @@ TEST(VipExchangeRequest, SendsTheSixKeysInOrder)
     Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, 12}}), u"sid"_s);
     VipRequests::ExchangeForm form{.remark = QString(), .goodsDetail = u"[]"_s, .sms = true, .payIntegral = 200};
     const JsonMap p = VipRequests::exchangeParams(VipInfoModel(JsonMap{{u"ID"_s, 55}}), form);
-    EXPECT_EQ(p.keys(), (QStringList{u"ShopId"_s, u"VipId"_s, u"Remark"_s, u"goodsdetail"_s, u"IsSms"_s,
-                                     u"PayIntegral"_s}));
+    EXPECT_EQ(p.keys(),
+              (QStringList{u"ShopId"_s, u"VipId"_s, u"Remark"_s, u"goodsdetail"_s, u"IsSms"_s, u"PayIntegral"_s}));
     EXPECT_EQ(p.value(u"ShopId"_s), Json(u"12"_s));
     EXPECT_EQ(p.value(u"VipId"_s), Json(u"55"_s));
     EXPECT_EQ(p.value(u"Remark"_s), Json(QString())) << "an empty remark is still sent";
@@ -237,7 +238,8 @@ TEST(VipExchangeHeaderLayout, LargeTextPutsTheMemberUnderTheFigures)
     for (double scale : {1.0, 1.5}) {
         SCOPED_TRACE(scale);
         UiText::setScale(scale);
-        VipbExchangeHeader header(VipInfoModel(JsonMap{{u"NAME"_s, u"王小明"_s}, {u"INTEGRAL"_s, 320}, {u"MONEY"_s, 12}}));
+        VipbExchangeHeader header(
+            VipInfoModel(JsonMap{{u"NAME"_s, u"王小明"_s}, {u"INTEGRAL"_s, 320}, {u"MONEY"_s, 12}}));
         header.resize(600, header.sizeHint().height());
         header.show();
         QApplication::processEvents();

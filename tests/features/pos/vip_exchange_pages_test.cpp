@@ -41,8 +41,12 @@ JsonList giftGoods()
 
 GoodsModel cartLine(const QString& id, const QString& name, qint64 qty, qint64 points, double price)
 {
-    return GoodsModel(JsonMap{{u"ID"_s, id},          {u"NAME"_s, name},          {u"SALEQTY"_s, qty},
-                              {u"GIFTINTEGRAL"_s, points}, {u"DISCOUNTPRICE"_s, price}, {u"GOODSMODE"_s, 0},
+    return GoodsModel(JsonMap{{u"ID"_s, id},
+                              {u"NAME"_s, name},
+                              {u"SALEQTY"_s, qty},
+                              {u"GIFTINTEGRAL"_s, points},
+                              {u"DISCOUNTPRICE"_s, price},
+                              {u"GOODSMODE"_s, 0},
                               {u"STOCKQTY"_s, 9}});
 }
 
@@ -53,8 +57,10 @@ protected:
     {
         LoopbackTest::SetUp();
         JsonMap config{{u"ISNEEDSALER"_s, false}, {u"AUTOSENDADDSMS"_s, false}};
-        Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"12"_s}, {u"CompanyID"_s, u"c-1"_s},
-                                                          {u"TradeType"_s, u"2"_s}, {u"CompanyConfig"_s, config}}),
+        Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"12"_s},
+                                                          {u"CompanyID"_s, u"c-1"_s},
+                                                          {u"TradeType"_s, u"2"_s},
+                                                          {u"CompanyConfig"_s, config}}),
                                        u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
         goods = std::make_unique<GoodsFixture>(server, giftGoods());
         server.on(VipRequests::kExchangeCode, [this](const LoopbackRequest&) {
@@ -126,7 +132,10 @@ protected:
         NavHarness::settle();
     }
 
-    VipInfoModel vip{JsonMap{{u"ID"_s, u"V1"_s}, {u"NAME"_s, u"张晓明"_s}, {u"INTEGRAL"_s, 1280}, {u"MONEY"_s, 520.5},
+    VipInfoModel vip{JsonMap{{u"ID"_s, u"V1"_s},
+                             {u"NAME"_s, u"张晓明"_s},
+                             {u"INTEGRAL"_s, 1280},
+                             {u"MONEY"_s, 520.5},
                              {u"ISUSEPASSWD"_s, false}}};
     std::unique_ptr<GoodsFixture> goods;
     std::unique_ptr<NavHarness> nav;

@@ -7,6 +7,7 @@
 #include "features/pos/fast_sale_page.h"
 #include "features/pos/goods_sale_page.h"
 
+#include "cashier_window.h"
 #include "core/app/app_navigator.h"
 #include "core/model/j.h"
 #include "core/platform/windows_update_adapter.h"
@@ -18,11 +19,10 @@
 #include "core/ui/segmented_control.h"
 #include "core/utils/fmt.h"
 #include "shared/widgets/goods_sale_view.h"
-#include "cashier_window.h"
 #include "support/goods_fixture.h"
 #include "support/language_scope.h"
-#include "support/loopback_fixture.h"
 #include "support/look_scope.h"
+#include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
 
@@ -136,8 +136,8 @@ public:
     {
         LoopbackTest::SetUp();
         goodsData = std::make_unique<GoodsFixture>(server);
-        JsonMap m{{u"UserID"_s, u"u-7"_s}, {u"CompanyID"_s, u"c-77"_s}, {u"ShopID"_s, u"12"_s},
-                  {u"ShopName"_s, u"一号店"_s}, {u"TradeType"_s, u"1"_s}, {u"IsAdmin"_s, true}};
+        JsonMap m{{u"UserID"_s, u"u-7"_s},      {u"CompanyID"_s, u"c-77"_s}, {u"ShopID"_s, u"12"_s},
+                  {u"ShopName"_s, u"一号店"_s}, {u"TradeType"_s, u"1"_s},    {u"IsAdmin"_s, true}};
         Session::instance().beginLogin(LoginModel(m), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
     }
     void TearDown() override
@@ -275,8 +275,11 @@ TEST_F(VipGoodsSalePageTest, Shots)
 {
     if (qEnvironmentVariable("TESSARO_SHOTS").isEmpty())
         GTEST_SKIP() << "pictures only when TESSARO_SHOTS is set";
-    const VipInfoModel member(JsonMap{{u"ID"_s, u"V1"_s}, {u"NAME"_s, u"张三"_s}, {u"MONEY"_s, 88.5},
-                                      {u"CODEDISPLAY"_s, u"800001"_s}, {u"DISCOUNTRATE"_s, 0.8}});
+    const VipInfoModel member(JsonMap{{u"ID"_s, u"V1"_s},
+                                      {u"NAME"_s, u"张三"_s},
+                                      {u"MONEY"_s, 88.5},
+                                      {u"CODEDISPLAY"_s, u"800001"_s},
+                                      {u"DISCOUNTRATE"_s, 0.8}});
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
         LookScope look(style);
         for (S::Kind lang : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
@@ -285,9 +288,10 @@ TEST_F(VipGoodsSalePageTest, Shots)
                 open(size, member);
                 tapTab(1);
                 gridSets(u"6901000000011"_s, 2);
-                const QString name = u"vip-goods-sale-%1-%2-%3"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s)
-                                         .arg(int(lang))
-                                         .arg(size.width());
+                const QString name =
+                    u"vip-goods-sale-%1-%2-%3"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s)
+                        .arg(int(lang))
+                        .arg(size.width());
                 EXPECT_TRUE(saveShot(window->grab(), name));
                 QTest::mouseClick(checkoutButton(size), Qt::LeftButton);
                 FrameScheduler::settle();
@@ -325,7 +329,8 @@ TEST_F(VipGoodsSalePageTest, LeavingWithGoodsInTheCartAsksFirst)
     EXPECT_TRUE(question()->text().contains(u"3"_s)) << question()->text().toStdString();
     answer(u"dialogCancel"_s);
     ASSERT_TRUE(alive);
-    EXPECT_EQ(amount(kCompact), Fmt::fixed(VipGoodsSaleCart::total(*page->findChild<GoodsSaleView*>()->options().cart).amount));
+    EXPECT_EQ(amount(kCompact),
+              Fmt::fixed(VipGoodsSaleCart::total(*page->findChild<GoodsSaleView*>()->options().cart).amount));
     EXPECT_NE(amount(kCompact), u"0.00"_s) << "the cart is kept";
 
     AppNavigator::pop(cart);

@@ -47,13 +47,17 @@ TEST_F(ReportBillListPageTest, ARechargeRowOpensTheBillAsARechargeAndSendsTheCal
     server.on(u"21002071201_03_v1"_s, [](const LoopbackRequest&) {
         JsonList rows;
         rows.append(JsonMap{{u"BILLID"_s, u"R9"_s}, {u"CAPTION"_s, u"会员充值"_s}, {u"CAPTION1"_s, u"现金"_s}});
-        JsonMap page{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"PageSize"_s, 20}, {u"TotalNumber"_s, 1}, {u"DataArr"_s, rows}};
+        JsonMap page{
+            {u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"PageSize"_s, 20}, {u"TotalNumber"_s, 1}, {u"DataArr"_s, rows}};
         return LoopbackReply::ok(JsonMap{{u"PageData"_s, page}});
     });
-    server.on(BillInfoPage::kLoadCode, [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap()}}); });
+    server.on(BillInfoPage::kLoadCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap()}});
+    });
     nav.setRoot(u"ShopHome"_s);
-    ReportSimplePage* list =
-        reportBillDetailPage(ReportBillKind::vipRecharge, [] { return JsonMap{{u"ShopIds"_s, u"'3'"_s}}; });
+    ReportSimplePage* list = reportBillDetailPage(ReportBillKind::vipRecharge, [] {
+        return JsonMap{{u"ShopIds"_s, u"'3'"_s}};
+    });
     AppNavigator::push(list);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->rows().size() == 1; }, 5000));
     NavHarness::settle();

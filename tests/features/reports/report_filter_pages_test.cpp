@@ -11,10 +11,10 @@
 #include "language_scope.h"
 #include "look_scope.h"
 #include "loopback_fixture.h"
-#include "shots.h"
 #include "nav_harness.h"
 #include "server/goods_query.h"
 #include "shared/models/login_model.h"
+#include "shots.h"
 
 #include <QLabel>
 #include <QTest>
@@ -172,10 +172,11 @@ TEST_F(ReportFilterPagesTest, FiltersReadInEveryLanguageAndLook)
         LanguageScope language(lang.kind);
         for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
             LookScope look(style);
-            const QString tag = QString::fromLatin1(lang.tag) + (style == UiStyle::classic ? u"-classic"_s : u"-modern"_s);
+            const QString tag =
+                QString::fromLatin1(lang.tag) + (style == UiStyle::classic ? u"-classic"_s : u"-modern"_s);
             const std::pair<const char*, AppPage*> pages[] = {{"spxsfx", new SPXSFXFilterDateShopPage(begin, end)},
-                                                               {"syjztj", new SYJZTJFilterPage(begin, end)},
-                                                               {"jcxh", new JCXHReportFilterPage(begin, end)}};
+                                                              {"syjztj", new SYJZTJFilterPage(begin, end)},
+                                                              {"jcxh", new JCXHReportFilterPage(begin, end)}};
             for (const auto& [name, page] : pages) {
                 auto task = AppNavigator::pushAdaptive(page, PresentKind::side);
                 NavHarness::settle();

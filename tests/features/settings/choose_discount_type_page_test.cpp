@@ -72,9 +72,7 @@ TEST_F(ChooseDiscountTypePageTest, AddAndManageOpenTheNoticeOfTheirPage)
          [](QWidget* w) { qobject_cast<QAbstractButton*>(w->findChild<QWidget*>(u"choose-discount-add"_s))->click(); },
          u"新增消費折扣"_s},
         {"manage button",
-         [](QWidget* w) {
-             w->findChild<BottomButtonBar*>(u"choose-discount-manage"_s)->button(0)->click();
-         },
+         [](QWidget* w) { w->findChild<BottomButtonBar*>(u"choose-discount-manage"_s)->button(0)->click(); },
          u"消費折扣"_s},
     };
     for (const auto& c : cases) {
@@ -103,8 +101,9 @@ TEST_F(ChooseDiscountTypePageTest, EachLoadAnnouncesTheRowsItLoaded)
         QString text;
     };
     const Case cases[] = {
-        {S::Kind::Zh, 2, u"已加载 2 条"_s}, {S::Kind::ZhHant, 1, u"已載入 1 筆"_s}, {S::Kind::En, 0, u"No items loaded"_s},
-        {S::Kind::En, 1, u"1 item loaded"_s}, {S::Kind::En, 2, u"2 items loaded"_s},
+        {S::Kind::Zh, 2, u"已加载 2 条"_s},     {S::Kind::ZhHant, 1, u"已載入 1 筆"_s},
+        {S::Kind::En, 0, u"No items loaded"_s}, {S::Kind::En, 1, u"1 item loaded"_s},
+        {S::Kind::En, 2, u"2 items loaded"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -135,8 +134,8 @@ TEST_F(ChooseDiscountTypePageTest, Pictures)
             open(QSize(1000, 760));
             EXPECT_TRUE(QTest::qWaitFor([&] { return !loadedRegions().isEmpty(); }, kBound));
             NavHarness::settle();
-            EXPECT_TRUE(saveShot(nav->window->grab(),
-                                 u"discount-picker-%1-%2"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s)
-                                     .arg(int(kind))));
+            EXPECT_TRUE(saveShot(
+                nav->window->grab(),
+                u"discount-picker-%1-%2"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s).arg(int(kind))));
         }
 }

@@ -1,16 +1,16 @@
-#include "features/settings/choose_discount_type_page.h"
-#include "features/settings/choose_add_calc_count_set_page.h"
-#include "features/settings/choose_integral_type_page.h"
 #include "core/ui/bottom_button_bar.h"
+#include "features/settings/choose_add_calc_count_set_page.h"
+#include "features/settings/choose_discount_type_page.h"
+#include "features/settings/choose_integral_type_page.h"
 #include "features/settings/settings_requests.h"
 
 #include "core/session/session.h"
 #include "core/ui/announcer.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/nav/route_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/search_bar.h"
 #include "server/goods_query.h"
-#include "core/ui/nav/route_view.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
@@ -117,7 +117,8 @@ TEST_F(SettingsPickersTest, DiscountTypesLoadOnceAndShowTheirRates)
     open(new ChooseDiscountTypePage);
     ASSERT_TRUE(waitForRows(kDiscountRow + u"D"_s, 4));
     EXPECT_EQ(server.requestsFor(kDiscountCode).size(), 1);
-    EXPECT_EQ(titles(kDiscountRow + u"D"_s), (QStringList{u"普通会员"_s, u"Gold 九折"_s, u"银卡九五折"_s, u"gold staff"_s}));
+    EXPECT_EQ(titles(kDiscountRow + u"D"_s),
+              (QStringList{u"普通会员"_s, u"Gold 九折"_s, u"银卡九五折"_s, u"gold staff"_s}));
     EXPECT_EQ(rows(kDiscountRow + u"D3"_s).at(0)->value(), u"折  扣  率 0.95"_s);
 }
 
@@ -162,8 +163,10 @@ TEST_F(SettingsPickersTest, EachCompletedDiscountLoadIsAnnouncedWithTheLoadedCou
         S::Kind kind;
         int rows;
         const char16_t* text;
-    } cases[] = {{S::Kind::Zh, 4, u"已加载 4 条"}, {S::Kind::ZhHant, 4, u"已載入 4 筆"},
-                 {S::Kind::En, 1, u"1 item loaded"}, {S::Kind::En, 4, u"4 items loaded"},
+    } cases[] = {{S::Kind::Zh, 4, u"已加载 4 条"},
+                 {S::Kind::ZhHant, 4, u"已載入 4 筆"},
+                 {S::Kind::En, 1, u"1 item loaded"},
+                 {S::Kind::En, 4, u"4 items loaded"},
                  {S::Kind::En, 0, u"No items loaded"}};
     const JsonList all = discounts;
     for (const auto& c : cases) {
@@ -219,8 +222,8 @@ TEST_F(SettingsPickersTest, PointsTypesMarkTheCompanysDefaultAndShowTheirMultipl
     QStringList values;
     for (FormSelectRow* r : rows(kIntegralRow))
         values << r->value();
-    EXPECT_EQ(values, (QStringList{u"Points multiplier=1"_s, u"Points multiplier=0.1"_s,
-                                   u"Points multiplier=0.333333"_s}));
+    EXPECT_EQ(values,
+              (QStringList{u"Points multiplier=1"_s, u"Points multiplier=0.1"_s, u"Points multiplier=0.333333"_s}));
 }
 
 TEST_F(SettingsPickersTest, PointsTypesWithoutAConfiguredDefaultMarkNone)
@@ -229,7 +232,8 @@ TEST_F(SettingsPickersTest, PointsTypesWithoutAConfiguredDefaultMarkNone)
     {
         const char* name;
         std::optional<Json> configured; // none: nobody signed in
-    } cases[] = {{"nobody signed in", std::nullopt}, {"no default configured", Json()},
+    } cases[] = {{"nobody signed in", std::nullopt},
+                 {"no default configured", Json()},
                  {"a default of another company", Json(u"X9"_s)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,8 +295,11 @@ TEST_F(SettingsPickersTest, PointsPickerAddAndEditModeOpenTheNoticeOfTheirPage)
         std::function<void(QWidget*)> press;
     } cases[] = {
         {"add action",
-         [](QWidget* w) { qobject_cast<QAbstractButton*>(w->findChild<QWidget*>(u"chooseIntegralType.add"_s))->click(); }},
-        {"edit mode", [](QWidget* w) { w->findChild<BottomButtonBar*>(u"chooseIntegralType.manage"_s)->button(0)->click(); }},
+         [](QWidget* w) {
+             qobject_cast<QAbstractButton*>(w->findChild<QWidget*>(u"chooseIntegralType.add"_s))->click();
+         }},
+        {"edit mode",
+         [](QWidget* w) { w->findChild<BottomButtonBar*>(u"chooseIntegralType.manage"_s)->button(0)->click(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,11 +315,20 @@ TEST_F(SettingsPickersTest, PointsPickerAddAndEditModeOpenTheNoticeOfTheirPage)
 TEST_F(SettingsPickersTest, CountRulesShowTheirTermsAndATapPopsThatRule)
 {
     server.on(SettingsRequests::kCalcCountSetsCode, [](const LoopbackRequest& r) {
-        JsonList rules{JsonMap{{u"ID"_s, u"R1"_s}, {u"NAME"_s, u"洗剪吹10次卡"_s}, {u"GOODSID"_s, u"S1"_s},
-                               {u"GOODSNAME"_s, u"洗剪吹"_s}, {u"ADDMONEY"_s, 300}, {u"QTY"_s, 10},
-                               {u"DAYCOUNT"_s, 180}, {u"REMARK"_s, u"半年有效"_s}},
-                       JsonMap{{u"ID"_s, u"R2"_s}, {u"NAME"_s, u"体验卡"_s}, {u"GOODSNAME"_s, u"按摩"_s},
-                               {u"ADDMONEY"_s, 9.9}, {u"QTY"_s, 1}, {u"DAYCOUNT"_s, 1}}};
+        JsonList rules{JsonMap{{u"ID"_s, u"R1"_s},
+                               {u"NAME"_s, u"洗剪吹10次卡"_s},
+                               {u"GOODSID"_s, u"S1"_s},
+                               {u"GOODSNAME"_s, u"洗剪吹"_s},
+                               {u"ADDMONEY"_s, 300},
+                               {u"QTY"_s, 10},
+                               {u"DAYCOUNT"_s, 180},
+                               {u"REMARK"_s, u"半年有效"_s}},
+                       JsonMap{{u"ID"_s, u"R2"_s},
+                               {u"NAME"_s, u"体验卡"_s},
+                               {u"GOODSNAME"_s, u"按摩"_s},
+                               {u"ADDMONEY"_s, 9.9},
+                               {u"QTY"_s, 1},
+                               {u"DAYCOUNT"_s, 1}}};
         return LoopbackReply::ok(GoodsQuery::page(rules, r.param(u"PN"_s).toLongLong(), 20));
     });
     struct Case
@@ -332,8 +348,9 @@ TEST_F(SettingsPickersTest, CountRulesShowTheirTermsAndATapPopsThatRule)
     }
     {
         LanguageScope language(S::Kind::En);
-        EXPECT_EQ(SettingsRequests::calcCountSetDetail(AddCalcCountSetModel(JsonMap{{u"QTY"_s, 10}, {u"DAYCOUNT"_s, 180}})),
-                  u"Recharge count: 10; valid for 180 days"_s);
+        EXPECT_EQ(
+            SettingsRequests::calcCountSetDetail(AddCalcCountSetModel(JsonMap{{u"QTY"_s, 10}, {u"DAYCOUNT"_s, 180}})),
+            u"Recharge count: 10; valid for 180 days"_s);
     }
 
     open(new ChooseAddCalcCountSetPage);
@@ -396,14 +413,15 @@ TEST_F(SettingsPickersTest, TheCountRuleSearchNarrowsTheLoadedRulesByNameOrServi
         EXPECT_EQ(shownIds(), c.ids);
         EXPECT_EQ(noneShown(), c.ids.isEmpty()) << "the empty view stands for a search that keeps nothing";
     }
-    EXPECT_EQ(server.requestsFor(SettingsRequests::kCalcCountSetsCode).size(), 1) << "filtering asks the server nothing";
+    EXPECT_EQ(server.requestsFor(SettingsRequests::kCalcCountSetsCode).size(), 1)
+        << "filtering asks the server nothing";
 
     // Rows built again by a reload follow the search still in the field.
     field->setText(u"massage"_s);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_F5);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return server.requestsFor(SettingsRequests::kCalcCountSetsCode).size() == 2; }, kBound));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return server.requestsFor(SettingsRequests::kCalcCountSetsCode).size() == 2; }, kBound));
     NavHarness::settle();
     EXPECT_EQ(shownIds(), (QStringList{u"R2"_s, u"R3"_s}));
     EXPECT_FALSE(noneShown());
@@ -411,11 +429,12 @@ TEST_F(SettingsPickersTest, TheCountRuleSearchNarrowsTheLoadedRulesByNameOrServi
 
 TEST_F(SettingsPickersTest, ClosingTheCountRulePickerPopsNothing)
 {
-    server.on(SettingsRequests::kCalcCountSetsCode,
-              [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"DataArr"_s, JsonList()}}); });
+    server.on(SettingsRequests::kCalcCountSetsCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(JsonMap{{u"DataArr"_s, JsonList()}});
+    });
     open(new ChooseAddCalcCountSetPage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(SettingsRequests::kCalcCountSetsCode).isEmpty(); },
-                                kBound));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !server.requestsFor(SettingsRequests::kCalcCountSetsCode).isEmpty(); }, kBound));
     tapOutside(*nav);
     ASSERT_TRUE(QTest::qWaitFor([&] { return task->isReady(); }, kBound));
     EXPECT_FALSE(QCoro::waitFor(*task).isValid());

@@ -20,7 +20,8 @@ TEST(SettingsRequests, DiscountTypesAskWithAnEmptyNameAndReadTheWholeList)
         QStringList names;
     };
     const Case cases[] = {
-        {"rows in List", R"({"List":[{"ID":"D1","NAME":"金卡","RATE":0.9},{"ID":"D2","NAME":"银卡"}]})",
+        {"rows in List",
+         R"({"List":[{"ID":"D1","NAME":"金卡","RATE":0.9},{"ID":"D2","NAME":"银卡"}]})",
          {u"金卡"_s, u"银卡"_s}},
         {"no List", R"({"PN":1})", {}},
         {"a List that is not a list", R"({"List":"none"})", {}},
@@ -28,7 +29,8 @@ TEST(SettingsRequests, DiscountTypesAskWithAnEmptyNameAndReadTheWholeList)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PageResult<DiscountModel> result = SettingsRequests::discountTypesFrom(*Json::parse(QByteArrayView(c.json)));
+        const PageResult<DiscountModel> result =
+            SettingsRequests::discountTypesFrom(*Json::parse(QByteArrayView(c.json)));
         QStringList names;
         for (const DiscountModel& d : result.items)
             names << d.NAME();
@@ -61,12 +63,8 @@ TEST(SettingsRequests, RatesAreShownThroughSinglePrecision)
         const char* discount;
         const char* integral;
     } cases[] = {
-        {0.95, "0.95", "0.95"},
-        {0.955, "0.95", "0.955"}, // the float below 0.955 rounds down
-        {0.1, "0.10", "0.1"},
-        {1.0 / 3.0, "0.33", "0.333333"},
-        {2, "2.00", "2"},
-        {0, "0.00", "0"},
+        {0.95, "0.95", "0.95"}, {0.955, "0.95", "0.955"}, // the float below 0.955 rounds down
+        {0.1, "0.10", "0.1"},   {1.0 / 3.0, "0.33", "0.333333"}, {2, "2.00", "2"}, {0, "0.00", "0"},
     };
     LanguageScope language(S::Kind::Zh);
     for (const auto& c : cases) {
@@ -77,8 +75,7 @@ TEST(SettingsRequests, RatesAreShownThroughSinglePrecision)
 }
 
 class SettingsRequestsServerTest : public LoopbackTest
-{
-};
+{};
 
 TEST_F(SettingsRequestsServerTest, EachListGoesSignedToItsInterface)
 {

@@ -154,8 +154,7 @@ TEST_F(ShellTest, TabsAreMadeOnFirstVisitAndKeptWithTheirLifecycle)
     EXPECT_TRUE(service->hasAppeared());
     EXPECT_FALSE(dashboard->hasAppeared());
     EXPECT_EQ(AppNavigator::presencePage()->value(), u"ServiceCenterPage"_s);
-    EXPECT_EQ(find<QStackedWidget>(u"main-tabs-content"_s)->currentWidget()->objectName(),
-              u"main-tab-root-service"_s);
+    EXPECT_EQ(find<QStackedWidget>(u"main-tabs-content"_s)->currentWidget()->objectName(), u"main-tab-root-service"_s);
 
     shell->select(MainTab::dashboard);
     shell->select(MainTab::service);

@@ -8,9 +8,9 @@
 #include "core/ui/ui_text.h"
 #include "features/reports/report_main_page.h"
 #include "features/reports/report_nav_entries.h"
-#include "shared/nav/menu_hub.h"
 #include "features/stock/stock_nav_entries.h"
 #include "features/stock/stock_page.h"
+#include "shared/nav/menu_hub.h"
 #include "shell_fixture.h"
 #include "support/language_scope.h"
 #include "support/shots.h"
@@ -108,16 +108,18 @@ TEST_F(MenuHubTest, TileWidthsFollowTheLanguageAndTheFloor)
     const QFont font = UiText::font(AppTheme::of(nullptr), AppTheme::of(nullptr).textTheme.labelLarge);
     const QFontMetricsF fm(font);
     EXPECT_DOUBLE_EQ(MenuTile::leastWidth({u"Income and expense balance"_s}, font, true, 16, 72),
-                     std::max(72.0, std::max({fm.horizontalAdvance(u"Income"_s), fm.horizontalAdvance(u"expense"_s),
-                                              fm.horizontalAdvance(u"balance"_s)})
-                                        + 16));
+                     std::max(72.0,
+                              std::max({fm.horizontalAdvance(u"Income"_s), fm.horizontalAdvance(u"expense"_s),
+                                        fm.horizontalAdvance(u"balance"_s)})
+                                  + 16));
     EXPECT_DOUBLE_EQ(MenuTile::leastWidth({u"Stock check statistics"_s}, font, false, 8, 96),
                      std::max(96.0, fm.horizontalAdvance(u"Stock check statistics"_s) + 8));
     EXPECT_DOUBLE_EQ(MenuTile::leastWidth({u"盘点"_s}, font, false, 8, 96), 96);
     EXPECT_DOUBLE_EQ(MenuTile::leastWidth({}, font, false, 8, 74), 74);
 
     signIn(u"2"_s, true);
-    const struct {
+    const struct
+    {
         S::Kind kind;
         const char* name;
     } langs[] = {{S::Kind::Zh, "zh"}, {S::Kind::ZhHant, "zh_Hant"}, {S::Kind::En, "en"}};

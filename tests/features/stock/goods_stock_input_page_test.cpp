@@ -41,8 +41,11 @@ struct AnsweredReports
             JsonList list;
             for (const JsonMap& r : rows)
                 list.append(Json(r.deepCopy()));
-            JsonMap page{{u"PN"_s, qint64(1)}, {u"PageNumber"_s, qint64(1)}, {u"PageSize"_s, qint64(20)},
-                         {u"TotalNumber"_s, qint64(rows.size())}, {u"DataArr"_s, Json(list)}};
+            JsonMap page{{u"PN"_s, qint64(1)},
+                         {u"PageNumber"_s, qint64(1)},
+                         {u"PageSize"_s, qint64(20)},
+                         {u"TotalNumber"_s, qint64(rows.size())},
+                         {u"DataArr"_s, Json(list)}};
             co_return Json(JsonMap{{u"PageData"_s, Json(page)}});
         });
     }
@@ -56,8 +59,11 @@ GoodsModel cola()
 
 JsonMap movement(const Json& billType, std::initializer_list<JsonMap::Entry> extra = {})
 {
-    JsonMap m{{u"RN"_s, qint64(1)}, {u"BILLNO"_s, u"CG001"_s}, {u"BILLTYPENAME"_s, u"采购入库"_s},
-              {u"USERNAME"_s, u"admin"_s}, {u"BILLDATE"_s, qint64(1700000000000)}};
+    JsonMap m{{u"RN"_s, qint64(1)},
+              {u"BILLNO"_s, u"CG001"_s},
+              {u"BILLTYPENAME"_s, u"采购入库"_s},
+              {u"USERNAME"_s, u"admin"_s},
+              {u"BILLDATE"_s, qint64(1700000000000)}};
     if (!billType.isNull())
         m.insert(u"BILLTYPE"_s, billType);
     for (const auto& e : extra)
@@ -130,25 +136,27 @@ TEST_F(GoodsStockInputPageTest, EachKindOfMovementHasItsOwnLines)
         {"sale", Json(qint64(0)), {{u"门店:一店"_s}, {u"数量:2.00"_s, u"库存成本:¥15.5"_s}}},
         {"no type reads as 0", Json(), {{u"门店:一店"_s}, {u"数量:2.00"_s, u"库存成本:¥15.5"_s}}},
         {"return", Json(qint64(5)), {{u"门店:一店"_s}, {u"数量:2.00"_s, u"库存成本:¥15.5"_s}}},
-        {"transfer", Json(qint64(3)),
-         {{u"调出:一店"_s, u"调入:二店"_s}, {u"数量:2.00"_s, u"库存成本:¥15.5"_s}}},
-        {"count", Json(qint64(4)),
+        {"transfer", Json(qint64(3)), {{u"调出:一店"_s, u"调入:二店"_s}, {u"数量:2.00"_s, u"库存成本:¥15.5"_s}}},
+        {"count",
+         Json(qint64(4)),
          {{u"门店:一店"_s}, {u"库存数量:8.00"_s, u"库存成本:¥12"_s}, {u"盘点数量:6.50"_s, u"盘点成本:¥9.75"_s}}},
-        {"count sent as text", Json(u"4"_s),
+        {"count sent as text",
+         Json(u"4"_s),
          {{u"门店:一店"_s}, {u"库存数量:8.00"_s, u"库存成本:¥12"_s}, {u"盘点数量:6.50"_s, u"盘点成本:¥9.75"_s}}},
         {"unknown", Json(qint64(7)), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const GoodsStockInputModel row(movement(c.billType, {{u"SHOPNAME"_s, u"一店"_s},
-                                                             {u"OUTSHOPNAME"_s, u"一店"_s},
-                                                             {u"INSHOPNAME"_s, u"二店"_s},
-                                                             {u"QTY"_s, qint64(2)},
-                                                             {u"PRICETEXT"_s, u"15.5"_s},
-                                                             {u"OLDQTY"_s, qint64(8)},
-                                                             {u"NEWQTY"_s, 6.5},
-                                                             {u"OLDCOSTPRICETEXT"_s, u"12"_s},
-                                                             {u"NEWCOSTPRICETEXT"_s, u"9.75"_s}}));
+        const GoodsStockInputModel row(movement(c.billType,
+                                                {{u"SHOPNAME"_s, u"一店"_s},
+                                                 {u"OUTSHOPNAME"_s, u"一店"_s},
+                                                 {u"INSHOPNAME"_s, u"二店"_s},
+                                                 {u"QTY"_s, qint64(2)},
+                                                 {u"PRICETEXT"_s, u"15.5"_s},
+                                                 {u"OLDQTY"_s, qint64(8)},
+                                                 {u"NEWQTY"_s, 6.5},
+                                                 {u"OLDCOSTPRICETEXT"_s, u"12"_s},
+                                                 {u"NEWCOSTPRICETEXT"_s, u"9.75"_s}}));
         const QList<GoodsStockInputText::Line> lines = GoodsStockInputText::detailLines(row, *s);
         QList<QStringList> texts;
         for (const auto& line : lines)
@@ -226,12 +234,14 @@ TEST_F(GoodsStockInputPageTest, AnEmptyTabSaysSoInBothLayouts)
         nav.resize(size);
         held.calls.clear();
         GoodsStockInputPage* page = open(u"'900101'"_s);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            for (QLabel* l : page->findChildren<QLabel*>(u"stock-input-no-data"_s))
-                if (l->isVisibleTo(page))
-                    return true;
-            return false;
-        }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QLabel* l : page->findChildren<QLabel*>(u"stock-input-no-data"_s))
+                    if (l->isVisibleTo(page))
+                        return true;
+                return false;
+            },
+            5000));
         EXPECT_EQ(held.calls.first().params.value(u"Shops"_s).stringValue(), u"'900101'"_s);
         AppNavigator::pop(page);
         NavHarness::settle();

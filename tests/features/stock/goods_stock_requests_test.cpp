@@ -19,13 +19,17 @@ TEST(GoodsStockRequests, ListParamsLeaveOutWhatIsAbsent)
         JsonMap params;
         QStringList keys;
     } cases[] = {
-        {"fresh list", goodsStockParams(1, std::nullopt, u"'900101'"_s, std::nullopt),
+        {"fresh list",
+         goodsStockParams(1, std::nullopt, u"'900101'"_s, std::nullopt),
          {u"PN"_s, u"status"_s, u"Mode"_s, u"ShopId"_s}},
-        {"after the sidebar and a cleared search", goodsStockParams(2, QString(), u"'900101'"_s, QString()),
+        {"after the sidebar and a cleared search",
+         goodsStockParams(2, QString(), u"'900101'"_s, QString()),
          {u"PN"_s, u"FilterStr"_s, u"status"_s, u"Mode"_s, u"ShopId"_s, u"TypeID"_s}},
-        {"alerts before a search", stockTipsParams(1, std::nullopt, u"900101"_s),
+        {"alerts before a search",
+         stockTipsParams(1, std::nullopt, u"900101"_s),
          {u"PN"_s, u"status"_s, u"Mode"_s, u"ShopId"_s, u"TypeID"_s}},
-        {"alerts after a search", stockTipsParams(3, u"690"_s, u"900101"_s),
+        {"alerts after a search",
+         stockTipsParams(3, u"690"_s, u"900101"_s),
          {u"PN"_s, u"FilterStr"_s, u"status"_s, u"Mode"_s, u"ShopId"_s, u"TypeID"_s}},
     };
     for (const auto& c : cases) {
@@ -102,16 +106,20 @@ TEST(GoodsStockRequests, BarTextsReadInEachLanguage)
         QString text;
         const char16_t* shown[3];
     } cases[] = {
-        {"sums", goodsStockSumText(Json(sum)),
+        {"sums",
+         goodsStockSumText(Json(sum)),
          {u"合计数量:12 库存成本¥100", u"合計數量:12 庫存成本¥100", u"Total quantity:12 · Stock cost ¥100"}},
-        {"no sums yet in the answer", goodsStockSumText(Json()),
+        {"no sums yet in the answer",
+         goodsStockSumText(Json()),
          {u"合计数量:0 库存成本¥", u"合計數量:0 庫存成本¥", u"Total quantity:0 · Stock cost ¥"}},
         {"three alerts", stockTipsCountText(3), {u"共有3个商品库存预警", u"共有3個商品庫存預警", u"3 stock alerts"}},
         {"one alert", stockTipsCountText(1), {u"共有1个商品库存预警", u"共有1個商品庫存預警", u"1 stock alert"}},
         {"no alerts", stockTipsCountText(0), {u"共有0个商品库存预警", u"共有0個商品庫存預警", u"0 stock alerts"}},
-        {"one zero-stock item", noStockCountText(1),
+        {"one zero-stock item",
+         noStockCountText(1),
          {u"共有1个商品零库存", u"共有1個商品零庫存", u"1 zero-stock product"}},
-        {"none without stock", noStockCountText(0),
+        {"none without stock",
+         noStockCountText(0),
          {u"共有0个商品零库存", u"共有0個商品零庫存", u"0 zero-stock products"}},
     };
     const S::Kind kinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};

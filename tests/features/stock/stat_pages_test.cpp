@@ -3,17 +3,17 @@
 
 #include "core/app/app_navigator.h"
 #include "core/report/report_query.h"
+#include "core/report/report_row_shell.h"
 #include "core/report/report_simple_page.h"
 #include "core/report/report_tab.h"
 #include "core/ui/search_bar.h"
 #include "core/utils/completion.h"
 #include "features/reports/widgets/hi_text.h"
-#include "core/report/report_row_shell.h"
 #include "features/reports/widgets/report_summary_bar.h"
-#include "features/stock/purchase/purchase_report_page.h"
-#include "features/stock/transfer_report_page.h"
 #include "features/stock/count_report_page.h"
+#include "features/stock/purchase/purchase_report_page.h"
 #include "features/stock/stock_stat_state.h"
+#include "features/stock/transfer_report_page.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/nav_harness.h"
@@ -73,8 +73,11 @@ Json answerOf(const QList<JsonMap>& rows, const JsonMap& summary)
     JsonList list;
     for (const JsonMap& r : rows)
         list.append(Json(r));
-    JsonMap page{{u"PN"_s, qint64(1)}, {u"PageNumber"_s, qint64(1)}, {u"PageSize"_s, qint64(20)},
-                 {u"TotalNumber"_s, qint64(rows.size())}, {u"DataArr"_s, Json(list)}};
+    JsonMap page{{u"PN"_s, qint64(1)},
+                 {u"PageNumber"_s, qint64(1)},
+                 {u"PageSize"_s, qint64(20)},
+                 {u"TotalNumber"_s, qint64(rows.size())},
+                 {u"DataArr"_s, Json(list)}};
     JsonMap data = summary.deepCopy();
     data.insert(u"PageData"_s, Json(page));
     return Json(data);
@@ -176,8 +179,9 @@ TEST_F(StatPagesTest, PurchaseSummaryReadsZeroBeforeAnAnswerThenTheTotals)
     ASSERT_NE(before, nullptr);
     EXPECT_EQ(before->textOf(u"title"_s), u"合计商品数:0"_s);
     EXPECT_EQ(before->textOf(u"value"_s), u"数量:0 ¥0"_s);
-    held.answer(0, answerOf({goods(u"G1"_s, {{u"QTY"_s, 12.5}, {u"MONEY"_s, 1234567.89}})},
-                            {{u"billcount"_s, qint64(1)}, {u"totalQty"_s, 12.5}, {u"totalMoney"_s, 1234567.89}}));
+    held.answer(0,
+                answerOf({goods(u"G1"_s, {{u"QTY"_s, 12.5}, {u"MONEY"_s, 1234567.89}})},
+                         {{u"billcount"_s, qint64(1)}, {u"totalQty"_s, 12.5}, {u"totalMoney"_s, 1234567.89}}));
     ReportSummaryBar* after = summary(page);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->textOf(u"title"_s), u"合计商品数:1"_s);
@@ -197,8 +201,9 @@ TEST_F(StatPagesTest, TotalsWithMissingKeysShowZero)
     EXPECT_EQ(CGTJReportPage::totalText(empty, *set), u"Quantity: 0 ¥0"_s);
     EXPECT_EQ(PDTJReportPage::totalText(empty, *LanguageScope::setOf(S::Kind::Zh)), u"盈亏数量:0"_s);
     EXPECT_EQ(PDTJReportPage::totalText(std::nullopt, *set), u"Profit/loss quantity: 0"_s);
-    EXPECT_EQ(StockStatState::billCountText(JsonMap{{u"billcount"_s, qint64(7)}}, *LanguageScope::setOf(S::Kind::ZhHant)),
-              u"合計商品數:7"_s);
+    EXPECT_EQ(
+        StockStatState::billCountText(JsonMap{{u"billcount"_s, qint64(7)}}, *LanguageScope::setOf(S::Kind::ZhHant)),
+        u"合計商品數:7"_s);
 }
 
 TEST_F(StatPagesTest, ARowOpensItsDetailWithTheDatesOfItsAnswerWhileANewerLoadRuns)
@@ -271,9 +276,10 @@ TEST_F(StatPagesTest, CountOpensNormalAndShortageReachesListAndDetails)
     NavHarness::settle();
     ASSERT_EQ(held.calls.size(), 2u);
     EXPECT_EQ(held.last().params.value(u"type"_s).intValue(), 2);
-    held.answer(1, answerOf({goods(u"G1"_s, {{u"OLDQTY"_s, 1234567}, {u"NEWQTY"_s, 3}}),
-                             goods(u"G2"_s, {{u"OLDQTY"_s, 5}, {u"NEWQTY"_s, 4}})},
-                            {{u"billcount"_s, qint64(2)}, {u"totalDiffQty"_s, -1234565}}));
+    held.answer(1,
+                answerOf({goods(u"G1"_s, {{u"OLDQTY"_s, 1234567}, {u"NEWQTY"_s, 3}}),
+                          goods(u"G2"_s, {{u"OLDQTY"_s, 5}, {u"NEWQTY"_s, 4}})},
+                         {{u"billcount"_s, qint64(2)}, {u"totalDiffQty"_s, -1234565}}));
     QStringList shown;
     for (SpanText* t : page->findChildren<SpanText*>())
         if (t->isVisible())
@@ -328,7 +334,9 @@ TEST(StatPagesShots, PurchaseAndDetailInBothLooksAndThreeLanguages)
         S::Kind kind;
         const char* tag;
         const char* count;
-    } languages[] = {{S::Kind::Zh, "zh", "合计商品数:2"}, {S::Kind::ZhHant, "hant", "合計商品數:2"}, {S::Kind::En, "en", "Total items: 2"}};
+    } languages[] = {{S::Kind::Zh, "zh", "合计商品数:2"},
+                     {S::Kind::ZhHant, "hant", "合計商品數:2"},
+                     {S::Kind::En, "en", "Total items: 2"}};
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
         LookScope look(style);
         for (const auto& l : languages) {
@@ -341,18 +349,24 @@ TEST(StatPagesShots, PurchaseAndDetailInBothLooksAndThreeLanguages)
                 auto* page = new CGTJReportPage;
                 AppNavigator::push(page);
                 NavHarness::settle();
-                held.answer(0, answerOf({goods(u"G1"_s, {{u"QTY"_s, 12.5}, {u"MONEY"_s, 31.25}}),
-                                         goods(u"G2"_s, {{u"GOODSNAME"_s, u"矿泉水 550ml"_s}, {u"RN"_s, qint64(2)},
-                                                         {u"QTY"_s, 1234567}, {u"MONEY"_s, 0.045}})},
-                                        {{u"billcount"_s, qint64(2)}, {u"totalQty"_s, 1234579.5}, {u"totalMoney"_s, 31.295}}));
+                held.answer(
+                    0,
+                    answerOf({goods(u"G1"_s, {{u"QTY"_s, 12.5}, {u"MONEY"_s, 31.25}}),
+                              goods(u"G2"_s,
+                                    {{u"GOODSNAME"_s, u"矿泉水 550ml"_s},
+                                     {u"RN"_s, qint64(2)},
+                                     {u"QTY"_s, 1234567},
+                                     {u"MONEY"_s, 0.045}})},
+                             {{u"billcount"_s, qint64(2)}, {u"totalQty"_s, 1234579.5}, {u"totalMoney"_s, 31.295}}));
                 QStringList labels;
                 for (ReportSummaryBar* bar : page->findChildren<ReportSummaryBar*>())
                     if (bar->isVisible())
                         labels << bar->textOf(u"title"_s);
                 EXPECT_TRUE(labels.contains(QString::fromUtf8(l.count))) << labels.join(u'|').toStdString();
-                const QString name = u"purchase-stat-%1-%2-%3"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s,
-                                                                      QString::fromLatin1(l.tag))
-                                         .arg(width);
+                const QString name =
+                    u"purchase-stat-%1-%2-%3"_s
+                        .arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s, QString::fromLatin1(l.tag))
+                        .arg(width);
                 saveShot(nav.window->grab(), name);
 
                 const auto rows = rowsOf(page);
@@ -360,9 +374,15 @@ TEST(StatPagesShots, PurchaseAndDetailInBothLooksAndThreeLanguages)
                 QTest::mouseClick(rows.first(), Qt::LeftButton);
                 NavHarness::settle();
                 ASSERT_FALSE(held.calls.empty());
-                JsonMap detail{{u"RN"_s, qint64(1)}, {u"DATESTR"_s, u"2026-12-15 10:01:00"_s}, {u"CAPTION"_s, u"采购入库"_s},
-                               {u"CAPTION1"_s, u"可乐"_s}, {u"SM"_s, u"数量 2"_s}, {u"CAPTION2"_s, u"¥3.6"_s},
-                               {u"CAPTION3"_s, u"DJ20261215001"_s}, {u"USERNAME"_s, u"admin"_s}, {u"REMARK"_s, u""_s}};
+                JsonMap detail{{u"RN"_s, qint64(1)},
+                               {u"DATESTR"_s, u"2026-12-15 10:01:00"_s},
+                               {u"CAPTION"_s, u"采购入库"_s},
+                               {u"CAPTION1"_s, u"可乐"_s},
+                               {u"SM"_s, u"数量 2"_s},
+                               {u"CAPTION2"_s, u"¥3.6"_s},
+                               {u"CAPTION3"_s, u"DJ20261215001"_s},
+                               {u"USERNAME"_s, u"admin"_s},
+                               {u"REMARK"_s, u""_s}};
                 held.answer(held.calls.size() - 1, answerOf({detail}, {}));
                 EXPECT_EQ(held.last().code, u"21002030260_01"_s);
                 saveShot(nav.window->grab(), name + u"-detail"_s);

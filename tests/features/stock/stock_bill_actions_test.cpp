@@ -45,8 +45,10 @@ protected:
         launchDetached([target, result, question]() -> QCoro::Task<void> {
             if (!target)
                 co_return;
-            QCoro::Task<bool> running = target->run(
-                {.question = question, .interfaceCode = kCode, .params = JsonMap{{u"BillID"_s, u"T1"_s}}, .done = u"挂单成功"_s});
+            QCoro::Task<bool> running = target->run({.question = question,
+                                                     .interfaceCode = kCode,
+                                                     .params = JsonMap{{u"BillID"_s, u"T1"_s}},
+                                                     .done = u"挂单成功"_s});
             *result = co_await std::move(running);
         });
         return result;

@@ -69,8 +69,12 @@ TEST(StockCheckTotals, SumsLinesAndPricesOnlyRealDifferences)
     const StockBillGoods::Lines lines{
         line({{u"ID"_s, 1}, {u"OLDQTY"_s, 10}, {u"NEWQTY"_s, 12}, {u"OLDCOSTPRICE"_s, 2.5}, {u"NEWCOSTPRICE"_s, 3}}),
         // Costs differ but the quantity does not: no difference money.
-        line({{u"ID"_s, 2}, {u"OLDQTY"_s, 5}, {u"NEWQTY"_s, u"5"_s}, {u"OLDCOSTPRICE"_s, 1}, {u"NEWCOSTPRICE"_s, 2},
-            {u"DIFFQTY"_s, 99}}),
+        line({{u"ID"_s, 2},
+              {u"OLDQTY"_s, 5},
+              {u"NEWQTY"_s, u"5"_s},
+              {u"OLDCOSTPRICE"_s, 1},
+              {u"NEWCOSTPRICE"_s, 2},
+              {u"DIFFQTY"_s, 99}}),
     };
     const auto t = StockCheckTotals::calc(lines);
     EXPECT_EQ(t.count, 2);
@@ -111,22 +115,46 @@ TEST(StockCheckTotals, LargeSumsAreExactToTheCent)
         {"cents above 2^17",
          {line({{u"OLDQTY"_s, 0}, {u"NEWQTY"_s, 1}, {u"NEWCOSTPRICE"_s, 43.2}}),
           line({{u"OLDQTY"_s, 0}, {u"NEWQTY"_s, 1}, {u"NEWCOSTPRICE"_s, 200076.67}})},
-         "0.00", "2.00", "200119.87", "2.00", "200119.87"},
+         "0.00",
+         "2.00",
+         "200119.87",
+         "2.00",
+         "200119.87"},
         {"a difference on one line",
          {line({{u"OLDQTY"_s, 36}, {u"NEWQTY"_s, 320000000}})},
-         "36.00", "320000000.00", "0.00", "319999964.00", "0.00"},
+         "36.00",
+         "320000000.00",
+         "0.00",
+         "319999964.00",
+         "0.00"},
         {"a difference over two lines",
          {line({{u"OLDQTY"_s, 36}, {u"NEWQTY"_s, 0}}), line({{u"OLDQTY"_s, 0}, {u"NEWQTY"_s, 320000000}})},
-         "36.00", "320000000.00", "0.00", "319999964.00", "0.00"},
+         "36.00",
+         "320000000.00",
+         "0.00",
+         "319999964.00",
+         "0.00"},
         {"units above 2^24",
          {line({{u"NEWQTY"_s, 16777216}}), line({{u"NEWQTY"_s, 1}}), line({{u"NEWQTY"_s, 1}})},
-         "0.00", "16777218.00", "0.00", "16777218.00", "0.00"},
+         "0.00",
+         "16777218.00",
+         "0.00",
+         "16777218.00",
+         "0.00"},
         {"a large product",
          {line({{u"OLDQTY"_s, 0}, {u"NEWQTY"_s, 1000000}, {u"OLDCOSTPRICE"_s, 0}, {u"NEWCOSTPRICE"_s, 200076.67}})},
-         "0.00", "1000000.00", "200076670000.00", "1000000.00", "200076670000.00"},
+         "0.00",
+         "1000000.00",
+         "200076670000.00",
+         "1000000.00",
+         "200076670000.00"},
         {"a price as typed, not its single's tail",
          {line({{u"NEWQTY"_s, 1000000}, {u"NEWCOSTPRICE"_s, 43.2}})},
-         "0.00", "1000000.00", "43200000.00", "1000000.00", "43200000.00"},
+         "0.00",
+         "1000000.00",
+         "43200000.00",
+         "1000000.00",
+         "43200000.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,12 +193,16 @@ TEST(StockTransferTotals, LargeSumsAreExactToTheCent)
     } cases[] = {
         {"cents above 2^17",
          {line({{u"SALEQTY"_s, 1}, {u"COSTPRICE"_s, 43.2}}), line({{u"SALEQTY"_s, 1}, {u"COSTPRICE"_s, 200076.67}})},
-         "2.00", "200119.87"},
+         "2.00",
+         "200119.87"},
         {"units above 2^24",
          {line({{u"SALEQTY"_s, 16777216}, {u"COSTPRICE"_s, 1}}), line({{u"SALEQTY"_s, 1}, {u"COSTPRICE"_s, 1}}),
           line({{u"SALEQTY"_s, 1}, {u"COSTPRICE"_s, 1}})},
-         "16777218.00", "16777218.00"},
-        {"a large product", {line({{u"SALEQTY"_s, 1000000}, {u"COSTPRICE"_s, 200076.67}})}, "1000000.00",
+         "16777218.00",
+         "16777218.00"},
+        {"a large product",
+         {line({{u"SALEQTY"_s, 1000000}, {u"COSTPRICE"_s, 200076.67}})},
+         "1000000.00",
          "200076670000.00"},
     };
     for (const auto& c : cases) {
@@ -225,7 +257,8 @@ TEST(StockBillGoods, IdListQuotesOnlyPlainIdentifiers)
         {"two", {line({{u"ID"_s, 101}}), line({{u"ID"_s, u"205"_s}})}, u"'101','205'"_s},
         {"letters, dash and underscore", {line({{u"ID"_s, u"a-B_9"_s}})}, u"'a-B_9'"_s},
         {"no id", {line({{u"NAME"_s, u"x"_s}})}, u"''"_s},
-        {"a quote is left out", {line({{u"ID"_s, u"1"_s}}), line({{u"ID"_s, u"2','3"_s}}), line({{u"ID"_s, 4}})},
+        {"a quote is left out",
+         {line({{u"ID"_s, u"1"_s}}), line({{u"ID"_s, u"2','3"_s}}), line({{u"ID"_s, 4}})},
          u"'1','4'"_s},
         {"a space is left out", {line({{u"ID"_s, u"1 2"_s}})}, QString()},
     };
@@ -236,12 +269,19 @@ TEST(StockBillGoods, IdListQuotesOnlyPlainIdentifiers)
 TEST(StockBillGoods, CheckRowsKeepTheServerOrderAndDropNulls)
 {
     const StockBillGoods::Lines lines{
-        line({{u"NAME"_s, u"x"_s}, {u"NEWCOSTPRICE"_s, 3}, {u"ID"_s, u"G1"_s}, {u"OLDQTY"_s, 8}, {u"NEWQTY"_s, 10.5},
-            {u"DIFFQTY"_s, 99}, {u"OLDCOSTPRICE"_s, u"2"_s}, {u"PRODUCEDATE"_s, 1700000000123}}),
+        line({{u"NAME"_s, u"x"_s},
+              {u"NEWCOSTPRICE"_s, 3},
+              {u"ID"_s, u"G1"_s},
+              {u"OLDQTY"_s, 8},
+              {u"NEWQTY"_s, 10.5},
+              {u"DIFFQTY"_s, 99},
+              {u"OLDCOSTPRICE"_s, u"2"_s},
+              {u"PRODUCEDATE"_s, 1700000000123}}),
         // Without book stock: no quantities sent, the difference is 0.
         line({{u"ID"_s, 5}, {u"OLDQTY"_s, nullptr}, {u"NEWQTY"_s, nullptr}}),
     };
-    EXPECT_EQ(rowsText(StockBillGoods::checkList(lines)),
+    EXPECT_EQ(
+        rowsText(StockBillGoods::checkList(lines)),
         uR"([{"GoodsID":"G1","OldQty":8,"NewQty":10.5,"DiffQty":2.5,"OldCostPrice":"2","NewCostPrice":3,"ProduceDate":1700000000123},{"GoodsID":5,"DiffQty":0,"ProduceDate":0}])"_s);
     EXPECT_EQ(rowsText(StockBillGoods::checkList({})), u"[]"_s);
 }
@@ -264,7 +304,8 @@ TEST(StockBillGoods, TransferRowsSendLinesAsTheyAre)
         line({{u"COSTPRICE"_s, 0.1}, {u"SALEQTY"_s, u"3"_s}, {u"ID"_s, 4}, {u"PRODUCEDATE"_s, u"86400000"_s}}),
         line({{u"ID"_s, 6}, {u"SALEQTY"_s, 1}}),
     };
-    EXPECT_EQ(rowsText(StockBillGoods::transferList(lines)),
+    EXPECT_EQ(
+        rowsText(StockBillGoods::transferList(lines)),
         uR"([{"GoodsID":4,"Qty":"3","Price":0.1,"ProduceDate":86400000},{"GoodsID":6,"Qty":1,"ProduceDate":0}])"_s);
 }
 
@@ -282,5 +323,6 @@ TEST(StockBillGoods, ProduceDateAsMilliseconds)
         {Json(u"86400000"_s), 86400000},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StockBillGoods::produceDateMs(line({{u"PRODUCEDATE"_s, c.value}})), c.ms) << c.value.encodeText().toStdString();
+        EXPECT_EQ(StockBillGoods::produceDateMs(line({{u"PRODUCEDATE"_s, c.value}})), c.ms)
+            << c.value.encodeText().toStdString();
 }

@@ -24,12 +24,8 @@ TEST(StockBillText, ServerValuesAsShownOnALine)
         Json value;
         QString text;
     } cases[] = {
-        {Json(), QString()},
-        {Json(5.0), u"5"_s},
-        {Json(5.25), u"5.25"_s},
-        {Json(true), u"1"_s},
-        {Json(u"abc"_s), u"abc"_s},
-        {Json(12), u"12"_s},
+        {Json(), QString()},  {Json(5.0), u"5"_s},        {Json(5.25), u"5.25"_s},
+        {Json(true), u"1"_s}, {Json(u"abc"_s), u"abc"_s}, {Json(12), u"12"_s},
     };
     for (const auto& c : cases)
         EXPECT_EQ(stockStr(c.value), c.text) << c.value.encodeText().toStdString();
@@ -47,12 +43,9 @@ TEST(StockBillText, LabelsFollowTheLanguageAndUnknownOnesPassThrough)
         QString label;
         QString shown;
     } cases[] = {
-        {S::Kind::En, u"删除商品"_s, u"Delete item"_s},
-        {S::Kind::En, u"Remove product"_s, u"Remove product"_s},
-        {S::Kind::En, u"盘点成本金额:"_s, u"Counted cost:"_s},
-        {S::Kind::Zh, u"零售价:"_s, u"零售价："_s},
-        {S::Kind::ZhHant, u"库存数量:"_s, u"庫存數量:"_s},
-        {S::Kind::ZhHant, u"进货价："_s, u"進貨價："_s},
+        {S::Kind::En, u"删除商品"_s, u"Delete item"_s},        {S::Kind::En, u"Remove product"_s, u"Remove product"_s},
+        {S::Kind::En, u"盘点成本金额:"_s, u"Counted cost:"_s}, {S::Kind::Zh, u"零售价:"_s, u"零售价："_s},
+        {S::Kind::ZhHant, u"库存数量:"_s, u"庫存數量:"_s},     {S::Kind::ZhHant, u"进货价："_s, u"進貨價："_s},
     };
     for (const auto& c : cases) {
         LanguageScope language(c.kind);
@@ -135,7 +128,8 @@ TEST(StockBillText, LineTextsTruncateQuantitiesAndRoundMoneyThroughSingles)
 
     EXPECT_FALSE(StockBillText::produceDateLine({{u"PRODUCEDATE"_s, Json()}}));
     const qint64 ms = QDateTime(QDate(2024, 3, 3), QTime(23, 30)).toMSecsSinceEpoch();
-    EXPECT_EQ(StockBillText::produceDateLine({{u"PRODUCEDATE"_s, ms}}), std::optional<QString>(u"生产日期:2024-03-03"_s));
+    EXPECT_EQ(StockBillText::produceDateLine({{u"PRODUCEDATE"_s, ms}}),
+              std::optional<QString>(u"生产日期:2024-03-03"_s));
 
     LanguageScope english(S::Kind::En);
     EXPECT_EQ(StockBillText::checkStockLine(count), u"Stock qty:2瓶"_s);

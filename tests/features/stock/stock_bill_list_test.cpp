@@ -7,8 +7,8 @@
 #include "core/report/report_query.h"
 #include "core/report/report_tab.h"
 #include "core/session/session.h"
-#include "core/utils/a11y_format.h"
 #include "core/ui/list/paged_table.h"
+#include "core/utils/a11y_format.h"
 #include "core/utils/completion.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
@@ -59,8 +59,11 @@ struct HeldLists
         JsonList list;
         for (const JsonMap& r : rows)
             list.append(Json(r));
-        const JsonMap page{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"PageSize"_s, 20},
-                           {u"TotalNumber"_s, qint64(rows.size())}, {u"DataArr"_s, list}};
+        const JsonMap page{{u"PN"_s, 1},
+                           {u"PageNumber"_s, 1},
+                           {u"PageSize"_s, 20},
+                           {u"TotalNumber"_s, qint64(rows.size())},
+                           {u"DataArr"_s, list}};
         for (auto& c : calls)
             if (!c->done->isDone()) {
                 c->answer = Json(JsonMap{{u"PageData"_s, page}});
@@ -103,8 +106,8 @@ protected:
     {
         ReportQuery::setClock([] { return 1'700'000'000'000'000LL; });
         Session::instance().clear();
-        JsonMap login{{u"UserID"_s, u"u-7"_s}, {u"CompanyID"_s, u"9001"_s}, {u"ShopID"_s, u"900101"_s},
-                      {u"ShopName"_s, u"中山路店"_s}, {u"TradeType"_s, u"2"_s}, {u"IsAdmin"_s, true}};
+        JsonMap login{{u"UserID"_s, u"u-7"_s},        {u"CompanyID"_s, u"9001"_s}, {u"ShopID"_s, u"900101"_s},
+                      {u"ShopName"_s, u"中山路店"_s}, {u"TradeType"_s, u"2"_s},    {u"IsAdmin"_s, true}};
         Session::instance().beginLogin(LoginModel(login), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
         nav.setRoot(u"StockPage"_s);
     }
@@ -118,10 +121,11 @@ protected:
     {
         return {.transfer = transfer,
                 .addPage = [] { return static_cast<AppPage*>(new PlainPage(u"AddEditor"_s)); },
-                .openPage = [this](const JsonMap& row) {
-                    opened.append(row.value(u"BILLID"_s));
-                    return static_cast<AppPage*>(new PlainPage(u"EditEditor"_s));
-                },
+                .openPage =
+                    [this](const JsonMap& row) {
+                        opened.append(row.value(u"BILLID"_s));
+                        return static_cast<AppPage*>(new PlainPage(u"EditEditor"_s));
+                    },
                 .push = [](AppPage* page, QWidget* context) { return AppNavigator::push(page, context); }};
     }
     StockBillListPage* open(bool transfer)
@@ -238,7 +242,8 @@ TEST_F(StockBillListTest, TheTableTakesOverAt840)
         StockBillListPage* page = open(true);
         held.answerAll({billRow()});
         EXPECT_EQ(find(u"stockBillWide"_s) != nullptr, table);
-        EXPECT_EQ(find(u"stockBillCard"_s) != nullptr && find(u"stockBillCard"_s)->isVisibleTo(nav.window.get()), !table);
+        EXPECT_EQ(find(u"stockBillCard"_s) != nullptr && find(u"stockBillCard"_s)->isVisibleTo(nav.window.get()),
+                  !table);
         AppNavigator::pop(page);
         NavHarness::settle();
     }
@@ -246,16 +251,15 @@ TEST_F(StockBillListTest, TheTableTakesOverAt840)
 
 TEST_F(StockBillListTest, TheTableShowsEveryAmountBillNumberDateAndShopWhole)
 {
-    const QList<JsonMap> rows = {
-        billRow({{u"BILLNO"_s, u"PD202612160001234"_s},
-                 {u"SHOPNAME"_s, u"中山路旗舰店（二号仓库）"_s},
-                 {u"OUTSHOPNAME"_s, u"中山路旗舰店（二号仓库）"_s},
-                 {u"INSHOPNAME"_s, u"人民路社区店（东门）"_s},
-                 {u"USERNAME"_s, u"欧阳晓明"_s},
-                 {u"OLDQTY"_s, 123456.5},
-                 {u"DIFFMONEY"_s, 31960.55},
-                 {u"REMARK"_s, u"月底全面盘点，含临期商品与赠品，另附说明"_s}}),
-        billRow({{u"RN"_s, 2}})};
+    const QList<JsonMap> rows = {billRow({{u"BILLNO"_s, u"PD202612160001234"_s},
+                                          {u"SHOPNAME"_s, u"中山路旗舰店（二号仓库）"_s},
+                                          {u"OUTSHOPNAME"_s, u"中山路旗舰店（二号仓库）"_s},
+                                          {u"INSHOPNAME"_s, u"人民路社区店（东门）"_s},
+                                          {u"USERNAME"_s, u"欧阳晓明"_s},
+                                          {u"OLDQTY"_s, 123456.5},
+                                          {u"DIFFMONEY"_s, 31960.55},
+                                          {u"REMARK"_s, u"月底全面盘点，含临期商品与赠品，另附说明"_s}}),
+                                 billRow({{u"RN"_s, 2}})};
     for (const QSize size : {QSize(1366, 768), QSize(960, 640)})
         for (bool transfer : {false, true}) {
             SCOPED_TRACE(testing::Message() << size.width() << (transfer ? " transfer" : " check"));
@@ -266,7 +270,8 @@ TEST_F(StockBillListTest, TheTableShowsEveryAmountBillNumberDateAndShopWhole)
             ASSERT_NE(table, nullptr);
             const int columns = table->table()->columnCount();
             EXPECT_EQ(cutTableTexts(table->table(), {columns - 2, columns - 1}), QStringList());
-            saveShot(nav.window->grab(), u"stock_bill_fit_%1_%2"_s.arg(transfer ? "transfer" : "check").arg(size.width()));
+            saveShot(nav.window->grab(),
+                     u"stock_bill_fit_%1_%2"_s.arg(transfer ? "transfer" : "check").arg(size.width()));
             AppNavigator::pop(page);
             NavHarness::settle();
         }
@@ -285,10 +290,12 @@ TEST(StockBillTexts, TableRowsOfBothKinds)
     EXPECT_EQ(check[10], QString()) << "not voided";
     EXPECT_EQ(check[11], QString()) << "a null remark";
 
-    const QStringList transfer = StockBillTexts::tableRow(
-        billRow({{u"ISCANCEL"_s, true}, {u"CANCELERNAME"_s, u"李静"_s}, {u"CANCELTIME"_s, qint64(1700000000000)},
-                 {u"INSHOPID"_s, Json()}, {u"REMARK"_s, u"补货"_s}}),
-        true);
+    const QStringList transfer = StockBillTexts::tableRow(billRow({{u"ISCANCEL"_s, true},
+                                                                   {u"CANCELERNAME"_s, u"李静"_s},
+                                                                   {u"CANCELTIME"_s, qint64(1700000000000)},
+                                                                   {u"INSHOPID"_s, Json()},
+                                                                   {u"REMARK"_s, u"补货"_s}}),
+                                                          true);
     ASSERT_EQ(transfer.size(), 9);
     ASSERT_EQ(StockBillTexts::tableHeaders(true).size(), 9);
     EXPECT_EQ(transfer[4], u"中山路店"_s);
@@ -325,11 +332,13 @@ TEST_F(StockBillListTest, Screenshots)
         S::Kind kind;
         const char* tag;
     } languages[] = {{S::Kind::Zh, "zh"}, {S::Kind::ZhHant, "zh_hant"}, {S::Kind::En, "en"}};
-    const QList<JsonMap> rows = {billRow(),
-                                 billRow({{u"RN"_s, 2}, {u"SHOPID"_s, Json()}, {u"INSHOPID"_s, Json()},
-                                          {u"REMARK"_s, u"周末补货"_s}}),
-                                 billRow({{u"RN"_s, 3}, {u"ISCANCEL"_s, true}, {u"CANCELERNAME"_s, u"李静"_s},
-                                          {u"CANCELTIME"_s, qint64(1700000000000)}})};
+    const QList<JsonMap> rows = {
+        billRow(),
+        billRow({{u"RN"_s, 2}, {u"SHOPID"_s, Json()}, {u"INSHOPID"_s, Json()}, {u"REMARK"_s, u"周末补货"_s}}),
+        billRow({{u"RN"_s, 3},
+                 {u"ISCANCEL"_s, true},
+                 {u"CANCELERNAME"_s, u"李静"_s},
+                 {u"CANCELTIME"_s, qint64(1700000000000)}})};
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
         LookScope look(style);
         const char* styleTag = style == UiStyle::classic ? "classic" : "modern";
@@ -340,9 +349,9 @@ TEST_F(StockBillListTest, Screenshots)
                 for (bool transfer : {false, true}) {
                     StockBillListPage* page = open(transfer);
                     held.answerAll(rows);
-                    saveShot(nav.window->grab(), u"stock_bill_list_%1_%2_%3_%4"_s
-                                                     .arg(styleTag, l.tag, transfer ? "transfer" : "check")
-                                                     .arg(width));
+                    saveShot(nav.window->grab(),
+                             u"stock_bill_list_%1_%2_%3_%4"_s.arg(styleTag, l.tag, transfer ? "transfer" : "check")
+                                 .arg(width));
                     AppNavigator::pop(page);
                     NavHarness::settle();
                 }

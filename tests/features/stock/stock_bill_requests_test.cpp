@@ -19,8 +19,7 @@ Json parsed(const char* text)
 }
 
 class StockBillRequestsTest : public LoopbackTest
-{
-};
+{};
 
 } // namespace
 
@@ -38,8 +37,7 @@ TEST_F(StockBillRequestsTest, BillLoadsSendTheBillIdAndGiveTheAnswersObject)
         {"purchase return", StockRequests::kPurOutDetailCode,
          [](Json id) { return StockRequests::loadPurBill(StockRequests::kPurOutDetailCode, id); }},
         {"count", StockRequests::kCheckBillLoadCode, [](Json id) { return StockRequests::loadCheckBill(id); }},
-        {"transfer", StockRequests::kTransferBillLoadCode,
-         [](Json id) { return StockRequests::loadTransferBill(id); }},
+        {"transfer", StockRequests::kTransferBillLoadCode, [](Json id) { return StockRequests::loadTransferBill(id); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,7 +71,8 @@ TEST_F(StockBillRequestsTest, ABarcodeLookupSendsShopAndCodeAndGivesTheRecord)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Json answer = parsed(c.answer);
-        server.on(StockRequests::kBarcodeLookupCode, [answer](const LoopbackRequest&) { return LoopbackReply::ok(answer); });
+        server.on(StockRequests::kBarcodeLookupCode,
+                  [answer](const LoopbackRequest&) { return LoopbackReply::ok(answer); });
         const GoodsModel goods = awaitTask(StockRequests::lookupBarcode(u"900101"_s, u"690123"_s));
         EXPECT_EQ(goods.has(u"ID"_s), !c.id.isEmpty());
         if (!c.id.isEmpty()) {
@@ -97,7 +96,8 @@ TEST_F(StockBillRequestsTest, APurchaseSaveGoesUnderTheGivenCodeAndRaisesTheServ
     EXPECT_EQ(sent.at(0).param(u"BillID"_s), u"B3"_s);
     EXPECT_TRUE(server.requestsFor(u"21002030233"_s).isEmpty()) << "the return's code, not the purchase's";
 
-    server.on(StockRequests::kPurInSaveCode, [](const LoopbackRequest&) { return LoopbackReply::fail(u"单据已作废"_s); });
+    server.on(StockRequests::kPurInSaveCode,
+              [](const LoopbackRequest&) { return LoopbackReply::fail(u"单据已作废"_s); });
     EXPECT_EQ(apiError(StockRequests::sendPurBill(StockRequests::kPurInSaveCode, params)), u"单据已作废"_s);
 }
 

@@ -25,8 +25,8 @@ QString textOf(QWidget* row, const QString& name)
     return u"<none>"_s;
 }
 
-const JsonMap kCount{{u"ID"_s, 1}, {u"NAME"_s, u"可乐"_s}, {u"CODE"_s, u"690"_s}, {u"UNITNAME"_s, u"瓶"_s},
-    {u"OLDQTY"_s, 2.7}, {u"NEWQTY"_s, 4}, {u"OLDCOSTPRICE"_s, 0.1}, {u"NEWCOSTPRICE"_s, 3}};
+const JsonMap kCount{{u"ID"_s, 1},       {u"NAME"_s, u"可乐"_s}, {u"CODE"_s, u"690"_s},    {u"UNITNAME"_s, u"瓶"_s},
+                     {u"OLDQTY"_s, 2.7}, {u"NEWQTY"_s, 4},       {u"OLDCOSTPRICE"_s, 0.1}, {u"NEWCOSTPRICE"_s, 3}};
 
 } // namespace
 

@@ -38,9 +38,8 @@ const QString kVoid = StockRequests::kCheckBillVoidCode;
 
 JsonMap goodsRecord(const QString& id, const QString& code, int mode = 0)
 {
-    return JsonMap{{u"ID"_s, id},          {u"CODE"_s, code},        {u"NAME"_s, u"商品"_s + code},
-                   {u"GOODSMODE"_s, mode}, {u"STOCKQTY"_s, 10},      {u"COSTPRICE"_s, 2.5},
-                   {u"UNITNAME"_s, u"瓶"_s}};
+    return JsonMap{{u"ID"_s, id},       {u"CODE"_s, code},     {u"NAME"_s, u"商品"_s + code}, {u"GOODSMODE"_s, mode},
+                   {u"STOCKQTY"_s, 10}, {u"COSTPRICE"_s, 2.5}, {u"UNITNAME"_s, u"瓶"_s}};
 }
 
 class StockCheckBillTest : public LoopbackTest
@@ -73,7 +72,7 @@ protected:
     void signIn(bool admin)
     {
         Session::instance().clear();
-        JsonMap login{{u"UserID"_s, u"u-7"_s}, {u"UserName"_s, u"店长"_s}, {u"CompanyID"_s, u"9001"_s},
+        JsonMap login{{u"UserID"_s, u"u-7"_s},    {u"UserName"_s, u"店长"_s},       {u"CompanyID"_s, u"9001"_s},
                       {u"ShopID"_s, u"900101"_s}, {u"ShopName"_s, u"演示便利店"_s}, {u"TradeType"_s, u"2"_s},
                       {u"IsAdmin"_s, admin}};
         Session::instance().beginLogin(LoginModel(login), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
@@ -118,7 +117,8 @@ protected:
     }
     LoopbackRequest waitFor(const QString& code, int index = 0)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(code).size() > index; }, 5000)) << code.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(code).size() > index; }, 5000))
+            << code.toStdString();
         const auto all = server.requestsFor(code);
         return all.size() > index ? all[index] : LoopbackRequest();
     }
@@ -172,15 +172,16 @@ const JsonMap kHeldBill{{u"ISCHECK"_s, false},
                         {u"ISCANCEL"_s, false},
                         {u"BILLDATE"_s, qint64(1709424000000)},
                         {u"REMARK"_s, u"月底盘点"_s},
-                        {u"GOODSLIST"_s, JsonList{JsonMap{{u"GOODSID"_s, 105},
-                                                          {u"GOODSCODE"_s, u"6901"_s},
-                                                          {u"GOODSNAME"_s, u"可乐"_s},
-                                                          {u"OLDQTY"_s, 10},
-                                                          {u"NEWQTY"_s, 12},
-                                                          {u"OLDCOSTPRICE"_s, 2.5},
-                                                          {u"NEWCOSTPRICE"_s, 3},
-                                                          {u"DIFFQTY"_s, 2},
-                                                          {u"PRODUCEDATE"_s, Json()}}}}};
+                        {u"GOODSLIST"_s,
+                         JsonList{JsonMap{{u"GOODSID"_s, 105},
+                                          {u"GOODSCODE"_s, u"6901"_s},
+                                          {u"GOODSNAME"_s, u"可乐"_s},
+                                          {u"OLDQTY"_s, 10},
+                                          {u"NEWQTY"_s, 12},
+                                          {u"OLDCOSTPRICE"_s, 2.5},
+                                          {u"NEWCOSTPRICE"_s, 3},
+                                          {u"DIFFQTY"_s, 2},
+                                          {u"PRODUCEDATE"_s, Json()}}}}};
 
 } // namespace
 
@@ -196,8 +197,9 @@ TEST_F(StockCheckBillTest, NewBillCompletesOnlyWithLinesButHoldsEmpty)
     EXPECT_EQ(dialogText(), u"是否要挂单？"_s);
     answerDialog(true);
     const LoopbackRequest r = waitFor(kSave);
-    EXPECT_EQ(billKeys(r), (QStringList{u"BillDate"_s, u"DiffMoney"_s, u"DiffQty"_s, u"IsCheck"_s, u"List"_s, u"NewQty"_s,
-                                        u"OldQty"_s, u"billid"_s, u"remark"_s, u"shopid"_s}))
+    EXPECT_EQ(billKeys(r),
+              (QStringList{u"BillDate"_s, u"DiffMoney"_s, u"DiffQty"_s, u"IsCheck"_s, u"List"_s, u"NewQty"_s,
+                           u"OldQty"_s, u"billid"_s, u"remark"_s, u"shopid"_s}))
         << "every key of a new bill's hold (the form is signed in key order)";
     EXPECT_EQ(r.param(u"IsCheck"_s), u"false"_s);
     EXPECT_EQ(r.param(u"billid"_s), QString()) << "a new bill sends an empty id";
@@ -244,13 +246,15 @@ TEST_F(StockCheckBillTest, HeldBillCompletedLeavesBookFiguresToTheServerHeldAgai
 TEST_F(StockCheckBillTest, LargeTotalsAreShownAndSentExactly)
 {
     const auto row = [](int id, double oldQty, double newQty, double cost) {
-        return JsonMap{{u"GOODSID"_s, id},     {u"GOODSCODE"_s, QString::number(id)}, {u"GOODSNAME"_s, u"商品"_s},
-                       {u"OLDQTY"_s, oldQty},  {u"NEWQTY"_s, newQty},                 {u"OLDCOSTPRICE"_s, 0},
+        return JsonMap{{u"GOODSID"_s, id},          {u"GOODSCODE"_s, QString::number(id)},
+                       {u"GOODSNAME"_s, u"商品"_s}, {u"OLDQTY"_s, oldQty},
+                       {u"NEWQTY"_s, newQty},       {u"OLDCOSTPRICE"_s, 0},
                        {u"NEWCOSTPRICE"_s, cost}};
     };
-    const JsonMap bill{{u"ISCHECK"_s, false},
-                       {u"ISCANCEL"_s, false},
-                       {u"GOODSLIST"_s, JsonList{row(1, 0, 1, 43.2), row(2, 0, 1, 200076.67), row(3, 36, 320000000, 0)}}};
+    const JsonMap bill{
+        {u"ISCHECK"_s, false},
+        {u"ISCANCEL"_s, false},
+        {u"GOODSLIST"_s, JsonList{row(1, 0, 1, 43.2), row(2, 0, 1, 200076.67), row(3, 36, 320000000, 0)}}};
     openListed(JsonMap{{u"BILLID"_s, 42}, {u"ISCHECK"_s, false}}, bill);
     ASSERT_EQ(editor->lines().size(), 3);
     EXPECT_EQ(find<QLabel>(u"stock_check_totals_money"_s)->text(), u"盘点成本金额:¥200119.87"_s);
@@ -297,7 +301,8 @@ TEST_F(StockCheckBillTest, LookupsAddRaiseOrExplain)
         if (c.message.isEmpty())
             EXPECT_TRUE(QTest::qWaitFor([&] { return editor->lines().size() == 1; }, 5000));
         else
-            EXPECT_TRUE(QTest::qWaitFor([&] { return Hud::history() != shown && Hud::history().last() == c.message; }, 5000))
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return Hud::history() != shown && Hud::history().last() == c.message; }, 5000))
                 << c.code.toStdString();
         NavHarness::settle();
         QLineEdit* field = barcodeField();
@@ -555,7 +560,8 @@ TEST_F(StockCheckBillTest, Screens)
     if (qEnvironmentVariable("TESSARO_SHOTS").isEmpty())
         GTEST_SKIP() << "pictures only when TESSARO_SHOTS names a folder";
     const std::pair<UiStyle, QString> looks[] = {{UiStyle::classic, u"classic"_s}, {UiStyle::modern, u"modern"_s}};
-    const std::pair<S::Kind, QString> languages[] = {{S::Kind::Zh, u"zh"_s}, {S::Kind::ZhHant, u"hant"_s}, {S::Kind::En, u"en"_s}};
+    const std::pair<S::Kind, QString> languages[] = {
+        {S::Kind::Zh, u"zh"_s}, {S::Kind::ZhHant, u"hant"_s}, {S::Kind::En, u"en"_s}};
     for (const auto& [style, styleName] : looks)
         for (const auto& [kind, languageName] : languages)
             for (int width : {500, 700, 1280}) {

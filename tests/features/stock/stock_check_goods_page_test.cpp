@@ -18,9 +18,14 @@ protected:
 
 GoodsModel countLine(double newQty, double oldQty)
 {
-    return GoodsModel(JsonMap{{u"ID"_s, u"G1"_s}, {u"NAME"_s, u"可口可乐"_s}, {u"OLDQTY"_s, oldQty},
-        {u"NEWQTY"_s, newQty}, {u"DIFFQTY"_s, newQty - oldQty}, {u"OLDCOSTPRICE"_s, 2}, {u"NEWCOSTPRICE"_s, 2},
-        {u"PRODUCEDATE"_s, 1700000000000}});
+    return GoodsModel(JsonMap{{u"ID"_s, u"G1"_s},
+                              {u"NAME"_s, u"可口可乐"_s},
+                              {u"OLDQTY"_s, oldQty},
+                              {u"NEWQTY"_s, newQty},
+                              {u"DIFFQTY"_s, newQty - oldQty},
+                              {u"OLDCOSTPRICE"_s, 2},
+                              {u"NEWCOSTPRICE"_s, 2},
+                              {u"PRODUCEDATE"_s, 1700000000000}});
 }
 
 TEST_F(CheckStockGoodsPageTest, StepsMoveTheCountAndTheDifferenceBelowZero)

@@ -5,8 +5,8 @@
 #include "core/session/session.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
-#include "core/ui/ui_text.h"
 #include "core/ui/search_bar.h"
+#include "core/ui/ui_text.h"
 #include "features/settings/choose_shop_info_page.h"
 #include "features/settings/settings_requests.h"
 #include "features/stock/goods_stock_page.h"
@@ -52,8 +52,11 @@ JsonMap envelope(const QList<JsonMap>& rows)
     JsonList list;
     for (const JsonMap& r : rows)
         list.append(Json(r.deepCopy()));
-    return JsonMap{{u"PN"_s, qint64(1)}, {u"PageNumber"_s, qint64(1)}, {u"PageSize"_s, qint64(20)},
-                   {u"TotalNumber"_s, qint64(rows.size())}, {u"DataArr"_s, Json(list)}};
+    return JsonMap{{u"PN"_s, qint64(1)},
+                   {u"PageNumber"_s, qint64(1)},
+                   {u"PageSize"_s, qint64(20)},
+                   {u"TotalNumber"_s, qint64(rows.size())},
+                   {u"DataArr"_s, Json(list)}};
 }
 
 class StockGoodsListsTest : public LoopbackTest
@@ -84,15 +87,19 @@ protected:
             return LoopbackReply::ok(Json(data));
         });
         server.on(StockRequests::kGoodsStockShopsCode, [](const LoopbackRequest& r) {
-            JsonMap shop{{u"SHOPNAME"_s, u"一店"_s}, {u"STOCKQTY"_s, 3}, {u"COSTPRICETEXT"_s, u"9.00"_s},
+            JsonMap shop{{u"SHOPNAME"_s, u"一店"_s},
+                         {u"STOCKQTY"_s, 3},
+                         {u"COSTPRICETEXT"_s, u"9.00"_s},
                          {u"ID"_s, r.param(u"GoodsID"_s)}};
             return LoopbackReply::ok(Json(envelope({shop})));
         });
         server.on(SettingsRequests::kShopsCode, [](const LoopbackRequest&) {
             JsonList shops{Json(JsonMap{{u"ID"_s, u"900101"_s}, {u"NAME"_s, u"一店"_s}}),
                            Json(JsonMap{{u"ID"_s, u"900102"_s}, {u"NAME"_s, u"二店"_s}})};
-            return LoopbackReply::ok(Json(JsonMap{{u"PN"_s, qint64(1)}, {u"PageNumber"_s, qint64(1)},
-                                                   {u"TotalNumber"_s, qint64(2)}, {u"DataArr"_s, Json(shops)}}));
+            return LoopbackReply::ok(Json(JsonMap{{u"PN"_s, qint64(1)},
+                                                  {u"PageNumber"_s, qint64(1)},
+                                                  {u"TotalNumber"_s, qint64(2)},
+                                                  {u"DataArr"_s, Json(shops)}}));
         });
         for (const QString& code : {kDelete, kDeleteAll})
             server.on(code, [this](const LoopbackRequest&) {
@@ -127,14 +134,8 @@ protected:
                 out << c;
         return out;
     }
-    QString countText(QWidget* page) const
-    {
-        return page->findChild<StockOtherBottomLabel*>()->displayText();
-    }
-    QAbstractButton* dialogButton(const QString& name) const
-    {
-        return nav->window->findChild<QPushButton*>(name);
-    }
+    QString countText(QWidget* page) const { return page->findChild<StockOtherBottomLabel*>()->displayText(); }
+    QAbstractButton* dialogButton(const QString& name) const { return nav->window->findChild<QPushButton*>(name); }
     // The sidebar's first report (all types) has reloaded the list and its rows are shown.
     bool waitForTypesReport(QWidget* page, const QString& code, const QString& rowPrefix)
     {
@@ -208,7 +209,8 @@ TEST_F(StockGoodsListsTest, EnglishCountsTakeTheSingularForOne)
     LanguageScope language(S::Kind::En);
     tipsRows = {goodsRow(u"1"_s, u"Cola"_s, 3)};
     auto* page = open<StockTipsPage>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return countText(page) == u"1 stock alert"_s; }, kBound)) << countText(page).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countText(page) == u"1 stock alert"_s; }, kBound))
+        << countText(page).toStdString();
     noStockRows = {};
     totalQty = Json(qint64(1));
     auto* zero = open<NoStockGoodsPage>();
@@ -240,7 +242,9 @@ TEST_F(StockGoodsListsTest, ZeroStockAsksByTheQuotedShopThenByAllTypes)
     auto* page = open<NoStockGoodsPage>();
     EXPECT_EQ(countText(page), u"加载中..."_s);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !server.requestsFor(kNoStock).isEmpty() && server.requestsFor(kNoStock).last().hasParam(u"TypeID"_s); },
+        [&] {
+            return !server.requestsFor(kNoStock).isEmpty() && server.requestsFor(kNoStock).last().hasParam(u"TypeID"_s);
+        },
         kBound));
     const QList<LoopbackRequest> sent = server.requestsFor(kNoStock);
     EXPECT_EQ(sent.first().param(u"ShopId"_s), u"'900101'"_s);
@@ -344,7 +348,9 @@ TEST_F(StockGoodsListsTest, CurrentStockAsksForTheQuotedShopThenAllTypesAndSumsT
     AppNavigator::push(page);
     NavHarness::settle();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !server.requestsFor(kStock).isEmpty() && server.requestsFor(kStock).last().hasParam(u"TypeID"_s); },
+        [&] {
+            return !server.requestsFor(kStock).isEmpty() && server.requestsFor(kStock).last().hasParam(u"TypeID"_s);
+        },
         kBound));
     const LoopbackRequest first = server.requestsFor(kStock).first();
     EXPECT_EQ(first.param(u"ShopId"_s), u"'900101'"_s);
@@ -440,8 +446,8 @@ TEST_F(StockGoodsListsTest, EmptyListsSayWhenTheyAreStillLoading)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         QWidget* page = c.key == u"goods-stock"_s ? static_cast<QWidget*>(open<GoodsStockPage>())
-                        : c.key == u"stock-tips"_s ? static_cast<QWidget*>(open<StockTipsPage>())
-                                                   : static_cast<QWidget*>(open<NoStockGoodsPage>());
+            : c.key == u"stock-tips"_s            ? static_cast<QWidget*>(open<StockTipsPage>())
+                                                  : static_cast<QWidget*>(open<NoStockGoodsPage>());
         auto* empty = page->findChild<QWidget*>(c.key + u"-empty"_s);
         ASSERT_NE(empty, nullptr);
         auto* message = empty->findChild<QLabel*>(u"emptyMessage"_s);
@@ -516,7 +522,9 @@ TEST_F(StockGoodsListsTest, AnEmptyShopChoiceFallsBackToTheSignedInShopAndThePic
 {
     auto* page = open<GoodsStockPage>();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !server.requestsFor(kStock).isEmpty() && server.requestsFor(kStock).last().hasParam(u"TypeID"_s); },
+        [&] {
+            return !server.requestsFor(kStock).isEmpty() && server.requestsFor(kStock).last().hasParam(u"TypeID"_s);
+        },
         kBound));
     NavHarness::settle();
     page->findChild<QAbstractButton*>(u"goods-stock-choose-shop"_s)->click();
@@ -564,7 +572,8 @@ TEST_F(StockGoodsListsTest, StockListsReadInEveryLanguageAndLook)
                 nav = std::make_unique<NavHarness>(QSize(width, 860));
                 nav->setRoot(u"StockPage"_s);
                 auto* page = open<GoodsStockPage>();
-                ASSERT_TRUE(QTest::qWaitFor([&] { return countText(page) == l.sum; }, kBound)) << countText(page).toStdString();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return countText(page) == l.sum; }, kBound))
+                    << countText(page).toStdString();
                 ASSERT_TRUE(waitForTypesReport(page, kStock, u"goods-stock-row-"_s));
                 NavHarness::settle();
                 const QString name = u"stock-current-%1-%2-%3"_s.arg(look_, QString::fromLatin1(l.tag)).arg(width);
@@ -579,11 +588,13 @@ TEST_F(StockGoodsListsTest, StockListsReadInEveryLanguageAndLook)
             nav = std::make_unique<NavHarness>(QSize(1000, 860));
             nav->setRoot(u"StockPage"_s);
             auto* tips = open<StockTipsPage>();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return countText(tips) == l.alerts; }, kBound)) << countText(tips).toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return countText(tips) == l.alerts; }, kBound))
+                << countText(tips).toStdString();
             NavHarness::settle();
             saveShot(nav->window->grab(), u"stock-alerts-%1-%2"_s.arg(look_, QString::fromLatin1(l.tag)));
             auto* zero = open<NoStockGoodsPage>();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return countText(zero) == l.zero; }, kBound)) << countText(zero).toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return countText(zero) == l.zero; }, kBound))
+                << countText(zero).toStdString();
             ASSERT_TRUE(waitForTypesReport(zero, kNoStock, u"no-stock-row-"_s));
             NavHarness::settle();
             saveShot(nav->window->grab(), u"stock-zero-%1-%2"_s.arg(look_, QString::fromLatin1(l.tag)));

@@ -31,7 +31,8 @@ GoodsModel line(const QString& qtyKey, const QString& priceKey)
 
 TEST_F(StockNumberFieldsTest, HostileNumbersAreRefusedWholeAndTheShownValueIsHandedBack)
 {
-    const struct {
+    const struct
+    {
         const char* editor;
         std::function<AppPage*(const GoodsModel&)> make;
         QString field, ok, qtyKey, priceKey, key;

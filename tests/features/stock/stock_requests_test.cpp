@@ -30,16 +30,26 @@ TEST(StockRequests, ListsCarryRangeFilterAndSegment)
         JsonMap params;
         QStringList keys;
     } cases[] = {
-        {"purchase before any search", purchaseStatParams(kRange, std::nullopt), {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s}},
-        {"purchase after clearing the search", purchaseStatParams(kRange, QString()),
+        {"purchase before any search",
+         purchaseStatParams(kRange, std::nullopt),
+         {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s}},
+        {"purchase after clearing the search",
+         purchaseStatParams(kRange, QString()),
          {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"filter"_s}},
-        {"transfer", transferStatParams(kRange, u"690"_s), {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"filter"_s, u"type"_s}},
-        {"count", checkStatParams(kRange, QString()), {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"filter"_s, u"type"_s}},
-        {"purchase detail", purchaseStatDetailParams(kRange, Json(u"G1"_s)),
+        {"transfer",
+         transferStatParams(kRange, u"690"_s),
+         {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"filter"_s, u"type"_s}},
+        {"count",
+         checkStatParams(kRange, QString()),
+         {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"filter"_s, u"type"_s}},
+        {"purchase detail",
+         purchaseStatDetailParams(kRange, Json(u"G1"_s)),
          {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"GoodsID"_s}},
-        {"transfer detail", transferStatDetailParams(kRange, Json(u"G1"_s)),
+        {"transfer detail",
+         transferStatDetailParams(kRange, Json(u"G1"_s)),
          {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"GoodsID"_s, u"type"_s}},
-        {"count detail", checkStatDetailParams(kRange, Json(u"G1"_s)),
+        {"count detail",
+         checkStatDetailParams(kRange, Json(u"G1"_s)),
          {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"GoodsID"_s, u"type"_s}},
     };
     for (const auto& c : cases) {
@@ -62,7 +72,11 @@ TEST(StockRequests, GoodsIdentifiersTravelAsText)
     {
         Json id;
         const char* text;
-    } cases[] = {{Json(), ""}, {Json(u"9001G001"_s), "9001G001"}, {Json(qint64(42)), "42"}, {Json(42.0), "42"}, {Json(4.5), "4.5"}};
+    } cases[] = {{Json(), ""},
+                 {Json(u"9001G001"_s), "9001G001"},
+                 {Json(qint64(42)), "42"},
+                 {Json(42.0), "42"},
+                 {Json(4.5), "4.5"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(StockRequests::goodsIdText(c.id), QString::fromLatin1(c.text));
@@ -74,11 +88,11 @@ TEST(StockRequests, GoodsIdentifiersTravelAsText)
 TEST(StockRequests, CountSaveSendsKeysInTheServerOrder)
 {
     using namespace StockRequests;
-    const QList<GoodsModel> lines{GoodsModel(JsonMap{{u"ID"_s, 7}, {u"OLDQTY"_s, 10}, {u"NEWQTY"_s, 12},
-        {u"OLDCOSTPRICE"_s, 2.5}, {u"NEWCOSTPRICE"_s, 3}})};
+    const QList<GoodsModel> lines{GoodsModel(
+        JsonMap{{u"ID"_s, 7}, {u"OLDQTY"_s, 10}, {u"NEWQTY"_s, 12}, {u"OLDCOSTPRICE"_s, 2.5}, {u"NEWCOSTPRICE"_s, 3}})};
     const QDateTime date = QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc());
-    const QStringList full{u"IsCheck"_s, u"billid"_s, u"shopid"_s, u"OldQty"_s, u"NewQty"_s, u"DiffQty"_s,
-        u"DiffMoney"_s, u"remark"_s, u"List"_s, u"BillDate"_s};
+    const QStringList full{u"IsCheck"_s, u"billid"_s,    u"shopid"_s, u"OldQty"_s, u"NewQty"_s,
+                           u"DiffQty"_s, u"DiffMoney"_s, u"remark"_s, u"List"_s,   u"BillDate"_s};
     const struct
     {
         const char* name;
@@ -88,10 +102,12 @@ TEST(StockRequests, CountSaveSendsKeysInTheServerOrder)
     } cases[] = {
         {"new bill held", {false, false, Json(), u"S1"_s, u" r "_s, lines, date}, full, Json(QString())},
         {"held bill held again", {false, true, Json(42), u"S1"_s, QString(), lines, date}, full, Json(u"42"_s)},
-        {"held bill completed", {true, true, Json(42), u"S1"_s, QString(), lines, date},
+        {"held bill completed",
+         {true, true, Json(42), u"S1"_s, QString(), lines, date},
          {u"IsCheck"_s, u"billid"_s, u"shopid"_s, u"DiffQty"_s, u"DiffMoney"_s, u"remark"_s, u"List"_s, u"BillDate"_s},
          Json(u"42"_s)},
-        {"existing bill without id or date", {false, true, Json(), u"S1"_s, QString(), lines, std::nullopt},
+        {"existing bill without id or date",
+         {false, true, Json(), u"S1"_s, QString(), lines, std::nullopt},
          {u"IsCheck"_s, u"shopid"_s, u"OldQty"_s, u"NewQty"_s, u"DiffQty"_s, u"DiffMoney"_s, u"remark"_s, u"List"_s},
          Json()},
     };

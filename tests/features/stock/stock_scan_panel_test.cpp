@@ -59,8 +59,8 @@ TEST(StockScanPanel, StandsSideBySideFrom840AndMovesItsLineOverTheArea)
         double t;
         QRect expected;
     };
-    const Case cases[] = {{500, 0, QRect(50, 5, 400, 5)}, {500, 0.5, QRect(50, 75, 400, 5)},
-                          {1000, 1, QRect(100, 145, 800, 5)}};
+    const Case cases[] = {
+        {500, 0, QRect(50, 5, 400, 5)}, {500, 0.5, QRect(50, 75, 400, 5)}, {1000, 1, QRect(100, 145, 800, 5)}};
     for (const Case& c : cases)
         EXPECT_EQ(StockScanPanel::lineRect(c.width, c.t), c.expected) << c.width << " " << c.t;
 
@@ -98,7 +98,8 @@ TEST(StockBillSectionHeader, TilesWhileIdleStopAndAnOffFlashlightWhileScanning)
 {
     StockScanController controller;
     int manual = 0, scan = 0;
-    StockBillSectionHeader header(&controller, u"手工盘点"_s, u"扫码盘点"_s, [&] { ++manual; }, [&] { ++scan; });
+    StockBillSectionHeader header(
+        &controller, u"手工盘点"_s, u"扫码盘点"_s, [&] { ++manual; }, [&] { ++scan; });
     header.resize(600, 62);
     header.show();
     auto* manualTile = header.findChild<QWidget*>(u"stock_header_manual"_s);
@@ -117,7 +118,8 @@ TEST(StockBillSectionHeader, TilesWhileIdleStopAndAnOffFlashlightWhileScanning)
     EXPECT_EQ(flash->toolTip(), u"打开手电筒"_s);
     Hud::setDurationScale(0.01);
     flash->click();
-    EXPECT_TRUE(QTest::qWaitFor([] { return Hud::history().contains(u"抱歉，该设备没有闪光灯而无法使用手电筒功能！"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return Hud::history().contains(u"抱歉，该设备没有闪光灯而无法使用手电筒功能！"_s); }, 5000));
     Hud::setDurationScale(1);
     EXPECT_TRUE(controller.scanning()) << "the flashlight changes nothing else";
     flash = header.findChild<QToolButton*>(u"stock_scan_flash"_s);
@@ -152,10 +154,13 @@ struct SwipeFixture
         auto* body = new QWidget;
         body->setMinimumSize(400, 80);
         auto* cell = new StockBillCell(body, [this] { ++taps; });
-        row = new StockSwipeDeleteRow(cell, [this] {
-            ++deletes;
-            valueAtDelete = row->value();
-        }, enabled, label, host.get());
+        row = new StockSwipeDeleteRow(
+            cell,
+            [this] {
+                ++deletes;
+                valueAtDelete = row->value();
+            },
+            enabled, label, host.get());
         row->resize(400, 100);
         host->resize(400, 100);
         host->show();
@@ -179,12 +184,10 @@ TEST(StockSwipeDeleteRow, ADragEndsOpenOrClosedByDistanceAndFling)
     };
     const Case cases[] = {
         {-49, 0, false}, // value 0.5: not above a half
-        {-50, 0, true},
-        {-10, -301, true}, // a fling opens even after a short drag
+        {-50, 0, true},     {-10, -301, true}, // a fling opens even after a short drag
         {-10, -300, false}, // exactly 300: the position decides
         {-90, 301, false}, // flung right closes
-        {-90, 300, true},
-        {30, 0, false}, // dragging right of closed stays closed
+        {-90, 300, true},   {30, 0, false}, // dragging right of closed stays closed
     };
     for (const Case& c : cases) {
         SwipeFixture f(true);
@@ -238,7 +241,8 @@ TEST(StockSwipeDeleteRow, DisabledRowsOfferNoGestureNorAction)
 TEST(StockSwipeDeleteRow, LabelsPassThroughTheLineLabelTable)
 {
     LanguageScope en(S::Kind::En);
-    const std::pair<QString, QString> cases[] = {{u"删除商品"_s, u"Delete item"_s}, {u"Remove product"_s, u"Remove product"_s}};
+    const std::pair<QString, QString> cases[] = {{u"删除商品"_s, u"Delete item"_s},
+                                                 {u"Remove product"_s, u"Remove product"_s}};
     for (const auto& [given, shown] : cases) {
         SwipeFixture f(true, given);
         EXPECT_EQ(f.row->deleteLabel(), shown);

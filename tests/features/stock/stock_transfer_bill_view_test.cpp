@@ -16,13 +16,13 @@
 #include "support/nav_harness.h"
 #include "support/shots.h"
 
-#include <list>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <list>
 
 using namespace Qt::StringLiterals;
 
@@ -48,18 +48,27 @@ protected:
     {
         LoopbackTest::SetUp();
         Session::instance().clear();
-        JsonMap login{{u"UserID"_s, u"u-7"_s}, {u"CompanyID"_s, u"9001"_s}, {u"ShopID"_s, u"900101"_s},
-                      {u"TradeType"_s, u"2"_s}, {u"IsAdmin"_s, true}};
+        JsonMap login{{u"UserID"_s, u"u-7"_s},
+                      {u"CompanyID"_s, u"9001"_s},
+                      {u"ShopID"_s, u"900101"_s},
+                      {u"TradeType"_s, u"2"_s},
+                      {u"IsAdmin"_s, true}};
         Session::instance().beginLogin(LoginModel(login), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
         Hud::setDurationScale(0.01);
         server.on(kLookup, [this](const LoopbackRequest& r) {
             return LoopbackReply::ok(JsonMap{{u"obj"_s, catalogue.value(r.param(u"Code"_s), JsonMap())}});
         });
         server.on(kSave, [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"BillId"_s, u"T1"_s}}); });
-        catalogue.insert(u"6901"_s, JsonMap{{u"ID"_s, u"12"_s}, {u"CODE"_s, u"6901"_s}, {u"NAME"_s, u"可乐"_s},
-                                           {u"GOODSMODE"_s, 0}, {u"COSTPRICE"_s, 2.5}, {u"UNITNAME"_s, u"瓶"_s}});
-        catalogue.insert(u"S01"_s, JsonMap{{u"ID"_s, u"90"_s}, {u"CODE"_s, u"S01"_s}, {u"NAME"_s, u"洗剪吹"_s},
-                                          {u"GOODSMODE"_s, 1}});
+        catalogue.insert(u"6901"_s,
+                         JsonMap{{u"ID"_s, u"12"_s},
+                                 {u"CODE"_s, u"6901"_s},
+                                 {u"NAME"_s, u"可乐"_s},
+                                 {u"GOODSMODE"_s, 0},
+                                 {u"COSTPRICE"_s, 2.5},
+                                 {u"UNITNAME"_s, u"瓶"_s}});
+        catalogue.insert(
+            u"S01"_s,
+            JsonMap{{u"ID"_s, u"90"_s}, {u"CODE"_s, u"S01"_s}, {u"NAME"_s, u"洗剪吹"_s}, {u"GOODSMODE"_s, 1}});
         StockTransferBillView::chooseShop = [this](QWidget*) -> QCoro::Task<std::optional<ShopModel>> {
             if (shops.isEmpty())
                 co_return std::nullopt;
@@ -171,12 +180,14 @@ TEST(StockTransferRequests, TheSaveSendsItsKeysInOrder)
     in.lines = {line(u"12"_s)};
     in.billDate = QDateTime::fromMSecsSinceEpoch(1700000000000);
     const JsonMap p = StockRequests::transferSaveParams(in);
-    EXPECT_EQ(p.keys(), QStringList({u"IsCheck"_s, u"billid"_s, u"InShopID"_s, u"OutShopID"_s, u"remark"_s,
-                                     u"List"_s, u"BillDate"_s}));
+    EXPECT_EQ(
+        p.keys(),
+        QStringList({u"IsCheck"_s, u"billid"_s, u"InShopID"_s, u"OutShopID"_s, u"remark"_s, u"List"_s, u"BillDate"_s}));
     EXPECT_EQ(p.value(u"IsCheck"_s), Json(u"true"_s));
     EXPECT_EQ(p.value(u"billid"_s), Json(u"77"_s)) << "the bill id as text";
     EXPECT_EQ(p.value(u"BillDate"_s), Json(qint64(1700000000000)));
-    EXPECT_TRUE(p.value(u"List"_s).stringValue().contains(u"\"GoodsID\":\"12\""_s)) << p.value(u"List"_s).stringValue().toStdString();
+    EXPECT_TRUE(p.value(u"List"_s).stringValue().contains(u"\"GoodsID\":\"12\""_s))
+        << p.value(u"List"_s).stringValue().toStdString();
 
     in.existing = false;
     in.complete = false;
@@ -231,8 +242,8 @@ TEST_F(StockTransferBillViewTest, ABillWithoutShopsIsHeldButNotCompleted)
     answerDialog(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(kSave).isEmpty(); }, 5000));
     const LoopbackRequest sent = server.requestsFor(kSave).first();
-    for (const QString& key : {u"IsCheck"_s, u"billid"_s, u"InShopID"_s, u"OutShopID"_s, u"remark"_s, u"List"_s,
-                               u"BillDate"_s})
+    for (const QString& key :
+         {u"IsCheck"_s, u"billid"_s, u"InShopID"_s, u"OutShopID"_s, u"remark"_s, u"List"_s, u"BillDate"_s})
         EXPECT_TRUE(sent.hasParam(key)) << key.toStdString();
     EXPECT_EQ(sent.param(u"IsCheck"_s), u"false"_s);
     EXPECT_EQ(sent.param(u"InShopID"_s), QString());
@@ -254,8 +265,18 @@ TEST_F(StockTransferBillViewTest, OnlyABillThatCanChangeAsksBeforeLeaving)
         std::function<StockTransferBillView*()> page;
         bool asks;
     } cases[] = {
-        {"completed", [] { return new EditStockTransferPage(StockTransferModel(JsonMap{{u"BILLID"_s, u"T4"_s}, {u"ISCHECK"_s, true}})); }, false},
-        {"voided", [] { return new EditStockTransferPage(StockTransferModel(JsonMap{{u"BILLID"_s, u"T5"_s}, {u"ISCHECK"_s, true}, {u"ISCANCEL"_s, true}})); }, false},
+        {"completed",
+         [] {
+             return new EditStockTransferPage(
+                 StockTransferModel(JsonMap{{u"BILLID"_s, u"T4"_s}, {u"ISCHECK"_s, true}}));
+         },
+         false},
+        {"voided",
+         [] {
+             return new EditStockTransferPage(
+                 StockTransferModel(JsonMap{{u"BILLID"_s, u"T5"_s}, {u"ISCHECK"_s, true}, {u"ISCANCEL"_s, true}}));
+         },
+         false},
         {"new", [] { return new AddStockTransferPage; }, true},
     };
     for (const auto& c : cases) {
@@ -273,8 +294,9 @@ TEST_F(StockTransferBillViewTest, OnlyABillThatCanChangeAsksBeforeLeaving)
 TEST_F(StockTransferBillViewTest, LargeAmountsShowToTheCent)
 {
     server.on(StockRequests::kTransferBillLoadCode, [](const LoopbackRequest&) {
-        const JsonList goods{JsonMap{{u"GOODSID"_s, 12}, {u"GOODSNAME"_s, u"可乐"_s}, {u"QTY"_s, 1}, {u"PRICE"_s, 43.2}},
-                             JsonMap{{u"GOODSID"_s, 13}, {u"GOODSNAME"_s, u"雪碧"_s}, {u"QTY"_s, 3}, {u"PRICE"_s, 66692.29}}};
+        const JsonList goods{
+            JsonMap{{u"GOODSID"_s, 12}, {u"GOODSNAME"_s, u"可乐"_s}, {u"QTY"_s, 1}, {u"PRICE"_s, 43.2}},
+            JsonMap{{u"GOODSID"_s, 13}, {u"GOODSNAME"_s, u"雪碧"_s}, {u"QTY"_s, 3}, {u"PRICE"_s, 66692.29}}};
         return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap{{u"ISCHECK"_s, false}, {u"GOODSLIST"_s, goods}}}});
     });
     open(new EditStockTransferPage(StockTransferModel(JsonMap{{u"BILLID"_s, u"T7"_s}})));
@@ -334,7 +356,8 @@ TEST_F(StockTransferBillViewTest, ScanModeUsesThePanelAndHidesTheBill)
     auto* panel = find<StockScanPanel>(u"stock_scan_panel"_s);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_NE(find(u"stock_header_stop"_s), nullptr);
-    for (const QString& hidden : {u"stockTransfer.bottom"_s, u"stockTransfer.document"_s, u"stock_transfer_add_product"_s})
+    for (const QString& hidden :
+         {u"stockTransfer.bottom"_s, u"stockTransfer.document"_s, u"stock_transfer_add_product"_s})
         EXPECT_FALSE(find(hidden)->isVisible()) << hidden.toStdString() << " is shown while scanning";
 
     QLineEdit* field = panel->barcodeField()->lineEdit();
@@ -363,10 +386,14 @@ TEST_F(StockTransferBillViewTest, WideWindowsListTheLinesInATable)
     // A loaded line with a fractional quantity and a production date.
     const QDateTime produced(QDate(2026, 3, 5), QTime(10, 0));
     server.on(StockRequests::kTransferBillLoadCode, [&](const LoopbackRequest&) {
-        const JsonMap goods{{u"GOODSID"_s, u"12"_s}, {u"GOODSCODE"_s, u"6901"_s}, {u"GOODSNAME"_s, u"可乐"_s},
-                            {u"PRICE"_s, 2}, {u"QTY"_s, 2.5}, {u"PRODUCEDATE"_s, produced.toMSecsSinceEpoch()}};
-        return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap{{u"ISCHECK"_s, false}, {u"ISCANCEL"_s, false},
-                                                            {u"GOODSLIST"_s, JsonList{goods}}}}});
+        const JsonMap goods{{u"GOODSID"_s, u"12"_s},
+                            {u"GOODSCODE"_s, u"6901"_s},
+                            {u"GOODSNAME"_s, u"可乐"_s},
+                            {u"PRICE"_s, 2},
+                            {u"QTY"_s, 2.5},
+                            {u"PRODUCEDATE"_s, produced.toMSecsSinceEpoch()}};
+        return LoopbackReply::ok(JsonMap{
+            {u"obj"_s, JsonMap{{u"ISCHECK"_s, false}, {u"ISCANCEL"_s, false}, {u"GOODSLIST"_s, JsonList{goods}}}}});
     });
     const struct
     {
@@ -396,14 +423,16 @@ TEST_F(StockTransferBillViewTest, WideWindowsListTheLinesInATable)
                 << "cut off: " << cutOff().join(u", "_s).toStdString();
         }
         if (table) {
-            const QStringList expected{u"1"_s, u"可乐"_s, u"6901"_s, u"x2"_s, u"进货价:¥2.00"_s, u"¥5.00"_s,
-                                       u"生产日期:2026-03-05"_s};
+            const QStringList expected{
+                u"1"_s, u"可乐"_s, u"6901"_s, u"x2"_s, u"进货价:¥2.00"_s, u"¥5.00"_s, u"生产日期:2026-03-05"_s};
             ASSERT_EQ(table->rowCount(), 1);
             ASSERT_EQ(table->columnCount(), 8) << "the actions column while editing";
             for (int col = 0; col < expected.size(); ++col)
                 EXPECT_EQ(table->item(0, col)->text(), expected.at(col)) << "column " << col;
-            EXPECT_DOUBLE_EQ(editor->totals().qty.toDouble(), 2.5) << "the table shows the whole part, the totals keep the fraction";
-            EXPECT_GT(table->width(), 800) << "the body takes the wide window's limit, not the one it had before its window";
+            EXPECT_DOUBLE_EQ(editor->totals().qty.toDouble(), 2.5)
+                << "the table shows the whole part, the totals keep the fraction";
+            EXPECT_GT(table->width(), 800)
+                << "the body takes the wide window's limit, not the one it had before its window";
         }
 
         // Crossing the table width swaps the lines' layout without losing them.
@@ -423,7 +452,8 @@ TEST_F(StockTransferBillViewTest, TheTableRemoveButtonDropsItsLine)
         scan(code);
         NavHarness::settle();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->lines().isEmpty() && editor->lines().first().dbl(u"SALEQTY"_s) == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !editor->lines().isEmpty() && editor->lines().first().dbl(u"SALEQTY"_s) == 2; }, 5000));
     NavHarness::settle();
     auto* table = find<QTableWidget>(u"stockTransfer.table"_s);
     ASSERT_NE(table, nullptr);
@@ -456,15 +486,16 @@ TEST_F(StockTransferBillViewTest, Screenshots)
                 scan(u"6901"_s);
                 ASSERT_TRUE(QTest::qWaitFor([&] { return editor->lines().size() == 1; }, 5000));
                 NavHarness::settle();
-                saveShot(nav->window->grab(), u"stock_transfer_editor_%1_%2_%3"_s
-                                                  .arg(style == UiStyle::classic ? "classic" : "modern", l.tag)
-                                                  .arg(width));
+                saveShot(
+                    nav->window->grab(),
+                    u"stock_transfer_editor_%1_%2_%3"_s.arg(style == UiStyle::classic ? "classic" : "modern", l.tag)
+                        .arg(width));
                 tap(u"stock_transfer_scan_product"_s);
                 ASSERT_TRUE(QTest::qWaitFor([&] { return find(u"stock_scan_panel"_s) != nullptr; }, 5000));
                 NavHarness::settle();
-                saveShot(nav->window->grab(), u"stock_transfer_scan_%1_%2_%3"_s
-                                                  .arg(style == UiStyle::classic ? "classic" : "modern", l.tag)
-                                                  .arg(width));
+                saveShot(nav->window->grab(),
+                         u"stock_transfer_scan_%1_%2_%3"_s.arg(style == UiStyle::classic ? "classic" : "modern", l.tag)
+                             .arg(width));
                 nav.reset();
             }
         }

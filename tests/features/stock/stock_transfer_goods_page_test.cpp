@@ -24,8 +24,11 @@ protected:
 
 GoodsModel transferLine(double qty, double cost)
 {
-    return GoodsModel(JsonMap{{u"ID"_s, u"G1"_s}, {u"NAME"_s, u"雪碧"_s}, {u"SALEQTY"_s, qty},
-        {u"COSTPRICE"_s, cost}, {u"STOCKQTY"_s, 12.5}});
+    return GoodsModel(JsonMap{{u"ID"_s, u"G1"_s},
+                              {u"NAME"_s, u"雪碧"_s},
+                              {u"SALEQTY"_s, qty},
+                              {u"COSTPRICE"_s, cost},
+                              {u"STOCKQTY"_s, 12.5}});
 }
 
 TEST_F(TransferGoodsPageTest, PlusWorksFromTheCommittedQuantity)

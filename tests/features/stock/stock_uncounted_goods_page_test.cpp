@@ -40,8 +40,10 @@ protected:
             for (int i = 1; i <= total; ++i) {
                 const QString name = u"商品%1"_s.arg(i);
                 if (filter.isEmpty() || name.contains(filter))
-                    rows.append(JsonMap{{u"ID"_s, QString::number(1000 + i)}, {u"NAME"_s, name},
-                                        {u"CODE"_s, u"69%1"_s.arg(i)}, {u"STOCKQTY"_s, qint64(i)}});
+                    rows.append(JsonMap{{u"ID"_s, QString::number(1000 + i)},
+                                        {u"NAME"_s, name},
+                                        {u"CODE"_s, u"69%1"_s.arg(i)},
+                                        {u"STOCKQTY"_s, qint64(i)}});
             }
             const int pn = r.param(u"PN"_s).toInt();
             JsonList page;
@@ -86,7 +88,10 @@ protected:
                     out << c;
         return out;
     }
-    bool waitForRows(int n) { return QTest::qWaitFor([&] { return rows().size() == n; }, kBound); }
+    bool waitForRows(int n)
+    {
+        return QTest::qWaitFor([&] { return rows().size() == n; }, kBound);
+    }
     QList<LoopbackRequest> sent() const { return server.requestsFor(kCode); }
     LegacySearchBar* searchBar() const { return page()->findChild<LegacySearchBar*>(u"no-check-search"_s); }
     void submit(const QString& text)
@@ -96,11 +101,11 @@ protected:
         QTest::keyClick(field, Qt::Key_Return);
         NavHarness::settle();
     }
-    StyleAlertDialog* dialog() const
+    StyleAlertDialog* dialog() const { return nav->window->findChild<StyleAlertDialog*>(u"no-check-qty-dialog"_s); }
+    bool waitForDialog()
     {
-        return nav->window->findChild<StyleAlertDialog*>(u"no-check-qty-dialog"_s);
+        return QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, kBound);
     }
-    bool waitForDialog() { return QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, kBound); }
     void answer(const QString& text)
     {
         ASSERT_TRUE(waitForDialog());
@@ -178,8 +183,10 @@ TEST_F(UncountedGoodsTest, SearchesReloadExceptARepeatedEmptyText)
         QString text;
         int requests;
         std::optional<QString> filter;
-    } steps[] = {{QString(), 2, QString()},        {QString(), 2, QString()},
-                 {u"商品7"_s, 3, u"商品7"_s},        {u"商品7"_s, 4, u"商品7"_s},
+    } steps[] = {{QString(), 2, QString()},
+                 {QString(), 2, QString()},
+                 {u"商品7"_s, 3, u"商品7"_s},
+                 {u"商品7"_s, 4, u"商品7"_s},
                  {QString(), 5, QString()}};
     for (const auto& s : steps) {
         SCOPED_TRACE(s.text.toStdString() + " -> " + std::to_string(s.requests));
@@ -218,8 +225,11 @@ TEST_F(UncountedGoodsTest, OneTapReturnsThatRecordWithTheQuantityBoxed)
     {
         QString text;
         Json qty;
-    } cases[] = {{u"12.5"_s, Json(12.5)}, {u"3"_s, Json(qint64(3))}, {u"-2"_s, Json(qint64(-2))},
-                 {u"0.1"_s, Json(0.1)}, {u"99999.99"_s, Json(99999.99)}};
+    } cases[] = {{u"12.5"_s, Json(12.5)},
+                 {u"3"_s, Json(qint64(3))},
+                 {u"-2"_s, Json(qint64(-2))},
+                 {u"0.1"_s, Json(0.1)},
+                 {u"99999.99"_s, Json(99999.99)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         open();
@@ -257,7 +267,9 @@ TEST_F(UncountedGoodsTest, CountAllWithNothingLoadedReturnsAnEmptyList)
 {
     total = 0;
     open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() == 1 && !page()->findChild<QLabel*>(u"no-check-count"_s)->text().isEmpty(); }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sent().size() == 1 && !page()->findChild<QLabel*>(u"no-check-count"_s)->text().isEmpty(); },
+        kBound));
     EXPECT_EQ(page()->findChild<QLabel*>(u"no-check-count"_s)->text(), u"共0个商品品种未盘点"_s);
     QTest::mouseClick(page()->findChild<QAbstractButton*>(u"no-check-count-all"_s), Qt::LeftButton);
     answer(u"1"_s);
@@ -346,8 +358,9 @@ TEST_F(UncountedGoodsTest, Shots)
                 open(u"'105'"_s, QSize(width, 800));
                 ASSERT_TRUE(waitForRows(40));
                 NavHarness::settle();
-                saveShot(nav->window->grab(), u"uncounted-%1-%2-%3"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s,
-                                                                        QString::fromLatin1(names[k]))
-                                                  .arg(width));
+                saveShot(nav->window->grab(),
+                         u"uncounted-%1-%2-%3"_s
+                             .arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s, QString::fromLatin1(names[k]))
+                             .arg(width));
             }
 }

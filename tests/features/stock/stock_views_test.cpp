@@ -1,6 +1,7 @@
 // The stock report views: which parts of a pair text take which colour, the bottom bar's
 // height and its announcement, and the goods row's texts and layout by width.
 
+#include "core/report/report_row_shell.h"
 #include "core/ui/announcer.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
@@ -8,15 +9,14 @@
 #include "features/stock/stock_pair_text.h"
 #include "features/stock/stock_report_goods_cell.h"
 #include "features/stock/stock_report_search_strip.h"
-#include "core/report/report_row_shell.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/shots.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -36,7 +36,10 @@ TEST(StockOtherPairText, TheFirstOccurrenceOfTheLabelTakesTheHighlightColour)
         QList<QColor> colors;
     } cases[] = {
         {"label in money, number strong",
-         {.text = u"数量:12"_s, .highlight = u"数量:"_s, .tone = StockOtherTone::strong, .highlightTone = StockOtherTone::money},
+         {.text = u"数量:12"_s,
+          .highlight = u"数量:"_s,
+          .tone = StockOtherTone::strong,
+          .highlightTone = StockOtherTone::money},
          {u"数量:"_s, u"12"_s},
          {money, strong}},
         {"only the first of two occurrences",
@@ -153,8 +156,12 @@ TEST(StockOtherReportGoodsCell, NameCodeAndRowNumber)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         LanguageScope scope(c.kind);
-        StockOtherReportGoodsCell cell({.goodsId = u"G1"_s, .goodsName = u"可乐"_s, .goodsCode = QString::fromUtf8(c.code),
-                                        .rowNumber = c.rn, .pair = new QLabel(u"p"_s), .trailing = new QLabel(u"t"_s)});
+        StockOtherReportGoodsCell cell({.goodsId = u"G1"_s,
+                                        .goodsName = u"可乐"_s,
+                                        .goodsCode = QString::fromUtf8(c.code),
+                                        .rowNumber = c.rn,
+                                        .pair = new QLabel(u"p"_s),
+                                        .trailing = new QLabel(u"t"_s)});
         EXPECT_EQ(cell.nameText(), QString::fromUtf8(c.name));
         EXPECT_EQ(cell.rowText(), QString::fromUtf8(c.row));
     }
@@ -167,8 +174,12 @@ TEST(StockOtherReportGoodsCell, TheCodeIsHighlightedAndTheRowsStackWhenNarrow)
         UiStyleProbe::setProbe([classic](const QWidget*) { return classic; });
         auto* pair = new QLabel(u"数量:3"_s);
         auto* trailing = new QLabel(u"¥9"_s);
-        StockOtherReportGoodsCell cell({.goodsId = u"G1"_s, .goodsName = u"可乐"_s, .goodsCode = u"69"_s,
-                                        .rowNumber = Json(qint64(1)), .pair = pair, .trailing = trailing});
+        StockOtherReportGoodsCell cell({.goodsId = u"G1"_s,
+                                        .goodsName = u"可乐"_s,
+                                        .goodsCode = u"69"_s,
+                                        .rowNumber = Json(qint64(1)),
+                                        .pair = pair,
+                                        .trailing = trailing});
         const SpanText* name = cell.findChild<SpanText*>(u"goodsCellName"_s);
         ASSERT_NE(name, nullptr);
         const QList<HiSpan> spans = name->spans();
@@ -214,8 +225,10 @@ TEST(StockOtherReportGoodsCellShots, RowsInBothLooksAndWidths)
                      .goodsName = i == 0 ? u"可口可乐 330ml"_s : u"农夫山泉 550ml 整箱"_s,
                      .goodsCode = u"690000100037%1"_s.arg(i),
                      .rowNumber = Json(qint64(i + 1)),
-                     .pair = new StockOtherPairText({.text = u"数量:12.5"_s, .highlight = u"数量:"_s,
-                                                     .tone = StockOtherTone::strong, .highlightTone = StockOtherTone::money}),
+                     .pair = new StockOtherPairText({.text = u"数量:12.5"_s,
+                                                     .highlight = u"数量:"_s,
+                                                     .tone = StockOtherTone::strong,
+                                                     .highlightTone = StockOtherTone::money}),
                      .trailing = new StockOtherPairText({.text = u"¥31.25"_s, .tone = StockOtherTone::money})});
                 cells << cell;
                 column->addWidget(new ReportRowShell({.child = cell, .onTap = [] {}}));
@@ -229,7 +242,8 @@ TEST(StockOtherReportGoodsCellShots, RowsInBothLooksAndWidths)
                 EXPECT_GE(cell->height(), cell->heightForWidth(cell->width()));
                 EXPECT_LE(cell->findChild<QWidget*>(u"goodsCellCard"_s)->width(), 960);
             }
-            saveShot(page.grab(), u"goods-rows-%1-%2"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s).arg(width));
+            saveShot(page.grab(),
+                     u"goods-rows-%1-%2"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s).arg(width));
         }
     }
 }

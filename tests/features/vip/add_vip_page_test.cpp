@@ -19,10 +19,10 @@
 #include "vip_form_typing.h"
 
 #include <QKeyEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -46,10 +46,12 @@ protected:
     {
         LoopbackTest::SetUp();
         signIn({});
-        server.on(VipRequests::kShopQrCode,
-                  [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"BarCode"_s, u"join-900101"_s}}); });
-        server.on(VipRequests::kNewCardNumberCode,
-                  [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"Code"_s, u"V10001"_s}}); });
+        server.on(VipRequests::kShopQrCode, [](const LoopbackRequest&) {
+            return LoopbackReply::ok(JsonMap{{u"BarCode"_s, u"join-900101"_s}});
+        });
+        server.on(VipRequests::kNewCardNumberCode, [](const LoopbackRequest&) {
+            return LoopbackReply::ok(JsonMap{{u"Code"_s, u"V10001"_s}});
+        });
         server.on(VipRequests::kAddVipCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
         server.on(u"ping"_s, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     }
@@ -135,7 +137,8 @@ TEST_F(AddVipPageTest, ChecksRunInOrderAndTheFirstFailurePointsAtItsField)
     };
     const Case cases[] = {
         {"no card number", u""_s, u""_s, u""_s, std::nullopt, u"code"_s, u"请输入会员卡号"_s},
-        {"blanks are no card number", u"   "_s, u"王"_s, u"13800000000"_s, std::nullopt, u"code"_s, u"请输入会员卡号"_s},
+        {"blanks are no card number", u"   "_s, u"王"_s, u"13800000000"_s, std::nullopt, u"code"_s,
+         u"请输入会员卡号"_s},
         {"blanks are no name", u"V1"_s, u"   "_s, u"13800000000"_s, std::nullopt, u"name"_s, u"请输入会员姓名"_s},
         {"ten digits", u"V1"_s, u"王"_s, u"1380000000"_s, std::nullopt, u"phone"_s, u"请输入有效手机号码"_s},
         {"eleven digits with two blanks", u"V1"_s, u"王"_s, u"138 0000 0000"_s, std::nullopt, u"phone"_s,
@@ -185,8 +188,13 @@ TEST_F(AddVipPageTest, SavingSendsTheFormAndClosesWithTheSuccessPrompt)
     };
     const Case cases[] = {
         {"the company's discount type", {}, u"13800000009"_s, std::nullopt, false, u"D01"_s, QString()},
-        {"no discount type anywhere: no LevelID", {.discountId = std::nullopt, .discountName = {}}, u"13800000009"_s,
-         std::nullopt, false, std::nullopt, QString()},
+        {"no discount type anywhere: no LevelID",
+         {.discountId = std::nullopt, .discountName = {}},
+         u"13800000009"_s,
+         std::nullopt,
+         false,
+         std::nullopt,
+         QString()},
         {"eleven characters that are not digits pass", {}, u"abc-def-ghi"_s, std::nullopt, false, u"D01"_s, QString()},
         {"six digits", {}, u"13800000009"_s, u"012345"_s, false, u"D01"_s, u"012345"_s},
         {"switched off again: the typed password goes", {}, u"13800000009"_s, u"012345"_s, true, u"D01"_s, QString()},
@@ -327,7 +335,8 @@ TEST_F(AddVipPageTest, AnswersAfterThePageClosedChangeNothing)
     signIn({.autoCode = true});
     open();
     fillValid();
-    server.on(VipRequests::kAddVipCode, [](const LoopbackRequest&) { return LoopbackReply::fail(u"重复"_s).after(100); });
+    server.on(VipRequests::kAddVipCode,
+              [](const LoopbackRequest&) { return LoopbackReply::fail(u"重复"_s).after(100); });
     save();
     AppNavigator::pop(page());
     NavHarness::settle();
@@ -445,14 +454,15 @@ TEST_F(AddVipPageTest, Pictures)
                 for (const bool manual : {false, true}) {
                     open(size, manual);
                     if (!manual) {
-                        EXPECT_TRUE(QTest::qWaitFor([&] { return page()->findChild<VipQrCode*>()->hasCode(); }, kBound));
+                        EXPECT_TRUE(
+                            QTest::qWaitFor([&] { return page()->findChild<VipQrCode*>()->hasCode(); }, kBound));
                     }
                     NavHarness::settle();
-                    EXPECT_TRUE(saveShot(nav->window->grab(), u"add-vip-%1-%2-%3-%4"_s.arg(
-                                                                    QString::fromLatin1(manual ? "form" : "qr"),
-                                                                    QString::fromLatin1(l.look),
-                                                                    QString::fromLatin1(g.lang))
-                                                                 .arg(size.width())));
+                    EXPECT_TRUE(saveShot(nav->window->grab(),
+                                         u"add-vip-%1-%2-%3-%4"_s
+                                             .arg(QString::fromLatin1(manual ? "form" : "qr"),
+                                                  QString::fromLatin1(l.look), QString::fromLatin1(g.lang))
+                                             .arg(size.width())));
                 }
             }
 }

@@ -26,8 +26,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
-#include <QWheelEvent>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -303,8 +303,8 @@ TEST_F(ChooseVipInfoPageTest, QuickChipsSendTheirOneConditionAndNeverCombine)
 
 TEST_F(ChooseVipInfoPageTest, ThePanelOpensEmptySendsQuotedNamesOnceAndConfirmClears)
 {
-    for (const auto& [size, frame] : {std::pair{QSize(1300, 800), RouteFrame::side},
-                                      std::pair{QSize(500, 800), RouteFrame::sheet}}) {
+    for (const auto& [size, frame] :
+         {std::pair{QSize(1300, 800), RouteFrame::side}, std::pair{QSize(500, 800), RouteFrame::sheet}}) {
         SCOPED_TRACE(frame == RouteFrame::side ? "right-hand panel" : "bottom sheet");
         server.clearRequests();
         open(false, size);
@@ -317,7 +317,8 @@ TEST_F(ChooseVipInfoPageTest, ThePanelOpensEmptySendsQuotedNamesOnceAndConfirmCl
         EXPECT_EQ(nav->navigator->top()->frame(), frame);
         ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<QWidget*>(u"vip-filter-1-id:1"_s); }, kBound));
         EXPECT_EQ(server.requestsFor(kOptionsCode).last().param(u"ShopID"_s), u"900101"_s);
-        EXPECT_EQ(nav->window->findChild<QWidget*>(u"vip-filter-1-id:4"_s), nullptr) << "a quoted name cannot hold O'Brien";
+        EXPECT_EQ(nav->window->findChild<QWidget*>(u"vip-filter-1-id:4"_s), nullptr)
+            << "a quoted name cannot hold O'Brien";
         EXPECT_EQ(nav->window->findChild<QWidget*>(u"vip-filter-1-id:5"_s), nullptr) << "a record without a tag name";
         click(u"vip-filter-1-id:1"_s);
         click(u"vip-filter-1-id:2"_s);
@@ -433,7 +434,8 @@ TEST_F(ChooseVipInfoPageTest, AnyReloadClearsTheTicks)
     const std::pair<const char*, std::function<void()>> reloads[] = {
         {"search", [this] { submit(u"会员"_s); }},
         {"quick chip", [this] { click(u"vip-quick-0"_s); }},
-        {"pull at the top", [this] {
+        {"pull at the top",
+         [this] {
              auto* view = page()->findChild<VipListView*>();
              QWheelEvent pull(QPointF(20, 20), view->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, 120), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -537,8 +539,8 @@ TEST_F(ChooseVipInfoPageTest, TheEmptyViewAddsAMemberOnlyWithTheRight)
     for (bool admin : {false, true}) {
         SCOPED_TRACE(admin ? "administrator" : "no rights loaded");
         Purview::instance().reset();
-        Session::instance().beginLogin(
-            LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}, {u"IsAdmin"_s, admin}}), u"sid"_s);
+        Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}, {u"IsAdmin"_s, admin}}),
+                                       u"sid"_s);
         open();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -580,8 +582,8 @@ TEST_F(ChooseVipInfoPageTest, Screenshots)
                 if (multiple)
                     click(u"vip-list-select-2"_s);
                 NavHarness::settle();
-                EXPECT_TRUE(saveShot(nav->window->grab(), (multiple ? u"choose_vip_multiple_"_s : u"choose_vip_single_"_s)
-                                                              + suffix));
+                EXPECT_TRUE(saveShot(nav->window->grab(),
+                                     (multiple ? u"choose_vip_multiple_"_s : u"choose_vip_single_"_s) + suffix));
             }
             for (const auto& [size, name] : {std::pair{QSize(1300, 800), u"vip_filter_side_"_s},
                                              std::pair{QSize(500, 800), u"vip_filter_sheet_"_s}}) {

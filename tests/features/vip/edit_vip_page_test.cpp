@@ -18,12 +18,12 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -90,7 +90,8 @@ protected:
         Session::instance().clear();
         Purview::instance().reset();
         Session::instance().beginLogin(
-            LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}, {u"IsAdmin"_s, mayEdit}, {u"TradeType"_s, u"2"_s}}), u"sid"_s);
+            LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}, {u"IsAdmin"_s, mayEdit}, {u"TradeType"_s, u"2"_s}}),
+            u"sid"_s);
     }
     EditVipPage* open(const JsonMap& record, QSize size = QSize(900, 800))
     {
@@ -123,10 +124,7 @@ protected:
         EXPECT_EQ(sent.size(), 1);
         return sent.value(0);
     }
-    QPushButton* dialogButton(const QString& name) const
-    {
-        return nav->window->findChild<QPushButton*>(name);
-    }
+    QPushButton* dialogButton(const QString& name) const { return nav->window->findChild<QPushButton*>(name); }
 
     std::unique_ptr<NavHarness> nav;
 };
@@ -238,7 +236,8 @@ TEST_F(EditVipPageTest, MaskedValuesGoBackAsStoredAndAreNotChecked)
             button(u"save"_s)->click();
             NavHarness::settle();
             // Masked, the message stands under the display, the only place the phone is shown.
-            EXPECT_EQ(field(c.mayEdit ? u"phone"_s : u"phone-display"_s)->errorLabel()->text(), u"请输入有效手机号码"_s);
+            EXPECT_EQ(field(c.mayEdit ? u"phone"_s : u"phone-display"_s)->errorLabel()->text(),
+                      u"请输入有效手机号码"_s);
             EXPECT_TRUE(server.requestsFor(VipRequests::kEditVipCode).isEmpty());
         }
     }
@@ -362,8 +361,8 @@ TEST_F(EditVipPageTest, EveryTextFieldFloatsItsLabelAndOffersAClearButton)
         QString label;
         bool required;
     } cases[] = {
-        {"code", u"会员卡号"_s, true},   {"name", u"会员姓名"_s, true},  {"phone", u"手机号码"_s, true},
-        {"tag", u"会员标签"_s, false},   {"qq", u"QQ号码"_s, false},     {"wechat", u"微信号码"_s, false},
+        {"code", u"会员卡号"_s, true},   {"name", u"会员姓名"_s, true},     {"phone", u"手机号码"_s, true},
+        {"tag", u"会员标签"_s, false},   {"qq", u"QQ号码"_s, false},        {"wechat", u"微信号码"_s, false},
         {"email", u"电子信箱"_s, false}, {"address", u"联系地址"_s, false}, {"remark", u"备注说明"_s, false},
     };
     open(storedMember());
@@ -502,9 +501,9 @@ TEST_F(EditVipPageTest, Pictures)
                 LookScope look(style);
                 LanguageScope language(kind);
                 open(storedMember(), size);
-                EXPECT_TRUE(saveShot(nav->window->grab(), u"edit-vip-%1-%2-%3"_s
-                                                              .arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s)
-                                                              .arg(int(kind))
-                                                              .arg(size.width())));
+                EXPECT_TRUE(saveShot(nav->window->grab(),
+                                     u"edit-vip-%1-%2-%3"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s)
+                                         .arg(int(kind))
+                                         .arg(size.width())));
             }
 }

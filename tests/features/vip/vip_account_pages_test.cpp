@@ -1,12 +1,12 @@
 // The account change pages against the loopback server: what is sent, what is refused, one
 // request however often Confirm is pressed, and what the user is told.
 
+#include "features/account/account_requests.h"
 #include "features/vip/vip_calc_change_page.h"
 #include "features/vip/vip_info_service_page.h"
 #include "features/vip/vip_integral_change_page.h"
 #include "features/vip/vip_loss_page.h"
 #include "features/vip/vip_money_change_page.h"
-#include "features/account/account_requests.h"
 #include "features/vip/vip_time_change_page.h"
 
 #include "core/model/j.h"
@@ -62,10 +62,7 @@ protected:
         task.emplace(AppNavigator::pushAdaptive(page, PresentKind::dialog));
         NavHarness::settle();
     }
-    template <typename T> T* find(const QString& name) const
-    {
-        return nav->window->findChild<T*>(name);
-    }
+    template <typename T> T* find(const QString& name) const { return nav->window->findChild<T*>(name); }
     void type(const QString& field, const QString& text)
     {
         auto* f = find<AppTextField>(field);
@@ -112,7 +109,8 @@ TEST_F(VipAccountPagesTest, BalanceRefusesZeroInEveryFormAndSendsNothing)
 {
     LanguageScope zh(S::Kind::Zh);
     server.on(AccountRequests::kMoneyChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
-    const struct {
+    const struct
+    {
         const char* name;
         QString typed;
         bool negate;
@@ -148,15 +146,16 @@ TEST_F(VipAccountPagesTest, TenPressesWhileTheAnswerIsPendingSendOneRequest)
     server.on(AccountRequests::kMoneyChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok().after(500); });
     server.on(AccountRequests::kIntegralChangeCode,
               [](const LoopbackRequest&) { return LoopbackReply::ok().after(500); });
-    const struct {
+    const struct
+    {
         const char* name;
         std::function<AppPage*()> make;
         QString field, confirm, code;
     } cases[] = {
         {"balance", [] { return new VipMoneyChanagePage(member()); }, u"vipMoneyAmount"_s, u"vipMoneyConfirm"_s,
          AccountRequests::kMoneyChangeCode},
-        {"points", [] { return new VipIntegralChanagePage(member()); }, u"vipIntegralPoints"_s,
-         u"vipIntegralConfirm"_s, AccountRequests::kIntegralChangeCode},
+        {"points", [] { return new VipIntegralChanagePage(member()); }, u"vipIntegralPoints"_s, u"vipIntegralConfirm"_s,
+         AccountRequests::kIntegralChangeCode},
     };
     for (const auto& c : cases) {
         open(c.make());
@@ -174,7 +173,8 @@ TEST_F(VipAccountPagesTest, PointsSendWhatTheFieldShowsAndRefuseZero)
 {
     LanguageScope zh(S::Kind::Zh);
     server.on(AccountRequests::kIntegralChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
-    const struct {
+    const struct
+    {
         QString typed;
         QString shown; // the point of 2.9 is refused as it is typed, so 29 is shown and sent
         std::optional<QString> sent; // none: refused
@@ -201,7 +201,8 @@ TEST_F(VipAccountPagesTest, PointsSendWhatTheFieldShowsAndRefuseZero)
 
 TEST_F(VipAccountPagesTest, AFailureKeepsThePageAndEnablesConfirmAgain)
 {
-    server.on(AccountRequests::kIntegralChangeCode, [](const LoopbackRequest&) { return LoopbackReply::fail(u"积分不足"_s); });
+    server.on(AccountRequests::kIntegralChangeCode,
+              [](const LoopbackRequest&) { return LoopbackReply::fail(u"积分不足"_s); });
     open(new VipIntegralChanagePage(member()));
     type(u"vipIntegralPoints"_s, u"-500"_s);
     press(u"vipIntegralConfirm"_s);
@@ -253,8 +254,11 @@ TEST_F(VipAccountPagesTest, TimeCardChecksTheItemBeforeTheDate)
 
 TEST_F(VipAccountPagesTest, ServiceCardsCountInEachLanguageAndPickReturnsTheTappedCard)
 {
-    const auto card = [](const char* json) { return VipInfoServiceModel(Json::parse(QByteArrayView(json))->mapValue()); };
-    const struct {
+    const auto card = [](const char* json) {
+        return VipInfoServiceModel(Json::parse(QByteArrayView(json))->mapValue());
+    };
+    const struct
+    {
         S::Kind language;
         const char* json;
         QString text;
@@ -296,7 +300,8 @@ TEST_F(VipAccountPagesTest, TheLossPageLiftsForStatusTwoInAnyFormAndLimitsTheRea
 TEST_F(VipAccountPagesTest, LossConfirmClosesOnSuccessKeepsTheReasonOnFailureAndSendsOnce)
 {
     LanguageScope zh(S::Kind::Zh);
-    const struct {
+    const struct
+    {
         const char* name;
         bool lost; // already lost: the page lifts the loss
         bool ok;
@@ -347,7 +352,8 @@ TEST_F(VipAccountPagesTest, HostileNumbersAreRefusedWholeAndTheShownValueIsSent)
     server.on(AccountRequests::kIntegralChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     server.on(AccountRequests::kCalcChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     const NumberRule signedWhole{9, 0, true};
-    const struct {
+    const struct
+    {
         const char* page;
         QString field;
         QString start;

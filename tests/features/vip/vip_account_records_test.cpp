@@ -1,10 +1,10 @@
 // The balance and points records: signs and colours of the change, nothing offered as empty
 // before the first answer, and cards turning into a table with the same rows on a wider window.
 
+#include "features/account/account_requests.h"
 #include "features/vip/vip_info_detail_integral_page.h"
 #include "features/vip/vip_info_detail_money_page.h"
 #include "features/vip/vip_info_service_page.h"
-#include "features/account/account_requests.h"
 #include "features/vip/vip_requests.h"
 
 #include "core/session/session.h"
@@ -33,8 +33,8 @@ Json rows(int pn, int total, const QList<JsonMap>& data)
     JsonList list;
     for (const JsonMap& m : data)
         list.append(Json(m));
-    return Json(JsonMap{{u"PN"_s, pn}, {u"PageNumber"_s, 1}, {u"PageSize"_s, 20}, {u"TotalNumber"_s, total},
-                        {u"DataArr"_s, list}});
+    return Json(JsonMap{
+        {u"PN"_s, pn}, {u"PageNumber"_s, 1}, {u"PageSize"_s, 20}, {u"TotalNumber"_s, total}, {u"DataArr"_s, list}});
 }
 
 class VipAccountRecordsTest : public LoopbackTest
@@ -73,19 +73,21 @@ TEST_F(VipAccountRecordsTest, BalanceChangesCarryTheirSignInTheirRole)
 {
     LanguageScope zh(S::Kind::Zh);
     server.on(AccountRequests::kIntegralMoneyCode, [](const LoopbackRequest&) {
-        return LoopbackReply::ok(rows(1, 3, {JsonMap{{u"RN"_s, 1}, {u"MONEY"_s, 0}},
-                                              JsonMap{{u"RN"_s, 2}, {u"MONEY"_s, -12.5}, {u"BILLREMARK"_s, u"退"_s}},
-                                              JsonMap{{u"RN"_s, 3}, {u"MONEY"_s, 0.125}}}));
+        return LoopbackReply::ok(rows(1, 3,
+                                      {JsonMap{{u"RN"_s, 1}, {u"MONEY"_s, 0}},
+                                       JsonMap{{u"RN"_s, 2}, {u"MONEY"_s, -12.5}, {u"BILLREMARK"_s, u"退"_s}},
+                                       JsonMap{{u"RN"_s, 3}, {u"MONEY"_s, 0.125}}}));
     });
     open(new VipInfoDetailMoneyPage(member()), QSize(500, 800));
     ASSERT_TRUE(QTest::qWaitFor([&] { return labels(u"vipMoneyChange"_s).size() == 3; }, kBound));
     const QList<AccountLabel*> changes = labels(u"vipMoneyChange"_s);
     const QWidget* w = changes.at(0);
-    const struct {
+    const struct
+    {
         QString text;
         QColor color;
-    } expected[] = {{u"+0.00"_s, AccountTones::red(w)}, {u"-12.50"_s, AccountTones::amber(w)},
-                    {u"+0.12"_s, AccountTones::red(w)}};
+    } expected[] = {
+        {u"+0.00"_s, AccountTones::red(w)}, {u"-12.50"_s, AccountTones::amber(w)}, {u"+0.12"_s, AccountTones::red(w)}};
     ASSERT_NE(AccountTones::red(w), AccountTones::amber(w)) << "the two roles must be told apart";
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(changes.at(i)->text(), expected[i].text);
@@ -103,8 +105,9 @@ TEST_F(VipAccountRecordsTest, PointsChangesTruncateAndShowNothingBeforeTheFirstA
 {
     LanguageScope zh(S::Kind::Zh);
     server.on(AccountRequests::kIntegralMoneyCode, [](const LoopbackRequest&) {
-        return LoopbackReply::ok(rows(1, 2, {JsonMap{{u"RN"_s, 1}, {u"GETINTEGRAL"_s, 12.9}},
-                                              JsonMap{{u"RN"_s, 2}, {u"GETINTEGRAL"_s, -2.5}}}))
+        return LoopbackReply::ok(rows(1, 2,
+                                      {JsonMap{{u"RN"_s, 1}, {u"GETINTEGRAL"_s, 12.9}},
+                                       JsonMap{{u"RN"_s, 2}, {u"GETINTEGRAL"_s, -2.5}}}))
             .after(300);
     });
     open(new VipInfoDetailIntergralPage(member()), QSize(500, 800));
@@ -124,8 +127,9 @@ TEST_F(VipAccountRecordsTest, PointsChangesTruncateAndShowNothingBeforeTheFirstA
 TEST_F(VipAccountRecordsTest, AWiderWindowShowsTheSameRowsAsATable)
 {
     server.on(AccountRequests::kIntegralMoneyCode, [](const LoopbackRequest&) {
-        return LoopbackReply::ok(rows(1, 2, {JsonMap{{u"RN"_s, 1}, {u"MONEY"_s, 5}, {u"SM"_s, u"充值"_s}},
-                                              JsonMap{{u"RN"_s, 2}, {u"MONEY"_s, -3}, {u"SM"_s, u"消费"_s}}}));
+        return LoopbackReply::ok(rows(1, 2,
+                                      {JsonMap{{u"RN"_s, 1}, {u"MONEY"_s, 5}, {u"SM"_s, u"充值"_s}},
+                                       JsonMap{{u"RN"_s, 2}, {u"MONEY"_s, -3}, {u"SM"_s, u"消费"_s}}}));
     });
     open(new VipInfoDetailMoneyPage(member()), QSize(700, 800));
     auto* body = nav->window->findChild<AccountHistoryBody*>();
@@ -153,8 +157,8 @@ TEST_F(VipAccountRecordsTest, TheServiceCardsReloadAfterASuccessfulAdjustmentOnl
     });
     server.on(AccountRequests::kCalcChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     VipInfoModel m = member();
-    m.set(u"calcServicList"_s, Json(JsonList{Json(JsonMap{{u"GOODSID"_s, u"G1"_s}, {u"GOODSNAME"_s, u"洗车"_s},
-                                                          {u"CALCCOUNT"_s, 5}})}));
+    m.set(u"calcServicList"_s,
+          Json(JsonList{Json(JsonMap{{u"GOODSID"_s, u"G1"_s}, {u"GOODSNAME"_s, u"洗车"_s}, {u"CALCCOUNT"_s, 5}})}));
     auto* page = new VipInfoServicePage(m, 0, true);
     open(page, QSize(900, 700));
     ASSERT_EQ(page->cards().size(), 1) << "the member's own cards, without a request";

@@ -10,8 +10,8 @@
 #include "core/ui/hud.h"
 #include "shared/widgets/coupon_cards.h"
 #include "support/language_scope.h"
-#include "support/loopback_fixture.h"
 #include "support/look_scope.h"
+#include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
 
@@ -30,10 +30,10 @@ protected:
     void SetUp() override
     {
         LoopbackTest::SetUp();
-        Session::instance().beginLogin(LoginModel(JsonMap{{u"CompanyID"_s, u"9001"_s},
-                                                          {u"CompanyName"_s, u"演示便利店"_s},
-                                                          {u"ShopID"_s, 900101}}),
-                                       u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
+        Session::instance().beginLogin(
+            LoginModel(
+                JsonMap{{u"CompanyID"_s, u"9001"_s}, {u"CompanyName"_s, u"演示便利店"_s}, {u"ShopID"_s, 900101}}),
+            u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
         DeploySettings::override(DeploySettings::kWechatQrCallbackBase, server.baseUrl());
     }
     void TearDown() override
@@ -71,7 +71,9 @@ TEST_F(VipCouponBindTest, CouponsShowWhatTheRecordCarried)
         {"no couponList", JsonMap{{u"NAME"_s, u"李丽"_s}}, u"会员优惠券 - 李丽"_s, {}},
         {"not a list", JsonMap{{u"NAME"_s, u"李丽"_s}, {u"couponList"_s, u"x"_s}}, u"会员优惠券 - 李丽"_s, {}},
         {"no name", JsonMap{{u"couponList"_s, JsonList()}}, u"会员优惠券 - "_s, {}},
-        {"two coupons in order", JsonMap{{u"NAME"_s, u"张晓明"_s}, {u"couponList"_s, two}}, u"会员优惠券 - 张晓明"_s,
+        {"two coupons in order",
+         JsonMap{{u"NAME"_s, u"张晓明"_s}, {u"couponList"_s, two}},
+         u"会员优惠券 - 张晓明"_s,
          {u"C-2"_s, u"C-1"_s}},
     };
     for (const Case& c : cases) {
@@ -91,8 +93,9 @@ TEST_F(VipCouponBindTest, CouponsShowWhatTheRecordCarried)
 
 TEST_F(VipCouponBindTest, TheBindingQueryLeavesOutWhatIsMissing)
 {
-    EXPECT_EQ(Json(VipBindWXPage::queryOf(VipInfoModel(JsonMap{{u"ID"_s, 7}, {u"NAME"_s, u"张晓明"_s}}))).encodeText(),
-              uR"({"CompanyID":"9001","CompanyName":"演示便利店","ShopID":"900101","VipID":"7","VipName":"张晓明","BarCodeType":"2"})"_s);
+    EXPECT_EQ(
+        Json(VipBindWXPage::queryOf(VipInfoModel(JsonMap{{u"ID"_s, 7}, {u"NAME"_s, u"张晓明"_s}}))).encodeText(),
+        uR"({"CompanyID":"9001","CompanyName":"演示便利店","ShopID":"900101","VipID":"7","VipName":"张晓明","BarCodeType":"2"})"_s);
     EXPECT_FALSE(VipBindWXPage::queryOf(VipInfoModel(JsonMap{{u"ID"_s, 7}})).contains(u"VipName"_s));
 }
 
@@ -113,7 +116,8 @@ TEST_F(VipCouponBindTest, OnlyADataTextOfTwoCharactersBecomesTheCode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
-        server.onPath("GET", u"/WeChatQrcodeCallBackApi"_s, [reply = c.reply](const LoopbackRequest&) { return reply; });
+        server.onPath("GET", u"/WeChatQrcodeCallBackApi"_s,
+                      [reply = c.reply](const LoopbackRequest&) { return reply; });
         const qsizetype notices = Hud::history().size();
         auto* page = open(new VipBindWXPage(VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}, {u"NAME"_s, u"李丽"_s}})));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, kBound));
@@ -130,7 +134,8 @@ TEST_F(VipCouponBindTest, OnlyADataTextOfTwoCharactersBecomesTheCode)
 TEST_F(VipCouponBindTest, GetFailuresShowTheirWordsAndThePageStays)
 {
     LanguageScope zh(S::Kind::Zh);
-    server.onPath("GET", u"/WeChatQrcodeCallBackApi"_s, [](const LoopbackRequest&) { return LoopbackReply::raw("x", 502); });
+    server.onPath("GET", u"/WeChatQrcodeCallBackApi"_s,
+                  [](const LoopbackRequest&) { return LoopbackReply::raw("x", 502); });
     auto* page = open(new VipBindWXPage(VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}})));
     EXPECT_TRUE(QTest::qWaitFor([] { return Hud::history().contains(u"请求失败: 502"_s); }, kBound));
     EXPECT_FALSE(page->qrText().has_value());
@@ -185,7 +190,8 @@ TEST_F(VipCouponBindTest, ThePageTakesTheLayoutOfItsWindow)
     server.onPath("GET", u"/WeChatQrcodeCallBackApi"_s, [](const LoopbackRequest&) {
         return LoopbackReply::json(Json(JsonMap{{u"data"_s, u"wx-bind-1"_s}}));
     });
-    const std::pair<S::Kind, const char*> languages[] = {{S::Kind::Zh, "zh"}, {S::Kind::ZhHant, "zht"}, {S::Kind::En, "en"}};
+    const std::pair<S::Kind, const char*> languages[] = {
+        {S::Kind::Zh, "zh"}, {S::Kind::ZhHant, "zht"}, {S::Kind::En, "en"}};
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
         LookScope look(style);
         for (const auto& [kind, language] : languages) {
@@ -205,9 +211,9 @@ TEST_F(VipCouponBindTest, ThePageTakesTheLayoutOfItsWindow)
                 auto* qr = page->findChild<QWidget*>(u"vip-bind.qr-surface"_s);
                 ASSERT_NE(qr, nullptr);
                 EXPECT_LE(qr->width(), 320 + 2 * 24);
-                saveShot(nav->window->grab(), u"vip-bind-%1-%2-%3"_s.arg(QString::number(size.width()),
-                                                                          QLatin1String(language),
-                                                                          QLatin1String(lookName(style))));
+                saveShot(nav->window->grab(),
+                         u"vip-bind-%1-%2-%3"_s.arg(QString::number(size.width()), QLatin1String(language),
+                                                    QLatin1String(lookName(style))));
             }
         }
     }

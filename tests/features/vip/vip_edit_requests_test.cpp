@@ -41,10 +41,10 @@ VipRequests::NewVip sampleNewVip()
 
 TEST_F(VipEditRequestsTest, AddSendsItsKeysInTheServersOrderWithTextsAsTyped)
 {
-    const QStringList all = {u"Code"_s,     u"Name"_s,     u"Sex"_s,      u"PhoneNo"_s,      u"Address"_s,
-                             u"LevelID"_s,  u"BirthDate"_s, u"WeChat"_s,  u"EMail"_s,        u"Passwd"_s,
-                             u"VipFlag"_s,  u"Remark"_s,   u"DepositMoney"_s, u"EXFIELD1"_s, u"EXFIELD2"_s,
-                             u"EXFIELD3"_s, u"EXFIELD4"_s, u"ShopID"_s,   u"QQ"_s};
+    const QStringList all = {u"Code"_s,     u"Name"_s,      u"Sex"_s,          u"PhoneNo"_s,  u"Address"_s,
+                             u"LevelID"_s,  u"BirthDate"_s, u"WeChat"_s,       u"EMail"_s,    u"Passwd"_s,
+                             u"VipFlag"_s,  u"Remark"_s,    u"DepositMoney"_s, u"EXFIELD1"_s, u"EXFIELD2"_s,
+                             u"EXFIELD3"_s, u"EXFIELD4"_s,  u"ShopID"_s,       u"QQ"_s};
     auto without = [&all](QStringList gone) {
         QStringList keys = all;
         for (const QString& k : gone)
@@ -97,10 +97,9 @@ TEST_F(VipEditRequestsTest, AddSendsItsKeysInTheServersOrderWithTextsAsTyped)
             EXPECT_EQ(p.value(u"ShopID"_s).stringValue(), *c.shop);
         for (const QString& k : {u"EXFIELD1"_s, u"EXFIELD2"_s, u"EXFIELD3"_s, u"EXFIELD4"_s})
             EXPECT_EQ(p.value(k).type(), Json::Type::String) << k.toStdString();
-        const std::pair<QString, QString> texts[] = {{u"PhoneNo"_s, v.phone}, {u"Address"_s, v.address},
-                                                     {u"WeChat"_s, v.wechat}, {u"EMail"_s, v.email},
-                                                     {u"VipFlag"_s, v.tag},   {u"Remark"_s, v.remark},
-                                                     {u"QQ"_s, v.qq}};
+        const std::pair<QString, QString> texts[] = {
+            {u"PhoneNo"_s, v.phone}, {u"Address"_s, v.address}, {u"WeChat"_s, v.wechat}, {u"EMail"_s, v.email},
+            {u"VipFlag"_s, v.tag},   {u"Remark"_s, v.remark},   {u"QQ"_s, v.qq}};
         for (const auto& [key, text] : texts)
             EXPECT_EQ(p.value(key).stringValue(), text) << key.toStdString();
     }
@@ -141,11 +140,11 @@ TEST_F(VipEditRequestsTest, EditSendsWhatThePageDoesNotShowBackAsStored)
     edit.sex = 3;
     signIn(u"900101"_s); // the signed-in shop is not the member's
     const JsonMap p = VipRequests::editVipParams(VipInfoModel(stored), edit);
-    EXPECT_EQ(p.keys(), (QStringList{u"VipFlag"_s, u"VipID"_s,      u"VipCode"_s,    u"VipName"_s,   u"address"_s,
-                                     u"Sex"_s,     u"InvalidDate"_s, u"MobileNo"_s,  u"ShopID"_s,    u"IDCardNo"_s,
-                                     u"Password"_s, u"Status"_s,    u"ShareVipID"_s, u"SaleEmpID"_s, u"EMail"_s,
-                                     u"Remark"_s,  u"PayType"_s,    u"ExField1"_s,   u"ExField3"_s,  u"ExField2"_s,
-                                     u"IsForever"_s, u"DepositMoney"_s, u"QQ"_s,      u"WeChat"_s}))
+    EXPECT_EQ(p.keys(), (QStringList{u"VipFlag"_s,   u"VipID"_s,        u"VipCode"_s,    u"VipName"_s,   u"address"_s,
+                                     u"Sex"_s,       u"InvalidDate"_s,  u"MobileNo"_s,   u"ShopID"_s,    u"IDCardNo"_s,
+                                     u"Password"_s,  u"Status"_s,       u"ShareVipID"_s, u"SaleEmpID"_s, u"EMail"_s,
+                                     u"Remark"_s,    u"PayType"_s,      u"ExField1"_s,   u"ExField3"_s,  u"ExField2"_s,
+                                     u"IsForever"_s, u"DepositMoney"_s, u"QQ"_s,         u"WeChat"_s}))
         << "no BirthDate without a birthday, no LevelID without a discount type";
     EXPECT_EQ(p.value(u"VipID"_s).stringValue(), u"4711"_s);
     EXPECT_EQ(p.value(u"VipCode"_s).stringValue(), u"V9 "_s);
@@ -169,10 +168,10 @@ TEST_F(VipEditRequestsTest, EditSendsWhatThePageDoesNotShowBackAsStored)
     edit.birthday = QDateTime::fromMSecsSinceEpoch(642902400000);
     edit.discountId = u"D03"_s;
     const JsonMap q = VipRequests::editVipParams(VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}}), edit);
-    EXPECT_EQ(q.keys(), (QStringList{u"VipFlag"_s, u"VipID"_s, u"VipCode"_s, u"VipName"_s, u"address"_s, u"Sex"_s,
-                                     u"BirthDate"_s, u"MobileNo"_s, u"LevelID"_s, u"EMail"_s, u"Remark"_s,
-                                     u"PayType"_s, u"ExField1"_s, u"ExField3"_s, u"ExField2"_s, u"IsForever"_s,
-                                     u"QQ"_s, u"WeChat"_s}));
+    EXPECT_EQ(q.keys(),
+              (QStringList{u"VipFlag"_s, u"VipID"_s, u"VipCode"_s, u"VipName"_s, u"address"_s, u"Sex"_s, u"BirthDate"_s,
+                           u"MobileNo"_s, u"LevelID"_s, u"EMail"_s, u"Remark"_s, u"PayType"_s, u"ExField1"_s,
+                           u"ExField3"_s, u"ExField2"_s, u"IsForever"_s, u"QQ"_s, u"WeChat"_s}));
     EXPECT_EQ(q.value(u"BirthDate"_s).intValue(), 642902400000);
     EXPECT_EQ(q.value(u"LevelID"_s).stringValue(), u"D03"_s);
 }
@@ -208,8 +207,9 @@ TEST_F(VipEditRequestsTest, CallsGoSignedToTheirInterfaces)
     server.on(VipRequests::kShopQrCode, [](const LoopbackRequest&) {
         return LoopbackReply::ok(JsonMap{{u"BarCode"_s, u"join-900101"_s}});
     });
-    server.on(VipRequests::kNewCardNumberCode,
-              [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"Code"_s, u"V10001"_s}}); });
+    server.on(VipRequests::kNewCardNumberCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(JsonMap{{u"Code"_s, u"V10001"_s}});
+    });
     server.on(VipRequests::kDeleteVipCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     server.on(VipRequests::kVipFlagsCode, [](const LoopbackRequest&) {
         return LoopbackReply::ok(JsonMap{{u"List"_s, JsonList{Json(JsonMap{{u"VIPFLAG"_s, u"银卡"_s}})}}});
@@ -223,10 +223,8 @@ TEST_F(VipEditRequestsTest, CallsGoSignedToTheirInterfaces)
         QString code;
         QStringList names;
     };
-    const Sent sent[] = {{u"2100130"_s, {u"ShopID"_s}},
-                         {u"2100127_12"_s, {}},
-                         {u"210020140"_s, {}},
-                         {u"210020110_01"_s, {u"VipID"_s}}};
+    const Sent sent[] = {
+        {u"2100130"_s, {u"ShopID"_s}}, {u"2100127_12"_s, {}}, {u"210020140"_s, {}}, {u"210020110_01"_s, {u"VipID"_s}}};
     for (const Sent& s : sent) {
         SCOPED_TRACE(s.code.toStdString());
         const QList<LoopbackRequest> got = server.requestsFor(s.code);

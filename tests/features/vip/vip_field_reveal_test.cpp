@@ -6,11 +6,11 @@
 #include "core/ui/reduced_motion.h"
 
 #include <QApplication>
-#include <QVariantAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

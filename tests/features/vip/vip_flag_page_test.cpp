@@ -1,6 +1,8 @@
 #include "features/vip/vip_flag_page.h"
 
+#include "core/session/session.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "features/vip/add_we_chat_vip_page.h"
 #include "features/vip/vip_qr_code.h"
@@ -10,8 +12,6 @@
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
-#include "core/session/session.h"
-#include "core/ui/hud.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -141,11 +141,13 @@ TEST_F(VipFlagPageTest, Pictures)
     if (qEnvironmentVariable("TESSARO_SHOTS").isEmpty())
         GTEST_SKIP() << "pictures only when TESSARO_SHOTS names a folder";
     Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}}), u"sid"_s);
-    server.on(VipRequests::kShopQrCode,
-              [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"BarCode"_s, u"join-900101"_s}}); });
+    server.on(VipRequests::kShopQrCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(JsonMap{{u"BarCode"_s, u"join-900101"_s}});
+    });
     server.on(VipRequests::kVipFlagsCode, [](const LoopbackRequest&) {
-        return LoopbackReply::ok(JsonMap{{u"List"_s, JsonList{Json(JsonMap{{u"VIPFLAG"_s, u"金卡会员"_s}}),
-                                                              Json(JsonMap{{u"VIPFLAG"_s, u"老顾客"_s}})}}});
+        return LoopbackReply::ok(JsonMap{
+            {u"List"_s,
+             JsonList{Json(JsonMap{{u"VIPFLAG"_s, u"金卡会员"_s}}), Json(JsonMap{{u"VIPFLAG"_s, u"老顾客"_s}})}}});
     });
     for (const UiStyle style : {UiStyle::classic, UiStyle::modern})
         for (const Brightness brightness : {Brightness::light, Brightness::dark})
@@ -161,7 +163,8 @@ TEST_F(VipFlagPageTest, Pictures)
                     nav = std::make_unique<NavHarness>(size);
                     nav->setRoot(u"ShopPage"_s);
                     AppNavigator::push(new AddWeChatVipPage);
-                    EXPECT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<VipQrCode*>()->hasCode(); }, kBound));
+                    EXPECT_TRUE(
+                        QTest::qWaitFor([&] { return nav->window->findChild<VipQrCode*>()->hasCode(); }, kBound));
                     NavHarness::settle();
                     EXPECT_TRUE(saveShot(nav->window->grab(), u"wechat-vip-"_s + tag));
                     open(new VipFlagPage, size);

@@ -48,8 +48,9 @@ protected:
     // Every reload answers this record.
     void answerReloads(const JsonMap& record)
     {
-        server.on(VipRequests::kVipReloadCode,
-                  [record](const LoopbackRequest&) { return LoopbackReply::ok(Json(JsonMap{{u"obj"_s, record}})); });
+        server.on(VipRequests::kVipReloadCode, [record](const LoopbackRequest&) {
+            return LoopbackReply::ok(Json(JsonMap{{u"obj"_s, record}}));
+        });
     }
     VipInfoDetailPage* open(const JsonMap& member, QSize size = QSize(700, 900))
     {
@@ -108,8 +109,8 @@ TEST(VipInfoDetailRules, PasswordEntriesAndTheirDigest)
         bool accepted;
     };
     const Case cases[] = {
-        {u""_s, true, false},      {u""_s, false, true},     {u"123456"_s, true, true}, {u"123456"_s, false, true},
-        {u"1"_s, true, false},     {u"12345"_s, false, false}, {u"1234567"_s, true, false},
+        {u""_s, true, false},  {u""_s, false, true},       {u"123456"_s, true, true},   {u"123456"_s, false, true},
+        {u"1"_s, true, false}, {u"12345"_s, false, false}, {u"1234567"_s, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.toStdString() + (c.on ? " on" : " off"));
@@ -128,7 +129,8 @@ TEST(VipInfoDetailRules, PasswordEntriesAndTheirDigest)
     EXPECT_EQ(Json(VipRequests::payPasswordParams(member, false, u"d"_s)).encodeText(),
               uR"({"IsUsePasswd":"false","VipId":"7","Md5Pass":"d"})"_s);
     EXPECT_EQ(Json(VipRequests::payPasswordParams(member, true, std::nullopt)).encodeText(),
-              uR"({"IsUsePasswd":"true","VipId":"7"})"_s) << "no digest, no Md5Pass";
+              uR"({"IsUsePasswd":"true","VipId":"7"})"_s)
+        << "no digest, no Md5Pass";
 }
 
 TEST(VipInfoDetailRules, CardCountsInEachLanguage)
@@ -139,8 +141,10 @@ TEST(VipInfoDetailRules, CardCountsInEachLanguage)
         qsizetype count;
         QString text;
     };
-    const Case cases[] = {{S::Kind::Zh, 0, u"0张"_s},       {S::Kind::ZhHant, 2, u"2張"_s},
-                          {S::Kind::En, 0, u"0 cards"_s}, {S::Kind::En, 1, u"1 card"_s},
+    const Case cases[] = {{S::Kind::Zh, 0, u"0张"_s},
+                          {S::Kind::ZhHant, 2, u"2張"_s},
+                          {S::Kind::En, 0, u"0 cards"_s},
+                          {S::Kind::En, 1, u"1 card"_s},
                           {S::Kind::En, 3, u"3 cards"_s}};
     for (const Case& c : cases) {
         LanguageScope language(c.language);
@@ -159,13 +163,13 @@ TEST(VipInfoDetailRules, TheMenuTakesTheTailOfTheActions)
         int inBar;
     };
     const Case cases[] = {
-        {232 + 490, 5},             // all five fit W - 232: no menu
-        {232 + 489, 4},             // one short: the last goes and the menu's 48 comes in
-        {232 + 467, 3},             // 420 + 48 no longer fits
-        {232 + 300 + 48, 3},        // 100 + 110 + 90 + 48
+        {232 + 490, 5}, // all five fit W - 232: no menu
+        {232 + 489, 4}, // one short: the last goes and the menu's 48 comes in
+        {232 + 467, 3}, // 420 + 48 no longer fits
+        {232 + 300 + 48, 3}, // 100 + 110 + 90 + 48
         {232 + 299 + 48, 2},
         {232 + 100 + 48, 1},
-        {232 + 99 + 48, 0},         // below the first width with the menu: everything in the menu
+        {232 + 99 + 48, 0}, // below the first width with the menu: everything in the menu
         {0, 0},
     };
     for (const Case& c : cases) {
@@ -386,7 +390,8 @@ TEST_F(VipInfoDetailPageTest, APasswordRefusalKeepsTheDialogOpen)
     LanguageScope zh(S::Kind::Zh);
     const JsonMap record{{u"ID"_s, u"V7"_s}};
     answerReloads(record);
-    server.on(VipRequests::kPayPasswordCode, [](const LoopbackRequest&) { return LoopbackReply::fail(u"会员不存在"_s); });
+    server.on(VipRequests::kPayPasswordCode,
+              [](const LoopbackRequest&) { return LoopbackReply::fail(u"会员不存在"_s); });
     open(record);
     tapRow(u"payPassword"_s);
     QTest::keyClicks(find<AppTextField>(u"vip-pay-password"_s)->lineEdit(), u"123456"_s);
@@ -418,10 +423,13 @@ TEST_F(VipInfoDetailPageTest, RecordRowsOpenTheirListsForTheMemberAndShop)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
         server.on(c.code, [](const LoopbackRequest&) {
-            return LoopbackReply::ok(Json(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"PageSize"_s, 20},
-                                                  {u"TotalNumber"_s, 1},
-                                                  {u"DataArr"_s, JsonList{JsonMap{{u"RN"_s, 1}, {u"BILLID"_s, u"B1"_s}}}},
-                                                  {u"SumText"_s, u"共1笔"_s}}));
+            return LoopbackReply::ok(
+                Json(JsonMap{{u"PN"_s, 1},
+                             {u"PageNumber"_s, 1},
+                             {u"PageSize"_s, 20},
+                             {u"TotalNumber"_s, 1},
+                             {u"DataArr"_s, JsonList{JsonMap{{u"RN"_s, 1}, {u"BILLID"_s, u"B1"_s}}}},
+                             {u"SumText"_s, u"共1笔"_s}}));
         });
         open(record);
         tapRow(c.row);

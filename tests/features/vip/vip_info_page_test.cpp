@@ -14,8 +14,8 @@
 #include "features/vip/vip_requests.h"
 #include "server/goods_query.h"
 #include "support/language_scope.h"
-#include "support/loopback_fixture.h"
 #include "support/look_scope.h"
+#include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
 
@@ -38,7 +38,8 @@ protected:
         LoopbackTest::SetUp();
         login(true);
         for (int i = 1; i <= 30; ++i)
-            members.append(Json(JsonMap{{u"ID"_s, u"V"_s + QString::number(i)}, {u"NAME"_s, u"会员"_s + QString::number(i)}}));
+            members.append(
+                Json(JsonMap{{u"ID"_s, u"V"_s + QString::number(i)}, {u"NAME"_s, u"会员"_s + QString::number(i)}}));
         server.on(VipRequests::kVipListCode, [this](const LoopbackRequest& r) {
             JsonMap data = GoodsQuery::page(members, r.param(u"PN"_s).toLongLong(), 20);
             // The shop's total, not the matching rows.
@@ -119,9 +120,9 @@ TEST(VipInfoPageText, TheFooterWordFollowsTheLoadedPage)
         QString text;
     };
     const Case cases[] = {
-        {S::Kind::Zh, 57, false, u"会员总数57位"_s}, {S::Kind::Zh, 57, true, u"会员总数57个"_s},
+        {S::Kind::Zh, 57, false, u"会员总数57位"_s},    {S::Kind::Zh, 57, true, u"会员总数57个"_s},
         {S::Kind::ZhHant, 57, true, u"會員總數57個"_s}, {S::Kind::ZhHant, 3, false, u"會員總數3位"_s},
-        {S::Kind::En, 1, false, u"1 member"_s},        {S::Kind::En, 57, true, u"57 members"_s},
+        {S::Kind::En, 1, false, u"1 member"_s},         {S::Kind::En, 57, true, u"57 members"_s},
     };
     for (const Case& c : cases) {
         LanguageScope language(c.language);
@@ -165,8 +166,8 @@ TEST_F(VipInfoPageTest, OnePaneShowsTheChosenMember)
     EXPECT_EQ(AppNavigator::adaptivePanes().size(), 1u);
 
     tap(u"V2"_s);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return details().size() == 1 && details().first()->member().ID() == u"V2"_s; }, kBound));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return details().size() == 1 && details().first()->member().ID() == u"V2"_s; }, kBound));
     EXPECT_EQ(AppNavigator::adaptivePanes().size(), 1u) << "another member replaces the page in the same pane";
 }
 
@@ -203,7 +204,8 @@ TEST_F(VipInfoPageTest, APageOpenedFromTheDetailReloadsTheListOnReturn)
 TEST_F(VipInfoPageTest, ListAndDetailAtThreeWidthsInEveryLanguageAndStyle)
 {
     // Pictures only with TESSARO_SHOTS; the detail is beside the list from 840, over it below.
-    const std::pair<S::Kind, const char*> languages[] = {{S::Kind::Zh, "zh"}, {S::Kind::ZhHant, "zht"}, {S::Kind::En, "en"}};
+    const std::pair<S::Kind, const char*> languages[] = {
+        {S::Kind::Zh, "zh"}, {S::Kind::ZhHant, "zht"}, {S::Kind::En, "en"}};
     const std::pair<UiStyle, const char*> styles[] = {{UiStyle::classic, "classic"}, {UiStyle::modern, "modern"}};
     for (const auto& [style, styleName] : styles) {
         LookScope look(style);
@@ -217,8 +219,9 @@ TEST_F(VipInfoPageTest, ListAndDetailAtThreeWidthsInEveryLanguageAndStyle)
                 NavHarness::settle();
                 EXPECT_EQ(row(u"V1"_s)->isVisible(), width >= 840) << "covered on narrow windows";
                 EXPECT_NE(nav->window->findChild<QWidget*>(u"vipDetail.row.spend"_s), nullptr);
-                saveShot(nav->window->grab(), u"vip-info-%1-%2-%3"_s.arg(QString::number(width), QLatin1String(language),
-                                                                          QLatin1String(styleName)));
+                saveShot(nav->window->grab(),
+                         u"vip-info-%1-%2-%3"_s.arg(QString::number(width), QLatin1String(language),
+                                                    QLatin1String(styleName)));
                 AppNavigator::resetAdaptivePanes();
             }
         }
@@ -242,8 +245,9 @@ TEST_F(VipInfoPageTest, EveryPartOfTheDetailBesideTheListLiesInsideTheWindow)
                     continue;
                 const QRect r(w->mapTo(nav->window.get(), QPoint(0, 0)), w->size());
                 if (r.left() < left || r.right() > nav->window->width() - 1)
-                    outside << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
-                                   + u" "_s + QString::number(r.left()) + u".."_s + QString::number(r.right());
+                    outside << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                          : w->objectName())
+                            + u" "_s + QString::number(r.left()) + u".."_s + QString::number(r.right());
             }
             EXPECT_TRUE(outside.isEmpty()) << outside.join(u", "_s).toStdString();
             AppNavigator::resetAdaptivePanes();

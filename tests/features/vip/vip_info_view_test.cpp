@@ -91,10 +91,18 @@ TEST(VipInfoViewText, MoneyIsTheSingleFloatHalfToEven)
     {
         Json value;
         const char* text;
-    } cases[] = {{2.675, "2.67"}, {0.125, "0.12"}, {0.375, "0.38"}, {0.1, "0.10"},
-                 {Json(), "0.00"}, {u"12.5abc"_s, "12.50"}, {-3.456, "-3.46"},
+    } cases[] = {{2.675, "2.67"},
+                 {0.125, "0.12"},
+                 {0.375, "0.38"},
+                 {0.1, "0.10"},
+                 {Json(), "0.00"},
+                 {u"12.5abc"_s, "12.50"},
+                 {-3.456, "-3.46"},
                  // a balance that is no amount is not shown as "Infinity" or 20 digits
-                 {1e308, "-"}, {u"Infinity"_s, "-"}, {u"NaN"_s, "-"}, {Json(qint64(9223372036854775807LL)), "-"}};
+                 {1e308, "-"},
+                 {u"Infinity"_s, "-"},
+                 {u"NaN"_s, "-"},
+                 {Json(qint64(9223372036854775807LL)), "-"}};
     for (const auto& c : cases)
         EXPECT_EQ(VipInfoView::moneyText(c.value), QString::fromUtf8(c.text)) << c.value.encodeText().toStdString();
 }
@@ -145,9 +153,13 @@ TEST(VipInfoViewText, SexAndDialNumber)
         {"empty number", {{u"MOBILENO"_s, u""_s}}, true, std::nullopt},
         {"masked", {{u"MOBILENO"_s, u"13800000001"_s}, {u"MOBILENODISPLAY"_s, u"138****0001"_s}}, false, std::nullopt},
         {"no display", {{u"MOBILENO"_s, u"13800000001"_s}}, false, std::nullopt},
-        {"unmasked", {{u"MOBILENO"_s, u"13800000001"_s}, {u"MOBILENODISPLAY"_s, u"13800000001"_s}}, false,
+        {"unmasked",
+         {{u"MOBILENO"_s, u"13800000001"_s}, {u"MOBILENODISPLAY"_s, u"13800000001"_s}},
+         false,
          u"13800000001"_s},
-        {"raw masked", {{u"MOBILENO"_s, u"13800000001"_s}, {u"MOBILENODISPLAY"_s, u"138****0001"_s}}, true,
+        {"raw masked",
+         {{u"MOBILENO"_s, u"13800000001"_s}, {u"MOBILENODISPLAY"_s, u"138****0001"_s}},
+         true,
          u"13800000001"_s},
     };
     for (const auto& c : dials)
@@ -193,7 +205,8 @@ TEST_F(VipInfoViewTest, FiguresShowMoneyAndWholePoints)
 TEST_F(VipInfoViewTest, ChipsFollowThePresentationAndTheLostCard)
 {
     Shown detailed(member({{u"STATUS"_s, 2}}), {.detailed = true}, 900);
-    EXPECT_TRUE(detailed.chips().contains(u"Outstanding balance, 12.5 yuan"_s)) << detailed.chips().join(u'|').toStdString();
+    EXPECT_TRUE(detailed.chips().contains(u"Outstanding balance, 12.5 yuan"_s))
+        << detailed.chips().join(u'|').toStdString();
     EXPECT_TRUE(detailed.chips().contains(u"Blocked"_s));
     EXPECT_TRUE(detailed.view->spokenLabel().split(u'\n').contains(u"Blocked"_s));
 
@@ -324,9 +337,9 @@ TEST_F(VipInfoViewTest, Shots)
         const char* name;
         VipInfoViewOptions options;
         int width;
-    } forms[] = {{"detailed", {.detailed = true}, 1000}, {"detailed_narrow", {.detailed = true}, 600},
+    } forms[] = {{"detailed", {.detailed = true}, 1000},      {"detailed_narrow", {.detailed = true}, 600},
                  {"summary", {.rechargeSummary = true}, 800}, {"compact", {.rechargeCompact = true}, 700},
-                 {"readonly", {.readOnly = true}, 800}, {"plain", {}, 800}};
+                 {"readonly", {.readOnly = true}, 800},       {"plain", {}, 800}};
     const struct
     {
         S::Kind kind;

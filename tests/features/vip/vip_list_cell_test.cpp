@@ -21,7 +21,9 @@ namespace {
 
 VipInfoModel member(std::initializer_list<JsonMap::Entry> extra)
 {
-    JsonMap m{{u"ID"_s, u"V9"_s}, {u"NAME"_s, u"张晓明"_s}, {u"MOBILENODISPLAY"_s, u"138****0001"_s},
+    JsonMap m{{u"ID"_s, u"V9"_s},
+              {u"NAME"_s, u"张晓明"_s},
+              {u"MOBILENODISPLAY"_s, u"138****0001"_s},
               {u"CODE"_s, u"V0001"_s}};
     for (const auto& e : extra)
         m.insert(e.first, e.second);
@@ -69,9 +71,12 @@ TEST(VipListCell, SourceAndWholeUnitBadges)
         {"a null OPENID is none", member({{u"OPENID"_s, nullptr}}), u"手工添加"_s, {}},
         {"an empty OPENID is still WeChat", member({{u"OPENID"_s, u""_s}}), u"微信会员"_s, {}},
         {"half a yuan and 0.4 points give no badge",
-         member({{u"MONEY"_s, 0.5}, {u"INTEGRAL"_s, 0.4}, {u"OPENID"_s, u"o1"_s}}), u"微信会员"_s, {}},
+         member({{u"MONEY"_s, 0.5}, {u"INTEGRAL"_s, 0.4}, {u"OPENID"_s, u"o1"_s}}),
+         u"微信会员"_s,
+         {}},
         {"points, balance, lost card, in that order",
-         member({{u"STATUS"_s, 2}, {u"MONEY"_s, u"-3"_s}, {u"INTEGRAL"_s, 12}}), u"手工添加"_s,
+         member({{u"STATUS"_s, 2}, {u"MONEY"_s, u"-3"_s}, {u"INTEGRAL"_s, 12}}),
+         u"手工添加"_s,
          {u"积分"_s, u"余额"_s, u"挂失"_s}},
         {"status as text", member({{u"STATUS"_s, u"2"_s}}), u"手工添加"_s, {u"挂失"_s}},
     };
@@ -89,8 +94,8 @@ TEST(VipListCell, QuickValuesPerChip)
                                    {u"OWEMONEY"_s, 1234567.89},
                                    {u"PAYCOUNT"_s, u"17.9"_s}});
     const std::pair<int, std::optional<QString>> cases[] = {
-        {0, u"1990-03-09"_s}, {1, u"1234567.88"_s}, {2, u"2026-11-30"_s}, {3, u"17"_s}, {-1, std::nullopt},
-        {4, std::nullopt},
+        {0, u"1990-03-09"_s}, {1, u"1234567.88"_s}, {2, u"2026-11-30"_s},
+        {3, u"17"_s},         {-1, std::nullopt},   {4, std::nullopt},
     };
     for (const auto& [index, value] : cases)
         EXPECT_EQ(VipListCell::quickValue(m, index), value) << index;
@@ -100,9 +105,14 @@ TEST(VipListCell, QuickValuesPerChip)
 TEST(VipListCell, MoneyTextRoundsThroughSinglePrecision)
 {
     const std::pair<Json, QString> cases[] = {
-        {Json(2.675), u"2.67"_s}, {Json(0.1), u"0.10"_s},  {Json(0.125), u"0.12"_s},
-        {Json(0.375), u"0.38"_s}, {Json(), u"0.00"_s},     {Json(u"12.5"_s), u"12.50"_s},
-        {Json(1234567.89), u"1234567.88"_s}, {Json(-25.5), u"-25.50"_s},
+        {Json(2.675), u"2.67"_s},
+        {Json(0.1), u"0.10"_s},
+        {Json(0.125), u"0.12"_s},
+        {Json(0.375), u"0.38"_s},
+        {Json(), u"0.00"_s},
+        {Json(u"12.5"_s), u"12.50"_s},
+        {Json(1234567.89), u"1234567.88"_s},
+        {Json(-25.5), u"-25.50"_s},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(VipInfoView::moneyText(value), text) << value.encodeText().toStdString();
@@ -197,15 +207,22 @@ TEST(VipListCell, TheStandardRowShowsSourceBadgesOrTheQuickValue)
         {"compact row: source under the name", rich, {}, 400, {u"微信会员"_s}, {}, {u"余额"_s}},
         {"debt chip: the value, no source or badges", rich, {.quickIndex = 1}, 700, {}, {u"1234567.88"_s}, {}},
         {"choose mode: none of them", rich, {.quickIndex = 1, .chooseMode = true}, 700, {}, {}, {}},
-        {"brand asked in the classic look: still the row", rich, {.brand = true}, 700, {u"微信会员"_s}, {},
+        {"brand asked in the classic look: still the row",
+         rich,
+         {.brand = true},
+         700,
+         {u"微信会员"_s},
+         {},
          {u"余额"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto cell = shown(c.m, c.o, c.width);
         EXPECT_FALSE(cell->isBrandCard());
-        QStringList source = visibleTexts(cell.get(), u"vipCellSource"_s) + visibleTexts(cell.get(), u"vipCellTrailingSource"_s);
-        QStringList quick = visibleTexts(cell.get(), u"vipCellQuick"_s) + visibleTexts(cell.get(), u"vipCellTrailingQuick"_s);
+        QStringList source =
+            visibleTexts(cell.get(), u"vipCellSource"_s) + visibleTexts(cell.get(), u"vipCellTrailingSource"_s);
+        QStringList quick =
+            visibleTexts(cell.get(), u"vipCellQuick"_s) + visibleTexts(cell.get(), u"vipCellTrailingQuick"_s);
         EXPECT_EQ(source, c.source);
         EXPECT_EQ(quick, c.quick);
         EXPECT_EQ(visibleTexts(cell.get(), u"vipCellBadge"_s), c.badges);
@@ -311,7 +328,8 @@ TEST(VipListCell, Screenshots)
 {
     if (qEnvironmentVariable("TESSARO_SHOTS").isEmpty())
         GTEST_SKIP() << "pictures only when TESSARO_SHOTS names a folder";
-    const VipInfoModel m = member({{u"MONEY"_s, 520.5}, {u"INTEGRAL"_s, 1280}, {u"OPENID"_s, u"o"_s}, {u"STATUS"_s, 2}});
+    const VipInfoModel m =
+        member({{u"MONEY"_s, 520.5}, {u"INTEGRAL"_s, 1280}, {u"OPENID"_s, u"o"_s}, {u"STATUS"_s, 2}});
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
         LookScope look(style);
         for (S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
@@ -324,8 +342,9 @@ TEST(VipListCell, Screenshots)
             host.resize(640, 320);
             host.show();
             QCoreApplication::processEvents();
-            EXPECT_TRUE(saveShot(host.grab(), u"vip_list_cell_"_s + QString::fromLatin1(lookName(style)) + u"_"_s
-                                                  + QString::number(int(kind))));
+            EXPECT_TRUE(saveShot(host.grab(),
+                                 u"vip_list_cell_"_s + QString::fromLatin1(lookName(style)) + u"_"_s
+                                     + QString::number(int(kind))));
         }
     }
 }

@@ -105,8 +105,9 @@ TEST(VipListFilter, ParamsCarryTheTenKeysInOrderWithTheConditions)
     VipListFilter f;
     f.tapQuick(1);
     const JsonMap p = f.params(u" 李 "_s, 2);
-    EXPECT_EQ(p.keys(), (QStringList{u"Name"_s, u"ShopId"_s, u"VipFlag"_s, u"DiscountTypeName"_s, u"birthday"_s,
-                                     u"PayCount"_s, u"LossVip"_s, u"wxVip"_s, u"PN"_s, u"Status"_s}));
+    EXPECT_EQ(p.keys(),
+              (QStringList{u"Name"_s, u"ShopId"_s, u"VipFlag"_s, u"DiscountTypeName"_s, u"birthday"_s, u"PayCount"_s,
+                           u"LossVip"_s, u"wxVip"_s, u"PN"_s, u"Status"_s}));
     EXPECT_EQ(p.value(u"Name"_s).stringValue(), u" 李 "_s);
     EXPECT_EQ(p.value(u"ShopId"_s).stringValue(), u"900101"_s) << "a numeric shop goes as text";
     EXPECT_EQ(p.value(u"VipFlag"_s).stringValue(), u"'欠款会员'"_s);
@@ -155,7 +156,8 @@ TEST(VipFilterOptions, RecordsBecomeChipsByIdOrLabel)
         {"ID": null, "VIPFLAG": "社区团购"},
         {"ID": 7, "VIPFLAG": 12},
         "not a record"
-    ])"_s).value();
+    ])"_s)
+                          .value();
     const QList<VipFilterOption> options = vipFilterOptionsFrom(list, u"VIPFLAG"_s);
     const QList<VipFilterOption> expected = {{u"id:T1"_s, u"金卡会员"_s},
                                              {u"value:常客"_s, u"常客"_s},

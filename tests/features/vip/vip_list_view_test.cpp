@@ -24,7 +24,8 @@ PageResult<VipInfoModel> members(int count)
     PageResult<VipInfoModel> r;
     r.items.reserve(count);
     for (int n = 0; n < count; ++n)
-        r.items.append(VipInfoModel(JsonMap{{u"ID"_s, u"V%1"_s.arg(n)}, {u"NAME"_s, u"会员 %1"_s.arg(n)},
+        r.items.append(VipInfoModel(JsonMap{{u"ID"_s, u"V%1"_s.arg(n)},
+                                            {u"NAME"_s, u"会员 %1"_s.arg(n)},
                                             {u"MOBILENODISPLAY"_s, u"138****0001"_s},
                                             {u"CODE"_s, u"V%1"_s.arg(n, 6, 10, QChar(u'0'))}}));
     r.pageData = PageData(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}});
@@ -47,8 +48,8 @@ TEST(VipListView, AHundredThousandMembersAreAFewRowsAndCostNoLongFrame)
     auto* list = new PagedListController<VipInfoModel>(
         [&next](int) -> QCoro::Task<PageResult<VipInfoModel>> { co_return next; });
     list->setParent(&window);
-    auto* view = new VipListView(list, [list](int index) { return new VipListCell(list->items.at(index), {}); },
-                                 nullptr);
+    auto* view = new VipListView(
+        list, [list](int index) { return new VipListCell(list->items.at(index), {}); }, nullptr);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);

@@ -23,7 +23,8 @@ class VipOweMoneyPageTest : public PaySheetTest
 protected:
     static VipInfoModel member()
     {
-        return VipInfoModel(JsonMap{{u"ID"_s, u"V9"_s}, {u"NAME"_s, u"李"_s}, {u"OWEMONEY"_s, 327.3}, {u"INTEGRAL"_s, 8}});
+        return VipInfoModel(
+            JsonMap{{u"ID"_s, u"V9"_s}, {u"NAME"_s, u"李"_s}, {u"OWEMONEY"_s, 327.3}, {u"INTEGRAL"_s, 8}});
     }
     void open(QSize size = QSize(1000, 700))
     {
@@ -40,12 +41,13 @@ TEST_F(VipOweMoneyPageTest, ACashRepaymentSendsTheShownAmountAndCloses)
 {
     LanguageScope zh(S::Kind::Zh);
     server.on(AccountRequests::kOweMoneyListCode, [](const LoopbackRequest&) {
-        return LoopbackReply::ok(Json(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"TotalNumber"_s, 0},
-                                              {u"DataArr"_s, JsonList()}}));
+        return LoopbackReply::ok(
+            Json(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"TotalNumber"_s, 0}, {u"DataArr"_s, JsonList()}}));
     });
     server.on(AccountRequests::kRepayCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(AccountRequests::kOweMoneyListCode).isEmpty(); }, kBound));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !server.requestsFor(AccountRequests::kOweMoneyListCode).isEmpty(); }, kBound));
     const LoopbackRequest ledger = server.requestsFor(AccountRequests::kOweMoneyListCode).at(0);
     EXPECT_EQ(ledger.param(u"VipID"_s), u"V9"_s);
     EXPECT_EQ(ledger.param(u"VipId"_s), u"V9"_s);
@@ -96,7 +98,8 @@ TEST_F(VipOweMoneyPageTest, AFailedCashRepaymentShowsTheMessageWithoutTheRecover
 
 TEST(VipOweMoneyPageLayout, WideFrom840UnlessTheTextIsEnlarged)
 {
-    const struct {
+    const struct
+    {
         double width, scale;
         bool wide;
     } cases[] = {{839, 1, false}, {840, 1, true}, {1200, 1.5, false}};

@@ -78,7 +78,8 @@ TEST(VipQrAlbum, CodesUseLevelMAndTheSmallestVersion)
     {
         QString text;
         int width;
-    } cases[] = {{u"ABCDEFGHIJKLMN"_s.toLower(), 21}, {u"abcdefghijklmnopqrstuvwxyz"_s, 25},
+    } cases[] = {{u"ABCDEFGHIJKLMN"_s.toLower(), 21},
+                 {u"abcdefghijklmnopqrstuvwxyz"_s, 25},
                  {u"abcdefghijklmnopqrstuvwxyz0"_s, 29}};
     for (const auto& c : cases)
         EXPECT_EQ(VipQrMatrix::encode(c.text).value_or(VipQrMatrix{}).width, c.width) << c.text.toStdString();
@@ -93,7 +94,7 @@ TEST(VipQrAlbum, EverySaveEndsInItsNoticeAndFailuresSayNothingElse)
         const char* name;
         std::optional<QString> text;
         std::function<std::optional<QByteArray>(const QString&)> renderer; // none: the real one
-        std::optional<bool> writes;                                        // none: the writer throws
+        std::optional<bool> writes; // none: the writer throws
         QString expected;
         bool writerCalled;
     };
@@ -154,8 +155,8 @@ TEST(VipQrAlbum, TheOutcomeIsShownInTheCurrentLanguage)
         LanguageScope language(c.kind);
         NavHarness nav(QSize(800, 600));
         nav.setRoot(u"Root"_s);
-        for (const auto& [given, shown] : {std::pair{VipQrAlbum::kSaved, c.saved}, std::pair{VipQrAlbum::kFailed, c.failed},
-                                           std::pair{u"其它"_s, u"其它"_s}}) {
+        for (const auto& [given, shown] : {std::pair{VipQrAlbum::kSaved, c.saved},
+                                           std::pair{VipQrAlbum::kFailed, c.failed}, std::pair{u"其它"_s, u"其它"_s}}) {
             VipQrAlbum::showResult(given);
             QList<QLabel*> notices = nav.navigator->findChildren<QLabel*>(u"vip-qr-result-text"_s);
             ASSERT_FALSE(notices.isEmpty());

@@ -10,12 +10,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kKeys = {u"Name"_s,   u"ShopId"_s, u"VipFlag"_s, u"DiscountTypeName"_s, u"birthday"_s,
-                           u"PayCount"_s, u"LossVip"_s, u"wxVip"_s,   u"PN"_s,               u"Status"_s};
+const QStringList kKeys = {u"Name"_s,     u"ShopId"_s,   u"VipFlag"_s, u"DiscountTypeName"_s,
+                           u"birthday"_s, u"PayCount"_s, u"LossVip"_s, u"wxVip"_s,
+                           u"PN"_s,       u"Status"_s};
 
 class VipRequestsTest : public LoopbackTest
-{
-};
+{};
 
 } // namespace
 
@@ -70,9 +70,11 @@ TEST_F(VipRequestsTest, TheAnswerBecomesMembersAndItsEnvelope)
         qint64 total;
     };
     const Case cases[] = {
-        {"the envelope itself", R"({"PN":1,"PageNumber":2,"TotalNumber":21,"VipCount":40,
+        {"the envelope itself",
+         R"({"PN":1,"PageNumber":2,"TotalNumber":21,"VipCount":40,
             "DataArr":[{"ID":"V1","NAME":"张"},{"ID":2,"NAME":"李"}]})",
-         {u"V1"_s, u"2"_s}, 21},
+         {u"V1"_s, u"2"_s},
+         21},
         {"wrapped in PageData", R"({"PageData":{"PN":2,"TotalNumber":3,"DataArr":[{"ID":"V3"}]}})", {u"V3"_s}, 3},
         {"no rows", R"({"PN":1,"TotalNumber":0})", {}, 0},
     };
@@ -133,7 +135,8 @@ TEST_F(VipRequestsTest, TheFilteredListSendsTheConditionsAndKeepsVipCount)
     Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}}), u"sid"_s);
     server.on(VipRequests::kVipListCode, [](const LoopbackRequest&) {
         return LoopbackReply::ok(Json::parse(uR"({"PN":1,"PageNumber":1,"TotalNumber":1,"VipCount":57,
-            "DataArr":[{"ID":"V1"}]})"_s).value());
+            "DataArr":[{"ID":"V1"}]})"_s)
+                                     .value());
     });
     VipListFilter f;
     f.applyPanel({.vipFlag = u"'A','B',"_s, .lossVip = 90});

@@ -11,10 +11,15 @@ TEST(RechargeCalc, TotalAddsTheTwoTextsReadLeniently)
         QString pay, gift, total;
     };
     const Case cases[] = {
-        {u"100"_s, u"20"_s, u"120.00"_s}, {u""_s, u""_s, u"0.00"_s},       {u"abc"_s, u"5"_s, u"5.00"_s},
-        {u"0.1"_s, u"0.2"_s, u"0.30"_s},  {u"12abc"_s, u"0.5"_s, u"12.50"_s}, {u"99.99"_s, u"0"_s, u"99.99"_s},
+        {u"100"_s, u"20"_s, u"120.00"_s},
+        {u""_s, u""_s, u"0.00"_s},
+        {u"abc"_s, u"5"_s, u"5.00"_s},
+        {u"0.1"_s, u"0.2"_s, u"0.30"_s},
+        {u"12abc"_s, u"0.5"_s, u"12.50"_s},
+        {u"99.99"_s, u"0"_s, u"99.99"_s},
         // A single sum showed 200,119.88 and 320,000,032.00.
-        {u"200076.67"_s, u"43.20"_s, u"200119.87"_s}, {u"320000000"_s, u"36"_s, u"320000036.00"_s},
+        {u"200076.67"_s, u"43.20"_s, u"200119.87"_s},
+        {u"320000000"_s, u"36"_s, u"320000036.00"_s},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RechargeCalc::total(c.pay, c.gift), c.total) << c.pay.toStdString() << " + " << c.gift.toStdString();
@@ -50,8 +55,8 @@ TEST(RechargeCalc, PointsFollowTheRateAndAreSentTruncated)
 TEST(RechargeCalc, ZeroMeansBlankUnparsableOrZero)
 {
     const std::pair<QString, bool> cases[] = {
-        {u""_s, true},      {u"0"_s, true},     {u"0.00"_s, true}, {u"abc"_s, true},
-        {u"0.01"_s, false}, {u"2.5"_s, false},  {u"-1"_s, false},  {u"1e-3"_s, false},
+        {u""_s, true},      {u"0"_s, true},    {u"0.00"_s, true}, {u"abc"_s, true},
+        {u"0.01"_s, false}, {u"2.5"_s, false}, {u"-1"_s, false},  {u"1e-3"_s, false},
     };
     for (const auto& [text, zero] : cases)
         EXPECT_EQ(RechargeCalc::isZero(text), zero) << text.toStdString();
@@ -68,4 +73,3 @@ TEST(RechargeCalc, AfterDaysAddsWholeDaysKeepingTheTimeOfDay)
     EXPECT_GE(before.msecsTo(fromNow), 86'400'000);
     EXPECT_LT(before.msecsTo(fromNow), 86'400'000 + 60'000);
 }
-

@@ -62,9 +62,9 @@ protected:
         server.on(VipRechargeRequests::kGiftLookupCode, [this](const LoopbackRequest& r) {
             const double amount = r.param(u"AddMoney"_s).toDouble();
             LoopbackReply reply = amount >= 100
-                ? LoopbackReply::ok(JsonMap{{u"IsExists"_s, true},
-                                            {u"obj"_s, JsonMap{{u"BILLID"_s, u"G1"_s}, {u"NAME"_s, u"充100送50"_s},
-                                                               {u"MONEY"_s, 50}}}})
+                ? LoopbackReply::ok(
+                    JsonMap{{u"IsExists"_s, true},
+                            {u"obj"_s, JsonMap{{u"BILLID"_s, u"G1"_s}, {u"NAME"_s, u"充100送50"_s}, {u"MONEY"_s, 50}}}})
                 : LoopbackReply::ok(JsonMap{{u"IsExists"_s, false}});
             return reply.after(lookupDelayMs);
         });
@@ -90,11 +90,13 @@ protected:
     }
     void signIn(const QString& tradeType, bool admin)
     {
-        JsonMap config{{u"INTEGRALTYPENAME"_s, u"标准积分"_s}, {u"INTEGRALTYPERATE"_s, 2},
-                       {u"ISNEEDSALER"_s, false},           {u"AUTOSENDADDSMS"_s, true},
+        JsonMap config{{u"INTEGRALTYPENAME"_s, u"标准积分"_s},
+                       {u"INTEGRALTYPERATE"_s, 2},
+                       {u"ISNEEDSALER"_s, false},
+                       {u"AUTOSENDADDSMS"_s, true},
                        {u"ADDMONEYRATE"_s, 5}};
-        JsonMap login{{u"UserID"_s, u"u-7"_s},   {u"UserName"_s, u"店长"_s}, {u"CompanyID"_s, u"c-77"_s},
-                      {u"ShopID"_s, u"12"_s},    {u"TradeType"_s, tradeType}, {u"IsAdmin"_s, admin},
+        JsonMap login{{u"UserID"_s, u"u-7"_s},     {u"UserName"_s, u"店长"_s},  {u"CompanyID"_s, u"c-77"_s},
+                      {u"ShopID"_s, u"12"_s},      {u"TradeType"_s, tradeType}, {u"IsAdmin"_s, admin},
                       {u"CompanyConfig"_s, config}};
         Purview::instance().reset();
         Session::instance().beginLogin(LoginModel(login), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
@@ -177,7 +179,8 @@ protected:
     }
     LoopbackRequest call(const QString& code, int index = 0)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(code).size() > index; }, 5000)) << code.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(code).size() > index; }, 5000))
+            << code.toStdString();
         const QList<LoopbackRequest> all = server.requestsFor(code);
         return all.size() > index ? all[index] : LoopbackRequest();
     }

@@ -19,8 +19,7 @@ using namespace recharge_fixture;
 namespace {
 
 class RechargeShotsTest : public RechargeTest
-{
-};
+{};
 
 } // namespace
 
@@ -40,8 +39,10 @@ TEST_F(RechargeShotsTest, Pages)
     });
     VipInfoModel withCards = member();
     withCards.set(u"timeServicList"_s,
-                  JsonList{Json(JsonMap{{u"GOODSID"_s, u"S1"_s}, {u"GOODSNAME"_s, u"瑜伽"_s},
-                                        {u"BEGINDATE"_s, u"2026-01-01"_s}, {u"INVALIDDATE"_s, u"2026-12-31"_s}})});
+                  JsonList{Json(JsonMap{{u"GOODSID"_s, u"S1"_s},
+                                        {u"GOODSNAME"_s, u"瑜伽"_s},
+                                        {u"BEGINDATE"_s, u"2026-01-01"_s},
+                                        {u"INVALIDDATE"_s, u"2026-12-31"_s}})});
     const std::pair<QString, std::function<AppPage*()>> pages[] = {
         {u"entry"_s, [] { return static_cast<AppPage*>(new VipAddPage); }},
         {u"chooser"_s, [] { return static_cast<AppPage*>(new VipAddInfoPage(member())); }},

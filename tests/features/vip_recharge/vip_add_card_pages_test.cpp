@@ -26,9 +26,14 @@ protected:
     {
         RechargeTest::SetUp();
         server.on(SettingsRequests::kCalcCountSetsCode, [](const LoopbackRequest& r) {
-            JsonList rules{JsonMap{{u"ID"_s, u"R1"_s}, {u"NAME"_s, u"洗剪吹10次卡"_s}, {u"GOODSID"_s, u"S1"_s},
-                                   {u"GOODSNAME"_s, u"洗剪吹"_s}, {u"ADDMONEY"_s, 300}, {u"QTY"_s, 10},
-                                   {u"GETINTEGRAL"_s, 30}, {u"DAYCOUNT"_s, 30}}};
+            JsonList rules{JsonMap{{u"ID"_s, u"R1"_s},
+                                   {u"NAME"_s, u"洗剪吹10次卡"_s},
+                                   {u"GOODSID"_s, u"S1"_s},
+                                   {u"GOODSNAME"_s, u"洗剪吹"_s},
+                                   {u"ADDMONEY"_s, 300},
+                                   {u"QTY"_s, 10},
+                                   {u"GETINTEGRAL"_s, 30},
+                                   {u"DAYCOUNT"_s, 30}}};
             return LoopbackReply::ok(GoodsQuery::page(rules, r.param(u"PN"_s).toLongLong(), 20));
         });
     }
@@ -44,10 +49,12 @@ protected:
         auto* segment = inPage<SegmentedControl>(u"vipAddCount.segment"_s);
         ASSERT_NE(segment, nullptr);
         tap(segment->segment(mode));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return inPage<SegmentedControl>(u"vipAddCount.segment"_s)
-                                                     && inPage<SegmentedControl>(u"vipAddCount.segment"_s)->selected()
-                                                            == mode; },
-                                    5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return inPage<SegmentedControl>(u"vipAddCount.segment"_s)
+                    && inPage<SegmentedControl>(u"vipAddCount.segment"_s)->selected() == mode;
+            },
+            5000));
         NavHarness::settle();
     }
     LoopbackRequest payCash(const QString& code)
@@ -194,9 +201,10 @@ TEST_F(CardPagesTest, TimeCardZeroAmountIsRefusedWithoutTheSheet)
 
 TEST_F(CardPagesTest, OwnedTimeCardsReadTheirPeriodInTheLanguageShown)
 {
-    const VipInfoServiceModel card(
-        JsonMap{{u"GOODSID"_s, u"S1"_s}, {u"GOODSNAME"_s, u"瑜伽"_s}, {u"BEGINDATE"_s, u"2026-01-01"_s},
-                {u"INVALIDDATE"_s, u"2026-12-31"_s}});
+    const VipInfoServiceModel card(JsonMap{{u"GOODSID"_s, u"S1"_s},
+                                           {u"GOODSNAME"_s, u"瑜伽"_s},
+                                           {u"BEGINDATE"_s, u"2026-01-01"_s},
+                                           {u"INVALIDDATE"_s, u"2026-12-31"_s}});
     const std::pair<S::Kind, QString> cases[] = {
         {S::Kind::Zh, u"从2026-01-01至2026-12-31"_s},
         {S::Kind::ZhHant, u"從2026-01-01至2026-12-31"_s},

@@ -65,7 +65,8 @@ TEST_F(VipAddMoneyPageTest, LeavingTheAmountLooksTheGiftUpAndCountsTheTotal)
         ASSERT_TRUE(QTest::qWaitFor([&] { return text(u"vipAddMoney.total"_s) == c.total; }, 5000))
             << text(u"vipAddMoney.total"_s).toStdString();
         EXPECT_EQ(gift(), c.gift);
-        EXPECT_DOUBLE_EQ(call(VipRechargeRequests::kGiftLookupCode).param(u"AddMoney"_s).toDouble(), c.amount.toDouble());
+        EXPECT_DOUBLE_EQ(call(VipRechargeRequests::kGiftLookupCode).param(u"AddMoney"_s).toDouble(),
+                         c.amount.toDouble());
         EXPECT_EQ(inPage(u"vipAddMoney.giftRule"_s)->isVisible(), c.rule);
         if (c.rule) {
             EXPECT_EQ(text(u"vipAddMoney.giftRuleName"_s), u"充100送50"_s);
@@ -200,8 +201,8 @@ TEST_F(VipAddMoneyPageTest, ALostTopUpAnswerIsUnknownAndTheSameTopUpWaitsForTheC
     const QString now = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
     // The top-up was booked before its answer was lost, and shows among the shop's top-ups.
     server.on(SaleSubmission::kTopUpsList, [now](const LoopbackRequest&) {
-        JsonList rows{Json(JsonMap{{u"USERNAME"_s, u"店长"_s}, {u"CAPTION2"_s, u"30.00"_s}, {u"DATESTR"_s, now},
-                                   {u"CAPTION3"_s, u"CZ-1"_s}})};
+        JsonList rows{Json(JsonMap{
+            {u"USERNAME"_s, u"店长"_s}, {u"CAPTION2"_s, u"30.00"_s}, {u"DATESTR"_s, now}, {u"CAPTION3"_s, u"CZ-1"_s}})};
         return LoopbackReply::ok(JsonMap{{u"PageData"_s, JsonMap{{u"DataArr"_s, rows}}}});
     });
     // The top-up is booked, and its answer comes only after the client has given up.
@@ -216,7 +217,8 @@ TEST_F(VipAddMoneyPageTest, ALostTopUpAnswerIsUnknownAndTheSameTopUpWaitsForTheC
     confirm();
     pay(u"现金"_s);
     const QString lost = SaleSubmission::lostMessage(u"请求超时。"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Hud::history().isEmpty() && Hud::history().last().startsWith(lost); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !Hud::history().isEmpty() && Hud::history().last().startsWith(lost); }, 5000));
     EXPECT_TRUE(Hud::history().last().contains(u"CZ-1"_s));
     EXPECT_TRUE(QTest::qWaitFor([&] { return confirmEnabled(); }, 5000));
     EXPECT_EQ(completion(), nullptr);
@@ -225,10 +227,12 @@ TEST_F(VipAddMoneyPageTest, ALostTopUpAnswerIsUnknownAndTheSameTopUpWaitsForTheC
     // The same top-up again is held for the cashier's word; a no sends nothing.
     confirm();
     pay(u"现金"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        auto* l = find<QLabel>(u"dialogMessage"_s);
-        return l && l->text() == SaleSubmission::resendQuestion();
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* l = find<QLabel>(u"dialogMessage"_s);
+            return l && l->text() == SaleSubmission::resendQuestion();
+        },
+        5000));
     QTest::mouseClick(find<QAbstractButton>(u"dialogCancel"_s), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return confirmEnabled(); }, 5000));
     EXPECT_EQ(server.requestsFor(VipRechargeRequests::kMoneyCode).size(), 1);
@@ -241,8 +245,9 @@ TEST_F(VipAddMoneyPageTest, FailedTopUpAfterAPaidScanShowsTheHintAndTheGuardRefu
         return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap{{u"client_sn"_s, u"SN-1"_s}}}});
     });
     server.on(u"000330_11"_s, [](const LoopbackRequest&) {
-        return LoopbackReply::ok(JsonMap{{u"obj"_s, JsonMap{{u"PAY_CODE"_s, u"SUCCESS"_s}, {u"pay_status"_s, u"PAID"_s},
-                                                          {u"client_sn"_s, u"SN-1"_s}}}});
+        return LoopbackReply::ok(JsonMap{
+            {u"obj"_s,
+             JsonMap{{u"PAY_CODE"_s, u"SUCCESS"_s}, {u"pay_status"_s, u"PAID"_s}, {u"client_sn"_s, u"SN-1"_s}}}});
     });
     const auto scan = ScanBarCodePay::scanQRCode;
     ScanBarCodePay::scanQRCode = [](QWidget*) -> QCoro::Task<std::optional<QString>> {
@@ -256,8 +261,8 @@ TEST_F(VipAddMoneyPageTest, FailedTopUpAfterAPaidScanShowsTheHintAndTheGuardRefu
     const LoopbackRequest r = call(VipRechargeRequests::kMoneyCode);
     EXPECT_EQ(r.param(u"client_sn"_s), u"SN-1"_s);
     EXPECT_EQ(r.param(u"InterfaceCode"_s), u"210020111_v2"_s);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Hud::history().contains(PendingScanPayGuard::syncHint(u"充值失败"_s)); },
-                                5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return Hud::history().contains(PendingScanPayGuard::syncHint(u"充值失败"_s)); }, 5000));
     EXPECT_TRUE(page->property("hasPendingScanPay").toBool());
     ASSERT_TRUE(QTest::qWaitFor([&] { return confirmEnabled(); }, 5000));
 

@@ -95,7 +95,8 @@ TEST_F(VipAddPageTest, TheTradeTypeDecidesTheMemberPageShownBesideTheList)
         show(new VipAddPage, QSize(1280, 800));
         waitForRows(2);
         tapRow(u"V2"_s);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return find(c.pageName) != nullptr; }, 5000)) << nav->names().join(u' ').toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return find(c.pageName) != nullptr; }, 5000))
+            << nav->names().join(u' ').toStdString();
         EXPECT_EQ(nav->window->findChild<ListDetailLayout*>()->selectedItem().value<VipInfoModel>().ID(), u"V2"_s);
     }
 }

@@ -26,8 +26,9 @@ R::Common common()
 TEST(VipRechargeRequests, MemberPageSearchesByNameWithEveryFilterAtAny)
 {
     const JsonMap p = R::memberPageParams(u"张"_s, u"12"_s, 3);
-    EXPECT_EQ(p.keys(), (QStringList{u"Name"_s, u"ShopId"_s, u"VipFlag"_s, u"DiscountTypeName"_s, u"birthday"_s,
-                                     u"PayCount"_s, u"LossVip"_s, u"wxVip"_s, u"PN"_s, u"Status"_s}));
+    EXPECT_EQ(p.keys(),
+              (QStringList{u"Name"_s, u"ShopId"_s, u"VipFlag"_s, u"DiscountTypeName"_s, u"birthday"_s, u"PayCount"_s,
+                           u"LossVip"_s, u"wxVip"_s, u"PN"_s, u"Status"_s}));
     EXPECT_EQ(p.value(u"Name"_s).stringValue(), u"张"_s);
     EXPECT_EQ(p.value(u"ShopId"_s).stringValue(), u"12"_s);
     EXPECT_EQ(p.value(u"VipFlag"_s).stringValue(), u""_s);
@@ -82,19 +83,21 @@ TEST(VipRechargeRequests, TopUpMapsKeepTheServersOrder)
     const QDateTime begin = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123);
     const QDateTime end = QDateTime::fromMSecsSinceEpoch(1'731'536'000'123);
     const Case cases[] = {
-        {"stored value", R::moneyParams({.common = common(), .giftMoney = 50}, u""_s),
+        {"stored value",
+         R::moneyParams({.common = common(), .giftMoney = 50}, u""_s),
          {u"ID"_s, u"AddMoney"_s, u"commissionList"_s, u"GiftMoney"_s, u"Remark"_s, u"IsSmd"_s, u"shopid"_s,
           u"PayTypeID"_s, u"InterfaceCode"_s, u"client_sn"_s}},
-        {"count card", R::countParams({.common = common(), .goodsId = u"-1"_s, .addCount = 2, .getIntegral = 12,
-                                       .endDate = end},
-                                      u"SN"_s),
+        {"count card",
+         R::countParams({.common = common(), .goodsId = u"-1"_s, .addCount = 2, .getIntegral = 12, .endDate = end},
+                        u"SN"_s),
          {u"VipId"_s, u"AddMoney"_s, u"commissionList"_s, u"Remark"_s, u"IsSmd"_s, u"shopid"_s, u"PayTypeID"_s,
           u"GoodsID"_s, u"AddCount"_s, u"GetIntegral"_s, u"EndDate"_s, u"client_sn"_s}},
-        {"count card by a rule without goods or end date", R::countParams({.common = common()}, u""_s),
+        {"count card by a rule without goods or end date",
+         R::countParams({.common = common()}, u""_s),
          {u"VipId"_s, u"AddMoney"_s, u"commissionList"_s, u"Remark"_s, u"IsSmd"_s, u"shopid"_s, u"PayTypeID"_s,
           u"AddCount"_s, u"GetIntegral"_s, u"client_sn"_s}},
-        {"time card", R::timeParams({.common = common(), .goodsId = u"-1"_s, .beginDate = begin, .endDate = end},
-                                    u""_s),
+        {"time card",
+         R::timeParams({.common = common(), .goodsId = u"-1"_s, .beginDate = begin, .endDate = end}, u""_s),
          {u"VipId"_s, u"AddMoney"_s, u"commissionList"_s, u"Remark"_s, u"IsSmd"_s, u"shopid"_s, u"PayTypeID"_s,
           u"GoodsID"_s, u"GetIntegral"_s, u"BeginDate"_s, u"Invaliddate"_s, u"client_sn"_s}},
     };
@@ -133,7 +136,9 @@ TEST(VipRechargeRequests, CommissionListIsCompactJsonAtTheCompanyRate)
          {{u"7"_s, 10, u"A"_s, 50}, {u"9"_s, 33.333, u"B"_s, 50}},
          0,
          uR"([{"EmpID":"7","CalcValue":0,"Money":10},{"EmpID":"9","CalcValue":0,"Money":33.333}])"_s},
-        {"shares keep their order", {{u"2"_s, 1, u"B"_s, 0}, {u"1"_s, 2, u"A"_s, 0}}, 5,
+        {"shares keep their order",
+         {{u"2"_s, 1, u"B"_s, 0}, {u"1"_s, 2, u"A"_s, 0}},
+         5,
          uR"([{"EmpID":"2","CalcValue":5,"Money":1},{"EmpID":"1","CalcValue":5,"Money":2}])"_s},
     };
     for (const Case& c : cases)

@@ -101,9 +101,7 @@ TEST(CartTotals, LineAmountsAreSingleAndTheirSumsExact)
     PosRetailCalc::Cart tenDimes;
     for (int i = 0; i < 10; ++i)
         tenDimes.append(line({{u"ID"_s, i}, {u"SALEQTY"_s, 1}, {u"PRICE"_s, 0.10}, {u"DISCOUNTPRICE"_s, 0.10}}));
-    auto one = [](double price) {
-        return line({{u"SALEQTY"_s, 1}, {u"PRICE"_s, price}, {u"DISCOUNTPRICE"_s, price}});
-    };
+    auto one = [](double price) { return line({{u"SALEQTY"_s, 1}, {u"PRICE"_s, price}, {u"DISCOUNTPRICE"_s, price}}); };
     const Case cases[] = {
         // ten times the single 0.100000001490116119384765625
         {"ten lines of 0.10", tenDimes, 10, "1.00000001490116119384765625", "1.00000001490116119384765625", "1.00"},
@@ -124,8 +122,12 @@ TEST(CartTotals, LineAmountsAreSingleAndTheirSumsExact)
         {"large line first", {one(16777216), one(1), one(1)}, 3, "16777218", "16777218", "16777218.00"},
         {"large line last", {one(1), one(1), one(16777216)}, 3, "16777218", "16777218", "16777218.00"},
         // Above 131,072 a single running sum lost the cent: 200,119.875 showed as 200,119.88.
-        {"cents above 2^17", {one(43.20), one(200076.67)}, 2, "200119.871875762939453125",
-         "200119.871875762939453125", "200119.87"},
+        {"cents above 2^17",
+         {one(43.20), one(200076.67)},
+         2,
+         "200119.871875762939453125",
+         "200119.871875762939453125",
+         "200119.87"},
         {"empty cart", {}, 0, "0", "0", "0.00"},
     };
     for (const auto& c : cases) {
@@ -584,8 +586,9 @@ TEST(QuickSaleAmounts, OnlyASaleWithinTheFieldsDigitsGoesToCheckout)
     {
         double amount;
         bool refused;
-    } cases[] = {{0, false}, {12.5, false}, {999999999.99, false}, {-5, true}, {1e9, true},
-                 {std::numeric_limits<double>::infinity(), true}, {std::nan(""), true}};
+    } cases[] = {{0, false},          {12.5, false}, {999999999.99, false},
+                 {-5, true},          {1e9, true},   {std::numeric_limits<double>::infinity(), true},
+                 {std::nan(""), true}};
     for (const auto& c : cases)
         EXPECT_EQ(PosRetailCalc::quickSaleProblem(c.amount).isEmpty(), !c.refused) << c.amount;
 }

@@ -39,7 +39,10 @@ protected:
         LoopbackTest::TearDown();
     }
 
-    bool waitForLog(qsizetype n) { return QTest::qWaitFor([&] { return log.size() >= n; }, kBound); }
+    bool waitForLog(qsizetype n)
+    {
+        return QTest::qWaitFor([&] { return log.size() >= n; }, kBound);
+    }
     QStringList sentCodes() const
     {
         QStringList codes;
@@ -207,16 +210,13 @@ void destroyQueue(QString&, bool&, std::unique_ptr<DesktopGoodsBarcodeQueue>& qu
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Changes, BarcodeQueueLateTest,
-                         ::testing::Values(LateChange{"shopChanged", changeShop, false},
-                                           LateChange{"shopChangedFailure", changeShop, true},
-                                           LateChange{"inactive", deactivate, false},
-                                           LateChange{"inactiveFailure", deactivate, true},
-                                           LateChange{"disposed", disposeQueue, false},
-                                           LateChange{"disposedFailure", disposeQueue, true},
-                                           LateChange{"destroyed", destroyQueue, false},
-                                           LateChange{"destroyedFailure", destroyQueue, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Changes, BarcodeQueueLateTest,
+    ::testing::Values(LateChange{"shopChanged", changeShop, false}, LateChange{"shopChangedFailure", changeShop, true},
+                      LateChange{"inactive", deactivate, false}, LateChange{"inactiveFailure", deactivate, true},
+                      LateChange{"disposed", disposeQueue, false}, LateChange{"disposedFailure", disposeQueue, true},
+                      LateChange{"destroyed", destroyQueue, false}, LateChange{"destroyedFailure", destroyQueue, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BarcodeQueueTest, AShopThatChangesBackBeforeTheAnswerStillMatchesForTheQueue)
 {
@@ -281,7 +281,8 @@ TEST_F(BarcodeQueueTest, AnOwnerFailureIsLoggedOnceAndTheNextCodeStillRuns)
     warnings = nullptr;
     EXPECT_EQ(seen, (QStringList{kCola, kWater}));
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged.first().contains(kCola) && logged.first().contains(u"cart is gone"_s)) << logged.first().toStdString();
+    EXPECT_TRUE(logged.first().contains(kCola) && logged.first().contains(u"cart is gone"_s))
+        << logged.first().toStdString();
 }
 
 // A scanner gun typing 100 codes at 5 ms a character into the field, the server taking 50 ms

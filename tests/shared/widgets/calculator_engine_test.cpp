@@ -35,7 +35,9 @@ TEST(CalculatorEngine, KeySequences)
           {u"+"_s, u"5+"_s, u"5.00"_s, std::nullopt},
           {u"3"_s, u"5+3"_s, u"8.00"_s, u"8.00"_s}}},
         {"the digit after a clear replaces its 0",
-         {{u"4"_s, u"4"_s, u"4.00"_s, u"4.00"_s}, {C, u"0"_s, u"0.00"_s, u"0.00"_s}, {u"7"_s, u"7"_s, u"7.00"_s, u"7.00"_s}}},
+         {{u"4"_s, u"4"_s, u"4.00"_s, u"4.00"_s},
+          {C, u"0"_s, u"0.00"_s, u"0.00"_s},
+          {u"7"_s, u"7"_s, u"7.00"_s, u"7.00"_s}}},
         {"backspace on one character keeps the last result and the append mode",
          {{u"9"_s, u"9"_s, u"9.00"_s, u"9.00"_s},
           {B, QString(), u"9.00"_s, std::nullopt},
@@ -43,7 +45,8 @@ TEST(CalculatorEngine, KeySequences)
           {u"1"_s, u"21"_s, u"21.00"_s, u"21.00"_s}}},
         {"backspace on an empty expression stays empty", {{B, QString(), u"0"_s, std::nullopt}}},
         {"a first minus after a clear leaves the result line empty",
-         {{C, u"0"_s, u"0.00"_s, u"0.00"_s}, {u"-"_s, u"-"_s, QString(), std::nullopt},
+         {{C, u"0"_s, u"0.00"_s, u"0.00"_s},
+          {u"-"_s, u"-"_s, QString(), std::nullopt},
           {u"5"_s, u"-5"_s, u"-5.00"_s, u"-5.00"_s}}},
         {"a first plus or point is not an expression",
          {{u"+"_s, u"+"_s, QString(), std::nullopt}, {u"2"_s, u"+2"_s, QString(), std::nullopt}}},
@@ -100,9 +103,9 @@ TEST(CalculatorEngine, StartsAndClearsToZero)
 TEST(CalculatorEngine, ValidExpressions)
 {
     const std::pair<QString, bool> cases[] = {
-        {QString(), false}, {u"."_s, false},     {u"+1"_s, false}, {u".5"_s, false},  {u"5."_s, false},
-        {u"5+"_s, false},   {u"5-"_s, false},    {u"-"_s, false},  {u"-5"_s, true},   {u"0"_s, true},
-        {u"5+-3"_s, true},  {u"1..2"_s, true},   {u"12.5+8-3"_s, true},
+        {QString(), false}, {u"."_s, false},   {u"+1"_s, false},      {u".5"_s, false}, {u"5."_s, false},
+        {u"5+"_s, false},   {u"5-"_s, false},  {u"-"_s, false},       {u"-5"_s, true},  {u"0"_s, true},
+        {u"5+-3"_s, true},  {u"1..2"_s, true}, {u"12.5+8-3"_s, true},
     };
     for (const auto& [text, valid] : cases)
         EXPECT_EQ(CalculatorEngine::isValid(text), valid) << text.toStdString();
@@ -111,10 +114,10 @@ TEST(CalculatorEngine, ValidExpressions)
 TEST(CalculatorEngine, EvaluatesLeftToRightWithTwoDecimals)
 {
     const std::pair<QString, QString> cases[] = {
-        {u"12.5+8-3"_s, u"17.50"_s}, {u"-5"_s, u"-5.00"_s},     {u"10-2-3"_s, u"5.00"_s},
-        {u"0.1+0.2"_s, u"0.30"_s},   {u"5+-3"_s, u"2.00"_s},    {u"5..3"_s, u"5.00"_s},
-        {u"1.005"_s, u"1.00"_s},     {u"0.125"_s, u"0.12"_s},   {u"2.675"_s, u"2.67"_s},
-        {u"-"_s, u"0.00"_s},         {u"abc+2"_s, u"2.00"_s},   {u"99999999999+1"_s, u"100000000000.00"_s},
+        {u"12.5+8-3"_s, u"17.50"_s}, {u"-5"_s, u"-5.00"_s},   {u"10-2-3"_s, u"5.00"_s},
+        {u"0.1+0.2"_s, u"0.30"_s},   {u"5+-3"_s, u"2.00"_s},  {u"5..3"_s, u"5.00"_s},
+        {u"1.005"_s, u"1.00"_s},     {u"0.125"_s, u"0.12"_s}, {u"2.675"_s, u"2.67"_s},
+        {u"-"_s, u"0.00"_s},         {u"abc+2"_s, u"2.00"_s}, {u"99999999999+1"_s, u"100000000000.00"_s},
     };
     for (const auto& [text, total] : cases)
         EXPECT_EQ(CalculatorEngine::evaluate(text), total) << text.toStdString();

@@ -49,17 +49,15 @@ protected:
     void make(Calculator::Options options)
     {
         delete calculator;
-        calculator = new Calculator(&controller, [this](const QString& r) { results.append(r); }, options);
+        calculator = new Calculator(
+            &controller, [this](const QString& r) { results.append(r); }, options);
         scope->setChild(calculator);
         if (page && page->isVisible()) {
             calculator->show();
             QApplication::processEvents();
         }
     }
-    QPushButton* key(const QString& k) const
-    {
-        return calculator->findChild<QPushButton*>(u"calculatorKey."_s + k);
-    }
+    QPushButton* key(const QString& k) const { return calculator->findChild<QPushButton*>(u"calculatorKey."_s + k); }
     void tap(const QString& k)
     {
         QPushButton* b = key(k);
@@ -215,7 +213,8 @@ TEST_F(CalculatorTest, KeysItLeavesToThePage)
 
 TEST_F(CalculatorTest, OutsideAnInputModeScopeKeysPassThrough)
 {
-    auto* bare = new Calculator(&controller, [this](const QString& r) { results.append(r); }, {}, page.get());
+    auto* bare = new Calculator(
+        &controller, [this](const QString& r) { results.append(r); }, {}, page.get());
     page->keys.clear();
     QKeyEvent event(QEvent::KeyPress, Qt::Key_4, Qt::NoModifier, u"4"_s);
     QApplication::sendEvent(bare, &event);
@@ -295,9 +294,10 @@ TEST_F(CalculatorTest, AnnouncesTheSpokenExpressionAndResult)
         controller.clear();
         tap(u"."_s);
         EXPECT_EQ(Announcer::history().last(), c.point) << "a first point speaks its own name";
-        EXPECT_EQ(key(u"-"_s)->accessibleName(), c.language == S::Kind::En ? u"Minus"_s
-                                                 : c.language == S::Kind::Zh ? u"减"_s
-                                                                             : u"減"_s);
+        EXPECT_EQ(key(u"-"_s)->accessibleName(),
+                  c.language == S::Kind::En       ? u"Minus"_s
+                      : c.language == S::Kind::Zh ? u"减"_s
+                                                  : u"減"_s);
     }
 }
 

@@ -94,8 +94,8 @@ TEST(CouponCards, DefinitionChipStatusAndRemark)
     EXPECT_EQ(missing->remarkText(), u"The merchant reserves the right of final interpretation."_s);
     std::unique_ptr<CouponCard> empty(CouponCard::coupon(CouponModel(JsonMap{{u"REMARK"_s, u""_s}})));
     EXPECT_EQ(empty->remarkText(), QString());
-    std::unique_ptr<CouponCard> counted(CouponCard::coupon(
-        CouponModel(JsonMap{{u"QTY"_s, 50}, {u"RECEQTY"_s, u"12"_s}, {u"USEQTY"_s, 3.9}})));
+    std::unique_ptr<CouponCard> counted(
+        CouponCard::coupon(CouponModel(JsonMap{{u"QTY"_s, 50}, {u"RECEQTY"_s, u"12"_s}, {u"USEQTY"_s, 3.9}})));
     EXPECT_EQ(counted->footerText(), u"Issued: 50; claimed: 12; used: 3"_s);
 }
 
@@ -169,14 +169,15 @@ TEST(CouponCards, GiftAndMemberTickets)
 TEST(CouponCards, UseRecordSpeaksOnlyWhatItHas)
 {
     LanguageScope en(S::Kind::En);
-    const JsonMap base{{u"RN"_s, 3},           {u"USERNAME"_s, u"admin"_s}, {u"COUPONCODE"_s, u"QJ-9"_s},
-                       {u"MONEY"_s, 12.5},     {u"LIMITMONEY"_s, 100},     {u"RECEIVETIME"_s, u"2026-12-01"_s},
-                       {u"USETIME"_s, u""_s},  {u"VIPNAME"_s, u"Li"_s},    {u"VIPCODE"_s, u""_s}};
+    const JsonMap base{{u"RN"_s, 3},          {u"USERNAME"_s, u"admin"_s}, {u"COUPONCODE"_s, u"QJ-9"_s},
+                       {u"MONEY"_s, 12.5},    {u"LIMITMONEY"_s, 100},      {u"RECEIVETIME"_s, u"2026-12-01"_s},
+                       {u"USETIME"_s, u""_s}, {u"VIPNAME"_s, u"Li"_s},     {u"VIPCODE"_s, u""_s}};
     CouponUseCard without(CouponUseModel(base), [] {});
     EXPECT_EQ(without.vipLine()->phoneButton(), nullptr);
     EXPECT_EQ(without.vipLine()->callLink(), nullptr);
-    EXPECT_EQ(without.spokenText(), u"Row 3; Operator admin; Coupon QJ-9; Coupon amount 12.5 yuan; minimum spend 100 "
-                                    "yuan; Self-claim; Received 2026-12-01; Used ; Member name: Li"_s);
+    EXPECT_EQ(without.spokenText(),
+              u"Row 3; Operator admin; Coupon QJ-9; Coupon amount 12.5 yuan; minimum spend 100 "
+              "yuan; Self-claim; Received 2026-12-01; Used ; Member name: Li"_s);
     JsonMap withPhone = base.deepCopy();
     withPhone.insert(u"MOBILENO"_s, u"13800000000"_s);
     int taps = 0;
@@ -203,20 +204,26 @@ TEST(CouponCards, Screenshots)
             LanguageScope language(lang.kind);
             QWidget host;
             auto* column = new QVBoxLayout(&host);
-            column->addWidget(CouponCard::choose(
-                ChooseCouponModel(JsonMap{{u"COUPONCODE"_s, u"QJ20261201"_s}, {u"MONEY"_s, 12.5}, {u"LIMITMONEY"_s, 100},
-                                          {u"BEGINDATE"_s, u"2026-12-01"_s}, {u"ENDDATE"_s, u"2027-01-31"_s}}),
-                [] {}));
-            column->addWidget(CouponCard::coupon(CouponModel(JsonMap{{u"MONEY"_s, 0.05}, {u"QTY"_s, 50}, {u"ISSTOP"_s, true}})));
+            column->addWidget(CouponCard::choose(ChooseCouponModel(JsonMap{{u"COUPONCODE"_s, u"QJ20261201"_s},
+                                                                           {u"MONEY"_s, 12.5},
+                                                                           {u"LIMITMONEY"_s, 100},
+                                                                           {u"BEGINDATE"_s, u"2026-12-01"_s},
+                                                                           {u"ENDDATE"_s, u"2027-01-31"_s}}),
+                                                 [] {}));
+            column->addWidget(
+                CouponCard::coupon(CouponModel(JsonMap{{u"MONEY"_s, 0.05}, {u"QTY"_s, 50}, {u"ISSTOP"_s, true}})));
             column->addWidget(GiftCouponCard::regGift(RegGiftDetailModel(JsonMap{{u"MONEY"_s, 100}})));
-            column->addWidget(new VipCouponCard(VipCouponModel(JsonMap{{u"COUPONCODE"_s, u"8800"_s}, {u"MONEY"_s, 20}})));
+            column->addWidget(
+                new VipCouponCard(VipCouponModel(JsonMap{{u"COUPONCODE"_s, u"8800"_s}, {u"MONEY"_s, 20}})));
             column->addWidget(new CouponUseCard(
-                CouponUseModel(JsonMap{{u"RN"_s, 1}, {u"MONEY"_s, 5}, {u"VIPNAME"_s, u"李静"_s}, {u"MOBILENO"_s, u"13800000000"_s}}),
+                CouponUseModel(JsonMap{
+                    {u"RN"_s, 1}, {u"MONEY"_s, 5}, {u"VIPNAME"_s, u"李静"_s}, {u"MOBILENO"_s, u"13800000000"_s}}),
                 [] {}));
             host.resize(480, 900);
             host.show();
             FrameScheduler::settle();
             EXPECT_GE(host.findChild<CouponFace*>()->width(), 110);
-            saveShot(host.grab(), u"coupon-cards-%1-%2"_s.arg(QLatin1String(lookName(style)), QLatin1String(lang.name)));
+            saveShot(host.grab(),
+                     u"coupon-cards-%1-%2"_s.arg(QLatin1String(lookName(style)), QLatin1String(lang.name)));
         }
 }

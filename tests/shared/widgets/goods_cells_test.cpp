@@ -1,13 +1,13 @@
 #include "shared/widgets/goods_cells.h"
 
 #include "core/l10n/l10n.h"
+#include "core/platform/photo_browser.h"
 #include "core/platform/server_image_view.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/ui_text.h"
 #include "language_scope.h"
 #include "look_scope.h"
 #include "nav_harness.h"
-#include "core/platform/photo_browser.h"
 #include "shared/widgets/goods_tags.h"
 #include "shared/widgets/goods_thumbnail.h"
 #include "shots.h"
@@ -23,8 +23,8 @@ namespace {
 
 GoodsModel goodsOf(std::initializer_list<JsonMap::Entry> extra)
 {
-    JsonMap m{{u"ID"_s, u"G1"_s},  {u"NAME"_s, u"可口可乐"_s}, {u"CODE"_s, u"6901"_s}, {u"PRICE"_s, 3.5},
-              {u"STATUS"_s, 1},    {u"GOODSMODE"_s, 0},        {u"STOCKQTY"_s, 12},    {u"SALEQTY"_s, 0}};
+    JsonMap m{{u"ID"_s, u"G1"_s}, {u"NAME"_s, u"可口可乐"_s}, {u"CODE"_s, u"6901"_s}, {u"PRICE"_s, 3.5},
+              {u"STATUS"_s, 1},   {u"GOODSMODE"_s, 0},        {u"STOCKQTY"_s, 12},    {u"SALEQTY"_s, 0}};
     for (const auto& [k, v] : extra)
         m.insert(k, v);
     return GoodsModel(m);
@@ -69,7 +69,7 @@ TEST(GoodsCells, SaleCellLayoutFollowsItsWidth)
         GoodsSaleCell::Look look;
     };
     const Case cases[] = {
-        {405, GoodsSaleCell::Look::flowingBelow}, {406, GoodsSaleCell::Look::flowingBeside},
+        {405, GoodsSaleCell::Look::flowingBelow},  {406, GoodsSaleCell::Look::flowingBeside},
         {409, GoodsSaleCell::Look::flowingBeside}, {410, GoodsSaleCell::Look::fixed},
         {800, GoodsSaleCell::Look::fixed},
     };
@@ -187,8 +187,8 @@ TEST(GoodsCells, SpokenDetailInEachLanguage)
         QString spoken;
     };
     const Case cases[] = {
-        {S::Kind::Zh, 3, u"库存 3 件"_s},          {S::Kind::ZhHant, 3, u"庫存 3 件"_s},
-        {S::Kind::En, 0, u"Out of stock"_s},       {S::Kind::En, 1, u"1 item in stock"_s},
+        {S::Kind::Zh, 3, u"库存 3 件"_s},        {S::Kind::ZhHant, 3, u"庫存 3 件"_s},
+        {S::Kind::En, 0, u"Out of stock"_s},     {S::Kind::En, 1, u"1 item in stock"_s},
         {S::Kind::En, 7, u"7 items in stock"_s},
     };
     for (const Case& c : cases) {
@@ -251,8 +251,12 @@ TEST(GoodsCells, TagSkinsUseTheThemesContainerPairs)
 // Every look and language lays the cells out; English flows, the Chinese sets keep the fixed rows.
 TEST(GoodsCells, RenderInEveryLanguageAndLook)
 {
-    const GoodsModel service = goodsOf({{u"ID"_s, u"S1"_s}, {u"NAME"_s, u"洗车 精洗套餐"_s}, {u"CODE"_s, u"S001"_s},
-                                        {u"GOODSMODE"_s, 1}, {u"SERVICEMINUTE"_s, 30}, {u"SALEQTY"_s, 2}});
+    const GoodsModel service = goodsOf({{u"ID"_s, u"S1"_s},
+                                        {u"NAME"_s, u"洗车 精洗套餐"_s},
+                                        {u"CODE"_s, u"S001"_s},
+                                        {u"GOODSMODE"_s, 1},
+                                        {u"SERVICEMINUTE"_s, 30},
+                                        {u"SALEQTY"_s, 2}});
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
         for (S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
             LookScope look(style);
@@ -277,8 +281,8 @@ TEST(GoodsCells, RenderInEveryLanguageAndLook)
             EXPECT_EQ(managed->look(), en ? GoodsCell::Look::flowing : GoodsCell::Look::fixed);
             EXPECT_EQ(sale->isFlowing(), en);
             EXPECT_EQ(managed->height() > 82, en) << "flowing texts wrap and the cell grows";
-            saveShot(page.grab(), u"goods_cells_%1_%2"_s.arg(QString::fromLatin1(lookName(style)),
-                                                            L10n::current().localeName()));
+            saveShot(page.grab(),
+                     u"goods_cells_%1_%2"_s.arg(QString::fromLatin1(lookName(style)), L10n::current().localeName()));
         }
     }
 }

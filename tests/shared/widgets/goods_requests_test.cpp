@@ -25,12 +25,16 @@ TEST(GoodsRequests, TypePagesReadTheRowsOfTheEnvelope)
         QStringList names;
     };
     const Case cases[] = {
-        {"wrapped in PageData", R"({"PageData":{"PN":1,"DataArr":[{"ID":"T1","NAME":"饮料"},{"ID":7,"NAME":"零食"}]}})",
-         {u"T1"_s, u"7"_s}, {u"饮料"_s, u"零食"_s}},
+        {"wrapped in PageData",
+         R"({"PageData":{"PN":1,"DataArr":[{"ID":"T1","NAME":"饮料"},{"ID":7,"NAME":"零食"}]}})",
+         {u"T1"_s, u"7"_s},
+         {u"饮料"_s, u"零食"_s}},
         {"the envelope itself", R"({"PN":2,"DataArr":[{"ID":"T3","NAME":"日用"}]})", {u"T3"_s}, {u"日用"_s}},
         {"an empty page", R"({"PageData":{"PN":3,"DataArr":[]}})", {}, {}},
         {"no rows at all", R"({"PageData":{"PN":1}})", {}, {}},
-        {"rows that are not records are dropped", R"({"DataArr":[{"ID":"T1","NAME":"饮料"},"x",3]})", {u"T1"_s},
+        {"rows that are not records are dropped",
+         R"({"DataArr":[{"ID":"T1","NAME":"饮料"},"x",3]})",
+         {u"T1"_s},
          {u"饮料"_s}},
     };
     for (const Case& c : cases) {
@@ -48,14 +52,13 @@ TEST(GoodsRequests, TypePagesReadTheRowsOfTheEnvelope)
 }
 
 class GoodsRequestsServerTest : public LoopbackTest
-{
-};
+{};
 
 TEST_F(GoodsRequestsServerTest, TypePageGoesToItsInterface)
 {
     server.on(GoodsRequests::kGoodsTypesCode, [](const LoopbackRequest&) {
-        return LoopbackReply::ok(Json(JsonMap{{u"PageData"_s, Json(JsonMap{{u"DataArr"_s, Json(JsonList{Json(JsonMap{
-                                                                                  {u"ID"_s, Json(u"T9"_s)}})})}})}}));
+        return LoopbackReply::ok(Json(JsonMap{
+            {u"PageData"_s, Json(JsonMap{{u"DataArr"_s, Json(JsonList{Json(JsonMap{{u"ID"_s, Json(u"T9"_s)}})})}})}}));
     });
     const QList<GoodsTypeModel> types = awaitTask(GoodsRequests::goodsTypes(4));
     ASSERT_EQ(types.size(), 1);

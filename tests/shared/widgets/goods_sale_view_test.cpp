@@ -177,7 +177,8 @@ protected:
         int n = 0;
         for (const Json& price : prices) {
             ++n;
-            JsonMap row = GoodsFixture::row(u"B%1"_s.arg(n), u"坏价 %1"_s.arg(n), u"690200000000%1"_s.arg(n), 1, u"T1"_s);
+            JsonMap row =
+                GoodsFixture::row(u"B%1"_s.arg(n), u"坏价 %1"_s.arg(n), u"690200000000%1"_s.arg(n), 1, u"T1"_s);
             row.insert(u"PRICE"_s, price);
             rows.append(row);
         }
@@ -427,10 +428,12 @@ TEST_F(GoodsSaleViewTest, AFailedFirstPageSaysItFailedAndRetries)
             DeploySettings::override(DeploySettings::kBusinessServerBase, server.baseUrl());
         }
         QWidget* failed = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            failed = view->findChild<QWidget*>(u"goods-sale-failed"_s);
-            return failed && failed->isVisibleTo(view);
-        }, kBound));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                failed = view->findChild<QWidget*>(u"goods-sale-failed"_s);
+                return failed && failed->isVisibleTo(view);
+            },
+            kBound));
         EXPECT_EQ(failed->findChild<QLabel*>(u"emptyHeading"_s)->text(), u"加载失败"_s);
         EXPECT_EQ(failed->findChild<QLabel*>(u"emptyMessage"_s)->text(), c.text);
         EXPECT_EQ(Hud::history().mid(before).count(c.text), 1);
@@ -461,10 +464,12 @@ TEST_F(GoodsSaleViewTest, AFailedTypePageLeavesTheGridSayingSoWithARetry)
     const qsizetype before = Hud::history().size();
     open(o, QSize(1300, 800), typesCode);
     QWidget* failed = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        failed = view->findChild<QWidget*>(u"goods-sale-failed"_s);
-        return failed && failed->isVisibleTo(view);
-    }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            failed = view->findChild<QWidget*>(u"goods-sale-failed"_s);
+            return failed && failed->isVisibleTo(view);
+        },
+        kBound));
     EXPECT_EQ(failed->findChild<QLabel*>(u"emptyHeading"_s)->text(), u"加载失败"_s);
     EXPECT_EQ(failed->findChild<QLabel*>(u"emptyMessage"_s)->text(), unreadable);
     EXPECT_EQ(Hud::history().mid(before).count(unreadable), 1) << "told once, by the sidebar";

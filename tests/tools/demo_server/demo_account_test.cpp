@@ -20,7 +20,10 @@ protected:
         signInRetail();
     }
     VipInfoModel reload(const QString& id) { return *awaitTask(VipRequests::reloadVip(Json(id))); }
-    void send(const QString& code, const JsonMap& params) { awaitTask(AccountRequests::sendAccountChange(code, params)); }
+    void send(const QString& code, const JsonMap& params)
+    {
+        awaitTask(AccountRequests::sendAccountChange(code, params));
+    }
 };
 
 } // namespace
@@ -33,7 +36,8 @@ TEST_F(DemoAccountTest, ChangesReachTheMemberRecord)
     send(AccountRequests::kLossCode, AccountRequests::lossParams(before, false, {u"丢了"_s, false}));
     const QDateTime end(QDate(2027, 3, 1), QTime(23, 59, 59));
     send(AccountRequests::kCalcChangeCode,
-         AccountRequests::calcChangeParams(before, VipInfoServiceModel(JsonMap{{u"GOODSID"_s, u"SV1"_s}}), 6, {}, end, 20));
+         AccountRequests::calcChangeParams(before, VipInfoServiceModel(JsonMap{{u"GOODSID"_s, u"SV1"_s}}), 6, {}, end,
+                                           20));
     send(AccountRequests::kTimeChangeCode,
          AccountRequests::timeChangeParams(before, VipInfoServiceModel(JsonMap{{u"GOODSID"_s, u"SV2"_s}}), {}, end));
     const VipInfoModel after = reload(u"9001V009"_s);
@@ -105,9 +109,11 @@ TEST_P(DemoVoidedRepaymentTest, AVoidedRepaymentIsOwedAgainInTheLedger)
     ASSERT_FALSE(start.isEmpty());
     EXPECT_DOUBLE_EQ(J::dbl(start.last().CURROWEMONEY()), owed);
 
-    const QString bill = J::str(J::map(awaitTask(Api::call(
-        AccountRequests::kRepayCode, AccountRequests::repayParams(u""_s, u"50.50"_s, GetParam().payTypeId, u"月底"_s, before))))
-                                    .value(u"BillId"_s));
+    const QString bill =
+        J::str(J::map(awaitTask(Api::call(
+                          AccountRequests::kRepayCode,
+                          AccountRequests::repayParams(u""_s, u"50.50"_s, GetParam().payTypeId, u"月底"_s, before))))
+                   .value(u"BillId"_s));
     ASSERT_FALSE(bill.isEmpty());
     const QList<VipOweMoneyModel> repaid = ledger(before);
     ASSERT_EQ(repaid.size(), start.size() + 1);
@@ -131,5 +137,6 @@ TEST_P(DemoVoidedRepaymentTest, AVoidedRepaymentIsOwedAgainInTheLedger)
 }
 
 INSTANTIATE_TEST_SUITE_P(PayTypes, DemoVoidedRepaymentTest,
-                         ::testing::Values(VoidedRepayment{"cash", u"1"_s, 0}, VoidedRepayment{"balance", u"-199"_s, 50.5}),
+                         ::testing::Values(VoidedRepayment{"cash", u"1"_s, 0},
+                                           VoidedRepayment{"balance", u"-199"_s, 50.5}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -69,8 +69,8 @@ TEST_F(DemoBillsTest, AVoidMarksTheBillAndOnlyTheKindsOwnInterfaceTakesIt)
 
 TEST_F(DemoBillsTest, TheListsHoldTheBillsTheirEntryTypeAccepts)
 {
-    for (ReportBillKind kind : {ReportBillKind::daySale, ReportBillKind::shopExpense, ReportBillKind::vipRecharge,
-                                ReportBillKind::vipSale}) {
+    for (ReportBillKind kind :
+         {ReportBillKind::daySale, ReportBillKind::shopExpense, ReportBillKind::vipRecharge, ReportBillKind::vipSale}) {
         const QList<ReportModel> list = rows(kind);
         ASSERT_FALSE(list.isEmpty()) << ReportBill::code(kind).toStdString();
         for (const ReportModel& row : list) {
@@ -82,7 +82,7 @@ TEST_F(DemoBillsTest, TheListsHoldTheBillsTheirEntryTypeAccepts)
         }
     }
     const QList<ReportModel> day = rows(ReportBillKind::daySale);
-    EXPECT_TRUE(std::any_of(day.begin(), day.end(),
-                            [](const ReportModel& r) { return !ReportBill::opensRow(ReportBillKind::daySale, r); }))
-        << "the day's takings list an online-shop sale that opens nothing";
+    EXPECT_TRUE(std::any_of(day.begin(), day.end(), [](const ReportModel& r) {
+        return !ReportBill::opensRow(ReportBillKind::daySale, r);
+    })) << "the day's takings list an online-shop sale that opens nothing";
 }

@@ -9,10 +9,10 @@
 #include "core/report/report_simple_page.h"
 #include "core/ui/bill_info_page.h"
 #include "core/ui/list/page_data.h"
+#include "features/account/account_requests.h"
 #include "features/pos/pos_requests.h"
 #include "features/stock/goods_stock_input_page.h"
 #include "features/stock/stock_requests.h"
-#include "features/account/account_requests.h"
 #include "features/vip/vip_requests.h"
 #include "shared/models/bill_models.h"
 #include "shared/models/goods_models.h"
@@ -44,7 +44,8 @@ public:
     // The bill as the bill page reads it for its entry type; none when the answer holds no bill.
     std::optional<BillInfoModel> billPage(int entryType, const QString& billId)
     {
-        const JsonMap data = awaitTask(Api::callMap(BillInfoPage::kLoadCode, BillInfoPage::readParams(entryType, billId)));
+        const JsonMap data =
+            awaitTask(Api::callMap(BillInfoPage::kLoadCode, BillInfoPage::readParams(entryType, billId)));
         const JsonMap obj = J::map(data.value(u"obj"_s));
         if (obj.isEmpty())
             return std::nullopt;
@@ -59,28 +60,38 @@ public:
     }
     double stock(const QString& goodsId, const QString& shopId)
     {
-        const JsonMap params = StockRequests::goodsStockShopsParams(GoodsModel(JsonMap{{u"ID"_s, goodsId}}), QString(), 1);
-        for (const JsonMap& row : J::mapList(J::map(awaitTask(Api::call(StockRequests::kGoodsStockShopsCode, params))).value(u"DataArr"_s)))
+        const JsonMap params =
+            StockRequests::goodsStockShopsParams(GoodsModel(JsonMap{{u"ID"_s, goodsId}}), QString(), 1);
+        for (const JsonMap& row :
+             J::mapList(J::map(awaitTask(Api::call(StockRequests::kGoodsStockShopsCode, params))).value(u"DataArr"_s)))
             if (J::str(row.value(u"SHOPID"_s)) == shopId)
                 return J::dbl(row.value(u"STOCKQTY"_s));
         return -1;
     }
     static QString detail(const QString& goodsId, qint64 qty, double price)
     {
-        return Json(JsonList{JsonMap{{u"GoodsId"_s, goodsId}, {u"Qty"_s, qty}, {u"Price"_s, QString::number(price, 'f', 2)},
-                                     {u"PayPrice"_s, QString::number(qty * price, 'f', 2)}, {u"Discount"_s, 1}}})
+        return Json(JsonList{JsonMap{{u"GoodsId"_s, goodsId},
+                                     {u"Qty"_s, qty},
+                                     {u"Price"_s, QString::number(price, 'f', 2)},
+                                     {u"PayPrice"_s, QString::number(qty * price, 'f', 2)},
+                                     {u"Discount"_s, 1}}})
             .encodeText();
     }
     // A member sale of one goods line of the retail shop, paid by balance or in cash.
     JsonMap memberSale(const QString& vipId, const QString& goodsId, qint64 qty, double price, bool byBalance)
     {
-        return JsonMap{{u"ShopId"_s, u"900101"_s},      {u"Money"_s, qty * price},
-                       {u"DiscountMoney"_s, 0},         {u"CouponNo"_s, QString()},
+        return JsonMap{{u"ShopId"_s, u"900101"_s},
+                       {u"Money"_s, qty * price},
+                       {u"DiscountMoney"_s, 0},
+                       {u"CouponNo"_s, QString()},
                        {u"PaytypeId"_s, byBalance ? u"-199"_s : u"1"_s},
-                       {u"GetIntegral"_s, qint64(qty * price)}, {u"VipId"_s, vipId},
-                       {u"Remark"_s, QString()},        {u"IsSms"_s, false},
+                       {u"GetIntegral"_s, qint64(qty * price)},
+                       {u"VipId"_s, vipId},
+                       {u"Remark"_s, QString()},
+                       {u"IsSms"_s, false},
                        {u"goodsdetail"_s, detail(goodsId, qty, price)},
-                       {u"IsPayVipMoney"_s, byBalance}, {u"PayIntegral"_s, 0},
+                       {u"IsPayVipMoney"_s, byBalance},
+                       {u"PayIntegral"_s, 0},
                        {u"IntegralMoney"_s, 0}};
     }
 };
@@ -99,7 +110,9 @@ TEST_F(DemoBooksTest, EveryReceiptKindReadsTheBillTheCashierMade)
     const QDateTime inAYear = QDateTime::currentDateTime().addYears(1);
     const Case cases[] = {
         {"goods sale", u"18800000001"_s,
-         [](DemoBooksTest& t) { return t.call(u"210020505_v5"_s, t.memberSale(u"9001V002"_s, u"9001G009"_s, 2, 6, false)); },
+         [](DemoBooksTest& t) {
+             return t.call(u"210020505_v5"_s, t.memberSale(u"9001V002"_s, u"9001G009"_s, 2, 6, false));
+         },
          ReceiptMode::goodsSale,
          [](const PrintBillModel& b) {
              ASSERT_EQ(b.GOODSLIST().size(), 1);
@@ -110,8 +123,12 @@ TEST_F(DemoBooksTest, EveryReceiptKindReadsTheBillTheCashierMade)
          }},
         {"quick sale", u"18800000001"_s,
          [](DemoBooksTest& t) {
-             return t.call(u"210020501_v3"_s, JsonMap{{u"ShopId"_s, u"900101"_s}, {u"Money"_s, 36.5}, {u"DiscountMoney"_s, 1.5},
-                                                      {u"PaytypeId"_s, u"1"_s}, {u"Remark"_s, u"找零"_s}});
+             return t.call(u"210020501_v3"_s,
+                           JsonMap{{u"ShopId"_s, u"900101"_s},
+                                   {u"Money"_s, 36.5},
+                                   {u"DiscountMoney"_s, 1.5},
+                                   {u"PaytypeId"_s, u"1"_s},
+                                   {u"Remark"_s, u"找零"_s}});
          },
          ReceiptMode::fastSale,
          [](const PrintBillModel& b) {
@@ -123,8 +140,11 @@ TEST_F(DemoBooksTest, EveryReceiptKindReadsTheBillTheCashierMade)
          }},
         {"points exchange", u"18800000001"_s,
          [](DemoBooksTest& t) {
-             return t.call(u"210020515_v1"_s, JsonMap{{u"ShopId"_s, u"900101"_s}, {u"VipId"_s, u"9001V001"_s},
-                                                      {u"goodsdetail"_s, detail(u"9001G004"_s, 2, 0)}, {u"PayIntegral"_s, 100}});
+             return t.call(u"210020515_v1"_s,
+                           JsonMap{{u"ShopId"_s, u"900101"_s},
+                                   {u"VipId"_s, u"9001V001"_s},
+                                   {u"goodsdetail"_s, detail(u"9001G004"_s, 2, 0)},
+                                   {u"PayIntegral"_s, 100}});
          },
          ReceiptMode::exchange,
          [](const PrintBillModel& b) {
@@ -136,8 +156,11 @@ TEST_F(DemoBooksTest, EveryReceiptKindReadsTheBillTheCashierMade)
          }},
         {"count card use", u"18800000002"_s,
          [](DemoBooksTest& t) {
-             return t.call(u"210020507_v1"_s, JsonMap{{u"ShopId"_s, u"900201"_s}, {u"VipId"_s, u"9002V001"_s},
-                                                      {u"Qty"_s, 2}, {u"GoodsId"_s, u"9002S01"_s}});
+             return t.call(u"210020507_v1"_s,
+                           JsonMap{{u"ShopId"_s, u"900201"_s},
+                                   {u"VipId"_s, u"9002V001"_s},
+                                   {u"Qty"_s, 2},
+                                   {u"GoodsId"_s, u"9002S01"_s}});
          },
          ReceiptMode::countSale,
          [](const PrintBillModel& b) {
@@ -148,8 +171,12 @@ TEST_F(DemoBooksTest, EveryReceiptKindReadsTheBillTheCashierMade)
          }},
         {"money top-up", u"18800000001"_s,
          [](DemoBooksTest& t) {
-             return t.call(u"210020111_v2"_s, JsonMap{{u"ID"_s, u"9001V003"_s}, {u"AddMoney"_s, u"100"_s}, {u"GiftMoney"_s, 10},
-                                                      {u"shopid"_s, u"900101"_s}, {u"PayTypeID"_s, u"2"_s}});
+             return t.call(u"210020111_v2"_s,
+                           JsonMap{{u"ID"_s, u"9001V003"_s},
+                                   {u"AddMoney"_s, u"100"_s},
+                                   {u"GiftMoney"_s, 10},
+                                   {u"shopid"_s, u"900101"_s},
+                                   {u"PayTypeID"_s, u"2"_s}});
          },
          ReceiptMode::rechargeMoney,
          [](const PrintBillModel& b) {
@@ -162,10 +189,14 @@ TEST_F(DemoBooksTest, EveryReceiptKindReadsTheBillTheCashierMade)
          }},
         {"count top-up", u"18800000002"_s,
          [inAYear](DemoBooksTest& t) {
-             return t.call(u"210020112_v3"_s, JsonMap{{u"VipId"_s, u"9002V001"_s}, {u"AddMoney"_s, u"300"_s},
-                                                      {u"shopid"_s, u"900201"_s}, {u"PayTypeID"_s, u"1"_s},
-                                                      {u"GoodsID"_s, u"9002S01"_s}, {u"AddCount"_s, 10},
-                                                      {u"EndDate"_s, inAYear.toMSecsSinceEpoch()}});
+             return t.call(u"210020112_v3"_s,
+                           JsonMap{{u"VipId"_s, u"9002V001"_s},
+                                   {u"AddMoney"_s, u"300"_s},
+                                   {u"shopid"_s, u"900201"_s},
+                                   {u"PayTypeID"_s, u"1"_s},
+                                   {u"GoodsID"_s, u"9002S01"_s},
+                                   {u"AddCount"_s, 10},
+                                   {u"EndDate"_s, inAYear.toMSecsSinceEpoch()}});
          },
          ReceiptMode::rechargeCount,
          [inAYear](const PrintBillModel& b) {
@@ -182,8 +213,9 @@ TEST_F(DemoBooksTest, EveryReceiptKindReadsTheBillTheCashierMade)
         DemoBooksTest& self = *this;
         const QString billId = c.make(self);
         ASSERT_FALSE(billId.isEmpty());
-        const JsonMap data =
-            awaitTask(Api::callMap(c.mode.interfaceCode(), JsonMap{{u"BillId"_s, billId}, {u"ShopId"_s, Session::instance().loginModelOrEmpty().ShopID()}}));
+        const JsonMap data = awaitTask(Api::callMap(
+            c.mode.interfaceCode(),
+            JsonMap{{u"BillId"_s, billId}, {u"ShopId"_s, Session::instance().loginModelOrEmpty().ShopID()}}));
         const PrintBillModel bill(data.value(u"Obj"_s).mapValue());
         EXPECT_EQ(J::str(bill.BILLNO()), billId);
         EXPECT_EQ(J::str(bill.SHOPNAME()), Session::instance().loginModelOrEmpty().ShopName());
@@ -233,8 +265,10 @@ TEST_F(DemoBooksTest, AVoidGivesBackWhatTheSaleTookAndIsNotDoneTwice)
     EXPECT_EQ(shown->CANCELERNAME(), u"店长 王敏"_s);
     ASSERT_EQ(shown->GoodsList().size(), 1);
     EXPECT_EQ(shown->GoodsList().at(0).GOODSNAME(), u"红牛 250ml"_s);
-    ReportSimplePage records(std::nullopt, [] { return VipRequests::memberRecordsRequest(VipRequests::kSpendRecordsCode, Json(u"9001V003"_s)); },
-                             {}, true);
+    ReportSimplePage records(
+        std::nullopt,
+        [] { return VipRequests::memberRecordsRequest(VipRequests::kSpendRecordsCode, Json(u"9001V003"_s)); }, {},
+        true);
     ASSERT_TRUE(awaitTask(records.refresh()));
     ASSERT_FALSE(records.rows().isEmpty());
     EXPECT_EQ(J::str(records.rows().at(0).raw(u"BILLID"_s)), bill);
@@ -242,8 +276,10 @@ TEST_F(DemoBooksTest, AVoidGivesBackWhatTheSaleTookAndIsNotDoneTwice)
     EXPECT_EQ(records.sumText(), u"共0笔，合计0.00"_s) << "a voided bill is not counted";
 
     // The balance history has the payment and its return, newest first.
-    const QList<VipIntegralMoneyModel> history = awaitTask(
-        AccountRequests::vipbFetchIntegralMoney(0, 1, AccountRequests::AccountHistory::balance, VipInfoModel(voided))).items;
+    const QList<VipIntegralMoneyModel> history =
+        awaitTask(AccountRequests::vipbFetchIntegralMoney(0, 1, AccountRequests::AccountHistory::balance,
+                                                          VipInfoModel(voided)))
+            .items;
     ASSERT_GE(history.size(), 2);
     EXPECT_DOUBLE_EQ(history.at(0).MONEY(), 18);
     EXPECT_DOUBLE_EQ(history.at(1).MONEY(), -18);
@@ -255,7 +291,8 @@ TEST_F(DemoBooksTest, RefusalsLeaveTheBooksAlone)
     signIn(u"18800000001"_s, u"cashier"_s);
     const JsonMap before = member(u"9001V004"_s); // a balance of 0.50
     const double shelf = stock(u"9001G009"_s, u"900101"_s);
-    EXPECT_EQ(apiError(Api::call(u"210020505_v5"_s, memberSale(u"9001V004"_s, u"9001G009"_s, 1, 6, true))), u"会员余额不足"_s);
+    EXPECT_EQ(apiError(Api::call(u"210020505_v5"_s, memberSale(u"9001V004"_s, u"9001G009"_s, 1, 6, true))),
+              u"会员余额不足"_s);
     EXPECT_DOUBLE_EQ(J::dbl(member(u"9001V004"_s).value(u"MONEY"_s)), J::dbl(before.value(u"MONEY"_s)));
     EXPECT_DOUBLE_EQ(stock(u"9001G009"_s, u"900101"_s), shelf);
     EXPECT_EQ(apiError(Api::call(u"210020534_v1"_s, JsonMap{{u"BillId"_s, u"NO-SUCH-BILL"_s}})), u"单据不存在"_s);
@@ -273,14 +310,16 @@ TEST_F(DemoBooksTest, EachRefusalSaysWhyAndMovesNothing)
         return Json(rows).encodeText();
     };
     const auto purchase = [&](const QString& code, const QString& list) {
-        return JsonMap{{u"IsCheck"_s, u"true"_s}, {u"billid"_s, QString()}, {u"supplierid"_s, u"9001S002"_s},
-                       {u"shopid"_s, u"900101"_s}, {u"List"_s, list}, {u"totalMoney"_s, 0}, {u"payMoney"_s, 0}};
+        return JsonMap{{u"IsCheck"_s, u"true"_s},  {u"billid"_s, QString()}, {u"supplierid"_s, u"9001S002"_s},
+                       {u"shopid"_s, u"900101"_s}, {u"List"_s, list},        {u"totalMoney"_s, 0},
+                       {u"payMoney"_s, 0}};
     };
     const auto count = [&](bool transfer) {
         const JsonList rows{transfer ? JsonMap{{u"GoodsID"_s, water}, {u"Qty"_s, 1}, {u"Price"_s, 1.2}}
                                      : JsonMap{{u"GoodsID"_s, water}, {u"OldQty"_s, 5}, {u"NewQty"_s, 6}}};
-        return JsonMap{{u"IsCheck"_s, u"true"_s}, {u"billid"_s, QString()}, {u"shopid"_s, u"900101"_s},
-                       {u"OutShopID"_s, u"900101"_s}, {u"InShopID"_s, u"900102"_s}, {u"List"_s, Json(rows).encodeText()}};
+        return JsonMap{{u"IsCheck"_s, u"true"_s},    {u"billid"_s, QString()},
+                       {u"shopid"_s, u"900101"_s},   {u"OutShopID"_s, u"900101"_s},
+                       {u"InShopID"_s, u"900102"_s}, {u"List"_s, Json(rows).encodeText()}};
     };
     const double held = stock(water, u"900101"_s);
     const qint64 half = qint64(held / 2) + 1;
@@ -315,8 +354,8 @@ TEST_F(DemoBooksTest, EachRefusalSaysWhyAndMovesNothing)
     // A repayment by balance above the balance; one within it takes the balance down.
     const QString debtor = u"9001V018"_s; // a balance of 78.60, 562.38 owed
     const auto repay = [&](const QString& money) {
-        return JsonMap{{u"VipId"_s, debtor}, {u"Remark"_s, QString()}, {u"Money"_s, money}, {u"PayTypeID"_s, u"-199"_s},
-                       {u"ShopID"_s, u"900101"_s}, {u"client_sn"_s, QString()}};
+        return JsonMap{{u"VipId"_s, debtor},        {u"Remark"_s, QString()},   {u"Money"_s, money},
+                       {u"PayTypeID"_s, u"-199"_s}, {u"ShopID"_s, u"900101"_s}, {u"client_sn"_s, QString()}};
     };
     EXPECT_EQ(apiError(Api::call(AccountRequests::kRepayCode, repay(u"100"_s))), u"会员余额不足"_s);
     EXPECT_DOUBLE_EQ(J::dbl(member(debtor).value(u"MONEY"_s)), 78.60);
@@ -324,8 +363,10 @@ TEST_F(DemoBooksTest, EachRefusalSaysWhyAndMovesNothing)
     const QString repaid = call(AccountRequests::kRepayCode, repay(u"50"_s));
     EXPECT_DOUBLE_EQ(J::dbl(member(debtor).value(u"MONEY"_s)), 28.60);
     EXPECT_DOUBLE_EQ(J::dbl(member(debtor).value(u"OWEMONEY"_s)), 512.38);
-    const QList<VipIntegralMoneyModel> history = awaitTask(
-        AccountRequests::vipbFetchIntegralMoney(0, 1, AccountRequests::AccountHistory::balance, VipInfoModel(member(debtor)))).items;
+    const QList<VipIntegralMoneyModel> history =
+        awaitTask(AccountRequests::vipbFetchIntegralMoney(0, 1, AccountRequests::AccountHistory::balance,
+                                                          VipInfoModel(member(debtor))))
+            .items;
     ASSERT_FALSE(history.isEmpty());
     EXPECT_EQ(history.at(0).CAPTION1(), repaid);
     EXPECT_DOUBLE_EQ(history.at(0).MONEY(), -50);
@@ -338,7 +379,8 @@ TEST_F(DemoBooksTest, TheJournalPageReadsEachMoveOfTheShopItHappenedIn)
     signIn(u"18800000001"_s, u"cashier"_s);
     const QString bill = call(u"210020505_v5"_s, memberSale(u"9001V002"_s, u"9001G010"_s, 4, 3.5, false));
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const JsonMap params = StockRequests::goodsStockInputParams(now - 60'000, now + 1000, Json(u"9001G010"_s), u"'900101'"_s);
+    const JsonMap params =
+        StockRequests::goodsStockInputParams(now - 60'000, now + 1000, Json(u"9001G010"_s), u"'900101'"_s);
     const JsonMap data = J::map(awaitTask(Api::call(StockRequests::kGoodsStockInputCode, params)));
     std::optional<GoodsStockInputModel> row;
     for (const JsonMap& m : PageData::from(data.value(u"PageData"_s)).DataArr())
@@ -350,8 +392,9 @@ TEST_F(DemoBooksTest, TheJournalPageReadsEachMoveOfTheShopItHappenedIn)
     EXPECT_EQ(J::str(row->raw(u"SHOPNAME"_s)), u"演示便利店 · 中山路店"_s);
     EXPECT_DOUBLE_EQ(J::dbl(row->raw(u"QTY"_s)), -4);
     EXPECT_DOUBLE_EQ(J::dbl(row->raw(u"NEWQTY"_s)), J::dbl(row->raw(u"OLDQTY"_s)) - 4);
-    const JsonMap other = J::map(awaitTask(Api::call(StockRequests::kGoodsStockInputCode,
-        StockRequests::goodsStockInputParams(now - 60'000, now + 1000, Json(u"9001G010"_s), u"'900102'"_s))));
+    const JsonMap other = J::map(awaitTask(
+        Api::call(StockRequests::kGoodsStockInputCode,
+                  StockRequests::goodsStockInputParams(now - 60'000, now + 1000, Json(u"9001G010"_s), u"'900102'"_s))));
     for (const JsonMap& m : PageData::from(other.value(u"PageData"_s)).DataArr())
         EXPECT_NE(J::str(m.value(u"BILLNO"_s)), bill) << "the other shop's journal has no row of this sale";
 }

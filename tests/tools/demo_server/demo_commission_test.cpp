@@ -13,7 +13,8 @@ JsonMap listPage(qint64 goodsMode, bool configured, const QString& filter = {})
 {
     const JsonMap data = J::map(awaitTask(Api::call(
         u"21002060613_v1"_s,
-        JsonMap{{u"Filter"_s, filter}, {u"PN"_s, qint64(1)}, {u"GoodsMode"_s, goodsMode}, {u"IsConfig"_s, configured}})));
+        JsonMap{
+            {u"Filter"_s, filter}, {u"PN"_s, qint64(1)}, {u"GoodsMode"_s, goodsMode}, {u"IsConfig"_s, configured}})));
     return J::map(data.value(u"PagaData"_s));
 }
 
@@ -64,17 +65,19 @@ TEST_F(DemoTest, CommissionSavesMoveItemsBetweenTabsAndTheRulesAnswerFollows)
 {
     signInRetail();
     const QString id = ids(listPage(0, false)).first();
-    awaitTask(Api::call(u"21002060614"_s,
-                        JsonMap{{u"GoodsID"_s, id}, {u"GoodsMode"_s, qint64(0)}, {u"ConfigArr"_s, kRule}}));
+    awaitTask(
+        Api::call(u"21002060614"_s, JsonMap{{u"GoodsID"_s, id}, {u"GoodsMode"_s, qint64(0)}, {u"ConfigArr"_s, kRule}}));
     EXPECT_FALSE(ids(listPage(0, false)).contains(id));
     EXPECT_TRUE(ids(listPage(0, true)).contains(id) || J::integer(listPage(0, true).value(u"PageNumber"_s)) > 1);
-    const JsonMap rules = J::map(awaitTask(Api::call(u"21002060615"_s, JsonMap{{u"GoodsID"_s, id}, {u"GoodsMode"_s, qint64(0)}})));
+    const JsonMap rules =
+        J::map(awaitTask(Api::call(u"21002060615"_s, JsonMap{{u"GoodsID"_s, id}, {u"GoodsMode"_s, qint64(0)}})));
     const QList<JsonMap> list = J::mapList(rules.value(u"List"_s));
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(J::integer(list.first().value(u"CALCTYPE"_s)), 1);
     EXPECT_EQ(J::dbl(list.first().value(u"CALCVALUE"_s)), 2.5);
 
-    awaitTask(Api::call(u"21002060614"_s, JsonMap{{u"GoodsID"_s, id}, {u"GoodsMode"_s, qint64(0)}, {u"ConfigArr"_s, u"[]"_s}}));
+    awaitTask(Api::call(u"21002060614"_s,
+                        JsonMap{{u"GoodsID"_s, id}, {u"GoodsMode"_s, qint64(0)}, {u"ConfigArr"_s, u"[]"_s}}));
     EXPECT_TRUE(ids(listPage(0, false)).contains(id)) << "no rules: back to the unconfigured tab";
 }
 
@@ -82,7 +85,8 @@ TEST_F(DemoTest, CommissionBatchWritesTheScopeOfOneKind)
 {
     signInRetail();
     const qint64 servicesBefore = J::integer(listPage(1, false).value(u"TotalNumber"_s));
-    awaitTask(Api::call(u"21002060616"_s, JsonMap{{u"type"_s, qint64(0)}, {u"GoodsMode"_s, qint64(0)}, {u"ConfigArr"_s, kRule}}));
+    awaitTask(Api::call(u"21002060616"_s,
+                        JsonMap{{u"type"_s, qint64(0)}, {u"GoodsMode"_s, qint64(0)}, {u"ConfigArr"_s, kRule}}));
     EXPECT_EQ(J::integer(listPage(0, false).value(u"TotalNumber"_s)), 0);
     EXPECT_EQ(J::integer(listPage(1, false).value(u"TotalNumber"_s)), servicesBefore) << "services untouched";
 }
@@ -93,9 +97,13 @@ TEST_F(DemoTest, CommissionScanLooksAmongThePagesKind)
     const JsonMap goods = J::mapList(listPage(0, false).value(u"DataArr"_s)).first();
     const QString code = J::str(goods.value(u"CODE"_s));
     auto scan = [&](qint64 mode) {
-        const JsonMap data = J::map(awaitTask(Api::call(
-            u"210020114"_s, JsonMap{{u"Filter"_s, code}, {u"PN"_s, qint64(1)}, {u"IsGift"_s, qint64(-1)},
-                                    {u"GoodsMode"_s, mode}, {u"ShopId"_s, u""_s}, {u"TypeID"_s, u""_s}})));
+        const JsonMap data = J::map(awaitTask(Api::call(u"210020114"_s,
+                                                        JsonMap{{u"Filter"_s, code},
+                                                                {u"PN"_s, qint64(1)},
+                                                                {u"IsGift"_s, qint64(-1)},
+                                                                {u"GoodsMode"_s, mode},
+                                                                {u"ShopId"_s, u""_s},
+                                                                {u"TypeID"_s, u""_s}})));
         return ids(J::map(data.value(u"PagaData"_s)));
     };
     EXPECT_EQ(scan(0), QStringList{J::str(goods.value(u"ID"_s))});

@@ -12,16 +12,16 @@
 #include "core/ui/bill_info_navigation.h"
 #include "core/ui/bill_info_page.h"
 #include "core/ui/list/page_data.h"
-#include "features/reports/report_bill_lists.h"
-#include "features/pos/pos_requests.h"
-#include "shared/sale/pos_retail_calc.h"
-#include "features/stock/stock_requests.h"
 #include "features/account/account_requests.h"
+#include "features/pos/pos_requests.h"
+#include "features/reports/report_bill_lists.h"
+#include "features/stock/stock_requests.h"
 #include "features/vip/vip_requests.h"
 #include "features/vip_recharge/vip_recharge_requests.h"
 #include "shared/models/bill_models.h"
 #include "shared/models/goods_models.h"
 #include "shared/models/report_models.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QDateTime>
 #include <QStringEncoder>
@@ -56,12 +56,16 @@ protected:
     // A cart line as the cashier's cart holds it.
     static GoodsModel line(const QString& id, qint64 qty, double price)
     {
-        return GoodsModel(JsonMap{{u"ID"_s, id}, {u"SALEQTY"_s, qty}, {u"PRICE"_s, price},
-                                  {u"DISCOUNTPRICE"_s, price}, {u"DISCOUNTRATE"_s, 1}});
+        return GoodsModel(JsonMap{{u"ID"_s, id},
+                                  {u"SALEQTY"_s, qty},
+                                  {u"PRICE"_s, price},
+                                  {u"DISCOUNTPRICE"_s, price},
+                                  {u"DISCOUNTRATE"_s, 1}});
     }
     static PosRequests::GoodsSalePayment pay(const QString& payTypeId, const QString& name, double amount)
     {
-        return {PayTypeModel(JsonMap{{u"ID"_s, payTypeId}, {u"NAME"_s, name}}), *Decimal::parse(QString::number(amount, 'f', 2))};
+        return {PayTypeModel(JsonMap{{u"ID"_s, payTypeId}, {u"NAME"_s, name}}),
+                *Decimal::parse(QString::number(amount, 'f', 2))};
     }
     QString sell(const PosRetailCalc::Cart& cart, const PosRequests::GoodsSalePayment& payment,
                  const std::optional<VipInfoModel>& member = std::nullopt, std::optional<QString> held = QString())
@@ -78,23 +82,26 @@ protected:
     // The bill a receipt query answers, as the receipt reads it.
     PrintBillModel receipt(ReceiptMode mode, const QString& billId)
     {
-        const JsonMap data = awaitTask(Api::callMap(mode.interfaceCode(), JsonMap{{u"BillId"_s, billId}, {u"ShopId"_s, kShop}}));
+        const JsonMap data =
+            awaitTask(Api::callMap(mode.interfaceCode(), JsonMap{{u"BillId"_s, billId}, {u"ShopId"_s, kShop}}));
         return PrintBillModel(data.value(u"Obj"_s).mapValue());
     }
     // The stock of a goods item in each shop, as its stock page lists it.
     std::map<QString, double> stockByShop(const QString& goodsId)
     {
-        const JsonMap params = StockRequests::goodsStockShopsParams(GoodsModel(JsonMap{{u"ID"_s, goodsId}}), QString(), 1);
+        const JsonMap params =
+            StockRequests::goodsStockShopsParams(GoodsModel(JsonMap{{u"ID"_s, goodsId}}), QString(), 1);
         std::map<QString, double> out;
-        for (const JsonMap& row : J::mapList(J::map(awaitTask(Api::call(StockRequests::kGoodsStockShopsCode, params))).value(u"DataArr"_s)))
+        for (const JsonMap& row :
+             J::mapList(J::map(awaitTask(Api::call(StockRequests::kGoodsStockShopsCode, params))).value(u"DataArr"_s)))
             out[J::str(row.value(u"SHOPID"_s))] = J::dbl(row.value(u"STOCKQTY"_s));
         return out;
     }
     VipInfoModel reload(const Json& id) { return *awaitTask(VipRequests::reloadVip(id)); }
     double supplierBalance()
     {
-        const Json data = awaitTask(StockRequests::sendSupplierRequest(StockRequests::kSupplierCheckCode,
-                                                                       StockRequests::supplierCheckParams(1, u"GYS002"_s, 0)));
+        const Json data = awaitTask(StockRequests::sendSupplierRequest(
+            StockRequests::kSupplierCheckCode, StockRequests::supplierCheckParams(1, u"GYS002"_s, 0)));
         for (const JsonMap& row : J::mapList(J::map(data).value(u"DataArr"_s)))
             if (J::str(row.value(u"ID"_s)) == kSupplier)
                 return J::dbl(row.value(u"CURRMONEY"_s));
@@ -103,8 +110,9 @@ protected:
     }
     QString billNoOf(const QString& detailCode, const QString& billId)
     {
-        return J::str(J::map(awaitTask(Api::callMap(detailCode, StockRequests::purBillIdParams(Json(billId)))).value(u"obj"_s))
-                          .value(u"BILLNO"_s));
+        return J::str(
+            J::map(awaitTask(Api::callMap(detailCode, StockRequests::purBillIdParams(Json(billId)))).value(u"obj"_s))
+                .value(u"BILLNO"_s));
     }
     JsonMap purchase(const QString& code, const QString& goodsId, qint64 qty, double price, const QString& paid)
     {
@@ -142,7 +150,8 @@ TEST_F(DemoDayTest, WhatTheShopDidIsWhatItsBooksSay)
     ASSERT_EQ(shown[kRedBull], redBull.at(kShop));
 
     // Three goods and a quick sale for walk-in customers.
-    const QString sale = sell({line(kCola, 2, 3), line(kWater, 1, 2), line(kRedBull, 3, 6)}, pay(u"1"_s, u"现金"_s, 26));
+    const QString sale =
+        sell({line(kCola, 2, 3), line(kWater, 1, 2), line(kRedBull, 3, 6)}, pay(u"1"_s, u"现金"_s, 26));
     PosRequests::FastSaleForm quick;
     quick.shopId = kShop;
     quick.discountMoneyText = u"0"_s;
@@ -178,7 +187,8 @@ TEST_F(DemoDayTest, WhatTheShopDidIsWhatItsBooksSay)
     EXPECT_EQ(J::str(heldList.at(0).USERNAME()), u"收银员 李晓"_s) << "the cashier who held it";
     const TempSaleModel recalled = awaitTask(PosRequests::heldSale(heldList.at(0)));
     ASSERT_EQ(recalled.GOODSLIST().size(), 1);
-    const QString heldSale = sell({line(kSprite, 1, 3.5)}, pay(u"1"_s, u"现金"_s, 3.5), std::nullopt, recalled.BILLID());
+    const QString heldSale =
+        sell({line(kSprite, 1, 3.5)}, pay(u"1"_s, u"现金"_s, 3.5), std::nullopt, recalled.BILLID());
     for (const TempSaleModel& still : awaitTask(PosRequests::heldSales(1)).items)
         EXPECT_NE(still.BILLID(), recalled.BILLID()) << "a paid held sale is no longer held";
 
@@ -186,15 +196,18 @@ TEST_F(DemoDayTest, WhatTheShopDidIsWhatItsBooksSay)
     signIn(u"admin"_s);
     const double owedBefore = supplierBalance();
     const QString in = J::str(purchase(u"21002030232"_s, kWater, 24, 1.2, u"10"_s).value(u"BillId"_s));
-    EXPECT_TRUE(apiError(Api::call(u"21002030242"_s, StockRequests::purSaveParams([&] {
-                             StockRequests::PurSaveInput big;
-                             big.isCheck = true;
-                             big.supplierId = Json(kSupplier);
-                             big.shopId = kShop;
-                             big.lines = {GoodsModel(JsonMap{{u"ID"_s, kWater}, {u"SALEQTY"_s, 999}, {u"PURPRICE"_s, 1.2}})};
-                             return big;
-                         }())))
-                    .contains(u"退货数量不能大于库存数量"_s));
+    EXPECT_TRUE(
+        apiError(
+            Api::call(
+                u"21002030242"_s, StockRequests::purSaveParams([&] {
+                    StockRequests::PurSaveInput big;
+                    big.isCheck = true;
+                    big.supplierId = Json(kSupplier);
+                    big.shopId = kShop;
+                    big.lines = {GoodsModel(JsonMap{{u"ID"_s, kWater}, {u"SALEQTY"_s, 999}, {u"PURPRICE"_s, 1.2}})};
+                    return big;
+                }())))
+            .contains(u"退货数量不能大于库存数量"_s));
     const QString out = J::str(purchase(u"21002030242"_s, kWater, 4, 1.2, u"0"_s).value(u"BillId"_s));
 
     // The count books what was counted against the stock shown when it began, before the day's sales.
@@ -203,10 +216,14 @@ TEST_F(DemoDayTest, WhatTheShopDidIsWhatItsBooksSay)
     count.shopId = kShop;
     count.billDate = QDateTime::currentDateTime();
     for (const auto& [id, counted] : {std::pair{kCola, shown[kCola] - 1}, std::pair{kRedBull, shown[kRedBull] + 2}})
-        count.lines.append(GoodsModel(JsonMap{{u"ID"_s, id}, {u"OLDQTY"_s, shown[id]}, {u"NEWQTY"_s, counted},
-                                              {u"OLDCOSTPRICE"_s, 1.8}, {u"NEWCOSTPRICE"_s, 1.8}}));
+        count.lines.append(GoodsModel(JsonMap{{u"ID"_s, id},
+                                              {u"OLDQTY"_s, shown[id]},
+                                              {u"NEWQTY"_s, counted},
+                                              {u"OLDCOSTPRICE"_s, 1.8},
+                                              {u"NEWCOSTPRICE"_s, 1.8}}));
     const JsonMap countParams = StockRequests::checkSaveParams(count);
-    const QString countBill = J::str(J::map(awaitTask(Api::call(StockRequests::kCheckBillSaveCode, countParams))).value(u"BillId"_s));
+    const QString countBill =
+        J::str(J::map(awaitTask(Api::call(StockRequests::kCheckBillSaveCode, countParams))).value(u"BillId"_s));
     StockRequests::TransferSaveInput transfer;
     transfer.complete = true;
     transfer.outShopId = kShop;
@@ -271,16 +288,16 @@ TEST_F(DemoDayTest, WhatTheShopDidIsWhatItsBooksSay)
                    {VipRequests::kRechargeRecordsCode, recharge, u"共1笔，合计100.00"_s}};
     for (const auto& c : records) {
         SCOPED_TRACE(c.code.toStdString());
-        ReportSimplePage page(std::nullopt, [&] { return VipRequests::memberRecordsRequest(c.code, added.raw(u"ID"_s)); },
-                              {}, true);
+        ReportSimplePage page(
+            std::nullopt, [&] { return VipRequests::memberRecordsRequest(c.code, added.raw(u"ID"_s)); }, {}, true);
         ASSERT_TRUE(awaitTask(page.refresh()));
         ASSERT_EQ(page.rows().size(), 1);
         EXPECT_EQ(J::str(page.rows().at(0).raw(u"BILLID"_s)), c.bill);
         EXPECT_EQ(page.sumText(), c.sum);
         // The row opens its bill on the bill page, with the entry the member detail opens it with.
         const int entry = c.code == VipRequests::kRechargeRecordsCode ? BillEntry::recharge : BillEntry::sale;
-        const JsonMap shown = J::map(awaitTask(Api::callMap(BillInfoPage::kLoadCode, BillInfoPage::readParams(entry, c.bill)))
-                                         .value(u"obj"_s));
+        const JsonMap shown = J::map(
+            awaitTask(Api::callMap(BillInfoPage::kLoadCode, BillInfoPage::readParams(entry, c.bill))).value(u"obj"_s));
         const BillInfoModel bill(shown);
         EXPECT_EQ(bill.BILLNO(), c.bill);
         EXPECT_TRUE(BillInfoPage::billTypeMatchesEntry(entry, bill.BILLTYPE()));
@@ -303,8 +320,9 @@ TEST_F(DemoDayTest, WhatTheShopDidIsWhatItsBooksSay)
         const std::map<QString, double>& before;
         double here;
         double there;
-    } stock[] = {{kCola, cola, -2 - 1 - 5, 5}, {kWater, water, -1 + 24 - 4, 0}, {kRedBull, redBull, -3 + 2, 0},
-                 {kSprite, sprite, -1, 0},      {kMilk, milk, -2, 0},            {kGenki, genki, -1, 0}};
+    } stock[] = {{kCola, cola, -2 - 1 - 5, 5},   {kWater, water, -1 + 24 - 4, 0},
+                 {kRedBull, redBull, -3 + 2, 0}, {kSprite, sprite, -1, 0},
+                 {kMilk, milk, -2, 0},           {kGenki, genki, -1, 0}};
     for (const auto& s : stock) {
         SCOPED_TRACE(s.goods.toStdString());
         const std::map<QString, double> now = stockByShop(s.goods);
@@ -318,17 +336,20 @@ TEST_F(DemoDayTest, WhatTheShopDidIsWhatItsBooksSay)
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const JsonMap journalParams =
         StockRequests::goodsStockInputParams(now - 86'400'000, now + 1000, Json(kCola), u"'900101','900102'"_s);
-    const JsonMap journalPage = J::map(J::map(awaitTask(Api::call(StockRequests::kGoodsStockInputCode, journalParams))).value(u"PageData"_s));
+    const JsonMap journalPage =
+        J::map(J::map(awaitTask(Api::call(StockRequests::kGoodsStockInputCode, journalParams))).value(u"PageData"_s));
     QStringList moves;
     for (const JsonMap& row : J::mapList(journalPage.value(u"DataArr"_s))) {
         const QString no = J::str(row.value(u"BILLNO"_s));
         if (no == sale || no == countNo || no == transferNo)
             moves.prepend(u"%1 %2 %3 %4"_s.arg(J::str(row.value(u"SHOPNAME"_s)), J::str(row.value(u"BILLTYPENAME"_s)),
-                                               QString::number(J::dbl(row.value(u"QTY"_s))), J::str(row.value(u"USERNAME"_s))));
+                                               QString::number(J::dbl(row.value(u"QTY"_s))),
+                                               J::str(row.value(u"USERNAME"_s))));
     }
-    EXPECT_EQ(moves, (QStringList{u"演示便利店 · 中山路店 销售出库 -2 收银员 李晓"_s, u"演示便利店 · 中山路店 盘点 -1 店长 王敏"_s,
-                                  u"演示便利店 · 中山路店 调拨出库 -5 店长 王敏"_s,
-                                  u"演示便利店 · 滨江店 调拨入库 5 店长 王敏"_s}));
+    EXPECT_EQ(
+        moves,
+        (QStringList{u"演示便利店 · 中山路店 销售出库 -2 收银员 李晓"_s, u"演示便利店 · 中山路店 盘点 -1 店长 王敏"_s,
+                     u"演示便利店 · 中山路店 调拨出库 -5 店长 王敏"_s, u"演示便利店 · 滨江店 调拨入库 5 店长 王敏"_s}));
     const QString inNo = billNoOf(u"21002030231"_s, in);
     const QString outNo = billNoOf(u"21002030241"_s, out);
     EXPECT_FALSE(inNo.isEmpty());
@@ -342,30 +363,32 @@ TEST_F(DemoDayTest, WhatTheShopDidIsWhatItsBooksSay)
         QStringList bills;
         QStringList rows;
     } journals[] = {
-        {kCola, {sale, countNo, transferNo},
+        {kCola,
+         {sale, countNo, transferNo},
          {u"销售出库 -2 3.60 %1→%2"_s.arg(cola.at(kShop)).arg(cola.at(kShop) - 2),
           u"盘点 -1 1.80 %1→%2"_s.arg(cola.at(kShop) - 2).arg(cola.at(kShop) - 3),
           u"调拨出库 -5 9.00 %1→%2"_s.arg(cola.at(kShop) - 3).arg(cola.at(kShop) - 8),
           u"调拨入库 5 9.00 %1→%2"_s.arg(cola.at(kSecondShop)).arg(cola.at(kSecondShop) + 5)}},
-        {kWater, {sale, inNo, outNo},
+        {kWater,
+         {sale, inNo, outNo},
          {u"销售出库 -1 1.20 %1→%2"_s.arg(water.at(kShop)).arg(water.at(kShop) - 1),
           u"采购入库 24 28.80 %1→%2"_s.arg(water.at(kShop) - 1).arg(water.at(kShop) + 23),
           u"采购退货 -4 4.80 %1→%2"_s.arg(water.at(kShop) + 23).arg(water.at(kShop) + 19)}},
     };
     for (const auto& j : journals) {
         SCOPED_TRACE(j.goods.toStdString());
-        const JsonMap params = StockRequests::goodsStockInputParams(now - 86'400'000, now + 1000, Json(j.goods),
-                                                                    u"'900101','900102'"_s);
+        const JsonMap params =
+            StockRequests::goodsStockInputParams(now - 86'400'000, now + 1000, Json(j.goods), u"'900101','900102'"_s);
         QStringList rows;
-        for (const JsonMap& row : PageData::from(J::map(awaitTask(Api::call(StockRequests::kGoodsStockInputCode, params)))
-                                                     .value(u"PageData"_s))
-                                      .DataArr())
+        for (const JsonMap& row :
+             PageData::from(
+                 J::map(awaitTask(Api::call(StockRequests::kGoodsStockInputCode, params))).value(u"PageData"_s))
+                 .DataArr())
             if (j.bills.contains(J::str(row.value(u"BILLNO"_s))))
-                rows.prepend(u"%1 %2 %3 %4→%5"_s.arg(J::str(row.value(u"BILLTYPENAME"_s)),
-                                                      QString::number(J::dbl(row.value(u"QTY"_s))),
-                                                      J::str(row.value(u"PRICETEXT"_s)),
-                                                      QString::number(J::dbl(row.value(u"OLDQTY"_s))),
-                                                      QString::number(J::dbl(row.value(u"NEWQTY"_s)))));
+                rows.prepend(u"%1 %2 %3 %4→%5"_s.arg(
+                    J::str(row.value(u"BILLTYPENAME"_s)), QString::number(J::dbl(row.value(u"QTY"_s))),
+                    J::str(row.value(u"PRICETEXT"_s)), QString::number(J::dbl(row.value(u"OLDQTY"_s))),
+                    QString::number(J::dbl(row.value(u"NEWQTY"_s)))));
         EXPECT_EQ(rows, j.rows);
     }
 
@@ -374,18 +397,22 @@ TEST_F(DemoDayTest, WhatTheShopDidIsWhatItsBooksSay)
     const QDateTime today = QDateTime(QDate::currentDate(), QTime(0, 0));
     const Json statementData = awaitTask(StockRequests::sendSupplierRequest(
         StockRequests::kSupplierStatementCode,
-        StockRequests::supplierStatementParams(1, today.toMSecsSinceEpoch(), today.toMSecsSinceEpoch(), Json(kSupplier))));
+        StockRequests::supplierStatementParams(1, today.toMSecsSinceEpoch(), today.toMSecsSinceEpoch(),
+                                               Json(kSupplier))));
     QStringList statement;
     for (const SupplierCheckModeal& line : PageResult<SupplierCheckModeal>::fromData(statementData).items)
         if (line.raw(u"BILLNO"_s) == Json(inNo) || line.raw(u"BILLNO"_s) == Json(outNo))
             statement << u"%1 %2 %3 %4"_s.arg(line.BILLTYPENAME(), QString::number(J::dbl(line.TOTALMONEY()), 'f', 2),
                                               QString::number(J::dbl(line.PAYMONEY()), 'f', 2),
                                               QString::number(J::dbl(line.CURRMONEY()), 'f', 2));
-    EXPECT_EQ(statement, (QStringList{u"采购退货 4.80 0.00 %1"_s.arg(owedBefore + 18.80 - 4.80, 0, 'f', 2),
-                                      u"采购进货 28.80 10.00 %1"_s.arg(owedBefore + 18.80, 0, 'f', 2)}));
+    EXPECT_EQ(statement,
+              (QStringList{u"采购退货 4.80 0.00 %1"_s.arg(owedBefore + 18.80 - 4.80, 0, 'f', 2),
+                           u"采购进货 28.80 10.00 %1"_s.arg(owedBefore + 18.80, 0, 'f', 2)}));
 
     // The day's bill list has every sale of the day, the member's and the held one included.
-    ReportSimplePage* daySales = reportBillDetailPage(ReportBillKind::daySale, [] { return JsonMap{{u"ShopIds"_s, u"'900101'"_s}}; });
+    ReportSimplePage* daySales = reportBillDetailPage(ReportBillKind::daySale, [] {
+        return JsonMap{{u"ShopIds"_s, u"'900101'"_s}};
+    });
     ASSERT_TRUE(awaitTask(daySales->refresh()));
     QStringList listed;
     for (const ReportModel& row : daySales->rows())

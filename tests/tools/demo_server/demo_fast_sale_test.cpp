@@ -192,12 +192,11 @@ TEST_F(DemoFastSaleTest, AQuickSaleWithAnOrdersSerialSyncsItUnlessItFails)
         ASSERT_FALSE(serial.isEmpty());
         const PosRequests::GoodsSalePayment pay = payment(u"-3"_s, Decimal(5), serial);
         const JsonMap params = c.code == PosRequests::kGuestFastSaleCode
-                                   ? PosRequests::guestFastSaleParams(form(c.remark), pay)
-                                   : PosRequests::memberFastSaleParams(form(c.remark), pay, vip, Json(1));
+            ? PosRequests::guestFastSaleParams(form(c.remark), pay)
+            : PosRequests::memberFastSaleParams(form(c.remark), pay, vip, Json(1));
         try {
             awaitTask(PosRequests::submitGoodsSale(c.code, params));
-        } catch (const ApiException&) {
-        }
+        } catch (const ApiException&) {}
         EXPECT_EQ(syncStatus(serial), c.status);
     }
 }

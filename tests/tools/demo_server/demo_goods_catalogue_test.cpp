@@ -1,9 +1,9 @@
-#include "demo_fixture.h"
-#include "features/goods/goods_form.h"
-#include "features/goods/goods_requests.h"
 #include "core/model/j.h"
 #include "core/net/api.h"
 #include "core/net/api_exception.h"
+#include "demo_fixture.h"
+#include "features/goods/goods_form.h"
+#include "features/goods/goods_requests.h"
 #include "support/failure_of.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +55,10 @@ TEST_F(DemoGoodsCatalogueTest, CategoriesAreAddedEditedAndDeletedInMemory)
     EXPECT_FALSE(typeNames(R::kTypePickerCode).contains(u"办公文具"_s));
 
     // Categories still in use stay.
-    EXPECT_FALSE(failureOf<ApiException>(R::deleteType(R::deleteParams(drinks))).isEmpty()) << "it has goods and sub-categories";
-    EXPECT_TRUE(failureOf<ApiException>(R::deleteType(R::deleteParams(GoodsTypeModel(JsonMap{{u"ID"_s, subId}})))).isEmpty());
+    EXPECT_FALSE(failureOf<ApiException>(R::deleteType(R::deleteParams(drinks))).isEmpty())
+        << "it has goods and sub-categories";
+    EXPECT_TRUE(
+        failureOf<ApiException>(R::deleteType(R::deleteParams(GoodsTypeModel(JsonMap{{u"ID"_s, subId}})))).isEmpty());
 }
 
 TEST_F(DemoGoodsCatalogueTest, UnitsAreAddedEditedAndDeleted)
@@ -94,7 +96,8 @@ TEST_F(DemoGoodsCatalogueTest, ASavedItemGetsAnIdAndGeneratedCodesDiffer)
     form.stockNumber = u"7"_s;
     const QString id = awaitTask(R::saveGoods(form.saveParams(Json(qint64(0)), QString(), 0, u"900101"_s)));
     ASSERT_FALSE(id.isEmpty()) << "the answer's Outid names the photos";
-    EXPECT_FALSE(failureOf<ApiException>(R::saveGoods(form.saveParams(Json(qint64(0)), QString(), 0, u"900101"_s))).isEmpty())
+    EXPECT_FALSE(
+        failureOf<ApiException>(R::saveGoods(form.saveParams(Json(qint64(0)), QString(), 0, u"900101"_s))).isEmpty())
         << "a second item with the same code is refused";
     const QString again = awaitTask(R::saveGoods(form.saveParams(Json(qint64(0)), id, 1)));
     EXPECT_EQ(again, id) << "an edit keeps its ID";
@@ -111,7 +114,8 @@ TEST_F(DemoGoodsCatalogueTest, ManualMovesChangeOneShopsStockOnly)
     ASSERT_FALSE(first.rows.items.isEmpty());
     ASSERT_TRUE(first.totals.contains(u"STOCKQTY"_s)) << "the list carries its stock total";
     for (qsizetype i = 1; i < first.rows.items.size(); ++i)
-        EXPECT_GE(J::dbl(first.rows.items.at(i - 1).raw(u"STOCKQTY"_s)), J::dbl(first.rows.items.at(i).raw(u"STOCKQTY"_s)));
+        EXPECT_GE(J::dbl(first.rows.items.at(i - 1).raw(u"STOCKQTY"_s)),
+                  J::dbl(first.rows.items.at(i).raw(u"STOCKQTY"_s)));
 
     const GoodsModel item = first.rows.items.at(0);
     const auto stockIn = [&](const QString& shop) {
@@ -124,10 +128,11 @@ TEST_F(DemoGoodsCatalogueTest, ManualMovesChangeOneShopsStockOnly)
     EXPECT_DOUBLE_EQ(stockIn(u"900101"_s), here + 7);
     EXPECT_DOUBLE_EQ(stockIn(u"900102"_s), there) << "the other shop keeps its stock";
 
-    const JsonMap shops = J::map(awaitTask(Api::call(u"21002030291"_s,
-                                                     JsonMap{{u"GoodsID"_s, item.ID()}, {u"Shops"_s, u""_s}, {u"PN"_s, 1}})));
+    const JsonMap shops = J::map(
+        awaitTask(Api::call(u"21002030291"_s, JsonMap{{u"GoodsID"_s, item.ID()}, {u"Shops"_s, u""_s}, {u"PN"_s, 1}})));
     const QList<JsonMap> cards = J::mapList(shops.value(u"DataArr"_s));
     ASSERT_EQ(cards.size(), 2);
     EXPECT_DOUBLE_EQ(J::dbl(cards.at(0).value(u"STOCKQTY"_s)), here + 7);
-    EXPECT_FALSE(failureOf<ApiException>(R::moveStock(R::stockMoveParams(1, u"nope"_s, 1, 1, u""_s, u"900101"_s))).isEmpty());
+    EXPECT_FALSE(
+        failureOf<ApiException>(R::moveStock(R::stockMoveParams(1, u"nope"_s, 1, 1, u""_s, u"900101"_s))).isEmpty());
 }

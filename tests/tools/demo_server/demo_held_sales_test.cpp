@@ -7,8 +7,8 @@
 #include "core/model/j.h"
 #include "features/pos/goods_sale_page.h"
 #include "features/pos/pos_requests.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "features/vip/vip_requests.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,12 @@ protected:
     }
     static QString oneLine(const QString& goodsId, qint64 qty, double price, const QString& commission = u"[]"_s)
     {
-        return Json(JsonList{JsonMap{{u"GoodsId"_s, goodsId}, {u"Qty"_s, qty}, {u"Price"_s, price},
-                                     {u"PayPrice"_s, price}, {u"Discount"_s, 1}, {u"Commission"_s, commission}}})
+        return Json(JsonList{JsonMap{{u"GoodsId"_s, goodsId},
+                                     {u"Qty"_s, qty},
+                                     {u"Price"_s, price},
+                                     {u"PayPrice"_s, price},
+                                     {u"Discount"_s, 1},
+                                     {u"Commission"_s, commission}}})
             .encodeText();
     }
 };
@@ -70,7 +74,8 @@ TEST_F(DemoHeldSalesTest, ShopListsItsHeldSalesAndReadsOneBack)
 
 TEST_F(DemoHeldSalesTest, HoldingAddsASaleAndHoldingItAgainReplacesIt)
 {
-    const QString rows = uR"([{"NAME":"销售提成","CALCTYPE":0,"CALCVALUE":10,"saleArr":[{"ID":"90012","NAME":"收银员 李晓"}]}])"_s;
+    const QString rows =
+        uR"([{"NAME":"销售提成","CALCTYPE":0,"CALCVALUE":10,"saleArr":[{"ID":"90012","NAME":"收银员 李晓"}]}])"_s;
     awaitTask(PosRequests::holdSale(form(oneLine(u"9001G003"_s, 2, 3.5, rows), u"9001V002"_s)));
     const QStringList bills = listed();
     ASSERT_EQ(bills.size(), 3);
@@ -114,8 +119,10 @@ TEST_F(DemoHeldSalesTest, DeletingOrPayingAHeldSaleDropsIt)
     PosRequests::GoodsSaleForm sale;
     sale.shopId = u"900101"_s;
     sale.goodsDetail = u"[]"_s;
-    const PosRequests::GoodsSalePayment cash{PayTypeModel(JsonMap{{u"ID"_s, u"1"_s}}), Decimal(10), 0, Decimal(), u""_s};
-    awaitTask(PosRequests::submitGoodsSale(PosRequests::kGuestGoodsSaleCode, PosRequests::guestGoodsSaleParams(sale, cash)));
+    const PosRequests::GoodsSalePayment cash{PayTypeModel(JsonMap{{u"ID"_s, u"1"_s}}), Decimal(10), 0, Decimal(),
+                                             u""_s};
+    awaitTask(
+        PosRequests::submitGoodsSale(PosRequests::kGuestGoodsSaleCode, PosRequests::guestGoodsSaleParams(sale, cash)));
     EXPECT_EQ(listed(), QStringList{u"HS0002"_s});
     sale.tempBillId = u"HS0002"_s;
     const VipInfoModel member(JsonMap{{u"ID"_s, u"9001V001"_s}});

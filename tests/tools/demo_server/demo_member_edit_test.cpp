@@ -19,10 +19,7 @@ protected:
         DemoTest::SetUp();
         signInRetail();
     }
-    QList<VipInfoModel> members(const QString& keyword)
-    {
-        return awaitTask(VipRequests::vipList(keyword, 1)).items;
-    }
+    QList<VipInfoModel> members(const QString& keyword) { return awaitTask(VipRequests::vipList(keyword, 1)).items; }
     // All of the shop's members, counted by the list's envelope (it answers 20 a page).
     qint64 memberCount()
     {

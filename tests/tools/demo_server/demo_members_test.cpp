@@ -101,8 +101,10 @@ TEST_F(DemoMembersTest, QuickAndPanelConditionsNarrowTheList)
     const Case cases[] = {
         {"outstanding debt", [](VipListFilter& f) { f.tapQuick(1); },
          [](const VipInfoModel& m) { return J::dbl(m.raw(u"OWEMONEY"_s)) > 0; }},
-        {"added by hand", [](VipListFilter& f) { f.wxVip = 0; }, [](const VipInfoModel& m) { return !m.has(u"OPENID"_s); }},
-        {"WeChat members", [](VipListFilter& f) { f.wxVip = 1; }, [](const VipInfoModel& m) { return m.has(u"OPENID"_s); }},
+        {"added by hand", [](VipListFilter& f) { f.wxVip = 0; },
+         [](const VipInfoModel& m) { return !m.has(u"OPENID"_s); }},
+        {"WeChat members", [](VipListFilter& f) { f.wxVip = 1; },
+         [](const VipInfoModel& m) { return m.has(u"OPENID"_s); }},
         {"birthday within 30 days", [](VipListFilter& f) { f.tapQuick(0); },
          [today](const VipInfoModel& m) {
              const QDate born = QDateTime::fromMSecsSinceEpoch(J::integer(m.raw(u"BIRTHDATE"_s))).date();
@@ -113,7 +115,8 @@ TEST_F(DemoMembersTest, QuickAndPanelConditionsNarrowTheList)
          }},
         {"a tag from the panel", [](VipListFilter& f) { f.vipFlag = VipFilterSelection::joinQuoted({u"常客"_s}); },
          [](const VipInfoModel& m) { return J::str(m.raw(u"VIPFLAG"_s)).split(u',').contains(u"常客"_s); }},
-        {"discount types", [](VipListFilter& f) {
+        {"discount types",
+         [](VipListFilter& f) {
              f.discountTypeName = VipFilterSelection::joinQuoted({u"金卡九折"_s, u"员工八折"_s});
          },
          [](const VipInfoModel& m) {
@@ -162,9 +165,10 @@ TEST(DemoMembersState, OneListPerCompanySharedWithSalesAndTheMemberForms)
     JsonList pickers{Json(sold)};
     st.data.insert(u"pickers"_s, JsonMap{{u"members"_s, JsonMap{{u"9001"_s, pickers}}}});
     st.data.insert(u"members"_s,
-                   JsonMap{{u"rows"_s, JsonMap{{u"9001"_s, JsonList{Json(JsonMap{{u"ID"_s, u"P1"_s}, {u"BIRTHDATE"_s, 5},
-                                                                                  {u"MONEY"_s, 99}}),
-                                                                    Json(JsonMap{{u"ID"_s, u"P2"_s}})}}}}});
+                   JsonMap{{u"rows"_s,
+                            JsonMap{{u"9001"_s,
+                                     JsonList{Json(JsonMap{{u"ID"_s, u"P1"_s}, {u"BIRTHDATE"_s, 5}, {u"MONEY"_s, 99}}),
+                                              Json(JsonMap{{u"ID"_s, u"P2"_s}})}}}}});
     JsonList listed = demo::members(st, u"9001"_s);
     EXPECT_TRUE(listed.isSameObject(pickers)) << "the very list sales pay from";
     ASSERT_EQ(listed.size(), 2);
@@ -200,8 +204,8 @@ TEST_F(DemoMembersTest, TheDetailUnlinksWeChatSetsThePasswordAndListsRecords)
     EXPECT_FALSE(J::boolean(reload().raw(u"ISUSEPASSWD"_s)));
     EXPECT_EQ(J::str(reload().raw(u"PASSWORD"_s)), u"d1g3st"_s) << "no digest sent keeps the stored one";
 
-    for (const QString& code : {VipRequests::kSpendRecordsCode, VipRequests::kRechargeRecordsCode,
-                                VipRequests::kExchangeRecordsCode}) {
+    for (const QString& code :
+         {VipRequests::kSpendRecordsCode, VipRequests::kRechargeRecordsCode, VipRequests::kExchangeRecordsCode}) {
         SCOPED_TRACE(code.toStdString());
         const ReportRequest request = VipRequests::memberRecordsRequest(code, linked->raw(u"ID"_s));
         JsonMap params = request.params;

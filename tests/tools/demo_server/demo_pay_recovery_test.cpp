@@ -59,8 +59,7 @@ TEST_F(DemoPayRecovery, TheSecondShopListsItsOrdersByState)
         {"paid, not synced", 2, 1, {kToRepair, u"SP202612150103"_s}},
         {"pending", 1, 0, {u"SP202612150104"_s}},
         {"synced", 0, 2, {u"SP202612150101"_s}},
-        {"all", 0, 0,
-         {kToRepair, u"SP202612150104"_s, u"SP202612150103"_s, u"SP202612150102"_s, u"SP202612150101"_s}},
+        {"all", 0, 0, {kToRepair, u"SP202612150104"_s, u"SP202612150103"_s, u"SP202612150102"_s, u"SP202612150101"_s}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +87,8 @@ TEST_F(DemoPayRecovery, AReplayedSaleMarksTheOrderSyncedWithItsBill)
     ASSERT_TRUE(result.has_value());
     const QString billId = J::str(result->value(u"BillId"_s));
     EXPECT_FALSE(billId.isEmpty());
-    const JsonMap bill = J::map(awaitTask(Api::callMap(u"210020700"_s, JsonMap{{u"BillID"_s, billId}})).value(u"obj"_s));
+    const JsonMap bill =
+        J::map(awaitTask(Api::callMap(u"210020700"_s, JsonMap{{u"BillID"_s, billId}})).value(u"obj"_s));
     EXPECT_EQ(J::str(bill.value(u"USERNAME"_s)), u"收银员 李晓"_s);
     EXPECT_EQ(J::str(bill.value(u"SHOPID"_s)), kSecondShop);
     const QList<JsonMap> goods = J::mapList(bill.value(u"GoodsList"_s));
@@ -102,17 +102,19 @@ TEST_F(DemoPayRecovery, AReplayedSaleMarksTheOrderSyncedWithItsBill)
 TEST_F(DemoPayRecovery, AScanOrderOfTheRunIsListedAndItsSaleSyncsIt)
 {
     const QString shop = u"900101"_s;
-    const JsonMap created = PayRequests::payBizOrderObj(awaitTask(Api::call(
-        ScanPayRequests::kCreateOrderCode,
-        ScanPayRequests::createOrderParams(u"REQ-R"_s, u"210020502_v4"_s, shop, *Decimal::parse(u"3.5"_s),
-                                           JsonMap{{u"ShopId"_s, shop}, {u"Money"_s, u"3.5"_s}}))));
+    const JsonMap created = PayRequests::payBizOrderObj(awaitTask(
+        Api::call(ScanPayRequests::kCreateOrderCode,
+                  ScanPayRequests::createOrderParams(u"REQ-R"_s, u"210020502_v4"_s, shop, *Decimal::parse(u"3.5"_s),
+                                                     JsonMap{{u"ShopId"_s, shop}, {u"Money"_s, u"3.5"_s}}))));
     const QString serial = J::str(created.value(u"client_sn"_s));
     ASSERT_FALSE(serial.isEmpty());
     EXPECT_TRUE(listed(1, 1, shop).contains(serial)) << "pending until charged";
 
     // A sale without a serial touches no order; the one with it syncs it.
-    awaitTask(Api::call(u"210020502_v4"_s, JsonMap{{u"ShopId"_s, shop}, {u"Money"_s, u"3.5"_s}, {u"client_sn"_s, u""_s}}));
+    awaitTask(
+        Api::call(u"210020502_v4"_s, JsonMap{{u"ShopId"_s, shop}, {u"Money"_s, u"3.5"_s}, {u"client_sn"_s, u""_s}}));
     EXPECT_EQ(J::str(detailOf(serial).value(u"sync_status"_s)), u"UNSYNCED"_s);
-    awaitTask(Api::call(u"210020502_v4"_s, JsonMap{{u"ShopId"_s, shop}, {u"Money"_s, u"3.5"_s}, {u"client_sn"_s, serial}}));
+    awaitTask(
+        Api::call(u"210020502_v4"_s, JsonMap{{u"ShopId"_s, shop}, {u"Money"_s, u"3.5"_s}, {u"client_sn"_s, serial}}));
     EXPECT_EQ(J::str(detailOf(serial).value(u"sync_status"_s)), u"SYNCED"_s);
 }

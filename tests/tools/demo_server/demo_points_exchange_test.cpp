@@ -19,12 +19,13 @@ protected:
     }
     JsonMap exchange(const QString& vipId, qint64 points)
     {
-        return J::map(awaitTask(Api::call(u"210020515_v1"_s, JsonMap{{u"ShopId"_s, u"900101"_s},
-                                                                      {u"VipId"_s, vipId},
-                                                                      {u"Remark"_s, QString()},
-                                                                      {u"goodsdetail"_s, u"[]"_s},
-                                                                      {u"IsSms"_s, false},
-                                                                      {u"PayIntegral"_s, points}})));
+        return J::map(awaitTask(Api::call(u"210020515_v1"_s,
+                                          JsonMap{{u"ShopId"_s, u"900101"_s},
+                                                  {u"VipId"_s, vipId},
+                                                  {u"Remark"_s, QString()},
+                                                  {u"goodsdetail"_s, u"[]"_s},
+                                                  {u"IsSms"_s, false},
+                                                  {u"PayIntegral"_s, points}})));
     }
 };
 
@@ -33,14 +34,15 @@ protected:
 TEST_F(DemoPointsExchangeTest, OffersOnlyGoodsWithPointsAndFilters)
 {
     signInRetail();
-    const QList<JsonMap> all = J::mapList(goods({{u"PN"_s, 1}, {u"status"_s, -1}, {u"Mode"_s, -1}}).value(u"DataArr"_s));
+    const QList<JsonMap> all =
+        J::mapList(goods({{u"PN"_s, 1}, {u"status"_s, -1}, {u"Mode"_s, -1}}).value(u"DataArr"_s));
     ASSERT_FALSE(all.isEmpty());
     for (const JsonMap& row : all)
         EXPECT_TRUE(row.contains(u"GIFTINTEGRAL"_s)) << J::str(row.value(u"NAME"_s)).toStdString();
 
     const QString name = J::str(all.first().value(u"NAME"_s));
-    const QList<JsonMap> found =
-        J::mapList(goods({{u"PN"_s, 1}, {u"FilterStr"_s, name}, {u"status"_s, -1}, {u"Mode"_s, -1}}).value(u"DataArr"_s));
+    const QList<JsonMap> found = J::mapList(
+        goods({{u"PN"_s, 1}, {u"FilterStr"_s, name}, {u"status"_s, -1}, {u"Mode"_s, -1}}).value(u"DataArr"_s));
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(J::str(found.first().value(u"NAME"_s)), name);
     EXPECT_TRUE(J::mapList(goods({{u"PN"_s, 1}, {u"TypeID"_s, u"no-such-type"_s}}).value(u"DataArr"_s)).isEmpty());
@@ -56,8 +58,8 @@ TEST_F(DemoPointsExchangeTest, AnExchangeSpendsPointsOnceAndRefusesAShortfall)
     EXPECT_FALSE(J::str(answer.value(u"BillId"_s)).isEmpty());
     EXPECT_DOUBLE_EQ(J::dbl(listedMember(u"9001V001"_s, u"张晓明"_s).value(u"INTEGRAL"_s)), before - 200);
 
-    EXPECT_EQ(apiError(Api::call(u"210020515_v1"_s, JsonMap{{u"VipId"_s, u"9001V001"_s},
-                                                            {u"PayIntegral"_s, qint64(before)}})),
+    EXPECT_EQ(apiError(Api::call(u"210020515_v1"_s,
+                                 JsonMap{{u"VipId"_s, u"9001V001"_s}, {u"PayIntegral"_s, qint64(before)}})),
               u"积分不足"_s);
     EXPECT_DOUBLE_EQ(J::dbl(listedMember(u"9001V001"_s, u"张晓明"_s).value(u"INTEGRAL"_s)), before - 200)
         << "a refusal spends nothing";

@@ -18,20 +18,25 @@ protected:
     JsonMap list(const QString& code, int status, int days = 45, const QString& filter = QString())
     {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        JsonMap p{{u"filter"_s, filter}, {u"begindate"_s, now - qint64(days) * 86'400'000}, {u"enddate"_s, now},
-                  {u"shopids"_s, u"'900101','900102'"_s}, {u"Status"_s, QString::number(status)}, {u"PN"_s, 1}};
+        JsonMap p{{u"filter"_s, filter},
+                  {u"begindate"_s, now - qint64(days) * 86'400'000},
+                  {u"enddate"_s, now},
+                  {u"shopids"_s, u"'900101','900102'"_s},
+                  {u"Status"_s, QString::number(status)},
+                  {u"PN"_s, 1}};
         return J::map(J::map(awaitTask(Api::call(code, p))).value(u"PageData"_s));
     }
     double stockOf(const QString& code)
     {
-        const JsonMap g = J::map(awaitTask(Api::callMap(StockRequests::kBarcodeLookupCode,
-                                                        StockRequests::barcodeParams(u"900101"_s, code)))
-                                     .value(u"obj"_s));
+        const JsonMap g = J::map(
+            awaitTask(Api::callMap(StockRequests::kBarcodeLookupCode, StockRequests::barcodeParams(u"900101"_s, code)))
+                .value(u"obj"_s));
         return J::dbl(g.value(u"STOCKQTY"_s));
     }
     double supplierBalance(const QString& detailCode, const Json& billId)
     {
-        const JsonMap obj = J::map(awaitTask(Api::callMap(detailCode, StockRequests::purBillIdParams(billId))).value(u"obj"_s));
+        const JsonMap obj =
+            J::map(awaitTask(Api::callMap(detailCode, StockRequests::purBillIdParams(billId))).value(u"obj"_s));
         return J::dbl(obj.value(u"SUPPLIERCURRMONEY"_s));
     }
     JsonMap save(const QString& code, bool check, const QString& supplier, const QString& goodsId, double qty,
@@ -39,10 +44,18 @@ protected:
     {
         const double total = qty * price;
         JsonList rows{JsonMap{{u"GoodsID"_s, goodsId}, {u"Qty"_s, qty}, {u"Price"_s, price}, {u"ProduceDate"_s, 0}}};
-        JsonMap p{{u"IsCheck"_s, check ? u"true"_s : u"false"_s}, {u"billid"_s, billId}, {u"supplierid"_s, supplier},
-                  {u"shopid"_s, u"900101"_s}, {u"remark"_s, QString()}, {u"List"_s, Json(rows).encodeText()},
-                  {u"BillDate"_s, QDateTime::currentMSecsSinceEpoch()}, {u"totalMoney"_s, total},
-                  {u"goodsMoney"_s, total}, {u"favorMoney"_s, 0}, {u"otherMoney"_s, 0}, {u"payMoney"_s, pay},
+        JsonMap p{{u"IsCheck"_s, check ? u"true"_s : u"false"_s},
+                  {u"billid"_s, billId},
+                  {u"supplierid"_s, supplier},
+                  {u"shopid"_s, u"900101"_s},
+                  {u"remark"_s, QString()},
+                  {u"List"_s, Json(rows).encodeText()},
+                  {u"BillDate"_s, QDateTime::currentMSecsSinceEpoch()},
+                  {u"totalMoney"_s, total},
+                  {u"goodsMoney"_s, total},
+                  {u"favorMoney"_s, 0},
+                  {u"otherMoney"_s, 0},
+                  {u"payMoney"_s, pay},
                   {u"payTypeID"_s, u"1"_s}};
         return J::map(awaitTask(Api::call(code, p)));
     }
@@ -79,7 +92,8 @@ TEST_F(DemoPurchaseTest, ReceivingReturningAndVoidingMoveStockAndBalance)
     const QString code = u"6900001000372"_s; // 9001G001
     const double stock = stockOf(code);
     // A held bill moves nothing; completing it does.
-    const QString held = J::str(save(u"21002030232"_s, false, u"9001S002"_s, u"9001G001"_s, 10, 2, 0).value(u"BillId"_s));
+    const QString held =
+        J::str(save(u"21002030232"_s, false, u"9001S002"_s, u"9001G001"_s, 10, 2, 0).value(u"BillId"_s));
     EXPECT_EQ(stockOf(code), stock);
     const double balance = supplierBalance(u"21002030231"_s, held);
     save(u"21002030232"_s, true, u"9001S002"_s, u"9001G001"_s, 10, 2, 5, held);
@@ -102,7 +116,8 @@ TEST_F(DemoPurchaseTest, ReceivingReturningAndVoidingMoveStockAndBalance)
 TEST_F(DemoPurchaseTest, PayAccountsIncludeTheSystemTypes)
 {
     signInRetail();
-    const JsonMap data = J::map(awaitTask(Api::call(u"21002060306_v2"_s, JsonMap{{u"Name"_s, QString()}, {u"PN"_s, 1}})));
+    const JsonMap data =
+        J::map(awaitTask(Api::call(u"21002060306_v2"_s, JsonMap{{u"Name"_s, QString()}, {u"PN"_s, 1}})));
     QStringList names;
     for (const JsonMap& row : J::mapList(J::map(data.value(u"PageData"_s)).value(u"DataArr"_s)))
         names << J::str(row.value(u"NAME"_s));

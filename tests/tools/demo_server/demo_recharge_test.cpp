@@ -13,11 +13,17 @@ namespace {
 class DemoRechargeTest : public DemoTest
 {
 protected:
-    JsonMap reloaded(const QString& id) { return R::memberFrom(awaitTask(Api::call(R::kMemberCode, R::memberParams(id)))).values(); }
+    JsonMap reloaded(const QString& id)
+    {
+        return R::memberFrom(awaitTask(Api::call(R::kMemberCode, R::memberParams(id)))).values();
+    }
     QString topUp(const QString& code, const JsonMap& params) { return awaitTask(R::submit(code, params)); }
     static R::Common common(const QString& memberId, const QString& amount)
     {
-        return {.memberId = memberId, .addMoney = amount, .commissionList = u"[]"_s, .shopId = u"900101"_s,
+        return {.memberId = memberId,
+                .addMoney = amount,
+                .commissionList = u"[]"_s,
+                .shopId = u"900101"_s,
                 .payTypeId = u"1"_s};
     }
 };
@@ -45,15 +51,16 @@ TEST_F(DemoRechargeTest, StoredValueAddsThePaymentAndTheGiftToTheBalance)
 {
     signInRetail();
     const double before = J::dbl(reloaded(u"9001V003"_s).value(u"MONEY"_s));
-    const QString first = topUp(R::kMoneyCode, R::moneyParams({.common = common(u"9001V003"_s, u"100"_s), .giftMoney = 20}, u""_s));
+    const QString first =
+        topUp(R::kMoneyCode, R::moneyParams({.common = common(u"9001V003"_s, u"100"_s), .giftMoney = 20}, u""_s));
     const QString second = topUp(R::kMoneyCode, R::moneyParams({.common = common(u"9001V003"_s, u"0.5"_s)}, u""_s));
     EXPECT_FALSE(first.isEmpty());
     EXPECT_NE(first, second) << "every top-up makes its own bill";
     EXPECT_DOUBLE_EQ(J::dbl(reloaded(u"9001V003"_s).value(u"MONEY"_s)), before + 120.5);
     EXPECT_DOUBLE_EQ(J::dbl(listedMember(u"9001V003"_s, u"王强"_s).value(u"MONEY"_s)), before + 120.5)
         << "the member list shows the new balance too";
-    EXPECT_FALSE(apiError(R::submit(R::kMoneyCode, R::moneyParams({.common = common(u"nobody"_s, u"1"_s)}, u""_s)))
-                     .isEmpty());
+    EXPECT_FALSE(
+        apiError(R::submit(R::kMoneyCode, R::moneyParams({.common = common(u"nobody"_s, u"1"_s)}, u""_s))).isEmpty());
 }
 
 TEST_F(DemoRechargeTest, CardTopUpsAddTheMembersCardsAndPoints)
@@ -62,14 +69,22 @@ TEST_F(DemoRechargeTest, CardTopUpsAddTheMembersCardsAndPoints)
     const qint64 points = J::integer(reloaded(u"9001V002"_s).value(u"INTEGRAL"_s));
     const QDateTime begin(QDate(2026, 3, 1), QTime(10, 0));
     const QDateTime end(QDate(2027, 3, 1), QTime(10, 0));
-    topUp(R::kCountCode, R::countParams({.common = common(u"9001V002"_s, u"50"_s), .goodsId = u"-1"_s, .addCount = 5,
-                                         .getIntegral = 7, .endDate = end},
-                                        u""_s));
-    topUp(R::kCountCode, R::countParams({.common = common(u"9001V002"_s, u"20"_s), .goodsId = u"-1"_s, .addCount = 2},
-                                        u""_s));
-    topUp(R::kTimeCode, R::timeParams({.common = common(u"9001V002"_s, u"80"_s), .goodsId = u"-1"_s, .getIntegral = 3,
-                                       .beginDate = begin, .endDate = end},
-                                      u""_s));
+    topUp(R::kCountCode,
+          R::countParams({.common = common(u"9001V002"_s, u"50"_s),
+                          .goodsId = u"-1"_s,
+                          .addCount = 5,
+                          .getIntegral = 7,
+                          .endDate = end},
+                         u""_s));
+    topUp(R::kCountCode,
+          R::countParams({.common = common(u"9001V002"_s, u"20"_s), .goodsId = u"-1"_s, .addCount = 2}, u""_s));
+    topUp(R::kTimeCode,
+          R::timeParams({.common = common(u"9001V002"_s, u"80"_s),
+                         .goodsId = u"-1"_s,
+                         .getIntegral = 3,
+                         .beginDate = begin,
+                         .endDate = end},
+                        u""_s));
     const VipInfoModel m(reloaded(u"9001V002"_s));
     ASSERT_EQ(m.calcServicList().size(), 1);
     EXPECT_EQ(J::integer(m.calcServicList()[0].raw(u"QTY"_s)), 7) << "counts of one service add up";

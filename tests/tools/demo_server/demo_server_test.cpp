@@ -17,9 +17,9 @@
 #include "shared/models/bill_models.h"
 #include "shared/models/login_model.h"
 
-#include <QFile>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -381,8 +381,8 @@ TEST(DemoPrinter, KeepsEveryJobAsAFileAndReportsItInOneLine)
     } expected[] = {{receipt, "ESC/POS receipt"}, {label, "TSPL label"}, {other, "raw"}};
     ASSERT_EQ(lines.size(), 3);
     // Named by the run's start and process, counted in the run.
-    const QRegularExpression jobName(QStringLiteral("^job-\\d{8}-\\d{6}-p%1(-\\d+)?-(\\d{3})\\.bin$")
-                                         .arg(QCoreApplication::applicationPid()));
+    const QRegularExpression jobName(
+        QStringLiteral("^job-\\d{8}-\\d{6}-p%1(-\\d+)?-(\\d{3})\\.bin$").arg(QCoreApplication::applicationPid()));
     QSet<QString> names;
     for (int i = 0; i < 3; ++i) {
         const QString file = saved.at(i).at(0).toString();
@@ -465,13 +465,15 @@ TEST_F(DemoServerTest, ReceiptOfADemoBillArrivesAtTheDemoPrinter)
         QStringLiteral("s"));
 
     // A walk-in's sale of two cans, then its receipt.
-    const QString goods = QStringLiteral("[{\"GoodsId\":\"9001G001\",\"Qty\":2,\"Price\":\"3.00\",\"PayPrice\":\"6.00\"}]");
-    const QString billId = J::str(J::map(awaitTask(Api::call(QStringLiteral("210020502_v4"),
-                                                             params({{QStringLiteral("ShopId"), QStringLiteral("900101")},
-                                                                     {QStringLiteral("Money"), 6},
-                                                                     {QStringLiteral("PaytypeId"), QStringLiteral("1")},
-                                                                     {QStringLiteral("goodsdetail"), goods}}))))
-                                      .value(QStringLiteral("BillId")));
+    const QString goods =
+        QStringLiteral("[{\"GoodsId\":\"9001G001\",\"Qty\":2,\"Price\":\"3.00\",\"PayPrice\":\"6.00\"}]");
+    const QString billId =
+        J::str(J::map(awaitTask(Api::call(QStringLiteral("210020502_v4"),
+                                          params({{QStringLiteral("ShopId"), QStringLiteral("900101")},
+                                                  {QStringLiteral("Money"), 6},
+                                                  {QStringLiteral("PaytypeId"), QStringLiteral("1")},
+                                                  {QStringLiteral("goodsdetail"), goods}}))))
+                   .value(QStringLiteral("BillId")));
     ASSERT_FALSE(billId.isEmpty());
     EXPECT_TRUE(awaitTask(PrintManager::instance().printWithBillID(billId, 2)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return saved.size() == 1; }, 5000));
@@ -480,9 +482,9 @@ TEST_F(DemoServerTest, ReceiptOfADemoBillArrivesAtTheDemoPrinter)
     const QByteArray job = f.readAll();
     EXPECT_TRUE(job.contains(billId.toLatin1()));
 
-    const JsonMap data = awaitTask(Api::callMap(QStringLiteral("210020531_v1"),
-                                                params({{QStringLiteral("BillId"), billId},
-                                                        {QStringLiteral("ShopId"), QStringLiteral("900101")}})));
+    const JsonMap data = awaitTask(Api::callMap(
+        QStringLiteral("210020531_v1"),
+        params({{QStringLiteral("BillId"), billId}, {QStringLiteral("ShopId"), QStringLiteral("900101")}})));
     const PrintBillModel bill(data.value(QStringLiteral("Obj")).mapValue());
     EXPECT_EQ(withoutTimes(job), withoutTimes(PrintManager::instance().buildReceiptData(ReceiptMode::goodsSale, bill)));
 }

@@ -28,9 +28,14 @@ protected:
     std::optional<QString> use(const QString& code, const QString& vipId, const QString& goodsId, int qty)
     {
         try {
-            awaitTask(Api::call(code, JsonMap{{u"ShopId"_s, u"900201"_s}, {u"VipId"_s, vipId}, {u"Remark"_s, u""_s},
-                                              {u"commissionList"_s, u"[]"_s}, {u"IsSms"_s, false}, {u"Qty"_s, qty},
-                                              {u"GoodsId"_s, goodsId}}));
+            awaitTask(Api::call(code,
+                                JsonMap{{u"ShopId"_s, u"900201"_s},
+                                        {u"VipId"_s, vipId},
+                                        {u"Remark"_s, u""_s},
+                                        {u"commissionList"_s, u"[]"_s},
+                                        {u"IsSms"_s, false},
+                                        {u"Qty"_s, qty},
+                                        {u"GoodsId"_s, goodsId}}));
             return std::nullopt;
         } catch (const ApiException& e) {
             return e.message();

@@ -22,17 +22,21 @@ protected:
     JsonMap list(const QString& code, int status)
     {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        JsonMap p{{u"filter"_s, QString()}, {u"begindate"_s, now - qint64(45) * 86'400'000}, {u"enddate"_s, now},
-                  {u"shopids"_s, u"'900101','900102'"_s}, {u"Status"_s, QString::number(status)}, {u"PN"_s, 1}};
+        JsonMap p{{u"filter"_s, QString()},
+                  {u"begindate"_s, now - qint64(45) * 86'400'000},
+                  {u"enddate"_s, now},
+                  {u"shopids"_s, u"'900101','900102'"_s},
+                  {u"Status"_s, QString::number(status)},
+                  {u"PN"_s, 1}};
         return J::map(J::map(awaitTask(Api::call(code, p))).value(u"PageData"_s));
     }
     // The shop's stock of the goods item, as the uncounted list of an empty bill shows it.
     double stockIn(const QString& shop, const QString& goodsId)
     {
         for (int page = 1; page < 20; ++page) {
-            const JsonMap data = J::map(awaitTask(
-                Api::call(StockRequests::kUncountedGoodsCode,
-                          StockRequests::uncountedGoodsParams(page, std::nullopt, shop, QString()))));
+            const JsonMap data =
+                J::map(awaitTask(Api::call(StockRequests::kUncountedGoodsCode,
+                                           StockRequests::uncountedGoodsParams(page, std::nullopt, shop, QString()))));
             const QList<JsonMap> rows = J::mapList(data.value(u"DataArr"_s));
             for (const JsonMap& row : rows)
                 if (J::str(row.value(u"ID"_s)) == goodsId)
@@ -45,18 +49,25 @@ protected:
     }
     QString saveCheck(bool complete, double counted, const QString& billId = QString())
     {
-        JsonList rows{JsonMap{{u"GoodsID"_s, kGoods}, {u"NewQty"_s, counted}, {u"OldCostPrice"_s, 2},
-                              {u"NewCostPrice"_s, 2}}};
-        JsonMap p{{u"IsCheck"_s, complete ? u"true"_s : u"false"_s}, {u"billid"_s, billId}, {u"shopid"_s, kShopA},
-                  {u"remark"_s, QString()}, {u"List"_s, Json(rows).encodeText()},
+        JsonList rows{
+            JsonMap{{u"GoodsID"_s, kGoods}, {u"NewQty"_s, counted}, {u"OldCostPrice"_s, 2}, {u"NewCostPrice"_s, 2}}};
+        JsonMap p{{u"IsCheck"_s, complete ? u"true"_s : u"false"_s},
+                  {u"billid"_s, billId},
+                  {u"shopid"_s, kShopA},
+                  {u"remark"_s, QString()},
+                  {u"List"_s, Json(rows).encodeText()},
                   {u"BillDate"_s, QDateTime::currentMSecsSinceEpoch()}};
         return J::str(J::map(awaitTask(Api::call(StockRequests::kCheckBillSaveCode, p))).value(u"BillId"_s));
     }
     QString saveTransfer(bool complete, const QString& out, const QString& in, double qty)
     {
         JsonList rows{JsonMap{{u"GoodsID"_s, kGoods}, {u"Qty"_s, qty}, {u"Price"_s, 2}, {u"ProduceDate"_s, 0}}};
-        JsonMap p{{u"IsCheck"_s, complete ? u"true"_s : u"false"_s}, {u"billid"_s, QString()}, {u"InShopID"_s, in},
-                  {u"OutShopID"_s, out}, {u"remark"_s, QString()}, {u"List"_s, Json(rows).encodeText()},
+        JsonMap p{{u"IsCheck"_s, complete ? u"true"_s : u"false"_s},
+                  {u"billid"_s, QString()},
+                  {u"InShopID"_s, in},
+                  {u"OutShopID"_s, out},
+                  {u"remark"_s, QString()},
+                  {u"List"_s, Json(rows).encodeText()},
                   {u"BillDate"_s, QDateTime::currentMSecsSinceEpoch()}};
         return J::str(J::map(awaitTask(Api::call(StockRequests::kTransferBillSaveCode, p))).value(u"BillId"_s));
     }
@@ -86,7 +97,7 @@ TEST_F(DemoStockBillsTest, SeedsTwentyBillsPerKindInAllThreeStates)
     }
     const JsonMap first = J::mapList(list(StockRequests::kTransferBillListCode, 0).value(u"DataArr"_s)).value(0);
     const JsonMap bill = J::map(J::map(awaitTask(Api::call(StockRequests::kTransferBillLoadCode,
-                                                            JsonMap{{u"BillID"_s, first.value(u"BILLID"_s)}})))
+                                                           JsonMap{{u"BillID"_s, first.value(u"BILLID"_s)}})))
                                     .value(u"obj"_s));
     EXPECT_FALSE(J::mapList(bill.value(u"GOODSLIST"_s)).isEmpty());
     EXPECT_NE(J::str(bill.value(u"OUTSHOPID"_s)), J::str(bill.value(u"INSHOPID"_s)));
@@ -144,9 +155,12 @@ TEST_F(DemoStockBillsTest, ATransferMovesStockBetweenTheShopsAndAVoidUndoesIt)
     EXPECT_EQ(stockIn(kShopA, kGoods), a);
     EXPECT_EQ(stockIn(kShopB, kGoods), b);
     EXPECT_FALSE(apiError(Api::call(StockRequests::kTransferBillSaveCode,
-                                    JsonMap{{u"IsCheck"_s, u"true"_s}, {u"billid"_s, QString()},
-                                            {u"InShopID"_s, kShopA}, {u"OutShopID"_s, kShopA},
-                                            {u"remark"_s, QString()}, {u"List"_s, u"[]"_s}}))
+                                    JsonMap{{u"IsCheck"_s, u"true"_s},
+                                            {u"billid"_s, QString()},
+                                            {u"InShopID"_s, kShopA},
+                                            {u"OutShopID"_s, kShopA},
+                                            {u"remark"_s, QString()},
+                                            {u"List"_s, u"[]"_s}}))
                      .isEmpty())
         << "the same shop on both sides is refused";
 }
@@ -174,9 +188,10 @@ TEST_F(DemoStockBillsTest, ACountLineCarriesTheGoodsCost)
     count.billDate = QDateTime::currentDateTime();
     count.lines = lines;
     const JsonMap params = StockRequests::checkSaveParams(count);
-    const QString bill = J::str(J::map(awaitTask(Api::call(StockRequests::kCheckBillSaveCode, params))).value(u"BillId"_s));
-    const JsonMap saved = J::map(J::map(awaitTask(Api::call(StockRequests::kCheckBillLoadCode, JsonMap{{u"BillID"_s, bill}})))
-                                     .value(u"obj"_s));
+    const QString bill =
+        J::str(J::map(awaitTask(Api::call(StockRequests::kCheckBillSaveCode, params))).value(u"BillId"_s));
+    const JsonMap saved = J::map(
+        J::map(awaitTask(Api::call(StockRequests::kCheckBillLoadCode, JsonMap{{u"BillID"_s, bill}}))).value(u"obj"_s));
     EXPECT_DOUBLE_EQ(J::dbl(saved.value(u"DIFFMONEY"_s)), -3.6);
 }
 

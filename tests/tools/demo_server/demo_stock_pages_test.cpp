@@ -25,7 +25,10 @@ protected:
         signInRetail();
     }
     static GoodsStockAnswer list(QCoro::Task<GoodsStockAnswer>&& task) { return awaitTask(std::move(task)); }
-    GoodsStockAnswer zeroStock() { return list(noStockGoodsList(goodsStockParams(1, std::nullopt, u"'900101'"_s, QString()))); }
+    GoodsStockAnswer zeroStock()
+    {
+        return list(noStockGoodsList(goodsStockParams(1, std::nullopt, u"'900101'"_s, QString())));
+    }
 };
 
 } // namespace
@@ -44,7 +47,8 @@ TEST_F(DemoStockPagesTest, CurrentStockSumsWhatItLists)
     EXPECT_GT(J::dbl(all.data.value(u"SumTotalInfo"_s).mapValue().value(u"STOCKCOSTAMOUNT"_s)), 0);
     // The stock detail opened from a row shows its purchase price as the server writes it.
     for (const GoodsModel& g : all.page.items)
-        EXPECT_EQ(g.str(u"PURPRICETEXT"_s), QString::number(J::dbl(g.raw(u"PURPRICE"_s)), 'f', 2)) << g.NAME().toStdString();
+        EXPECT_EQ(g.str(u"PURPRICETEXT"_s), QString::number(J::dbl(g.raw(u"PURPRICE"_s)), 'f', 2))
+            << g.NAME().toStdString();
 
     const QString name = all.page.items.first().NAME();
     const GoodsStockAnswer found = list(goodsStockList(goodsStockParams(1, name, u"'900101'"_s, QString())));
@@ -121,7 +125,8 @@ TEST_F(DemoStockPagesTest, TheJournalListsTheMovementsInsideTheRange)
             newer = at;
             EXPECT_EQ(J::str(row.value(u"GOODSID"_s)), u"9001G001"_s);
             EXPECT_EQ(J::str(row.value(u"SHOPNAME"_s)), u"演示便利店 · 中山路店"_s);
-            EXPECT_DOUBLE_EQ(J::dbl(row.value(u"NEWQTY"_s)), J::dbl(row.value(u"OLDQTY"_s)) + J::dbl(row.value(u"QTY"_s)));
+            EXPECT_DOUBLE_EQ(J::dbl(row.value(u"NEWQTY"_s)),
+                             J::dbl(row.value(u"OLDQTY"_s)) + J::dbl(row.value(u"QTY"_s)));
         }
     }
     EXPECT_GT(shorter, 0);

@@ -37,7 +37,10 @@ protected:
         return J::map(awaitTask(Api::call(code, params)));
     }
 
-    static JsonList rowsOf(const JsonMap& data) { return data.value(u"PageData"_s).mapValue().value(u"DataArr"_s).listValue(); }
+    static JsonList rowsOf(const JsonMap& data)
+    {
+        return data.value(u"PageData"_s).mapValue().value(u"DataArr"_s).listValue();
+    }
 };
 
 } // namespace
@@ -89,12 +92,13 @@ TEST_F(DemoStockReportsTest, TotalsAreTheSumsOfTheRowsOfTheRange)
         EXPECT_DOUBLE_EQ(J::dbl(data.value(u"totalQty"_s)), qty);
         EXPECT_NEAR(J::dbl(data.value(u"totalMoney"_s)), money, 0.005 * count);
     }
-    const qint64 yesterday = J::integer(call(kPurchaseStatCode, purchaseStatParams(days(1, 1), std::nullopt)).value(u"billcount"_s));
+    const qint64 yesterday =
+        J::integer(call(kPurchaseStatCode, purchaseStatParams(days(1, 1), std::nullopt)).value(u"billcount"_s));
     EXPECT_GT(yesterday, 0);
     EXPECT_LT(yesterday, 60) << "yesterday holds only the goods that moved then";
     const JsonMap month = call(kPurchaseStatCode, purchaseStatParams(days(30, 0), std::nullopt));
-    EXPECT_GT(J::dbl(month.value(u"totalQty"_s)), J::dbl(call(kPurchaseStatCode, purchaseStatParams(days(0, 0), std::nullopt))
-                                                          .value(u"totalQty"_s)));
+    EXPECT_GT(J::dbl(month.value(u"totalQty"_s)),
+              J::dbl(call(kPurchaseStatCode, purchaseStatParams(days(0, 0), std::nullopt)).value(u"totalQty"_s)));
 }
 
 TEST_F(DemoStockReportsTest, SegmentsAndFilterNarrowTheRows)
@@ -122,7 +126,8 @@ TEST_F(DemoStockReportsTest, SegmentsAndFilterNarrowTheRows)
     EXPECT_GT(rowsOf(byName).size(), 0);
     for (const Json& row : rowsOf(byName))
         EXPECT_TRUE(J::str(row.mapValue().value(u"GOODSNAME"_s)).contains(u"整箱"_s));
-    EXPECT_EQ(J::integer(call(kCheckStatCode, checkStatParams(days(0, 0), u"没有这种商品"_s)).value(u"billcount"_s)), 0);
+    EXPECT_EQ(J::integer(call(kCheckStatCode, checkStatParams(days(0, 0), u"没有这种商品"_s)).value(u"billcount"_s)),
+              0);
 }
 
 TEST_F(DemoStockReportsTest, DetailsListOneRecordPerDayOfTheGoods)
@@ -135,7 +140,8 @@ TEST_F(DemoStockReportsTest, DetailsListOneRecordPerDayOfTheGoods)
         const char* caption;
     } cases[] = {
         {"purchase", kPurchaseStatDetailCode, purchaseStatDetailParams(days(30, 0), Json(u"9001G001"_s)), "采购入库"},
-        {"transfer out", kTransferStatDetailCode, transferStatDetailParams(days(30, 0, 1), Json(u"9001G001"_s)), "调拨出库"},
+        {"transfer out", kTransferStatDetailCode, transferStatDetailParams(days(30, 0, 1), Json(u"9001G001"_s)),
+         "调拨出库"},
         {"shortage", kCheckStatDetailCode, checkStatDetailParams(days(30, 0, 2), Json(u"9001G001"_s)), "盘点盘亏"},
     };
     for (const auto& c : cases) {
@@ -151,9 +157,12 @@ TEST_F(DemoStockReportsTest, DetailsListOneRecordPerDayOfTheGoods)
             for (const QString& key : {u"DATESTR"_s, u"SM"_s, u"CAPTION2"_s, u"CAPTION3"_s, u"USERNAME"_s})
                 EXPECT_FALSE(J::str(m.value(key)).isEmpty()) << key.toStdString();
         }
-        EXPECT_GE(J::str(rows.at(0).mapValue().value(u"DATESTR"_s)), J::str(rows.at(rows.size() - 1).mapValue().value(u"DATESTR"_s)));
+        EXPECT_GE(J::str(rows.at(0).mapValue().value(u"DATESTR"_s)),
+                  J::str(rows.at(rows.size() - 1).mapValue().value(u"DATESTR"_s)));
     }
-    EXPECT_TRUE(rowsOf(call(kPurchaseStatDetailCode, purchaseStatDetailParams(days(30, 0), Json(u"nope"_s)))).isEmpty());
-    const JsonList today = rowsOf(call(kPurchaseStatDetailCode, purchaseStatDetailParams(days(0, 0), Json(u"9001G001"_s))));
+    EXPECT_TRUE(
+        rowsOf(call(kPurchaseStatDetailCode, purchaseStatDetailParams(days(30, 0), Json(u"nope"_s)))).isEmpty());
+    const JsonList today =
+        rowsOf(call(kPurchaseStatDetailCode, purchaseStatDetailParams(days(0, 0), Json(u"9001G001"_s))));
     EXPECT_EQ(today.size(), 1);
 }

@@ -10,8 +10,8 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace Qt::StringLiterals;
 using namespace StockRequests;
@@ -91,7 +91,8 @@ TEST_F(DemoSuppliersTest, ANewcomerAddsEditsAndDeletesASupplier)
     EXPECT_TRUE(SupplierModel(found.at(0).mapValue()).ISSTOP());
 
     // Reconciled with no bills yet: its balance is the opening balance.
-    const JsonList checked = call(kSupplierCheckCode, supplierCheckParams(1, u"NEW01"_s, 0)).value(u"DataArr"_s).listValue();
+    const JsonList checked =
+        call(kSupplierCheckCode, supplierCheckParams(1, u"NEW01"_s, 0)).value(u"DataArr"_s).listValue();
     ASSERT_EQ(checked.size(), 1);
     EXPECT_TRUE(checked.at(0).mapValue().value(u"LASTTIME"_s).isNull());
     EXPECT_DOUBLE_EQ(J::dbl(checked.at(0).mapValue().value(u"CURRMONEY"_s)), 150);
@@ -156,9 +157,12 @@ protected:
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         QList<JsonMap> rows;
         for (int pn = 1;; ++pn) {
-            const JsonMap p{{u"filter"_s, QString()}, {u"begindate"_s, now - qint64(45) * 86'400'000},
-                            {u"enddate"_s, now}, {u"shopids"_s, u"'900101','900102'"_s},
-                            {u"Status"_s, QString::number(status)}, {u"PN"_s, pn}};
+            const JsonMap p{{u"filter"_s, QString()},
+                            {u"begindate"_s, now - qint64(45) * 86'400'000},
+                            {u"enddate"_s, now},
+                            {u"shopids"_s, u"'900101','900102'"_s},
+                            {u"Status"_s, QString::number(status)},
+                            {u"PN"_s, pn}};
             const JsonMap page = call(code, p).value(u"PageData"_s).mapValue();
             const QList<JsonMap> got = J::mapList(page.value(u"DataArr"_s));
             rows += got;
@@ -267,8 +271,8 @@ TEST_F(DemoSupplierBooksTest, StatementListsTheSuppliersCompletedBills)
         if (J::str(bill.value(u"SUPPLIERID"_s)) == supplier)
             own.append(bill);
     ASSERT_FALSE(own.isEmpty());
-    const JsonMap editor =
-        J::map(awaitTask(Api::callMap(u"21002030231"_s, purBillIdParams(own.at(0).value(u"BILLID"_s)))).value(u"obj"_s));
+    const JsonMap editor = J::map(
+        awaitTask(Api::callMap(u"21002030231"_s, purBillIdParams(own.at(0).value(u"BILLID"_s)))).value(u"obj"_s));
     EXPECT_NEAR(J::dbl(editor.value(u"SUPPLIERCURRMONEY"_s)), owedNow, 0.005) << "the bill editor's balance";
 
     // Today alone: the opening balance is what the earlier bills left.
@@ -281,5 +285,6 @@ TEST_F(DemoSupplierBooksTest, StatementListsTheSuppliersCompletedBills)
     const JsonMap oldest = dayLines.last();
     const bool back = J::boolean(oldest.value(u"BILLTYPE"_s));
     const double moved = J::dbl(oldest.value(u"TOTALMONEY"_s)) - J::dbl(oldest.value(u"PAYMONEY"_s));
-    EXPECT_NEAR(J::dbl(dayTotals.value(u"FIRSTMONEY"_s)), J::dbl(oldest.value(u"CURRMONEY"_s)) - (back ? -moved : moved), 0.005);
+    EXPECT_NEAR(J::dbl(dayTotals.value(u"FIRSTMONEY"_s)),
+                J::dbl(oldest.value(u"CURRMONEY"_s)) - (back ? -moved : moved), 0.005);
 }

@@ -115,7 +115,10 @@ public:
     QueueProbe(const QueueProbe&) = delete;
     QueueProbe& operator=(const QueueProbe&) = delete;
 
-    std::optional<SendQueue> read() const { return sendQueue(own_ >= 0 ? qintptr(own_) : socket_.socketDescriptor()); }
+    std::optional<SendQueue> read() const
+    {
+        return sendQueue(own_ >= 0 ? qintptr(own_) : socket_.socketDescriptor());
+    }
 
 private:
     const QTcpSocket& socket_;

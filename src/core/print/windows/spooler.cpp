@@ -60,7 +60,8 @@ SpoolResult runRawJob(Spooler& spooler, const QString& printerName, const QByteA
         const quint32 code = spooler.lastError();
         if (code == Spooler::kInvalidPrinterName)
             return {SpoolStatus::notFound, code, {}};
-        const SpoolStatus status = code == Spooler::kServiceUnavailable ? SpoolStatus::unavailable : SpoolStatus::failed;
+        const SpoolStatus status =
+            code == Spooler::kServiceUnavailable ? SpoolStatus::unavailable : SpoolStatus::failed;
         return {status, code, spooler.lastErrorText()};
     }
     OpenJob job{spooler, *handle};

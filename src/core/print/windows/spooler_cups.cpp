@@ -41,8 +41,8 @@ struct LoadedCups
             && get(a.createJob, "cupsCreateJob") && get(a.startDocument, "cupsStartDocument")
             && get(a.writeRequestData, "cupsWriteRequestData") && get(a.finishDocument, "cupsFinishDocument")
             && get(a.cancelJob2, "cupsCancelJob2") && get(a.lastError, "cupsLastError")
-            && get(a.lastErrorString, "cupsLastErrorString") && get(a.server, "cupsServer")
-            && get(a.ippPort, "ippPort") && get(a.encryption, "cupsEncryption") && get(a.connect2, "httpConnect2")
+            && get(a.lastErrorString, "cupsLastErrorString") && get(a.server, "cupsServer") && get(a.ippPort, "ippPort")
+            && get(a.encryption, "cupsEncryption") && get(a.connect2, "httpConnect2")
             && get(a.setTimeout, "httpSetTimeout") && get(a.close, "httpClose");
     }
 };
@@ -52,8 +52,8 @@ using Http = CupsApi::Http;
 // A connection of this call's own: a broken or stuck one is never shared with the next job.
 Http* connectTo(const CupsApi& cups)
 {
-    Http* http = cups.connect2(cups.server(), cups.ippPort(), nullptr, 0, cups.encryption(), 1, kConnectTimeoutMs,
-                               nullptr);
+    Http* http =
+        cups.connect2(cups.server(), cups.ippPort(), nullptr, 0, cups.encryption(), 1, kConnectTimeoutMs, nullptr);
     if (http)
         cups.setTimeout(http, kRequestTimeoutSeconds, nullptr, nullptr);
     return http;

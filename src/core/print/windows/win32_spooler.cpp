@@ -67,17 +67,19 @@ QString Win32Spooler::sendFailedMessage()
 
 QString Win32Spooler::notAnsweringMessage()
 {
-    return L10n::text(QStringLiteral("系统打印服务没有响应，请检查打印服务后重试"),
-                      QStringLiteral("系統列印服務沒有回應，請檢查列印服務後重試"),
-                      QStringLiteral("The system print service is not answering. Check the print service and try again"));
+    return L10n::text(
+        QStringLiteral("系统打印服务没有响应，请检查打印服务后重试"),
+        QStringLiteral("系統列印服務沒有回應，請檢查列印服務後重試"),
+        QStringLiteral("The system print service is not answering. Check the print service and try again"));
 }
 
 QString Win32Spooler::serviceFailedMessage(const QString& detail)
 {
     if (detail.trimmed().isEmpty())
-        return L10n::text(QStringLiteral("系统打印服务不可用，请检查打印服务后重试"),
-                          QStringLiteral("系統列印服務無法使用，請檢查列印服務後重試"),
-                          QStringLiteral("The system print service is unavailable. Check the print service and try again"));
+        return L10n::text(
+            QStringLiteral("系统打印服务不可用，请检查打印服务后重试"),
+            QStringLiteral("系統列印服務無法使用，請檢查列印服務後重試"),
+            QStringLiteral("The system print service is unavailable. Check the print service and try again"));
     return L10n::text(QStringLiteral("系统打印服务不可用："), QStringLiteral("系統列印服務無法使用："),
                       QStringLiteral("The system print service is unavailable: "))
         + detail.trimmed();
@@ -85,16 +87,18 @@ QString Win32Spooler::serviceFailedMessage(const QString& detail)
 
 QString Win32Spooler::pausedMessage()
 {
-    return L10n::text(QStringLiteral("打印机已暂停，请在系统打印设置中恢复后重试"),
-                      QStringLiteral("印表機已暫停，請在系統列印設定中繼續後重試"),
-                      QStringLiteral("The printer is paused. Resume it in the system's printer settings and try again"));
+    return L10n::text(
+        QStringLiteral("打印机已暂停，请在系统打印设置中恢复后重试"),
+        QStringLiteral("印表機已暫停，請在系統列印設定中繼續後重試"),
+        QStringLiteral("The printer is paused. Resume it in the system's printer settings and try again"));
 }
 
 QString Win32Spooler::rejectingMessage()
 {
-    return L10n::text(QStringLiteral("打印机不接受打印任务，请在系统打印设置中启用后重试"),
-                      QStringLiteral("印表機不接受列印工作，請在系統列印設定中啟用後重試"),
-                      QStringLiteral("The printer is not accepting jobs. Enable it in the system's printer settings and try again"));
+    return L10n::text(
+        QStringLiteral("打印机不接受打印任务，请在系统打印设置中启用后重试"),
+        QStringLiteral("印表機不接受列印工作，請在系統列印設定中啟用後重試"),
+        QStringLiteral("The printer is not accepting jobs. Enable it in the system's printer settings and try again"));
 }
 
 QString Win32Spooler::leftInQueueMessage()

@@ -317,8 +317,7 @@ void StatTile::mouseReleaseEvent(QMouseEvent* event)
 
 void StatTile::keyPressEvent(QKeyEvent* event)
 {
-    if (options_.onTap
-        && isActivationKey(event)) {
+    if (options_.onTap && isActivationKey(event)) {
         options_.onTap();
         return;
     }

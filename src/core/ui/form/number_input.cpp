@@ -77,20 +77,20 @@ QString NumberInput::message(const NumberRule& rule, Refusal refusal)
     case Refusal::none:
         return QString();
     case Refusal::notANumber:
-        return whole ? L10n::text(u"只能输入数字"_s, u"只能輸入數字"_s, u"Digits only"_s)
-                     : L10n::text(u"只能输入数字和小数点"_s, u"只能輸入數字和小數點"_s,
-                                  u"Digits and a decimal point only"_s);
+        return whole
+            ? L10n::text(u"只能输入数字"_s, u"只能輸入數字"_s, u"Digits only"_s)
+            : L10n::text(u"只能输入数字和小数点"_s, u"只能輸入數字和小數點"_s, u"Digits and a decimal point only"_s);
     case Refusal::integerDigits: {
         const QString n = QString::number(rule.integerDigits);
-        return whole ? L10n::text(u"最多输入%1位数字"_s, u"最多輸入%1位數字"_s, u"At most %1 digits"_s).arg(n)
-                     : L10n::text(u"整数部分最多%1位"_s, u"整數部分最多%1位"_s,
-                                  u"At most %1 digits before the decimal point"_s)
-                           .arg(n);
+        return whole
+            ? L10n::text(u"最多输入%1位数字"_s, u"最多輸入%1位數字"_s, u"At most %1 digits"_s).arg(n)
+            : L10n::text(u"整数部分最多%1位"_s, u"整數部分最多%1位"_s, u"At most %1 digits before the decimal point"_s)
+                  .arg(n);
     }
     case Refusal::decimals:
-        return whole ? L10n::text(u"请输入整数"_s, u"請輸入整數"_s, u"Whole numbers only"_s)
-                     : L10n::text(u"最多%1位小数"_s, u"最多%1位小數"_s, u"At most %1 decimal places"_s)
-                           .arg(rule.decimals);
+        return whole
+            ? L10n::text(u"请输入整数"_s, u"請輸入整數"_s, u"Whole numbers only"_s)
+            : L10n::text(u"最多%1位小数"_s, u"最多%1位小數"_s, u"At most %1 decimal places"_s).arg(rule.decimals);
     case Refusal::negative:
         return L10n::text(u"不能输入负数"_s, u"不能輸入負數"_s, u"Negative amounts are not allowed"_s);
     }

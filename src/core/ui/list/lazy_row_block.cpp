@@ -191,10 +191,13 @@ void LazyRowBlock::updateLater()
     if (queued_)
         return;
     queued_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        queued_ = false;
-        updateRows(true);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            queued_ = false;
+            updateRows(true);
+        },
+        Qt::QueuedConnection);
 }
 
 void LazyRowBlock::updateRows(bool buildMargin)

@@ -267,4 +267,3 @@ void PagedListView::updateChrome()
     if (controller_->loadCount() > 0)
         body_->setAccessibleDescription(loadedAnnouncement(count));
 }
-

@@ -50,10 +50,13 @@ private:
         if (queued_)
             return;
         queued_ = true;
-        QMetaObject::invokeMethod(this, [this] {
-            queued_ = false;
-            check(false);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                queued_ = false;
+                check(false);
+            },
+            Qt::QueuedConnection);
     }
 
     void check(bool byUser)

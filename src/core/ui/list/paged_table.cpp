@@ -172,7 +172,6 @@ void PagedDataTable::rebuild()
     footer_->setText(RefreshTexts::footer(r ? r->footer() : RefreshIndicator::idle, controller_->isLastPage()));
 }
 
-
 void PagedDataTable::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);

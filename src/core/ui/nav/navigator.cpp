@@ -155,8 +155,8 @@ void Navigator::pop(const PageResultValue& result)
 void Navigator::restoreFocus(Route* popped, Route* now)
 {
     QWidget* before = popped->focusBefore();
-    if (before && now && now->view() && now->view()->isAncestorOf(before) && before->isVisible() &&
-        before->isEnabled()) {
+    if (before && now && now->view() && now->view()->isAncestorOf(before) && before->isVisible()
+        && before->isEnabled()) {
         before->setFocus(Qt::OtherFocusReason);
         return;
     }

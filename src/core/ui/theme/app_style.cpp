@@ -52,8 +52,9 @@ QString comboArrowFile(const QColor& colour)
         return {};
     auto it = files.named.constFind(colour.rgba());
     if (it == files.named.constEnd())
-        it = files.named.insert(colour.rgba(), files.folder.filePath(QStringLiteral("combo-arrow-%1.png")
-                                                                       .arg(colour.rgba(), 8, 16, QLatin1Char('0'))));
+        it = files.named.insert(
+            colour.rgba(),
+            files.folder.filePath(QStringLiteral("combo-arrow-%1.png").arg(colour.rgba(), 8, 16, QLatin1Char('0'))));
     return *it;
 }
 

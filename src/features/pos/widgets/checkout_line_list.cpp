@@ -8,8 +8,8 @@
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_swipe_delete.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/goods_thumbnail.h"
 
 #include <QAbstractScrollArea>
@@ -37,9 +37,9 @@ constexpr int kPadX = 16;
 constexpr int kPadY = 10;
 constexpr int kThumbSide = 50;
 constexpr int kThumbRadius = 6;
-constexpr int kGap = 12;      // thumbnail to texts
-constexpr int kLineGap = 4;   // between the text lines
-constexpr int kRunGap = 8;    // between the pieces of the price run
+constexpr int kGap = 12; // thumbnail to texts
+constexpr int kLineGap = 4; // between the text lines
+constexpr int kRunGap = 8; // between the pieces of the price run
 constexpr int kWarningSide = 15;
 
 QString placeholderText()
@@ -78,10 +78,10 @@ QColor inkOf(const TextStyle& style, const QColor& fallback)
 struct CheckoutLineList::Metrics
 {
     QFont name, small, medium;
-    int nameLine = 0;   // one line of the name
-    int smallLine = 0;  // a one-line label in the small font
-    int runLine = 0;    // the price run
-    int fixedPart = 0;  // a row's height without its name lines
+    int nameLine = 0; // one line of the name
+    int smallLine = 0; // a one-line label in the small font
+    int runLine = 0; // the price run
+    int fixedPart = 0; // a row's height without its name lines
 };
 
 CheckoutLineList::CheckoutLineList(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
@@ -110,8 +110,8 @@ CheckoutLineList::RowTexts CheckoutLineList::textsOf(const GoodsModel& line)
     t.detail = GoodsText::price(line) + u"  "_s + GoodsText::localizedDetail(line, set);
     const QString rate = Fmt::fixed(Json(f32(line.raw(u"DISCOUNTRATE"_s))));
     t.discount = (line.ISNODISCOUNT() ? L10n::text(u"不计折扣"_s, u"不計折扣"_s, u"Excluded from discount: "_s)
-                                      : L10n::text(u"折扣"_s, u"折扣"_s, u"Discount "_s)) +
-                 rate;
+                                      : L10n::text(u"折扣"_s, u"折扣"_s, u"Discount "_s))
+        + rate;
     t.price = u"¥"_s + Fmt::fixed(Json(f32(line.raw(u"DISCOUNTPRICE"_s))));
     t.qty = u"x "_s + Fmt::zi(line.raw(u"SALEQTY"_s));
     const QString placeholder = placeholderText();
@@ -195,8 +195,7 @@ bool CheckoutLineList::arrange()
     int y = 0;
     for (Row& row : rows_) {
         row.top = y;
-        row.nameLines =
-            std::max<int>(1, int(ElidedLabel::elidedLines(row.texts.name, m.name, textWidth(w), 2).size()));
+        row.nameLines = std::max<int>(1, int(ElidedLabel::elidedLines(row.texts.name, m.name, textWidth(w), 2).size()));
         row.height = std::max(2 * kPadY + kThumbSide, m.fixedPart + row.nameLines * m.nameLine);
         y += row.height;
         placeThumb(row);
@@ -451,7 +450,8 @@ bool CheckoutLineList::event(QEvent* event)
             }
             if (name.contains(help->pos())) {
                 const QStringList lines = ElidedLabel::elidedLines(row.texts.name, metrics().name, name.width(), 2);
-                const bool cut = !lines.isEmpty() && lines.last().endsWith(u'\u2026') && !row.texts.name.endsWith(u'\u2026');
+                const bool cut =
+                    !lines.isEmpty() && lines.last().endsWith(u'\u2026') && !row.texts.name.endsWith(u'\u2026');
                 if (cut) {
                     QToolTip::showText(help->globalPos(), row.texts.name, this, name);
                     return true;
@@ -666,7 +666,8 @@ void CheckoutLineList::open(int index)
     if (index < 0 || index >= rows_.size() || !options_.onOpen)
         return;
     // The action may change the lines: it runs in a later turn.
-    QMetaObject::invokeMethod(this, [f = options_.onOpen, line = rows_[index].line] { f(line); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [f = options_.onOpen, line = rows_[index].line] { f(line); }, Qt::QueuedConnection);
 }
 
 void CheckoutLineList::remove(int index)
@@ -677,8 +678,8 @@ void CheckoutLineList::remove(int index)
         rows_[index].anim->stop();
     setSwipe(index, 0);
     if (options_.onDelete)
-        QMetaObject::invokeMethod(this, [f = options_.onDelete, line = rows_[index].line] { f(line); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [f = options_.onDelete, line = rows_[index].line] { f(line); }, Qt::QueuedConnection);
 }
 
 namespace {
@@ -814,8 +815,8 @@ void CheckoutLineList::contextMenuEvent(QContextMenuEvent* event)
             if (rows_[i].line.values().isSameObject(line.values()))
                 this->remove(int(i));
     });
-    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
-                                                                  : mapToGlobal(rowRect(index).center());
+    const QPoint at =
+        event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(rowRect(index).center());
     menu->popup(at);
     event->accept();
 }

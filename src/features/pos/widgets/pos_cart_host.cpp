@@ -137,9 +137,10 @@ void guardLeave(QWidget* page, std::function<qint64()> items)
             return true;
         launchDetached([guarded, count = items(), leaving]() -> QCoro::Task<void> {
             QCoro::Task<bool> asking = Dialogs::ask(
-                L10n::text(u"购物车里还有 %1 件商品，离开收银台将清空购物车。确定离开吗？"_s.arg(count),
-                           u"購物車裡還有 %1 件商品，離開收銀台將清空購物車。確定離開嗎？"_s.arg(count),
-                           u"The cart still holds %1 item(s); leaving the checkout empties it. Leave anyway?"_s.arg(count)),
+                L10n::text(
+                    u"购物车里还有 %1 件商品，离开收银台将清空购物车。确定离开吗？"_s.arg(count),
+                    u"購物車裡還有 %1 件商品，離開收銀台將清空購物車。確定離開嗎？"_s.arg(count),
+                    u"The cart still holds %1 item(s); leaving the checkout empties it. Leave anyway?"_s.arg(count)),
                 QString(), true);
             const bool leave = co_await std::move(asking);
             if (!guarded || !leave)
@@ -152,8 +153,8 @@ void guardLeave(QWidget* page, std::function<qint64()> items)
     });
 }
 
-CartFoot addCartFoot(QVBoxLayout* column, QWidget* lines, QLabel* caption, QLabel* amount,
-                     const QString& checkoutText, std::function<void()> onCheckout)
+CartFoot addCartFoot(QVBoxLayout* column, QWidget* lines, QLabel* caption, QLabel* amount, const QString& checkoutText,
+                     std::function<void()> onCheckout)
 {
     CartFoot foot;
     foot.lines = new QScrollArea;

@@ -61,7 +61,7 @@ struct CartFoot
     QScrollArea* lines = nullptr;
     QPushButton* checkout = nullptr;
 };
-CartFoot addCartFoot(QVBoxLayout* column, QWidget* lines, QLabel* caption, QLabel* amount,
-                     const QString& checkoutText, std::function<void()> onCheckout);
+CartFoot addCartFoot(QVBoxLayout* column, QWidget* lines, QLabel* caption, QLabel* amount, const QString& checkoutText,
+                     std::function<void()> onCheckout);
 
 } // namespace PosCartHost

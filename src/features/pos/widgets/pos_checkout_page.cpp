@@ -3,13 +3,13 @@
 #include "core/ui/page_layout.h"
 #include "features/pos/widgets/pos_focus_order.h"
 
-#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
 #include "core/pay/sale_submission.h"
+#include "core/session/permission_codes.h"
 #include "core/session/purview.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
@@ -28,11 +28,11 @@
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/pos_focus_order.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
 #include "features/settings/choose_discount_type_page.h"
 #include "features/settings/choose_integral_type_page.h"
 #include "features/vip/choose_vip_info_page.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -54,8 +54,7 @@ const QString kNoDiscount = u"不打折"_s;
 
 PosCheckoutPage::PosCheckoutPage(QString paySubject, QString prefix, PosMemberTileKind memberKind, QWidget* parent)
     : AppPage(parent), PosRetailPay(this, std::move(paySubject)), prefix_(std::move(prefix)), memberKind_(memberKind)
-{
-}
+{}
 
 PosCheckoutPage::~PosCheckoutPage()
 {
@@ -146,10 +145,10 @@ void PosCheckoutPage::takeAmounts(const QString& typed, const PosRetailCalc::Sal
             discountMoney_->setText(out.discountMoney);
     }
     if (discountMoney_)
-        discountMoney_->setErrorText(out.discountCapped ? L10n::text(u"优惠金额不能超过应收金额"_s,
-                                                                     u"優惠金額不能超過應收金額"_s,
-                                                                     u"The discount cannot exceed the amount due"_s)
-                                                        : QString());
+        discountMoney_->setErrorText(out.discountCapped
+                                         ? L10n::text(u"优惠金额不能超过应收金额"_s, u"優惠金額不能超過應收金額"_s,
+                                                      u"The discount cannot exceed the amount due"_s)
+                                         : QString());
     moneyText_ = out.amountDue;
     integralText_ = out.points;
 }
@@ -221,7 +220,8 @@ void PosCheckoutPage::addDiscountMoneyRow(SectionCard* card, bool clearButton, c
     // Leaving the field recomputes the amounts with the typed discount money.
     connect(qApp, &QApplication::focusChanged, field, [this, field](QWidget* old, QWidget* now) {
         if (old && old == field->editor() && now != old)
-            QMetaObject::invokeMethod(this, [this] { calc(false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { calc(false); }, Qt::QueuedConnection);
     });
     card->addChild(new FormLabelRow(moneyLabel, field));
 }
@@ -247,8 +247,9 @@ void PosCheckoutPage::addIntegralCells(SectionCard* card, const QColor& pointsCo
 void PosCheckoutPage::addRemarkRow(SectionCard* card)
 {
     const QString label = L10n::text(u"备注说明"_s, u"備註說明"_s, u"Notes"_s);
-    auto* row = new FormInputRow(label, {.hint = L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter notes"_s),
-                                         .onChanged = [this](const QString& text) { remarkText_ = text; }});
+    auto* row = new FormInputRow(label,
+                                 {.hint = L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter notes"_s),
+                                  .onChanged = [this](const QString& text) { remarkText_ = text; }});
     row->field()->setObjectName(name(u"remark"_s));
     row->field()->setText(remarkText_);
     remark_ = row->field();
@@ -310,7 +311,7 @@ void PosCheckoutPage::refreshSharedValues()
     if (couponValue_) {
         const QString m = Fmt::fixed(Json(posF32(couponMoney_)));
         couponValue_->setText(!couponChosen_ ? L10n::text(u"无"_s, u"無"_s, u"None"_s)
-                              : L10n::current().kind() == S::Kind::En
+                                  : L10n::current().kind() == S::Kind::En
                                   ? couponCode_ + u" — ¥"_s + m + u" off"_s
                                   : couponCode_ + L10n::text(u"  优惠:¥"_s, u"  優惠:¥"_s, QString()) + m);
     }
@@ -446,8 +447,7 @@ QCoro::Task<void> PosCheckoutPage::payThrough(QString code)
     co_await std::move(payment);
 }
 
-QCoro::Task<std::optional<QString>> PosCheckoutPage::sendSale(QString interfaceCode, JsonMap params,
-                                                               FailureShown shown)
+QCoro::Task<std::optional<QString>> PosCheckoutPage::sendSale(QString interfaceCode, JsonMap params, FailureShown shown)
 {
     QPointer<PosCheckoutPage> self = this;
     // The photo goes with the sale even when the page has gone meanwhile.
@@ -459,7 +459,8 @@ QCoro::Task<std::optional<QString>> PosCheckoutPage::sendSale(QString interfaceC
             Hud::message(message);
     };
     const SaleSubmission::BillLookup lookup{.listCode = SaleSubmission::kDaySalesList,
-                                            .amount = Decimal::parse(J::str(params.value(u"Money"_s))).value_or(Decimal())};
+                                            .amount =
+                                                Decimal::parse(J::str(params.value(u"Money"_s))).value_or(Decimal())};
     SaleSubmission::Result sent;
     try {
         // Named before the await: g++ 12 destroys temporaries of a throwing co_await expression twice.

@@ -5,13 +5,13 @@
 #include "core/ui/elided_label.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/report_image.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "shared/sale/pos_retail_calc.h"
-#include "core/ui/report_image.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -37,14 +37,15 @@ QAbstractButton* iconButton(bool chosen, const AppTheme& t)
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumSize(40, 40);
-    const QString tip = chosen ? L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s)
-                               : L10n::text(u"请选择"_s, u"請選擇"_s, u"Select"_s);
+    const QString tip =
+        chosen ? L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s) : L10n::text(u"请选择"_s, u"請選擇"_s, u"Select"_s);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     // Turned a quarter, the chevron points down: a drop-down.
-    button->setIcon(chosen ? UiGlyphs::icon(Glyph::close, t.scheme.primary, 20)
-                           : QIcon(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.primary, 20)
-                                       .transformed(QTransform().rotate(90))));
+    button->setIcon(
+        chosen
+            ? UiGlyphs::icon(Glyph::close, t.scheme.primary, 20)
+            : QIcon(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.primary, 20).transformed(QTransform().rotate(90))));
     return button;
 }
 } // namespace

@@ -64,9 +64,8 @@ QList<QWidget*> PosFocusOrder::order(QWidget* page, const QList<Area>& areas)
 {
     QList<QWidget*> rest = chainStops(page, page);
     rest.removeIf([&](const QWidget* w) {
-        return std::any_of(areas.begin(), areas.end(), [w](const Area& a) {
-            return a.widget && (a.widget == w || a.widget->isAncestorOf(w));
-        });
+        return std::any_of(areas.begin(), areas.end(),
+                           [w](const Area& a) { return a.widget && (a.widget == w || a.widget->isAncestorOf(w)); });
     });
     sortByRows(rest, page);
     QList<QWidget*> out = rest;

@@ -262,8 +262,7 @@ void PosRetailScaffold::mousePressEvent(QMouseEvent* event)
 
 // ---- PosRetailCell -------------------------------------------------------------------------------
 
-PosRetailCell::Arrangement PosRetailCell::arrangementFor(double width, bool hasIcon, bool showArrow,
-                                                         double widestWord)
+PosRetailCell::Arrangement PosRetailCell::arrangementFor(double width, bool hasIcon, bool showArrow, double widestWord)
 {
     const double a = std::max(kMinTitleWidth, widestWord);
     const double c = hasIcon ? kIconSide + kGap : 0;
@@ -510,12 +509,15 @@ void PosRetailPhotoCell::setupContent()
     });
     controls->addWidget(tile, 0, Qt::AlignRight);
     if (options_.photo) {
-        auto* remove = new PaintedButton(deleteText(), [](const QWidget* b) {
-            const AppTheme& t = AppTheme::of(b);
-            return ButtonLook{.fill = t.scheme.errorContainer,
-                              .text = t.scheme.onErrorContainer,
-                              .radius = t.components.buttonRadius};
-        }, this);
+        auto* remove = new PaintedButton(
+            deleteText(),
+            [](const QWidget* b) {
+                const AppTheme& t = AppTheme::of(b);
+                return ButtonLook{.fill = t.scheme.errorContainer,
+                                  .text = t.scheme.onErrorContainer,
+                                  .radius = t.components.buttonRadius};
+            },
+            this);
         remove->setObjectName(u"posRetail.photoDelete"_s);
         remove->setMinimumSize(88, 48);
         connect(remove, &QAbstractButton::clicked, this, [this] {

@@ -10,6 +10,7 @@
 #include "core/print/print_config.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
+#include "core/ui/bottom_button_bar.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
@@ -17,7 +18,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/report_image.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
@@ -29,11 +30,10 @@
 #include "features/pos/goods_modify_page.h"
 #include "features/pos/pos_complete_page.h"
 #include "features/pos/pos_requests.h"
-#include "shared/sale/pos_retail_calc.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
-#include "core/ui/report_image.h"
 #include "features/vip/vip_info_service_page.h"
 #include "features/vip/vip_info_view.h"
+#include "shared/sale/pos_retail_calc.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -207,8 +207,8 @@ void PosServiceCardSaleView::setupContent()
     split_->addWidget(form, 0, Qt::AlignTop);
     split_->addStretch(1);
 
-    bar_ = BottomButtonBar::single(confirmText, [this] { return submit(); },
-                                   QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar_ = BottomButtonBar::single(
+        confirmText, [this] { return submit(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"posSvcBar"_s);
 
     NavScaffoldOptions o;
@@ -239,18 +239,19 @@ QWidget* PosServiceCardSaleView::buildCards()
 QWidget* PosServiceCardSaleView::buildFields()
 {
     QList<QWidget*> rows;
-    service_ = new FormSelectRow(L10n::text(u"消费项目"_s, u"消費項目"_s, u"Service item"_s), QString(),
-                                 {.placeholder = L10n::text(u"请选择服务项目"_s, u"請選擇服務項目"_s,
-                                                            u"Select a service item"_s),
-                                  .onTap = [this] { launchDetached([this] { return chooseService(); }); }});
+    service_ = new FormSelectRow(
+        L10n::text(u"消费项目"_s, u"消費項目"_s, u"Service item"_s), QString(),
+        {.placeholder = L10n::text(u"请选择服务项目"_s, u"請選擇服務項目"_s, u"Select a service item"_s),
+         .onTap = [this] { launchDetached([this] { return chooseService(); }); }});
     service_->setObjectName(u"posSvcService"_s);
     rows << service_;
 
-    count_ = new AppTextField({.hint = L10n::text(u"请输入消费次数"_s, u"請輸入消費次數"_s, u"Enter the number of uses"_s),
-                               .keyboardType = KeyboardType::number,
-                               .textAlign = Qt::AlignRight,
-                               .clearButton = true,
-                               .numberRule = NumberInput::integer()});
+    count_ =
+        new AppTextField({.hint = L10n::text(u"请输入消费次数"_s, u"請輸入消費次數"_s, u"Enter the number of uses"_s),
+                          .keyboardType = KeyboardType::number,
+                          .textAlign = Qt::AlignRight,
+                          .clearButton = true,
+                          .numberRule = NumberInput::integer()});
     count_->setObjectName(u"posSvcPayCount"_s);
     rows << new FormLabelRow(L10n::text(u"本次消费"_s, u"本次消費"_s, u"Uses this time"_s), count_);
 
@@ -263,9 +264,9 @@ QWidget* PosServiceCardSaleView::buildFields()
         rows << used_;
     }
 
-    saler_ = new FormSelectRow(L10n::text(u"服务人员"_s, u"服務人員"_s, u"Service staff"_s), QString(),
-                               {.placeholder = staffPlaceholder(),
-                                .onTap = [this] { launchDetached([this] { return chooseSaler(); }); }});
+    saler_ = new FormSelectRow(
+        L10n::text(u"服务人员"_s, u"服務人員"_s, u"Service staff"_s), QString(),
+        {.placeholder = staffPlaceholder(), .onTap = [this] { launchDetached([this] { return chooseSaler(); }); }});
     saler_->setObjectName(u"posSvcSaler"_s);
     rows << saler_;
 

@@ -199,8 +199,8 @@ HiText::HiText(Options options, QWidget* parent)
     setObjectName(QStringLiteral("hiText"));
 }
 
-QList<HiSpan> HiText::highlightSpan(const QString& text, const std::optional<QString>& highlight,
-                                    const TextStyle& base, const TextStyle& hi)
+QList<HiSpan> HiText::highlightSpan(const QString& text, const std::optional<QString>& highlight, const TextStyle& base,
+                                    const TextStyle& hi)
 {
     const int at = highlight && !highlight->isEmpty() ? int(text.indexOf(*highlight, 0, Qt::CaseSensitive)) : -1;
     if (at < 0)

@@ -24,17 +24,17 @@
 #include <QEasingCurve>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
-#include <QMouseEvent>
-#include <QPointer>
-#include <QWheelEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTableWidget>
+#include <QWheelEvent>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -226,7 +226,8 @@ private:
             const double v = y_.lo + y_.size() * i / s_.valueParts;
             QGraphicsSimpleTextItem* item = title(Fmt::g(Json(v)), "report-chart-title-value");
             const QRectF box = item->boundingRect();
-            const double top = std::clamp(at(x_.lo, v).y() - box.height() / 2, plot.top() + 16, plot.bottom() - box.height());
+            const double top =
+                std::clamp(at(x_.lo, v).y() - box.height() / 2, plot.top() + 16, plot.bottom() - box.height());
             item->setPos(plot.left() + 2, top);
         }
     }
@@ -253,7 +254,7 @@ QPushButton* tableAction(const QStringList& headers, const QList<QStringList>& r
     auto* b = new TableActionButton(u"▦"_s, [](const QWidget* w) {
         const AppTheme& t = AppTheme::of(w);
         return ButtonLook{withAlpha(t.scheme.surface, 0.92), t.scheme.primary, outlineVariant(t),
-                          t.components.buttonRadius, Qt::AlignCenter, 0};
+                          t.components.buttonRadius,         Qt::AlignCenter,  0};
     });
     b->setObjectName(u"report-chart-table-action"_s);
     b->setProperty("tessaroBare", true); // a square icon button, not the sheet's wide text button
@@ -351,9 +352,9 @@ ReportChartTable::ReportChartTable(const QStringList& headers, const QList<QStri
     table->resizeColumnsToContents();
     col->addWidget(table, 1);
     col->addSpacing(PageLayout::spacingOf(Gap::loose, this));
-    auto* close = new PaintedButton(L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s), PaintedButton::textLook([](const QWidget* w) {
-                                        return AppTheme::of(w).scheme.primary;
-                                    }));
+    auto* close =
+        new PaintedButton(L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s),
+                          PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
     close->setObjectName(u"report-chart-table-close"_s);
     connect(close, &QPushButton::clicked, this, [this] { AppNavigator::pop(this); });
     col->addWidget(close, 0, Qt::AlignRight);
@@ -362,9 +363,8 @@ ReportChartTable::ReportChartTable(const QStringList& headers, const QList<QStri
 void ReportChartTable::show(const QStringList& headers, const QList<QStringList>& rows)
 {
     auto* content = new ReportChartTable(headers, rows);
-    launchDetached([content]() -> QCoro::Task<void> {
-        co_await Dialogs::showDialog(content, true, u"ReportChartTableDialog"_s);
-    });
+    launchDetached(
+        [content]() -> QCoro::Task<void> { co_await Dialogs::showDialog(content, true, u"ReportChartTableDialog"_s); });
 }
 
 // ---- line chart ------------------------------------------------------------------------------
@@ -437,13 +437,14 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     setFixedHeight(int(options_.height));
     const AppTheme& t = AppTheme::of(this);
     const QString seriesLabel = options_.seriesLabel.isEmpty()
-                                    ? L10n::text(u"充值金额"_s, u"充值金額"_s, u"Recharge amount"_s)
-                                    : options_.seriesLabel;
+        ? L10n::text(u"充值金额"_s, u"充值金額"_s, u"Recharge amount"_s)
+        : options_.seriesLabel;
     const QString caption = options_.caption.isEmpty()
-                                ? L10n::text(u"充值走势分析"_s, u"充值走勢分析"_s, u"Recharge trend"_s)
-                                : options_.caption;
+        ? L10n::text(u"充值走势分析"_s, u"充值走勢分析"_s, u"Recharge trend"_s)
+        : options_.caption;
     const QString emptyText = options_.emptyText.isEmpty() ? noData() : options_.emptyText;
-    const QStringList headers{L10n::text(u"日期"_s, u"日期"_s, u"Date"_s), L10n::text(u"数值"_s, u"數值"_s, u"Value"_s)};
+    const QStringList headers{L10n::text(u"日期"_s, u"日期"_s, u"Date"_s),
+                              L10n::text(u"数值"_s, u"數值"_s, u"Value"_s)};
 
     if (!options_.points) {
         auto* empty = new QLabel(emptyText);
@@ -455,8 +456,8 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     }
     const QList<ReportLinePoint>& points = *options_.points;
     const Ranges r = rangesOf(points, options_.modern, QDateTime::currentDateTime());
-    const QColor lineColor = options_.money && !options_.modern && t.semanticColors ? t.semanticColors->money
-                                                                                    : t.scheme.primary;
+    const QColor lineColor =
+        options_.money && !options_.modern && t.semanticColors ? t.semanticColors->money : t.scheme.primary;
     auto* chart = new QChart;
     auto* line = new QLineSeries;
     for (const ReportLinePoint& p : points)
@@ -508,14 +509,15 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
         s->attachAxis(xAxis);
         s->attachAxis(yAxis);
     }
-    auto* linePlot = new LinePlot(chart, {.xAxis = xAxis,
-                                          .yAxis = yAxis,
-                                          .anchor = dots,
-                                          .whole = r,
-                                          .firstX = points.isEmpty() ? r.minX : x(points.first().day),
-                                          .valueParts = valueParts,
-                                          .zoomable = options_.zoomable,
-                                          .insideTitles = options_.insideTitles});
+    auto* linePlot = new LinePlot(chart,
+                                  {.xAxis = xAxis,
+                                   .yAxis = yAxis,
+                                   .anchor = dots,
+                                   .whole = r,
+                                   .firstX = points.isEmpty() ? r.minX : x(points.first().day),
+                                   .valueParts = valueParts,
+                                   .zoomable = options_.zoomable,
+                                   .insideTitles = options_.insideTitles});
     auto* plot = chartView(chart, linePlot, options_.zoomable);
     QPointer<LinePlot> guarded = linePlot;
     visible_ = [guarded, r] { return guarded ? guarded->visible() : r; };
@@ -695,9 +697,8 @@ ReportBarChart::ReportBarChart(Options options, QWidget* parent) : QFrame(parent
     QList<QStringList> rows;
     for (qsizetype i = 0; i < n; ++i)
         rows << QStringList{options_.labels[i], decimalText(options_.values[i])};
-    wrap(this, scroll,
-         {L10n::text(u"项目"_s, u"項目"_s, u"Category"_s), L10n::text(u"数值"_s, u"數值"_s, u"Value"_s)}, rows,
-         summaryOf(options_.labels, options_.values));
+    wrap(this, scroll, {L10n::text(u"项目"_s, u"項目"_s, u"Category"_s), L10n::text(u"数值"_s, u"數值"_s, u"Value"_s)},
+         rows, summaryOf(options_.labels, options_.values));
 }
 
 // ---- donut and legend ------------------------------------------------------------------------

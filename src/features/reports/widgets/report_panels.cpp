@@ -8,6 +8,7 @@
 #include "core/ui/adaptive/two_pane.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/report_image.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_palette.h"
@@ -19,7 +20,6 @@
 #include "features/reports/widgets/progress_strip.h"
 #include "features/reports/widgets/report_charts.h"
 #include "features/reports/widgets/report_table_fit.h"
-#include "core/ui/report_image.h"
 #include "shared/models/report_models.h"
 
 #include <QBoxLayout>
@@ -191,7 +191,8 @@ ReportsBChartTablePane::ReportsBChartTablePane(const QString& chartTitle, Report
 }
 
 ReportsBAdaptiveBody::ReportsBAdaptiveBody(QWidget* header, const QString& chartTitle, ReportBarChart* chart,
-                                           QList<QWidget*> compactRows, QWidget* table, QWidget* footer, QWidget* parent)
+                                           QList<QWidget*> compactRows, QWidget* table, QWidget* footer,
+                                           QWidget* parent)
     : QWidget(parent), chartTitle_(chartTitle), header_(header), table_(table), footer_(footer), chart_(chart)
 {
     setObjectName(u"reportsBAdaptiveBody"_s);
@@ -271,7 +272,8 @@ ReportsBDataTable::ReportsBDataTable(QList<ReportsBColumn> columns, QList<QStrin
     if (cells.isEmpty()) {
         auto* empty = new QLabel(L10n::text(u"没有数据"_s, u"沒有數據"_s, u"No data"_s));
         empty->setObjectName(u"reportsBDataTableEmpty"_s);
-        UiText::apply(empty, t, t.textTheme.bodyMedium, ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface));
+        UiText::apply(empty, t, t.textTheme.bodyMedium,
+                      ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface));
         const int pad = classic ? 8 : 16;
         empty->setContentsMargins(pad, pad, pad, pad);
         col->addWidget(empty);
@@ -290,7 +292,8 @@ ReportsBDataTable::ReportsBDataTable(QList<ReportsBColumn> columns, QList<QStrin
         table->horizontalHeader()->setFixedHeight(64);
     for (int c = 0; c < columns.size(); ++c) {
         auto* head = new QTableWidgetItem(columns[c].title);
-        head->setTextAlignment(columns[c].numeric ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        head->setTextAlignment(columns[c].numeric ? Qt::AlignRight | Qt::AlignVCenter
+                                                  : Qt::AlignLeft | Qt::AlignVCenter);
         table->setHorizontalHeaderItem(c, head);
         for (int r = 0; r < cells.size(); ++r) {
             auto* item = new QTableWidgetItem(cells[r].value(c));
@@ -331,8 +334,8 @@ QList<QRect> ReportsBSummaryGrid::arrange(int width) const
             y += rowHeight + kSpacing;
             rowHeight = 0;
         }
-        const int h = std::max(tiles_[i]->sizeHint().height(), tiles_[i]->minimumSizeHint().height()) + m.top()
-                      + m.bottom();
+        const int h =
+            std::max(tiles_[i]->sizeHint().height(), tiles_[i]->minimumSizeHint().height()) + m.top() + m.bottom();
         out << QRect((i % n) * (w + kSpacing), y, w, h);
         rowHeight = std::max(rowHeight, h);
     }
@@ -392,37 +395,44 @@ ReportsBBillCard::ReportsBBillCard(const SYJZTJReportModel& bill, QWidget* paren
     line(text(bill.str(u"BILLTYPENAME"_s), darkBold),
          hi(L10n::text(u"获得积分 "_s, u"獲得積分 "_s, u"Points earned "_s), Fmt::zi(bill.raw(u"GETINTEGRAL"_s)), dark),
          u"reportsBBillCard-type"_s);
-    line(hi(L10n::text(u"消费金额:"_s, u"消費金額:"_s, u"Payment amount: "_s), moneyText(bill.raw(u"PAYMONEY"_s)), dark),
-         text(L10n::text(u"支付方式:"_s, u"支付方式:"_s, u"Payment method: "_s) + bill.str(u"PAYTYPENAME"_s), dark),
-         u"reportsBBillCard-pay"_s);
+    line(
+        hi(L10n::text(u"消费金额:"_s, u"消費金額:"_s, u"Payment amount: "_s), moneyText(bill.raw(u"PAYMONEY"_s)), dark),
+        text(L10n::text(u"支付方式:"_s, u"支付方式:"_s, u"Payment method: "_s) + bill.str(u"PAYTYPENAME"_s), dark),
+        u"reportsBBillCard-pay"_s);
     if (bill.dbl(u"TOTALMONEY"_s) != 0)
-        line(hi(L10n::text(u"合计金额:"_s, u"合計金額:"_s, u"Total amount: "_s), moneyText(bill.raw(u"TOTALMONEY"_s)), darkBold),
-             hi(L10n::text(u"优惠金额:"_s, u"優惠金額:"_s, u"Discount: "_s), moneyText(bill.raw(u"FAVORMONEY"_s)), dark),
-             u"reportsBBillCard-total"_s);
+        line(
+            hi(L10n::text(u"合计金额:"_s, u"合計金額:"_s, u"Total amount: "_s), moneyText(bill.raw(u"TOTALMONEY"_s)),
+               darkBold),
+            hi(L10n::text(u"优惠金额:"_s, u"優惠金額:"_s, u"Discount: "_s), moneyText(bill.raw(u"FAVORMONEY"_s)), dark),
+            u"reportsBBillCard-total"_s);
     if (reportsBHas(bill, u"COUPONNO"_s))
         line(hi(L10n::text(u"优惠卡券:"_s, u"優惠卡券:"_s, u"Coupon: "_s), bill.str(u"COUPONNO"_s), dark),
-             hi(L10n::text(u"卡券金额:"_s, u"卡券金額:"_s, u"Coupon amount: "_s), moneyText(bill.raw(u"COUPONMONEY"_s)), dark),
+             hi(L10n::text(u"卡券金额:"_s, u"卡券金額:"_s, u"Coupon amount: "_s), moneyText(bill.raw(u"COUPONMONEY"_s)),
+                dark),
              u"reportsBBillCard-coupon"_s);
     if (bill.integer(u"PAYINTEGRAL"_s) != 0)
-        line(hi(L10n::text(u"抵现积分:"_s, u"抵現積分:"_s, u"Points offset: "_s), Fmt::zi(bill.raw(u"PAYINTEGRAL"_s)), dark),
-             hi(L10n::text(u"抵现金额:"_s, u"抵現金額:"_s, u"Offset amount: "_s), moneyText(bill.raw(u"INTEGRALMONEY"_s)), dark),
+        line(hi(L10n::text(u"抵现积分:"_s, u"抵現積分:"_s, u"Points offset: "_s), Fmt::zi(bill.raw(u"PAYINTEGRAL"_s)),
+                dark),
+             hi(L10n::text(u"抵现金额:"_s, u"抵現金額:"_s, u"Offset amount: "_s),
+                moneyText(bill.raw(u"INTEGRALMONEY"_s)), dark),
              u"reportsBBillCard-points"_s);
     const QString customer = L10n::text(u"客户:"_s, u"客戶:"_s, u"Customer: "_s);
     QWidget* who = reportsBHas(bill, u"VIPCODE"_s)
-                       ? static_cast<QWidget*>(new ReportsHiText({.text = customer + bill.str(u"VIPNAME"_s) + u"["_s
-                                                                              + bill.str(u"VIPCODE"_s) + u"]"_s,
-                                                                  .highlight = bill.str(u"VIPCODE"_s),
-                                                                  .style = dark,
-                                                                  .tone = ReportTone::money}))
-                       : text(customer + bill.str(u"VIPNAME"_s), ReportToneStyle::of(16, ReportTone::dark, 700));
+        ? static_cast<QWidget*>(
+            new ReportsHiText({.text = customer + bill.str(u"VIPNAME"_s) + u"["_s + bill.str(u"VIPCODE"_s) + u"]"_s,
+                               .highlight = bill.str(u"VIPCODE"_s),
+                               .style = dark,
+                               .tone = ReportTone::money}))
+        : text(customer + bill.str(u"VIPNAME"_s), ReportToneStyle::of(16, ReportTone::dark, 700));
     line(who, text(L10n::text(u"操作员"_s, u"操作員"_s, u"Operator"_s) + u":"_s + bill.str(u"WRITERNAME"_s), dark),
          u"reportsBBillCard-customer"_s);
     if (reportsBHas(bill, u"SALEREMARK"_s))
         col->addWidget(new ReportsBMultiline(
             L10n::text(u"提成说明:"_s, u"提成說明:"_s, u"Commission note: "_s) + bill.str(u"SALEREMARK"_s), dark));
-    col->addWidget(new ReportsBMultiline(reportsBHas(bill, u"REMARK"_s) ? L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s)
-                                                                                + u":"_s + bill.str(u"REMARK"_s)
-                                                                          : QString(),
+    col->addWidget(new ReportsBMultiline(reportsBHas(bill, u"REMARK"_s)
+                                             ? L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s) + u":"_s
+                                                 + bill.str(u"REMARK"_s)
+                                             : QString(),
                                          light));
     if (bill.integer(u"IMAGECOUNT"_s) > 0) {
         const QString id = bill.str(u"BILLID"_s);

@@ -5,8 +5,8 @@
 
 #include "core/model/json_model.h"
 #include "core/ui/tap_area.h"
-#include "features/reports/widgets/report_tone.h"
 #include "features/reports/widgets/report_texts.h"
+#include "features/reports/widgets/report_tone.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -34,8 +34,8 @@ class ReportsBImageLines : public QWidget
 {
     Q_OBJECT
 public:
-    ReportsBImageLines(QWidget* image, double side, QWidget* top, QWidget* middle, QWidget* bottom,
-                       double topOffset, double bottomOffset, QWidget* parent = nullptr);
+    ReportsBImageLines(QWidget* image, double side, QWidget* top, QWidget* middle, QWidget* bottom, double topOffset,
+                       double bottomOffset, QWidget* parent = nullptr);
     static constexpr int kGap = 5;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

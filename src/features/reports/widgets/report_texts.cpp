@@ -13,12 +13,12 @@ using PageLayout::Gap;
 
 ReportsAText::ReportsAText(const QString& text, const ReportTextStyle& style, QWidget* parent)
     : SpanText(
-          [text, style](const QWidget* w) {
-              if (text.isEmpty())
-                  return QList<HiSpan>();
-              return QList<HiSpan>{{text, ReportToneStyle::resolve(w, style), false}};
-          },
-          0, parent)
+        [text, style](const QWidget* w) {
+            if (text.isEmpty())
+                return QList<HiSpan>();
+            return QList<HiSpan>{{text, ReportToneStyle::resolve(w, style), false}};
+        },
+        0, parent)
 {
     setObjectName(u"reportsAText"_s);
     if (text.isEmpty())
@@ -85,7 +85,8 @@ void ReportsAImageLines::place()
     const int w = std::max(0, width() - side - 5);
     lines_->setGeometry(side + 5, 0, w, side);
     if (options_.top) {
-        const int h = options_.top->heightForWidth(w) > 0 ? options_.top->heightForWidth(w) : options_.top->sizeHint().height();
+        const int h =
+            options_.top->heightForWidth(w) > 0 ? options_.top->heightForWidth(w) : options_.top->sizeHint().height();
         options_.top->setGeometry(0, int(options_.topOffset), w, h);
     }
     if (options_.middle) {
@@ -93,8 +94,8 @@ void ReportsAImageLines::place()
         options_.middle->setGeometry(0, (side - h) / 2, w, h);
     }
     if (options_.bottom) {
-        const int h =
-            options_.bottom->heightForWidth(w) > 0 ? options_.bottom->heightForWidth(w) : options_.bottom->sizeHint().height();
+        const int h = options_.bottom->heightForWidth(w) > 0 ? options_.bottom->heightForWidth(w)
+                                                             : options_.bottom->sizeHint().height();
         options_.bottom->setGeometry(0, side - int(options_.bottomOffset) - h, w, h);
     }
 }

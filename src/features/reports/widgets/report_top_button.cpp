@@ -37,9 +37,8 @@ void ReportTopButton::applyTheme()
         return;
     }
     const AppTheme& t = AppTheme::of(this);
-    setIcon(UiGlyphs::icon(Glyph::add, t.components.topBarForeground.isValid() ? t.components.topBarForeground
-                                                                                 : t.scheme.onSurface,
-                           24));
+    setIcon(UiGlyphs::icon(
+        Glyph::add, t.components.topBarForeground.isValid() ? t.components.topBarForeground : t.scheme.onSurface, 24));
 }
 
 bool ReportTopButton::event(QEvent* event)

@@ -10,7 +10,8 @@ class ReportTopButton : public QToolButton
 {
     Q_OBJECT
 public:
-    explicit ReportTopButton(std::function<void()> onPressed, const QString& text = QString(), QWidget* parent = nullptr);
+    explicit ReportTopButton(std::function<void()> onPressed, const QString& text = QString(),
+                             QWidget* parent = nullptr);
 
 protected:
     bool event(QEvent* event) override;

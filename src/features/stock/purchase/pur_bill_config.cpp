@@ -63,8 +63,8 @@ PurTotals purCalcTotal(const QString& favorText, const QList<GoodsModel>& lines,
     const Decimal pay = purTextValue(payText);
     if (hasSupplier) {
         const Decimal current = Fmt::toDecimal(supplierCurrMoney);
-        t.balance = rule == PurBalanceRule::minusTotalPlusPay ? current - t.totalMoney + pay
-                                                              : current + t.totalMoney - pay;
+        t.balance =
+            rule == PurBalanceRule::minusTotalPlusPay ? current - t.totalMoney + pay : current + t.totalMoney - pay;
     }
     return t;
 }
@@ -76,7 +76,8 @@ GoodsModel purAddGoods(QList<GoodsModel>& lines, GoodsModel goods)
         for (GoodsModel& line : lines) {
             if (!line.has(u"ID"_s) || J::str(line.raw(u"ID"_s)) != id)
                 continue;
-            const Decimal qty = line.has(u"SALEQTY"_s) ? Fmt::toDecimal(line.raw(u"SALEQTY"_s)) + Decimal(1) : Decimal(1);
+            const Decimal qty =
+                line.has(u"SALEQTY"_s) ? Fmt::toDecimal(line.raw(u"SALEQTY"_s)) + Decimal(1) : Decimal(1);
             line.set(u"SALEQTY"_s, qty.toDouble());
             return line;
         }

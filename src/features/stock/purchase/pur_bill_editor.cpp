@@ -6,11 +6,11 @@
 
 #include "features/stock/suppliers/choose_supplier_page.h"
 
-#include "core/session/permission_codes.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
+#include "core/session/permission_codes.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
@@ -59,7 +59,6 @@ using PageLayout::Gap;
 using PageLayout::Inset;
 
 namespace {
-
 
 QString loginShopId()
 {
@@ -113,8 +112,9 @@ QToolButton* iconButton(const QString& name, Glyph glyph, const QString& tip)
 
 QPushButton* outlinedButton(const QString& label, const QString& name)
 {
-    auto* b = new PaintedButton(label, PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
-                                                                   [](const QWidget* w) { return UiColors::primary(w); }));
+    auto* b = new PaintedButton(label,
+                                PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
+                                                            [](const QWidget* w) { return UiColors::primary(w); }));
     b->setObjectName(name);
     return b;
 }
@@ -277,8 +277,8 @@ QWidget* PurBillEditor::documentSection()
 
     supplierButton_ = tapRow(u"purBill.supplier"_s);
     auto* supplierLayout = new QVBoxLayout(supplierButton_);
-    supplierLayout->addWidget(textLabel(L10n::text(u"供应商"_s, u"供應商"_s, u"Supplier"_s), FormTextStyles::label(),
-                                        t.scheme.onSurface));
+    supplierLayout->addWidget(
+        textLabel(L10n::text(u"供应商"_s, u"供應商"_s, u"Supplier"_s), FormTextStyles::label(), t.scheme.onSurface));
     supplierName_ = textLabel(QString(), FormTextStyles::body(), t.scheme.onSurface, u"purBill.supplier.value"_s);
     supplierBalance_ = textLabel(QString(), FormTextStyles::body(), moneyColor(), u"purBill.supplier.balance"_s);
     supplierLayout->addWidget(supplierName_);
@@ -290,10 +290,9 @@ QWidget* PurBillEditor::documentSection()
     auto* remarkLayout = new QVBoxLayout(remarkBox);
     const QString remarkLabel = L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s);
     remarkLayout->addWidget(textLabel(remarkLabel, FormTextStyles::label(), t.scheme.onSurface));
-    remarkField_ = new AppTextField(
-        {.hint = L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter remarks"_s),
-         .onChanged = [this](const QString& text) { remark_ = text; },
-         .semanticLabel = remarkLabel});
+    remarkField_ = new AppTextField({.hint = L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter remarks"_s),
+                                     .onChanged = [this](const QString& text) { remark_ = text; },
+                                     .semanticLabel = remarkLabel});
     remarkField_->setObjectName(u"purBill.remark"_s);
     remarkLayout->addWidget(remarkField_);
 
@@ -341,8 +340,8 @@ QWidget* PurBillEditor::goodsSection()
     auto* stop = outlinedButton(L10n::text(u"停止扫描"_s, u"停止掃描"_s, u"Stop scanning"_s), u"purBill.stopScan"_s);
     connect(stop, &QPushButton::clicked, this, [this] { stopScanning(); });
     // No camera scanner on the desktop, so the torch stays off and pressing it says why.
-    auto* torch = outlinedButton(L10n::text(u"打开闪光灯"_s, u"開啟閃光燈"_s, u"Turn on flashlight"_s),
-                                 u"purBill.torch"_s);
+    auto* torch =
+        outlinedButton(L10n::text(u"打开闪光灯"_s, u"開啟閃光燈"_s, u"Turn on flashlight"_s), u"purBill.torch"_s);
     connect(torch, &QPushButton::clicked, this,
             [] { launchDetached([] { return StockScanPanel::toggleTorch(nullptr); }); });
     scanRow->addWidget(stop);
@@ -450,9 +449,10 @@ QWidget* PurBillEditor::bottomBar()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(PageLayout::marginsOf(Inset::bar, this));
     row->setSpacing(PageLayout::spacingOf(Gap::item, this));
-    row->addWidget(textLabel(L10n::text(u"金额"_s, u"金額"_s, u"Amount"_s), FormTextStyles::body(), t.scheme.onSurface));
-    barAmount_ = textLabel(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), moneyColor(),
-                           u"purBill.bar.amount"_s);
+    row->addWidget(
+        textLabel(L10n::text(u"金额"_s, u"金額"_s, u"Amount"_s), FormTextStyles::body(), t.scheme.onSurface));
+    barAmount_ =
+        textLabel(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), moneyColor(), u"purBill.bar.amount"_s);
     row->addWidget(barAmount_);
     row->addStretch(1);
     const int minWidth = WindowClass::of(this) == WindowClass::compact ? 100 : 120;
@@ -470,7 +470,8 @@ QWidget* PurBillEditor::bottomBar()
         sized(v);
     } else {
         auto* h = outlinedButton(L10n::text(u"挂单"_s, u"掛單"_s, u"Hold"_s), u"purBill.hold"_s);
-        connect(h, &QPushButton::clicked, this, [this] { runAction(this, [](PurBillEditor* e) { return e->hold(); }); });
+        connect(h, &QPushButton::clicked, this,
+                [this] { runAction(this, [](PurBillEditor* e) { return e->hold(); }); });
         auto* s = filledButton(config_.isIn ? L10n::text(u"入库"_s, u"入庫"_s, u"Receive"_s)
                                             : L10n::text(u"退货"_s, u"退貨"_s, u"Return"_s),
                                u"purBill.submit"_s);
@@ -574,8 +575,9 @@ QWidget* PurBillEditor::lineCard(int index)
                     co_await std::move(opening);
                 });
         };
-    auto* swipe = new SwipeDeleteRow(card, [this, line] { deleteGoods(line); },
-                                     L10n::text(u"删除商品"_s, u"刪除商品"_s, u"Delete item"_s), editing_);
+    auto* swipe = new SwipeDeleteRow(
+        card, [this, line] { deleteGoods(line); }, L10n::text(u"删除商品"_s, u"刪除商品"_s, u"Delete item"_s),
+        editing_);
     swipe->setOnTap(onTap);
     swipe->setAccessibleName(lineSpoken(line, false));
     swipe->setObjectName(u"purBill.swipe."_s + QString::number(index));
@@ -618,15 +620,16 @@ QWidget* PurBillEditor::lineTable()
         UiText::apply(name, t, FormTextStyles::body(), t.scheme.onSurface);
         grid->addWidget(name, r, 1);
         grid->addWidget(textLabel(line.CODE(), FormTextStyles::body(), t.scheme.onSurface), r, 2);
-        auto* qty = new PurInlineNumberField(line, true, L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), editing_,
-                                             changed);
+        auto* qty =
+            new PurInlineNumberField(line, true, L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), editing_, changed);
         qty->setObjectName(u"purBill.row.qty."_s + QString::number(i));
         auto* price = new PurInlineNumberField(line, false, priceLabel(), editing_, changed);
         price->setObjectName(u"purBill.row.price."_s + QString::number(i));
         cells_ << qty << price;
         grid->addWidget(qty, r, 3);
         grid->addWidget(price, r, 4);
-        auto* amount = textLabel(QString(), FormTextStyles::body(), moneyColor(), u"purBill.row.amount."_s + QString::number(i));
+        auto* amount =
+            textLabel(QString(), FormTextStyles::body(), moneyColor(), u"purBill.row.amount."_s + QString::number(i));
         amountLabels_.append(amount);
         grid->addWidget(amount, r, 5);
         auto* actions = new QWidget;
@@ -663,9 +666,9 @@ void PurBillEditor::refresh()
     if (auto* date = findChild<QLabel*>(u"purBill.date.value"_s))
         date->setText(billDate_ ? Fmt::dateToDateStr(*billDate_) : QString());
     if (dateButton_)
-        dateButton_->setAccessibleName(
-            billDate_ ? s.pick(u"单据日期，"_s, u"單據日期，"_s, u"Document date: "_s) + A11yFormat::date(*billDate_, s)
-                      : s.pick(u"单据日期"_s, u"單據日期"_s, u"Document date"_s));
+        dateButton_->setAccessibleName(billDate_ ? s.pick(u"单据日期，"_s, u"單據日期，"_s, u"Document date: "_s)
+                                               + A11yFormat::date(*billDate_, s)
+                                                 : s.pick(u"单据日期"_s, u"單據日期"_s, u"Document date"_s));
     if (supplier_) {
         supplierName_->setText(supplier_->NAME() + u"["_s + supplier_->CODE() + u"]"_s);
         supplierBalance_->setText(s.pick(u"上期结余：¥"_s, u"上期結餘：¥"_s, u"Previous balance: ¥"_s)
@@ -680,9 +683,9 @@ void PurBillEditor::refresh()
     if (payType_)
         payTypeValue_->setText(payType_->NAME());
     else
-        payTypeValue_->setText(config_.isIn
-                                   ? s.pick(u"请选择支付账户"_s, u"請選擇支付帳戶"_s, u"Select a payment account"_s)
-                                   : s.pick(u"请选择收款账户"_s, u"請選擇收款帳戶"_s, u"Select a collection account"_s));
+        payTypeValue_->setText(
+            config_.isIn ? s.pick(u"请选择支付账户"_s, u"請選擇支付帳戶"_s, u"Select a payment account"_s)
+                         : s.pick(u"请选择收款账户"_s, u"請選擇收款帳戶"_s, u"Select a collection account"_s));
     const QString balancePrefix = payEdited_ ? s.pick(u"本期结余: ¥"_s, u"本期結餘: ¥"_s, u"Current balance: ¥"_s)
                                              : s.pick(u"本期结余:¥"_s, u"本期結餘:¥"_s, u"Current balance: ¥"_s);
     const QString balance = StockOtherFmt::sum(tot.balance);
@@ -699,8 +702,8 @@ void PurBillEditor::refresh()
                              + s.pick(u"个品种"_s, u"個品種"_s, QString()));
     totalQty_->setText(s.pick(u"数量:"_s, u"數量:"_s, u"Quantity: "_s) + StockOtherFmt::sum(tot.qty));
     const QString goodsMoney = StockOtherFmt::sum(tot.goodsMoney);
-    const QString spokenGoods = s.pick(u"商品总金额 "_s, u"商品總金額 "_s, u"Product total "_s)
-        + A11yFormat::money(Json(goodsMoney), s);
+    const QString spokenGoods =
+        s.pick(u"商品总金额 "_s, u"商品總金額 "_s, u"Product total "_s) + A11yFormat::money(Json(goodsMoney), s);
     totalMoney_->setText(s.pick(u"金额:¥"_s, u"金額:¥"_s, u"Amount: ¥"_s) + goodsMoney);
     totalMoney_->setAccessibleName(spokenGoods);
     if (barAmount_) {
@@ -779,13 +782,14 @@ QCoro::Task<void> PurBillEditor::load()
         for (const JsonMap& row : obj.GOODSLIST())
             lines_.append(purGoodsFromDetail(row));
         if (obj.has(u"SUPPLIERID"_s))
-            supplier_ = SupplierModel(JsonMap{
-                {u"ID"_s, obj.raw(u"SUPPLIERID"_s)},
-                {u"CODE"_s, obj.raw(u"SUPPLIERCODE"_s)},
-                {u"NAME"_s, obj.raw(u"SUPPLIERNAME"_s)},
-                {u"CURRMONEY"_s, obj.ISCHECK() ? obj.raw(u"CURRMONEY"_s) : obj.raw(u"SUPPLIERCURRMONEY"_s)}});
+            supplier_ = SupplierModel(
+                JsonMap{{u"ID"_s, obj.raw(u"SUPPLIERID"_s)},
+                        {u"CODE"_s, obj.raw(u"SUPPLIERCODE"_s)},
+                        {u"NAME"_s, obj.raw(u"SUPPLIERNAME"_s)},
+                        {u"CURRMONEY"_s, obj.ISCHECK() ? obj.raw(u"CURRMONEY"_s) : obj.raw(u"SUPPLIERCURRMONEY"_s)}});
         if (obj.has(u"PAYTYPEID"_s))
-            payType_ = PayTypeModel(JsonMap{{u"ID"_s, obj.raw(u"PAYTYPEID"_s)}, {u"NAME"_s, obj.raw(u"PAYTYPENAME"_s)}});
+            payType_ =
+                PayTypeModel(JsonMap{{u"ID"_s, obj.raw(u"PAYTYPEID"_s)}, {u"NAME"_s, obj.raw(u"PAYTYPENAME"_s)}});
         billDate_ = obj.has(u"BILLDATE"_s) ? Fmt::tryLongToDate(obj.raw(u"BILLDATE"_s)) : std::nullopt;
         remark_ = obj.has(u"REMARK"_s) ? obj.str(u"REMARK"_s) : QString();
         favor_ = purNumberString(obj.raw(u"FAVORMONEY"_s));
@@ -898,8 +902,9 @@ QCoro::Task<void> PurBillEditor::submit()
         co_return;
     const JsonMap params = saveParams(true);
     QPointer<PurBillEditor> self = this;
-    QCoro::Task<bool> asking = Dialogs::ask(config_.isIn ? s.pick(u"是否要入库？"_s, u"是否要入庫？"_s, u"Receive this purchase?"_s)
-                                                         : s.pick(u"是否要退货？"_s, u"是否要退貨？"_s, u"Return these items?"_s));
+    QCoro::Task<bool> asking =
+        Dialogs::ask(config_.isIn ? s.pick(u"是否要入库？"_s, u"是否要入庫？"_s, u"Receive this purchase?"_s)
+                                  : s.pick(u"是否要退货？"_s, u"是否要退貨？"_s, u"Return these items?"_s));
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed || busy())
         co_return;
@@ -966,9 +971,9 @@ QCoro::Task<void> PurBillEditor::voidBill()
     }
     const JsonMap params = StockRequests::purBillIdParams(bill_->BILLID());
     QPointer<PurBillEditor> self = this;
-    QCoro::Task<bool> asking = Dialogs::ask(config_.isIn
-                                                ? s.pick(u"是否要作废采购单？"_s, u"是否要作廢採購單？"_s, u"Void this purchase?"_s)
-                                                : s.pick(u"是否要作废退货单？"_s, u"是否要作廢退貨單？"_s, u"Void this return?"_s));
+    QCoro::Task<bool> asking =
+        Dialogs::ask(config_.isIn ? s.pick(u"是否要作废采购单？"_s, u"是否要作廢採購單？"_s, u"Void this purchase?"_s)
+                                  : s.pick(u"是否要作废退货单？"_s, u"是否要作廢退貨單？"_s, u"Void this return?"_s));
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed || busy())
         co_return;
@@ -1104,7 +1109,8 @@ QCoro::Task<void> PurBillEditor::lookupBarCode(QString code, bool fromInput, boo
             co_return;
         }
         if (goods.GOODSMODE() != 0) {
-            Hud::error(s.pick(u"服务不能库存管理."_s, u"服務不能庫存管理."_s, u"Services cannot be managed as inventory."_s));
+            Hud::error(
+                s.pick(u"服务不能库存管理."_s, u"服務不能庫存管理."_s, u"Services cannot be managed as inventory."_s));
             co_return;
         }
         if (fromInput)

@@ -10,10 +10,10 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/step_button.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/step_button.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/fmt.h"
@@ -161,9 +161,8 @@ QWidget* PurGoodsEditor::editCard()
 
     const QString qtyLabel = config_.isIn ? L10n::text(u"采购数量"_s, u"採購數量"_s, u"Purchase quantity"_s)
                                           : L10n::text(u"退货数量"_s, u"退貨數量"_s, u"Return quantity"_s);
-    const QString priceLabel = config_.isIn
-        ? L10n::text(u"本次进价"_s, u"本次進價"_s, u"Current purchase price"_s)
-        : L10n::text(u"退货价"_s, u"退貨價"_s, u"Return price"_s);
+    const QString priceLabel = config_.isIn ? L10n::text(u"本次进价"_s, u"本次進價"_s, u"Current purchase price"_s)
+                                            : L10n::text(u"退货价"_s, u"退貨價"_s, u"Return price"_s);
     TextStyle style = UiText::withSize(FormTextStyles::body(), 16);
     qty_ = new AppTextField({.hint = u"0.00"_s,
                              .keyboardType = KeyboardType::decimal,
@@ -257,8 +256,8 @@ void PurGoodsEditor::ok()
 
 // ---- the number cell ----
 
-PurInlineNumberField::PurInlineNumberField(const GoodsModel& line, bool isQuantity, const QString& label,
-                                           bool editable, std::function<void()> onChanged, QWidget* parent)
+PurInlineNumberField::PurInlineNumberField(const GoodsModel& line, bool isQuantity, const QString& label, bool editable,
+                                           std::function<void()> onChanged, QWidget* parent)
     : QWidget(parent), line_(line), isQuantity_(isQuantity), onChanged_(std::move(onChanged))
 {
     lastValue_ = value();

@@ -52,7 +52,8 @@ void PurStockFilterPage::doShopInfo()
     if (shopRow_) {
         shopRow_->setValue(shopNames_);
         shopRow_->setAccessibleName(
-            L10n::text(u"选择店铺，当前："_s, u"選擇店舖，目前："_s, u"Select shops. Current selection: "_s) + shopNames_);
+            L10n::text(u"选择店铺，当前："_s, u"選擇店舖，目前："_s, u"Select shops. Current selection: "_s)
+            + shopNames_);
     }
 }
 
@@ -77,7 +78,8 @@ QWidget* PurStockFilterPage::dateRow(bool begin)
                                    })});
     row->setObjectName(begin ? u"purFilter.begin"_s : u"purFilter.end"_s);
     row->setAccessibleName(spokenDate(begin));
-    row->setAccessibleDescription(L10n::text(u"双击打开日期选择器"_s, u"雙擊開啟日期選擇器"_s, u"Activate to choose a date."_s));
+    row->setAccessibleDescription(
+        L10n::text(u"双击打开日期选择器"_s, u"雙擊開啟日期選擇器"_s, u"Activate to choose a date."_s));
     (begin ? beginRow_ : endRow_) = row;
     return row;
 }
@@ -99,7 +101,8 @@ void PurStockFilterPage::setupContent()
                                           co_await self->chooseShop();
                                   })});
     shopRow_->setObjectName(u"purFilter.shops"_s);
-    shopRow_->setAccessibleDescription(L10n::text(u"双击打开门店多选"_s, u"雙擊開啟門店多選"_s, u"Activate to select stores."_s));
+    shopRow_->setAccessibleDescription(
+        L10n::text(u"双击打开门店多选"_s, u"雙擊開啟門店多選"_s, u"Activate to select stores."_s));
     doShopInfo();
     column->addWidget(new FormSection({shopRow_}, false, new QLabel(L10n::text(u"门店"_s, u"門店"_s, u"Stores"_s))));
 
@@ -161,5 +164,6 @@ void PurStockFilterPage::ok()
 {
     if (reportRangeRefused(beginDate_, endDate_))
         return;
-    AppNavigator::pop(this, QVariant::fromValue(PurStockFilterResult{beginDate_, endDate_, supplier_->text(), shopIds_}));
+    AppNavigator::pop(this,
+                      QVariant::fromValue(PurStockFilterResult{beginDate_, endDate_, supplier_->text(), shopIds_}));
 }

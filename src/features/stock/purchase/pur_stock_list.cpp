@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/report/report_segment_bar.h"
 #include "core/ui/list/paged_table.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
@@ -12,7 +13,6 @@
 #include "features/reports/widgets/card_line.h"
 #include "features/reports/widgets/hi_text.h"
 #include "features/reports/widgets/remark_line.h"
-#include "core/report/report_segment_bar.h"
 #include "features/reports/widgets/report_summary_bar.h"
 #include "features/reports/widgets/report_table_fit.h"
 #include "features/reports/widgets/report_top_button.h"
@@ -71,15 +71,27 @@ TextStyle baseStyle()
 PurStockListConfig PurStockListConfig::inStock(std::function<AppPage*()> addPage,
                                                std::function<AppPage*(const PurStockModel&)> openPage)
 {
-    return {u"采购入库"_s, StockRequests::kPurInListCode, {u"已入库"_s, u"已作废"_s, u"挂单中"_s},
-            u"支付金额:"_s, u"支付账户:"_s, u"入库门店:"_s, std::move(addPage), std::move(openPage)};
+    return {u"采购入库"_s,
+            StockRequests::kPurInListCode,
+            {u"已入库"_s, u"已作废"_s, u"挂单中"_s},
+            u"支付金额:"_s,
+            u"支付账户:"_s,
+            u"入库门店:"_s,
+            std::move(addPage),
+            std::move(openPage)};
 }
 
 PurStockListConfig PurStockListConfig::outStock(std::function<AppPage*()> addPage,
                                                 std::function<AppPage*(const PurStockModel&)> openPage)
 {
-    return {u"采购退货"_s, StockRequests::kPurOutListCode, {u"已退货"_s, u"已作废"_s, u"挂单中"_s},
-            u"收款金额:"_s, u"收款账户:"_s, u"出库门店:"_s, std::move(addPage), std::move(openPage)};
+    return {u"采购退货"_s,
+            StockRequests::kPurOutListCode,
+            {u"已退货"_s, u"已作废"_s, u"挂单中"_s},
+            u"收款金额:"_s,
+            u"收款账户:"_s,
+            u"出库门店:"_s,
+            std::move(addPage),
+            std::move(openPage)};
 }
 
 bool PurStockListConfig::isReturn() const
@@ -184,8 +196,8 @@ QWidget* PurStockCard::firstLine(QWidget* title, QWidget* highlight)
 QWidget* PurStockCard::labelValue(const QString& label, const QString& value, const TextStyle& style,
                                   const QColor& labelColor)
 {
-    auto* text = new HiText({.text = label + value, .highlight = label, .style = style, .highlightColor = labelColor,
-                             .maxLines = 1});
+    auto* text = new HiText(
+        {.text = label + value, .highlight = label, .style = style, .highlightColor = labelColor, .maxLines = 1});
     return text;
 }
 
@@ -217,14 +229,18 @@ PurStockCard::PurStockCard(const PurStockModel& bill, const PurStockListConfig& 
     auto* last = labelValue(lastTimeLabel(), timeText(bill.raw(u"LASTTIME"_s)), base, onSurface);
     column->addWidget(firstLine(title, last));
 
-    auto* user = new HiText({.text = operatorLabel() + bill.str(u"USERNAME"_s), .highlight = bill.str(u"USERNAME"_s),
-                             .style = base, .highlightColor = moneyColor, .maxLines = 1});
-    column->addWidget(new CardLine({.start = strongText(bill.str(u"BILLNO"_s), u"purStockCard.billNo"_s), .end = user}));
+    auto* user = new HiText({.text = operatorLabel() + bill.str(u"USERNAME"_s),
+                             .highlight = bill.str(u"USERNAME"_s),
+                             .style = base,
+                             .highlightColor = moneyColor,
+                             .maxLines = 1});
+    column->addWidget(
+        new CardLine({.start = strongText(bill.str(u"BILLNO"_s), u"purStockCard.billNo"_s), .end = user}));
     auto* supplier = strongText(PurStockTexts::supplier(bill), u"purStockCard.supplier"_s);
-    column->addWidget(new CardLine(
-        {.start = supplier,
-         .end = labelValue(L10n::text(u"单据日期"_s, u"單據日期"_s, u"Document date"_s) + u':',
-                           dateText(bill.raw(u"BILLDATE"_s)), base, onSurface)}));
+    column->addWidget(
+        new CardLine({.start = supplier,
+                      .end = labelValue(L10n::text(u"单据日期"_s, u"單據日期"_s, u"Document date"_s) + u':',
+                                        dateText(bill.raw(u"BILLDATE"_s)), base, onSurface)}));
     auto moneyLine = [&](const QString& leftLabel, const Json& left, const QString& rightLabel, const Json& right) {
         column->addWidget(new CardLine({.start = labelValue(leftLabel, PurStockTexts::money(left), money, onSurface),
                                         .end = labelValue(rightLabel, PurStockTexts::money(right), money, onSurface)}));
@@ -235,10 +251,10 @@ PurStockCard::PurStockCard(const PurStockModel& bill, const PurStockListConfig& 
               config.payMoneyLabel, bill.raw(u"PAYMONEY"_s));
     auto* payType = labelValue(config.payAccountLabel, PurStockTexts::payType(bill), base, onSurface);
     payType->setObjectName(u"purStockCard.payType"_s);
-    column->addWidget(new CardLine(
-        {.start = labelValue(L10n::text(u"其它金额:"_s, u"其他金額："_s, u"Other amount:"_s),
-                             PurStockTexts::money(bill.raw(u"OTHERMONEY"_s)), money, onSurface),
-         .end = payType}));
+    column->addWidget(
+        new CardLine({.start = labelValue(L10n::text(u"其它金额:"_s, u"其他金額："_s, u"Other amount:"_s),
+                                          PurStockTexts::money(bill.raw(u"OTHERMONEY"_s)), money, onSurface),
+                      .end = payType}));
     column->addSpacing(PageLayout::spacingOf(Gap::tight, this));
     column->addWidget(labelValue(config.shopLabel, bill.str(u"SHOPNAME"_s), base, onSurface));
     if (bill.ISCANCEL()) {
@@ -361,8 +377,7 @@ ReportChartOptions PurStockListView::optionsFor(const PurStockListConfig& base)
         AppNavigator::push(open(ctx.rowAs<PurStockModel>()), context);
     };
     auto add = config.addPage;
-    auto* top = new ReportTopButton([add] { AppNavigator::push(add()); },
-                                    L10n::text(u"添加"_s, u"新增"_s, u"Add"_s));
+    auto* top = new ReportTopButton([add] { AppNavigator::push(add()); }, L10n::text(u"添加"_s, u"新增"_s, u"Add"_s));
     top->setObjectName(u"purStock.add"_s);
     o.topButton = top;
     o.reloadOnAppear = true;
@@ -379,19 +394,17 @@ PurStockListView::PurStockListView(const PurStockListConfig& config, QWidget* pa
 }
 
 PurInStockPage::PurInStockPage()
-    : PurStockListView(PurStockListConfig::inStock([] { return static_cast<AppPage*>(new AddPurInStockPage); },
-                                                   [](const PurStockModel& bill) {
-                                                       return static_cast<AppPage*>(new EditPurInStockPage(bill));
-                                                   }))
+    : PurStockListView(PurStockListConfig::inStock(
+        [] { return static_cast<AppPage*>(new AddPurInStockPage); },
+        [](const PurStockModel& bill) { return static_cast<AppPage*>(new EditPurInStockPage(bill)); }))
 {
     setObjectName(u"PurInStockPage"_s);
 }
 
 PurOutStockPage::PurOutStockPage()
-    : PurStockListView(PurStockListConfig::outStock([] { return static_cast<AppPage*>(new AddPurOutStockPage); },
-                                                    [](const PurStockModel& bill) {
-                                                        return static_cast<AppPage*>(new EditPurOutStockPage(bill));
-                                                    }))
+    : PurStockListView(PurStockListConfig::outStock(
+        [] { return static_cast<AppPage*>(new AddPurOutStockPage); },
+        [](const PurStockModel& bill) { return static_cast<AppPage*>(new EditPurOutStockPage(bill)); }))
 {
     setObjectName(u"PurOutStockPage"_s);
 }

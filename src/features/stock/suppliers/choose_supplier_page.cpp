@@ -4,6 +4,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/report/report_row_shell.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
@@ -16,7 +17,6 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "core/report/report_row_shell.h"
 #include "features/reports/widgets/report_texts.h"
 #include "features/stock/suppliers/supplier_form.h"
 #include "features/stock/suppliers/supplier_page.h"
@@ -85,8 +85,8 @@ protected:
     {
         const ColorScheme& s = AppTheme::of(this).scheme;
         QPainter p(this);
-        const QPixmap pm = UiGlyphs::pixmap(glyph_, ColorOps::orElse(s.onSurfaceVariant, s.onSurface), 16,
-                                            devicePixelRatioF());
+        const QPixmap pm =
+            UiGlyphs::pixmap(glyph_, ColorOps::orElse(s.onSurfaceVariant, s.onSurface), 16, devicePixelRatioF());
         p.drawPixmap(rect(), pm, pm.rect());
     }
 
@@ -117,12 +117,11 @@ ChooseSupplierPage::ChooseSupplierPage(QWidget* parent) : AppPage(parent), PageL
 {
     setObjectName(u"ChooseSupplierPage"_s);
     QPointer<ChooseSupplierPage> self = this;
-    list_ = new PagedListController<SupplierModel>(
-        [this](int page) { return SupplierPage::fetchPage(page, filter_); },
-        [self](std::exception_ptr error) {
-            if (self)
-                Hud::message(PagedListNotifier::errorText(error));
-        });
+    list_ = new PagedListController<SupplierModel>([this](int page) { return SupplierPage::fetchPage(page, filter_); },
+                                                   [self](std::exception_ptr error) {
+                                                       if (self)
+                                                           Hud::message(PagedListNotifier::errorText(error));
+                                                   });
     list_->setParent(this);
     setupContent();
 }
@@ -134,19 +133,20 @@ ChooseSupplierPage::~ChooseSupplierPage()
 
 void ChooseSupplierPage::setupContent()
 {
-    auto* search = new LegacySearchBar({.hint = L10n::text(u"请输入供应商名称、供应商编码"_s,
-                                                           u"請輸入供應商名稱、供應商編碼"_s,
-                                                           u"Search by supplier name or code"_s),
-                                        .onSearch =
-                                            [this](const QString& text) {
-                                                filter_ = text;
-                                                reload();
-                                            },
-                                        .initialText = filter_});
+    auto* search =
+        new LegacySearchBar({.hint = L10n::text(u"请输入供应商名称、供应商编码"_s, u"請輸入供應商名稱、供應商編碼"_s,
+                                                u"Search by supplier name or code"_s),
+                             .onSearch =
+                                 [this](const QString& text) {
+                                     filter_ = text;
+                                     reload();
+                                 },
+                             .initialText = filter_});
     search->setObjectName(u"choose-supplier-search"_s);
 
     auto* empty = new EmptyView;
-    view_ = new PagedListView(list_, [this](int index) { return option(index); }, empty);
+    view_ = new PagedListView(
+        list_, [this](int index) { return option(index); }, empty);
     empty->hide();
     empty->setParent(view_);
     view_->setObjectName(u"choose-supplier-list"_s);
@@ -222,7 +222,8 @@ QWidget* ChooseSupplierPage::option(int index)
     column->addWidget(new ReportsAText(supplier.CODE(), ReportToneStyle::of(14, ReportTone::light)));
     auto* details = new QHBoxLayout;
     details->setSpacing(PageLayout::spacingOf(Gap::section, body));
-    details->addWidget(detail(Glyph::account, L10n::text(u"联系人:"_s, u"聯絡人:"_s, u"Contact:"_s), map, u"LINKER"_s), 1);
+    details->addWidget(detail(Glyph::account, L10n::text(u"联系人:"_s, u"聯絡人:"_s, u"Contact:"_s), map, u"LINKER"_s),
+                       1);
     details->addWidget(
         detail(Glyph::phone, L10n::text(u"联系电话:"_s, u"聯絡電話:"_s, u"Phone:"_s), map, u"LINKERPHONENO"_s), 1);
     column->addLayout(details);

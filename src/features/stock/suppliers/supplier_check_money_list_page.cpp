@@ -148,8 +148,8 @@ QStringList SupplierCheckMoneyListPage::amounts(const SupplierCheckModeal& bill)
 
 QString SupplierCheckMoneyListPage::paymentAccount(const SupplierCheckModeal& bill)
 {
-    const QString account = bill.has(u"PAYTYPENAME"_s) ? bill.PAYTYPENAME()
-                                                        : L10n::text(u"尚未录入"_s, u"尚未輸入"_s, u"Not entered"_s);
+    const QString account =
+        bill.has(u"PAYTYPENAME"_s) ? bill.PAYTYPENAME() : L10n::text(u"尚未录入"_s, u"尚未輸入"_s, u"Not entered"_s);
     return L10n::text(u"支付账户:"_s, u"支付帳戶:"_s, u"Payment account: "_s) + account;
 }
 
@@ -219,8 +219,7 @@ SupplierCheckMoneyListPage::SupplierCheckMoneyListPage(SupplierModel supplier, Q
                                                                  std::rethrow_exception(error);
                                                              } catch (const StockOtherStale&) {
                                                                  return; // a newer range is on its way
-                                                             } catch (...) {
-                                                             }
+                                                             } catch (...) {}
                                                              if (self)
                                                                  Hud::message(PagedListNotifier::errorText(error));
                                                          });
@@ -249,7 +248,8 @@ void SupplierCheckMoneyListPage::setupContent()
     rebuildHeader();
 
     auto* empty = new EmptyView(L10n::text(u"暂无明细"_s, u"暫無明細"_s, u"No report details"_s));
-    view_ = new PagedListView(list_, [this](int index) { return row(index); }, empty);
+    view_ = new PagedListView(
+        list_, [this](int index) { return row(index); }, empty);
     empty->hide();
     empty->setParent(view_);
     view_->setObjectName(u"supplier-check-bills"_s);
@@ -288,21 +288,23 @@ void SupplierCheckMoneyListPage::rebuildHeader()
     column->setSpacing(PageLayout::spacingOf(Gap::card, this));
 
     const QString range = rangeText();
-    auto* date = new PaintedButton(
-        range, PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.onSurface; },
-                                           [](const QWidget* w) {
-                                               const ColorScheme& s = AppTheme::of(w).scheme;
-                                               return ColorOps::orElse(s.outlineVariant, s.outline);
-                                           }));
+    auto* date =
+        new PaintedButton(range,
+                          PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.onSurface; },
+                                                      [](const QWidget* w) {
+                                                          const ColorScheme& s = AppTheme::of(w).scheme;
+                                                          return ColorOps::orElse(s.outlineVariant, s.outline);
+                                                      }));
     date->setObjectName(u"supplier-check-period"_s);
     date->setAccessibleName(
         L10n::text(u"选择对账日期范围："_s, u"選擇對帳日期範圍："_s, u"Choose reconciliation date range: "_s) + range);
     date->setMinimumHeight(48);
-    connect(date, &QPushButton::clicked, this,
-            [self = QPointer(this)] { launchDetached([self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->pickDate();
-            }); });
+    connect(date, &QPushButton::clicked, this, [self = QPointer(this)] {
+        launchDetached([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->pickDate();
+        });
+    });
     column->addWidget(date);
 
     auto* grid = new AdaptiveGrid({.minTileWidth = 150, .spacing = 16, .runSpacing = 16});
@@ -363,9 +365,12 @@ QWidget* SupplierCheckMoneyListPage::desktopTable()
         QString storeCell = store(bill);
         if (!remark(bill).isEmpty())
             storeCell += u"\n"_s + remarkLine(bill);
-        const QStringList cells = {rowText(bill) + u"\n"_s + dateText(bill), bill.BILLTYPENAME(),
-                                   currentBalance(bill),  amounts(bill).join(u"\n"_s),
-                                   paymentAccount(bill), storeCell};
+        const QStringList cells = {rowText(bill) + u"\n"_s + dateText(bill),
+                                   bill.BILLTYPENAME(),
+                                   currentBalance(bill),
+                                   amounts(bill).join(u"\n"_s),
+                                   paymentAccount(bill),
+                                   storeCell};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells.at(c));
             item->setTextAlignment(c == 2 ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter));
@@ -439,8 +444,7 @@ QCoro::Task<void> SupplierCheckMoneyListPage::pickDate()
 void SupplierCheckMoneyListPage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange && scaffold_) {
-        scaffold_->setTitle(
-            L10n::text(u"供应商对账详情"_s, u"供應商對帳詳情"_s, u"Supplier reconciliation details"_s));
+        scaffold_->setTitle(L10n::text(u"供应商对账详情"_s, u"供應商對帳詳情"_s, u"Supplier reconciliation details"_s));
         rebuildHeader();
         refreshBottom();
         list_->notify();

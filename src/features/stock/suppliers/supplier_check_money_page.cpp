@@ -5,13 +5,14 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/platform/scanner.h"
-#include "core/ui/page_layout.h"
+#include "core/report/report_row_shell.h"
 #include "core/ui/adaptive/flow_layout.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_table.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -20,7 +21,6 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/reports/widgets/card_line.h"
-#include "core/report/report_row_shell.h"
 #include "features/reports/widgets/report_table_fit.h"
 #include "features/reports/widgets/report_texts.h"
 #include "features/stock/stock_fmt.h"
@@ -96,7 +96,7 @@ QStringList SupplierCheckMoneyCell::moneyLabels()
 
 const QStringList& SupplierCheckMoneyCell::moneyKeys()
 {
-    static const QStringList keys = {u"PURCHASEMONEY"_s, u"PAYMONEY"_s,    u"RETURNGOODSMONEY"_s,
+    static const QStringList keys = {u"PURCHASEMONEY"_s,  u"PAYMONEY"_s,   u"RETURNGOODSMONEY"_s,
                                      u"RETURNPAYMONEY"_s, u"FIRSTMONEY"_s, u"CURRMONEY"_s};
     return keys;
 }
@@ -164,8 +164,8 @@ SupplierCheckMoneyCell::SupplierCheckMoneyCell(SupplierModel s, std::function<vo
     }
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    QWidget* remark = s.REMARK().isEmpty() ? nullptr
-                                           : new ReportsAText(s.REMARK(), ReportToneStyle::of(14, ReportTone::light));
+    QWidget* remark =
+        s.REMARK().isEmpty() ? nullptr : new ReportsAText(s.REMARK(), ReportToneStyle::of(14, ReportTone::light));
     QWidget* body = PageLayout::column({new CardLine({.start = rowAccent, .end = last}), name, code, grid,
                                         PageLayout::part(remark, 0, Qt::AlignRight)},
                                        Gap::snug, Inset::card);
@@ -186,8 +186,7 @@ SupplierCheckMoneyPage::SupplierCheckMoneyPage(QWidget* parent) : AppPage(parent
                                                            std::rethrow_exception(error);
                                                        } catch (const StockOtherStale&) {
                                                            return; // a newer request is on its way
-                                                       } catch (...) {
-                                                       }
+                                                       } catch (...) {}
                                                        if (self)
                                                            Hud::message(PagedListNotifier::errorText(error));
                                                    });
@@ -242,24 +241,22 @@ void SupplierCheckMoneyPage::setupContent()
     }
     PageLayout::column({search, chipBox, PageLayout::space(Gap::none)}, Gap::item, Inset::none, header);
 
-    cards_ = new PagedListView(
-        list_,
-        [this](int index) -> QWidget* {
-            const SupplierModel s = list_->items.at(index);
-            QPointer<SupplierCheckMoneyPage> self = this;
-            auto* cell = new SupplierCheckMoneyCell(s, [self, s] {
-                if (self)
-                    self->open(s);
-            });
-            cell->setObjectName(u"supplier-check-cell-"_s + QString::number(index));
-            auto* holder = new QWidget;
-            auto* l = new QVBoxLayout(holder);
-            const int side = WindowClass::of(this).sidePadding();
-            const int gap = PageLayout::spacingOf(Gap::tight, this);
-            l->setContentsMargins(side, gap, side, gap);
-            l->addWidget(cell);
-            return holder;
+    cards_ = new PagedListView(list_, [this](int index) -> QWidget* {
+        const SupplierModel s = list_->items.at(index);
+        QPointer<SupplierCheckMoneyPage> self = this;
+        auto* cell = new SupplierCheckMoneyCell(s, [self, s] {
+            if (self)
+                self->open(s);
         });
+        cell->setObjectName(u"supplier-check-cell-"_s + QString::number(index));
+        auto* holder = new QWidget;
+        auto* l = new QVBoxLayout(holder);
+        const int side = WindowClass::of(this).sidePadding();
+        const int gap = PageLayout::spacingOf(Gap::tight, this);
+        l->setContentsMargins(side, gap, side, gap);
+        l->addWidget(cell);
+        return holder;
+    });
     cards_->setObjectName(u"supplier-check-cards"_s);
 
     QList<PagedTableColumn> columns;
@@ -271,8 +268,7 @@ void SupplierCheckMoneyPage::setupContent()
     for (const QString& m : money)
         columns.append({heading(m), 0, Qt::AlignRight | Qt::AlignVCenter});
     columns.append({remarkWord()});
-    table_ = PagedDataTable::of<SupplierModel>(list_, columns,
-                                               [](const SupplierModel& s, int) { return tableRow(s); });
+    table_ = PagedDataTable::of<SupplierModel>(list_, columns, [](const SupplierModel& s, int) { return tableRow(s); });
     table_->setObjectName(u"supplier-check-table"_s);
     fitReportTableColumns(table_->table(), {int(columns.size()) - 1});
     connect(table_->table(), &QTableWidget::cellClicked, this, [this](int row, int) {
@@ -369,8 +365,8 @@ void SupplierCheckMoneyPage::search(const QString& text)
 void SupplierCheckMoneyPage::scan()
 {
     launchDetached([self = QPointer<SupplierCheckMoneyPage>(this)]() -> QCoro::Task<void> {
-        auto read = scanner ? scanner
-                            : std::function<QCoro::Task<std::optional<QString>>(QWidget*)>(&Scanner::scanBarCode);
+        auto read =
+            scanner ? scanner : std::function<QCoro::Task<std::optional<QString>>(QWidget*)>(&Scanner::scanBarCode);
         const std::optional<QString> code = co_await read(self);
         if (!self || !code)
             co_return;

@@ -64,8 +64,8 @@ QCoro::Task<void> SupplierFormPage::save()
     // A second press while the first is out sends nothing.
     if (saving_)
         co_return;
-    if (const auto message = form_->validate(StockOtherSupplierForm::codeMessage(),
-                                             StockOtherSupplierForm::nameMessage())) {
+    if (const auto message =
+            form_->validate(StockOtherSupplierForm::codeMessage(), StockOtherSupplierForm::nameMessage())) {
         Hud::toast(*message);
         co_return;
     }
@@ -108,7 +108,8 @@ AddSupplierPage::AddSupplierPage(QWidget* parent) : SupplierFormPage(new StockOt
 }
 
 SupplierInfoPage::SupplierInfoPage(SupplierModel supplier, QWidget* parent)
-    : SupplierFormPage(new StockOtherSupplierForm(supplier), parent), id_(StockRequests::supplierIdOf(supplier.values()))
+    : SupplierFormPage(new StockOtherSupplierForm(supplier), parent),
+      id_(StockRequests::supplierIdOf(supplier.values()))
 {
     setObjectName(u"SupplierInfoPage"_s);
     view_ = new StockOtherSupplierFormView(form_);

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/report/report_row_shell.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/form/form_controls.h"
@@ -14,7 +15,6 @@
 #include "core/utils/fmt.h"
 #include "features/reports/widgets/card_line.h"
 #include "features/reports/widgets/report_texts.h"
-#include "core/report/report_row_shell.h"
 #include "features/stock/stock_fmt.h"
 #include "features/stock/stock_pair_text.h"
 #include "features/stock/stock_requests.h"
@@ -117,7 +117,7 @@ StockOtherSupplierFormView::StockOtherSupplierFormView(StockOtherSupplierForm* f
     });
 }
 
-AppTextField* StockOtherSupplierFormView::input(QString StockOtherSupplierForm::* value, const QString& label,
+AppTextField* StockOtherSupplierFormView::input(QString StockOtherSupplierForm::*value, const QString& label,
                                                 const QString& hint, bool required, QList<QWidget*>& rows,
                                                 InputOptions extra)
 {
@@ -173,11 +173,11 @@ void StockOtherSupplierFormView::setupContent()
           L10n::text(u"期初金额"_s, u"期初金額"_s, u"Opening amount"_s), false, money, {.money = true})
         ->setObjectName(u"supplier-first-money"_s);
     QPointer<StockOtherSupplierForm> form = form_;
-    stopRow_ = new FormSwitchRow(L10n::text(u"是否停用"_s, u"是否停用"_s, u"Disabled"_s), form_->isStop,
-                                 [form](bool on) {
-                                     if (form)
-                                         form->isStop = on;
-                                 });
+    stopRow_ =
+        new FormSwitchRow(L10n::text(u"是否停用"_s, u"是否停用"_s, u"Disabled"_s), form_->isStop, [form](bool on) {
+            if (form)
+                form->isStop = on;
+        });
     stopRow_->setObjectName(u"supplier-is-stop"_s);
     money.append(stopRow_);
     section(L10n::text(u"账务"_s, u"帳務"_s, u"Accounting"_s), money);
@@ -195,8 +195,8 @@ void StockOtherSupplierFormView::setupContent()
           L10n::text(u"请输入供应商手机"_s, u"請輸入供應商手機"_s, u"Enter a supplier mobile number"_s), false,
           channels, {});
     input(&F::tel, L10n::text(u"供应商电话"_s, u"供應商電話"_s, u"Supplier phone"_s),
-          L10n::text(u"请输入供应商电话"_s, u"請輸入供應商電話"_s, u"Enter a supplier phone number"_s), false,
-          channels, {});
+          L10n::text(u"请输入供应商电话"_s, u"請輸入供應商電話"_s, u"Enter a supplier phone number"_s), false, channels,
+          {});
     input(&F::fax, L10n::text(u"供应商传真"_s, u"供應商傳真"_s, u"Supplier fax"_s),
           L10n::text(u"请输入供应商传真"_s, u"請輸入供應商傳真"_s, u"Enter a supplier fax number"_s), false, channels,
           {});
@@ -346,16 +346,17 @@ StockOtherSupplierCard::StockOtherSupplierCard(SupplierModel supplier, std::func
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(PageLayout::marginsOf(Inset::card, body));
     column->setSpacing(PageLayout::spacingOf(Gap::snug, body));
-    auto* stateText = new StockOtherPairText({.text = state,
-                                              .highlight = supplier_.ISSTOP() ? std::optional<QString>(state)
-                                                                              : std::nullopt,
-                                              .fontSize = 14,
-                                              .tone = StockOtherTone::muted,
-                                              .highlightTone = StockOtherTone::money});
+    auto* stateText =
+        new StockOtherPairText({.text = state,
+                                .highlight = supplier_.ISSTOP() ? std::optional<QString>(state) : std::nullopt,
+                                .fontSize = 14,
+                                .tone = StockOtherTone::muted,
+                                .highlightTone = StockOtherTone::money});
     stateText->setObjectName(u"supplierCardState"_s);
     column->addWidget(new CardLine({.start = pairLine(rowLabel, row.mid(rowLabel.size())), .end = stateText}));
-    column->addWidget(new CardLine({.start = new ReportsAText(supplier_.NAME(), ReportToneStyle::of(16, ReportTone::dark, 600)),
-                                    .end = new ReportsAText(supplier_.CODE(), ReportToneStyle::of(14, ReportTone::light))}));
+    column->addWidget(
+        new CardLine({.start = new ReportsAText(supplier_.NAME(), ReportToneStyle::of(16, ReportTone::dark, 600)),
+                      .end = new ReportsAText(supplier_.CODE(), ReportToneStyle::of(14, ReportTone::light))}));
     column->addWidget(new CardLine({.start = pairLine(linkerLabel, linker.mid(linkerLabel.size())),
                                     .end = pairLine(phoneLabel, phone.mid(phoneLabel.size()))}));
     lines_ = {row + u" "_s + state, supplier_.NAME() + u" "_s + supplier_.CODE(), linker + u" "_s + phone};

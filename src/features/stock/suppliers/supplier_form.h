@@ -83,7 +83,7 @@ private:
         bool clearButton = true;
     };
     // One text row bound to a field of the form, appended to rows.
-    AppTextField* input(QString StockOtherSupplierForm::* value, const QString& label, const QString& hint,
+    AppTextField* input(QString StockOtherSupplierForm::*value, const QString& label, const QString& hint,
                         bool required, QList<QWidget*>& rows, InputOptions extra);
 
     QPointer<StockOtherSupplierForm> form_;

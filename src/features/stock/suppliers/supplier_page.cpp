@@ -47,9 +47,8 @@ SupplierPage::~SupplierPage()
 
 QCoro::Task<PageResult<SupplierModel>> SupplierPage::fetchPage(int page, QString filter)
 {
-    const Json data =
-        co_await StockRequests::sendSupplierRequest(StockRequests::kSupplierListCode,
-                                                    StockRequests::supplierListParams(page, filter));
+    const Json data = co_await StockRequests::sendSupplierRequest(StockRequests::kSupplierListCode,
+                                                                  StockRequests::supplierListParams(page, filter));
     co_return PageResult<SupplierModel>::fromData(data);
 }
 
@@ -65,15 +64,16 @@ int SupplierPage::bottomHeight(const QWidget* context, const QString& text)
 
 void SupplierPage::setupContent()
 {
-    auto* search = new LegacySearchBar({.hint = L10n::text(u"请输入供应商名称、供应商编码"_s,
-                                                           u"請輸入供應商名稱、供應商編碼"_s,
-                                                           u"Search by supplier name or code"_s),
-                                        .onSearch = [this](const QString& text) { this->search(text); },
-                                        .initialText = filter_});
+    auto* search =
+        new LegacySearchBar({.hint = L10n::text(u"请输入供应商名称、供应商编码"_s, u"請輸入供應商名稱、供應商編碼"_s,
+                                                u"Search by supplier name or code"_s),
+                             .onSearch = [this](const QString& text) { this->search(text); },
+                             .initialText = filter_});
     search->setObjectName(u"supplier-search"_s);
 
     auto* empty = new EmptyView;
-    view_ = new PagedListView(list_, [this](int index) { return cell(index); }, empty);
+    view_ = new PagedListView(
+        list_, [this](int index) { return cell(index); }, empty);
     empty->hide();
     empty->setParent(view_);
     view_->setObjectName(u"supplier-list"_s);

@@ -63,9 +63,9 @@ TEST(AdaptiveGridColumns, FromTileWidthBounds)
     AdaptiveGrid::Options byWidth = wideTile;
     byWidth.minTileWidthOf = [](double width) { return width / 5; };
     byWidth.spacing = 0;
-    for (const Case& c : {Case{"min", minTile, 3}, Case{"max", maxTile, 4}, Case{"maxWins", both, 4},
-                          Case{"none", {}, 1}, Case{"zero", zero, 1}, Case{"atLeastOne", wideTile, 1},
-                          Case{"byWidth", byWidth, 5}}) {
+    for (const Case& c :
+         {Case{"min", minTile, 3}, Case{"max", maxTile, 4}, Case{"maxWins", both, 4}, Case{"none", {}, 1},
+          Case{"zero", zero, 1}, Case{"atLeastOne", wideTile, 1}, Case{"byWidth", byWidth, 5}}) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(AdaptiveGrid::columnCount(1000, c.options), c.columns);
     }

@@ -292,9 +292,9 @@ TEST(PageDataTest, LabelInEveryLanguage)
 } // namespace
 
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/list/paged_table.h"
 #include "support/shots.h"
 #include <QDir>
-#include "core/ui/list/paged_table.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -704,7 +704,8 @@ TEST(PagedListViewTest, RowsKeepTheirHeightAndAFurtherPageLeavesTheRowsAboveInPl
         for (int i = 0; i < 20; ++i)
             EXPECT_EQ(rows[i]->geometry(), before[i]);
         EXPECT_EQ(rows[39]->height(), 40);
-        EXPECT_EQ(rows[39]->mapTo(view->widget(), QPoint()).y(), rows[0]->mapTo(view->widget(), QPoint()).y() + 39 * 40);
+        EXPECT_EQ(rows[39]->mapTo(view->widget(), QPoint()).y(),
+                  rows[0]->mapTo(view->widget(), QPoint()).y() + 39 * 40);
     }
 }
 

@@ -117,8 +117,7 @@ TEST(RowBoxLayout, AChangeOfContentOrArrangementIsMeasuredAfresh)
         rows.both(c.change);
         for (const int w : {400, 260, 330}) {
             EXPECT_EQ(rows.layout->totalHeightForWidth(w), rows.plainLayout->totalHeightForWidth(w)) << w;
-            EXPECT_EQ(rows.layout->totalMinimumHeightForWidth(w), rows.plainLayout->totalMinimumHeightForWidth(w))
-                << w;
+            EXPECT_EQ(rows.layout->totalMinimumHeightForWidth(w), rows.plainLayout->totalMinimumHeightForWidth(w)) << w;
         }
     }
 }

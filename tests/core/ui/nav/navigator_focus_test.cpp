@@ -96,8 +96,8 @@ TEST_F(NavigatorFocusTest, ADialogOverADialogHandsTheFocusToTheFrameBeneathWhenI
     auto* beneath = qobject_cast<RouteView*>(nav.navigator->top()->view());
     ASSERT_NE(beneath, nullptr);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_TRUE(beneath->frameWidget() == QApplication::focusWidget() ||
-                beneath->frameWidget()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(beneath->frameWidget() == QApplication::focusWidget()
+                || beneath->frameWidget()->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(NavigatorFocusTest, AFocusMovedOutOfThePoppedRouteStaysWhereThePageMovedIt)

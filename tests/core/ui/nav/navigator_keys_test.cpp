@@ -152,12 +152,11 @@ TEST_P(NavigatorOverlayEscapeTest, EscapeClosesOnlyWhatMayClose)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, NavigatorOverlayEscapeTest,
-    ::testing::Values(
-        OverlayCase{"dismissibleSheet", RouteKind::bottomSheet, RouteFrame::sheet, true, false, true},
-        OverlayCase{"fixedSheet", RouteKind::bottomSheet, RouteFrame::sheet, false, false, false},
-        OverlayCase{"dismissibleDialog", RouteKind::popup, RouteFrame::dialog, true, true, true},
-        OverlayCase{"fixedDialog", RouteKind::popup, RouteFrame::dialog, false, true, false},
-        OverlayCase{"pageDialog", RouteKind::adaptivePresentation, RouteFrame::dialog, true, true, true}),
+    ::testing::Values(OverlayCase{"dismissibleSheet", RouteKind::bottomSheet, RouteFrame::sheet, true, false, true},
+                      OverlayCase{"fixedSheet", RouteKind::bottomSheet, RouteFrame::sheet, false, false, false},
+                      OverlayCase{"dismissibleDialog", RouteKind::popup, RouteFrame::dialog, true, true, true},
+                      OverlayCase{"fixedDialog", RouteKind::popup, RouteFrame::dialog, false, true, false},
+                      OverlayCase{"pageDialog", RouteKind::adaptivePresentation, RouteFrame::dialog, true, true, true}),
     [](const ::testing::TestParamInfo<OverlayCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NavigatorKeysTest, EscapeFromThePageBelowAnOpenSheetClosesTheSheet)

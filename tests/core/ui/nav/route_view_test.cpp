@@ -173,8 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DismissTest,
                                            DismissCase{"sideEscape", PresentKind::side, true, true, true},
                                            DismissCase{"lockedSideEscape", PresentKind::side, false, true, false},
                                            DismissCase{"sheetTap", PresentKind::bottomSheet, true, false, true},
-                                           DismissCase{"sheetEscape", PresentKind::bottomSheet, true, true,
-                                                       true}),
+                                           DismissCase{"sheetEscape", PresentKind::bottomSheet, true, true, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PushResult, PushCompletesWithWhatThePageIsPoppedWith)

@@ -145,7 +145,8 @@ TEST(AppStyleComboArrow, WrittenWhenAComboBoxIsPolishedAndDrawnInTheThemeColour)
         const char* name;
         bool subtree;
         QColor arrow; // a colour no other test uses, so no earlier file exists
-    } cases[] = {{"application theme", false, QColor(0x12, 0x56, 0x9a)}, {"subtree theme", true, QColor(0x9a, 0x12, 0x56)}};
+    } cases[] = {{"application theme", false, QColor(0x12, 0x56, 0x9a)},
+                 {"subtree theme", true, QColor(0x9a, 0x12, 0x56)}};
     static const QRegularExpression named(u"url\\(([^)]*combo-arrow-[0-9a-f]+\\.png)\\)"_s);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

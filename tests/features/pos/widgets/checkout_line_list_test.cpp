@@ -36,8 +36,10 @@ GoodsModel line(int i, const QString& name = QString())
 void assignSaler(const GoodsModel& goods)
 {
     JsonMap sale{{u"ID"_s, u"E1"_s}, {u"NAME"_s, u"小王"_s}, {u"MONEY"_s, 1.5}};
-    setXgxzGoodsDataArr(goods, QList<JsonMap>{JsonMap{{u"NAME"_s, u"销售提成"_s}, {u"CALCTYPE"_s, 0},
-                                                      {u"CALCVALUE"_s, 10}, {u"saleArr"_s, JsonList{sale}}}});
+    setXgxzGoodsDataArr(
+        goods,
+        QList<JsonMap>{JsonMap{
+            {u"NAME"_s, u"销售提成"_s}, {u"CALCTYPE"_s, 0}, {u"CALCVALUE"_s, 10}, {u"saleArr"_s, JsonList{sale}}}});
 }
 
 QList<GoodsModel> cartOf(int n)
@@ -140,8 +142,8 @@ TEST(CheckoutLineList, ClickOrEnterOpensTheLineUnderItAfterScrolling)
         const char* how;
         bool keys;
         int row;
-    } cases[] = {{"click, first row", false, 0},  {"click, scrolled to row 23", false, 23},
-                 {"click, last row", false, 59},  {"keys to row 17", true, 17},
+    } cases[] = {{"click, first row", false, 0},     {"click, scrolled to row 23", false, 23},
+                 {"click, last row", false, 59},     {"keys to row 17", true, 17},
                  {"keys to the last row", true, 59}, {"keys back up to row 2", true, 2}};
     Checkout c(cartOf(60));
     ASSERT_GT(c.area->verticalScrollBar()->maximum(), 0) << "the list must be taller than the view";

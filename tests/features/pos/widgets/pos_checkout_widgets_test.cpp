@@ -42,10 +42,19 @@ TEST(PosMemberTileTest, EachKindNamesItsMemberAndFiguresAndItsButtonChoosesOrCle
         QStringList figures;
         bool clears; // the trailing button clears rather than chooses
     } cases[] = {
-        {PosMemberTileKind::goodsSale, true, u"goodsSale.memberName"_s, u"张晓明"_s, {u"积分 12"_s, u"余额 80.00"_s}, true},
+        {PosMemberTileKind::goodsSale,
+         true,
+         u"goodsSale.memberName"_s,
+         u"张晓明"_s,
+         {u"积分 12"_s, u"余额 80.00"_s},
+         true},
         {PosMemberTileKind::goodsSale, false, u"goodsSale.memberName"_s, u"选择会员"_s, {}, false},
-        {PosMemberTileKind::quickSale, true, u"posRetail.memberName"_s, u"张晓明"_s,
-         {u"当前积分 12"_s, u"当前余额 80.00"_s}, true},
+        {PosMemberTileKind::quickSale,
+         true,
+         u"posRetail.memberName"_s,
+         u"张晓明"_s,
+         {u"当前积分 12"_s, u"当前余额 80.00"_s},
+         true},
         {PosMemberTileKind::quickSale, false, u"posRetail.memberName"_s, u"选择会员"_s, {}, false},
     };
     for (const auto& c : cases) {

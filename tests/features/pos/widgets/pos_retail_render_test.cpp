@@ -96,8 +96,10 @@ TEST(PosRetailRender, EachLookAndLanguageDrawsTheBarsInTheThemeColours)
                 page->show();
                 QApplication::processEvents();
                 const QImage shot = page->grab().toImage();
-                saveShot(shot, QStringLiteral("pos-retail-%1-%2-%3").arg(QLatin1String(look.name),
-                                                                        QLatin1String(lang.name)).arg(size.width()));
+                saveShot(shot,
+                         QStringLiteral("pos-retail-%1-%2-%3")
+                             .arg(QLatin1String(look.name), QLatin1String(lang.name))
+                             .arg(size.width()));
                 const AppTheme& t = AppTheme::of(page.get());
                 const qreal dpr = shot.devicePixelRatio();
                 // The top bar is on the primary colour; the open row's delete area on the error colour.

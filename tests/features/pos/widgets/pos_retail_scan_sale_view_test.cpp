@@ -78,17 +78,17 @@ protected:
     }
     PosRetailScanSaleView* open()
     {
-        view = new PosRetailScanSaleView(
-            PosRetailScanSaleView::Options{.cart = &cart,
-                                           .onChanged =
-                                               [this](const GoodsModel& line) {
-                                                   reported.append(line);
-                                                   reportedQuantities.append(line.SALEQTY());
-                                                   if (PosRetailCalc::cartChanged(cart, line))
-                                                       controller.loadData();
-                                               },
-                                           .controller = &controller},
-            page);
+        view =
+            new PosRetailScanSaleView(PosRetailScanSaleView::Options{.cart = &cart,
+                                                                     .onChanged =
+                                                                         [this](const GoodsModel& line) {
+                                                                             reported.append(line);
+                                                                             reportedQuantities.append(line.SALEQTY());
+                                                                             if (PosRetailCalc::cartChanged(cart, line))
+                                                                                 controller.loadData();
+                                                                         },
+                                                                     .controller = &controller},
+                                      page);
         page->layout()->addWidget(view);
         view->show();
         settle();
@@ -257,7 +257,8 @@ TEST_F(ScanSaleTest, LookupsThatFinishAfterStopShopChangeOrDisposalAddNothing)
         bool changed = false;
         goods->onLookup([&](const LoopbackRequest&) {
             if (!std::exchange(changed, true))
-                QMetaObject::invokeMethod(root, [&] { c.change(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    root, [&] { c.change(); }, Qt::QueuedConnection);
         });
         const qsizetype hudBefore = Hud::history().size();
         scan(kCola);
@@ -338,7 +339,8 @@ TEST_F(ScanSaleTest, TheListShowsEveryCartLineAndALineLoweredToZeroLeaves)
     EXPECT_EQ(bare.SALEQTY(), 0) << "a missing quantity is set to 0";
     EXPECT_EQ(bare.DISCOUNTPRICE(), 7.5) << "a missing discount price is the retail price";
 
-    auto* minus = view->findChild<GoodsSaleCell*>(u"scanSale.cell:G4"_s)->findChild<QWidget*>(u"GoodsQtyStepper.minus"_s);
+    auto* minus =
+        view->findChild<GoodsSaleCell*>(u"scanSale.cell:G4"_s)->findChild<QWidget*>(u"GoodsQtyStepper.minus"_s);
     ASSERT_NE(minus, nullptr);
     QTest::mouseClick(minus, Qt::LeftButton);
     ASSERT_EQ(reported.size(), 1);
@@ -396,7 +398,8 @@ TEST_F(ScanSaleTest, ShotsActiveAndInactiveInTheThreeLanguages)
             delete view;
             controller.stopScanning();
             open();
-            EXPECT_TRUE(saveShot(nav->window->grab(), u"scan_sale_%1_%2_inactive"_s.arg(lookName(style)).arg(int(kind))));
+            EXPECT_TRUE(
+                saveShot(nav->window->grab(), u"scan_sale_%1_%2_inactive"_s.arg(lookName(style)).arg(int(kind))));
             controller.beginScanning();
             settle();
             EXPECT_TRUE(saveShot(nav->window->grab(), u"scan_sale_%1_%2_active"_s.arg(lookName(style)).arg(int(kind))));

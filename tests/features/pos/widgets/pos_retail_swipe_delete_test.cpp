@@ -25,7 +25,8 @@ struct Row
     {
         content = new QPushButton(u"line"_s);
         QObject::connect(content, &QPushButton::clicked, [this] { ++contentTaps; });
-        row = new PosRetailSwipeDelete(content, [this] { ++deletes; }, &window);
+        row = new PosRetailSwipeDelete(
+            content, [this] { ++deletes; }, &window);
         row->setGeometry(0, 0, 400, 60);
         window.resize(400, 60);
         window.show();
@@ -64,12 +65,9 @@ TEST(PosRetailSwipeDelete, WhereADragSettles)
         const char* what;
         double value, velocity, target;
     } cases[] = {
-        {"half open without fling closes", 0.5, 0, 0},
-        {"just past half opens", 0.51, 0, 1},
-        {"fast fling left opens from closed", 0.0, -301, 1},
-        {"fast fling right closes from open", 1.0, 301, 0},
-        {"300 is no fling yet (left)", 0.2, -300, 0},
-        {"300 is no fling yet (right)", 0.9, 300, 1},
+        {"half open without fling closes", 0.5, 0, 0},       {"just past half opens", 0.51, 0, 1},
+        {"fast fling left opens from closed", 0.0, -301, 1}, {"fast fling right closes from open", 1.0, 301, 0},
+        {"300 is no fling yet (left)", 0.2, -300, 0},        {"300 is no fling yet (right)", 0.9, 300, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PosRetailSwipeDelete::settleTarget(c.value, c.velocity), c.target) << c.what;

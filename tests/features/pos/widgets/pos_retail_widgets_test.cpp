@@ -123,8 +123,24 @@ TEST(PosRetailTopBar, TrailingElementIsRescaledWithinItsBounds)
         double titleRight;
     } cases[] = {
         {"grows with the scale", 1.5, 1000, {.right = 8, .width = 100}, 150, std::nullopt, 12, std::nullopt, 170},
-        {"capped at 40 % of the window", 1.5, 300, {.right = 8, .width = 100}, 120, std::nullopt, 12, std::nullopt, 140},
-        {"never narrower or lower than 48", 0.5, 1000, {.top = 4, .width = 60, .height = 40}, 48, 48, std::nullopt, 2, 56},
+        {"capped at 40 % of the window",
+         1.5,
+         300,
+         {.right = 8, .width = 100},
+         120,
+         std::nullopt,
+         12,
+         std::nullopt,
+         140},
+        {"never narrower or lower than 48",
+         0.5,
+         1000,
+         {.top = 4, .width = 60, .height = 40},
+         48,
+         48,
+         std::nullopt,
+         2,
+         56},
         {"absent values stay absent", 1.5, 1000, {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 56},
     };
     for (const auto& c : cases) {
@@ -143,8 +159,9 @@ TEST(PosRetailTopBar, PlacesTitleAndTrailingElementByTheScaledOffsets)
     TextScaleScope scale(1.5);
     auto* held = new QLabel(u"held"_s);
     auto* tabs = new QLabel(u"tabs"_s);
-    auto* bar = new PosRetailTopBar(
-        {.title = u"收银结账"_s, .trailing = PosRetailPositioned{.right = 8, .width = 100, .child = held}, .bottomRow = tabs});
+    auto* bar = new PosRetailTopBar({.title = u"收银结账"_s,
+                                     .trailing = PosRetailPositioned{.right = 8, .width = 100, .child = held},
+                                     .bottomRow = tabs});
     Host host(bar, 1000);
     ASSERT_EQ(bar->width(), 1000);
     EXPECT_EQ(held->geometry().right() + 1, 1000 - 12);
@@ -232,10 +249,8 @@ TEST(PosRetailCell, ChoosesItsArrangementByTheWidestTitleWord)
 TEST(PosRetailCell, ALongWordPutsTitleAndValueOnLinesOfTheirOwn)
 {
     auto* value = valueLabel(u"9.5折"_s);
-    auto* cell = new PosRetailCell({.icon = u"jz单据照片"_s,
-                                    .title = u"Supercalifragilisticexpialidocious"_s,
-                                    .value = value,
-                                    .showArrow = true});
+    auto* cell = new PosRetailCell(
+        {.icon = u"jz单据照片"_s, .title = u"Supercalifragilisticexpialidocious"_s, .value = value, .showArrow = true});
     Host host(cell, 260);
     ASSERT_EQ(cell->arrangement(), PosRetailCell::Arrangement::titleOwnLine);
     const QWidget* title = cell->titleView();

@@ -18,7 +18,8 @@ const JsonMap kItem{{u"GOODSID"_s, u"G9"_s}, {u"GOODSNAME"_s, u"洗剪吹"_s}, {
 TEST(ServiceCardSale, TheLineTakesTheCountPriceOnlyForCountCardsOfCompaniesThatPriceUses)
 {
     const auto login = [](Json flag) {
-        return LoginModel(JsonMap{{u"ShopID"_s, u"S1"_s}, {u"CompanyConfig"_s, JsonMap{{u"ISCALCCOUNTPRICE"_s, flag}}}});
+        return LoginModel(
+            JsonMap{{u"ShopID"_s, u"S1"_s}, {u"CompanyConfig"_s, JsonMap{{u"ISCALCCOUNTPRICE"_s, flag}}}});
     };
     const struct
     {
@@ -33,7 +34,8 @@ TEST(ServiceCardSale, TheLineTakesTheCountPriceOnlyForCountCardsOfCompaniesThatP
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const GoodsModel line = ServiceCardSale::newGoods(kItem, ServiceCardSale::usesCountPrice(c.kind, login(c.flag)));
+        const GoodsModel line =
+            ServiceCardSale::newGoods(kItem, ServiceCardSale::usesCountPrice(c.kind, login(c.flag)));
         EXPECT_DOUBLE_EQ(J::dbl(line.raw(u"PRICE"_s)), c.price);
         EXPECT_DOUBLE_EQ(J::dbl(line.raw(u"DISCOUNTPRICE"_s)), c.price);
         EXPECT_EQ(line.str(u"ID"_s), u"G9"_s);
@@ -50,20 +52,26 @@ TEST(ServiceCardSale, OnlyACountOfOneOrMoreIsRecorded)
     {
         const char* text;
         std::optional<qint64> count;
-    } cases[] = {{"", std::nullopt}, {"abc", std::nullopt}, {"0", std::nullopt}, {"-2", std::nullopt},
-                 {"2.9", 2},         {"1", 1},             {"12次", 12}};
+    } cases[] = {{"", std::nullopt}, {"abc", std::nullopt}, {"0", std::nullopt}, {"-2", std::nullopt}, {"2.9", 2},
+                 {"1", 1},           {"12次", 12}};
     for (const auto& c : cases)
         EXPECT_EQ(ServiceCardSale::useCount(QString::fromUtf8(c.text)), c.count) << c.text;
 }
 
 QList<JsonMap> rulesAbc()
 {
-    return {JsonMap{{u"NAME"_s, u"A"_s}, {u"GOODSMODE"_s, u"1"_s}, {u"CALCTYPE"_s, 2}, {u"CALCVALUE"_s, u"10"_s},
-                    {u"saleArr"_s, JsonList{Json(JsonMap{{u"ID"_s, u"e1"_s}, {u"NAME"_s, u"x"_s}, {u"MONEY"_s, 1.0}}),
-                                            Json(JsonMap{{u"ID"_s, u"e2"_s}, {u"NAME"_s, u"y"_s}, {u"MONEY"_s, 2}})}}},
-            JsonMap{{u"NAME"_s, u"B"_s}, {u"saleArr"_s, JsonList{}}},
-            JsonMap{{u"NAME"_s, u"C"_s}, {u"CALCVALUE"_s, 0.5},
-                    {u"saleArr"_s, JsonList{Json(JsonMap{{u"ID"_s, u"e3"_s}, {u"NAME"_s, u"z"_s}, {u"MONEY"_s, 0.1}})}}}};
+    return {
+        JsonMap{{u"NAME"_s, u"A"_s},
+                {u"GOODSMODE"_s, u"1"_s},
+                {u"CALCTYPE"_s, 2},
+                {u"CALCVALUE"_s, u"10"_s},
+                {u"saleArr"_s,
+                 JsonList{Json(JsonMap{{u"ID"_s, u"e1"_s}, {u"NAME"_s, u"x"_s}, {u"MONEY"_s, 1.0}}),
+                          Json(JsonMap{{u"ID"_s, u"e2"_s}, {u"NAME"_s, u"y"_s}, {u"MONEY"_s, 2}})}}},
+        JsonMap{{u"NAME"_s, u"B"_s}, {u"saleArr"_s, JsonList{}}},
+        JsonMap{{u"NAME"_s, u"C"_s},
+                {u"CALCVALUE"_s, 0.5},
+                {u"saleArr"_s, JsonList{Json(JsonMap{{u"ID"_s, u"e3"_s}, {u"NAME"_s, u"z"_s}, {u"MONEY"_s, 0.1}})}}}};
 }
 
 TEST(ServiceCardSale, CommissionTextSkipsRulesWithoutSharesAndSpacesOnlyBetweenRules)
@@ -100,8 +108,9 @@ TEST(ServiceCardUseRequest, BillParametersInTheServersOrderForEitherKind)
     bill.remark = u"note"_s;
     bill.photo = true;
     const JsonMap calc = PosRequests::serviceCardUseParams(bill, login);
-    EXPECT_EQ(calc.keys(), (QStringList{u"ShopId"_s, u"VipId"_s, u"Remark"_s, u"commissionList"_s, u"IsSms"_s,
-                                        u"Qty"_s, u"GoodsId"_s, u"ImageCount"_s}));
+    EXPECT_EQ(calc.keys(),
+              (QStringList{u"ShopId"_s, u"VipId"_s, u"Remark"_s, u"commissionList"_s, u"IsSms"_s, u"Qty"_s,
+                           u"GoodsId"_s, u"ImageCount"_s}));
     EXPECT_EQ(calc.value(u"ShopId"_s), Json(u"7"_s));
     EXPECT_EQ(calc.value(u"VipId"_s), Json(u"42"_s));
     EXPECT_EQ(J::integer(calc.value(u"Qty"_s)), 3);

@@ -4,32 +4,32 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/reduced_motion.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/reduced_motion.h"
 #include "language_scope.h"
 #include "look_scope.h"
 #include "shots.h"
 
 #include <QVBoxLayout>
 
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTableWidget>
+#include <QTest>
+#include <QWheelEvent>
+#include <QtCharts/QAbstractAxis>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
-#include <QGraphicsRectItem>
-#include <QGraphicsSimpleTextItem>
-#include <QMouseEvent>
-#include <QPointer>
-#include <QTest>
-#include <QWheelEvent>
-#include <QtCharts/QAbstractAxis>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 
@@ -46,8 +46,8 @@ TEST(ReportBarChart, AxisLabelsRoundByRange)
     {
         double value, range;
         QString text;
-    } cases[] = {{2.5, 3, u"2.5"_s},  {1.0, 3, u"1"_s},       {-0.001, 2, u"0"_s}, {1234.4, 4, u"1234"_s},
-                 {0.75, 3, u"0.75"_s}, {2.5, 4, u"3"_s},       {-2.5, 10, u"-3"_s}, {0, 1, u"0"_s}};
+    } cases[] = {{2.5, 3, u"2.5"_s},   {1.0, 3, u"1"_s}, {-0.001, 2, u"0"_s}, {1234.4, 4, u"1234"_s},
+                 {0.75, 3, u"0.75"_s}, {2.5, 4, u"3"_s}, {-2.5, 10, u"-3"_s}, {0, 1, u"0"_s}};
     for (const auto& c : cases)
         EXPECT_EQ(ReportBarChart::axisLabel(c.value, c.range), c.text) << c.value << " in " << c.range;
 }
@@ -199,7 +199,8 @@ TEST(ReportBarChart, EachBarHasAFullHeightTrackBehindIt)
         const QColor trackColor = ColorOps::orElse(t.scheme.surfaceContainerHighest, t.scheme.surface);
         QList<QRectF> tracks;
         for (QGraphicsItem* item : view->chart()->childItems())
-            if (auto* r = dynamic_cast<QGraphicsRectItem*>(item); r && r->brush().color() == trackColor && r->zValue() < 0)
+            if (auto* r = dynamic_cast<QGraphicsRectItem*>(item);
+                r && r->brush().color() == trackColor && r->zValue() < 0)
                 tracks << r->rect();
         ASSERT_EQ(tracks.size(), values.size());
         const double slot = plot.width() / values.size();
@@ -329,8 +330,9 @@ TEST(ReportLineChart, WheelZoomNarrowsTheVisibleRangeAndADoubleClickResetsIt)
 
         // A drag to the right shows earlier days.
         QTest::mousePress(plot->viewport(), Qt::LeftButton, {}, centre.toPoint());
-        QMouseEvent move(QEvent::MouseMove, centre + QPointF(60, 0), plot->viewport()->mapToGlobal(centre + QPointF(60, 0)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, centre + QPointF(60, 0),
+                         plot->viewport()->mapToGlobal(centre + QPointF(60, 0)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QCoreApplication::sendEvent(plot->viewport(), &move);
         QTest::mouseRelease(plot->viewport(), Qt::LeftButton, {}, (centre + QPointF(60, 0)).toPoint());
         const ReportLineChart::Ranges panned = chart.visibleRanges();
@@ -408,7 +410,8 @@ TEST(ReportChartShots, ChartsSpeakTheLanguageInForce)
         S::Kind kind;
         const char* tag;
         QString member;
-    } languages[] = {{S::Kind::Zh, "zh", u"会员消费"_s}, {S::Kind::ZhHant, "zh_Hant", u"會員消費"_s},
+    } languages[] = {{S::Kind::Zh, "zh", u"会员消费"_s},
+                     {S::Kind::ZhHant, "zh_Hant", u"會員消費"_s},
                      {S::Kind::En, "en", u"Member sales"_s}};
     const QDateTime d1(QDate(2026, 12, 10), QTime(0, 0));
     ReducedMotion::setEnabled(true); // the picture shows the series, not the first frame of their animation
@@ -416,19 +419,23 @@ TEST(ReportChartShots, ChartsSpeakTheLanguageInForce)
         LanguageScope language(lang.kind);
         for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
             LookScope look(style);
-            const QString tag = QString::fromLatin1(lang.tag) + (style == UiStyle::classic ? u"-classic"_s : u"-modern"_s);
+            const QString tag =
+                QString::fromLatin1(lang.tag) + (style == UiStyle::classic ? u"-classic"_s : u"-modern"_s);
             QWidget host;
             auto* col = new QVBoxLayout(&host);
             auto* line = new ReportLineChart(
-                {.points = QList<ReportLinePoint>{{d1, 120}, {d1.addDays(1), 80}, {d1.addDays(2), 200}, {d1.addDays(3), 150}},
+                {.points =
+                     QList<ReportLinePoint>{{d1, 120}, {d1.addDays(1), 80}, {d1.addDays(2), 200}, {d1.addDays(3), 150}},
                  .height = 240,
                  .money = true,
                  .modern = style == UiStyle::modern});
             col->addWidget(line);
-            col->addWidget(new ReportBarChart({.labels = {u"张三"_s, u"李四"_s, u"王五"_s}, .values = {1200, 800, 1500}}));
+            col->addWidget(
+                new ReportBarChart({.labels = {u"张三"_s, u"李四"_s, u"王五"_s}, .values = {1200, 800, 1500}}));
             auto* row = new QHBoxLayout;
-            auto* donut = new ReportDonutChart({{30, QColor::fromRgba(ReportPieItem::kPrimary), ReportPieItem::kMemberSales},
-                                                {70, QColor::fromRgba(ReportPieItem::kTertiary), ReportPieItem::kGuestSales}});
+            auto* donut =
+                new ReportDonutChart({{30, QColor::fromRgba(ReportPieItem::kPrimary), ReportPieItem::kMemberSales},
+                                      {70, QColor::fromRgba(ReportPieItem::kTertiary), ReportPieItem::kGuestSales}});
             row->addWidget(donut);
             row->addWidget(new ReportPieLegend(ReportPieItem::defaults()), 0, Qt::AlignVCenter);
             row->addStretch(1);

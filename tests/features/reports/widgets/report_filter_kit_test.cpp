@@ -2,16 +2,16 @@
 // tone texts.
 
 #include "core/net/api_exception.h"
+#include "core/session/session.h"
+#include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
-#include "core/session/session.h"
-#include "core/ui/form/form_controls.h"
 #include "features/reports/widgets/card_line.h"
 #include "features/reports/widgets/report_filter_body.h"
-#include "shared/models/login_model.h"
 #include "features/reports/widgets/report_list_serial.h"
 #include "features/reports/widgets/report_texts.h"
+#include "shared/models/login_model.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -86,11 +86,14 @@ TEST(ReportsHiText, AColourOverridesTheTone)
         ReportsHiText::Options options;
         QColor highlight;
     } cases[] = {
-        {"tone", {.text = u"张三[V01]"_s, .highlight = u"[V01]"_s, .tone = ReportTone::money},
+        {"tone",
+         {.text = u"张三[V01]"_s, .highlight = u"[V01]"_s, .tone = ReportTone::money},
          ReportToneStyle::colorOf(&host, ReportTone::money)},
-        {"light tone", {.text = u"日期:1"_s, .highlight = u"日期:"_s, .tone = ReportTone::light},
+        {"light tone",
+         {.text = u"日期:1"_s, .highlight = u"日期:"_s, .tone = ReportTone::light},
          ReportToneStyle::colorOf(&host, ReportTone::light)},
-        {"colour", {.text = u"张三[V01]"_s, .highlight = u"[V01]"_s, .tone = ReportTone::money, .color = QColor(1, 2, 3)},
+        {"colour",
+         {.text = u"张三[V01]"_s, .highlight = u"[V01]"_s, .tone = ReportTone::money, .color = QColor(1, 2, 3)},
          QColor(1, 2, 3)},
     };
     for (const auto& c : cases) {
@@ -138,10 +141,11 @@ TEST(ReportsAFilterBody, StartsFromTheSignedInShopAndPassesTheTextsAsTyped)
     };
     std::vector<Confirmed> confirmed;
     const QDateTime begin(QDate(2026, 12, 1), QTime(9, 0)), end(QDate(2026, 12, 15), QTime(18, 0));
-    ReportsAFilterBody body(begin, end, {{u"会员卡号"_s, u"请输入"_s}, {u"商品编码"_s, u"请输入"_s}},
-                            [&](const QDateTime& b, const QDateTime& e, const QString& shops, const QStringList& texts) {
-                                confirmed.push_back({b, e, shops, texts});
-                            });
+    ReportsAFilterBody body(
+        begin, end, {{u"会员卡号"_s, u"请输入"_s}, {u"商品编码"_s, u"请输入"_s}},
+        [&](const QDateTime& b, const QDateTime& e, const QString& shops, const QStringList& texts) {
+            confirmed.push_back({b, e, shops, texts});
+        });
     EXPECT_EQ(body.chosenShopIds(), u"'900101'"_s);
     EXPECT_EQ(body.chosenShopNames(), u"演示便利店总店"_s);
     ASSERT_EQ(body.fields().size(), 2);
@@ -169,8 +173,12 @@ TEST(ReportsAImageLines, LargeTextStacksTheLinesAndTheRowGrows)
     auto* bottom = new QLabel(u"下"_s);
     for (QLabel* l : {top, middleText, bottom})
         l->setFixedHeight(30);
-    ReportsAImageLines row({.image = new QLabel, .imageSize = 50, .top = top,
-                            .middle = new CardLine({.start = middleText}), .bottom = bottom, .bottomOffset = 0});
+    ReportsAImageLines row({.image = new QLabel,
+                            .imageSize = 50,
+                            .top = top,
+                            .middle = new CardLine({.start = middleText}),
+                            .bottom = bottom,
+                            .bottomOffset = 0});
     UiText::setScale(1.0);
     EXPECT_TRUE(row.usesColumn());
     row.resize(300, row.sizeHint().height());

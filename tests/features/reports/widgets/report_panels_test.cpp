@@ -22,12 +22,23 @@ namespace {
 
 JsonMap checkoutBill()
 {
-    return JsonMap{{u"RN"_s, 1},           {u"BILLID"_s, u"B1"_s},        {u"BILLTYPENAME"_s, u"商品消费"_s},
-                   {u"DATESTR"_s, u"2026-12-16 09:00"_s}, {u"PAYMONEY"_s, 45},   {u"PAYTYPENAME"_s, u"现金"_s},
-                   {u"TOTALMONEY"_s, 50},  {u"FAVORMONEY"_s, 5},          {u"COUPONNO"_s, u"Q88"_s},
-                   {u"COUPONMONEY"_s, 3},  {u"PAYINTEGRAL"_s, 100},       {u"INTEGRALMONEY"_s, 1},
-                   {u"VIPNAME"_s, u"王小明"_s}, {u"VIPCODE"_s, u"V9"_s}, {u"WRITERNAME"_s, u"李收银"_s},
-                   {u"IMAGECOUNT"_s, 2},   {u"GETINTEGRAL"_s, 45}};
+    return JsonMap{{u"RN"_s, 1},
+                   {u"BILLID"_s, u"B1"_s},
+                   {u"BILLTYPENAME"_s, u"商品消费"_s},
+                   {u"DATESTR"_s, u"2026-12-16 09:00"_s},
+                   {u"PAYMONEY"_s, 45},
+                   {u"PAYTYPENAME"_s, u"现金"_s},
+                   {u"TOTALMONEY"_s, 50},
+                   {u"FAVORMONEY"_s, 5},
+                   {u"COUPONNO"_s, u"Q88"_s},
+                   {u"COUPONMONEY"_s, 3},
+                   {u"PAYINTEGRAL"_s, 100},
+                   {u"INTEGRALMONEY"_s, 1},
+                   {u"VIPNAME"_s, u"王小明"_s},
+                   {u"VIPCODE"_s, u"V9"_s},
+                   {u"WRITERNAME"_s, u"李收银"_s},
+                   {u"IMAGECOUNT"_s, 2},
+                   {u"GETINTEGRAL"_s, 45}};
 }
 
 QStringList cardLines(const JsonMap& bill)
@@ -54,7 +65,8 @@ TEST(ReportsBHas, NullAndMissingAreAbsentEmptyAndZeroArePresent)
 TEST(ReportsBBillCard, OptionalLinesFollowTheFields)
 {
     LanguageScope zh(S::Kind::Zh);
-    const QStringList all{u"head"_s, u"type"_s, u"pay"_s, u"total"_s, u"coupon"_s, u"points"_s, u"customer"_s, u"photo"_s};
+    const QStringList all{u"head"_s,   u"type"_s,   u"pay"_s,      u"total"_s,
+                          u"coupon"_s, u"points"_s, u"customer"_s, u"photo"_s};
     EXPECT_EQ(cardLines(checkoutBill()), all);
     const struct
     {
@@ -128,16 +140,17 @@ TEST(ReportsBDataTable, WithoutRowsItSaysNoDataInsteadOfTheHeader)
         QString name;
         double money;
     };
-    const QList<ReportsBDataTable::Column<Emp>> columns{{u"员工"_s, [](const Emp& e) { return e.name; }},
-                                                         {u"业绩"_s, [](const Emp& e) { return QString::number(e.money); }, true}};
+    const QList<ReportsBDataTable::Column<Emp>> columns{
+        {u"员工"_s, [](const Emp& e) { return e.name; }},
+        {u"业绩"_s, [](const Emp& e) { return QString::number(e.money); }, true}};
     std::unique_ptr<ReportsBDataTable> empty(ReportsBDataTable::of<Emp>(columns, {}));
     ASSERT_NE(empty->findChild<QLabel*>(u"reportsBDataTableEmpty"_s), nullptr);
     EXPECT_EQ(empty->findChild<QLabel*>(u"reportsBDataTableEmpty"_s)->text(), u"没有数据"_s);
     EXPECT_EQ(empty->findChild<QTableWidget*>(), nullptr);
 
     QStringList tapped;
-    std::unique_ptr<ReportsBDataTable> table(ReportsBDataTable::of<Emp>(
-        columns, {{u"张三"_s, 12.5}, {u"李四"_s, 3}}, [&](const Emp& e) { tapped << e.name; }));
+    std::unique_ptr<ReportsBDataTable> table(ReportsBDataTable::of<Emp>(columns, {{u"张三"_s, 12.5}, {u"李四"_s, 3}},
+                                                                        [&](const Emp& e) { tapped << e.name; }));
     auto* grid = table->findChild<QTableWidget*>();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->item(1, 1)->text(), u"3"_s);
@@ -222,8 +235,7 @@ TEST(ReportsBAdaptiveBody, NarrowShowsTheCompactRowsAndWideTheTable)
         QPointer<QWidget> table = new QLabel(u"table"_s);
         QPointer<QWidget> footer = new QLabel(u"footer"_s);
         QPointer<ReportBarChart> chart;
-        if (c.withChart)
-            {
+        if (c.withChart) {
             ReportBarChart::Options o;
             o.labels = {u"A"_s};
             o.values = {1};

@@ -1,8 +1,11 @@
 // The report row kit: the highlight rule, theme defaults against explicit values, the width
 // rule, the strip length, the remark line, the summary bar's shapes and the segment bar.
 
+#include "core/report/report_row_shell.h"
+#include "core/report/report_segment_bar.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/segmented_control.h"
+#include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/window_class.h"
@@ -10,9 +13,6 @@
 #include "features/reports/widgets/hi_text.h"
 #include "features/reports/widgets/progress_strip.h"
 #include "features/reports/widgets/remark_line.h"
-#include "core/report/report_row_shell.h"
-#include "core/report/report_segment_bar.h"
-#include "core/ui/switches.h"
 #include "features/reports/widgets/report_summary_bar.h"
 #include "features/reports/widgets/report_tone.h"
 #include "support/language_scope.h"
@@ -40,7 +40,10 @@ TextStyle styled(QRgb rgb)
 // Restores the theme's own style choice after a test forces one.
 struct StyleScope
 {
-    explicit StyleScope(bool classic) { UiStyleProbe::setProbe([classic](const QWidget*) { return classic; }); }
+    explicit StyleScope(bool classic)
+    {
+        UiStyleProbe::setProbe([classic](const QWidget*) { return classic; });
+    }
     ~StyleScope() { UiStyleProbe::setProbe({}); }
 };
 
@@ -88,8 +91,8 @@ TEST(HiText, DefaultsStandForTheThemeAndExplicitValuesAreKept)
 
     TextStyle own = styled(0xFF112233);
     own.size = 18;
-    const QList<HiSpan> mine =
-        HiText::build(&host, {.text = u"a:b"_s, .highlight = u"a:"_s, .style = own, .highlightColor = QColor(0x44, 0x55, 0x66)});
+    const QList<HiSpan> mine = HiText::build(
+        &host, {.text = u"a:b"_s, .highlight = u"a:"_s, .style = own, .highlightColor = QColor(0x44, 0x55, 0x66)});
     EXPECT_EQ(mine[1].style, own);
     EXPECT_EQ(mine[0].style.color, QColor(0x44, 0x55, 0x66));
     EXPECT_EQ(mine[0].style.size, 18);
@@ -136,8 +139,13 @@ TEST(ProgressStrip, LengthIsTheMagnitudeRaisedTo1AndCut)
     const struct
     {
         double value, max, length;
-    } cases[] = {{0, 100, 1}, {-30, 100, 30}, {250, 100, 100}, {0.4, 100, 1}, {55.5, 200, 55.5},
-                 {std::numeric_limits<double>::quiet_NaN(), 100, 1}, {std::numeric_limits<double>::infinity(), 100, 1}};
+    } cases[] = {{0, 100, 1},
+                 {-30, 100, 30},
+                 {250, 100, 100},
+                 {0.4, 100, 1},
+                 {55.5, 200, 55.5},
+                 {std::numeric_limits<double>::quiet_NaN(), 100, 1},
+                 {std::numeric_limits<double>::infinity(), 100, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_DOUBLE_EQ(ProgressStrip::lengthOf(c.value, c.max), c.length);
@@ -207,7 +215,8 @@ TEST(ReportSummaryBar, ModernIsFiftyHighOnTheLowSurface)
     ReportSummaryBar bar({.title = u"t"_s, .upper = u"u"_s, .lower = u"l"_s});
     EXPECT_EQ(bar.height(), 50);
     const AppTheme& t = AppTheme::of(&bar);
-    EXPECT_EQ(bar.background(), t.scheme.surfaceContainerLow.isValid() ? t.scheme.surfaceContainerLow : t.scheme.surface);
+    EXPECT_EQ(bar.background(),
+              t.scheme.surfaceContainerLow.isValid() ? t.scheme.surfaceContainerLow : t.scheme.surface);
     EXPECT_EQ(bar.textOf(u"upper"_s), u"u"_s);
     EXPECT_EQ(bar.textOf(u"lower"_s), u"l"_s);
 
@@ -238,8 +247,10 @@ TEST(ReportSegmentBar, TitlesDecideWhatIsShown)
         EXPECT_GE(one.barHeight(), classic ? 48 : 40);
 
         QList<int> chosen;
-        ReportSegmentBar three({.titles = {u"正常"_s, u"盘盈"_s, u"盘亏"_s}, .index = 0,
-                                .onChanged = [&](int i) { chosen.append(i); }, .width = 320});
+        ReportSegmentBar three({.titles = {u"正常"_s, u"盘盈"_s, u"盘亏"_s},
+                                .index = 0,
+                                .onChanged = [&](int i) { chosen.append(i); },
+                                .width = 320});
         ASSERT_NE(three.control(), nullptr);
         EXPECT_EQ(three.control()->count(), 3);
         EXPECT_EQ(three.control()->width(), 320);
@@ -261,8 +272,10 @@ TEST(ReportSegmentBar, TwoTitlesSlideAsASwitchInTheClassicLookOnly)
         SCOPED_TRACE(classic ? "classic" : "modern");
         StyleScope style(classic);
         QList<int> chosen;
-        ReportSegmentBar two({.titles = {u"调拨入库"_s, u"调拨出库"_s}, .index = 1,
-                              .onChanged = [&](int i) { chosen.append(i); }, .width = 320});
+        ReportSegmentBar two({.titles = {u"调拨入库"_s, u"调拨出库"_s},
+                              .index = 1,
+                              .onChanged = [&](int i) { chosen.append(i); },
+                              .width = 320});
         two.resize(600, 60);
         two.show();
         QApplication::processEvents();

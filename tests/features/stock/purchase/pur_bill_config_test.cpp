@@ -85,8 +85,8 @@ TEST(PurCalcTotal, SumsExactlyWithoutRounding)
     EXPECT_EQ(tenths.goodsMoney, dec("0.3"));
     EXPECT_EQ(tenths.goodsMoney.toString(), u"0.3"_s);
 
-    const PurTotals many = purCalcTotal(QString(), {line(2.5, 0.125), line(1.001, 3.3333), line(Json(), 9)}, false,
-                                        QString(), QString());
+    const PurTotals many =
+        purCalcTotal(QString(), {line(2.5, 0.125), line(1.001, 3.3333), line(Json(), 9)}, false, QString(), QString());
     EXPECT_EQ(many.count, 3) << "lines, not quantity";
     EXPECT_EQ(many.qty, dec("3.501"));
     EXPECT_EQ(many.goodsMoney, dec("3.6491333")) << "0.3125 + 3.3366333, a line without quantity counts 0";
@@ -183,8 +183,8 @@ TEST(PurGoodsList, RowsCarryWholeNumbersAsIntegersAndAlwaysAProduceDate)
 
 TEST(PurGoodsFromDetail, CopiesTheSixKeysUnchanged)
 {
-    const JsonMap row{{u"GOODSID"_s, 5},       {u"GOODSCODE"_s, u"69"_s}, {u"GOODSNAME"_s, u"水"_s},
-                      {u"PRICE"_s, 1.25},      {u"QTY"_s, 3},             {u"EXTRA"_s, u"x"_s}};
+    const JsonMap row{{u"GOODSID"_s, 5}, {u"GOODSCODE"_s, u"69"_s}, {u"GOODSNAME"_s, u"水"_s}, {u"PRICE"_s, 1.25},
+                      {u"QTY"_s, 3},     {u"EXTRA"_s, u"x"_s}};
     const GoodsModel g = purGoodsFromDetail(row);
     EXPECT_EQ(g.values().keys(),
               QStringList({u"ID"_s, u"CODE"_s, u"NAME"_s, u"PURPRICE"_s, u"PRODUCEDATE"_s, u"SALEQTY"_s}));
@@ -197,7 +197,7 @@ TEST(PurGoodsFromDetail, CopiesTheSixKeysUnchanged)
 TEST(PurNumberString, WritesSavedMoneyBackForAField)
 {
     const std::pair<Json, QString> cases[] = {
-        {Json(), QString()},         {Json(0), u"0"_s},        {Json(12.50), u"12.5"_s}, {Json(12.0), u"12"_s},
+        {Json(), QString()},         {Json(0), u"0"_s},        {Json(12.50), u"12.5"_s},  {Json(12.0), u"12"_s},
         {Json(u"12abc"_s), u"12"_s}, {Json(u"abc"_s), u"0"_s}, {Json(-3.25), u"-3.25"_s},
     };
     for (const auto& [value, expected] : cases)

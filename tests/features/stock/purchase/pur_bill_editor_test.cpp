@@ -33,7 +33,7 @@ const QString kLookup = StockRequests::kBarcodeLookupCode;
 
 JsonMap goodsRecord(const QString& id, const QString& code, int mode = 0, double price = 2.5)
 {
-    return JsonMap{{u"ID"_s, id},       {u"CODE"_s, code},         {u"NAME"_s, u"商品"_s + code},
+    return JsonMap{{u"ID"_s, id},          {u"CODE"_s, code},      {u"NAME"_s, u"商品"_s + code},
                    {u"GOODSMODE"_s, mode}, {u"PURPRICE"_s, price}, {u"UNITNAME"_s, u"瓶"_s}};
 }
 
@@ -66,8 +66,8 @@ protected:
     void signIn(bool admin)
     {
         Session::instance().clear();
-        JsonMap login{{u"UserID"_s, u"u-7"_s}, {u"UserName"_s, u"店长"_s}, {u"CompanyID"_s, u"9001"_s},
-                      {u"ShopID"_s, u"900101"_s}, {u"TradeType"_s, u"2"_s}, {u"IsAdmin"_s, admin}};
+        JsonMap login{{u"UserID"_s, u"u-7"_s},    {u"UserName"_s, u"店长"_s}, {u"CompanyID"_s, u"9001"_s},
+                      {u"ShopID"_s, u"900101"_s}, {u"TradeType"_s, u"2"_s},   {u"IsAdmin"_s, admin}};
         Session::instance().beginLogin(LoginModel(login), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
     }
     PurBillEditor* open(PurBillEditor* page, QSize size = QSize(1280, 860))
@@ -84,8 +84,9 @@ protected:
     // A listed bill whose detail answer is given.
     PurBillEditor* openListed(bool isIn, const JsonMap& row, const JsonMap& obj, QSize size = QSize(1280, 860))
     {
-        server.on(isIn ? u"21002030231"_s : u"21002030241"_s,
-                  [obj](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"obj"_s, obj}}); });
+        server.on(isIn ? u"21002030231"_s : u"21002030241"_s, [obj](const LoopbackRequest&) {
+            return LoopbackReply::ok(JsonMap{{u"obj"_s, obj}});
+        });
         PurStockModel bill(row);
         auto* page = isIn ? static_cast<PurBillEditor*>(new EditPurInStockPage(bill))
                           : static_cast<PurBillEditor*>(new EditPurOutStockPage(bill));
@@ -114,7 +115,8 @@ protected:
     }
     LoopbackRequest waitFor(const QString& code, int index = 0)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(code).size() > index; }, 5000)) << code.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(code).size() > index; }, 5000))
+            << code.toStdString();
         const auto all = server.requestsFor(code);
         return all.size() > index ? all[index] : LoopbackRequest();
     }
@@ -163,9 +165,15 @@ TEST_F(PurBillEditorTest, NewBillHeldWithoutSupplierOrPayTypeSendsEmptyIds)
 
 TEST_F(PurBillEditorTest, HeldReturnHeldAgainStaysAReturn)
 {
-    const JsonMap obj{{u"ISCHECK"_s, false}, {u"ISCANCEL"_s, false}, {u"SUPPLIERID"_s, u"S1"_s},
-                      {u"SUPPLIERCODE"_s, u"GYS1"_s}, {u"SUPPLIERNAME"_s, u"华润"_s}, {u"SUPPLIERCURRMONEY"_s, 100},
-                      {u"BILLDATE"_s, qint64(1700000000000)}, {u"FAVORMONEY"_s, 0}, {u"PAYMONEY"_s, 10},
+    const JsonMap obj{{u"ISCHECK"_s, false},
+                      {u"ISCANCEL"_s, false},
+                      {u"SUPPLIERID"_s, u"S1"_s},
+                      {u"SUPPLIERCODE"_s, u"GYS1"_s},
+                      {u"SUPPLIERNAME"_s, u"华润"_s},
+                      {u"SUPPLIERCURRMONEY"_s, 100},
+                      {u"BILLDATE"_s, qint64(1700000000000)},
+                      {u"FAVORMONEY"_s, 0},
+                      {u"PAYMONEY"_s, 10},
                       {u"GOODSLIST"_s, JsonList{JsonMap{{u"GOODSID"_s, 12}, {u"QTY"_s, 3}, {u"PRICE"_s, 10}}}}};
     openListed(false, JsonMap{{u"BILLID"_s, 9}, {u"ISCHECK"_s, false}}, obj);
     tap(u"purBill.hold"_s);
@@ -181,9 +189,15 @@ TEST_F(PurBillEditorTest, HeldReturnHeldAgainStaysAReturn)
 TEST_F(PurBillEditorTest, ListedBillShowsLoadedTotalsAndTheExistingBillRule)
 {
     // A listed return counts like a purchase-in: 100 - 27 + 10.
-    const JsonMap obj{{u"ISCHECK"_s, false}, {u"SUPPLIERID"_s, u"S1"_s}, {u"SUPPLIERCODE"_s, u"GYS1"_s},
-                      {u"SUPPLIERNAME"_s, u"华润"_s}, {u"CURRMONEY"_s, 1}, {u"SUPPLIERCURRMONEY"_s, 100},
-                      {u"FAVORMONEY"_s, 5}, {u"OTHERMONEY"_s, 2.0}, {u"PAYMONEY"_s, 10},
+    const JsonMap obj{{u"ISCHECK"_s, false},
+                      {u"SUPPLIERID"_s, u"S1"_s},
+                      {u"SUPPLIERCODE"_s, u"GYS1"_s},
+                      {u"SUPPLIERNAME"_s, u"华润"_s},
+                      {u"CURRMONEY"_s, 1},
+                      {u"SUPPLIERCURRMONEY"_s, 100},
+                      {u"FAVORMONEY"_s, 5},
+                      {u"OTHERMONEY"_s, 2.0},
+                      {u"PAYMONEY"_s, 10},
                       {u"GOODSLIST"_s, JsonList{JsonMap{{u"GOODSID"_s, 12}, {u"QTY"_s, 3}, {u"PRICE"_s, 10}}}}};
     openListed(false, JsonMap{{u"BILLID"_s, 9}}, obj);
     EXPECT_EQ(find<QLabel>(u"purBill.balance"_s)->text(), u"本期结余:¥83.00"_s);
@@ -214,10 +228,14 @@ TEST_F(PurBillEditorTest, FullPayWritesTheTotalHalfToEvenOnItsSingleValue)
 // 32-bit rounding of a sum above 2^17 could move it by one.
 TEST_F(PurBillEditorTest, LargeSumsShowToTheCent)
 {
-    const JsonMap obj{{u"ISCHECK"_s, false}, {u"SUPPLIERID"_s, u"S1"_s}, {u"SUPPLIERCODE"_s, u"GYS1"_s},
-                      {u"SUPPLIERNAME"_s, u"华润"_s}, {u"SUPPLIERCURRMONEY"_s, 0},
-                      {u"GOODSLIST"_s, JsonList{JsonMap{{u"GOODSID"_s, 12}, {u"QTY"_s, 1}, {u"PRICE"_s, 43.2}},
-                                                JsonMap{{u"GOODSID"_s, 13}, {u"QTY"_s, 3}, {u"PRICE"_s, 66692.29}}}}};
+    const JsonMap obj{{u"ISCHECK"_s, false},
+                      {u"SUPPLIERID"_s, u"S1"_s},
+                      {u"SUPPLIERCODE"_s, u"GYS1"_s},
+                      {u"SUPPLIERNAME"_s, u"华润"_s},
+                      {u"SUPPLIERCURRMONEY"_s, 0},
+                      {u"GOODSLIST"_s,
+                       JsonList{JsonMap{{u"GOODSID"_s, 12}, {u"QTY"_s, 1}, {u"PRICE"_s, 43.2}},
+                                JsonMap{{u"GOODSID"_s, 13}, {u"QTY"_s, 3}, {u"PRICE"_s, 66692.29}}}}};
     openListed(true, JsonMap{{u"BILLID"_s, 5}}, obj);
     EXPECT_EQ(find<QLabel>(u"purBill.row.amount.1"_s)->text(), u"¥200076.87"_s);
     EXPECT_EQ(find<QLabel>(u"purBill.total.money"_s)->text(), u"金额:¥200120.07"_s);
@@ -306,7 +324,8 @@ TEST_F(PurBillEditorTest, AFailedSaveKeepsEveryEntryAndTheButtons)
 TEST_F(PurBillEditorTest, HostileNumbersAreRefusedWholeAndTheShownMoneyIsSent)
 {
     LanguageScope zh(S::Kind::Zh);
-    const struct {
+    const struct
+    {
         QString field, param;
     } fields[] = {{u"purBill.favor"_s, u"favorMoney"_s},
                   {u"purBill.other"_s, u"otherMoney"_s},
@@ -355,7 +374,8 @@ TEST_F(PurBillEditorTest, BarcodesAddRaiseOrAreRefused)
     scan(field, u"6901"_s);
     scan(field, u"6901"_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(kLookup).size() == 2; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->lines().isEmpty() && editor->lines()[0].dbl(u"SALEQTY"_s) == 2; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !editor->lines().isEmpty() && editor->lines()[0].dbl(u"SALEQTY"_s) == 2; }, 5000));
     EXPECT_EQ(editor->lines().size(), 1) << "the same code twice is one line of 2";
     EXPECT_EQ(server.requestsFor(kLookup)[0].param(u"ShopId"_s), u"900101"_s);
 
@@ -409,9 +429,12 @@ TEST_F(PurBillEditorTest, TableCellsAndLinePageKeepTotalsInStep)
     scan(desktopField(), u"6901"_s);
     scan(desktopField(), u"6902"_s);
     scan(desktopField(), u"6901"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(kLookup).size() == 3 && editor->lines().size() == 2
-                                                 && editor->lines()[0].dbl(u"SALEQTY"_s) == 2; },
-                                5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return server.requestsFor(kLookup).size() == 3 && editor->lines().size() == 2
+                && editor->lines()[0].dbl(u"SALEQTY"_s) == 2;
+        },
+        5000));
     NavHarness::settle();
     EXPECT_EQ(find<QLabel>(u"purBill.total.money"_s)->text(), u"金额:¥7.50"_s);
     EXPECT_EQ(find<QLabel>(u"purBill.goods.title"_s)->text(), u"商品明细（2）"_s);
@@ -457,12 +480,14 @@ TEST_F(PurBillEditorTest, HundredScansTypedAtFiveMillisecondsPerKeyArriveExactly
     received.sort();
     sent.sort();
     EXPECT_EQ(received, sent);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        double sum = 0;
-        for (const GoodsModel& l : editor->lines())
-            sum += l.dbl(u"SALEQTY"_s);
-        return sum == 100;
-    }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            double sum = 0;
+            for (const GoodsModel& l : editor->lines())
+                sum += l.dbl(u"SALEQTY"_s);
+            return sum == 100;
+        },
+        10000));
     EXPECT_EQ(editor->lines().size(), 10);
 }
 
@@ -475,7 +500,9 @@ TEST_F(PurBillEditorTest, Screenshots)
         S::Kind kind;
         const char* tag;
         const char* inTitle;
-    } languages[] = {{S::Kind::Zh, "zh", "采购入库"}, {S::Kind::ZhHant, "zh_hant", "採購入庫"}, {S::Kind::En, "en", "Purchase receipt"}};
+    } languages[] = {{S::Kind::Zh, "zh", "采购入库"},
+                     {S::Kind::ZhHant, "zh_hant", "採購入庫"},
+                     {S::Kind::En, "en", "Purchase receipt"}};
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
         LookScope look(style);
         const char* styleTag = style == UiStyle::classic ? "classic" : "modern";

@@ -24,8 +24,12 @@ protected:
 
 GoodsModel goodsLine(double qty, double price)
 {
-    return GoodsModel(JsonMap{{u"ID"_s, u"G1"_s}, {u"NAME"_s, u"可口可乐"_s}, {u"PRICE"_s, 12.5},
-                              {u"SALEQTY"_s, qty}, {u"PURPRICE"_s, price}, {u"PRODUCEDATE"_s, 1700000000000}});
+    return GoodsModel(JsonMap{{u"ID"_s, u"G1"_s},
+                              {u"NAME"_s, u"可口可乐"_s},
+                              {u"PRICE"_s, 12.5},
+                              {u"SALEQTY"_s, qty},
+                              {u"PURPRICE"_s, price},
+                              {u"PRODUCEDATE"_s, 1700000000000}});
 }
 
 TEST_F(PurGoodsEditorTest, PlusCommitsTheTypedQuantityFirst)
@@ -108,9 +112,18 @@ TEST(PurGoodsEditorSpoken, HeaderPricesAreSpokenAsMoney)
 TEST(PurInlineNumberField, WritesOnlyNumbersTheCellTakes)
 {
     const std::pair<QString, std::optional<double>> typing[] = {
-        {u"12"_s, 12}, {u"1."_s, 1}, {u".5"_s, 0.5}, {u"-3"_s, -3}, {u"1e2"_s, std::nullopt},
-        {u"1e"_s, std::nullopt}, {u"-"_s, std::nullopt}, {QString(), std::nullopt}, {u"12abc"_s, std::nullopt},
-        {u"99999.99"_s, 99999.99}, {u"100000"_s, std::nullopt}, {u"1.005"_s, std::nullopt},
+        {u"12"_s, 12},
+        {u"1."_s, 1},
+        {u".5"_s, 0.5},
+        {u"-3"_s, -3},
+        {u"1e2"_s, std::nullopt},
+        {u"1e"_s, std::nullopt},
+        {u"-"_s, std::nullopt},
+        {QString(), std::nullopt},
+        {u"12abc"_s, std::nullopt},
+        {u"99999.99"_s, 99999.99},
+        {u"100000"_s, std::nullopt},
+        {u"1.005"_s, std::nullopt},
     };
     for (const auto& [text, expected] : typing)
         EXPECT_EQ(PurInlineNumberField::strictNumber(text), expected) << text.toStdString();
@@ -118,7 +131,8 @@ TEST(PurInlineNumberField, WritesOnlyNumbersTheCellTakes)
     GoodsModel line(JsonMap{{u"SALEQTY"_s, 2.0}, {u"PURPRICE"_s, 3.0}});
     int changes = 0;
     QWidget host;
-    auto* cell = new PurInlineNumberField(line, true, u"数量"_s, true, [&] { ++changes; }, &host);
+    auto* cell = new PurInlineNumberField(
+        line, true, u"数量"_s, true, [&] { ++changes; }, &host);
     auto* other = new QLineEdit(&host);
     other->move(0, 60);
     host.show();
@@ -145,7 +159,8 @@ TEST(PurInlineNumberField, SyncShowsOutsideChangesUnlessEditing)
 {
     GoodsModel line(JsonMap{{u"PURPRICE"_s, 3.0}});
     QWidget host;
-    auto* cell = new PurInlineNumberField(line, false, u"进货价"_s, true, [] {}, &host);
+    auto* cell = new PurInlineNumberField(
+        line, false, u"进货价"_s, true, [] {}, &host);
     auto* other = new QLineEdit(&host);
     other->move(0, 60);
     host.show();

@@ -66,8 +66,11 @@ struct HeldLists
         JsonList list;
         for (const JsonMap& r : rows)
             list.append(Json(r));
-        const JsonMap page{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"PageSize"_s, 20},
-                           {u"TotalNumber"_s, qint64(rows.size())}, {u"DataArr"_s, list}};
+        const JsonMap page{{u"PN"_s, 1},
+                           {u"PageNumber"_s, 1},
+                           {u"PageSize"_s, 20},
+                           {u"TotalNumber"_s, qint64(rows.size())},
+                           {u"DataArr"_s, list}};
         for (auto& c : calls)
             if (!c->done->isDone()) {
                 c->answer = Json(JsonMap{{u"PageData"_s, page}});
@@ -80,11 +83,21 @@ struct HeldLists
 
 JsonMap billRow(std::initializer_list<JsonMap::Entry> extra)
 {
-    JsonMap m{{u"RN"_s, 1},           {u"BILLID"_s, u"B1"_s},      {u"BILLNO"_s, u"CGRK20261216001"_s},
-              {u"SUPPLIERID"_s, u"S1"_s}, {u"SUPPLIERNAME"_s, u"华润"_s}, {u"SUPPLIERCODE"_s, u"GYS001"_s},
-              {u"GOODSMONEY"_s, 30},  {u"TOTALMONEY"_s, 27},       {u"FAVORMONEY"_s, 5},
-              {u"PAYMONEY"_s, 10},    {u"OTHERMONEY"_s, 2},        {u"PAYTYPENAME"_s, u"现金"_s},
-              {u"SHOPNAME"_s, u"中山路店"_s}, {u"USERNAME"_s, u"王敏"_s}, {u"ISCANCEL"_s, false},
+    JsonMap m{{u"RN"_s, 1},
+              {u"BILLID"_s, u"B1"_s},
+              {u"BILLNO"_s, u"CGRK20261216001"_s},
+              {u"SUPPLIERID"_s, u"S1"_s},
+              {u"SUPPLIERNAME"_s, u"华润"_s},
+              {u"SUPPLIERCODE"_s, u"GYS001"_s},
+              {u"GOODSMONEY"_s, 30},
+              {u"TOTALMONEY"_s, 27},
+              {u"FAVORMONEY"_s, 5},
+              {u"PAYMONEY"_s, 10},
+              {u"OTHERMONEY"_s, 2},
+              {u"PAYTYPENAME"_s, u"现金"_s},
+              {u"SHOPNAME"_s, u"中山路店"_s},
+              {u"USERNAME"_s, u"王敏"_s},
+              {u"ISCANCEL"_s, false},
               {u"REMARK"_s, Json()}};
     for (const auto& e : extra)
         m.insert(e.first, e.second);
@@ -98,8 +111,8 @@ protected:
     {
         ReportQuery::setClock([] { return 1'700'000'000'000'000LL; });
         Session::instance().clear();
-        JsonMap login{{u"UserID"_s, u"u-7"_s}, {u"CompanyID"_s, u"9001"_s}, {u"ShopID"_s, u"900101"_s},
-                      {u"ShopName"_s, u"中山路店"_s}, {u"TradeType"_s, u"2"_s}, {u"IsAdmin"_s, true}};
+        JsonMap login{{u"UserID"_s, u"u-7"_s},        {u"CompanyID"_s, u"9001"_s}, {u"ShopID"_s, u"900101"_s},
+                      {u"ShopName"_s, u"中山路店"_s}, {u"TradeType"_s, u"2"_s},    {u"IsAdmin"_s, true}};
         Session::instance().beginLogin(LoginModel(login), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
         nav.setRoot(u"StockPage"_s);
     }
@@ -235,8 +248,8 @@ TEST(PurStockTexts, SupplierPayTypeAndVoidNote)
     EXPECT_EQ(PurStockTexts::supplier(PurStockModel(billRow({{u"SUPPLIERID"_s, Json()}}))), u"未录入供应商"_s);
     EXPECT_EQ(PurStockTexts::supplier(PurStockModel(billRow({}))), u"华润[GYS001]"_s);
     EXPECT_EQ(PurStockTexts::payType(PurStockModel(billRow({{u"PAYTYPENAME"_s, Json()}}))), u"尚未录入"_s);
-    const PurStockModel voided(billRow({{u"ISCANCEL"_s, true}, {u"CANCELERNAME"_s, u"李静"_s},
-                                        {u"CANCELTIME"_s, qint64(1700000000000)}}));
+    const PurStockModel voided(
+        billRow({{u"ISCANCEL"_s, true}, {u"CANCELERNAME"_s, u"李静"_s}, {u"CANCELTIME"_s, qint64(1700000000000)}}));
     const QStringList row = purStockTableRow(voided, PurStockListConfig::inStock({}, {}).localized());
     ASSERT_EQ(row.size(), 15);
     EXPECT_TRUE(row[13].startsWith(u"作废信息:[李静]于"_s)) << row[13].toStdString();
@@ -282,11 +295,13 @@ TEST_F(PurStockListTest, Screenshots)
         S::Kind kind;
         const char* tag;
     } languages[] = {{S::Kind::Zh, "zh"}, {S::Kind::ZhHant, "zh_hant"}, {S::Kind::En, "en"}};
-    const QList<JsonMap> rows = {billRow({}),
-                                 billRow({{u"RN"_s, 2}, {u"SUPPLIERID"_s, Json()}, {u"PAYTYPENAME"_s, Json()},
-                                          {u"REMARK"_s, u"周末补货"_s}}),
-                                 billRow({{u"RN"_s, 3}, {u"ISCANCEL"_s, true}, {u"CANCELERNAME"_s, u"李静"_s},
-                                          {u"CANCELTIME"_s, qint64(1700000000000)}})};
+    const QList<JsonMap> rows = {
+        billRow({}),
+        billRow({{u"RN"_s, 2}, {u"SUPPLIERID"_s, Json()}, {u"PAYTYPENAME"_s, Json()}, {u"REMARK"_s, u"周末补货"_s}}),
+        billRow({{u"RN"_s, 3},
+                 {u"ISCANCEL"_s, true},
+                 {u"CANCELERNAME"_s, u"李静"_s},
+                 {u"CANCELTIME"_s, qint64(1700000000000)}})};
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
         LookScope look(style);
         const char* styleTag = style == UiStyle::classic ? "classic" : "modern";
@@ -299,8 +314,8 @@ TEST_F(PurStockListTest, Screenshots)
                                                  : static_cast<ReportChartPage*>(open<PurOutStockPage>());
                     held.answerAll(rows);
                     EXPECT_EQ(width > 1000, find(u"purStockWide"_s) != nullptr);
-                    saveShot(nav.window->grab(), u"pur_list_%1_%2_%3_%4"_s.arg(styleTag, l.tag, isIn ? "in" : "out")
-                                                     .arg(width));
+                    saveShot(nav.window->grab(),
+                             u"pur_list_%1_%2_%3_%4"_s.arg(styleTag, l.tag, isIn ? "in" : "out").arg(width));
                     if (width == 500 && isIn) {
                         page->selectTab(4);
                         NavHarness::settle();

@@ -13,9 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kSaveKeys = {u"IsCheck"_s,    u"billid"_s,     u"supplierid"_s, u"shopid"_s,  u"remark"_s,
-                               u"List"_s,       u"BillDate"_s,   u"totalMoney"_s, u"goodsMoney"_s,
-                               u"favorMoney"_s, u"otherMoney"_s, u"payMoney"_s,   u"payTypeID"_s};
+const QStringList kSaveKeys = {u"IsCheck"_s,    u"billid"_s,   u"supplierid"_s, u"shopid"_s,     u"remark"_s,
+                               u"List"_s,       u"BillDate"_s, u"totalMoney"_s, u"goodsMoney"_s, u"favorMoney"_s,
+                               u"otherMoney"_s, u"payMoney"_s, u"payTypeID"_s};
 
 TEST(PurSaveParams, NewHeldBillWithoutSupplierOrPayTypeSendsEmptyTexts)
 {

@@ -3,18 +3,18 @@
 #include "features/stock/suppliers/supplier_check_money_list_page.h"
 #include "features/stock/suppliers/supplier_check_money_page.h"
 
+#include "core/report/report_row_shell.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_table.h"
 #include "core/ui/search_bar.h"
-#include "core/report/report_row_shell.h"
+#include "features/stock/suppliers/supplier_test_support.h"
 #include "features/vip/vip_filter_chip.h"
+#include "features/vip/vip_form_typing.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
-#include "features/vip/vip_form_typing.h"
 #include "support/shots.h"
-#include "features/stock/suppliers/supplier_test_support.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -127,9 +127,7 @@ TEST_F(SupplierCheckTest, SearchScanAndChipsEachReloadWithTheirFilterAndType)
     server.on(kCheck, [](const LoopbackRequest&) {
         return LoopbackReply::ok(envelope({Json(accountRow(1, u"S1"_s, u"甲"_s))}, 1, 1, 1));
     });
-    SupplierCheckMoneyPage::scanner = [](QWidget*) -> QCoro::Task<std::optional<QString>> {
-        co_return u"6900001"_s;
-    };
+    SupplierCheckMoneyPage::scanner = [](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return u"6900001"_s; };
     start();
     AppNavigator::push(new SupplierCheckMoneyPage);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(kCheck).size() == 1; }, kBound));
@@ -171,9 +169,10 @@ TEST_F(SupplierCheckTest, APageAskedForWhenEverythingIsLoadedEndsTheList)
     NavHarness::settle();
     ASSERT_EQ(held.calls.size(), 1u);
     // The server claims a second page although its total is already here.
-    held.answer(0, envelope({Json(accountRow(1, u"S1"_s, u"甲"_s)), Json(accountRow(2, u"S2"_s, u"乙"_s)),
-                             Json(accountRow(3, u"S3"_s, u"丙"_s))},
-                            1, 2, 3));
+    held.answer(0,
+                envelope({Json(accountRow(1, u"S1"_s, u"甲"_s)), Json(accountRow(2, u"S2"_s, u"乙"_s)),
+                          Json(accountRow(3, u"S3"_s, u"丙"_s))},
+                         1, 2, 3));
     ASSERT_EQ(cellCount(), 3);
     auto* list = find<PagedListView>(u"supplier-check-cards"_s);
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
@@ -225,7 +224,8 @@ TEST_F(SupplierCheckTest, ASupplierWithoutLastTransactionShowsNone)
               (QStringList{u"2"_s, u"2026-03-04 05:06:07"_s, u"乙"_s, u"CS2"_s, u"1000.50"_s, u"800.00"_s, u"12.35"_s,
                            u"0.00"_s, u"10.50"_s, u"20.00"_s, u""_s}));
     const QString spoken = SupplierCheckMoneyCell::spokenText(none);
-    EXPECT_TRUE(spoken.startsWith(u"行号 1, 最近交易日期:无, 甲, 供应商编码:CS1, 进货金额:1000.50"_s)) << spoken.toStdString();
+    EXPECT_TRUE(spoken.startsWith(u"行号 1, 最近交易日期:无, 甲, 供应商编码:CS1, 进货金额:1000.50"_s))
+        << spoken.toStdString();
     EXPECT_FALSE(spoken.contains(u"备注"_s)) << "no remark, no remark part";
     LanguageScope en(S::Kind::En);
     EXPECT_EQ(SupplierCheckMoneyCell::lastTimeText(none), u"None"_s);
@@ -278,10 +278,16 @@ TEST_F(SupplierCheckTest, TotalsShowCents)
         Json totals;
         QStringList texts;
     } cases[] = {
-        {"numbers", Json(JsonMap{{u"FIRSTMONEY"_s, 1994.61}, {u"INTOTALMONEY"_s, 5}, {u"INPAYMONEY"_s, 2.5},
-                                 {u"OUTTOTALMONEY"_s, 0.994}, {u"OUTPAYMONEY"_s, u"-7.2"_s}, {u"LASTMONEY"_s, 1234.565}}),
+        {"numbers",
+         Json(JsonMap{{u"FIRSTMONEY"_s, 1994.61},
+                      {u"INTOTALMONEY"_s, 5},
+                      {u"INPAYMONEY"_s, 2.5},
+                      {u"OUTTOTALMONEY"_s, 0.994},
+                      {u"OUTPAYMONEY"_s, u"-7.2"_s},
+                      {u"LASTMONEY"_s, 1234.565}}),
          {u"1994.61"_s, u"5.00"_s, u"2.50"_s, u"0.99"_s, u"-7.20"_s, u"1234.56"_s}},
-        {"an object as text", Json(u"{\"LASTMONEY\": 42.1}"_s),
+        {"an object as text",
+         Json(u"{\"LASTMONEY\": 42.1}"_s),
          {u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"42.10"_s}},
         {"missing", Json(), QStringList(6, u"0.00"_s)},
         {"not a map", Json(JsonList{Json(1)}), QStringList(6, u"0.00"_s)},
@@ -332,8 +338,9 @@ TEST_F(SupplierCheckTest, APickedRangeIsWholeDaysAndALanguageChangeKeepsTheTotal
 {
     HeldSender held;
     SupplierCheckMoneyListPage::setClock([] { return QDateTime(QDate(2026, 5, 20), QTime(15, 20)); });
-    SupplierCheckMoneyListPage::rangePicker = [](QWidget*, const QDate& begin,
-                                                 const QDate& end) -> QCoro::Task<std::optional<std::pair<QDateTime, QDateTime>>> {
+    SupplierCheckMoneyListPage::rangePicker =
+        [](QWidget*, const QDate& begin,
+           const QDate& end) -> QCoro::Task<std::optional<std::pair<QDateTime, QDateTime>>> {
         EXPECT_EQ(begin, QDate(2026, 4, 20));
         EXPECT_EQ(end, QDate(2026, 5, 20));
         co_return std::pair{QDateTime(QDate(2026, 5, 1), QTime(9, 30)), QDateTime(QDate(2026, 5, 5), QTime(18, 0))};

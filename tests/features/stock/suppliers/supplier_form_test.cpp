@@ -72,11 +72,12 @@ TEST(SupplierForm, SavePayloadKeepsTheServersKeyOrderAndTypes)
     form.isStop = true;
     form.firstMoney = u"12abc"_s;
     const JsonMap p = form.params(QString());
-    EXPECT_EQ(p.keys(), (QStringList{u"Id"_s, u"Code"_s, u"Name"_s, u"Linker"_s, u"Linkerphoneno"_s, u"Remark"_s,
-                                     u"Address"_s, u"Tel"_s, u"Fax"_s, u"Phoneno"_s, u"Email"_s, u"Qq"_s, u"Weixin"_s,
-                                     u"IsStop"_s, u"FirstMoney"_s}));
-    const QStringList values = {u" A1 "_s, u"N"_s, u"L"_s, u"LP"_s, u"R"_s, u"AD"_s, u"T"_s,
-                                u"F"_s,    u"P"_s, u"E"_s, u"Q"_s,  u"W"_s};
+    EXPECT_EQ(p.keys(),
+              (QStringList{u"Id"_s, u"Code"_s, u"Name"_s, u"Linker"_s, u"Linkerphoneno"_s, u"Remark"_s, u"Address"_s,
+                           u"Tel"_s, u"Fax"_s, u"Phoneno"_s, u"Email"_s, u"Qq"_s, u"Weixin"_s, u"IsStop"_s,
+                           u"FirstMoney"_s}));
+    const QStringList values = {u" A1 "_s, u"N"_s, u"L"_s, u"LP"_s, u"R"_s, u"AD"_s,
+                                u"T"_s,    u"F"_s, u"P"_s, u"E"_s,  u"Q"_s, u"W"_s};
     for (int i = 0; i < values.size(); ++i)
         EXPECT_EQ(p.value(p.keys().at(i + 1)).stringValue(), values.at(i)) << p.keys().at(i + 1).toStdString();
     EXPECT_TRUE(p.value(u"Id"_s).isString());
@@ -163,8 +164,12 @@ TEST(SupplierCard, ContactsShowNoneOnlyWhenTheKeyIsMissing)
 
 TEST(SupplierCard, LinesFollowTheRecordAndTheLanguage)
 {
-    const JsonMap stopped{{u"RN"_s, 2},     {u"ISSTOP"_s, true},         {u"NAME"_s, u"甲"_s},
-                          {u"CODE"_s, u"C1"_s}, {u"LINKERPHONENO"_s, u"139"_s}, {u"REMARK"_s, u""_s}};
+    const JsonMap stopped{{u"RN"_s, 2},
+                          {u"ISSTOP"_s, true},
+                          {u"NAME"_s, u"甲"_s},
+                          {u"CODE"_s, u"C1"_s},
+                          {u"LINKERPHONENO"_s, u"139"_s},
+                          {u"REMARK"_s, u""_s}};
     const StockOtherSupplierCard card(SupplierModel(stopped), {});
     EXPECT_EQ(card.lineTexts(), (QStringList{u"行号 2 停用"_s, u"甲 C1"_s, u"联系人:无 联系电话:139"_s, u""_s}))
         << "an empty remark still has its line";

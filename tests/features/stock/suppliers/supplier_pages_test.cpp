@@ -1,24 +1,24 @@
 // The supplier list, the add and detail pages and the picker against the loopback server.
 
-#include "features/stock/suppliers/choose_supplier_page.h"
 #include "features/stock/stock_bottom_label.h"
+#include "features/stock/suppliers/choose_supplier_page.h"
 #include "features/stock/suppliers/supplier_edit_pages.h"
 #include "features/stock/suppliers/supplier_form.h"
 #include "features/stock/suppliers/supplier_page.h"
 
+#include "core/report/report_row_shell.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/switches.h"
-#include "core/report/report_row_shell.h"
+#include "features/stock/suppliers/supplier_test_support.h"
+#include "features/vip/vip_form_typing.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
-#include "features/vip/vip_form_typing.h"
 #include "support/shots.h"
-#include "features/stock/suppliers/supplier_test_support.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -152,9 +152,9 @@ TEST_F(SupplierPagesTest, SavingANewSupplierSendsTheFormAsTypedAndCloses)
     ASSERT_TRUE(waitRequests(kSave, 1));
     const LoopbackRequest r = server.requestsFor(kSave).at(0);
     // The wire sorts the keys for signing; their order is held in the payload's own test.
-    for (const QString& key : {u"Id"_s, u"Code"_s, u"Name"_s, u"Linker"_s, u"Linkerphoneno"_s, u"Remark"_s,
-                               u"Address"_s, u"Tel"_s, u"Fax"_s, u"Phoneno"_s, u"Email"_s, u"Qq"_s, u"Weixin"_s,
-                               u"IsStop"_s, u"FirstMoney"_s})
+    for (const QString& key :
+         {u"Id"_s, u"Code"_s, u"Name"_s, u"Linker"_s, u"Linkerphoneno"_s, u"Remark"_s, u"Address"_s, u"Tel"_s, u"Fax"_s,
+          u"Phoneno"_s, u"Email"_s, u"Qq"_s, u"Weixin"_s, u"IsStop"_s, u"FirstMoney"_s})
         EXPECT_TRUE(r.hasParam(key)) << key.toStdString();
     EXPECT_EQ(r.param(u"Id"_s), u""_s);
     EXPECT_EQ(r.param(u"Code"_s), u"  A1  "_s) << "blanks are sent as typed";
@@ -200,8 +200,8 @@ TEST_F(SupplierPagesTest, DeletingAsksThenClosesTheDetailAndTheListTogether)
 {
     start();
     AppNavigator::push(new SupplierPage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChildren<StockOtherSupplierCard*>().size() == 3; },
-                                kBound));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return nav->window->findChildren<StockOtherSupplierCard*>().size() == 3; }, kBound));
     NavHarness::settle();
     auto* card = nav->window->findChildren<StockOtherSupplierCard*>().at(1);
     QTest::mouseClick(card->findChild<ReportRowShell*>(), Qt::LeftButton);

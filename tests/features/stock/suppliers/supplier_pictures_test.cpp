@@ -7,11 +7,11 @@
 #include "features/stock/suppliers/supplier_edit_pages.h"
 #include "features/stock/suppliers/supplier_page.h"
 
+#include "features/stock/suppliers/supplier_test_support.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
-#include "features/stock/suppliers/supplier_test_support.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -70,12 +70,13 @@ JsonMap statement()
                              {u"SHOPNAME"_s, u"演示便利店总店"_s},
                              {u"REMARK"_s, i == 0 ? u"月结"_s : u""_s}});
     JsonMap answer = envelope(lines, 1, 1, 3);
-    answer.insert(u"TotalObj"_s, JsonMap{{u"FIRSTMONEY"_s, 500},
-                                          {u"INTOTALMONEY"_s, 1234.56},
-                                          {u"INPAYMONEY"_s, 300},
-                                          {u"OUTTOTALMONEY"_s, 294},
-                                          {u"OUTPAYMONEY"_s, 150},
-                                          {u"LASTMONEY"_s, 1520.5}});
+    answer.insert(u"TotalObj"_s,
+                  JsonMap{{u"FIRSTMONEY"_s, 500},
+                          {u"INTOTALMONEY"_s, 1234.56},
+                          {u"INPAYMONEY"_s, 300},
+                          {u"OUTTOTALMONEY"_s, 294},
+                          {u"OUTPAYMONEY"_s, 150},
+                          {u"LASTMONEY"_s, 1520.5}});
     return answer;
 }
 
@@ -101,10 +102,14 @@ TEST_F(SupplierPicturesTest, Pages)
         {"supplier-list", [] { AppNavigator::push(new SupplierPage); }, {u"supplier-card-2"_s}},
         {"supplier-add", [] { AppNavigator::pushAdaptive(new AddSupplierPage, PresentKind::dialog); }, {}},
         {"supplier-info", [first] { AppNavigator::push(new SupplierInfoPage(first)); }, {}},
-        {"supplier-picker", [] { AppNavigator::pushAdaptive(new ChooseSupplierPage, PresentKind::largeDialog); },
+        {"supplier-picker",
+         [] { AppNavigator::pushAdaptive(new ChooseSupplierPage, PresentKind::largeDialog); },
          {u"chooseSupplier.option.S3"_s}},
-        {"supplier-check", [] { AppNavigator::push(new SupplierCheckMoneyPage); }, {u"supplier-check-cell-2"_s, u"pagedTableSummary"_s}},
-        {"supplier-statement", [first] { AppNavigator::push(new SupplierCheckMoneyListPage(first)); },
+        {"supplier-check",
+         [] { AppNavigator::push(new SupplierCheckMoneyPage); },
+         {u"supplier-check-cell-2"_s, u"pagedTableSummary"_s}},
+        {"supplier-statement",
+         [first] { AppNavigator::push(new SupplierCheckMoneyListPage(first)); },
          {u"supplier-check-bill-semantics-3"_s, u"supplier-check-detail-table"_s}},
     };
     for (const UiStyle style : {UiStyle::classic, UiStyle::modern})
