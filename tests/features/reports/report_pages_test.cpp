@@ -481,8 +481,12 @@ TEST_F(ReportPagesTest, RegistrationRowsReadInEachLanguageAndDrillIntoTheirDay)
     EXPECT_EQ(drill.param(u"PN"_s), u"1"_s);
 
     AppNavigator::pop(nav->window->findChild<ReportSimplePage*>());
+    // Seen again, the page reloads its first page; its request may still be on the way.
+    ASSERT_TRUE(waitFor(u"210020710_v1"_s, 2)) << "the page reloads when it is seen again";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->loaded(); }, 5000));
     NavHarness::settle();
     const qsizetype lists = server.requestsFor(u"210020710_v1"_s).size();
+    EXPECT_EQ(lists, 2);
     page->changeType(0);
     NavHarness::settle();
     EXPECT_EQ(server.requestsFor(u"210020710_v1"_s).size(), lists) << "the selected kind sends nothing";
