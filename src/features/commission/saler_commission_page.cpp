@@ -44,7 +44,6 @@ namespace {
 
 constexpr int kOneLineFrom = 560;
 constexpr int kFieldsSideBySideFrom = 360;
-constexpr int kGap = 12;
 constexpr int kBinWidth = 40; // the least width of a row's delete button
 
 QString rateLabel()
@@ -132,7 +131,7 @@ private:
         column->setContentsMargins(PageLayout::inset(Gap::none, Gap::item));
         column->setSpacing(PageLayout::spacingOf(Gap::item));
         auto* line = new QHBoxLayout;
-        line->setSpacing(kGap);
+        line->setSpacing(PageLayout::spacingOf(Gap::card));
         auto* lead = new QHBoxLayout;
         lead->setSpacing(PageLayout::spacingOf(Gap::item));
         lead->addWidget(tick_, 0, Qt::AlignVCenter);
@@ -162,7 +161,7 @@ private:
         column->addLayout(line);
         auto* fields = new QBoxLayout(sideBySide_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
         fields->setContentsMargins(PageLayout::inset(Gap::section, Gap::none));
-        fields->setSpacing(kGap);
+        fields->setSpacing(PageLayout::spacingOf(Gap::card));
         for (const auto& [caption, field] : {std::pair{rateCaption_, rate_}, std::pair{moneyCaption_, money_}}) {
             auto* one = new QVBoxLayout;
             one->setSpacing(PageLayout::spacingOf(Gap::tight));
@@ -342,7 +341,7 @@ QWidget* SalerCommissionPage::buildHeader()
     header->setAccessibleName(texts[0] + u", "_s + texts[1] + u", "_s + texts[2]);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, Gap::none, Gap::snug));
-    row->setSpacing(kGap);
+    row->setSpacing(PageLayout::spacingOf(Gap::card));
     if (oneLine_) {
         const int stretch[] = {4, 3, 3};
         for (int i = 0; i < 3; ++i) {

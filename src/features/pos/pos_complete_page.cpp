@@ -59,7 +59,6 @@ constexpr double kClassicMaxWidth = 720;
 constexpr double kModernMaxWidth = 1080;
 constexpr double kTwoColumnWidth = 840;
 constexpr double kTwoColumnMaxScale = 1.4;
-constexpr int kGap = 24;
 
 QCoro::Task<Json> defaultHttpGet(QUrl url, JsonMap query)
 {
@@ -170,7 +169,7 @@ public:
         setObjectName(u"posCompleteTwoPane"_s);
         box_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
         box_->setContentsMargins(0, 0, 0, 0);
-        box_->setSpacing(kGap);
+        box_->setSpacing(PageLayout::spacingOf(Gap::loose, this));
         box_->addWidget(success, 7, Qt::AlignTop);
         if (qr)
             box_->addWidget(qr, 6, Qt::AlignTop);
@@ -289,7 +288,7 @@ void PosCompletePage::setupContent()
     content->setObjectName(u"posCompleteContent"_s);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card));
-    column->setSpacing(classic ? 0 : kGap);
+    column->setSpacing(classic ? 0 : PageLayout::spacingOf(Gap::loose, this));
     if (classic) {
         column->addWidget(buildSuccess(true));
         if (member_)
@@ -466,7 +465,7 @@ QWidget* PosCompletePage::buildQr(bool classic)
     if (classic && WindowClass::of(this) == WindowClass::compact && window())
         side = std::min(side, std::max(0, window()->width() - 64));
     else if (!classic && width() > 0)
-        side = std::min(side, std::max(0, width() - 4 * kGap));
+        side = std::min(side, std::max(0, width() - 4 * PageLayout::spacingOf(Gap::loose, this)));
     auto* qr = new QrSquare(side);
     qr->setText(qrText_);
     col->addWidget(qr, 0, Qt::AlignHCenter);

@@ -40,7 +40,6 @@ using PageLayout::Inset;
 
 namespace {
 constexpr double kWideFrom = 840;
-constexpr int kGap = 24;
 
 QColor tertiaryOf(const QWidget* w)
 {
@@ -170,9 +169,10 @@ void VipOweMoneyPage::place()
     const int margin = std::max(0, (width() - inner) / 2);
     body_->setContentsMargins(margin, 0, margin, 0);
     body_->setDirection(wide_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    body_->setSpacing(wide_ ? kGap : 0);
+    const int gap = PageLayout::spacingOf(Gap::loose, this);
+    body_->setSpacing(wide_ ? gap : 0);
     if (wide_) {
-        const int formWidth = std::clamp(int((inner - kGap) * 0.4), 320, 420);
+        const int formWidth = std::clamp(int((inner - gap) * 0.4), 320, 420);
         formScroll_->setFixedWidth(formWidth);
         formScroll_->setMaximumHeight(QWIDGETSIZE_MAX);
         formScroll_->setMinimumHeight(0);
