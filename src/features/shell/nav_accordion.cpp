@@ -66,9 +66,12 @@ public:
 class GroupIcon : public QWidget
 {
 public:
+    static constexpr int kWidth = 40;
+    static constexpr int kHeight = 32;
+
     GroupIcon(ShellIcon icon, bool selected, QWidget* parent) : QWidget(parent), icon_(icon), selected_(selected)
     {
-        setFixedSize(40, 32);
+        setFixedSize(kWidth, kHeight);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     void setSelected(bool on)
@@ -102,16 +105,31 @@ private:
 // The header of a group: icon, title and, when it has entries, the expand arrow.
 class GroupHeader : public RowButton
 {
+    // Edge padding, the icon box, the arrow's room and the title's vertical padding.
+    static constexpr int kPad = 12;
+    static constexpr int kTextLeft = kPad + GroupIcon::kWidth + kPad;
+    static constexpr int kArrowRoom = 24;
+    static constexpr int kArrowSide = 20;
+    static constexpr int kMinHeight = 48;
+    static constexpr int kTitlePadY = 16;
+
+    int textRight() const { return expandable_ ? kPad + kArrowRoom : kPad; }
+    int textWidth(int width) const { return qMax(GroupIcon::kWidth, width - kTextLeft - textRight()); }
+    int heightForText(int textWidth) const
+    {
+        return qMax(kMinHeight, titleHeight(text(), titleFont(), textWidth) + kTitlePadY);
+    }
+
 public:
     GroupHeader(const NavGroup& group, bool expandable, QWidget* parent) : RowButton(parent), expandable_(expandable)
     {
         setObjectName(QStringLiteral("nav-group-") + group.id);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        setMinimumHeight(48);
+        setMinimumHeight(kMinHeight);
         icon_ = new GroupIcon(group.icon, false, this);
         icon_->setObjectName(QStringLiteral("nav-group-indicator-") + group.id);
-        icon_->move(12, 8);
+        icon_->move(kPad, (kMinHeight - GroupIcon::kHeight) / 2);
     }
     void setState(bool highlighted, bool expanded)
     {
@@ -124,37 +142,31 @@ public:
     bool isHighlighted() const { return highlighted_; }
     QSize sizeHint() const override
     {
-        const int textW = qMax(40, width() > 0 ? width() - 12 - 40 - 12 - 12 - 24 : 140);
-        return {ShellRail::kExtendedWidth, qMax(48, titleHeight(text(), titleFont(), textW) + 16)};
+        const int textW = width() > 0 ? textWidth(width()) : 140;
+        return {ShellRail::kExtendedWidth, heightForText(textW)};
     }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override
-    {
-        const int textW = qMax(40, w - 12 - 40 - 12 - 12 - 24);
-        return qMax(48, titleHeight(text(), titleFont(), textW) + 16);
-    }
+    int heightForWidth(int w) const override { return heightForText(textWidth(w)); }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { icon_->move(12, (height() - icon_->height()) / 2); }
+    void resizeEvent(QResizeEvent*) override { icon_->move(kPad, (height() - icon_->height()) / 2); }
     void paintEvent(QPaintEvent*) override
     {
         const ColorScheme& c = AppTheme::of(this).scheme;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         drawHover(p, this, c, rect().adjusted(4, 2, -4, -2), 12);
-        const int left = 12 + 40 + 12;
-        const int right = expandable_ ? 12 + 24 : 12;
-        const QRect textRect(left, 0, width() - left - right, height());
+        const QRect textRect(kTextLeft, 0, width() - kTextLeft - textRight(), height());
         p.setFont(titleFont());
         p.setPen(highlighted_ ? c.onSurface : muted(c));
         ElidedLabel::paintLines(&p, textRect, Qt::AlignVCenter | Qt::AlignLeft, text(), 2);
         if (expandable_) {
-            QPixmap arrow = ShellIcons::pixmap(ShellIcon::expandMore, false, muted(c), 20, devicePixelRatioF());
+            QPixmap arrow = ShellIcons::pixmap(ShellIcon::expandMore, false, muted(c), kArrowSide, devicePixelRatioF());
             p.save();
-            p.translate(width() - 12 - 10, height() / 2.0);
+            p.translate(width() - kPad - kArrowSide / 2, height() / 2.0);
             if (expanded_)
                 p.rotate(180);
-            p.drawPixmap(-10, -10, arrow);
+            p.drawPixmap(-kArrowSide / 2, -kArrowSide / 2, arrow);
             p.restore();
         }
     }
