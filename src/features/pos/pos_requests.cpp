@@ -382,31 +382,7 @@ QCoro::Task<void> deleteHeldSale(TempSaleModel sale)
 
 // ---- Service-shop cashier ----------------------------------------------------------------------
 
-namespace PosRequests {
-
-JsonMap vipReloadParams(const VipInfoModel& member)
-{
-    JsonMap params;
-    if (member.has(u"ID"_s))
-        params.insert(u"ID"_s, J::str(member.raw(u"ID"_s)));
-    return params;
-}
-
-std::optional<VipInfoModel> vipReloadFrom(const Json& data)
-{
-    const Json obj = J::map(data).value(u"obj"_s);
-    if (!obj.isMap())
-        return std::nullopt;
-    return VipInfoModel(J::map(obj));
-}
-
-QCoro::Task<std::optional<VipInfoModel>> reloadVip(VipInfoModel member)
-{
-    const Json data = co_await Api::call(kVipReloadCode, vipReloadParams(member));
-    co_return vipReloadFrom(data);
-}
-
-} // namespace PosRequests
+namespace PosRequests {} // namespace PosRequests
 
 // ---- Count-card and time-card use --------------------------------------------------------------
 

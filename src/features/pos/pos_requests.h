@@ -203,13 +203,8 @@ QCoro::Task<void> deleteHeldSale(TempSaleModel sale);
 
 namespace PosRequests {
 
+// The member's reload is VipRequests::reloadVip.
 inline const QString& kVipReloadCode = VipRequests::kVipReloadCode;
-
-// "ID" as text; none (not sent) when the member has no "ID".
-JsonMap vipReloadParams(const VipInfoModel& member);
-// The answer's "obj" when it is a map; none keeps the member shown.
-std::optional<VipInfoModel> vipReloadFrom(const Json& data);
-QCoro::Task<std::optional<VipInfoModel>> reloadVip(VipInfoModel member);
 
 } // namespace PosRequests
 

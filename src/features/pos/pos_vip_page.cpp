@@ -20,6 +20,7 @@
 #include "features/pos/vip_exchange_goods_page.h"
 #include "features/pos/vip_goods_sale_page.h"
 #include "features/vip/vip_info_view.h"
+#include "features/vip/vip_requests.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -250,7 +251,8 @@ QCoro::Task<void> PosVipPage::loadData()
     const int serial = ++reloadSerial_;
     std::optional<VipInfoModel> fresh;
     try {
-        fresh = co_await PosRequests::reloadVip(model_);
+        QCoro::Task<std::optional<VipInfoModel>> reloading = VipRequests::reloadVip(model_.raw(u"ID"_s));
+        fresh = co_await std::move(reloading);
     } catch (const ApiException& e) {
         if (self && serial == self->reloadSerial_)
             Hud::message(e.message());

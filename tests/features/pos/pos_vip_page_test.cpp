@@ -6,6 +6,7 @@
 #include "core/ui/hud.h"
 #include "features/pos/pos_requests.h"
 #include "features/vip/vip_info_view.h"
+#include "features/vip/vip_requests.h"
 #include "support/language_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
@@ -22,11 +23,11 @@ constexpr int kBound = 5000;
 
 TEST(PosVipRequests, ReloadSendsTheIdAndTakesOnlyAMapObj)
 {
-    const JsonMap byId = PosRequests::vipReloadParams(VipInfoModel(JsonMap{{u"ID"_s, 42}}));
+    const JsonMap byId = VipRequests::vipReloadParams(VipInfoModel(JsonMap{{u"ID"_s, 42}}).raw(u"ID"_s));
     EXPECT_EQ(byId.keys(), QStringList{u"ID"_s});
     EXPECT_TRUE(byId.value(u"ID"_s).isString()) << "the identifier goes out as text";
     EXPECT_EQ(J::str(byId.value(u"ID"_s)), u"42"_s);
-    EXPECT_TRUE(PosRequests::vipReloadParams(VipInfoModel(JsonMap{{u"NAME"_s, u"x"_s}})).isEmpty());
+    EXPECT_TRUE(VipRequests::vipReloadParams(VipInfoModel(JsonMap{{u"NAME"_s, u"x"_s}}).raw(u"ID"_s)).isEmpty());
     const struct
     {
         const char* answer;
@@ -37,7 +38,7 @@ TEST(PosVipRequests, ReloadSendsTheIdAndTakesOnlyAMapObj)
                  {R"([1])", false},
                  {R"({"obj": null})", false}};
     for (const auto& c : cases) {
-        const auto got = PosRequests::vipReloadFrom(Json::parse(QString::fromUtf8(c.answer)).value());
+        const auto got = VipRequests::vipReloadFrom(Json::parse(QString::fromUtf8(c.answer)).value());
         EXPECT_EQ(got.has_value(), c.taken) << c.answer;
     }
 }
