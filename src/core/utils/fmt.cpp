@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -135,15 +138,66 @@ QString Fmt::g(const Json& value, int precision)
     return out;
 }
 
+namespace {
+
+// x's exact value times 10^digits, rounded half away from zero, in 128-bit integers: a price or
+// a line total of a sale is rounded this way many times a frame, and the big integers of the
+// general path cost a thousand times more. None when the result could leave 64 bits.
+std::optional<qint64> roundedUnits(double x, int digits)
+{
+    constexpr int kMaxDigits = 6;
+    if (digits < 0 || digits > kMaxDigits || !std::isfinite(x))
+        return std::nullopt;
+    quint64 bits;
+    const double magnitude = std::fabs(x);
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    quint64 mantissa = bits & ((quint64(1) << 52) - 1);
+    const int field = int((bits >> 52) & 0x7ff);
+    int exponent = -1074;
+    if (field != 0) {
+        mantissa += quint64(1) << 52;
+        exponent = field - 1075;
+    }
+    // magnitude * 10^digits = mantissa * 10^digits * 2^exponent, below 2^73 before the shift.
+    static constexpr quint64 kPow10[kMaxDigits + 1] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const unsigned __int128 scaled = (unsigned __int128)mantissa * kPow10[digits];
+    unsigned __int128 units;
+    if (exponent >= 0) {
+        if (exponent > 40)
+            return std::nullopt;
+        units = scaled << exponent;
+    } else if (-exponent >= 100) {
+        units = 0; // below 2^-27 of a unit: nowhere near a half
+    } else {
+        const int shift = -exponent;
+        units = scaled >> shift;
+        const unsigned __int128 rest = scaled - (units << shift);
+        if (rest >= ((unsigned __int128)1 << (shift - 1)))
+            ++units;
+    }
+    if (units > (unsigned __int128)std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return x < 0 ? -qint64(units) : qint64(units);
+}
+
+} // namespace
+
 Decimal Fmt::roundDecimal(int digits, double x)
 {
     if (!std::isfinite(x))
         return Decimal();
+    if (const auto units = roundedUnits(x, digits))
+        return Decimal(BigInt(*units), digits);
     return Decimal::exactFromDouble(x).rounded(digits, Decimal::Rounding::HalfAwayFromZero);
 }
 
 double Fmt::round(double x)
 {
+    // Below 2^53 the units are exact in a double, and one division is the nearest double to
+    // units / 100.
+    constexpr qint64 kExact = qint64(1) << 53;
+    if (const auto units = roundedUnits(x, 2); units && *units<kExact&& * units> - kExact)
+        return double(*units) / 100.0;
     return roundDecimal(2, x).toDouble();
 }
 

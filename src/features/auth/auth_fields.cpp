@@ -1,5 +1,6 @@
 #include "features/auth/auth_fields.h"
 
+#include "core/ui/measured_label.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/ui_glyphs.h"
 
@@ -96,7 +97,7 @@ QToolButton* makeClear(QWidget* parent, const QColor& color)
 
 QLabel* makeError(QWidget* parent)
 {
-    auto* l = new QLabel(parent);
+    auto* l = new MeasuredLabel(parent);
     l->setObjectName(u"authError"_s);
     l->setWordWrap(true);
     l->setProperty("tessaroText", u"error"_s);
@@ -387,7 +388,7 @@ void UiStyleAuthTextField::buildClassic()
     grid_->setHorizontalSpacing(PageLayout::spacingOf(Gap::card));
     grid_->setVerticalSpacing(0);
 
-    caption_ = new QLabel(body_);
+    caption_ = new MeasuredLabel(body_);
     caption_->setObjectName(u"authCaption"_s);
     caption_->setTextFormat(Qt::RichText);
     caption_->setFont(styleFont(t, t.textTheme.bodyLarge));

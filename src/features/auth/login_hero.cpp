@@ -288,7 +288,7 @@ void LoginHero::build()
     buildButtons();
 
     auto* title = new LoginBrandTitle(this);
-    tagline_ = new QLabel(this);
+    tagline_ = new MeasuredLabel(this);
     tagline_->setObjectName(u"LoginHero.tagline"_s);
     tagline_->setWordWrap(true);
     tagline_->setFont(fontFor(t, t.textTheme.bodySmall));
@@ -495,7 +495,7 @@ void LoginBadge::paintEvent(QPaintEvent*)
                 tinted);
 }
 
-LoginBrandTitle::LoginBrandTitle(QWidget* parent) : QLabel(parent)
+LoginBrandTitle::LoginBrandTitle(QWidget* parent) : MeasuredLabel(parent)
 {
     setObjectName(u"LoginBrandTitle"_s);
     setAlignment(Qt::AlignCenter);
@@ -510,7 +510,7 @@ void LoginBrandTitle::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         setText(LoginHero::displayName());
-    QLabel::changeEvent(event);
+    MeasuredLabel::changeEvent(event);
 }
 
 ClassicLoginBrand::ClassicLoginBrand(QString imageName, QWidget* parent)

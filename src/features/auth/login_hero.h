@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/measured_label.h"
 #include "core/ui/theme/theme_values.h"
 
 #include <QColor>
@@ -89,7 +90,7 @@ private:
 };
 
 // The display name as a heading.
-class LoginBrandTitle : public QLabel
+class LoginBrandTitle : public MeasuredLabel
 {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include "core/storage/prefs.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
 #include "core/ui/hud.h"
+#include "core/ui/measured_label.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
@@ -358,7 +359,7 @@ public:
     // A wrapping label; muted ones take the hint colour of the application's style.
     QLabel* label(Tr text, TextStyle (*pick)(const AppTheme&), bool muted, QWidget* parent)
     {
-        auto* l = new QLabel(parent);
+        auto* l = new MeasuredLabel(parent);
         l->setWordWrap(true);
         if (muted)
             l->setProperty("tessaroText", u"hint"_s);

@@ -5,6 +5,7 @@
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/measured_label.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/page_layout.h"
@@ -138,7 +139,8 @@ QCoro::Task<bool> PrivacyConsent::ensure(QWidget* context)
 
 PrivacyRichText::PrivacyRichText(QString prefix, QString joiner, QString suffix, std::optional<QFont> font, bool dense,
                                  QWidget* parent)
-    : QLabel(parent), prefix_(std::move(prefix)), joiner_(std::move(joiner)), suffix_(std::move(suffix)), dense_(dense)
+    : MeasuredLabel(parent), prefix_(std::move(prefix)), joiner_(std::move(joiner)), suffix_(std::move(suffix)),
+      dense_(dense)
 {
     setObjectName(u"PrivacyRichText"_s);
     setWordWrap(true);
@@ -266,7 +268,7 @@ ConsentAlert::ConsentAlert(const QString& name, const QString& refuseName, const
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(PageLayout::inset(Gap::loose, Gap::loose, Gap::loose, Gap::section));
     col->setSpacing(PageLayout::spacingOf(Gap::section));
-    heading_ = new QLabel(now.title, this);
+    heading_ = new MeasuredLabel(now.title, this);
     heading_->setObjectName(u"dialogTitle"_s);
     heading_->setWordWrap(true);
     const AppTheme& t = AppTheme::of(this);

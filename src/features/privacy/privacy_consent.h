@@ -3,6 +3,8 @@
 // The privacy area holds the consent to the legal documents before first use (this file) and the
 // page that shows a document.
 
+#include "core/ui/measured_label.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QString>
@@ -30,7 +32,7 @@ public:
 };
 
 // The sentence with the two document links of the consent dialogs and the login page's agreement row.
-class PrivacyRichText : public QLabel
+class PrivacyRichText : public MeasuredLabel
 {
     Q_OBJECT
 public:

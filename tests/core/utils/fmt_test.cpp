@@ -10,12 +10,16 @@
 
 #include <QLocale>
 #include <QTimeZone>
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -240,6 +244,69 @@ TEST(FmtFixed, UsesTheExactBinaryValue)
     EXPECT_EQ(Fmt::fixed(1.5, -3), "2"); // a negative count is no count
     EXPECT_EQ(Fmt::fixed(-kInf), "-Infinity");
     EXPECT_EQ(Fmt::fixed("  -7.126 "), "-7.13");
+}
+
+// The rounding of prices and totals takes a short way for amounts that fit 64 bits; over every
+// kind of double (halves, near-halves, tiny, subnormal, huge, both signs) it must give what the
+// exact value rounded with big integers gives, to the digit and to the scale.
+TEST(FmtRoundDecimal, TheShortWayAgreesWithTheExactValueEverywhere)
+{
+    std::vector<double> xs = {0.125,
+                              -0.125,
+                              2.675,
+                              1.005,
+                              0.5,
+                              -0.5,
+                              0.045,
+                              1e-4,
+                              5e-7,
+                              4.9e-324,
+                              -4.9e-324,
+                              2.2250738585072014e-308,
+                              0.0,
+                              -0.0,
+                              1e15 + 0.5,
+                              4503599627370495.5,
+                              9007199254740993.0,
+                              92233720368547.75,
+                              922337203685477.5,
+                              9.2233720368547758e18,
+                              1e19,
+                              1.7e308,
+                              -1.7e308,
+                              123456789.125,
+                              0.995,
+                              99.995,
+                              -99.995};
+    // Halves and their neighbours at every scale the short way takes.
+    for (int d = 0; d <= 6; ++d)
+        for (const double base : {0.5, 1.5, 2.5, 12.345, 1234567.5}) {
+            const double half = base / std::pow(10.0, d);
+            xs.insert(xs.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300), -half});
+        }
+    // Random bit patterns over the whole range of exponents, and random amounts of money.
+    std::mt19937_64 random(48);
+    for (int i = 0; i < 4000; ++i) {
+        quint64 bits = random();
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        if (std::isfinite(x))
+            xs.push_back(x);
+        xs.push_back(double(qint64(random() % 2000000001) - 1000000000) / 1000.0);
+        xs.push_back(std::ldexp(double(random() >> 11), int(random() % 140) - 100));
+    }
+    for (const double x : xs) {
+        ASSERT_TRUE(std::isfinite(x)) << "no amount: the other test holds NaN and infinities";
+        SCOPED_TRACE(::testing::Message() << std::hexfloat << x);
+        for (int d = -1; d <= 8; ++d) {
+            const Decimal exact = Decimal::exactFromDouble(x).rounded(d, Decimal::Rounding::HalfAwayFromZero);
+            const Decimal quick = Fmt::roundDecimal(d, x);
+            ASSERT_EQ(quick.toScaledString(), exact.toScaledString()) << "digits " << d;
+            ASSERT_EQ(quick.scale(), exact.scale()) << "digits " << d;
+        }
+        const double nearest = Decimal::exactFromDouble(x).rounded(2, Decimal::Rounding::HalfAwayFromZero).toDouble();
+        ASSERT_EQ(std::bit_cast<quint64>(Fmt::round(x)), std::bit_cast<quint64>(nearest));
+    }
 }
 
 TEST(FmtRoundDecimal, RoundsHalfAwayOnTheExactValue)

@@ -1,0 +1,119 @@
+// The wrapped label that remembers its measures: a width asked again costs no layout, and every
+// change a measure depends on makes it measure again, to the same answer as a plain QLabel.
+
+#include "core/ui/measured_label.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kText = u"Please read the Terms of Service and the Privacy Policy before you continue"_s;
+const QString kRich = u"Please read the <a href=\"service\">Terms of Service</a> and the "
+                      u"<a href=\"policy\">Privacy Policy</a> before you continue"_s;
+
+// Without the application's sheet, which may fix the labels' font whatever their parent's is.
+struct NoSheet
+{
+    const QString kept = qApp->styleSheet();
+    NoSheet() { qApp->setStyleSheet(QString()); }
+    ~NoSheet() { qApp->setStyleSheet(kept); }
+};
+
+QFont bigFont()
+{
+    QFont font;
+    font.setPixelSize(30);
+    return font;
+}
+
+// What a plain QLabel answers in the same state: the measures must not drift from Qt's.
+struct Answers
+{
+    QSize hint, minimum;
+    QList<int> heights;
+    bool operator==(const Answers&) const = default;
+};
+
+const QList<int> kWidths = {120, 260, 520};
+
+template <class Label> Answers answersOf(const Label& label)
+{
+    Answers a{label.sizeHint(), label.minimumSizeHint(), {}};
+    for (const int w : kWidths)
+        a.heights << label.heightForWidth(w);
+    return a;
+}
+
+void PrintTo(const Answers& a, std::ostream* os)
+{
+    *os << "hint " << a.hint.width() << "x" << a.hint.height() << ", minimum " << a.minimum.width() << "x"
+        << a.minimum.height() << ", heights";
+    for (const int h : a.heights)
+        *os << " " << h;
+}
+
+TEST(MeasuredLabel, AnswersAWidthAskedAgainFromMemory)
+{
+    NoSheet noSheet;
+    for (const QString& text : {kText, kRich}) {
+        SCOPED_TRACE(text.toStdString());
+        QWidget parent;
+        auto* label = new MeasuredLabel(text, &parent);
+        label->setWordWrap(true);
+        QLabel plain(text);
+        plain.setWordWrap(true);
+        const Answers first = answersOf(*label);
+        const int measured = label->measureCount();
+        EXPECT_EQ(measured, 2 + int(kWidths.size()));
+        EXPECT_EQ(answersOf(*label), first);
+        // Back and forth, as a layout pass asks.
+        for (int i = 0; i < 3; ++i)
+            for (const int w : kWidths)
+                label->heightForWidth(w);
+        EXPECT_EQ(label->measureCount(), measured) << "a width asked again was laid out again";
+        EXPECT_EQ(first, answersOf(plain));
+    }
+}
+
+TEST(MeasuredLabel, MeasuresAgainAfterAnyChangeItDependsOn)
+{
+    NoSheet noSheet;
+    struct Case
+    {
+        const char* name;
+        std::function<void(QLabel&)> change;
+    };
+    const Case cases[] = {
+        {"a longer text", [](QLabel& l) { l.setText(kText + u" "_s + kText); }},
+        {"a larger font", [](QLabel& l) { l.setFont(bigFont()); }},
+        {"a larger font from the parent", [](QLabel& l) { l.parentWidget()->setFont(bigFont()); }},
+        {"a style sheet font", [](QLabel& l) { l.setStyleSheet(u"font-size: 30px"_s); }},
+        {"wider margins", [](QLabel& l) { l.setContentsMargins(40, 0, 40, 0); }},
+        {"an indent", [](QLabel& l) { l.setIndent(60); }},
+        {"no wrapping", [](QLabel& l) { l.setWordWrap(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        auto* label = new MeasuredLabel(kText, &parent);
+        label->setWordWrap(true);
+        QWidget plainParent;
+        auto* plain = new QLabel(kText, &plainParent);
+        plain->setWordWrap(true);
+        const Answers before = answersOf(*label);
+        ASSERT_EQ(before, answersOf(*plain));
+        c.change(*label);
+        c.change(*plain);
+        const Answers after = answersOf(*label);
+        EXPECT_NE(after, before) << "the change must show in the measures for the case to hold anything";
+        EXPECT_EQ(after, answersOf(*plain));
+    }
+}
+
+} // namespace
