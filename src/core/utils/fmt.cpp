@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -196,7 +197,8 @@ double Fmt::round(double x)
     // Below 2^53 the units are exact in a double, and one division is the nearest double to
     // units / 100.
     constexpr qint64 kExact = qint64(1) << 53;
-    if (const auto units = roundedUnits(x, 2); units && *units<kExact&& * units> - kExact)
+    const std::optional<qint64> units = roundedUnits(x, 2);
+    if (units && std::llabs(*units) < kExact)
         return double(*units) / 100.0;
     return roundDecimal(2, x).toDouble();
 }
