@@ -264,9 +264,16 @@ public:
         setAccessibleName(tip);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(76);
+        setMinimumHeight(kHeight);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
     bool showsKey() const { return showKey_; }
+    QSize sizeHint() const override { return {240, kHeight}; }
+    QSize minimumSizeHint() const override { return {120, kHeight}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return kHeight; }
     bool showsChevron() const { return width() > 140 && UiText::scale() < 1.4; }
 
 protected:
@@ -324,6 +331,7 @@ protected:
     }
 
 private:
+    static constexpr int kHeight = 76;
     Glyph icon_;
     QString title_, subtitle_, keyText_;
     bool showKey_;
@@ -579,17 +587,26 @@ private:
     QLabel* value_ = nullptr;
 };
 
-QPushButton* reportsButton(const QColor& ink, std::function<void()> onTap)
+// "经营报表" followed by its chevron.
+QWidget* reportsButton(const QColor& ink, std::function<void()> onTap)
 {
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
     auto* b = new PaintedButton(reportsButtonText(), PaintedButton::textLook([ink](const QWidget* w) {
                                     return ink.isValid() ? ink : AppTheme::of(w).scheme.primary;
                                 }));
     b->setObjectName(u"shop-reports-button"_s);
-    b->setIcon(UiGlyphs::icon(Glyph::chevronRight, ink.isValid() ? ink : AppTheme::of(b).scheme.primary, 18));
-    b->setLayoutDirection(Qt::RightToLeft);
     b->setCursor(Qt::PointingHandCursor);
     QObject::connect(b, &QPushButton::clicked, b, [onTap = std::move(onTap)] { onTap(); });
-    return b;
+    auto* chevron = new QLabel;
+    chevron->setPixmap(
+        UiGlyphs::pixmap(Glyph::chevronRight, ink.isValid() ? ink : AppTheme::of(b).scheme.primary, 18, 2.0));
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(b);
+    row->addWidget(chevron);
+    return box;
 }
 
 } // namespace
