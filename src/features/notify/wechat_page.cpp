@@ -266,6 +266,8 @@ public:
         UiText::apply(label_, t, UiText::withSize(UiText::withWeight(t.textTheme.titleMedium, 600), 20),
                       ColorOps::orElse(t.scheme.onInverseSurface, t.scheme.surface));
         place();
+        // The cover is already shown: a child added now shows only when told.
+        label_->show();
         auto* timer = new QTimer(this);
         timer->setObjectName(u"wechat.result-timer"_s);
         timer->setSingleShot(true);

@@ -124,6 +124,8 @@ TEST_F(WechatPageTest, TwoQuickTapsSaveOnceAndTheOutcomeStandsFor600Ms)
     EXPECT_EQ(writes.first().first, QByteArray("assets/images/2.0x/qrcode.png")) << "3.0x missing: the 2.0x bytes";
     EXPECT_EQ(writes.first().second, u"qrcode"_s);
     EXPECT_EQ(result()->text(), u"保存成功"_s);
+    EXPECT_TRUE(result()->isVisible());
+    EXPECT_EQ(result()->size(), QSize(150, 40));
     EXPECT_EQ(nav->window->findChild<QWidget*>(u"wechat.saving"_s), nullptr);
     auto* timer = nav->window->findChild<QTimer*>(u"wechat.result-timer"_s);
     ASSERT_NE(timer, nullptr);
@@ -206,10 +208,12 @@ TEST_F(WechatPageTest, Pictures)
                     LookScope look(style, b);
                     LanguageScope language(kinds[k]);
                     open(size);
-                    saveShot(nav->window->grab(), u"wechat-%1-%2-%3-%4"_s.arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s,
-                                                                            b == Brightness::dark ? u"dark"_s : u"light"_s)
-                                                     .arg(size.width())
-                                                     .arg(k));
+                    saveShot(nav->window->grab(),
+                             u"wechat-%1-%2-%3-%4"_s
+                                 .arg(style == UiStyle::classic ? u"classic"_s : u"modern"_s,
+                                      b == Brightness::dark ? u"dark"_s : u"light"_s)
+                                 .arg(size.width())
+                                 .arg(k));
                     ASSERT_NE(nav->window->findChild<QWidget*>(u"wechat.instructions"_s), nullptr);
                     nav.reset();
                 }

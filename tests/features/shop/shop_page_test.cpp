@@ -56,11 +56,12 @@ protected:
         server.onFixture(u"2100132"_s, fixture(u"shop/shops.json"_s));
         server.on(u"21002071201_01_v2"_s, [](const LoopbackRequest&) {
             JsonMap data;
-            data.insert(u"PageData"_s, JsonMap{{u"PageNumber"_s, qint64(1)},
-                                               {u"PN"_s, qint64(1)},
-                                               {u"PageSize"_s, qint64(20)},
-                                               {u"TotalNumber"_s, qint64(0)},
-                                               {u"DataArr"_s, JsonList()}});
+            data.insert(u"PageData"_s,
+                        JsonMap{{u"PageNumber"_s, qint64(1)},
+                                {u"PN"_s, qint64(1)},
+                                {u"PageSize"_s, qint64(20)},
+                                {u"TotalNumber"_s, qint64(0)},
+                                {u"DataArr"_s, JsonList()}});
             return LoopbackReply::ok(data);
         });
     }
@@ -94,14 +95,14 @@ protected:
         return page;
     }
 
-    bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor([&] { return done(); }, kBound); }
+    bool waitFor(const std::function<bool()>& done)
+    {
+        return QTest::qWaitFor([&] { return done(); }, kBound);
+    }
     int todayRequests() const { return int(server.requestsFor(ShopRequests::kTodayCode).size()); }
     QString top() const { return nav->names().value(nav->names().size() - 1); }
 
-    template <typename T = QWidget> T* find(const QString& name) const
-    {
-        return nav->window->findChild<T*>(name);
-    }
+    template <typename T = QWidget> T* find(const QString& name) const { return nav->window->findChild<T*>(name); }
     QString tileValue(const QString& key) const
     {
         auto* tile = find<StatTile>(key);
@@ -352,11 +353,12 @@ TEST_F(ShopPageTest, TheTwoGridsHoldTheirEntriesInOrderWithTheirImages)
         daily << e.id + u'=' + shopNavImage(e.id);
     for (const NavEntry& e : shopMarketingNavEntries())
         marketing << e.id + u'=' + shopNavImage(e.id);
-    EXPECT_EQ(daily, (QStringList{u"shopHomeAddMember=n添加会员"_s, u"shopHomeMemberManagement=n会员管理"_s,
-                                  u"shopHomeGoodsManagement=n商品管理"_s, u"shopHomeTradeSettings=n营业设置"_s,
-                                  u"reportBillShopExpense=n店铺支出"_s, u"shopHomeAccountManagement=n账户管理"_s,
-                                  u"shopHomeCommissionSettings=n提成设置"_s,
-                                  u"shopHomeNotificationSettings=n配置通知"_s, u"payBizTitle=n移动收款"_s}));
+    EXPECT_EQ(daily,
+              (QStringList{u"shopHomeAddMember=n添加会员"_s, u"shopHomeMemberManagement=n会员管理"_s,
+                           u"shopHomeGoodsManagement=n商品管理"_s, u"shopHomeTradeSettings=n营业设置"_s,
+                           u"reportBillShopExpense=n店铺支出"_s, u"shopHomeAccountManagement=n账户管理"_s,
+                           u"shopHomeCommissionSettings=n提成设置"_s, u"shopHomeNotificationSettings=n配置通知"_s,
+                           u"payBizTitle=n移动收款"_s}));
     EXPECT_EQ(marketing,
               (QStringList{u"shopHomeWechatMembers=n微信会员"_s, u"shopHomeCoupons=n优惠卡券"_s,
                            u"shopHomeTargetedCoupons=n定向优惠券"_s, u"shopHomeDiscountedGoods=n优惠商品"_s,
@@ -434,7 +436,8 @@ TEST_F(ShopPageTest, ClassicGridsFillTheirLastRowAndTheHeaderRunsFromYellowToOra
             && std::abs(a.blue() - b.blue()) <= 6;
     };
     const qreal dpr = shot.devicePixelRatio();
-    EXPECT_TRUE(near(shot.pixelColor(int(2 * dpr), 0), QColor(0xF2, 0xDA, 0x47))) << shot.pixelColor(2, 0).name().toStdString();
+    EXPECT_TRUE(near(shot.pixelColor(int(2 * dpr), 0), QColor(0xF2, 0xDA, 0x47)))
+        << shot.pixelColor(2, 0).name().toStdString();
     EXPECT_TRUE(near(shot.pixelColor(int(2 * dpr), shot.height() - 1), QColor(0xE1, 0x9F, 0x27)))
         << shot.pixelColor(2, shot.height() - 1).name().toStdString();
 }
@@ -462,9 +465,10 @@ TEST_F(ShopPageTest, Pictures)
                 ASSERT_TRUE(waitFor([&] { return page->figureTexts().first() != u"0"; }));
                 NavHarness::settle();
                 ASSERT_NE(find(u"shop-home-switch-shop"_s), nullptr);
-                saveShot(nav->window->grab(), u"shop-%1-%2-%3"_s.arg(QString::fromLatin1(l.name),
-                                                                     b == Brightness::dark ? u"dark"_s : u"light"_s)
-                                                  .arg(k));
+                saveShot(
+                    nav->window->grab(),
+                    u"shop-%1-%2-%3"_s.arg(QString::fromLatin1(l.name), b == Brightness::dark ? u"dark"_s : u"light"_s)
+                        .arg(k));
                 nav.reset();
             }
 }
