@@ -89,7 +89,7 @@ JsonMap loginRecord(const JsonMap& company, const JsonMap& user)
     }
     out.insert(u"ShopName"_s, shopName);
     out.insert(u"Passwd"_s, md5(J::str(user.value(u"Password"_s))));
-    out.insert(u"Broadcast"_s, QString());
+    out.insert(u"Broadcast"_s, J::str(company.value(u"Broadcast"_s)));
     out.insert(u"isShowPhoneNo"_s, true);
     JsonMap config;
     config.insert(u"AUTOGENGOODSCODE"_s, true);
@@ -569,4 +569,5 @@ void DemoService::install(LoopbackServer& server)
     demo::installReportPageHandlers(server, st);
     demo::installDashboardHandlers(server, st);
     demo::installBookingHandlers(server, st);
+    demo::installShopHomeHandlers(server, st);
 }

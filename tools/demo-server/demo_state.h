@@ -61,6 +61,7 @@ void installStockBillHandlers(LoopbackServer& server, const StatePtr& st);
 void installReportPageHandlers(LoopbackServer& server, const StatePtr& st);
 void installDashboardHandlers(LoopbackServer& server, const StatePtr& st);
 void installBookingHandlers(LoopbackServer& server, const StatePtr& st);
+void installShopHomeHandlers(LoopbackServer& server, const StatePtr& st);
 
 } // namespace demo
 

@@ -155,6 +155,15 @@ def login_badge():
             '<path d="M46 70h52v34a6 6 0 0 1-6 6H52a6 6 0 0 1-6-6z" fill="#DCDCDC"/>'
             '<rect x="62" y="84" width="20" height="26" rx="3" fill="#8E8E8E"/></svg>\n')
 
+def white_shortcut(name):
+    # The classic shop home's two coloured blocks carry these in plain white, whatever the theme.
+    glyph = GLYPHS['card'] if '充值' in name else GLYPHS['receipt']
+    body = glyph.replace('#FF0003', '#FFFFFF').replace('#FF0001', '#FFFFFF').replace('#FF0002', '#FFFFFF')
+    body = body.replace('fill="#FFFFFF"', 'fill="#000000" fill-opacity="0.2"').replace('stroke="#FFFFFF"', 'stroke="#000000" stroke-opacity="0.2"')
+    return svg('<g fill="#FFFFFF">' + body + '</g>')
+
+WHITE = "n会员充值-白 n收银结帐-白".split()
+
 def main():
     (IMAGES / 'classic_dark').mkdir(parents=True, exist_ok=True)
     files = []
@@ -167,6 +176,8 @@ def main():
         write(n + '.svg', plain_icon(n))
     for n in AVATARS:
         write(n + '.svg', avatar(n))
+    for n in WHITE:
+        write(n + '.svg', white_shortcut(n))
     write('gLogo3.svg', brand_mark())
     (ROOT / 'assets' / 'brand').mkdir(parents=True, exist_ok=True)
     (ROOT / 'assets' / 'brand' / 'login_badge.svg').write_text(login_badge(), encoding='utf-8')

@@ -24,11 +24,11 @@ constexpr int kGap = 8;
 constexpr double kInkRadius = 12;
 constexpr double kBoxRadius = 16;
 
-// The picture's box: a rounded primary-container fill in the modern style, nothing in the classic.
+// The picture's box: a rounded primary- (or tertiary-) container fill in the modern style, nothing in the classic.
 class IconBox : public QWidget
 {
 public:
-    IconBox(bool classic, QWidget* parent) : QWidget(parent), classic_(classic)
+    IconBox(bool classic, bool tertiary, QWidget* parent) : QWidget(parent), classic_(classic), tertiary_(tertiary)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -43,11 +43,15 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), kBoxRadius, kBoxRadius);
-        p.fillPath(path, s.primaryContainer.isValid() ? s.primaryContainer : s.primary);
+        if (tertiary_)
+            p.fillPath(path, s.tertiaryContainer.isValid() ? s.tertiaryContainer : s.tertiary);
+        else
+            p.fillPath(path, s.primaryContainer.isValid() ? s.primaryContainer : s.primary);
     }
 
 private:
     bool classic_;
+    bool tertiary_;
 };
 
 } // namespace
@@ -61,13 +65,14 @@ MenuTile::MenuTile(Options options, QWidget* parent) : QAbstractButton(parent), 
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    box_ = new IconBox(options_.classic, this);
+    box_ = new IconBox(options_.classic, options_.tertiary, this);
     box_->setObjectName(u"MenuTile.box"_s);
     ImageOptions fit;
     const double side = options_.classic ? options_.classicSide : kModernPicture;
     fit.width = side;
     fit.height = side;
-    fit.background = ThemedGraphicBackground::primaryContainer;
+    fit.background =
+        options_.tertiary ? ThemedGraphicBackground::tertiaryContainer : ThemedGraphicBackground::primaryContainer;
     picture_ = AppImages::image(options_.image, fit, box_);
     picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The title says it all; the picture is decoration.

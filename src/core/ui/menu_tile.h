@@ -24,6 +24,7 @@ public:
         double classicSide = 45; // the classic picture's side
         TextStyle style; // the title's style
         bool wrap = true; // the title may wrap at spaces
+        bool tertiary = false; // the modern box in the tertiary container colour
         std::function<void()> onTap;
     };
     explicit MenuTile(Options options, QWidget* parent = nullptr);

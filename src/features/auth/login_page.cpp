@@ -1,6 +1,7 @@
 #include "features/auth/login_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api.h"
@@ -34,7 +35,6 @@
 #include "features/auth/register_page.h"
 #include "features/auth/shop_picker_view.h"
 #include "features/privacy/privacy_consent.h"
-#include "features/shell/main_tabs_page.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
 #include <QApplication>
@@ -934,7 +934,10 @@ LoginPage::~LoginPage() = default;
 
 void LoginPage::openMainShell()
 {
-    AppNavigator::setRoot(new MainTabsPage);
+    // The shell lists the shop home, which opens the shop picker of this area: it is reached by
+    // its route name so the two areas do not include each other.
+    if (AppPage* shell = PageRoutes::make(u"MainTabsPage"_s))
+        AppNavigator::setRoot(shell);
 }
 
 void LoginPage::rebuildIfBuilt()

@@ -1,9 +1,10 @@
 #include "features/shell/main_tabs_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/s.h"
-#include "core/l10n/s_zh.h"
 #include "core/session/session.h"
+#include "core/session/session_permissions.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -15,10 +16,9 @@
 #include "features/shell/nav_accordion.h"
 #include "features/shell/nav_catalog.h"
 #include "features/shell/retire_widget.h"
-#include "features/shell/session_permissions.h"
 #include "features/shell/unavailable_page.h"
+#include "features/shop/shop_page.h"
 #include "features/stock/stock_page.h"
-#include "shared/nav/menu_hub.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -68,48 +68,9 @@ QWidget* makeDashboardWait(QWidget* parent)
     return box;
 }
 
-// The shop tab until its home page is built: the shop's functions as a menu, the same entries as
-// the sidebar's shop groups, so that the cashier, top-ups and members are reachable in every style
-// (the classic bar has no sidebar).
-class ShopMenuPage : public MenuHubPage
-{
-public:
-    ShopMenuPage() : MenuHubPage(navTitle(u"店铺管理"_s, u"店鋪管理"_s, u"Shop"_s), sections, MenuHubLook{})
-    {
-        setObjectName(u"ShopMenuPage"_s);
-    }
-    QString routeName() const override { return u"ShopPage"_s; }
-
-private:
-    static QString imageOf(const NavEntry& e)
-    {
-        static const QHash<QString, QString> odd = {
-            {u"shopQuickRecharge"_s, u"CZ储值卡"_s},
-            {u"shopQuickCheckout"_s, u"n收银结账"_s},
-            {u"payBizTitle"_s, u"n移动收款"_s},
-        };
-        // The tile images are named after the simplified Chinese titles.
-        static const SZh zh;
-        return odd.value(e.id, u"n"_s + e.title(zh));
-    }
-
-    static MenuHubSection section(const QString& key, NavTitle title, const QList<NavEntry>& entries)
-    {
-        MenuHubSection out{u"shop-menu-section-"_s + key, std::move(title), {}};
-        for (const NavEntry& e : entries)
-            if (e.visible() && e.id != u"shopHomeTradeSettings")
-                out.items << MenuHubItem{imageOf(e), u"shop-menu-entry-"_s + e.id, e};
-        return out;
-    }
-
-    static QList<MenuHubSection> sections()
-    {
-        return {
-            section(u"daily"_s, navTitle(u"日常管理"_s, u"日常管理"_s, u"Daily management"_s),
-                    shopQuickNavEntries() + shopDailyNavEntries()),
-            section(u"marketing"_s, navTitle(u"营销拓客"_s, u"行銷拓客"_s, u"Marketing"_s), shopMarketingNavEntries())};
-    }
-};
+// The sign-in page opens the shell by its route name.
+[[maybe_unused]] const bool kShellRoute =
+    PageRoutes::add(u"MainTabsPage"_s, [](const JsonMap&) -> AppPage* { return new MainTabsPage; });
 
 } // namespace
 
@@ -144,7 +105,7 @@ AppPage* MainTabsPage::pageFor(MainTab tab)
     if (tab == MainTab::report)
         return new ReportMainPage;
     if (tab == MainTab::shop)
-        return new ShopMenuPage;
+        return new ShopPage;
     // The areas behind the other tabs are not built yet: each shows the notice in its page's place.
     const MainTabItem item = [tab] {
         for (const MainTabItem& i : mainTabItemsFor(QString()))

@@ -1,10 +1,8 @@
 #include "features/shell/nav_catalog.h"
 
-#include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
 #include "features/shell/nav_pages.h"
 #include "features/shell/unavailable_page.h"
 
@@ -64,68 +62,6 @@ std::optional<NavEntry> publishedEntry(const QString& id)
 [[maybe_unused]] const bool kNavEntryLookup = (setNavEntryLookup(publishedEntry), true);
 
 } // namespace
-
-const QList<NavEntry>& shopDailyNavEntries()
-{
-    static const Row rows[] = {
-        {u"shopHomeAddMember", u"21004010201", u"添加会员", u"新增會員", u"Add member", u"AddVipPage"},
-        {u"shopHomeMemberManagement", u"21004010202", u"会员管理", u"會員管理", u"Members", u"VipInfoPage"},
-        {u"shopHomeGoodsManagement", u"21004010203", u"商品管理", u"商品管理", u"Products", u"GoodsPage"},
-        {u"shopHomeTradeSettings", u"", u"营业设置", u"營業設定", u"Business settings", u"TradeConfigPage", true},
-        {u"reportBillShopExpense", u"21004010204", u"店铺支出", u"店鋪支出", u"Shop expense", u"ShopMoneyOutPage"},
-        {u"shopHomeAccountManagement", u"21004010205", u"账户管理", u"帳戶管理", u"Accounts", u"AccountPage"},
-        {u"shopHomeCommissionSettings", u"21004010206", u"提成设置", u"抽成設定", u"Commission settings",
-         u"PercentagePage"},
-        {u"shopHomeNotificationSettings", u"", u"配置通知", u"通知設定", u"Notifications", u"WechatPage", true},
-        {u"payBizTitle", u"", u"支付补单", u"付款補單", u"Payment recovery", u"PayBizOrderListPage", true},
-    };
-    static const QList<NavEntry> list = entriesOf(rows);
-    return list;
-}
-
-void openSmsMarketing(QWidget* context)
-{
-    if (Session::instance().loginModelOrEmpty().IsAdmin()) {
-        const NavTitle title =
-            navTitle(QStringLiteral("短信营销"), QStringLiteral("簡訊行銷"), QStringLiteral("SMS marketing"));
-        [[maybe_unused]] auto pushed =
-            AppNavigator::pushFrom(unwiredPage(QStringLiteral("SmsGroupEntry"), title)(), context);
-        return;
-    }
-    [[maybe_unused]] auto told =
-        Hud::loading(L10n::text(QStringLiteral("您无权进行此操作."), QStringLiteral("您無權進行此操作."),
-                                QStringLiteral("You do not have permission to perform this action.")));
-}
-
-const QList<NavEntry>& shopMarketingNavEntries()
-{
-    static const QList<NavEntry> list = [] {
-        static const Row rows[] = {
-            {u"shopHomeWechatMembers", u"21004010301", u"微信会员", u"微信會員", u"WeChat members",
-             u"AddWeChatVipPage"},
-            {u"shopHomeCoupons", u"21004010302", u"优惠卡券", u"優惠卡券", u"Coupons", u"CouponPage"},
-            {u"shopHomeTargetedCoupons", u"21004010303", u"定向优惠券", u"定向優惠券", u"Targeted coupons",
-             u"AddDirectCouponPage"},
-            {u"shopHomeDiscountedGoods", u"21004010304", u"优惠商品", u"優惠商品", u"Discounted products",
-             u"DiscountGoodsPage"},
-            {u"shopHomeDiscountActivities", u"21004010305", u"优惠活动", u"優惠活動", u"Promotions",
-             u"DiscountActivityPage"},
-            {u"shopHomeSmsMarketing", u"21004010306", u"短信营销", u"簡訊行銷", u"SMS marketing", u"SmsGroupEntry"},
-            {u"shopHomeRegistrationGifts", u"21004010307", u"注册好礼", u"註冊好禮", u"Sign-up gifts", u"RegGiftPage"},
-            {u"shopHomeRechargeGifts", u"21004010308", u"充值好礼", u"儲值好禮", u"Recharge gifts", u"AddGiftPage"},
-        };
-        QList<NavEntry> out = entriesOf(rows);
-        for (NavEntry& e : out) {
-            if (e.id == u"shopHomeSmsMarketing") {
-                // No page of its own: the opener decides, after the code's check.
-                e.page = navEntryNoPage;
-                e.open = openSmsMarketing;
-            }
-        }
-        return out;
-    }();
-    return list;
-}
 
 QList<NavSection> serviceNavSections()
 {

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "features/shell/nav_registry.h"
+#include "features/shop/shop_nav_entries.h"
 
 // The navigation lists the feature areas publish. They live here until each area is built; the
 // area's hub then takes its list over and wires in its pages. Entries whose page does not exist
 // yet open the "not available yet" notice.
 
-const QList<NavEntry>& shopDailyNavEntries();
-const QList<NavEntry>& shopMarketingNavEntries();
 QList<NavSection> serviceNavSections();
 const QList<QList<NavEntry>>& tradeConfigNavSections();
 
@@ -24,9 +23,6 @@ struct MyPageMenuRecord
 };
 // The Me menu, titles in the language of the set.
 QList<MyPageMenuRecord> myPageMenuEntries(const S& s);
-
-// Opens group SMS for administrators; others are told they may not.
-void openSmsMarketing(QWidget* context);
 
 // The page that stands in for an unbuilt one: pushed with a back button.
 std::function<AppPage*()> unwiredPage(QString target, NavTitle title);

@@ -2,6 +2,7 @@
 
 #include "features/commission/percentage_page.h"
 #include "features/goods/goods_page.h"
+#include "features/notify/wechat_page.h"
 #include "features/pos/pay_biz_order_list_page.h"
 #include "features/reports/djzftj_report_page.h"
 #include "features/reports/dpjygk_report_page.h"
@@ -64,6 +65,8 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"BookServicePage"_s, [] { return static_cast<AppPage*>(new BookServicePage); }},
         {u"BookManagerPage"_s, [] { return static_cast<AppPage*>(new BookManagerPage); }},
         {u"BookCustomerPage"_s, [] { return static_cast<AppPage*>(new BookCustomerPage); }},
+        // The shop home's notification entry.
+        {u"WechatPage"_s, [] { return static_cast<AppPage*>(new WechatPage); }},
     };
     return pages.value(target);
 }

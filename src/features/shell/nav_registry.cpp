@@ -3,42 +3,12 @@
 #include "core/l10n/s.h"
 #include "core/session/session.h"
 #include "core/utils/detached_task.h"
-#include "features/pos/pos2_page.h"
-#include "features/pos/pos_page.h"
 #include "features/reports/report_nav_entries.h"
 #include "features/shell/account_actions.h"
 #include "features/shell/nav_catalog.h"
 #include "features/stock/stock_nav_entries.h"
-#include "features/vip_recharge/vip_add_page.h"
 
 using namespace Qt::StringLiterals;
-
-const QList<NavEntry>& shopQuickNavEntries()
-{
-    static const QList<NavEntry> list = [] {
-        NavEntry recharge;
-        recharge.id = u"shopQuickRecharge"_s;
-        recharge.title = navTitle(u"会员充值"_s, u"會員充值"_s, u"Member recharge"_s);
-        recharge.code = u"21004010101"_s;
-        recharge.target = u"VipAddPage"_s;
-        recharge.page = [] { return static_cast<AppPage*>(new VipAddPage); };
-
-        NavEntry checkout;
-        checkout.id = u"shopQuickCheckout"_s;
-        checkout.title = navTitle(u"收银结帐"_s, u"收銀結帳"_s, u"Checkout"_s);
-        checkout.code = u"21004010102"_s;
-        checkout.target = u"PosPage / Pos2Page"_s;
-        // The cashier page depends on the trade type at the moment of opening.
-        checkout.page = []() -> AppPage* {
-            const bool serviceShop = Session::instance().loginModelOrEmpty().TradeType() == u"1";
-            if (serviceShop)
-                return new PosPage;
-            return new Pos2Page;
-        };
-        return QList<NavEntry>{recharge, checkout};
-    }();
-    return list;
-}
 
 namespace {
 

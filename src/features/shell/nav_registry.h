@@ -3,6 +3,7 @@
 // The sidebar's groups: every area's entries under its tab, then the system and Me groups.
 
 #include "features/shell/main_tab.h"
+#include "features/shop/shop_nav_entries.h"
 #include "shared/nav/nav_entry.h"
 
 // A group of the sidebar.
@@ -18,6 +19,3 @@ struct NavGroup
 
 // The sidebar's groups for the shell's visible tabs, in order, then "system" and "me".
 QList<NavGroup> buildNavGroups(const QList<MainTabItem>& items, const S& s);
-
-// The registry's two quick entries of the shop group.
-const QList<NavEntry>& shopQuickNavEntries();

@@ -17,6 +17,7 @@ const QList<UnwiredPage>& unwiredPages()
         {u"DiscountTypePage"_s, u"消费折扣"_s, u"消費折扣"_s, u"Discount"_s},
         {u"AddIntegralTypePage"_s, u"添加积分系数"_s, u"新增積分係數"_s, u"Add points multiplier"_s},
         {u"IntegralTypePage"_s, u"积分系数"_s, u"積分係數"_s, u"Points multiplier"_s},
+        {u"SmsGroupEntry"_s, u"短信营销"_s, u"簡訊行銷"_s, u"SMS marketing"_s},
     };
     return pages;
 }

@@ -68,7 +68,6 @@ const QSet<QString>& allowedTies()
 {
     static const QSet<QString> ties = {
         u"auth -> privacy"_s,
-        u"auth -> shell"_s,
         u"common -> settings"_s,
         u"goods -> account"_s,
         u"marketing -> goods"_s, // the goods pictures keep to the catalogue's limit of extra pictures
@@ -89,7 +88,6 @@ const QSet<QString>& allowedTies()
         u"shell -> service"_s,
         u"shell -> stock"_s,
         u"shell -> vip"_s,
-        u"shell -> vip_recharge"_s,
         u"stock -> account"_s,
         u"stock -> commission"_s,
         u"stock -> common"_s,
@@ -107,6 +105,12 @@ const QSet<QString>& allowedTies()
         u"vip_recharge -> pos"_s,
         u"vip_recharge -> settings"_s,
         u"vip_recharge -> vip"_s,
+        u"shell -> notify"_s,
+        u"shell -> shop"_s,
+        u"shop -> auth"_s,
+        u"shop -> pos"_s,
+        u"shop -> reports"_s,
+        u"shop -> vip_recharge"_s,
     };
     return ties;
 }

@@ -178,15 +178,16 @@ TEST_F(ShellTest, TheShopTabOpensTheCashierTopUpsAndMembersInBothStyles)
         ASSERT_NE(shop, nullptr);
         EXPECT_EQ(qobject_cast<UnavailablePage*>(shop), nullptr) << "not the notice";
         EXPECT_EQ(AppNavigator::presencePage()->value(), u"ShopPage"_s);
+        // The two quick actions and the daily grid's member entries of the shop home.
         const std::pair<const char*, const char*> opens[] = {
-            {"shopQuickCheckout", "Pos2Page"},
-            {"shopQuickRecharge", "VipAddPage"},
-            {"shopHomeMemberManagement", "VipInfoPage"},
-            {"shopHomeAddMember", "AddVipPage"},
+            {"shop-shortcut-1", "Pos2Page"},
+            {"shop-shortcut-0", "VipAddPage"},
+            {"shop-menu-entry-shopHomeMemberManagement", "VipInfoPage"},
+            {"shop-menu-entry-shopHomeAddMember", "AddVipPage"},
         };
         for (const auto& [entry, page] : opens) {
             SCOPED_TRACE(entry);
-            auto* tile = shop->findChild<QWidget*>(u"shop-menu-entry-"_s + QString::fromLatin1(entry));
+            auto* tile = shop->findChild<QWidget*>(QString::fromLatin1(entry));
             ASSERT_NE(tile, nullptr);
             QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
             FrameScheduler::settle();

@@ -1,4 +1,4 @@
-#include "features/shell/session_permissions.h"
+#include "core/session/session_permissions.h"
 
 #include "core/session/purview.h"
 #include "core/session/session.h"

@@ -1,0 +1,1331 @@
+// The shop home: its state, its operations and its two looks.
+#include "features/shop/shop_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/net/api_exception.h"
+#include "core/platform/device_services.h"
+#include "core/print/shop_qr_cache.h"
+#include "core/report/report_simple_page.h"
+#include "core/session/purview.h"
+#include "core/session/session.h"
+#include "core/session/session_permissions.h"
+#include "core/ui/adaptive/adaptive_grid.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/adaptive/stat_tile.h"
+#include "core/ui/announcer.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/elided_label.h"
+#include "core/ui/input_mode.h"
+#include "core/ui/menu_tile.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/tap_area.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/brand_artwork.h"
+#include "core/ui/theme/classic_theme.h"
+#include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/theme_palette.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "features/auth/shop_picker_view.h"
+#include "features/reports/report_nav_entries.h"
+#include "features/shop/shop_nav_entries.h"
+#include "features/shop/shop_requests.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+
+namespace {
+
+using Figure = ShopRequests::Figure;
+
+QString tx(const QString& zh, const QString& zhHant, const QString& en)
+{
+    return L10n::text(zh, zhHant, en);
+}
+
+QString deniedViewText()
+{
+    return tx(u"您没有权限查看"_s, u"您沒有權限查看"_s, u"You do not have permission to view this."_s);
+}
+
+// The figures in the order they are shown, each with its key text and label.
+struct ShownFigure
+{
+    Figure figure;
+    QString key;
+    QString zh, zhHant, en;
+    Glyph icon;
+};
+const QList<ShownFigure>& shownFigures()
+{
+    static const QList<ShownFigure> list = {
+        {Figure::daySale, u"shop-stat-day-sale"_s, u"日营业额"_s, u"日營業額"_s, u"Daily sales"_s, Glyph::document},
+        {Figure::gain, u"shop-stat-net-balance"_s, u"收支结余"_s, u"收支結餘"_s, u"Net balance"_s, Glyph::wallet},
+        {Figure::vipSale, u"shop-stat-vip-sale"_s, u"会员消费"_s, u"會員消費"_s, u"Member sales"_s, Glyph::shop},
+        {Figure::vipRecharge, u"shop-stat-vip-recharge"_s, u"会员充值"_s, u"會員儲值"_s, u"Member recharge"_s,
+         Glyph::ticket},
+        {Figure::shopExpense, u"shop-stat-shop-expense"_s, u"店铺支出"_s, u"店鋪支出"_s, u"Shop expense"_s,
+         Glyph::home},
+    };
+    return list;
+}
+const ShownFigure& shownFigure(Figure f)
+{
+    for (const ShownFigure& s : shownFigures())
+        if (s.figure == f)
+            return s;
+    return shownFigures().first();
+}
+QString labelOf(Figure f)
+{
+    const ShownFigure& s = shownFigure(f);
+    return tx(s.zh, s.zhHant, s.en);
+}
+
+QString rechargeShownTitle()
+{
+    return tx(u"会员充值"_s, u"會員充值"_s, u"Member recharge"_s);
+}
+QString rechargeLabel()
+{
+    return tx(u"会员充值"_s, u"會員儲值"_s, u"Member recharge"_s);
+}
+QString checkoutLabel()
+{
+    return tx(u"收银结帐"_s, u"收銀結帳"_s, u"Checkout"_s);
+}
+QString reportsButtonText()
+{
+    return tx(u"经营报表"_s, u"經營報表"_s, u"Business reports"_s);
+}
+QString marketingTitle()
+{
+    return tx(u"营销拓客"_s, u"行銷拓客"_s, u"Marketing"_s);
+}
+
+// The store's name with a drop-down arrow; a tap switches the store.
+class ShopTitleButton : public QAbstractButton
+{
+public:
+    ShopTitleButton(const QString& name, TextStyle style, std::function<void()> onTap, QWidget* parent = nullptr)
+        : QAbstractButton(parent), name_(name), style_(style)
+    {
+        setObjectName(u"shop-home-switch-shop"_s);
+        setText(name);
+        setToolTip(tx(u"切换门店"_s, u"切換門店"_s, u"Switch store"_s));
+        setAccessibleName(name + tx(u"，切换门店"_s, u"，切換門店"_s, u", switch store"_s));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
+    }
+    void setColor(const QColor& c)
+    {
+        color_ = c;
+        update();
+    }
+    QSize sizeHint() const override
+    {
+        const QFont f = UiText::font(this, style_);
+        const QFontMetrics fm(f);
+        const int lines = std::max<int>(1, int(ElidedLabel::elidedLines(name_, f, 600, 2).size()));
+        return {std::min(600, fm.horizontalAdvance(name_)) + kArrow + 8, lines * fm.height() + 8};
+    }
+    QSize minimumSizeHint() const override { return {kArrow + 40, QFontMetrics(UiText::font(this, style_)).height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor ink = color_.isValid() ? color_ : t.scheme.onSurface;
+        const QFont f = UiText::font(t, style_);
+        p.setFont(f);
+        p.setPen(ink);
+        const QRect text = rect().adjusted(2, 2, -(kArrow + 4), -2);
+        const QStringList lines = ElidedLabel::elidedLines(name_, f, text.width(), 2);
+        const QFontMetrics fm(f);
+        const int used = std::min(int(lines.size()) * fm.height(), text.height());
+        int y = text.top() + (text.height() - used) / 2;
+        int widest = 0;
+        for (const QString& line : lines) {
+            p.drawText(QRect(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+            widest = std::max(widest, fm.horizontalAdvance(line));
+            y += fm.height();
+        }
+        // The arrow follows the text.
+        const double ax = text.left() + std::min(widest, text.width()) + 6, ay = height() / 2.0;
+        QPainterPath arrow;
+        arrow.moveTo(ax, ay - 3);
+        arrow.lineTo(ax + 10, ay - 3);
+        arrow.lineTo(ax + 5, ay + 3);
+        arrow.closeSubpath();
+        p.fillPath(arrow, ink);
+        if (hasFocus()) {
+            p.setPen(QPen(t.scheme.primary, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+        }
+    }
+
+private:
+    static constexpr int kArrow = 18;
+    QString name_;
+    TextStyle style_;
+    QColor color_;
+};
+
+// A rounded card on the low surface container, painted.
+class ShopCard : public QWidget
+{
+public:
+    explicit ShopCard(QWidget* parent = nullptr) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme& s = AppTheme::of(this).scheme;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        p.fillPath(path, ColorOps::orElse(s.surfaceContainerLow, s.surface));
+        p.setPen(QPen(withAlpha(ColorOps::orElse(s.outlineVariant, s.outline), 0.6), 1));
+        p.drawPath(path);
+    }
+};
+
+// A plain fill behind its children.
+class FillStrip : public QWidget
+{
+public:
+    FillStrip(std::function<QColor(const AppTheme&)> colour, QWidget* parent = nullptr)
+        : QWidget(parent), colour_(std::move(colour))
+    {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_(AppTheme::of(this))); }
+
+private:
+    std::function<QColor(const AppTheme&)> colour_;
+};
+
+QLabel* label(const QString& text, const TextStyle& style, const QColor& colour, const QString& name = {})
+{
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    UiText::apply(l, AppTheme::of(l), style, colour);
+    return l;
+}
+
+// A quick action of the modern look: a round icon, title and subtitle, a chevron where there is
+// room, and the key text for pointer input on a wide window.
+class QuickCard : public PosTapArea
+{
+public:
+    QuickCard(Glyph icon, QString title, QString subtitle, QString label, QString keyText, bool showKey,
+              std::function<void()> onTap)
+        : PosTapArea(std::move(onTap), {.keys = true, .pressedLook = true}), icon_(icon), title_(std::move(title)),
+          subtitle_(std::move(subtitle)), keyText_(std::move(keyText)), showKey_(showKey)
+    {
+        const QString tip = showKey_ ? tx(u"快捷操作："_s, u"快速操作："_s, u"Quick action: "_s) + label
+                + tx(u"；键盘快捷键 "_s, u"；鍵盤快速鍵 "_s, u"; keyboard shortcut "_s) + keyText_
+                                     : label;
+        setToolTip(tip);
+        setAccessibleName(tip);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(kHeight);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool showsKey() const { return showKey_; }
+    QSize sizeHint() const override { return {240, kHeight}; }
+    QSize minimumSizeHint() const override { return {120, kHeight}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return kHeight; }
+    bool showsChevron() const { return width() > 140 && UiText::scale() < 1.4; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        const ColorScheme& s = t.scheme;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        p.fillPath(card, ColorOps::orElse(s.surfaceContainerLow, s.surface));
+        if (isPressed())
+            p.fillPath(card, withAlpha(s.onSurface, 0.08));
+        p.setPen(QPen(hasFocus() ? s.primary : withAlpha(ColorOps::orElse(s.outlineVariant, s.outline), 0.6),
+                      hasFocus() ? 2 : 1));
+        p.drawPath(card);
+        const int pad = 16, circle = 44;
+        const QRectF disc(pad, (height() - circle) / 2.0, circle, circle);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ColorOps::orElse(s.primaryContainer, s.primary));
+        p.drawEllipse(disc);
+        p.drawPixmap(disc.center() - QPointF(12, 12),
+                     UiGlyphs::pixmap(icon_, ColorOps::orElse(s.onPrimaryContainer, s.onPrimary), 24));
+        int right = width() - pad;
+        if (showsChevron()) {
+            p.drawPixmap(QPointF(right - 20, height() / 2.0 - 10),
+                         UiGlyphs::pixmap(Glyph::chevronRight, s.onSurfaceVariant, 20));
+            right -= 24;
+        }
+        if (showKey_) {
+            const QFont kf = UiText::font(t, t.textTheme.labelSmall);
+            const int kw = QFontMetrics(kf).horizontalAdvance(keyText_) + 12;
+            const QRectF chip(right - kw, height() / 2.0 - 11, kw, 22);
+            p.setBrush(withAlpha(s.primary, 0.1));
+            p.drawRoundedRect(chip, 6, 6);
+            p.setFont(kf);
+            p.setPen(s.primary);
+            p.drawText(chip, Qt::AlignCenter, keyText_);
+            right = int(chip.left()) - 8;
+        }
+        const int left = int(disc.right()) + 12;
+        const QFont tf = UiText::font(t, UiText::withWeight(t.textTheme.titleMedium, 600));
+        const QFont sf = UiText::font(t, t.textTheme.bodySmall);
+        const int th = QFontMetrics(tf).height(), sh = QFontMetrics(sf).height();
+        const int top = (height() - th - 2 - sh) / 2;
+        p.setFont(tf);
+        p.setPen(s.onSurface);
+        p.drawText(QRect(left, top, std::max(0, right - left), th), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(tf).elidedText(title_, Qt::ElideRight, std::max(0, right - left)));
+        p.setFont(sf);
+        p.setPen(s.onSurfaceVariant);
+        p.drawText(QRect(left, top + th + 2, std::max(0, right - left), sh), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(sf).elidedText(subtitle_, Qt::ElideRight, std::max(0, right - left)));
+    }
+
+private:
+    static constexpr int kHeight = 76;
+    Glyph icon_;
+    QString title_, subtitle_, keyText_;
+    bool showKey_;
+};
+
+// The modern header: on wide windows a bar of 56 that takes the surface colour once content
+// scrolls under it; on narrower ones a collapsing header that shows the artwork, the motto and
+// the slogan while it stands open.
+class ModernHeader : public QWidget
+{
+public:
+    ModernHeader(bool collapsing, ShopTitleButton* title, QWidget* parent) : QWidget(parent), collapsing_(collapsing)
+    {
+        setObjectName(u"shop-brand-header"_s);
+        title_ = title;
+        title_->setParent(this);
+        if (collapsing_) {
+            artwork_ = new BrandArtwork(u"assets/salon_ambient.png"_s, BrandArtwork::Fit::contain,
+                                        Qt::AlignRight | Qt::AlignBottom, this);
+            slogan_ = new QLabel(tx(u"专注店铺 · 让经营更简单"_s, u"專注店鋪 · 讓經營更簡單"_s,
+                                    u"Focused on shops · Simpler business"_s),
+                                 this);
+            slogan_->setObjectName(u"shop-brand-slogan"_s);
+            const AppTheme& t = AppTheme::of(parent);
+            UiText::apply(slogan_, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+        }
+        setOffset(0);
+    }
+    static double expandedHeight() { return 132 + 72 * (UiText::scale() - 1); }
+    double collapsedHeight() const { return collapsing_ ? 64 : 56; }
+    double fullHeight() const { return collapsing_ ? expandedHeight() : 56; }
+    void setOffset(int offset)
+    {
+        offset_ = offset;
+        const int h = int(std::ceil(std::max(collapsedHeight(), fullHeight() - offset)));
+        setFixedHeight(h);
+        place();
+        update();
+    }
+    // The artwork, motto and slogan show while the header stands open.
+    bool showsBrand() const { return collapsing_ && height() >= collapsedHeight() + 36; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool scrolledUnder = collapsing_ ? !showsBrand() : offset_ > 0;
+        if (scrolledUnder) {
+            p.fillRect(rect(), t.scheme.surface);
+            return;
+        }
+        const double scale = UiText::scale();
+        if (showsBrand() && scale < 1.4 && width() > 350 && ambientOf(t).artworkOpacity > 0) {
+            const QString motto =
+                tx(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s, u"Make every day\nof business simpler"_s);
+            const TextStyle style = brandMottoTextStyle(t, QLocale().name());
+            const QFont f = UiText::font(t, style);
+            p.setFont(f);
+            p.setPen(style.color.isValid() ? style.color : t.scheme.onSurface);
+            const QFontMetrics fm(f);
+            int w = 0;
+            for (const QString& line : motto.split(u'\n'))
+                w = std::max(w, fm.horizontalAdvance(line));
+            p.save();
+            p.translate(width() - 20 - w, 42);
+            p.rotate(-0.15 * 180 / M_PI);
+            p.drawText(QRect(0, 0, w + 4, fm.height() * 2 + 4), Qt::AlignLeft | Qt::AlignTop, motto);
+            p.restore();
+        }
+    }
+
+private:
+    void place()
+    {
+        const int side = WindowClass::of(this).sidePadding();
+        const int w = std::max(0, width() - 2 * side);
+        if (artwork_) {
+            artwork_->setVisible(showsBrand());
+            artwork_->setGeometry(rect());
+        }
+        if (slogan_)
+            slogan_->setVisible(showsBrand());
+        const int titleHeight = title_->sizeHint().height();
+        if (showsBrand()) {
+            const int sloganHeight = slogan_->sizeHint().height();
+            const int bottom = height() - 12;
+            slogan_->setGeometry(side, bottom - sloganHeight, w, sloganHeight);
+            title_->setGeometry(side, bottom - sloganHeight - 2 - titleHeight, std::min(w, title_->sizeHint().width()),
+                                titleHeight);
+        } else {
+            const int h = int(collapsedHeight());
+            title_->setGeometry(side, height() - h + (h - titleHeight) / 2, std::min(w, title_->sizeHint().width()),
+                                titleHeight);
+        }
+    }
+
+    bool collapsing_;
+    int offset_ = 0;
+    ShopTitleButton* title_ = nullptr;
+    BrandArtwork* artwork_ = nullptr;
+    QLabel* slogan_ = nullptr;
+};
+
+// The header gradient and the block colours of the classic look.
+struct ClassicColorsSet
+{
+    QColor headerTop, headerBottom, headerText, recharge, checkout, marketing;
+};
+ClassicColorsSet classicColorsOf(const AppTheme& t)
+{
+    const ColorScheme& s = t.scheme;
+    ClassicColorsSet c;
+    if (isClassicDark(t)) {
+        c.headerTop = c.headerBottom = ColorOps::orElse(s.surfaceContainerLow, s.surface);
+        c.headerText = s.onSurface;
+        c.recharge = s.secondaryContainer;
+        c.checkout = s.primaryContainer;
+        c.marketing = ColorOps::orElse(s.surfaceContainerHigh, s.surface);
+    } else if (isClassicPalette(t)) {
+        c.headerTop = c.headerBottom = s.primaryContainer;
+        c.headerText = s.onPrimaryContainer;
+        c.recharge = s.secondary;
+        c.checkout = s.primary;
+        c.marketing = s.primary;
+    } else {
+        // The classic look's own colours, where no palette of the theme replaces them.
+        c.headerTop = QColor(0xF2, 0xDA, 0x47);
+        c.headerBottom = QColor(0xE1, 0x9F, 0x27);
+        c.headerText = QColor(0x40, 0x27, 0x00);
+        c.recharge = QColor(0x00, 0x8D, 0xD8);
+        c.checkout = QColor(0xFF, 0x85, 0x48);
+        c.marketing = QColor(0xFF, 0x85, 0x48);
+    }
+    // White text must stay readable on each block.
+    c.recharge = ClassicColors::emphasisBackground(c.recharge);
+    c.checkout = ClassicColors::emphasisBackground(c.checkout);
+    c.marketing = ClassicColors::emphasisBackground(c.marketing);
+    return c;
+}
+
+class ClassicHeader : public QWidget
+{
+public:
+    explicit ClassicHeader(QWidget* parent = nullptr) : QWidget(parent) { setObjectName(u"classic-shop-header"_s); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ClassicColorsSet c = classicColorsOf(AppTheme::of(this));
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, c.headerTop);
+        g.setColorAt(1, c.headerBottom);
+        QPainter(this).fillRect(rect(), g);
+    }
+};
+
+// A coloured block of the classic look with a white picture beside its title.
+class ClassicShortcut : public PosTapArea
+{
+public:
+    ClassicShortcut(int index, QString image, QString title, QString label, std::function<void()> onTap)
+        : PosTapArea(std::move(onTap), {.keys = true, .pressedLook = true}), index_(index), title_(std::move(title))
+    {
+        setAccessibleName(label);
+        setToolTip(label);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(90);
+        auto* row = new QHBoxLayout(this);
+        row->addStretch(1);
+        picture_ = AppImages::image(image, {.width = 48, .height = 48});
+        row->addWidget(picture_);
+        row->addSpacing(PageLayout::spacingOf(Gap::item, this));
+        const AppTheme& t = AppTheme::of(this);
+        title_label_ = label_for(t);
+        row->addWidget(title_label_);
+        row->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        const ClassicColorsSet c = classicColorsOf(t);
+        QColor fill = index_ == 0 ? c.recharge : c.checkout;
+        if (isPressed())
+            fill = fill.darker(112);
+        QPainter p(this);
+        p.fillRect(rect(), fill);
+        if (hasFocus()) {
+            p.setPen(QPen(Qt::white, 2, Qt::DashLine));
+            p.drawRect(QRectF(rect()).adjusted(3, 3, -3, -3));
+        }
+    }
+
+private:
+    QLabel* label_for(const AppTheme& t)
+    {
+        auto* l = new QLabel(title_);
+        l->setObjectName(u"shop-shortcut-title"_s);
+        UiText::apply(l, t, UiText::withSize(UiText::withWeight(t.textTheme.titleMedium, 700), 20), Qt::white);
+        return l;
+    }
+    int index_;
+    QString title_;
+    QWidget* picture_ = nullptr;
+    QLabel* title_label_ = nullptr;
+};
+
+// A figure of the classic header: its label in bold above its text.
+class ClassicFigure : public PosTapArea
+{
+public:
+    ClassicFigure(const QString& key, const QString& name, std::function<void()> onTap)
+        : PosTapArea(std::move(onTap), {.keys = true})
+    {
+        setObjectName(key);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(PageLayout::inset(Gap::item, Gap::tight, this));
+        column->setSpacing(PageLayout::spacingOf(Gap::hair, this));
+        const AppTheme& t = AppTheme::of(this);
+        const QColor ink = classicColorsOf(t).headerText;
+        name_ = label(name, UiText::withWeight(t.textTheme.bodyMedium, 700), ink, u"shop-stat-label"_s);
+        value_ = label(QString(), UiText::withWeight(t.textTheme.titleLarge, 600), ink, u"shop-stat-value"_s);
+        name_->setAlignment(Qt::AlignCenter);
+        value_->setAlignment(Qt::AlignCenter);
+        column->addWidget(name_);
+        column->addWidget(value_);
+    }
+    void setValue(const QString& v)
+    {
+        value_->setText(v);
+        setAccessibleName(name_->text() + u'\n' + v);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.setPen(QPen(classicColorsOf(AppTheme::of(this)).headerText, 1.5, Qt::DashLine));
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+
+private:
+    QLabel* name_ = nullptr;
+    QLabel* value_ = nullptr;
+};
+
+// "经营报表" followed by its chevron.
+QWidget* reportsButton(const QColor& ink, std::function<void()> onTap)
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* b = new PaintedButton(reportsButtonText(), PaintedButton::textLook([ink](const QWidget* w) {
+                                    return ink.isValid() ? ink : AppTheme::of(w).scheme.primary;
+                                }));
+    b->setObjectName(u"shop-reports-button"_s);
+    b->setCursor(Qt::PointingHandCursor);
+    QObject::connect(b, &QPushButton::clicked, b, [onTap = std::move(onTap)] { onTap(); });
+    auto* chevron = new QLabel;
+    chevron->setPixmap(
+        UiGlyphs::pixmap(Glyph::chevronRight, ink.isValid() ? ink : AppTheme::of(b).scheme.primary, 18, 2.0));
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(b);
+    row->addWidget(chevron);
+    return box;
+}
+
+} // namespace
+
+ShopPage::ShopPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+{
+    setObjectName(u"ShopPage"_s);
+    for (int i = 0; i < ShopRequests::kFigureCount; ++i)
+        figures_.append(u"0"_s);
+    // The page holds the focus while shown, so the two shortcuts reach it.
+    setFocusPolicy(Qt::StrongFocus);
+    const struct
+    {
+        Qt::Key key;
+        int card;
+    } keys[] = {{Qt::Key_1, 0}, {Qt::Key_2, 1}};
+    for (const auto& k : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | k.key), this);
+        shortcut->setObjectName(u"shop-key-"_s + QString::number(k.card));
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setAutoRepeat(true);
+        const int card = k.card;
+        connect(shortcut, &QShortcut::activated, this, [this, card] { openCard(card); });
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    column_ = layout;
+    setupContent();
+    setFocus();
+    connect(&Session::instance(), &Session::changed, this, [this] {
+        // The title and the broadcast follow the session's store and company.
+        QMetaObject::invokeMethod(
+            this, [this] { setupContent(); }, Qt::QueuedConnection);
+    });
+    [[maybe_unused]] auto waiting = reloadOncePermitted();
+}
+
+ShopPage::~ShopPage() = default;
+
+QCoro::Task<void> ShopPage::reloadOncePermitted()
+{
+    QPointer<ShopPage> self = this;
+    const bool admin = Session::instance().loginModelOrEmpty().IsAdmin();
+    const bool waits = !admin && !Purview::instance().completed();
+    QCoro::Task<void> load = ensureSessionPermissions();
+    try {
+        co_await std::move(load);
+    } catch (...) {
+        // A failed load is retried by the permissions themselves; the figures stay masked.
+        co_return;
+    }
+    if (waits && self && Purview::instance().completed())
+        co_await self->initReportData();
+}
+
+void ShopPage::viewWillAppear()
+{
+    launchDetached([]() -> QCoro::Task<void> { co_await ShopQrCache::refreshIfNeeded(); });
+    launchDetached([self = QPointer<ShopPage>(this)]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->initReportData();
+    });
+}
+
+QCoro::Task<void> ShopPage::initReportData()
+{
+    QPointer<ShopPage> self = this;
+    Json answer;
+    try {
+        QCoro::Task<Json> call = ShopRequests::today();
+        answer = co_await std::move(call);
+    } catch (const ApiException&) {
+        // Silent: the figures keep their texts and the next appearance tries again.
+        co_return;
+    }
+    if (!self)
+        co_return;
+    // Checked now that the answer is here: a list loaded meanwhile counts.
+    self->figures_ =
+        ShopRequests::figureTexts(answer, [](const QString& code) { return Purview::instance().check(code); });
+    self->applyFigures();
+}
+
+void ShopPage::applyFigures()
+{
+    if (refillFigures_)
+        refillFigures_();
+}
+
+void ShopPage::openDetail(ReportBillKind kind, const QString& code, const QString& denial)
+{
+    if (!Purview::guard(code, denial))
+        return;
+    ReportSimplePage* page = reportBillDetailPage(kind, [] { return ShopRequests::detailParams(ShopRequests::now()); });
+    [[maybe_unused]] auto pushed = AppNavigator::push(page);
+}
+
+void ShopPage::openDaySale()
+{
+    openDetail(ReportBillKind::daySale, u"21004010102"_s, deniedViewText());
+}
+
+void ShopPage::openShopExpense()
+{
+    openDetail(
+        ReportBillKind::shopExpense, u"21004010204"_s,
+        tx(u"您无权进行此操作."_s, u"您無權進行此操作。"_s, u"You are not authorized to perform this action."_s));
+}
+
+void ShopPage::openVipRecharge()
+{
+    openDetail(ReportBillKind::vipRecharge, u"21004010101"_s, deniedViewText());
+}
+
+void ShopPage::openVipSale()
+{
+    openDetail(ReportBillKind::vipSale, u"21004010102"_s, deniedViewText());
+}
+
+void ShopPage::openGain()
+{
+    if (!Purview::guard(u"21004040302"_s, deniedViewText()))
+        return;
+    // The balance report opens through its entry of the report menu, as the menu opens it.
+    for (const NavSection& section : reportNavSections())
+        for (const NavEntry& entry : section.entries)
+            if (entry.id == u"p5ReportMainIncomeExpenditure") {
+                openNavEntry(this, entry);
+                return;
+            }
+}
+
+void ShopPage::openMenu(QWidget* context, std::optional<QString> code, std::function<AppPage*()> builder)
+{
+    const bool passed = code ? Purview::guard(*code) : Purview::guardCompleted();
+    if (!passed)
+        return;
+    [[maybe_unused]] auto pushed = AppNavigator::pushFrom(builder(), context ? context : this);
+}
+
+void ShopPage::openCard(int index, QWidget* from)
+{
+    const QList<NavEntry>& quick = shopQuickNavEntries();
+    const NavEntry& entry = quick.at(index == 0 ? 0 : 1);
+    openMenu(from, entry.code, entry.page);
+}
+
+void ShopPage::openEntry(QWidget* context, const NavEntry& entry)
+{
+    if (entry.open) {
+        if (entry.code && !Purview::guard(*entry.code))
+            return;
+        entry.open(context ? context : this);
+        return;
+    }
+    openMenu(context, entry.needsLoadedPermissions ? std::nullopt : entry.code, entry.page);
+}
+
+QCoro::Task<void> ShopPage::switchShop()
+{
+    QPointer<ShopPage> self = this;
+    // The picker writes into a copy, so a cancelled choice leaves the session as it was.
+    const LoginModel session = Session::instance().loginModelOrEmpty();
+    const LoginModel copy(session.values().shallowCopy());
+    QCoro::Task<std::optional<bool>> shown = ShopPickerView::show(this, copy, false);
+    const std::optional<bool> chosen = co_await std::move(shown);
+    if (!self || !chosen || !*chosen)
+        co_return;
+    const std::optional<LoginModel>& held = Session::instance().loginModel();
+    if (!held || copy.ShopID() == held->ShopID())
+        co_return;
+    LoginModel target = *held;
+    target.setShopID(copy.ShopID());
+    target.setShopName(copy.ShopName());
+    Session::instance().notifyListeners();
+    self->setupContent();
+    co_await self->initReportData();
+}
+
+QCoro::Task<void> ShopPage::contactCustomerService()
+{
+    QPointer<ShopPage> self = this;
+    QCoro::Task<bool> asked = Dialogs::ask(tx(u"您是否需要联系您的专属客服？"_s, u"您是否需要聯絡您的專屬客服？"_s,
+                                              u"Would you like to contact your dedicated support agent?"_s),
+                                           {}, false, true);
+    const bool yes = co_await std::move(asked);
+    if (!yes || !self)
+        co_return;
+    co_await WeChat::launchCustomerService();
+}
+
+bool ShopPage::showsKeyTexts() const
+{
+    InputMode mode = InputMode::pointer;
+    try {
+        mode = InputMode::of(this);
+    } catch (const std::logic_error&) {
+        // No scope around the page: a desktop pointer.
+    }
+    const QWidget* w = window();
+    return mode == InputMode::pointer && w && w->width() >= 840;
+}
+
+bool ShopPage::event(QEvent* event)
+{
+    const bool styleChanged = isThemeChange(event) && isClassicUi(AppTheme::of(this)) != classic_;
+    if (event->type() == QEvent::LanguageChange || styleChanged)
+        QMetaObject::invokeMethod(
+            this, [this] { setupContent(); }, Qt::QueuedConnection);
+    return AppPage::event(event);
+}
+
+void ShopPage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    if (int(WindowClass::of(this)) != windowClass_ || showsKeyTexts() != keyTexts_)
+        QMetaObject::invokeMethod(
+            this, [this] { setupContent(); }, Qt::QueuedConnection);
+}
+
+void ShopPage::setupContent()
+{
+    classic_ = isClassicUi(AppTheme::of(this));
+    windowClass_ = int(WindowClass::of(this));
+    keyTexts_ = showsKeyTexts();
+    const bool hadFocus = content_ && content_->isAncestorOf(QApplication::focusWidget());
+    if (content_) {
+        column_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
+    refillFigures_ = {};
+    content_ = classic_ ? classicContent() : modernContent();
+    column_->addWidget(content_);
+    applyFigures();
+    PageLifecycle::mountSubtree(content_);
+    if (hadFocus || !QApplication::focusWidget())
+        setFocus();
+}
+
+QWidget* ShopPage::modernContent()
+{
+    const AppTheme& t = AppTheme::of(this);
+    const LoginModel model = Session::instance().loginModelOrEmpty();
+    const WindowClass wc = WindowClass::of(this);
+    const int side = wc.sidePadding();
+    const bool collapsing = !wc.isWide();
+    QPointer<ShopPage> self = this;
+
+    auto* title = new ShopTitleButton(model.ShopName(), UiText::withWeight(t.textTheme.titleLarge, 700), [self] {
+        if (self)
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->switchShop();
+            });
+    });
+
+    auto* column = new QWidget;
+    column->setObjectName(u"shop-brand-page-background"_s);
+    auto* box = new QVBoxLayout(column);
+    box->setContentsMargins(side, 0, side, PageLayout::spacingOf(Gap::loose, this));
+    box->setSpacing(PageLayout::spacingOf(Gap::loose, this));
+
+    // Room for the header that stands over the top of the list.
+    auto* space = new QWidget;
+    space->setObjectName(u"shop-brand-header-space"_s);
+    space->setFixedHeight(int(std::ceil(collapsing ? ModernHeader::expandedHeight() : 56)));
+    box->addWidget(space);
+
+    // Today's figures.
+    {
+        auto* section = new QWidget;
+        section->setObjectName(u"shop-figures-section"_s);
+        auto* v = new QVBoxLayout(section);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(PageLayout::spacingOf(Gap::card, this));
+        auto* heading = new QWidget;
+        auto* h = new QHBoxLayout(heading);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(label(tx(u"今日概况"_s, u"今日概況"_s, u"Today's overview"_s),
+                           UiText::withWeight(t.textTheme.titleMedium, 700), t.scheme.onSurface,
+                           u"shop-figures-heading"_s));
+        h->addStretch(1);
+        h->addWidget(reportsButton({}, [self] {
+            if (self)
+                self->openGain();
+        }));
+        v->addWidget(heading);
+        auto* holder = new QWidget;
+        holder->setObjectName(u"shop-figures"_s);
+        auto* holderBox = new QVBoxLayout(holder);
+        holderBox->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(holder);
+        box->addWidget(section);
+        refillFigures_ = [self, holder, holderBox] {
+            if (!self)
+                return;
+            while (QLayoutItem* item = holderBox->takeAt(0)) {
+                if (QWidget* w = item->widget()) {
+                    w->hide();
+                    w->deleteLater();
+                }
+                delete item;
+            }
+            const AppTheme& theme = AppTheme::of(holder);
+            const QFont valueFont = UiText::font(theme,
+                                                 WindowClass::of(holder).isWide() ? theme.textTheme.headlineMedium
+                                                                                  : theme.textTheme.headlineSmall);
+            double widest = 0;
+            for (const QString& text : self->figures_)
+                widest = std::max(widest, QFontMetricsF(valueFont).horizontalAdvance(text));
+            auto* grid = new AdaptiveGrid(
+                {.spacing = 12, .runSpacing = 12, .equalHeight = true, .minTileWidthOf = [widest](double width) {
+                     return std::max({150.0, (width + 12) / 5 - 12.1, widest + 88});
+                 }});
+            grid->setObjectName(u"shop-figures-grid"_s);
+            const QList<std::function<void()>> taps = {
+                [self] { self ? self->openDaySale() : void(); },
+                [self] { self ? self->openShopExpense() : void(); },
+                [self] { self ? self->openVipRecharge() : void(); },
+                [self] { self ? self->openVipSale() : void(); },
+                [self] { self ? self->openGain() : void(); },
+            };
+            const QColor accents[] = {theme.scheme.primary, theme.scheme.tertiary, theme.scheme.secondary,
+                                      semanticColorsOf(theme).success, theme.scheme.error};
+            int n = 0;
+            for (const ShownFigure& f : shownFigures()) {
+                const QString text = self->figures_.value(int(f.figure));
+                const QColor accent = accents[n++ % 5];
+                auto* tile = new StatTile({.label = tx(f.zh, f.zhHant, f.en),
+                                           .value = text,
+                                           .onTap = taps.value(int(f.figure)),
+                                           .money = text != ShopRequests::kMasked,
+                                           .icon = UiGlyphs::icon(f.icon, accent, 20),
+                                           .valueColor = accent});
+                tile->setObjectName(f.key);
+                tile->setFocusPolicy(Qt::StrongFocus);
+                tile->setCursor(Qt::PointingHandCursor);
+                grid->addTile(tile);
+            }
+            holderBox->addWidget(grid);
+        };
+    }
+
+    // The two quick actions, always side by side.
+    {
+        auto* section = new QWidget;
+        auto* v = new QVBoxLayout(section);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(PageLayout::spacingOf(Gap::card, this));
+        v->addWidget(label(tx(u"快捷操作"_s, u"快速操作"_s, u"Quick actions"_s),
+                           UiText::withWeight(t.textTheme.titleMedium, 700), t.scheme.onSurface,
+                           u"shop-quick-heading"_s));
+        auto* grid = new AdaptiveGrid({.minTileWidth = 1, .spacing = 16, .runSpacing = 16, .maxColumns = 2});
+        grid->setObjectName(u"shop-quick-grid"_s);
+        const bool keyText = keyTexts_;
+        auto* recharge = new QuickCard(Glyph::ticket, rechargeShownTitle(),
+                                       tx(u"便捷会员储值"_s, u"便捷會員儲值"_s, u"Easy member recharges"_s),
+                                       rechargeLabel(), u"Ctrl+1"_s, keyText, [self] {
+                                           if (self)
+                                               self->openCard(0, self);
+                                       });
+        auto* checkout =
+            new QuickCard(Glyph::shop, checkoutLabel(), tx(u"快速收银结账"_s, u"快速收銀結帳"_s, u"Quick checkout"_s),
+                          checkoutLabel(), u"Ctrl+2"_s, keyText, [self] {
+                              if (self)
+                                  self->openCard(1, self);
+                          });
+        recharge->setObjectName(u"shop-shortcut-0"_s);
+        checkout->setObjectName(u"shop-shortcut-1"_s);
+        grid->addTile(recharge);
+        grid->addTile(checkout);
+        v->addWidget(grid);
+        box->addWidget(section);
+    }
+
+    // Contact support: texts and button side by side when there is room.
+    {
+        auto* card = new ShopCard;
+        card->setObjectName(u"shop-support-card"_s);
+        auto* grid = new QGridLayout(card);
+        grid->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, this));
+        grid->setHorizontalSpacing(PageLayout::spacingOf(Gap::card, this));
+        grid->setVerticalSpacing(PageLayout::spacingOf(Gap::item, this));
+        auto* icon = new QLabel;
+        icon->setPixmap(UiGlyphs::pixmap(Glyph::support, t.scheme.primary, 28, devicePixelRatioF()));
+        auto* texts = new QWidget;
+        auto* tv = new QVBoxLayout(texts);
+        tv->setContentsMargins(0, 0, 0, 0);
+        tv->setSpacing(PageLayout::spacingOf(Gap::hair, this));
+        QLabel* head =
+            label(tx(u"有问题，随时联系我们"_s, u"有問題，隨時聯繫我們"_s, u"Questions? We are here to help"_s),
+                  UiText::withWeight(t.textTheme.titleSmall, 600), t.scheme.onSurface);
+        head->setWordWrap(true);
+        QLabel* line =
+            label(tx(u"在线客服，为您提供帮助"_s, u"線上客服，為您提供幫助"_s, u"Contact our customer support team"_s),
+                  t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+        line->setWordWrap(true);
+        tv->addWidget(head);
+        tv->addWidget(line);
+        auto* button = new PaintedButton(
+            tx(u"联系客服"_s, u"聯繫客服"_s, u"Contact support"_s),
+            PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
+                                        [](const QWidget* w) { return AppTheme::of(w).scheme.outline; }));
+        button->setObjectName(u"shop-support-button"_s);
+        connect(button, &QPushButton::clicked, this, [self] {
+            if (self)
+                launchDetached([self]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await self->contactCustomerService();
+                });
+        });
+        grid->addWidget(icon, 0, 0, Qt::AlignTop);
+        grid->addWidget(texts, 0, 1);
+        // Wide enough: one row; else the button under the texts.
+        const bool oneRow = width() - 2 * side > 300 && UiText::scale() < 1.4;
+        if (oneRow)
+            grid->addWidget(button, 0, 2, Qt::AlignVCenter);
+        else
+            grid->addWidget(button, 1, 1, Qt::AlignLeft);
+        grid->setColumnStretch(1, 1);
+        box->addWidget(card);
+    }
+
+    // The company's broadcast, only when there is one.
+    if (!model.Broadcast().isEmpty()) {
+        auto* card = new ShopCard;
+        card->setObjectName(u"shop-broadcast"_s);
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, this));
+        row->setSpacing(PageLayout::spacingOf(Gap::item, this));
+        auto* icon = new QLabel;
+        icon->setPixmap(UiGlyphs::pixmap(Glyph::list, t.scheme.tertiary, 24, devicePixelRatioF()));
+        QLabel* text = label(model.Broadcast(), t.textTheme.bodyMedium, t.scheme.onSurface, u"shop-broadcast-text"_s);
+        text->setWordWrap(true);
+        row->addWidget(icon, 0, Qt::AlignTop);
+        row->addWidget(text, 1);
+        box->addWidget(card);
+        const QString said = model.Broadcast();
+        QMetaObject::invokeMethod(
+            text, [text, said] { Announcer::announce(text, said); }, Qt::QueuedConnection);
+    }
+
+    // The two grids of entries.
+    {
+        auto* sections = new AdaptiveGrid({.spacing = 24, .runSpacing = 24, .minTileWidthOf = [](double width) {
+                                               return std::max(420.0, (width - 24) / 2);
+                                           }});
+        sections->setObjectName(u"shop-menu-sections"_s);
+        const bool english = MenuTile::englishInForce();
+        const TextStyle style = t.textTheme.labelLarge;
+        const struct
+        {
+            QString key, title;
+            const QList<NavEntry>* entries;
+            bool tertiary;
+        } groups[] = {
+            {u"shop-menu-section-daily"_s, tx(u"日常管理"_s, u"日常管理"_s, u"Daily management"_s),
+             &shopDailyNavEntries(), false},
+            {u"shop-menu-section-marketing"_s, marketingTitle(), &shopMarketingNavEntries(), true},
+        };
+        for (const auto& g : groups) {
+            auto* card = new SectionCard({.title = g.title, .margin = QMargins()});
+            card->setObjectName(g.key);
+            QStringList titles;
+            for (const NavEntry& e : *g.entries)
+                titles << e.title(L10n::current());
+            const double least = MenuTile::leastWidth(titles, UiText::font(t, style), english, 8, 96);
+            auto* tiles = new AdaptiveGrid({.minTileWidth = least, .spacing = 4, .runSpacing = 12});
+            for (const NavEntry& e : *g.entries) {
+                const QString entryTitle = e.title(L10n::current());
+                auto from = std::make_shared<QPointer<QWidget>>();
+                const NavEntry entry = e;
+                auto* tile = new MenuTile({.image = shopNavImage(e.id),
+                                           .title = entryTitle,
+                                           .style = style,
+                                           .wrap = english,
+                                           .tertiary = g.tertiary,
+                                           .onTap = [self, from, entry] {
+                                               if (self)
+                                                   self->openEntry(*from, entry);
+                                           }});
+                *from = tile;
+                tile->setObjectName(u"shop-menu-entry-"_s + e.id);
+                tile->iconBox()->findChild<QWidget*>()->setObjectName(u"shop-icon-"_s + shopNavImage(e.id));
+                tiles->addTile(tile);
+            }
+            auto* inset = new QWidget;
+            auto* ib = new QVBoxLayout(inset);
+            ib->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::page, this));
+            ib->addWidget(tiles);
+            card->addChild(inset);
+            sections->addTile(card);
+        }
+        box->addWidget(sections);
+    }
+    box->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(u"shop-scroll"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    // It scrolls even when everything fits.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->setAutoFillBackground(false);
+    scroll->setWidget(column);
+
+    auto* stack = new QWidget;
+    auto* stackBox = new QVBoxLayout(stack);
+    stackBox->setContentsMargins(0, 0, 0, 0);
+    stackBox->addWidget(scroll);
+    auto* header = new ModernHeader(collapsing, title, stack);
+    header->raise();
+    // The header stands over the list's top, as wide as the list's viewport.
+    struct Follow : QObject
+    {
+        Follow(QWidget* stack, QScrollArea* scroll, ModernHeader* header)
+            : QObject(stack), scroll_(scroll), header_(header)
+        {
+            stack->installEventFilter(this);
+        }
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Resize || e->type() == QEvent::Show)
+                header_->setGeometry(0, 0, scroll_->viewport()->width(), header_->height());
+            return false;
+        }
+        QScrollArea* scroll_;
+        ModernHeader* header_;
+    };
+    new Follow(stack, scroll, header);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, header, [header, scroll](int v) {
+        header->setOffset(v);
+        header->setGeometry(0, 0, scroll->viewport()->width(), header->height());
+    });
+
+    NavScaffoldOptions o;
+    o.title = model.ShopName();
+    o.body = stack;
+    o.topBar = new QWidget;
+    o.topBar->setFixedHeight(0);
+    o.showBack = false;
+    return new NavScaffold(o);
+}
+
+QWidget* ShopPage::classicContent()
+{
+    const AppTheme& t = AppTheme::of(this);
+    const LoginModel model = Session::instance().loginModelOrEmpty();
+    const ClassicColorsSet colours = classicColorsOf(t);
+    QPointer<ShopPage> self = this;
+
+    auto* content = new QWidget;
+    auto* box = new QVBoxLayout(content);
+    box->setContentsMargins(0, 0, 0, PageLayout::spacingOf(Gap::card, this));
+    box->setSpacing(0);
+
+    // The header: the store and support, then the figures, then the reports button.
+    auto* header = new ClassicHeader;
+    auto* hv = new QVBoxLayout(header);
+    hv->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, this));
+    hv->setSpacing(PageLayout::spacingOf(Gap::item, this));
+    {
+        auto* top = new QHBoxLayout;
+        auto* title = new ShopTitleButton(
+            model.ShopName(), UiText::withSize(UiText::withWeight(t.textTheme.titleLarge, 700), 20), [self] {
+                if (self)
+                    launchDetached([self]() -> QCoro::Task<void> {
+                        if (self)
+                            co_await self->switchShop();
+                    });
+            });
+        title->setColor(colours.headerText);
+        top->addWidget(title, 1);
+        auto* support = new PaintedButton(
+            QString(), PaintedButton::textLook([ink = colours.headerText](const QWidget*) { return ink; }));
+        support->setObjectName(u"classic-shop-customer-service"_s);
+        support->setIcon(UiGlyphs::icon(Glyph::support, colours.headerText, 24));
+        support->setToolTip(tx(u"联系客服"_s, u"聯絡客服"_s, u"Contact customer service"_s));
+        support->setAccessibleName(support->toolTip());
+        connect(support, &QPushButton::clicked, this, [self] {
+            if (self)
+                launchDetached([self]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await self->contactCustomerService();
+                });
+        });
+        top->addWidget(support);
+        hv->addLayout(top);
+    }
+    QList<std::pair<Figure, ClassicFigure*>> shown;
+    const auto figure = [&](Figure f, std::function<void()> tap) {
+        auto* w = new ClassicFigure(shownFigure(f).key, labelOf(f), std::move(tap));
+        shown.append({f, w});
+        return w;
+    };
+    hv->addWidget(figure(Figure::gain, [self] { self ? self->openGain() : void(); }));
+    {
+        auto* row = new QHBoxLayout;
+        row->addWidget(figure(Figure::daySale, [self] { self ? self->openDaySale() : void(); }), 1);
+        row->addWidget(figure(Figure::vipSale, [self] { self ? self->openVipSale() : void(); }), 1);
+        hv->addLayout(row);
+    }
+    {
+        auto* row = new QHBoxLayout;
+        row->addWidget(figure(Figure::shopExpense, [self] { self ? self->openShopExpense() : void(); }), 1);
+        row->addWidget(figure(Figure::vipRecharge, [self] { self ? self->openVipRecharge() : void(); }), 1);
+        hv->addLayout(row);
+    }
+    hv->addWidget(reportsButton(colours.headerText,
+                                [self] {
+                                    if (self)
+                                        self->openGain();
+                                }),
+                  0, Qt::AlignHCenter);
+    box->addWidget(header);
+    refillFigures_ = [self, shown] {
+        if (!self)
+            return;
+        for (const auto& [f, w] : shown)
+            w->setValue(self->figures_.value(int(f)));
+    };
+
+    // The two shortcut blocks.
+    {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(0);
+        auto* recharge = new ClassicShortcut(0, u"n会员充值-白"_s, rechargeShownTitle(), rechargeLabel(), [self] {
+            if (self)
+                self->openCard(0, self);
+        });
+        auto* checkout = new ClassicShortcut(1, u"n收银结帐-白"_s, checkoutLabel(), checkoutLabel(), [self] {
+            if (self)
+                self->openCard(1, self);
+        });
+        recharge->setObjectName(u"shop-shortcut-0"_s);
+        checkout->setObjectName(u"shop-shortcut-1"_s);
+        row->addWidget(recharge, 1);
+        row->addWidget(checkout, 1);
+        box->addLayout(row);
+    }
+
+    if (!model.Broadcast().isEmpty()) {
+        auto* strip = new FillStrip([](const AppTheme& theme) { return theme.scheme.secondaryContainer; });
+        strip->setObjectName(u"shop-broadcast"_s);
+        auto* sv = new QVBoxLayout(strip);
+        sv->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, this));
+        QLabel* text =
+            label(model.Broadcast(), t.textTheme.bodyMedium, t.scheme.onSecondaryContainer, u"shop-broadcast-text"_s);
+        text->setWordWrap(true);
+        sv->addWidget(text);
+        box->addWidget(strip);
+        const QString said = model.Broadcast();
+        QMetaObject::invokeMethod(
+            text, [text, said] { Announcer::announce(text, said); }, Qt::QueuedConnection);
+    }
+
+    // A grid of four equal columns; the last row is filled with empty cells.
+    const auto grid = [&](const QString& key, const QList<NavEntry>& entries) {
+        auto* holder = new QWidget;
+        holder->setObjectName(key);
+        auto* g = new QGridLayout(holder);
+        g->setContentsMargins(PageLayout::inset(Gap::tight, Gap::item, this));
+        g->setHorizontalSpacing(0);
+        g->setVerticalSpacing(PageLayout::spacingOf(Gap::item, this));
+        QList<NavEntry> shownEntries;
+        for (const NavEntry& e : entries)
+            if (e.visible())
+                shownEntries.append(e);
+        const int cells = int((shownEntries.size() + 3) / 4) * 4;
+        for (int i = 0; i < cells; ++i) {
+            QWidget* cell = nullptr;
+            if (i < shownEntries.size()) {
+                const NavEntry entry = shownEntries.at(i);
+                auto from = std::make_shared<QPointer<QWidget>>();
+                const QString image = entry.image ? *entry.image : shopNavImage(entry.id);
+                auto* tile = new MenuTile({.image = image,
+                                           .title = entry.title(L10n::current()),
+                                           .classic = true,
+                                           .classicSide = 45,
+                                           .style = UiText::withSize(t.textTheme.bodyMedium, 14),
+                                           .wrap = true,
+                                           .onTap = [self, from, entry] {
+                                               if (self)
+                                                   self->openEntry(*from, entry);
+                                           }});
+                *from = tile;
+                tile->setObjectName(u"shop-menu-entry-"_s + entry.id);
+                cell = tile;
+            } else {
+                cell = new QWidget;
+                cell->setObjectName(u"shop-menu-empty-cell"_s);
+            }
+            g->addWidget(cell, i / 4, i % 4);
+        }
+        for (int c = 0; c < 4; ++c)
+            g->setColumnStretch(c, 1);
+        return holder;
+    };
+    box->addWidget(grid(u"shop-menu-section-daily"_s, shopDailyNavEntries()));
+    {
+        auto* strip = new FillStrip([](const AppTheme& theme) { return classicColorsOf(theme).marketing; });
+        strip->setObjectName(u"shop-marketing-heading"_s);
+        auto* sv = new QVBoxLayout(strip);
+        sv->setContentsMargins(PageLayout::inset(Gap::card, Gap::item, this));
+        QLabel* text =
+            label(marketingTitle(), UiText::withSize(UiText::withWeight(t.textTheme.titleMedium, 700), 18), Qt::white);
+        text->setAlignment(Qt::AlignCenter);
+        sv->addWidget(text);
+        box->addWidget(strip);
+    }
+    box->addWidget(grid(u"shop-menu-section-marketing"_s, shopMarketingNavEntries()));
+    box->addStretch(1);
+
+    auto* surface = new FillStrip([](const AppTheme& theme) { return theme.scheme.surface; });
+    auto* sb = new QVBoxLayout(surface);
+    sb->setContentsMargins(0, 0, 0, 0);
+    sb->addWidget(PageBody::scrolling(content, 960, false));
+    return surface;
+}
