@@ -78,7 +78,6 @@ const QSet<QString>& allowedTies()
         u"pos -> settings"_s,
         u"pos -> vip"_s,
         u"reports -> common"_s,
-        u"reports -> dashboard"_s,
         u"shell -> commission"_s,
         u"shell -> goods"_s,
         u"shell -> pos"_s,
@@ -107,6 +106,10 @@ const QSet<QString>& allowedTies()
         u"vip_recharge -> pos"_s,
         u"vip_recharge -> settings"_s,
         u"vip_recharge -> vip"_s,
+        u"dashboard -> me"_s,
+        u"dashboard -> reports"_s,
+        u"shell -> dashboard"_s,
+        u"shell -> me"_s,
     };
     return ties;
 }
