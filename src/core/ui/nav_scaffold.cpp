@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/brand_artwork.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 
@@ -121,6 +122,9 @@ public:
         if (!o.artwork.isEmpty())
             artwork_ =
                 QPixmap(o.artwork.startsWith(u':') || QFile::exists(o.artwork) ? o.artwork : u":/"_s + o.artwork);
+        // A package picture we do not ship as a bitmap: our own drawing stands in for it.
+        if (artwork_.isNull() && o.artwork.startsWith(u"assets/"_s))
+            artwork_ = QPixmap::fromImage(BrandArtwork::load(o.artwork, QSize(480, 320)));
     }
     void setHeights(double collapsed, double expanded, bool compact)
     {

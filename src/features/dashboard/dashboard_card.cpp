@@ -1,5 +1,6 @@
 #include "features/dashboard/dashboard_card.h"
 
+#include "core/ui/adaptive/dashboard_card_scope.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
@@ -7,7 +8,6 @@
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
-#include "features/dashboard/dashboard_card_scope.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -5,10 +5,10 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/retire_widget.h"
 #include "core/utils/detached_task.h"
 #include "features/shell/account_actions.h"
 #include "features/shell/rail_account_footer.h"
-#include "features/shell/retire_widget.h"
 
 #include <QEvent>
 #include <QPointer>

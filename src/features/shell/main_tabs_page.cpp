@@ -6,16 +6,17 @@
 #include "core/session/session.h"
 #include "core/session/session_permissions.h"
 #include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/retire_widget.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
+#include "features/dashboard/dashboard_page.h"
 #include "features/reports/report_main_page.h"
 #include "features/shell/account_sheet.h"
 #include "features/shell/nav_accordion.h"
 #include "features/shell/nav_catalog.h"
-#include "features/shell/retire_widget.h"
 #include "features/shell/unavailable_page.h"
 #include "features/shop/shop_page.h"
 #include "features/stock/stock_page.h"
@@ -106,6 +107,8 @@ AppPage* MainTabsPage::pageFor(MainTab tab)
         return new ReportMainPage;
     if (tab == MainTab::shop)
         return new ShopPage;
+    if (tab == MainTab::dashboard)
+        return new DashboardPage;
     // The areas behind the other tabs are not built yet: each shows the notice in its page's place.
     const MainTabItem item = [tab] {
         for (const MainTabItem& i : mainTabItemsFor(QString()))

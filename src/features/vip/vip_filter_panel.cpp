@@ -5,6 +5,7 @@
 #include "core/net/api_exception.h"
 #include "core/ui/adaptive/flow_layout.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/filter_chip.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/page_layout.h"
@@ -16,7 +17,6 @@
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
-#include "features/vip/vip_filter_chip.h"
 #include "features/vip/vip_requests.h"
 
 #include <QApplication>
@@ -230,7 +230,7 @@ void VipFilterPanel::rebuildGroups()
     // Tab walks the chips in reading order, then the buttons, however often the chips were rebuilt.
     QWidget* previous = nullptr;
     QList<QWidget*> order;
-    for (VipFilterChip* chip : groups_->findChildren<VipFilterChip*>())
+    for (FilterChip* chip : groups_->findChildren<FilterChip*>())
         order << chip;
     for (const QString& name : {u"vip-filter-reset"_s, u"vip-filter-cancel"_s, u"vip-filter-confirm"_s})
         if (QWidget* b = findChild<QWidget*>(name))
@@ -262,7 +262,7 @@ QWidget* VipFilterPanel::group(int index)
     flow->setContentsMargins(0, 0, 0, 0);
     if (int* condition = conditionOf(selection_, index)) {
         for (int i = 0; i < g.options.size(); ++i) {
-            auto* chip = new VipFilterChip(g.options.at(i), wrap);
+            auto* chip = new FilterChip(g.options.at(i), wrap);
             chip->setObjectName(u"vip-filter-"_s + QString::number(index) + u"-option-"_s + QString::number(i));
             chip->setChecked(*condition == g.values.at(i));
             const int value = g.values.at(i);
@@ -274,7 +274,7 @@ QWidget* VipFilterPanel::group(int index)
         const QList<VipFilterOption>& options = index == 1 ? tags_ : discounts_;
         const QSet<QString>& keys = index == 1 ? tagKeys_ : discountKeys_;
         for (const VipFilterOption& o : options) {
-            auto* chip = new VipFilterChip(o.label, wrap);
+            auto* chip = new FilterChip(o.label, wrap);
             chip->setObjectName(u"vip-filter-"_s + QString::number(index) + u"-"_s + o.key);
             chip->setChecked(keys.contains(o.key));
             connect(chip, &QAbstractButton::clicked, this,
@@ -293,8 +293,8 @@ void VipFilterPanel::toggleFixed(int group, int value, bool on)
     // One choice per group: the other chips show the condition now in force.
     const FixedGroup g = fixedGroup(group);
     for (int i = 0; i < g.values.size(); ++i)
-        if (auto* chip = groups_->findChild<VipFilterChip*>(u"vip-filter-"_s + QString::number(group) + u"-option-"_s
-                                                            + QString::number(i)))
+        if (auto* chip = groups_->findChild<FilterChip*>(u"vip-filter-"_s + QString::number(group) + u"-option-"_s
+                                                         + QString::number(i)))
             chip->setChecked(*condition == g.values.at(i));
 }
 

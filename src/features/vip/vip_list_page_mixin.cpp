@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/platform/scanner.h"
+#include "core/ui/filter_chip.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -15,7 +16,6 @@
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
-#include "features/vip/vip_filter_chip.h"
 #include "features/vip/vip_filter_panel.h"
 #include "features/vip/vip_requests.h"
 
@@ -155,20 +155,20 @@ QWidget* VipListPageMixin::buildQuickBar(bool allChip, bool filterChip)
     layout->setSpacing(PageLayout::spacingOf(Gap::item));
     quickChips_.clear();
     if (allChip && !UiStyleProbe::isClassic(host_)) {
-        allChip_ = new VipFilterChip(L10n::text(u"全部"_s, u"全部"_s, u"All"_s), row);
+        allChip_ = new FilterChip(L10n::text(u"全部"_s, u"全部"_s, u"All"_s), row);
         allChip_->setObjectName(u"vip-quick-all"_s);
         connect(allChip_, &QAbstractButton::clicked, this, [this] { tapQuick(-1); });
         layout->addWidget(allChip_);
     }
     for (int i = 0; i < VipListFilter::kQuickCount; ++i) {
-        auto* chip = new VipFilterChip(VipListFilter::quickLabel(i), row);
+        auto* chip = new FilterChip(VipListFilter::quickLabel(i), row);
         chip->setObjectName(u"vip-quick-"_s + QString::number(i));
         connect(chip, &QAbstractButton::clicked, this, [this, i] { tapQuick(i); });
         quickChips_ << chip;
         layout->addWidget(chip);
     }
     if (filterChip) {
-        auto* chip = new VipFilterChip(L10n::text(u"筛选"_s, u"篩選"_s, u"Filter"_s), row);
+        auto* chip = new FilterChip(L10n::text(u"筛选"_s, u"篩選"_s, u"Filter"_s), row);
         chip->setObjectName(u"vip-filter-image"_s);
         chip->setCheckable(false);
         chip->setLeadingIcon(UiGlyphs::icon(Glyph::settings, UiColors::onSurfaceVariant(row), 16));

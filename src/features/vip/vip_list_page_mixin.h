@@ -15,7 +15,7 @@
 class LegacySearchBar;
 class PagedListNotifier;
 class QWidget;
-class VipFilterChip;
+class FilterChip;
 
 class VipListPageMixin : public QObject
 {
@@ -62,7 +62,7 @@ private:
     VipListFilter filter_;
     QString searchText_;
     QPointer<LegacySearchBar> search_;
-    QList<QPointer<VipFilterChip>> quickChips_;
-    QPointer<VipFilterChip> allChip_;
+    QList<QPointer<FilterChip>> quickChips_;
+    QPointer<FilterChip> allChip_;
     bool disposed_ = false;
 };

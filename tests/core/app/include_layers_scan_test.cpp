@@ -77,7 +77,6 @@ const QSet<QString>& allowedTies()
         u"pos -> settings"_s,
         u"pos -> vip"_s,
         u"reports -> common"_s,
-        u"reports -> dashboard"_s,
         u"shell -> commission"_s,
         u"shell -> goods"_s,
         u"shell -> pos"_s,
@@ -111,6 +110,10 @@ const QSet<QString>& allowedTies()
         u"shop -> pos"_s,
         u"shop -> reports"_s,
         u"shop -> vip_recharge"_s,
+        u"dashboard -> me"_s,
+        u"dashboard -> reports"_s,
+        u"shell -> dashboard"_s,
+        u"shell -> me"_s,
     };
     return ties;
 }

@@ -1,5 +1,6 @@
 #include "core/app/app_events.h"
 #include "core/ui/ui_text.h"
+#include "features/dashboard/dashboard_page.h"
 #include "features/shell/nav_accordion.h"
 #include "features/shell/rail_account_footer.h"
 #include "features/shell/unavailable_page.h"
@@ -141,7 +142,7 @@ TEST_F(ShellTest, TabsAreMadeOnFirstVisitAndKeptWithTheirLifecycle)
 {
     signIn(u"2"_s, true);
     MainTabsPage* shell = openShell(QSize(1280, 800));
-    auto* dashboard = qobject_cast<UnavailablePage*>(shell->rootPage(MainTab::dashboard));
+    auto* dashboard = qobject_cast<DashboardPage*>(shell->rootPage(MainTab::dashboard));
     ASSERT_NE(dashboard, nullptr); // administrators do not wait
     EXPECT_EQ(shell->rootPage(MainTab::shop), nullptr);
     EXPECT_TRUE(dashboard->hasAppeared());

@@ -3,10 +3,10 @@
 #include "core/net/api.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
+#include "core/ui/filter_chip.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route_view.h"
 #include "core/ui/search_bar.h"
-#include "features/vip/vip_filter_chip.h"
 #include "features/vip/vip_filter_panel.h"
 #include "features/vip/vip_list_cell.h"
 #include "features/vip/vip_list_page_mixin.h"
@@ -278,7 +278,7 @@ TEST_F(ChooseVipInfoPageTest, QuickChipsSendTheirOneConditionAndNeverCombine)
         EXPECT_EQ(r.param(u"wxVip"_s), u"-1"_s);
         EXPECT_EQ(r.param(u"DiscountTypeName"_s), u""_s);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(page()->findChild<VipFilterChip*>(u"vip-quick-"_s + QString::number(i))->isChecked(),
+            EXPECT_EQ(page()->findChild<FilterChip*>(u"vip-quick-"_s + QString::number(i))->isChecked(),
                       i == c.selected)
                 << i;
         EXPECT_EQ(page()->findChild<QWidget*>(u"vip-quick-all"_s), nullptr) << "the picker has no All chip";
@@ -328,12 +328,12 @@ TEST_F(ChooseVipInfoPageTest, ThePanelOpensEmptySendsQuotedNamesOnceAndConfirmCl
         ASSERT_TRUE(waitForRequests(3));
         EXPECT_EQ(lastList().param(u"VipFlag"_s), u"'A','B',"_s);
         EXPECT_EQ(lastList().param(u"birthday"_s), u"1"_s);
-        EXPECT_FALSE(page()->findChild<VipFilterChip*>(u"vip-quick-1"_s)->isChecked()) << "the panel drops the chip";
+        EXPECT_FALSE(page()->findChild<FilterChip*>(u"vip-quick-1"_s)->isChecked()) << "the panel drops the chip";
 
         // Reopened: nothing shown selected although conditions are in force; Cancel keeps them.
         click(u"vip-filter-image"_s);
         ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<QWidget*>(u"vip-filter-1-id:1"_s); }, kBound));
-        for (VipFilterChip* chip : nav->window->findChild<VipFilterPanel*>()->findChildren<VipFilterChip*>())
+        for (FilterChip* chip : nav->window->findChild<VipFilterPanel*>()->findChildren<FilterChip*>())
             EXPECT_FALSE(chip->isChecked()) << chip->objectName().toStdString();
         click(u"vip-filter-cancel"_s);
         drainAnswers();
@@ -367,7 +367,7 @@ TEST_F(ChooseVipInfoPageTest, ResetEmptiesThePanelAndRebuildsItsChips)
     EXPECT_EQ(panel->selection().wxVip, -1);
     EXPECT_EQ(panel->selection().discountTypeName, u""_s);
     EXPECT_TRUE(panel->findChild<QWidget*>(u"vip-filter-0-1"_s)) << "the wraps carry the reset count";
-    EXPECT_FALSE(panel->findChild<VipFilterChip*>(u"vip-filter-2-id:D1"_s)->isChecked());
+    EXPECT_FALSE(panel->findChild<FilterChip*>(u"vip-filter-2-id:D1"_s)->isChecked());
     click(u"vip-filter-confirm"_s);
     ASSERT_TRUE(waitForRequests(2));
     EXPECT_EQ(lastList().param(u"wxVip"_s), u"-1"_s);

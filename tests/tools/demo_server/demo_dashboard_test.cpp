@@ -104,3 +104,37 @@ TEST_F(DemoDashboardTest, GoodsAndServicesReadWithTheirRankingAndPages)
     EXPECT_TRUE(services.metrics().periodQuantity);
     EXPECT_EQ(services.total(), 14);
 }
+
+TEST_F(DemoDashboardTest, PaymentsCarryARefundThatTheTotalStillMatches)
+{
+    const DashboardData data =
+        awaitTask(DashboardDataRepository::load(u"900101"_s, from(7), today(), DashboardData::sectionKeys()));
+    const auto refund = std::find_if(data.payments().begin(), data.payments().end(),
+                                     [](const DashboardPayment& p) { return p.name == u"退款"_s; });
+    ASSERT_NE(refund, data.payments().end());
+    EXPECT_LT(refund->money, 0);
+}
+
+// The retail cashier, as a new user would try it: no goods sections and no payment methods.
+TEST_F(DemoDashboardTest, TheCashierHoldsNeitherGoodsSectionsNorPayments)
+{
+    Api::clearSession();
+    const LoginModel model(J::map(awaitTask(Api::login(u"18800000001"_s, u"cashier"_s, u"demo123"_s))));
+    Session::instance().beginLogin(model, u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
+    const DashboardData data =
+        awaitTask(DashboardDataRepository::load(u"900101"_s, from(7), today(), DashboardData::sectionKeys()));
+    EXPECT_FALSE(data.hasSection(u"payments"_s));
+    EXPECT_TRUE(data.hasSection(u"sale"_s));
+    QString refusal;
+    try {
+        awaitTask(
+            GoodsServiceRepository::load(from(7), today(), GoodsServiceKind::goods, 1, {u"amount"_s}, u"900101"_s));
+    } catch (const ApiException& e) {
+        refusal = e.message();
+    }
+    EXPECT_FALSE(refusal.isEmpty());
+    const GoodsServiceData services = awaitTask(
+        GoodsServiceRepository::load(from(7), today(), GoodsServiceKind::services, 1,
+                                     GoodsServiceKinds::chartSections(GoodsServiceKind::services), u"900101"_s));
+    EXPECT_TRUE(services.hasSection(u"amount"_s));
+}

@@ -439,9 +439,9 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     const QString seriesLabel = options_.seriesLabel.isEmpty()
         ? L10n::text(u"充值金额"_s, u"充值金額"_s, u"Recharge amount"_s)
         : options_.seriesLabel;
-    const QString caption = options_.caption.isEmpty()
-        ? L10n::text(u"充值走势分析"_s, u"充值走勢分析"_s, u"Recharge trend"_s)
-        : options_.caption;
+    const QString caption = !options_.showCaption ? QString()
+        : options_.caption.isEmpty() ? L10n::text(u"充值走势分析"_s, u"充值走勢分析"_s, u"Recharge trend"_s)
+                                     : options_.caption;
     const QString emptyText = options_.emptyText.isEmpty() ? noData() : options_.emptyText;
     const QStringList headers{L10n::text(u"日期"_s, u"日期"_s, u"Date"_s),
                               L10n::text(u"数值"_s, u"數值"_s, u"Value"_s)};
@@ -546,9 +546,11 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     UiText::apply(name, t, UiText::withSize(t.textTheme.bodySmall, 12), t.scheme.onSurface);
     row->addWidget(name);
     row->addStretch(1);
-    auto* cap = new QLabel(caption);
-    UiText::apply(cap, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
-    row->addWidget(cap);
+    if (!caption.isEmpty()) {
+        auto* cap = new QLabel(caption);
+        UiText::apply(cap, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
+        row->addWidget(cap);
+    }
     col->addWidget(legend);
     wrap(this, box, headers, rowsOf(points), summaryOf(points, options_.money, S::of(this)),
          options_.modern ? row : nullptr);

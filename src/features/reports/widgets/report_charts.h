@@ -61,6 +61,8 @@ public:
         bool money = false;
         bool insideTitles = false;
         bool modern = false;
+        // Off: the legend line has no caption at its end (the dashboard's charts).
+        bool showCaption = true;
     };
     struct Ranges
     {

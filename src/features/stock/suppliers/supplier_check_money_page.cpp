@@ -8,6 +8,7 @@
 #include "core/report/report_row_shell.h"
 #include "core/ui/adaptive/flow_layout.h"
 #include "core/ui/adaptive/page_body.h"
+#include "core/ui/filter_chip.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_table.h"
@@ -26,7 +27,6 @@
 #include "features/stock/stock_fmt.h"
 #include "features/stock/stock_requests.h"
 #include "features/stock/suppliers/supplier_check_money_list_page.h"
-#include "features/vip/vip_filter_chip.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -231,7 +231,7 @@ void SupplierCheckMoneyPage::setupContent()
     chips->setContentsMargins(chipsInset);
     const QStringList labels = statusLabels();
     for (int i = 0; i < labels.size(); ++i) {
-        auto* chip = new VipFilterChip(labels.at(i));
+        auto* chip = new FilterChip(labels.at(i));
         chip->setObjectName(u"supplier-check-type-"_s + QString::number(i));
         chip->setChecked(i == type_);
         // The chip shows the page's type, not its own toggling.

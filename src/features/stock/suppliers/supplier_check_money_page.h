@@ -14,7 +14,7 @@ class PagedDataTable;
 class PagedListView;
 class QLabel;
 class QStackedWidget;
-class VipFilterChip;
+class FilterChip;
 
 // One supplier of the reconciliation: row and last transaction, name, code, the six amounts and
 // the remark. The whole card is one button.
@@ -70,7 +70,7 @@ private:
     int type_ = 0;
     StockOtherGen gen_;
     PagedListController<SupplierModel>* list_ = nullptr;
-    QList<VipFilterChip*> chips_;
+    QList<FilterChip*> chips_;
     QStackedWidget* body_ = nullptr;
     PagedListView* cards_ = nullptr;
     PagedDataTable* table_ = nullptr;

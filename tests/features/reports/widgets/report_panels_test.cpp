@@ -3,7 +3,7 @@
 #include "features/reports/widgets/report_panels.h"
 
 #include "core/l10n/l10n.h"
-#include "features/dashboard/dashboard_card_scope.h"
+#include "core/ui/adaptive/dashboard_card_scope.h"
 #include "features/reports/widgets/progress_strip.h"
 #include "features/reports/widgets/report_charts.h"
 #include "language_scope.h"

@@ -4,12 +4,12 @@
 #include "features/stock/suppliers/supplier_check_money_page.h"
 
 #include "core/report/report_row_shell.h"
+#include "core/ui/filter_chip.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_table.h"
 #include "core/ui/search_bar.h"
 #include "features/stock/suppliers/supplier_test_support.h"
-#include "features/vip/vip_filter_chip.h"
 #include "features/vip/vip_form_typing.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
@@ -148,7 +148,7 @@ TEST_F(SupplierCheckTest, SearchScanAndChipsEachReloadWithTheirFilterAndType)
     EXPECT_EQ(last().param(u"filter"_s), u"6900001"_s);
     EXPECT_EQ(search->text(), u"甲"_s) << "the field keeps what was typed";
 
-    auto* settled = find<VipFilterChip>(u"supplier-check-type-1"_s);
+    auto* settled = find<FilterChip>(u"supplier-check-type-1"_s);
     QTest::mouseClick(settled, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(kCheck).size() == 4; }, kBound));
     EXPECT_EQ(last().param(u"type"_s), u"1"_s);
@@ -158,7 +158,7 @@ TEST_F(SupplierCheckTest, SearchScanAndChipsEachReloadWithTheirFilterAndType)
     NavHarness::settle();
     EXPECT_EQ(server.requestsFor(kCheck).size(), 4) << "choosing the current type sends nothing";
     EXPECT_TRUE(settled->isChecked());
-    EXPECT_FALSE(find<VipFilterChip>(u"supplier-check-type-0"_s)->isChecked());
+    EXPECT_FALSE(find<FilterChip>(u"supplier-check-type-0"_s)->isChecked());
 }
 
 TEST_F(SupplierCheckTest, APageAskedForWhenEverythingIsLoadedEndsTheList)
@@ -194,7 +194,7 @@ TEST_F(SupplierCheckTest, OlderAnswersNeverMixIntoTheRowsOfTheLastChip)
     NavHarness::settle();
     // Ten chip changes in a row, each a reload of its own.
     for (int i = 0; i < 10; ++i)
-        QTest::mouseClick(find<VipFilterChip>(u"supplier-check-type-"_s + QString::number(1 + i % 3)), Qt::LeftButton);
+        QTest::mouseClick(find<FilterChip>(u"supplier-check-type-"_s + QString::number(1 + i % 3)), Qt::LeftButton);
     NavHarness::settle();
     ASSERT_EQ(held.calls.size(), 11u);
     const qint64 lastType = held.calls.back()->params.value(u"type"_s).intValue();

@@ -1,8 +1,5 @@
 #pragma once
 
-// The dashboard area holds the pieces of the dashboard tab: its answers' readers, the one request
-// gate, its cards and tiles, and the card margin of its tile grids (this file).
-//
 // The card margin that a list or grid asks of the cards inside it; cards outside any scope keep
 // their own. A dashboard scope gives a vertical margin above and below and none at the sides.
 

@@ -1,4 +1,4 @@
-#include "features/vip/vip_filter_chip.h"
+#include "core/ui/filter_chip.h"
 
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_palette.h"
@@ -12,7 +12,7 @@ constexpr int kPadding = 12;
 constexpr int kIcon = 16;
 } // namespace
 
-VipFilterChip::VipFilterChip(const QString& text, QWidget* parent) : QAbstractButton(parent)
+FilterChip::FilterChip(const QString& text, QWidget* parent) : QAbstractButton(parent)
 {
     setText(text);
     setCheckable(true);
@@ -22,13 +22,28 @@ VipFilterChip::VipFilterChip(const QString& text, QWidget* parent) : QAbstractBu
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void VipFilterChip::setLeadingIcon(const QIcon& icon)
+void FilterChip::setLeadingIcon(const QIcon& icon)
 {
     setIcon(icon);
     updateGeometry();
 }
 
-QSize VipFilterChip::sizeHint() const
+void FilterChip::setEmphasized(bool emphasized)
+{
+    emphasized_ = emphasized;
+    update();
+}
+
+FilterChip::Colors FilterChip::colorsFor(const AppTheme& t, bool checked, bool emphasized)
+{
+    if (!checked)
+        return {QColor(Qt::transparent), t.scheme.onSurfaceVariant};
+    if (emphasized)
+        return {t.scheme.primary, t.scheme.onPrimary};
+    return {t.scheme.secondaryContainer, t.scheme.onSecondaryContainer};
+}
+
+QSize FilterChip::sizeHint() const
 {
     const AppTheme& t = AppTheme::of(this);
     const QFontMetrics fm(UiText::font(t, t.textTheme.labelLarge));
@@ -36,7 +51,7 @@ QSize VipFilterChip::sizeHint() const
     return QSize(fm.horizontalAdvance(text()) + 2 * kPadding + iconWidth, std::max(kHeight, fm.height() + 12));
 }
 
-void VipFilterChip::paintEvent(QPaintEvent*)
+void FilterChip::paintEvent(QPaintEvent*)
 {
     const AppTheme& t = AppTheme::of(this);
     QPainter p(this);
@@ -44,20 +59,21 @@ void VipFilterChip::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = 8;
     const QColor outline = t.scheme.outline.isValid() ? t.scheme.outline : t.scheme.onSurfaceVariant;
+    const Colors colors = colorsFor(t, isChecked(), emphasized_);
     if (isChecked()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(t.scheme.secondaryContainer);
+        p.setBrush(colors.fill);
     } else {
         p.setPen(QPen(withAlpha(outline, 0.6), 1));
         p.setBrush(underMouse() ? withAlpha(t.scheme.onSurface, 0.06) : QColor(Qt::transparent));
     }
     p.drawRoundedRect(box, radius, radius);
     if (hasFocus()) {
-        p.setPen(QPen(t.scheme.primary, 2));
+        p.setPen(QPen(isChecked() && emphasized_ ? t.scheme.onSurface : t.scheme.primary, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
     }
-    const QColor ink = isChecked() ? t.scheme.onSecondaryContainer : t.scheme.onSurfaceVariant;
+    const QColor ink = colors.ink;
     int x = kPadding;
     if (!icon().isNull()) {
         p.drawPixmap(QRect(x, (height() - kIcon) / 2, kIcon, kIcon), icon().pixmap(kIcon, kIcon));

@@ -1,5 +1,5 @@
 // The scope is a property on the grid: the nearest ancestor holding one decides.
-#include "features/dashboard/dashboard_card_scope.h"
+#include "core/ui/adaptive/dashboard_card_scope.h"
 
 #include "core/ui/page_layout.h"
 

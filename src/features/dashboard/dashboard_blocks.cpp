@@ -1,0 +1,279 @@
+#include "features/dashboard/dashboard_blocks.h"
+
+#include "core/l10n/l10n.h"
+#include "core/l10n/s.h"
+#include "core/session/purview.h"
+#include "core/session/session.h"
+#include "core/ui/announcer.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
+#include "features/dashboard/dashboard_card.h"
+#include "shared/models/login_model.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace DashboardBlocks {
+
+namespace {
+
+QColor muted(const AppTheme& t)
+{
+    return ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
+}
+
+// Label and value side by side when both fit, else the value under the label.
+class FieldLine : public QWidget
+{
+public:
+    FieldLine(QLabel* label, QLabel* value) : label_(label), value_(value)
+    {
+        label_->setParent(this);
+        value_->setParent(this);
+        label_->setWordWrap(true);
+        value_->setWordWrap(true);
+        value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label_->setMaximumWidth(180);
+        value_->setMaximumWidth(220);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        const int lw = std::min(label_->sizeHint().width(), 180), vw = std::min(value_->sizeHint().width(), 220);
+        if (lw + vw + gap() <= w)
+            return std::max(label_->heightForWidth(lw), value_->heightForWidth(vw));
+        return label_->heightForWidth(std::min(w, 180)) + value_->heightForWidth(std::min(w, 220));
+    }
+    QSize sizeHint() const override
+    {
+        const int w = label_->sizeHint().width() + value_->sizeHint().width() + gap();
+        return QSize(w, heightForWidth(w));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        const int w = width();
+        const int lw = std::min(label_->sizeHint().width(), 180), vw = std::min(value_->sizeHint().width(), 220);
+        if (lw + vw + gap() <= w) {
+            label_->setGeometry(0, 0, lw, height());
+            value_->setGeometry(w - vw, 0, vw, height());
+        } else {
+            const int lh = label_->heightForWidth(std::min(w, 180));
+            label_->setGeometry(0, 0, std::min(w, 180), lh);
+            const int vwide = std::min(w, 220);
+            value_->setGeometry(w - vwide, lh, vwide, height() - lh);
+        }
+    }
+
+private:
+    int gap() const { return PageLayout::spacingOf(PageLayout::Gap::item, this); }
+    QLabel* label_;
+    QLabel* value_;
+};
+
+} // namespace
+
+QLabel* centredText(const QString& text, int height, bool mutedText)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(u"dashboard-centred-text"_s);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    const AppTheme& t = AppTheme::of(label);
+    UiText::apply(label, t, t.textTheme.bodyMedium, mutedText ? muted(t) : t.scheme.onSurface);
+    if (height > 0)
+        label->setMinimumHeight(height);
+    label->setAccessibleName(text);
+    return label;
+}
+
+QString noDataText()
+{
+    return L10n::text(u"所选日期暂无数据"_s, u"所選日期暫無資料"_s, u"No data for this period"_s);
+}
+
+QWidget* hiddenCard(const QString& title, bool nested)
+{
+    auto* card = new DashboardCard({.title = title, .nested = nested, .inset = 16, .headerGap = 16},
+                                   centredText(kHidden, kEmptyBlockHeight, false));
+    card->setObjectName(u"dashboard-hidden-card"_s);
+    card->setAccessibleName(title + u": "_s + kHidden);
+    return card;
+}
+
+QWidget* detailsButton(const QString& buttonKey, const QString& wrapperKey, std::function<void()> onPress)
+{
+    auto* button =
+        new PaintedButton(L10n::text(u"查看明细"_s, u"查看明細"_s, u"View details"_s),
+                          PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
+                                                      [](const QWidget* w) { return AppTheme::of(w).scheme.outline; }));
+    button->setObjectName(buttonKey);
+    button->setIcon(UiGlyphs::icon(Glyph::list, AppTheme::of(button).scheme.primary, 18));
+    QObject::connect(button, &QAbstractButton::clicked, button, [onPress] {
+        if (onPress)
+            onPress();
+    });
+    QWidget* wrapper = PageLayout::row({PageLayout::stretch(), button});
+    wrapper->setObjectName(wrapperKey);
+    return wrapper;
+}
+
+QString permissionText()
+{
+    if (Purview::instance().completed())
+        return L10n::text(u"您无权进行此操作."_s, u"您無權進行此操作."_s,
+                          u"You do not have permission to perform this action."_s);
+    return L10n::text(u"权限尚未加载完成..."_s, u"權限尚未載入完成..."_s, u"Permissions are still loading..."_s);
+}
+
+QWidget* messageCard(MessageIcon icon, const QString& text, std::function<void()> retry, const QString& key)
+{
+    auto* iconLabel = new QLabel;
+    const AppTheme& t = AppTheme::of(iconLabel);
+    iconLabel->setPixmap(UiGlyphs::pixmap(icon == MessageIcon::lock ? Glyph::lock : Glyph::shop, muted(t), 24));
+    auto* message = new QLabel(text);
+    message->setObjectName(u"dashboard-message-text"_s);
+    message->setWordWrap(true);
+    UiText::apply(message, t, t.textTheme.bodyLarge, t.scheme.onSurface);
+    QWidget* line = PageLayout::row({iconLabel, PageLayout::part(message, 1)}, PageLayout::Gap::item);
+    QWidget* content = line;
+    if (retry) {
+        auto* button = new PaintedButton(
+            L10n::text(u"重新加载"_s, u"重新載入"_s, u"Retry"_s),
+            PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.secondaryContainer; }));
+        button->setObjectName(u"dashboard-message-retry"_s);
+        button->setIcon(UiGlyphs::icon(Glyph::refresh, t.scheme.onSecondaryContainer, 18));
+        QObject::connect(button, &QAbstractButton::clicked, button, [retry] { retry(); });
+        content = PageLayout::column({line, PageLayout::row({PageLayout::stretch(), button})}, PageLayout::Gap::item);
+    }
+    auto* card = new DashboardCard({.nested = false, .inset = 16, .headerGap = 16}, content);
+    card->setObjectName(key.isEmpty() ? u"dashboard-message-card"_s : key);
+    card->setAccessibleName(text);
+    return card;
+}
+
+QWidget* shopHeader()
+{
+    const QString name = Session::instance().loginModelOrEmpty().ShopName().trimmed();
+    if (name.isEmpty())
+        return nullptr;
+    auto* icon = new QLabel;
+    const AppTheme& t = AppTheme::of(icon);
+    icon->setPixmap(UiGlyphs::pixmap(Glyph::shop, muted(t), 20));
+    auto* label = new QLabel(name);
+    label->setObjectName(u"dashboard-shop-name"_s);
+    label->setWordWrap(true);
+    label->setMaximumHeight(QFontMetrics(UiText::font(t, t.textTheme.titleSmall)).lineSpacing() * 2);
+    UiText::apply(label, t, t.textTheme.titleSmall, t.scheme.onSurface);
+    QWidget* row = PageLayout::row({icon, PageLayout::part(label, 1)}, PageLayout::Gap::item);
+    row->setObjectName(u"dashboard-shop-header"_s);
+    row->setAccessibleName(name);
+    return row;
+}
+
+QWidget* loadingRow()
+{
+    auto* icon = new QLabel;
+    const AppTheme& t = AppTheme::of(icon);
+    icon->setPixmap(UiGlyphs::pixmap(Glyph::history, muted(t), 18));
+    auto* text = new QLabel(L10n::text(u"加载中"_s, u"載入中"_s, u"Loading"_s));
+    UiText::apply(text, t, t.textTheme.bodyMedium, muted(t));
+    QWidget* row = PageLayout::row({icon, PageLayout::part(text, 1)}, PageLayout::Gap::item, PageLayout::Inset::card);
+    row->setObjectName(u"dashboard-section-loading"_s);
+    return row;
+}
+
+QWidget* progressBar()
+{
+    auto* bar = new QProgressBar;
+    bar->setObjectName(u"dashboard-progress"_s);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(4);
+    return bar;
+}
+
+QWidget* refreshingNotice()
+{
+    const QString text = L10n::text(u"正在刷新数据中..."_s, u"正在重新整理資料中..."_s, u"Refreshing data..."_s);
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(120, 4);
+    QLabel* label = centredText(text, 0);
+    QWidget* box = PageLayout::column({PageLayout::part(bar, 0, Qt::AlignHCenter), label}, PageLayout::Gap::item,
+                                      PageLayout::Inset::card);
+    box->setObjectName(u"dashboard-refreshing"_s);
+    box->setAccessibleName(text);
+    QPointer<QWidget> guard = box;
+    QTimer::singleShot(0, box, [guard, text] {
+        if (guard)
+            Announcer::announce(guard, text);
+    });
+    return box;
+}
+
+qint64 pageCount(qint64 total, qint64 pageSize)
+{
+    if (total <= 0 || pageSize <= 0)
+        return 1;
+    return (total + pageSize - 1) / pageSize;
+}
+
+QWidget* pagingBar(const Paging& paging)
+{
+    auto* status = new QLabel(paging.status);
+    status->setObjectName(u"dashboard-paging-status"_s);
+    const AppTheme& t = AppTheme::of(status);
+    UiText::apply(status, t, t.textTheme.bodyMedium, muted(t));
+    const auto button = [&](const QString& text, Glyph glyph, bool enabled, const QString& key,
+                            std::function<void()> onPress) {
+        auto* b = new PaintedButton(
+            text,
+            PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
+                                        [](const QWidget* w) { return AppTheme::of(w).scheme.outline; }));
+        b->setObjectName(key);
+        b->setIcon(UiGlyphs::icon(glyph, t.scheme.primary, 16));
+        b->setEnabled(enabled);
+        QObject::connect(b, &QAbstractButton::clicked, b, [onPress] {
+            if (onPress)
+                onPress();
+        });
+        return b;
+    };
+    QWidget* previous = button(L10n::text(u"上一页"_s, u"上一頁"_s, u"Previous page"_s), Glyph::back,
+                               paging.previousEnabled, u"dashboard-page-previous"_s, paging.onPrevious);
+    QWidget* next = button(L10n::text(u"下一页"_s, u"下一頁"_s, u"Next page"_s), Glyph::chevronRight,
+                           paging.nextEnabled, u"dashboard-page-next"_s, paging.onNext);
+    QWidget* bar = PageLayout::row({PageLayout::part(status, 1), previous, next}, PageLayout::Gap::item);
+    bar->setObjectName(u"dashboard-paging"_s);
+    return bar;
+}
+
+QWidget* fieldLine(const QString& label, const QString& value, const QColor& valueColor)
+{
+    auto* l = new QLabel(label);
+    auto* v = new QLabel(value);
+    const AppTheme& t = AppTheme::of(l);
+    UiText::apply(l, t, t.textTheme.bodyMedium, muted(t));
+    UiText::apply(v, t, t.textTheme.bodyMedium, valueColor.isValid() ? valueColor : t.scheme.onSurface);
+    v->setObjectName(u"dashboard-field-value"_s);
+    auto* line = new FieldLine(l, v);
+    line->setObjectName(u"dashboard-field-line"_s);
+    line->setAccessibleName(label + u": "_s + value);
+    return line;
+}
+
+} // namespace DashboardBlocks

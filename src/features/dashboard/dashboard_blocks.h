@@ -1,0 +1,57 @@
+#pragma once
+
+// Small blocks the dashboard's views share: a centred text in a block of a height, the hidden
+// card, the View details button, the message card, the shop line and the paging bar of the two
+// details pages.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QPushButton;
+class QLabel;
+
+namespace DashboardBlocks {
+
+inline const QString kHidden = QStringLiteral("***");
+inline const QString kMissing = QStringLiteral("—");
+constexpr int kEmptyBlockHeight = 128;
+
+// A centred text in the muted colour, in a block `height` high (none: its own height).
+QLabel* centredText(const QString& text, int height = kEmptyBlockHeight, bool muted = true);
+// "所选日期暂无数据".
+QString noDataText();
+// A card with a title and a centred "***"; spoken as the title, ": " and "***".
+QWidget* hiddenCard(const QString& title, bool nested);
+// The outlined View details button with a list icon, under a wrapper keyed `wrapperKey`, aligned
+// to the end of its line.
+QWidget* detailsButton(const QString& buttonKey, const QString& wrapperKey, std::function<void()> onPress);
+// A card holding an icon in the muted colour and a text; `retry` adds the tonal Retry button.
+enum class MessageIcon { lock, store };
+QWidget* messageCard(MessageIcon icon, const QString& text, std::function<void()> retry = {}, const QString& key = {});
+// "您无权进行此操作." once the permissions are loaded, "权限尚未加载完成..." before.
+QString permissionText();
+// The store line over a details page: the session's shop name, or none when it is blank.
+QWidget* shopHeader();
+// The hourglass row of a section whose request runs.
+QWidget* loadingRow();
+// A thin busy bar.
+QWidget* progressBar();
+// The spinner line while a first load runs, announced as a live region.
+QWidget* refreshingNotice();
+
+// The status and the Previous and Next buttons of a details page.
+struct Paging
+{
+    QString status;
+    bool previousEnabled = false;
+    bool nextEnabled = false;
+    std::function<void()> onPrevious, onNext;
+};
+QWidget* pagingBar(const Paging& paging);
+// The page count of `total` rows, `pageSize` a page: 1 for none.
+qint64 pageCount(qint64 total, qint64 pageSize);
+// A label and a value spread to both ends, wrapping under each other when narrow.
+QWidget* fieldLine(const QString& label, const QString& value, const QColor& valueColor = {});
+
+} // namespace DashboardBlocks

@@ -1,0 +1,258 @@
+#include "features/dashboard/dashboard_goods_service_sections.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/session/purview.h"
+#include "core/ui/adaptive/adaptive_grid.h"
+#include "core/ui/adaptive/dashboard_card_scope.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/retire_widget.h"
+#include "features/dashboard/dashboard_blocks.h"
+#include "features/dashboard/dashboard_chart_permissions.h"
+#include "features/dashboard/dashboard_load_failure.h"
+#include "features/dashboard/goods_service_details_page.h"
+#include "features/dashboard/goods_service_visuals.h"
+
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr GoodsServiceKind kKinds[] = {GoodsServiceKind::goods, GoodsServiceKind::services};
+
+QStringList withoutDetails(QStringList sections)
+{
+    sections.removeAll(u"details"_s);
+    return sections;
+}
+
+} // namespace
+
+DashboardGoodsServiceSections::DashboardGoodsServiceSections(QWidget* parent) : DashboardReportBlock(2, parent)
+{
+    setObjectName(u"DashboardGoodsServiceSections"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(QMargins());
+    snapshot_ = {localSections(GoodsServiceKind::goods), localSections(GoodsServiceKind::services)};
+    connect(&Purview::instance(), &Purview::changed, this, &DashboardGoodsServiceSections::onPurviewChanged);
+    rebuild();
+    startQueueIfNeeded();
+}
+
+DashboardGoodsServiceSections::~DashboardGoodsServiceSections() = default;
+
+QStringList DashboardGoodsServiceSections::localSections(GoodsServiceKind kind)
+{
+    if (!Purview::instance().completed())
+        return {};
+    return allowedDashboardSections(GoodsServiceKinds::interfaceCode(kind));
+}
+
+QStringList DashboardGoodsServiceSections::chartSectionsOf(GoodsServiceKind kind)
+{
+    return withoutDetails(localSections(kind));
+}
+
+bool DashboardGoodsServiceSections::canReadDetails(GoodsServiceKind kind)
+{
+    return localSections(kind).contains(u"details"_s)
+        && canReadDashboardSection(GoodsServiceKinds::interfaceCode(kind), u"details"_s);
+}
+
+QStringList DashboardGoodsServiceSections::chartSections(int kind) const
+{
+    return chartSectionsOf(kKinds[kind]);
+}
+
+bool DashboardGoodsServiceSections::canLoadCurrentShop() const
+{
+    return Purview::instance().completed() && sessionShopIsInput();
+}
+
+std::optional<GoodsServiceData> DashboardGoodsServiceSections::dataOf(GoodsServiceKind kind) const
+{
+    const auto it = data_.find(int(kind));
+    if (it == data_.end())
+        return std::nullopt;
+    return *it;
+}
+
+QCoro::Task<void> DashboardGoodsServiceSections::fetch(int kind, QStringList sections)
+{
+    pendingData_.reset();
+    pendingFailure_ = nullptr;
+    const DashboardBlockInputs in = inputs_;
+    try {
+        pendingData_ =
+            co_await GoodsServiceRepository::load(in.beginDate, in.endDate, kKinds[kind], 1, sections, in.shopId);
+    } catch (...) {
+        pendingFailure_ = normalizeDashboardFailure(std::current_exception());
+    }
+}
+
+void DashboardGoodsServiceSections::keep(int kind)
+{
+    if (!inputs_.active || chartSections(kind).isEmpty()) {
+        drop(kind);
+        return;
+    }
+    if (pendingData_) {
+        data_.insert(kind, pendingData_->projectForSections(localSections(kKinds[kind])));
+        failures_.remove(kind);
+    } else {
+        failures_.insert(kind,
+                         pendingFailure_
+                             ? pendingFailure_
+                             : std::make_exception_ptr(std::runtime_error("Goods/service response missing.")));
+    }
+    pendingData_.reset();
+    pendingFailure_ = nullptr;
+}
+
+void DashboardGoodsServiceSections::drop(int)
+{
+    pendingData_.reset();
+    pendingFailure_ = nullptr;
+}
+
+void DashboardGoodsServiceSections::clearResults()
+{
+    data_.clear();
+    failures_.clear();
+}
+
+void DashboardGoodsServiceSections::onPurviewChanged()
+{
+    const QList<QStringList> now = {localSections(GoodsServiceKind::goods), localSections(GoodsServiceKind::services)};
+    const auto asSet = [](const QStringList& l) { return QSet<QString>(l.begin(), l.end()); };
+    if (asSet(now[0]) == asSet(snapshot_[0]) && asSet(now[1]) == asSet(snapshot_[1]))
+        return;
+    const std::optional<int> interrupted = activeKind_;
+    ++generation_;
+    cancelPendingWork();
+    const QList<QStringList> old = snapshot_;
+    snapshot_ = now;
+    if (interrupted) {
+        requested_.remove(*interrupted);
+        loading_.remove(*interrupted);
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (const auto it = data_.find(k); it != data_.end())
+            *it = it->projectForSections(now[k]);
+        queue_.removeAll(k);
+        const QStringList oldCharts = withoutDetails(old[k]), newCharts = withoutDetails(now[k]);
+        if (newCharts.isEmpty()) {
+            requested_.insert(k);
+            failures_.remove(k);
+            loading_.remove(k);
+            continue;
+        }
+        if (asSet(oldCharts) != asSet(newCharts)) {
+            failures_.remove(k);
+            const auto it = data_.find(k);
+            const bool covered = it != data_.end()
+                && std::all_of(newCharts.begin(), newCharts.end(), [&](const QString& s) { return it->hasSection(s); });
+            if (covered)
+                requested_.insert(k);
+            else
+                requested_.remove(k);
+        }
+        if (interrupted == k) {
+            failures_.remove(k);
+            requested_.remove(k);
+        }
+    }
+    activeKind_.reset();
+    rebuild();
+    startQueueIfNeeded();
+}
+
+void DashboardGoodsServiceSections::retry(GoodsServiceKind kind)
+{
+    const int k = int(kind);
+    const std::exception_ptr failure = failures_.value(k);
+    if (!failure || loading_.contains(k))
+        return;
+    if (const DashboardRateLimitFailure* limit = dashboardRateLimitOf(failure); limit && limit->isActive())
+        return;
+    failures_.remove(k);
+    requested_.remove(k);
+    if (!queue_.contains(k))
+        queue_.append(k);
+    rebuild();
+    startQueueIfNeeded();
+}
+
+void DashboardGoodsServiceSections::viewDetails(GoodsServiceKind kind)
+{
+    if (!canReadDetails(kind) || !sessionShopIsInput())
+        return;
+    const GoodsServiceData seed =
+        GoodsServiceData::queryContext(inputs_.beginDate, inputs_.endDate, kind, inputs_.shopId);
+    [[maybe_unused]] auto pushed =
+        AppNavigator::push(new GoodsServiceDetailsPage(seed, inputs_.beginDate, inputs_.endDate), this);
+}
+
+QWidget* DashboardGoodsServiceSections::withDetailsAction(QWidget* content, GoodsServiceKind kind, bool pad)
+{
+    const QString key = u"dashboard-goods-service-details-"_s + GoodsServiceKinds::name(kind);
+    if (!canReadDetails(kind)) {
+        if (!pad)
+            return content;
+        return PageLayout::column({content}, PageLayout::Gap::none, PageLayout::Inset::card);
+    }
+    QWidget* button =
+        DashboardBlocks::detailsButton(u"goods-service-view-details"_s, key, [this, kind] { viewDetails(kind); });
+    return PageLayout::column({content, button}, PageLayout::Gap::section,
+                              pad ? PageLayout::Inset::card : PageLayout::Inset::none);
+}
+
+QWidget* DashboardGoodsServiceSections::reportCard(GoodsServiceKind kind)
+{
+    const int k = int(kind);
+    const QStringList readable = localSections(kind);
+    const QString key = u"dashboard-goods-service-details-"_s + GoodsServiceKinds::name(kind);
+    const std::optional<GoodsServiceData> stored = dataOf(kind);
+    const auto visuals = [&](const GoodsServiceData& d) {
+        GoodsServiceVisuals::Options o;
+        if (canReadDetails(kind))
+            o.onViewDetails = [this, kind] { viewDetails(kind); };
+        o.nested = true;
+        o.visibleSections = readable;
+        o.detailsButtonKey = key;
+        return new GoodsServiceVisuals(d.projectForSections(readable), o);
+    };
+    if (chartSectionsOf(kind).isEmpty() && !stored && inputs_.shopId.trimmed().isEmpty())
+        return withDetailsAction(DashboardBlocks::centredText(DashboardBlocks::kHidden), kind, true);
+    if (chartSectionsOf(kind).isEmpty())
+        return visuals(
+            stored.value_or(GoodsServiceData::queryContext(inputs_.beginDate, inputs_.endDate, kind, inputs_.shopId)));
+    const std::exception_ptr failure = failures_.value(k);
+    if (loading_.contains(k) || (!stored && !failure))
+        return withDetailsAction(DashboardBlocks::loadingRow(), kind, true);
+    if (!failure)
+        return visuals(*stored);
+    return withDetailsAction(
+        new DashboardLoadFailure({.failure = failure, .onRetry = [this, kind] { retry(kind); }, .nested = true}), kind,
+        false);
+}
+
+void DashboardGoodsServiceSections::rebuild()
+{
+    retireWidget(grid_);
+    auto* grid = new AdaptiveGrid({.minTileWidth = 520, .spacing = 16, .runSpacing = 16});
+    grid->setObjectName(u"dashboard-goods-service-grid"_s);
+    const S& s = L10n::current();
+    for (GoodsServiceKind kind : kKinds) {
+        auto* card = new SectionCard({.title = goodsServiceTitle(s, kind), .margin = QMargins()});
+        card->setObjectName(u"dashboard-goods-service-section-"_s + GoodsServiceKinds::name(kind));
+        DashboardCardScope::setVerticalMargin(card, 0);
+        card->addChild(reportCard(kind));
+        grid->addTile(card);
+    }
+    grid_ = grid;
+    layout()->addWidget(grid);
+    grid->show();
+}

@@ -1,0 +1,239 @@
+#include "features/dashboard/dashboard_member_sections.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/session/purview.h"
+#include "core/session/session.h"
+#include "core/ui/adaptive/adaptive_grid.h"
+#include "core/ui/adaptive/dashboard_card_scope.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/retire_widget.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/fmt.h"
+#include "features/dashboard/dashboard_blocks.h"
+#include "features/dashboard/dashboard_chart_permissions.h"
+#include "features/dashboard/dashboard_load_failure.h"
+#include "features/dashboard/member_report_page.h"
+#include "features/dashboard/member_report_visuals.h"
+#include "shared/models/login_model.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+MemberReportKind kindAt(int index)
+{
+    return MemberReportKinds::all().at(index);
+}
+
+QString payDate(const QDateTime& d)
+{
+    return d.date().toString(u"yyyy-MM-dd"_s);
+}
+
+} // namespace
+
+DashboardMemberSections::DashboardMemberSections(QWidget* parent)
+    : DashboardReportBlock(int(MemberReportKinds::all().size()), parent)
+{
+    setObjectName(u"DashboardMemberSections"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(QMargins());
+    snapshot_ = currentPermissionSnapshot();
+    connect(&Purview::instance(), &Purview::changed, this, &DashboardMemberSections::onAuthorizationChanged);
+    connect(&Session::instance(), &Session::changed, this, &DashboardMemberSections::onAuthorizationChanged);
+    rebuild();
+    startQueueIfNeeded();
+}
+
+DashboardMemberSections::~DashboardMemberSections() = default;
+
+QStringList DashboardMemberSections::localSections(MemberReportKind kind)
+{
+    return allowedDashboardSections(MemberReportKinds::interfaceCode(kind));
+}
+
+QStringList DashboardMemberSections::chartSectionsOf(MemberReportKind kind)
+{
+    QStringList out = localSections(kind);
+    out.removeAll(u"details"_s);
+    return out;
+}
+
+QStringList DashboardMemberSections::chartSections(int kind) const
+{
+    return chartSectionsOf(kindAt(kind));
+}
+
+bool DashboardMemberSections::canLoadCurrentShop() const
+{
+    return sessionShopIsInput() && anyChartSections();
+}
+
+QSet<QString> DashboardMemberSections::currentPermissionSnapshot() const
+{
+    QSet<QString> out;
+    for (MemberReportKind k : MemberReportKinds::all())
+        for (const QString& s : localSections(k))
+            out.insert(MemberReportKinds::interfaceCode(k) + u':' + s);
+    return out;
+}
+
+QCoro::Task<void> DashboardMemberSections::fetch(int kind, QStringList sections)
+{
+    pendingData_.reset();
+    pendingFailure_ = nullptr;
+    const DashboardBlockInputs in = inputs_;
+    try {
+        pendingData_ =
+            co_await MemberReportRepository::load(in.beginDate, in.endDate, kindAt(kind), 1, sections, in.shopId);
+    } catch (...) {
+        pendingFailure_ = normalizeDashboardFailure(std::current_exception());
+    }
+}
+
+void DashboardMemberSections::keep(int kind)
+{
+    if (pendingData_) {
+        data_.insert(kind, *pendingData_);
+        failures_.remove(kind);
+    } else {
+        failures_.insert(kind,
+                         pendingFailure_ ? pendingFailure_
+                                         : std::make_exception_ptr(std::runtime_error("Report response missing.")));
+    }
+    pendingData_.reset();
+    pendingFailure_ = nullptr;
+}
+
+void DashboardMemberSections::drop(int)
+{
+    pendingData_.reset();
+    pendingFailure_ = nullptr;
+}
+
+void DashboardMemberSections::clearResults()
+{
+    data_.clear();
+    failures_.clear();
+}
+
+void DashboardMemberSections::onAuthorizationChanged()
+{
+    if (sessionShopIsInput()) {
+        const QSet<QString> now = currentPermissionSnapshot();
+        if (now == snapshot_)
+            return;
+        snapshot_ = now;
+        restart();
+        return;
+    }
+    // Another shop: loading resumes once the dashboard hands it over.
+    ++generation_;
+    cancelPendingWork();
+    activeKind_.reset();
+    clearResults();
+    requested_.clear();
+    loading_.clear();
+    queue_.clear();
+    snapshot_ = currentPermissionSnapshot();
+    rebuild();
+}
+
+void DashboardMemberSections::retry(MemberReportKind kind)
+{
+    const int k = int(kind);
+    const std::exception_ptr failure = failures_.value(k);
+    if (chartSections(k).isEmpty() || !failure || loading_.contains(k))
+        return;
+    if (const DashboardRateLimitFailure* limit = dashboardRateLimitOf(failure); limit && limit->isActive())
+        return;
+    failures_.remove(k);
+    requested_.remove(k);
+    if (!queue_.contains(k))
+        queue_.append(k);
+    rebuild();
+    startQueueIfNeeded();
+}
+
+void DashboardMemberSections::viewDetails(MemberReportKind kind)
+{
+    QString code;
+    for (const auto& [key, permission] : dashboardSectionPermissions(MemberReportKinds::interfaceCode(kind)))
+        if (key == u"details"_s)
+            code = permission;
+    if (code.isEmpty() || !Purview::guard(code) || !sessionShopIsInput())
+        return;
+    const QDateTime begin = Fmt::startOfDay(inputs_.beginDate), end = Fmt::startOfDay(inputs_.endDate);
+    std::optional<MemberReportData> given;
+    if (const auto it = data_.find(int(kind)); it != data_.end())
+        given = *it;
+    const QString shop = Session::instance().loginModelOrEmpty().ShopID();
+    if (!given || !given->hasSection(u"details"_s) || given->shopId() != shop || given->beginDate() != payDate(begin)
+        || given->endDate() != payDate(end))
+        given = MemberReportData::queryContext(begin, end, kind, inputs_.shopId);
+    MemberReportPage* page = MemberReportPage::details(*given, begin, end);
+    [[maybe_unused]] auto pushed = AppNavigator::push(page, this);
+}
+
+QWidget* DashboardMemberSections::reportCard(MemberReportKind kind)
+{
+    const int k = int(kind);
+    const QStringList readable = localSections(kind);
+    const QStringList charts = chartSectionsOf(kind);
+    const QString name = MemberReportKinds::name(kind);
+    if (readable.isEmpty())
+        return new MemberReportRedactedVisuals(kind, true);
+    if (charts.isEmpty() && inputs_.shopId.trimmed().isEmpty())
+        return new MemberReportRedactedVisuals(kind, true); // no shop yet: nothing to open
+    if (charts.isEmpty())
+        return new MemberReportVisuals(
+            MemberReportData::queryContext(inputs_.beginDate, inputs_.endDate, kind, inputs_.shopId),
+            {.onViewDetails = [this, kind] { viewDetails(kind); },
+             .nested = true,
+             .visibleSections = {},
+             .showDetailsButton = true,
+             .detailsButtonKey = u"dashboard-report-"_s + name});
+    const std::exception_ptr failure = failures_.value(k);
+    if (loading_.contains(k) || (!data_.contains(k) && !failure))
+        return DashboardBlocks::loadingRow();
+    if (!failure) {
+        const MemberReportData& d = *data_.constFind(k);
+        QStringList visible;
+        for (const QString& s : d.sections())
+            if (readable.contains(s))
+                visible.append(s);
+        return new MemberReportVisuals(d,
+                                       {.onViewDetails = [this, kind] { viewDetails(kind); },
+                                        .nested = true,
+                                        .visibleSections = visible,
+                                        .showDetailsButton = readable.contains(u"details"_s),
+                                        .detailsButtonKey = u"dashboard-report-"_s + name});
+    }
+    return new DashboardLoadFailure({.failure = failure, .onRetry = [this, kind] { retry(kind); }, .nested = true});
+}
+
+void DashboardMemberSections::rebuild()
+{
+    retireWidget(grid_);
+    auto* grid = new AdaptiveGrid({.minTileWidth = 520, .spacing = 16, .runSpacing = 16});
+    grid->setObjectName(u"dashboard-member-grid"_s);
+    const S& s = L10n::current();
+    for (MemberReportKind kind : MemberReportKinds::all()) {
+        auto* card = new SectionCard({.title = memberReportTitle(s, kind), .margin = QMargins()});
+        card->setObjectName(u"dashboard-member-section-"_s + MemberReportKinds::name(kind));
+        DashboardCardScope::setVerticalMargin(card, 0);
+        card->addChild(reportCard(kind));
+        grid->addTile(card);
+    }
+    grid_ = grid;
+    layout()->addWidget(grid);
+    grid->show();
+}

@@ -1,0 +1,567 @@
+#include "features/dashboard/dashboard_page.h"
+
+#include "core/l10n/l10n.h"
+#include "core/l10n/s.h"
+#include "core/platform/device_services.h"
+#include "core/print/shop_qr_cache.h"
+#include "core/session/purview.h"
+#include "core/session/session.h"
+#include "core/ui/adaptive/dashboard_card_scope.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/filter_chip.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/retire_widget.h"
+#include "core/ui/segmented_control.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_style_probe.h"
+#include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+#include "features/dashboard/dashboard_blocks.h"
+#include "features/dashboard/dashboard_chart_permissions.h"
+#include "features/dashboard/dashboard_clock.h"
+#include "features/dashboard/dashboard_goods_service_sections.h"
+#include "features/dashboard/dashboard_identity_card.h"
+#include "features/dashboard/dashboard_load_failure.h"
+#include "features/dashboard/dashboard_member_sections.h"
+#include "features/dashboard/dashboard_request_scheduler.h"
+#include "features/me/my_drawer.h"
+#include "shared/models/login_model.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace DashboardBlocks;
+
+namespace {
+
+QString sessionShop()
+{
+    return Session::instance().loginModelOrEmpty().ShopID();
+}
+
+bool overviewAllowed()
+{
+    return !allowedDashboardSections(DashboardCodes::kOverview).isEmpty();
+}
+
+QStringList rangeLabels(const S& s)
+{
+    return {s.pick(u"今日"_s, u"今日"_s, u"Today"_s), s.pick(u"近7日"_s, u"近7日"_s, u"Last 7 days"_s),
+            s.pick(u"近30日"_s, u"近30日"_s, u"Last 30 days"_s)};
+}
+
+} // namespace
+
+DashboardPage::DashboardPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+{
+    setObjectName(u"DashboardPage"_s);
+    shopId_ = sessionShop();
+    contextEnd_ = today();
+    snapshot_ = takeSnapshot();
+    connect(&Session::instance(), &Session::changed, this, &DashboardPage::onSessionChanged);
+    connect(&Purview::instance(), &Purview::changed, this, &DashboardPage::syncPermissionSnapshot);
+    setupContent();
+}
+
+DashboardPage::~DashboardPage()
+{
+    *alive_ = false;
+    ++loadGeneration_;
+}
+
+QDateTime DashboardPage::today()
+{
+    return Fmt::startOfDay(DashboardClock::debugNow());
+}
+
+QDateTime DashboardPage::beginFor(DashboardRange range, const QDateTime& end)
+{
+    // Calendar days: across a daylight-saving change 6 × 24 hours would land on the wrong day.
+    const QDate last = end.date();
+    switch (range) {
+    case DashboardRange::today:
+        return end;
+    case DashboardRange::sevenDays:
+        return last.addDays(-6).startOfDay(end.timeZone());
+    case DashboardRange::thirtyDays:
+        return last.addDays(-29).startOfDay(end.timeZone());
+    }
+    return end;
+}
+
+DashboardPage::Snapshot DashboardPage::takeSnapshot()
+{
+    return {allowedDashboardSections(DashboardCodes::kOverview), hasAnyDashboardPermission(),
+            Purview::instance().completed()};
+}
+
+bool DashboardPage::rateLimitRuns() const
+{
+    if (rateLimitShopId_ != shopId_)
+        return false;
+    const DashboardRateLimitFailure* limit = dashboardRateLimitOf(rateLimit_);
+    return limit && limit->isActive();
+}
+
+bool DashboardPage::reportPanelsActive() const
+{
+    return visible_ && appeared_ && hasAnyDashboardPermission() && (!overviewAllowed() || !loading_);
+}
+
+void DashboardPage::setupContent()
+{
+    const S& s = L10n::current();
+    const bool classic = UiStyleProbe::isClassic(this);
+    largeModern_ = !classic && WindowClass::of(this) == WindowClass::large;
+    refreshAction_ = new NavAction({.icon = Glyph::refresh,
+                                    .tooltip = s.pick(u"刷新仪表盘"_s, u"重新整理儀表板"_s, u"Refresh dashboard"_s),
+                                    .onPressed = [this] { refresh(); }});
+    refreshAction_->setObjectName(u"dashboard-refresh"_s);
+    auto* support =
+        new NavAction({.icon = Glyph::support,
+                       .tooltip = s.pick(u"我的客服"_s, u"我的客服"_s, u"Customer service"_s),
+                       .onPressed = [this] { launchDetached([this] { return contactCustomerService(); }); }});
+    support->setObjectName(u"dashboard-support"_s);
+
+    goods_ = new DashboardGoodsServiceSections;
+    members_ = new DashboardMemberSections;
+    auto* body = new QWidget;
+    column_ = new QVBoxLayout(body);
+    column_->setContentsMargins(QMargins());
+    DashboardCardScope::setVerticalMargin(body, 4);
+    scroll_ = PageBody::scrolling(body, 1280);
+    scroll_->setObjectName(u"dashboard-scroll-"_s + (classic ? u"true"_s : u"false"_s));
+
+    NavScaffoldOptions o;
+    o.title = s.pick(u"仪表盘"_s, u"儀表板"_s, u"Dashboard"_s);
+    o.subtitle =
+        s.pick(u"让经营更简单，让店铺更美好"_s, u"讓經營更簡單，讓店鋪更美好"_s, u"Simpler business, better shops"_s);
+    o.body = scroll_;
+    o.brandHeader = true;
+    o.artwork = u"assets/storefront_ambient.png"_s;
+    o.motto =
+        s.pick(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s, u"Make every day\nof business simpler"_s);
+    o.headerHeight = !classic && WindowClass::of(this) == WindowClass::compact ? 180 : 196;
+    o.actions = {refreshAction_, support};
+    o.showBack = false;
+    if (!largeModern_)
+        o.leading = new MyDrawerMenuButton;
+    auto* scaffold = new NavScaffold(o);
+    drawer_ = new MyDrawerHost(!largeModern_, scaffold);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(QMargins());
+    layout->addWidget(drawer_);
+    rebuild();
+}
+
+void DashboardPage::rebuild()
+{
+    const S& s = L10n::current();
+    const bool classic = UiStyleProbe::isClassic(this);
+    const int scrollPosition = scroll_->verticalScrollBar()->value();
+    // The two blocks keep their state across rebuilds: they move into the new content.
+    goods_->setParent(nullptr);
+    members_->setParent(nullptr);
+    retireWidget(content_);
+    QList<QWidget*> parts;
+    parts.append(new DashboardIdentityCard);
+
+    QWidget* selector = nullptr;
+    const int selected = int(range_);
+    if (classic) {
+        auto* segments =
+            new SegmentedControl({.labels = rangeLabels(s), .selected = selected, .onSelected = [this](int i) {
+                                      selectRange(DashboardRange(i));
+                                  }});
+        segments->setObjectName(u"classic-dashboard-range"_s);
+        selector = segments;
+    } else {
+        auto* row = new QWidget;
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(QMargins());
+        h->setSpacing(PageLayout::spacingOf(PageLayout::Gap::tight, this));
+        const QStringList labels = rangeLabels(s);
+        for (int i = 0; i < labels.size(); ++i) {
+            auto* chip = new FilterChip(labels.at(i));
+            chip->setObjectName(u"dashboard-range-"_s + QString::number(i));
+            chip->setEmphasized(true);
+            chip->setChecked(i == selected);
+            connect(chip, &QAbstractButton::clicked, this, [this, chip, i] {
+                chip->setChecked(true);
+                selectRange(DashboardRange(i));
+            });
+            h->addWidget(chip);
+        }
+        h->addStretch(1);
+        row->setObjectName(u"modern-dashboard-range"_s);
+        selector = row;
+    }
+    parts.append(selector);
+    if (loading_)
+        parts.append(progressBar());
+
+    const bool allowed = overviewAllowed();
+    const auto failureCard = [this] {
+        QPointer<DashboardPage> self = this;
+        DashboardLoadFailure::Options o{.failure = failure_, .loading = loading_};
+        if (!loading_)
+            o.onRetry = [self] {
+                if (self)
+                    self->retry();
+            };
+        auto* card = new DashboardLoadFailure(o);
+        card->setObjectName(u"dashboard-failure"_s);
+        return card;
+    };
+    if (!hasAnyDashboardPermission()) {
+        QPointer<DashboardPage> self = this;
+        parts.append(messageCard(
+            MessageIcon::lock, permissionText(),
+            [self] {
+                if (self)
+                    self->retry();
+            },
+            u"dashboard-permission-card"_s));
+    }
+    if (allowed && !data_ && failure_)
+        parts.append(failureCard());
+    if (allowed && !data_ && loading_)
+        parts.append(refreshingNotice());
+    if (!(allowed && !data_ && loading_)) {
+        QPointer<DashboardPage> self = this;
+        parts.append(DashboardOverview::content(
+            data_, trendMetric_,
+            [self](DashboardTrendMetric m) {
+                if (self)
+                    self->selectTrend(m);
+            },
+            classic, std::max(0, scroll_->viewport()->width())));
+    }
+    if (allowed && data_ && failure_)
+        parts.append(failureCard());
+    parts.append(goods_);
+    auto* heading = new QLabel(s.pick(u"会员分析"_s, u"會員分析"_s, u"Member analytics"_s));
+    heading->setObjectName(u"dashboard-member-heading"_s);
+    heading->setAccessibleDescription(u"heading"_s);
+    const AppTheme& t = AppTheme::of(this);
+    UiText::apply(heading, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
+    parts.append(heading);
+    parts.append(members_);
+
+    content_ = new QWidget;
+    auto* c = new QVBoxLayout(content_);
+    c->setContentsMargins(PageLayout::inset(PageLayout::Gap::none, PageLayout::Gap::section, this));
+    c->setSpacing(PageLayout::spacingOf(PageLayout::Gap::item, this));
+    for (QWidget* w : parts)
+        c->addWidget(w);
+    c->addStretch(1);
+    column_->addWidget(content_);
+    goods_->show();
+    members_->show();
+    refreshAction_->setEnabled(!loading_);
+    scroll_->verticalScrollBar()->setValue(scrollPosition);
+    pushInputs();
+}
+
+void DashboardPage::pushInputs()
+{
+    const DashboardBlockInputs in{.shopId = shopId_,
+                                  .beginDate = beginFor(range_, contextEnd_),
+                                  .endDate = contextEnd_,
+                                  .refreshVersion = reportRefreshCount_,
+                                  .active = reportPanelsActive()};
+    goods_->setInputs(in);
+    members_->setInputs(in);
+}
+
+void DashboardPage::updateVisibility()
+{
+    const bool visible = LifecycleVisibility::of(this).value_or(true);
+    if (visible != visible_) {
+        visible_ = visible;
+        pushInputs();
+    }
+}
+
+bool DashboardPage::event(QEvent* e)
+{
+    if (e->type() == QEvent::ParentChange || e->type() == QEvent::ShowToParent || e->type() == QEvent::Show)
+        updateVisibility();
+    if (isThemeChange(e) && content_)
+        rebuild();
+    return AppPage::event(e);
+}
+
+void DashboardPage::resizeEvent(QResizeEvent* e)
+{
+    AppPage::resizeEvent(e);
+    const bool largeModern = !UiStyleProbe::isClassic(this) && WindowClass::of(this) == WindowClass::large;
+    if (drawer_ && largeModern != largeModern_) {
+        largeModern_ = largeModern;
+        drawer_->setDrawerEnabled(!largeModern);
+    }
+}
+
+void DashboardPage::viewWillAppear()
+{
+    // Neither is awaited; a failed QR refresh is only logged.
+    launchDetached([] { return ShopQrCache::refreshIfNeeded(); });
+    launchDetached([]() -> QCoro::Task<void> {
+        try {
+            co_await Rating::incrementAndRate();
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "Rating error:" << e.what();
+        }
+    });
+    if (!visible_) {
+        visible_ = true;
+        rebuild();
+    }
+    if (sessionShop() != shopId_) {
+        shopId_ = sessionShop();
+        contextEnd_ = today();
+        snapshot_ = takeSnapshot();
+        contextChanged_ = true;
+        clearForNewContext();
+    }
+    if (!overviewAllowed()) {
+        clearOverviewForPermissionLoss();
+        if (!appeared_) {
+            appeared_ = true;
+            rebuild();
+        }
+        return;
+    }
+    if (!appeared_ || contextChanged_) {
+        appeared_ = true;
+        contextChanged_ = false;
+        [[maybe_unused]] auto started = load(true);
+    }
+}
+
+void DashboardPage::viewWillDisappear()
+{
+    if (visible_) {
+        visible_ = false;
+        rebuild();
+    }
+}
+
+QCoro::Task<void> DashboardPage::load(bool clearExisting)
+{
+    if (!*alive_)
+        co_return;
+    const QStringList allowed = allowedDashboardSections(DashboardCodes::kOverview);
+    if (allowed.isEmpty()) {
+        clearOverviewForPermissionLoss();
+        co_return;
+    }
+    if (shopId_.trimmed().isEmpty()) {
+        ++loadGeneration_;
+        if (clearExisting)
+            data_.reset();
+        loading_ = false;
+        failure_ = std::make_exception_ptr(DashboardFormatError(u"Current shop is unavailable."_s));
+        rateLimit_ = nullptr;
+        rateLimitShopId_.reset();
+        rebuild();
+        co_return;
+    }
+    if (rateLimitRuns())
+        co_return;
+    const int generation = ++loadGeneration_;
+    const QString shop = shopId_;
+    const QDateTime end = today();
+    const QDateTime begin = beginFor(range_, end);
+    contextEnd_ = end;
+    loading_ = true;
+    failure_ = nullptr;
+    rateLimit_ = nullptr;
+    rateLimitShopId_.reset();
+    if (clearExisting)
+        data_.reset();
+    rebuild();
+
+    const std::shared_ptr<bool> alive = alive_;
+    QPointer<DashboardPage> self = this;
+    const auto stillCurrent = [&] { return *alive && self && generation == loadGeneration_; };
+    const auto contextHolds = [&] { return sessionShop() == shop && overviewAllowed(); };
+    try {
+        co_await DashboardRequestScheduler::waitForQuietPeriod();
+        if (!stillCurrent())
+            co_return;
+        if (!contextHolds()) {
+            clearOverviewForPermissionLoss();
+            co_return;
+        }
+        const DashboardData answer = co_await DashboardDataRepository::load(shop, begin, end, allowed);
+        if (!stillCurrent())
+            co_return;
+        if (!contextHolds()) {
+            clearOverviewForPermissionLoss();
+            co_return;
+        }
+        data_ = answer.restrictToAllowedSections(allowedDashboardSections(DashboardCodes::kOverview));
+        ++reportRefreshCount_;
+        failure_ = nullptr;
+        rateLimit_ = nullptr;
+        rateLimitShopId_.reset();
+        loading_ = false;
+        rebuild();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!stillCurrent())
+            co_return;
+        if (contextHolds()) {
+            failure_ = normalizeDashboardFailure(error);
+            rateLimit_ = dashboardRateLimitOf(failure_) ? failure_ : nullptr;
+            rateLimitShopId_ = rateLimit_ ? std::optional(shop) : std::nullopt;
+            loading_ = false;
+            rebuild();
+        } else {
+            clearOverviewForPermissionLoss();
+        }
+    }
+}
+
+void DashboardPage::clearOverviewForPermissionLoss()
+{
+    const std::exception_ptr keep = rateLimitRuns() ? rateLimit_ : nullptr;
+    const bool otherFailure = failure_ && failure_ != keep;
+    const bool otherLimit = rateLimit_ && rateLimit_ != keep;
+    if (!data_ && !loading_ && !otherFailure && !otherLimit)
+        return;
+    ++loadGeneration_;
+    data_.reset();
+    failure_ = keep;
+    rateLimit_ = keep;
+    if (!keep)
+        rateLimitShopId_.reset();
+    loading_ = false;
+    rebuild();
+}
+
+void DashboardPage::clearForNewContext()
+{
+    ++loadGeneration_;
+    data_.reset();
+    failure_ = nullptr;
+    rateLimit_ = nullptr;
+    rateLimitShopId_.reset();
+    loading_ = false;
+    rebuild();
+}
+
+void DashboardPage::onSessionChanged()
+{
+    if (!*alive_)
+        return;
+    if (sessionShop() == shopId_) {
+        syncPermissionSnapshot();
+        return;
+    }
+    shopId_ = sessionShop();
+    contextEnd_ = today();
+    snapshot_ = takeSnapshot();
+    contextChanged_ = true;
+    clearForNewContext();
+    if (visible_ && overviewAllowed()) {
+        contextChanged_ = false;
+        [[maybe_unused]] auto started = load(true);
+    }
+}
+
+void DashboardPage::syncPermissionSnapshot()
+{
+    if (!*alive_)
+        return;
+    const Snapshot now = takeSnapshot();
+    if (now == snapshot_)
+        return;
+    snapshot_ = now;
+    if (appeared_ && !visible_)
+        contextChanged_ = true;
+    ++loadGeneration_;
+    data_.reset();
+    const std::exception_ptr keep = rateLimitRuns() ? rateLimit_ : nullptr;
+    failure_ = keep;
+    rateLimit_ = keep;
+    if (!keep)
+        rateLimitShopId_.reset();
+    loading_ = false;
+    rebuild();
+    if (appeared_ && visible_ && overviewAllowed()) [[maybe_unused]]
+        auto started = load(true);
+}
+
+void DashboardPage::selectRange(DashboardRange range)
+{
+    if (range == range_)
+        return;
+    // A running countdown of this shop survives the change: the new range waits for it too.
+    const std::exception_ptr keep = rateLimit_ && rateLimitShopId_ == shopId_ ? rateLimit_ : nullptr;
+    range_ = range;
+    contextEnd_ = today();
+    data_.reset();
+    failure_ = keep;
+    rateLimit_ = keep;
+    if (!keep)
+        rateLimitShopId_.reset();
+    loading_ = false;
+    ++reportRefreshCount_;
+    ++loadGeneration_;
+    rebuild();
+    if (overviewAllowed()) [[maybe_unused]]
+        auto started = load(true);
+}
+
+void DashboardPage::selectTrend(DashboardTrendMetric metric)
+{
+    if (metric == trendMetric_)
+        return;
+    trendMetric_ = metric;
+    rebuild();
+}
+
+void DashboardPage::refresh()
+{
+    if (overviewAllowed()) {
+        [[maybe_unused]] auto started = load(false);
+    } else if (hasAnyDashboardPermission()) {
+        contextEnd_ = today();
+        ++reportRefreshCount_;
+        rebuild();
+    }
+}
+
+void DashboardPage::retry()
+{
+    if (overviewAllowed()) [[maybe_unused]]
+        auto started = load(!data_);
+    else
+        refresh();
+}
+
+QCoro::Task<void> DashboardPage::contactCustomerService()
+{
+    QPointer<DashboardPage> self = this;
+    const QString question = L10n::text(u"您是否需要联系您的专属客服？"_s, u"您是否需要聯絡您的專屬客服？"_s,
+                                        u"Would you like to contact your dedicated support agent?"_s);
+    const bool confirmed = co_await Dialogs::ask(question);
+    if (!self || !confirmed)
+        co_return;
+    co_await WeChat::launchCustomerService();
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+// The dashboard area holds the dashboard tab (this page) and what it is built of: the readers of
+// its answers, the one request gate, the overview cards, the goods/services and member blocks
+// with their details pages, and its cards and tiles.
+//
+// The tab itself: who is signed in where, a range of today, 7 or 30 days, the overview of the
+// shop, then the goods/services and member analytics, each part shown only with its permission.
+
+#include "core/ui/app_page.h"
+#include "core/ui/nav/page_lifecycle.h"
+#include "features/dashboard/dashboard_data.h"
+#include "features/dashboard/dashboard_overview.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <exception>
+#include <memory>
+#include <optional>
+
+class DashboardGoodsServiceSections;
+class DashboardMemberSections;
+class MyDrawerHost;
+class NavAction;
+class QScrollArea;
+class QVBoxLayout;
+
+enum class DashboardRange { today, sevenDays, thirtyDays };
+
+class DashboardPage : public AppPage, public PageLifecycle
+{
+    Q_OBJECT
+public:
+    explicit DashboardPage(QWidget* parent = nullptr);
+    ~DashboardPage() override;
+    QString routeName() const override { return QStringLiteral("DashboardPage"); }
+    void viewWillAppear() override;
+    void viewWillDisappear() override;
+
+    // The range's first day for a last day, in calendar days.
+    static QDateTime beginFor(DashboardRange range, const QDateTime& end);
+
+    DashboardRange range() const { return range_; }
+    bool isLoading() const { return loading_; }
+    const std::optional<DashboardData>& data() const { return data_; }
+    bool reportPanelsActive() const;
+    int reportRefreshCount() const { return reportRefreshCount_; }
+    DashboardGoodsServiceSections* goodsServiceSections() const { return goods_; }
+    DashboardMemberSections* memberSections() const { return members_; }
+    MyDrawerHost* drawerHost() const { return drawer_; }
+
+    void selectRange(DashboardRange range);
+    void selectTrend(DashboardTrendMetric metric);
+    void refresh();
+    void retry();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct Snapshot
+    {
+        QStringList overview;
+        bool any = false, completed = false;
+        bool operator==(const Snapshot&) const = default;
+    };
+    static Snapshot takeSnapshot();
+    static QDateTime today();
+    void setupContent();
+    void rebuild();
+    void pushInputs();
+    void updateVisibility();
+    QCoro::Task<void> load(bool clearExisting);
+    void clearOverviewForPermissionLoss();
+    void clearForNewContext();
+    void onSessionChanged();
+    void syncPermissionSnapshot();
+    QCoro::Task<void> contactCustomerService();
+    bool rateLimitRuns() const;
+
+    DashboardRange range_ = DashboardRange::sevenDays;
+    DashboardTrendMetric trendMetric_ = DashboardTrendMetric::sales;
+    QString shopId_;
+    QDateTime contextEnd_;
+    std::optional<DashboardData> data_;
+    std::exception_ptr failure_;
+    std::exception_ptr rateLimit_;
+    std::optional<QString> rateLimitShopId_;
+    bool loading_ = false;
+    bool appeared_ = false;
+    bool contextChanged_ = false;
+    bool visible_ = true;
+    int loadGeneration_ = 0;
+    int reportRefreshCount_ = 0;
+    Snapshot snapshot_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    MyDrawerHost* drawer_ = nullptr;
+    NavAction* refreshAction_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QWidget* content_ = nullptr;
+    DashboardGoodsServiceSections* goods_ = nullptr;
+    DashboardMemberSections* members_ = nullptr;
+    bool largeModern_ = false;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+// What the dashboard's goods/services and member blocks share: the inputs the page hands them and
+// the one loop that asks for their kinds one after another, each request after the spacing wait
+// and under a lease of the request gate. A block says which sections a kind may ask for, sends
+// the request and keeps or drops the answer; the loop owns the tokens, leases and waits.
+
+#include "core/utils/completion.h"
+#include "features/dashboard/dashboard_request_scheduler.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class DashboardTimer;
+
+struct DashboardBlockInputs
+{
+    QString shopId;
+    QDateTime beginDate, endDate;
+    int refreshVersion = 0;
+    bool active = false;
+};
+
+class DashboardReportBlock : public QWidget
+{
+    Q_OBJECT
+public:
+    ~DashboardReportBlock() override;
+
+    void setInputs(const DashboardBlockInputs& inputs);
+    const DashboardBlockInputs& inputs() const { return inputs_; }
+    bool isDraining() const { return draining_; }
+    std::optional<int> activeKind() const { return activeKind_; }
+
+protected:
+    DashboardReportBlock(int kinds, QWidget* parent);
+
+    virtual QStringList chartSections(int kind) const = 0;
+    // Whether the block may ask for the current shop at all now.
+    virtual bool canLoadCurrentShop() const = 0;
+    // Sends the kind's request and keeps its answer or failure for `keep` or `drop`.
+    virtual QCoro::Task<void> fetch(int kind, QStringList sections) = 0;
+    // The answer of the last fetch still counts: store it.
+    virtual void keep(int kind) = 0;
+    virtual void drop(int kind) = 0;
+    virtual void rebuild() = 0;
+    // Forgets every kind's data and failure.
+    virtual void clearResults() = 0;
+
+    bool sessionShopIsInput() const;
+    bool anyChartSections() const;
+    void startQueueIfNeeded();
+    void cancelPendingWork();
+    // New inputs or a changed permission set: everything starts from nothing.
+    void restart();
+    void endInFlight();
+
+    int kindCount_;
+    DashboardBlockInputs inputs_;
+    QSet<int> requested_, loading_;
+    QList<int> queue_;
+    std::optional<int> activeKind_;
+    int generation_ = 0;
+
+private:
+    bool hasPendingWork() const;
+    std::optional<int> nextKind() const;
+    QCoro::Task<bool> waitForRequestSpacing(int generation);
+    QCoro::Task<void> drainQueue();
+    bool stillWanted(int generation) const;
+
+    bool draining_ = false;
+    std::unique_ptr<DashboardTimer> spacingTimer_;
+    std::shared_ptr<Completion> spacingSignal_;
+    std::shared_ptr<Completion> cancelSignal_;
+    std::shared_ptr<DashboardRequestToken> token_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

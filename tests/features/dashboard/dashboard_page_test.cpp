@@ -1,0 +1,664 @@
+// The dashboard tab and its details pages against the loopback server, offscreen: what is asked
+// and when, what each permission shows, and the overview, goods and member figures as drawn.
+#include "dashboard_answers.h"
+#include "fake_dashboard_time.h"
+#include "loopback_fixture.h"
+#include "nav_harness.h"
+
+#include "core/app/app_navigator.h"
+#include "core/session/purview.h"
+#include "core/session/session.h"
+#include "core/ui/nav/page_lifecycle.h"
+#include "core/utils/fmt.h"
+#include "features/dashboard/dashboard_clock.h"
+#include "features/dashboard/dashboard_goods_service_sections.h"
+#include "features/dashboard/dashboard_load_failure.h"
+#include "features/dashboard/dashboard_member_sections.h"
+#include "features/dashboard/dashboard_metric_tile.h"
+#include "features/dashboard/dashboard_overview.h"
+#include "features/dashboard/dashboard_page.h"
+#include "features/dashboard/goods_service_details_page.h"
+#include "features/dashboard/goods_service_visuals.h"
+#include "features/dashboard/member_report_page.h"
+#include "features/dashboard/member_report_visuals.h"
+#include "features/me/my_drawer.h"
+#include "shared/models/login_model.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace dashboard_answers;
+
+namespace {
+
+const QString kShop = u"12"_s;
+
+JsonList listOf(const QStringList& l)
+{
+    JsonList out;
+    for (const QString& s : l)
+        out.append(s);
+    return out;
+}
+
+// An answer that echoes the request: its shop, dates and the sections it asked for.
+JsonMap echo(JsonMap answer, const LoopbackRequest& r)
+{
+    answer = answer.deepCopy();
+    JsonMap result = answer.value(u"Result"_s).mapValue();
+    result.insert(u"ShopID"_s, r.param(u"ShopID"_s));
+    result.insert(u"BeginDate"_s, r.param(u"BeginDate"_s));
+    result.insert(u"EndDate"_s, r.param(u"EndDate"_s));
+    result.insert(u"AllowedSections"_s, listOf(r.param(u"Sections"_s).split(u',')));
+    if (result.contains(u"Page"_s))
+        result.insert(u"Page"_s, r.param(u"Page"_s).toLongLong());
+    return answer;
+}
+
+JsonMap overviewAnswer(const LoopbackRequest& r)
+{
+    JsonMap a = echo(dashboard_answers::fixture(u"overview.json"_s), r);
+    a.value(u"Result"_s).mapValue().insert(u"Trend"_s, JsonList{});
+    return a;
+}
+
+// The visible "***" tiles of the overview.
+int hiddenTiles(QWidget* page)
+{
+    int n = 0;
+    for (auto* tile : page->findChildren<DashboardMetricTile*>())
+        if (tile->objectName().startsWith(u"dashboard-metric-"_s) && tile->options().value == u"***"_s)
+            ++n;
+    return n;
+}
+
+// The tab shell's part: a visibility scope around the page.
+class TabHost : public AppPage
+{
+public:
+    TabHost()
+    {
+        setObjectName(u"TabHost"_s);
+        holder = new LifecycleVisibility(true, this);
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(holder);
+        page = new DashboardPage;
+        holder->setChild(page);
+    }
+    QString routeName() const override { return u"TabHost"_s; }
+    LifecycleVisibility* holder;
+    DashboardPage* page;
+};
+
+class DashboardPageTest : public LoopbackTest
+{
+protected:
+    void SetUp() override
+    {
+        LoopbackTest::SetUp();
+        time = std::make_unique<FakeDashboardTime>();
+        server.on(u"210020730"_s, [](const LoopbackRequest& r) { return LoopbackReply::ok(overviewAnswer(r)); });
+        server.on(u"2100130"_s, [](const LoopbackRequest&) {
+            return LoopbackReply::ok(JsonMap{{u"BarCode"_s, u"x"_s}});
+        });
+    }
+    void TearDown() override
+    {
+        nav.reset();
+        time.reset();
+        LoopbackTest::TearDown();
+    }
+    void signIn(bool admin, const QStringList& permissions = {})
+    {
+        const LoginModel model(JsonMap{{u"UserID"_s, u"u1"_s},
+                                       {u"UserCode"_s, u"manager"_s},
+                                       {u"ShopID"_s, kShop},
+                                       {u"ShopName"_s, u"一号店"_s},
+                                       {u"TradeType"_s, u"2"_s},
+                                       {u"IsAdmin"_s, admin}});
+        Session::instance().beginLogin(model, u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
+        if (admin)
+            return;
+        JsonList list;
+        for (const QString& c : permissions)
+            list.append(JsonMap{{u"MODULECODE"_s, c}, {u"ISPURVIEW"_s, true}});
+        server.on(u"2100104_v1"_s, [list](const LoopbackRequest&) {
+            return LoopbackReply::ok(JsonMap{{u"List"_s, list}});
+        });
+        awaitTask(Purview::instance().load());
+    }
+    TabHost* show(QSize size = QSize(1280, 800))
+    {
+        nav = std::make_unique<NavHarness>(size);
+        auto* host = new TabHost;
+        AppNavigator::setRoot(host);
+        NavHarness::settle();
+        return host;
+    }
+    // Network answers arrive for real; fake time moves only when told.
+    template <typename P> bool waitFor(P pred)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                FakeDashboardTime::settle();
+                return pred();
+            },
+            5000);
+    }
+    qsizetype sent(const QString& code) { return server.requestsFor(code).size(); }
+
+    std::unique_ptr<FakeDashboardTime> time;
+    std::unique_ptr<NavHarness> nav;
+};
+
+} // namespace
+
+TEST_F(DashboardPageTest, FirstAppearanceAsksTheLastSevenDaysThenTheSectionsAndNotAgainOnReturn)
+{
+    signIn(true);
+    server.on(u"210020730_10"_s, [](const LoopbackRequest& r) {
+        return LoopbackReply::ok(echo(dashboard_answers::fixture(u"goods.json"_s), r));
+    });
+    TabHost* host = show();
+    ASSERT_TRUE(waitFor([&] { return sent(u"210020730"_s) == 1; }));
+    const LoopbackRequest overview = server.requestsFor(u"210020730"_s).first();
+    const QDate today = DashboardClock::debugNow().date();
+    EXPECT_EQ(overview.param(u"EndDate"_s), today.toString(u"yyyy-MM-dd"_s));
+    EXPECT_EQ(overview.param(u"BeginDate"_s), today.addDays(-6).toString(u"yyyy-MM-dd"_s));
+    ASSERT_TRUE(waitFor([&] { return host->page->data().has_value(); }));
+    // The sections wait for the overview's answer, then each for its spacing.
+    EXPECT_EQ(sent(u"210020730_10"_s), 0);
+    EXPECT_TRUE(host->page->reportPanelsActive());
+    time->advance(std::chrono::milliseconds(1700));
+    EXPECT_TRUE(waitFor([&] { return sent(u"210020730_10"_s) == 1; }));
+
+    host->holder->setLifecycleVisible(false);
+    NavHarness::settle();
+    EXPECT_FALSE(host->page->reportPanelsActive());
+    host->holder->setLifecycleVisible(true);
+    NavHarness::settle();
+    FakeDashboardTime::settle();
+    EXPECT_EQ(sent(u"210020730"_s), 1);
+}
+
+TEST_F(DashboardPageTest, ThirtyDaysWhileRateLimitedKeepsTheCountdownAndRestartsOnlyTheSections)
+{
+    signIn(true);
+    server.once(u"210020730"_s, LoopbackReply::fail(u"请求过于频繁 DASHBOARD_RATE_LIMIT:20"_s));
+    TabHost* host = show();
+    ASSERT_TRUE(waitFor([&] { return host->page->findChild<DashboardLoadFailure*>(u"dashboard-failure"_s); }));
+    EXPECT_TRUE(host->page->findChild<DashboardLoadFailure*>(u"dashboard-failure"_s)->isRateLimit());
+    const int version = host->page->reportRefreshCount();
+    const QString endBefore = host->page->goodsServiceSections()->inputs().endDate.toString(Qt::ISODate);
+
+    host->page->selectRange(DashboardRange::thirtyDays);
+    FakeDashboardTime::settle();
+    EXPECT_EQ(sent(u"210020730"_s), 1);
+    auto* card = host->page->findChild<DashboardLoadFailure*>(u"dashboard-failure"_s);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isRateLimit());
+    EXPECT_EQ(host->page->reportRefreshCount(), version + 1);
+    const DashboardBlockInputs in = host->page->memberSections()->inputs();
+    EXPECT_EQ(in.beginDate.date(), in.endDate.date().addDays(-29));
+    EXPECT_EQ(in.endDate.toString(Qt::ISODate), endBefore);
+}
+
+TEST_F(DashboardPageTest, OnlyMemberSectionsHideTheOverviewAndAskTheMembers)
+{
+    signIn(false, {u"21004070201"_s, u"21004070202"_s, u"21004070203"_s, u"21004070204"_s});
+    TabHost* host = show();
+    NavHarness::settle();
+    EXPECT_EQ(hiddenTiles(host->page), 4);
+    time->advance(std::chrono::milliseconds(1700));
+    EXPECT_TRUE(waitFor([&] { return sent(u"210020730_1"_s) == 1; }));
+    EXPECT_EQ(sent(u"210020730"_s), 0);
+    EXPECT_EQ(server.requestsFor(u"210020730_1"_s).first().param(u"Sections"_s), u"summary,trend,groups"_s);
+    // Refresh restarts the sections: the same kind is asked again after its spacing.
+    ASSERT_TRUE(waitFor([&] {
+        return host->page->memberSections()->hasFailure(MemberReportKind::registration)
+            || host->page->memberSections()->hasData(MemberReportKind::registration);
+    }));
+    host->page->refresh();
+    time->advance(std::chrono::milliseconds(3400));
+    EXPECT_TRUE(waitFor([&] { return sent(u"210020730_1"_s) == 2; }));
+    EXPECT_EQ(sent(u"210020730"_s), 0);
+}
+
+TEST_F(DashboardPageTest, WithoutDashboardPermissionTheLockCardTellsWhetherPermissionsLoaded)
+{
+    const LoginModel model(JsonMap{{u"UserID"_s, u"u1"_s}, {u"ShopID"_s, kShop}, {u"TradeType"_s, u"2"_s}});
+    Session::instance().beginLogin(model, u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
+    TabHost* host = show();
+    const auto text = [&] {
+        auto* card = host->page->findChild<QWidget*>(u"dashboard-permission-card"_s);
+        auto* label = card ? card->findChild<QLabel*>(u"dashboard-message-text"_s) : nullptr;
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(text(), u"权限尚未加载完成..."_s);
+    server.on(u"2100104_v1"_s, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(JsonMap{{u"List"_s, JsonList{}}});
+    });
+    awaitTask(Purview::instance().load());
+    NavHarness::settle();
+    EXPECT_EQ(text(), u"您无权进行此操作."_s);
+    EXPECT_EQ(sent(u"210020730"_s), 0);
+}
+
+TEST_F(DashboardPageTest, RangesAreCalendarDaysAcrossADaylightSavingChange)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    // Summer time began on 31 March 2024: six 24-hour days before 2 April land on 26 March, 23:00.
+    const QDateTime end(QDate(2024, 4, 2), QTime(0, 0), berlin);
+    EXPECT_EQ(DashboardPage::beginFor(DashboardRange::sevenDays, end).date(), QDate(2024, 3, 27));
+    EXPECT_EQ(DashboardPage::beginFor(DashboardRange::thirtyDays, end).date(), QDate(2024, 3, 4));
+    EXPECT_EQ(DashboardPage::beginFor(DashboardRange::today, end).date(), QDate(2024, 4, 2));
+    const auto [begin, last] = MemberReportPage::freezeRange(MemberReportRange::sevenDays, end.addSecs(3600 * 15));
+    EXPECT_EQ(begin.date(), QDate(2024, 3, 27));
+    EXPECT_EQ(last.date(), QDate(2024, 4, 2));
+}
+
+// ---- overview cards -----------------------------------------------------------------------------
+
+TEST(DashboardOverviewCards, MoneySharesAndNotes)
+{
+    EXPECT_EQ(DashboardOverview::money(-12.3), u"¥-12.30"_s);
+    EXPECT_EQ(DashboardOverview::money(0), u"¥0.00"_s);
+    const auto mix = DashboardOverview::mixShares(300, 100);
+    ASSERT_TRUE(mix);
+    EXPECT_DOUBLE_EQ(mix->first, 0.75);
+    EXPECT_DOUBLE_EQ(mix->second, 0.25);
+    EXPECT_FALSE(DashboardOverview::mixShares(-50, 100));
+    EXPECT_FALSE(DashboardOverview::mixShares(0, 0));
+    const QList<double> shares = DashboardOverview::paymentShares({{u"a"_s, 100}, {u"b"_s, -40}, {u"c"_s, 0}});
+    EXPECT_EQ(shares, (QList<double>{1.0, 0.4, 0.0}));
+}
+
+class DashboardOverviewFlags : public LoopbackTest
+{
+protected:
+    void SetUp() override
+    {
+        LoopbackTest::SetUp();
+        const LoginModel model(JsonMap{{u"ShopID"_s, kShop}, {u"TradeType"_s, u"2"_s}, {u"IsAdmin"_s, true}});
+        Session::instance().beginLogin(model, u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
+    }
+    static DashboardData data(const JsonMap& answer) { return DashboardData::fromResponse(answer); }
+    void signInWith(const QStringList& codes)
+    {
+        const LoginModel model(JsonMap{{u"UserID"_s, u"u2"_s}, {u"ShopID"_s, kShop}, {u"TradeType"_s, u"2"_s}});
+        Session::instance().beginLogin(model, u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
+        JsonList list;
+        for (const QString& c : codes)
+            list.append(JsonMap{{u"MODULECODE"_s, c}, {u"ISPURVIEW"_s, true}});
+        server.on(u"2100104_v1"_s, [list](const LoopbackRequest&) {
+            return LoopbackReply::ok(JsonMap{{u"List"_s, list}});
+        });
+        awaitTask(Purview::instance().load());
+    }
+};
+
+TEST_F(DashboardOverviewFlags, ANegativeExpenseAndAnAllZeroAnswer)
+{
+    const JsonMap base = dashboard_answers::fixture(u"overview.json"_s);
+    const DashboardOverview::Flags refund =
+        DashboardOverview::flagsOf(data(with(base, u"Result.Summary.OutMoney"_s, -12.3)));
+    EXPECT_TRUE(refund.negative);
+    EXPECT_FALSE(refund.empty);
+    JsonMap zero = base;
+    for (const char* key : {"SaleMoney", "AddMoney", "OutMoney", "RegCount", "SaleVipMoney", "SaleGuestMoney"})
+        zero = with(zero, u"Result.Summary."_s + QString::fromLatin1(key), 0);
+    zero = with(with(zero, u"Result.Trend"_s, JsonList{}), u"Result.PaymentMethods"_s, JsonList{});
+    const DashboardOverview::Flags empty = DashboardOverview::flagsOf(data(zero));
+    EXPECT_TRUE(empty.empty);
+    EXPECT_TRUE(empty.summaryShown);
+    EXPECT_FALSE(empty.negative);
+    const DashboardOverview::Flags none = DashboardOverview::flagsOf(std::nullopt);
+    EXPECT_FALSE(none.empty || none.summaryShown || none.anyShown);
+
+    // Drawn: the negative tile and both notes.
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    const DashboardData withRefund = data(with(base, u"Result.Summary.OutMoney"_s, -12.3));
+    for (QWidget* w : DashboardOverview::content(withRefund, DashboardTrendMetric::sales, {}, true, 1200))
+        layout->addWidget(w);
+    auto* expense = host.findChild<DashboardMetricTile*>(u"dashboard-metric-expense"_s);
+    ASSERT_NE(expense, nullptr);
+    EXPECT_EQ(expense->options().value, u"¥-12.30"_s);
+    EXPECT_NE(host.findChild<QWidget*>(u"dashboard-note-negative"_s), nullptr);
+    EXPECT_NE(host.findChild<QWidget*>(u"dashboard-note-gross"_s), nullptr);
+    EXPECT_EQ(host.findChild<QWidget*>(u"dashboard-note-empty"_s), nullptr);
+}
+
+TEST_F(DashboardOverviewFlags, OnlyTheRechargeTrendShowsRechargesWithoutASelector)
+{
+    signInWith({u"21004070106"_s});
+    const DashboardData d =
+        data(dashboard_answers::fixture(u"overview.json"_s)).restrictToAllowedSections({u"rechargeTrend"_s});
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    for (QWidget* w : DashboardOverview::content(d, DashboardTrendMetric::sales, {}, false, 1200))
+        layout->addWidget(w);
+    EXPECT_EQ(host.findChild<QWidget*>(u"dashboard-trend-sales"_s), nullptr);
+    QStringList hiddenRows;
+    for (QWidget* w : host.findChildren<QWidget*>(u"dashboard-hidden-row"_s))
+        hiddenRows << w->accessibleName();
+    EXPECT_EQ(hiddenRows, QStringList{u"销售金额: ***"_s});
+}
+
+// ---- goods and services ---------------------------------------------------------------------------
+
+TEST(GoodsServiceVisualsTest, SevenDaysWithTwoTrendDaysDrawSevenPoints)
+{
+    JsonMap a = dashboard_answers::fixture(u"goods.json"_s);
+    a = with(with(a, u"Result.BeginDate"_s, u"2024-06-04"_s), u"Result.EndDate"_s, u"2024-06-10"_s);
+    a = with(a, u"Result.Trend"_s,
+             JsonList{JsonMap{{u"Date"_s, u"2024-06-05"_s}, {u"Amount"_s, 10}, {u"Quantity"_s, 1}, {u"Orders"_s, 1}},
+                      JsonMap{{u"Date"_s, u"2024-06-09"_s}, {u"Amount"_s, 20}, {u"Quantity"_s, 1}, {u"Orders"_s, 1}}});
+    const GoodsServiceData d = GoodsServiceData::fromResponse(a);
+    const QList<ReportLinePoint> points = GoodsServiceVisuals::fillTrendDays(d);
+    ASSERT_EQ(points.size(), 7);
+    EXPECT_EQ(std::count_if(points.begin(), points.end(), [](const ReportLinePoint& p) { return p.value == 0; }), 5);
+    EXPECT_EQ(points.at(1).value, 10);
+    EXPECT_EQ(points.at(5).value, 20);
+}
+
+TEST(GoodsServiceVisualsTest, TheRankingBarsStandOnTheirZeroLine)
+{
+    // 100, 50 and -20: the zero line at a sixth of the width, the refund running to the left edge.
+    const auto third = DivergingBar::geometry(-20, 100, -20, 600);
+    ASSERT_TRUE(third);
+    EXPECT_DOUBLE_EQ(third->zeroX, 100);
+    EXPECT_DOUBLE_EQ(third->valueX, 0);
+    EXPECT_DOUBLE_EQ(DivergingBar::geometry(-20, 100, 100, 600)->valueX, 600);
+    EXPECT_FALSE(DivergingBar::geometry(0, 0, 0, 600));
+    EXPECT_EQ(goodsServiceMoney(-20), u"-¥20.00"_s);
+    EXPECT_EQ(goodsServiceMoney(12.5), u"¥12.50"_s);
+    EXPECT_EQ(GoodsServiceVisuals::rankingLabel({u"G9"_s, u" 69 "_s, u"  "_s}), u"69"_s);
+    EXPECT_EQ(GoodsServiceVisuals::rankingLabel({u"G9"_s, u" "_s, u""_s}), u"G9"_s);
+}
+
+class GoodsServiceDrawn : public DashboardPageTest
+{};
+
+TEST_F(GoodsServiceDrawn, TilesPerKindAndAnAllZeroRanking)
+{
+    signIn(true);
+    JsonMap a = dashboard_answers::fixture(u"goods.json"_s);
+    JsonList zeros;
+    for (int i = 0; i < 3; ++i)
+        zeros.append(JsonMap{{u"GoodsID"_s, u"G"_s + QString::number(i)},
+                             {u"Code"_s, u"c"_s},
+                             {u"Name"_s, u"n"_s},
+                             {u"Amount"_s, 0},
+                             {u"Quantity"_s, 0},
+                             {u"Orders"_s, 0}});
+    a = without(without(with(a, u"Result.Ranking"_s, zeros), u"Result.Rows"_s), u"Result.Total"_s);
+    a = with(a, u"Result.AllowedSections"_s,
+             JsonList{u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s, u"trend"_s, u"ranking"_s});
+    const GoodsServiceData goods = GoodsServiceData::fromResponse(a);
+    GoodsServiceVisuals view(goods, {.visibleSections = goods.allowedSections()});
+    EXPECT_EQ(view.findChildren<DashboardMetricTile*>().size(), 4);
+    QStringList texts;
+    for (QLabel* l : view.findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains(u"没有非零销售金额的项目。"_s));
+    const QList<GoodsServiceVisuals::Metric> services = GoodsServiceVisuals::metrics(
+        GoodsServiceData::queryContext(QDateTime::currentDateTime(), QDateTime::currentDateTime(),
+                                       GoodsServiceKind::services, kShop),
+        {}, L10n::current());
+    EXPECT_EQ(services.size(), 7);
+    EXPECT_TRUE(std::all_of(services.begin(), services.end(),
+                            [](const GoodsServiceVisuals::Metric& m) { return m.text == u"***"_s && !m.isMoney; }));
+}
+
+TEST_F(GoodsServiceDrawn, OnlyServiceDetailsShowHiddenFiguresAButtonAndNoRequest)
+{
+    signIn(false, {u"21004070907"_s});
+    TabHost* host = show();
+    time->advance(std::chrono::milliseconds(5000));
+    FakeDashboardTime::settle();
+    auto* services = host->page->findChild<QWidget*>(u"dashboard-goods-service-section-services"_s);
+    ASSERT_NE(services, nullptr);
+    EXPECT_NE(services->findChild<QWidget*>(u"goods-service-view-details"_s), nullptr);
+    for (auto* tile : services->findChildren<DashboardMetricTile*>())
+        EXPECT_EQ(tile->options().value, u"***"_s);
+    auto* goods = host->page->findChild<QWidget*>(u"dashboard-goods-service-section-goods"_s);
+    EXPECT_EQ(goods->findChild<QWidget*>(u"goods-service-view-details"_s), nullptr);
+    EXPECT_EQ(sent(u"210020730_11"_s), 0);
+    EXPECT_EQ(sent(u"210020730_10"_s), 0);
+}
+
+// ---- member visuals -------------------------------------------------------------------------------
+
+TEST(MemberReportVisualsTest, MetricFormats)
+{
+    LanguageScope zh(S::Kind::Zh);
+    const S& s = L10n::current();
+    EXPECT_EQ(MemberReportVisuals::formatMetric(Json(2.456), MemberMetricFormat::decimal, s), u"2.46"_s);
+    EXPECT_EQ(MemberReportVisuals::formatMetric(Json(0.1234), MemberMetricFormat::percent, s), u"12.3%"_s);
+    EXPECT_EQ(MemberReportVisuals::formatMetric(Json(), MemberMetricFormat::percent, s), u"—"_s);
+    EXPECT_EQ(MemberReportVisuals::formatMetric(Json(-12.3), MemberMetricFormat::money, s), u"¥-12.30"_s);
+    EXPECT_EQ(MemberReportVisuals::formatMetric(Json(7.9), MemberMetricFormat::count, s), u"7"_s);
+    EXPECT_EQ(MemberReportVisuals::groupShares({{u"a"_s, 5}, {u"b"_s, 10}, {u"c"_s, 0}}),
+              (QList<double>{0.5, 1.0, 0.0}));
+    EXPECT_EQ(MemberReportVisuals::groupShares({{u"a"_s, 0}}), QList<double>{0.0});
+    LanguageScope en(S::Kind::En);
+    EXPECT_EQ(MemberReportVisuals::groupLabel(L10n::current(), u"odd"_s), u"Unrecognized group: odd"_s);
+}
+
+TEST(MemberReportVisualsTest, ValueAndChurnHaveNoTrendBlockNotEvenAHiddenOne)
+{
+    for (MemberReportKind kind : MemberReportKinds::all()) {
+        MemberReportRedactedVisuals hidden(kind, true);
+        const QList<QWidget*> cards = hidden.findChildren<QWidget*>(u"dashboard-hidden-card"_s);
+        const bool trend = std::any_of(cards.begin(), cards.end(),
+                                       [](QWidget* w) { return w->accessibleName().startsWith(u"每日趋势"_s); });
+        const bool expected = kind != MemberReportKind::value && kind != MemberReportKind::churn;
+        EXPECT_EQ(trend, expected) << MemberReportKinds::name(kind).toStdString();
+    }
+}
+
+// ---- details pages --------------------------------------------------------------------------------
+
+class DetailsPagesTest : public DashboardPageTest
+{
+protected:
+    static JsonMap memberPage(const LoopbackRequest& r, qint64 total)
+    {
+        JsonMap a = echo(dashboard_answers::fixture(u"member_registration.json"_s), r);
+        JsonMap result = a.value(u"Result"_s).mapValue();
+        for (const char* k : {"Metrics", "Trend", "Groups"})
+            result.remove(QString::fromLatin1(k));
+        result.insert(u"Total"_s, total);
+        const qint64 page = r.param(u"Page"_s).toLongLong();
+        const qint64 rows = std::clamp<qint64>(total - (page - 1) * 20, 0, 20);
+        JsonList list;
+        const JsonMap first = dashboard_answers::fixture(u"member_registration.json"_s)
+                                  .value(u"Result"_s)
+                                  .mapValue()
+                                  .value(u"Rows"_s)
+                                  .listValue()
+                                  .at(0)
+                                  .mapValue();
+        for (qint64 i = 0; i < rows; ++i)
+            list.append(first);
+        result.insert(u"Rows"_s, list);
+        result.insert(u"ObservedFrom"_s, r.param(u"BeginDate"_s));
+        result.insert(u"ObservedUntil"_s, r.param(u"EndDate"_s));
+        return a;
+    }
+    // A plain root: no dashboard beneath that would share the gate.
+    void showPlain()
+    {
+        nav = std::make_unique<NavHarness>(QSize(1000, 800));
+        nav->setRoot(u"HomePage"_s);
+        NavHarness::settle();
+    }
+    QWidget* button(QWidget* page, const QString& name) { return page->findChild<QWidget*>(name); }
+};
+
+TEST_F(DetailsPagesTest, FortyOneMembersMakeThreePagesThroughTheGate)
+{
+    signIn(true);
+    server.on(u"210020730_1"_s, [](const LoopbackRequest& r) { return LoopbackReply::ok(memberPage(r, 41)); });
+    showPlain();
+    const QDateTime end = Fmt::startOfDay(DashboardClock::debugNow());
+    const MemberReportData seed =
+        MemberReportData::queryContext(end.addDays(-6), end, MemberReportKind::registration, kShop);
+    auto* page = MemberReportPage::details(seed, end.addDays(-6), end);
+    EXPECT_EQ(page->range(), MemberReportRange::sevenDays);
+    [[maybe_unused]] auto pushed = AppNavigator::push(page, nav->navigator);
+    ASSERT_TRUE(waitFor([&] { return page->data() && !page->isLoading(); }));
+    EXPECT_EQ(sent(u"210020730_1"_s), 1);
+    EXPECT_EQ(server.requestsFor(u"210020730_1"_s).first().param(u"Sections"_s), u"details"_s);
+    // The next page waits for the gate's spacing after the first.
+    page->changePage(2);
+    FakeDashboardTime::settle();
+    EXPECT_EQ(sent(u"210020730_1"_s), 1);
+    time->advance(std::chrono::milliseconds(1700));
+    ASSERT_TRUE(waitFor([&] { return page->data() && page->data()->page() == 2 && !page->isLoading(); }));
+    time->advance(std::chrono::milliseconds(1700));
+    page->changePage(3);
+    ASSERT_TRUE(waitFor([&] { return page->data() && page->data()->page() == 3 && !page->isLoading(); }));
+    auto* next = qobject_cast<QAbstractButton*>(button(page, u"dashboard-page-next"_s));
+    auto* previous = qobject_cast<QAbstractButton*>(button(page, u"dashboard-page-previous"_s));
+    ASSERT_TRUE(next && previous);
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
+    EXPECT_EQ(page->findChild<QLabel*>(u"dashboard-paging-status"_s)->text(), u"第 3 / 3 页 · 共 41 人"_s);
+}
+
+TEST_F(DetailsPagesTest, ClosingAMemberPageWhileItWaitsLeavesTheGateQuiet)
+{
+    signIn(true);
+    server.on(u"210020730_1"_s, [](const LoopbackRequest& r) { return LoopbackReply::ok(memberPage(r, 3)); });
+    showPlain();
+    // Another dashboard request holds the gate.
+    DashboardRequestToken other;
+    const auto never = std::make_shared<Completion>();
+    std::optional<DashboardLease> held = awaitTask(DashboardRequestScheduler::acquire(other, never));
+    ASSERT_TRUE(held);
+    const QDateTime end = Fmt::startOfDay(DashboardClock::debugNow());
+    auto* page = MemberReportPage::details(
+        MemberReportData::queryContext(end, end, MemberReportKind::registration, kShop), end, end);
+    [[maybe_unused]] auto pushed = AppNavigator::push(page, nav->navigator);
+    NavHarness::settle();
+    EXPECT_TRUE(page->isLoading());
+    EXPECT_EQ(DashboardRequestScheduler::queuedTokens(), 1);
+    AppNavigator::pop(page);
+    NavHarness::settle();
+    EXPECT_EQ(DashboardRequestScheduler::queuedTokens(), 0);
+    held->markSent();
+    held.reset();
+    auto quiet = DashboardRequestScheduler::waitForQuietPeriod();
+    time->advance(std::chrono::milliseconds(1700));
+    EXPECT_TRUE(quiet.isReady());
+    EXPECT_EQ(sent(u"210020730_1"_s), 0);
+}
+
+TEST_F(DetailsPagesTest, GoodsWithoutItemsAndAShopSwitchWhilePageTwoLoads)
+{
+    signIn(true);
+    qint64 total = 0;
+    server.on(u"210020730_10"_s, [&total](const LoopbackRequest& r) {
+        JsonMap a = echo(dashboard_answers::fixture(u"goods.json"_s), r);
+        JsonMap result = a.value(u"Result"_s).mapValue();
+        for (const char* k : {"Metrics", "Trend", "Ranking"})
+            result.remove(QString::fromLatin1(k));
+        result.insert(u"Total"_s, total);
+        JsonList rows = result.value(u"Rows"_s).listValue();
+        JsonList page;
+        for (qsizetype i = 0; i < std::min<qint64>(total - (r.param(u"Page"_s).toLongLong() - 1) * 20, 20); ++i) {
+            JsonMap row = rows.at(i % rows.size()).mapValue().deepCopy();
+            const qint64 n = i + (r.param(u"Page"_s).toLongLong() - 1) * 20;
+            row.insert(u"GoodsID"_s, u"R"_s + QString::number(n));
+            row.insert(u"Amount"_s, double(1000 - n)); // the server's order: by amount
+            if (i == 0)
+                row.insert(u"Code"_s, u"  "_s);
+            page.append(row);
+        }
+        result.insert(u"Rows"_s, page);
+        return LoopbackReply::ok(a);
+    });
+    showPlain();
+    const QDateTime end = Fmt::startOfDay(DashboardClock::debugNow());
+    const auto open = [&] {
+        auto* page = new GoodsServiceDetailsPage(
+            GoodsServiceData::queryContext(end.addDays(-6), end, GoodsServiceKind::goods, kShop), end.addDays(-6), end);
+        [[maybe_unused]] auto pushed = AppNavigator::push(page, nav->navigator);
+        return page;
+    };
+    GoodsServiceDetailsPage* empty = open();
+    ASSERT_TRUE(waitFor([&] { return empty->data() && !empty->isLoading(); }));
+    QStringList texts;
+    for (QLabel* l : empty->findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains(u"所选日期暂无数据"_s));
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(button(empty, u"dashboard-page-next"_s))->isEnabled());
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(button(empty, u"dashboard-page-previous"_s))->isEnabled());
+    AppNavigator::pop(empty);
+    NavHarness::settle();
+
+    total = 25;
+    time->advance(std::chrono::milliseconds(1700));
+    GoodsServiceDetailsPage* page = open();
+    ASSERT_TRUE(waitFor([&] { return page->data() && !page->isLoading(); }))
+        << sent(u"210020730_10"_s) << " " << page->isLoading() << " " << DashboardRequestScheduler::leaseHeld()
+        << DashboardRequestScheduler::spacingRunning();
+    QStringList cells;
+    for (QLabel* l : page->findChildren<QLabel*>(u"dashboard-field-value"_s))
+        cells << l->text();
+    for (auto* table : page->findChildren<QTableWidget*>())
+        cells << table->item(0, 1)->text();
+    EXPECT_TRUE(cells.contains(u"—"_s));
+    time->advance(std::chrono::milliseconds(1700));
+    page->changePage(2);
+    EXPECT_TRUE(page->isLoading());
+    const LoginModel other(
+        JsonMap{{u"UserID"_s, u"u1"_s}, {u"ShopID"_s, u"13"_s}, {u"TradeType"_s, u"2"_s}, {u"IsAdmin"_s, true}});
+    Session::instance().beginLogin(other, u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
+    FakeDashboardTime::settle();
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_FALSE(page->data());
+    auto* card = page->findChild<QWidget*>(u"dashboard-shop-changed-card"_s);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->accessibleName(), u"当前门店已变化，请返回分析页重新打开明细。"_s);
+    EXPECT_FALSE(page->findChild<QAbstractButton*>(u"dashboard-details-refresh"_s)->isEnabled());
+}
+
+// ---- the drawer -----------------------------------------------------------------------------------
+
+TEST_F(DashboardPageTest, TheDrawerOpensWithItsButtonClosesWithEscapeAndOpensAMeEntry)
+{
+    signIn(true);
+    bool opened = false;
+    NavEntry entry = NavEntry::makeAction(u"me.test"_s, navTitle(u"关于我们"_s, u"關於我們"_s, u"About us"_s),
+                                          [&opened](QWidget*) { opened = true; });
+    MyDrawerHost::setMenuSource([entry](const S&) { return QList<NavEntry>{entry}; });
+    TabHost* host = show(QSize(1000, 800));
+    MyDrawerHost* drawer = host->page->drawerHost();
+    ASSERT_TRUE(drawer->drawerEnabled());
+    auto* menu = host->page->findChild<QAbstractButton*>(u"my-drawer-menu-button"_s);
+    ASSERT_NE(menu, nullptr);
+    menu->click();
+    ASSERT_TRUE(drawer->state()->isOpen());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : drawer->panel(), Qt::Key_Escape);
+    EXPECT_FALSE(drawer->state()->isOpen());
+    menu->click();
+    drawer->panel()->findChild<QAbstractButton*>(u"my-drawer-entry-me.test"_s)->click();
+    NavHarness::settle();
+    EXPECT_FALSE(drawer->state()->isOpen());
+    EXPECT_TRUE(opened);
+    // A large window in the modern look has the sidebar instead: no drawer.
+    nav->resize(QSize(1300, 800));
+    NavHarness::settle();
+    EXPECT_FALSE(drawer->drawerEnabled());
+    MyDrawerHost::setMenuSource({});
+}
