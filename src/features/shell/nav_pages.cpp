@@ -12,6 +12,8 @@
 #include "features/reports/szjytj_report_page.h"
 #include "features/service/book_manager_page.h"
 #include "features/service/book_service_page.h"
+#include "features/settings/employee_page.h"
+#include "features/settings/shop_info_page.h"
 #include "features/stock/count_report_page.h"
 #include "features/stock/goods_stock_page.h"
 #include "features/stock/no_stock_goods_page.h"
@@ -64,6 +66,9 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"BookServicePage"_s, [] { return static_cast<AppPage*>(new BookServicePage); }},
         {u"BookManagerPage"_s, [] { return static_cast<AppPage*>(new BookManagerPage); }},
         {u"BookCustomerPage"_s, [] { return static_cast<AppPage*>(new BookCustomerPage); }},
+        // Business settings: the shop and staff records.
+        {u"ShopInfoPage"_s, [] { return static_cast<AppPage*>(new ShopInfoPage); }},
+        {u"EmployeePage"_s, [] { return static_cast<AppPage*>(new EmployeePage); }},
     };
     return pages.value(target);
 }
