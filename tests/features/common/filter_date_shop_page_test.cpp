@@ -104,7 +104,7 @@ TEST_F(FilterDateShopPageTest, ConfirmingPopsTheDatesAndTheChosenShops)
     const FilterDateShopResult r = QCoro::waitFor(task).value<FilterDateShopResult>();
     EXPECT_EQ(r.begin, begin);
     EXPECT_EQ(r.end, end);
-    EXPECT_EQ(r.shops, u"'3','7'"_s);
+    EXPECT_EQ(r.shopIds, u"'3','7'"_s);
 }
 
 TEST_F(FilterDateShopPageTest, PickedShopsReplaceTheSessionsListBeforeConfirming)

@@ -59,8 +59,8 @@ SaInputRow::SaInputRow(const QString& label, Options options, QWidget* parent)
     field()->setText(options.text);
 }
 
-SaCell::SaCell(QWidget* content, std::function<void()> onTap, QWidget* parent)
-    : PosTapArea(std::move(onTap), {.keys = true}, parent), content_(content)
+SaCell::SaCell(QWidget* content, std::function<void()> onTap, bool immediate, QWidget* parent)
+    : PosTapArea(std::move(onTap), {.keys = true, .immediate = immediate}, parent), content_(content)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -87,6 +87,27 @@ void SaCell::paintEvent(QPaintEvent*)
         p.fillRect(rect(), AppTokens::focusOverlay(t.scheme));
     const int inset = PageLayout::marginsOf(Inset::row, this).left();
     p.fillRect(QRect(inset, height() - 1, width() - inset, 1), t.scheme.outlineVariant);
+}
+
+SaRowText::SaRowText(const QString& text, Tone tone, QWidget* parent) : QLabel(text, parent), tone_(tone)
+{
+    applyTheme();
+}
+
+bool SaRowText::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return QLabel::event(event);
+}
+
+void SaRowText::applyTheme()
+{
+    const AppTheme& t = AppTheme::of(this);
+    if (tone_ == Tone::title)
+        UiText::apply(this, t, t.textTheme.titleMedium, t.scheme.onSurface);
+    else
+        UiText::apply(this, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
 }
 
 namespace {
@@ -488,7 +509,7 @@ private:
 } // namespace
 
 EmployeeCell::EmployeeCell(const EmployeeModel& employee, std::function<void()> onTap, QWidget* parent)
-    : SaCell(new EmployeeCellContent(employee), std::move(onTap), parent)
+    : SaCell(new EmployeeCellContent(employee), std::move(onTap), false, parent)
 {
     setAccessibleName(spokenLabel(employee));
 }

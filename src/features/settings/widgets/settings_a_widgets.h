@@ -12,13 +12,13 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QLabel;
 class ServerImageView;
 
 // The key's value as text, or none when the record has no value for it (absent or null): a value
@@ -56,7 +56,8 @@ class SaCell : public PosTapArea
 {
     Q_OBJECT
 public:
-    SaCell(QWidget* content, std::function<void()> onTap, QWidget* parent = nullptr);
+    // `immediate`: the tap runs inside the click or key press (for a row that only flips a mark).
+    SaCell(QWidget* content, std::function<void()> onTap, bool immediate = false, QWidget* parent = nullptr);
     QWidget* content() const { return content_; }
     // The row shown beside the list is drawn marked.
     void setSelected(bool on);
@@ -68,6 +69,22 @@ protected:
 private:
     QWidget* content_;
     bool selected_ = false;
+};
+
+// A row's text in a style of the theme in force, following theme changes.
+class SaRowText : public QLabel
+{
+    Q_OBJECT
+public:
+    enum class Tone { title, muted };
+    SaRowText(const QString& text, Tone tone, QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void applyTheme();
+    Tone tone_;
 };
 
 // The settings forms' groups of rows as section cards (a title each, none where it is empty) in a

@@ -94,7 +94,7 @@ QString SbLabelRow::value() const
 }
 
 SbShopCell::SbShopCell(const ShopModel& shop, std::function<void()> onTap, QWidget* parent)
-    : SaCell(new ShopCellContent(shop, &remark_), std::move(onTap), parent)
+    : SaCell(new ShopCellContent(shop, &remark_), std::move(onTap), false, parent)
 {
     setAccessibleName(spokenLabel(shop));
     setAccessibleDescription(
