@@ -441,9 +441,10 @@ QCoro::Task<void> AddEmployeePage::save()
     // Only now is there a name to keep the photo under.
     if (photo && !outId.isEmpty())
         ServerImage::uploadInBackground(*photo, u"empimage"_s, outId);
-    Hud::loading(savedText());
+    // Closed first: a prompt over a pane would keep the pane from closing.
     if (self)
         AppNavigator::pop(self);
+    Hud::loading(savedText());
 }
 
 // ---- EditEmployeePage ---------------------------------------------------------------------------
@@ -527,9 +528,10 @@ QCoro::Task<void> EditEmployeePage::save()
     }
     if (photo && !id.isEmpty())
         ServerImage::uploadInBackground(*photo, u"empimage"_s, id);
-    Hud::loading(savedText());
+    // Closed first: a prompt over a pane would keep the pane from closing.
     if (self)
         AppNavigator::pop(self);
+    Hud::loading(savedText());
 }
 
 QCoro::Task<void> EditEmployeePage::remove()
@@ -555,9 +557,10 @@ QCoro::Task<void> EditEmployeePage::remove()
         }
         co_return;
     }
-    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
+    // Closed first: a prompt over a pane would keep the pane from closing.
     if (self)
         AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
 }
 
 // ---- ChooseEmployeePage -------------------------------------------------------------------------

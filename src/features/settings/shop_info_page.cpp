@@ -116,6 +116,11 @@ void ShopInfoPage::setupContent()
         if (self && ShopInfoForm::openRegionChoosers() == 0)
             self->reload();
     };
+    // The edit page closing (saved, deleted or left) brings the list up to date.
+    o.onDetailClosed = [self](const PageResultValue&) {
+        if (self && ShopInfoForm::openRegionChoosers() == 0)
+            self->reload();
+    };
     layout_ = new ListDetailLayout(o, this);
     bindSettingsListDetail(layout_, list_);
     auto* box = new QVBoxLayout(this);
@@ -203,9 +208,10 @@ QCoro::Task<void> AddShopInfoPage::save()
         }
         co_return;
     }
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+    // Closed first: a prompt over a pane would keep the pane from closing.
     if (self)
         AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
 }
 
 // ---- EditShopInfoPage ---------------------------------------------------------------------------
@@ -328,9 +334,10 @@ QCoro::Task<void> EditShopInfoPage::save()
             self->setSaving(false);
         co_return;
     }
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+    // Closed first: a prompt over a pane would keep the pane from closing.
     if (self)
         AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
 }
 
 QCoro::Task<void> EditShopInfoPage::remove()
@@ -353,7 +360,8 @@ QCoro::Task<void> EditShopInfoPage::remove()
             self->setDeleting(false);
         co_return;
     }
-    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s));
+    // Closed first: a prompt over a pane would keep the pane from closing.
     if (self)
         AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s));
 }

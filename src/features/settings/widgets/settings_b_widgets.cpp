@@ -28,7 +28,7 @@ ElidedLabel* valueLabel(const QString& text)
 class ShopCellContent : public QWidget
 {
 public:
-    ShopCellContent(const ShopModel& shop, QLabel** remark)
+    explicit ShopCellContent(const ShopModel& shop)
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
@@ -44,7 +44,6 @@ public:
             remark_ = new QLabel(shop.REMARK());
             remark_->setObjectName(u"shop-cell-remark"_s);
             column->addWidget(remark_);
-            *remark = remark_;
         }
         row->addLayout(column, 1);
         applyTheme();
@@ -94,8 +93,9 @@ QString SbLabelRow::value() const
 }
 
 SbShopCell::SbShopCell(const ShopModel& shop, std::function<void()> onTap, QWidget* parent)
-    : SaCell(new ShopCellContent(shop, &remark_), std::move(onTap), false, parent)
+    : SaCell(new ShopCellContent(shop), std::move(onTap), false, parent)
 {
+    remark_ = findChild<QLabel*>(u"shop-cell-remark"_s);
     setAccessibleName(spokenLabel(shop));
     setAccessibleDescription(
         L10n::text(u"双击打开编辑门店页面"_s, u"點兩下開啟編輯門店頁面"_s, u"Double-tap to edit this store."_s));
