@@ -1,5 +1,5 @@
 // The demo's answers for the report framework's shared queries: the company's shops, which the
-// shop picker of every date-and-shop filter lists.
+// shop picker of every date-and-shop filter and the shop records list.
 #include "demo_state.h"
 
 #include "core/model/j.h"
@@ -20,7 +20,7 @@ void installReportHandlers(LoopbackServer& server, const StatePtr& st)
         const qint64 page = std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
         JsonList rows;
         if (const auto company = companyOfShop(st->companies, r)) {
-            for (const Json& shop : company->value(u"shops"_s).listValue())
+            for (const Json& shop : settingsShops(*st, J::str(company->value(u"CompanyID"_s))))
                 rows.append(Json(shop.mapValue().deepCopy()));
         }
         return LoopbackReply::ok(GoodsQuery::page(rows, page, pageSize));

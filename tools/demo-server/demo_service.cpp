@@ -245,7 +245,17 @@ std::optional<DemoService> DemoService::load(const QString& dataDir, QString* er
                 *error = part.fileName() + u" is not JSON"_s;
             return std::nullopt;
         }
-        data.insert(name.chopped(5), *v);
+        // A file named like a key of demo.json ("settings") adds its keys to that map.
+        const QString key = name.chopped(5);
+        if (data.value(key).isMap() && v->isMap()) {
+            JsonMap merged = data.value(key).mapValue().deepCopy();
+            const JsonMap part = v->mapValue();
+            for (const QString& k : part.keys())
+                merged.insert(k, part.value(k));
+            data.insert(key, merged);
+            continue;
+        }
+        data.insert(key, *v);
     }
     return DemoService(data);
 }
@@ -570,4 +580,5 @@ void DemoService::install(LoopbackServer& server)
     demo::installDashboardHandlers(server, st);
     demo::installBookingHandlers(server, st);
     demo::installShopHomeHandlers(server, st);
+    demo::installSettingsHandlers(server, st);
 }

@@ -62,6 +62,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st);
 void installDashboardHandlers(LoopbackServer& server, const StatePtr& st);
 void installBookingHandlers(LoopbackServer& server, const StatePtr& st);
 void installShopHomeHandlers(LoopbackServer& server, const StatePtr& st);
+void installSettingsHandlers(LoopbackServer& server, const StatePtr& st);
 
 } // namespace demo
 
@@ -106,5 +107,13 @@ struct SaleArea
 // The walk-in and member sales of an area (demo_sale_area.cpp): a new bill each, the member's
 // balance and points settled, the scan order and the held sale the sale names ended.
 void installSaleArea(LoopbackServer& server, const StatePtr& st, const SaleArea& sales);
+
+} // namespace demo
+
+namespace demo {
+
+// The shop records of one company (demo_settings.cpp): its own shops, the further shops of
+// settings.json and those the run added. A shared handle: the shop list answers what it holds.
+JsonList settingsShops(DemoService::State& st, const QString& companyId);
 
 } // namespace demo

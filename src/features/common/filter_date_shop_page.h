@@ -20,7 +20,7 @@ struct FilterDateShopResult
 {
     QDateTime begin;
     QDateTime end;
-    QString shops; // "'3','7'"
+    QString shopIds; // "'3','7'"
 };
 
 class FilterDateShopPage : public AppPage
@@ -40,10 +40,13 @@ public:
     const QString& shopIds() const { return shopIds_; }
     const QString& shopNames() const { return shopNames_; }
     void confirm();
+    // The date as a row shows it: "Fri, Jul 23" in English, else "yyyy-MM-dd".
+    static QString displayDate(const QDateTime& date);
 
 private:
     void setupContent();
     void readShops();
+    void describeRows();
     QCoro::Task<void> pickDate(bool begin);
     QCoro::Task<void> pickShops();
 

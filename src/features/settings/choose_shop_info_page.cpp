@@ -8,17 +8,23 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
+#include "core/ui/ui_style_probe.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_requests.h"
+#include "features/settings/shop_info_page.h"
+#include "features/settings/widgets/settings_a_widgets.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QSet>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -95,19 +101,38 @@ void ChooseShopInfoPage::setupContent()
                 co_return;
             };
         };
+        // The classic look draws the confirmation as a plain button.
         actions = new AdaptiveActions(
             {.label = L10n::text(u"确认选择"_s, u"確認選擇"_s, u"Confirm selection"_s),
              .action = done,
-             .prominent = true},
+             .prominent = !UiStyleProbe::isClassic(nullptr)},
             {{.label = L10n::text(u"全选"_s, u"全選"_s, u"Select all"_s), .action = all(true)},
              {.label = L10n::text(u"全不选"_s, u"全不選"_s, u"Select none"_s), .action = all(false)}});
-        actions->setObjectName(u"choose-shop-actions"_s);
+    } else {
+        actions = new AdaptiveActions({.label = L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Edit mode"_s),
+                                       .action = [self]() -> QCoro::Task<void> {
+                                           if (!self)
+                                               co_return;
+                                           // On the root navigator: the shop list is a page of its own.
+                                           QCoro::Task<PageResultValue> shown = AppNavigator::push(new ShopInfoPage);
+                                           co_await std::move(shown);
+                                       }});
     }
+    actions->setObjectName(u"choose-shop-actions"_s);
+
+    auto* add = NavAction::add([self] {
+        if (!self)
+            return;
+        // The list loads again when the picker shows again.
+        AppNavigator::pushAdaptive(new AddShopInfoPage, PresentKind::dialog, true, self);
+    });
+    add->setObjectName(u"choose-shop-add"_s);
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"选择门店"_s, u"選擇門店"_s, u"Select a store"_s);
     o.body = view;
     o.bottomBar = actions;
+    o.actions = {add};
     NavScaffold::mount(this, o);
 }
 
@@ -119,38 +144,61 @@ void ChooseShopInfoPage::viewWillAppear()
     });
 }
 
+namespace {
+
+// The store picture, the name and the note when the record carries one.
+QWidget* shopContent(const ShopModel& shop, QWidget* trailing)
+{
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(PageLayout::spacingOf(Gap::item, content));
+    row->addWidget(AppImages::image(u"sp店铺"_s, ImageOptions{.width = 40, .height = 40}));
+    auto* column = new QVBoxLayout;
+    column->setSpacing(PageLayout::spacingOf(Gap::hair, content));
+    auto* name = new SaRowText(shop.NAME(), SaRowText::Tone::title);
+    name->setObjectName(u"choose-shop-name"_s);
+    column->addWidget(name);
+    if (shop.has(u"REMARK"_s)) {
+        auto* remark = new SaRowText(shop.REMARK(), SaRowText::Tone::muted);
+        remark->setObjectName(u"choose-shop-remark"_s);
+        column->addWidget(remark);
+    }
+    row->addLayout(column, 1);
+    if (trailing)
+        row->addWidget(trailing);
+    return content;
+}
+
+} // namespace
+
 QWidget* ChooseShopInfoPage::cell(int index)
 {
     const ShopModel shop = list_->items.at(index);
     QPointer<ChooseShopInfoPage> self = this;
-    auto* icon = AppImages::image(u"sp店铺"_s, ImageOptions{.width = 40, .height = 40});
-    QString title = shop.NAME();
-    if (shop.has(u"REMARK"_s))
-        title += u'\n' + shop.REMARK();
-    QWidget* row = nullptr;
+    SaCell* row = nullptr;
     if (multiple_) {
         auto* box = new QCheckBox;
         box->setChecked(shop.isChoose());
         // The row takes the click and toggles the box once; the box itself would toggle again.
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setFocusPolicy(Qt::NoFocus);
         box->setObjectName(u"choose-shop-check-"_s + shop.ID());
+        box->setAccessibleName(rowLabel(shop));
         // A copy of the model writes into the same shared map as the list's row.
         connect(box, &QCheckBox::toggled, this, [shop](bool on) { ShopModel(shop).setIsChoose(on); });
-        auto* labelled = new FormLabelRow(title, box, {.onTap = [box] { box->toggle(); }});
-        row = labelled;
-        box->setAccessibleName(rowLabel(shop));
+        row = new SaCell(
+            shopContent(shop, box), [box] { box->toggle(); }, true);
+        row->setAccessibleDescription(shop.isChoose() ? L10n::text(u"已选中"_s, u"已選取"_s, u"Checked"_s)
+                                                      : L10n::text(u"未选中"_s, u"未選取"_s, u"Not checked"_s));
     } else {
-        row = new FormSelectRow(title, QString(),
-                                {.onTap =
-                                     [self, index] {
-                                         if (self)
-                                             self->tapRow(index);
-                                     },
-                                 .leading = icon});
-        row->setAccessibleName(rowLabel(shop));
+        row = new SaCell(shopContent(shop, nullptr), [self, index] {
+            if (self)
+                self->tapRow(index);
+        });
+        row->setSelected(shop.isChoose());
     }
-    if (multiple_)
-        icon->deleteLater();
+    row->setAccessibleName(rowLabel(shop));
     row->setObjectName(u"choose-shop-row-"_s + shop.ID());
     return row;
 }

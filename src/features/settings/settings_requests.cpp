@@ -142,4 +142,141 @@ QString calcCountSetDetail(const AddCalcCountSetModel& rule)
                           qty, days, J::integer(rule.raw(u"DAYCOUNT"_s)) == 1 ? u"day"_s : u"days"_s));
 }
 
+// ---- Shop records --------------------------------------------------------------------------------
+
+JsonMap saveShopParams(const ShopFields& shop)
+{
+    JsonMap params;
+    if (shop.shopId)
+        params.insert(u"ShopID"_s, *shop.shopId);
+    params.insert(u"ShopCode"_s, shop.code);
+    params.insert(u"ShopName"_s, shop.name);
+    params.insert(u"Manager"_s, shop.manager);
+    params.insert(u"Address"_s, shop.address);
+    params.insert(u"ProvinceID"_s, shop.provinceId);
+    params.insert(u"CityID"_s, shop.cityId);
+    params.insert(u"DistrictID"_s, shop.districtId);
+    params.insert(u"PhoneNo"_s, shop.phone);
+    // The server keeps a position it has no use for here.
+    params.insert(u"Longitude"_s, 0.0);
+    params.insert(u"Latitude"_s, 0.0);
+    return params;
+}
+
+QCoro::Task<void> saveShop(JsonMap params)
+{
+    co_await Api::call(kSaveShopCode, params);
+}
+
+JsonMap deleteParams(const QString& id)
+{
+    JsonMap params;
+    params.insert(u"ID"_s, id);
+    return params;
+}
+
+QCoro::Task<void> deleteShop(JsonMap params)
+{
+    co_await Api::call(kDeleteShopCode, params);
+}
+
+// ---- Regions -------------------------------------------------------------------------------------
+
+QString regionCode(int level)
+{
+    switch (level) {
+    case 0:
+        return kProvincesCode;
+    case 1:
+        return kCitiesCode;
+    case 2:
+        return kDistrictsCode;
+    default:
+        return QString();
+    }
+}
+
+JsonMap regionParams(const std::optional<QString>& parent)
+{
+    JsonMap params;
+    params.insert(u"Name"_s, QString());
+    if (parent)
+        params.insert(u"PID"_s, *parent);
+    return params;
+}
+
+QList<LocationModel> regionsFrom(const Json& data)
+{
+    return J::list<LocationModel>(J::map(data).value(u"List"_s));
+}
+
+QCoro::Task<QList<LocationModel>> regions(int level, std::optional<QString> parent)
+{
+    const JsonMap data = co_await Api::callMap(regionCode(level), regionParams(parent));
+    co_return regionsFrom(Json(data));
+}
+
+// ---- Employees -----------------------------------------------------------------------------------
+
+JsonMap employeesParams(int page)
+{
+    JsonMap params;
+    params.insert(u"Condition"_s, QString());
+    params.insert(u"PN"_s, qint64(page));
+    return params;
+}
+
+PageResult<EmployeeModel> employeesFrom(const Json& data)
+{
+    return PageResult<EmployeeModel>::fromData(data);
+}
+
+QCoro::Task<PageResult<EmployeeModel>> employees(int page)
+{
+    const Json data = co_await Api::call(kEmployeesCode, employeesParams(page));
+    co_return employeesFrom(data);
+}
+
+qint64 birthDateSeconds(const QDateTime& birthDate)
+{
+    const qint64 ms = birthDate.toMSecsSinceEpoch();
+    // Integer division rounds toward zero; a moment before 1970 must round down.
+    return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+}
+
+JsonMap saveEmployeeParams(const EmployeeFields& e)
+{
+    JsonMap params;
+    params.insert(u"Name"_s, e.name);
+    if (e.id)
+        params.insert(u"ID"_s, *e.id);
+    if (e.shopId)
+        params.insert(u"ShopID"_s, *e.shopId);
+    params.insert(u"Code"_s, e.code);
+    params.insert(u"Sex"_s, e.sex);
+    params.insert(u"Position"_s, e.position);
+    params.insert(u"IDCardNo"_s, e.idCard);
+    params.insert(u"MobileNo"_s, e.mobile);
+    if (e.birthDate)
+        params.insert(u"BirthDate"_s, birthDateSeconds(*e.birthDate));
+    params.insert(u"Remark"_s, e.remark);
+    return params;
+}
+
+QString outIdOf(const Json& data)
+{
+    return J::str(J::map(data).value(u"OutId"_s));
+}
+
+QCoro::Task<QString> saveEmployee(JsonMap params)
+{
+    const Json data = co_await Api::call(kSaveEmployeeCode, params);
+    co_return outIdOf(data);
+}
+
+QCoro::Task<void> deleteEmployee(JsonMap params)
+{
+    co_await Api::call(kDeleteEmployeeCode, params);
+}
+
 } // namespace SettingsRequests

@@ -1,7 +1,8 @@
 #pragma once
 
 // The settings area holds the pickers of the business settings (pay types, discount and points
-// types, count-card top-up settings, shops) and their requests (this file).
+// types, count-card top-up settings, shops, regions, employees), the shop and employee records with
+// their forms (widgets/), and their requests (this file).
 //
 // The server requests of the business settings pages: interface codes, parameters in the
 // server's order and what the answers become.
@@ -12,7 +13,9 @@
 #include "shared/models/shop_model.h"
 #include "shared/models/vip_models.h"
 
+#include <QDateTime>
 #include <QString>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace SettingsRequests {
@@ -64,5 +67,76 @@ PageResult<AddCalcCountSetModel> calcCountSetsFrom(const Json& data);
 QCoro::Task<PageResult<AddCalcCountSetModel>> calcCountSets(int page);
 // "充值次数:10 有效天数:30天" in the current language.
 QString calcCountSetDetail(const AddCalcCountSetModel& rule);
+
+// ---- Shop records: saving and deleting one ------------------------------------------------------
+
+inline const QString kSaveShopCode = QStringLiteral("21002060903");
+inline const QString kDeleteShopCode = QStringLiteral("21002060904");
+
+// What a shop form sends; the texts as typed.
+struct ShopFields
+{
+    std::optional<QString> shopId; // "" for a new shop; none leaves the key out
+    QString code;
+    QString name;
+    QString manager;
+    QString address;
+    QString provinceId;
+    QString cityId;
+    QString districtId;
+    QString phone;
+};
+JsonMap saveShopParams(const ShopFields& shop);
+QCoro::Task<void> saveShop(JsonMap params);
+// {"ID": id}, the one parameter of both deletes.
+JsonMap deleteParams(const QString& id);
+QCoro::Task<void> deleteShop(JsonMap params);
+
+// ---- Regions: provinces, the cities of a province, the districts of a city ----------------------
+
+inline const QString kProvincesCode = QStringLiteral("21002060101");
+inline const QString kCitiesCode = QStringLiteral("21002060102");
+inline const QString kDistrictsCode = QStringLiteral("21002060103");
+
+// Level 0 provinces, 1 cities, 2 districts; any other level has no code ("").
+QString regionCode(int level);
+// "Name" "", then "PID" only when there is a parent.
+JsonMap regionParams(const std::optional<QString>& parent);
+// The answer's "List"; items that are not objects are dropped.
+QList<LocationModel> regionsFrom(const Json& data);
+QCoro::Task<QList<LocationModel>> regions(int level, std::optional<QString> parent);
+
+// ---- Employees: paged list, saving and deleting one ---------------------------------------------
+
+inline const QString kEmployeesCode = QStringLiteral("21002060701_v1");
+inline const QString kSaveEmployeeCode = QStringLiteral("21002060703");
+inline const QString kDeleteEmployeeCode = QStringLiteral("21002060704");
+
+JsonMap employeesParams(int page);
+PageResult<EmployeeModel> employeesFrom(const Json& data);
+// The page fetch of the employee list and the employee picker.
+QCoro::Task<PageResult<EmployeeModel>> employees(int page);
+
+// What an employee form sends; the texts as typed.
+struct EmployeeFields
+{
+    QString name;
+    std::optional<QString> id; // "" for a new employee; none leaves the key out
+    std::optional<QString> shopId;
+    QString code;
+    qint64 sex = 0; // 0 unknown, 1 male, 2 female
+    QString position;
+    QString idCard;
+    QString mobile;
+    std::optional<QDateTime> birthDate;
+    QString remark;
+};
+JsonMap saveEmployeeParams(const EmployeeFields& employee);
+// Whole seconds since the epoch, rounded down, also before 1970.
+qint64 birthDateSeconds(const QDateTime& birthDate);
+// The saved employee's identifier from the save's answer ("" when it sends none).
+QString outIdOf(const Json& data);
+QCoro::Task<QString> saveEmployee(JsonMap params);
+QCoro::Task<void> deleteEmployee(JsonMap params);
 
 } // namespace SettingsRequests

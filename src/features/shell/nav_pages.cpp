@@ -13,6 +13,8 @@
 #include "features/reports/szjytj_report_page.h"
 #include "features/service/book_manager_page.h"
 #include "features/service/book_service_page.h"
+#include "features/settings/employee_page.h"
+#include "features/settings/shop_info_page.h"
 #include "features/stock/count_report_page.h"
 #include "features/stock/goods_stock_page.h"
 #include "features/stock/no_stock_goods_page.h"
@@ -67,6 +69,9 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"BookCustomerPage"_s, [] { return static_cast<AppPage*>(new BookCustomerPage); }},
         // The shop home's notification entry.
         {u"WechatPage"_s, [] { return static_cast<AppPage*>(new WechatPage); }},
+        // Business settings: the shop and staff records.
+        {u"ShopInfoPage"_s, [] { return static_cast<AppPage*>(new ShopInfoPage); }},
+        {u"EmployeePage"_s, [] { return static_cast<AppPage*>(new EmployeePage); }},
     };
     return pages.value(target);
 }

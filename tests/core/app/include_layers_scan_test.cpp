@@ -85,6 +85,7 @@ const QSet<QString>& allowedTies()
         u"service -> vip"_s,
         u"shell -> reports"_s,
         u"shell -> service"_s,
+        u"shell -> settings"_s,
         u"shell -> stock"_s,
         u"shell -> vip"_s,
         u"stock -> account"_s,

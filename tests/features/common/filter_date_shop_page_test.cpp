@@ -14,6 +14,9 @@
 #include "core/l10n/l10n.h"
 #include "look_scope.h"
 
+#include "core/ui/form/form_rows.h"
+#include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -104,7 +107,7 @@ TEST_F(FilterDateShopPageTest, ConfirmingPopsTheDatesAndTheChosenShops)
     const FilterDateShopResult r = QCoro::waitFor(task).value<FilterDateShopResult>();
     EXPECT_EQ(r.begin, begin);
     EXPECT_EQ(r.end, end);
-    EXPECT_EQ(r.shops, u"'3','7'"_s);
+    EXPECT_EQ(r.shopIds, u"'3','7'"_s);
 }
 
 TEST_F(FilterDateShopPageTest, PickedShopsReplaceTheSessionsListBeforeConfirming)
@@ -202,6 +205,49 @@ TEST_F(FilterDateShopPageTest, TextsFollowTheLanguageInBothLooks)
                                                      L10n::current().localeName()));
         }
     }
+}
+
+// Shops chosen in order give their ids and names in that order; a picked day keeps the time of day
+// the caller gave; sign-out empties the choice.
+TEST_F(FilterDateShopPageTest, TheChoiceReadsInOrderADayKeepsItsTimeAndSignOutForgetsTheShops)
+{
+    Session::instance().setChosenShops({shopOf(u"12"_s, u"A"_s), shopOf(u"15"_s, u"B"_s)});
+    nav.setRoot(u"ReportChartPage"_s);
+    const QDateTime begin(QDate::currentDate(), QTime(9, 30));
+    auto* page = new FilterDateShopPage(begin, begin.addDays(1));
+    auto task = AppNavigator::pushAdaptive(page, PresentKind::side);
+    NavHarness::settle();
+    EXPECT_EQ(page->shopIds(), u"'12','15'"_s);
+    auto* shopRow = page->findChild<FormSelectRow*>(u"filter-date-shop-shops"_s);
+    ASSERT_NE(shopRow, nullptr);
+    EXPECT_EQ(shopRow->value(), u"A,B"_s);
+    EXPECT_EQ(shopRow->accessibleName(), u"选择店铺，当前：A,B"_s);
+
+    QTest::mouseClick(page->findChild<QWidget*>(u"filter-date-shop-begin"_s), Qt::LeftButton);
+    QCalendarWidget* calendar = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (calendar = nav.window->findChild<QCalendarWidget*>(u"dateSheetCalendar"_s)) != nullptr; },
+        kBound));
+    calendar->setSelectedDate(QDate::currentDate().addDays(-1));
+    QTest::mouseClick(nav.window->findChild<QAbstractButton*>(u"dateSheetConfirm"_s), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->begin().date() == QDate::currentDate().addDays(-1); }, kBound));
+    EXPECT_EQ(page->begin().time(), QTime(9, 30));
+    page->confirm();
+    NavHarness::settle();
+    const FilterDateShopResult r = QCoro::waitFor(task).value<FilterDateShopResult>();
+    EXPECT_EQ(r.begin, QDateTime(QDate::currentDate().addDays(-1), QTime(9, 30)));
+    EXPECT_EQ(r.shopIds, u"'12','15'"_s);
+
+    Session::instance().clear();
+    EXPECT_TRUE(Session::instance().chosenShops().isEmpty());
+}
+
+TEST_F(FilterDateShopPageTest, EnglishRowsShowTheShortWeekdayForm)
+{
+    LanguageScope language(S::Kind::En);
+    EXPECT_EQ(FilterDateShopPage::displayDate(QDateTime(QDate(2021, 7, 23), QTime(9, 0))), u"Fri, Jul 23"_s);
+    LanguageScope chinese(S::Kind::Zh);
+    EXPECT_EQ(FilterDateShopPage::displayDate(QDateTime(QDate(2021, 7, 23), QTime(9, 0))), u"2021-07-23"_s);
 }
 
 } // namespace

@@ -156,4 +156,35 @@ TEST_F(ChooseShopInfoPageTest, LeavingWithoutConfirmingGivesNothing)
     EXPECT_FALSE(result().isValid());
 }
 
+// Over three pages of shops: page-1 rows are new objects marked chosen, a preselected shop of
+// page 3 is the caller's own object, marks stay across "load more", and nothing marked confirms
+// an empty list rather than nothing.
+TEST_F(ChooseShopInfoPageTest, APreselectionOverThreePagesKeepsItsMarksAndItsObjects)
+{
+    for (int i = 26; i <= 45; ++i)
+        shops.append(Json(shop(QString::number(i), u"门店 %1"_s.arg(i))));
+    ShopModel onFirst = preselected(u"3"_s);
+    ShopModel onThird = preselected(u"44"_s);
+    onThird.setIsChoose(true);
+    ChooseShopInfoPage* page = open({onFirst, onThird}, true);
+    const ShopModel& third = page->list()->items.at(2);
+    EXPECT_TRUE(third.isChoose());
+    EXPECT_FALSE(third.values().isSameObject(onFirst.values())) << "page 1 makes new rows";
+    EXPECT_EQ(third.NAME(), u"门店 3"_s);
+    page->tapRow(9); // shop 10 marked before more pages load
+    awaitTask(page->list()->loadMore());
+    awaitTask(page->list()->loadMore());
+    ASSERT_EQ(page->list()->itemCount(), 45);
+    EXPECT_TRUE(page->list()->items.at(43).values().isSameObject(onThird.values()));
+    EXPECT_TRUE(page->list()->items.at(9).isChoose()) << "a mark outlives load more";
+    page->confirm();
+    EXPECT_EQ(ids(result().value<QList<ShopModel>>()), QStringList({u"3"_s, u"10"_s, u"44"_s}));
+
+    page = open({}, true);
+    page->confirm();
+    const PageResultValue none = result();
+    ASSERT_TRUE(none.isValid()) << "an empty choice is still a choice";
+    EXPECT_TRUE(none.value<QList<ShopModel>>().isEmpty());
+}
+
 } // namespace

@@ -20,13 +20,15 @@ protected:
 
 } // namespace
 
-// The shop picker lists the signed-in company's shops, and only those.
-TEST_F(DemoReportsTest, TheShopListHoldsTheRetailCompanysShopsOnItsFirstPage)
+// The shop picker lists the signed-in company's shops, and only those: its own two first, then
+// the further shop records, 45 over three pages of 20.
+TEST_F(DemoReportsTest, TheShopListHoldsTheRetailCompanysShopsOverThreePages)
 {
     const PageResult<ShopModel> first = awaitTask(SettingsRequests::shops(1));
     ASSERT_TRUE(first.pageData);
     EXPECT_EQ(first.pageData->PN(), 1);
-    EXPECT_EQ(first.pageData->TotalNumber(), first.items.size());
+    EXPECT_EQ(first.pageData->TotalNumber(), 45);
+    EXPECT_EQ(first.items.size(), 20);
     QSet<QString> ids;
     for (const ShopModel& shop : first.items) {
         EXPECT_FALSE(shop.NAME().isEmpty());
@@ -37,7 +39,16 @@ TEST_F(DemoReportsTest, TheShopListHoldsTheRetailCompanysShopsOnItsFirstPage)
     EXPECT_TRUE(ids.contains(signedIn)) << signedIn.toStdString();
     EXPECT_GE(ids.size(), 2) << "a report over several shops needs more than one";
 
-    const PageResult<ShopModel> second = awaitTask(SettingsRequests::shops(2));
-    EXPECT_TRUE(second.items.isEmpty());
+    EXPECT_EQ(first.items.at(0).ID(), u"900101"_s);
+    EXPECT_EQ(first.items.at(1).ID(), u"900102"_s);
+    for (int page = 2; page <= 4; ++page) {
+        const PageResult<ShopModel> later = awaitTask(SettingsRequests::shops(page));
+        EXPECT_EQ(later.items.size(), page == 2 ? 20 : page == 3 ? 5 : 0) << page;
+        for (const ShopModel& shop : later.items) {
+            EXPECT_TRUE(shop.NAME().startsWith(u"演示便利店"_s)) << shop.NAME().toStdString();
+            EXPECT_FALSE(ids.contains(shop.ID())) << shop.ID().toStdString();
+            ids.insert(shop.ID());
+        }
+    }
     EXPECT_EQ(server.rejectedSignatures(), 0);
 }

@@ -1,0 +1,631 @@
+#include "features/settings/employee_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/net/api_exception.h"
+#include "core/platform/server_image.h"
+#include "core/ui/adaptive/adaptive_actions.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/hud.h"
+#include "core/ui/input_mode.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/report_image.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_style_probe.h"
+#include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "features/settings/settings_list_detail.h"
+#include "features/settings/settings_requests.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPointer>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+
+namespace {
+
+QString saveText()
+{
+    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
+}
+
+QString savedText()
+{
+    return L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s);
+}
+
+// A body at most 1080 wide on wide windows and 720 on narrower ones, without side padding.
+void fitBody(QWidget* scroll, const QWidget* context)
+{
+    if (auto* body = scroll->findChild<PageBody*>())
+        body->setMaxContentWidth(WindowClass::of(context).isWide() ? 1080 : 720);
+}
+
+PagedListController<EmployeeModel>* employeeList(QObject* owner)
+{
+    QPointer<QObject> self = owner;
+    auto* list = new PagedListController<EmployeeModel>([](int page) { return SettingsRequests::employees(page); },
+                                                        [self](std::exception_ptr error) {
+                                                            if (self)
+                                                                Hud::message(PagedListNotifier::errorText(error));
+                                                        });
+    list->setParent(owner);
+    return list;
+}
+
+void reloadList(PagedListController<EmployeeModel>* controller)
+{
+    launchDetached([list = QPointer<PagedListController<EmployeeModel>>(controller)]() -> QCoro::Task<void> {
+        if (list)
+            co_await list->loadData();
+    });
+}
+
+// The picker's row: photo, name and code, the mobile and the position.
+class ChooseEmployeeContent : public QWidget
+{
+public:
+    explicit ChooseEmployeeContent(const EmployeeModel& e)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(PageLayout::spacingOf(Gap::item, this));
+        row->addWidget(ReportImage::emp(e.ID(), 40));
+        auto* column = new QVBoxLayout;
+        column->setSpacing(PageLayout::spacingOf(Gap::hair, this));
+        auto* title = new QHBoxLayout;
+        title->setSpacing(PageLayout::spacingOf(Gap::tight, this));
+        name_ = new QLabel(e.NAME());
+        title->addWidget(name_);
+        if (!e.CODE().isEmpty()) {
+            code_ = new QLabel(e.CODE());
+            title->addWidget(code_);
+        }
+        title->addStretch(1);
+        column->addLayout(title);
+        auto* subtitle = new QHBoxLayout;
+        subtitle->setSpacing(PageLayout::spacingOf(Gap::tight, this));
+        mobile_ = new QLabel(EmployeeCell::mobileText(e));
+        mobile_->setObjectName(u"choose-employee-mobile"_s);
+        subtitle->addWidget(mobile_);
+        if (!e.POSITION().isEmpty()) {
+            position_ = new QLabel(e.POSITION());
+            subtitle->addWidget(position_);
+        }
+        subtitle->addStretch(1);
+        column->addLayout(subtitle);
+        row->addLayout(column, 1);
+        applyTheme();
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (isThemeChange(event))
+            applyTheme();
+        return QWidget::event(event);
+    }
+
+private:
+    void applyTheme()
+    {
+        const AppTheme& t = AppTheme::of(this);
+        UiText::apply(name_, t, UiText::withWeight(t.textTheme.titleMedium, QFont::DemiBold), t.scheme.onSurface);
+        for (QLabel* muted : {code_, mobile_, position_})
+            if (muted)
+                UiText::apply(muted, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
+    }
+    QLabel* name_ = nullptr;
+    QLabel* code_ = nullptr;
+    QLabel* mobile_ = nullptr;
+    QLabel* position_ = nullptr;
+};
+
+} // namespace
+
+// ---- EmployeePage -------------------------------------------------------------------------------
+
+EmployeePage::EmployeePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+{
+    setObjectName(u"EmployeePage"_s);
+    setFocusPolicy(Qt::StrongFocus);
+    list_ = employeeList(this);
+    setupContent();
+}
+
+EmployeePage::~EmployeePage()
+{
+    controller_.detach(layout_);
+    list_->dispose();
+}
+
+void EmployeePage::setupContent()
+{
+    QPointer<EmployeePage> self = this;
+    const auto add = [self] {
+        if (self)
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->openAdd();
+            });
+    };
+    ListDetailLayout::Options o;
+    o.paneMode = true;
+    o.controller = &controller_;
+    o.listBuilder = [this, add](ListDetailLayout*) -> QWidget* {
+        auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
+        view->setObjectName(u"employee-list"_s);
+        bindPagedListRefresh(this, list_);
+
+        addStrip_ = new QWidget;
+        addStrip_->setObjectName(u"employee-add-strip"_s);
+        addStrip_->setFixedHeight(48);
+        auto* strip = new QHBoxLayout(addStrip_);
+        strip->setContentsMargins(0, 0, 0, 0);
+        auto* button =
+            new PaintedButton(L10n::text(u"添加"_s, u"新增"_s, u"Add"_s),
+                              PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+        button->setIcon(UiGlyphs::icon(Glyph::add, AppTheme::of(button).scheme.primary, 20));
+        button->setObjectName(u"employee-add-button"_s);
+        connect(button, &QPushButton::clicked, addStrip_, add);
+        strip->addWidget(button);
+        strip->addStretch(1);
+        auto* column = new QWidget;
+        auto* box = new QVBoxLayout(column);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(0);
+        box->addWidget(addStrip_);
+        box->addWidget(view, 1);
+
+        auto* refresh = new NavAction({.icon = Glyph::refresh,
+                                       .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
+                                       .onPressed = [this] { reload(); }});
+        refresh->setObjectName(u"employee-refresh"_s);
+        refresh->setFixedSize(48, 48);
+        refresh_ = refresh;
+        auto* addAction = NavAction::add(add);
+        addAction->setObjectName(u"employee-add"_s);
+        addAction_ = addAction;
+        NavScaffoldOptions s;
+        s.title = L10n::text(u"员工档案"_s, u"員工檔案"_s, u"Employee records"_s);
+        s.body = new PageBody(column, 960);
+        s.actions = {refresh, addAction};
+        return new NavScaffold(s);
+    };
+    o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<EmployeeModel>().ID()); };
+    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
+        return new EditEmployeePage(item.value<EmployeeModel>());
+    };
+    o.onDetailClosed = [self](const PageResultValue&) {
+        if (!self || self->addOpen_ || !self->detailOpen_)
+            return;
+        self->detailOpen_ = false;
+        self->reload();
+    };
+    layout_ = new ListDetailLayout(o, this);
+    bindSettingsListDetail(layout_, list_);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(layout_);
+
+    // F5, Ctrl+R and Meta+R come with the list's refresh binding.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, add);
+    }
+}
+
+void EmployeePage::showEvent(QShowEvent* event)
+{
+    AppPage::showEvent(event);
+    showChrome();
+}
+
+void EmployeePage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    showChrome();
+}
+
+void EmployeePage::showChrome()
+{
+    // Touch input reloads with a pull; only a pointer gets the button.
+    bool pointer = true;
+    try {
+        pointer = InputMode::of(this) == InputMode::pointer;
+    } catch (const std::logic_error&) {}
+    const bool wide = WindowClass::of(this).isWide();
+    if (refresh_)
+        refresh_->setVisible(pointer);
+    if (addAction_)
+        addAction_->setVisible(!wide);
+    if (addStrip_)
+        addStrip_->setVisible(wide);
+}
+
+void EmployeePage::viewWillAppear()
+{
+    if (!hasFocus() && !isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
+    // The add page or an edit page is on its way back; its close reloads.
+    if (!addOpen_ && !detailOpen_)
+        reload();
+}
+
+void EmployeePage::reload()
+{
+    reloadList(list_);
+}
+
+QCoro::Task<void> EmployeePage::openAdd()
+{
+    if (addOpen_)
+        co_return;
+    addOpen_ = true;
+    QPointer<EmployeePage> self = this;
+    auto* page = new AddEmployeePage;
+    QPointer<AddEmployeePage> added = page;
+    const std::function<QCoro::Task<PageResultValue>()> asDialog = [self, added]() -> QCoro::Task<PageResultValue> {
+        if (!added)
+            co_return PageResultValue();
+        co_return co_await AppNavigator::pushAdaptive(added, PresentKind::dialog, true, self);
+    };
+    try {
+        QCoro::Task<PageResultValue> shown = controller_.openInRightPane(page, asDialog);
+        co_await std::move(shown);
+    } catch (...) {
+        if (self) {
+            self->addOpen_ = false;
+            self->reload();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    addOpen_ = false;
+    reload();
+}
+
+QWidget* EmployeePage::cell(int index)
+{
+    const EmployeeModel employee = list_->items.at(index);
+    QPointer<EmployeePage> self = this;
+    auto* row = new EmployeeCell(employee, [self, employee] {
+        if (!self)
+            return;
+        self->detailOpen_ = true;
+        self->layout_->select(QVariant::fromValue(employee));
+    });
+    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
+    row->setSelected(chosen.isValid() && chosen.value<EmployeeModel>().ID() == employee.ID());
+    row->setObjectName(u"employee-row-"_s + employee.ID());
+    return row;
+}
+
+// ---- AddEmployeePage ----------------------------------------------------------------------------
+
+AddEmployeePage::AddEmployeePage(QWidget* parent) : AppPage(parent)
+{
+    setObjectName(u"AddEmployeePage"_s);
+    setupContent();
+}
+
+void AddEmployeePage::setupContent()
+{
+    form_ = new EmployeeForm(&data_, std::nullopt);
+    // An error goes as soon as its field has text again.
+    connect(form_, &EmployeeForm::codeEdited, this, [this](const QString& text) {
+        if (codeError_ && !text.isEmpty()) {
+            codeError_.reset();
+            form_->setErrors(codeError_, nameError_);
+        }
+    });
+    connect(form_, &EmployeeForm::nameEdited, this, [this](const QString& text) {
+        if (nameError_ && !text.isEmpty()) {
+            nameError_.reset();
+            form_->setErrors(codeError_, nameError_);
+        }
+    });
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(PageLayout::spacingOf(Gap::card, content));
+    column->addWidget(form_);
+    strip_ = new QWidget;
+    strip_->setObjectName(u"employee-add-save-strip"_s);
+    auto* row = new QHBoxLayout(strip_);
+    row->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, strip_));
+    row->addStretch(1);
+    stripSave_ = new PaintedButton(
+        saveText(), PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+    stripSave_->setObjectName(u"employee-add-save"_s);
+    stripSave_->setMinimumSize(120, 48);
+    QPointer<AddEmployeePage> self = this;
+    connect(stripSave_, &QPushButton::clicked, this, [self] {
+        if (self)
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->save();
+            });
+    });
+    row->addWidget(stripSave_);
+    column->addWidget(strip_);
+    column->addStretch(1);
+
+    bar_ = BottomButtonBar::single(
+        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar_->setObjectName(u"employee-add-bar"_s);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"添加员工"_s, u"新增員工"_s, u"Add employee"_s);
+    auto* body = PageBody::scrolling(content, 720, false);
+    body_ = body;
+    o.body = body;
+    o.bottomBar = bar_;
+    NavScaffold::mount(this, o);
+    showActions();
+}
+
+void AddEmployeePage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    showActions();
+}
+
+void AddEmployeePage::showActions()
+{
+    const bool wide = WindowClass::of(this).isWide();
+    strip_->setVisible(wide);
+    bar_->setVisible(!wide);
+    fitBody(body_, this);
+}
+
+void AddEmployeePage::setSaving(bool on)
+{
+    saving_ = on;
+    stripSave_->setEnabled(!on);
+    bar_->setButtonEnabled(0, !on);
+}
+
+QCoro::Task<void> AddEmployeePage::save()
+{
+    if (saving_)
+        co_return;
+    if (data_.validate()) {
+        QString message;
+        if (data_.code.trimmed().isEmpty()) {
+            message = L10n::text(u"员工工号不能为空"_s, u"員工工號不可為空"_s, u"Employee ID is required"_s);
+            codeError_ = message;
+            nameError_.reset();
+        } else {
+            message = L10n::text(u"员工姓名不能为空"_s, u"員工姓名不可為空"_s, u"Employee name is required"_s);
+            nameError_ = message;
+            codeError_.reset();
+        }
+        form_->setErrors(codeError_, nameError_);
+        Hud::toast(message);
+        co_return;
+    }
+    setSaving(true);
+    codeError_.reset();
+    nameError_.reset();
+    form_->setErrors(codeError_, nameError_);
+    const JsonMap params = data_.params(QString());
+    const std::optional<QByteArray> photo = data_.photo;
+    QPointer<AddEmployeePage> self = this;
+    QString outId;
+    try {
+        outId = co_await SettingsRequests::saveEmployee(params);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self)
+            self->setSaving(false);
+        co_return;
+    }
+    // Only now is there a name to keep the photo under.
+    if (photo && !outId.isEmpty())
+        ServerImage::uploadInBackground(*photo, u"empimage"_s, outId);
+    // Closed first: a prompt over a pane would keep the pane from closing.
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(savedText());
+}
+
+// ---- EditEmployeePage ---------------------------------------------------------------------------
+
+EditEmployeePage::EditEmployeePage(EmployeeModel employee, QWidget* parent)
+    : AppPage(parent), employee_(std::move(employee)), id_(saRaw(employee_, u"ID"_s)), data_(employee_)
+{
+    setObjectName(u"EditEmployeePage"_s);
+    setupContent();
+}
+
+void EditEmployeePage::setupContent()
+{
+    form_ = new EmployeeForm(&data_, id_.value_or(QString()));
+    QList<ActionSpec> secondary;
+    if (id_)
+        secondary.append({.label = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s),
+                          .action = [this] { return remove(); },
+                          .destructive = true});
+    actions_ =
+        new AdaptiveActions({.label = saveText(), .action = [this] { return save(); }, .prominent = true}, secondary);
+    actions_->setObjectName(u"employee-edit-actions"_s);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"编辑员工资料"_s, u"編輯員工資料"_s, u"Edit employee profile"_s);
+    auto* body = PageBody::scrolling(form_, 720, false);
+    body_ = body;
+    o.body = body;
+    o.bottomBar = actions_;
+    NavScaffold::mount(this, o);
+}
+
+void EditEmployeePage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    fitBody(body_, this);
+}
+
+void EditEmployeePage::setBusy()
+{
+    // The classic look keeps the button as it is; a tap meanwhile does nothing.
+    if (!UiStyleProbe::isClassic(this) && actions_->primaryButton())
+        actions_->primaryButton()->setEnabled(!saving_ && !deleting_);
+    if (!actions_->secondaryButtons().isEmpty())
+        actions_->secondaryButtons().first()->setEnabled(!deleting_);
+}
+
+QCoro::Task<void> EditEmployeePage::save()
+{
+    if (saving_ || deleting_)
+        co_return;
+    if (data_.validate()) {
+        std::optional<QString> codeError, nameError;
+        QString message;
+        if (data_.code.trimmed().isEmpty()) {
+            message = L10n::text(u"员工工号不能为空"_s, u"員工工號不能為空"_s, u"Employee code is required."_s);
+            codeError = message;
+        } else {
+            message = L10n::text(u"员工姓名不能为空"_s, u"員工姓名不能為空"_s, u"Employee name is required."_s);
+            nameError = message;
+        }
+        form_->setErrors(codeError, nameError);
+        Hud::toast(message);
+        co_return;
+    }
+    saving_ = true;
+    setBusy();
+    form_->setErrors(std::nullopt, std::nullopt);
+    const JsonMap params = data_.params(id_);
+    const std::optional<QByteArray> photo = data_.photo;
+    const QString id = id_.value_or(QString());
+    QPointer<EditEmployeePage> self = this;
+    try {
+        co_await SettingsRequests::saveEmployee(params);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self) {
+            self->saving_ = false;
+            self->setBusy();
+        }
+        co_return;
+    }
+    if (photo && !id.isEmpty())
+        ServerImage::uploadInBackground(*photo, u"empimage"_s, id);
+    // Closed first: a prompt over a pane would keep the pane from closing.
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(savedText());
+}
+
+QCoro::Task<void> EditEmployeePage::remove()
+{
+    // Without its ID the delete would name nothing.
+    if (saving_ || deleting_ || !id_)
+        co_return;
+    QPointer<EditEmployeePage> self = this;
+    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
+    const bool confirmed = co_await Dialogs::ask(question);
+    if (!confirmed || !self || saving_ || deleting_)
+        co_return;
+    const JsonMap params = SettingsRequests::deleteParams(*id_);
+    deleting_ = true;
+    setBusy();
+    try {
+        co_await SettingsRequests::deleteEmployee(params);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self) {
+            self->deleting_ = false;
+            self->setBusy();
+        }
+        co_return;
+    }
+    // Closed first: a prompt over a pane would keep the pane from closing.
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
+}
+
+// ---- ChooseEmployeePage -------------------------------------------------------------------------
+
+ChooseEmployeePage::ChooseEmployeePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+{
+    setObjectName(u"ChooseEmployeePage"_s);
+    list_ = employeeList(this);
+    setupContent();
+}
+
+ChooseEmployeePage::~ChooseEmployeePage()
+{
+    list_->dispose();
+}
+
+void ChooseEmployeePage::setupContent()
+{
+    auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
+    view->setObjectName(u"choose-employee-list"_s);
+    bindPagedListRefresh(this, list_);
+    QPointer<ChooseEmployeePage> self = this;
+    auto* add = NavAction::add([self] {
+        if (self)
+            AppNavigator::push(new AddEmployeePage, self);
+    });
+    add->setObjectName(u"choose-employee-add"_s);
+    auto* bar = BottomButtonBar::single(
+        L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Edit mode"_s),
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                AppNavigator::push(new EmployeePage, self);
+            co_return;
+        },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar->setObjectName(u"choose-employee-edit-mode"_s);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"选择员工"_s, u"選擇員工"_s, u"Choose employee"_s);
+    o.body = view;
+    o.actions = {add};
+    o.bottomBar = bar;
+    NavScaffold::mount(this, o);
+}
+
+void ChooseEmployeePage::viewWillAppear()
+{
+    reloadList(list_);
+}
+
+QWidget* ChooseEmployeePage::cell(int index)
+{
+    const EmployeeModel employee = list_->items.at(index);
+    QPointer<ChooseEmployeePage> self = this;
+    auto* row = new SaCell(new ChooseEmployeeContent(employee), [self, index] {
+        if (self)
+            self->tapRow(index);
+    });
+    row->setAccessibleName(EmployeeCell::spokenLabel(employee));
+    row->setObjectName(u"choose-employee-row-"_s + employee.ID());
+    return row;
+}
+
+void ChooseEmployeePage::tapRow(int index)
+{
+    if (index < 0 || index >= list_->itemCount())
+        return;
+    AppNavigator::pop(this, QVariant::fromValue(list_->items.at(index)));
+}

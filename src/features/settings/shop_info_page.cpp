@@ -1,0 +1,367 @@
+#include "features/settings/shop_info_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/net/api_exception.h"
+#include "core/ui/adaptive/adaptive_grid.h"
+#include "core/ui/adaptive/list_detail_layout.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/hud.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "features/settings/settings_list_detail.h"
+#include "features/settings/settings_requests.h"
+#include "features/settings/widgets/settings_b_shop.h"
+#include "features/settings/widgets/settings_b_widgets.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+
+namespace {
+
+QString saveText()
+{
+    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
+}
+
+// The two sections side by side where there is room for two tiles of 360, else one above the other.
+QWidget* formGrid(ShopInfoForm* form)
+{
+    auto* grid = new AdaptiveGrid({.minTileWidth = 360, .spacing = 24, .runSpacing = 24});
+    for (QWidget* section : form->sections())
+        grid->addTile(section);
+    return grid;
+}
+
+// An empty list: the notice and a button that adds a shop.
+QWidget* emptyShops(std::function<void()> onAdd)
+{
+    auto* view = new EmptyView(L10n::text(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s));
+    view->setObjectName(u"shop-info-empty"_s);
+    auto* add = new PaintedButton(
+        L10n::text(u"添加"_s, u"新增"_s, u"Add"_s),
+        PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.secondaryContainer; }), view);
+    add->setObjectName(u"shop-info-empty-add"_s);
+    add->setMinimumSize(64, 48);
+    QObject::connect(add, &QPushButton::clicked, view, [onAdd = std::move(onAdd)] { onAdd(); });
+    auto* column = static_cast<QVBoxLayout*>(view->layout());
+    column->insertSpacing(column->count() - 1, PageLayout::spacingOf(Gap::section, view));
+    column->insertWidget(column->count() - 1, add, 0, Qt::AlignHCenter);
+    return view;
+}
+
+} // namespace
+
+// ---- ShopInfoPage -------------------------------------------------------------------------------
+
+ShopInfoPage::ShopInfoPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+{
+    setObjectName(u"ShopInfoPage"_s);
+    QPointer<ShopInfoPage> self = this;
+    list_ = new PagedListController<ShopModel>([](int page) { return SettingsRequests::shops(page); },
+                                               [self](std::exception_ptr error) {
+                                                   if (self)
+                                                       Hud::message(PagedListNotifier::errorText(error));
+                                               });
+    list_->setParent(this);
+    setupContent();
+}
+
+ShopInfoPage::~ShopInfoPage()
+{
+    list_->dispose();
+}
+
+void ShopInfoPage::setupContent()
+{
+    QPointer<ShopInfoPage> self = this;
+    ListDetailLayout::Options o;
+    o.paneMode = true;
+    o.listBuilder = [this, self](ListDetailLayout*) -> QWidget* {
+        auto* view = new PagedListView(
+            list_, [this](int index) { return cell(index); }, emptyShops([self] {
+                if (self)
+                    self->openAdd();
+            }));
+        view->setObjectName(u"shop-info-list"_s);
+        bindPagedListRefresh(this, list_);
+        auto* add = NavAction::add([self] {
+            if (self)
+                self->openAdd();
+        });
+        add->setObjectName(u"shop-info-add"_s);
+        NavScaffoldOptions s;
+        s.title = L10n::text(u"门店档案"_s, u"門店檔案"_s, u"Store profiles"_s);
+        s.body = new PageBody(view, 960);
+        s.actions = {add};
+        return new NavScaffold(s);
+    };
+    o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<ShopModel>().ID()); };
+    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
+        return new EditShopInfoPage(item.value<ShopModel>());
+    };
+    // A page the edit form opened (a region chooser) closing is no reason to load the list again.
+    o.onDetailSubpageReturn = [self] {
+        if (self && ShopInfoForm::openRegionChoosers() == 0)
+            self->reload();
+    };
+    // The edit page closing (saved, deleted or left) brings the list up to date.
+    o.onDetailClosed = [self](const PageResultValue&) {
+        if (self && ShopInfoForm::openRegionChoosers() == 0)
+            self->reload();
+    };
+    layout_ = new ListDetailLayout(o, this);
+    bindSettingsListDetail(layout_, list_);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(layout_);
+}
+
+void ShopInfoPage::viewWillAppear()
+{
+    if (ShopInfoForm::openRegionChoosers() == 0)
+        reload();
+}
+
+void ShopInfoPage::reload()
+{
+    launchDetached([list = QPointer<PagedListController<ShopModel>>(list_)]() -> QCoro::Task<void> {
+        if (list)
+            co_await list->loadData();
+    });
+}
+
+void ShopInfoPage::openAdd()
+{
+    // Its result is not read: the list reloads when it shows again.
+    AppNavigator::pushAdaptive(new AddShopInfoPage, PresentKind::side, true, this);
+}
+
+QWidget* ShopInfoPage::cell(int index)
+{
+    const ShopModel shop = list_->items.at(index);
+    QPointer<ShopInfoPage> self = this;
+    auto* row = new SbShopCell(shop, [self, shop] {
+        if (self)
+            self->layout_->select(QVariant::fromValue(shop));
+    });
+    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
+    row->setSelected(chosen.isValid() && chosen.value<ShopModel>().ID() == shop.ID());
+    row->setObjectName(u"shop-info-row-"_s + shop.ID());
+    return row;
+}
+
+// ---- AddShopInfoPage ----------------------------------------------------------------------------
+
+AddShopInfoPage::AddShopInfoPage(QWidget* parent) : AppPage(parent)
+{
+    setObjectName(u"AddShopInfoPage"_s);
+    form_ = new ShopInfoForm({}, std::nullopt, this);
+    setupContent();
+}
+
+void AddShopInfoPage::setupContent()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, content));
+    column->setSpacing(PageLayout::spacingOf(Gap::card, content));
+    for (QWidget* section : form_->sections())
+        column->addWidget(section);
+    column->addStretch(1);
+    bar_ = BottomButtonBar::single(
+        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar_->setObjectName(u"shop-info-add-save"_s);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"添加门店"_s, u"新增門店"_s, u"Add store"_s);
+    o.body = PageBody::scrolling(content, 720, false);
+    o.bottomBar = bar_;
+    NavScaffold::mount(this, o);
+}
+
+QCoro::Task<void> AddShopInfoPage::save()
+{
+    if (saving_ || !form_->validate())
+        co_return;
+    const JsonMap params = form_->params(QString());
+    QPointer<AddShopInfoPage> self = this;
+    saving_ = true;
+    bar_->setButtonEnabled(0, false);
+    try {
+        co_await SettingsRequests::saveShop(params);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self) {
+            self->saving_ = false;
+            self->bar_->setButtonEnabled(0, true);
+        }
+        co_return;
+    }
+    // Closed first: a prompt over a pane would keep the pane from closing.
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+}
+
+// ---- EditShopInfoPage ---------------------------------------------------------------------------
+
+EditShopInfoPage::EditShopInfoPage(ShopModel shop, QWidget* parent)
+    : AppPage(parent), shop_(std::move(shop)), id_(saRaw(shop_, u"ID"_s))
+{
+    setObjectName(u"EditShopInfoPage"_s);
+    form_ = new ShopInfoForm({}, shop_, this);
+    setupContent();
+}
+
+void EditShopInfoPage::setupContent()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, content));
+    column->setSpacing(PageLayout::spacingOf(Gap::section, content));
+    column->addWidget(formGrid(form_));
+
+    // Wide windows: the two buttons under the form at its end; narrower ones: the bottom bar.
+    wideActions_ = new QWidget;
+    wideActions_->setObjectName(u"shop-info-wide-actions"_s);
+    auto* row = new QHBoxLayout(wideActions_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(PageLayout::spacingOf(Gap::item, wideActions_));
+    row->addStretch(1);
+    QPointer<EditShopInfoPage> self = this;
+    if (id_) {
+        wideDelete_ = new PaintedButton(
+            L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s),
+            PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.error; },
+                                        [](const QWidget* w) { return AppTheme::of(w).scheme.error; }));
+        wideDelete_->setObjectName(u"shop-info-delete"_s);
+        wideDelete_->setMinimumSize(120, 48);
+        connect(wideDelete_, &QPushButton::clicked, this, [self] {
+            if (self)
+                launchDetached([self]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await self->remove();
+                });
+        });
+        row->addWidget(wideDelete_);
+    }
+    wideSave_ = new PaintedButton(
+        saveText(), PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+    wideSave_->setObjectName(u"shop-info-save"_s);
+    wideSave_->setMinimumSize(120, 48);
+    connect(wideSave_, &QPushButton::clicked, this, [self] {
+        if (self)
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->save();
+            });
+    });
+    row->addWidget(wideSave_);
+    column->addWidget(wideActions_);
+    column->addStretch(1);
+
+    if (id_)
+        bar_ = BottomButtonBar::pair([this] { return remove(); }, [this] { return save(); });
+    else
+        bar_ = BottomButtonBar::single(
+            saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar_->setObjectName(u"shop-info-edit-bar"_s);
+
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"编辑门店"_s, u"編輯門店"_s, u"Edit store"_s);
+    auto* body = PageBody::scrolling(content, 720, false);
+    body_ = body;
+    o.body = body;
+    o.bottomBar = bar_;
+    NavScaffold::mount(this, o);
+    showActions();
+}
+
+void EditShopInfoPage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    showActions();
+}
+
+void EditShopInfoPage::showActions()
+{
+    const bool wide = WindowClass::of(this).isWide();
+    wideActions_->setVisible(wide);
+    bar_->setVisible(!wide);
+    if (auto* body = body_->findChild<PageBody*>())
+        body->setMaxContentWidth(wide ? 1080 : 720);
+}
+
+void EditShopInfoPage::setSaving(bool on)
+{
+    saving_ = on;
+    wideSave_->setEnabled(!on);
+    bar_->setButtonEnabled(id_ ? 1 : 0, !on);
+}
+
+void EditShopInfoPage::setDeleting(bool on)
+{
+    deleting_ = on;
+    if (wideDelete_)
+        wideDelete_->setEnabled(!on);
+    if (id_)
+        bar_->setButtonEnabled(0, !on);
+}
+
+QCoro::Task<void> EditShopInfoPage::save()
+{
+    if (saving_ || !form_->validate())
+        co_return;
+    const JsonMap params = form_->params(id_);
+    QPointer<EditShopInfoPage> self = this;
+    setSaving(true);
+    try {
+        co_await SettingsRequests::saveShop(params);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self)
+            self->setSaving(false);
+        co_return;
+    }
+    // Closed first: a prompt over a pane would keep the pane from closing.
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+}
+
+QCoro::Task<void> EditShopInfoPage::remove()
+{
+    // Without its ID the delete would name nothing.
+    if (deleting_ || !id_)
+        co_return;
+    QPointer<EditShopInfoPage> self = this;
+    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除？"_s, u"Do you want to delete it?"_s);
+    const bool confirmed = co_await Dialogs::ask(question);
+    if (!confirmed || !self || deleting_)
+        co_return;
+    const JsonMap params = SettingsRequests::deleteParams(*id_);
+    setDeleting(true);
+    try {
+        co_await SettingsRequests::deleteShop(params);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self)
+            self->setDeleting(false);
+        co_return;
+    }
+    // Closed first: a prompt over a pane would keep the pane from closing.
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s));
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/ui/app_page.h"
+#include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/page_lifecycle.h"
+#include "shared/models/shop_model.h"
+
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class BottomButtonBar;
+class ListDetailLayout;
+class QPushButton;
+class ShopInfoForm;
+
+// The company's shops ("门店档案"): the list, and beside it (or over it on narrow windows) the edit
+// page of the chosen shop. The add action opens the add page as a side sheet.
+class ShopInfoPage : public AppPage, public PageLifecycle
+{
+    Q_OBJECT
+public:
+    explicit ShopInfoPage(QWidget* parent = nullptr);
+    ~ShopInfoPage() override;
+    QString routeName() const override { return QStringLiteral("ShopInfoPage"); }
+    void viewWillAppear() override;
+
+    PagedListController<ShopModel>* list() const { return list_; }
+    ListDetailLayout* layout() const { return layout_; }
+    void openAdd();
+
+private:
+    void setupContent();
+    QWidget* cell(int index);
+    void reload();
+
+    PagedListController<ShopModel>* list_ = nullptr;
+    ListDetailLayout* layout_ = nullptr;
+};
+
+// Adds a shop; closes itself once saved.
+class AddShopInfoPage : public AppPage
+{
+    Q_OBJECT
+public:
+    explicit AddShopInfoPage(QWidget* parent = nullptr);
+    QString routeName() const override { return QStringLiteral("AddShopInfoPage"); }
+    ShopInfoForm* form() const { return form_; }
+    QCoro::Task<void> save();
+
+private:
+    void setupContent();
+
+    ShopInfoForm* form_ = nullptr;
+    BottomButtonBar* bar_ = nullptr;
+    bool saving_ = false;
+};
+
+// Edits or deletes one shop; closes itself once saved or deleted. A record without an ID offers no
+// delete.
+class EditShopInfoPage : public AppPage
+{
+    Q_OBJECT
+public:
+    explicit EditShopInfoPage(ShopModel shop, QWidget* parent = nullptr);
+    QString routeName() const override { return QStringLiteral("EditShopInfoPage"); }
+    ShopInfoForm* form() const { return form_; }
+    QCoro::Task<void> save();
+    QCoro::Task<void> remove();
+    bool canDelete() const { return id_.has_value(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setupContent();
+    void showActions();
+    void setSaving(bool on);
+    void setDeleting(bool on);
+
+    ShopModel shop_;
+    std::optional<QString> id_;
+    ShopInfoForm* form_ = nullptr;
+    QWidget* wideActions_ = nullptr;
+    QPushButton* wideDelete_ = nullptr;
+    QPushButton* wideSave_ = nullptr;
+    BottomButtonBar* bar_ = nullptr;
+    QWidget* body_ = nullptr;
+    bool saving_ = false;
+    bool deleting_ = false;
+};
