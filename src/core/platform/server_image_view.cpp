@@ -2,6 +2,8 @@
 
 #include "core/net/net_deadline.h"
 #include "core/platform/server_image.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/theme_manager.h"
 
 #include <QCache>
 #include <QNetworkReply>
@@ -36,8 +38,6 @@ bool ServerImageView::isFetchable(const QString& address)
 ServerImageView::ServerImageView(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
 {
     setObjectName(QStringLiteral("server-image"));
-    if (!options_.placeholder.isEmpty())
-        placeholder_ = QPixmap(QStringLiteral(":/images/") + options_.placeholder);
     connect(ServerImage::changes(), &ChangeCounter::valueChanged, this, &ServerImageView::rebuild);
     rebuild();
 }
@@ -106,6 +106,13 @@ void ServerImageView::rebuild()
     });
 }
 
+bool ServerImageView::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        update();
+    return QWidget::event(event);
+}
+
 void ServerImageView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -117,9 +124,13 @@ void ServerImageView::paintEvent(QPaintEvent*)
         clip.addRoundedRect(box, *options_.cornerRadius, *options_.cornerRadius);
         p.setClipPath(clip);
     }
-    const QPixmap& shown = picture_.isNull() ? placeholder_ : picture_;
-    if (shown.isNull())
+    if (picture_.isNull()) {
+        // The placeholder is an application image, drawn in the look in force.
+        if (!options_.placeholder.isEmpty())
+            AppImages::paint(p, options_.placeholder, size(), this);
         return;
+    }
+    const QPixmap& shown = picture_;
     QSizeF s = shown.size();
     switch (options_.fit) {
     case ImageFit::fill:

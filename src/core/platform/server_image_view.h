@@ -41,6 +41,7 @@ public:
     static bool isFetchable(const QString& address);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -48,7 +49,6 @@ private:
 
     Options options_;
     QPixmap picture_;
-    QPixmap placeholder_;
     QString requestedUrl_;
     QPointer<QNetworkReply> reply_;
     bool fromBytes_ = false;

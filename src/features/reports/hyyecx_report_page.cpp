@@ -108,6 +108,47 @@ QString debtLabel(const S& s)
     return s.pick(u"欠款金额:"_s, u"欠款金額:"_s, u"Debt amount:"_s);
 }
 
+// The member's photo in a circle, the avatar placeholder while it loads or when there is none.
+QWidget* memberPhoto(const QString& address, int size)
+{
+    QWidget* photo = ReportImage::url(address, u"g头像"_s, size);
+    photo->setMask(QRegion(0, 0, size, size, QRegion::Ellipse));
+    return photo;
+}
+
+// The table's member cell: the photo beside the name and card number.
+QWidget* memberCell(const HYYECXReportModel& m, const AppTheme& t)
+{
+    auto* name = new QLabel(reportsANameCode(m.NAME(), m.CODE()));
+    name->setObjectName(u"hyyecx-member-name"_s);
+    UiText::apply(name, t, t.textTheme.bodyMedium, t.scheme.onSurface);
+    QWidget* cell = PageLayout::row({memberPhoto(m.IMAGEURL(), 40), PageLayout::part(name, 1)}, PageLayout::Gap::item,
+                                    PageLayout::Inset::none);
+    // In line with the other cells' text.
+    cell->setContentsMargins(PageLayout::inset(PageLayout::Gap::section, PageLayout::Gap::none, cell));
+    cell->setObjectName(u"hyyecx-member-cell"_s);
+    cell->setAccessibleName(name->text());
+    // Clicks and the wheel reach the table.
+    cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return cell;
+}
+
+// The modern table: one card, the page's side margins around it.
+QWidget* brandTable(QTableWidget* grid, int side)
+{
+    auto* card = new QFrame;
+    card->setObjectName(u"hyyecx-balance-table-card"_s);
+    card->setProperty("tessaroCard", true);
+    auto* inside = new QVBoxLayout(card);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(grid);
+    auto* outer = new QWidget;
+    auto* margins = new QVBoxLayout(outer);
+    margins->setContentsMargins(side, 0, side, 0);
+    margins->addWidget(card);
+    return outer;
+}
+
 } // namespace
 
 HYYECXTotals HYYECXTotals::zero(const S& s)
@@ -359,11 +400,19 @@ void HYYECXReportPage::build(bool wide)
         QList<PagedTableColumn> columns;
         for (const QString& title : tableTitles())
             columns << PagedTableColumn{title, 0, Qt::AlignLeft | Qt::AlignVCenter};
-        auto* table = PagedDataTable::of<HYYECXReportModel>(
-            list_, columns, [](const HYYECXReportModel& m, int) { return tableCells(m); });
-        table->setObjectName(u"hyyecx-table"_s);
+        PagedDataTable::TableWrapper wrapper;
         if (!UiStyleProbe::isClassic(this))
-            table->setProperty("tessaroCard", true);
+            wrapper = [side](QTableWidget* grid) { return brandTable(grid, side); };
+        auto* table = PagedDataTable::of<HYYECXReportModel>(
+            list_, columns, [](const HYYECXReportModel& m, int) { return tableCells(m); }, nullptr, nullptr,
+            std::move(wrapper));
+        table->setObjectName(u"hyyecx-table"_s);
+        QPointer<HYYECXReportPage> page = this;
+        table->setCellWidgets([page](int index, int column) -> QWidget* {
+            if (column != 0 || !page)
+                return nullptr;
+            return memberCell(page->list_->items.value(index), AppTheme::of(page));
+        });
         // Money in the error colour, as the shop reads amounts owed and held.
         const QColor red = t.scheme.error;
         QPointer<PagedDataTable> guard = table;
@@ -421,8 +470,7 @@ QWidget* HYYECXReportPage::card(int index)
                                       + reportsADateStr(m.LASTTIME(), noneText(s)),
                                   light);
     QWidget* lines = PageLayout::column({nameLine, PageLayout::space(PageLayout::Gap::tight), recent, when});
-    QWidget* top = PageLayout::row({ReportImage::url(m.IMAGEURL(), u"g头像"_s, 40), PageLayout::part(lines, 1)},
-                                   PageLayout::Gap::card);
+    QWidget* top = PageLayout::row({memberPhoto(m.IMAGEURL(), 40), PageLayout::part(lines, 1)}, PageLayout::Gap::card);
     auto* phone = new ReportsAText(m.MOBILENO(), ReportToneStyle::of(14, ReportTone::dark));
     QWidget* debt = kv(debtLabel(s), money(m.raw(u"OWEMONEY"_s)), Qt::AlignRight);
     QWidget* phoneLine = UiText::scale() * 14 * 1.4 >= 20 ? PageLayout::column({phone, debt})

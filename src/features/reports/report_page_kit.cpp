@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +25,24 @@ namespace {
 
 // Where a tab's wide table was scrolled to: the table is built again after every answer.
 const char* const kScrollProperty = "reportWideScroll";
+const char* const kSideScrollProperty = "reportWideSideScroll";
+
+// Puts the bar back where the tab left it once the new table is wide enough, and remembers each move.
+void keepSideScroll(QScrollBar* bar, ReportTab* tab)
+{
+    QPointer<ReportTab> guard = tab;
+    const int kept = tab->property(kSideScrollProperty).toInt();
+    if (kept > 0)
+        QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, kept](int, int max) {
+            if (max > 0 && bar->value() == 0)
+                bar->setValue(std::min(kept, max));
+        });
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [guard, bar](int value) {
+        // A table that narrows to no scrolling at all is no move of the user's.
+        if (guard && bar->maximum() > 0)
+            guard->setProperty(kSideScrollProperty, value);
+    });
+}
 
 } // namespace
 
@@ -142,6 +161,10 @@ QWidget* wideTable(ReportTab* tab, const WideTable& spec)
         if (spec.onRow)
             spec.onRow(ctx);
     });
+    if (spec.keepsSideScroll) {
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        keepSideScroll(grid->horizontalScrollBar(), tab);
+    }
     QScrollBar* bar = grid->verticalScrollBar();
     // A first page starts at the top again.
     const int kept = tab->page() > 1 ? tab->property(kScrollProperty).toInt() : 0;

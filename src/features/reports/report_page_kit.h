@@ -57,6 +57,9 @@ struct WideTable
     std::function<bool(const JsonMap&)> tappable;
     // Cell widgets put over a cell's text (the bill photo thumbnails).
     std::function<QWidget*(const JsonMap&, int column)> cellWidget;
+    // The brand look of a details table: each tab keeps where it was scrolled sideways, across the
+    // tables built for its answers, and the sideways scroll bar stays shown.
+    bool keepsSideScroll = false;
 };
 QWidget* wideTable(ReportTab* tab, const WideTable& spec);
 // The table inside a report's wide table, for tests and cell widgets.

@@ -258,38 +258,21 @@ QCoro::Task<void> BookManagerPage::changeStatus(BookManagerModel booking, Status
 
 QCoro::Task<void> BookManagerPage::scan()
 {
-    if (scanning_)
-        co_return;
     QPointer<BookManagerPage> self = this;
-    scanning_ = true;
-    refreshPending_ = false;
-    std::optional<QString> code;
-    try {
-        QCoro::Task<std::optional<QString>> scanning = scanner(this);
-        code = co_await std::move(scanning);
-    } catch (...) {
-        if (self)
-            self->scanning_ = false;
-        throw;
-    }
-    if (!self)
+    QCoro::Task<ServiceScan::Outcome> scanning = scan_.scan(this, scanner);
+    const ServiceScan::Outcome outcome = co_await std::move(scanning);
+    if (!self || !outcome.reload)
         co_return;
-    scanning_ = false;
-    if (code) {
-        // The code filters; the search field keeps what it shows.
-        filter_ = *code;
-        co_await list_->loadData();
-    } else if (refreshPending_) {
-        co_await list_->loadData();
-    }
+    // The code filters; the search field keeps what it shows.
+    if (outcome.code)
+        filter_ = *outcome.code;
+    co_await list_->loadData();
 }
 
 void BookManagerPage::viewWillAppear()
 {
-    if (scanning_) {
-        refreshPending_ = true;
+    if (scan_.holdAppearance())
         return;
-    }
     reload();
 }
 
@@ -365,37 +348,22 @@ QCoro::Task<PageResult<VipInfoModel>> BookCustomerPage::fetch(int page)
 
 QCoro::Task<void> BookCustomerPage::scan()
 {
-    if (scanning_)
-        co_return;
     QPointer<BookCustomerPage> self = this;
-    scanning_ = true;
-    refreshPending_ = false;
-    std::optional<QString> code;
-    try {
-        QCoro::Task<std::optional<QString>> scanning = scanner(this);
-        code = co_await std::move(scanning);
-    } catch (...) {
-        if (self)
-            self->scanning_ = false;
-        throw;
-    }
-    if (!self)
+    QCoro::Task<ServiceScan::Outcome> scanning = scan_.scan(this, scanner);
+    const ServiceScan::Outcome outcome = co_await std::move(scanning);
+    if (!self || !outcome.reload)
         co_return;
-    scanning_ = false;
-    if (code) {
-        name_ = *code;
-        Announcer::announce(this, L10n::text(u"扫码内容"_s, u"掃碼內容"_s, u"Scanned content"_s) + u": "_s + *code);
-        co_await list_->loadData();
-    } else if (refreshPending_) {
-        co_await list_->loadData();
+    if (outcome.code) {
+        name_ = *outcome.code;
+        Announcer::announce(this,
+                            L10n::text(u"扫码内容"_s, u"掃碼內容"_s, u"Scanned content"_s) + u": "_s + *outcome.code);
     }
+    co_await list_->loadData();
 }
 
 void BookCustomerPage::viewWillAppear()
 {
-    if (scanning_) {
-        refreshPending_ = true;
+    if (scan_.holdAppearance())
         return;
-    }
     reload();
 }

@@ -7,6 +7,7 @@
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/service/service_requests.h"
+#include "features/service/service_scan.h"
 #include "shared/models/commission_models.h"
 #include "shared/models/vip_models.h"
 
@@ -34,7 +35,7 @@ public:
     QCoro::Task<void> scan();
 
     // The code scanner; tests replace it.
-    static inline std::function<QCoro::Task<std::optional<QString>>(QWidget*)> scanner;
+    static inline ServiceScan::Scanner scanner;
 
 private:
     QCoro::Task<PageResult<BookManagerModel>> fetch(int page);
@@ -44,8 +45,7 @@ private:
     ServiceRequests::BookingStatus status_ = ServiceRequests::BookingStatus::pending;
     QString filter_;
     int counter_ = 0;
-    bool scanning_ = false;
-    bool refreshPending_ = false;
+    ServiceScan scan_;
     // Bookings whose status change is on its way: one change per booking at a time.
     QSet<QString> changing_;
     PagedListController<BookManagerModel>* list_ = nullptr;
@@ -64,7 +64,7 @@ public:
     PagedListController<VipInfoModel>* list() const { return list_; }
     QCoro::Task<void> scan();
 
-    static inline std::function<QCoro::Task<std::optional<QString>>(QWidget*)> scanner;
+    static inline ServiceScan::Scanner scanner;
 
 private:
     QCoro::Task<PageResult<VipInfoModel>> fetch(int page);
@@ -73,7 +73,6 @@ private:
 
     QString name_;
     int counter_ = 0;
-    bool scanning_ = false;
-    bool refreshPending_ = false;
+    ServiceScan scan_;
     PagedListController<VipInfoModel>* list_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "core/ui/report_image.h"
 
 #include "core/platform/server_image_view.h"
+#include "core/ui/theme/app_images.h"
 #include "core/ui/ui_style_probe.h"
 #include "support/loopback_fixture.h"
 #include "support/picture_limit_scope.h"
@@ -178,4 +179,46 @@ TEST_F(ReportUrlImageTest, ATapCallbackMakesTheServerPictureTappable)
     EXPECT_EQ(taps, 1);
     std::unique_ptr<QWidget> plain(ReportImage::emp(u"E1"_s));
     EXPECT_EQ(plain->cursor().shape(), Qt::ArrowCursor);
+}
+
+// A server picture that has not come (none is served here) shows its placeholder image, drawn as
+// the application image of that name draws in the look in force.
+TEST_F(ReportUrlImageTest, AServerPictureWithoutAnAnswerShowsItsPlaceholder)
+{
+    const struct
+    {
+        const char* name;
+        std::function<QWidget*()> make;
+        const char* placeholder;
+    } cases[] = {
+        {"goods", [] { return ReportImage::goods(u"G404"_s, {}, false, 48); }, "g商品"},
+        {"service", [] { return ReportImage::goods(u"G404"_s, {}, true, 48); }, "g服务"},
+        {"employee", [] { return ReportImage::emp(u"E404"_s, 48); }, "g头像"},
+        {"bill", [] { return ReportImage::bill(u"B404"_s, {}, 48); }, "g无图片"},
+    };
+    for (const bool classic : {true, false}) {
+        UiStyleProbe::setProbe([classic](const QWidget*) { return classic; });
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (classic ? " classic" : " modern"));
+            std::unique_ptr<QWidget> view(c.make());
+            std::unique_ptr<QWidget> expected(
+                AppImages::image(QString::fromUtf8(c.placeholder), {.width = 48, .height = 48}));
+            EXPECT_EQ(qobject_cast<ServerImageView*>(view.get())->showing(), u"placeholder"_s);
+            // Drawn without a window background, as both stand on a card.
+            const auto drawnOf = [](QWidget* w) {
+                QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                w->render(&image, {}, {}, QWidget::DrawChildren);
+                return image;
+            };
+            const QImage shown = drawnOf(view.get());
+            int drawn = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    drawn += qAlpha(shown.pixel(x, y)) > 0 ? 1 : 0;
+            EXPECT_GT(drawn, 48 * 48 / 10) << "the placeholder is drawn";
+            EXPECT_TRUE(shown == drawnOf(expected.get())) << "drawn as the application image of that name";
+        }
+    }
+    UiStyleProbe::setProbe({});
 }

@@ -14,6 +14,7 @@
 #include "core/ui/bill_info_page.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_table.h"
+#include "core/ui/report_image.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/switches.h"
@@ -426,6 +427,46 @@ TEST_F(ReportPagesTest, BalanceInquiryRequestsSortsAndKeepsTheFirstPagesDebt)
     page->changeSort(2);
     ASSERT_TRUE(waitFor(u"21002070601_v2"_s, int(before) + 1));
     EXPECT_EQ(server.requestsFor(u"21002070601_v2"_s).last().param(u"SortType"_s), u"2"_s);
+}
+
+// The wide table's member cell is the photo (the avatar placeholder without one) beside the name and
+// card number, which stays the cell's text; a further page adds its members' cells to the others.
+TEST_F(ReportPagesTest, BalanceInquiryMemberCellsShowThePhotoOrItsPlaceholder)
+{
+    QList<JsonMap> rows;
+    for (int i = 0; i < 20; ++i)
+        rows << JsonMap{{u"ID"_s, QString::number(i)},
+                        {u"NAME"_s, u"会员"_s + QString::number(i)},
+                        {u"CODE"_s, u"V"_s + QString::number(i)},
+                        {u"IMAGEURL"_s, i == 0 ? server.baseUrl() + u"/img/v0.png"_s : QString()}};
+    server.on(u"21002070601_v2"_s, [rows](const LoopbackRequest& r) {
+        const bool second = r.param(u"PN"_s) == u"2"_s;
+        return LoopbackReply::ok(paged(second ? QList<JsonMap>{rows.at(1)} : rows, second ? 2 : 1, 2));
+    });
+    auto* page = open<HYYECXReportPage>(QSize(1280, 900));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->loaded(); }, 5000));
+    NavHarness::settle();
+    EXPECT_NE(page->findChild<QWidget*>(u"hyyecx-balance-table-card"_s), nullptr) << "the modern table is one card";
+    QTableWidget* grid = page->findChild<PagedDataTable*>()->table();
+    ASSERT_EQ(grid->rowCount(), 20);
+    const auto photoOf = [grid](int r) {
+        QWidget* cell = grid->cellWidget(r, 0);
+        return cell ? cell->findChild<ReportUrlImage*>() : nullptr;
+    };
+    ASSERT_NE(photoOf(0), nullptr);
+    EXPECT_EQ(photoOf(0)->requestedUrl(), server.baseUrl() + u"/img/v0.png"_s);
+    ASSERT_NE(photoOf(1), nullptr);
+    EXPECT_EQ(photoOf(1)->showing(), u"placeholder"_s) << "no photo: the avatar placeholder";
+    EXPECT_EQ(photoOf(1)->requestedUrl(), QString());
+    EXPECT_EQ(grid->item(1, 0)->text(), u"会员1[V1]"_s);
+    EXPECT_EQ(grid->cellWidget(1, 0)->findChild<QLabel*>(u"hyyecx-member-name"_s)->text(), u"会员1[V1]"_s);
+    QPointer<QWidget> kept = grid->cellWidget(1, 0);
+    // The table asks for the second page itself when its end is near; else it is asked here.
+    awaitTask(page->list()->loadMore());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->rowCount() == 21; }, 5000));
+    NavHarness::settle();
+    EXPECT_EQ(grid->cellWidget(1, 0), kept.data()) << "the rows shown keep their cells";
+    ASSERT_NE(photoOf(20), nullptr);
 }
 
 TEST_F(ReportPagesTest, BalanceInquiryScanFailureClearsTheScanAndReloadsNothing)

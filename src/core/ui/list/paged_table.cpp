@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -95,14 +96,21 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
     setWidget(body_);
 
     bindPagedListRefresh(this, controller);
-    connect(controller, &PagedListNotifier::changed, this, &PagedDataTable::rebuild);
+    connect(controller, &PagedListNotifier::changed, this, [this] { rebuild(); });
     if (auto* r = controller->refreshController()) {
-        connect(r, &PullRefreshController::headerChanged, this, &PagedDataTable::rebuild);
-        connect(r, &PullRefreshController::footerChanged, this, &PagedDataTable::rebuild);
+        // The indicators change no row.
+        connect(r, &PullRefreshController::headerChanged, this, &PagedDataTable::updateChrome);
+        connect(r, &PullRefreshController::footerChanged, this, &PagedDataTable::updateChrome);
     }
     PagedScroll::bind(this, controller);
     applyTheme();
-    rebuild();
+    rebuild(true);
+}
+
+void PagedDataTable::setCellWidgets(CellWidgetBuilder builder)
+{
+    cellWidgets_ = std::move(builder);
+    rebuild(true);
 }
 
 bool PagedDataTable::showsEmpty() const
@@ -129,7 +137,7 @@ void PagedDataTable::applyTheme()
     body_->setAutoFillBackground(false);
 }
 
-void PagedDataTable::rebuild()
+void PagedDataTable::rebuild(bool all)
 {
     if (!controller_)
         return;
@@ -144,17 +152,56 @@ void PagedDataTable::rebuild()
     }
     QWidget* tableView = wrapped_ ? wrapped_ : static_cast<QWidget*>(table_);
     tableView->setVisible(!empty);
+    // A further page of the same load only adds rows (an empty one none); a reload, an edit in place
+    // or a page's own notification may have changed any row, so all are built again.
+    const bool appended = !all && !empty && controller_->page() > 1 && controller_->generation() == builtGeneration_
+        && controller_->loadCount() != builtLoadCount_ && count >= builtRows_ && table_->rowCount() == builtRows_;
+    const int first = appended ? builtRows_ : 0;
+    if (!appended) {
+        // Cell widgets of the rows that stay would otherwise stand over rows of another list.
+        for (int r = 0; r < table_->rowCount() && cellWidgets_; ++r)
+            for (int c = 0; c < columns_.size(); ++c)
+                table_->removeCellWidget(r, c);
+    }
     table_->setRowCount(empty ? 0 : count);
-    if (!empty) {
-        for (int r = 0; r < count; ++r) {
-            const QStringList cells = rowBuilder_(r);
-            for (int c = 0; c < columns_.size(); ++c) {
-                auto* item = new QTableWidgetItem(c < cells.size() ? cells[c] : QString());
-                item->setTextAlignment(columns_[c].alignment);
-                table_->setItem(r, c, item);
-            }
+    if (!empty && count > first) {
+        QAbstractItemModel* model = table_->model();
+        {
+            // Told cell by cell, a table sized to its contents would measure its columns again for
+            // every cell: once for the whole range instead.
+            const QSignalBlocker quiet(model);
+            for (int r = first; r < count; ++r)
+                buildRow(r);
+        }
+        emit model->dataChanged(model->index(first, 0), model->index(count - 1, int(columns_.size()) - 1));
+    }
+    builtRows_ = empty ? 0 : count;
+    builtGeneration_ = controller_->generation();
+    builtLoadCount_ = controller_->loadCount();
+    updateChrome();
+}
+
+void PagedDataTable::buildRow(int r)
+{
+    const QStringList cells = rowBuilder_(r);
+    for (int c = 0; c < columns_.size(); ++c) {
+        auto* item = new QTableWidgetItem(c < cells.size() ? cells[c] : QString());
+        item->setTextAlignment(columns_[c].alignment);
+        table_->setItem(r, c, item);
+        if (QWidget* w = cellWidgets_ ? cellWidgets_(r, c) : nullptr) {
+            // The widget stands for the text, which stays the cell's for reading aloud and tests.
+            item->setForeground(Qt::transparent);
+            table_->setCellWidget(r, c, w);
         }
     }
+    ++builtTotal_;
+}
+
+void PagedDataTable::updateChrome()
+{
+    if (!controller_)
+        return;
+    const int count = controller_->itemCount();
     const int rowsHeight = table_->verticalHeader()->length();
     const int scrollBar = table_->horizontalScrollBar()->isVisible() ? table_->horizontalScrollBar()->height() : 0;
     table_->setFixedHeight(table_->horizontalHeader()->height() + rowsHeight + scrollBar + 2);

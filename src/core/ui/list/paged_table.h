@@ -27,6 +27,8 @@ class PagedDataTable : public QScrollArea
 public:
     using RowBuilder = std::function<QStringList(int index)>;
     using TableWrapper = std::function<QWidget*(QTableWidget* table)>; // none keeps the table
+    // A widget drawn in a cell instead of its text (the text stays the cell's, for reading); none: the text.
+    using CellWidgetBuilder = std::function<QWidget*(int index, int column)>;
 
     PagedDataTable(PagedListNotifier* controller, QList<PagedTableColumn> columns, RowBuilder rowBuilder,
                    QWidget* emptyView = nullptr, TableWrapper wrapper = {}, QWidget* parent = nullptr);
@@ -35,26 +37,35 @@ public:
     template <typename M>
     static PagedDataTable* of(PagedListController<M>* controller, QList<PagedTableColumn> columns,
                               std::function<QStringList(const M&, int)> builder, QWidget* emptyView = nullptr,
-                              QWidget* parent = nullptr)
+                              QWidget* parent = nullptr, TableWrapper wrapper = {})
     {
         QPointer<PagedListController<M>> c = controller;
         return new PagedDataTable(
             controller, std::move(columns),
             [c, builder = std::move(builder)](int i) { return c ? builder(c->items.at(i), i) : QStringList(); },
-            emptyView, {}, parent);
+            emptyView, std::move(wrapper), parent);
     }
+
+    // Builds the rows again with cell widgets from now on.
+    void setCellWidgets(CellWidgetBuilder builder);
 
     QTableWidget* table() const { return table_; }
     QLabel* summary() const { return summary_; }
     QLabel* header() const { return header_; }
     QLabel* footer() const { return footer_; }
     bool showsEmpty() const;
+    // How many rows were built since the table was made: a further page builds only its own.
+    int builtRowCount() const { return builtTotal_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void rebuild();
+    // Rows again after the list changed: only a further page's rows when that is all that changed.
+    void rebuild(bool all = false);
+    void buildRow(int r);
+    // The indicators, the summary and the height: what a change of the indicators alone touches.
+    void updateChrome();
     void applyTheme();
 
     QPointer<PagedListNotifier> controller_;
@@ -70,6 +81,12 @@ private:
     QLabel* header_ = nullptr;
     QLabel* footer_ = nullptr;
     QLabel* summary_ = nullptr;
+    CellWidgetBuilder cellWidgets_;
+    // What the rows were built from: a further page of the same load adds to them.
+    int builtRows_ = 0;
+    int builtGeneration_ = -1;
+    int builtLoadCount_ = -1;
+    int builtTotal_ = 0;
 
 protected:
     bool event(QEvent* event) override;

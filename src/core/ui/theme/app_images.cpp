@@ -105,6 +105,87 @@ QPixmap settingsIcon(QSize box, const QColor& colour)
     return pm;
 }
 
+// Draws an image into a box of the painter, in the variant for the style and brightness in force at
+// the context.
+void paintImage(QPainter& p, const QString& name, const QSize& box, const QWidget* context, const ImageOptions& o)
+{
+    const AppTheme& theme = AppTheme::of(context);
+    const ColorScheme& s = theme.scheme;
+    p.setRenderHint(QPainter::Antialiasing);
+
+    const auto fallback = [&] {
+        if (name == u"n设置")
+            return settingsIcon(box, isClassicDark(theme) ? s.onSurface : s.primary);
+        return legacyPixmap(name, box, o.color);
+    };
+    // The drawn (vector) form of an image; also what the classic look shows where no bitmap ships.
+    const auto drawn = [&]() -> QPixmap {
+        const AppImages::Family fam = AppImages::family(name);
+        std::optional<QColor> colour = AppImages::isErrorColoured(name) ? std::optional<QColor>(s.error) : o.color;
+        GraphicColors c;
+        if (fam == AppImages::Family::scan)
+            c = ThemedGraphics::cameraDecorationColors(s);
+        else {
+            const auto role = o.background
+                ? *o.background
+                : ThemedGraphicTheme::maybeOf(context).value_or(ThemedGraphicBackground::surface);
+            const bool illustration = fam == AppImages::Family::avatar || fam == AppImages::Family::goods;
+            c = ThemedGraphics::resolveColors(s, role, illustration, colour, fam == AppImages::Family::goods);
+        }
+        return ThemedGraphics::render(AppImages::resource(AppImages::modernPath(name)), box, c);
+    };
+    QPixmap pm;
+    switch (AppImages::variantFor(name, theme, o)) {
+    case AppImages::Variant::legacy:
+        pm = legacyPixmap(name, box, std::nullopt);
+        if (pm.isNull())
+            pm = drawn();
+        break;
+    case AppImages::Variant::legacyTinted:
+        pm = legacyPixmap(name, box, o.color);
+        if (pm.isNull())
+            pm = drawn();
+        break;
+    case AppImages::Variant::classicDark:
+        pm = ThemedGraphics::render(AppImages::resource(*AppImages::classicDarkPath(name)), box, std::nullopt);
+        if (pm.isNull())
+            pm = fallback();
+        break;
+    case AppImages::Variant::paymentLogo:
+    case AppImages::Variant::paymentGlyph: {
+        const auto f = AppImages::paymentFrame(o.width, o.height);
+        const bool logo = AppImages::family(name) == AppImages::Family::paymentLogo;
+        const auto role = o.background.value_or(ThemedGraphicBackground::primaryContainer);
+        const QColor frame =
+            logo ? ColorOps::orElse(s.surfaceContainerLow, s.surface) : ThemedGraphics::backgroundColor(s, role);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(0, 0, f.width, f.height), 12, 12);
+        p.fillPath(path, frame);
+        const QSize inner(qMax(1, qRound(f.width - 2 * f.padding)), qMax(1, qRound(f.height - 2 * f.padding)));
+        pm = logo ? legacyPixmap(name, inner, std::nullopt)
+                  : ThemedGraphics::render(AppImages::resource(AppImages::modernPath(name)), inner,
+                                           ThemedGraphics::resolveColors(s, role, false, o.color, false));
+        // No logo bitmap ships: the drawing keeps the brand's own colours.
+        if (logo && pm.isNull())
+            pm = ThemedGraphics::render(AppImages::resource(AppImages::modernPath(name)), inner, std::nullopt);
+        if (!pm.isNull())
+            p.drawPixmap(QPointF(f.padding, f.padding), pm);
+        return;
+    }
+    case AppImages::Variant::modern:
+        pm = drawn();
+        if (pm.isNull())
+            pm = fallback();
+        break;
+    case AppImages::Variant::fallback:
+        pm = fallback();
+        break;
+    }
+    // A missing bitmap draws nothing but keeps its size.
+    if (!pm.isNull())
+        p.drawPixmap(QPointF((box.width() - pm.width()) / 2.0, (box.height() - pm.height()) / 2.0), pm);
+}
+
 class ImageView : public QWidget
 {
 public:
@@ -129,83 +210,8 @@ protected:
 
     void paintEvent(QPaintEvent*) override
     {
-        const AppTheme& theme = AppTheme::of(this);
-        const ColorScheme& s = theme.scheme;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QSize box = size();
-        const auto fallback = [&] {
-            if (name_ == u"n设置")
-                return settingsIcon(box, isClassicDark(theme) ? s.onSurface : s.primary);
-            return legacyPixmap(name_, box, o_.color);
-        };
-        // The drawn (vector) form of an image; also what the classic look shows where no bitmap ships.
-        const auto drawn = [&]() -> QPixmap {
-            const AppImages::Family fam = AppImages::family(name_);
-            std::optional<QColor> colour =
-                AppImages::isErrorColoured(name_) ? std::optional<QColor>(s.error) : o_.color;
-            GraphicColors c;
-            if (fam == AppImages::Family::scan)
-                c = ThemedGraphics::cameraDecorationColors(s);
-            else {
-                const auto role = o_.background
-                    ? *o_.background
-                    : ThemedGraphicTheme::maybeOf(this).value_or(ThemedGraphicBackground::surface);
-                const bool illustration = fam == AppImages::Family::avatar || fam == AppImages::Family::goods;
-                c = ThemedGraphics::resolveColors(s, role, illustration, colour, fam == AppImages::Family::goods);
-            }
-            return ThemedGraphics::render(AppImages::resource(AppImages::modernPath(name_)), box, c);
-        };
-        QPixmap pm;
-        switch (AppImages::variantFor(name_, theme, o_)) {
-        case AppImages::Variant::legacy:
-            pm = legacyPixmap(name_, box, std::nullopt);
-            if (pm.isNull())
-                pm = drawn();
-            break;
-        case AppImages::Variant::legacyTinted:
-            pm = legacyPixmap(name_, box, o_.color);
-            if (pm.isNull())
-                pm = drawn();
-            break;
-        case AppImages::Variant::classicDark:
-            pm = ThemedGraphics::render(AppImages::resource(*AppImages::classicDarkPath(name_)), box, std::nullopt);
-            if (pm.isNull())
-                pm = fallback();
-            break;
-        case AppImages::Variant::paymentLogo:
-        case AppImages::Variant::paymentGlyph: {
-            const auto f = AppImages::paymentFrame(o_.width, o_.height);
-            const bool logo = AppImages::family(name_) == AppImages::Family::paymentLogo;
-            const auto role = o_.background.value_or(ThemedGraphicBackground::primaryContainer);
-            const QColor frame =
-                logo ? ColorOps::orElse(s.surfaceContainerLow, s.surface) : ThemedGraphics::backgroundColor(s, role);
-            QPainterPath path;
-            path.addRoundedRect(QRectF(0, 0, f.width, f.height), 12, 12);
-            p.fillPath(path, frame);
-            const QSize inner(qMax(1, qRound(f.width - 2 * f.padding)), qMax(1, qRound(f.height - 2 * f.padding)));
-            pm = logo ? legacyPixmap(name_, inner, std::nullopt)
-                      : ThemedGraphics::render(AppImages::resource(AppImages::modernPath(name_)), inner,
-                                               ThemedGraphics::resolveColors(s, role, false, o_.color, false));
-            // No logo bitmap ships: the drawing keeps the brand's own colours.
-            if (logo && pm.isNull())
-                pm = ThemedGraphics::render(AppImages::resource(AppImages::modernPath(name_)), inner, std::nullopt);
-            if (!pm.isNull())
-                p.drawPixmap(QPointF(f.padding, f.padding), pm);
-            return;
-        }
-        case AppImages::Variant::modern:
-            pm = drawn();
-            if (pm.isNull())
-                pm = fallback();
-            break;
-        case AppImages::Variant::fallback:
-            pm = fallback();
-            break;
-        }
-        // A missing bitmap draws nothing but keeps its size.
-        if (!pm.isNull())
-            p.drawPixmap(QPointF((box.width() - pm.width()) / 2.0, (box.height() - pm.height()) / 2.0), pm);
+        paintImage(p, name_, size(), this, o_);
     }
 
 private:
@@ -316,4 +322,10 @@ AppImages::Variant AppImages::variantFor(const QString& name, const AppTheme& th
 QWidget* AppImages::image(const QString& name, const ImageOptions& options, QWidget* parent)
 {
     return new ImageView(resourceName(name), options, parent);
+}
+
+void AppImages::paint(QPainter& painter, const QString& name, const QSize& box, const QWidget* context,
+                      const ImageOptions& options)
+{
+    paintImage(painter, resourceName(name), box, context, options);
 }

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <optional>
 
+class QPainter;
+
 struct ImageOptions
 {
     std::optional<double> width, height;
@@ -43,6 +45,9 @@ public:
     static QString resource(const QString& assetPath);
 
     static QWidget* image(const QString& name, const ImageOptions& options = {}, QWidget* parent = nullptr);
+    // What image() shows, drawn into a box of a painter (the context gives the theme).
+    static void paint(QPainter& painter, const QString& name, const QSize& box, const QWidget* context,
+                      const ImageOptions& options = {});
 
     // Payment frame geometry: a box of w×h with an inner padding of min(w, h) × 0.12 clamped to 2..6.
     struct Frame

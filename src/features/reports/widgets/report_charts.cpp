@@ -798,6 +798,9 @@ ReportDonutChart::ReportDonutChart(QList<ReportPieItem> items, double size, QWid
     }
     chart->addSeries(series);
     auto* plot = chartView(chart);
+    // Slices that grow in from nothing leave the first frame empty, and a picture of the page
+    // taken then (a test's, or any grab) shows no donut: the ring stands at once.
+    chart->setAnimationOptions(QChart::NoAnimation);
     plot->setFixedSize(int(size), int(size));
     wrap(this, plot,
          {L10n::text(u"项目"_s, u"項目"_s, u"Category"_s), L10n::text(u"数值"_s, u"數值"_s, u"Value"_s),

@@ -30,10 +30,8 @@ ReportSummaryBar::ReportSummaryBar(Options o, QWidget* parent) : QWidget(parent)
     else
         setFixedHeight(50);
 
-    const int lines = classic_ ? 0 : 1;
     if (options_.text) {
         ElidedLabel* l = label(options_.text, "summaryText");
-        l->setMaxLines(lines);
         l->setAlignment(Qt::AlignCenter);
         outer->addWidget(l, 1);
         applyTheme();
@@ -43,7 +41,6 @@ ReportSummaryBar::ReportSummaryBar(Options o, QWidget* parent) : QWidget(parent)
     row_->setSpacing(PageLayout::spacingOf(classic_ ? Gap::item : Gap::tight, this));
     outer->addLayout(row_, 1);
     ElidedLabel* title = label(options_.title, "summaryTitle");
-    title->setMaxLines(lines);
     // The title takes what the values leave; in modern style it is the one that is cut.
     if (!classic_)
         title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -54,7 +51,6 @@ ReportSummaryBar::ReportSummaryBar(Options o, QWidget* parent) : QWidget(parent)
         ElidedLabel* up = label(options_.upper, "summaryUpper");
         ElidedLabel* low = label(options_.lower, "summaryLower");
         for (ElidedLabel* l : {up, low}) {
-            l->setMaxLines(lines);
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
         if (!classic_)
@@ -66,7 +62,6 @@ ReportSummaryBar::ReportSummaryBar(Options o, QWidget* parent) : QWidget(parent)
         row_->addLayout(right);
     } else {
         ElidedLabel* value = label(options_.value, "summaryValue");
-        value->setMaxLines(lines);
         if (!classic_)
             value->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -77,6 +72,7 @@ ReportSummaryBar::ReportSummaryBar(Options o, QWidget* parent) : QWidget(parent)
 
 ElidedLabel* ReportSummaryBar::label(const std::optional<QString>& text, const char* name)
 {
+    // One line in both looks: a narrow bar cuts a text rather than growing a second line.
     auto* l = new ElidedLabel(text.value_or(QString()), 1);
     l->setObjectName(QString::fromLatin1(name));
     labels_.append(l);

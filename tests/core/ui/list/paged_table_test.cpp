@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -135,6 +136,77 @@ TEST_F(PagedTableTest, AFailedReloadShowsTheFailureInTheHeader)
     EXPECT_EQ(errors, 1);
     EXPECT_TRUE(table->header()->isVisible());
     EXPECT_EQ(table->header()->text(), RefreshTexts::header(RefreshIndicator::failed));
+}
+
+// A further page adds its rows to those built; a reload, even one longer than what is shown, and a
+// page's own edit in place build every row again.
+TEST_F(PagedTableTest, AFurtherPageBuildsOnlyItsRowsAndAnythingElseBuildsThemAll)
+{
+    const auto firstCells = [this] {
+        QStringList out;
+        for (int r = 0; r < table->table()->rowCount(); ++r)
+            out << table->table()->item(r, 0)->text();
+        return out;
+    };
+    controller.loadData();
+    server.answerNext(rows(0, 3, envelope(1, 2, 6)));
+    EXPECT_EQ(table->builtRowCount(), 3);
+    controller.loadMore();
+    server.answerNext(rows(3, 3, envelope(2, 2, 6)));
+    EXPECT_EQ(table->builtRowCount(), 6) << "the second page built only its three rows";
+    EXPECT_EQ(firstCells(),
+              (QStringList{u"1. Member 0"_s, u"2. Member 1"_s, u"3. Member 2"_s, u"4. Member 3"_s, u"5. Member 4"_s,
+                           u"6. Member 5"_s}));
+    EXPECT_EQ(table->summary()->text(), envelope(2, 2, 6).label());
+
+    controller.loadData();
+    server.answerNext(rows(100, 8, envelope(1, 1, 8)));
+    ASSERT_EQ(table->table()->rowCount(), 8);
+    EXPECT_EQ(table->table()->item(0, 0)->text(), u"1. Member 100"_s) << "a longer first page replaces every row";
+    EXPECT_EQ(table->table()->item(7, 0)->text(), u"8. Member 107"_s);
+
+    controller.items[0] = Row(JsonMap{{u"NAME"_s, Json(u"Renamed"_s)}, {u"POINTS"_s, Json(qint64(5))}});
+    controller.notify();
+    EXPECT_EQ(table->table()->item(0, 0)->text(), u"1. Renamed"_s) << "an edit in place shows";
+    EXPECT_EQ(table->table()->item(0, 1)->text(), u"5"_s);
+}
+
+// Cell widgets stand over their cell's text; those of the rows already built stay when a page is
+// added, and a reload makes them again for the new rows.
+TEST_F(PagedTableTest, CellWidgetsStandForTheirTextAndFollowTheRows)
+{
+    int made = 0;
+    table->setCellWidgets([this, &made](int index, int column) -> QWidget* {
+        if (column != 1)
+            return nullptr;
+        ++made;
+        auto* w = new QLabel(controller.items.at(index).str(u"NAME"_s));
+        w->setObjectName(u"pointsCell"_s);
+        return w;
+    });
+    controller.loadData();
+    server.answerNext(rows(0, 2, envelope(1, 2, 4)));
+    QTableWidget* grid = table->table();
+    QPointer<QWidget> first = grid->cellWidget(0, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(first.data())->text(), u"Member 0"_s);
+    EXPECT_EQ(grid->item(0, 1)->text(), u"0"_s) << "the text stays the cell's";
+    EXPECT_EQ(grid->item(0, 1)->foreground().color().alpha(), 0) << "and is not drawn beneath the widget";
+    EXPECT_EQ(grid->cellWidget(0, 0), nullptr);
+    EXPECT_NE(grid->item(0, 0)->foreground().color().alpha(), 0);
+
+    controller.loadMore();
+    server.answerNext(rows(2, 2, envelope(2, 2, 4)));
+    EXPECT_EQ(grid->cellWidget(0, 1), first.data()) << "the rows built keep their widgets";
+    EXPECT_EQ(made, 4);
+    EXPECT_EQ(qobject_cast<QLabel*>(grid->cellWidget(3, 1))->text(), u"Member 3"_s);
+
+    controller.loadData();
+    server.answerNext(rows(50, 1, envelope(1, 1, 1)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()) << "a reload's rows get widgets of their own";
+    ASSERT_NE(grid->cellWidget(0, 1), nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(grid->cellWidget(0, 1))->text(), u"Member 50"_s);
 }
 
 TEST(PagedTableWrapper, ReplacesTheTableUnlessItGivesNone)

@@ -402,6 +402,48 @@ TEST(ReportLineChart, InsideTitlesStandWithinThePlot)
     }
 }
 
+// The donut is drawn on its first frame, in the theme's colours for the two marker colours, each
+// slice as large as its share (a grab of the plot, as the offscreen platform paints it).
+TEST(ReportDonutChart, ItsFirstFrameDrawsTheSlicesInTheirShares)
+{
+    const auto near = [](QRgb a, const QColor& b) {
+        return std::abs(qRed(a) - b.red()) + std::abs(qGreen(a) - b.green()) + std::abs(qBlue(a) - b.blue()) < 24
+            && qAlpha(a) > 200;
+    };
+    for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        SCOPED_TRACE(style == UiStyle::modern ? "modern" : "classic");
+        LookScope look(style);
+        QWidget host;
+        auto* col = new QVBoxLayout(&host);
+        auto* donut = new ReportDonutChart({{25, QColor::fromRgba(ReportPieItem::kPrimary), u"A"_s},
+                                            {75, QColor::fromRgba(ReportPieItem::kTertiary), u"B"_s}});
+        col->addWidget(donut);
+        host.show();
+        QCoreApplication::processEvents();
+        auto* plot = donut->findChild<QWidget*>(u"report-chart-plot"_s);
+        const QImage image = plot->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const AppTheme& t = AppTheme::of(donut);
+        const QColor first = t.scheme.primary;
+        const QColor second = ColorOps::orElse(t.scheme.tertiary, t.scheme.secondary);
+        int a = 0, b = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb px = image.pixel(x, y);
+                a += near(px, first) ? 1 : 0;
+                b += near(px, second) ? 1 : 0;
+            }
+        EXPECT_GT(a, 100) << "the first slice is drawn";
+        EXPECT_GT(b, 2 * a) << "the second slice, three times the first, is drawn larger";
+        // The first slice starts at the top and runs clockwise over a quarter, away from its label.
+        const auto at = [&image](double degrees) {
+            const double r = image.width() * 0.35, rad = degrees * M_PI / 180;
+            return image.pixel(int(image.width() / 2 + r * std::sin(rad)), int(image.height() / 2 - r * std::cos(rad)));
+        };
+        EXPECT_TRUE(near(at(20), first));
+        EXPECT_TRUE(near(at(150), second));
+    }
+}
+
 // Each chart with its table in each language and look; pictures when asked for.
 TEST(ReportChartShots, ChartsSpeakTheLanguageInForce)
 {

@@ -209,6 +209,26 @@ TEST(ReportSummaryBar, ClassicStacksWhenNarrowOrWithLargeText)
     EXPECT_EQ(bar.textOf(u"value"_s), u"数量:2 ¥5"_s);
 }
 
+// The classic bar keeps each text on one line, even where a narrow bar has to cut it (the empty
+// tab's zero totals included).
+TEST(ReportSummaryBar, ClassicTextsKeepToOneLine)
+{
+    StyleScope classic(true);
+    for (int width : {600, 360, 340, 300, 200}) {
+        SCOPED_TRACE(width);
+        ReportSummaryBar bar({.title = u"合计单据数:0笔"_s, .value = u"合计金额:¥0.00"_s, .inset = 10});
+        bar.resize(width, 50);
+        bar.show();
+        QApplication::processEvents();
+        for (const char* name : {"summaryTitle", "summaryValue"}) {
+            auto* label = bar.findChild<ElidedLabel*>(QString::fromLatin1(name));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->maxLines(), 1) << name;
+            EXPECT_LE(label->shownLines(label->width()).size(), 1) << name;
+        }
+    }
+}
+
 TEST(ReportSummaryBar, ModernIsFiftyHighOnTheLowSurface)
 {
     StyleScope modern(false);
