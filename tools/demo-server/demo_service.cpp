@@ -264,6 +264,10 @@ QString DemoService::signSecret() const
 {
     return J::str(state_->settings().value(u"signSecret"_s));
 }
+QString DemoService::smsStorageHostSuffix() const
+{
+    return demo::smsStorageHostSuffix(*state_);
+}
 QString DemoService::verifyCode() const
 {
     return J::str(state_->settings().value(u"verifyCode"_s));
@@ -569,4 +573,5 @@ void DemoService::install(LoopbackServer& server)
     demo::installReportPageHandlers(server, st);
     demo::installDashboardHandlers(server, st);
     demo::installBookingHandlers(server, st);
+    demo::installSmsHandlers(server, st);
 }

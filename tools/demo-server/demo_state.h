@@ -61,6 +61,10 @@ void installStockBillHandlers(LoopbackServer& server, const StatePtr& st);
 void installReportPageHandlers(LoopbackServer& server, const StatePtr& st);
 void installDashboardHandlers(LoopbackServer& server, const StatePtr& st);
 void installBookingHandlers(LoopbackServer& server, const StatePtr& st);
+// Group SMS (demo_sms.cpp): templates and consent proofs per company.
+void installSmsHandlers(LoopbackServer& server, const StatePtr& st);
+// The object-storage host suffix the demo's upload configurations name hosts under.
+QString smsStorageHostSuffix(const DemoService::State& st);
 
 } // namespace demo
 

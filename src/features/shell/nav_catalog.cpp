@@ -5,8 +5,12 @@
 #include "core/l10n/s.h"
 #include "core/session/session.h"
 #include "core/ui/hud.h"
+#include "core/utils/detached_task.h"
 #include "features/shell/nav_pages.h"
 #include "features/shell/unavailable_page.h"
+#include "features/sms_group/sms_group_entry.h"
+
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -86,10 +90,9 @@ const QList<NavEntry>& shopDailyNavEntries()
 void openSmsMarketing(QWidget* context)
 {
     if (Session::instance().loginModelOrEmpty().IsAdmin()) {
-        const NavTitle title =
-            navTitle(QStringLiteral("短信营销"), QStringLiteral("簡訊行銷"), QStringLiteral("SMS marketing"));
-        [[maybe_unused]] auto pushed =
-            AppNavigator::pushFrom(unwiredPage(QStringLiteral("SmsGroupEntry"), title)(), context);
+        launchDetached([context = QPointer<QWidget>(context)]() -> QCoro::Task<void> {
+            co_await SmsGroupEntry::open(context.data());
+        });
         return;
     }
     [[maybe_unused]] auto told =
@@ -120,6 +123,7 @@ const QList<NavEntry>& shopMarketingNavEntries()
                 // No page of its own: the opener decides, after the code's check.
                 e.page = navEntryNoPage;
                 e.open = openSmsMarketing;
+                e.unwired = false;
             }
         }
         return out;

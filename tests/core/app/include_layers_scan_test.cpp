@@ -107,6 +107,8 @@ const QSet<QString>& allowedTies()
         u"vip_recharge -> pos"_s,
         u"vip_recharge -> settings"_s,
         u"vip_recharge -> vip"_s,
+        u"shell -> sms_group"_s,
+        u"sms_group -> sms_sign"_s, // the SMS service's errors, validators, upload and texts
     };
     return ties;
 }
