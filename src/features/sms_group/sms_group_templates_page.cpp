@@ -303,7 +303,8 @@ QCoro::Task<void> SmsGroupTemplatesPage::remove(SmsGroupTemplate templ)
         co_return;
     const std::shared_ptr<SmsGroupGateway> gateway = gateway_;
     const std::function<QCoro::Task<void>()> action = [self, gateway, templ]() -> QCoro::Task<void> {
-        co_await gateway->maintainTemplate(u"DELETE"_s, templ.id, SmsGroupTemplateChange{});
+        const SmsGroupTemplateChange nothing;
+        co_await gateway->maintainTemplate(u"DELETE"_s, templ.id, nothing);
         if (!self)
             co_return;
         launchDetached([] { return Hud::success(L10n::text(u"已删除"_s, u"已刪除"_s, u"Deleted"_s)); });
@@ -317,7 +318,8 @@ QCoro::Task<void> SmsGroupTemplatesPage::retry(SmsGroupTemplate templ)
     QPointer<SmsGroupTemplatesPage> self = this;
     const std::shared_ptr<SmsGroupGateway> gateway = gateway_;
     const std::function<QCoro::Task<void>()> action = [self, gateway, templ]() -> QCoro::Task<void> {
-        co_await gateway->maintainTemplate(u"RETRY"_s, templ.id, SmsGroupTemplateChange{});
+        const SmsGroupTemplateChange nothing;
+        co_await gateway->maintainTemplate(u"RETRY"_s, templ.id, nothing);
         if (!self)
             co_return;
         launchDetached([] {
