@@ -37,7 +37,8 @@ if [ "$printer_port" != "off" ]; then
 fi
 
 work="$(mktemp -d)"
-"$DEMO" --port "${TESSARO_DEMO_PORT:-0}" --port-file "$work/port" "${printer_args[@]}" >"$work/log" 2>&1 &
+"$DEMO" --port "${TESSARO_DEMO_PORT:-0}" --port-file "$work/port" --sms-tls "$work/tls" "${printer_args[@]}" \
+  >"$work/log" 2>&1 &
 demo_pid=$!
 tail_pid=""
 cleanup() {
@@ -60,9 +61,11 @@ for _ in $(seq 1 100); do
   fi
   sleep 0.1
 done
-port="$(tr -dc '0-9' <"$work/port")"
-if [ -z "$port" ]; then
-  echo "The demo server did not report its port." >&2
+# The first line is the business port, the second the TLS port of the SMS services.
+port="$(sed -n 1p "$work/port" | tr -dc '0-9')"
+sms_port="$(sed -n 2p "$work/port" | tr -dc '0-9')"
+if [ -z "$port" ] || [ -z "$sms_port" ]; then
+  echo "The demo server did not report its ports." >&2
   exit 1
 fi
 
@@ -70,10 +73,14 @@ fi
 while IFS='=' read -r key value; do
   if [[ "$key" =~ ^TESSARO_(API_APP_ID|SIGN_SECRET)$ && "$value" =~ ^[0-9a-f]{32}$ ]]; then
     export "$key=$value"
+  elif [[ "$key" == TESSARO_OBJECT_STORAGE_HOST_SUFFIX && "$value" =~ ^(\.[a-z0-9-]+)+$ ]]; then
+    export "$key=$value"
   fi
 done < <("$DEMO" --print-env)
 export TESSARO_BUSINESS_SERVER_BASE="http://127.0.0.1:$port"
-export TESSARO_SMS_SERVER_BASE="http://localhost:$port/prod-api"
+# The SMS services speak only https; the program trusts the demo's own certificate for that host.
+export TESSARO_SMS_SERVER_BASE="https://localhost:$sms_port/prod-api"
+export TESSARO_SMS_SERVER_CERTIFICATE="$work/tls/sms-server.crt"
 # The member binding of the completion page asks the demo server too.
 export TESSARO_WECHAT_QR_CALLBACK_BASE="http://127.0.0.1:$port"
 # The demo has no customer service of its own: the button opens the demo server's placeholder page.

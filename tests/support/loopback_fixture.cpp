@@ -43,6 +43,16 @@ void LoopbackTest::TearDown()
     server.stop();
 }
 
+bool LoopbackTest::useSmsTls()
+{
+    const LoopbackTlsIdentity& identity = LoopbackServer::sharedSelfSigned();
+    if (!server.startTls(identity))
+        return false;
+    DeploySettings::override(DeploySettings::kSmsServerBase, server.smsBaseUrl());
+    DeploySettings::override(DeploySettings::kSmsServerCertificate, identity.certificatePath);
+    return true;
+}
+
 QString LoopbackTest::fixture(const QString& relativePath)
 {
     return QStringLiteral(TESSARO_FIXTURES_DIR "/") + relativePath;

@@ -41,6 +41,10 @@ protected:
         return QString();
     }
 
+    // Puts the SMS server behind TLS with a self-signed certificate, which the client then trusts
+    // for the SMS host only (the smsServerCertificate setting); false when that could not be done.
+    bool useSmsTls();
+
     // A fixture file under tests/fixtures/.
     static QString fixture(const QString& relativePath);
 

@@ -274,6 +274,10 @@ QString DemoService::signSecret() const
 {
     return J::str(state_->settings().value(u"signSecret"_s));
 }
+QString DemoService::smsStorageHostSuffix() const
+{
+    return demo::smsStorageHostSuffix(*state_);
+}
 QString DemoService::verifyCode() const
 {
     return J::str(state_->settings().value(u"verifyCode"_s));
@@ -581,4 +585,5 @@ void DemoService::install(LoopbackServer& server)
     demo::installBookingHandlers(server, st);
     demo::installShopHomeHandlers(server, st);
     demo::installSettingsHandlers(server, st);
+    demo::installSmsHandlers(server, st);
 }

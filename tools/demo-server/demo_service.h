@@ -20,6 +20,8 @@ public:
     QString appId() const;
     QString signSecret() const;
     QString verifyCode() const;
+    // The domain suffix (with its dot) of the storage hosts that SMS material uploads are sent to.
+    QString smsStorageHostSuffix() const;
     // Puts every handler on the server and its secret in place.
     void install(LoopbackServer& server);
     // One line per account to sign in with.

@@ -63,6 +63,10 @@ void installDashboardHandlers(LoopbackServer& server, const StatePtr& st);
 void installBookingHandlers(LoopbackServer& server, const StatePtr& st);
 void installShopHomeHandlers(LoopbackServer& server, const StatePtr& st);
 void installSettingsHandlers(LoopbackServer& server, const StatePtr& st);
+// Group SMS (demo_sms.cpp): templates and consent proofs per company.
+void installSmsHandlers(LoopbackServer& server, const StatePtr& st);
+// The object-storage host suffix the demo's upload configurations name hosts under.
+QString smsStorageHostSuffix(const DemoService::State& st);
 
 } // namespace demo
 

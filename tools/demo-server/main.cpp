@@ -38,8 +38,13 @@ int main(int argc, char** argv)
     const QCommandLineOption printerDirOption(
         u"printer-dir"_s, u"Folder for the printer's jobs (default: a new folder in the temporary folder)."_s,
         u"dir"_s);
-    parser.addOptions(
-        {portOption, dataOption, secretOption, portFileOption, envOption, printerOption, printerDirOption});
+    const QCommandLineOption smsTlsOption(
+        u"sms-tls"_s,
+        u"Also answer over TLS on a free port, with a self-signed certificate for localhost made in <dir>; "
+        "the port file's second line is that port."_s,
+        u"dir"_s);
+    parser.addOptions({portOption, dataOption, secretOption, portFileOption, envOption, printerOption, printerDirOption,
+                       smsTlsOption});
     parser.process(app);
 
     QTextStream out(stdout), err(stderr);
@@ -51,7 +56,9 @@ int main(int argc, char** argv)
     }
     const QString secret = parser.value(secretOption).isEmpty() ? demo->signSecret() : parser.value(secretOption);
     if (parser.isSet(envOption)) {
-        out << "TESSARO_API_APP_ID=" << demo->appId() << '\n' << "TESSARO_SIGN_SECRET=" << secret << Qt::endl;
+        out << "TESSARO_API_APP_ID=" << demo->appId() << '\n'
+            << "TESSARO_SIGN_SECRET=" << secret << '\n'
+            << "TESSARO_OBJECT_STORAGE_HOST_SUFFIX=" << demo->smsStorageHostSuffix() << Qt::endl;
         return 0;
     }
     bool portOk = false;
@@ -69,10 +76,23 @@ int main(int argc, char** argv)
         err << "demo-server: cannot listen on 127.0.0.1:" << port << Qt::endl;
         return 1;
     }
+    if (parser.isSet(smsTlsOption)) {
+        // The SMS services insist on https; the program trusts this certificate for the SMS host only.
+        const LoopbackTlsIdentity identity = LoopbackServer::makeSelfSigned(parser.value(smsTlsOption));
+        if (!server.startTls(identity)) {
+            err << "demo-server: cannot make a certificate or listen over TLS (is openssl installed?)" << Qt::endl;
+            return 1;
+        }
+        out << "demo-server: SMS services at " << server.smsBaseUrl() << ", certificate "
+            << QDir::toNativeSeparators(identity.certificatePath) << Qt::endl;
+    }
     if (parser.isSet(portFileOption)) {
         QSaveFile f(parser.value(portFileOption));
         if (f.open(QIODevice::WriteOnly)) {
-            f.write(QByteArray::number(server.port()) + '\n');
+            QByteArray text = QByteArray::number(server.port()) + '\n';
+            if (server.tlsPort())
+                text += QByteArray::number(server.tlsPort()) + '\n';
+            f.write(text);
             f.commit();
         }
     }

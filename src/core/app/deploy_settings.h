@@ -34,6 +34,12 @@ public:
     static inline const QString kSignSecret = QStringLiteral("signSecret");
     // The member-binding endpoint of the completion page (https).
     static inline const QString kWechatQrCallbackBase = QStringLiteral("wechatQrCallbackBase");
+    // The object-storage provider's domain suffix, with its leading dot, that every SMS material
+    // upload host must end with.
+    static inline const QString kObjectStorageHostSuffix = QStringLiteral("objectStorageHostSuffix");
+    // A file (PEM or DER) holding the SMS server's certificate; when set, the only one trusted for
+    // the SMS host.
+    static inline const QString kSmsServerCertificate = QStringLiteral("smsServerCertificate");
 
     // The value, or an empty text when no source has it.
     static QString value(const QString& key);

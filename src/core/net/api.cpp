@@ -12,11 +12,15 @@
 #include "core/storage/prefs.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QUrl>
 #include <qcoro/qcoronetwork.h>
 
@@ -67,6 +71,24 @@ QString firstNonEmpty(std::initializer_list<QString> candidates)
 QString hostOf(const QString& base)
 {
     return QUrl(base).host();
+}
+
+// The SMS server's own certificate, when the settings name one: then it alone is trusted for the
+// SMS host (a test or demo server signs its own). A file that cannot be read trusts nothing.
+std::optional<QList<QSslCertificate>> smsPinnedCertificates()
+{
+    const QString path = DeploySettings::value(DeploySettings::kSmsServerCertificate);
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QList<QSslCertificate>();
+    const QByteArray bytes = file.readAll();
+    QList<QSslCertificate> certificates = QSslCertificate::fromData(bytes, QSsl::Pem);
+    if (certificates.isEmpty())
+        certificates = QSslCertificate::fromData(bytes, QSsl::Der);
+    certificates.removeIf([](const QSslCertificate& c) { return c.isNull(); });
+    return certificates;
 }
 
 QList<QByteArray> setCookieValues(const QNetworkReply& reply)
@@ -393,6 +415,16 @@ QCoro::Task<Api::Transfer> Api::transfer(QNetworkRequest request, QByteArray met
                                                     hostOf(DeploySettings::value(DeploySettings::kBusinessServerBase)));
     if (!cookie.isEmpty())
         request.setRawHeader("Cookie", cookie);
+    const QUrl smsBase(DeploySettings::value(DeploySettings::kSmsServerBase));
+    if (request.url().scheme() == u"https" && !host.isEmpty() && host == smsBase.host()
+        && request.url().port(443) == smsBase.port(443)) {
+        if (auto pinned = smsPinnedCertificates()) {
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.setCaCertificates(*pinned);
+            tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+            request.setSslConfiguration(tls);
+        }
+    }
 
     QNetworkReply* reply = nullptr;
     if (multipart) {

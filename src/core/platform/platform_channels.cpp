@@ -49,6 +49,29 @@ public:
     }
 };
 
+class QtFilePicker : public FilePicker
+{
+public:
+    QCoro::Task<std::optional<QString>> pickFile(TypeGroup group) override
+    {
+        auto* dialog = new QFileDialog(AppNavigator::state() ? AppNavigator::state()->window() : nullptr);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        QStringList patterns;
+        for (const QString& ext : group.extensions)
+            patterns << QStringLiteral("*.") + ext;
+        dialog->setNameFilter(group.label + QStringLiteral(" (") + patterns.join(u' ') + u')');
+        QPointer<QFileDialog> guard = dialog;
+        std::optional<QString> chosen;
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString& f) { chosen = f; });
+        dialog->open();
+        // As the picture picker: the dialog goes only once its "finished" has been heard.
+        co_await qCoro(guard.data(), &QDialog::finished);
+        if (guard)
+            guard->deleteLater();
+        co_return chosen;
+    }
+};
+
 // The file ending of what the bytes are: the member QR album saves PNG, and a PNG named ".jpg"
 // shows as broken in some viewers. Anything not recognised keeps the gallery's usual ".jpg".
 QString pictureSuffix(const QByteArray& bytes)
@@ -94,6 +117,7 @@ struct Channels
 {
     std::shared_ptr<UrlLauncher> url;
     std::shared_ptr<ImageFilePicker> picker;
+    std::shared_ptr<FilePicker> filePicker;
     std::shared_ptr<GalleryStore> gallery;
     std::shared_ptr<AlertSound> sound;
     QString galleryFolder;
@@ -122,6 +146,10 @@ ImageFilePicker& PlatformChannels::imagePicker()
 {
     return orDefault<ImageFilePicker, QtImageFilePicker>(channels().picker);
 }
+FilePicker& PlatformChannels::filePicker()
+{
+    return orDefault<FilePicker, QtFilePicker>(channels().filePicker);
+}
 GalleryStore& PlatformChannels::gallery()
 {
     return orDefault<GalleryStore, QtGalleryStore>(channels().gallery);
@@ -138,6 +166,10 @@ void PlatformChannels::setUrlLauncher(std::shared_ptr<UrlLauncher> l)
 void PlatformChannels::setImagePicker(std::shared_ptr<ImageFilePicker> p)
 {
     channels().picker = std::move(p);
+}
+void PlatformChannels::setFilePicker(std::shared_ptr<FilePicker> p)
+{
+    channels().filePicker = std::move(p);
 }
 void PlatformChannels::setGallery(std::shared_ptr<GalleryStore> g)
 {

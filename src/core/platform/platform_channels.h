@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -42,6 +43,20 @@ public:
     virtual QCoro::Task<std::optional<QString>> pickImage(int maxWidth, int quality) = 0;
 };
 
+// Lets the user choose one file of a labelled group of extensions ("consent": jpg, png, pdf);
+// the path, or none when cancelled.
+class FilePicker
+{
+public:
+    struct TypeGroup
+    {
+        QString label;
+        QStringList extensions; // without the dot
+    };
+    virtual ~FilePicker() = default;
+    virtual QCoro::Task<std::optional<QString>> pickFile(TypeGroup group) = 0;
+};
+
 // The system picture gallery.
 class GalleryStore
 {
@@ -68,11 +83,13 @@ class PlatformChannels
 public:
     static UrlLauncher& urlLauncher();
     static ImageFilePicker& imagePicker();
+    static FilePicker& filePicker();
     static GalleryStore& gallery();
     static AlertSound& alertSound();
 
     static void setUrlLauncher(std::shared_ptr<UrlLauncher> launcher);
     static void setImagePicker(std::shared_ptr<ImageFilePicker> picker);
+    static void setFilePicker(std::shared_ptr<FilePicker> picker);
     static void setGallery(std::shared_ptr<GalleryStore> gallery);
     static void setAlertSound(std::shared_ptr<AlertSound> sound);
     static void reset();

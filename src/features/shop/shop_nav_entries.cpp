@@ -1,14 +1,16 @@
 #include "features/shop/shop_nav_entries.h"
 
-#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/session/session.h"
 #include "core/ui/hud.h"
+#include "core/utils/detached_task.h"
 #include "features/pos/pos2_page.h"
 #include "features/pos/pos_page.h"
+#include "features/sms_group/sms_group_entry.h"
 #include "features/vip_recharge/vip_add_page.h"
 
 #include <QHash>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -113,8 +115,9 @@ QString shopNavImage(const QString& entryId)
 void openSmsMarketing(QWidget* context)
 {
     if (Session::instance().loginModelOrEmpty().IsAdmin()) {
-        // Group SMS registers its entry under this name; until then the name opens the notice.
-        [[maybe_unused]] auto opened = PageRoutes::open(u"SmsGroupEntry"_s, context, {}, true);
+        launchDetached([context = QPointer<QWidget>(context)]() -> QCoro::Task<void> {
+            co_await SmsGroupEntry::open(context.data());
+        });
         return;
     }
     [[maybe_unused]] auto told = Hud::loading(L10n::text(u"您无权进行此操作."_s, u"您無權進行此操作."_s,

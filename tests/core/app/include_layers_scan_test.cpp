@@ -115,6 +115,8 @@ const QSet<QString>& allowedTies()
         u"dashboard -> reports"_s,
         u"shell -> dashboard"_s,
         u"shell -> me"_s,
+        u"shop -> sms_group"_s,
+        u"sms_group -> sms_sign"_s, // the SMS service's errors, validators, upload and texts
     };
     return ties;
 }

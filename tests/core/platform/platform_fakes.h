@@ -50,6 +50,20 @@ struct FakeImagePicker : ImageFilePicker
     }
 };
 
+struct FakeFilePicker : FilePicker
+{
+    std::optional<QString> answer;
+    std::optional<PlatformError> failure;
+    QList<TypeGroup> asked;
+    QCoro::Task<std::optional<QString>> pickFile(TypeGroup group) override
+    {
+        asked.append(group);
+        if (failure)
+            throw *failure;
+        co_return answer;
+    }
+};
+
 struct FakeGallery : GalleryStore
 {
     bool access = true;

@@ -296,10 +296,15 @@ TEST_F(ShellTest, SmsMarketingOpensAfterItsCodeForAdministratorsOnly)
     EXPECT_EQ(Hud::history().last(), u"您无权进行此操作."_s);
     EXPECT_EQ(routeNames().size(), 1);
 
+    // An administrator reaches group SMS: its template list, then the templates page.
+    server.on(u"000005H"_s, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(
+            JsonMap{{u"Result"_s, JsonMap{{u"ActiveSignId"_s, u"S1"_s}, {u"ActiveSignName"_s, u"小店"_s}}}});
+    });
     signIn(u"2"_s, true);
     EXPECT_TRUE(openNavEntry(root, *entry));
-    FrameScheduler::settle();
-    EXPECT_EQ(routeNames().size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return routeNames().size() == 2; }, 5000));
+    EXPECT_EQ(routeNames().last(), u"SmsGroupTemplatesPage"_s);
 }
 
 // Every entry whose page is not built yet is listed in docs/unwired-navigation.md, and the list

@@ -1,14 +1,22 @@
 #include "loopback_server.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -246,8 +254,55 @@ bool LoopbackServer::start(quint16 port)
 {
     stop();
     server_ = new QTcpServer(this);
-    connect(server_, &QTcpServer::newConnection, this, &LoopbackServer::onNewConnection);
+    connect(server_, &QTcpServer::newConnection, this, [this] { onNewConnection(server_); });
     return server_->listen(QHostAddress::LocalHost, port);
+}
+
+bool LoopbackServer::startTls(const LoopbackTlsIdentity& identity, quint16 port)
+{
+    if (identity.isNull())
+        return false;
+    delete tlsServer_;
+    auto* tls = new QSslServer(this);
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(QSslCertificate(identity.certificate, QSsl::Pem));
+    config.setPrivateKey(QSslKey(identity.key, QSsl::Ec, QSsl::Pem));
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    tls->setSslConfiguration(config);
+    tlsServer_ = tls;
+    // A connection is pending only once its handshake is done, which newConnection does not wait for.
+    connect(tlsServer_, &QTcpServer::pendingConnectionAvailable, this, [this] { onNewConnection(tlsServer_); });
+    return tlsServer_->listen(QHostAddress::LocalHost, port);
+}
+
+quint16 LoopbackServer::tlsPort() const
+{
+    return tlsServer_ ? tlsServer_->serverPort() : 0;
+}
+
+LoopbackTlsIdentity LoopbackServer::makeSelfSigned(const QString& folder)
+{
+    QDir().mkpath(folder);
+    const QString cert = QDir(folder).filePath(QStringLiteral("sms-server.crt"));
+    const QString key = QDir(folder).filePath(QStringLiteral("sms-server.key"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s,
+                   u"-nodes"_s, u"-keyout"_s, key, u"-out"_s, cert, u"-days"_s, u"30"_s, u"-subj"_s, u"/CN=localhost"_s,
+                   u"-addext"_s, u"subjectAltName=DNS:localhost,IP:127.0.0.1"_s});
+    if (!openssl.waitForFinished(20000) || openssl.exitCode() != 0)
+        return {};
+    QFile c(cert), k(key);
+    if (!c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly))
+        return {};
+    return {c.readAll(), k.readAll(), cert};
+}
+
+const LoopbackTlsIdentity& LoopbackServer::sharedSelfSigned()
+{
+    static QTemporaryDir* folder = new QTemporaryDir;
+    static const LoopbackTlsIdentity identity = makeSelfSigned(folder->path());
+    return identity;
 }
 
 void LoopbackServer::stop()
@@ -255,11 +310,15 @@ void LoopbackServer::stop()
     if (!server_)
         return;
     server_->close();
+    if (tlsServer_)
+        tlsServer_->close();
     for (QTcpSocket* s : buffers_.keys())
         s->abort();
     buffers_.clear();
     delete server_; // sockets are its children
     server_ = nullptr;
+    delete tlsServer_;
+    tlsServer_ = nullptr;
 }
 
 quint16 LoopbackServer::port() const
@@ -274,6 +333,8 @@ QString LoopbackServer::baseUrl() const
 
 QString LoopbackServer::smsBaseUrl() const
 {
+    if (tlsServer_ && tlsServer_->isListening())
+        return QStringLiteral("https://localhost:%1/prod-api").arg(tlsServer_->serverPort());
     return QStringLiteral("http://localhost:%1/prod-api").arg(port());
 }
 
@@ -338,15 +399,24 @@ bool LoopbackServer::verifySignature(const QList<std::pair<QString, QString>>& p
     return QString::fromLatin1(QCryptographicHash::hash(canonical, QCryptographicHash::Md5).toHex()) == signature;
 }
 
-void LoopbackServer::onNewConnection()
+void LoopbackServer::onNewConnection(QTcpServer* from)
 {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+    while (QTcpSocket* socket = from->nextPendingConnection()) {
         buffers_.insert(socket, {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             buffers_.remove(socket);
             socket->deleteLater();
         });
+        // A TLS connection may bring its request together with the end of the handshake.
+        if (socket->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(
+                this,
+                [this, guard = QPointer<QTcpSocket>(socket)] {
+                    if (guard)
+                        onReadyRead(guard);
+                },
+                Qt::QueuedConnection);
     }
 }
 

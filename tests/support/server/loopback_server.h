@@ -70,6 +70,15 @@ struct LoopbackReply
     }
 };
 
+// A certificate and its private key (PEM) for the TLS listener, and the file the certificate is in.
+struct LoopbackTlsIdentity
+{
+    QByteArray certificate;
+    QByteArray key;
+    QString certificatePath;
+    bool isNull() const { return certificate.isEmpty() || key.isEmpty(); }
+};
+
 // A small HTTP/1.1 server on the loopback interface that speaks the business-server protocol:
 // signed form posts to ".../system/systemService" answered per interface code, the upload
 // endpoint and plain JSON endpoints. It checks every signature with its secret, refuses a wrong
@@ -91,8 +100,18 @@ public:
     quint16 port() const;
     // "http://127.0.0.1:<port>": the business server.
     QString baseUrl() const;
-    // "http://localhost:<port>/prod-api": the SMS server, on another host name.
+    // "http://localhost:<port>/prod-api": the SMS server, on another host name; with the TLS
+    // listener running, "https://localhost:<tls port>/prod-api".
     QString smsBaseUrl() const;
+
+    // A second listener on 127.0.0.1 that speaks TLS with the identity and answers like the first.
+    bool startTls(const LoopbackTlsIdentity& identity, quint16 port = 0);
+    quint16 tlsPort() const;
+    // A fresh self-signed certificate for "localhost" (and 127.0.0.1), made with the openssl tool
+    // in the folder; a null identity when the tool fails.
+    static LoopbackTlsIdentity makeSelfSigned(const QString& folder);
+    // One such identity per process, in a temporary folder that lives as long as the process.
+    static const LoopbackTlsIdentity& sharedSelfSigned();
 
     void setSecret(const QString& secret) { secret_ = secret; }
 
@@ -116,12 +135,13 @@ public:
 
 private:
     struct Connection;
-    void onNewConnection();
+    void onNewConnection(QTcpServer* from);
     void onReadyRead(QTcpSocket* socket);
     LoopbackReply dispatch(LoopbackRequest& request);
     void respond(QTcpSocket* socket, const LoopbackReply& reply);
 
     QTcpServer* server_ = nullptr;
+    QTcpServer* tlsServer_ = nullptr;
     QString secret_;
     QHash<QString, Handler> codeHandlers_;
     QHash<QString, Handler> pathHandlers_; // "METHOD path"

@@ -1,0 +1,78 @@
+#include "features/sms_group/sms_group_widgets.h"
+
+#include "core/ui/painted_button.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_text.h"
+
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char* kToneProperty = "smsGroupTone";
+
+QColor toneColor(const QWidget* w, SmsGroupWidgets::Tone tone)
+{
+    const AppTheme& theme = AppTheme::of(w);
+    switch (tone) {
+    case SmsGroupWidgets::Tone::error:
+        return theme.scheme.error;
+    case SmsGroupWidgets::Tone::muted:
+        return theme.scheme.onSurfaceVariant;
+    case SmsGroupWidgets::Tone::normal:
+    case SmsGroupWidgets::Tone::title:
+        return theme.scheme.onSurface;
+    }
+    return {};
+}
+
+} // namespace
+
+QLabel* SmsGroupWidgets::text(const QString& text, const QString& name, Tone tone)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setTone(label, tone);
+    return label;
+}
+
+void SmsGroupWidgets::setTone(QLabel* label, Tone tone)
+{
+    label->setProperty(kToneProperty, int(tone));
+    const AppTheme& theme = AppTheme::of(label);
+    const TextStyle& style = tone == Tone::title ? theme.textTheme.titleMedium : theme.textTheme.bodyMedium;
+    UiText::apply(label, theme, style, toneColor(label, tone));
+}
+
+PaintedButton* SmsGroupWidgets::button(const QString& label, const QString& name, ButtonKind kind,
+                                       std::function<void()> onPress)
+{
+    PaintedButton::LookFn look;
+    switch (kind) {
+    case ButtonKind::filled:
+        look = PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; });
+        break;
+    case ButtonKind::outlined:
+        look = PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
+                                           [](const QWidget* w) { return AppTheme::of(w).scheme.outline; });
+        break;
+    case ButtonKind::text:
+        look = PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; });
+        break;
+    case ButtonKind::danger:
+        look = PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.error; });
+        break;
+    }
+    auto* b = new PaintedButton(label, look);
+    b->setObjectName(name);
+    b->setAccessibleName(label);
+    b->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(b, &QPushButton::clicked, b, [onPress = std::move(onPress)] {
+        if (onPress)
+            onPress();
+    });
+    return b;
+}
