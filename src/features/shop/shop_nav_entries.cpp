@@ -55,6 +55,7 @@ const QList<NavEntry>& shopMarketingNavEntries()
                 // No page of its own: the opener decides, after the code's check.
                 e.page = navEntryNoPage;
                 e.open = openSmsMarketing;
+                e.unwired = false;
             }
         }
         return out;
