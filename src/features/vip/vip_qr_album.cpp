@@ -6,6 +6,7 @@
 #include "core/l10n/l10n.h"
 #include "core/platform/photo_picker.h"
 #include "core/ui/announcer.h"
+#include "core/ui/host_cover.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_colors.h"
@@ -13,7 +14,6 @@
 #include "features/vip/vip_qr_code.h"
 
 #include <QBuffer>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -21,71 +21,17 @@
 #include <QPicture>
 #include <QPointer>
 #include <QTimer>
-#include <QVariantAnimation>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Inset;
 
 namespace {
 
-// Covers its host and follows its size; takes no input.
-class Overlay : public QWidget
-{
-public:
-    Overlay(QWidget* host, const QString& name) : QWidget(host)
-    {
-        setObjectName(name);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setGeometry(host->rect());
-        host->installEventFilter(this);
-        show();
-        raise();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize && watched == parentWidget())
-            setGeometry(parentWidget()->rect());
-        return false;
-    }
-};
-
-// The activity indicator of a save: a turning arc of radius 18 in the centre.
-class BusyOverlay : public Overlay
-{
-public:
-    explicit BusyOverlay(QWidget* host) : Overlay(host, u"vip-qr-busy"_s)
-    {
-        spin_.setStartValue(0);
-        spin_.setEndValue(360);
-        spin_.setDuration(1000);
-        spin_.setLoopCount(-1);
-        connect(&spin_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        spin_.start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(UiColors::onSurface(this), 3.5);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        const QRectF ring(width() / 2.0 - 18, height() / 2.0 - 18, 36, 36);
-        p.drawArc(ring, -spin_.currentValue().toInt() * 16, 270 * 16);
-    }
-
-private:
-    QVariantAnimation spin_;
-};
-
 // The outcome: a card in the inverse colours, centred, gone after a while.
-class ResultNotice : public Overlay
+class ResultNotice : public HostCover
 {
 public:
-    ResultNotice(QWidget* host, const QString& text) : Overlay(host, u"vip-qr-result"_s)
+    ResultNotice(QWidget* host, const QString& text) : HostCover(host, u"vip-qr-result"_s)
     {
         auto* card = new QLabel(text, this);
         card->setObjectName(u"vip-qr-result-text"_s);
@@ -184,7 +130,8 @@ QCoro::Task<void> VipQrAlbum::save(std::optional<QString> text)
     QPointer<QWidget> host = AppNavigator::state();
     if (!host)
         co_return;
-    QPointer<QWidget> busy = new BusyOverlay(host);
+    QPointer<QWidget> busy =
+        new BusyCover(host, u"vip-qr-busy"_s, [](const QWidget* w) { return UiColors::onSurface(w); });
     bool saved = false;
     try {
         if (text && !text->isEmpty()) {
