@@ -9,6 +9,7 @@
 #include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/nav_scaffold.h"
 #include "core/utils/fmt.h"
 #include "features/dashboard/dashboard_clock.h"
 #include "features/dashboard/dashboard_goods_service_sections.h"
@@ -26,6 +27,8 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeZone>
@@ -662,6 +665,21 @@ TEST_F(DashboardPageTest, TheDrawerOpensWithItsButtonClosesWithEscapeAndOpensAMe
     NavHarness::settle();
     EXPECT_FALSE(drawer->drawerEnabled());
     MyDrawerHost::setMenuSource({});
+}
+
+// The brand header folds away with the dashboard's own scrolling list, in both looks' body.
+TEST_F(DashboardPageTest, TheBrandHeaderFollowsTheDashboardScroll)
+{
+    signIn(true);
+    TabHost* host = show();
+    auto* scaffold = host->page->findChild<NavScaffold*>();
+    ASSERT_NE(scaffold, nullptr);
+    QScrollArea* scroll = nullptr;
+    for (auto* area : host->page->findChildren<QScrollArea*>())
+        if (area->objectName().startsWith(u"dashboard-scroll-"_s))
+            scroll = area;
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scaffold->collapseScroller(), scroll->verticalScrollBar());
 }
 
 // ---- the gate under pressure ------------------------------------------------------------------------
