@@ -160,6 +160,8 @@ void DashboardPage::setupContent()
     if (!largeModern_)
         o.leading = new MyDrawerMenuButton;
     auto* scaffold = new NavScaffold(o);
+    // The brand header folds away as the dashboard scrolls.
+    scaffold->setCollapseScroller(scroll_->verticalScrollBar());
     drawer_ = new MyDrawerHost(!largeModern_, scaffold);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(QMargins());

@@ -9,6 +9,7 @@
 #include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/nav_scaffold.h"
 #include "core/utils/fmt.h"
 #include "features/dashboard/dashboard_clock.h"
 #include "features/dashboard/dashboard_goods_service_sections.h"
@@ -26,9 +27,12 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -662,3 +666,278 @@ TEST_F(DashboardPageTest, TheDrawerOpensWithItsButtonClosesWithEscapeAndOpensAMe
     EXPECT_FALSE(drawer->drawerEnabled());
     MyDrawerHost::setMenuSource({});
 }
+
+// The brand header folds away with the dashboard's own scrolling list, in both looks' body.
+TEST_F(DashboardPageTest, TheBrandHeaderFollowsTheDashboardScroll)
+{
+    signIn(true);
+    TabHost* host = show();
+    auto* scaffold = host->page->findChild<NavScaffold*>();
+    ASSERT_NE(scaffold, nullptr);
+    QScrollArea* scroll = nullptr;
+    for (auto* area : host->page->findChildren<QScrollArea*>())
+        if (area->objectName().startsWith(u"dashboard-scroll-"_s))
+            scroll = area;
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scaffold->collapseScroller(), scroll->verticalScrollBar());
+}
+
+// ---- the gate under pressure ------------------------------------------------------------------------
+
+namespace {
+
+const QStringList kOverviewCodes = {u"21004070101"_s, u"21004070102"_s, u"21004070103"_s, u"21004070104"_s,
+                                    u"21004070105"_s, u"21004070106"_s, u"21004070107"_s, u"21004070108"_s};
+
+// The permission codes of goods ("210040708") or services ("210040709") for some sections.
+QStringList kindCodes(const QString& group, const QStringList& sections)
+{
+    static const QStringList order = {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s,
+                                      u"trend"_s,  u"ranking"_s,  u"details"_s};
+    QStringList codes;
+    for (const QString& s : sections)
+        codes << group + QString::number(order.indexOf(s) + 1).rightJustified(2, u'0');
+    return codes;
+}
+
+// A goods or services answer holding exactly the sections asked for.
+JsonMap goodsServiceAnswer(const LoopbackRequest& r, const QString& report)
+{
+    JsonMap a = echo(dashboard_answers::fixture(u"goods.json"_s), r);
+    JsonMap result = a.value(u"Result"_s).mapValue();
+    const QStringList asked = r.param(u"Sections"_s).split(u',');
+    result.insert(u"Report"_s, report);
+    JsonMap metrics = result.value(u"Metrics"_s).mapValue();
+    for (const QString& key : metrics.keys())
+        if (!asked.contains(key))
+            metrics.remove(key);
+    if (!asked.contains(u"trend"_s))
+        result.remove(u"Trend"_s);
+    if (!asked.contains(u"ranking"_s))
+        result.remove(u"Ranking"_s);
+    if (!asked.contains(u"details"_s)) {
+        result.remove(u"Rows"_s);
+        result.remove(u"Total"_s);
+    }
+    return a;
+}
+
+} // namespace
+
+class DashboardGateTest : public DashboardPageTest
+{
+protected:
+    struct Arrival
+    {
+        QString code;
+        std::chrono::microseconds at;
+        bool leaseHeld = false;
+        int overviewsOpen = 0;
+    };
+    // Overview answers come after a short real delay, so a second request sent meanwhile is
+    // seen as two in flight; section answers come at once.
+    void serveEverything()
+    {
+        server.on(u"210020730"_s, [this](const LoopbackRequest& r) {
+            arrive(u"210020730"_s);
+            ++overviewsOpen;
+            maxOverviewsOpen = std::max(maxOverviewsOpen, overviewsOpen);
+            // Armed before the server's own reply timer of the same length: ends first.
+            QTimer::singleShot(30, [this] { --overviewsOpen; });
+            return LoopbackReply::ok(overviewAnswer(r)).after(30);
+        });
+        for (const auto& [code, report] :
+             {std::pair{u"210020730_10"_s, u"goods"_s}, std::pair{u"210020730_11"_s, u"services"_s}}) {
+            server.on(code, [this, code, report](const LoopbackRequest& r) {
+                arrive(code);
+                return LoopbackReply::ok(goodsServiceAnswer(r, report));
+            });
+        }
+    }
+    void arrive(const QString& code)
+    {
+        arrivals.push_back({code, time->now(), DashboardRequestScheduler::leaseHeld(), overviewsOpen});
+    }
+    void grant(const QStringList& codes)
+    {
+        JsonList list;
+        for (const QString& c : codes)
+            list.append(JsonMap{{u"MODULECODE"_s, c}, {u"ISPURVIEW"_s, true}});
+        server.on(u"2100104_v1"_s, [list](const LoopbackRequest&) {
+            return LoopbackReply::ok(JsonMap{{u"List"_s, list}});
+        });
+        awaitTask(Purview::instance().load());
+        FakeDashboardTime::settle();
+    }
+    // Moves fake time in steps until the gate is quiet and `done` holds.
+    template <typename P> bool drain(P done)
+    {
+        return waitFor([&] {
+            time->advance(std::chrono::milliseconds(100));
+            return !DashboardRequestScheduler::leaseHeld() && DashboardRequestScheduler::queuedTokens() == 0
+                && !DashboardRequestScheduler::spacingRunning() && done();
+        });
+    }
+    std::vector<Arrival> arrivals;
+    int overviewsOpen = 0, maxOverviewsOpen = 0;
+};
+
+TEST_F(DashboardGateTest, TenRangeChangesWithinASecondKeepOneRequestInFlightAndTheSpacing)
+{
+    const QStringList goods = {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s, u"trend"_s, u"ranking"_s};
+    signIn(false, kOverviewCodes + kindCodes(u"210040708"_s, goods) + kindCodes(u"210040709"_s, goods));
+    serveEverything();
+    TabHost* host = show();
+    ASSERT_TRUE(waitFor([&] { return host->page->data().has_value(); }));
+    time->advance(std::chrono::milliseconds(1700));
+    ASSERT_TRUE(waitFor([&] { return sent(u"210020730_10"_s) == 1; }));
+
+    // From the last 7 days on, ending on the last 30.
+    const DashboardRange ranges[] = {DashboardRange::thirtyDays, DashboardRange::sevenDays, DashboardRange::today};
+    for (int i = 0; i < 10; ++i) {
+        host->page->selectRange(ranges[i % 3]);
+        time->advance(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(host->page->range(), DashboardRange::thirtyDays);
+    auto* sections = host->page->goodsServiceSections();
+    ASSERT_TRUE(drain([&] {
+        return host->page->data() && !host->page->isLoading() && sections->hasData(GoodsServiceKind::goods)
+            && sections->hasData(GoodsServiceKind::services) && overviewsOpen == 0;
+    }));
+
+    EXPECT_EQ(maxOverviewsOpen, 1) << "two overview requests in flight";
+    std::optional<std::chrono::microseconds> lastLeased;
+    for (const Arrival& a : arrivals) {
+        if (a.code == u"210020730"_s) {
+            EXPECT_FALSE(a.leaseHeld) << "an overview request beside a section request";
+            continue;
+        }
+        EXPECT_TRUE(a.leaseHeld) << a.code.toStdString();
+        EXPECT_EQ(a.overviewsOpen, 0) << "a section request beside an overview request";
+        if (lastLeased)
+            EXPECT_GE(a.at - *lastLeased, DashboardRequestScheduler::requestSpacing()) << a.code.toStdString();
+        lastLeased = a.at;
+    }
+    // The last range's figures, in the overview and in both sections, and no failure card.
+    const QDate today = DashboardClock::debugNow().date();
+    const QString begin = today.addDays(-29).toString(u"yyyy-MM-dd"_s);
+    EXPECT_EQ(host->page->data()->beginDate(), begin);
+    EXPECT_EQ(server.requestsFor(u"210020730"_s).last().param(u"BeginDate"_s), begin);
+    EXPECT_EQ(server.requestsFor(u"210020730_10"_s).last().param(u"BeginDate"_s), begin);
+    EXPECT_EQ(server.requestsFor(u"210020730_11"_s).last().param(u"BeginDate"_s), begin);
+    EXPECT_EQ(sections->inputs().beginDate.date(), today.addDays(-29));
+    EXPECT_EQ(host->page->findChild<DashboardLoadFailure*>(u"dashboard-failure"_s), nullptr);
+}
+
+TEST_F(DashboardGateTest, HidingTheTabWhileASectionWaitsSendsNothingAndLeavesTheGateQuiet)
+{
+    const QStringList charts = {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s};
+    signIn(false, kOverviewCodes + kindCodes(u"210040708"_s, charts) + kindCodes(u"210040709"_s, charts));
+    serveEverything();
+    TabHost* host = show();
+    ASSERT_TRUE(waitFor([&] { return host->page->data().has_value() && overviewsOpen == 0; }));
+    // The goods request waits for its turn behind the overview's spacing-free answer.
+    FakeDashboardTime::settle();
+    ASSERT_TRUE(waitFor([&] { return DashboardRequestScheduler::queuedTokens() > 0; }));
+    const qsizetype before = sent(u"210020730_10"_s);
+
+    host->holder->setLifecycleVisible(false);
+    NavHarness::settle();
+    EXPECT_FALSE(host->page->reportPanelsActive());
+    time->advance(std::chrono::milliseconds(5000));
+    FakeDashboardTime::settle();
+    EXPECT_EQ(sent(u"210020730_10"_s) + sent(u"210020730_11"_s), before);
+    EXPECT_FALSE(DashboardRequestScheduler::leaseHeld());
+    EXPECT_EQ(DashboardRequestScheduler::queuedTokens(), 0);
+    bool quiet = false;
+    auto wait = [&]() -> QCoro::Task<void> {
+        co_await DashboardRequestScheduler::waitForQuietPeriod();
+        quiet = true;
+    };
+    auto task = wait();
+    FakeDashboardTime::settle();
+    time->advance(DashboardRequestScheduler::requestSpacing());
+    EXPECT_TRUE(quiet);
+
+    // Back on the tab the sections go on, the overview is not asked again.
+    host->holder->setLifecycleVisible(true);
+    NavHarness::settle();
+    auto* sections = host->page->goodsServiceSections();
+    ASSERT_TRUE(drain(
+        [&] { return sections->hasData(GoodsServiceKind::goods) && sections->hasData(GoodsServiceKind::services); }));
+    EXPECT_EQ(sent(u"210020730"_s), 1);
+}
+
+// Goods and services follow their own permissions: a change of one kind leaves the other's
+// figures alone; a withdrawn section is projected away, a gained one is asked again.
+struct KindPermissionCase
+{
+    const char* name;
+    QStringList goodsBefore, goodsAfter;
+    int goodsAsked; // further goods requests after the change
+    bool goodsRankingShown; // after the change
+    bool goodsHidden; // every goods figure "***"
+    friend void PrintTo(const KindPermissionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class GoodsPermissionChange : public DashboardGateTest, public ::testing::WithParamInterface<KindPermissionCase>
+{};
+
+TEST_P(GoodsPermissionChange, ReloadsOnlyTheKindThatGainedSections)
+{
+    const KindPermissionCase& c = GetParam();
+    const QStringList services = {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s, u"ranking"_s};
+    const QStringList serviceCodes = kindCodes(u"210040709"_s, services);
+    signIn(false, kOverviewCodes + kindCodes(u"210040708"_s, c.goodsBefore) + serviceCodes);
+    serveEverything();
+    TabHost* host = show();
+    auto* sections = host->page->goodsServiceSections();
+    ASSERT_TRUE(drain([&] {
+        return host->page->data() && sections->hasData(GoodsServiceKind::services)
+            && (c.goodsBefore.isEmpty() || sections->hasData(GoodsServiceKind::goods));
+    }));
+    const qsizetype goodsBefore = sent(u"210020730_10"_s), servicesBefore = sent(u"210020730_11"_s);
+
+    grant(kOverviewCodes + kindCodes(u"210040708"_s, c.goodsAfter) + serviceCodes);
+    ASSERT_TRUE(drain([&] { return c.goodsAfter.isEmpty() || sections->hasData(GoodsServiceKind::goods); }));
+    EXPECT_EQ(sent(u"210020730_10"_s) - goodsBefore, c.goodsAsked);
+    EXPECT_EQ(sent(u"210020730_11"_s), servicesBefore) << "services were asked again";
+    if (c.goodsAsked > 0)
+        EXPECT_EQ(server.requestsFor(u"210020730_10"_s).last().param(u"Sections"_s), c.goodsAfter.join(u','));
+    const std::optional<GoodsServiceData> data = sections->dataOf(GoodsServiceKind::goods);
+    EXPECT_EQ(data && data->hasSection(u"ranking"_s), c.goodsRankingShown);
+    auto* card = host->page->findChild<QWidget*>(u"dashboard-goods-service-section-goods"_s);
+    ASSERT_NE(card, nullptr);
+    const auto tiles = card->findChildren<DashboardMetricTile*>();
+    ASSERT_FALSE(tiles.isEmpty());
+    EXPECT_EQ(std::all_of(tiles.begin(), tiles.end(), [](auto* t) { return t->options().value == u"***"_s; }),
+              c.goodsHidden);
+    // The services card kept its figures throughout.
+    EXPECT_TRUE(sections->hasData(GoodsServiceKind::services));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, GoodsPermissionChange,
+    ::testing::Values(
+        KindPermissionCase{"RankingWithdrawn",
+                           {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s, u"ranking"_s},
+                           {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s},
+                           0,
+                           false,
+                           false},
+        KindPermissionCase{"RankingGained",
+                           {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s},
+                           {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s, u"ranking"_s},
+                           1,
+                           true,
+                           false},
+        KindPermissionCase{
+            "EverythingWithdrawn", {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s}, {}, 0, false, true},
+        KindPermissionCase{"FirstGranted", {}, {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s}, 1, false, false},
+        KindPermissionCase{"OnlyDetailsGained",
+                           {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s},
+                           {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s, u"details"_s},
+                           0,
+                           false,
+                           false}),
+    [](const ::testing::TestParamInfo<KindPermissionCase>& info) { return std::string(info.param.name); });

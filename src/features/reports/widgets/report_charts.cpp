@@ -408,7 +408,8 @@ ReportLineChart::Ranges ReportLineChart::rangesOf(const QList<ReportLinePoint>& 
     const double pad = spread != 0 ? spread * 0.1 : 1;
     r.minY -= pad;
     r.maxY += pad;
-    if (r.area)
+    // Amounts and counts that are never negative stand on 0, not on a padded negative axis.
+    if (r.area || (nonNegative && r.minY < 0))
         r.minY = 0;
     return r;
 }

@@ -111,7 +111,28 @@ TEST(ReportLineChart, AreaModeOnlyForAscendingNonNegativeModernSeries)
     EXPECT_FALSE(ReportLineChart::rangesOf({{d1, 10}, {d2, kNaN}}, true, now).area);
     const auto empty = ReportLineChart::rangesOf({}, true, now);
     EXPECT_DOUBLE_EQ(empty.maxX - empty.minX, 1);
+    EXPECT_DOUBLE_EQ(empty.minY, 0);
     EXPECT_DOUBLE_EQ(empty.maxY, 1);
+}
+
+// A padded axis never dips below 0 for values that never do; a negative value keeps its padding.
+TEST(ReportLineChart, NonNegativeValuesStandOnZero)
+{
+    const QDateTime d1(QDate(2024, 5, 1), QTime(0, 0)), d2 = d1.addDays(1), d3 = d1.addDays(2);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const bool modern : {false, true}) {
+        const auto zeros = ReportLineChart::rangesOf({{d1, 0}, {d2, 0}, {d3, 0}}, modern, now);
+        EXPECT_DOUBLE_EQ(zeros.minY, 0) << modern;
+        EXPECT_DOUBLE_EQ(zeros.maxY, 1) << modern;
+        // Unordered days: no area, still no negative axis.
+        const auto mostlyZero = ReportLineChart::rangesOf({{d3, 0}, {d1, 100}, {d2, 0}}, modern, now);
+        EXPECT_DOUBLE_EQ(mostlyZero.minY, 0) << modern;
+        EXPECT_DOUBLE_EQ(mostlyZero.maxY, 110) << modern;
+    }
+    const auto high = ReportLineChart::rangesOf({{d1, 50}, {d2, 60}}, false, now);
+    EXPECT_DOUBLE_EQ(high.minY, 49) << "a floor above 0 keeps its padding";
+    const auto negative = ReportLineChart::rangesOf({{d1, -20}, {d2, 100}}, false, now);
+    EXPECT_DOUBLE_EQ(negative.minY, -32);
 }
 
 // The line an area is drawn from is never added to the chart itself: it must still go with the chart.
