@@ -127,15 +127,6 @@ public:
 private:
     void arrange()
     {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(PageLayout::inset(Gap::none, Gap::item));
-        column->setSpacing(PageLayout::spacingOf(Gap::item));
-        auto* line = new QHBoxLayout;
-        line->setSpacing(PageLayout::spacingOf(Gap::card));
-        auto* lead = new QHBoxLayout;
-        lead->setSpacing(PageLayout::spacingOf(Gap::item));
-        lead->addWidget(tick_, 0, Qt::AlignVCenter);
-        lead->addWidget(name_, 1);
         const bool chosen = rate_ != nullptr;
         for (QLabel* caption : {rateCaption_, moneyCaption_}) {
             if (caption) {
@@ -143,33 +134,22 @@ private:
                 caption->setVisible(!oneLine_); // the column titles say it on one line
             }
         }
-        if (!chosen) {
-            line->addLayout(lead, 1);
-            column->addLayout(line);
-            return;
+        using PageLayout::part;
+        QBoxLayout* lead = PageLayout::rowLayout({part(tick_, 0, Qt::AlignVCenter), part(name_, 1)}, Gap::item);
+        QBoxLayout* line = !chosen ? PageLayout::rowLayout({part(lead, 1)}, Gap::card)
+            : oneLine_ ? PageLayout::rowLayout({part(lead, 4), part(rate_, 3), part(money_, 3), del_}, Gap::card)
+                       : PageLayout::rowLayout({part(lead, 1), del_}, Gap::card);
+        QBoxLayout* fields = nullptr;
+        if (chosen && !oneLine_) {
+            fields = PageLayout::rowLayout({part(PageLayout::columnLayout({rateCaption_, rate_}, Gap::tight), 1),
+                                            part(PageLayout::columnLayout({moneyCaption_, money_}, Gap::tight), 1)},
+                                           Gap::card);
+            fields->setContentsMargins(PageLayout::inset(Gap::section, Gap::none));
+            if (!sideBySide_)
+                fields->setDirection(QBoxLayout::TopToBottom);
         }
-        if (oneLine_) {
-            line->addLayout(lead, 4);
-            line->addWidget(rate_, 3);
-            line->addWidget(money_, 3);
-            line->addWidget(del_);
-            column->addLayout(line);
-            return;
-        }
-        line->addLayout(lead, 1);
-        line->addWidget(del_);
-        column->addLayout(line);
-        auto* fields = new QBoxLayout(sideBySide_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-        fields->setContentsMargins(PageLayout::inset(Gap::section, Gap::none));
-        fields->setSpacing(PageLayout::spacingOf(Gap::card));
-        for (const auto& [caption, field] : {std::pair{rateCaption_, rate_}, std::pair{moneyCaption_, money_}}) {
-            auto* one = new QVBoxLayout;
-            one->setSpacing(PageLayout::spacingOf(Gap::tight));
-            one->addWidget(caption);
-            one->addWidget(field);
-            fields->addLayout(one, 1);
-        }
-        column->addLayout(fields);
+        PageLayout::column({line, fields}, Gap::item, PageLayout::Inset::none, this);
+        layout()->setContentsMargins(PageLayout::inset(Gap::none, Gap::item));
     }
 
     QCheckBox* tick_;

@@ -460,14 +460,10 @@ QWidget* GoodsFormSections::section3()
                                              f.returnVisitDay = u"0"_s;
                                      })));
     if (f.isReturnVisit) {
-        auto* holder = new QWidget;
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, 0, 0, 0);
         auto* days = bind(u"returnVisitDay"_s,
                           new AppTextField({.keyboardType = KeyboardType::number,
                                             .inputFormat = InputFormats::integer,
                                             .textAlign = Qt::AlignRight}));
-        column->addWidget(days);
         auto* caption = new QLabel;
         caption->setObjectName(u"goodsForm.returnVisitCaption"_s);
         caption->setAlignment(Qt::AlignRight);
@@ -479,8 +475,8 @@ QWidget* GoodsFormSections::section3()
         caption->setText(captionText(days->text()));
         connect(days, &AppTextField::textChanged, caption,
                 [caption, captionText](const QString& text) { caption->setText(captionText(text)); });
-        column->addWidget(caption);
-        card->addChild(new FormLabelRow(L10n::text(u"消费后"_s, u"消費後"_s, u"After purchase"_s), holder));
+        card->addChild(new FormLabelRow(L10n::text(u"消费后"_s, u"消費後"_s, u"After purchase"_s),
+                                        PageLayout::column({days, caption}, Gap::snug)));
     }
     addSwitch(u"status"_s,
               new GoodsFormSwitchRow(L10n::text(N + u"启用"_s, N + u"啟用"_s, u"Enable "_s + n), f.status,

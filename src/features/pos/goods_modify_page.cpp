@@ -277,6 +277,10 @@ namespace {
 // One employee of a rule: a round avatar with a ring, the check mark while selected, the name.
 class EmpButton : public QAbstractButton
 {
+    static constexpr int kAvatar = 40;
+    static constexpr int kLeastWidth = 48;
+    static constexpr int kMostWidth = 120;
+
 public:
     EmpButton(const EmployeeModel& emp, bool selected)
     {
@@ -284,9 +288,9 @@ public:
         setChecked(selected);
         setAccessibleName(emp.NAME());
         setToolTip(emp.NAME());
-        setMinimumWidth(48);
-        setMaximumWidth(120);
-        QWidget* avatar = serverPicture(u"empimage"_s, emp.ID(), u"g头像"_s, 40, 20, nullptr);
+        setMinimumWidth(kLeastWidth);
+        setMaximumWidth(kMostWidth);
+        QWidget* avatar = serverPicture(u"empimage"_s, emp.ID(), u"g头像"_s, kAvatar, kAvatar / 2, nullptr);
         name_ = new QLabel(emp.NAME());
         name_->setObjectName(u"empName"_s);
         name_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -309,8 +313,9 @@ public:
     QSize sizeHint() const override
     {
         // Room for a name of two lines under the avatar.
-        const int width = std::clamp(layout()->sizeHint().width(), 48, 120);
-        return QSize(width, 4 + 40 + 4 + 2 * name_->fontMetrics().height() + 4);
+        const int width = std::clamp(layout()->sizeHint().width(), kLeastWidth, kMostWidth);
+        const QMargins m = layout()->contentsMargins();
+        return QSize(width, m.top() + kAvatar + layout()->spacing() + 2 * name_->fontMetrics().height() + m.bottom());
     }
 
 protected:

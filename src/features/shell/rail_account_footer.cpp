@@ -61,8 +61,9 @@ public:
     RailAvatar(QString initial, QWidget* parent) : QWidget(parent), initial_(std::move(initial))
     {
         setObjectName(QStringLiteral("rail-account-avatar"));
-        setFixedSize(40, 40);
+        setFixedSize(kSide, kSide);
     }
+    static constexpr int kSide = 40;
     QString initial() const { return initial_; }
 
 protected:
@@ -201,8 +202,10 @@ void RailAccountFooter::applyTheme()
         logout_->setPalette(p);
         logout_->setFont(UiText::font(t, UiText::withWeight(t.textTheme.labelLarge, 500)));
     }
-    // Two lines at most, cut with an ellipsis, in the room beside the avatar.
-    const int width = ShellRail::kExtendedWidth - 16 - 16 - 40 - 12;
+    // Two lines at most, cut with an ellipsis, in the room the extended footer's insets leave beside
+    // the avatar and its gap.
+    const int width = ShellRail::kExtendedWidth - 2 * PageLayout::spacingOf(Gap::section, this) - RailAvatar::kSide
+        - PageLayout::spacingOf(Gap::card, this);
     for (int i = 0; i < texts_.size(); ++i) {
         QLabel* l = texts_[i].first;
         l->setFont(UiText::font(t, i == 0 ? t.textTheme.titleSmall : t.textTheme.bodySmall));

@@ -616,45 +616,23 @@ QWidget* StockCheckBillView::bottom()
     auto* bar = new QWidget;
     bar->setObjectName(u"stock_check_bar"_s);
     bar->setFixedHeight(barShapeNow.height);
-    auto* column = new QVBoxLayout(bar);
-    const double maxWidth = stockBillContentMaxWidth(this);
-    const int side = WindowClass::of(this).sidePadding();
-    const int gap = PageLayout::spacingOf(Gap::item, this);
-    column->setContentsMargins(side, gap, side, gap);
-    column->setSpacing(PageLayout::spacingOf(Gap::item, this));
-    auto* inner = new QWidget;
-    inner->setMaximumWidth(int(maxWidth));
-    auto* innerColumn = new QVBoxLayout(inner);
-    innerColumn->setContentsMargins(0, 0, 0, 0);
-    innerColumn->setSpacing(PageLayout::spacingOf(Gap::item, this));
-    // Centred and no wider than the content: stretches take what the width leaves.
-    auto* centring = new QHBoxLayout;
-    centring->addStretch(1);
-    centring->addWidget(inner, 1000);
-    centring->addStretch(1);
-    column->addLayout(centring);
+    QWidget* summary = nullptr;
     if (barShapeNow.summary && !built_.largeText) {
-        auto* summary = new QWidget;
-        summary->setObjectName(u"stock_check_bar_summary"_s);
-        auto* line = new QHBoxLayout(summary);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(PageLayout::spacingOf(Gap::card, this));
         QLabel* count = label(QString(), t.textTheme.labelLarge, t.scheme.onSurface, u"stock_check_bar_count"_s);
         QLabel* qty = label(QString(), t.textTheme.labelLarge, t.scheme.onSurface, u"stock_check_bar_qty"_s);
         QLabel* money = label(QString(), t.textTheme.labelLarge, semanticColorsOf(t).money, u"stock_check_bar_money"_s);
         countLabels_.append(count);
         qtyLabels_.append(qty);
         moneyLabels_.append(money);
-        line->addWidget(count);
-        line->addWidget(qty);
-        line->addWidget(money);
-        line->addStretch(1);
-        innerColumn->addWidget(summary);
+        summary = PageLayout::row({count, qty, money, PageLayout::stretch()}, Gap::card);
+        summary->setObjectName(u"stock_check_bar_summary"_s);
     }
+    // The buttons stand in a row, or one above the other when the bar is narrow.
+    QBoxLayout* row = PageLayout::rowLayout({}, Gap::item);
+    if (barShapeNow.stacked)
+        row->setDirection(QBoxLayout::TopToBottom);
     auto* buttons = new QWidget;
-    auto* row = new QBoxLayout(barShapeNow.stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(PageLayout::spacingOf(Gap::item, this));
+    buttons->setLayout(row);
     if (built_.wide)
         row->addStretch(1);
     QPointer<StockCheckBillView> self(this);
@@ -679,7 +657,15 @@ QWidget* StockCheckBillView::bottom()
             PaintedButton::filledLook([](const QWidget* w) { return UiColors::primary(w); }),
             [self] { runAction(self, [](StockCheckBillView* v) { return v->save(true); }); });
     }
-    innerColumn->addWidget(buttons);
+    // Centred and no wider than the content: stretches take what the width leaves.
+    QWidget* inner = PageLayout::column({summary, buttons}, Gap::item);
+    inner->setMaximumWidth(int(stockBillContentMaxWidth(this)));
+    PageLayout::column({PageLayout::rowLayout(
+                           {PageLayout::stretch(), PageLayout::part(inner, 1000), PageLayout::stretch()}, Gap::item)},
+                       Gap::item, PageLayout::Inset::none, bar);
+    const int side = WindowClass::of(this).sidePadding();
+    const int gap = PageLayout::spacingOf(Gap::item, this);
+    bar->layout()->setContentsMargins(side, gap, side, gap);
     return bar;
 }
 

@@ -421,6 +421,7 @@ QWidget* StockTransferBillView::linesTable()
     if (editing_)
         titles.append(s.pick(u"操作"_s, u"操作"_s, u"Actions"_s));
     constexpr int kRowHeight = 40;
+    constexpr int kFrame = 4; // the table's frame above and below its rows
     auto* table = new QTableWidget(int(lines_.size()), int(titles.size()));
     table->setObjectName(u"stockTransfer.table"_s);
     table->setHorizontalHeaderLabels(titles);
@@ -467,10 +468,6 @@ QWidget* StockTransferBillView::linesTable()
             Qt::AlignLeft);
         if (!editing_)
             continue;
-        auto* cell = new QWidget;
-        auto* row = new QHBoxLayout(cell);
-        row->setContentsMargins(PageLayout::inset(Gap::tight, Gap::none, this));
-        row->setSpacing(PageLayout::spacingOf(Gap::tight, this));
         auto iconButton = [&](const QString& name, Glyph glyph, const QColor& colour, const QString& tip) {
             auto* b = new QToolButton;
             b->setObjectName(name + line.ID());
@@ -479,7 +476,6 @@ QWidget* StockTransferBillView::linesTable()
             b->setIcon(UiGlyphs::icon(glyph, colour, 20));
             b->setAutoRaise(true);
             b->setMinimumSize(32, 32);
-            row->addWidget(b);
             return b;
         };
         QToolButton* edit = iconButton(u"stockTransfer.table.edit."_s, Glyph::chevronRight, t.scheme.primary, editTip);
@@ -492,6 +488,8 @@ QWidget* StockTransferBillView::linesTable()
             if (self)
                 self->removeLine(line);
         });
+        QWidget* cell = PageLayout::row({edit, remove}, Gap::tight);
+        cell->layout()->setContentsMargins(PageLayout::inset(Gap::tight, Gap::none, this));
         table->setCellWidget(r, 7, cell);
     }
     // The name opens the line editor, as a card's tap does.
@@ -501,7 +499,7 @@ QWidget* StockTransferBillView::linesTable()
         const GoodsModel line = self->lines_.at(r);
         runAction(self, [line](StockTransferBillView* v) { return v->openGoods(line); });
     });
-    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + int(lines_.size()) * kRowHeight + 4
+    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + int(lines_.size()) * kRowHeight + kFrame
                           + table->horizontalScrollBar()->sizeHint().height());
     return table;
 }

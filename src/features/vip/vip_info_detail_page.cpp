@@ -59,8 +59,19 @@ using PageLayout::Inset;
 namespace {
 
 constexpr int kActionCount = 5;
-constexpr double kBarReserved = 56 + 160 + 16; // leading button, least title, gap
+// The wide bar: what its actions leave to the leading button and the title, and the parts of a button.
+constexpr double kLeadingButton = 56;
+constexpr double kLeastTitle = 160;
+constexpr double kTitleGap = 16;
+constexpr double kBarReserved = kLeadingButton + kLeastTitle + kTitleGap;
 constexpr double kMenuButton = 48;
+constexpr int kActionHeight = 40;
+constexpr int kActionIcon = 18;
+constexpr int kActionIconGap = 8;
+constexpr int kActionPadding = 16;
+constexpr double kActionLeast = 64;
+constexpr int kMenuIcon = 20;
+constexpr int kTitleEnd = 8; // the title's elision ends before the first action
 constexpr int kSideBySide = 900;
 
 enum Row { spend, recharge, exchange, owe, countCards, timeCards, wx, payPassword, rowCount };
@@ -174,7 +185,7 @@ private:
         const QFontMetricsF fm(f);
         for (int i = 0; i < kActionCount; ++i) {
             buttons_[i]->setLabelFont(f);
-            buttons_[i]->setIcon(QIcon(actionPixmap(i, ink, 18, devicePixelRatioF())));
+            buttons_[i]->setIcon(QIcon(actionPixmap(i, ink, kActionIcon, devicePixelRatioF())));
             widths_ << VipInfoDetailPage::actionWidth(fm.horizontalAdvance(buttons_[i]->text()));
         }
         more_->setIcon(UiGlyphs::icon(Glyph::more, ink, 24));
@@ -186,7 +197,7 @@ private:
     void place()
     {
         NavBar* bar = barOf(this);
-        const double W = bar ? bar->width() : width() + 72;
+        const double W = bar ? bar->width() : width() + kLeadingButton + kTitleGap;
         // The style's least button width wins over the label's: a button set narrower grows past its slot.
         QList<double> widths;
         for (int i = 0; i < kActionCount; ++i)
@@ -195,7 +206,7 @@ private:
         int x = width();
         if (n < kActionCount) {
             x -= int(kMenuButton);
-            more_->setGeometry(x, (height() - 48) / 2, int(kMenuButton), 48);
+            more_->setGeometry(x, (height() - int(kMenuButton)) / 2, int(kMenuButton), int(kMenuButton));
         }
         more_->setVisible(n < kActionCount);
         for (int i = kActionCount - 1; i >= 0; --i) {
@@ -204,15 +215,15 @@ private:
                 continue;
             const int w = int(std::ceil(widths[i]));
             x -= w;
-            buttons_[i]->setGeometry(x, (height() - 40) / 2, w, 40);
+            buttons_[i]->setGeometry(x, (height() - kActionHeight) / 2, w, kActionHeight);
         }
-        titleWidth_ = std::max(0, x - 8);
+        titleWidth_ = std::max(0, x - kTitleEnd);
         if (n != menuFor_) {
             menuFor_ = n;
             menu_->clear();
             const QColor ink = AppTheme::of(this).scheme.onSurface;
             for (int i = n; i < kActionCount; ++i) {
-                QAction* a = menu_->addAction(QIcon(actionPixmap(i, ink, 20, devicePixelRatioF())),
+                QAction* a = menu_->addAction(QIcon(actionPixmap(i, ink, kMenuIcon, devicePixelRatioF())),
                                               VipInfoDetailPage::actionLabel(i));
                 a->setObjectName(u"vipDetail.menu."_s + QString::number(i));
                 connect(a, &QAction::triggered, this, [this, i] { perform_(i); });
@@ -250,7 +261,7 @@ public:
     {
         const AppTheme& t = AppTheme::of(this);
         const QFontMetrics fm(UiText::font(t, t.textTheme.labelLarge));
-        return {120, 12 + 24 + 4 + fm.height() + 12};
+        return {kLeastWidth, kPadY + kImage + kImageToLabel + fm.height() + kPadY};
     }
 
 protected:
@@ -270,14 +281,21 @@ protected:
         const QColor ink = classic ? t.scheme.onSurface : t.scheme.onSecondaryContainer;
         const QFont f = UiText::font(t, t.textTheme.labelLarge);
         const int textH = QFontMetrics(f).height();
-        const int top = (height() - (24 + 4 + textH)) / 2;
-        p.drawPixmap(QRect((width() - 24) / 2, top, 24, 24), actionPixmap(index_, ink, 24, devicePixelRatioF()));
+        const int top = (height() - (kImage + kImageToLabel + textH)) / 2;
+        p.drawPixmap(QRect((width() - kImage) / 2, top, kImage, kImage),
+                     actionPixmap(index_, ink, kImage, devicePixelRatioF()));
         p.setFont(f);
         p.setPen(ink);
-        p.drawText(QRect(4, top + 28, width() - 8, textH), Qt::AlignCenter, text());
+        p.drawText(QRect(kTextPadX, top + kImage + kImageToLabel, width() - 2 * kTextPadX, textH), Qt::AlignCenter,
+                   text());
     }
 
 private:
+    static constexpr int kLeastWidth = 120;
+    static constexpr int kPadY = 12; // above the picture and below the label
+    static constexpr int kImage = 24;
+    static constexpr int kImageToLabel = 4;
+    static constexpr int kTextPadX = 4; // the label's room at each side
     int index_;
 };
 
@@ -328,7 +346,7 @@ public:
     {
         if (!hasValue)
             return false;
-        return scale >= 1.5 || labelWidth + valueWidth + 16 + 16 + 8 + 8 + 24 + 16 > available;
+        return scale >= 1.5 || labelWidth + valueWidth + 2 * kPadX + kGap + kGap + kArrow + kStackingSlack > available;
     }
 
     QSize sizeHint() const override { return {320, heightForWidth(320)}; }
@@ -339,7 +357,8 @@ public:
         const int least = classic ? 50 : 56;
         const int labelH = label_->sizeHint().height();
         const int valueH = value_->sizeHint().height();
-        const int h = stacksAt(w) ? 12 + labelH + 4 + valueH + 12 : 12 + std::max(labelH, valueH) + 12;
+        const int h =
+            stacksAt(w) ? kPadY + labelH + kStackGap + valueH + kPadY : kPadY + std::max(labelH, valueH) + kPadY;
         return std::max(least, h);
     }
 
@@ -386,27 +405,32 @@ private:
     void relayout()
     {
         const int w = width(), h = height();
-        const int pad = 16;
-        const int arrowW = 24;
-        arrow_->setGeometry(w - pad - arrowW, (h - arrowW) / 2, arrowW, arrowW);
-        const int right = w - pad - arrowW - 8;
+        const int pad = kPadX;
+        arrow_->setGeometry(w - pad - kArrow, (h - kArrow) / 2, kArrow, kArrow);
+        const int right = w - pad - kArrow - kGap;
         const QSize ls = label_->sizeHint(), vs = value_->sizeHint();
         stacked_ = stacksAt(w);
         value_->setWordWrap(stacked_);
         if (stacked_) {
-            const int top = (h - (ls.height() + 4 + vs.height())) / 2;
+            const int top = (h - (ls.height() + kStackGap + vs.height())) / 2;
             label_->setGeometry(pad, top, right - pad, ls.height());
             value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            value_->setGeometry(pad, top + ls.height() + 4, right - pad, vs.height());
+            value_->setGeometry(pad, top + ls.height() + kStackGap, right - pad, vs.height());
         } else {
             const int vw = std::min(vs.width(), std::max(0, right - pad));
             value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             value_->setGeometry(right - vw, (h - vs.height()) / 2, vw, vs.height());
-            label_->setGeometry(pad, (h - ls.height()) / 2, std::max(0, right - vw - 8 - pad), ls.height());
+            label_->setGeometry(pad, (h - ls.height()) / 2, std::max(0, right - vw - kGap - pad), ls.height());
         }
         updateGeometry();
     }
 
+    static constexpr int kPadX = 16; // the content from the row's sides
+    static constexpr int kPadY = 12; // the content from the row's top and bottom
+    static constexpr int kArrow = 24; // the chevron's square
+    static constexpr int kGap = 8; // between the label, the value and the chevron
+    static constexpr int kStackGap = 4; // a value moved under its label
+    static constexpr int kStackingSlack = 16; // kept free on the line before the value moves under the label
     int row_;
     QLabel* label_ = nullptr;
     QLabel* value_ = nullptr;
@@ -508,7 +532,7 @@ QString VipInfoDetailPage::cardCountText(qsizetype count)
 
 double VipInfoDetailPage::actionWidth(double labelWidth)
 {
-    return std::max(64.0, labelWidth + 18 + 8 + 16);
+    return std::max(kActionLeast, labelWidth + kActionIcon + kActionIconGap + kActionPadding);
 }
 
 int VipInfoDetailPage::fittingActions(const QList<double>& widths, double barWidth)

@@ -632,9 +632,6 @@ QWidget* PurBillEditor::lineTable()
             textLabel(QString(), FormTextStyles::body(), moneyColor(), u"purBill.row.amount."_s + QString::number(i));
         amountLabels_.append(amount);
         grid->addWidget(amount, r, 5);
-        auto* actions = new QWidget;
-        auto* a = new QHBoxLayout(actions);
-        a->setContentsMargins(0, 0, 0, 0);
         auto* edit = iconButton(u"purBill.row.edit."_s + QString::number(i), Glyph::chevronRight,
                                 L10n::text(u"编辑商品"_s, u"編輯商品"_s, u"Edit item"_s));
         auto* del = iconButton(u"purBill.row.delete."_s + QString::number(i), Glyph::close,
@@ -650,9 +647,7 @@ QWidget* PurBillEditor::lineTable()
             });
         });
         connect(del, &QToolButton::clicked, this, [this, line] { deleteGoods(line); });
-        a->addWidget(edit);
-        a->addWidget(del);
-        grid->addWidget(actions, r, 6);
+        grid->addWidget(PageLayout::row({edit, del}, Gap::snug), r, 6);
     }
     return table;
 }
