@@ -27,6 +27,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -49,42 +50,6 @@ QString busyText()
 {
     return L10n::text(u"已预约"_s, u"已預約"_s, u"Booked"_s);
 }
-
-// One hour: the free or busy mark over the hour, in the secondary or error container colours.
-class HourCell : public QWidget
-{
-public:
-    HourCell(int hour, bool busy, QWidget* parent) : QWidget(parent), hour_(hour), busy_(busy)
-    {
-        setObjectName(u"service-hour-"_s + QString::number(hour));
-        setAccessibleName(ServiceHourGrid::cellLabel(hour, busy));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme& t = AppTheme::of(this);
-        const QColor fill = busy_ ? t.scheme.errorContainer : t.scheme.secondaryContainer;
-        const QColor ink = busy_ ? t.scheme.onErrorContainer : t.scheme.onSecondaryContainer;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        const double r = t.components.chipRadius;
-        p.drawRoundedRect(QRectF(rect()), r, r);
-        const int g = std::min(kGlyph, height() / 3);
-        p.drawPixmap((width() - g) / 2, height() / 2 - g - 1,
-                     UiGlyphs::pixmap(busy_ ? Glyph::close : Glyph::check, ink, g, devicePixelRatioF()));
-        p.setPen(ink);
-        p.setFont(UiText::font(t, t.textTheme.labelSmall));
-        p.drawText(QRect(0, height() / 2, width(), height() / 2), Qt::AlignHCenter | Qt::AlignTop,
-                   QString::number(hour_));
-    }
-
-private:
-    int hour_;
-    bool busy_;
-};
 
 QWidget* legendItem(Glyph glyph, const QString& text, QWidget* context)
 {
@@ -115,11 +80,13 @@ QString serviceDateSpoken(const QDateTime& t)
 
 // ---- the hour grid ---------------------------------------------------------------------------------
 
-ServiceHourGrid::ServiceHourGrid(const std::array<bool, 24>& busy, QWidget* parent) : QWidget(parent)
+ServiceHourGrid::ServiceHourGrid(const std::array<bool, 24>& busy, QWidget* parent) : QWidget(parent), busy_(busy)
 {
     setObjectName(u"service-hours"_s);
+    QStringList hours;
     for (int h = 0; h < 24; ++h)
-        cells_ << new HourCell(h, busy[size_t(h)], this);
+        hours << cellLabel(h, busy_[size_t(h)]);
+    setAccessibleName(hours.join(L10n::text(u"；"_s, u"；"_s, u"; "_s)));
 }
 
 QString ServiceHourGrid::cellLabel(int hour, bool busy)
@@ -138,17 +105,43 @@ QSize ServiceHourGrid::sizeHint() const
     return {kHoursPerRow * kCellHeight, heightForWidth(0)};
 }
 
-void ServiceHourGrid::resizeEvent(QResizeEvent* event)
+QRect ServiceHourGrid::cellRect(int hour) const
 {
-    QWidget::resizeEvent(event);
     // Twelve equal cells a row; the leftover pixels go to the first cells.
     const int gap = spacingOf(Gap::tight, this);
     const int room = width() - (kHoursPerRow - 1) * gap;
+    const int c = hour % kHoursPerRow;
+    const int x = c * room / kHoursPerRow + c * gap;
+    const int w = (c + 1) * room / kHoursPerRow - c * room / kHoursPerRow;
+    return {x, (hour / kHoursPerRow) * (kCellHeight + gap), w, kCellHeight};
+}
+
+void ServiceHourGrid::paintEvent(QPaintEvent* event)
+{
+    // Painted here rather than as 24 child widgets: a picker of a hundred employees would otherwise
+    // make, show and place 2,400 widgets before its first frame.
+    const AppTheme& t = AppTheme::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(UiText::font(t, t.textTheme.labelSmall));
+    const double r = t.components.chipRadius;
+    const qreal dpr = devicePixelRatioF();
     for (int h = 0; h < 24; ++h) {
-        const int c = h % kHoursPerRow;
-        const int x = c * room / kHoursPerRow + c * gap;
-        const int w = (c + 1) * room / kHoursPerRow - c * room / kHoursPerRow;
-        cells_.at(h)->setGeometry(x, (h / kHoursPerRow) * (kCellHeight + gap), w, kCellHeight);
+        const QRect cell = cellRect(h);
+        if (!event->rect().intersects(cell))
+            continue;
+        const bool busy = busy_[size_t(h)];
+        const QColor fill = busy ? t.scheme.errorContainer : t.scheme.secondaryContainer;
+        const QColor ink = busy ? t.scheme.onErrorContainer : t.scheme.onSecondaryContainer;
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(cell), r, r);
+        const int g = std::min(kGlyph, cell.height() / 3);
+        p.drawPixmap(cell.x() + (cell.width() - g) / 2, cell.y() + cell.height() / 2 - g - 1,
+                     UiGlyphs::pixmap(busy ? Glyph::close : Glyph::check, ink, g, dpr));
+        p.setPen(ink);
+        p.drawText(QRect(cell.x(), cell.y() + cell.height() / 2, cell.width(), cell.height() / 2),
+                   Qt::AlignHCenter | Qt::AlignTop, QString::number(h));
     }
 }
 

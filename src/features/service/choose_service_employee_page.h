@@ -19,6 +19,7 @@
 class QLabel;
 
 // The 24 hours of one employee's day in two rows of twelve, free or booked; cells take no taps.
+// It reads as the 24 cell labels in order.
 class ServiceHourGrid : public QWidget
 {
     Q_OBJECT
@@ -30,12 +31,15 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+    bool isBusy(int hour) const { return hour >= 0 && hour < 24 && busy_[size_t(hour)]; }
+    // Where that hour's cell stands.
+    QRect cellRect(int hour) const;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    QList<QWidget*> cells_;
+    std::array<bool, 24> busy_;
 };
 
 // One employee of the picker: who, the day's bookings button and the hour grid. A tap anywhere

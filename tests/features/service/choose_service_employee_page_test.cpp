@@ -62,13 +62,24 @@ TEST_F(ChooseServiceEmployeePageTest, ThePickerAsksWithTheFullDateTimeAndDrawsTh
     ASSERT_TRUE(waitFor([&] { return shown(u"service-employee-E01"_s) != nullptr; }));
     QWidget* card = shown(u"service-employee-E01"_s);
     EXPECT_EQ(card->accessibleName(), u"员工 李娜，工号 E01，电话 139，职位 首席发型师"_s);
+    auto* hours = card->findChild<ServiceHourGrid*>(u"service-hours"_s);
+    ASSERT_NE(hours, nullptr);
     QStringList busy;
-    for (QWidget* cell : card->findChildren<QWidget*>()) {
-        if (cell->objectName().startsWith(u"service-hour-"_s) && cell->accessibleName().endsWith(u"已预约"_s))
-            busy << cell->objectName().mid(13);
-    }
-    busy.sort();
+    for (int h = 0; h < 24; ++h)
+        if (hours->isBusy(h))
+            busy << QString::number(h);
     EXPECT_EQ(busy, (QStringList{u"10"_s, u"14"_s, u"15"_s}));
+    // Read aloud as the 24 cells in order, the booked ones as booked.
+    const QStringList spoken = hours->accessibleName().split(u"；"_s);
+    ASSERT_EQ(spoken.size(), 24);
+    EXPECT_EQ(spoken.at(10), u"10点：已预约"_s);
+    EXPECT_EQ(spoken.at(11), u"11点：可预约"_s);
+    // Two rows of twelve across the whole width, the second under the first.
+    EXPECT_EQ(hours->cellRect(0).topLeft(), QPoint(0, 0));
+    EXPECT_EQ(hours->cellRect(11).right(), hours->width() - 1);
+    EXPECT_EQ(hours->cellRect(12).x(), 0);
+    EXPECT_GT(hours->cellRect(12).y(), hours->cellRect(0).bottom());
+    EXPECT_LE(hours->cellRect(23).bottom(), hours->height() - 1);
     EXPECT_EQ(shown(u"service-employee-E04"_s)->accessibleName(), u"员工 陈晨，工号 E04，电话 -，职位 "_s)
         << "a missing phone reads as -";
     EXPECT_EQ(page->serviceDate(), at);

@@ -12,10 +12,29 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Places a cell widget over its whole cell. The stock delegate asks the style for the cell's text
+// rectangle, which lays the hidden text out again for every cell widget each time the table's
+// geometry changes: a thousand rows made appending a page cost several frames. Cells here carry
+// no icon or check box, so their text rectangle is the cell.
+class CellWidgetDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+};
+
+} // namespace
 
 PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableColumn> columns, RowBuilder rowBuilder,
                                QWidget* emptyView, TableWrapper wrapper, QWidget* parent)
@@ -68,6 +87,7 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     table_->horizontalHeader()->setHighlightSections(false);
+    table_->setItemDelegate(new CellWidgetDelegate(table_));
     for (int i = 0; i < columns_.size(); ++i) {
         if (columns_[i].width > 0) {
             table_->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Fixed);
