@@ -214,12 +214,14 @@ private:
             if (d - x_.lo > 0.3 * interval && x_.hi - d > 0.3 * interval)
                 days << d;
         days << x_.hi;
+        double datesBottom = plot.top();
         for (double d : days) {
             const QString text = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(d * kDayMs))).toString(u"MM-dd"_s);
             QGraphicsSimpleTextItem* item = title(text, "report-chart-title-date");
             const QRectF box = item->boundingRect();
             const double left = std::clamp(at(d, y_.lo).x() - box.width() / 2, plot.left(), plot.right() - box.width());
             item->setPos(left, plot.top() + 2);
+            datesBottom = std::max(datesBottom, plot.top() + 2 + box.height());
         }
         // Values along the left edge, every part of the axis, both ends included.
         for (int i = 0; i <= s_.valueParts; ++i) {
@@ -227,7 +229,7 @@ private:
             QGraphicsSimpleTextItem* item = title(Fmt::g(Json(v)), "report-chart-title-value");
             const QRectF box = item->boundingRect();
             const double top =
-                std::clamp(at(x_.lo, v).y() - box.height() / 2, plot.top() + 16, plot.bottom() - box.height());
+                std::clamp(at(x_.lo, v).y() - box.height() / 2, datesBottom, plot.bottom() - box.height());
             item->setPos(plot.left() + 2, top);
         }
     }

@@ -389,6 +389,8 @@ TEST(ReportLineChart, InsideTitlesStandWithinThePlot)
         const QRectF area = c->plotArea();
         QStringList dates;
         int values = 0;
+        double dateBottom = area.top();
+        double valueTop = area.bottom();
         for (QGraphicsItem* item : c->childItems()) {
             const QString kind = item->data(0).toString();
             if (!kind.startsWith(u"report-chart-title"_s))
@@ -397,9 +399,11 @@ TEST(ReportLineChart, InsideTitlesStandWithinThePlot)
             EXPECT_TRUE(area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box)) << kind.toStdString();
             if (kind == u"report-chart-title-date"_s) {
                 dates << static_cast<QGraphicsSimpleTextItem*>(item)->text();
-                EXPECT_LE(box.bottom(), area.top() + 18) << "dates read along the top";
+                EXPECT_LE(box.top(), area.top() + 2.5) << "dates read along the top";
+                dateBottom = std::max(dateBottom, box.bottom());
             } else {
                 ++values;
+                valueTop = std::min(valueTop, box.top());
                 EXPECT_LE(box.left(), area.left() + 4) << "values read along the left";
             }
         }
@@ -420,6 +424,7 @@ TEST(ReportLineChart, InsideTitlesStandWithinThePlot)
         EXPECT_EQ(dates.first(), u"05-01"_s);
         EXPECT_EQ(dates.last(), u"05-08"_s);
         EXPECT_EQ(values, 6) << "five parts, both ends included";
+        EXPECT_GE(valueTop, dateBottom - 0.5) << "the values stand below the dates, whatever the font";
     }
 }
 
