@@ -14,6 +14,7 @@
 #include "features/dashboard/goods_service_details_page.h"
 #include "features/dashboard/goods_service_visuals.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -83,13 +84,20 @@ QCoro::Task<void> DashboardGoodsServiceSections::fetch(int kind, QStringList sec
 {
     pendingData_.reset();
     pendingFailure_ = nullptr;
+    // The page may close while the answer is on its way: nothing is written into a block that is gone.
+    QPointer<DashboardGoodsServiceSections> self = this;
     const DashboardBlockInputs in = inputs_;
+    std::optional<GoodsServiceData> answer;
+    std::exception_ptr failure;
     try {
-        pendingData_ =
-            co_await GoodsServiceRepository::load(in.beginDate, in.endDate, kKinds[kind], 1, sections, in.shopId);
+        answer = co_await GoodsServiceRepository::load(in.beginDate, in.endDate, kKinds[kind], 1, sections, in.shopId);
     } catch (...) {
-        pendingFailure_ = normalizeDashboardFailure(std::current_exception());
+        failure = normalizeDashboardFailure(std::current_exception());
     }
+    if (!self)
+        co_return;
+    pendingData_ = std::move(answer);
+    pendingFailure_ = failure;
 }
 
 void DashboardGoodsServiceSections::keep(int kind)

@@ -22,6 +22,7 @@
 #include "shared/models/login_model.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -90,13 +91,20 @@ QCoro::Task<void> DashboardMemberSections::fetch(int kind, QStringList sections)
 {
     pendingData_.reset();
     pendingFailure_ = nullptr;
+    // The page may close while the answer is on its way: nothing is written into a block that is gone.
+    QPointer<DashboardMemberSections> self = this;
     const DashboardBlockInputs in = inputs_;
+    std::optional<MemberReportData> answer;
+    std::exception_ptr failure;
     try {
-        pendingData_ =
-            co_await MemberReportRepository::load(in.beginDate, in.endDate, kindAt(kind), 1, sections, in.shopId);
+        answer = co_await MemberReportRepository::load(in.beginDate, in.endDate, kindAt(kind), 1, sections, in.shopId);
     } catch (...) {
-        pendingFailure_ = normalizeDashboardFailure(std::current_exception());
+        failure = normalizeDashboardFailure(std::current_exception());
     }
+    if (!self)
+        co_return;
+    pendingData_ = std::move(answer);
+    pendingFailure_ = failure;
 }
 
 void DashboardMemberSections::keep(int kind)

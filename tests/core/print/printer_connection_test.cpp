@@ -464,10 +464,12 @@ TEST_F(PrinterHubTest, SendsRunOneAfterAnotherAlsoWhenOneFails)
     ASSERT_TRUE(QTest::qWaitFor([&] { return t->heldWrites() == 1; }, 5000));
     // A printing failure of a spooler printer drops it: the job after it finds nothing current.
     t->releaseWrite(std::make_exception_ptr(PrintException(u"paper out"_s)));
+    // The dropped printer's transport is deleted in a later turn: read what it saw now.
+    const QStringList seen = t->log;
     EXPECT_THROW(awaitTask(std::move(one)), std::runtime_error);
     EXPECT_NO_THROW(awaitTask(std::move(two)));
     EXPECT_EQ(printFailure(std::move(three)), u"paper out"_s);
-    EXPECT_EQ(t->log, (QStringList{u"prepare"_s, u"start 1"_s, u"start 2"_s, u"end 2"_s, u"start 3"_s}));
+    EXPECT_EQ(seen, (QStringList{u"prepare"_s, u"start 1"_s, u"start 2"_s, u"end 2"_s, u"start 3"_s}));
     EXPECT_FALSE(receipt().currentId());
     EXPECT_EQ(receipt().savedEndpoint(), usbAt(u"POS-80"_s));
     EXPECT_EQ(printFailure(receipt().send("4")), PrinterConnection::notConnectedMessage());

@@ -73,7 +73,7 @@ TEST_F(HudTest, AccessibleNavigationKeepsMessagesTenSecondsWithAClose)
     };
     for (const Case& c : {Case{false, 2000}, Case{true, 10000}}) {
         SCOPED_TRACE(c.accessible);
-        Hud::setAccessibleNavigationProbe([&c] { return c.accessible; });
+        Hud::setAccessibleNavigationProbe([accessible = c.accessible] { return accessible; });
         Hud::toast(u"t"_s);
         ASSERT_NE(Hud::snackBar(), nullptr);
         EXPECT_EQ(Hud::snackBar()->property("visibleDurationMs").toInt(), c.expectedMs);

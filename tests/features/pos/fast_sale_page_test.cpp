@@ -387,7 +387,7 @@ TEST_F(FastSalePageTest, SaleFailingAfterAPaidScanShowsTheHintAndBlocksTheNextCo
 
 TEST_F(FastSalePageTest, BillPhotoIsUploadedUnderTheNewBillAfterTheSale)
 {
-    const QByteArray jpeg("\xFF\xD8\xFF\xE0 photo", 12);
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0 photo", 10);
     PosRetailPhoto::pick = [jpeg](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return jpeg; };
     open(12);
     tap(page->findChild<QWidget*>(u"posRetail.photo"_s));

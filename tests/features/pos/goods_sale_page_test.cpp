@@ -197,7 +197,7 @@ TEST_F(GoodsSalePageTest, RoundingDownWaivesTheFractionUntilTheCashierTypesAnAmo
 
 TEST_F(GoodsSalePageTest, BillPhotoIsUploadedUnderTheNewBillAfterTheSale)
 {
-    const QByteArray jpeg("\xFF\xD8\xFF\xE0 photo", 12);
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0 photo", 10);
     PosRetailPhoto::pick = [jpeg](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return jpeg; };
     open({line(u"G1"_s, u"可乐"_s, 3.5, 1)});
     QTest::mouseClick(page->findChild<QWidget*>(u"posRetail.photo"_s), Qt::LeftButton);

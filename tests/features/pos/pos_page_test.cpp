@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 
@@ -107,7 +108,11 @@ protected:
             QTimer gate;
             gate.setSingleShot(true);
             gates.append(&gate);
-            co_await qCoro(&gate, &QTimer::timeout);
+            // The timer awaiter, not the private timeout signal, which the signal awaiter binds to
+            // null; it waits only on a running timer, so the gate runs until the test restarts it at 0.
+            gate.start(std::chrono::hours(1));
+            QCoro::Task<void> opened = qCoro(&gate).waitForTimeout();
+            co_await std::move(opened);
             co_return scanned;
         };
     }

@@ -56,8 +56,9 @@ TEST_F(DemoDashboardTest, TheSecondShopIsRateLimitedOnItsFirstOverviewOnly)
     } catch (const ApiException& e) {
         refusal = e.message();
     }
-    const DashboardRateLimitFailure* limit =
-        dashboardRateLimitOf(normalizeDashboardFailure(std::make_exception_ptr(ApiException(refusal))));
+    // The failure is held while its rate limit is read: the pointer points into it.
+    const std::exception_ptr failure = normalizeDashboardFailure(std::make_exception_ptr(ApiException(refusal)));
+    const DashboardRateLimitFailure* limit = dashboardRateLimitOf(failure);
     ASSERT_NE(limit, nullptr) << refusal.toStdString();
     EXPECT_EQ(limit->seconds(), 20);
     const DashboardData data = awaitTask(DashboardDataRepository::load(u"900102"_s, from(1), today(), {u"sale"_s}));

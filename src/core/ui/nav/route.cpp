@@ -3,6 +3,7 @@
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route_view.h"
 
+#include <QPointer>
 #include <qcoro/qcorosignal.h>
 
 void RouteCompletion::complete(const PageResultValue& value)
@@ -18,9 +19,14 @@ void RouteCompletion::complete(const PageResultValue& value)
             auto callbacks = std::move(callbacks_);
             callbacks_.clear();
             emitted_ = true;
+            // A listener may drop the last owner of this completion: the rest hear a copy, and
+            // the signal goes only while this still stands.
+            const PageResultValue value = value_;
+            QPointer<RouteCompletion> self = this;
             for (auto& callback : callbacks)
-                callback(value_);
-            emit finished();
+                callback(value);
+            if (self)
+                emit finished();
         },
         Qt::QueuedConnection);
 }
@@ -43,6 +49,9 @@ Route::Route(RouteKind kind, QString name, QWidget* content)
 
 Route::~Route()
 {
+    // A route that goes without being popped (its navigator is torn down) still ends its waiters,
+    // with no result, as a dismissal would; otherwise they stay suspended for good.
+    completion_->complete(PageResultValue());
     if (content_ && !content_->parent())
         delete content_.data();
 }
