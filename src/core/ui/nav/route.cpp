@@ -3,6 +3,8 @@
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route_view.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <qcoro/qcorosignal.h>
 
 void RouteCompletion::complete(const PageResultValue& value)
@@ -11,10 +13,16 @@ void RouteCompletion::complete(const PageResultValue& value)
         return;
     done_ = true;
     value_ = value;
-    // Resume listeners in a later turn, as futures do, so none runs inside the pop itself.
+    // Resume listeners in a later turn, as futures do, so none runs inside the pop itself. The call
+    // keeps the completion alive: the popped route (its owner) may be deleted before that turn, and
+    // a loop that delivers deferred deletes first would otherwise drop the call with it.
+    std::shared_ptr<RouteCompletion> keep = weak_from_this().lock();
+    QPointer<RouteCompletion> self = this;
     QMetaObject::invokeMethod(
-        this,
-        [this] {
+        QCoreApplication::instance(),
+        [this, self, keep] {
+            if (!self)
+                return;
             auto callbacks = std::move(callbacks_);
             callbacks_.clear();
             emitted_ = true;
