@@ -156,6 +156,16 @@ void drawOnGrid(QPainter& p, Glyph glyph)
             p.drawLine(QPointF(9, y), QPointF(20, y));
         }
         break;
+    case Glyph::calendar:
+        p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
+        p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
+        p.drawLine(QPointF(8, 3), QPointF(8, 7));
+        p.drawLine(QPointF(16, 3), QPointF(16, 7));
+        p.setBrush(p.pen().color());
+        for (const double x : {8.0, 12.0, 16.0})
+            p.drawEllipse(QPointF(x, 14), 1, 1);
+        p.setBrush(Qt::NoBrush);
+        break;
     default:
         break;
     }

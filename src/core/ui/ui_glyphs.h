@@ -43,6 +43,8 @@ enum class Glyph {
     star,
     history,
     list,
+    // a wall calendar: two rings over a page with a header band
+    calendar,
 };
 
 class UiGlyphs

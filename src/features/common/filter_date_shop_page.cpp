@@ -5,20 +5,33 @@
 #include "core/l10n/s.h"
 #include "core/report/report_query.h"
 #include "core/session/session.h"
+#include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_style_probe.h"
+#include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "features/common/filter_page_kit.h"
 
 #include <QDebug>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -35,6 +48,195 @@ QCoro::Task<std::optional<ReportOtherResult>> openDateShop(QWidget* context, Rep
 
 [[maybe_unused]] const bool kDateShopOpener = ReportOther::setDateShopOpener(
     [](QWidget* context, const ReportQuery& query) { return openDateShop(context, query); });
+
+// The modern section header's small rounded tile: the section's glyph on the primary container.
+class SectionIconTile : public QWidget
+{
+public:
+    static constexpr int kTile = 32;
+    static constexpr int kIcon = 20;
+
+    explicit SectionIconTile(Glyph glyph) : glyph_(glyph)
+    {
+        setObjectName(u"filterSectionIcon"_s);
+        setFixedSize(kTile, kTile);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme& s = AppTheme::of(this).scheme;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ColorOps::orElse(s.primaryContainer, s.primary));
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+        const int at = (kTile - kIcon) / 2;
+        p.drawPixmap(
+            QRect(at, at, kIcon, kIcon),
+            UiGlyphs::pixmap(glyph_, ColorOps::orElse(s.onPrimaryContainer, s.onPrimary), kIcon, devicePixelRatioF()));
+    }
+    bool event(QEvent* event) override
+    {
+        if (isThemeChange(event))
+            update();
+        return QWidget::event(event);
+    }
+
+private:
+    Glyph glyph_;
+};
+
+// A modern row: an outlined field at least 72 high with its label over its value and the icon at
+// the end (a calendar in a filled circle for the dates, an arrow for the shops). The focused one
+// draws the input theme's focused outline.
+class SelectionField : public QWidget
+{
+public:
+    static constexpr int kMinHeight = 72;
+    static constexpr int kCircle = 36;
+    static constexpr int kIcon = 20;
+
+    SelectionField(const QString& label, const QString& value, bool date, std::function<void()> onTap)
+        : date_(date), onTap_(std::move(onTap))
+    {
+        setObjectName(u"filterSelectionField"_s);
+        setMinimumHeight(kMinHeight);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        label_ = new QLabel(label, this);
+        label_->setObjectName(u"formRowLabel"_s);
+        value_ = new QLabel(value, this);
+        value_->setObjectName(u"formRowValue"_s);
+        value_->setWordWrap(true);
+        for (QLabel* part : {label_, value_})
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* column = new QVBoxLayout(this);
+        column->setSpacing(PageLayout::spacingOf(Gap::hair, this));
+        column->addWidget(label_);
+        column->addWidget(value_);
+        applyTheme();
+    }
+
+    void setValue(const QString& value) { value_->setText(value); }
+    QString value() const { return value_->text(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        // Hover changes only the fill: the outline tells the focus alone.
+        const ResolvedBorder border = AppInputBorder(t.scheme).resolve(hasFocus() ? int(InteractionState::focused) : 0);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double width = border.side.width;
+        const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+        p.setBrush(hovered_ ? AppTokens::hoverOverlay(t.scheme) : QColor(Qt::transparent));
+        p.setPen(QPen(border.side.color, width));
+        p.drawRoundedRect(box, border.radius, border.radius);
+
+        const QRect end = iconRect();
+        if (date_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ColorOps::orElse(t.scheme.primaryContainer, t.scheme.primary));
+            p.drawEllipse(end);
+        }
+        const QColor ink =
+            date_ ? ColorOps::orElse(t.scheme.onPrimaryContainer, t.scheme.onPrimary) : t.scheme.onSurfaceVariant;
+        const QRect icon(end.center().x() - kIcon / 2 + 1, end.center().y() - kIcon / 2 + 1, kIcon, kIcon);
+        p.drawPixmap(icon,
+                     UiGlyphs::pixmap(date_ ? Glyph::calendar : Glyph::chevronRight, ink, kIcon, devicePixelRatioF()));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
+            onTap_();
+            return;
+        }
+        QWidget::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (isActivationKey(event) && onTap_) {
+            onTap_();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        update();
+        QWidget::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        update();
+        QWidget::focusOutEvent(event);
+    }
+    void enterEvent(QEnterEvent* event) override
+    {
+        hovered_ = true;
+        update();
+        QWidget::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        hovered_ = false;
+        update();
+        QWidget::leaveEvent(event);
+    }
+    bool event(QEvent* event) override
+    {
+        if (isThemeChange(event))
+            applyTheme();
+        return QWidget::event(event);
+    }
+
+private:
+    QRect iconRect() const
+    {
+        const int right = PageLayout::marginsOf(Inset::row, this).right();
+        return QRect(width() - right - kCircle, (height() - kCircle) / 2, kCircle, kCircle);
+    }
+    void applyTheme()
+    {
+        const AppTheme& t = AppTheme::of(this);
+        UiText::apply(label_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
+        UiText::apply(value_, t, t.textTheme.bodyLarge, t.scheme.onSurface);
+        QMargins m = PageLayout::marginsOf(Inset::card, this);
+        m.setRight(m.right() + kCircle + PageLayout::spacingOf(Gap::item, this));
+        layout()->setContentsMargins(m);
+        update();
+    }
+
+    bool date_;
+    std::function<void()> onTap_;
+    QLabel* label_ = nullptr;
+    QLabel* value_ = nullptr;
+    bool hovered_ = false;
+};
+
+// A modern section: a card whose header shows the icon tile before the title, the rows 12 apart.
+SectionCard* modernSection(Glyph glyph, const QString& title, const QList<QWidget*>& rows)
+{
+    auto* card = new SectionCard({});
+    auto* titleLabel = new QLabel(title);
+    titleLabel->setObjectName(u"filterSectionTitle"_s);
+    titleLabel->setAccessibleDescription(u"heading"_s);
+    const AppTheme& t = AppTheme::of(card);
+    UiText::apply(titleLabel, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
+    auto* header = PageLayout::row({new SectionIconTile(glyph), PageLayout::part(titleLabel, 1)}, Gap::item);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(PageLayout::marginsOf(Inset::card, body));
+    column->setSpacing(PageLayout::spacingOf(Gap::card, body));
+    column->addWidget(header);
+    for (QWidget* row : rows)
+        column->addWidget(row);
+    card->addChild(body);
+    return card;
+}
 
 } // namespace
 
@@ -79,9 +281,23 @@ void FilterDateShopPage::readShops()
     const FilterPageKit::Shops shops = FilterPageKit::chosenShops();
     shopIds_ = shops.ids;
     shopNames_ = shops.names;
-    if (shopRow_)
-        shopRow_->setValue(shopNames_);
+    setRowValue(shopRow_, shopNames_);
     describeRows();
+}
+
+QWidget* FilterDateShopPage::makeRow(const QString& label, const QString& value, bool date, std::function<void()> onTap)
+{
+    if (UiStyleProbe::isClassic(this))
+        return new FormSelectRow(label, value, {.onTap = std::move(onTap), .valueMaxLines = date ? 2 : 0});
+    return new SelectionField(label, value, date, std::move(onTap));
+}
+
+void FilterDateShopPage::setRowValue(QWidget* row, const QString& value)
+{
+    if (auto* plain = qobject_cast<FormSelectRow*>(row))
+        plain->setValue(value);
+    else if (auto* field = dynamic_cast<SelectionField*>(row))
+        field->setValue(value);
 }
 
 QString FilterDateShopPage::displayDate(const QDateTime& date)
@@ -94,7 +310,7 @@ QString FilterDateShopPage::displayDate(const QDateTime& date)
 void FilterDateShopPage::describeRows()
 {
     // A screen reader hears each row as one button: its label with the whole date, or the shops.
-    const auto dateRow = [](FormSelectRow* row, const QString& label, const QDateTime& date) {
+    const auto dateRow = [](QWidget* row, const QString& label, const QDateTime& date) {
         if (!row)
             return;
         const bool english = L10n::current().kind() == S::Kind::En;
@@ -117,26 +333,35 @@ void FilterDateShopPage::describeRows()
 
 void FilterDateShopPage::setupContent()
 {
-    beginRow_ = new FormSelectRow(L10n::text(u"起始日期"_s, u"開始日期"_s, u"Start date"_s), displayDate(begin_),
-                                  {.onTap = FilterPageKit::tapStarts(this, [this] { return pickDate(true); })});
+    const QString dateTitle = L10n::text(u"日期范围"_s, u"日期範圍"_s, u"Date range"_s);
+    const QString shopTitle = L10n::text(u"门店"_s, u"門店"_s, u"Stores"_s);
+    beginRow_ = makeRow(L10n::text(u"起始日期"_s, u"開始日期"_s, u"Start date"_s), displayDate(begin_), true,
+                        FilterPageKit::tapStarts(this, [this] { return pickDate(true); }));
     beginRow_->setObjectName(u"filter-date-shop-begin"_s);
-    endRow_ = new FormSelectRow(L10n::text(u"截止日期"_s, u"結束日期"_s, u"End date"_s), displayDate(end_),
-                                {.onTap = FilterPageKit::tapStarts(this, [this] { return pickDate(false); })});
+    endRow_ = makeRow(L10n::text(u"截止日期"_s, u"結束日期"_s, u"End date"_s), displayDate(end_), true,
+                      FilterPageKit::tapStarts(this, [this] { return pickDate(false); }));
     endRow_->setObjectName(u"filter-date-shop-end"_s);
-    shopRow_ = new FormSelectRow(L10n::text(u"选择店铺"_s, u"選擇店舖"_s, u"Select shops"_s), shopNames_,
-                                 {.onTap = FilterPageKit::tapStarts(this, [this] { return pickShops(); })});
+    shopRow_ = makeRow(L10n::text(u"选择店铺"_s, u"選擇店舖"_s, u"Select shops"_s), shopNames_, false,
+                       FilterPageKit::tapStarts(this, [this] { return pickShops(); }));
     shopRow_->setObjectName(u"filter-date-shop-shops"_s);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, content));
     column->setSpacing(PageLayout::spacingOf(Gap::card, content));
-    auto* dates = new SectionCard({.title = L10n::text(u"日期范围"_s, u"日期範圍"_s, u"Date range"_s)});
+    SectionCard* dates = nullptr;
+    SectionCard* shops = nullptr;
+    if (UiStyleProbe::isClassic(this)) {
+        dates = new SectionCard({.title = dateTitle});
+        dates->addChild(new FormSection({beginRow_, endRow_}, true));
+        shops = new SectionCard({.title = shopTitle});
+        shops->addChild(new FormSection({shopRow_}, true));
+    } else {
+        dates = modernSection(Glyph::calendar, dateTitle, {beginRow_, endRow_});
+        shops = modernSection(Glyph::shop, shopTitle, {shopRow_});
+    }
     dates->setObjectName(u"filter-date-shop-dates"_s);
-    dates->addChild(new FormSection({beginRow_, endRow_}, true));
-    auto* shops = new SectionCard({.title = L10n::text(u"门店"_s, u"門店"_s, u"Stores"_s)});
     shops->setObjectName(u"filter-date-shop-stores"_s);
-    shops->addChild(new FormSection({shopRow_}, true));
     column->addWidget(dates);
     column->addWidget(shops);
     describeRows();
@@ -154,7 +379,7 @@ QCoro::Task<void> FilterDateShopPage::pickDate(bool begin)
     // The sheet picks a day; the time of day of the range stays.
     QDateTime& target = begin ? begin_ : end_;
     target = QDateTime(picked->date(), target.time());
-    (begin ? beginRow_ : endRow_)->setValue(displayDate(target));
+    setRowValue(begin ? beginRow_ : endRow_, displayDate(target));
     describeRows();
 }
 

@@ -12,9 +12,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
-class FormSelectRow;
+class QWidget;
 
 struct FilterDateShopResult
 {
@@ -47,6 +48,8 @@ private:
     void setupContent();
     void readShops();
     void describeRows();
+    QWidget* makeRow(const QString& label, const QString& value, bool date, std::function<void()> onTap);
+    void setRowValue(QWidget* row, const QString& value);
     QCoro::Task<void> pickDate(bool begin);
     QCoro::Task<void> pickShops();
 
@@ -54,7 +57,8 @@ private:
     QDateTime end_;
     QString shopIds_;
     QString shopNames_;
-    FormSelectRow* beginRow_ = nullptr;
-    FormSelectRow* endRow_ = nullptr;
-    FormSelectRow* shopRow_ = nullptr;
+    // Plain list rows in the classic look, outlined selection fields in the modern one.
+    QWidget* beginRow_ = nullptr;
+    QWidget* endRow_ = nullptr;
+    QWidget* shopRow_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_style_probe.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_list_detail.h"
@@ -24,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
@@ -296,8 +298,13 @@ void EditShopInfoPage::resizeEvent(QResizeEvent* event)
 
 void EditShopInfoPage::showActions()
 {
-    const bool wide = WindowClass::of(this).isWide();
+    const WindowClass windowClass = WindowClass::of(this);
+    const bool wide = windowClass.isWide();
     wideActions_->setVisible(wide);
+    // The buttons end where the cards above them end, never on the pane's edge.
+    const int cardSide = UiStyleProbe::isClassic(this) ? 0 : windowClass.sidePadding();
+    const int side = std::max(cardSide, PageLayout::spacingOf(Gap::card, this));
+    wideActions_->layout()->setContentsMargins(side, 0, side, PageLayout::spacingOf(Gap::card, this));
     bar_->setVisible(!wide);
     if (auto* body = body_->findChild<PageBody*>())
         body->setMaxContentWidth(wide ? 1080 : 720);

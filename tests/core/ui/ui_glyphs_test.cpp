@@ -28,7 +28,8 @@ TEST(UiGlyphs, EachSectionGlyphDrawsItsOwnPicture)
         const char* name;
     } glyphs[] = {{Glyph::document, "document"}, {Glyph::wallet, "wallet"},   {Glyph::ticket, "ticket"},
                   {Glyph::star, "star"},         {Glyph::history, "history"}, {Glyph::list, "list"},
-                  {Glyph::more, "more"},         {Glyph::shop, "shop"},       {Glyph::refresh, "refresh"}};
+                  {Glyph::more, "more"},         {Glyph::shop, "shop"},       {Glyph::refresh, "refresh"},
+                  {Glyph::calendar, "calendar"}};
     QList<QImage> drawn;
     for (const auto& g : glyphs) {
         SCOPED_TRACE(g.name);

@@ -15,6 +15,7 @@
 #include "look_scope.h"
 
 #include "core/ui/form/form_rows.h"
+#include "core/ui/theme/app_theme.h"
 #include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QLabel>
@@ -218,9 +219,11 @@ TEST_F(FilterDateShopPageTest, TheChoiceReadsInOrderADayKeepsItsTimeAndSignOutFo
     auto task = AppNavigator::pushAdaptive(page, PresentKind::side);
     NavHarness::settle();
     EXPECT_EQ(page->shopIds(), u"'12','15'"_s);
-    auto* shopRow = page->findChild<FormSelectRow*>(u"filter-date-shop-shops"_s);
+    auto* shopRow = page->findChild<QWidget*>(u"filter-date-shop-shops"_s);
     ASSERT_NE(shopRow, nullptr);
-    EXPECT_EQ(shopRow->value(), u"A,B"_s);
+    auto* shopValue = shopRow->findChild<QLabel*>(u"formRowValue"_s);
+    ASSERT_NE(shopValue, nullptr);
+    EXPECT_EQ(shopValue->text(), u"A,B"_s);
     EXPECT_EQ(shopRow->accessibleName(), u"选择店铺，当前：A,B"_s);
 
     QTest::mouseClick(page->findChild<QWidget*>(u"filter-date-shop-begin"_s), Qt::LeftButton);
@@ -240,6 +243,63 @@ TEST_F(FilterDateShopPageTest, TheChoiceReadsInOrderADayKeepsItsTimeAndSignOutFo
 
     Session::instance().clear();
     EXPECT_TRUE(Session::instance().chosenShops().isEmpty());
+}
+
+QColor topEdge(QWidget* row)
+{
+    const QImage image = row->grab().toImage();
+    return image.pixelColor(image.width() / 2, 0);
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8
+        && std::abs(a.blue() - b.blue()) <= 8;
+}
+
+// The modern look: icon tiles head both sections, the rows are outlined fields at least 72 high,
+// and only the row holding the keyboard focus draws the focused outline; the classic look keeps
+// plain list rows.
+TEST_F(FilterDateShopPageTest, ModernRowsAreOutlinedFieldsAndOnlyTheFocusedOneDrawsTheFocusOutline)
+{
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        SCOPED_TRACE(style == UiStyle::classic ? "classic" : "modern");
+        LookScope look(style);
+        nav.setRoot(u"ReportChartPage"_s);
+        auto* page = new FilterDateShopPage(QDateTime(QDate(2026, 5, 1), QTime(9, 0)),
+                                            QDateTime(QDate(2026, 5, 6), QTime(9, 0)));
+        AppNavigator::pushAdaptive(page, PresentKind::side);
+        NavHarness::settle();
+        const bool modern = style == UiStyle::modern;
+        for (const char* card : {"filter-date-shop-dates", "filter-date-shop-stores"}) {
+            auto* section = page->findChild<QWidget*>(QString::fromLatin1(card));
+            ASSERT_NE(section, nullptr);
+            EXPECT_EQ(section->findChildren<QWidget*>(u"filterSectionIcon"_s).size(), modern ? 1 : 0) << card;
+        }
+        auto* begin = page->findChild<QWidget*>(u"filter-date-shop-begin"_s);
+        auto* end = page->findChild<QWidget*>(u"filter-date-shop-end"_s);
+        ASSERT_NE(begin, nullptr);
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(qobject_cast<FormSelectRow*>(begin) != nullptr, !modern);
+        if (!modern)
+            continue;
+        for (QWidget* row : {begin, end, page->findChild<QWidget*>(u"filter-date-shop-shops"_s)})
+            EXPECT_GE(row->height(), 72) << row->objectName().toStdString();
+
+        const AppInputBorder border(AppTheme::of(page).scheme);
+        const QColor focused = border.resolve(int(InteractionState::focused)).side.color;
+        const QColor enabled = border.resolve(0).side.color;
+        ASSERT_FALSE(near(focused, enabled));
+        begin->setFocus(Qt::TabFocusReason);
+        NavHarness::settle();
+        EXPECT_TRUE(near(topEdge(begin), focused)) << topEdge(begin).name().toStdString();
+        EXPECT_TRUE(near(topEdge(end), enabled)) << topEdge(end).name().toStdString();
+        QTest::keyClick(begin, Qt::Key_Tab);
+        NavHarness::settle();
+        ASSERT_TRUE(end->hasFocus());
+        EXPECT_TRUE(near(topEdge(begin), enabled)) << topEdge(begin).name().toStdString();
+        EXPECT_TRUE(near(topEdge(end), focused)) << topEdge(end).name().toStdString();
+    }
 }
 
 TEST_F(FilterDateShopPageTest, EnglishRowsShowTheShortWeekdayForm)

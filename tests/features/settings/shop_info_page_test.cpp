@@ -3,6 +3,7 @@
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/page_layout.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/choose_location_page.h"
 #include "features/settings/widgets/settings_a_widgets.h"
@@ -220,6 +221,33 @@ TEST_F(ShopInfoPageTest, TheListReloadsWhenTheEditorClosesButNotWhenItsRegionCho
     EXPECT_EQ(noId.findChild<QWidget*>(u"shop-info-delete"_s), nullptr);
     awaitTask(noId.remove());
     EXPECT_EQ(sent(R::kDeleteShopCode), 0) << "a delete never goes without the ID";
+}
+
+// On a wide window the editor stands in the right-hand pane, its buttons off the pane's edge: a save
+// closes it and loads the list again. (The pane's close reaches the layout only through the edit route's completion, which the
+// test loop's early deferred deletes used to drop with the route.)
+TEST_F(ShopInfoPageTest, ASaveInTheWidePaneClosesItAndReloadsTheList)
+{
+    auto* list = new ShopInfoPage;
+    AppNavigator::setRoot(list);
+    NavHarness::settle();
+    ASSERT_TRUE(waitFor([&] { return list->list()->itemCount() == 3; }));
+    click(shown(u"shop-info-row-2"_s));
+    QPointer<EditShopInfoPage> edit;
+    ASSERT_TRUE(waitFor([&] { return (edit = top<EditShopInfoPage>()) != nullptr; }));
+    const int loads = sent(R::kShopsCode);
+    auto* save = shown(u"shop-info-save"_s);
+    ASSERT_NE(save, nullptr);
+    const int saveRight = save->mapTo(edit, save->rect().topRight()).x();
+    EXPECT_LE(saveRight, edit->width() - PageLayout::spacingOf(PageLayout::Gap::card, edit))
+        << "the button keeps off the pane's edge";
+
+    click(save);
+    ASSERT_TRUE(waitSent(R::kSaveShopCode, 1));
+    EXPECT_TRUE(waitFor([&] { return edit.isNull() || !edit->isVisibleTo(nav->window.get()); }))
+        << "the pane closes after the save";
+    EXPECT_TRUE(waitSent(R::kShopsCode, loads + 1)) << "the list loads again";
+    EXPECT_TRUE(told(u"保存成功"_s));
 }
 
 // Delete asks first; a confirmed delete sends the ID and closes the editor.

@@ -3,6 +3,7 @@
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route_view.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <qcoro/qcorosignal.h>
 
@@ -12,17 +13,22 @@ void RouteCompletion::complete(const PageResultValue& value)
         return;
     done_ = true;
     value_ = value;
-    // Resume listeners in a later turn, as futures do, so none runs inside the pop itself.
+    // Resume listeners in a later turn, as futures do, so none runs inside the pop itself. The call
+    // keeps the completion alive: the popped route (its owner) may be deleted before that turn, and
+    // a loop that delivers deferred deletes first would otherwise drop the call with it.
+    std::shared_ptr<RouteCompletion> keep = weak_from_this().lock();
+    QPointer<RouteCompletion> self = this;
     QMetaObject::invokeMethod(
-        this,
-        [this] {
+        QCoreApplication::instance(),
+        [this, self, keep] {
+            if (!self)
+                return;
             auto callbacks = std::move(callbacks_);
             callbacks_.clear();
             emitted_ = true;
-            // A listener may drop the last owner of this completion: the rest hear a copy, and
-            // the signal goes only while this still stands.
+            // A listener may drop the last other owner of this completion: the rest hear a copy,
+            // and the signal goes only while this still stands.
             const PageResultValue value = value_;
-            QPointer<RouteCompletion> self = this;
             for (auto& callback : callbacks)
                 callback(value);
             if (self)

@@ -35,7 +35,7 @@ enum class RouteFrame { fill, dialog, side, sheet, popup };
 enum class AdaptivePresentation { dialog, sheet, side };
 
 // The shared completion of a route: outlives the route so that awaiting code always hears the end.
-class RouteCompletion : public QObject
+class RouteCompletion : public QObject, public std::enable_shared_from_this<RouteCompletion>
 {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "support/nav_harness.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -149,3 +150,20 @@ TEST_F(PresenceTest, ShellAndInitialRouteNamesAreTranslated)
 }
 
 } // namespace
+
+// A popped route may be deleted before the turn in which its listeners resume (a loop that
+// delivers deferred deletes first does so): they still hear the result, and an awaiting task too.
+TEST(RouteCompletion, ListenersResumeWhenTheRouteIsDeletedBeforeTheirTurn)
+{
+    auto* route = new Route(RouteKind::page, QStringLiteral("EditPage"), nullptr);
+    QVariant heard;
+    route->completion()->onDone([&heard](const PageResultValue& result) { heard = result; });
+    auto waiting = RouteCompletion::wait(route->completion());
+    route->completion()->complete(QStringLiteral("saved"));
+    route->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, QVariant(QStringLiteral("saved")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.isReady(); }, 5000));
+    EXPECT_EQ(QCoro::waitFor(waiting), QVariant(QStringLiteral("saved")));
+}
