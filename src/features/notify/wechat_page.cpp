@@ -6,6 +6,7 @@
 #include "core/platform/photo_picker.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/announcer.h"
+#include "core/ui/host_cover.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
@@ -27,7 +28,6 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -200,64 +200,11 @@ private:
     QWidget* marker_ = nullptr;
 };
 
-// Covers the overlay host and follows its size; takes no input.
-class Cover : public QWidget
-{
-public:
-    Cover(QWidget* host, const QString& name) : QWidget(host)
-    {
-        setObjectName(name);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setGeometry(host->rect());
-        host->installEventFilter(this);
-        show();
-        raise();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize && watched == parentWidget())
-            setGeometry(parentWidget()->rect());
-        return false;
-    }
-};
-
-// A turning arc of radius 18 in the primary colour while a save runs.
-class SaveIndicator : public Cover
-{
-public:
-    explicit SaveIndicator(QWidget* host) : Cover(host, u"wechat.saving"_s)
-    {
-        spin_.setStartValue(0);
-        spin_.setEndValue(360);
-        spin_.setDuration(1000);
-        spin_.setLoopCount(-1);
-        connect(&spin_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        spin_.start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(AppTheme::of(this).scheme.primary, 3.5);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        p.drawArc(QRectF(width() / 2.0 - 18, height() / 2.0 - 18, 36, 36), -spin_.currentValue().toInt() * 16,
-                  270 * 16);
-    }
-
-private:
-    QVariantAnimation spin_;
-};
-
 // The outcome: 150 × 40 in the inverse colours, centred, gone after a moment.
-class SaveResult : public Cover
+class SaveResult : public HostCover
 {
 public:
-    SaveResult(QWidget* host, const QString& text) : Cover(host, u"wechat.result"_s)
+    SaveResult(QWidget* host, const QString& text) : HostCover(host, u"wechat.result"_s)
     {
         label_ = new QLabel(text, this);
         label_->setObjectName(u"wechat.result-text"_s);
@@ -407,7 +354,9 @@ QCoro::Task<void> WechatPage::save()
     QPointer<QWidget> overlay = AppNavigator::state();
     if (!overlay)
         overlay = window();
-    QPointer<QWidget> busy = overlay ? new SaveIndicator(overlay) : nullptr;
+    QPointer<QWidget> busy = overlay
+        ? new BusyCover(overlay, u"wechat.saving"_s, [](const QWidget* w) { return AppTheme::of(w).scheme.primary; })
+        : nullptr;
     bool saved = false;
     try {
         QCoro::Task<std::optional<QByteArray>> loading = qrcodeLoader()();
