@@ -3,6 +3,7 @@
 #include "core/ui/theme/app_theme.h"
 
 #include <QPainter>
+#include <QPointer>
 
 PaintedButton::PaintedButton(const QString& text, LookFn look, QWidget* parent)
     : QPushButton(text, parent), look_(std::move(look))
@@ -109,7 +110,11 @@ void PaintedButton::setLabelFont(const QFont& font)
 
 bool PaintedButton::event(QEvent* event)
 {
+    // A click may delete the button (its page rebuilds the row it stands in).
+    QPointer<PaintedButton> self = this;
     const bool done = QPushButton::event(event);
+    if (!self)
+        return done;
     // A style-sheet polish sets the sheet's font afterwards; put the label's own back.
     if (labelFont_ && (event->type() == QEvent::FontChange || event->type() == QEvent::Polish) && font() != *labelFont_)
         setFont(*labelFont_);
