@@ -338,8 +338,9 @@ TEST_F(ShopPageTest, GridEntriesOpenThroughTheirGate)
         SCOPED_TRACE(id);
         tap(u"shop-menu-entry-"_s + QString::fromLatin1(id));
         ASSERT_EQ(nav->names().size(), 2);
-        if (route)
+        if (route) {
             EXPECT_EQ(top(), QString::fromLatin1(route));
+        }
         AppNavigator::popToRoot();
         NavHarness::settle();
     }
