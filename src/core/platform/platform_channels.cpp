@@ -27,25 +27,31 @@ public:
     }
 };
 
+// One existing file from a window-modal file dialog opened without a nested event loop; awaited by
+// its signals.
+QCoro::Task<std::optional<QString>> pickOneFile(QString nameFilter)
+{
+    auto* dialog = new QFileDialog(AppNavigator::state() ? AppNavigator::state()->window() : nullptr);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(nameFilter);
+    QPointer<QFileDialog> guard = dialog;
+    std::optional<QString> chosen;
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString& f) { chosen = f; });
+    dialog->open();
+    // The await hears "finished" through a queued call to the dialog: deleted on close, the
+    // dialog would be gone before that call, and the pick would never end. It goes only now.
+    co_await qCoro(guard.data(), &QDialog::finished);
+    if (guard)
+        guard->deleteLater();
+    co_return chosen;
+}
+
 class QtImageFilePicker : public ImageFilePicker
 {
 public:
     QCoro::Task<std::optional<QString>> pickImage(int, int) override
     {
-        // A window-modal file dialog opened without a nested event loop; awaited by its signals.
-        auto* dialog = new QFileDialog(AppNavigator::state() ? AppNavigator::state()->window() : nullptr);
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
-        QPointer<QFileDialog> guard = dialog;
-        std::optional<QString> chosen;
-        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString& f) { chosen = f; });
-        dialog->open();
-        // The await hears "finished" through a queued call to the dialog: deleted on close, the
-        // dialog would be gone before that call, and the pick would never end. It goes only now.
-        co_await qCoro(guard.data(), &QDialog::finished);
-        if (guard)
-            guard->deleteLater();
-        co_return chosen;
+        return pickOneFile(QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
     }
 };
 
@@ -54,21 +60,10 @@ class QtFilePicker : public FilePicker
 public:
     QCoro::Task<std::optional<QString>> pickFile(TypeGroup group) override
     {
-        auto* dialog = new QFileDialog(AppNavigator::state() ? AppNavigator::state()->window() : nullptr);
-        dialog->setFileMode(QFileDialog::ExistingFile);
         QStringList patterns;
         for (const QString& ext : group.extensions)
             patterns << QStringLiteral("*.") + ext;
-        dialog->setNameFilter(group.label + QStringLiteral(" (") + patterns.join(u' ') + u')');
-        QPointer<QFileDialog> guard = dialog;
-        std::optional<QString> chosen;
-        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString& f) { chosen = f; });
-        dialog->open();
-        // As the picture picker: the dialog goes only once its "finished" has been heard.
-        co_await qCoro(guard.data(), &QDialog::finished);
-        if (guard)
-            guard->deleteLater();
-        co_return chosen;
+        return pickOneFile(group.label + QStringLiteral(" (") + patterns.join(u' ') + u')');
     }
 };
 

@@ -208,7 +208,6 @@ TEST_F(ShopInfoPageTest, TheListReloadsWhenTheEditorClosesButNotWhenItsRegionCho
     saveShot(nav->window->grab(), u"shop-info-region"_s);
     AppNavigator::pop(page);
     NavHarness::settle();
-    QTest::qWait(50);
     EXPECT_EQ(sent(R::kShopsCode), loads) << "the list under the form stays";
     EXPECT_EQ(ShopInfoForm::openRegionChoosers(), 0);
 
