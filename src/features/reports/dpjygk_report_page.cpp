@@ -82,7 +82,7 @@ QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
                      [](const JsonMap& r) { return money(r.value(u"MONEY"_s)); }, true}};
     QWidget* table = ReportPageKit::wideTable(tab, spec);
     table->setObjectName(u"dpjygk-table"_s);
-    auto* panes = new TwoPane(scrolling(table), scrolling(chartCard(d)), 0.6, ReportChartPage::kWideWidth);
+    auto* panes = new TwoPane(reportsBTableColumn(table), scrolling(chartCard(d)), 0.6, ReportChartPage::kWideWidth);
     return PageLayout::column({new ReportsBSummaryGrid(tiles(d)), PageLayout::part(panes, 1)}, PageLayout::Gap::section,
                               PageLayout::Inset::page);
 }

@@ -144,8 +144,12 @@ QWidget* wideTable(ReportTab* tab, const WideTable& spec)
     if (spec.cellWidget)
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < spec.columns.size(); ++c)
-                if (QWidget* w = spec.cellWidget(rows.at(r)->values(), c))
+                if (QWidget* w = spec.cellWidget(rows.at(r)->values(), c)) {
+                    // The widget tells the count itself; the item's text would show through beside it.
+                    if (QTableWidgetItem* item = grid->item(r, c))
+                        item->setText({});
                     grid->setCellWidget(r, c, w);
+                }
     QObject::connect(grid, &QTableWidget::cellClicked, grid, [guard, rows, spec](int r, int c) {
         if (!guard || r < 0 || r >= rows.size())
             return;

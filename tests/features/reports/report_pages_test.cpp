@@ -38,6 +38,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -198,10 +199,15 @@ TEST_F(ReportPagesTest, CheckoutWideTableLeavesAZeroTotalEmptyAndItsPhotoCellOpe
     EXPECT_EQ(cells.at(7), QString()) << "the discount follows the total";
     EXPECT_EQ(cells.at(10), QString()) << "no points used";
     EXPECT_EQ(cells.at(11), QString());
-    EXPECT_EQ(cells.at(17), u"3"_s);
     QWidget* photo = grid->cellWidget(0, 17);
     ASSERT_NE(photo, nullptr);
     EXPECT_EQ(photo->accessibleName(), u"单据图数量: 3"_s);
+    QStringList photoTexts;
+    for (const QLabel* label : photo->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            photoTexts << label->text();
+    EXPECT_EQ(photoTexts, QStringList{u"3"_s}) << "the photo cell tells the count";
+    EXPECT_EQ(cells.at(17), QString()) << "and the item under it tells it no second time";
 
     emit grid->cellClicked(0, 17);
     NavHarness::settle();
@@ -384,6 +390,25 @@ TEST_F(ReportPagesTest, BusinessOverviewReadsZeroBeforeAnswersAndPayTypesFromJso
     LanguageScope en(S::Kind::En);
     EXPECT_EQ(DPJYGKReportPage::receivedText(12.5), u"Received:¥12.50"_s);
     EXPECT_EQ(DPJYGKHeaderData::from(JsonMap{{u"RegCount"_s, 12}}).texts.at(2), u"12"_s);
+}
+
+TEST_F(ReportPagesTest, BusinessOverviewPayTypesFillTheirPaneWhenWide)
+{
+    JsonList payTypes;
+    for (int i = 0; i < 5; ++i)
+        payTypes.append(Json(JsonMap{{u"PAYTYPENAME"_s, u"方式%1"_s.arg(i)}, {u"MONEY"_s, i + 0.5}}));
+    server.on(u"21002070901_v1"_s, [&](const LoopbackRequest&) {
+        return LoopbackReply::ok(JsonMap{{u"InMoneyPayTypeList"_s, Json(payTypes)}});
+    });
+    auto* page = open<DPJYGKReportPage>(QSize(1280, 900));
+    ASSERT_TRUE(waitLoads(page->tab(0), 1));
+    NavHarness::settle();
+    auto* grid = page->findChild<QTableWidget*>(u"reportsBDataTableGrid"_s);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->rowCount(), 5);
+    // Five rows fit the pane: the table takes the height under the tiles, not its size hint.
+    EXPECT_EQ(grid->verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(grid->height(), 5 * grid->rowHeight(0));
 }
 
 // ---- balance inquiry ---------------------------------------------------------------------------

@@ -78,6 +78,19 @@ QString moneyText(const Json& v)
 
 } // namespace
 
+QWidget* reportsBTableColumn(QWidget* table, QWidget* footer)
+{
+    if (!table || !table->findChild<QAbstractScrollArea*>())
+        return scrollingList({table, footer});
+    auto* column = new QWidget;
+    auto* col = new QVBoxLayout(column);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(table, 1);
+    if (footer)
+        col->addWidget(footer);
+    return column;
+}
+
 bool reportsBHas(const JsonModel& model, const QString& key)
 {
     return model.has(key);
@@ -183,8 +196,8 @@ ReportsBChartTablePane::ReportsBChartTablePane(const QString& chartTitle, Report
     : QWidget(parent)
 {
     setObjectName(u"reportsBChartTablePane"_s);
-    auto* split = new TwoPane(scrollingList({new ReportsBChartCard(chartTitle, chart)}), scrollingList({table, footer}),
-                              0.4, 840);
+    auto* split = new TwoPane(scrollingList({new ReportsBChartCard(chartTitle, chart)}),
+                              reportsBTableColumn(table, footer), 0.4, 840);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(split);
@@ -237,7 +250,7 @@ void ReportsBAdaptiveBody::arrange(bool wide)
         if (chart_)
             col->addWidget(new ReportsBChartTablePane(chartTitle_, chart_, table_, footer_), 1);
         else
-            col->addWidget(scrollingList({table_, footer_}), 1);
+            col->addWidget(reportsBTableColumn(table_, footer_), 1);
         shown << chart_ << table_;
         form_ = form;
     } else {

@@ -15,6 +15,9 @@
 class ReportBarChart;
 class SYJZTJReportModel;
 
+// A table that scrolls its own rows fills the column's height with the footer (or nothing) under it; in a
+// scrolling list it would keep its size hint and show two rows over an empty page. Other views scroll.
+QWidget* reportsBTableColumn(QWidget* table, QWidget* footer = nullptr);
 // Whether the server sent the field: a missing key and a null value are both absent.
 bool reportsBHas(const JsonModel& model, const QString& key);
 

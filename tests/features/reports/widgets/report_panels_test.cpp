@@ -270,3 +270,40 @@ TEST(ReportsBAdaptiveBody, NarrowShowsTheCompactRowsAndWideTheTable)
             << "the old form's chart card is gone";
     }
 }
+
+// A wide table that scrolls its own rows takes the body's height with the footer under it; in a scrolling
+// list it kept its size hint and showed two rows over an empty page.
+TEST(ReportsBAdaptiveBody, AWideTableFillsTheHeightUnderItsHeader)
+{
+    QList<QStringList> cells;
+    for (int i = 0; i < 12; ++i)
+        cells << QStringList{QString::number(i + 1), u"2026-12-16 09:00"_s};
+    for (const bool withChart : {false, true}) {
+        SCOPED_TRACE(withChart);
+        auto* header = new QLabel(u"header"_s);
+        auto* table = new ReportsBDataTable({{u"行号"_s}, {u"操作时间"_s}}, cells, {}, false);
+        auto* footer = new QLabel(u"footer"_s);
+        QPointer<ReportBarChart> chart;
+        if (withChart) {
+            ReportBarChart::Options o;
+            o.labels = {u"A"_s};
+            o.values = {1};
+            chart = new ReportBarChart(o);
+        }
+        ReportsBAdaptiveBody body(header, u"图表"_s, chart, {}, table, footer);
+        body.resize(1200, 700);
+        body.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(body.isWide());
+        EXPECT_GT(table->height(), 700 - header->height() - footer->height() - 80);
+        EXPECT_GE(footer->mapTo(&body, QPoint()).y(), table->mapTo(&body, QPoint()).y() + table->height());
+
+        // No rows: the short "no data" card keeps its own height.
+        auto* emptyTable = new ReportsBDataTable({{u"行号"_s}}, {}, {}, false);
+        ReportsBAdaptiveBody empty(new QLabel(u"header"_s), u"图表"_s, nullptr, {}, emptyTable, new QLabel(u"f"_s));
+        empty.resize(1200, 700);
+        empty.show();
+        QCoreApplication::processEvents();
+        EXPECT_LT(emptyTable->height(), 200);
+    }
+}
