@@ -392,23 +392,38 @@ TEST_F(ReportPagesTest, BusinessOverviewReadsZeroBeforeAnswersAndPayTypesFromJso
     EXPECT_EQ(DPJYGKHeaderData::from(JsonMap{{u"RegCount"_s, 12}}).texts.at(2), u"12"_s);
 }
 
-TEST_F(ReportPagesTest, BusinessOverviewPayTypesFillTheirPaneWhenWide)
+// Five pay types fit a wide page: the table takes the height under the figures, not its size hint.
+TEST_F(ReportPagesTest, PayTypeTablesFillTheirPaneWhenWide)
 {
     JsonList payTypes;
     for (int i = 0; i < 5; ++i)
-        payTypes.append(Json(JsonMap{{u"PAYTYPENAME"_s, u"方式%1"_s.arg(i)}, {u"MONEY"_s, i + 0.5}}));
+        payTypes.append(Json(JsonMap{
+            {u"PAYTYPEID"_s, QString::number(i)}, {u"PAYTYPENAME"_s, u"方式%1"_s.arg(i)}, {u"MONEY"_s, i + 0.5}}));
     server.on(u"21002070901_v1"_s, [&](const LoopbackRequest&) {
         return LoopbackReply::ok(JsonMap{{u"InMoneyPayTypeList"_s, Json(payTypes)}});
     });
-    auto* page = open<DPJYGKReportPage>(QSize(1280, 900));
-    ASSERT_TRUE(waitLoads(page->tab(0), 1));
-    NavHarness::settle();
-    auto* grid = page->findChild<QTableWidget*>(u"reportsBDataTableGrid"_s);
-    ASSERT_NE(grid, nullptr);
-    ASSERT_EQ(grid->rowCount(), 5);
-    // Five rows fit the pane: the table takes the height under the tiles, not its size hint.
-    EXPECT_EQ(grid->verticalScrollBar()->maximum(), 0);
-    EXPECT_GT(grid->height(), 5 * grid->rowHeight(0));
+    server.on(u"21002071201"_s, [&](const LoopbackRequest&) {
+        return LoopbackReply::ok(JsonMap{{u"PayList"_s, Json(payTypes)}});
+    });
+    const auto fills = [&](auto* page) {
+        ASSERT_TRUE(waitLoads(page->tab(0), 1));
+        NavHarness::settle();
+        auto* grid = page->template findChild<QTableWidget*>(u"reportsBDataTableGrid"_s);
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(grid->rowCount(), 5);
+        EXPECT_EQ(grid->verticalScrollBar()->maximum(), 0);
+        EXPECT_GT(grid->height(), 5 * grid->rowHeight(0));
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    };
+    {
+        SCOPED_TRACE("business overview");
+        fills(open<DPJYGKReportPage>(QSize(1280, 900)));
+    }
+    {
+        SCOPED_TRACE("shop balance");
+        fills(open<SZJYTJReportPage>(QSize(1280, 900)));
+    }
 }
 
 // ---- balance inquiry ---------------------------------------------------------------------------
