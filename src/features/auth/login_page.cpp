@@ -296,7 +296,19 @@ public:
     QSize sizeHint() const override { return QSize(320, heightForWidth(width() > 0 ? width() : 320)); }
 
 protected:
-    void resizeEvent(QResizeEvent*) override
+    void resizeEvent(QResizeEvent*) override { arrange(); }
+    // A child's new text (a language change) asks for a layout; without one the link keeps its old width.
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::LayoutRequest) {
+            arrange();
+            updateGeometry();
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    void arrange()
     {
         const int tickH = std::max(tick_->sizeHint().height(), 40);
         const int linkW = link_->sizeHint().width();
@@ -312,7 +324,6 @@ protected:
             updateGeometry();
     }
 
-private:
     static double textWidth(const QAbstractButton* b) { return QFontMetricsF(b->font()).horizontalAdvance(b->text()); }
     QCheckBox* tick_;
     QAbstractButton* link_;

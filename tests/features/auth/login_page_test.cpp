@@ -516,8 +516,10 @@ TEST_F(LoginPageTest, LanguageAndColoursChangeInPlace)
             EXPECT_TRUE(find<QLabel>(QStringLiteral("LoginPage.agreementText"))
                             ->text()
                             .contains(QStringLiteral("I have agreed to the ")));
-            EXPECT_EQ(find<QAbstractButton>(QStringLiteral("LoginPage.forgotPassword"))->text(),
-                      QStringLiteral("Forgot password"));
+            auto* forgot = find<QAbstractButton>(QStringLiteral("LoginPage.forgotPassword"));
+            EXPECT_EQ(forgot->text(), QStringLiteral("Forgot password"));
+            // The longer text gets its room: the link is not left at the old text's width.
+            EXPECT_GE(forgot->width(), forgot->sizeHint().width());
         }
         LookScope::apply(style, Brightness::dark);
         FrameScheduler::settle();
