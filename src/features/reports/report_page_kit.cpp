@@ -99,12 +99,12 @@ double segmentWidth(const QStringList& titles, double width, const QWidget* cont
 {
     const AppTheme& t = AppTheme::of(context);
     const QFontMetrics fm(UiText::font(t, UiText::withWeight(t.textTheme.bodyMedium, QFont::DemiBold)));
-    // Each segment pads its title on both sides.
+    // The segments share the width equally, so each needs the widest title, padded on both sides.
     const int pad = 2 * PageLayout::spacingOf(PageLayout::Gap::section, context);
-    double needed = 0;
+    int widest = 0;
     for (const QString& title : titles)
-        needed += fm.horizontalAdvance(title) + pad;
-    return std::max(width, needed);
+        widest = std::max(widest, fm.horizontalAdvance(title));
+    return std::max(width, double(titles.size()) * (widest + pad));
 }
 
 int indexOf(ReportTab* tab, const ReportRow& row)

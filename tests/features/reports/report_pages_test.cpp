@@ -7,6 +7,7 @@
 #include "core/report/held_report_sender.h"
 #include "core/report/report_query.h"
 #include "core/report/report_row_shell.h"
+#include "core/report/report_segment_bar.h"
 #include "core/report/report_simple_page.h"
 #include "core/report/report_tab.h"
 #include "core/session/session.h"
@@ -253,6 +254,29 @@ TEST_F(ReportPagesTest, CheckoutSaleTypeSwitchesKeepOnlyTheLastAnswerAndSayNothi
     EXPECT_EQ(tab->rows().first()->str(u"BILLID"_s), u"T"_s + QString::number(last));
     EXPECT_EQ(J::integer(tab->response()->value(u"billcount"_s)), last + 1);
     EXPECT_TRUE(hud.isEmpty()) << hud.join(u'|').toStdString();
+}
+
+// The four sale types share the bar equally: each segment reads its whole title, the English ones too.
+TEST_F(ReportPagesTest, CheckoutSaleTypesReadWholeInEachLanguage)
+{
+    server.on(u"21002070201_v4"_s, [](const LoopbackRequest&) { return LoopbackReply::ok(paged({})); });
+    for (const S::Kind language : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
+        SCOPED_TRACE(int(language));
+        LanguageScope scope(language);
+        auto* page = open<SYJZTJReportPage>(QSize(1280, 900));
+        ASSERT_TRUE(waitLoads(page->tab(0), 1));
+        auto* bar = page->findChild<ReportSegmentBar*>(u"syjztj-sale-types"_s);
+        ASSERT_NE(bar, nullptr);
+        SegmentedControl* control = bar->control();
+        ASSERT_NE(control, nullptr);
+        ASSERT_EQ(control->count(), 4);
+        for (int i = 0; i < control->count(); ++i) {
+            const SegmentButton* segment = control->segment(i);
+            EXPECT_EQ(segment->labelLines(segment->width()).join(QString()), segment->text());
+        }
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
 }
 
 // ---- voided bills ------------------------------------------------------------------------------
