@@ -47,6 +47,7 @@
 #include <QtCharts/QPieSlice>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
+#include <algorithm>
 
 #include <cmath>
 
@@ -214,24 +215,56 @@ private:
             if (d - x_.lo > 0.3 * interval && x_.hi - d > 0.3 * interval)
                 days << d;
         days << x_.hi;
+        // The ends first, so a short plot keeps them and drops the titles between that would overlap.
+        std::swap(days[1], days.last());
         double datesBottom = plot.top();
+        QList<QRectF> placed;
+        QStringList dateTexts;
         for (double d : days) {
             const QString text = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(d * kDayMs))).toString(u"MM-dd"_s);
+            if (dateTexts.contains(text))
+                continue;
             QGraphicsSimpleTextItem* item = title(text, "report-chart-title-date");
             const QRectF box = item->boundingRect();
             const double left = std::clamp(at(d, y_.lo).x() - box.width() / 2, plot.left(), plot.right() - box.width());
-            item->setPos(left, plot.top() + 2);
-            datesBottom = std::max(datesBottom, plot.top() + 2 + box.height());
+            const QRectF spot{QPointF(left, plot.top() + 2), box.size()};
+            if (overlapsAny(spot, placed)) {
+                drop(item);
+                continue;
+            }
+            item->setPos(spot.topLeft());
+            placed << spot;
+            dateTexts << text;
+            datesBottom = std::max(datesBottom, spot.bottom());
         }
         // Values along the left edge, every part of the axis, both ends included.
-        for (int i = 0; i <= s_.valueParts; ++i) {
+        QList<int> parts{0, s_.valueParts};
+        for (int i = 1; i < s_.valueParts; ++i)
+            parts << i;
+        placed.clear();
+        for (int i : parts) {
             const double v = y_.lo + y_.size() * i / s_.valueParts;
             QGraphicsSimpleTextItem* item = title(Fmt::g(Json(v)), "report-chart-title-value");
             const QRectF box = item->boundingRect();
             const double top =
                 std::clamp(at(x_.lo, v).y() - box.height() / 2, datesBottom, plot.bottom() - box.height());
-            item->setPos(plot.left() + 2, top);
+            const QRectF spot{QPointF(plot.left() + 2, top), box.size()};
+            if (overlapsAny(spot, placed)) {
+                drop(item);
+                continue;
+            }
+            item->setPos(spot.topLeft());
+            placed << spot;
         }
+    }
+    static bool overlapsAny(const QRectF& box, const QList<QRectF>& placed)
+    {
+        return std::any_of(placed.begin(), placed.end(), [&](const QRectF& p) { return p.intersects(box); });
+    }
+    void drop(QGraphicsSimpleTextItem* item)
+    {
+        titles_.removeOne(item);
+        delete item;
     }
 
     Setup s_;

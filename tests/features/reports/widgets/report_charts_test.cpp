@@ -13,11 +13,14 @@
 
 #include <QVBoxLayout>
 
+#include "core/utils/fmt.h"
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 #include <QTableWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -425,6 +428,49 @@ TEST(ReportLineChart, InsideTitlesStandWithinThePlot)
         EXPECT_EQ(dates.last(), u"05-08"_s);
         EXPECT_EQ(values, 6) << "five parts, both ends included";
         EXPECT_GE(valueTop, dateBottom - 0.5) << "the values stand below the dates, whatever the font";
+    }
+}
+
+// A short plot or a single day: no two titles overlap, no date reads twice, and both ends keep theirs.
+TEST(ReportLineChart, InsideTitlesNeverOverlapAndKeepBothEnds)
+{
+    const QDateTime d1(QDate(2024, 5, 1), QTime(0, 0));
+    QList<ReportLinePoint> week;
+    for (int i = 0; i < 8; ++i)
+        week << ReportLinePoint{d1.addDays(i), 100.0 * i};
+    const struct
+    {
+        const char* name;
+        QList<ReportLinePoint> points;
+        int height;
+    } cases[] = {{"a short week", week, 120}, {"one day", {ReportLinePoint{d1, 600}}, 240}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportLineChart chart({.points = c.points, .height = double(c.height), .insideTitles = true});
+        chart.resize(420, c.height);
+        chart.show();
+        QCoreApplication::processEvents();
+        auto* plot = chart.findChild<QChartView*>(u"report-chart-plot"_s);
+        ASSERT_NE(plot, nullptr);
+        QMap<QString, QList<QRectF>> boxes;
+        QMap<QString, QStringList> texts;
+        for (QGraphicsItem* item : plot->chart()->childItems()) {
+            const QString kind = item->data(0).toString();
+            if (!kind.startsWith(u"report-chart-title"_s))
+                continue;
+            const QRectF box = item->mapRectToParent(item->boundingRect());
+            for (const QRectF& other : boxes.value(kind))
+                EXPECT_FALSE(other.intersects(box)) << kind.toStdString();
+            boxes[kind] << box;
+            texts[kind] << static_cast<QGraphicsSimpleTextItem*>(item)->text();
+        }
+        const QStringList dates = texts.value(u"report-chart-title-date"_s);
+        EXPECT_EQ(QSet<QString>(dates.begin(), dates.end()).size(), dates.size()) << dates.join(u' ').toStdString();
+        ASSERT_GE(texts.value(u"report-chart-title-value"_s).size(), 2);
+        const ReportLineChart::Ranges r = chart.visibleRanges();
+        const QStringList values = texts.value(u"report-chart-title-value"_s);
+        EXPECT_TRUE(values.contains(Fmt::g(Json(r.minY))));
+        EXPECT_TRUE(values.contains(Fmt::g(Json(r.maxY))));
     }
 }
 
