@@ -674,6 +674,7 @@ void ShopPage::viewWillAppear()
 QCoro::Task<void> ShopPage::initReportData()
 {
     QPointer<ShopPage> self = this;
+    const int load = ++figuresLoad_;
     Json answer;
     try {
         QCoro::Task<Json> call = ShopRequests::today();
@@ -682,7 +683,7 @@ QCoro::Task<void> ShopPage::initReportData()
         // Silent: the figures keep their texts and the next appearance tries again.
         co_return;
     }
-    if (!self)
+    if (!self || load != self->figuresLoad_)
         co_return;
     // Checked now that the answer is here: a list loaded meanwhile counts.
     self->figures_ =
@@ -822,7 +823,29 @@ bool ShopPage::event(QEvent* event)
 void ShopPage::resizeEvent(QResizeEvent* event)
 {
     AppPage::resizeEvent(event);
-    if (int(WindowClass::of(this)) != windowClass_ || showsKeyTexts() != keyTexts_)
+    if (int(WindowClass::of(this)) != windowClass_)
+        QMetaObject::invokeMethod(
+            this, [this] { setupContent(); }, Qt::QueuedConnection);
+    else
+        refitKeyTexts();
+}
+
+void ShopPage::showEvent(QShowEvent* event)
+{
+    AppPage::showEvent(event);
+    // A first touch after the pointer (or back) changes the key texts without any resize.
+    InputModeScope* scope = nullptr;
+    for (QWidget* w = parentWidget(); w && !scope; w = w->parentWidget())
+        scope = qobject_cast<InputModeScope*>(w);
+    if (scope && scope != watchedModeScope_) {
+        watchedModeScope_ = scope;
+        connect(scope, &InputModeScope::modeChanged, this, [this] { refitKeyTexts(); });
+    }
+}
+
+void ShopPage::refitKeyTexts()
+{
+    if (showsKeyTexts() != keyTexts_)
         QMetaObject::invokeMethod(
             this, [this] { setupContent(); }, Qt::QueuedConnection);
 }

@@ -52,9 +52,11 @@ public:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void setupContent();
+    void refitKeyTexts();
     void applyFigures();
     QCoro::Task<void> reloadOncePermitted();
     void openDetail(ReportBillKind kind, const QString& code, const QString& denial);
@@ -71,4 +73,7 @@ private:
     bool classic_ = false;
     int windowClass_ = -1;
     bool keyTexts_ = false;
+    // The latest figure load; an older answer that comes later is dropped.
+    int figuresLoad_ = 0;
+    QPointer<QWidget> watchedModeScope_;
 };

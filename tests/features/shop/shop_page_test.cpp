@@ -7,7 +7,9 @@
 #include "core/ui/adaptive/stat_tile.h"
 #include "core/ui/announcer.h"
 #include "core/ui/hud.h"
+#include "core/ui/input_mode.h"
 #include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/theme/app_theme.h"
 #include "features/auth/shop_picker_view.h"
 #include "features/shop/shop_nav_entries.h"
 #include "features/shop/shop_page.h"
@@ -18,7 +20,10 @@
 #include "support/nav_harness.h"
 #include "support/shots.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPointingDevice>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -441,6 +446,140 @@ TEST_F(ShopPageTest, ClassicGridsFillTheirLastRowAndTheHeaderRunsFromYellowToOra
         << shot.pixelColor(2, 0).name().toStdString();
     EXPECT_TRUE(near(shot.pixelColor(int(2 * dpr), shot.height() - 1), QColor(0xE1, 0x9F, 0x27)))
         << shot.pixelColor(2, shot.height() - 1).name().toStdString();
+}
+
+// Loads overlap when the page is shown twice quickly: the answer of the later load stands, even
+// when the earlier one comes after it; an answer for a page already closed changes nothing.
+TEST_F(ShopPageTest, OverlappingFigureLoadsKeepTheLastAndAClosedPageIgnoresItsAnswer)
+{
+    signIn(true);
+    int served = 0;
+    server.on(ShopRequests::kTodayCode, [&](const LoopbackRequest&) {
+        const int n = ++served;
+        JsonMap data;
+        data.insert(u"SaleMoney"_s, n == 1 ? 0 : double(n));
+        // The second load's answer comes first, the third's last.
+        return LoopbackReply::ok(data).after(n == 2 ? 400 : (n == 3 ? 50 : 0));
+    });
+    ShopPage* page = open();
+    ASSERT_TRUE(waitFor([&] { return served == 1; }));
+    NavHarness::settle();
+    page->viewWillAppear();
+    page->viewWillAppear();
+    ASSERT_TRUE(waitFor([&] { return served == 3; }));
+    QTest::qWait(1000); // past the second answer's 400 ms, with room for a loaded machine
+    EXPECT_EQ(page->figureTexts().value(0), u"3"_s) << "the later load's answer stands";
+
+    server.on(ShopRequests::kTodayCode, [&](const LoopbackRequest&) {
+        ++served;
+        return LoopbackReply::ok(JsonMap{{u"SaleMoney"_s, 99}}).after(300);
+    });
+    QPointer<ShopPage> watched = page;
+    page->viewWillAppear();
+    ASSERT_TRUE(waitFor([&] { return served == 4; }));
+    nav.reset();
+    EXPECT_TRUE(watched.isNull());
+    QTest::qWait(700); // the answer arrives for nobody
+    EXPECT_TRUE(notices.isEmpty());
+}
+
+// A held Ctrl+1 sends repeats: each goes through the permission check, so a user without the right is
+// told every time and nothing opens, and one with it gets the search once.
+TEST_F(ShopPageTest, AHeldCtrlOneRepeatsOnlyThroughThePermission)
+{
+    const auto hold = [](QWidget* page, int repeats) {
+        for (int i = 0; i < repeats; ++i) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, u"1"_s, /*autorep=*/i > 0);
+            QApplication::sendEvent(page->focusWidget() ? page->focusWidget() : page, &press);
+            NavHarness::settle();
+        }
+    };
+    {
+        SCOPED_TRACE("without the right");
+        granted = {u"21004010102"_s};
+        signIn(false);
+        ShopPage* page = open();
+        ASSERT_TRUE(waitFor([&] { return Purview::instance().completed(); }));
+        hold(page, 3);
+        EXPECT_EQ(notices, QStringList(3, u"您无权进行此操作."_s));
+        EXPECT_EQ(nav->names().size(), 1);
+        nav.reset();
+    }
+    {
+        SCOPED_TRACE("with it");
+        notices.clear();
+        Purview::instance().reset();
+        granted = {u"21004010101"_s};
+        signIn(false);
+        ShopPage* page = open();
+        ASSERT_TRUE(waitFor([&] { return Purview::instance().completed(); }));
+        hold(page, 3);
+        EXPECT_EQ(nav->names().count(u"VipAddPage"_s), 1) << nav->names().join(u' ').toStdString();
+        EXPECT_TRUE(notices.isEmpty());
+    }
+}
+
+// Touch input hides the quick actions' key texts on a wide window, without any resize.
+TEST_F(ShopPageTest, ATouchHidesTheKeyTextsOfTheQuickActions)
+{
+    signIn(true);
+    nav = std::make_unique<NavHarness>(QSize(1280, 900));
+    auto* scope = new InputModeScope;
+    auto* page = new ShopPage;
+    AppNavigator::setRoot(page);
+    // The scope wraps the navigator, as in the application.
+    QWidget* navigator = nav->window->layout()->itemAt(0)->widget();
+    nav->window->layout()->removeWidget(navigator);
+    scope->setChild(navigator);
+    nav->window->layout()->addWidget(scope);
+    NavHarness::settle();
+    ASSERT_TRUE(page->showsKeyTexts());
+    EXPECT_EQ(find(u"shop-shortcut-0"_s)->toolTip(), u"快捷操作：会员充值；键盘快捷键 Ctrl+1"_s);
+
+    static QPointingDevice finger(u"screen"_s, 43, QInputDevice::DeviceType::TouchScreen,
+                                  QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 1, 0);
+    QWidget* target = find(u"shop-shortcut-1"_s);
+    ASSERT_NE(target, nullptr);
+    QMouseEvent touch(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier, &finger);
+    QApplication::sendEvent(target, &touch);
+    ASSERT_EQ(scope->mode(), InputMode::touch);
+    NavHarness::settle();
+    EXPECT_FALSE(page->showsKeyTexts());
+    QWidget* card = find(u"shop-shortcut-0"_s);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->toolTip(), u"会员充值"_s);
+}
+
+// A classic palette or the classic dark look paints the header flat in the theme's own colours.
+TEST_F(ShopPageTest, TheClassicHeaderTakesThePaletteOrTheDarkColours)
+{
+    const struct
+    {
+        const char* name;
+        Brightness brightness;
+        std::optional<ThemePalette> palette;
+    } cases[] = {{"dark", Brightness::dark, std::nullopt}, {"palette", Brightness::light, ThemePalette::green}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LookScope look(UiStyle::classic, c.brightness, c.palette);
+        signIn(true);
+        open(QSize(1000, 900));
+        QWidget* header = find(u"classic-shop-header"_s);
+        ASSERT_NE(header, nullptr);
+        const QImage shot = header->grab().toImage();
+        const qreal dpr = shot.devicePixelRatio();
+        const QColor top = shot.pixelColor(int(2 * dpr), 0);
+        const QColor bottom = shot.pixelColor(int(2 * dpr), shot.height() - 1);
+        EXPECT_EQ(top, bottom) << "flat, no gradient";
+        EXPECT_NE(top, QColor(0xF2, 0xDA, 0x47)) << "not the default yellow";
+        const AppTheme& t = AppTheme::of(header);
+        const QColor want = c.brightness == Brightness::dark
+            ? (t.scheme.surfaceContainerLow.isValid() ? t.scheme.surfaceContainerLow : t.scheme.surface)
+            : t.scheme.primaryContainer;
+        EXPECT_EQ(top.rgb(), want.rgb()) << top.name().toStdString() << " " << want.name().toStdString();
+        nav.reset();
+    }
 }
 
 TEST_F(ShopPageTest, Pictures)
