@@ -1,5 +1,7 @@
 #include "core/ui/painted_button.h"
 
+#include "core/ui/theme/color_ops.h"
+
 #include "core/ui/theme/app_theme.h"
 
 #include <QPainter>
@@ -79,7 +81,7 @@ void PaintedButton::paintEvent(QPaintEvent*)
     }
     if (hasFocus() && t.components.buttonFocusRing.color.isValid()) {
         const double w = std::max(1.0, t.components.buttonFocusRing.width);
-        p.setPen(QPen(t.components.buttonFocusRing.color, w));
+        p.setPen(QPen(ColorOps::ringOn(t.components.buttonFocusRing.color, l.fill, l.text), w));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), l.radius, l.radius);
     }

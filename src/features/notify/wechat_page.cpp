@@ -340,6 +340,8 @@ void WechatPage::setupContent()
     o.body = PageBody::scrolling(holder, classic ? 720 : 960, !classic);
     if (classic)
         o.backgroundColor = AppTheme::of(this).scheme.surface;
+    else
+        o.brandHeader = true;
     content_ = new NavScaffold(o);
     layout()->addWidget(content_);
 }

@@ -1,12 +1,14 @@
 #include "core/ui/painted_button.h"
 
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
 #include "support/look_scope.h"
 
 #include <QApplication>
 #include <QPaintEngine>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -145,6 +147,45 @@ TEST(PaintedButtonLabelFont, KeptThroughTheSheetAndAThemeChange)
         QApplication::processEvents();
         EXPECT_EQ(sized->font().pixelSize(), 37) << "after a theme change re-applies the sheet";
         EXPECT_GT(sized->sizeHint().height(), plain->sizeHint().height());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A focused filled button shows its ring: in the primary colour over a primary fill it would not.
+TEST(PaintedButtonFocus, AFilledButtonsRingStandsOutFromItsFill)
+{
+    for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        SCOPED_TRACE(style == UiStyle::modern ? "modern" : "classic");
+        LookScope look(style);
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* button = new PaintedButton(QStringLiteral("保存"), PaintedButton::filledLook([](const QWidget* w) {
+                                             return AppTheme::of(w).scheme.primary;
+                                         }));
+        auto* other = new QPushButton(QStringLiteral("other"));
+        layout->addWidget(button);
+        layout->addWidget(other);
+        button->setFixedSize(160, 48);
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        const QColor fill = AppTheme::of(button).scheme.primary;
+        const auto edge = [&] {
+            const QImage shot = button->grab().toImage();
+            const qreal dpr = shot.devicePixelRatio();
+            return shot.pixelColor(int(40 * dpr), int(1 * dpr));
+        };
+        other->setFocus();
+        QApplication::processEvents();
+        const QColor unfocused = edge();
+        button->setFocus();
+        QApplication::processEvents();
+        const QColor focused = edge();
+        EXPECT_LT(ColorOps::contrast(unfocused, fill), 1.5) << "no ring without focus";
+        EXPECT_GE(ColorOps::contrast(focused, fill), 3.0) << focused.name().toStdString();
     }
 }
 

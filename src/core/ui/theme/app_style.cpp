@@ -1,5 +1,6 @@
 #include "core/ui/theme/app_style.h"
 
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
@@ -156,8 +157,9 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
                .arg(css(fill), css(content));
     out += QStringLiteral("QPushButton[tessaroFilled=\"true\"]:hover { background: %1; }\n")
                .arg(css(lerpColor(fill, content, 0.08)));
-    out += QStringLiteral("QPushButton[tessaroFilled=\"true\"]:focus { border: 2px solid %1; }\n")
-               .arg(css(c.buttonFocusRing.color));
+    // The ring in the fill's own colour would vanish: a filled button is ringed in its label's colour then.
+    const QColor filledRing = ColorOps::ringOn(c.buttonFocusRing.color, fill, content);
+    out += QStringLiteral("QPushButton[tessaroFilled=\"true\"]:focus { border: 2px solid %1; }\n").arg(css(filledRing));
     out += QStringLiteral("QPushButton[tessaroFilled=\"true\"]:disabled { background: %1; color: %2; }\n")
                .arg(css(withAlpha(s.onSurface, 0.12)), css(t.disabledColor));
     // A painted key that the layout sizes (keypads): no minimum width or padding of a text button.

@@ -43,6 +43,13 @@ double contrast(const QColor& fg, const QColor& bg)
     return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
 }
 
+QColor ringOn(const QColor& ring, const QColor& fill, const QColor& fallback)
+{
+    if (!fill.isValid() || fill.alpha() == 0)
+        return ring;
+    return contrast(ring, fill) >= 3 ? ring : fallback;
+}
+
 Hsl Hsl::of(const QColor& c)
 {
     const double r = c.redF(), g = c.greenF(), b = c.blueF();

@@ -16,6 +16,9 @@ double relativeLuminance(const QColor& c);
 QColor over(const QColor& fg, const QColor& bg);
 // WCAG 2 contrast of fg (composited over bg) against bg.
 double contrast(const QColor& fg, const QColor& bg);
+// A focus ring drawn on a fill: the ring when it stands out (3 : 1, as for any control's edge), else the
+// fallback (the label's colour, which stands out from its fill by design).
+QColor ringOn(const QColor& ring, const QColor& fill, const QColor& fallback);
 
 struct Hsl
 {

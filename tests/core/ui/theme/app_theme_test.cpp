@@ -1,8 +1,11 @@
 #include "core/storage/prefs.h"
+#include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/classic_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_controllers.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -162,4 +165,28 @@ TEST(ThemeClassicColors, ForegroundAndEmphasis)
     EXPECT_LT(ColorOps::contrast(Qt::white, grey), 4.7); // just dark enough, not black
     const QColor dark(0x10, 0x30, 0x60);
     EXPECT_EQ(ClassicColors::emphasisBackground(dark), dark);
+}
+
+// A focused filled button must show its ring: in the fill's own colour it would vanish, and a
+// keyboard user would not see where Enter goes.
+TEST(AppStyleSheet, AFilledButtonsFocusRingStandsOutFromItsFill)
+{
+    const QRegularExpression ring(
+        QStringLiteral(R"(QPushButton\[tessaroFilled="true"\]:focus \{ border: 2px solid (#[0-9a-fA-F]+);)"));
+    const QRegularExpression fill(
+        QStringLiteral(R"(QPushButton\[tessaroFilled="true"\] \{ background: (#[0-9a-fA-F]+);)"));
+    for (const ThemePalette palette : ThemePalette::values())
+        for (const Brightness brightness : {Brightness::light, Brightness::dark})
+            for (const bool classic : {false, true}) {
+                SCOPED_TRACE(palette.toString().toStdString() + (brightness == Brightness::dark ? " dark" : " light")
+                             + (classic ? " classic" : " modern"));
+                const AppTheme base = AppTheme::build(palette, brightness);
+                const AppTheme t = classic ? ClassicTheme::apply(base, false, false) : base;
+                const QString sheet = AppStyle::styleSheetFor(t);
+                const QRegularExpressionMatch r = ring.match(sheet);
+                const QRegularExpressionMatch f = fill.match(sheet);
+                ASSERT_TRUE(r.hasMatch() && f.hasMatch());
+                EXPECT_GE(ColorOps::contrast(QColor(r.captured(1)), QColor(f.captured(1))), 3.0)
+                    << r.captured(1).toStdString() << " on " << f.captured(1).toStdString();
+            }
 }
