@@ -246,6 +246,16 @@ CalcCountSetForm::CalcCountSetForm(CalcCountSetFormData* data, bool editing, QWi
     box->addWidget(saFormSections(groups, titles));
 }
 
+void CalcCountSetForm::commit()
+{
+    data_->name = name_->field()->text();
+    data_->amount = amount_->field()->text();
+    data_->count = count_->field()->text();
+    data_->days = days_->field()->text();
+    data_->points = points_->field()->text();
+    data_->notes = notes_->field()->text();
+}
+
 void CalcCountSetForm::clearErrors()
 {
     for (FormInputRow* row : {name_, amount_, count_, days_})
@@ -498,6 +508,7 @@ QCoro::Task<void> AddAddCalcCountSetPage::save()
 {
     if (saving_)
         co_return;
+    form_->commit();
     if (const std::optional<QString> problem = data_.validate()) {
         form_->showError(*problem);
         co_return;
@@ -595,6 +606,7 @@ QCoro::Task<void> EditAddCalcCountSetPage::save()
 {
     if (saving_)
         co_return;
+    form_->commit();
     if (const std::optional<QString> problem = data_.validate()) {
         form_->showError(*problem);
         co_return;

@@ -44,6 +44,8 @@ public:
     static std::function<QCoro::Task<std::optional<GoodsModel>>(QWidget* context)> servicePicker;
 
     CalcCountSetForm(CalcCountSetFormData* data, bool editing, QWidget* parent = nullptr);
+    // Copies the fields' texts into the data, however they were filled.
+    void commit();
     // Shows the message under its field (the first check that failed) and focuses that field.
     void showError(const QString& message);
     QCoro::Task<void> chooseService();
