@@ -92,6 +92,8 @@ public:
         text->addWidget(service_);
         summary_ = new QLabel(SettingsRequests::calcCountSetSummary(rule));
         summary_->setObjectName(u"calc-count-set-summary"_s);
+        // A narrow list column wraps the terms rather than scrolling sideways.
+        summary_->setWordWrap(true);
         text->addWidget(summary_);
         line->addLayout(text, 1);
         money_ = new QLabel(u"¥"_s + Fmt::fixed(Json(rule.ADDMONEY()), 2));
