@@ -385,18 +385,7 @@ void installPurchaseHandlers(LoopbackServer& server, const StatePtr& st)
     settleSeeded(*book);
     // The pay accounts of the purchase bills, system types included; the editor hides what it must.
     server.on(u"21002060306_v2"_s, [st](const LoopbackRequest& r) {
-        const QString name = r.param(u"Name"_s).trimmed();
-        JsonList rows;
-        for (const Json& row : st->data.value(u"pay_types"_s).mapValue().value(u"List"_s).listValue())
-            if (name.isEmpty() || row.mapValue().value(u"NAME"_s).stringValue().contains(name))
-                rows.append(row.deepCopy());
-        const qint64 page = std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
-        JsonMap pageData{{u"PN"_s, page},
-                         {u"PageNumber"_s, 1},
-                         {u"PageSize"_s, kPageSize},
-                         {u"TotalNumber"_s, rows.size()},
-                         {u"DataArr"_s, page == 1 ? rows : JsonList()}};
-        return LoopbackReply::ok(JsonMap{{u"PageData"_s, pageData}});
+        return LoopbackReply::ok(demo::payAccountPage(*st, r.param(u"PN"_s).toLongLong()));
     });
 }
 

@@ -586,4 +586,5 @@ void DemoService::install(LoopbackServer& server)
     demo::installShopHomeHandlers(server, st);
     demo::installSettingsHandlers(server, st);
     demo::installSmsHandlers(server, st);
+    demo::installMoneySettingsHandlers(server, st);
 }

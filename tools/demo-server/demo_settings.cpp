@@ -238,3 +238,217 @@ void installSettingsHandlers(LoopbackServer& server, const StatePtr& st)
 }
 
 } // namespace demo
+
+// ---- Money master data: pay types, discount and points types, count-card rules -----------------
+// The same rows the sale, top-up and purchase pickers read, so a saved item shows there at once.
+
+namespace {
+
+constexpr qint64 kMoneyPageSize = 20;
+
+JsonList payTypeRows(DemoService::State& st)
+{
+    return st.data.value(u"pay_types"_s).mapValue().value(u"List"_s).listValue();
+}
+
+// The list kept under `kind` of a data area for the request's company, made when missing.
+JsonList companyList(DemoService::State& st, const QString& areaName, const QString& kind, const LoopbackRequest& r)
+{
+    if (!st.data.value(areaName).isMap())
+        st.data.insert(areaName, JsonMap());
+    JsonMap area = st.data.value(areaName).mapValue();
+    if (!area.value(kind).isMap())
+        area.insert(kind, JsonMap());
+    JsonMap byCompany = area.value(kind).mapValue();
+    const QString companyId = companyIdOf(st.companies, r);
+    if (!byCompany.value(companyId).isList())
+        byCompany.insert(companyId, JsonList());
+    return byCompany.value(companyId).listValue();
+}
+
+QString nextMoneyId(DemoService::State& st, const QString& prefix)
+{
+    JsonMap counters = run(st);
+    const QString key = u"next"_s + prefix;
+    const qint64 n = counters.contains(key) ? J::integer(counters.value(key)) : 101;
+    counters.insert(key, n + 1);
+    return prefix + QString::number(n);
+}
+
+// The row of `id`, or a new one appended with a fresh ID when `id` is empty.
+std::optional<JsonMap> rowToSave(DemoService::State& st, JsonList rows, const QString& id, const QString& prefix)
+{
+    if (id.isEmpty()) {
+        JsonMap row{{u"ID"_s, nextMoneyId(st, prefix)}};
+        rows.append(row);
+        return row;
+    }
+    const qsizetype at = indexById(rows, id);
+    if (at < 0)
+        return std::nullopt;
+    return rows.at(at).mapValue(); // shared: changed in place
+}
+
+LoopbackReply removeRow(JsonList rows, const LoopbackRequest& r, const QString& missing)
+{
+    const qsizetype at = r.hasParam(u"ID"_s) ? indexById(rows, r.param(u"ID"_s)) : -1;
+    if (at < 0)
+        return LoopbackReply::fail(missing);
+    rows.removeAt(at);
+    return LoopbackReply::ok();
+}
+
+JsonMap pageOfRows(const JsonList& rows, qint64 page, const JsonList& pageRows, qint64 pages)
+{
+    return JsonMap{{u"PageData"_s,
+                    JsonMap{{u"PN"_s, page},
+                            {u"PageNumber"_s, pages},
+                            {u"PageSize"_s, kMoneyPageSize},
+                            {u"TotalNumber"_s, rows.size()},
+                            {u"DataArr"_s, pageRows}}}};
+}
+
+QString goodsNameOf(DemoService::State& st, const LoopbackRequest& r, const QString& goodsId)
+{
+    const std::optional<JsonMap> company = demo::companyOfShop(st.companies, r);
+    if (!company)
+        return QString();
+    for (const Json& g : company->value(u"goods"_s).listValue())
+        if (J::str(g.mapValue().value(u"ID"_s)) == goodsId)
+            return J::str(g.mapValue().value(u"NAME"_s));
+    return QString();
+}
+
+} // namespace
+
+namespace demo {
+
+JsonMap payAccountPage(DemoService::State& st, qint64 page)
+{
+    // The system types come on a page of their own after the first, so a picker that hides them
+    // meets a page of hidden rows with more pages behind it.
+    JsonList ordinary, system;
+    for (const Json& row : payTypeRows(st))
+        (J::boolean(row.mapValue().value(u"ISSYS"_s)) ? system : ordinary).append(row.deepCopy());
+    QList<JsonList> pages;
+    for (qsizetype i = 0; i < ordinary.size(); i += kMoneyPageSize) {
+        JsonList chunk;
+        for (qsizetype j = i; j < std::min<qsizetype>(ordinary.size(), i + kMoneyPageSize); ++j)
+            chunk.append(ordinary.at(j));
+        pages.append(chunk);
+    }
+    if (!system.isEmpty())
+        pages.insert(std::min<qsizetype>(1, pages.size()), system);
+    JsonList all = ordinary.shallowCopy();
+    for (const Json& row : system)
+        all.append(row);
+    const qsizetype at = std::max<qint64>(1, page) - 1;
+    return pageOfRows(all, at + 1, at < pages.size() ? pages.at(at) : JsonList(), pages.size());
+}
+
+void installMoneySettingsHandlers(LoopbackServer& server, const StatePtr& st)
+{
+    server.on(u"21002060301_v1"_s, [st](const LoopbackRequest& r) {
+        JsonList rows;
+        for (const Json& row : payTypeRows(*st))
+            rows.append(row.deepCopy());
+        return LoopbackReply::ok(GoodsQuery::page(rows, std::max<qint64>(1, r.param(u"PN"_s).toLongLong()), 20));
+    });
+    server.on(u"21002060303"_s, [st](const LoopbackRequest& r) {
+        if (r.param(u"Name"_s).trimmed().isEmpty())
+            return LoopbackReply::fail(u"支付方式不能为空"_s);
+        const std::optional<JsonMap> row = rowToSave(*st, payTypeRows(*st), r.param(u"ID"_s), u"P"_s);
+        if (!row)
+            return LoopbackReply::fail(u"支付方式不存在"_s);
+        JsonMap type = *row;
+        if (!type.contains(u"ISSYS"_s))
+            type.insert(u"ISSYS"_s, false);
+        type.insert(u"NAME"_s, r.param(u"Name"_s));
+        type.insert(u"REMARK"_s, r.param(u"Remark"_s));
+        return LoopbackReply::ok(JsonMap{{u"ID"_s, type.value(u"ID"_s)}});
+    });
+    server.on(u"21002060304_v1"_s, [st](const LoopbackRequest& r) {
+        const JsonList rows = payTypeRows(*st);
+        const qsizetype at = indexById(rows, r.param(u"ID"_s));
+        if (at >= 0 && J::boolean(rows.at(at).mapValue().value(u"ISSYS"_s)))
+            return LoopbackReply::fail(u"系统支付方式不能删除"_s);
+        return removeRow(rows, r, u"支付方式不存在"_s);
+    });
+
+    server.on(u"21002060203_v1"_s, [st](const LoopbackRequest& r) {
+        if (r.param(u"Name"_s).trimmed().isEmpty())
+            return LoopbackReply::fail(u"折扣类型不能为空"_s);
+        bool rateOk = false;
+        const double rate = r.param(u"Rate"_s).toDouble(&rateOk);
+        if (!rateOk || rate <= 0 || rate > 1)
+            return LoopbackReply::fail(u"折扣率须在0到1之间"_s);
+        const JsonList rows = companyList(*st, u"pickers"_s, u"discountTypes"_s, r);
+        const std::optional<JsonMap> row = rowToSave(*st, rows, r.param(u"ID"_s), u"D"_s);
+        if (!row)
+            return LoopbackReply::fail(u"折扣类型不存在"_s);
+        JsonMap type = *row;
+        type.insert(u"NAME"_s, r.param(u"Name"_s));
+        type.insert(u"RATE"_s, rate);
+        type.insert(u"REMARK"_s, r.param(u"Remark"_s));
+        return LoopbackReply::ok(JsonMap{{u"ID"_s, type.value(u"ID"_s)}});
+    });
+    server.on(u"21002060204"_s, [st](const LoopbackRequest& r) {
+        return removeRow(companyList(*st, u"pickers"_s, u"discountTypes"_s, r), r, u"折扣类型不存在"_s);
+    });
+
+    server.on(u"21002060403_v1"_s, [st](const LoopbackRequest& r) {
+        const qint64 money = r.param(u"Money"_s).toLongLong();
+        if (money <= 0)
+            return LoopbackReply::fail(u"消费金额须大于零"_s);
+        const JsonList rows = companyList(*st, u"pickers"_s, u"integralTypes"_s, r);
+        const std::optional<JsonMap> row = rowToSave(*st, rows, r.param(u"ID"_s), u"I"_s);
+        if (!row)
+            return LoopbackReply::fail(u"积分系数不存在"_s);
+        JsonMap type = *row;
+        const qint64 points = r.param(u"Integral"_s).toLongLong();
+        type.insert(u"MONEY"_s, money);
+        type.insert(u"INTEGRAL"_s, points);
+        type.insert(u"RATE"_s, r.param(u"Rate"_s).toDouble());
+        type.insert(u"NAME"_s,
+                    r.hasParam(u"Name"_s) ? r.param(u"Name"_s)
+                                          : QString::number(money) + u"元="_s + QString::number(points) + u"积分"_s);
+        const bool isDefault = r.param(u"IsDef"_s) == u"true"_s;
+        if (isDefault)
+            for (const Json& other : rows)
+                other.mapValue().insert(u"ISDEF"_s, false);
+        type.insert(u"ISDEF"_s, isDefault || J::boolean(type.value(u"ISDEF"_s)));
+        return LoopbackReply::ok(JsonMap{{u"ID"_s, type.value(u"ID"_s)}});
+    });
+    server.on(u"21002060404_v1"_s, [st](const LoopbackRequest& r) {
+        return removeRow(companyList(*st, u"pickers"_s, u"integralTypes"_s, r), r, u"积分系数不存在"_s);
+    });
+
+    server.on(u"21002061203"_s, [st](const LoopbackRequest& r) {
+        if (r.param(u"Name"_s).trimmed().isEmpty())
+            return LoopbackReply::fail(u"规则名称不能为空"_s);
+        if (!r.hasParam(u"GoosID"_s))
+            return LoopbackReply::fail(u"请选择服务项目"_s);
+        if (r.param(u"AddMoney"_s).toDouble() <= 0)
+            return LoopbackReply::fail(u"充值金额不能小等于零"_s);
+        const JsonList rows = companyList(*st, u"recharge"_s, u"countRules"_s, r);
+        const std::optional<JsonMap> row = rowToSave(*st, rows, r.param(u"ID"_s), u"R"_s);
+        if (!row)
+            return LoopbackReply::fail(u"充次规则不存在"_s);
+        JsonMap rule = *row;
+        const QString goodsId = r.param(u"GoosID"_s);
+        rule.insert(u"NAME"_s, r.param(u"Name"_s));
+        rule.insert(u"GOODSID"_s, goodsId);
+        rule.insert(u"GOODSNAME"_s, goodsNameOf(*st, r, goodsId));
+        rule.insert(u"ADDMONEY"_s, r.param(u"AddMoney"_s).toDouble());
+        rule.insert(u"QTY"_s, r.param(u"Qty"_s).toLongLong());
+        rule.insert(u"GETINTEGRAL"_s, r.param(u"GetIntegral"_s).toLongLong());
+        rule.insert(u"DAYCOUNT"_s, r.param(u"DayCount"_s).toLongLong());
+        rule.insert(u"REMARK"_s, r.param(u"Remark"_s));
+        return LoopbackReply::ok(JsonMap{{u"ID"_s, rule.value(u"ID"_s)}});
+    });
+    server.on(u"21002061204"_s, [st](const LoopbackRequest& r) {
+        return removeRow(companyList(*st, u"recharge"_s, u"countRules"_s, r), r, u"充次规则不存在"_s);
+    });
+}
+
+} // namespace demo

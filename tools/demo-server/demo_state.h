@@ -65,6 +65,10 @@ void installShopHomeHandlers(LoopbackServer& server, const StatePtr& st);
 void installSettingsHandlers(LoopbackServer& server, const StatePtr& st);
 // Group SMS (demo_sms.cpp): templates and consent proofs per company.
 void installSmsHandlers(LoopbackServer& server, const StatePtr& st);
+// Pay types, discount and points types, count-card rules (demo_settings.cpp).
+void installMoneySettingsHandlers(LoopbackServer& server, const StatePtr& st);
+// One page of the purchase bills' pay accounts: the system types on a page of their own.
+JsonMap payAccountPage(DemoService::State& st, qint64 page);
 // The object-storage host suffix the demo's upload configurations name hosts under.
 QString smsStorageHostSuffix(const DemoService::State& st);
 

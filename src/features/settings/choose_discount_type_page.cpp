@@ -1,7 +1,6 @@
 #include "features/settings/choose_discount_type_page.h"
 
 #include "core/app/app_navigator.h"
-#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/announcer.h"
@@ -14,6 +13,7 @@
 #include "core/ui/search_bar.h"
 #include "core/ui/theme/app_images.h"
 #include "core/utils/detached_task.h"
+#include "features/settings/discount_type_page.h"
 #include "features/settings/settings_requests.h"
 
 #include <QLabel>
@@ -88,13 +88,18 @@ void ChooseDiscountTypePage::setupContent()
                                    .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
                                    .onPressed = [this] { reload(); }});
     refresh->setObjectName(u"choose-discount-refresh"_s);
-    // The forms that keep discount types are not built yet: both open the notice page.
-    auto* add = NavAction::add([this] { PageRoutes::open(u"AddDiscountTypePage"_s, this); });
+    QPointer<ChooseDiscountTypePage> self = this;
+    // Not waited for: the picker reloads when it shows again.
+    auto* add = NavAction::add([self] {
+        if (self)
+            AppNavigator::push(new AddDiscountTypePage, self);
+    });
     add->setObjectName(u"choose-discount-add"_s);
     auto* manage = BottomButtonBar::single(
         L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Manage discounts"_s),
-        [this]() -> QCoro::Task<void> {
-            PageRoutes::open(u"DiscountTypePage"_s, this);
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                AppNavigator::push(new DiscountTypePage, self);
             co_return;
         },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);

@@ -1,7 +1,6 @@
 #include "features/settings/choose_integral_type_page.h"
 
 #include "core/app/app_navigator.h"
-#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/session/session.h"
 #include "core/ui/bottom_button_bar.h"
@@ -11,6 +10,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_images.h"
 #include "core/utils/detached_task.h"
+#include "features/settings/integral_type_page.h"
 #include "features/settings/settings_requests.h"
 
 #include <QPointer>
@@ -59,13 +59,18 @@ void ChooseIntegralTypePage::setupContent()
     view_->setObjectName(u"choose-integral-list"_s);
     bindPagedListRefresh(this, list_);
 
-    // The pages that keep points types are not built yet: both open the notice page.
-    auto* add = NavAction::add([this] { PageRoutes::open(u"AddIntegralTypePage"_s, this); });
+    QPointer<ChooseIntegralTypePage> self = this;
+    // Not waited for: the picker reloads when it shows again.
+    auto* add = NavAction::add([self] {
+        if (self)
+            AppNavigator::pushAdaptive(new AddIntegralTypePage, PresentKind::dialog, true, self);
+    });
     add->setObjectName(u"chooseIntegralType.add"_s);
     auto* manage = BottomButtonBar::single(
         L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Edit mode"_s),
-        [this]() -> QCoro::Task<void> {
-            PageRoutes::open(u"IntegralTypePage"_s, this);
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                AppNavigator::push(new IntegralTypePage, self);
             co_return;
         },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);

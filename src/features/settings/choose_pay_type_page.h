@@ -6,10 +6,12 @@
 #include "shared/models/bill_models.h"
 
 #include <QStringList>
+#include <memory>
 #include <optional>
 
-// The pay-account picker over the company's pay types, leaving out the system types whose names
-// are hidden. A tap pops that PayTypeModel; closing it any other way pops nothing.
+// The pay-type picker over the company's pay types, leaving out the system types whose names are
+// hidden; no row starts chosen. A tap pops that PayTypeModel; closing it any other way pops
+// nothing. "+" adds a pay type, the bottom button opens the pay-type list.
 class ChoosePayTypePage : public AppPage, public PageLifecycle
 {
     Q_OBJECT
@@ -28,5 +30,7 @@ private:
     QWidget* cell(int index);
 
     QStringList hidden_;
+    // Server pages passed over because all their rows were hidden.
+    std::shared_ptr<int> skipped_ = std::make_shared<int>(0);
     PagedListController<PayTypeModel>* list_ = nullptr;
 };

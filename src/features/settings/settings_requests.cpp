@@ -279,4 +279,116 @@ QCoro::Task<void> deleteEmployee(JsonMap params)
     co_await Api::call(kDeleteEmployeeCode, params);
 }
 
+// ---- Money master data ---------------------------------------------------------------------------
+
+QCoro::Task<PageResult<PayTypeModel>> payTypeList(int page)
+{
+    const Json data = co_await Api::call(kPayTypeListCode, payTypesParams(page));
+    co_return PageResult<PayTypeModel>::fromData(data);
+}
+
+QCoro::Task<PageResult<PayTypeModel>> payTypesSkippingHidden(int page, QStringList hiddenNames,
+                                                             std::shared_ptr<int> skipped)
+{
+    if (page <= 1)
+        *skipped = 0;
+    int serverPage = page + *skipped;
+    for (;;) {
+        const Json data = co_await Api::call(kPayTypesCode, payTypesParams(serverPage));
+        PageResult<PayTypeModel> result = payTypesFrom(data, hiddenNames);
+        const bool serverHasMore = result.pageData && result.pageData->PageNumber() > 0
+            && result.pageData->PN() < result.pageData->PageNumber() && !result.pageData->DataArr().isEmpty();
+        if (!result.items.isEmpty() || !serverHasMore)
+            co_return result;
+        ++*skipped;
+        ++serverPage;
+    }
+}
+
+JsonMap savePayTypeParams(const std::optional<QString>& id, const QString& name, const QString& remark)
+{
+    JsonMap params;
+    if (id)
+        params.insert(u"ID"_s, *id);
+    params.insert(u"Name"_s, name);
+    params.insert(u"Remark"_s, remark);
+    return params;
+}
+
+JsonMap deleteParamsOf(const std::optional<QString>& id)
+{
+    JsonMap params;
+    if (id)
+        params.insert(u"ID"_s, *id);
+    return params;
+}
+
+JsonMap saveDiscountTypeParams(const std::optional<QString>& id, const QString& name, const QString& rate,
+                               const QString& remark, bool isDefault)
+{
+    JsonMap params;
+    if (id)
+        params.insert(u"ID"_s, *id);
+    params.insert(u"Name"_s, name);
+    params.insert(u"Rate"_s, rate);
+    params.insert(u"Remark"_s, remark);
+    params.insert(u"isDef"_s, isDefault ? u"true"_s : u"false"_s);
+    return params;
+}
+
+QString savedIdOf(const Json& data)
+{
+    return J::str(J::map(data).value(u"ID"_s));
+}
+
+QCoro::Task<QString> callForId(QString code, JsonMap params)
+{
+    const Json data = co_await Api::call(code, params);
+    co_return savedIdOf(data);
+}
+
+std::optional<QString> calcCountSetValidate(const QString& amount, const QString& days,
+                                            const std::optional<QString>& serviceId, const QString& name,
+                                            const QString& count)
+{
+    if (name.trimmed().isEmpty())
+        return u"规则名称不能为空"_s;
+    if (!serviceId)
+        return u"请选择服务项目"_s;
+    if (!(J::dbl(Json(amount)) > 0))
+        return u"充值金额不能小等于零"_s;
+    if (J::integer(Json(count)) < 1)
+        return u"充值次数不能小等于零"_s;
+    if (J::integer(Json(days)) < 1)
+        return u"有效天数不能小等于零"_s;
+    return std::nullopt;
+}
+
+JsonMap calcCountSetParams(const QString& amount, const QString& days, const QString& points,
+                           const std::optional<QString>& serviceId, const std::optional<QString>& ruleId,
+                           const QString& name, const QString& count, const QString& notes)
+{
+    JsonMap params;
+    if (ruleId)
+        params.insert(u"ID"_s, *ruleId);
+    params.insert(u"Name"_s, name);
+    if (serviceId)
+        params.insert(u"GoosID"_s, *serviceId);
+    params.insert(u"Remark"_s, notes);
+    params.insert(u"AddMoney"_s, J::dbl(Json(amount)));
+    params.insert(u"Qty"_s, J::integer(Json(count)));
+    params.insert(u"GetIntegral"_s, J::integer(Json(points)));
+    params.insert(u"DayCount"_s, J::integer(Json(days)));
+    return params;
+}
+
+QString calcCountSetSummary(const AddCalcCountSetModel& rule)
+{
+    const QString qty = Fmt::zi(rule.raw(u"QTY"_s));
+    const QString days = Fmt::zi(rule.raw(u"DAYCOUNT"_s));
+    return L10n::text(u"充值次数:%1 有效天数:%2天"_s.arg(qty, days), u"儲值次數:%1 有效天數:%2天"_s.arg(qty, days),
+                      u"Uses: %1 · Valid for %2 %3"_s.arg(
+                          qty, days, J::integer(rule.raw(u"DAYCOUNT"_s)) == 1 ? u"day"_s : u"days"_s));
+}
+
 } // namespace SettingsRequests

@@ -15,6 +15,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -138,5 +140,53 @@ qint64 birthDateSeconds(const QDateTime& birthDate);
 QString outIdOf(const Json& data);
 QCoro::Task<QString> saveEmployee(JsonMap params);
 QCoro::Task<void> deleteEmployee(JsonMap params);
+
+// ---- Money master data: pay types, discount and points types, count-card rules -----------------
+
+inline const QString kPayTypeListCode = QStringLiteral("21002060301_v1");
+inline const QString kSavePayTypeCode = QStringLiteral("21002060303");
+inline const QString kDeletePayTypeCode = QStringLiteral("21002060304_v1");
+inline const QString kSaveDiscountTypeCode = QStringLiteral("21002060203_v1");
+inline const QString kDeleteDiscountTypeCode = QStringLiteral("21002060204");
+inline const QString kSaveIntegralTypeCode = QStringLiteral("21002060403_v1");
+inline const QString kDeleteIntegralTypeCode = QStringLiteral("21002060404_v1");
+inline const QString kSaveCalcCountSetCode = QStringLiteral("21002061203");
+inline const QString kDeleteCalcCountSetCode = QStringLiteral("21002061204");
+
+// The pay-type list page: "Name" "" and "PN", every row.
+QCoro::Task<PageResult<PayTypeModel>> payTypeList(int page);
+
+// The picker's fetch: a fetched page whose rows are all hidden would end the list although the
+// server has more, so it asks for the following pages until one keeps a row. `skipped` carries
+// how many server pages were passed over, so the next request continues after them; page 1
+// starts it again.
+QCoro::Task<PageResult<PayTypeModel>> payTypesSkippingHidden(int page, QStringList hiddenNames,
+                                                             std::shared_ptr<int> skipped);
+
+// The pay-type save: "ID" only when given ("" for a new one), then the name and notes as typed.
+JsonMap savePayTypeParams(const std::optional<QString>& id, const QString& name, const QString& remark);
+// The one-key delete parameters; none leaves "ID" out.
+JsonMap deleteParamsOf(const std::optional<QString>& id);
+
+// The discount-type save: the rate text goes as typed, also when empty.
+JsonMap saveDiscountTypeParams(const std::optional<QString>& id, const QString& name, const QString& rate,
+                               const QString& remark, bool isDefault);
+// The answer's "ID" as text ("" when it sends none).
+QString savedIdOf(const Json& data);
+
+// A call whose answer is only its "ID", or nothing.
+QCoro::Task<QString> callForId(QString code, JsonMap params);
+
+// ---- Count-card rules --------------------------------------------------------------------------
+
+// The first failing check, in simplified Chinese; none when the rule may be saved.
+std::optional<QString> calcCountSetValidate(const QString& amount, const QString& days,
+                                            const std::optional<QString>& serviceId, const QString& name,
+                                            const QString& count);
+JsonMap calcCountSetParams(const QString& amount, const QString& days, const QString& points,
+                           const std::optional<QString>& serviceId, const std::optional<QString>& ruleId,
+                           const QString& name, const QString& count, const QString& notes);
+// "充值次数:3 有效天数:1天" / "Uses: 3 · Valid for 1 day": the list card's summary.
+QString calcCountSetSummary(const AddCalcCountSetModel& rule);
 
 } // namespace SettingsRequests

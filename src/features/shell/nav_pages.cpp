@@ -13,7 +13,11 @@
 #include "features/reports/szjytj_report_page.h"
 #include "features/service/book_manager_page.h"
 #include "features/service/book_service_page.h"
+#include "features/settings/add_calc_count_set_page.h"
+#include "features/settings/discount_type_page.h"
 #include "features/settings/employee_page.h"
+#include "features/settings/integral_type_page.h"
+#include "features/settings/pay_type_page.h"
 #include "features/settings/shop_info_page.h"
 #include "features/stock/count_report_page.h"
 #include "features/stock/goods_stock_page.h"
@@ -72,6 +76,11 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         // Business settings: the shop and staff records.
         {u"ShopInfoPage"_s, [] { return static_cast<AppPage*>(new ShopInfoPage); }},
         {u"EmployeePage"_s, [] { return static_cast<AppPage*>(new EmployeePage); }},
+        // Business settings: the money master data.
+        {u"IntegralTypePage"_s, [] { return static_cast<AppPage*>(new IntegralTypePage); }},
+        {u"PayTypePage"_s, [] { return static_cast<AppPage*>(new PayTypePage); }},
+        {u"DiscountTypePage"_s, [] { return static_cast<AppPage*>(new DiscountTypePage); }},
+        {u"AddCalcCountSetPage"_s, [] { return static_cast<AppPage*>(new AddCalcCountSetPage); }},
     };
     return pages.value(target);
 }

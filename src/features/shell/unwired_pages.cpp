@@ -13,10 +13,6 @@ const QList<UnwiredPage>& unwiredPages()
 {
     static const QList<UnwiredPage> pages = {
         {u"AddDirectCouponPage"_s, u"发行优惠券"_s, u"發行優惠券"_s, u"Issue targeted coupons"_s},
-        {u"AddDiscountTypePage"_s, u"添加消费折扣"_s, u"新增消費折扣"_s, u"Add discount type"_s},
-        {u"DiscountTypePage"_s, u"消费折扣"_s, u"消費折扣"_s, u"Discount"_s},
-        {u"AddIntegralTypePage"_s, u"添加积分系数"_s, u"新增積分係數"_s, u"Add points multiplier"_s},
-        {u"IntegralTypePage"_s, u"积分系数"_s, u"積分係數"_s, u"Points multiplier"_s},
         {u"SmsGroupSendPage"_s, u"群发短信"_s, u"群發簡訊"_s, u"Send campaign"_s},
         {u"SmsGroupBatchesPage"_s, u"批次记录"_s, u"批次記錄"_s, u"Batch history"_s},
         {u"SmsGroupUnsubListPage"_s, u"退订名单"_s, u"退訂名單"_s, u"Unsubscribe list"_s},

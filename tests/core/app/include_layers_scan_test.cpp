@@ -117,6 +117,7 @@ const QSet<QString>& allowedTies()
         u"shell -> me"_s,
         u"shop -> sms_group"_s,
         u"sms_group -> sms_sign"_s, // the SMS service's errors, validators, upload and texts
+        u"settings -> goods"_s, // the count-card rules choose their service from the catalogue
     };
     return ties;
 }

@@ -60,20 +60,20 @@ protected:
 
 } // namespace
 
-TEST_F(ChooseDiscountTypePageTest, AddAndManageOpenTheNoticeOfTheirPage)
+TEST_F(ChooseDiscountTypePageTest, AddAndManageOpenTheirPagesOverThePicker)
 {
     const struct
     {
         const char* name;
         std::function<void(QWidget*)> press;
-        QString title;
+        QString route, title;
     } cases[] = {
         {"add action",
          [](QWidget* w) { qobject_cast<QAbstractButton*>(w->findChild<QWidget*>(u"choose-discount-add"_s))->click(); },
-         u"新增消費折扣"_s},
+         u"AddDiscountTypePage"_s, u"新增消費折扣"_s},
         {"manage button",
          [](QWidget* w) { w->findChild<BottomButtonBar*>(u"choose-discount-manage"_s)->button(0)->click(); },
-         u"消費折扣"_s},
+         u"DiscountTypePage"_s, u"消費折扣"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,12 +83,12 @@ TEST_F(ChooseDiscountTypePageTest, AddAndManageOpenTheNoticeOfTheirPage)
         ASSERT_NE(picker, nullptr);
         c.press(picker);
         ASSERT_TRUE(QTest::qWaitFor([&] { return nav->names().size() == 3; }, kBound));
-        EXPECT_EQ(nav->names().last(), u"UnavailablePage"_s);
+        EXPECT_EQ(nav->names().last(), c.route);
         NavScaffold* scaffold = nullptr;
         for (NavScaffold* s : nav->window->findChildren<NavScaffold*>())
             if (s->bar() && s->bar()->titleLabel()->text() == c.title)
                 scaffold = s;
-        EXPECT_NE(scaffold, nullptr) << "a notice under the page's own title";
+        EXPECT_NE(scaffold, nullptr) << "the page under its own title";
     }
 }
 

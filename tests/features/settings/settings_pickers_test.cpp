@@ -287,19 +287,22 @@ TEST_F(SettingsPickersTest, ClosingThePointsPickerPopsNothing)
     EXPECT_FALSE(QCoro::waitFor(*task).isValid());
 }
 
-TEST_F(SettingsPickersTest, PointsPickerAddAndEditModeOpenTheNoticeOfTheirPage)
+TEST_F(SettingsPickersTest, PointsPickerAddAndEditModeOpenTheirPagesOverThePicker)
 {
     const struct
     {
         const char* name;
         std::function<void(QWidget*)> press;
+        QString route;
     } cases[] = {
         {"add action",
          [](QWidget* w) {
              qobject_cast<QAbstractButton*>(w->findChild<QWidget*>(u"chooseIntegralType.add"_s))->click();
-         }},
+         },
+         u"AddIntegralTypePage"_s},
         {"edit mode",
-         [](QWidget* w) { w->findChild<BottomButtonBar*>(u"chooseIntegralType.manage"_s)->button(0)->click(); }},
+         [](QWidget* w) { w->findChild<BottomButtonBar*>(u"chooseIntegralType.manage"_s)->button(0)->click(); },
+         u"IntegralTypePage"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,8 +310,8 @@ TEST_F(SettingsPickersTest, PointsPickerAddAndEditModeOpenTheNoticeOfTheirPage)
         ASSERT_TRUE(waitForRows(kIntegralRow, 2));
         c.press(nav->window->findChild<ChooseIntegralTypePage*>());
         ASSERT_TRUE(QTest::qWaitFor([&] { return nav->names().size() == 3; }, kBound));
-        EXPECT_EQ(nav->names().last(), u"UnavailablePage"_s);
-        EXPECT_FALSE(task->isReady()) << "the picker stays open under the notice";
+        EXPECT_EQ(nav->names().last(), c.route);
+        EXPECT_FALSE(task->isReady()) << "the picker stays open under the page";
     }
 }
 

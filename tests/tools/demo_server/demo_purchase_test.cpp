@@ -116,11 +116,14 @@ TEST_F(DemoPurchaseTest, ReceivingReturningAndVoidingMoveStockAndBalance)
 TEST_F(DemoPurchaseTest, PayAccountsIncludeTheSystemTypes)
 {
     signInRetail();
-    const JsonMap data =
-        J::map(awaitTask(Api::call(u"21002060306_v2"_s, JsonMap{{u"Name"_s, QString()}, {u"PN"_s, 1}})));
+    // Page by page: the system types come on a page of their own.
     QStringList names;
-    for (const JsonMap& row : J::mapList(J::map(data.value(u"PageData"_s)).value(u"DataArr"_s)))
-        names << J::str(row.value(u"NAME"_s));
+    for (qint64 page = 1; page <= 5; ++page) {
+        const JsonMap data =
+            J::map(awaitTask(Api::call(u"21002060306_v2"_s, JsonMap{{u"Name"_s, QString()}, {u"PN"_s, page}})));
+        for (const JsonMap& row : J::mapList(J::map(data.value(u"PageData"_s)).value(u"DataArr"_s)))
+            names << J::str(row.value(u"NAME"_s));
+    }
     for (const QString& name : {u"余额支付"_s, u"欠款"_s, u"扫码支付"_s, u"现金"_s})
         EXPECT_TRUE(names.contains(name)) << name.toStdString();
 }

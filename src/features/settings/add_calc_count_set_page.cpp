@@ -1,0 +1,659 @@
+#include "features/settings/add_calc_count_set_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/net/api_exception.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/hud.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/report_image.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_extensions.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
+#include "core/utils/a11y_format.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+#include "features/goods/choose_goods_page.h"
+#include "features/settings/settings_list_detail.h"
+#include "features/settings/settings_requests.h"
+#include "features/settings/widgets/settings_a_widgets.h"
+#include "features/settings/widgets/settings_money_widgets.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPointer>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <array>
+
+using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+
+namespace {
+
+QString saveText()
+{
+    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
+}
+
+// The checks speak simplified Chinese; the user reads them in the language in force.
+QString shownMessage(const QString& message)
+{
+    static const QList<std::array<QString, 3>> texts = {
+        {u"规则名称不能为空"_s, u"規則名稱不能為空"_s, u"Plan name is required."_s},
+        {u"请选择服务项目"_s, u"請選擇服務項目"_s, u"Select a service."_s},
+        {u"充值金额不能小等于零"_s, u"儲值金額必須大於零"_s, u"Recharge amount must be greater than zero."_s},
+        {u"充值次数不能小等于零"_s, u"儲值次數必須大於零"_s, u"Number of visits must be greater than zero."_s},
+        {u"有效天数不能小等于零"_s, u"有效天數必須大於零"_s, u"Validity period must be greater than zero."_s},
+    };
+    for (const auto& t : texts)
+        if (t[0] == message)
+            return L10n::text(t[0], t[1], t[2]);
+    return message;
+}
+
+void fitBody(QWidget* scroll, const QWidget* context)
+{
+    if (auto* body = scroll->findChild<PageBody*>())
+        body->setMaxContentWidth(WindowClass::of(context).isWide() ? 1080 : 720);
+}
+
+// The list card: the service picture, name, service and summary, the price in red with the arrow,
+// and the notes under them when there are any.
+class RuleCardContent : public QWidget
+{
+public:
+    explicit RuleCardContent(const AddCalcCountSetModel& rule)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(PageLayout::spacingOf(Gap::tight, this));
+        auto* line = new QHBoxLayout;
+        line->setSpacing(PageLayout::spacingOf(Gap::item, this));
+        line->addWidget(ReportImage::goods(rule.GOODSID(), {}, true, 56), 0, Qt::AlignTop);
+        auto* text = new QVBoxLayout;
+        text->setSpacing(PageLayout::spacingOf(Gap::hair, this));
+        name_ = new QLabel(rule.NAME());
+        name_->setWordWrap(true);
+        text->addWidget(name_);
+        service_ = new QLabel(rule.GOODSNAME());
+        service_->setWordWrap(true);
+        text->addWidget(service_);
+        summary_ = new QLabel(SettingsRequests::calcCountSetSummary(rule));
+        summary_->setObjectName(u"calc-count-set-summary"_s);
+        // A narrow list column wraps the terms rather than scrolling sideways.
+        summary_->setWordWrap(true);
+        text->addWidget(summary_);
+        line->addLayout(text, 1);
+        money_ = new QLabel(u"¥"_s + Fmt::fixed(Json(rule.ADDMONEY()), 2));
+        money_->setObjectName(u"calc-count-set-money"_s);
+        line->addWidget(money_, 0, Qt::AlignVCenter);
+        column->addLayout(line);
+        if (!rule.REMARK().isEmpty()) {
+            remark_ = new QLabel(rule.REMARK());
+            remark_->setWordWrap(true);
+            column->addWidget(remark_);
+        }
+        applyTheme();
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (isThemeChange(event))
+            applyTheme();
+        return QWidget::event(event);
+    }
+
+private:
+    void applyTheme()
+    {
+        const AppTheme& t = AppTheme::of(this);
+        UiText::apply(name_, t, UiText::withWeight(t.textTheme.titleMedium, QFont::DemiBold), t.scheme.onSurface);
+        for (QLabel* muted : {service_, summary_, remark_})
+            if (muted)
+                UiText::apply(muted, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
+        UiText::apply(money_, t, UiText::withWeight(t.textTheme.titleMedium, QFont::DemiBold),
+                      semanticColorsOf(t).money);
+    }
+    QLabel* name_ = nullptr;
+    QLabel* service_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QLabel* money_ = nullptr;
+    QLabel* remark_ = nullptr;
+};
+
+} // namespace
+
+// ---- CalcCountSetFormData -----------------------------------------------------------------------
+
+CalcCountSetFormData::CalcCountSetFormData(const AddCalcCountSetModel& rule)
+    : name(rule.NAME()), amount(Fmt::fixed(rule.raw(u"ADDMONEY"_s), 2)), count(Fmt::zi(rule.raw(u"QTY"_s))),
+      days(Fmt::zi(rule.raw(u"DAYCOUNT"_s))), points(Fmt::zi(rule.raw(u"GETINTEGRAL"_s))), notes(rule.REMARK()),
+      serviceName(rule.GOODSNAME()), serviceId(saRaw(rule, u"GOODSID"_s))
+{}
+
+std::optional<QString> CalcCountSetFormData::validate() const
+{
+    return SettingsRequests::calcCountSetValidate(amount, days, serviceId, name, count);
+}
+
+JsonMap CalcCountSetFormData::params(const std::optional<QString>& ruleId) const
+{
+    return SettingsRequests::calcCountSetParams(amount, days, points, serviceId, ruleId, name, count, notes);
+}
+
+// ---- CalcCountSetForm ---------------------------------------------------------------------------
+
+std::function<QCoro::Task<std::optional<GoodsModel>>(QWidget*)> CalcCountSetForm::servicePicker;
+
+CalcCountSetForm::CalcCountSetForm(CalcCountSetFormData* data, bool editing, QWidget* parent)
+    : QWidget(parent), data_(data)
+{
+    setObjectName(u"calc-count-set-form"_s);
+    const auto input = [this](QString label, QString hint, InputFormat format, KeyboardType keyboard, bool required,
+                              QString* target, Qt::Alignment align, TextStyle style, QString key) {
+        auto* row = new FormInputRow(label,
+                                     {.hint = hint,
+                                      .keyboardType = keyboard,
+                                      .inputFormat = format,
+                                      .onChanged =
+                                          [this, target](const QString& text) {
+                                              *target = text;
+                                              clearErrors();
+                                          },
+                                      .required = required,
+                                      .textAlign = align,
+                                      .style = style});
+        row->field()->setText(*target);
+        row->setObjectName(key);
+        return row;
+    };
+    const TextStyle red = FormTextStyles::amount();
+    const TextStyle plain = FormTextStyles::body();
+    name_ = input(editing ? L10n::text(u"规则名称"_s, u"規則名稱"_s, u"Rule name"_s)
+                          : L10n::text(u"规则名称"_s, u"規則名稱"_s, u"Plan name"_s),
+                  editing ? L10n::text(u"请输入规则名称"_s, u"請輸入規則名稱"_s, u"Enter a rule name"_s)
+                          : L10n::text(u"请输入规则名称"_s, u"請輸入規則名稱"_s, u"Enter a plan name"_s),
+                  InputFormat::none, KeyboardType::text, true, &data_->name, Qt::AlignRight, plain,
+                  u"calc-count-set-name"_s);
+    const bool noService = !data_->serviceId;
+    QPointer<CalcCountSetForm> self = this;
+    service_ = new SaLabelRow(L10n::text(u"服务项目"_s, u"服務項目"_s, u"Service"_s),
+                              noService ? QString() : data_->serviceName,
+                              editing ? L10n::text(u"请选择服务项目"_s, u"請選擇服務項目"_s, u"Choose a service"_s)
+                                      : L10n::text(u"请选择服务项目"_s, u"請選擇服務項目"_s, u"Select a service"_s),
+                              [self] {
+                                  if (self)
+                                      launchDetached([self]() -> QCoro::Task<void> {
+                                          if (self)
+                                              co_await self->chooseService();
+                                      });
+                              });
+    service_->setObjectName(editing ? u"edit-calc-count-set-service"_s : u"calc-count-set-service"_s);
+    amount_ = input(editing ? L10n::text(u"充值金额"_s, u"儲值金額"_s, u"Recharge amount"_s)
+                            : L10n::text(u"充值金额"_s, u"儲值金額"_s, u"Recharge amount"_s),
+                    editing ? L10n::text(u"请输入充值金额"_s, u"請輸入儲值金額"_s, u"Enter recharge amount"_s)
+                            : L10n::text(u"请输入充值金额"_s, u"請輸入儲值金額"_s, u"Enter a recharge amount"_s),
+                    InputFormat::money, KeyboardType::decimal, true, &data_->amount, Qt::AlignRight, red,
+                    u"calc-count-set-amount"_s);
+    count_ = input(editing ? L10n::text(u"充值次数"_s, u"儲值次數"_s, u"Recharge count"_s)
+                           : L10n::text(u"充值次数"_s, u"儲值次數"_s, u"Number of visits"_s),
+                   editing ? L10n::text(u"请输入充值次数"_s, u"請輸入儲值次數"_s, u"Enter recharge count"_s)
+                           : L10n::text(u"请输入充值次数"_s, u"請輸入儲值次數"_s, u"Enter the number of visits"_s),
+                   InputFormat::integer, KeyboardType::number, true, &data_->count, Qt::AlignRight, red,
+                   u"calc-count-set-count"_s);
+    days_ = input(
+        editing ? L10n::text(u"有效天数"_s, u"有效天數"_s, u"Validity days"_s)
+                : L10n::text(u"有效天数"_s, u"有效天數"_s, u"Validity period (days)"_s),
+        editing ? L10n::text(u"请输入有效天数"_s, u"請輸入有效天數"_s, u"Enter validity days"_s)
+                : L10n::text(u"请输入有效天数"_s, u"請輸入有效天數"_s, u"Enter the validity period in days"_s),
+        InputFormat::integer, KeyboardType::number, true, &data_->days, Qt::AlignRight, red, u"calc-count-set-days"_s);
+    points_ = input(L10n::text(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s),
+                    editing ? L10n::text(u"请输入获得积分"_s, u"請輸入獲得積分"_s, u"Enter points earned"_s)
+                            : L10n::text(u"请输入获得积分"_s, u"請輸入獲得積分"_s, u"Enter points earned"_s),
+                    InputFormat::integer, KeyboardType::number, false, &data_->points, Qt::AlignRight, red,
+                    u"calc-count-set-points"_s);
+    notes_ = new FormTextAreaRow(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Notes"_s),
+                                 L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter notes"_s), 3);
+    notes_->setObjectName(u"calc-count-set-notes"_s);
+    notes_->field()->setText(data_->notes);
+    connect(notes_->field(), &AppTextField::textChanged, this, [this](const QString& text) { data_->notes = text; });
+
+    QList<QList<QWidget*>> groups;
+    QStringList titles;
+    if (editing) {
+        groups = {{name_, service_, amount_, count_, days_}, {points_, notes_}};
+        titles = {L10n::text(u"基本信息"_s, u"基本資料"_s, u"Basic information"_s),
+                  L10n::text(u"其它"_s, u"其他"_s, u"Other information"_s)};
+    } else {
+        groups = {{name_, service_}, {amount_, count_, days_, points_}, {notes_}};
+        titles = {L10n::text(u"基本信息"_s, u"基本資料"_s, u"Basic details"_s),
+                  L10n::text(u"充值设置"_s, u"儲值設定"_s, u"Recharge settings"_s),
+                  L10n::text(u"其他"_s, u"其他"_s, u"Other"_s)};
+    }
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(saFormSections(groups, titles));
+}
+
+void CalcCountSetForm::commit()
+{
+    data_->name = name_->field()->text();
+    data_->amount = amount_->field()->text();
+    data_->count = count_->field()->text();
+    data_->days = days_->field()->text();
+    data_->points = points_->field()->text();
+    data_->notes = notes_->field()->text();
+}
+
+void CalcCountSetForm::clearErrors()
+{
+    for (FormInputRow* row : {name_, amount_, count_, days_})
+        if (row && !row->field()->errorLabel()->text().isEmpty())
+            row->field()->setErrorText(QString());
+    if (service_)
+        service_->setErrorText(QString());
+}
+
+void CalcCountSetForm::showError(const QString& message)
+{
+    clearErrors();
+    const QString shown = shownMessage(message);
+    QWidget* focus = nullptr;
+    if (message == u"规则名称不能为空"_s) {
+        name_->field()->setErrorText(shown);
+        focus = name_->field()->editor();
+    } else if (message == CalcCountSetFormData::kNoService) {
+        service_->setErrorText(shown);
+        focus = service_;
+    } else if (message == u"充值金额不能小等于零"_s) {
+        amount_->field()->setErrorText(shown);
+        focus = amount_->field()->editor();
+    } else if (message == u"充值次数不能小等于零"_s) {
+        count_->field()->setErrorText(shown);
+        focus = count_->field()->editor();
+    } else {
+        days_->field()->setErrorText(shown);
+        focus = days_->field()->editor();
+    }
+    Hud::toast(shown);
+    QPointer<QWidget> target = focus;
+    QTimer::singleShot(0, this, [target] {
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+QCoro::Task<void> CalcCountSetForm::chooseService()
+{
+    QPointer<CalcCountSetForm> self = this;
+    std::optional<GoodsModel> picked;
+    if (servicePicker) {
+        QCoro::Task<std::optional<GoodsModel>> choice = servicePicker(this);
+        picked = co_await std::move(choice);
+    } else {
+        // Mode 1: services only.
+        QCoro::Task<PageResultValue> shown =
+            AppNavigator::pushAdaptive(new ChooseGoodsPage(1), PresentKind::largeDialog, true, this);
+        const PageResultValue result = co_await std::move(shown);
+        if (result.canConvert<GoodsModel>())
+            picked = result.value<GoodsModel>();
+    }
+    if (!self || !picked)
+        co_return;
+    data_->serviceId = saRaw(*picked, u"ID"_s);
+    data_->serviceName = picked->str(u"NAME"_s);
+    service_->setValue(data_->serviceName);
+    clearErrors();
+}
+
+// ---- AddCalcCountSetPage ------------------------------------------------------------------------
+
+AddCalcCountSetPage::AddCalcCountSetPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+{
+    setObjectName(u"AddCalcCountSetPage"_s);
+    setFocusPolicy(Qt::StrongFocus);
+    QPointer<AddCalcCountSetPage> self = this;
+    list_ =
+        new PagedListController<AddCalcCountSetModel>([](int page) { return SettingsRequests::calcCountSets(page); },
+                                                      [self](std::exception_ptr error) {
+                                                          if (self)
+                                                              Hud::message(PagedListNotifier::errorText(error));
+                                                      });
+    list_->setParent(this);
+    setupContent();
+}
+
+AddCalcCountSetPage::~AddCalcCountSetPage()
+{
+    controller_.detach(layout_);
+    list_->dispose();
+}
+
+void AddCalcCountSetPage::setupContent()
+{
+    QPointer<AddCalcCountSetPage> self = this;
+    const auto add = [self] {
+        if (self)
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->openAdd();
+            });
+    };
+    ListDetailLayout::Options o;
+    o.paneMode = true;
+    o.controller = &controller_;
+    o.listBuilder = [this, add](ListDetailLayout*) -> QWidget* {
+        auto* view = new PagedListView(
+            list_, [this](int index) { return cell(index); }, new EmptyView);
+        view->setObjectName(u"calc-count-set-list"_s);
+        bindPagedListRefresh(this, list_);
+        return new SettingsListSide({.title = L10n::text(u"充次设置"_s, u"充次設定"_s, u"Count recharge settings"_s),
+                                     .keyPrefix = u"calc-count-set"_s,
+                                     .list = view,
+                                     .onRefresh = [this] { reload(); },
+                                     .onAdd = add});
+    };
+    o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<AddCalcCountSetModel>().ID()); };
+    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
+        return new EditAddCalcCountSetPage(item.value<AddCalcCountSetModel>());
+    };
+    o.onDetailClosed = [self](const PageResultValue&) {
+        if (!self || self->adding_ || !self->detailOpen_)
+            return;
+        self->detailOpen_ = false;
+        self->reload();
+    };
+    layout_ = new ListDetailLayout(o, this);
+    bindSettingsListDetail(layout_, list_);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(layout_);
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, add);
+    }
+}
+
+void AddCalcCountSetPage::viewWillAppear()
+{
+    if (!hasFocus() && !isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
+    if (!adding_ && !detailOpen_)
+        reload();
+}
+
+void AddCalcCountSetPage::reload()
+{
+    launchDetached([list = QPointer<PagedListController<AddCalcCountSetModel>>(list_)]() -> QCoro::Task<void> {
+        if (list)
+            co_await list->loadData();
+    });
+}
+
+QCoro::Task<void> AddCalcCountSetPage::openAdd()
+{
+    if (adding_)
+        co_return;
+    adding_ = true;
+    QPointer<AddCalcCountSetPage> self = this;
+    auto* page = new AddAddCalcCountSetPage;
+    QPointer<AddAddCalcCountSetPage> added = page;
+    const std::function<QCoro::Task<PageResultValue>()> asDialog = [self, added]() -> QCoro::Task<PageResultValue> {
+        if (!added)
+            co_return PageResultValue();
+        co_return co_await AppNavigator::pushAdaptive(added, PresentKind::dialog, true, self);
+    };
+    try {
+        QCoro::Task<PageResultValue> shown = controller_.openInRightPane(page, asDialog);
+        co_await std::move(shown);
+    } catch (...) {
+        if (self) {
+            self->adding_ = false;
+            self->reload();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    adding_ = false;
+    reload();
+}
+
+QWidget* AddCalcCountSetPage::cell(int index)
+{
+    const AddCalcCountSetModel rule = list_->items.at(index);
+    QPointer<AddCalcCountSetPage> self = this;
+    auto* row = new SaCell(new RuleCardContent(rule), [self, rule] {
+        if (!self)
+            return;
+        self->detailOpen_ = true;
+        self->layout_->select(QVariant::fromValue(rule));
+    });
+    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
+    row->setSelected(chosen.isValid() && chosen.value<AddCalcCountSetModel>().ID() == rule.ID());
+    const QString summary = SettingsRequests::calcCountSetSummary(rule);
+    const QString amount = A11yFormat::money(Json(rule.ADDMONEY()), L10n::current());
+    row->setAccessibleName(
+        L10n::text(u"%1，服务项目：%2，%3，金额 %4"_s.arg(rule.NAME(), rule.GOODSNAME(), summary, amount),
+                   u"%1，服務項目：%2，%3，金額 %4"_s.arg(rule.NAME(), rule.GOODSNAME(), summary, amount),
+                   u"%1, service: %2, %3, amount %4"_s.arg(rule.NAME(), rule.GOODSNAME(), summary, amount)));
+    if (!rule.REMARK().isEmpty())
+        row->setAccessibleDescription(rule.REMARK());
+    row->setObjectName(u"calc-count-set-row-"_s + rule.ID());
+    return row;
+}
+
+// ---- AddAddCalcCountSetPage ---------------------------------------------------------------------
+
+AddAddCalcCountSetPage::AddAddCalcCountSetPage(QWidget* parent) : AppPage(parent)
+{
+    setObjectName(u"AddAddCalcCountSetPage"_s);
+    form_ = new CalcCountSetForm(&data_, false);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(PageLayout::spacingOf(Gap::card, content));
+    column->addWidget(form_);
+    strip_ = new QWidget;
+    auto* row = new QHBoxLayout(strip_);
+    row->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, strip_));
+    row->addStretch(1);
+    stripSave_ = new PaintedButton(
+        saveText(), PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+    stripSave_->setObjectName(u"calc-count-set-add-save"_s);
+    stripSave_->setMinimumSize(120, 48);
+    onClickRun(stripSave_, this, [this] { return save(); });
+    row->addWidget(stripSave_);
+    column->addWidget(strip_);
+    column->addStretch(1);
+    bar_ = BottomButtonBar::single(
+        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar_->setObjectName(u"calc-count-set-add-bar"_s);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"添加充次规则"_s, u"新增儲值次數規則"_s, u"Add prepaid visit plan"_s);
+    body_ = PageBody::scrolling(content, 720, false);
+    o.body = body_;
+    o.bottomBar = bar_;
+    NavScaffold::mount(this, o);
+    showActions();
+}
+
+void AddAddCalcCountSetPage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    showActions();
+}
+
+void AddAddCalcCountSetPage::showActions()
+{
+    const bool wide = WindowClass::of(this).isWide();
+    strip_->setVisible(wide);
+    bar_->setVisible(!wide);
+    fitBody(body_, this);
+}
+
+QCoro::Task<void> AddAddCalcCountSetPage::save()
+{
+    if (saving_)
+        co_return;
+    form_->commit();
+    if (const std::optional<QString> problem = data_.validate()) {
+        form_->showError(*problem);
+        co_return;
+    }
+    const JsonMap params = data_.params(QString());
+    QPointer<AddAddCalcCountSetPage> self = this;
+    saving_ = true;
+    stripSave_->setEnabled(false);
+    bar_->setButtonEnabled(0, false);
+    try {
+        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kSaveCalcCountSetCode, params);
+        co_await std::move(call);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self) {
+            self->saving_ = false;
+            self->stripSave_->setEnabled(true);
+            self->bar_->setButtonEnabled(0, true);
+        }
+        co_return;
+    }
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+}
+
+// ---- EditAddCalcCountSetPage --------------------------------------------------------------------
+
+EditAddCalcCountSetPage::EditAddCalcCountSetPage(AddCalcCountSetModel rule, QWidget* parent)
+    : AppPage(parent), rule_(std::move(rule)), id_(saRaw(rule_, u"ID"_s)), data_(rule_)
+{
+    setObjectName(u"EditAddCalcCountSetPage"_s);
+    form_ = new CalcCountSetForm(&data_, true);
+    narrowBar_ = BottomButtonBar::single(
+        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    narrowBar_->setObjectName(u"edit-calc-count-set-save"_s);
+    QPointer<EditAddCalcCountSetPage> self = this;
+    wideBar_ = BottomButtonBar::pair(
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                AppNavigator::pop(self);
+            co_return;
+        },
+        [this] { return save(); }, L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), saveText());
+    wideBar_->setObjectName(u"edit-calc-count-set-bar"_s);
+    auto* bars = new QWidget;
+    auto* stack = new QVBoxLayout(bars);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(narrowBar_);
+    stack->addWidget(wideBar_);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"编辑充次规则"_s, u"編輯計次充值規則"_s, u"Edit recharge count rule"_s);
+    // Without its ID the delete would name nothing.
+    if (id_) {
+        delete_ = new NavAction({.label = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s), .onPressed = [self] {
+                                     if (self)
+                                         launchDetached([self]() -> QCoro::Task<void> {
+                                             if (self)
+                                                 co_await self->remove();
+                                         });
+                                 }});
+        delete_->setObjectName(u"edit-calc-count-set-delete"_s);
+        o.actions = {delete_};
+    }
+    body_ = PageBody::scrolling(form_, 720, false);
+    o.body = body_;
+    o.bottomBar = bars;
+    NavScaffold::mount(this, o);
+    showActions();
+}
+
+void EditAddCalcCountSetPage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    showActions();
+}
+
+void EditAddCalcCountSetPage::showActions()
+{
+    const bool wide = WindowClass::of(this).isWide();
+    narrowBar_->setVisible(!wide);
+    wideBar_->setVisible(wide);
+    fitBody(body_, this);
+}
+
+void EditAddCalcCountSetPage::setSaving(bool on)
+{
+    saving_ = on;
+    narrowBar_->setButtonEnabled(0, !on);
+    wideBar_->setButtonEnabled(1, !on);
+}
+
+QCoro::Task<void> EditAddCalcCountSetPage::save()
+{
+    if (saving_)
+        co_return;
+    form_->commit();
+    if (const std::optional<QString> problem = data_.validate()) {
+        form_->showError(*problem);
+        co_return;
+    }
+    const JsonMap params = data_.params(id_);
+    QPointer<EditAddCalcCountSetPage> self = this;
+    setSaving(true);
+    try {
+        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kSaveCalcCountSetCode, params);
+        co_await std::move(call);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self)
+            self->setSaving(false);
+        co_return;
+    }
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+}
+
+QCoro::Task<void> EditAddCalcCountSetPage::remove()
+{
+    if (deleting_ || !id_)
+        co_return;
+    QPointer<EditAddCalcCountSetPage> self = this;
+    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
+    const bool confirmed = co_await Dialogs::ask(question);
+    if (!confirmed || !self || deleting_)
+        co_return;
+    const JsonMap params = SettingsRequests::deleteParamsOf(id_);
+    deleting_ = true;
+    delete_->setEnabled(false);
+    try {
+        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kDeleteCalcCountSetCode, params);
+        co_await std::move(call);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self) {
+            self->deleting_ = false;
+            self->delete_->setEnabled(true);
+        }
+        co_return;
+    }
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s));
+}

@@ -1,0 +1,385 @@
+#include "features/settings/discount_type_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/net/api_exception.h"
+#include "core/print/legacy_format.h"
+#include "core/session/session.h"
+#include "core/ui/adaptive/adaptive_actions.h"
+#include "core/ui/adaptive/adaptive_page_pane.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/hud.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/ui_style_probe.h"
+#include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "features/settings/settings_list_detail.h"
+#include "features/settings/settings_requests.h"
+#include "features/settings/widgets/settings_a_widgets.h"
+#include "features/settings/widgets/settings_money_widgets.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+
+namespace {
+
+QString saveText()
+{
+    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
+}
+
+QString nameMissing()
+{
+    return L10n::text(u"折扣类型不能为空"_s, u"折扣類型不能為空"_s, u"Discount type cannot be empty"_s);
+}
+
+// The name, rate and notes rows and the default switch; typing a name takes its error away.
+DiscountTypeFields discountFields(const QString& keyPrefix, bool* isDefault, bool editing)
+{
+    DiscountTypeFields f;
+    FormInputRow* name = nullptr;
+    f.name = name = new FormInputRow(
+        L10n::text(u"折扣类型"_s, u"折扣類型"_s, u"Discount type"_s),
+        {.hint = L10n::text(u"请输入折扣类型"_s, u"請輸入折扣類型"_s, u"Enter discount type"_s), .required = true});
+    f.name->setObjectName(keyPrefix + u"-name"_s);
+    QObject::connect(f.name->field(), &AppTextField::textChanged, f.name, [name](const QString&) {
+        if (!name->field()->errorLabel()->text().isEmpty())
+            name->field()->setErrorText(QString());
+    });
+    f.rate = new FormInputRow(L10n::text(u"折  扣  率"_s, u"折  扣  率"_s, u"Discount rate"_s),
+                              {.hint = L10n::text(u"请输入折扣率"_s, u"請輸入折扣率"_s, u"Enter discount rate"_s),
+                               .keyboardType = KeyboardType::decimal,
+                               // One point at most: a rate of two points could only be refused by the server.
+                               .inputFormat = InputFormat::decimal,
+                               .textAlign = Qt::AlignRight});
+    f.rate->setObjectName(keyPrefix + u"-rate"_s);
+    f.remark = new FormTextAreaRow(editing ? L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s)
+                                           : L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s),
+                                   editing ? L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter a remark"_s)
+                                           : L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter remarks"_s),
+                                   3);
+    f.remark->setObjectName(keyPrefix + u"-remark"_s);
+    f.isDefault = new FormSwitchRow(L10n::text(u"是否默认"_s, u"是否預設"_s, u"Set as default"_s), *isDefault,
+                                    [isDefault](bool on) { *isDefault = on; });
+    f.isDefault->setObjectName(keyPrefix + u"-default"_s);
+    return f;
+}
+
+bool refuseBlankName(const DiscountTypeFields& f)
+{
+    if (!LegacyFormat::blank(f.name->field()->text()))
+        return false;
+    f.name->field()->setErrorText(nameMissing());
+    f.name->field()->editor()->setFocus(Qt::OtherFocusReason);
+    Hud::toast(nameMissing());
+    return true;
+}
+
+// The company's default discount type, told to every page that reads it.
+void makeCompanyDefault(const QString& id, const QString& name)
+{
+    const std::optional<LoginModel>& login = Session::instance().loginModel();
+    if (!login)
+        return;
+    CompanyConfigModel config = login->CompanyConfig();
+    config.set(u"DISCOUNTTYPEID"_s, id);
+    config.set(u"DISCOUNTTYPENAME"_s, name);
+    Session::instance().notifyListeners();
+}
+
+} // namespace
+
+// ---- DiscountTypePage ---------------------------------------------------------------------------
+
+DiscountTypePage::DiscountTypePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+{
+    setObjectName(u"DiscountTypePage"_s);
+    QPointer<DiscountTypePage> self = this;
+    list_ = new PagedListController<DiscountModel>(
+        [](int page) -> QCoro::Task<PageResult<DiscountModel>> {
+            PageResult<DiscountModel> result = co_await SettingsRequests::discountTypes(page);
+            // One answer holds the whole list: there is no further page to ask for.
+            result.pageData = PageData(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}});
+            co_return result;
+        },
+        [self](std::exception_ptr error) {
+            if (self)
+                Hud::message(PagedListNotifier::errorText(error));
+        });
+    list_->setParent(this);
+    setupContent();
+}
+
+DiscountTypePage::~DiscountTypePage()
+{
+    list_->dispose();
+}
+
+void DiscountTypePage::setupContent()
+{
+    QPointer<DiscountTypePage> self = this;
+    ListDetailLayout::Options o;
+    o.paneMode = true;
+    o.listBuilder = [this, self](ListDetailLayout*) -> QWidget* {
+        auto* view = new PagedListView(
+            list_, [this](int index) { return cell(index); }, new EmptyView);
+        view->setObjectName(u"discount-type-list"_s);
+        bindPagedListRefresh(this, list_);
+        return new SettingsListSide({.title = L10n::text(u"消费折扣"_s, u"消費折扣"_s, u"Discount"_s),
+                                     .keyPrefix = u"discount-type"_s,
+                                     .list = view,
+                                     .onAdd =
+                                         [self] {
+                                             if (self)
+                                                 launchDetached([self]() -> QCoro::Task<void> {
+                                                     if (self)
+                                                         co_await self->openAdd();
+                                                 });
+                                         },
+                                     .addStrip = false,
+                                     .refresh = false});
+    };
+    o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<DiscountModel>().ID()); };
+    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
+        return new EditDiscountTypePage(item.value<DiscountModel>());
+    };
+    o.onDetailClosed = [self](const PageResultValue&) {
+        if (self && !self->adding_)
+            self->reload();
+    };
+    layout_ = new ListDetailLayout(o, this);
+    bindSettingsListDetail(layout_, list_);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(layout_);
+}
+
+void DiscountTypePage::viewWillAppear()
+{
+    if (!adding_)
+        reload();
+}
+
+void DiscountTypePage::reload()
+{
+    launchDetached([list = QPointer<PagedListController<DiscountModel>>(list_)]() -> QCoro::Task<void> {
+        if (list)
+            co_await list->loadData();
+    });
+}
+
+QCoro::Task<void> DiscountTypePage::openAdd()
+{
+    if (adding_)
+        co_return;
+    adding_ = true;
+    QPointer<DiscountTypePage> self = this;
+    try {
+        std::shared_ptr<AdaptivePagePaneHandle> pane = AppNavigator::pushAdaptivePane(new AddDiscountTypePage);
+        QCoro::Task<PageResultValue> closed = pane->closed();
+        co_await std::move(closed);
+    } catch (...) {
+        if (self) {
+            self->adding_ = false;
+            self->reload();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    adding_ = false;
+    reload();
+}
+
+QWidget* DiscountTypePage::cell(int index)
+{
+    const DiscountModel discount = list_->items.at(index);
+    QPointer<DiscountTypePage> self = this;
+    const QString rateLine = discountRateText(&L10n::current(), discount.RATE());
+    auto* icon = AppImages::image(u"yy消费折扣"_s, ImageOptions{.width = 32, .height = 32});
+    auto* row = new SaCell(settingsRowContent(icon, discount.NAME(), rateLine), [self, discount] {
+        if (self)
+            self->layout_->select(QVariant::fromValue(discount));
+    });
+    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
+    row->setSelected(chosen.isValid() && chosen.value<DiscountModel>().ID() == discount.ID());
+    row->setAccessibleName(discount.NAME() + u", "_s + rateLine);
+    row->setObjectName(u"discount-type-"_s + discount.ID());
+    return row;
+}
+
+// ---- AddDiscountTypePage ------------------------------------------------------------------------
+
+AddDiscountTypePage::AddDiscountTypePage(QWidget* parent) : AppPage(parent)
+{
+    setObjectName(u"AddDiscountTypePage"_s);
+    setupContent();
+}
+
+void AddDiscountTypePage::setupContent()
+{
+    fields_ = discountFields(u"add-discount-type"_s, &isDefault_, false);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, content));
+    column->addWidget(saFormSections({{fields_.name, fields_.rate, fields_.remark}, {fields_.isDefault}},
+                                     {L10n::text(u"基本信息"_s, u"基本資訊"_s, u"Basic information"_s),
+                                      L10n::text(u"其它选项"_s, u"其他選項"_s, u"Other options"_s)}));
+    column->addStretch(1);
+    bar_ = BottomButtonBar::single(
+        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar_->setObjectName(u"add-discount-type-save"_s);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"添加消费折扣"_s, u"新增消費折扣"_s, u"Add discount type"_s);
+    body_ = PageBody::scrolling(content, 720, false);
+    o.body = body_;
+    o.bottomBar = bar_;
+    NavScaffold::mount(this, o);
+}
+
+void AddDiscountTypePage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    if (auto* body = body_->findChild<PageBody*>())
+        body->setMaxContentWidth(WindowClass::of(this).isWide() ? 1080 : 720);
+}
+
+QCoro::Task<void> AddDiscountTypePage::save()
+{
+    if (saving_ || refuseBlankName(fields_))
+        co_return;
+    const QString name = fields_.name->field()->text();
+    const bool isDefault = isDefault_;
+    const JsonMap params = SettingsRequests::saveDiscountTypeParams(QString(), name, fields_.rate->field()->text(),
+                                                                    fields_.remark->field()->text(), isDefault);
+    QPointer<AddDiscountTypePage> self = this;
+    saving_ = true;
+    bar_->setButtonEnabled(0, false);
+    QString id;
+    try {
+        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kSaveDiscountTypeCode, params);
+        id = co_await std::move(call);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self) {
+            self->saving_ = false;
+            self->bar_->setButtonEnabled(0, true);
+        }
+        co_return;
+    }
+    // Only a saved default changes the company's.
+    if (isDefault)
+        makeCompanyDefault(id, name);
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+}
+
+// ---- EditDiscountTypePage -----------------------------------------------------------------------
+
+EditDiscountTypePage::EditDiscountTypePage(DiscountModel discount, QWidget* parent)
+    : AppPage(parent), discount_(std::move(discount)), id_(saRaw(discount_, u"ID"_s))
+{
+    setObjectName(u"EditDiscountTypePage"_s);
+    isDefault_ = sbSameId(id_, saRaw(Session::instance().loginModelOrEmpty().CompanyConfig(), u"DISCOUNTTYPEID"_s));
+    setupContent();
+}
+
+void EditDiscountTypePage::setupContent()
+{
+    fields_ = discountFields(u"edit-discount-type"_s, &isDefault_, true);
+    fields_.name->field()->setText(discount_.NAME());
+    fields_.rate->field()->setText(SettingsRequests::discountRateValue(discount_.RATE()));
+    fields_.remark->field()->setText(discount_.REMARK());
+    auto* section = new FormSection({fields_.name, fields_.rate, fields_.remark, fields_.isDefault});
+    QList<ActionSpec> secondary;
+    if (id_)
+        secondary.append({.label = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s),
+                          .action = [this] { return remove(); },
+                          .destructive = true});
+    actions_ =
+        new AdaptiveActions({.label = saveText(), .action = [this] { return save(); }, .prominent = true}, secondary);
+    actions_->setObjectName(u"edit-discount-type-actions"_s);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"编辑消费折扣"_s, u"編輯消費折扣"_s, u"Edit discount type"_s);
+    o.body = PageBody::scrolling(section, 720, false);
+    o.bottomBar = actions_;
+    NavScaffold::mount(this, o);
+}
+
+void EditDiscountTypePage::setBusy()
+{
+    // The classic look keeps the button as it is; a tap meanwhile does nothing.
+    if (!UiStyleProbe::isClassic(this) && actions_->primaryButton())
+        actions_->primaryButton()->setEnabled(!saving_);
+    if (!actions_->secondaryButtons().isEmpty())
+        actions_->secondaryButtons().first()->setEnabled(!deleting_);
+}
+
+QCoro::Task<void> EditDiscountTypePage::save()
+{
+    if (saving_ || refuseBlankName(fields_))
+        co_return;
+    const QString name = fields_.name->field()->text();
+    const bool isDefault = isDefault_;
+    const JsonMap params = SettingsRequests::saveDiscountTypeParams(id_, name, fields_.rate->field()->text(),
+                                                                    fields_.remark->field()->text(), isDefault);
+    const QString id = id_.value_or(QString());
+    QPointer<EditDiscountTypePage> self = this;
+    saving_ = true;
+    setBusy();
+    try {
+        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kSaveDiscountTypeCode, params);
+        co_await std::move(call);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self) {
+            self->saving_ = false;
+            self->setBusy();
+        }
+        co_return;
+    }
+    if (isDefault)
+        makeCompanyDefault(id, name);
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+}
+
+QCoro::Task<void> EditDiscountTypePage::remove()
+{
+    if (deleting_ || !id_)
+        co_return;
+    QPointer<EditDiscountTypePage> self = this;
+    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
+    const bool confirmed = co_await Dialogs::ask(question);
+    if (!confirmed || !self || deleting_)
+        co_return;
+    const JsonMap params = SettingsRequests::deleteParamsOf(id_);
+    deleting_ = true;
+    setBusy();
+    try {
+        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kDeleteDiscountTypeCode, params);
+        co_await std::move(call);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self) {
+            self->deleting_ = false;
+            self->setBusy();
+        }
+        co_return;
+    }
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s));
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/ui/adaptive/list_detail_layout.h"
+#include "core/ui/app_page.h"
+#include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/page_lifecycle.h"
+#include "shared/models/vip_models.h"
+
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AdaptiveActions;
+class BottomButtonBar;
+class FormInputRow;
+class FormSwitchRow;
+class FormTextAreaRow;
+
+// The company's member discount types ("消费折扣"): the whole list in one answer, and beside it the
+// edit page of the chosen one.
+class DiscountTypePage : public AppPage, public PageLifecycle
+{
+    Q_OBJECT
+public:
+    explicit DiscountTypePage(QWidget* parent = nullptr);
+    ~DiscountTypePage() override;
+    QString routeName() const override { return QStringLiteral("DiscountTypePage"); }
+    void viewWillAppear() override;
+
+    PagedListController<DiscountModel>* list() const { return list_; }
+    ListDetailLayout* layout() const { return layout_; }
+    QCoro::Task<void> openAdd();
+
+private:
+    void setupContent();
+    QWidget* cell(int index);
+    void reload();
+
+    PagedListController<DiscountModel>* list_ = nullptr;
+    ListDetailLayout* layout_ = nullptr;
+    bool adding_ = false;
+};
+
+// The fields both discount forms show.
+struct DiscountTypeFields
+{
+    FormInputRow* name = nullptr;
+    FormInputRow* rate = nullptr;
+    FormTextAreaRow* remark = nullptr;
+    FormSwitchRow* isDefault = nullptr;
+};
+
+// Adds a discount type; one saved as default becomes the company's default at once.
+class AddDiscountTypePage : public AppPage
+{
+    Q_OBJECT
+public:
+    explicit AddDiscountTypePage(QWidget* parent = nullptr);
+    QString routeName() const override { return QStringLiteral("AddDiscountTypePage"); }
+    QCoro::Task<void> save();
+    const DiscountTypeFields& fields() const { return fields_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setupContent();
+
+    DiscountTypeFields fields_;
+    bool isDefault_ = false;
+    BottomButtonBar* bar_ = nullptr;
+    QWidget* body_ = nullptr;
+    bool saving_ = false;
+};
+
+// Edits or deletes one discount type; closes itself once done. A record without an ID offers no
+// delete.
+class EditDiscountTypePage : public AppPage
+{
+    Q_OBJECT
+public:
+    explicit EditDiscountTypePage(DiscountModel discount, QWidget* parent = nullptr);
+    QString routeName() const override { return QStringLiteral("EditDiscountTypePage"); }
+    QCoro::Task<void> save();
+    QCoro::Task<void> remove();
+    bool canDelete() const { return id_.has_value(); }
+    const DiscountTypeFields& fields() const { return fields_; }
+
+private:
+    void setupContent();
+    void setBusy();
+
+    DiscountModel discount_;
+    std::optional<QString> id_;
+    DiscountTypeFields fields_;
+    bool isDefault_ = false;
+    AdaptiveActions* actions_ = nullptr;
+    bool saving_ = false;
+    bool deleting_ = false;
+};

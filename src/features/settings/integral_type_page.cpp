@@ -1,0 +1,405 @@
+#include "features/settings/integral_type_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/net/api_exception.h"
+#include "core/print/legacy_format.h"
+#include "core/session/session.h"
+#include "core/ui/adaptive/adaptive_actions.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/hud.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/ui_style_probe.h"
+#include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+#include "features/settings/settings_list_detail.h"
+#include "features/settings/settings_requests.h"
+#include "features/settings/widgets/settings_a_widgets.h"
+#include "features/settings/widgets/settings_b_integral.h"
+#include "features/settings/widgets/settings_money_widgets.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString saveText()
+{
+    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
+}
+
+QString defaultMark()
+{
+    return L10n::text(u" [当前默认]"_s, u" [目前預設]"_s, u" [Current default]"_s);
+}
+
+// "ID", "Money", "Integral", "Rate" (left out when the rate is absent), then "Name" where given
+// and "IsDef".
+JsonMap integralParams(const std::optional<QString>& id, IntegralTypeForm* form, const std::optional<QString>& name,
+                       bool isDefault)
+{
+    JsonMap params;
+    if (id)
+        params.insert(u"ID"_s, *id);
+    params.insert(u"Money"_s, J::integer(Json(form->money())));
+    params.insert(u"Integral"_s, J::integer(Json(form->points())));
+    const Json rate = form->rate().param();
+    if (!rate.isNull())
+        params.insert(u"Rate"_s, rate);
+    if (name)
+        params.insert(u"Name"_s, *name);
+    params.insert(u"IsDef"_s, isDefault ? u"true"_s : u"false"_s);
+    return params;
+}
+
+} // namespace
+
+// ---- IntegralTypePage ---------------------------------------------------------------------------
+
+IntegralTypePage::IntegralTypePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+{
+    setObjectName(u"IntegralTypePage"_s);
+    QPointer<IntegralTypePage> self = this;
+    list_ = new PagedListController<IntegralTypeModel>([](int page) { return SettingsRequests::integralTypes(page); },
+                                                       [self](std::exception_ptr error) {
+                                                           if (self)
+                                                               Hud::message(PagedListNotifier::errorText(error));
+                                                       });
+    list_->setParent(this);
+    setupContent();
+}
+
+IntegralTypePage::~IntegralTypePage()
+{
+    list_->dispose();
+}
+
+void IntegralTypePage::setupContent()
+{
+    QPointer<IntegralTypePage> self = this;
+    ListDetailLayout::Options o;
+    o.paneMode = true;
+    o.listBuilder = [this, self](ListDetailLayout*) -> QWidget* {
+        auto* view = new PagedListView(
+            list_, [this](int index) { return cell(index); }, new EmptyView);
+        view->setObjectName(u"integral-type-list"_s);
+        bindPagedListRefresh(this, list_);
+        return new SettingsListSide({.title = L10n::text(u"积分系数"_s, u"積分係數"_s, u"Points multiplier"_s),
+                                     .keyPrefix = u"integral-type"_s,
+                                     .list = view,
+                                     .onAdd =
+                                         [self] {
+                                             if (self)
+                                                 launchDetached([self]() -> QCoro::Task<void> {
+                                                     if (self)
+                                                         co_await self->openAdd();
+                                                 });
+                                         },
+                                     .addStrip = false,
+                                     .refresh = false});
+    };
+    o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<IntegralTypeModel>().ID()); };
+    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
+        return new EditIntegralTypePage(item.value<IntegralTypeModel>());
+    };
+    o.onDetailClosed = [self](const PageResultValue&) {
+        if (self && !self->adding_ && !self->editing_)
+            self->reload();
+    };
+    layout_ = new ListDetailLayout(o, this);
+    bindSettingsListDetail(layout_, list_);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(layout_);
+}
+
+void IntegralTypePage::viewWillAppear()
+{
+    if (!adding_ && !editing_)
+        reload();
+}
+
+void IntegralTypePage::reload()
+{
+    launchDetached([list = QPointer<PagedListController<IntegralTypeModel>>(list_)]() -> QCoro::Task<void> {
+        if (list)
+            co_await list->loadData();
+    });
+}
+
+QCoro::Task<void> IntegralTypePage::openAdd()
+{
+    QPointer<IntegralTypePage> self = this;
+    if (WindowClass::of(this) == WindowClass::compact) {
+        // The list reloads when it shows again.
+        QCoro::Task<PageResultValue> shown = AppNavigator::push(new AddIntegralTypePage, this);
+        co_await std::move(shown);
+        co_return;
+    }
+    if (adding_)
+        co_return;
+    adding_ = true;
+    try {
+        QCoro::Task<PageResultValue> shown =
+            AppNavigator::pushAdaptive(new AddIntegralTypePage, PresentKind::dialog, true, this);
+        co_await std::move(shown);
+    } catch (...) {
+        if (self) {
+            self->adding_ = false;
+            self->reload();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    adding_ = false;
+    reload();
+}
+
+QCoro::Task<void> IntegralTypePage::choose(IntegralTypeModel type)
+{
+    if (WindowClass::of(this) != WindowClass::medium) {
+        layout_->select(QVariant::fromValue(type));
+        co_return;
+    }
+    if (editing_)
+        co_return;
+    editing_ = true;
+    QPointer<IntegralTypePage> self = this;
+    try {
+        QCoro::Task<PageResultValue> shown =
+            AppNavigator::pushAdaptive(new EditIntegralTypePage(type), PresentKind::dialog, true, this);
+        co_await std::move(shown);
+    } catch (...) {
+        if (self) {
+            self->editing_ = false;
+            self->reload();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    editing_ = false;
+    reload();
+}
+
+QWidget* IntegralTypePage::cell(int index)
+{
+    const IntegralTypeModel type = list_->items.at(index);
+    QPointer<IntegralTypePage> self = this;
+    // The list marks the record's own flag; the picker the session's default.
+    const QString title = type.NAME() + (type.ISDEF() ? defaultMark() : QString());
+    auto* icon = AppImages::image(u"yy积分设置"_s, ImageOptions{.width = 32, .height = 32});
+    auto* row =
+        new SaCell(settingsRowContent(icon, title, SettingsRequests::integralRateText(type.RATE())), [self, type] {
+            if (self)
+                launchDetached([self, type]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await self->choose(type);
+                });
+        });
+    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
+    row->setSelected(chosen.isValid() && chosen.value<IntegralTypeModel>().ID() == type.ID());
+    row->setAccessibleName(title);
+    row->setObjectName(u"integral-type-row-"_s + type.ID());
+    return row;
+}
+
+// ---- the shared form checks ---------------------------------------------------------------------
+
+QWidget* IntegralTypeFormPage::formRows()
+{
+    connect(form_, &IntegralTypeForm::moneyEdited, this, [this](const QString&) { form_->setMoneyError(QString()); });
+    connect(form_, &IntegralTypeForm::pointsEdited, this, [this](const QString&) { form_->setPointsError(QString()); });
+    return new FormSection(form_->rows(isDefault_, [this](bool on) { isDefault_ = on; }));
+}
+
+bool IntegralTypeFormPage::validate()
+{
+    const auto refuse = [this](FormInputRow* row, const QString& message, bool money) {
+        if (money)
+            form_->setMoneyError(message);
+        else
+            form_->setPointsError(message);
+        Hud::toast(message);
+        QPointer<QWidget> editor = row->field()->editor();
+        // After the frame, once the error line is laid out.
+        QTimer::singleShot(0, this, [editor] {
+            if (editor)
+                editor->setFocus(Qt::OtherFocusReason);
+        });
+        return false;
+    };
+    const QString money = form_->money();
+    if (LegacyFormat::blank(money))
+        return refuse(form_->moneyRow(),
+                      L10n::text(u"消费金额不能为空"_s, u"消費金額不可為空"_s, u"Purchase amount cannot be empty."_s),
+                      true);
+    // Nothing is spent per point with 0: the rate would go as "inf" or "nan".
+    if (J::integer(Json(money)) == 0)
+        return refuse(form_->moneyRow(),
+                      L10n::text(u"消费金额不能为零"_s, u"消費金額不能為零"_s, u"Purchase amount cannot be zero."_s),
+                      true);
+    if (LegacyFormat::blank(form_->points()))
+        return refuse(form_->pointsRow(),
+                      L10n::text(u"获得积分不能为空"_s, u"獲得積分不可為空"_s, u"Points earned cannot be empty."_s),
+                      false);
+    return true;
+}
+
+// ---- AddIntegralTypePage ------------------------------------------------------------------------
+
+AddIntegralTypePage::AddIntegralTypePage(QWidget* parent) : IntegralTypeFormPage(parent)
+{
+    setObjectName(u"AddIntegralTypePage"_s);
+    form_ = new IntegralTypeForm({}, {}, this);
+    bar_ = BottomButtonBar::single(
+        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar_->setObjectName(u"add-integral-type-save"_s);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"添加积分系数"_s, u"新增積分係數"_s, u"Add points multiplier"_s);
+    o.body = PageBody::scrolling(formRows(), 720, false);
+    o.bottomBar = bar_;
+    NavScaffold::mount(this, o);
+}
+
+QCoro::Task<void> AddIntegralTypePage::save()
+{
+    if (saving_ || !validate())
+        co_return;
+    form_->ensureComputed();
+    const JsonMap params = integralParams(QString(), form_, std::nullopt, isDefault_);
+    QPointer<AddIntegralTypePage> self = this;
+    saving_ = true;
+    bar_->setButtonEnabled(0, false);
+    try {
+        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kSaveIntegralTypeCode, params);
+        co_await std::move(call);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self) {
+            self->saving_ = false;
+            self->bar_->setButtonEnabled(0, true);
+        }
+        co_return;
+    }
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+}
+
+// ---- EditIntegralTypePage -----------------------------------------------------------------------
+
+EditIntegralTypePage::EditIntegralTypePage(IntegralTypeModel type, QWidget* parent)
+    : IntegralTypeFormPage(parent), type_(std::move(type)), id_(saRaw(type_, u"ID"_s))
+{
+    setObjectName(u"EditIntegralTypePage"_s);
+    isDefault_ = sbSameId(id_, saRaw(Session::instance().loginModelOrEmpty().CompanyConfig(), u"INTEGRALTYPEID"_s));
+    form_ = new IntegralTypeForm({},
+                                 {.money = Fmt::zi(type_.MONEY()),
+                                  .integral = Fmt::zi(type_.INTEGRAL()),
+                                  .rate = IntegralRate::fromModel(type_.raw(u"RATE"_s)),
+                                  .description = type_.NAME()},
+                                 this);
+    QList<ActionSpec> secondary;
+    if (id_)
+        secondary.append({.label = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s),
+                          .action = [this] { return remove(); },
+                          .destructive = true});
+    actions_ =
+        new AdaptiveActions({.label = saveText(), .action = [this] { return save(); }, .prominent = true}, secondary);
+    actions_->setObjectName(u"edit-integral-type-actions"_s);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"编辑积分系数"_s, u"編輯積分係數"_s, u"Edit points multiplier"_s);
+    o.body = PageBody::scrolling(formRows(), 720, false);
+    o.bottomBar = actions_;
+    NavScaffold::mount(this, o);
+}
+
+void EditIntegralTypePage::setBusy()
+{
+    if (!UiStyleProbe::isClassic(this) && actions_->primaryButton())
+        actions_->primaryButton()->setEnabled(!saving_);
+    if (!actions_->secondaryButtons().isEmpty())
+        actions_->secondaryButtons().first()->setEnabled(!deleting_);
+}
+
+QCoro::Task<void> EditIntegralTypePage::save()
+{
+    if (saving_ || !validate())
+        co_return;
+    form_->ensureComputed();
+    const IntegralRate rate = form_->rate();
+    const QString name = IntegralRate::nameFor(rate, form_->money(), form_->points());
+    const bool isDefault = isDefault_;
+    const JsonMap params = integralParams(id_, form_, name, isDefault);
+    const QString recordId = id_.value_or(QString());
+    QPointer<EditIntegralTypePage> self = this;
+    saving_ = true;
+    setBusy();
+    QString savedId;
+    try {
+        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kSaveIntegralTypeCode, params);
+        savedId = co_await std::move(call);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self) {
+            self->saving_ = false;
+            self->setBusy();
+        }
+        co_return;
+    }
+    // Only a saved default changes the session's, and every page hears of it.
+    if (isDefault) {
+        if (const std::optional<LoginModel>& login = Session::instance().loginModel()) {
+            CompanyConfigModel config = login->CompanyConfig();
+            // An answer without its ID still names the record just saved.
+            config.set(u"INTEGRALTYPEID"_s, savedId.isEmpty() ? recordId : savedId);
+            config.set(u"INTEGRALTYPENAME"_s, name);
+            config.set(u"INTEGRALTYPERATE"_s, rate.floatValue());
+            Session::instance().notifyListeners();
+        }
+    }
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+}
+
+QCoro::Task<void> EditIntegralTypePage::remove()
+{
+    if (deleting_ || !id_)
+        co_return;
+    QPointer<EditIntegralTypePage> self = this;
+    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
+    const bool confirmed = co_await Dialogs::ask(question);
+    if (!confirmed || !self || deleting_)
+        co_return;
+    const JsonMap params = SettingsRequests::deleteParamsOf(id_);
+    deleting_ = true;
+    setBusy();
+    try {
+        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kDeleteIntegralTypeCode, params);
+        co_await std::move(call);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self) {
+            self->deleting_ = false;
+            self->setBusy();
+        }
+        co_return;
+    }
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s));
+}

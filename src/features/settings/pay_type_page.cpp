@@ -1,0 +1,449 @@
+#include "features/settings/pay_type_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/net/api_exception.h"
+#include "core/print/legacy_format.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/hud.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/report_image.h"
+#include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "features/settings/settings_list_detail.h"
+#include "features/settings/settings_requests.h"
+#include "features/settings/widgets/settings_a_widgets.h"
+#include "features/settings/widgets/settings_money_widgets.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QPointer>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+
+namespace {
+
+QString saveText()
+{
+    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
+}
+
+// The body is at most 720 wide below 840, else 1080.
+void fitBody(QWidget* scroll, const QWidget* context)
+{
+    if (auto* body = scroll->findChild<PageBody*>())
+        body->setMaxContentWidth(WindowClass::of(context) >= WindowClass::expanded ? 1080 : 720);
+}
+
+} // namespace
+
+// ---- PayTypePage --------------------------------------------------------------------------------
+
+PayTypePage::PayTypePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+{
+    setObjectName(u"PayTypePage"_s);
+    setFocusPolicy(Qt::StrongFocus);
+    QPointer<PayTypePage> self = this;
+    list_ = new PagedListController<PayTypeModel>([](int page) { return SettingsRequests::payTypeList(page); },
+                                                  [self](std::exception_ptr error) {
+                                                      if (self)
+                                                          Hud::message(PagedListNotifier::errorText(error));
+                                                  });
+    list_->setParent(this);
+    setupContent();
+}
+
+PayTypePage::~PayTypePage()
+{
+    controller_.detach(layout_);
+    list_->dispose();
+}
+
+void PayTypePage::setupContent()
+{
+    QPointer<PayTypePage> self = this;
+    const auto add = [self] {
+        if (self)
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->openAdd();
+            });
+    };
+    ListDetailLayout::Options o;
+    o.paneMode = true;
+    o.controller = &controller_;
+    o.listBuilder = [this, add](ListDetailLayout*) -> QWidget* {
+        auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
+        view->setObjectName(u"pay-type-list"_s);
+        bindPagedListRefresh(this, list_);
+        return new SettingsListSide({.title = L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s),
+                                     .keyPrefix = u"pay-type"_s,
+                                     .list = view,
+                                     .onRefresh = [this] { reload(); },
+                                     .onAdd = add});
+    };
+    o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<PayTypeModel>().ID()); };
+    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
+        return new EditPayTypePage(item.value<PayTypeModel>());
+    };
+    o.onDetailClosed = [self](const PageResultValue&) {
+        if (!self || self->adding_ || !self->detailOpen_)
+            return;
+        self->detailOpen_ = false;
+        self->reload();
+    };
+    layout_ = new ListDetailLayout(o, this);
+    bindSettingsListDetail(layout_, list_);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(layout_);
+
+    // F5, Ctrl+R and Meta+R come with the list's refresh binding.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, add);
+    }
+}
+
+void PayTypePage::viewWillAppear()
+{
+    if (!hasFocus() && !isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
+    // An add or edit page on its way back reloads when it closes.
+    if (!adding_ && !detailOpen_)
+        reload();
+}
+
+void PayTypePage::reload()
+{
+    launchDetached([list = QPointer<PagedListController<PayTypeModel>>(list_)]() -> QCoro::Task<void> {
+        if (list)
+            co_await list->loadData();
+    });
+}
+
+QCoro::Task<void> PayTypePage::openAdd()
+{
+    if (adding_)
+        co_return;
+    adding_ = true;
+    QPointer<PayTypePage> self = this;
+    auto* page = new AddPayTypePage(false);
+    QPointer<AddPayTypePage> added = page;
+    const std::function<QCoro::Task<PageResultValue>()> asDialog = [self, added]() -> QCoro::Task<PageResultValue> {
+        if (!added)
+            co_return PageResultValue();
+        co_return co_await AppNavigator::pushAdaptive(added, PresentKind::dialog, true, self);
+    };
+    try {
+        QCoro::Task<PageResultValue> shown = controller_.openInRightPane(page, asDialog);
+        co_await std::move(shown);
+    } catch (...) {
+        if (self) {
+            self->adding_ = false;
+            self->reload();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    adding_ = false;
+    reload();
+}
+
+QCoro::Task<void> PayTypePage::choose(PayTypeModel type)
+{
+    if (WindowClass::of(this) != WindowClass::medium) {
+        detailOpen_ = true;
+        layout_->select(QVariant::fromValue(type));
+        co_return;
+    }
+    // A second tap while the dialog opens or is open is no second dialog.
+    if (detailOpen_)
+        co_return;
+    detailOpen_ = true;
+    QPointer<PayTypePage> self = this;
+    try {
+        QCoro::Task<PageResultValue> shown =
+            AppNavigator::pushAdaptive(new EditPayTypePage(type), PresentKind::dialog, true, this);
+        co_await std::move(shown);
+    } catch (...) {
+        if (self) {
+            self->detailOpen_ = false;
+            self->reload();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    detailOpen_ = false;
+    reload();
+}
+
+QWidget* PayTypePage::cell(int index)
+{
+    const PayTypeModel type = list_->items.at(index);
+    QPointer<PayTypePage> self = this;
+    auto* row =
+        new SaCell(settingsRowContent(ReportImage::payType(type.NAME(), 40), type.NAME(), type.REMARK()), [self, type] {
+            if (self)
+                launchDetached([self, type]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await self->choose(type);
+                });
+        });
+    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
+    row->setSelected(chosen.isValid() && chosen.value<PayTypeModel>().ID() == type.ID());
+    row->setAccessibleName(type.NAME());
+    if (!type.REMARK().isEmpty())
+        row->setAccessibleDescription(type.REMARK());
+    row->setObjectName(u"pay-type-row-"_s + type.ID());
+    return row;
+}
+
+// ---- AddPayTypePage -----------------------------------------------------------------------------
+
+AddPayTypePage::AddPayTypePage(bool accountMode, QWidget* parent) : AppPage(parent), accountMode_(accountMode)
+{
+    setObjectName(u"AddPayTypePage"_s);
+    setupContent();
+}
+
+void AddPayTypePage::setupContent()
+{
+    const QString kind = accountMode_ ? L10n::text(u"资金账户"_s, u"資金帳戶"_s, u"Funding account"_s)
+                                      : L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s);
+    name_ = new FormInputRow(kind,
+                             {.hint = L10n::text(u"请输入"_s, u"請輸入"_s, u"Enter "_s) + kind,
+                              .onChanged =
+                                  [this](const QString&) {
+                                      // Typing takes the error away.
+                                      if (!name_->field()->errorLabel()->text().isEmpty())
+                                          name_->field()->setErrorText(QString());
+                                  },
+                              .required = true});
+    name_->setObjectName(u"add-pay-type-name"_s);
+    remark_ = new FormTextAreaRow(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Notes"_s),
+                                  L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter notes"_s), 2);
+    remark_->setObjectName(u"add-pay-type-remark"_s);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, content));
+    column->addWidget(
+        saFormSections({{name_, remark_}}, {L10n::text(u"基本信息"_s, u"基本資訊"_s, u"Basic information"_s)}));
+    column->addStretch(1);
+
+    bar_ = BottomButtonBar::single(
+        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bar_->setObjectName(u"add-pay-type-save"_s);
+    NavScaffoldOptions o;
+    o.title = accountMode_ ? L10n::text(u"添加资金账户"_s, u"新增資金帳戶"_s, u"Add funding account"_s)
+                           : L10n::text(u"添加支付方式"_s, u"新增付款方式"_s, u"Add payment method"_s);
+    auto* body = PageBody::scrolling(content, 720, false);
+    o.body = body;
+    o.bottomBar = bar_;
+    NavScaffold::mount(this, o);
+    fitBody(body, this);
+}
+
+void AddPayTypePage::setSaving(bool on)
+{
+    saving_ = on;
+    bar_->setButtonEnabled(0, !on);
+}
+
+QCoro::Task<void> AddPayTypePage::save()
+{
+    if (saving_)
+        co_return;
+    const QString name = name_->field()->text();
+    if (LegacyFormat::blank(name)) {
+        const QString kind = accountMode_ ? L10n::text(u"资金账户"_s, u"資金帳戶"_s, u"Funding account"_s)
+                                          : L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s);
+        const QString message = kind + L10n::text(u"不能为空"_s, u"不可為空"_s, u" is required."_s);
+        name_->field()->setErrorText(message);
+        name_->field()->editor()->setFocus(Qt::OtherFocusReason);
+        Hud::toast(message);
+        co_return;
+    }
+    const JsonMap params = SettingsRequests::savePayTypeParams(QString(), name, remark_->field()->text());
+    QPointer<AddPayTypePage> self = this;
+    setSaving(true);
+    try {
+        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kSavePayTypeCode, params);
+        co_await std::move(call);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self)
+            self->setSaving(false);
+        co_return;
+    }
+    // Closed first: a prompt over a pane would keep the pane from closing.
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
+}
+
+// ---- EditPayTypePage ----------------------------------------------------------------------------
+
+EditPayTypePage::EditPayTypePage(PayTypeModel type, QWidget* parent)
+    : AppPage(parent), type_(std::move(type)), id_(saRaw(type_, u"ID"_s))
+{
+    setObjectName(u"EditPayTypePage"_s);
+    setupContent();
+}
+
+void EditPayTypePage::setupContent()
+{
+    name_ = new FormInputRow(
+        L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s),
+        {.hint = L10n::text(u"请输入支付方式"_s, u"請輸入付款方式"_s, u"Enter a payment method"_s), .required = true});
+    name_->setObjectName(u"edit-pay-type-name"_s);
+    name_->field()->setText(type_.NAME());
+    remark_ = new FormTextAreaRow(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Notes"_s),
+                                  L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter notes"_s), 3);
+    remark_->setObjectName(u"edit-pay-type-remark"_s);
+    remark_->field()->setText(type_.REMARK());
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, content));
+    column->addWidget(saFormSections({{name_}, {remark_}},
+                                     {L10n::text(u"基本信息"_s, u"基本資料"_s, u"Basic information"_s),
+                                      L10n::text(u"其它"_s, u"其他"_s, u"Other"_s)}));
+    column->addStretch(1);
+
+    narrowBar_ = BottomButtonBar::single(
+        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    narrowBar_->setObjectName(u"edit-pay-type-save"_s);
+    QPointer<EditPayTypePage> self = this;
+    wideBar_ = BottomButtonBar::pair(
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                AppNavigator::pop(self);
+            co_return;
+        },
+        [this] { return save(); }, L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), saveText());
+    wideBar_->setObjectName(u"edit-pay-type-bar"_s);
+    auto* bars = new QWidget;
+    auto* stack = new QVBoxLayout(bars);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(narrowBar_);
+    stack->addWidget(wideBar_);
+
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"编辑支付方式"_s, u"編輯付款方式"_s, u"Edit payment method"_s);
+    // Without its ID the delete would name nothing.
+    if (id_) {
+        delete_ = new NavAction({.label = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s),
+                                 .tooltip = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s),
+                                 .onPressed = [self] {
+                                     if (self)
+                                         launchDetached([self]() -> QCoro::Task<void> {
+                                             if (self)
+                                                 co_await self->remove();
+                                         });
+                                 }});
+        delete_->setObjectName(u"edit-pay-type-delete"_s);
+        o.actions = {delete_};
+    }
+    auto* body = PageBody::scrolling(content, 720, false);
+    body_ = body;
+    o.body = body;
+    o.bottomBar = bars;
+    NavScaffold::mount(this, o);
+    showActions();
+}
+
+void EditPayTypePage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    showActions();
+}
+
+void EditPayTypePage::showActions()
+{
+    const bool wide = WindowClass::of(this) >= WindowClass::expanded;
+    narrowBar_->setVisible(!wide);
+    wideBar_->setVisible(wide);
+    fitBody(body_, this);
+}
+
+void EditPayTypePage::setSaving(bool on)
+{
+    saving_ = on;
+    narrowBar_->setButtonEnabled(0, !on);
+    wideBar_->setButtonEnabled(1, !on);
+}
+
+void EditPayTypePage::setDeleting(bool on)
+{
+    deleting_ = on;
+    if (delete_)
+        delete_->setEnabled(!on);
+}
+
+QCoro::Task<void> EditPayTypePage::save()
+{
+    if (saving_)
+        co_return;
+    const QString name = name_->field()->text();
+    if (name.trimmed().isEmpty()) {
+        const QString message =
+            L10n::text(u"支付方式不能为空"_s, u"付款方式不能為空"_s, u"Payment method is required"_s);
+        name_->field()->setErrorText(message);
+        name_->field()->editor()->setFocus(Qt::OtherFocusReason);
+        Hud::toast(message);
+        co_return;
+    }
+    name_->field()->setErrorText(QString());
+    const JsonMap params = SettingsRequests::savePayTypeParams(id_, name, remark_->field()->text());
+    QPointer<EditPayTypePage> self = this;
+    setSaving(true);
+    try {
+        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kSavePayTypeCode, params);
+        co_await std::move(call);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self)
+            self->setSaving(false);
+        co_return;
+    }
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Payment method saved"_s));
+}
+
+QCoro::Task<void> EditPayTypePage::remove()
+{
+    if (deleting_ || !id_)
+        co_return;
+    QPointer<EditPayTypePage> self = this;
+    const QString question = L10n::text(u"您是否要删除?"_s, u"是否確定要刪除？"_s, u"Delete this payment method?"_s);
+    const bool confirmed = co_await Dialogs::ask(question);
+    if (!confirmed || !self || deleting_)
+        co_return;
+    const JsonMap params = SettingsRequests::deleteParamsOf(id_);
+    setDeleting(true);
+    try {
+        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kDeletePayTypeCode, params);
+        co_await std::move(call);
+    } catch (const ApiException& e) {
+        Hud::message(e.message());
+        if (self)
+            self->setDeleting(false);
+        co_return;
+    }
+    if (self)
+        AppNavigator::pop(self);
+    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Payment method deleted"_s));
+}

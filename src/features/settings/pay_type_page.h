@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/ui/adaptive/list_detail_layout.h"
+#include "core/ui/app_page.h"
+#include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/page_lifecycle.h"
+#include "shared/models/bill_models.h"
+
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class BottomButtonBar;
+class FormInputRow;
+class FormTextAreaRow;
+class NavAction;
+class QPushButton;
+
+// The company's pay types ("支付方式"): the list, and beside it (or as a dialog on medium windows)
+// the edit page of the chosen one.
+class PayTypePage : public AppPage, public PageLifecycle
+{
+    Q_OBJECT
+public:
+    explicit PayTypePage(QWidget* parent = nullptr);
+    ~PayTypePage() override;
+    QString routeName() const override { return QStringLiteral("PayTypePage"); }
+    void viewWillAppear() override;
+
+    PagedListController<PayTypeModel>* list() const { return list_; }
+    ListDetailLayout* layout() const { return layout_; }
+    QCoro::Task<void> openAdd();
+    QCoro::Task<void> choose(PayTypeModel type);
+
+private:
+    void setupContent();
+    QWidget* cell(int index);
+    void reload();
+
+    PagedListController<PayTypeModel>* list_ = nullptr;
+    ListDetailLayout* layout_ = nullptr;
+    ListDetailLayoutController controller_;
+    bool adding_ = false;
+    bool detailOpen_ = false;
+};
+
+// Adds a pay type, or in account mode a funding account of the account book (only its texts
+// differ); closes itself once saved.
+class AddPayTypePage : public AppPage
+{
+    Q_OBJECT
+public:
+    explicit AddPayTypePage(bool accountMode = false, QWidget* parent = nullptr);
+    QString routeName() const override { return QStringLiteral("AddPayTypePage"); }
+    QCoro::Task<void> save();
+    FormInputRow* nameRow() const { return name_; }
+    FormTextAreaRow* remarkRow() const { return remark_; }
+
+private:
+    void setupContent();
+    void setSaving(bool on);
+
+    bool accountMode_;
+    FormInputRow* name_ = nullptr;
+    FormTextAreaRow* remark_ = nullptr;
+    BottomButtonBar* bar_ = nullptr;
+    bool saving_ = false;
+};
+
+// Renames a pay type, changes its notes or deletes it; closes itself once done. A record without
+// an ID offers no delete.
+class EditPayTypePage : public AppPage
+{
+    Q_OBJECT
+public:
+    explicit EditPayTypePage(PayTypeModel type, QWidget* parent = nullptr);
+    QString routeName() const override { return QStringLiteral("EditPayTypePage"); }
+    QCoro::Task<void> save();
+    QCoro::Task<void> remove();
+    bool canDelete() const { return id_.has_value(); }
+    FormInputRow* nameRow() const { return name_; }
+    FormTextAreaRow* remarkRow() const { return remark_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setupContent();
+    void showActions();
+    void setSaving(bool on);
+    void setDeleting(bool on);
+
+    PayTypeModel type_;
+    std::optional<QString> id_;
+    FormInputRow* name_ = nullptr;
+    FormTextAreaRow* remark_ = nullptr;
+    NavAction* delete_ = nullptr;
+    BottomButtonBar* narrowBar_ = nullptr;
+    BottomButtonBar* wideBar_ = nullptr;
+    QWidget* body_ = nullptr;
+    bool saving_ = false;
+    bool deleting_ = false;
+};

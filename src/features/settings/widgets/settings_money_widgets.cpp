@@ -1,0 +1,165 @@
+#include "features/settings/widgets/settings_money_widgets.h"
+
+#include "core/l10n/l10n.h"
+#include "core/l10n/s.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/input_mode.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_glyphs.h"
+#include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "features/settings/settings_requests.h"
+#include "features/settings/widgets/settings_a_widgets.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+
+SettingsListSide::SettingsListSide(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
+{
+    auto* column = new QWidget;
+    auto* box = new QVBoxLayout(column);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    if (options_.addStrip) {
+        strip_ = new QWidget;
+        strip_->setObjectName(options_.keyPrefix + u"-add-strip"_s);
+        strip_->setFixedHeight(48);
+        auto* strip = new QHBoxLayout(strip_);
+        strip->setContentsMargins(0, 0, 0, 0);
+        auto* button =
+            new PaintedButton(L10n::text(u"添加"_s, u"新增"_s, u"Add"_s),
+                              PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+        button->setIcon(UiGlyphs::icon(Glyph::add, AppTheme::of(button).scheme.primary, 20));
+        button->setObjectName(options_.keyPrefix + u"-add-button"_s);
+        connect(button, &QPushButton::clicked, this, [this] {
+            if (options_.onAdd)
+                options_.onAdd();
+        });
+        strip->addWidget(button);
+        strip->addStretch(1);
+        box->addWidget(strip_);
+    }
+    box->addWidget(options_.list, 1);
+
+    QList<QWidget*> actions;
+    if (options_.refresh) {
+        refresh_ = new NavAction({.icon = Glyph::refresh,
+                                  .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
+                                  .onPressed = [this] {
+                                      if (options_.onRefresh)
+                                          options_.onRefresh();
+                                  }});
+        refresh_->setObjectName(options_.keyPrefix + u"-refresh"_s);
+        refresh_->setFixedSize(48, 48);
+        actions << refresh_;
+    }
+    add_ = NavAction::add([this] {
+        if (options_.onAdd)
+            options_.onAdd();
+    });
+    add_->setObjectName(options_.keyPrefix + u"-add"_s);
+    actions << add_;
+
+    NavScaffoldOptions s;
+    s.title = options_.title;
+    s.body = new PageBody(column, 960);
+    s.actions = actions;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new NavScaffold(s));
+}
+
+void SettingsListSide::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    showChrome();
+}
+
+void SettingsListSide::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    showChrome();
+}
+
+void SettingsListSide::showChrome()
+{
+    // Touch input reloads with a pull; only a pointer gets the button.
+    bool pointer = true;
+    try {
+        pointer = InputMode::of(this) == InputMode::pointer;
+    } catch (const std::logic_error&) {}
+    const bool wide = WindowClass::of(this).isWide();
+    if (refresh_)
+        refresh_->setVisible(pointer);
+    if (add_)
+        add_->setVisible(!strip_ || !wide);
+    if (strip_)
+        strip_->setVisible(wide);
+}
+
+QWidget* settingsRowContent(QWidget* leading, const QString& title, const QString& subtitle)
+{
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(PageLayout::spacingOf(Gap::item, content));
+    if (leading)
+        row->addWidget(leading, 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(PageLayout::spacingOf(Gap::hair, content));
+    auto* name = new SaRowText(title, SaRowText::Tone::title);
+    name->setObjectName(u"settings-row-title"_s);
+    name->setWordWrap(true);
+    column->addWidget(name);
+    if (!subtitle.isEmpty()) {
+        auto* sub = new SaRowText(subtitle, SaRowText::Tone::muted);
+        sub->setObjectName(u"settings-row-subtitle"_s);
+        sub->setWordWrap(true);
+        // Two lines at most.
+        sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 2);
+        column->addWidget(sub);
+    }
+    row->addLayout(column, 1);
+    return content;
+}
+
+void onClickRun(QAbstractButton* button, QObject* owner, std::function<QCoro::Task<void>()> action)
+{
+    QPointer<QObject> alive = owner;
+    QObject::connect(button, &QAbstractButton::clicked, owner, [alive, action] {
+        if (alive)
+            launchDetached([alive, action]() -> QCoro::Task<void> {
+                if (alive)
+                    co_await action();
+            });
+    });
+}
+
+QString discountRateText(const S* messages, double rate)
+{
+    QString label = u"折扣率"_s;
+    if (messages)
+        label = messages->kind() == S::Kind::En ? u"Discount rate"_s : u"折  扣  率"_s;
+    bool han = false;
+    for (const QChar c : label)
+        han = han || (c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF);
+    if (han)
+        label.remove(QRegularExpression(u"\\s"_s));
+    else
+        label = label.trimmed();
+    return label + u' ' + SettingsRequests::discountRateValue(rate);
+}
+
+bool sbSameId(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    return a && b && *a == *b;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// What the lists of the money master data share (pay types, discount and points types, count-card
+// rules): the list side with its refresh and add controls, a list row's text, and buttons that
+// start a coroutine.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class NavAction;
+class QAbstractButton;
+
+// The list side of a list page: the title bar with the refresh button (pointer input only) and the
+// add action (narrower windows), the add strip above the list on wide windows, the list itself in
+// a body at most 960 wide.
+class SettingsListSide : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QString title;
+        QString keyPrefix; // "pay-type": "pay-type-refresh", "pay-type-add", "pay-type-add-button"
+        QWidget* list = nullptr;
+        std::function<void()> onRefresh;
+        std::function<void()> onAdd;
+        bool addStrip = true; // the wide windows' text button; off: the bar's add action always
+        bool refresh = true;
+    };
+    explicit SettingsListSide(Options options, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showChrome();
+    Options options_;
+    QPointer<NavAction> refresh_;
+    QPointer<NavAction> add_;
+    QPointer<QWidget> strip_;
+};
+
+// A row's text beside an optional leading picture: the title, and the subtitle (muted, at most two
+// lines) only when there is one.
+QWidget* settingsRowContent(QWidget* leading, const QString& title, const QString& subtitle);
+
+// A click starts the action as its own task while the owner lives.
+void onClickRun(QAbstractButton* button, QObject* owner, std::function<QCoro::Task<void>()> action);
+
+class S;
+
+// "折扣率 0.90" / "Discount rate 0.90": the rate line of a discount type in the list. The label of a
+// message set that has none is "折扣率"; a Chinese label loses its spacing.
+QString discountRateText(const S* messages, double rate);
+
+// Whether two identifiers read with saRaw name the same record: a missing one never does.
+bool sbSameId(const std::optional<QString>& a, const std::optional<QString>& b);
