@@ -17,10 +17,6 @@ const QList<UnwiredPage>& unwiredPages()
         {u"DiscountTypePage"_s, u"消费折扣"_s, u"消費折扣"_s, u"Discount"_s},
         {u"AddIntegralTypePage"_s, u"添加积分系数"_s, u"新增積分係數"_s, u"Add points multiplier"_s},
         {u"IntegralTypePage"_s, u"积分系数"_s, u"積分係數"_s, u"Points multiplier"_s},
-        {u"SmsGroupSendPage"_s, u"群发短信"_s, u"群發簡訊"_s, u"Send campaign"_s},
-        {u"SmsGroupBatchesPage"_s, u"批次记录"_s, u"批次記錄"_s, u"Batch history"_s},
-        {u"SmsGroupUnsubListPage"_s, u"退订名单"_s, u"退訂名單"_s, u"Unsubscribe list"_s},
-        {u"SmsGroupBatchDetailPage"_s, u"批次详情"_s, u"批次詳情"_s, u"Batch details"_s},
         {u"SmsSignOverviewPage"_s, u"短信签名"_s, u"簡訊簽名"_s, u"SMS signature"_s},
     };
     return pages;

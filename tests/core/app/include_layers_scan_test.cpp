@@ -117,6 +117,8 @@ const QSet<QString>& allowedTies()
         u"shell -> me"_s,
         u"shop -> sms_group"_s,
         u"sms_group -> sms_sign"_s, // the SMS service's errors, validators, upload and texts
+        u"sms_group -> vip"_s, // the member picker's search, filter and request
+        u"sms_group -> settings"_s, // the store picker of the send page
     };
     return ties;
 }
