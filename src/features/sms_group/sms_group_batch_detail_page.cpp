@@ -283,7 +283,7 @@ void SmsGroupBatchDetailPage::setupContent()
     v->setContentsMargins(inset(Gap::none, Gap::card, content));
     v->setSpacing(spacingOf(Gap::card, content));
     for (QWidget* w : parts)
-        v->addWidget(w);
+        v->addWidget(SmsGroupWidgets::loose(w, this));
     v->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"批次详情"_s, u"批次詳情"_s, u"Batch details"_s);

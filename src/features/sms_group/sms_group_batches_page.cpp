@@ -251,7 +251,7 @@ void SmsGroupBatchesPage::setupContent()
     v->setContentsMargins(inset(Gap::none, Gap::card, content));
     v->setSpacing(spacingOf(Gap::card, content));
     for (QWidget* w : parts)
-        v->addWidget(w);
+        v->addWidget(SmsGroupWidgets::loose(w, this));
     v->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"群发批次"_s, u"群發批次"_s, u"Campaign batches"_s);

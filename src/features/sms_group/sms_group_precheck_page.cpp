@@ -71,7 +71,7 @@ void SmsGroupPrecheckPage::setupContent()
     v->setContentsMargins(inset(Gap::none, Gap::card, content));
     v->setSpacing(spacingOf(Gap::card, content));
     for (QWidget* w : parts)
-        v->addWidget(w);
+        v->addWidget(SmsGroupWidgets::loose(w, this));
     v->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"群发预检"_s, u"群發預檢"_s, u"Broadcast pre-check"_s);
@@ -115,10 +115,7 @@ QWidget* SmsGroupPrecheckPage::resultView()
         line->setIndent(spacingOf(Gap::section, line));
         lines << line;
     }
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    lines << divider;
+    lines << SmsGroupWidgets::divider();
     lines << SmsGroupWidgets::text(L10n::text(u"最终发送 "_s + n(r.recipientCount) + u" 位"_s,
                                               u"最終發送 "_s + n(r.recipientCount) + u" 位"_s,
                                               n(r.recipientCount) + u" final recipients"_s),
@@ -161,7 +158,8 @@ QWidget* SmsGroupPrecheckPage::resultView()
                                                       co_await self->run();
                                               });
                                           });
-    return column({message, figures, row({stretch(), again, next}, Gap::item)}, Gap::card);
+    return column({message, figures, SmsGroupWidgets::loose(row({stretch(), again, next}, Gap::item), this)},
+                  Gap::none);
 }
 
 QWidget* SmsGroupPrecheckPage::errorView()

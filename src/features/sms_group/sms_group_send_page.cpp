@@ -142,7 +142,8 @@ void SmsGroupSendPage::setupContent()
         SmsGroupWidgets::button(L10n::text(u"预检"_s, u"預檢"_s, u"Pre-check"_s), u"sms-group-start-precheck"_s,
                                 ButtonKind::filled, later(&SmsGroupSendPage::precheck));
 
-    auto* content = column({message, recipients, row({stretch(), start}), stretch()}, Gap::card);
+    auto* content =
+        column({message, recipients, SmsGroupWidgets::loose(row({stretch(), start}), this), stretch()}, Gap::card);
     content->layout()->setContentsMargins(inset(Gap::none, Gap::card, content));
     content->setObjectName(u"sms-group-send"_s);
     NavScaffoldOptions o;

@@ -31,7 +31,6 @@ using SmsGroupWidgets::Tone;
 namespace {
 
 constexpr int kMaxBodyWidth = 720;
-constexpr int kDialogWidth = 380;
 constexpr int kMobileMaxChars = 20;
 
 QString addTitle()
@@ -127,8 +126,8 @@ QCoro::Task<bool> SmsGroupUnsubListPage::showAddDialog(std::shared_ptr<SmsGroupG
     heading->setWordWrap(true);
     UiText::apply(heading, theme, theme.textTheme.titleLarge, theme.scheme.onSurface);
 
+    // The dialog frame keeps to the window; the fields take the width it gives.
     auto* content = new QWidget;
-    content->setFixedWidth(kDialogWidth);
     auto* v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(spacingOf(Gap::item, content));
@@ -277,7 +276,7 @@ void SmsGroupUnsubListPage::setupContent()
     v->setContentsMargins(inset(Gap::none, Gap::card, content));
     v->setSpacing(spacingOf(Gap::card, content));
     for (QWidget* w : parts)
-        v->addWidget(w);
+        v->addWidget(SmsGroupWidgets::loose(w, this));
     v->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"退订名单"_s, u"退訂名單"_s, u"Unsubscribe list"_s);

@@ -1,12 +1,16 @@
 #include "features/sms_group/sms_group_widgets.h"
 
+#include "core/ui/adaptive/section_card.h"
 #include "core/ui/host_cover.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/retire_widget.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
 
 #include <QBoxLayout>
+#include <QFrame>
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
@@ -115,4 +119,26 @@ NavScaffold* SmsGroupWidgets::remount(QWidget* page, NavScaffold* old, NavScaffo
         if (auto* again = scaffold->findChild<QWidget*>(focusName); again && again->isEnabled())
             again->setFocus();
     return scaffold;
+}
+
+QWidget* SmsGroupWidgets::loose(QWidget* part, const QWidget* page)
+{
+    if (qobject_cast<SectionCard*>(part))
+        return part;
+    auto* frame = new QWidget;
+    frame->setObjectName(part->objectName() + u"-frame"_s);
+    auto* h = new QVBoxLayout(frame);
+    const int side = UiStyleProbe::isClassic(page) ? 0 : WindowClass::of(page).sidePadding();
+    h->setContentsMargins(side, 0, side, 0);
+    h->addWidget(part);
+    return frame;
+}
+
+QWidget* SmsGroupWidgets::divider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
 }

@@ -24,6 +24,12 @@ void setTone(QLabel* label, Tone tone);
 enum class ButtonKind { filled, outlined, text, danger };
 PaintedButton* button(const QString& label, const QString& name, ButtonKind kind, std::function<void()> onPress);
 
+// A part of a page's column outside any card, kept to the side margins the cards have in the
+// page's look and width; a card itself is returned as it is.
+QWidget* loose(QWidget* part, const QWidget* page);
+// A one-pixel rule in the theme's divider colour.
+QWidget* divider();
+
 // A centred turning arc in a strip of the page, while a load runs.
 QWidget* spinner(const QString& name);
 
