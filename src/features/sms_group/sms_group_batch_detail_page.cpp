@@ -201,13 +201,14 @@ QWidget* SmsGroupBatchDetailPage::itemsCard()
 {
     const AppTheme& theme = AppTheme::of(this);
     const QString total = QString::number(total_);
-    auto* card =
-        new SectionCard({.title = L10n::text(u"发送明细（共 "_s + total + u" 条）"_s,
-                                             u"發送明細（共 "_s + total + u" 條）"_s, u"Details ("_s + total + u")"_s),
-                         .dividers = true});
+    auto* card = new SectionCard(
+        {.title = L10n::text(u"发送明细（共 "_s + total + u" 条）"_s, u"發送明細（共 "_s + total + u" 條）"_s,
+                             u"Details ("_s + total + u")"_s)});
     if (card->titleLabel())
         card->titleLabel()->setObjectName(u"sms-batch-items-title"_s);
     for (const SmsGroupBatchItem& item : items_) {
+        if (&item != &items_.first())
+            card->addChild(SmsGroupWidgets::divider());
         const QString seq = QString::number(item.seq);
         auto* rowWidget = new QWidget;
         rowWidget->setObjectName(u"sms-batch-item-"_s + seq);
@@ -283,7 +284,7 @@ void SmsGroupBatchDetailPage::setupContent()
     v->setContentsMargins(inset(Gap::none, Gap::card, content));
     v->setSpacing(spacingOf(Gap::card, content));
     for (QWidget* w : parts)
-        v->addWidget(SmsGroupWidgets::loose(w, this));
+        v->addWidget(SmsGroupWidgets::loose(w));
     v->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"批次详情"_s, u"批次詳情"_s, u"Batch details"_s);

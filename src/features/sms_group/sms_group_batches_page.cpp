@@ -215,9 +215,12 @@ void SmsGroupBatchesPage::setupContent()
         parts << SmsGroupWidgets::text(
             L10n::text(u"共 "_s + total + u" 个批次"_s, u"共 "_s + total + u" 個批次"_s, total + u" batches"_s),
             u"sms-batches-total"_s, Tone::small);
-        auto* card = new SectionCard({.dividers = true});
-        for (const SmsGroupBatch& b : items_)
-            card->addChild(batchRow(b));
+        auto* card = new SectionCard({});
+        for (qsizetype i = 0; i < items_.size(); ++i) {
+            if (i > 0)
+                card->addChild(SmsGroupWidgets::divider());
+            card->addChild(batchRow(items_.at(i)));
+        }
         parts << card;
         if (hasMore_) {
             auto* more = SmsGroupWidgets::button(L10n::text(u"加载更多"_s, u"載入更多"_s, u"Load more"_s),
@@ -251,7 +254,7 @@ void SmsGroupBatchesPage::setupContent()
     v->setContentsMargins(inset(Gap::none, Gap::card, content));
     v->setSpacing(spacingOf(Gap::card, content));
     for (QWidget* w : parts)
-        v->addWidget(SmsGroupWidgets::loose(w, this));
+        v->addWidget(SmsGroupWidgets::loose(w));
     v->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"群发批次"_s, u"群發批次"_s, u"Campaign batches"_s);

@@ -176,7 +176,7 @@ void SmsGroupConfirmPage::setupContent()
     v->setContentsMargins(inset(Gap::none, Gap::card, content));
     v->setSpacing(spacingOf(Gap::card, content));
     for (QWidget* w : parts)
-        v->addWidget(SmsGroupWidgets::loose(w, this));
+        v->addWidget(SmsGroupWidgets::loose(w));
     v->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"确认群发"_s, u"確認群發"_s, u"Confirm broadcast"_s);

@@ -71,7 +71,7 @@ void SmsGroupPrecheckPage::setupContent()
     v->setContentsMargins(inset(Gap::none, Gap::card, content));
     v->setSpacing(spacingOf(Gap::card, content));
     for (QWidget* w : parts)
-        v->addWidget(SmsGroupWidgets::loose(w, this));
+        v->addWidget(SmsGroupWidgets::loose(w));
     v->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"群发预检"_s, u"群發預檢"_s, u"Broadcast pre-check"_s);
@@ -79,7 +79,7 @@ void SmsGroupPrecheckPage::setupContent()
     scaffold_ = SmsGroupWidgets::remount(this, scaffold_, o);
 }
 
-QWidget* SmsGroupPrecheckPage::resultView()
+QList<QWidget*> SmsGroupPrecheckPage::resultView()
 {
     const SmsGroupPrecheck& r = *result_;
     auto n = [](qint64 v) { return QString::number(v); };
@@ -158,8 +158,7 @@ QWidget* SmsGroupPrecheckPage::resultView()
                                                       co_await self->run();
                                               });
                                           });
-    return column({message, figures, SmsGroupWidgets::loose(row({stretch(), again, next}, Gap::item), this)},
-                  Gap::none);
+    return {message, figures, row({stretch(), again, next}, Gap::item)};
 }
 
 QWidget* SmsGroupPrecheckPage::errorView()

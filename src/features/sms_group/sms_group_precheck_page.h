@@ -34,7 +34,7 @@ protected:
 
 private:
     void setupContent();
-    QWidget* resultView();
+    QList<QWidget*> resultView();
     QWidget* errorView();
 
     SmsGroupTemplateList list_;

@@ -143,7 +143,7 @@ void SmsGroupSendPage::setupContent()
                                 ButtonKind::filled, later(&SmsGroupSendPage::precheck));
 
     auto* content =
-        column({message, recipients, SmsGroupWidgets::loose(row({stretch(), start}), this), stretch()}, Gap::card);
+        column({message, recipients, SmsGroupWidgets::loose(row({stretch(), start})), stretch()}, Gap::card);
     content->layout()->setContentsMargins(inset(Gap::none, Gap::card, content));
     content->setObjectName(u"sms-group-send"_s);
     NavScaffoldOptions o;

@@ -227,8 +227,10 @@ void SmsGroupUnsubListPage::setupContent()
         parts << SmsGroupWidgets::text(
             L10n::text(u"共 "_s + total + u" 个号码"_s, u"共 "_s + total + u" 個號碼"_s, total + u" numbers"_s),
             u"sms-unsub-total"_s, Tone::small);
-        auto* card = new SectionCard({.dividers = true});
+        auto* card = new SectionCard({});
         for (const SmsGroupUnsub& entry : items_) {
+            if (&entry != &items_.first())
+                card->addChild(SmsGroupWidgets::divider());
             auto* tile = new QWidget;
             tile->setObjectName(u"sms-unsub-"_s + entry.id);
             auto* t = new QVBoxLayout(tile);
@@ -276,7 +278,7 @@ void SmsGroupUnsubListPage::setupContent()
     v->setContentsMargins(inset(Gap::none, Gap::card, content));
     v->setSpacing(spacingOf(Gap::card, content));
     for (QWidget* w : parts)
-        v->addWidget(SmsGroupWidgets::loose(w, this));
+        v->addWidget(SmsGroupWidgets::loose(w));
     v->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"退订名单"_s, u"退訂名單"_s, u"Unsubscribe list"_s);

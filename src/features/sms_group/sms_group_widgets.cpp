@@ -121,16 +121,37 @@ NavScaffold* SmsGroupWidgets::remount(QWidget* page, NavScaffold* old, NavScaffo
     return scaffold;
 }
 
-QWidget* SmsGroupWidgets::loose(QWidget* part, const QWidget* page)
+namespace {
+
+// Takes the cards' side margin again once it is in a window, as the cards do.
+class LooseFrame : public QWidget
+{
+public:
+    void applyMargin()
+    {
+        const int side = UiStyleProbe::isClassic(this) ? 0 : WindowClass::of(this).sidePadding();
+        layout()->setContentsMargins(side, 0, side, 0);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        applyMargin();
+    }
+};
+
+} // namespace
+
+QWidget* SmsGroupWidgets::loose(QWidget* part)
 {
     if (qobject_cast<SectionCard*>(part))
         return part;
-    auto* frame = new QWidget;
+    auto* frame = new LooseFrame;
     frame->setObjectName(part->objectName() + u"-frame"_s);
     auto* h = new QVBoxLayout(frame);
-    const int side = UiStyleProbe::isClassic(page) ? 0 : WindowClass::of(page).sidePadding();
-    h->setContentsMargins(side, 0, side, 0);
     h->addWidget(part);
+    frame->applyMargin();
     return frame;
 }
 

@@ -26,7 +26,7 @@ PaintedButton* button(const QString& label, const QString& name, ButtonKind kind
 
 // A part of a page's column outside any card, kept to the side margins the cards have in the
 // page's look and width; a card itself is returned as it is.
-QWidget* loose(QWidget* part, const QWidget* page);
+QWidget* loose(QWidget* part);
 // A one-pixel rule in the theme's divider colour.
 QWidget* divider();
 
