@@ -12,6 +12,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
+#include "features/sms_group/sms_group_widgets.h"
 #include "features/vip/vip_list_page_mixin.h"
 
 #include <QBoxLayout>
@@ -188,10 +189,7 @@ QWidget* SmsGroupMemberPickerPage::cell(int index)
     line->setContentsMargins(marginsOf(Inset::row, tile));
     line->addWidget(text, 1);
     line->addWidget(box, 0, Qt::AlignVCenter);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    divider->setForegroundRole(QPalette::Mid);
+    QWidget* divider = SmsGroupWidgets::divider();
     auto* v = new QVBoxLayout(tile);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);

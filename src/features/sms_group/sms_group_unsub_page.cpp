@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
@@ -184,7 +185,13 @@ QCoro::Task<bool> SmsGroupUnsubListPage::showAddDialog(std::shared_ptr<SmsGroupG
                 co_await guard->submit();
         });
     });
-    const PageResultValue result = co_await Dialogs::showDialog(dialog, true, u"SmsUnsubDialog"_s);
+    QCoro::Task<PageResultValue> closing = Dialogs::showDialog(dialog, true, u"SmsUnsubDialog"_s);
+    // Once the dialog has taken the keyboard, the number has it: it is what one types first.
+    QTimer::singleShot(0, mobile, [field = QPointer<AppTextField>(mobile)] {
+        if (field && field->editor())
+            field->editor()->setFocus(Qt::OtherFocusReason);
+    });
+    const PageResultValue result = co_await std::move(closing);
     co_return result.isValid() && result.toBool();
 }
 

@@ -157,9 +157,11 @@ QWidget* SmsGroupWidgets::loose(QWidget* part)
 
 QWidget* SmsGroupWidgets::divider()
 {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
+    auto* line = new QWidget;
     line->setFixedHeight(1);
-    line->setForegroundRole(QPalette::Mid);
+    line->setAutoFillBackground(true);
+    QPalette quiet = line->palette();
+    quiet.setColor(QPalette::Window, AppTheme::of(line).scheme.outlineVariant);
+    line->setPalette(quiet);
     return line;
 }
