@@ -1,11 +1,13 @@
 // Sending one campaign as a user does: the recipients on the send page, the member picker and its
 // cap, the pre-check's figures, and the confirmation with its consent, retries and refusals.
 
+#include "features/sms_group/sms_group_batches_page.h"
 #include "features/sms_group/sms_group_confirm_page.h"
 #include "features/sms_group/sms_group_member_picker_page.h"
 #include "features/sms_group/sms_group_precheck_page.h"
 #include "features/sms_group/sms_group_send_page.h"
 #include "features/sms_group/sms_group_templates_page.h"
+#include "features/sms_group/sms_group_unsub_page.h"
 #include "sms_group_send_fixture.h"
 
 #include "core/ui/theme/app_theme.h"
@@ -367,4 +369,42 @@ TEST_F(SmsGroupSendFlowTest, ALostAnswerTellsThatTheSameTokenIsSafeToSendAgain)
     click(u"sms-group-confirm-button"_s);
     ASSERT_TRUE(waitFor([&] { return calls(SmsGroupApi::kConfirmCode).size() == 2; }));
     EXPECT_EQ(calls(SmsGroupApi::kConfirmCode).last().param(u"Token"_s), u"tok-1"_s);
+}
+
+TEST_F(SmsGroupSendFlowTest, TheTemplatesPageOpensEachSendingPageAndTheConfirmedBatch)
+{
+    templates.insert(u"Templates"_s,
+                     JsonList{templ(u"T1"_s, u"APPROVED"_s, {{u"CanSend"_s, true}}), templ(u"T2"_s, u"DRAFT"_s)});
+    templates.insert(u"SavedCount"_s, 2);
+    open(new SmsGroupTemplatesPage(list(), gateway));
+    click(u"sms-group-batches"_s);
+    ASSERT_TRUE(waitFor([&] { return AppNavigator::stackObserver()->names().last() == u"SmsGroupBatchesPage"_s; }));
+    AppNavigator::pop(nav->window->findChild<SmsGroupBatchesPage*>());
+    ASSERT_TRUE(waitFor([&] { return AppNavigator::stackObserver()->names().last() == u"SmsGroupTemplatesPage"_s; }));
+    click(u"sms-group-unsub"_s);
+    ASSERT_TRUE(waitFor([&] { return AppNavigator::stackObserver()->names().last() == u"SmsGroupUnsubListPage"_s; }));
+    AppNavigator::pop(nav->window->findChild<SmsGroupUnsubListPage*>());
+    ASSERT_TRUE(waitFor([&] { return AppNavigator::stackObserver()->names().last() == u"SmsGroupTemplatesPage"_s; }));
+    click(u"sms-group-presubmit-T2"_s);
+    ASSERT_TRUE(waitFor([&] { return nav->window->findChild<SmsGroupSendPage*>() != nullptr; }));
+    EXPECT_NE(shown(u"sms-group-presubmit-note"_s), nullptr);
+    AppNavigator::pop(nav->window->findChild<SmsGroupSendPage*>());
+    ASSERT_TRUE(waitFor([&] { return nav->window->findChild<SmsGroupSendPage*>() == nullptr; }));
+
+    // A confirmed send ends on the batch's details.
+    click(u"sms-group-send-T1"_s);
+    ASSERT_TRUE(waitFor([&] { return shown(u"sms-group-start-precheck"_s) != nullptr; }));
+    EXPECT_EQ(shown(u"sms-group-presubmit-note"_s), nullptr);
+    click(u"sms-group-start-precheck"_s);
+    ASSERT_TRUE(waitFor([&] { return shown(u"sms-group-to-confirm"_s) != nullptr; }));
+    click(u"sms-group-to-confirm"_s);
+    ASSERT_TRUE(waitFor([&] { return shown(u"sms-group-consent"_s) != nullptr; }));
+    shown<QCheckBox>(u"sms-group-consent"_s)->click();
+    FrameScheduler::settle();
+    click(u"sms-group-confirm-button"_s);
+    ASSERT_TRUE(waitFor([&] { return AppNavigator::stackObserver()->names().last() == u"SmsGroupBatchDetailPage"_s; }));
+    EXPECT_EQ(AppNavigator::stackObserver()->names(),
+              (QStringList{u"RootPage"_s, u"SmsGroupTemplatesPage"_s, u"SmsGroupBatchDetailPage"_s}));
+    ASSERT_TRUE(waitFor([&] { return calls(SmsGroupApi::kBatchCode).size() == 1; }));
+    EXPECT_EQ(calls(SmsGroupApi::kBatchCode).first().param(u"BatchId"_s), u"B1"_s);
 }
