@@ -16,6 +16,7 @@
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/sms_group/sms_group_batch_detail_page.h"
 #include "features/sms_group/sms_group_texts.h"
@@ -106,7 +107,9 @@ QWidget* SmsGroupBatchesPage::filterCard()
 
     auto* card = new SectionCard({});
     auto* body = new QWidget;
-    auto* flow = new QBoxLayout(width() > 0 && width() < 600 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, body);
+    // On a compact window the two controls take a line each.
+    builtCompact_ = WindowClass::of(this) == WindowClass::compact;
+    auto* flow = new QBoxLayout(builtCompact_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, body);
     flow->setContentsMargins(marginsOf(Inset::row, body));
     flow->setSpacing(spacingOf(Gap::item, body));
     flow->addWidget(rangeButton, 0, Qt::AlignLeft);
@@ -387,6 +390,13 @@ QCoro::Task<void> SmsGroupBatchesPage::open(QString batchId)
     co_await AppNavigator::push(page, this);
     if (self)
         co_await self->reload();
+}
+
+void SmsGroupBatchesPage::resizeEvent(QResizeEvent* e)
+{
+    AppPage::resizeEvent(e);
+    if (scaffold_ && (WindowClass::of(this) == WindowClass::compact) != builtCompact_)
+        setupContent();
 }
 
 bool SmsGroupBatchesPage::event(QEvent* e)

@@ -56,6 +56,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupContent();
@@ -78,5 +79,6 @@ private:
     std::exception_ptr error_;
     qint64 olderWaiting_ = 0;
     int generation_ = 0;
+    bool builtCompact_ = false;
     NavScaffold* scaffold_ = nullptr;
 };
