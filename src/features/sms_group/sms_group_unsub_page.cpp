@@ -12,6 +12,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "features/sms_group/sms_group_texts.h"
@@ -145,6 +146,10 @@ QCoro::Task<bool> SmsGroupUnsubListPage::showAddDialog(std::shared_ptr<SmsGroupG
         line->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9+\\-\\s]*"_s), line));
     }
     v->addWidget(mobile);
+    // The classic look draws a field's edge only while it has the focus; a rule marks each one.
+    const bool classic = UiStyleProbe::isClassic(content);
+    if (classic)
+        v->addWidget(SmsGroupWidgets::divider());
 
     const QString remarkLabel = L10n::text(u"备注（选填）"_s, u"備註（選填）"_s, u"Remark (optional)"_s);
     v->addWidget(SmsGroupWidgets::text(remarkLabel, u"sms-unsub-remark-label"_s, Tone::muted));
@@ -152,6 +157,8 @@ QCoro::Task<bool> SmsGroupUnsubListPage::showAddDialog(std::shared_ptr<SmsGroupG
         {.keyboardType = KeyboardType::multiline, .maxLines = 3, .minLines = 1, .semanticLabel = remarkLabel});
     remark->setObjectName(u"sms-unsub-remark"_s);
     v->addWidget(remark);
+    if (classic)
+        v->addWidget(SmsGroupWidgets::divider());
     QLabel* error = SmsGroupWidgets::text(QString(), u"sms-unsub-add-error"_s, Tone::error);
     error->hide();
     v->addWidget(error);
