@@ -138,7 +138,6 @@ void SmsGroupConfirmPage::setupContent()
         pal.setColor(QPalette::WindowText, theme.scheme.error);
         pal.setColor(QPalette::Button, theme.scheme.error);
         box->setPalette(pal);
-        box->setProperty("tessaroError", true);
     }
     parts << row({part(box, 0, Qt::AlignTop), part(label, 1)}, Gap::tight);
 
