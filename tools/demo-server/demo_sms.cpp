@@ -6,9 +6,11 @@
 
 #include "core/model/j.h"
 #include "features/sms_group/sms_group_calc.h"
+#include "features/sms_group/sms_group_records.h"
 #include "server/loopback_server.h"
 
 #include <QHash>
+#include <QSet>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -252,6 +254,378 @@ LoopbackReply materials(Sms& s, const LoopbackRequest& r)
     return refuse(u"SMS_INVALID_REQUEST"_s, u"未知操作"_s);
 }
 
+// Sending: the pre-check over the company's members, the confirmation (the first one of each
+// batch meets a busy database once, a repeated token is answered as replayed), the batch history
+// with its recipients, the withdrawal and its refund, and the unsubscribe list with a daily limit
+// of registrations. Kept apart from the templates above, in the same run's state.
+
+struct SendCompany
+{
+    qint64 balance = 0;
+    qint64 nextBatch = 1;
+    JsonList batches; // newest first
+    QHash<QString, JsonMap> prechecks; // batch → what the pre-check promised
+    QHash<QString, JsonMap> confirmed; // token → the confirmation's answer
+    QSet<QString> busyOnce; // batches whose first confirmation met the busy database
+    JsonList unsubs;
+    qint64 nextUnsub = 1;
+    QHash<QString, int> addsOn; // day → registrations by hand
+};
+
+struct Send
+{
+    std::shared_ptr<Sms> sms;
+    JsonMap area;
+    QHash<QString, SendCompany> companies;
+};
+
+QString stamp(const QDateTime& t)
+{
+    return t.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+QString batchStatusText(const QString& status)
+{
+    static const QHash<QString, QString> texts = {
+        {u"WAIT_TEMPLATE"_s, u"等待模板审核"_s},
+        {u"QUEUED"_s, u"排队中"_s},
+        {u"SENDING"_s, u"发送中"_s},
+        {u"DONE"_s, u"已完成"_s},
+        {u"WITHDRAWN"_s, u"已撤销"_s},
+        {u"TEMPLATE_REJECTED"_s, u"模板被驳回"_s},
+        {u"TEMPLATE_SUBMIT_FAILED"_s, u"模板提交失败"_s},
+        {u"STOPPED"_s, u"已停止"_s},
+    };
+    return texts.value(status, status);
+}
+
+void seedSend(Send& d)
+{
+    d.area = d.sms->area.value(u"send"_s).mapValue();
+    const QDateTime now = QDateTime::currentDateTime();
+    const JsonMap companies = d.area.value(u"companies"_s).mapValue();
+    for (const QString& id : companies.keys()) {
+        const JsonMap m = companies.value(id).mapValue();
+        SendCompany c;
+        c.balance = J::integer(m.value(u"balance"_s));
+        c.nextBatch = J::integer(m.value(u"nextBatch"_s));
+        // Seeded batches are dated relative to the day the demo starts.
+        for (const Json& seeded : m.value(u"batches"_s).listValue()) {
+            JsonMap b = seeded.mapValue().deepCopy();
+            const QDateTime at = now.addDays(-J::integer(b.value(u"daysAgo"_s))).addSecs(-3600);
+            b.remove(u"daysAgo"_s);
+            b.insert(u"CreateTime"_s, stamp(at));
+            if (J::str(b.value(u"Status"_s)) != u"WAIT_TEMPLATE")
+                b.insert(u"ConfirmTime"_s, stamp(at.addSecs(60)));
+            b.insert(u"StatusText"_s, batchStatusText(J::str(b.value(u"Status"_s))));
+            c.batches.append(b);
+        }
+        for (const Json& u : m.value(u"unsubs"_s).listValue()) {
+            JsonMap row = u.mapValue().deepCopy();
+            row.insert(u"Id"_s, u"U"_s + id + u'-' + QString::number(c.nextUnsub++));
+            row.insert(u"CreateTime"_s, stamp(now.addDays(-J::integer(row.value(u"daysAgo"_s)))));
+            row.remove(u"daysAgo"_s);
+            c.unsubs.append(row);
+        }
+        d.companies.insert(id, c);
+    }
+}
+
+qsizetype batchIndex(const SendCompany& c, const QString& id)
+{
+    for (qsizetype i = 0; i < c.batches.size(); ++i)
+        if (J::str(c.batches.at(i).mapValue().value(u"Id"_s)) == id)
+            return i;
+    return -1;
+}
+
+LoopbackReply precheck(Send& d, const LoopbackRequest& r)
+{
+    const QString company = companyId(*d.sms, r);
+    Company& tc = d.sms->companies[company];
+    SendCompany& c = d.companies[company];
+    const qsizetype at = indexOf(tc.templates, r.param(u"TemplateId"_s));
+    if (at < 0)
+        return refuse(u"SMS_GROUP_TEMPLATE_UNAVAILABLE"_s, u"模板不存在"_s);
+    const JsonMap t = templateRow(*d.sms, tc, tc.templates.at(at).mapValue());
+    QSet<QString> unsubscribed;
+    for (const Json& u : c.unsubs)
+        unsubscribed.insert(J::str(u.mapValue().value(u"Mobile"_s)));
+
+    QList<JsonMap> candidates;
+    const JsonList all = members(*d.sms->st, company);
+    if (r.param(u"SelectMode"_s) == u"PICKED") {
+        QHash<QString, JsonMap> byId;
+        for (const Json& m : all)
+            byId.insert(J::str(m.mapValue().value(u"ID"_s)), m.mapValue());
+        for (const QString& id : idsOf(r.param(u"MemberIds"_s)))
+            candidates << byId.value(id);
+    } else {
+        const QString shop = r.param(u"ShopID"_s);
+        for (const Json& m : all)
+            if (shop.isEmpty() || J::str(m.mapValue().value(u"SHOPID"_s)) == shop)
+                candidates << m.mapValue();
+    }
+    if (candidates.isEmpty())
+        return refuse(u"SMS_GROUP_EMPTY"_s, u"没有可发送的会员"_s);
+    JsonMap excluded;
+    for (const QString& reason : SmsGroupPrecheck::kExcludeReasons)
+        excluded.insert(reason, 0);
+    QSet<QString> seen;
+    qint64 recipients = 0;
+    for (const JsonMap& m : candidates) {
+        const QString mobile = J::str(m.value(u"MOBILENO"_s));
+        QString reason;
+        if (mobile.isEmpty())
+            reason = u"NO_MOBILE"_s;
+        else if (!normalizeUnsubMobile(mobile))
+            reason = u"INVALID_MOBILE"_s;
+        else if (seen.contains(mobile))
+            reason = u"DUPLICATE_MOBILE"_s;
+        else if (unsubscribed.contains(mobile))
+            reason = u"UNSUBSCRIBED"_s;
+        seen.insert(mobile);
+        if (reason.isEmpty())
+            ++recipients;
+        else
+            excluded.insert(reason, J::integer(excluded.value(reason)) + 1);
+    }
+    const qint64 segments = J::integer(t.value(u"Segments"_s));
+    const qint64 total = recipients * segments;
+    const QString batchId = u"G"_s + company + u'-' + QString::number(1000 + c.nextBatch++);
+    const QDateTime now = QDateTime::currentDateTime();
+    JsonMap out;
+    out.insert(u"BatchId"_s, batchId);
+    out.insert(u"Token"_s, u"tok-"_s + batchId);
+    out.insert(u"ExpireTime"_s, stamp(now.addSecs(30 * 60)));
+    out.insert(u"CandidateCount"_s, candidates.size());
+    out.insert(u"RecipientCount"_s, recipients);
+    out.insert(u"Excluded"_s, excluded);
+    out.insert(u"Preview"_s, t.value(u"Preview"_s));
+    out.insert(u"CharCount"_s, t.value(u"CharCount"_s));
+    out.insert(u"Segments"_s, segments);
+    out.insert(u"TotalSegments"_s, total);
+    out.insert(u"Balance"_s, c.balance);
+    out.insert(u"Affordable"_s, total <= c.balance);
+    out.insert(u"SubmitDeadline"_s, u"19:50"_s);
+    out.insert(u"ServerTime"_s, stamp(now));
+    JsonList hits;
+    for (const QString& word : {u"今天"_s, u"今晚"_s, u"马上"_s})
+        if (J::str(t.value(u"Content"_s)).contains(word))
+            hits.append(word);
+    out.insert(u"UrgencyWordHits"_s, hits);
+    JsonMap kept = out.deepCopy();
+    kept.insert(u"Mode"_s, r.param(u"Mode"_s));
+    kept.insert(u"Content"_s, t.value(u"Content"_s));
+    c.prechecks.insert(batchId, kept);
+    return result(out);
+}
+
+LoopbackReply confirm(Send& d, const LoopbackRequest& r)
+{
+    SendCompany& c = d.companies[companyId(*d.sms, r)];
+    const QString token = r.param(u"Token"_s);
+    if (c.confirmed.contains(token)) {
+        JsonMap again = c.confirmed.value(token).deepCopy();
+        again.insert(u"Replayed"_s, true);
+        return result(again);
+    }
+    const QString batchId = r.param(u"BatchId"_s);
+    const JsonMap p = c.prechecks.value(batchId);
+    if (p.isEmpty() || J::str(p.value(u"Token"_s)) != token)
+        return refuse(u"SMS_GROUP_PRECHECK_INVALID"_s, u"预检已失效"_s);
+    if (r.param(u"ConsentTextVer"_s) != J::str(d.sms->area.value(u"consentTextVer"_s)))
+        return refuse(u"SMS_GROUP_CONSENT_REQUIRED"_s, u"请重新确认同意声明"_s);
+    if (r.param(u"ExpectedSegments"_s).toLongLong() != J::integer(p.value(u"TotalSegments"_s)))
+        return refuse(u"SMS_GROUP_PRECHECK_CHANGED"_s, u"会员名单已变化"_s);
+    if (!c.busyOnce.contains(batchId)) {
+        c.busyOnce.insert(batchId);
+        return refuse(u"SMS_DATABASE_ERROR"_s, u"数据库繁忙"_s);
+    }
+    const qint64 total = J::integer(p.value(u"TotalSegments"_s));
+    if (total > c.balance)
+        return refuse(u"SMS_BALANCE_NOT_ENOUGH"_s, u"短信余额不足"_s);
+    c.balance -= total;
+    const bool presubmit = r.param(u"Mode"_s) == u"PRESUBMIT";
+    const QString status = presubmit ? u"WAIT_TEMPLATE"_s : u"QUEUED"_s;
+    const QDateTime now = QDateTime::currentDateTime();
+    JsonMap b;
+    b.insert(u"Id"_s, batchId);
+    b.insert(u"CreateTime"_s, stamp(now));
+    b.insert(u"Status"_s, status);
+    b.insert(u"StatusText"_s, batchStatusText(status));
+    b.insert(u"ConfirmMode"_s, presubmit ? u"PRESUBMIT"_s : u"NOW"_s);
+    b.insert(u"Preview"_s, p.value(u"Preview"_s));
+    b.insert(u"Content"_s, p.value(u"Content"_s));
+    b.insert(u"RecipientCount"_s, p.value(u"RecipientCount"_s));
+    b.insert(u"TotalSegments"_s, total);
+    b.insert(u"ConfirmTime"_s, stamp(now));
+    b.insert(u"ReleaseTime"_s, stamp(now));
+    b.insert(u"CreatorName"_s, u"管理员"_s);
+    b.insert(u"ConsentUserName"_s, u"管理员"_s);
+    b.insert(u"ConsentTime"_s, stamp(now));
+    b.insert(u"Excluded"_s, p.value(u"Excluded"_s));
+    c.batches.insert(0, b);
+    JsonMap answer;
+    answer.insert(u"BatchId"_s, batchId);
+    answer.insert(u"Status"_s, status);
+    answer.insert(u"StatusText"_s, batchStatusText(status));
+    answer.insert(u"RecipientCount"_s, p.value(u"RecipientCount"_s));
+    answer.insert(u"Replayed"_s, false);
+    c.confirmed.insert(token, answer);
+    return result(answer);
+}
+
+LoopbackReply listBatches(Send& d, const LoopbackRequest& r)
+{
+    SendCompany& c = d.companies[companyId(*d.sms, r)];
+    const QString begin = r.param(u"BeginDate"_s), end = r.param(u"EndDate"_s), status = r.param(u"Status"_s);
+    JsonList matching;
+    for (const Json& b : c.batches) {
+        const JsonMap m = b.mapValue();
+        const QString day = J::str(m.value(u"CreateTime"_s)).left(10);
+        if (day >= begin && day <= end && (status.isEmpty() || J::str(m.value(u"Status"_s)) == status))
+            matching.append(m);
+    }
+    const qint64 size = std::max<qint64>(1, r.param(u"PageSize"_s).toLongLong());
+    const qint64 page = std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
+    JsonList items;
+    for (qint64 i = (page - 1) * size; i < std::min<qint64>(page * size, matching.size()); ++i)
+        items.append(matching.at(i));
+    JsonMap out;
+    out.insert(u"Page"_s, page);
+    out.insert(u"Total"_s, matching.size());
+    out.insert(u"TotalPages"_s, (qint64(matching.size()) + size - 1) / size);
+    out.insert(u"Items"_s, items);
+    return result(out);
+}
+
+JsonMap recipient(const JsonMap& batch, qint64 seq)
+{
+    const QString status = J::str(batch.value(u"Status"_s));
+    const qint64 failed = J::integer(batch.value(u"FailedCount"_s));
+    const qint64 success = J::integer(batch.value(u"SuccessCount"_s));
+    JsonMap item;
+    item.insert(u"Seq"_s, seq);
+    item.insert(u"Mobile"_s, u"138****"_s + QString::number(1000 + seq));
+    QString state = u"QUEUED"_s;
+    if (status == u"WAIT_TEMPLATE")
+        state = u"WAIT_TEMPLATE"_s;
+    else if (status == u"WITHDRAWN" || status == u"TEMPLATE_REJECTED" || status == u"TEMPLATE_SUBMIT_FAILED")
+        state = u"VOID"_s;
+    else if (seq <= success)
+        state = u"SUCCESS"_s;
+    else if (seq <= success + failed) {
+        state = u"FAILED"_s;
+        item.insert(u"FailReason"_s, u"用户手机停机"_s);
+    } else if (status == u"STOPPED")
+        state = u"VOID"_s;
+    item.insert(u"Status"_s, state);
+    item.insert(u"Refunded"_s, state == u"FAILED" || state == u"VOID");
+    return item;
+}
+
+LoopbackReply getBatch(Send& d, const LoopbackRequest& r)
+{
+    SendCompany& c = d.companies[companyId(*d.sms, r)];
+    const qsizetype at = batchIndex(c, r.param(u"BatchId"_s));
+    if (at < 0)
+        return refuse(u"SMS_INVALID_REQUEST"_s, u"批次不存在"_s);
+    JsonMap b = c.batches.at(at).mapValue();
+    // A refund arrives in steps: each read brings a third of it.
+    const SmsGroupBatch read = SmsGroupBatch::fromJson(Json(b));
+    if (read.refunding()) {
+        const qint64 step = std::max<qint64>(1, (read.refundTarget() + 2) / 3);
+        b.insert(u"RefundedSegments"_s, std::min(read.refundTarget(), read.refundedSegments + step));
+    }
+    const qint64 recipients = J::integer(b.value(u"RecipientCount"_s));
+    const qint64 page = std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
+    const qint64 size = std::max<qint64>(1, r.param(u"PageSize"_s).toLongLong());
+    JsonList items;
+    for (qint64 seq = (page - 1) * size + 1; seq <= std::min(page * size, recipients); ++seq)
+        items.append(recipient(b, seq));
+    JsonMap out;
+    out.insert(u"Batch"_s, b);
+    out.insert(u"Page"_s, page);
+    out.insert(u"Total"_s, recipients);
+    out.insert(u"TotalPages"_s, (recipients + size - 1) / size);
+    out.insert(u"Items"_s, items);
+    return result(out);
+}
+
+LoopbackReply cancelBatch(Send& d, const LoopbackRequest& r)
+{
+    SendCompany& c = d.companies[companyId(*d.sms, r)];
+    const QString id = r.param(u"BatchId"_s);
+    const qsizetype at = batchIndex(c, id);
+    if (at < 0)
+        return refuse(u"SMS_INVALID_REQUEST"_s, u"批次不存在"_s);
+    JsonMap b = c.batches.at(at).mapValue();
+    if (J::str(b.value(u"Status"_s)) != u"WAIT_TEMPLATE")
+        return refuse(u"SMS_GROUP_NOT_CANCELLABLE"_s, u"批次不能撤销"_s);
+    const qint64 total = J::integer(b.value(u"TotalSegments"_s));
+    b.insert(u"Status"_s, u"WITHDRAWN"_s);
+    b.insert(u"StatusText"_s, batchStatusText(u"WITHDRAWN"_s));
+    b.insert(u"RefundedSegments"_s, 0);
+    c.balance += total;
+    JsonMap out;
+    out.insert(u"BatchId"_s, id);
+    out.insert(u"Status"_s, u"WITHDRAWN"_s);
+    out.insert(u"RefundSegments"_s, total);
+    return result(out);
+}
+
+LoopbackReply unsubs(Send& d, const LoopbackRequest& r)
+{
+    SendCompany& c = d.companies[companyId(*d.sms, r)];
+    if (r.param(u"Action"_s) == u"ADD") {
+        const std::optional<QString> mobile = normalizeUnsubMobile(r.param(u"Mobile"_s));
+        if (!mobile)
+            return refuse(u"SMS_INVALID_REQUEST"_s, u"手机号格式不正确"_s);
+        for (const Json& u : c.unsubs)
+            if (J::str(u.mapValue().value(u"Mobile"_s)) == *mobile)
+                return result(JsonMap{{u"Added"_s, false}});
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        if (c.addsOn.value(today) >= J::integer(d.area.value(u"dailyAddLimit"_s)))
+            return refuse(u"SMS_INVALID_REQUEST"_s, u"今日登记次数已达上限"_s);
+        ++c.addsOn[today];
+        JsonMap row;
+        row.insert(u"Id"_s, u"U"_s + companyId(*d.sms, r) + u'-' + QString::number(c.nextUnsub++));
+        row.insert(u"Mobile"_s, *mobile);
+        row.insert(u"Source"_s, u"ADMIN"_s);
+        row.insert(u"SourceText"_s, u"手动登记"_s);
+        if (r.hasParam(u"Remark"_s))
+            row.insert(u"Remark"_s, r.param(u"Remark"_s));
+        row.insert(u"CreateTime"_s, stamp(QDateTime::currentDateTime()));
+        c.unsubs.insert(0, row);
+        return result(JsonMap{{u"Added"_s, true}});
+    }
+    const qint64 size = std::max<qint64>(1, r.param(u"PageSize"_s).toLongLong());
+    const qint64 page = std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
+    JsonList items;
+    for (qint64 i = (page - 1) * size; i < std::min<qint64>(page * size, c.unsubs.size()); ++i)
+        items.append(c.unsubs.at(i));
+    JsonMap out;
+    out.insert(u"Page"_s, page);
+    out.insert(u"Total"_s, c.unsubs.size());
+    out.insert(u"TotalPages"_s, (qint64(c.unsubs.size()) + size - 1) / size);
+    out.insert(u"Items"_s, items);
+    return result(out);
+}
+
+void installSendHandlers(LoopbackServer& server, const std::shared_ptr<Sms>& sms)
+{
+    auto d = std::make_shared<Send>();
+    d->sms = sms;
+    seedSend(*d);
+    server.on(u"000005I"_s, [d](const LoopbackRequest& r) { return precheck(*d, r); });
+    server.on(u"000005J"_s, [d](const LoopbackRequest& r) { return confirm(*d, r); });
+    server.on(u"000005K"_s, [d](const LoopbackRequest& r) { return listBatches(*d, r); });
+    server.on(u"000005L"_s, [d](const LoopbackRequest& r) { return getBatch(*d, r); });
+    server.on(u"000005M"_s, [d](const LoopbackRequest& r) { return cancelBatch(*d, r); });
+    server.on(u"000005N"_s, [d](const LoopbackRequest& r) { return unsubs(*d, r); });
+}
+
 } // namespace
 
 void installSmsHandlers(LoopbackServer& server, const StatePtr& st)
@@ -262,6 +636,7 @@ void installSmsHandlers(LoopbackServer& server, const StatePtr& st)
     server.on(u"000005H"_s, [s](const LoopbackRequest& r) { return listTemplates(*s, r); });
     server.on(u"000005O"_s, [s](const LoopbackRequest& r) { return maintainTemplate(*s, r); });
     server.on(u"000005P"_s, [s](const LoopbackRequest& r) { return materials(*s, r); });
+    installSendHandlers(server, s);
 }
 
 QString smsStorageHostSuffix(const DemoService::State& st)

@@ -13,10 +13,6 @@ const QList<UnwiredPage>& unwiredPages()
 {
     static const QList<UnwiredPage> pages = {
         {u"AddDirectCouponPage"_s, u"发行优惠券"_s, u"發行優惠券"_s, u"Issue targeted coupons"_s},
-        {u"SmsGroupSendPage"_s, u"群发短信"_s, u"群發簡訊"_s, u"Send campaign"_s},
-        {u"SmsGroupBatchesPage"_s, u"批次记录"_s, u"批次記錄"_s, u"Batch history"_s},
-        {u"SmsGroupUnsubListPage"_s, u"退订名单"_s, u"退訂名單"_s, u"Unsubscribe list"_s},
-        {u"SmsGroupBatchDetailPage"_s, u"批次详情"_s, u"批次詳情"_s, u"Batch details"_s},
         {u"SmsSignOverviewPage"_s, u"短信签名"_s, u"簡訊簽名"_s, u"SMS signature"_s},
     };
     return pages;

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -111,6 +112,7 @@ struct SmsGroupConfirmResult
     bool replayed = false;
     static SmsGroupConfirmResult fromJson(const Json& data);
 };
+Q_DECLARE_METATYPE(SmsGroupConfirmResult)
 
 struct SmsGroupBatch
 {

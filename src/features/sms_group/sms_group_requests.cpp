@@ -43,8 +43,26 @@ bool isSmsDatabaseError(const std::exception_ptr& error)
     }
 }
 
+namespace {
+std::function<QCoro::Task<void>(int)>& delaySeam()
+{
+    static std::function<QCoro::Task<void>(int)> wait;
+    return wait;
+}
+} // namespace
+
+void setSmsGroupDelay(std::function<QCoro::Task<void>(int ms)> wait)
+{
+    delaySeam() = std::move(wait);
+}
+
 QCoro::Task<void> smsGroupDelay(int ms)
 {
+    if (const std::function<QCoro::Task<void>(int)> wait = delaySeam()) {
+        QCoro::Task<void> pause = wait(ms);
+        co_await std::move(pause);
+        co_return;
+    }
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(ms);

@@ -106,9 +106,12 @@ public:
 // True for a refusal with the code "SMS_DATABASE_ERROR".
 bool isSmsDatabaseError(const std::exception_ptr& error);
 
+// The pause between retries. Tests put their own wait in place (nothing set: a timer).
+QCoro::Task<void> smsGroupDelay(int ms);
+void setSmsGroupDelay(std::function<QCoro::Task<void>(int ms)> wait);
+
 // Runs the action; on a database refusal tries again up to three times, 2.5 s apart, while
 // mayRetry still holds; any other failure, or the fourth, is rethrown. The wait is injectable.
-QCoro::Task<void> smsGroupDelay(int ms);
 
 template <typename T>
 QCoro::Task<T> retryOnDatabaseError(std::function<QCoro::Task<T>()> action, std::function<bool()> mayRetry,

@@ -14,7 +14,11 @@
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/utils/detached_task.h"
+#include "features/sms_group/sms_group_batch_detail_page.h"
+#include "features/sms_group/sms_group_batches_page.h"
+#include "features/sms_group/sms_group_send_page.h"
 #include "features/sms_group/sms_group_texts.h"
+#include "features/sms_group/sms_group_unsub_page.h"
 #include "features/sms_group/sms_group_widgets.h"
 
 #include <QBoxLayout>
@@ -31,11 +35,7 @@ namespace {
 constexpr int kMaxBodyWidth = 720;
 constexpr int kPickLimit = 1000;
 
-// The pages of later work open by their names; until they are built they show the notice.
-const QString kSendPage = u"SmsGroupSendPage"_s;
-const QString kBatchesPage = u"SmsGroupBatchesPage"_s;
-const QString kUnsubPage = u"SmsGroupUnsubListPage"_s;
-const QString kBatchDetailPage = u"SmsGroupBatchDetailPage"_s;
+// The signature overview belongs to the signature area; it opens by its name.
 const QString kSignOverviewPage = u"SmsSignOverviewPage"_s;
 
 QString noSignText()
@@ -44,19 +44,20 @@ QString noSignText()
                       u"You need your own approved signature before sending marketing SMS"_s);
 }
 
-JsonMap windowArgument(const SmsGroupTemplateList& list)
+void openByName(const QString& name, QWidget* context)
 {
-    JsonMap a;
-    a.insert(u"SubmitStart"_s, list.submitStart);
-    a.insert(u"SubmitEnd"_s, list.submitEnd);
-    return a;
+    launchDetached([name, context = QPointer<QWidget>(context)]() -> QCoro::Task<void> {
+        if (context)
+            co_await PageRoutes::open(name, context);
+    });
 }
 
-void openByName(const QString& name, QWidget* context, const JsonMap& argument = {})
+// Pushes a page built when the button is pressed, from a context that may be gone by then.
+void openPage(QWidget* context, std::function<AppPage*()> build)
 {
-    launchDetached([name, context = QPointer<QWidget>(context), argument]() -> QCoro::Task<void> {
+    launchDetached([context = QPointer<QWidget>(context), build]() -> QCoro::Task<void> {
         if (context)
-            co_await PageRoutes::open(name, context, argument);
+            co_await AppNavigator::push(build(), context);
     });
 }
 
@@ -148,13 +149,17 @@ QWidget* SmsGroupTemplatesPage::header()
                                              [this] { openByName(kSignOverviewPage, this); }),
                      0, Qt::AlignLeft);
     }
-    auto* batches = SmsGroupWidgets::button(L10n::text(u"批次记录"_s, u"批次記錄"_s, u"Batch history"_s),
-                                            u"sms-group-batches"_s, ButtonKind::outlined,
-                                            [this] { openByName(kBatchesPage, this, windowArgument(data_)); });
+    auto* batches =
+        SmsGroupWidgets::button(L10n::text(u"批次记录"_s, u"批次記錄"_s, u"Batch history"_s), u"sms-group-batches"_s,
+                                ButtonKind::outlined, [this] {
+                                    openPage(this, [this]() -> AppPage* {
+                                        return new SmsGroupBatchesPage(gateway_, data_.submitStart, data_.submitEnd);
+                                    });
+                                });
     batches->setIcon(UiGlyphs::icon(Glyph::history, AppTheme::of(this).scheme.primary, 18));
-    auto* unsub =
-        SmsGroupWidgets::button(L10n::text(u"退订名单"_s, u"退訂名單"_s, u"Unsubscribe list"_s), u"sms-group-unsub"_s,
-                                ButtonKind::outlined, [this] { openByName(kUnsubPage, this); });
+    auto* unsub = SmsGroupWidgets::button(
+        L10n::text(u"退订名单"_s, u"退訂名單"_s, u"Unsubscribe list"_s), u"sms-group-unsub"_s, ButtonKind::outlined,
+        [this] { openPage(this, [this]() -> AppPage* { return new SmsGroupUnsubListPage(gateway_); }); });
     unsub->setIcon(UiGlyphs::icon(Glyph::close, AppTheme::of(this).scheme.primary, 18));
     auto* create = SmsGroupWidgets::button(
         L10n::text(u"新建模板"_s, u"新增範本"_s, u"New template"_s), u"sms-group-create"_s, ButtonKind::filled, [this] {
@@ -357,11 +362,8 @@ QCoro::Task<void> SmsGroupTemplatesPage::openEditor(SmsGroupEditorMode mode, std
 QCoro::Task<void> SmsGroupTemplatesPage::send(SmsGroupTemplate templ, SmsGroupMode mode)
 {
     QPointer<SmsGroupTemplatesPage> self = this;
-    JsonMap argument = windowArgument(data_);
-    argument.insert(u"TemplateId"_s, templ.id);
-    argument.insert(u"Mode"_s, smsGroupWireValue(mode));
-    argument.insert(u"PickLimit"_s, kPickLimit);
-    const PageResultValue result = co_await PageRoutes::open(kSendPage, this, argument);
+    auto* page = new SmsGroupSendPage(templ, mode, data_, gateway_, kPickLimit);
+    const PageResultValue result = co_await AppNavigator::push(page, this);
     if (!self)
         co_return;
     if (result.metaType() == QMetaType::fromType<SmsGroupConfirmResult>()) {
@@ -369,9 +371,8 @@ QCoro::Task<void> SmsGroupTemplatesPage::send(SmsGroupTemplate templ, SmsGroupMo
         if (confirmed.replayed)
             launchDetached(
                 [text = SmsGroupTexts::confirmed(L10n::current(), confirmed)] { return Hud::success(text); });
-        JsonMap batch = windowArgument(data_);
-        batch.insert(u"BatchId"_s, confirmed.batchId);
-        co_await PageRoutes::open(kBatchDetailPage, this, batch);
+        auto* detail = new SmsGroupBatchDetailPage(confirmed.batchId, gateway_, data_.submitStart, data_.submitEnd);
+        co_await AppNavigator::push(detail, this);
         if (!self)
             co_return;
     }

@@ -15,8 +15,6 @@
 
 class NavScaffold;
 
-Q_DECLARE_METATYPE(SmsGroupConfirmResult)
-
 class SmsGroupTemplatesPage : public AppPage
 {
     Q_OBJECT

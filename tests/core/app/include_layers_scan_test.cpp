@@ -118,6 +118,8 @@ const QSet<QString>& allowedTies()
         u"shop -> sms_group"_s,
         u"sms_group -> sms_sign"_s, // the SMS service's errors, validators, upload and texts
         u"settings -> goods"_s, // the count-card rules choose their service from the catalogue
+        u"sms_group -> vip"_s, // the member picker's search, filter and request
+        u"sms_group -> settings"_s, // the store picker of the send page
     };
     return ties;
 }

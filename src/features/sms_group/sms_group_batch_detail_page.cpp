@@ -1,0 +1,460 @@
+#include "features/sms_group/sms_group_batch_detail_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
+#include "core/l10n/l10n.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/hud.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
+#include "features/sms_group/sms_group_batch_query.h"
+#include "features/sms_group/sms_group_texts.h"
+#include "features/sms_group/sms_group_widgets.h"
+#include "features/sms_sign/sms_sign_errors.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+using namespace PageLayout;
+using SmsGroupWidgets::ButtonKind;
+using SmsGroupWidgets::Tone;
+
+namespace {
+
+constexpr int kMaxBodyWidth = 800;
+constexpr int kLabelWidth = 88;
+
+// The send records of the signature area open a batch by name, with its identifier.
+[[maybe_unused]] const bool kRoute = PageRoutes::add(u"SmsGroupBatchDetailPage"_s, [](const JsonMap& argument) {
+    const QString start =
+        argument.value(u"SubmitStart"_s).isString() ? argument.value(u"SubmitStart"_s).stringValue() : u"08:00"_s;
+    const QString end =
+        argument.value(u"SubmitEnd"_s).isString() ? argument.value(u"SubmitEnd"_s).stringValue() : u"19:50"_s;
+    return new SmsGroupBatchDetailPage(argument.value(u"BatchId"_s).stringValue(), nullptr, start, end);
+});
+
+QString alreadyWithdrawn()
+{
+    return L10n::text(u"这个批次已经撤销过了，不会重复退还"_s, u"這個批次已經撤銷過了，不會重複退還"_s,
+                      u"This batch was already withdrawn and will not be refunded again."_s);
+}
+
+QString passedReview()
+{
+    return L10n::text(u"该群发已通过模板审核，不能撤销"_s, u"該群發已通過範本審核，不能撤銷"_s,
+                      u"This batch has passed template review and cannot be withdrawn."_s);
+}
+
+// A labelled line: the label in a narrow column, the value selectable.
+QWidget* infoLine(const QString& label, const QString& value, const QString& name)
+{
+    QLabel* l = SmsGroupWidgets::text(label, name + u"-label"_s, Tone::muted);
+    l->setFixedWidth(kLabelWidth);
+    l->setWordWrap(true);
+    QLabel* v = SmsGroupWidgets::text(value, name);
+    v->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return row({part(l, 0, Qt::AlignTop), part(v, 1)}, Gap::item);
+}
+
+} // namespace
+
+SmsGroupBatchDetailPage::SmsGroupBatchDetailPage(QString batchId, std::shared_ptr<SmsGroupGateway> gateway,
+                                                 QString submitStart, QString submitEnd, QWidget* parent)
+    : AppPage(parent), batchId_(std::move(batchId)), gateway_(std::move(gateway)), submitStart_(std::move(submitStart)),
+      submitEnd_(std::move(submitEnd))
+{
+    setObjectName(u"SmsGroupBatchDetailPage"_s);
+    setupContent();
+    launchDetached([self = QPointer<SmsGroupBatchDetailPage>(this)]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->reload();
+    });
+}
+
+std::shared_ptr<SmsGroupGateway> SmsGroupBatchDetailPage::gateway()
+{
+    if (!gateway_)
+        gateway_ = std::make_shared<SmsGroupApi>();
+    return gateway_;
+}
+
+QWidget* SmsGroupBatchDetailPage::infoCard()
+{
+    const SmsGroupBatch& b = *batch_;
+    const AppTheme& theme = AppTheme::of(this);
+    auto n = [](qint64 v) { return QString::number(v); };
+    QList<QWidget*> lines;
+
+    QLabel* id = SmsGroupWidgets::text(L10n::text(u"批次 "_s + b.id, u"批次 "_s + b.id, u"Batch "_s + b.id),
+                                       u"sms-batch-detail-id"_s, Tone::title);
+    auto* status = new QLabel(SmsGroupTexts::batchStatus(L10n::current(), b.status, b.statusText));
+    status->setObjectName(u"sms-batch-detail-status"_s);
+    UiText::apply(status, theme, UiText::withWeight(theme.textTheme.bodyMedium, 600), theme.scheme.primary);
+    lines << row({part(id, 1), part(status, 0, Qt::AlignVCenter)}, Gap::item);
+    lines << infoLine(L10n::text(u"短信内容"_s, u"簡訊內容"_s, u"Message"_s),
+                      b.content.isEmpty() ? b.preview : b.content, u"sms-batch-detail-content"_s);
+    lines << infoLine(L10n::text(u"发送方式"_s, u"發送方式"_s, u"Mode"_s),
+                      b.confirmMode == u"PRESUBMIT" ? L10n::text(u"预提交"_s, u"預提交"_s, u"Pre-submit"_s)
+                                                    : L10n::text(u"立即发送"_s, u"立即發送"_s, u"Send now"_s),
+                      u"sms-batch-detail-mode"_s);
+    lines << SmsGroupWidgets::text(
+        L10n::text(n(b.recipientCount) + u" 位会员，共 "_s + n(b.totalSegments) + u" 条"_s,
+                   n(b.recipientCount) + u" 位會員，共 "_s + n(b.totalSegments) + u" 條"_s,
+                   n(b.recipientCount) + u" members, "_s + n(b.totalSegments) + u" messages"_s),
+        u"sms-batch-detail-recipients"_s);
+    lines << infoLine(L10n::text(u"创建时间"_s, u"建立時間"_s, u"Created"_s), b.createTime,
+                      u"sms-batch-detail-created"_s);
+    if (!b.confirmTime.isEmpty())
+        lines << infoLine(L10n::text(u"确认时间"_s, u"確認時間"_s, u"Confirmed"_s), b.confirmTime,
+                          u"sms-batch-detail-confirmed"_s);
+    if (!b.creatorName.isEmpty())
+        lines << infoLine(L10n::text(u"发起人"_s, u"發起人"_s, u"Created by"_s), b.creatorName,
+                          u"sms-batch-detail-creator"_s);
+    if (!b.consentUserName.isEmpty())
+        lines << infoLine(L10n::text(u"同意声明"_s, u"同意聲明"_s, u"Consent given by"_s),
+                          (b.consentUserName + u' ' + b.consentTime).trimmed(), u"sms-batch-detail-consent"_s);
+    QStringList excluded;
+    for (const auto& [reason, count] : b.excluded)
+        if (count > 0)
+            excluded << SmsGroupTexts::excludeReason(L10n::current(), reason) + u' ' + n(count);
+    if (!excluded.isEmpty())
+        lines << infoLine(L10n::text(u"已剔除"_s, u"已剔除"_s, u"Excluded"_s), excluded.join(u"，"_s),
+                          u"sms-batch-detail-excluded"_s);
+    lines << SmsGroupWidgets::text(
+        L10n::text(u"已提交 "_s + n(b.submittedCount) + u" · 成功 "_s + n(b.successCount) + u" · 失败 "_s
+                       + n(b.failedCount) + u" · 已退还 "_s + n(b.refundedSegments) + u" 条"_s,
+                   u"已提交 "_s + n(b.submittedCount) + u" · 成功 "_s + n(b.successCount) + u" · 失敗 "_s
+                       + n(b.failedCount) + u" · 已退還 "_s + n(b.refundedSegments) + u" 條"_s,
+                   u"Submitted "_s + n(b.submittedCount) + u" · Delivered "_s + n(b.successCount) + u" · Failed "_s
+                       + n(b.failedCount) + u" · Refunded "_s + n(b.refundedSegments)),
+        u"sms-batch-detail-progress"_s);
+    if (b.refunding()) {
+        const QString done = n(b.refundedSegments), target = n(b.refundTarget());
+        lines << SmsGroupWidgets::text(L10n::text(u"退还中 "_s + done + u" / "_s + target + u" 条"_s,
+                                                  u"退還中 "_s + done + u" / "_s + target + u" 條"_s,
+                                                  u"Refunding "_s + done + u" / "_s + target),
+                                       u"sms-batch-detail-refunding"_s, Tone::tertiary);
+    } else if (b.refundedSegments > 0) {
+        lines << SmsGroupWidgets::text(L10n::text(u"已退还 "_s + n(b.refundedSegments) + u" 条"_s,
+                                                  u"已退還 "_s + n(b.refundedSegments) + u" 條"_s,
+                                                  u"Refunded "_s + n(b.refundedSegments)),
+                                       u"sms-batch-detail-refunded"_s, Tone::small);
+    }
+    if (b.continuesNextDay(SmsGroupBatchQuery::now(), submitStart_, submitEnd_))
+        lines << SmsGroupWidgets::text(L10n::text(u"将于次日 "_s + submitStart_ + u" 后继续发送"_s,
+                                                  u"將於次日 "_s + submitStart_ + u" 後繼續發送"_s,
+                                                  u"Sending continues after "_s + submitStart_ + u" the next day"_s),
+                                       u"sms-batch-detail-next-day"_s, Tone::tertiary);
+    if (b.status == u"STOPPED" || !b.stopReason.isEmpty()) {
+        const QString text = b.stopReason == u"SIGN_UNAVAILABLE"
+            ? L10n::text(
+                u"该批次已因短信签名不可用而停止。未发送的短信已作废并退还，已发送的以明细为准。"_s,
+                u"該批次已因簡訊簽名不可用而停止。未發送的簡訊已作廢並退還，已發送的以明細為準。"_s,
+                u"This batch was stopped because the SMS signature is no longer available. Unsent messages are voided and refunded; see the details for sent ones."_s)
+            : L10n::text(
+                u"该批次已停止（例如短信签名已不可用）。未发送的短信已作废并退还，已发送的以明细为准。"_s,
+                u"該批次已停止（例如簡訊簽名已不可用）。未發送的簡訊已作廢並退還，已發送的以明細為準。"_s,
+                u"This batch was stopped (for example, the SMS signature is no longer available). Unsent messages are voided and refunded; see the details for sent ones."_s);
+        lines << SmsGroupWidgets::text(text, u"sms-batch-detail-stopped"_s, Tone::error);
+    }
+    if (checking_)
+        lines << SmsGroupWidgets::text(L10n::text(u"撤销请求超时，正在确认结果…"_s, u"撤銷請求逾時，正在確認結果…"_s,
+                                                  u"The cancel request timed out. Checking the result…"_s),
+                                       u"sms-batch-cancel-checking"_s, Tone::small);
+    if (b.canCancel()) {
+        QPointer<SmsGroupBatchDetailPage> self = this;
+        auto* withdraw = new PaintedButton(
+            L10n::text(u"撤销群发"_s, u"撤銷群發"_s, u"Withdraw batch"_s),
+            PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.error; },
+                                        [](const QWidget* w) { return AppTheme::of(w).scheme.error; }));
+        withdraw->setObjectName(u"sms-batch-cancel"_s);
+        withdraw->setFocusPolicy(Qt::StrongFocus);
+        withdraw->setEnabled(!withdrawing_);
+        connect(withdraw, &QPushButton::clicked, this, [self] {
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->withdraw();
+            });
+        });
+        lines << row({withdraw, stretch()});
+    }
+    auto* card = new SectionCard({});
+    auto* body = new QWidget;
+    auto* v = new QVBoxLayout(body);
+    v->setContentsMargins(marginsOf(Inset::row, body));
+    v->setSpacing(spacingOf(Gap::tight, body));
+    for (QWidget* w : lines)
+        v->addWidget(w);
+    card->addChild(body);
+    return card;
+}
+
+QWidget* SmsGroupBatchDetailPage::itemsCard()
+{
+    const AppTheme& theme = AppTheme::of(this);
+    const QString total = QString::number(total_);
+    auto* card = new SectionCard(
+        {.title = L10n::text(u"发送明细（共 "_s + total + u" 条）"_s, u"發送明細（共 "_s + total + u" 條）"_s,
+                             u"Details ("_s + total + u")"_s)});
+    if (card->titleLabel())
+        card->titleLabel()->setObjectName(u"sms-batch-items-title"_s);
+    for (const SmsGroupBatchItem& item : items_) {
+        if (&item != &items_.first())
+            card->addChild(SmsGroupWidgets::divider());
+        const QString seq = QString::number(item.seq);
+        auto* rowWidget = new QWidget;
+        rowWidget->setObjectName(u"sms-batch-item-"_s + seq);
+        auto* h = new QHBoxLayout(rowWidget);
+        h->setContentsMargins(marginsOf(Inset::row, rowWidget));
+        h->setSpacing(spacingOf(Gap::item, rowWidget));
+        QLabel* lead = SmsGroupWidgets::text(seq, u"sms-batch-item-seq-"_s + seq, Tone::muted);
+        lead->setWordWrap(false);
+        auto* text = new QVBoxLayout;
+        text->setSpacing(spacingOf(Gap::hair, rowWidget));
+        text->addWidget(SmsGroupWidgets::text(item.mobile, u"sms-batch-item-mobile-"_s + seq));
+        if (!item.failReason.isEmpty()) {
+            QLabel* reason = SmsGroupWidgets::text(item.failReason, u"sms-batch-item-reason-"_s + seq, Tone::small);
+            SmsGroupWidgets::setTone(reason, Tone::error);
+            UiText::apply(reason, theme, theme.textTheme.bodySmall, theme.scheme.error);
+            text->addWidget(reason);
+        }
+        const bool bad = item.status == u"FAILED" || item.status == u"VOID";
+        auto* status = new QLabel(SmsGroupTexts::itemStatus(L10n::current(), item));
+        status->setObjectName(u"sms-batch-item-status-"_s + seq);
+        UiText::apply(status, theme, theme.textTheme.bodyMedium,
+                      bad ? theme.scheme.error : theme.scheme.onSurfaceVariant);
+        h->addWidget(lead, 0, Qt::AlignTop);
+        h->addLayout(text, 1);
+        h->addWidget(status, 0, Qt::AlignTop);
+        card->addChild(rowWidget);
+    }
+    if (items_.isEmpty()) {
+        QLabel* empty = SmsGroupWidgets::text(L10n::text(u"暂无明细"_s, u"暫無明細"_s, u"No details yet"_s),
+                                              u"sms-batch-items-empty"_s, Tone::muted);
+        empty->setAlignment(Qt::AlignCenter);
+        card->addChild(empty);
+    }
+    if (hasMore_) {
+        QPointer<SmsGroupBatchDetailPage> self = this;
+        auto* more = SmsGroupWidgets::button(L10n::text(u"加载更多"_s, u"載入更多"_s, u"Load more"_s),
+                                             u"sms-batch-items-more"_s, ButtonKind::outlined, [self] {
+                                                 launchDetached([self]() -> QCoro::Task<void> {
+                                                     if (self)
+                                                         co_await self->loadMore();
+                                                 });
+                                             });
+        more->setEnabled(!loading_);
+        card->addChild(row({stretch(), more, stretch()}, Gap::none, Inset::row));
+    }
+    return card;
+}
+
+void SmsGroupBatchDetailPage::setupContent()
+{
+    QList<QWidget*> parts;
+    if (batch_) {
+        parts << infoCard() << itemsCard();
+    } else if (error_) {
+        QPointer<SmsGroupBatchDetailPage> self = this;
+        auto* retry = SmsGroupWidgets::button(L10n::text(u"重试"_s, u"重試"_s, u"Retry"_s), u"sms-batch-detail-retry"_s,
+                                              ButtonKind::outlined, [self] {
+                                                  launchDetached([self]() -> QCoro::Task<void> {
+                                                      if (self)
+                                                          co_await self->reload();
+                                                  });
+                                              });
+        QLabel* text = SmsGroupWidgets::text(SmsGroupTexts::error(L10n::current(), error_), u"sms-batch-detail-error"_s,
+                                             Tone::error);
+        text->setAlignment(Qt::AlignCenter);
+        parts << text << row({stretch(), retry, stretch()});
+    } else {
+        parts << SmsGroupWidgets::spinner(u"sms-batch-detail-loading"_s);
+    }
+    auto* content = new QWidget;
+    content->setObjectName(u"sms-batch-detail"_s);
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(inset(Gap::none, Gap::card, content));
+    v->setSpacing(spacingOf(Gap::card, content));
+    for (QWidget* w : parts)
+        v->addWidget(SmsGroupWidgets::loose(w));
+    v->addStretch(1);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"批次详情"_s, u"批次詳情"_s, u"Batch details"_s);
+    o.body = PageBody::scrolling(content, kMaxBodyWidth);
+    scaffold_ = SmsGroupWidgets::remount(this, scaffold_, o);
+}
+
+QCoro::Task<void> SmsGroupBatchDetailPage::reload()
+{
+    QPointer<SmsGroupBatchDetailPage> self = this;
+    const int generation = ++generation_;
+    error_ = nullptr;
+    loading_ = true;
+    const std::shared_ptr<SmsGroupGateway> g = gateway();
+    const QString id = batchId_;
+    try {
+        const SmsGroupBatchDetail detail = co_await g->getBatch(id, 1);
+        if (!self || generation != generation_)
+            co_return;
+        batch_ = detail.batch;
+        items_ = detail.items;
+        page_ = detail.page;
+        total_ = detail.total;
+        hasMore_ = detail.hasMore();
+    } catch (...) {
+        if (!self || generation != generation_)
+            co_return;
+        error_ = std::current_exception();
+    }
+    loading_ = false;
+    setupContent();
+}
+
+QCoro::Task<void> SmsGroupBatchDetailPage::loadMore()
+{
+    if (loading_ || !hasMore_)
+        co_return;
+    QPointer<SmsGroupBatchDetailPage> self = this;
+    const int generation = generation_;
+    loading_ = true;
+    setupContent();
+    const std::shared_ptr<SmsGroupGateway> g = gateway();
+    const QString id = batchId_;
+    const int next = int(page_) + 1;
+    std::exception_ptr failure;
+    try {
+        const SmsGroupBatchDetail detail = co_await g->getBatch(id, next);
+        if (!self)
+            co_return;
+        if (generation == generation_) {
+            batch_ = detail.batch;
+            items_.append(detail.items);
+            page_ = detail.page;
+            total_ = detail.total;
+            hasMore_ = detail.hasMore();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        launchDetached([text = SmsGroupTexts::error(L10n::current(), failure)] { return Hud::error(text); });
+    loading_ = false;
+    setupContent();
+}
+
+QCoro::Task<bool> SmsGroupBatchDetailPage::stillWaiting()
+{
+    QPointer<SmsGroupBatchDetailPage> self = this;
+    const std::shared_ptr<SmsGroupGateway> g = gateway();
+    const QString id = batchId_;
+    const SmsGroupBatchDetail detail = co_await g->getBatch(id, 1);
+    if (!self)
+        co_return false;
+    const QString status = detail.batch.status;
+    if (status == u"WAIT_TEMPLATE")
+        co_return true;
+    if (status == u"WITHDRAWN")
+        launchDetached([] { return Hud::success(alreadyWithdrawn()); });
+    else
+        launchDetached([] { return Hud::error(passedReview()); });
+    co_await reload();
+    co_return false;
+}
+
+QCoro::Task<void> SmsGroupBatchDetailPage::sendWithdrawal(bool mayCheck)
+{
+    QPointer<SmsGroupBatchDetailPage> self = this;
+    const std::shared_ptr<SmsGroupGateway> g = gateway();
+    const QString id = batchId_;
+    const std::function<QCoro::Task<SmsGroupCancelResult>()> action = [g, id] { return g->cancelBatch(id); };
+    const std::function<bool()> stillShown = [self] { return !self.isNull(); };
+    std::optional<SmsGroupCancelResult> result;
+    std::exception_ptr failure;
+    bool unsure = false;
+    try {
+        QCoro::Task<SmsGroupCancelResult> attempt = retryOnDatabaseError(action, stillShown);
+        result = co_await std::move(attempt);
+    } catch (const SmsSignException& e) {
+        failure = std::current_exception();
+        unsure = e.code().isEmpty();
+    } catch (...) {
+        failure = std::current_exception();
+        unsure = true;
+    }
+    if (!self)
+        co_return;
+    if (result) {
+        const QString n = QString::number(result->refundSegments);
+        launchDetached([n] {
+            return Hud::success(
+                L10n::text(u"已撤销，"_s + n + u" 条正在退还，退还需要一些时间"_s,
+                           u"已撤銷，"_s + n + u" 條正在退還，退還需要一些時間"_s,
+                           u"Withdrawn. "_s + n + u" messages are being refunded, which takes a while."_s));
+        });
+        co_await reload();
+        co_return;
+    }
+    if (!unsure || !mayCheck)
+        std::rethrow_exception(failure);
+    // The answer was lost: the batch says whether the withdrawal went through.
+    checking_ = true;
+    setupContent();
+    if (!co_await stillWaiting())
+        co_return;
+    if (!self)
+        co_return;
+    co_await sendWithdrawal(false);
+}
+
+QCoro::Task<void> SmsGroupBatchDetailPage::withdraw()
+{
+    if (withdrawing_)
+        co_return;
+    QPointer<SmsGroupBatchDetailPage> self = this;
+    const bool confirmed = co_await Dialogs::ask(
+        L10n::text(
+            u"撤销后这个批次的短信不会发送，已扣的条数会全部退还，模板继续审核。确定撤销吗？"_s,
+            u"撤銷後這個批次的簡訊不會發送，已扣的條數會全部退還，範本繼續審核。確定撤銷嗎？"_s,
+            u"The messages in this batch will not be sent and every deducted message will be refunded. The template keeps being reviewed. Withdraw this batch?"_s),
+        L10n::text(u"撤销群发"_s, u"撤銷群發"_s, u"Withdraw batch"_s), true);
+    if (!confirmed || !self || withdrawing_)
+        co_return;
+    withdrawing_ = true;
+    setupContent();
+    std::exception_ptr failure;
+    try {
+        if (co_await stillWaiting() && self)
+            co_await sendWithdrawal(true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        launchDetached([text = SmsGroupTexts::error(L10n::current(), failure)] { return Hud::error(text); });
+        co_await reload();
+        if (!self)
+            co_return;
+    }
+    withdrawing_ = false;
+    checking_ = false;
+    setupContent();
+}
+
+bool SmsGroupBatchDetailPage::event(QEvent* e)
+{
+    const bool handled = AppPage::event(e);
+    if ((isThemeChange(e) || e->type() == QEvent::LanguageChange) && scaffold_)
+        setupContent();
+    return handled;
+}
