@@ -2,6 +2,7 @@
 
 #include "features/commission/percentage_page.h"
 #include "features/goods/goods_page.h"
+#include "features/marketing/add_direct_coupon_page.h"
 #include "features/notify/wechat_page.h"
 #include "features/pos/pay_biz_order_list_page.h"
 #include "features/reports/djzftj_report_page.h"
@@ -13,6 +14,8 @@
 #include "features/reports/szjytj_report_page.h"
 #include "features/service/book_manager_page.h"
 #include "features/service/book_service_page.h"
+#include "features/service/member_care_pages.h"
+#include "features/service/resturn_visit_page.h"
 #include "features/settings/employee_page.h"
 #include "features/settings/shop_info_page.h"
 #include "features/stock/count_report_page.h"
@@ -72,6 +75,12 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         // Business settings: the shop and staff records.
         {u"ShopInfoPage"_s, [] { return static_cast<AppPage*>(new ShopInfoPage); }},
         {u"EmployeePage"_s, [] { return static_cast<AppPage*>(new EmployeePage); }},
+        // Member care, return visits and the targeted coupon (no members: they are chosen on it).
+        {u"MonthAddVipPage"_s, [] { return static_cast<AppPage*>(new MonthAddVipPage); }},
+        {u"BirthdayVipPage"_s, [] { return static_cast<AppPage*>(new BirthdayVipPage); }},
+        {u"InvalidVipPage"_s, [] { return static_cast<AppPage*>(new InvalidVipPage); }},
+        {u"ResturnVisitPage"_s, [] { return static_cast<AppPage*>(new ResturnVisitPage); }},
+        {u"AddDirectCouponPage"_s, [] { return static_cast<AppPage*>(new AddDirectCouponPage({})); }},
     };
     return pages.value(target);
 }

@@ -4,6 +4,7 @@
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
+#include "core/ui/count_badge.h"
 #include "core/ui/menu_tile.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -99,6 +100,14 @@ QWidget* MenuHubBody::sectionCard(const MenuHubSection& section)
         }
         *from = tile;
         tile->setObjectName(item.key);
+        if (auto* menuTile = qobject_cast<MenuTile*>(tile)) {
+            if (!item.iconKey.isEmpty())
+                menuTile->iconBox()->setObjectName(item.iconKey);
+            if (item.badge > 0) {
+                new CountBadge(item.badge, menuTile->iconBox());
+                menuTile->setAccessibleDescription(QString::number(item.badge));
+            }
+        }
         grid->addTile(tile);
     }
     auto* inset = new QWidget;

@@ -117,6 +117,8 @@ const QSet<QString>& allowedTies()
         u"shell -> me"_s,
         u"shop -> sms_group"_s,
         u"sms_group -> sms_sign"_s, // the SMS service's errors, validators, upload and texts
+        u"marketing -> vip"_s, // the member picker of the targeted coupon and the notice SMS
+        u"shell -> marketing"_s,
     };
     return ties;
 }

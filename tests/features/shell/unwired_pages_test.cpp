@@ -56,7 +56,7 @@ TEST(UnwiredPages, TableMatchesTheDocs)
 
 TEST(UnwiredPages, OpensTheNoticeUnderThePageTitleInEachLanguage)
 {
-    // Each page as its opener reaches it: the discount picker's add action, the completion page's coupon gift.
+    // Each page as its opener reaches it: the discount picker's add action.
     const struct
     {
         const char16_t* page;
@@ -64,7 +64,6 @@ TEST(UnwiredPages, OpensTheNoticeUnderThePageTitleInEachLanguage)
         const char16_t* titles[3];
     } pages[] = {
         {u"AddDiscountTypePage", u"ChooseDiscountTypePage", {u"添加消费折扣", u"新增消費折扣", u"Add discount type"}},
-        {u"AddDirectCouponPage", u"PosCompletePage", {u"发行优惠券", u"發行優惠券", u"Issue targeted coupons"}},
     };
     const S::Kind kinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};
     for (const auto& p : pages) {
