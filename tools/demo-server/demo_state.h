@@ -65,6 +65,11 @@ void installShopHomeHandlers(LoopbackServer& server, const StatePtr& st);
 void installSettingsHandlers(LoopbackServer& server, const StatePtr& st);
 // Group SMS (demo_sms.cpp): templates and consent proofs per company.
 void installSmsHandlers(LoopbackServer& server, const StatePtr& st);
+// Member care (demo_member_care.cpp): the hub's counts, the member-care lists, return visits and the
+// member notice SMS.
+void installMemberCareHandlers(LoopbackServer& server, const StatePtr& st);
+// Marketing (demo_marketing.cpp): coupons issued, in memory.
+void installMarketingHandlers(LoopbackServer& server, const StatePtr& st);
 // The object-storage host suffix the demo's upload configurations name hosts under.
 QString smsStorageHostSuffix(const DemoService::State& st);
 

@@ -72,17 +72,17 @@ void AddDirectCouponPage::setupContent()
     recipientsRow_->setObjectName(u"direct-coupon-recipients"_s);
     recipientsRow_->setFocusPolicy(Qt::StrongFocus);
 
-    const auto numberRow = [this](const QString& label, const QString& hint, const QString& name,
-                                  QStringList keys) {
-        auto* row = new FormInputRow(label, {.hint = hint,
-                                             .keyboardType = KeyboardType::number,
-                                             .inputFormat = InputFormat::integer,
-                                             .onChanged =
-                                                 [this, keys](const QString&) {
-                                                     if (check_ && keys.contains(*check_))
-                                                         setCheck(std::nullopt);
-                                                 },
-                                             .required = true});
+    const auto numberRow = [this](const QString& label, const QString& hint, const QString& name, QStringList keys) {
+        auto* row = new FormInputRow(label,
+                                     {.hint = hint,
+                                      .keyboardType = KeyboardType::number,
+                                      .inputFormat = InputFormat::integer,
+                                      .onChanged =
+                                          [this, keys](const QString&) {
+                                              if (check_ && keys.contains(*check_))
+                                                  setCheck(std::nullopt);
+                                          },
+                                      .required = true});
         row->setObjectName(name);
         return row;
     };
@@ -101,12 +101,12 @@ void AddDirectCouponPage::setupContent()
 
     const auto dateRow = [self](const QString& label, bool begin) {
         auto* row = new FormSelectRow(label, QString(), {.onTap = [self, begin] {
-                                                             if (self)
-                                                                 launchDetached([self, begin]() -> QCoro::Task<void> {
-                                                                     if (self)
-                                                                         co_await self->pickDate(begin);
-                                                                 });
-                                                         }});
+                                          if (self)
+                                              launchDetached([self, begin]() -> QCoro::Task<void> {
+                                                  if (self)
+                                                      co_await self->pickDate(begin);
+                                              });
+                                      }});
         return row;
     };
     beginRow_ = dateRow(tx(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), true);
@@ -125,12 +125,12 @@ void AddDirectCouponPage::setupContent()
         c->addChild(new FormSection(rows));
         return c;
     };
-    auto* content = column({card(tx(u"发放对象"_s, u"發放對象"_s, u"Recipients"_s), {recipientsRow_}),
-                            card(tx(u"优惠券信息"_s, u"優惠券資訊"_s, u"Coupon details"_s),
-                                 {money_, limitMoney_, qty_, remark_}),
-                            card(tx(u"使用期限"_s, u"使用期限"_s, u"Validity period"_s), {beginRow_, endRow_}),
-                            card(tx(u"通知客户"_s, u"通知客戶"_s, u"Notify members"_s), {smsRow}), stretch()},
-                           Gap::section, Inset::page);
+    auto* content =
+        column({card(tx(u"发放对象"_s, u"發放對象"_s, u"Recipients"_s), {recipientsRow_}),
+                card(tx(u"优惠券信息"_s, u"優惠券資訊"_s, u"Coupon details"_s), {money_, limitMoney_, qty_, remark_}),
+                card(tx(u"使用期限"_s, u"使用期限"_s, u"Validity period"_s), {beginRow_, endRow_}),
+                card(tx(u"通知客户"_s, u"通知客戶"_s, u"Notify members"_s), {smsRow}), stretch()},
+               Gap::section, Inset::page);
 
     action_ = BottomButtonBar::single(
         tx(u"确认发行"_s, u"確認發行"_s, u"Issue coupons"_s), [this] { return save(); },
@@ -205,9 +205,9 @@ QCoro::Task<void> AddDirectCouponPage::save()
     if (failed) {
         setCheck(failed->message);
         QWidget* row = failed->message == u"请先选择会员"_s ? static_cast<QWidget*>(recipientsRow_)
-            : failed->message == u"优惠金额不能为零"_s     ? money_->field()->editor()
-            : failed->message == u"限定金额不能为零"_s     ? limitMoney_->field()->editor()
-                                                           : qty_->field()->editor();
+            : failed->message == u"优惠金额不能为零"_s      ? money_->field()->editor()
+            : failed->message == u"限定金额不能为零"_s      ? limitMoney_->field()->editor()
+                                                            : qty_->field()->editor();
         PageBody::reveal(row);
         row->setFocus(Qt::OtherFocusReason);
         Hud::toast(mbLocalizedCheck(failed->message));

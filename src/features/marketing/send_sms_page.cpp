@@ -71,14 +71,14 @@ SendSmsPage::SendSmsPage(QList<VipInfoModel> vips, QWidget* parent)
 void SendSmsPage::setupContent()
 {
     QPointer<SendSmsPage> self = this;
-    recipientsRow_ = new FormSelectRow(tx(u"选择会员"_s, u"選擇會員"_s, u"Select members"_s), QString(),
-                                       {.onTap = [self] {
-                                           if (self)
-                                               launchDetached([self]() -> QCoro::Task<void> {
-                                                   if (self)
-                                                       co_await self->chooseVip();
-                                               });
-                                       }});
+    recipientsRow_ =
+        new FormSelectRow(tx(u"选择会员"_s, u"選擇會員"_s, u"Select members"_s), QString(), {.onTap = [self] {
+                              if (self)
+                                  launchDetached([self]() -> QCoro::Task<void> {
+                                      if (self)
+                                          co_await self->chooseVip();
+                                  });
+                          }});
     recipientsRow_->setObjectName(u"send-sms-recipients"_s);
     recipientsRow_->setFocusPolicy(Qt::StrongFocus);
 
@@ -134,11 +134,12 @@ void SendSmsPage::setupContent()
         c->addChild(child);
         return c;
     };
-    auto* body = column({card(tx(u"通知客户"_s, u"通知客戶"_s, u"Notify customers"_s), new FormSection({recipientsRow_})),
-                         card(tx(u"短信内容"_s, u"簡訊內容"_s, u"SMS content"_s), column({content_}, Gap::none, Inset::card)),
-                         card(tx(u"短信信息"_s, u"簡訊資訊"_s, u"SMS details"_s), details),
-                         card(tx(u"业务须知"_s, u"業務須知"_s, u"Business notice"_s), notice), stretch()},
-                        Gap::section, Inset::page);
+    auto* body =
+        column({card(tx(u"通知客户"_s, u"通知客戶"_s, u"Notify customers"_s), new FormSection({recipientsRow_})),
+                card(tx(u"短信内容"_s, u"簡訊內容"_s, u"SMS content"_s), column({content_}, Gap::none, Inset::card)),
+                card(tx(u"短信信息"_s, u"簡訊資訊"_s, u"SMS details"_s), details),
+                card(tx(u"业务须知"_s, u"業務須知"_s, u"Business notice"_s), notice), stretch()},
+               Gap::section, Inset::page);
     action_ = BottomButtonBar::single(
         tx(u"确认发送"_s, u"確認發送"_s, u"Send"_s), [this] { return send(); },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);

@@ -171,7 +171,8 @@ ServiceVipRowContent MonthAddVipPage::vipRowContent(QWidget* context, const Dyna
     if (!phone.isEmpty())
         spoken << phonePrefix() + phone;
     if (!date.isEmpty())
-        spoken << dateLabel + (english() ? u": "_s : u"，"_s) + A11yFormat::date(Fmt::longToDate(row.raw(dateKey)), L10n::current());
+        spoken << dateLabel + (english() ? u": "_s : u"，"_s)
+                + A11yFormat::date(Fmt::longToDate(row.raw(dateKey)), L10n::current());
     spoken << flagTexts;
     c.spokenLabel = spoken.join(u", "_s);
     return c;
@@ -232,8 +233,8 @@ QString InvalidVipPage::goodsText(const DynamicModel& row)
         return goods;
     const qint64 n = row.integer(u"CALCCOUNT"_s);
     // The English plural rule: "one" for 1 alone.
-    const QString count = english() ? QString::number(n) + (n == 1 ? u" time"_s : u" times"_s)
-                                    : QString::number(n) + u"次"_s;
+    const QString count =
+        english() ? QString::number(n) + (n == 1 ? u" time"_s : u" times"_s) : QString::number(n) + u"次"_s;
     return goods + u" x "_s + count;
 }
 
@@ -252,7 +253,8 @@ ServiceVipRowContent InvalidVipPage::rowContent(QWidget* context, const DynamicM
     const QString goods = goodsText(row);
     const QString expiryLabel = tx(u"到期日期"_s, u"到期日期"_s, u"Expiry date"_s);
     const QString date = Fmt::longToDateStr(row.raw(u"INVALIDDATE"_s));
-    c.details = flow({label(context, goods, false), chip(kind), label(context, expiryLabel + u' ' + date, false, true)}, 8);
+    c.details =
+        flow({label(context, goods, false), chip(kind), label(context, expiryLabel + u' ' + date, false, true)}, 8);
     QStringList spoken{tx(u"客户姓名"_s, u"客戶姓名"_s, u"Customer name"_s) + u": "_s + name};
     if (!phone.isEmpty())
         spoken << tx(u"手机号码"_s, u"手機號碼"_s, u"Phone number"_s) + u": "_s + phone;

@@ -87,7 +87,8 @@ QLabel* text(QWidget* context, const QString& value, bool title = false, bool mu
 
 QWidget* statusChip(bool done)
 {
-    auto* c = new FilterChip(done ? tx(u"已完成"_s, u"已完成"_s, u"Completed"_s) : tx(u"未完成"_s, u"未完成"_s, u"Pending"_s));
+    auto* c = new FilterChip(done ? tx(u"已完成"_s, u"已完成"_s, u"Completed"_s)
+                                  : tx(u"未完成"_s, u"未完成"_s, u"Pending"_s));
     c->setCheckable(true);
     c->setChecked(done);
     c->setEnabled(false);
@@ -170,14 +171,14 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
                 co_await self->scan();
         });
     });
-    search_ = new AppSearchField({.hint = tx(u"会员姓名、手机、卡号"_s, u"會員姓名、手機、卡號"_s, u"Name, phone or card #"_s),
-                                  .trailing = {scan},
-                                  .onChanged =
-                                      [this, scan](const QString& t) {
-                                          showScan_ = t.isEmpty();
-                                          scan->setVisible(showScan_);
-                                          reload();
-                                      }});
+    search_ = new AppSearchField(
+        {.hint = tx(u"会员姓名、手机、卡号"_s, u"會員姓名、手機、卡號"_s, u"Name, phone or card #"_s),
+         .trailing = {scan},
+         .onChanged = [this, scan](const QString& t) {
+             showScan_ = t.isEmpty();
+             scan->setVisible(showScan_);
+             reload();
+         }});
     search_->setObjectName(u"visit-search"_s);
     search_->field()->installEventFilter(this);
     auto* header = new PageBody(
@@ -286,8 +287,8 @@ QWidget* ResturnVisitPage::rowOf(const DynamicModel& r)
     const QString id = r.str(u"ID"_s);
     QPointer<ResturnVisitPage> self = this;
     auto* row = new VisitRow([self, id] {
-        if (self)
-            [[maybe_unused]] auto shown = AppNavigator::push(new ResturnVisitLogPage(id), self);
+        if (self) [[maybe_unused]]
+            auto shown = AppNavigator::push(new ResturnVisitLogPage(id), self);
     });
     row->setObjectName(u"visit-row-"_s + id);
     const bool done = r.boolean(u"ISRETURNVISIT"_s);
@@ -298,18 +299,19 @@ QWidget* ResturnVisitPage::rowOf(const DynamicModel& r)
     auto* countView = text(this, count, false, true);
     countView->setAlignment(Qt::AlignRight);
     auto* chevron = new QLabel;
-    chevron->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, AppTheme::of(this).scheme.onSurfaceVariant, 18,
-                                        devicePixelRatioF()));
-    PageLayout::row({photo,
-                     part(column({text(this, name, true), text(this, phone, false, true), text(this, goods, false, true)},
-                                 Gap::hair),
-                          1),
-                     column({statusChip(done), countView}, Gap::hair), chevron},
-                    Gap::card, Inset::card, row);
+    chevron->setPixmap(
+        UiGlyphs::pixmap(Glyph::chevronRight, AppTheme::of(this).scheme.onSurfaceVariant, 18, devicePixelRatioF()));
+    PageLayout::row(
+        {photo,
+         part(column({text(this, name, true), text(this, phone, false, true), text(this, goods, false, true)},
+                     Gap::hair),
+              1),
+         column({statusChip(done), countView}, Gap::hair), chevron},
+        Gap::card, Inset::card, row);
     QStringList spoken;
-    for (const QString& s : {name, phone, goods,
-                             done ? tx(u"已完成"_s, u"已完成"_s, u"Completed"_s) : tx(u"未完成"_s, u"未完成"_s, u"Pending"_s),
-                             count})
+    for (const QString& s :
+         {name, phone, goods,
+          done ? tx(u"已完成"_s, u"已完成"_s, u"Completed"_s) : tx(u"未完成"_s, u"未完成"_s, u"Pending"_s), count})
         if (!s.isEmpty())
             spoken << s;
     row->setAccessibleName(spoken.join(u", "_s));
@@ -339,9 +341,11 @@ void ResturnVisitPage::rebuildRows()
             rowsBox_->addWidget(rowOf(r));
     }
     if (!list_->items.isEmpty()) {
-        const QString label = list_->isLastPage() ? tx(u"已经全部加载完毕"_s, u"已載入全部資料"_s, u"All items have been loaded"_s)
-            : list_->loading() ? tx(u"正在加载更多的数据..."_s, u"正在載入更多資料..."_s, u"Loading more data..."_s)
-                               : tx(u"点击或上拉加载更多"_s, u"點擊或上拉以載入更多"_s, u"Tap or pull up to load more"_s);
+        const QString label = list_->isLastPage()
+            ? tx(u"已经全部加载完毕"_s, u"已載入全部資料"_s, u"All items have been loaded"_s)
+            : list_->loading()
+            ? tx(u"正在加载更多的数据..."_s, u"正在載入更多資料..."_s, u"Loading more data..."_s)
+            : tx(u"点击或上拉加载更多"_s, u"點擊或上拉以載入更多"_s, u"Tap or pull up to load more"_s);
         auto* more = new PaintedButton(label, PaintedButton::textLook(UiColors::primary));
         more->setObjectName(u"visit-more"_s);
         more->setEnabled(!list_->isLastPage() && !list_->loading());
@@ -508,12 +512,13 @@ void ResturnVisitLogPage::build()
                 co_await self->call();
         });
     });
-    QWidget* info = column({text(this, v.str(u"NAME"_s) + u"  "_s + sex, true),
-                            text(this, tx(u"tel."_s, u"電話："_s, u"Phone: "_s) + phone, false, true),
-                            text(this, tx(u"消费:"_s + pay + u"次"_s, u"消費："_s + pay + u"次"_s, u"Transactions: "_s + pay),
-                                 false, true),
-                            text(this, tx(u"No."_s, u"No."_s, u"No. "_s) + v.str(u"CODE"_s), false, true)},
-                           Gap::hair);
+    QWidget* info =
+        column({text(this, v.str(u"NAME"_s) + u"  "_s + sex, true),
+                text(this, tx(u"tel."_s, u"電話："_s, u"Phone: "_s) + phone, false, true),
+                text(this, tx(u"消费:"_s + pay + u"次"_s, u"消費："_s + pay + u"次"_s, u"Transactions: "_s + pay),
+                     false, true),
+                text(this, tx(u"No."_s, u"No."_s, u"No. "_s) + v.str(u"CODE"_s), false, true)},
+               Gap::hair);
     if (v.has(u"VIPFLAG"_s) && v.str(u"VIPFLAG"_s) != u"无") {
         auto* flag = new FilterChip(v.str(u"VIPFLAG"_s));
         flag->setObjectName(u"visit-vip-flag"_s);
@@ -529,10 +534,11 @@ void ResturnVisitLogPage::build()
         return w;
     };
     auto* figures = new SectionCard({});
-    figures->addChild(PageLayout::row({part(figure(tx(u"积分"_s, u"積分"_s, u"Points"_s), u"INTEGRAL"_s), 1),
-                                       part(figure(tx(u"余额（¥）"_s, u"餘額（¥）"_s, u"Balance (¥)"_s), u"MONEY"_s), 1),
-                                       part(figure(tx(u"优惠券"_s, u"優惠券"_s, u"Coupons"_s), u"COUPONNUM"_s), 1)},
-                                      Gap::tight));
+    figures->addChild(
+        PageLayout::row({part(figure(tx(u"积分"_s, u"積分"_s, u"Points"_s), u"INTEGRAL"_s), 1),
+                         part(figure(tx(u"余额（¥）"_s, u"餘額（¥）"_s, u"Balance (¥)"_s), u"MONEY"_s), 1),
+                         part(figure(tx(u"优惠券"_s, u"優惠券"_s, u"Coupons"_s), u"COUPONNUM"_s), 1)},
+                        Gap::tight));
     column_->addWidget(card);
     column_->addWidget(figures);
 
@@ -557,10 +563,13 @@ void ResturnVisitLogPage::build()
             });
             connect(area, &QPlainTextEdit::textChanged, this, [this, area, last] {
                 const QString now = area->toPlainText();
-                const QString kept = ServiceLogic::visitRemark(last->first, last->second.first, last->second.second, now);
+                const QString kept =
+                    ServiceLogic::visitRemark(last->first, last->second.first, last->second.second, now);
                 if (kept != now) {
                     const QSignalBlocker quiet(area);
-                    const int caret = std::min<int>(int(kept.size()), last->second.first + int(kept.size()) - int(last->first.size()) + (last->second.second - last->second.first));
+                    const int caret = std::min<int>(int(kept.size()),
+                                                    last->second.first + int(kept.size()) - int(last->first.size())
+                                                        + (last->second.second - last->second.first));
                     area->setPlainText(kept);
                     QTextCursor c = area->textCursor();
                     c.setPosition(std::clamp(caret, 0, int(kept.size())));
@@ -570,12 +579,13 @@ void ResturnVisitLogPage::build()
                 counter_->setText(QString::number(area->toPlainText().size()) + u"/200"_s);
             });
         }
-        auto* segments = new SegmentedControl({.labels = {tx(u"未完成"_s, u"未完成"_s, u"Pending"_s),
-                                                          tx(u"已完成"_s, u"已完成"_s, u"Completed"_s)},
-                                               .selected = completed_ ? 1 : 0,
-                                               .onSelected = [this](int i) { completed_ = i == 1; }});
+        auto* segments = new SegmentedControl(
+            {.labels = {tx(u"未完成"_s, u"未完成"_s, u"Pending"_s), tx(u"已完成"_s, u"已完成"_s, u"Completed"_s)},
+             .selected = completed_ ? 1 : 0,
+             .onSelected = [this](int i) { completed_ = i == 1; }});
         segments->setObjectName(u"visit-completed"_s);
-        saveButton_ = new PaintedButton(tx(u"保存"_s, u"儲存"_s, u"Save"_s), PaintedButton::filledLook(UiColors::primary));
+        saveButton_ =
+            new PaintedButton(tx(u"保存"_s, u"儲存"_s, u"Save"_s), PaintedButton::filledLook(UiColors::primary));
         saveButton_->setObjectName(u"visit-save"_s);
         saveButton_->setMinimumSize(200, 44);
         connect(saveButton_, &QAbstractButton::clicked, this, [this] {

@@ -151,12 +151,12 @@ void ServiceCenterPage::setupContent()
             hub.title = [title, key](const S& set) { return title(set); };
             for (const NavEntry& e : s.entries) {
                 const QString tile = tileKeys().value(e.id);
-                hub.items << MenuHubItem{u"fw"_s + tile, u"service-action-"_s + tile, e,
-                                         self ? self->badge(tile) : 0, u"service-icon-"_s + tile};
+                hub.items << MenuHubItem{u"fw"_s + tile, u"service-action-"_s + tile, e, self ? self->badge(tile) : 0,
+                                         u"service-icon-"_s + tile};
             }
             if (s.id == u"service.after_sales")
-                hub.items << MenuHubItem{u"fw"_s + kComplaints, u"service-action-"_s + kComplaints,
-                                         complaintsEntry(), 0, u"service-icon-"_s + kComplaints};
+                hub.items << MenuHubItem{u"fw"_s + kComplaints, u"service-action-"_s + kComplaints, complaintsEntry(),
+                                         0, u"service-icon-"_s + kComplaints};
             out << hub;
         }
         return out;

@@ -11,8 +11,8 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <optional>
 #include <QString>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace ServiceRequests {

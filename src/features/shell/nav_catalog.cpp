@@ -12,7 +12,6 @@ namespace {
 
 using Row = NavRow;
 
-
 } // namespace
 
 namespace {
@@ -21,7 +20,6 @@ template <std::size_t N> QList<NavEntry> entriesOf(const Row (&rows)[N])
 {
     return navEntriesOf(rows);
 }
-
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/shell/nav_registry.h"
 #include "features/service/service_nav_entries.h"
+#include "features/shell/nav_registry.h"
 #include "features/shop/shop_nav_entries.h"
 
 // The navigation lists the feature areas publish. They live here until each area is built; the

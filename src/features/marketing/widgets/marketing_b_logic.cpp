@@ -65,8 +65,8 @@ QList<VipInfoModel> mbUniqueVips(const QList<VipInfoModel>& vips)
     return out;
 }
 
-std::optional<MbCheckError> mbCheckDirectCoupon(const QString& limitMoney, const QString& money,
-                                                const QString& qty, qint64 recipients)
+std::optional<MbCheckError> mbCheckDirectCoupon(const QString& limitMoney, const QString& money, const QString& qty,
+                                                qint64 recipients)
 {
     if (recipients <= 0)
         return MbCheckError{u"请先选择会员"_s, true};
@@ -102,10 +102,11 @@ JsonList recipientMaps(const QList<VipInfoModel>& vips, const QList<std::pair<QS
 
 JsonList mbLimitVipList(const QList<VipInfoModel>& vips)
 {
-    return recipientMaps(vips, {{u"MobileNo"_s, u"MOBILENO"_s},
-                                {u"VipID"_s, u"ID"_s},
-                                {u"MobileName"_s, u"NAME"_s},
-                                {u"OpenID"_s, u"OPENID"_s}});
+    return recipientMaps(vips,
+                         {{u"MobileNo"_s, u"MOBILENO"_s},
+                          {u"VipID"_s, u"ID"_s},
+                          {u"MobileName"_s, u"NAME"_s},
+                          {u"OpenID"_s, u"OPENID"_s}});
 }
 
 qint64 mbDirectCouponQty(const QString& qty, qint64 recipients)

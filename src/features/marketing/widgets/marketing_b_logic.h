@@ -41,8 +41,8 @@ QList<VipInfoModel> mbUniqueVips(const QList<VipInfoModel>& vips);
 // ---- the targeted coupon ------------------------------------------------------------------------
 
 // The five checks in their order; none when the form may be sent.
-std::optional<MbCheckError> mbCheckDirectCoupon(const QString& limitMoney, const QString& money,
-                                                const QString& qty, qint64 recipients);
+std::optional<MbCheckError> mbCheckDirectCoupon(const QString& limitMoney, const QString& money, const QString& qty,
+                                                qint64 recipients);
 // "MobileNo", "VipID", "MobileName", "OpenID" of each recipient, as text, each only when present.
 JsonList mbLimitVipList(const QList<VipInfoModel>& vips);
 // The issued total: the quantity per member times the recipients.

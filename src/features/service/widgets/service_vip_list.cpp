@@ -163,9 +163,10 @@ ServiceVipList::ServiceVipList(const ServiceVipListConfig& config, QWidget* pare
     chips->setFixedHeight(chips_.first()->sizeHint().height() + 4);
     chips->viewport()->setAutoFillBackground(false);
 
-    clear_ = trailingButton(Glyph::close, L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s), u"service-vip-clear-search"_s,
-                            this);
-    scanButton_ = trailingButton(Glyph::search, L10n::text(u"扫码"_s, u"掃描"_s, u"Scan"_s), u"service-vip-scan"_s, this);
+    clear_ =
+        trailingButton(Glyph::close, L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s), u"service-vip-clear-search"_s, this);
+    scanButton_ =
+        trailingButton(Glyph::search, L10n::text(u"扫码"_s, u"掃描"_s, u"Scan"_s), u"service-vip-scan"_s, this);
     search_ = new AppSearchField({.hint = config_.searchHint(),
                                   .trailing = {clear_, scanButton_},
                                   .onChanged =
@@ -197,8 +198,9 @@ ServiceVipList::ServiceVipList(const ServiceVipListConfig& config, QWidget* pare
 
     auto* header = new PageBody(column({chips, search_, summaryRow}, Gap::item, Inset::bar), kMaxWidth, false);
 
-    auto* view = new PagedListView(list_, [this](int index) { return cell(index); },
-                                   new EmptyView(L10n::text(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s)));
+    auto* view = new PagedListView(
+        list_, [this](int index) { return cell(index); },
+        new EmptyView(L10n::text(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s)));
     view->setObjectName(u"service-vip-list"_s);
     bindPagedListRefresh(this, list_);
 
@@ -207,7 +209,8 @@ ServiceVipList::ServiceVipList(const ServiceVipListConfig& config, QWidget* pare
                                    .onPressed = [this] { reload(); }});
     refresh->setObjectName(u"service-vip-refresh"_s);
 
-    auto* coupon = new PaintedButton(config_.couponLabel(), PaintedButton::outlinedLook(UiColors::primary, UiColors::outline));
+    auto* coupon =
+        new PaintedButton(config_.couponLabel(), PaintedButton::outlinedLook(UiColors::primary, UiColors::outline));
     coupon->setObjectName(u"service-vip-coupon"_s);
     auto* sms = new PaintedButton(config_.smsLabel(), PaintedButton::filledLook(UiColors::primary));
     sms->setObjectName(u"service-vip-sms"_s);
@@ -447,8 +450,8 @@ QCoro::Task<void> ServiceVipList::scan()
 void ServiceVipList::send(bool coupon)
 {
     const QList<VipInfoModel> vips = selectedVips(list_->items);
-    AppPage* page = coupon ? static_cast<AppPage*>(new AddDirectCouponPage(vips))
-                           : static_cast<AppPage*>(new SendSmsPage(vips));
+    AppPage* page =
+        coupon ? static_cast<AppPage*>(new AddDirectCouponPage(vips)) : static_cast<AppPage*>(new SendSmsPage(vips));
     [[maybe_unused]] auto shown = AppNavigator::push(page);
 }
 
