@@ -155,7 +155,7 @@ ServiceVipRowContent MonthAddVipPage::vipRowContent(QWidget* context, const Dyna
     auto* details = new QWidget;
     auto* box = new QVBoxLayout(details);
     box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(2);
+    box->setSpacing(spacingOf(Gap::hair, context));
     if (!phone.isEmpty())
         box->addWidget(label(context, phone, false, true));
     if (!date.isEmpty())
