@@ -519,7 +519,7 @@ void ResturnVisitLogPage::build()
                      false, true),
                 text(this, tx(u"No."_s, u"No."_s, u"No. "_s) + v.str(u"CODE"_s), false, true)},
                Gap::hair);
-    if (v.has(u"VIPFLAG"_s) && v.str(u"VIPFLAG"_s) != u"无") {
+    if (v.has(u"VIPFLAG"_s) && !v.str(u"VIPFLAG"_s).isEmpty() && v.str(u"VIPFLAG"_s) != u"无") {
         auto* flag = new FilterChip(v.str(u"VIPFLAG"_s));
         flag->setObjectName(u"visit-vip-flag"_s);
         flag->setEnabled(false);

@@ -30,8 +30,10 @@
 #include "features/service/service_requests.h"
 #include "features/service/widgets/service_logic.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,6 +136,8 @@ ServiceVipList::ServiceVipList(const ServiceVipListConfig& config, QWidget* pare
         scanner = &Scanner::scanBarCode;
     list_ = new PagedListController<DynamicModel>([this](int page) { return fetch(page); }, reportListError);
     list_->setParent(this);
+    // The summary follows every answer (its total) as well as the ticks.
+    connect(list_, &PagedListNotifier::changed, this, [this] { refreshHeader(); });
 
     const QStringList labels = config_.rangeLabels();
     auto* chipStrip = new QWidget;
@@ -144,6 +148,8 @@ ServiceVipList::ServiceVipList(const ServiceVipListConfig& config, QWidget* pare
         auto* chip = new FilterChip(labels.at(i));
         chip->setObjectName(u"service-vip-category-"_s + QString::number(i));
         chip->setCheckable(true);
+        // A click leaves the focus where it was: a focus change of the search field reloads.
+        chip->setFocusPolicy(Qt::TabFocus);
         connect(chip, &QAbstractButton::clicked, this, [this, i] {
             launchDetached([self = QPointer<ServiceVipList>(this), i]() -> QCoro::Task<void> {
                 if (self)
@@ -191,6 +197,7 @@ ServiceVipList::ServiceVipList(const ServiceVipListConfig& config, QWidget* pare
     selectAllButton_ = new FilterChip(config_.selectAllLabel());
     selectAllButton_->setObjectName(u"service-vip-select-all"_s);
     selectAllButton_->setCheckable(true);
+    selectAllButton_->setFocusPolicy(Qt::TabFocus);
     connect(selectAllButton_, &QAbstractButton::clicked, this, [this] { selectAll(); });
     const AppTheme& t = AppTheme::of(this);
     UiText::apply(summary_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
@@ -459,6 +466,19 @@ bool ServiceVipList::eventFilter(QObject* watched, QEvent* event)
 {
     if (search_ && watched == search_->field()
         && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // A sheet or dialog over the page takes the focus and gives it back: that is no change of
+        // the search, so it neither reloads nor clears the ticks (a dismissed filter asks nothing).
+        if (event->type() == QEvent::FocusOut) {
+            QWidget* to = QApplication::focusWidget();
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            focusAway_ =
+                (to && !isAncestorOf(to)) || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+            if (focusAway_)
+                return AppPage::eventFilter(watched, event);
+        } else if (focusAway_) {
+            focusAway_ = false;
+            return AppPage::eventFilter(watched, event);
+        }
         // Focus also moves while windows close: the reload waits for the next turn.
         QMetaObject::invokeMethod(
             this,

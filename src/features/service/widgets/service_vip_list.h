@@ -107,4 +107,5 @@ private:
     QLabel* summary_ = nullptr;
     FilterChip* selectAllButton_ = nullptr;
     QString announced_;
+    bool focusAway_ = false; // the focus went to a sheet over the page
 };
