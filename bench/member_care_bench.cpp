@@ -44,11 +44,12 @@ struct CareList
                                     {u"CREATEDATE"_s, qint64(1765000000000) - n * 3600000LL},
                                     {u"STATUS"_s, n % 17 ? u"1"_s : u"2"_s}});
             }
-            return LoopbackReply::ok(JsonMap{{u"PageData"_s, JsonMap{{u"PN"_s, pn},
-                                                                      {u"PageNumber"_s, kPages},
-                                                                      {u"PageSize"_s, kPageSize},
-                                                                      {u"TotalNumber"_s, kPages * kPageSize},
-                                                                      {u"DataArr"_s, rows}}}});
+            return LoopbackReply::ok(JsonMap{{u"PageData"_s,
+                                              JsonMap{{u"PN"_s, pn},
+                                                      {u"PageNumber"_s, kPages},
+                                                      {u"PageSize"_s, kPageSize},
+                                                      {u"TotalNumber"_s, kPages * kPageSize},
+                                                      {u"DataArr"_s, rows}}}});
         });
         bench::useServer(server.baseUrl());
         Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900201"_s}}), u"sid"_s);

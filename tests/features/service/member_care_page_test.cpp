@@ -138,8 +138,11 @@ TEST_F(MemberCarePageTest, SelectAllTicksLaterPagesAndHandsEachMemberOverOnce)
         return LoopbackReply::ok(pageOf(second, 5, 2, 2));
     });
     auto* page = open<InvalidVipPage>();
+    NavHarness::settle();
+    EXPECT_EQ(shown<QLabel>(u"service-vip-summary"_s)->text(), u"记录总数5，已选0"_s) << "the total follows the answer";
     click(u"service-vip-select-all"_s);
     EXPECT_EQ(page->selected(), 3);
+    EXPECT_EQ(shown<QLabel>(u"service-vip-summary"_s)->text(), u"记录总数5，已选3"_s);
     auto more = page->list()->loadMore();
     ASSERT_TRUE(waitFor([&] { return page->list()->items.size() == 5; }));
     EXPECT_EQ(page->selected(), 5);

@@ -21,9 +21,10 @@ protected:
     void SetUp() override
     {
         ServicePageTest::SetUp();
-        Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900201"_s}, {u"CompanyID"_s, u"9002"_s},
-                                                          {u"CompanyName"_s, u"演示美发"_s}}),
-                                       u"sid"_s);
+        Session::instance().beginLogin(
+            LoginModel(
+                JsonMap{{u"ShopID"_s, u"900201"_s}, {u"CompanyID"_s, u"9002"_s}, {u"CompanyName"_s, u"演示美发"_s}}),
+            u"sid"_s);
         openWindow();
     }
     SendSmsPage* open(QList<VipInfoModel> vips, const JsonMap& account)
@@ -72,8 +73,9 @@ TEST_F(SendSmsPageTest, RefusalsSendNothingAndADoubleClickSendsOnce)
     ASSERT_TRUE(waitFor([&] { return sendButton()->isEnabled(); })) << "the button works again";
     const LoopbackRequest r = server.requestsFor(R::kSendSmsCode).first();
     EXPECT_EQ(r.param(u"SmsRemark"_s), u" 生日快乐"_s);
-    EXPECT_EQ(r.param(u"MobileList"_s),
-              u"[{\"MobileNo\":\"1\",\"MobileName\":\"a\"},{\"MobileName\":\"b\"},{\"MobileNo\":\"3\",\"MobileName\":\"c\"}]"_s)
+    EXPECT_EQ(
+        r.param(u"MobileList"_s),
+        u"[{\"MobileNo\":\"1\",\"MobileName\":\"a\"},{\"MobileName\":\"b\"},{\"MobileNo\":\"3\",\"MobileName\":\"c\"}]"_s)
         << "a member without MOBILENO goes without the key";
 }
 
