@@ -6,6 +6,7 @@
 #include "features/service/service_center_page.h"
 #include "features/service/service_requests.h"
 
+#include "core/app/page_routes.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/count_badge.h"
 #include "core/ui/form/form_controls.h"
@@ -60,13 +61,17 @@ TEST_F(ServiceCenterPageTest, CountsShowAsBadgesAndTheShopGoesUnquoted)
 
 TEST_F(ServiceCenterPageTest, AnOlderAnswerNeverReplacesANewerOne)
 {
-    server.once(ServiceRequests::kHubCountsCode, LoopbackReply::ok(counts(7, 0)).after(600));
-    server.once(ServiceRequests::kHubCountsCode, LoopbackReply::ok(counts(9, 0)));
+    server.on(ServiceRequests::kHubCountsCode, [](const LoopbackRequest&) { return LoopbackReply::ok(counts(1, 0)); });
     auto* page = push(new ServiceCenterPage);
-    ASSERT_TRUE(waitSent(ServiceRequests::kHubCountsCode, 1));
-    auto second = page->loadCounts();
-    ASSERT_TRUE(waitFor([&] { return page->badge(u"本月新增"_s) == 9; }));
-    QTest::qWait(900);
+    ASSERT_TRUE(waitFor([&] { return page->badge(u"本月新增"_s) == 1; }));
+    server.once(ServiceRequests::kHubCountsCode, LoopbackReply::ok(counts(7, 0)).after(300));
+    server.once(ServiceRequests::kHubCountsCode, LoopbackReply::ok(counts(9, 0)));
+    auto older = page->loadCounts();
+    ASSERT_TRUE(waitSent(ServiceRequests::kHubCountsCode, 2));
+    auto newer = page->loadCounts();
+    QCoro::waitFor(std::move(newer));
+    EXPECT_EQ(page->badge(u"本月新增"_s), 9);
+    QCoro::waitFor(std::move(older)); // the late answer has arrived now
     EXPECT_EQ(page->badge(u"本月新增"_s), 9) << "the late first answer is dropped";
 }
 
@@ -92,4 +97,18 @@ TEST_F(ServiceCenterPageTest, TheCouponRefusesWithoutRecipientsAndSendsOnceOnADo
     EXPECT_EQ(r.param(u"IsLitmitVip"_s), u"true"_s);
     EXPECT_EQ(r.param(u"LitmitVipList"_s), u"[{\"VipID\":\"V1\",\"OpenID\":\"\"}]"_s);
     EXPECT_EQ(shown<FormInputRow>(u"direct-coupon-qty"_s)->field()->text(), u"5"_s) << "input kept";
+}
+
+TEST_F(ServiceCenterPageTest, FromASaleTheCouponsOneRecipientIsItsMember)
+{
+    // The completion page opens the coupon by name with its member.
+    std::unique_ptr<AppPage> page(PageRoutes::make(
+        u"AddDirectCouponPage"_s, JsonMap{{u"vip"_s, JsonMap{{u"ID"_s, u"V9"_s}, {u"NAME"_s, u"吴敏"_s}}}}));
+    auto* coupon = qobject_cast<AddDirectCouponPage*>(page.get());
+    ASSERT_NE(coupon, nullptr);
+    ASSERT_EQ(coupon->recipients().size(), 1);
+    EXPECT_EQ(coupon->recipients().first().ID(), u"V9"_s);
+    const QDateTime begin = coupon->beginDate();
+    EXPECT_EQ(coupon->endDate(), QDateTime(begin.date().addYears(1), begin.time()))
+        << "valid for one calendar year from the moment it opened";
 }
