@@ -71,6 +71,17 @@ NavEntry complaintsEntry()
                                 [](QWidget*) { Purview::guardCompleted(); });
 }
 
+// The line under a section's title, chosen by the section.
+NavTitle sectionDescription(const QString& sectionKey)
+{
+    if (sectionKey == u"客户服务")
+        return navTitle(u"维护客户关系，提升服务质量"_s, u"維護顧客關係，提升服務品質"_s,
+                        u"Build stronger customer relationships"_s);
+    if (sectionKey == u"预约服务")
+        return navTitle(u"高效预约管理，提升到店率"_s, u"高效預約管理，提升到店率"_s, u"Manage bookings and visits"_s);
+    return navTitle(u"及时响应客户需求"_s, u"及時回應顧客需求"_s, u"Respond to customer needs"_s);
+}
+
 const char* countKeyOf(const QString& tileKey)
 {
     if (tileKey == u"本月新增")
@@ -146,9 +157,9 @@ void ServiceCenterPage::setupContent()
             const QString key = sectionKeys().value(s.id);
             MenuHubSection hub;
             hub.key = u"service-section-"_s + key;
-            // The modern card carries the section's line of description under its title.
             const NavTitle title = s.title;
             hub.title = [title, key](const S& set) { return title(set); };
+            hub.description = sectionDescription(key);
             for (const NavEntry& e : s.entries) {
                 const QString tile = tileKeys().value(e.id);
                 hub.items << MenuHubItem{u"fw"_s + tile, u"service-action-"_s + tile, e, self ? self->badge(tile) : 0,

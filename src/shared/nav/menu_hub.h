@@ -28,6 +28,7 @@ struct MenuHubSection
     QString key; // object name of the section's card
     NavTitle title;
     QList<MenuHubItem> items;
+    NavTitle description; // a line under the title in the modern look; empty: none
 };
 
 // What tells the two menus apart.

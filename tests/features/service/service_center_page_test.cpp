@@ -57,6 +57,9 @@ TEST_F(ServiceCenterPageTest, CountsShowAsBadgesAndTheShopGoesUnquoted)
     EXPECT_EQ(badgeOn(u"本月新增"_s)->text(), u"120"_s);
     EXPECT_EQ(badgeOn(u"本月生日"_s), nullptr) << "a count of 0 shows no badge";
     EXPECT_NE(shown(u"service-icon-过期提醒"_s), nullptr) << "the keys stay Chinese";
+    auto* line = shown<QLabel>(u"service-section-预约服务-description"_s);
+    ASSERT_NE(line, nullptr) << "the modern sections carry their line";
+    EXPECT_EQ(line->text(), u"高效预约管理，提升到店率"_s);
 }
 
 TEST_F(ServiceCenterPageTest, AnOlderAnswerNeverReplacesANewerOne)
