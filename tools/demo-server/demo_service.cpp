@@ -322,6 +322,19 @@ void DemoService::install(LoopbackServer& server)
         return reply;
     });
 
+    // The company's SMS account: its balance and the signature it sends under.
+    server.on(u"2100110_v1"_s, [st](const LoopbackRequest& r) {
+        const auto company = companyById(st->companies, r.param(u"Companyid"_s));
+        if (!company)
+            return LoopbackReply::fail(u"商家不存在"_s);
+        JsonMap account = st->data.value(u"member_care"_s).mapValue().value(u"sms"_s).mapValue();
+        JsonMap out;
+        out.insert(u"name"_s, company->value(u"CompanyName"_s));
+        for (const auto& [key, value] : account)
+            out.insert(key, value);
+        return LoopbackReply::ok(out);
+    });
+
     server.on(u"2100104_v1"_s, [st](const LoopbackRequest& r) {
         JsonList list;
         if (const auto user = userById(st->companies, r.param(u"UserID"_s))) {
@@ -587,4 +600,6 @@ void DemoService::install(LoopbackServer& server)
     demo::installSettingsHandlers(server, st);
     demo::installSmsHandlers(server, st);
     demo::installMoneySettingsHandlers(server, st);
+    demo::installMemberCareHandlers(server, st);
+    demo::installMarketingHandlers(server, st);
 }

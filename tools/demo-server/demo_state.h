@@ -69,6 +69,11 @@ void installSmsHandlers(LoopbackServer& server, const StatePtr& st);
 void installMoneySettingsHandlers(LoopbackServer& server, const StatePtr& st);
 // One page of the purchase bills' pay accounts: the system types on a page of their own.
 JsonMap payAccountPage(DemoService::State& st, qint64 page);
+// Member care (demo_member_care.cpp): the hub's counts, the member-care lists, return visits and the
+// member notice SMS.
+void installMemberCareHandlers(LoopbackServer& server, const StatePtr& st);
+// Marketing (demo_marketing.cpp): coupons issued, in memory.
+void installMarketingHandlers(LoopbackServer& server, const StatePtr& st);
 // The object-storage host suffix the demo's upload configurations name hosts under.
 QString smsStorageHostSuffix(const DemoService::State& st);
 

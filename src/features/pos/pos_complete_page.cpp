@@ -619,10 +619,13 @@ void PosCompletePage::giftCoupon()
 {
     if (!member_)
         return;
-    launchDetached([self = QPointer<PosCompletePage>(this)]() -> QCoro::Task<void> {
+    // The coupon page is the marketing area's; it takes the sale's member as its one recipient.
+    JsonMap argument;
+    argument.insert(u"vip"_s, Json(member_->values()));
+    launchDetached([self = QPointer<PosCompletePage>(this), argument]() -> QCoro::Task<void> {
         if (!self)
             co_return;
-        QCoro::Task<PageResultValue> shown = PageRoutes::open(u"AddDirectCouponPage"_s, self);
+        QCoro::Task<PageResultValue> shown = PageRoutes::open(u"AddDirectCouponPage"_s, self, argument);
         co_await std::move(shown);
     });
 }

@@ -161,3 +161,91 @@ QCoro::Task<PageResult<VipInfoModel>> bookMembers(QString name, int page)
 }
 
 } // namespace ServiceRequests
+
+namespace ServiceRequests {
+
+JsonMap hubCountsParams(const QString& shopId)
+{
+    JsonMap p;
+    p.insert(u"ShopID"_s, shopId);
+    return p;
+}
+
+QHash<QString, qint64> hubCounts(const Json& data)
+{
+    const JsonMap obj = J::map(data);
+    QHash<QString, qint64> counts;
+    for (const QString key : {u"ADDCOUNT"_s, u"DAYCOUNT"_s, u"INVCOUNT"_s, u"SERVICECOUNT"_s})
+        counts.insert(key, J::integer(obj.value(key)));
+    return counts;
+}
+
+QCoro::Task<QHash<QString, qint64>> hubCounts(QString shopId)
+{
+    const JsonMap params = hubCountsParams(shopId);
+    const JsonMap answer = co_await Api::callMap(kHubCountsCode, params);
+    co_return hubCounts(answer.value(u"obj"_s));
+}
+
+JsonMap memberCareParams(const MemberCareQuery& q)
+{
+    JsonMap p;
+    p.insert(u"ShopID"_s, q.shopFilter);
+    p.insert(u"PN"_s, qint64(q.page));
+    p.insert(u"BeginDate"_s, q.begin);
+    p.insert(u"EndDate"_s, q.end);
+    p.insert(u"filter"_s, q.filter);
+    if (q.type)
+        p.insert(u"type"_s, qint64(*q.type));
+    return p;
+}
+
+QCoro::Task<PageResult<DynamicModel>> memberCare(QString code, MemberCareQuery query)
+{
+    const JsonMap params = memberCareParams(query);
+    const Json data = co_await Api::call(code, params);
+    co_return PageResult<DynamicModel>::fromData(data);
+}
+
+JsonMap returnVisitsParams(const ReturnVisitQuery& q)
+{
+    JsonMap p;
+    p.insert(u"ShopID"_s, q.shopId);
+    p.insert(u"PN"_s, qint64(q.page));
+    p.insert(u"BeginDate"_s, q.begin);
+    p.insert(u"EndDate"_s, q.end);
+    p.insert(u"filter"_s, q.filter);
+    p.insert(u"filterIndex"_s, qint64(q.filterIndex));
+    return p;
+}
+
+QCoro::Task<PageResult<DynamicModel>> returnVisits(ReturnVisitQuery query)
+{
+    const JsonMap params = returnVisitsParams(query);
+    const Json data = co_await Api::call(kReturnVisitsCode, params);
+    co_return PageResult<DynamicModel>::fromData(data);
+}
+
+JsonMap returnVisitRecordParams(const QString& detailId)
+{
+    JsonMap p;
+    p.insert(u"DetailID"_s, detailId);
+    return p;
+}
+
+QCoro::Task<JsonMap> returnVisitRecord(QString detailId)
+{
+    const JsonMap params = returnVisitRecordParams(detailId);
+    co_return co_await Api::callMap(kReturnVisitRecordCode, params);
+}
+
+JsonMap saveReturnVisitParams(const QString& detailId, const QString& remark, bool completed)
+{
+    JsonMap p;
+    p.insert(u"DetailID"_s, detailId);
+    p.insert(u"Remark"_s, remark);
+    p.insert(u"IsReturnVisit"_s, completed ? u"true"_s : u"false"_s);
+    return p;
+}
+
+} // namespace ServiceRequests

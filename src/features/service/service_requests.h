@@ -10,7 +10,9 @@
 #include "shared/models/vip_models.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace ServiceRequests {
@@ -92,5 +94,55 @@ JsonMap bookingStatusParams(const QString& id, BookingStatus to);
 // The member chooser: no filter but the name ("Status" before "PN").
 JsonMap bookMembersParams(const QString& name, const QString& shopId, int page);
 QCoro::Task<PageResult<VipInfoModel>> bookMembers(QString name, int page);
+
+// ---- Service hub ---------------------------------------------------------------------------------
+
+inline const QString kHubCountsCode = QStringLiteral("210021101");
+
+// The plain shop identifier, unquoted.
+JsonMap hubCountsParams(const QString& shopId);
+// "ADDCOUNT", "DAYCOUNT", "INVCOUNT", "SERVICECOUNT" of the answer's data; missing ones are 0.
+QHash<QString, qint64> hubCounts(const Json& data);
+QCoro::Task<QHash<QString, qint64>> hubCounts(QString shopId);
+
+// ---- Member care ----------------------------------------------------------------------------------
+
+inline const QString kMonthAddVipsCode = QStringLiteral("210021110_v1");
+inline const QString kBirthdayVipsCode = QStringLiteral("210021111_v1");
+inline const QString kInvalidVipsCode = QStringLiteral("210021112_v1");
+
+struct MemberCareQuery
+{
+    QString shopFilter; // "'12'" or the filter page's list
+    int page = 1;
+    qint64 begin = 0;
+    qint64 end = 0;
+    QString filter; // as typed
+    std::optional<int> type; // sent only by the lists that take it
+};
+JsonMap memberCareParams(const MemberCareQuery& query);
+QCoro::Task<PageResult<DynamicModel>> memberCare(QString code, MemberCareQuery query);
+
+// ---- Return visits ----------------------------------------------------------------------------------
+
+inline const QString kReturnVisitsCode = QStringLiteral("210021120");
+inline const QString kReturnVisitRecordCode = QStringLiteral("210021121");
+inline const QString kSaveReturnVisitCode = QStringLiteral("210021122");
+
+struct ReturnVisitQuery
+{
+    QString shopId;
+    int page = 1;
+    qint64 begin = 0;
+    qint64 end = 0;
+    QString filter;
+    int filterIndex = -1; // -1 all, 0 pending, 1 completed
+};
+JsonMap returnVisitsParams(const ReturnVisitQuery& query);
+QCoro::Task<PageResult<DynamicModel>> returnVisits(ReturnVisitQuery query);
+JsonMap returnVisitRecordParams(const QString& detailId);
+QCoro::Task<JsonMap> returnVisitRecord(QString detailId);
+// "IsReturnVisit" travels as the text "true" or "false".
+JsonMap saveReturnVisitParams(const QString& detailId, const QString& remark, bool completed);
 
 } // namespace ServiceRequests

@@ -14,6 +14,7 @@
 #include "core/utils/detached_task.h"
 #include "features/dashboard/dashboard_page.h"
 #include "features/reports/report_main_page.h"
+#include "features/service/service_center_page.h"
 #include "features/shell/account_sheet.h"
 #include "features/shell/nav_accordion.h"
 #include "features/shell/nav_catalog.h"
@@ -109,6 +110,8 @@ AppPage* MainTabsPage::pageFor(MainTab tab)
         return new ShopPage;
     if (tab == MainTab::dashboard)
         return new DashboardPage;
+    if (tab == MainTab::service)
+        return new ServiceCenterPage;
     // The areas behind the other tabs are not built yet: each shows the notice in its page's place.
     const MainTabItem item = [tab] {
         for (const MainTabItem& i : mainTabItemsFor(QString()))

@@ -12,11 +12,6 @@ namespace {
 
 using Row = NavRow;
 
-QString q(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
-
 } // namespace
 
 namespace {
@@ -24,11 +19,6 @@ namespace {
 template <std::size_t N> QList<NavEntry> entriesOf(const Row (&rows)[N])
 {
     return navEntriesOf(rows);
-}
-
-NavSection section(const char16_t* id, NavTitle title, QList<NavEntry> entries)
-{
-    return NavSection{std::move(entries), q(id), std::move(title)};
 }
 
 } // namespace
@@ -62,33 +52,6 @@ std::optional<NavEntry> publishedEntry(const QString& id)
 [[maybe_unused]] const bool kNavEntryLookup = (setNavEntryLookup(publishedEntry), true);
 
 } // namespace
-
-QList<NavSection> serviceNavSections()
-{
-    static const Row customer[] = {
-        {u"service.month_add", u"21004030101", u"本月新增", u"本月新增", u"New members this month", u"MonthAddVipPage"},
-        {u"service.birthday", u"21004030102", u"本月生日", u"本月生日", u"Members with birthdays this month",
-         u"BirthdayVipPage"},
-        {u"service.invalid_vip", u"21004030103", u"过期提醒", u"到期提醒", u"Expiry reminders", u"InvalidVipPage"},
-    };
-    static const Row booking[] = {
-        {u"service.book_service", u"21004030201", u"预约项目", u"預約項目", u"Bookable services", u"BookServicePage"},
-        {u"service.book_manager", u"21004030202", u"预约管理", u"預約管理", u"Appointment management",
-         u"BookManagerPage"},
-        {u"service.book_customer", u"21004030203", u"客户预约", u"客戶預約", u"Customer appointments",
-         u"BookCustomerPage"},
-    };
-    static const Row afterSales[] = {
-        {u"service.return_visit", u"21004030301", u"售后回访", u"售後回訪", u"After-sales Follow-up",
-         u"ResturnVisitPage"},
-    };
-    return {
-        section(u"service.customer", navTitle(u"客户关怀"_s, u"客戶關懷"_s, u"Customer care"_s), entriesOf(customer)),
-        section(u"service.booking", navTitle(u"预约服务"_s, u"預約服務"_s, u"Bookings"_s), entriesOf(booking)),
-        section(u"service.after_sales", navTitle(u"售后服务"_s, u"售後服務"_s, u"After-sales"_s),
-                entriesOf(afterSales)),
-    };
-}
 
 const QList<QList<NavEntry>>& tradeConfigNavSections()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/service/service_nav_entries.h"
 #include "features/shell/nav_registry.h"
 #include "features/shop/shop_nav_entries.h"
 
@@ -7,7 +8,6 @@
 // area's hub then takes its list over and wires in its pages. Entries whose page does not exist
 // yet open the "not available yet" notice.
 
-QList<NavSection> serviceNavSections();
 const QList<QList<NavEntry>>& tradeConfigNavSections();
 
 // The Me destinations, in menu order.

@@ -2,6 +2,7 @@
 
 #include "features/commission/percentage_page.h"
 #include "features/goods/goods_page.h"
+#include "features/marketing/add_direct_coupon_page.h"
 #include "features/notify/wechat_page.h"
 #include "features/pos/pay_biz_order_list_page.h"
 #include "features/reports/djzftj_report_page.h"
@@ -15,6 +16,8 @@
 #include "features/service/book_service_page.h"
 #include "features/settings/add_calc_count_set_page.h"
 #include "features/settings/discount_type_page.h"
+#include "features/service/member_care_pages.h"
+#include "features/service/resturn_visit_page.h"
 #include "features/settings/employee_page.h"
 #include "features/settings/integral_type_page.h"
 #include "features/settings/pay_type_page.h"
@@ -81,6 +84,12 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"PayTypePage"_s, [] { return static_cast<AppPage*>(new PayTypePage); }},
         {u"DiscountTypePage"_s, [] { return static_cast<AppPage*>(new DiscountTypePage); }},
         {u"AddCalcCountSetPage"_s, [] { return static_cast<AppPage*>(new AddCalcCountSetPage); }},
+        // Member care, return visits and the targeted coupon (no members: they are chosen on it).
+        {u"MonthAddVipPage"_s, [] { return static_cast<AppPage*>(new MonthAddVipPage); }},
+        {u"BirthdayVipPage"_s, [] { return static_cast<AppPage*>(new BirthdayVipPage); }},
+        {u"InvalidVipPage"_s, [] { return static_cast<AppPage*>(new InvalidVipPage); }},
+        {u"ResturnVisitPage"_s, [] { return static_cast<AppPage*>(new ResturnVisitPage); }},
+        {u"AddDirectCouponPage"_s, [] { return static_cast<AppPage*>(new AddDirectCouponPage({})); }},
     };
     return pages.value(target);
 }

@@ -12,7 +12,6 @@ using namespace Qt::StringLiterals;
 const QList<UnwiredPage>& unwiredPages()
 {
     static const QList<UnwiredPage> pages = {
-        {u"AddDirectCouponPage"_s, u"发行优惠券"_s, u"發行優惠券"_s, u"Issue targeted coupons"_s},
         {u"SmsSignOverviewPage"_s, u"短信签名"_s, u"簡訊簽名"_s, u"SMS signature"_s},
     };
     return pages;

@@ -4,6 +4,7 @@
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
+#include "core/ui/count_badge.h"
 #include "core/ui/menu_tile.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -14,6 +15,7 @@
 #include "core/ui/ui_text.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -71,6 +73,15 @@ QWidget* MenuHubBody::sectionCard(const MenuHubSection& section)
     const bool english = MenuTile::englishInForce();
     auto* card = new SectionCard({.title = section.title(L10n::current()), .margin = QMargins()});
     card->setObjectName(section.key);
+    if (!classic_ && section.description) {
+        auto* line = new QLabel(section.description(L10n::current()));
+        line->setObjectName(section.key + u"-description"_s);
+        line->setWordWrap(true);
+        line->setContentsMargins(PageLayout::marginsOf(Inset::page, this).left(), 0,
+                                 PageLayout::marginsOf(Inset::page, this).right(), 0);
+        UiText::apply(line, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+        card->addChild(line);
+    }
     const double least = tileWidth(section);
     auto* grid = tileGrid(least, classic_ && look_.classicQuarter,
                           classic_ ? look_.classicSpacing : look_.modernSpacing, classic_ ? 8 : 12);
@@ -99,6 +110,14 @@ QWidget* MenuHubBody::sectionCard(const MenuHubSection& section)
         }
         *from = tile;
         tile->setObjectName(item.key);
+        if (auto* menuTile = qobject_cast<MenuTile*>(tile)) {
+            if (!item.iconKey.isEmpty())
+                menuTile->iconBox()->setObjectName(item.iconKey);
+            if (item.badge > 0) {
+                new CountBadge(item.badge, menuTile->iconBox());
+                menuTile->setAccessibleDescription(QString::number(item.badge));
+            }
+        }
         grid->addTile(tile);
     }
     auto* inset = new QWidget;

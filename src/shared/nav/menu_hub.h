@@ -19,6 +19,8 @@ struct MenuHubItem
     QString image; // app image of the tile
     QString key; // object name of the tile
     NavEntry entry;
+    qint64 badge = 0; // a count over the picture when above 0
+    QString iconKey; // object name of the picture box; empty: none
 };
 
 struct MenuHubSection
@@ -26,6 +28,7 @@ struct MenuHubSection
     QString key; // object name of the section's card
     NavTitle title;
     QList<MenuHubItem> items;
+    NavTitle description; // a line under the title in the modern look; empty: none
 };
 
 // What tells the two menus apart.
@@ -55,6 +58,8 @@ public:
 
     // The least tile width of a section's titles in the style in force.
     double tileWidth(const MenuHubSection& section) const;
+    // Builds the sections again, for counts that changed.
+    void rebuild() { build(); }
 
 protected:
     bool event(QEvent* event) override;

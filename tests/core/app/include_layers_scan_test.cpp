@@ -120,6 +120,8 @@ const QSet<QString>& allowedTies()
         u"settings -> goods"_s, // the count-card rules choose their service from the catalogue
         u"sms_group -> vip"_s, // the member picker's search, filter and request
         u"sms_group -> settings"_s, // the store picker of the send page
+        u"marketing -> vip"_s, // the member picker of the targeted coupon and the notice SMS
+        u"shell -> marketing"_s,
     };
     return ties;
 }

@@ -1,5 +1,5 @@
-#include "features/marketing/widgets/marketing_a.h"
 #include "features/marketing/widgets/marketing_a_goods_banner.h"
+#include "features/marketing/widgets/marketing_a_logic.h"
 #include "features/service/widgets/service_book_service_form.h"
 
 #include "core/platform/server_image.h"

@@ -1,4 +1,4 @@
-#include "features/marketing/widgets/marketing_a.h"
+#include "features/marketing/widgets/marketing_a_logic.h"
 #include "features/service/widgets/service_logic.h"
 
 #include "core/platform/server_image.h"

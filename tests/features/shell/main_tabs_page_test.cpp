@@ -1,6 +1,7 @@
 #include "core/app/app_events.h"
 #include "core/ui/ui_text.h"
 #include "features/dashboard/dashboard_page.h"
+#include "features/service/service_center_page.h"
 #include "features/shell/nav_accordion.h"
 #include "features/shell/rail_account_footer.h"
 #include "features/shell/unavailable_page.h"
@@ -148,11 +149,13 @@ TEST_F(ShellTest, TabsAreMadeOnFirstVisitAndKeptWithTheirLifecycle)
     EXPECT_TRUE(dashboard->hasAppeared());
     EXPECT_EQ(AppNavigator::presencePage()->value(), u"DashboardPage"_s);
 
+    // The service hub asks for its counts each time it appears.
+    const auto asked = [this] { return server.requestsFor(u"210021101"_s).size(); };
     shell->select(MainTab::service);
     FrameScheduler::settle();
-    auto* service = qobject_cast<UnavailablePage*>(shell->rootPage(MainTab::service));
+    auto* service = qobject_cast<ServiceCenterPage*>(shell->rootPage(MainTab::service));
     ASSERT_NE(service, nullptr);
-    EXPECT_TRUE(service->hasAppeared());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked() == 1; }, 5000));
     EXPECT_FALSE(dashboard->hasAppeared());
     EXPECT_EQ(AppNavigator::presencePage()->value(), u"ServiceCenterPage"_s);
     EXPECT_EQ(find<QStackedWidget>(u"main-tabs-content"_s)->currentWidget()->objectName(), u"main-tab-root-service"_s);
@@ -161,7 +164,7 @@ TEST_F(ShellTest, TabsAreMadeOnFirstVisitAndKeptWithTheirLifecycle)
     shell->select(MainTab::service);
     FrameScheduler::settle();
     EXPECT_EQ(shell->rootPage(MainTab::service), service); // kept, not made again
-    EXPECT_TRUE(service->hasAppeared());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked() == 2; }, 5000)) << "it appeared again";
     EXPECT_FALSE(shell->isLoaded(MainTab::stock));
 }
 

@@ -1,4 +1,4 @@
-// The stock hub and the report menu: their sections and tiles as the shared entry tables give them,
+// The stock hub, the report menu and the service hub: their sections and tiles as the shared entry tables give them,
 // the permission gate on a tap, and the widths that follow the language and the window.
 
 #include "core/l10n/l10n.h"
@@ -8,6 +8,8 @@
 #include "core/ui/ui_text.h"
 #include "features/reports/report_main_page.h"
 #include "features/reports/report_nav_entries.h"
+#include "features/service/service_center_page.h"
+#include "features/service/service_nav_entries.h"
 #include "features/stock/stock_nav_entries.h"
 #include "features/stock/stock_page.h"
 #include "shared/nav/menu_hub.h"
@@ -215,3 +217,31 @@ TEST_F(MenuHubTest, ALanguageSwitchRetitlesTheSections)
 }
 
 } // namespace
+
+// Before the permissions load every service tile, complaints too, only says so; once they are
+// loaded the complaints tile, which has no page, does nothing at all.
+TEST_F(MenuHubTest, TheServiceHubsComplaintsTileWaitsForPermissionsThenDoesNothing)
+{
+    server.onFixture(Purview::kLoadCode, fixture(u"shell/permissions_cashier.json"_s));
+    server.on(u"210021101"_s, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    signIn(u"1"_s);
+    auto* page = openPage<ServiceCenterPage>(QSize(1280, 800));
+    for (const QString tile : {u"客诉管理"_s, u"本月新增"_s}) {
+        auto* button = page->findChild<QAbstractButton*>(u"service-action-"_s + tile);
+        ASSERT_NE(button, nullptr);
+        notices.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        FrameScheduler::settle();
+        EXPECT_EQ(notices, QStringList{u"权限尚未加载完成..."_s}) << tile.toStdString();
+    }
+    awaitTask(Purview::instance().load());
+    notices.clear();
+    QTest::mouseClick(page->findChild<QAbstractButton*>(u"service-action-客诉管理"_s), Qt::LeftButton);
+    FrameScheduler::settle();
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_EQ(routeNames(), QStringList{u"ServiceCenterPage"_s});
+    {
+        LanguageScope zhHant(S::Kind::ZhHant);
+        EXPECT_EQ(serviceNavSections().at(0).entries.at(2).title(L10n::current()), u"到期提醒"_s);
+    }
+}

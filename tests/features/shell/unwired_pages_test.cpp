@@ -56,14 +56,14 @@ TEST(UnwiredPages, TableMatchesTheDocs)
 
 TEST(UnwiredPages, OpensTheNoticeUnderThePageTitleInEachLanguage)
 {
-    // Each page as its opener reaches it: the completion page's coupon gift.
+    // Each page as its opener reaches it: the templates page's signature entry.
     const struct
     {
         const char16_t* page;
         const char16_t* opener;
         const char16_t* titles[3];
     } pages[] = {
-        {u"AddDirectCouponPage", u"PosCompletePage", {u"发行优惠券", u"發行優惠券", u"Issue targeted coupons"}},
+        {u"SmsSignOverviewPage", u"SmsGroupTemplatesPage", {u"短信签名", u"簡訊簽名", u"SMS signature"}},
     };
     const S::Kind kinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};
     for (const auto& p : pages) {

@@ -5,7 +5,7 @@
 #include "core/platform/server_image_view.h"
 #include "core/ui/reduced_motion.h"
 #include "core/ui/theme/app_theme.h"
-#include "features/marketing/widgets/marketing_a.h"
+#include "features/marketing/widgets/marketing_a_logic.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>

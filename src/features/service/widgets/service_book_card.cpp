@@ -13,7 +13,7 @@
 #include "core/utils/a11y_format.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/marketing/widgets/marketing_a.h"
+#include "features/marketing/widgets/marketing_a_logic.h"
 #include "features/service/widgets/service_logic.h"
 
 #include <QLabel>

@@ -20,7 +20,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/goods/choose_goods_page.h"
-#include "features/marketing/widgets/marketing_a.h"
+#include "features/marketing/widgets/marketing_a_logic.h"
 #include "features/service/widgets/service_logic.h"
 
 #include <QKeyEvent>

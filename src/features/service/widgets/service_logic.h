@@ -1,6 +1,7 @@
 #pragma once
 
-// The number, date and occupancy rules of the booking pages, without widgets.
+// The number, date and occupancy rules of the booking, member-care and return-visit pages,
+// without widgets.
 
 #include "core/model/json.h"
 #include "shared/models/commission_models.h"
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 #include <array>
+#include <utility>
 
 class ServiceLogic
 {
@@ -29,4 +31,25 @@ public:
     static QDateTime addMonth(const QDateTime& t);
     // Milliseconds since the epoch, as the booking requests send a local date-time.
     static qint64 epochMs(const QDateTime& t) { return t.toMSecsSinceEpoch(); }
+
+    // ---- member care ----
+    // Milliseconds since the epoch of whole seconds: the member-care lists send times so.
+    static qint64 secMs(const QDateTime& t);
+    // "'12'": the shop filter of one shop.
+    static QString quotedShopId(const QString& shopId);
+    // The looking-back presets 0 to 3 (today, 7 days, this month so far, 30 days); any other
+    // index throws std::invalid_argument.
+    static std::pair<qint64, qint64> monthAddRange(int index, const QDateTime& now);
+    // The looking-ahead presets 0 to 3 (today, 7 days, the whole month, 30 days).
+    static std::pair<qint64, qint64> futureRange(int index, const QDateTime& now);
+
+    // ---- return visits ----
+    // "yyyy-MM-dd 星期X" of a "y-M-d" text (calendar roll-over), "" for anything else.
+    static QString visitGroupKey(const Json& value);
+    // Local midnight of the day's calendar date: a chosen range goes as the days the user saw.
+    static qint64 localDayMs(const QDate& day);
+    static constexpr int kRemarkLimit = 200;
+    // The remark field's rule: at most 200 characters. Deleting always works; an insertion that
+    // would pass the limit keeps only what fits at its place (a paste is cut at 200).
+    static QString visitRemark(const QString& oldText, int selectionStart, int selectionEnd, const QString& newText);
 };

@@ -1,0 +1,59 @@
+#include "features/marketing/marketing_requests.h"
+
+#include "core/model/j.h"
+#include "core/net/api.h"
+#include "features/marketing/widgets/marketing_b_logic.h"
+
+using namespace Qt::StringLiterals;
+
+namespace MarketingRequests {
+
+QCoro::Task<void> send(QString code, JsonMap params)
+{
+    co_await Api::call(code, params);
+}
+
+JsonMap directCouponParams(const DirectCoupon& c, const QList<VipInfoModel>& vips, const QString& shopId)
+{
+    JsonMap p;
+    p.insert(u"ImgName"_s, QString());
+    p.insert(u"Money"_s, J::integer(Json(c.money)));
+    p.insert(u"Qty"_s, mbDirectCouponQty(c.qty, vips.size()));
+    p.insert(u"Remark"_s, c.remark);
+    p.insert(u"Tel"_s, QString());
+    p.insert(u"Address"_s, QString());
+    p.insert(u"ShopList"_s, shopId);
+    p.insert(u"LimitMoney"_s, J::integer(Json(c.limitMoney)));
+    p.insert(u"BeginDate"_s, mbDateMs(c.begin).value_or(0));
+    p.insert(u"EndDate"_s, mbDateMs(c.end).value_or(0));
+    p.insert(u"IsLitmitVip"_s, u"true"_s);
+    p.insert(u"LitmitVipList"_s, Json(mbLimitVipList(vips)).encodeText());
+    p.insert(u"IsSMS"_s, c.sms ? u"true"_s : u"false"_s);
+    return p;
+}
+
+JsonMap smsAccountParams(const QString& companyId)
+{
+    JsonMap p;
+    p.insert(u"Companyid"_s, companyId);
+    return p;
+}
+
+QCoro::Task<std::optional<CompanyAccountModel>> smsAccount(QString companyId)
+{
+    const JsonMap params = smsAccountParams(companyId);
+    const Json data = co_await Api::call(kSmsAccountCode, params);
+    if (!data.isMap())
+        co_return std::nullopt;
+    co_return CompanyAccountModel(data.mapValue());
+}
+
+JsonMap sendSmsParams(const QList<VipInfoModel>& vips, const QString& content)
+{
+    JsonMap p;
+    p.insert(u"MobileList"_s, Json(mbSmsMobileList(vips)).encodeText());
+    p.insert(u"SmsRemark"_s, content);
+    return p;
+}
+
+} // namespace MarketingRequests

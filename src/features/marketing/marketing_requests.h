@@ -1,0 +1,49 @@
+#pragma once
+
+// Marketing: coupons issued to chosen members, the member notice SMS and the SMS account behind
+// it. Interface codes, parameters in the server's order and what the answers become.
+
+#include "core/model/json.h"
+#include "shared/models/login_model.h"
+#include "shared/models/vip_models.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace MarketingRequests {
+
+// Sends a request whose answer is not read: success is the call returning.
+QCoro::Task<void> send(QString code, JsonMap params);
+
+// ---- Coupon issue --------------------------------------------------------------------------------
+
+inline const QString kIssueCouponCode = QStringLiteral("210021021_01");
+
+// What the targeted coupon form sends, as typed.
+struct DirectCoupon
+{
+    QString money;
+    QString qty; // per member
+    QString remark;
+    QString limitMoney;
+    QDateTime begin;
+    QDateTime end;
+    bool sms = false;
+};
+// The member-limited issue: "IsLitmitVip" "true" and the recipients as JSON text.
+JsonMap directCouponParams(const DirectCoupon& coupon, const QList<VipInfoModel>& vips, const QString& shopId);
+
+// ---- Member notice SMS ----------------------------------------------------------------------------
+
+inline const QString kSmsAccountCode = QStringLiteral("2100110_v1");
+inline const QString kSendSmsCode = QStringLiteral("2100126");
+
+JsonMap smsAccountParams(const QString& companyId);
+// The account when the answer's data is a map, else none.
+QCoro::Task<std::optional<CompanyAccountModel>> smsAccount(QString companyId);
+// The recipients as JSON text and the content as typed (no signature, not trimmed).
+JsonMap sendSmsParams(const QList<VipInfoModel>& vips, const QString& content);
+
+} // namespace MarketingRequests
