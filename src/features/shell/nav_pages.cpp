@@ -13,8 +13,11 @@
 #include "features/reports/szjytj_report_page.h"
 #include "features/service/book_manager_page.h"
 #include "features/service/book_service_page.h"
+#include "features/settings/clear_data_page.h"
+#include "features/settings/config_set_page.h"
 #include "features/settings/employee_page.h"
 #include "features/settings/shop_info_page.h"
+#include "features/settings/user_info_page.h"
 #include "features/stock/count_report_page.h"
 #include "features/stock/goods_stock_page.h"
 #include "features/stock/no_stock_goods_page.h"
@@ -72,6 +75,10 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         // Business settings: the shop and staff records.
         {u"ShopInfoPage"_s, [] { return static_cast<AppPage*>(new ShopInfoPage); }},
         {u"EmployeePage"_s, [] { return static_cast<AppPage*>(new EmployeePage); }},
+        // Business settings: users, business parameters, clearing the data.
+        {u"UserInfoPage"_s, [] { return static_cast<AppPage*>(new UserInfoPage); }},
+        {u"ConfigSetPage"_s, [] { return static_cast<AppPage*>(new ConfigSetPage); }},
+        {u"ClearDataPage"_s, [] { return static_cast<AppPage*>(new ClearDataPage); }},
     };
     return pages.value(target);
 }
