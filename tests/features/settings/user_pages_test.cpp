@@ -23,8 +23,8 @@ namespace {
 
 JsonMap userRow(const QString& id, const QString& code, const QString& name, bool admin = false)
 {
-    JsonMap m{{u"USERCODE"_s, code}, {u"USERNAME"_s, name}, {u"ISADMIN"_s, admin}, {u"ISSTOP"_s, false},
-              {u"SHOPCOUNT"_s, 2},   {u"PURVIEWCOUNT"_s, 5}};
+    JsonMap m{{u"USERCODE"_s, code}, {u"USERNAME"_s, name}, {u"ISADMIN"_s, admin},
+              {u"ISSTOP"_s, false},  {u"SHOPCOUNT"_s, 2},   {u"PURVIEWCOUNT"_s, 5}};
     if (!id.isEmpty())
         m.insert(u"USERID"_s, id);
     return m;
@@ -195,8 +195,9 @@ TEST_F(UserPagesTest, BackingOutOfThePermissionPageKeepsTheAddPagesTree)
     add->nameRow()->field()->setText(u"李四"_s);
     awaitTask(add->save());
     ASSERT_EQ(sent(R::kAddUserCode), 1);
-    EXPECT_EQ(server.requestsFor(R::kAddUserCode).first().param(u"purviewList"_s),
-              uR"([{"IsPurview":1,"FunID":"21004010101"},{"IsPurview":1,"FunID":"21004010102"},{"IsPurview":0,"FunID":"21004070101"}])"_s);
+    EXPECT_EQ(
+        server.requestsFor(R::kAddUserCode).first().param(u"purviewList"_s),
+        uR"([{"IsPurview":1,"FunID":"21004010101"},{"IsPurview":1,"FunID":"21004010102"},{"IsPurview":0,"FunID":"21004070101"}])"_s);
 }
 
 // With a user the page loads by UserID and saves every entry on Confirm; after a failed load Confirm
@@ -228,8 +229,9 @@ TEST_F(UserPagesTest, AUsersPermissionsAreSavedOnlyOnceLoaded)
     ASSERT_EQ(sent(R::kSaveUserPurviewCode), 1);
     const LoopbackRequest r = server.requestsFor(R::kSaveUserPurviewCode).first();
     EXPECT_EQ(r.param(u"UserID"_s), u"7"_s);
-    EXPECT_EQ(r.param(u"List"_s),
-              uR"([{"IsPurview":1,"FunID":"21004010101"},{"IsPurview":0,"FunID":"21004010102"},{"IsPurview":0,"FunID":"21004070101"}])"_s);
+    EXPECT_EQ(
+        r.param(u"List"_s),
+        uR"([{"IsPurview":1,"FunID":"21004010101"},{"IsPurview":0,"FunID":"21004010102"},{"IsPurview":0,"FunID":"21004070101"}])"_s);
     ASSERT_TRUE(waitFor([&] { return result.isReady(); }));
     const PurviewChoice choice = awaitTask(std::move(result)).value<PurviewChoice>();
     EXPECT_EQ(choice.count, 1);
@@ -242,10 +244,9 @@ TEST_F(UserPagesTest, ATreeHandedOverIsShownWithoutACall)
 {
     openWindow(QSize(700, 800));
     Session::instance().loginModel()->values().insert(u"TradeType"_s, u"1"_s);
-    const PurviewTree tree = buildPurviewTree(
-        {UserPurviewModel(purviewEntry(u"21004010101"_s, true, u"收银"_s)),
-         UserPurviewModel(purviewEntry(u"210040606"_s, false, u"数据"_s))},
-        u"1"_s);
+    const PurviewTree tree = buildPurviewTree({UserPurviewModel(purviewEntry(u"21004010101"_s, true, u"收银"_s)),
+                                               UserPurviewModel(purviewEntry(u"210040606"_s, false, u"数据"_s))},
+                                              u"1"_s);
     auto* page = new UserPurviewPage(std::nullopt, tree);
     auto result = AppNavigator::push(page);
     NavHarness::settle();
