@@ -24,11 +24,11 @@ struct Section
 JsonList purviewTemplate()
 {
     static const Section sections[] = {
-        {u"210040101", 2, u"收银操作"},  {u"210040102", 6, u"常规操作"},  {u"210040103", 8, u"营销拓客"},
-        {u"210040104", 4, u"微商城"},    {u"210040301", 3, u"客户服务"},  {u"210040302", 3, u"预约服务"},
-        {u"210040303", 2, u"售后服务"},  {u"210040501", 4, u"仓储管理"},  {u"210040502", 2, u"供应商管理"},
-        {u"210040503", 6, u"库存分析"},  {u"210040401", 4, u"会员统计"},  {u"210040402", 5, u"经营分析"},
-        {u"210040403", 4, u"营业概况"},  {u"210040404", 1, u"员工业绩"},  {u"2100406", 9, u"数据权限"},
+        {u"210040101", 2, u"收银操作"}, {u"210040102", 6, u"常规操作"}, {u"210040103", 8, u"营销拓客"},
+        {u"210040104", 4, u"微商城"},   {u"210040301", 3, u"客户服务"}, {u"210040302", 3, u"预约服务"},
+        {u"210040303", 2, u"售后服务"}, {u"210040501", 4, u"仓储管理"}, {u"210040502", 2, u"供应商管理"},
+        {u"210040503", 6, u"库存分析"}, {u"210040401", 4, u"会员统计"}, {u"210040402", 5, u"经营分析"},
+        {u"210040403", 4, u"营业概况"}, {u"210040404", 1, u"员工业绩"}, {u"2100406", 9, u"数据权限"},
         {u"21004070", 0, u""},
     };
     static const char16_t* settings[] = {u"积分设置", u"支付方式", u"消费折扣", u"门店档案", u"员工档案",
@@ -238,8 +238,8 @@ void installUserHandlers(LoopbackServer& server, const StatePtr& st)
             company->insert(u"CompanyConfig"_s, JsonMap());
         JsonMap config = company->value(u"CompanyConfig"_s).mapValue();
         for (const auto& [key, value] : r.params) {
-            if (key == u"issaobeipay" || key == u"InterfaceCode" || key == u"appid" || key == u"timestamp" ||
-                key == u"signature")
+            if (key == u"issaobeipay" || key == u"InterfaceCode" || key == u"appid" || key == u"timestamp"
+                || key == u"signature")
                 continue;
             config.insert(key.toUpper(), configValue(value));
         }

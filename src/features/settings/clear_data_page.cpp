@@ -188,7 +188,8 @@ void ClearDataPage::setupContent()
         QString(), PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
     codeButton_->setObjectName(u"clear-data-get-code"_s);
     codeButton_->setIcon(UiGlyphs::icon(Glyph::phone, AppTheme::of(this).scheme.primary, 18));
-    codeButton_->setMinimumHeight(48);
+    // Wide enough for the longest label, the counting one in English.
+    codeButton_->setMinimumSize(168, 48);
     connect(codeButton_, &QPushButton::clicked, this, [self] {
         if (self)
             launchDetached([self]() -> QCoro::Task<void> {

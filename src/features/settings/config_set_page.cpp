@@ -62,9 +62,12 @@ QWidget* ConfigSetPage::helpButton(const QString& label, const QString& help)
     auto* button = new PaintedButton(
         QString(), PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.onSurfaceVariant; }));
     button->setObjectName(u"config-set-help-"_s + label);
-    button->setIcon(QIcon(AppImages::path(u"g问号"_s)));
-    button->setIconSize(QSize(20, 20));
-    button->setMinimumSize(48, 48);
+    button->setFixedSize(48, 48);
+    auto* box = new QHBoxLayout(button);
+    box->setContentsMargins(0, 0, 0, 0);
+    QWidget* mark = AppImages::image(u"g问号"_s, ImageOptions{.width = 20, .height = 20});
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    box->addWidget(mark, 0, Qt::AlignCenter);
     button->setToolTip(L10n::current().p5SettingsAConfigSetHelpTooltip(label));
     button->setAccessibleName(button->toolTip());
     connect(button, &QPushButton::clicked, button, [help] { Dialogs::alert(help); });

@@ -17,6 +17,7 @@
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_style_probe.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_requests.h"
@@ -25,6 +26,8 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -45,6 +48,19 @@ Glyph categoryGlyph(int index, const QString& tradeType)
         return index >= 0 && index < 6 ? service[index] : Glyph::list;
     return index >= 0 && index < 7 ? retail[index] : Glyph::list;
 }
+
+// The one-pixel line between the rail and the sections, in the theme's divider colour.
+class RailDivider : public QWidget
+{
+public:
+    RailDivider() { setFixedWidth(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), AppTheme::of(this).scheme.outlineVariant);
+    }
+};
 
 } // namespace
 
@@ -236,6 +252,7 @@ void UserPurviewPage::rebuild()
     if (body_)
         retireWidget(body_);
     categoryButtons_.clear();
+    countLabels_.clear();
     checkRows_.clear();
     wideBody_ = WindowClass::of(this).isWide();
     body_ = wideBody_ ? wideBody() : compactBody();
@@ -245,30 +262,51 @@ void UserPurviewPage::rebuild()
 
 QString UserPurviewPage::categoryText(int index, bool rail) const
 {
-    const QString title = purviewTitles(tradeType_).value(index);
     const int n = purviewMenuBadge(tree_, index);
-    return rail ? title + u'\n' + purviewSelectedCountText(n) : title + u"  "_s + QString::number(n);
+    return rail ? purviewSelectedCountText(n) : QString::number(n);
 }
 
 QPushButton* UserPurviewPage::categoryButton(int index, bool rail)
 {
     const bool open = index == selectedCategory();
-    auto* button = new PaintedButton(categoryText(index, rail), [open](const QWidget* w) {
+    auto* button = new PaintedButton(QString(), [open](const QWidget* w) {
         const ColorScheme& s = AppTheme::of(w).scheme;
         ButtonLook look;
         look.fill = open ? s.primaryContainer : QColor();
         look.text = open ? s.onPrimaryContainer : s.onSurface;
-        look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
         return look;
     });
-    const ColorScheme& s = AppTheme::of(this).scheme;
-    button->setIcon(
-        UiGlyphs::icon(categoryGlyph(index, tradeType_), open ? s.onPrimaryContainer : s.onSurfaceVariant, 22));
     button->setObjectName((rail ? u"user-purview-rail-"_s : u"user-purview-category-"_s) + QString::number(index));
+    button->setMinimumHeight(rail ? 64 : 56);
+    const AppTheme& t = AppTheme::of(this);
+    const QColor ink = open ? t.scheme.onPrimaryContainer : t.scheme.onSurface;
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(PageLayout::inset(Gap::item, Gap::tight, button));
+    row->setSpacing(PageLayout::spacingOf(Gap::item, button));
+    auto* icon = new QLabel;
+    icon->setPixmap(UiGlyphs::pixmap(categoryGlyph(index, tradeType_), ink, 22));
+    row->addWidget(icon);
+    auto* title = new QLabel(purviewTitles(tradeType_).value(index));
+    UiText::apply(title, t, UiText::withWeight(t.textTheme.titleMedium, QFont::DemiBold), ink);
+    auto* count = new QLabel(categoryText(index, rail));
+    count->setObjectName(u"user-purview-count-"_s + QString::number(index));
+    UiText::apply(count, t, rail ? t.textTheme.bodySmall : t.textTheme.titleMedium,
+                  open ? t.scheme.onPrimaryContainer : t.scheme.onSurfaceVariant);
+    if (rail) {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(0);
+        column->addWidget(title);
+        column->addWidget(count);
+        row->addLayout(column, 1);
+    } else {
+        row->addWidget(title);
+        row->addWidget(count);
+        row->addStretch(1);
+    }
+    for (QLabel* label : {icon, title, count})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
     button->setAccessibleName(purviewTitles(tradeType_).value(index) + u", "_s
                               + purviewSelectedCountText(purviewMenuBadge(tree_, index)));
-    button->setMinimumHeight(rail ? 64 : 56);
-    button->setCheckable(false);
     QPointer<UserPurviewPage> self = this;
     connect(button, &QPushButton::clicked, this, [self, index] {
         // The button goes with the rebuild, so the choice waits for the click to end.
@@ -281,14 +319,14 @@ QPushButton* UserPurviewPage::categoryButton(int index, bool rail)
             Qt::QueuedConnection);
     });
     categoryButtons_.append(button);
+    countLabels_.append(count);
     return button;
 }
 
 void UserPurviewPage::refreshCounts()
 {
-    const bool rail = wideBody_;
     for (int i = 0; i < categoryButtons_.size(); ++i) {
-        categoryButtons_.at(i)->setText(categoryText(i, rail));
+        countLabels_.at(i)->setText(categoryText(i, wideBody_));
         categoryButtons_.at(i)->setAccessibleName(purviewTitles(tradeType_).value(i) + u", "_s
                                                   + purviewSelectedCountText(purviewMenuBadge(tree_, i)));
     }
@@ -358,8 +396,7 @@ QWidget* UserPurviewPage::wideBody()
     railScroll->setFixedWidth(width);
     railScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     row->addWidget(railScroll);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
+    auto* divider = new RailDivider;
     divider->setObjectName(u"user-purview-divider"_s);
     row->addWidget(divider);
     row->addWidget(PageBody::scrolling(categorySections(selectedCategory(), false), 960), 1);

@@ -69,6 +69,7 @@ private:
     QVBoxLayout* host_ = nullptr;
     QPointer<QWidget> body_;
     QList<QPushButton*> categoryButtons_;
+    QList<QLabel*> countLabels_;
     QList<QWidget*> checkRows_;
     QPushButton* confirmButton_ = nullptr;
     QPushButton* selectAllButton_ = nullptr;

@@ -46,9 +46,9 @@ TEST_F(DemoUsersTest, AnAddedUserSignsInWithItsPermissions)
     JsonList purview;
     purview.append(JsonMap{{u"IsPurview"_s, 1}, {u"FunID"_s, u"21004010101"_s}});
     purview.append(JsonMap{{u"IsPurview"_s, 0}, {u"FunID"_s, u"21004010102"_s}});
-    awaitTask(R::send(R::kAddUserCode, R::addUserParams(u"clerk"_s, u"店员 小周"_s, u"pw1"_s,
-                                                        QList<ShopModel>{ShopModel(JsonMap{{u"ID"_s, u"900101"_s}})},
-                                                        purview)));
+    awaitTask(R::send(R::kAddUserCode,
+                      R::addUserParams(u"clerk"_s, u"店员 小周"_s, u"pw1"_s,
+                                       QList<ShopModel>{ShopModel(JsonMap{{u"ID"_s, u"900101"_s}})}, purview)));
     const std::optional<UserInfoModel> clerk = listed(u"clerk"_s);
     ASSERT_TRUE(clerk);
     EXPECT_EQ(clerk->SHOPCOUNT(), 1);
@@ -83,6 +83,6 @@ TEST_F(DemoUsersTest, ParametersReachTheNextSignInAndTheClearWantsTheCode)
 
     EXPECT_THROW(awaitTask(R::send(R::kClearDataCode, R::clearDataParams(u"18800000001"_s, u"000000"_s, {}))),
                  ApiException);
-    EXPECT_NO_THROW(awaitTask(R::send(R::kClearDataCode,
-                                      R::clearDataParams(u"18800000001"_s, demo->verifyCode(), {}))));
+    EXPECT_NO_THROW(
+        awaitTask(R::send(R::kClearDataCode, R::clearDataParams(u"18800000001"_s, demo->verifyCode(), {}))));
 }
