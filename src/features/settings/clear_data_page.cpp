@@ -246,9 +246,10 @@ QCoro::Task<void> ClearDataPage::changeConfirm(bool on)
     // The switch turns on only once the question is answered with yes.
     toggle->setValue(false);
     QPointer<ClearDataPage> self = this;
-    const bool yes = co_await Dialogs::ask(
+    const QString question =
         L10n::text(u"您确认要清除以上数据?数据不可恢复."_s, u"您確定要清除以上資料嗎？資料無法復原。"_s,
-                   u"Are you sure you want to clear the selected data? This cannot be undone."_s));
+                   u"Are you sure you want to clear the selected data? This cannot be undone."_s);
+    const bool yes = co_await Dialogs::ask(question);
     if (!yes || !self)
         co_return;
     confirmed_ = true;
@@ -261,8 +262,9 @@ QCoro::Task<void> ClearDataPage::getCode()
         co_return;
     const LoginModel login = Session::instance().loginModelOrEmpty();
     if (login.isTest()) {
-        co_await Dialogs::alert(L10n::text(u"体验账套不允许清除数据."_s, u"體驗帳套不允許清除資料。"_s,
-                                           u"Data cannot be cleared in a demo account."_s));
+        const QString refusal = L10n::text(u"体验账套不允许清除数据."_s, u"體驗帳套不允許清除資料。"_s,
+                                           u"Data cannot be cleared in a demo account."_s);
+        co_await Dialogs::alert(refusal);
         co_return;
     }
     allowSend_ = false;

@@ -2,7 +2,9 @@
 
 // The settings area holds the pickers of the business settings (pay types, discount and points
 // types, count-card top-up settings, shops, regions, employees), the shop and employee records with
-// their forms (widgets/), and their requests (this file).
+// their forms (widgets/), the sign-in accounts with their permission tree (user_info_page,
+// user_purview_page, widgets/settings_b_purview), the business parameters (config_set_page), the
+// clearing of business data (clear_data_page), and their requests (this file).
 //
 // The server requests of the business settings pages: interface codes, parameters in the
 // server's order and what the answers become.

@@ -410,6 +410,23 @@ void AddUserInfoPage::resizeEvent(QResizeEvent* event)
     fitBody(body_, this);
 }
 
+void AddUserInfoPage::showEvent(QShowEvent* event)
+{
+    AppPage::showEvent(event);
+    if (focused_)
+        return;
+    focused_ = true;
+    // The name is typed first, also when the page opens from the list's add button.
+    QPointer<AddUserInfoPage> self = this;
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && self->isVisible() && !self->isAncestorOf(QApplication::focusWidget()))
+                self->name_->field()->editor()->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+}
+
 void AddUserInfoPage::setSaving(bool on)
 {
     saving_ = on;

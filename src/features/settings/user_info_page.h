@@ -80,6 +80,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void setupContent();
@@ -97,6 +98,7 @@ private:
     std::optional<PurviewTree> tree_;
     std::optional<QList<ShopModel>> chosenShops_;
     bool saving_ = false;
+    bool focused_ = false;
 };
 
 // Edits one user: name and account with the enabled switch (sent with Save), the shops (sent as soon

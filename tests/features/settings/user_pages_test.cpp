@@ -12,6 +12,7 @@
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,6 +131,7 @@ TEST_F(UserPagesTest, AddingChecksTheNameFirstAndSendsEmptyArrays)
 {
     openWindow(QSize(700, 800));
     auto* page = push(new AddUserInfoPage);
+    EXPECT_EQ(QApplication::focusWidget(), page->nameRow()->field()->editor()) << "the name is typed first";
     type(page->accountRow(), u"   "_s);
     awaitTask(page->save());
     NavHarness::settle();
