@@ -795,6 +795,8 @@ QCoro::Task<void> ResetPasswordDialog::show(QString userId)
     const AppTheme& t = AppTheme::of(heading);
     UiText::apply(heading, t, t.textTheme.titleLarge, t.scheme.onSurface);
     auto* dialog = new StyleAlertDialog(heading, content, {cancel, confirm});
+    // The entry is all the dialog asks for: the focus the dialog takes goes to it.
+    dialog->setFocusProxy(content->field_);
     QPointer<ResetPasswordDialog> self = content;
     QObject::connect(cancel, &QPushButton::clicked, dialog, [self] {
         if (self)

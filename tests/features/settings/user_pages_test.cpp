@@ -311,6 +311,8 @@ TEST_F(UserPagesTest, TheEditorSendsEachChangeWithTheUsersId)
     auto* dialog = nav->window->findChild<ResetPasswordDialog*>();
     awaitTask(dialog->confirm());
     EXPECT_EQ(sent(R::kResetPasswordCode), 0);
+    NavHarness::settle();
+    EXPECT_EQ(QApplication::focusWidget(), shown<QLineEdit>(u"settings-b-user-reset-field"_s));
     QTest::keyClicks(shown<QLineEdit>(u"settings-b-user-reset-field"_s), u"abc"_s);
     EXPECT_TRUE(confirm->isEnabled());
     click(confirm);
