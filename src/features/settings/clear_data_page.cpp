@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
@@ -233,6 +234,8 @@ void ClearDataPage::refreshCodeButton()
         label = L10n::text(u"获取验证码"_s, u"取得驗證碼"_s, u"Get code"_s);
     }
     codeButton_->setText(label);
+    // The icon, the padding and the whole label: a counting label never shows cut.
+    codeButton_->setMinimumWidth(std::max(168, codeButton_->fontMetrics().horizontalAdvance(label) + 72));
     codeButton_->setEnabled(allowSend_);
 }
 
