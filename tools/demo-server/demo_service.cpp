@@ -53,15 +53,6 @@ std::optional<JsonMap> userOf(const JsonMap& company, const QString& field, cons
     return std::nullopt;
 }
 
-std::optional<JsonMap> userById(const JsonList& companies, const QString& userId)
-{
-    for (const Json& c : companies) {
-        if (auto u = userOf(c.mapValue(), u"UserID"_s, userId))
-            return u;
-    }
-    return std::nullopt;
-}
-
 // The typed password arrives as its MD5 digest; a 32-character password is its own digest.
 bool passwordMatches(const JsonMap& user, const QString& sent)
 {
@@ -336,17 +327,9 @@ void DemoService::install(LoopbackServer& server)
     });
 
     server.on(u"2100104_v1"_s, [st](const LoopbackRequest& r) {
-        JsonList list;
-        if (const auto user = userById(st->companies, r.param(u"UserID"_s))) {
-            for (const Json& code : user->value(u"permissions"_s).listValue()) {
-                JsonMap item;
-                item.insert(u"MODULECODE"_s, J::str(code));
-                item.insert(u"ISPURVIEW"_s, true);
-                list.append(item);
-            }
-        }
+        // Every entry with its grant, for the user added or changed in this run too; "" is the template.
         JsonMap data;
-        data.insert(u"List"_s, list);
+        data.insert(u"List"_s, demo::userPurview(*st, r.param(u"UserID"_s)));
         return LoopbackReply::ok(data);
     });
 
@@ -602,4 +585,5 @@ void DemoService::install(LoopbackServer& server)
     demo::installMoneySettingsHandlers(server, st);
     demo::installMemberCareHandlers(server, st);
     demo::installMarketingHandlers(server, st);
+    demo::installUserHandlers(server, st);
 }

@@ -130,3 +130,13 @@ namespace demo {
 JsonList settingsShops(DemoService::State& st, const QString& companyId);
 
 } // namespace demo
+
+namespace demo {
+
+// The sign-in accounts, their permissions, the business parameters and the data clear
+// (demo_users.cpp). The permission entries of a user: every code the client knows, granted where
+// the user holds it; "" gives the template with nothing granted.
+JsonList userPurview(const DemoService::State& st, const QString& userId);
+void installUserHandlers(LoopbackServer& server, const StatePtr& st);
+
+} // namespace demo

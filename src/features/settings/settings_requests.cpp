@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api.h"
+#include "core/net/api_sign.h"
 #include "core/utils/fmt.h"
 
 using namespace Qt::StringLiterals;
@@ -389,6 +390,146 @@ QString calcCountSetSummary(const AddCalcCountSetModel& rule)
     return L10n::text(u"充值次数:%1 有效天数:%2天"_s.arg(qty, days), u"儲值次數:%1 有效天數:%2天"_s.arg(qty, days),
                       u"Uses: %1 · Valid for %2 %3"_s.arg(
                           qty, days, J::integer(rule.raw(u"DAYCOUNT"_s)) == 1 ? u"day"_s : u"days"_s));
+// ---- Users and their permissions ------------------------------------------------------------
+
+namespace {
+
+QString truth(bool on)
+{
+    return on ? u"true"_s : u"false"_s;
+}
+
+} // namespace
+
+JsonMap usersParams(int page)
+{
+    JsonMap params;
+    params.insert(u"PN"_s, qint64(page));
+    params.insert(u"isstop"_s, u"fasle"_s);
+    params.insert(u"isall"_s, qint64(-1));
+    params.insert(u"filter"_s, QString());
+    return params;
+}
+
+PageResult<UserInfoModel> usersFrom(const Json& data)
+{
+    return PageResult<UserInfoModel>::fromData(data);
+}
+
+QCoro::Task<PageResult<UserInfoModel>> users(int page)
+{
+    const Json data = co_await Api::call(kUsersCode, usersParams(page));
+    co_return usersFrom(data);
+}
+
+QString shopIdListJson(const std::optional<QList<ShopModel>>& shops)
+{
+    JsonList list;
+    for (const ShopModel& shop : shops.value_or(QList<ShopModel>())) {
+        JsonMap item;
+        if (shop.has(u"ID"_s))
+            item.insert(u"ShopID"_s, shop.ID());
+        list.append(item);
+    }
+    return Json(list).encodeText();
+}
+
+JsonMap addUserParams(const QString& account, const QString& name, const QString& password,
+                      const std::optional<QList<ShopModel>>& shops, const JsonList& purviewList)
+{
+    JsonMap params;
+    params.insert(u"usercode"_s, account);
+    params.insert(u"username"_s, name);
+    params.insert(u"password"_s, ApiSign::md5Hex(password));
+    params.insert(u"shopList"_s, shopIdListJson(shops));
+    params.insert(u"purviewList"_s, Json(purviewList).encodeText());
+    return params;
+}
+
+JsonMap saveUserParams(const QString& account, const QString& name, const std::optional<QString>& userId, bool isAdmin,
+                       bool isStop)
+{
+    JsonMap params;
+    params.insert(u"UserCode"_s, account);
+    params.insert(u"UserName"_s, name);
+    params.insert(u"UserID"_s, Json(userId));
+    params.insert(u"IsAdmin"_s, truth(isAdmin));
+    params.insert(u"IsStop"_s, truth(isStop));
+    return params;
+}
+
+JsonMap userShopsParams(const QString& userId, const QList<ShopModel>& shops)
+{
+    JsonMap params;
+    params.insert(u"userid"_s, userId);
+    params.insert(u"list"_s, shopIdListJson(shops));
+    return params;
+}
+
+JsonMap resetPasswordParams(const QString& companyId, const QString& userId, const QString& password)
+{
+    JsonMap params;
+    params.insert(u"Companyid"_s, companyId);
+    params.insert(u"UserID"_s, userId);
+    params.insert(u"Password"_s, ApiSign::md5Hex(password));
+    return params;
+}
+
+JsonMap userPurviewParams(const QString& userId)
+{
+    JsonMap params;
+    params.insert(u"UserID"_s, userId);
+    return params;
+}
+
+QList<UserPurviewModel> userPurviewFrom(const Json& data)
+{
+    QList<UserPurviewModel> entries;
+    for (const JsonMap& row : J::mapList(J::map(data).value(u"List"_s)))
+        entries.append(UserPurviewModel(row));
+    return entries;
+}
+
+QCoro::Task<QList<UserPurviewModel>> userPurview(QString userId)
+{
+    const Json data = co_await Api::call(kUserPurviewCode, userPurviewParams(userId));
+    co_return userPurviewFrom(data);
+}
+
+JsonMap saveUserPurviewParams(const QString& userId, const JsonList& submitList)
+{
+    JsonMap params;
+    params.insert(u"UserID"_s, userId);
+    params.insert(u"List"_s, Json(submitList).encodeText());
+    return params;
+}
+
+// ---- Business parameters and clearing the company's data ---------------------------------------
+
+JsonMap clearDataSmsParams(const std::optional<QString>& companyCode)
+{
+    JsonMap params;
+    if (companyCode)
+        params.insert(u"MobileNo"_s, *companyCode);
+    return params;
+}
+
+JsonMap clearDataParams(const std::optional<QString>& companyCode, const QString& code, const ClearDataChoice& choice)
+{
+    JsonMap params;
+    params.insert(u"mobileno"_s, Json(companyCode));
+    params.insert(u"VerifyCode"_s, code);
+    params.insert(u"IsVip"_s, truth(choice.members));
+    params.insert(u"IsPay"_s, truth(choice.expenses));
+    params.insert(u"IsOther"_s, truth(choice.other));
+    params.insert(u"IsGoods"_s, truth(choice.goods));
+    params.insert(u"IsBusi"_s, u"true"_s);
+    return params;
+}
+
+QCoro::Task<void> send(QString code, JsonMap params)
+{
+    co_await Api::call(code, params);
 }
 
 } // namespace SettingsRequests

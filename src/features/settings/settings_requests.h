@@ -2,7 +2,9 @@
 
 // The settings area holds the pickers of the business settings (pay types, discount and points
 // types, count-card top-up settings, shops, regions, employees), the shop and employee records with
-// their forms (widgets/), and their requests (this file).
+// their forms (widgets/), the sign-in accounts with their permission tree (user_info_page,
+// user_purview_page, widgets/settings_b_purview), the business parameters (config_set_page), the
+// clearing of business data (clear_data_page), and their requests (this file).
 //
 // The server requests of the business settings pages: interface codes, parameters in the
 // server's order and what the answers become.
@@ -188,5 +190,58 @@ JsonMap calcCountSetParams(const QString& amount, const QString& days, const QSt
                            const QString& name, const QString& count, const QString& notes);
 // "充值次数:3 有效天数:1天" / "Uses: 3 · Valid for 1 day": the list card's summary.
 QString calcCountSetSummary(const AddCalcCountSetModel& rule);
+// ---- Users and their permissions ------------------------------------------------------------
+
+inline const QString kUsersCode = QStringLiteral("2100106_v1");
+inline const QString kSaveUserCode = QStringLiteral("2100107_v1");
+inline const QString kUserShopsCode = QStringLiteral("2100108_v1");
+inline const QString kAddUserCode = QStringLiteral("2100109_v1");
+inline const QString kDeleteUserCode = QStringLiteral("2100109_01");
+inline const QString kResetPasswordCode = QStringLiteral("20660617");
+inline const QString kUserPurviewCode = QStringLiteral("2100104_v1");
+inline const QString kSaveUserPurviewCode = QStringLiteral("2100105_v1");
+
+// "PN", then the fixed "isstop" "fasle" (the server's spelling), "isall" -1 and "filter" "".
+JsonMap usersParams(int page);
+PageResult<UserInfoModel> usersFrom(const Json& data);
+QCoro::Task<PageResult<UserInfoModel>> users(int page);
+
+// [{"ShopID": id}, …] in the given order; a shop without an ID gives {}; none gives "[]".
+QString shopIdListJson(const std::optional<QList<ShopModel>>& shops);
+
+// The texts as typed; the password goes as its MD5 digest (also of an empty one).
+JsonMap addUserParams(const QString& account, const QString& name, const QString& password,
+                      const std::optional<QList<ShopModel>>& shops, const JsonList& purviewList);
+JsonMap saveUserParams(const QString& account, const QString& name, const std::optional<QString>& userId, bool isAdmin,
+                       bool isStop);
+JsonMap userShopsParams(const QString& userId, const QList<ShopModel>& shops);
+JsonMap resetPasswordParams(const QString& companyId, const QString& userId, const QString& password);
+
+JsonMap userPurviewParams(const QString& userId);
+// The answer's "List" as entries; anything else gives none.
+QList<UserPurviewModel> userPurviewFrom(const Json& data);
+QCoro::Task<QList<UserPurviewModel>> userPurview(QString userId);
+JsonMap saveUserPurviewParams(const QString& userId, const JsonList& submitList);
+
+// ---- Business parameters and clearing the company's data ---------------------------------------
+
+inline const QString kConfigSetCode = QStringLiteral("2100127_02_v12");
+inline const QString kClearDataCode = QStringLiteral("2100121");
+inline const QString kClearDataSmsCode = QStringLiteral("2100124");
+
+// "MobileNo" only when the company code is known.
+JsonMap clearDataSmsParams(const std::optional<QString>& companyCode);
+struct ClearDataChoice
+{
+    bool members = false;
+    bool expenses = false;
+    bool other = false;
+    bool goods = false;
+};
+// Business data always go ("IsBusi" "true"); the code as typed.
+JsonMap clearDataParams(const std::optional<QString>& companyCode, const QString& code, const ClearDataChoice& choice);
+
+// A call whose answer only tells success; a refusal arrives as ApiException.
+QCoro::Task<void> send(QString code, JsonMap params);
 
 } // namespace SettingsRequests

@@ -18,10 +18,13 @@
 #include "features/settings/discount_type_page.h"
 #include "features/service/member_care_pages.h"
 #include "features/service/resturn_visit_page.h"
+#include "features/settings/clear_data_page.h"
+#include "features/settings/config_set_page.h"
 #include "features/settings/employee_page.h"
 #include "features/settings/integral_type_page.h"
 #include "features/settings/pay_type_page.h"
 #include "features/settings/shop_info_page.h"
+#include "features/settings/user_info_page.h"
 #include "features/stock/count_report_page.h"
 #include "features/stock/goods_stock_page.h"
 #include "features/stock/no_stock_goods_page.h"
@@ -90,6 +93,10 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"InvalidVipPage"_s, [] { return static_cast<AppPage*>(new InvalidVipPage); }},
         {u"ResturnVisitPage"_s, [] { return static_cast<AppPage*>(new ResturnVisitPage); }},
         {u"AddDirectCouponPage"_s, [] { return static_cast<AppPage*>(new AddDirectCouponPage({})); }},
+        // Business settings: users, business parameters, clearing the data.
+        {u"UserInfoPage"_s, [] { return static_cast<AppPage*>(new UserInfoPage); }},
+        {u"ConfigSetPage"_s, [] { return static_cast<AppPage*>(new ConfigSetPage); }},
+        {u"ClearDataPage"_s, [] { return static_cast<AppPage*>(new ClearDataPage); }},
     };
     return pages.value(target);
 }
