@@ -390,6 +390,8 @@ QString calcCountSetSummary(const AddCalcCountSetModel& rule)
     return L10n::text(u"充值次数:%1 有效天数:%2天"_s.arg(qty, days), u"儲值次數:%1 有效天數:%2天"_s.arg(qty, days),
                       u"Uses: %1 · Valid for %2 %3"_s.arg(
                           qty, days, J::integer(rule.raw(u"DAYCOUNT"_s)) == 1 ? u"day"_s : u"days"_s));
+}
+
 // ---- Users and their permissions ------------------------------------------------------------
 
 namespace {
