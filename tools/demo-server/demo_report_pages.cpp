@@ -689,9 +689,9 @@ JsonMap billRow(const JsonMap& b, qint64 rn, qint64 billType, const QString& cap
     row.insert(u"BILLTYPE"_s, billType);
     row.insert(u"DATESTR"_s, b.value(u"WRITETIME"_s));
     row.insert(u"CAPTION"_s, caption);
-    row.insert(u"CAPTION1"_s, b.value(u"BILLNO"_s));
+    row.insert(u"CAPTION1"_s, b.value(u"PAYTYPENAME"_s));
     row.insert(u"CAPTION2"_s, u"¥"_s + QString::number(J::dbl(b.value(u"PAYMONEY"_s)), 'f', 2));
-    row.insert(u"CAPTION3"_s, b.value(u"PAYTYPENAME"_s));
+    row.insert(u"CAPTION3"_s, b.value(u"BILLNO"_s));
     row.insert(u"SM"_s, b.value(u"VIPNAME"_s).isNull() ? Json(u"散客"_s) : b.value(u"VIPNAME"_s));
     row.insert(u"USERNAME"_s, b.value(u"USERNAME"_s));
     row.insert(u"REMARK"_s, b.value(u"REMARK"_s));

@@ -178,8 +178,9 @@ QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
         const AmountChangeReportModel r(row);
         auto* name =
             new ReportsAText(reportsANameCode(r.VIPNAME(), r.VIPCODE()), ReportToneStyle::of(14, ReportTone::dark));
-        QWidget* cell = PageLayout::row({ReportImage::url(r.IMAGEURL(), u"g头像"_s, 40), PageLayout::part(name, 1)},
-                                        PageLayout::Gap::item);
+        QWidget* cell = PageLayout::row(
+            {ReportImage::url(r.IMAGEURL(), u"g头像"_s, 40), PageLayout::part(name, 1, Qt::AlignVCenter)},
+            PageLayout::Gap::item);
         cell->setAttribute(Qt::WA_TransparentForMouseEvents);
         return cell;
     };

@@ -17,11 +17,13 @@
 #include "features/reports/widgets/report_summary_bar.h"
 #include "shared/models/report_models.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -97,36 +99,48 @@ private:
     QList<QLabel*> labels_;
 };
 
-// The bar when there is room for it, the card otherwise.
+// The bar when there is room for it, the card otherwise; each is built at the width it is shown in.
 class PointsSummary : public QWidget
 {
 public:
-    explicit PointsSummary(const QStringList& texts)
+    explicit PointsSummary(QStringList texts) : texts_(std::move(texts))
     {
         setObjectName(u"hyjfbd-summary"_s);
-        bar_ = new ReportSummaryBar({.title = texts.value(0), .value = texts.value(1)});
-        bar_->setObjectName(u"hyjfbd-summary-bar"_s);
-        card_ = new SummaryCard(texts);
-        PageLayout::column({bar_, card_}, PageLayout::Gap::none, PageLayout::Inset::none, this);
-        place(width());
+        box_ = new QVBoxLayout(this);
+        box_->setContentsMargins(QMargins());
+        place(HYJFBDReportPage::summaryAsCard(width(), UiText::scale()));
     }
 
 protected:
     void resizeEvent(QResizeEvent* e) override
     {
         QWidget::resizeEvent(e);
-        place(e->size().width());
+        const bool card = HYJFBDReportPage::summaryAsCard(e->size().width(), UiText::scale());
+        if (card != card_)
+            place(card);
     }
 
 private:
-    void place(int width)
+    void place(bool card)
     {
-        const bool card = HYJFBDReportPage::summaryAsCard(width, UiText::scale());
-        bar_->setVisible(!card);
-        card_->setVisible(card);
+        card_ = card;
+        if (shown_) {
+            shown_->hide();
+            shown_->deleteLater();
+        }
+        if (card) {
+            shown_ = new SummaryCard(texts_);
+        } else {
+            auto* bar = new ReportSummaryBar({.title = texts_.value(0), .value = texts_.value(1)});
+            bar->setObjectName(u"hyjfbd-summary-bar"_s);
+            shown_ = bar;
+        }
+        box_->addWidget(shown_);
     }
-    ReportSummaryBar* bar_;
-    SummaryCard* card_;
+    QStringList texts_;
+    QBoxLayout* box_ = nullptr;
+    QPointer<QWidget> shown_;
+    bool card_ = false;
 };
 
 QWidget* changeCell(const ReportRowCtx& ctx)
@@ -182,7 +196,7 @@ QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
         photo->setMask(round);
         auto* name =
             new ReportsAText(reportsANameCode(r.VIPNAME(), r.VIPCODE()), ReportToneStyle::of(14, ReportTone::dark));
-        QWidget* cell = PageLayout::row({photo, PageLayout::part(name, 1)}, PageLayout::Gap::item);
+        QWidget* cell = PageLayout::row({photo, PageLayout::part(name, 1, Qt::AlignVCenter)}, PageLayout::Gap::item);
         cell->setAttribute(Qt::WA_TransparentForMouseEvents);
         return cell;
     };

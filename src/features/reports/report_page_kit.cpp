@@ -163,11 +163,21 @@ QWidget* wideTable(ReportTab* tab, const WideTable& spec)
     const bool taps = spec.onRow || spec.onCell;
     if (taps)
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    if (spec.cellWidget)
+    if (spec.cellWidget) {
+        QList<int> widths(spec.columns.size(), 0);
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < spec.columns.size(); ++c)
-                if (QWidget* w = spec.cellWidget(rows.at(r)->values(), c))
+                if (QWidget* w = spec.cellWidget(rows.at(r)->values(), c)) {
+                    // The cell keeps its text for reading; the widget covers it and sets the width.
+                    w->setAutoFillBackground(true);
+                    w->setBackgroundRole(QPalette::Base);
+                    widths[c] = std::max(widths.at(c), w->sizeHint().width());
                     grid->setCellWidget(r, c, w);
+                }
+        for (int c = 0; c < widths.size(); ++c)
+            if (widths.at(c) > grid->columnWidth(c))
+                grid->setColumnWidth(c, widths.at(c));
+    }
     QObject::connect(grid, &QTableWidget::cellClicked, grid, [guard, rows, spec](int r, int c) {
         if (!guard || r < 0 || r >= rows.size())
             return;

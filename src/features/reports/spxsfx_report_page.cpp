@@ -8,6 +8,7 @@
 #include "core/ui/adaptive/dashboard_card_scope.h"
 #include "core/ui/adaptive/stat_tile.h"
 #include "core/ui/bill_info_navigation.h"
+#include "core/ui/list/paged_table.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/report_image.h"
 #include "core/utils/detached_task.h"
@@ -21,8 +22,10 @@
 #include "shared/widgets/goods_thumbnail.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
+#include <QTableWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -159,43 +162,98 @@ QWidget* overviewCard(ReportTab* tab)
     return card;
 }
 
+// The wide body of one tab, kept across the tab's answers: a further page adds its rows to the
+// table instead of building every row again, which a thousand rows with pictures cannot afford.
+class SalesWide : public QWidget
+{
+public:
+    explicit SalesWide(ReportTab* tab) : tab_(tab)
+    {
+        setObjectName(u"spxsfx-wide"_s);
+        const S& s = L10n::current();
+        const QStringList titles{s.pick(u"商品/服务"_s, u"商品／服務"_s, u"Product / service"_s),
+                                 s.pick(u"金额"_s, u"金額"_s, u"Amount"_s),
+                                 s.pick(u"均价"_s, u"均價"_s, u"Average price"_s),
+                                 s.pick(u"零售价"_s, u"零售價"_s, u"Retail price"_s),
+                                 s.pick(u"进货价"_s, u"進貨價"_s, u"Purchase price"_s),
+                                 s.pick(u"毛利"_s, u"毛利"_s, u"Gross profit"_s),
+                                 s.pick(u"销售数量"_s, u"銷售數量"_s, u"Quantity sold"_s)};
+        QList<PagedTableColumn> columns;
+        for (int c = 0; c < titles.size(); ++c)
+            columns << PagedTableColumn{.title = titles.at(c),
+                                        // The item column holds a 48 picture beside two lines of name.
+                                        .width = c == 0 ? 180 : 0,
+                                        .alignment = (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter};
+        QPointer<ReportTab> guard = tab;
+        table_ = new PagedDataTable(tab->list(), columns, [guard](int i) {
+            return guard && i < guard->rows().size() ? SPXSFXReportPage::tableCells(guard->rows().at(i)->values())
+                                                     : QStringList();
+        });
+        table_->setObjectName(u"spxsfx-table"_s);
+        QPointer<SalesWide> self = this;
+        table_->setCellWidgets([guard, self](int i, int column) -> QWidget* {
+            if (column != 0 || !guard || !self || i >= guard->rows().size())
+                return nullptr;
+            const SPXSFXReportModel r(guard->rows().at(i)->values());
+            auto* name = new ReportsHiText({.text = nameLine(r),
+                                            .highlight = r.GOODSCODE(),
+                                            .style = ReportToneStyle::of(14, ReportTone::dark),
+                                            .tone = ReportTone::money,
+                                            .maxLines = 2});
+            QWidget* cell = PageLayout::row(
+                {itemImage(r, 48, ReportPageKit::pageOf(guard)), PageLayout::part(name, 1, Qt::AlignVCenter)},
+                PageLayout::Gap::item);
+            cell->setObjectName(u"spxsfx-item-cell"_s);
+            return cell;
+        });
+        QObject::connect(table_->table(), &QTableWidget::cellClicked, this, [this](int r, int) {
+            if (!tab_ || !tap_ || r < 0 || r >= tab_->rows().size())
+                return;
+            tap_(ReportRowCtx{tab_->rows().at(r), r, tab_});
+        });
+        overview_ = new QWidget;
+        overviewBox_ = PageLayout::columnLayout({}, PageLayout::Gap::none);
+        overview_->setLayout(overviewBox_);
+        auto* details = new ReportsBChartCard(s.pick(u"销售明细"_s, u"銷售明細"_s, u"Sales details"_s), table_);
+        details->setObjectName(u"spxsfx-details"_s);
+        QWidget* row = PageLayout::row({PageLayout::part(overview_, 2, Qt::AlignTop), PageLayout::part(details, 3)},
+                                       PageLayout::Gap::loose);
+        PageLayout::column({PageLayout::part(row, 1)}, PageLayout::Gap::none, PageLayout::Inset::page, this);
+    }
+
+    PagedDataTable* table() const { return table_; }
+
+    // The figures of the tab's last answer and the tap of the framework's latest build.
+    void refresh(ReportChartOptions::RowTap tap)
+    {
+        tap_ = std::move(tap);
+        while (QLayoutItem* item = overviewBox_->takeAt(0)) {
+            if (QWidget* w = item->widget())
+                w->deleteLater();
+            delete item;
+        }
+        overviewBox_->addWidget(overviewCard(tab_));
+    }
+
+private:
+    QPointer<ReportTab> tab_;
+    ReportChartOptions::RowTap tap_;
+    PagedDataTable* table_ = nullptr;
+    QWidget* overview_ = nullptr;
+    QBoxLayout* overviewBox_ = nullptr;
+};
+
 QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
 {
-    const S& s = L10n::current();
-    const QStringList titles{s.pick(u"商品/服务"_s, u"商品／服務"_s, u"Product / service"_s),
-                             s.pick(u"金额"_s, u"金額"_s, u"Amount"_s),
-                             s.pick(u"均价"_s, u"均價"_s, u"Average price"_s),
-                             s.pick(u"零售价"_s, u"零售價"_s, u"Retail price"_s),
-                             s.pick(u"进货价"_s, u"進貨價"_s, u"Purchase price"_s),
-                             s.pick(u"毛利"_s, u"毛利"_s, u"Gross profit"_s),
-                             s.pick(u"销售数量"_s, u"銷售數量"_s, u"Quantity sold"_s)};
-    ReportPageKit::WideTable spec;
-    for (int c = 0; c < titles.size(); ++c)
-        spec.columns << ReportPageKit::WideColumn{
-            titles.at(c), [c](const JsonMap& r) { return SPXSFXReportPage::tableCells(r).value(c); }, c > 0};
-    spec.onRow = tap;
-    QPointer<QWidget> page = ReportPageKit::pageOf(tab);
-    spec.cellWidget = [page](const JsonMap& row, int column) -> QWidget* {
-        if (column != 0)
-            return nullptr;
-        const SPXSFXReportModel r(row);
-        auto* name = new ReportsHiText({.text = nameLine(r),
-                                        .highlight = r.GOODSCODE(),
-                                        .style = ReportToneStyle::of(14, ReportTone::dark),
-                                        .tone = ReportTone::money,
-                                        .maxLines = 2});
-        QWidget* cell = PageLayout::row({itemImage(r, 48, page), PageLayout::part(name, 1)}, PageLayout::Gap::item);
-        cell->setObjectName(u"spxsfx-item-cell"_s);
-        return cell;
-    };
-    QWidget* table = ReportPageKit::wideTable(tab, spec);
-    QWidget* label = ReportPageKit::pageLabel(tab);
-    auto* details = new ReportsBChartCard(s.pick(u"销售明细"_s, u"銷售明細"_s, u"Sales details"_s),
-                                          PageLayout::column({PageLayout::part(table, 1), label}));
-    details->setObjectName(u"spxsfx-details"_s);
-    QWidget* row = PageLayout::row({PageLayout::part(overviewCard(tab), 2, Qt::AlignTop), PageLayout::part(details, 3)},
-                                   PageLayout::Gap::loose);
-    return PageLayout::column({PageLayout::part(row, 1)}, PageLayout::Gap::none, PageLayout::Inset::page);
+    static QHash<const ReportTab*, QPointer<SalesWide>> kept;
+    QPointer<SalesWide>& view = kept[tab];
+    if (!view) {
+        view = new SalesWide(tab);
+        QObject::connect(tab, &QObject::destroyed, [tab] { kept.remove(tab); });
+    }
+    view->refresh(tap);
+    // The framework keeps a view it is handed again in its place.
+    return view;
 }
 
 } // namespace

@@ -83,6 +83,9 @@ void openDetail(QWidget* context, const ReportRowCtx& ctx)
             if (const std::optional<int> entry = YGYJTJReportPage::detailEntry(bill.BILLTYPE()))
                 ReportPageKit::openBill(from, tab, bill.BILLID(), *entry);
         });
+    // The dialog takes its height when it opens, before the first page of rows has come.
+    if (context && context->window())
+        page->setMinimumHeight(context->window()->height() * 7 / 10);
     launchDetached([page, context = QPointer<QWidget>(context)]() -> QCoro::Task<void> {
         co_await AppNavigator::pushAdaptive(page, PresentKind::largeDialog, true, context);
     });
@@ -129,8 +132,14 @@ QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
             titles.at(c), [c](const JsonMap& r) { return YGYJTJReportPage::tableCells(r).value(c); }, c == 1 || c == 3};
     spec.onRow = tap;
     QWidget* table = ReportPageKit::wideTable(tab, spec);
-    return new ReportsBAdaptiveBody(summaryGrid(tab), chartTitle(), revenueChart(tab), {}, table,
-                                    ReportPageKit::pageLabel(tab));
+    // The table fills the height beside the chart and scrolls itself, so its end loads the next page.
+    auto* chart = new ReportsBChartCard(chartTitle(), revenueChart(tab));
+    QWidget* details =
+        PageLayout::column({PageLayout::part(table, 1), ReportPageKit::pageLabel(tab)}, PageLayout::Gap::item);
+    QWidget* panes = PageLayout::row({PageLayout::part(chart, 2, Qt::AlignTop), PageLayout::part(details, 3)},
+                                     PageLayout::Gap::section);
+    return PageLayout::column({summaryGrid(tab), PageLayout::part(panes, 1)}, PageLayout::Gap::section,
+                              PageLayout::Inset::page);
 }
 
 } // namespace
