@@ -70,22 +70,39 @@ QWidget* header(ReportTab* tab)
     return PageLayout::column({summaryGrid(tab), card}, PageLayout::Gap::item, PageLayout::Inset::row);
 }
 
+// The commission details as a dialog: it takes its height when it opens, before the first page of
+// rows has come, so it asks for all the height a dialog may have.
+class CommissionDetailPage : public ReportSimplePage
+{
+public:
+    using ReportSimplePage::ReportSimplePage;
+    QSize sizeHint() const override { return {ReportSimplePage::sizeHint().width(), tallest(0)}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return tallest(width); }
+
+private:
+    int tallest(int width) const
+    {
+        const int base = width > 0 && ReportSimplePage::hasHeightForWidth() ? ReportSimplePage::heightForWidth(width)
+                                                                            : ReportSimplePage::sizeHint().height();
+        const QWidget* top = window();
+        return std::max(base, top && top != this ? top->height() : base);
+    }
+};
+
 void openDetail(QWidget* context, const ReportRowCtx& ctx)
 {
     const YGYJTJReportModel r = ctx.rowAs<YGYJTJReportModel>();
     const std::optional<QString> empId = reportsBHas(r, u"EMPID"_s) ? std::optional<QString>(r.EMPID()) : std::nullopt;
     const ReportQuery query = ctx.query();
     QPointer<ReportTab> tab = ctx.tab;
-    auto* page = new ReportSimplePage(
+    auto* page = new CommissionDetailPage(
         L10n::text(u"提成详情 ["_s, u"提成詳情 ["_s, u"Commission details ["_s) + r.EMPNAME() + u"]"_s,
         [query, empId] { return ReportsRequests::commissionDetail(query, empId); },
         [tab](ReportSimplePage* from, const ReportModel& bill) {
             if (const std::optional<int> entry = YGYJTJReportPage::detailEntry(bill.BILLTYPE()))
                 ReportPageKit::openBill(from, tab, bill.BILLID(), *entry);
         });
-    // The dialog takes its height when it opens, before the first page of rows has come.
-    if (context && context->window())
-        page->setMinimumHeight(context->window()->height() * 7 / 10);
     launchDetached([page, context = QPointer<QWidget>(context)]() -> QCoro::Task<void> {
         co_await AppNavigator::pushAdaptive(page, PresentKind::largeDialog, true, context);
     });
