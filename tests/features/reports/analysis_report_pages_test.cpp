@@ -636,8 +636,18 @@ TEST_F(AnalysisReportPagesTest, GiftRowsOpenTheirTrimmedBillAndBlankOnesNothing)
         LanguageScope en(S::Kind::En);
         EXPECT_EQ(DHLPTJReportPage::columnTitles().at(4), u"Previous points: "_s);
     }
-    LanguageScope hant(S::Kind::ZhHant);
-    EXPECT_EQ(DHLPTJReportPage::columnTitles().at(3), u"積分："_s);
+    {
+        LanguageScope hant(S::Kind::ZhHant);
+        EXPECT_EQ(DHLPTJReportPage::columnTitles().at(3), u"積分："_s);
+    }
+
+    // Enlarged text turns each card into its one-column form.
+    EXPECT_EQ(page->findChild<QWidget*>(u"dhlptj-large-card"_s), nullptr);
+    UiText::setScale(1.3);
+    auto* large = open<DHLPTJReportPage>();
+    ASSERT_TRUE(waitLoads(large->tab(0), 1));
+    EXPECT_EQ(large->findChildren<QWidget*>(u"dhlptj-large-card"_s).size(), 2);
+    EXPECT_TRUE(large->findChildren<QWidget*>(u"dhlptj-card"_s).isEmpty());
 }
 
 } // namespace
