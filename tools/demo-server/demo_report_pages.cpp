@@ -10,7 +10,9 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -379,9 +381,12 @@ QList<std::pair<QDate, qint64>> registrations(const StatePtr& st)
 
 } // namespace
 
+void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st);
+
 void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
 {
     seedHistory(st);
+    installAnalysisReportHandlers(server, st);
 
     server.on(u"21002070201_v4"_s, [st](const LoopbackRequest& r) {
         const qint64 saleType = r.param(u"SaleTypes"_s).toLongLong();
@@ -611,6 +616,491 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         }
         JsonMap data = paged(st, rows, r);
         data.insert(u"SumList"_s, sums);
+        return LoopbackReply::ok(data);
+    });
+}
+
+// ---- The analysis reports: sold items, employees, customers, adjustments, count-card uses, points
+// changes and gifts, all read from the same month of bills, so a bill opened from them is a real one.
+
+namespace {
+
+JsonMap analysis(const StatePtr& st)
+{
+    return config(st).value(u"analysis"_s).mapValue();
+}
+
+// The not voided sales of the request's shops and days, newest first.
+QList<JsonMap> salesFor(const StatePtr& st, const LoopbackRequest& r, const QString& shopKey)
+{
+    return billsFor(st, r, shopKey, [](const JsonMap& b) {
+        const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
+        return isSale(t) && t != 5 && !J::boolean(b.value(u"ISCANCEL"_s));
+    });
+}
+
+// A bill's position among the seeded ones ("RP12-007" is 7), for the demo's own spreading.
+int seqOf(const JsonMap& b)
+{
+    return J::str(b.value(u"BILLID"_s)).section(u'-', -1).toInt();
+}
+
+int itemOf(const StatePtr& st, const JsonMap& b)
+{
+    const int count = int(std::max<qint64>(1, J::integer(analysis(st).value(u"itemCount"_s))));
+    return (seqOf(b) * 7 + 3) % count;
+}
+
+JsonMap itemRow(const StatePtr& st, int i)
+{
+    const JsonMap a = analysis(st);
+    const bool service = i % 4 == 3;
+    const JsonList names = a.value(service ? u"services"_s : u"items"_s).listValue();
+    JsonMap row;
+    row.insert(u"GOODSID"_s, u"DG"_s + QString::number(i + 1).rightJustified(3, u'0'));
+    row.insert(u"GOODSNAME"_s,
+               text(names, i) + (i >= names.size() ? QString::number(i / names.size() + 1) : QString()));
+    row.insert(u"GOODSCODE"_s, (service ? u"S"_s : u"G"_s) + QString::number(1001 + i));
+    row.insert(u"GOODSMODE"_s, qint64(service ? 1 : 0));
+    row.insert(u"PRICE"_s, double(20 + (i * 13) % 90));
+    row.insert(u"IMAGECOUNT"_s, qint64(0));
+    return row;
+}
+
+QList<JsonMap> employees(const StatePtr& st)
+{
+    QList<JsonMap> out;
+    for (const Json& e : analysis(st).value(u"employees"_s).listValue())
+        out << e.mapValue();
+    return out;
+}
+
+// The employee a bill's commission goes to.
+int employeeOf(const StatePtr& st, const JsonMap& b)
+{
+    return seqOf(b) % int(std::max<qsizetype>(1, employees(st).size()));
+}
+
+JsonMap billRow(const JsonMap& b, qint64 rn, qint64 billType, const QString& caption)
+{
+    JsonMap row;
+    row.insert(u"RN"_s, rn);
+    row.insert(u"BILLID"_s, b.value(u"BILLID"_s));
+    row.insert(u"BILLTYPE"_s, billType);
+    row.insert(u"DATESTR"_s, b.value(u"WRITETIME"_s));
+    row.insert(u"CAPTION"_s, caption);
+    row.insert(u"CAPTION1"_s, b.value(u"PAYTYPENAME"_s));
+    row.insert(u"CAPTION2"_s, u"¥"_s + QString::number(J::dbl(b.value(u"PAYMONEY"_s)), 'f', 2));
+    row.insert(u"CAPTION3"_s, b.value(u"BILLNO"_s));
+    row.insert(u"SM"_s, b.value(u"VIPNAME"_s).isNull() ? Json(u"散客"_s) : b.value(u"VIPNAME"_s));
+    row.insert(u"USERNAME"_s, b.value(u"USERNAME"_s));
+    row.insert(u"REMARK"_s, b.value(u"REMARK"_s));
+    return row;
+}
+
+JsonList companyMembers(const StatePtr& st, const LoopbackRequest& r, const QString& shopKey)
+{
+    const QStringList shops = shopsOfRequest(r, shopKey);
+    const std::optional<JsonMap> company = companyOfShopId(st->companies, shops.value(0));
+    return company ? members(*st, J::str(company->value(u"CompanyID"_s))) : JsonList();
+}
+
+// A moment of the history: row i of n spread over the days, the first ones today.
+qint64 spreadAt(const StatePtr& st, int i, int n)
+{
+    const int days = int(std::max<qint64>(1, J::integer(config(st).value(u"historyDays"_s))));
+    const int day = n > 0 ? (std::max(0, i - 2) * days) / n : 0;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime at = now.addDays(-day).date().startOfDay().addSecs(9 * 3600 + (i * 2417) % (10 * 3600));
+    return std::min(at, now).toMSecsSinceEpoch();
+}
+
+bool contains(const JsonMap& row, const QStringList& keys, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return true;
+    for (const QString& k : keys)
+        if (J::str(row.value(k)).contains(text.trimmed(), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
+{
+    // Sales analysis: each bill sold one of the items; some shops keep the profit hidden.
+    server.on(u"21002070701_v3"_s, [st](const LoopbackRequest& r) {
+        const int masked = int(std::max<qint64>(1, J::integer(analysis(st).value(u"maskedEvery"_s))));
+        QMap<int, std::pair<double, double>> sold; // item -> quantity, amount
+        for (const JsonMap& b : salesFor(st, r, u"Shops"_s)) {
+            auto& s = sold[itemOf(st, b)];
+            s.first += 1 + seqOf(b) % 3;
+            s.second = cents(s.second + std::abs(J::dbl(b.value(u"PAYMONEY"_s))));
+        }
+        JsonList rows;
+        double qty = 0, amount = 0, profit = 0;
+        for (auto it = sold.cbegin(); it != sold.cend(); ++it) {
+            JsonMap row = itemRow(st, it.key());
+            if (!contains(row, {u"GOODSNAME"_s, u"GOODSCODE"_s}, r.param(u"GoodCode"_s)))
+                continue;
+            const double gain = cents(it->second * 0.3);
+            row.insert(u"DETAILQTY"_s, it->first);
+            row.insert(u"SALEMONEY"_s, it->second);
+            row.insert(u"DETAILPRICE"_s, cents(it->second / it->first));
+            const bool hidden = it.key() % masked == masked - 1;
+            row.insert(u"PURPRICE"_s, hidden ? Json(u"***"_s) : Json(cents(it->second / it->first * 0.7)));
+            row.insert(u"GROSSPROFITMONEY"_s, hidden ? Json(u"***"_s) : Json(gain));
+            rows.append(Json(row));
+            qty += it->first;
+            amount = cents(amount + it->second);
+            profit = cents(profit + gain);
+        }
+        JsonMap data = paged(st, rows, r);
+        JsonMap sums;
+        sums.insert(u"SALEQTY"_s, qty);
+        sums.insert(u"SALEMONEY"_s, amount);
+        sums.insert(u"GROSSPROFITMONEY"_s, profit);
+        sums.insert(u"GROSSPROFITRATE"_s, amount > 0 ? cents(profit / amount * 100) : 0.0);
+        data.insert(u"GrossProfitData"_s, sums);
+        return LoopbackReply::ok(data);
+    });
+
+    server.on(u"21002070702_v2"_s, [st](const LoopbackRequest& r) {
+        const QString goods = r.param(u"Goodsid"_s);
+        JsonList rows;
+        for (const JsonMap& b : salesFor(st, r, u"Shops"_s))
+            if (goods.isEmpty() || J::str(itemRow(st, itemOf(st, b)).value(u"GOODSID"_s)) == goods)
+                rows.append(Json(billRow(b, rows.size() + 1, 1, J::str(b.value(u"BILLTYPENAME"_s)))));
+        return LoopbackReply::ok(paged(st, rows, r));
+    });
+
+    // Employee performance: sales and recharges each give their employee a commission.
+    auto performed = [st](const LoopbackRequest& r) {
+        return billsFor(st, r, u"ShopID"_s, [](const JsonMap& b) {
+            const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
+            return ((isSale(t) && t != 5) || t == 6) && !J::boolean(b.value(u"ISCANCEL"_s));
+        });
+    };
+    server.on(u"21002070801_v6"_s, [st, performed](const LoopbackRequest& r) {
+        const double rate = J::dbl(analysis(st).value(u"commissionRate"_s));
+        const QList<JsonMap> emps = employees(st);
+        QList<double> amounts(emps.size(), 0);
+        QList<int> sales(emps.size(), 0), recharges(emps.size(), 0);
+        double total = 0;
+        for (const JsonMap& b : performed(r)) {
+            const int e = employeeOf(st, b);
+            const double paid = std::abs(J::dbl(b.value(u"PAYMONEY"_s)));
+            amounts[e] = cents(amounts.at(e) + paid);
+            ++(J::integer(b.value(u"BILLTYPE"_s)) == 6 ? recharges : sales)[e];
+            total = cents(total + paid);
+        }
+        JsonList rows;
+        for (int e = 0; e < emps.size(); ++e) {
+            if (sales.at(e) + recharges.at(e) == 0)
+                continue;
+            JsonMap row = emps.at(e);
+            row.insert(u"TOTALMONEY"_s, amounts.at(e));
+            row.insert(u"CALCCOUNT"_s, qint64(sales.at(e) + recharges.at(e)));
+            row.insert(u"SM"_s, u"销售提成%1笔 充值提成%2笔"_s.arg(sales.at(e)).arg(recharges.at(e)));
+            rows.append(Json(row));
+        }
+        JsonMap data = paged(st, rows, r);
+        JsonMap info;
+        info.insert(u"TOTALPAYMONEY"_s, total);
+        info.insert(u"TOTALCOMMISSMONEY"_s, cents(total * rate));
+        info.insert(u"TOTALCOMMISSRATE"_s, rate * 100);
+        data.insert(u"Info"_s, info);
+        return LoopbackReply::ok(data);
+    });
+
+    server.on(u"21002070802_v4"_s, [st, performed](const LoopbackRequest& r) {
+        const QList<JsonMap> emps = employees(st);
+        const QString emp = r.param(u"SaleEmpID"_s);
+        JsonList rows;
+        for (const JsonMap& b : performed(r)) {
+            if (!emp.isEmpty() && J::str(emps.value(employeeOf(st, b)).value(u"EMPID"_s)) != emp)
+                continue;
+            const bool recharge = J::integer(b.value(u"BILLTYPE"_s)) == 6;
+            rows.append(Json(billRow(b, rows.size() + 1, recharge ? 0 : 1, J::str(b.value(u"BILLTYPENAME"_s)))));
+        }
+        return LoopbackReply::ok(paged(st, rows, r));
+    });
+
+    // Member analysis: members by card, the walk-in guests as one row.
+    server.on(u"21002070501_v1"_s, [st](const LoopbackRequest& r) {
+        struct Customer
+        {
+            QString id, name, code;
+            double qty = 0, amount = 0;
+            int bills = 0;
+        };
+        QList<Customer> customers;
+        Customer guests{u"-1"_s, u"散客"_s, u""_s};
+        for (const JsonMap& b : salesFor(st, r, u"Shops"_s)) {
+            const QString code = J::str(b.value(u"VIPCODE"_s));
+            Customer* c = &guests;
+            if (!code.isEmpty()) {
+                auto it =
+                    std::find_if(customers.begin(), customers.end(), [&](const Customer& x) { return x.code == code; });
+                if (it == customers.end()) {
+                    customers << Customer{code, J::str(b.value(u"VIPNAME"_s)), code};
+                    it = customers.end() - 1;
+                }
+                c = &*it;
+            }
+            c->qty += 1 + seqOf(b) % 3;
+            c->amount = cents(c->amount + J::dbl(b.value(u"PAYMONEY"_s)));
+            ++c->bills;
+        }
+        JsonList rows;
+        double memberQty = 0, memberAmount = 0;
+        int memberBills = 0;
+        for (const Customer& c : customers) {
+            memberQty += c.qty;
+            memberAmount = cents(memberAmount + c.amount);
+            memberBills += c.bills;
+        }
+        if (guests.bills > 0)
+            customers.prepend(guests);
+        for (const Customer& c : customers) {
+            JsonMap row;
+            row.insert(u"VIPID"_s, c.id);
+            row.insert(u"VIPNAME"_s, c.name);
+            row.insert(u"VIPCODE"_s, c.code);
+            row.insert(u"IMAGEURL"_s, u""_s);
+            row.insert(u"DETAILQTY"_s, c.qty);
+            row.insert(u"SALEMONEY"_s, c.amount);
+            // One shop in six keeps its profit hidden.
+            row.insert(u"GROSSPROFIT"_s, c.bills % 6 == 5 ? Json(u"***"_s) : Json(cents(c.amount * 0.3)));
+            rows.append(Json(row));
+        }
+        auto kind = [](const QString& title, double qty, double amount, int bills) {
+            JsonMap m;
+            m.insert(u"VIPTYPE"_s, title);
+            m.insert(u"DETAILQTY"_s, qty);
+            m.insert(u"SALEMONEY"_s, amount);
+            m.insert(u"BILLCOUNT"_s, qint64(bills));
+            m.insert(u"GROSSPROFIT"_s, cents(amount * 0.3));
+            return Json(m);
+        };
+        auto share = [](const QString& label, double amount) {
+            JsonMap m;
+            m.insert(u"AMOUNT"_s, label);
+            m.insert(u"PAYMONEY"_s, amount);
+            return Json(m);
+        };
+        JsonMap data = paged(st, rows, r);
+        data.insert(u"AmountPercent"_s,
+                    JsonList{share(u"散客消费"_s, guests.amount), share(u"会员消费"_s, memberAmount)});
+        data.insert(u"GrossProfit"_s,
+                    JsonList{kind(u"会员"_s, memberQty, memberAmount, memberBills),
+                             kind(u"散客"_s, guests.qty, guests.amount, guests.bills)});
+        return LoopbackReply::ok(data);
+    });
+
+    server.on(u"21002070502_v2"_s, [st](const LoopbackRequest& r) {
+        const QString vip = r.param(u"vipid"_s);
+        JsonList rows;
+        const QList<JsonMap> bs = billsFor(st, r, u"Shops"_s, [](const JsonMap& b) {
+            const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
+            return ((isSale(t) && t != 5) || t == 6) && !J::boolean(b.value(u"ISCANCEL"_s));
+        });
+        for (const JsonMap& b : bs) {
+            const QString code = J::str(b.value(u"VIPCODE"_s));
+            if (vip == u"-1"_s ? !code.isEmpty() : code != vip)
+                continue;
+            const bool recharge = J::integer(b.value(u"BILLTYPE"_s)) == 6;
+            rows.append(Json(billRow(b, rows.size() + 1, recharge ? 4 : 1, J::str(b.value(u"BILLTYPENAME"_s)))));
+        }
+        return LoopbackReply::ok(paged(st, rows, r));
+    });
+
+    // Adjustments by hand of the four kinds, spread over the month.
+    for (int kind = 0; kind < 4; ++kind) {
+        static const QStringList codes{u"21002071101_v2"_s, u"21002071102_v2"_s, u"21002071103"_s, u"21002071104"_s};
+        server.on(codes.at(kind), [st, kind](const LoopbackRequest& r) {
+            const JsonMap a = analysis(st);
+            const int n = int(J::integer(a.value(u"adjustmentsPerKind"_s)));
+            const JsonList people = companyMembers(st, r, u"Shops"_s);
+            const JsonList writers = config(st).value(u"writers"_s).listValue();
+            const JsonList notes = a.value(u"adjustmentNotes"_s).listValue();
+            const Range range = rangeOf(r);
+            const QString shop = shopsOfRequest(r, u"Shops"_s).value(0);
+            JsonList rows;
+            for (int i = 0; i < n && !people.isEmpty(); ++i) {
+                const qint64 at = spreadAt(st, i + kind, n);
+                if (!range.holds(at))
+                    continue;
+                const JsonMap m = people.at((i * 3 + kind) % people.size()).mapValue();
+                JsonMap row;
+                row.insert(u"VIPNAME"_s, m.value(u"NAME"_s));
+                row.insert(u"VIPCODE"_s, m.value(u"CODE"_s));
+                row.insert(u"IMAGEURL"_s, m.value(u"IMAGEURL"_s).isNull() ? Json(u""_s) : m.value(u"IMAGEURL"_s));
+                const double before = double(50 + (i * 37) % 300);
+                const double change = (i % 3 == 1 ? -1 : 1) * double(10 + (i * 11) % 60);
+                const QString key = kind == 0 ? u"MONEY"_s : kind == 1 ? u"INTEGRAL"_s : u"COUNT"_s;
+                if (kind < 3) {
+                    const double scale = kind == 2 ? 0.1 : 1;
+                    row.insert(u"OLD"_s + key, std::round(before * scale));
+                    row.insert(key, std::round(change * scale));
+                    row.insert(u"NOW"_s + key, std::round(before * scale) + std::round(change * scale));
+                }
+                if (kind == 2) {
+                    row.insert(u"OLDPRICE"_s, 30.0);
+                    row.insert(u"PRICE"_s, i % 2 == 0 ? 30.0 : 28.0);
+                }
+                if (kind >= 2) {
+                    const QDate day = QDateTime::fromMSecsSinceEpoch(at).date();
+                    if (i % 4 != 0)
+                        row.insert(u"OLDINVALIDDATE"_s, day.addMonths(3).startOfDay().toMSecsSinceEpoch());
+                    row.insert(u"INVALIDDATE"_s, day.addMonths(6).startOfDay().toMSecsSinceEpoch());
+                    row.insert(u"SM"_s, kind == 2 ? u"计次卡调整"_s : u"时段卡延期"_s);
+                }
+                const std::optional<JsonMap> company = companyOfShopId(st->companies, shop);
+                row.insert(u"SHOPNAME"_s, company ? shopNameIn(*company, shop) : QString());
+                row.insert(u"USERNAME"_s, text(writers, i));
+                row.insert(u"DATESTR"_s, timeText(at));
+                const QString note = text(notes, i);
+                if (!note.isEmpty())
+                    row.insert(u"REMARK"_s, note);
+                rows.append(Json(row));
+            }
+            JsonMap data = paged(st, rows, r);
+            data.insert(u"billcount"_s, qint64(rows.size()));
+            return LoopbackReply::ok(data);
+        });
+    }
+
+    // Count-card uses: the count-card sales of the books, one service each.
+    server.on(u"210020713"_s, [st](const LoopbackRequest& r) {
+        const JsonList services = analysis(st).value(u"services"_s).listValue();
+        const QList<JsonMap> bs = billsFor(st, r, u"Shops"_s, [](const JsonMap& b) {
+            return J::integer(b.value(u"BILLTYPE"_s)) == 3 && !J::boolean(b.value(u"ISCANCEL"_s));
+        });
+        JsonList rows;
+        double money = 0;
+        qint64 visits = 0;
+        for (const JsonMap& b : bs) {
+            const int i = seqOf(b);
+            JsonMap row;
+            row.insert(u"RN"_s, qint64(rows.size() + 1));
+            row.insert(u"BILLID"_s, b.value(u"BILLID"_s));
+            row.insert(u"BILLDATE"_s, billTime(b));
+            row.insert(u"VIPNAME"_s, b.value(u"VIPNAME"_s).isNull() ? Json(u"散客"_s) : b.value(u"VIPNAME"_s));
+            row.insert(u"VIPCODE"_s, b.value(u"VIPCODE"_s).isNull() ? Json(u""_s) : b.value(u"VIPCODE"_s));
+            row.insert(u"GOODSID"_s, u"SV"_s + QString::number(i % std::max<qsizetype>(1, services.size())));
+            row.insert(u"GOODSNAME"_s, text(services, i));
+            row.insert(u"GOODSCODE"_s, u"S"_s + QString::number(2001 + i % std::max<qsizetype>(1, services.size())));
+            const double price = double(60 + (i % 4) * 20);
+            const double per = cents(price * 0.8);
+            const qint64 used = 1 + i % 2;
+            row.insert(u"PRICE"_s, QString::number(price, 'f', 1));
+            row.insert(u"CALCPRICE"_s, QString::number(per, 'f', 2));
+            row.insert(u"PAYCOUNT"_s, used);
+            row.insert(u"PAYMONEY"_s, cents(per * used));
+            row.insert(u"CURRCOUNT"_s, qint64(10 - i % 10));
+            row.insert(u"CURRMONEY"_s, cents(per * (10 - i % 10)));
+            if (!J::str(b.value(u"REMARK"_s)).isEmpty())
+                row.insert(u"REMARK"_s, b.value(u"REMARK"_s));
+            if (!contains(row, {u"VIPNAME"_s, u"VIPCODE"_s}, r.param(u"VipCode"_s))
+                || !contains(row, {u"GOODSNAME"_s, u"GOODSCODE"_s}, r.param(u"GoodsCode"_s)))
+                continue;
+            rows.append(Json(row));
+            money = cents(money + cents(per * used));
+            visits += used;
+        }
+        JsonMap data = paged(st, rows, r);
+        data.insert(u"billcount"_s, qint64(rows.size()));
+        data.insert(u"totalCount"_s, visits);
+        data.insert(u"totalMoney"_s, money);
+        return LoopbackReply::ok(data);
+    });
+
+    // Points: what sales earned, what gifts cost, and what card recharges gave.
+    auto pointRows = [st](const LoopbackRequest& r, const QString& shopKey) {
+        QList<std::pair<qint64, JsonMap>> out; // type, row
+        for (const JsonMap& b : salesFor(st, r, shopKey)) {
+            const qint64 got = J::integer(b.value(u"GETINTEGRAL"_s));
+            const qint64 paid = J::integer(b.value(u"PAYINTEGRAL"_s));
+            if (got == 0 && paid == 0)
+                continue;
+            JsonMap row;
+            row.insert(u"BILLID"_s, b.value(u"BILLID"_s));
+            row.insert(u"VIPNAME"_s, b.value(u"VIPNAME"_s).isNull() ? Json(u"散客"_s) : b.value(u"VIPNAME"_s));
+            row.insert(u"VIPCODE"_s, b.value(u"VIPCODE"_s).isNull() ? Json(u""_s) : b.value(u"VIPCODE"_s));
+            row.insert(u"IMAGEURL"_s, u""_s);
+            row.insert(u"DATESTR"_s, b.value(u"WRITETIME"_s));
+            row.insert(u"CURRINTEGRAL"_s, qint64(200 + (seqOf(b) * 53) % 900));
+            if (!J::str(b.value(u"REMARK"_s)).isEmpty())
+                row.insert(u"REMARK"_s, b.value(u"REMARK"_s));
+            if (paid > 0)
+                out << std::pair{qint64(1), row};
+            else
+                out << std::pair{qint64(0), row};
+        }
+        return out;
+    };
+    server.on(u"21002070301_v2"_s, [st, pointRows](const LoopbackRequest& r) {
+        const JsonMap a = analysis(st);
+        const JsonList gifts = a.value(u"gifts"_s).listValue();
+        const QString type = r.param(u"BillType"_s);
+        static const QStringList names{u"消费结帐"_s, u"兑换礼品"_s, u"计次充值"_s, u"时段充值"_s};
+        JsonList rows;
+        qint64 total = 0;
+        auto add = [&](qint64 t, JsonMap row, qint64 points, const QString& memo) {
+            if (!type.isEmpty() && type != QString::number(t))
+                return;
+            row.insert(u"GETINTEGRAL"_s, points);
+            row.insert(u"EXCHANGETYPENAME"_s, names.at(int(t)));
+            row.insert(u"EXCHANGEMEMO"_s, memo);
+            rows.append(Json(row));
+            total += points;
+        };
+        int g = 0;
+        for (auto [t, row] : pointRows(r, u"Shops"_s)) {
+            const qint64 points = t == 1 ? -100 : qint64(J::integer(row.value(u"CURRINTEGRAL"_s)) % 97 + 10);
+            add(t, row, points, t == 1 ? u"兑换"_s + text(gifts, g++) : u"消费获得积分"_s);
+        }
+        // The card recharges of the books give points as well.
+        const QList<JsonMap> recharges = billsFor(st, r, u"Shops"_s, [](const JsonMap& b) {
+            return J::integer(b.value(u"BILLTYPE"_s)) == 6 && !J::boolean(b.value(u"ISCANCEL"_s));
+        });
+        for (const JsonMap& b : recharges) {
+            const qint64 t = 2 + seqOf(b) % 2;
+            JsonMap row;
+            row.insert(u"VIPNAME"_s, b.value(u"VIPNAME"_s));
+            row.insert(u"VIPCODE"_s, b.value(u"VIPCODE"_s));
+            row.insert(u"IMAGEURL"_s, u""_s);
+            row.insert(u"DATESTR"_s, b.value(u"WRITETIME"_s));
+            row.insert(u"CURRINTEGRAL"_s, qint64(300 + seqOf(b) * 17 % 500));
+            add(t, row, J::integer(b.value(u"GETINTEGRAL"_s)), t == 2 ? u"计次卡充值赠送"_s : u"时段卡充值赠送"_s);
+        }
+        JsonMap data = paged(st, rows, r);
+        data.insert(u"billcount"_s, qint64(rows.size()));
+        data.insert(u"totalintegral"_s, total);
+        return LoopbackReply::ok(data);
+    });
+
+    // Gifts: the sales that paid with points, each one a gift taken.
+    server.on(u"21002070401_v2"_s, [st, pointRows](const LoopbackRequest& r) {
+        const JsonList gifts = analysis(st).value(u"gifts"_s).listValue();
+        JsonList rows;
+        qint64 total = 0;
+        int g = 0;
+        for (auto [t, row] : pointRows(r, u"Shops"_s)) {
+            if (t != 1)
+                continue;
+            row.insert(u"GOODSNAME"_s, text(gifts, g));
+            row.insert(u"QTY"_s, qint64(1 + g % 2));
+            row.insert(u"PAYINTEGRAL"_s, qint64(100 * (1 + g % 2)));
+            total += 100 * (1 + g % 2);
+            ++g;
+            rows.append(Json(row));
+        }
+        JsonMap data = paged(st, rows, r);
+        data.insert(u"billcount"_s, qint64(rows.size()));
+        data.insert(u"totalintegral"_s, total);
         return LoopbackReply::ok(data);
     });
 }

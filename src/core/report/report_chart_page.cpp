@@ -191,9 +191,6 @@ private:
     void rebuildWide()
     {
         auto* box = static_cast<QVBoxLayout*>(wideBox_->layout());
-        clearLayout(box);
-        if (tab_->loading() && tab_->programmatic())
-            box->addWidget(new ReportRefreshingHeader);
         ReportChartOptions::RowTap tap;
         if (page_->options_.onRowTap) {
             QPointer<ReportChartPage> page = page_;
@@ -203,7 +200,26 @@ private:
             };
         }
         QWidget* view = page_->options_.wideBuilder(tab_, tap);
-        if (view)
+        // A builder may hand back the view it built before: it stays where it stands, since moving a
+        // large table to a new parent would lay all its cells out again.
+        const bool kept = view && view->parentWidget() == wideBox_ && box->indexOf(view) >= 0;
+        if (kept) {
+            for (int i = box->count() - 1; i >= 0; --i) {
+                if (box->itemAt(i)->widget() == view)
+                    continue;
+                QLayoutItem* item = box->takeAt(i);
+                if (QWidget* w = item->widget()) {
+                    w->hide();
+                    w->deleteLater();
+                }
+                delete item;
+            }
+        } else {
+            clearLayout(box);
+        }
+        if (tab_->loading() && tab_->programmatic())
+            box->insertWidget(0, new ReportRefreshingHeader);
+        if (view && !kept)
             box->addWidget(view, 1);
     }
 

@@ -87,19 +87,32 @@ public:
         generation_ = tab_->generation();
         appliedGeneration_ = tab_->generation();
         // A new page-1 answer offers loading more again unless it was the last page.
-        if (tab_->loadCount() != loadCount_ && refresh_) {
-            loadCount_ = tab_->loadCount();
+        if (tab_->loadCount() != refreshes_ && refresh_) {
             if (tab_->isLastPage() && tab_->loaded())
                 refresh_->finishLoad(RefreshIndicator::noMore);
             else
                 refresh_->resetFooter();
         }
-        loadCount_ = tab_->loadCount();
+        const bool answered =
+            tab_->loadCount() != refreshes_ || tab_->page() != notifiedPage_ || tab_->rows().size() != notifiedRows_;
+        refreshes_ = tab_->loadCount();
+        // Only the loading flags moved (a request on its way, a load that failed or came too late): no
+        // row changed, and a table told now would build every row again. The refresh controller
+        // shows the indicators.
+        if (!answered && notifiedRows_ >= 0)
+            return;
+        // Every answer taken counts, a further page too: a table then adds that page's rows alone.
+        ++loadCount_;
+        notifiedPage_ = tab_->page();
+        notifiedRows_ = tab_->rows().size();
         notify();
     }
 
 private:
     QPointer<ReportTab> tab_;
+    int refreshes_ = 0;
+    int notifiedPage_ = -1;
+    qsizetype notifiedRows_ = -1;
 };
 
 ReportTab::ReportTab(int index, ReportTabOwner* owner, QObject* parent)

@@ -13,6 +13,7 @@
 #include "core/ui/ui_glyphs.h"
 #include "core/utils/detached_task.h"
 #include "features/goods/goods_category_views.h"
+#include "shared/widgets/goods_thumbnail.h"
 
 #include <QDebug>
 #include <QDrag>
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <qcoro/qcoronetworkreply.h>
 
 using namespace Qt::StringLiterals;
@@ -63,11 +65,15 @@ GoodsImagesController::GoodsImagesController(QString mainName, QList<std::shared
     : QObject(parent), mainName_(std::move(mainName)), subs_(std::move(subs))
 {}
 
+// The browsers of sold items cut their photo lists to the same number.
+static_assert(GoodsThumb::kMaxSubPhotos == GoodsImagesController::kMaxSubs);
+
 GoodsImagesController* GoodsImagesController::fromRecord(const GoodsModel& goods, QObject* parent)
 {
     const QString id = goods.ID();
     QList<std::shared_ptr<GoodsSubImage>> subs;
-    const qint64 count = J::integer(goods.raw(u"IMAGECOUNT"_s));
+    // The catalogue keeps at most kMaxSubs; a larger count from the server is cut there.
+    const qint64 count = std::clamp<qint64>(J::integer(goods.raw(u"IMAGECOUNT"_s)), 0, kMaxSubs);
     for (qint64 i = 0; i < count; ++i)
         subs << std::make_shared<GoodsSubImage>(GoodsSubImage{std::nullopt, id + u"D"_s + QString::number(i)});
     return new GoodsImagesController(id, std::move(subs), parent);

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/report/report_tab.h"
+#include "core/ui/bill_info_navigation.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
@@ -9,6 +10,7 @@
 #include "core/utils/fmt.h"
 #include "features/reports/widgets/report_panels.h"
 #include "features/reports/widgets/report_summary_bar.h"
+#include "features/reports/widgets/report_texts.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -70,6 +72,26 @@ QWidget* billSummary(ReportTab* tab)
         new ReportSummaryBar({.title = billCountText(tab->response(), s), .value = billTotalText(tab->response(), s)});
     bar->setObjectName(u"report-bill-summary"_s);
     return bar;
+}
+
+void openBill(QWidget* context, ReportTab* tab, const QString& billId, int entryType)
+{
+    QPointer<ReportTab> guard = tab;
+    std::function<void()> reload = [guard] {
+        if (guard)
+            guard->loadData();
+    };
+    launchDetached([context = QPointer<QWidget>(context), billId, entryType, reload]() -> QCoro::Task<void> {
+        co_await openBillInfo(context, billId, entryType, reload);
+    });
+}
+
+QWidget* pair(const QString& label, const QString& value, bool bold)
+{
+    return new ReportsHiText({.text = label + value,
+                              .highlight = value,
+                              .style = ReportToneStyle::of(14, ReportTone::light, bold ? 700 : 400),
+                              .tone = ReportTone::money});
 }
 
 QWidget* pageLabel(ReportTab* tab)
@@ -141,15 +163,21 @@ QWidget* wideTable(ReportTab* tab, const WideTable& spec)
     const bool taps = spec.onRow || spec.onCell;
     if (taps)
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    if (spec.cellWidget)
+    if (spec.cellWidget) {
+        QList<int> widths(spec.columns.size(), 0);
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < spec.columns.size(); ++c)
                 if (QWidget* w = spec.cellWidget(rows.at(r)->values(), c)) {
-                    // The widget tells the count itself; the item's text would show through beside it.
-                    if (QTableWidgetItem* item = grid->item(r, c))
-                        item->setText({});
+                    // The cell keeps its text for reading; the widget covers it and sets the width.
+                    w->setAutoFillBackground(true);
+                    w->setBackgroundRole(QPalette::Base);
+                    widths[c] = std::max(widths.at(c), w->sizeHint().width());
                     grid->setCellWidget(r, c, w);
                 }
+        for (int c = 0; c < widths.size(); ++c)
+            if (widths.at(c) > grid->columnWidth(c))
+                grid->setColumnWidth(c, widths.at(c));
+    }
     QObject::connect(grid, &QTableWidget::cellClicked, grid, [guard, rows, spec](int r, int c) {
         if (!guard || r < 0 || r >= rows.size())
             return;

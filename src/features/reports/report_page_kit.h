@@ -27,6 +27,12 @@ QWidget* billSummary(ReportTab* tab);
 // The paging label of the tab, small, in the secondary colour.
 QWidget* pageLabel(ReportTab* tab);
 
+// Opens the bill from the context; a void there reloads the tab (when it still lives).
+void openBill(QWidget* context, ReportTab* tab, const QString& billId, int entryType);
+// A label and its value as one text, the label in the secondary colour and the value in the money
+// colour; the label carries its own separator (":" or ": ").
+QWidget* pair(const QString& label, const QString& value, bool bold = false);
+
 // Whether the tab's page is as wide as the wide bodies need.
 bool isWide(ReportTab* tab);
 // The page a tab belongs to, for what its rows open.

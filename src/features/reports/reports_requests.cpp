@@ -122,4 +122,91 @@ ReportRequest registrationDetail(const QString& billDate)
     return {kRegistrationDetailCode, params};
 }
 
+ReportRequest salesAnalysis(const ReportQuery& query)
+{
+    JsonMap params = datesAnd(query, u"Shops"_s);
+    params.insert(u"GoodCode"_s, query.str(u"code"_s));
+    return {kSalesAnalysisCode, params};
+}
+
+ReportRequest itemSales(const ReportQuery& query, const std::optional<QString>& goodsId)
+{
+    JsonMap params = datesAnd(query, u"Shops"_s);
+    if (goodsId)
+        params.insert(u"Goodsid"_s, *goodsId);
+    return {kItemSalesCode, params};
+}
+
+ReportRequest performance(const ReportQuery& query)
+{
+    return {kPerformanceCode, datesAnd(query, u"ShopID"_s)};
+}
+
+ReportRequest commissionDetail(const ReportQuery& query, const std::optional<QString>& empId)
+{
+    JsonMap params;
+    if (empId)
+        params.insert(u"SaleEmpID"_s, *empId);
+    for (const auto& [key, value] : datesAnd(query, u"ShopID"_s))
+        params.insert(key, value);
+    return {kCommissionDetailCode, params};
+}
+
+ReportRequest memberAnalysis(const ReportQuery& query)
+{
+    return {kMemberAnalysisCode, datesAnd(query, u"Shops"_s)};
+}
+
+ReportRequest customerBills(const ReportQuery& query, const std::optional<QString>& vipId)
+{
+    JsonMap params = datesAnd(query, u"Shops"_s);
+    if (vipId)
+        params.insert(u"vipid"_s, *vipId);
+    params.insert(u"AppType"_s, qint64(0));
+    return {kCustomerBillsCode, params};
+}
+
+QString adjustmentCode(int segment)
+{
+    return segment >= 0 && segment < kAdjustmentCodes.size() ? kAdjustmentCodes.at(segment) : kAdjustmentCodes.at(0);
+}
+
+ReportRequest adjustments(const ReportQuery& query)
+{
+    JsonMap params = datesAnd(query, u"Shops"_s);
+    params.insert(u"VipCode"_s, u""_s);
+    return {adjustmentCode(query.segment()), params};
+}
+
+ReportRequest serviceUsage(const ReportQuery& query)
+{
+    JsonMap params{{u"BillType"_s, u""_s}};
+    for (const auto& [key, value] : datesAnd(query, u"Shops"_s))
+        params.insert(key, value);
+    params.insert(u"VipCode"_s, query.str(u"vipCode"_s));
+    params.insert(u"GoodsCode"_s, query.str(u"goodsCode"_s));
+    return {kServiceUsageCode, params};
+}
+
+QString pointsBillType(int index)
+{
+    return index <= 0 ? QString(u""_s) : QString::number(index - 1);
+}
+
+ReportRequest pointsChanges(const ReportQuery& query)
+{
+    JsonMap params{{u"BillType"_s, pointsBillType(query.segment())}};
+    for (const auto& [key, value] : datesAnd(query, u"Shops"_s))
+        params.insert(key, value);
+    params.insert(u"VipCode"_s, u""_s);
+    return {kPointsChangesCode, params};
+}
+
+ReportRequest giftRedemptions(const ReportQuery& query)
+{
+    JsonMap params = datesAnd(query, u"Shops"_s);
+    params.insert(u"VipCode"_s, u""_s);
+    return {kGiftRedemptionsCode, params};
+}
+
 } // namespace ReportsRequests

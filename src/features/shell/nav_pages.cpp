@@ -5,13 +5,20 @@
 #include "features/marketing/add_direct_coupon_page.h"
 #include "features/notify/wechat_page.h"
 #include "features/pos/pay_biz_order_list_page.h"
+#include "features/reports/amount_change_report_page.h"
+#include "features/reports/dhlptj_report_page.h"
 #include "features/reports/djzftj_report_page.h"
 #include "features/reports/dpjygk_report_page.h"
 #include "features/reports/hycztj_report_page.h"
+#include "features/reports/hyjfbd_report_page.h"
 #include "features/reports/hyyecx_report_page.h"
 #include "features/reports/hyzctj_report_page.h"
+#include "features/reports/hyzhfx_report_page.h"
+#include "features/reports/jcxh_report_page.h"
+#include "features/reports/spxsfx_report_page.h"
 #include "features/reports/syjztj_report_page.h"
 #include "features/reports/szjytj_report_page.h"
+#include "features/reports/ygyjtj_report_page.h"
 #include "features/service/book_manager_page.h"
 #include "features/service/book_service_page.h"
 #include "features/settings/add_calc_count_set_page.h"
@@ -73,6 +80,13 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"HYYECXReportPage"_s, [] { return static_cast<AppPage*>(new HYYECXReportPage); }},
         {u"HYZCTJReportPage"_s, [] { return static_cast<AppPage*>(new HYZCTJReportPage); }},
         {u"HYCZTJReportPage"_s, [] { return static_cast<AppPage*>(new HYCZTJReportPage); }},
+        {u"SPXSFXReportPage"_s, [] { return static_cast<AppPage*>(new SPXSFXReportPage); }},
+        {u"YGYJTJReportPage"_s, [] { return static_cast<AppPage*>(new YGYJTJReportPage); }},
+        {u"HYZHFXReportPage"_s, [] { return static_cast<AppPage*>(new HYZHFXReportPage); }},
+        {u"AmountChangeReportPage"_s, [] { return static_cast<AppPage*>(new AmountChangeReportPage); }},
+        {u"JCXHReportPage"_s, [] { return static_cast<AppPage*>(new JCXHReportPage); }},
+        {u"HYJFBDReportPage"_s, [] { return static_cast<AppPage*>(new HYJFBDReportPage); }},
+        {u"DHLPTJReportPage"_s, [] { return static_cast<AppPage*>(new DHLPTJReportPage); }},
         // Bookings.
         {u"BookServicePage"_s, [] { return static_cast<AppPage*>(new BookServicePage); }},
         {u"BookManagerPage"_s, [] { return static_cast<AppPage*>(new BookManagerPage); }},

@@ -108,9 +108,13 @@ QString GoodsThumb::placeholderFor(const GoodsModel& goods)
 
 QStringList GoodsThumb::photoUrls(const GoodsModel& goods)
 {
-    const QString id = goods.ID();
+    return photoUrlsOf(goods.ID(), goods.raw(QStringLiteral("IMAGECOUNT")));
+}
+
+QStringList GoodsThumb::photoUrlsOf(const QString& id, const Json& imageCount)
+{
     QStringList urls{ServerImage::url(kFolder, id)};
-    const qint64 extra = J::integer(goods.raw(QStringLiteral("IMAGECOUNT")));
+    const qint64 extra = std::clamp<qint64>(J::integer(imageCount), 0, kMaxSubPhotos);
     for (qint64 i = 0; i < extra; ++i)
         urls << ServerImage::url(kFolder, id + QLatin1Char('D') + QString::number(i));
     return urls;

@@ -19,6 +19,11 @@ public:
 
     // The main photo, then the extra ones: the ID, "D" and 0, 1, ... up to IMAGECOUNT - 1.
     static QStringList photoUrls(const GoodsModel& goods);
+    // As many sub-photos as the catalogue keeps (GoodsImagesController::kMaxSubs): the count comes
+    // from the server and must not build an address per unit of an absurd number.
+    static constexpr int kMaxSubPhotos = 5;
+    // The main photo of the id, then id + "D" + 0, 1, … for the count, cut to kMaxSubPhotos.
+    static QStringList photoUrlsOf(const QString& id, const Json& imageCount);
     static QString placeholderFor(const GoodsModel& goods);
     ServerImageView* image() const { return image_; }
     bool isBrowsable() const { return browsable_; }

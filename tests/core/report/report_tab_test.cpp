@@ -2,9 +2,11 @@
 
 #include "core/l10n/s.h"
 #include "core/ui/hud.h"
+#include "core/ui/list/paged_table.h"
 #include "held_report_sender.h"
 #include "loopback_fixture.h"
 
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -331,6 +333,34 @@ TEST_F(ReportTabTest, TheListBridgeFollowsTheTabAndLoadsThroughIt)
     held.answer(2, HeldReportSender::page(20, 1, 2, 25));
     awaitTask(std::move(again));
     EXPECT_EQ(list->refreshController()->footer(), RefreshIndicator::idle);
+}
+
+// A table over the bridge adds a further page's rows alone: told of a page on its way or of the
+// answer as of any other change, it would build every row again, a thousand with their pictures.
+TEST_F(ReportTabTest, ATableOverTheBridgeBuildsOnlyTheRowsOfAFurtherPage)
+{
+    PagedDataTable table(tab.list(), {{u"RN"_s}},
+                         [this](int i) { return QStringList{QString::number(tab.rows().at(i)->integer(u"RN"_s))}; });
+    auto first = start();
+    held.answer(0, HeldReportSender::page(20, 1, 3, 45));
+    awaitTask(std::move(first));
+    ASSERT_EQ(table.table()->rowCount(), 20);
+    const int built = table.builtRowCount();
+    auto more = tab.loadMore();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(table.builtRowCount(), built) << "a page on its way builds nothing";
+    held.answer(1, HeldReportSender::page(20, 2, 3, 45, 21));
+    awaitTask(std::move(more));
+    EXPECT_EQ(table.table()->rowCount(), 40);
+    EXPECT_EQ(table.builtRowCount(), built + 20) << "only the further page's rows";
+    EXPECT_EQ(table.table()->item(39, 0)->text(), u"40"_s);
+
+    // A new first page builds the table again.
+    auto again = start();
+    held.answer(2, HeldReportSender::page(20, 1, 3, 45));
+    awaitTask(std::move(again));
+    EXPECT_EQ(table.table()->rowCount(), 20);
+    EXPECT_EQ(table.builtRowCount(), built + 40);
 }
 
 TEST(ReportTabUnpaged, LoadsOneListWithoutPageNumbers)

@@ -310,4 +310,10 @@ TEST_F(GoodsImagesTest, FivePhotosAtMostAndOutOfRangeEditsAreIgnored)
     EXPECT_FALSE(fresh.dirty()) << "nothing to remove or move: still clean";
     fresh.setMain("M");
     EXPECT_FALSE(fresh.dirty()) << "the main photo does not touch the sub-photos";
+
+    // A stored record names its count; the server's word is cut to what the catalogue keeps.
+    GoodsModel huge(JsonMap{{u"ID"_s, u"1001"_s}, {u"IMAGECOUNT"_s, qint64(1) << 31}});
+    std::unique_ptr<GoodsImagesController> read(GoodsImagesController::fromRecord(huge));
+    ASSERT_EQ(read->subs().size(), GoodsImagesController::kMaxSubs);
+    EXPECT_EQ(read->subs().last()->storedName, std::optional<QString>(u"1001D4"_s));
 }

@@ -208,7 +208,8 @@ TEST_F(ReportPagesTest, CheckoutWideTableLeavesAZeroTotalEmptyAndItsPhotoCellOpe
         if (!label->text().isEmpty())
             photoTexts << label->text();
     EXPECT_EQ(photoTexts, QStringList{u"3"_s}) << "the photo cell tells the count";
-    EXPECT_EQ(cells.at(17), QString()) << "and the item under it tells it no second time";
+    EXPECT_EQ(cells.at(17), u"3"_s) << "the cell keeps its text for reading aloud";
+    EXPECT_TRUE(photo->autoFillBackground()) << "the photo cell covers its text, which would show beside it";
 
     emit grid->cellClicked(0, 17);
     NavHarness::settle();

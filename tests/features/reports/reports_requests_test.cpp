@@ -75,7 +75,58 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const ReportQuery& q) { return ReportsRequests::payTypeDetail(q, u"3"_s); },
                                   u"21002071201_05_v2"_s,
                                   {u"PayTypeId"_s, u"BeginDate"_s, u"EndDate"_s, u"ShipIDList"_s},
-                                  u"ShipIDList"_s}),
+                                  u"ShipIDList"_s},
+                      RequestCase{"sales",
+                                  &ReportsRequests::salesAnalysis,
+                                  u"21002070701_v3"_s,
+                                  {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"GoodCode"_s},
+                                  u"Shops"_s},
+                      RequestCase{"itemSales",
+                                  [](const ReportQuery& q) { return ReportsRequests::itemSales(q, u"G1"_s); },
+                                  u"21002070702_v2"_s,
+                                  {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"Goodsid"_s},
+                                  u"Shops"_s},
+                      RequestCase{"performance",
+                                  &ReportsRequests::performance,
+                                  u"21002070801_v6"_s,
+                                  {u"BeginDate"_s, u"EndDate"_s, u"ShopID"_s},
+                                  u"ShopID"_s},
+                      RequestCase{"commissions",
+                                  [](const ReportQuery& q) { return ReportsRequests::commissionDetail(q, u"E1"_s); },
+                                  u"21002070802_v4"_s,
+                                  {u"SaleEmpID"_s, u"BeginDate"_s, u"EndDate"_s, u"ShopID"_s},
+                                  u"ShopID"_s},
+                      RequestCase{"members",
+                                  &ReportsRequests::memberAnalysis,
+                                  u"21002070501_v1"_s,
+                                  {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s},
+                                  u"Shops"_s},
+                      RequestCase{"customerBills",
+                                  [](const ReportQuery& q) { return ReportsRequests::customerBills(q, u"-1"_s); },
+                                  u"21002070502_v2"_s,
+                                  {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"vipid"_s, u"AppType"_s},
+                                  u"Shops"_s},
+                      RequestCase{"adjustments",
+                                  &ReportsRequests::adjustments,
+                                  u"21002071102_v2"_s,
+                                  {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"VipCode"_s},
+                                  u"Shops"_s},
+                      RequestCase{
+                          "serviceUsage",
+                          &ReportsRequests::serviceUsage,
+                          u"210020713"_s,
+                          {u"BillType"_s, u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"VipCode"_s, u"GoodsCode"_s},
+                          u"Shops"_s},
+                      RequestCase{"points",
+                                  &ReportsRequests::pointsChanges,
+                                  u"21002070301_v2"_s,
+                                  {u"BillType"_s, u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"VipCode"_s},
+                                  u"Shops"_s},
+                      RequestCase{"gifts",
+                                  &ReportsRequests::giftRedemptions,
+                                  u"21002070401_v2"_s,
+                                  {u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"VipCode"_s},
+                                  u"Shops"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReportsRequests, SegmentsAndTheNegativeBillsSwitchTravelAsTheServerReadsThem)
@@ -93,6 +144,41 @@ TEST(ReportsRequests, SegmentsAndTheNegativeBillsSwitchTravelAsTheServerReadsThe
     EXPECT_EQ(ReportsRequests::payTypeDetail(customQuery(0), QString()).params.value(u"PayTypeId"_s).stringValue(),
               QString())
         << "an empty pay type id still opens its details";
+}
+
+TEST(ReportsRequests, KindsAndFilterTextsOfTheAnalysisReportsTravelAsTheServerReadsThem)
+{
+    const QStringList codes{u"21002071101_v2"_s, u"21002071102_v2"_s, u"21002071103"_s, u"21002071104"_s,
+                            u"21002071101_v2"_s};
+    for (int segment = 0; segment < 5; ++segment)
+        EXPECT_EQ(ReportsRequests::adjustments(customQuery(segment)).code, codes.at(segment)) << segment;
+    EXPECT_EQ(ReportsRequests::adjustmentCode(-1), u"21002071101_v2"_s);
+    EXPECT_EQ(ReportsRequests::adjustments(customQuery(2)).params.value(u"VipCode"_s).stringValue(), QString());
+
+    const QStringList types{QString(), u"0"_s, u"1"_s, u"2"_s, u"3"_s};
+    for (int i = 0; i < types.size(); ++i)
+        EXPECT_EQ(ReportsRequests::pointsChanges(customQuery(i)).params.value(u"BillType"_s).stringValue(),
+                  types.at(i));
+
+    EXPECT_EQ(ReportsRequests::salesAnalysis(customQuery(0)).params.value(u"GoodCode"_s).stringValue(), QString());
+    EXPECT_EQ(ReportsRequests::salesAnalysis(customQuery(0, {{u"code"_s, u"A12"_s}}))
+                  .params.value(u"GoodCode"_s)
+                  .stringValue(),
+              u"A12"_s);
+    const JsonMap usage =
+        ReportsRequests::serviceUsage(customQuery(0, {{u"goodsCode"_s, u"洗剪"_s}, {u"vipCode"_s, u"V9"_s}})).params;
+    EXPECT_EQ(usage.value(u"BillType"_s).stringValue(), QString());
+    EXPECT_EQ(usage.value(u"GoodsCode"_s).stringValue(), u"洗剪"_s);
+    EXPECT_EQ(usage.value(u"VipCode"_s).stringValue(), u"V9"_s);
+
+    // Without an id the drill-downs leave their key out, so the client sends none.
+    EXPECT_EQ(ReportsRequests::itemSales(customQuery(0), std::nullopt).params.keys(),
+              (QStringList{u"BeginDate"_s, u"EndDate"_s, u"Shops"_s}));
+    EXPECT_EQ(ReportsRequests::commissionDetail(customQuery(0), std::nullopt).params.keys(),
+              (QStringList{u"BeginDate"_s, u"EndDate"_s, u"ShopID"_s}));
+    const JsonMap guests = ReportsRequests::customerBills(customQuery(0), u"-1"_s).params;
+    EXPECT_EQ(guests.value(u"vipid"_s).stringValue(), u"-1"_s);
+    EXPECT_EQ(guests.value(u"AppType"_s).intValue(), 0);
 }
 
 TEST(ReportsRequests, BalanceInquirySendsThePlainShopAndNeverAQuotedOrTypedList)

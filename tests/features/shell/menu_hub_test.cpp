@@ -159,7 +159,7 @@ TEST_F(MenuHubTest, TheReportMenuShowsFourGroupsTwoAbreastFrom864)
     EXPECT_EQ(columnsAt(1280), 2) << "never three abreast";
     saveShot(page->grab(), u"report-menu-modern-1280"_s);
 
-    // After its gate, a built report opens its page and one not built yet the notice.
+    // After its gate, a built report opens its page: the sales analysis, the last to be built, too.
     auto* entry = page->findChild<QAbstractButton*>(u"report-menu-entry-p5ReportMainCheckout"_s);
     ASSERT_NE(entry, nullptr);
     QTest::mouseClick(entry, Qt::LeftButton);
@@ -171,7 +171,7 @@ TEST_F(MenuHubTest, TheReportMenuShowsFourGroupsTwoAbreastFrom864)
     ASSERT_NE(later, nullptr);
     QTest::mouseClick(later, Qt::LeftButton);
     FrameScheduler::settle();
-    EXPECT_EQ(routeNames(), (QStringList{u"ReportMainPage"_s, u"UnavailablePage"_s}));
+    EXPECT_EQ(routeNames(), (QStringList{u"ReportMainPage"_s, u"SPXSFXReportPage"_s}));
 }
 
 TEST_F(MenuHubTest, TheClassicLookStacksTheReportGroupsAndUsesImageButtons)

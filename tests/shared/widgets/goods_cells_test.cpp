@@ -223,6 +223,9 @@ TEST(GoodsCells, PhotoAddressesAreTheMainPhotoThenTheExtras)
         {0, {u"G1"_s}},
         {u"2"_s, {u"G1"_s, u"G1D0"_s, u"G1D1"_s}},
         {2, {u"G1"_s, u"G1D0"_s, u"G1D1"_s}},
+        {-3, {u"G1"_s}},
+        // The catalogue keeps five; a server count of 2^31 must not build two billion addresses.
+        {qint64(1) << 31, {u"G1"_s, u"G1D0"_s, u"G1D1"_s, u"G1D2"_s, u"G1D3"_s, u"G1D4"_s}},
     };
     for (const Case& c : cases) {
         const QStringList urls = GoodsThumb::photoUrls(goodsOf({{u"IMAGECOUNT"_s, c.count}}));

@@ -1,4 +1,4 @@
-// The seven report pages drawn over the demo's data, narrow and wide, in the two looks and three
+// The fourteen report pages drawn over the demo's data, narrow and wide, in the two looks and three
 // languages: each page loads its rows from the demo and shows no failure. With TESSARO_SHOTS set
 // the pictures are written for a person to look at.
 
@@ -8,13 +8,20 @@
 #include "core/report/report_chart_page.h"
 #include "core/report/report_tab.h"
 #include "core/ui/hud.h"
+#include "features/reports/amount_change_report_page.h"
+#include "features/reports/dhlptj_report_page.h"
 #include "features/reports/djzftj_report_page.h"
 #include "features/reports/dpjygk_report_page.h"
 #include "features/reports/hycztj_report_page.h"
+#include "features/reports/hyjfbd_report_page.h"
 #include "features/reports/hyyecx_report_page.h"
 #include "features/reports/hyzctj_report_page.h"
+#include "features/reports/hyzhfx_report_page.h"
+#include "features/reports/jcxh_report_page.h"
+#include "features/reports/spxsfx_report_page.h"
 #include "features/reports/syjztj_report_page.h"
 #include "features/reports/szjytj_report_page.h"
+#include "features/reports/ygyjtj_report_page.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/nav_harness.h"
@@ -58,6 +65,20 @@ const QList<Shown>& pages()
     return all;
 }
 
+const QList<Shown>& analysisPages()
+{
+    static const QList<Shown> all{
+        {"sales", [] { return new SPXSFXReportPage; }, [](AppPage* p) { return tabLoaded(p); }},
+        {"performance", [] { return new YGYJTJReportPage; }, [](AppPage* p) { return tabLoaded(p); }},
+        {"customers", [] { return new HYZHFXReportPage; }, [](AppPage* p) { return tabLoaded(p); }},
+        {"adjustments", [] { return new AmountChangeReportPage; }, [](AppPage* p) { return tabLoaded(p); }},
+        {"usage", [] { return new JCXHReportPage; }, [](AppPage* p) { return tabLoaded(p); }},
+        {"points", [] { return new HYJFBDReportPage; }, [](AppPage* p) { return tabLoaded(p); }},
+        {"gifts", [] { return new DHLPTJReportPage; }, [](AppPage* p) { return tabLoaded(p); }},
+    };
+    return all;
+}
+
 class DemoReportPagesShots : public DemoTest
 {
 protected:
@@ -75,17 +96,18 @@ protected:
         Hud::setTextLocalizer({});
         DemoTest::TearDown();
     }
+    void showAll(const QList<Shown>& list);
     QStringList hud;
 };
 
-TEST_F(DemoReportPagesShots, EveryPageLoadsTheDemoInBothLooksThreeLanguagesAndTwoWidths)
+void DemoReportPagesShots::showAll(const QList<Shown>& list)
 {
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
         LookScope look(style);
         for (S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
             LanguageScope language(kind);
             for (QSize size : {QSize(600, 900), QSize(1366, 768)}) {
-                for (const Shown& shown : pages()) {
+                for (const Shown& shown : list) {
                     const QString name = u"report-%1-%2-%3-%4"_s.arg(
                         QString::fromLatin1(shown.name), QString::fromLatin1(lookName(style)),
                         QString::number(int(kind)), QString::number(size.width()));
@@ -104,6 +126,16 @@ TEST_F(DemoReportPagesShots, EveryPageLoadsTheDemoInBothLooksThreeLanguagesAndTw
             }
         }
     }
+}
+
+TEST_F(DemoReportPagesShots, EveryPageLoadsTheDemoInBothLooksThreeLanguagesAndTwoWidths)
+{
+    showAll(pages());
+}
+
+TEST_F(DemoReportPagesShots, EveryAnalysisPageLoadsTheDemoInBothLooksThreeLanguagesAndTwoWidths)
+{
+    showAll(analysisPages());
 }
 
 } // namespace

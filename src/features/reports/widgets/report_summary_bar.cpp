@@ -121,9 +121,9 @@ void ReportSummaryBar::applyTheme()
     }
     for (ElidedLabel* l : labels_) {
         UiText::apply(l, t, style, color);
-        // Modern totals stay whole on their one line: whole pixels of the integer metrics would
-        // cut the last glyph.
-        if (!classic_ && l->objectName() != u"summaryTitle"_s && l->objectName() != u"summaryText"_s)
+        // Totals stay whole on their one line in both looks: whole pixels of the integer metrics
+        // would cut the last glyph of a bold total that has all the room it needs.
+        if (l->objectName() != u"summaryTitle"_s && l->objectName() != u"summaryText"_s)
             l->setMinimumWidth(int(std::ceil(QFontMetricsF(l->font()).horizontalAdvance(l->text()))) + 2);
     }
     update();

@@ -19,10 +19,12 @@
 #include "support/look_scope.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -207,6 +209,21 @@ TEST(ReportSummaryBar, ClassicStacksWhenNarrowOrWithLargeText)
     EXPECT_GT(value->x(), title->x());
     EXPECT_EQ(bar.textOf(u"title"_s), u"合计商品数:3"_s);
     EXPECT_EQ(bar.textOf(u"value"_s), u"数量:2 ¥5"_s);
+}
+
+// A classic total with all the room it needs is shown whole: rounded to whole pixels, the bold
+// "合计积分:54" lost its last glyph to an ellipsis.
+TEST(ReportSummaryBar, AClassicTotalWithRoomIsNotCut)
+{
+    StyleScope classic(true);
+    ReportSummaryBar bar({.title = u"合计单据数:7笔"_s, .value = u"合计积分:54"_s});
+    bar.resize(600, 50);
+    bar.show();
+    QApplication::processEvents();
+    auto* value = bar.findChild<ElidedLabel*>(u"summaryValue"_s);
+    ASSERT_NE(value, nullptr);
+    const double needed = QFontMetricsF(value->font()).horizontalAdvance(value->text());
+    EXPECT_GE(value->contentsRect().width(), std::ceil(needed));
 }
 
 // The classic bar keeps each text on one line, even where a narrow bar has to cut it (the empty
