@@ -117,6 +117,11 @@ const QSet<QString>& allowedTies()
         u"shell -> me"_s,
         u"shop -> sms_group"_s,
         u"sms_group -> sms_sign"_s, // the SMS service's errors, validators, upload and texts
+        u"me -> auth"_s, // the industry picker of the company information
+        u"me -> sms_group"_s,
+        u"me -> sms_records"_s,
+        u"me -> sms_sign"_s,
+        u"sms_records -> sms_sign"_s, // the SMS service's errors and texts
     };
     return ties;
 }
