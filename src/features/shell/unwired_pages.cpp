@@ -21,7 +21,6 @@ const QList<UnwiredPage>& unwiredPages()
         {u"SmsGroupBatchesPage"_s, u"批次记录"_s, u"批次記錄"_s, u"Batch history"_s},
         {u"SmsGroupUnsubListPage"_s, u"退订名单"_s, u"退訂名單"_s, u"Unsubscribe list"_s},
         {u"SmsGroupBatchDetailPage"_s, u"批次详情"_s, u"批次詳情"_s, u"Batch details"_s},
-        {u"SmsSignApplyPage"_s, u"申请自有签名"_s, u"申請自有簽名"_s, u"Apply for own signature"_s},
     };
     return pages;
 }

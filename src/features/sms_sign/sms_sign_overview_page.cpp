@@ -1,6 +1,7 @@
 // The own-signature overview and its automatic refresh after a submission.
 #include "features/sms_sign/sms_sign_overview_page.h"
 
+#include "core/app/app_navigator.h"
 #include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/flow_layout.h"
@@ -18,6 +19,7 @@
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
+#include "features/sms_sign/sms_sign_apply_page.h"
 #include "features/sms_sign/sms_sign_errors.h"
 #include "features/sms_sign/sms_sign_texts.h"
 
@@ -188,13 +190,9 @@ QCoro::Task<void> SmsSignOverviewPage::openApply(std::optional<QString> applyId,
     if (!overview_)
         co_return;
     QPointer<SmsSignOverviewPage> self = this;
-    JsonMap argument;
-    if (applyId)
-        argument.insert(u"applyId"_s, *applyId);
-    argument.insert(u"version"_s, version);
-    argument.insert(u"signName"_s, signName);
-    argument.insert(u"usageScene"_s, usageScene);
-    const PageResultValue result = co_await PageRoutes::open(u"SmsSignApplyPage"_s, this, argument);
+    auto* apply = new SmsSignApplyPage(
+        {overview_->contract, std::move(applyId), version, std::move(signName), std::move(usageScene), gateway_});
+    const PageResultValue result = co_await AppNavigator::push(apply, this);
     if (!self)
         co_return;
     co_await self->load();
