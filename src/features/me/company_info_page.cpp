@@ -87,6 +87,12 @@ AppTextField* textField(const QString& name, const QString& hint, const QString&
 
 } // namespace
 
+CompanyInfoPage::LogoPicker& CompanyInfoPage::logoPicker()
+{
+    static LogoPicker picker = [](QWidget* context) { return PhotoPicker::pick(context, true, true); };
+    return picker;
+}
+
 CompanyInfoPage::CompanyInfoPage(CompanyAccountModel record, QWidget* parent)
     : AppPage(parent), record_(std::move(record))
 {
@@ -223,7 +229,7 @@ void CompanyInfoPage::setSaving(bool on)
 QCoro::Task<void> CompanyInfoPage::pickLogo()
 {
     QPointer<CompanyInfoPage> self = this;
-    const std::optional<QByteArray> bytes = co_await PhotoPicker::pick(this, true, true);
+    const std::optional<QByteArray> bytes = co_await logoPicker()(this);
     if (!self || !bytes)
         co_return;
     logo_ = *bytes;

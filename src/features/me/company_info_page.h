@@ -8,6 +8,7 @@
 #include "shared/models/login_model.h"
 
 #include <QByteArray>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -21,6 +22,10 @@ class CompanyInfoPage : public AppPage
 {
     Q_OBJECT
 public:
+    // The photo picker with its circle crop; tests put their own in.
+    using LogoPicker = std::function<QCoro::Task<std::optional<QByteArray>>(QWidget* context)>;
+    static LogoPicker& logoPicker();
+
     explicit CompanyInfoPage(CompanyAccountModel record, QWidget* parent = nullptr);
     QString routeName() const override { return QStringLiteral("CompanyInfoPage"); }
 
