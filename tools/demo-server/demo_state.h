@@ -65,6 +65,9 @@ void installShopHomeHandlers(LoopbackServer& server, const StatePtr& st);
 void installSettingsHandlers(LoopbackServer& server, const StatePtr& st);
 // Group SMS (demo_sms.cpp): templates and consent proofs per company.
 void installSmsHandlers(LoopbackServer& server, const StatePtr& st);
+// Own signatures and send records (demo_sms.cpp): an application per company, the session
+// endpoint and 50 sent messages of both kinds.
+void installSmsSignHandlers(LoopbackServer& server, const StatePtr& st);
 // The object-storage host suffix the demo's upload configurations name hosts under.
 QString smsStorageHostSuffix(const DemoService::State& st);
 
