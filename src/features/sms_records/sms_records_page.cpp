@@ -272,6 +272,9 @@ QCoro::Task<void> SmsRecordsPage::pickRange()
 
 void SmsRecordsPage::setupContent()
 {
+    // A rebuild (a new range, the language) keeps what was typed.
+    if (mobile_)
+        mobileText_ = mobile_->text();
     if (content_) {
         layout()->removeWidget(content_);
         content_->hide();

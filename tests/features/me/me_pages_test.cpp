@@ -11,8 +11,10 @@
 #include "features/me/company_info_page.h"
 #include "features/me/me_requests.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
+#include "support/shots.h"
 
 #include <QLabel>
 #include <QTest>
@@ -220,4 +222,30 @@ TEST_F(MePagesTest, CompanyInformationRefusesABlankNameAndUploadsTheLogoAfterThe
     ASSERT_TRUE(QTest::qWaitFor([this] { return !uploaded.isEmpty(); }, kBound));
     EXPECT_EQ(uploaded.first().fields.value(u"filePath"_s).stringValue(), u"headimage"_s);
     EXPECT_EQ(uploaded.first().name, u"9001.png"_s);
+}
+
+// Pictures of the merchant account and the company information, in the three languages and both
+// looks; written only when TESSARO_SHOTS names a folder.
+TEST_F(MePagesTest, ShotsOfTheAccountAndTheCompanyInformation)
+{
+    signIn(true);
+    for (UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        LookScope look(style);
+        for (S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
+            LanguageScope language(kind);
+            const QString suffix = QString::fromLatin1(lookName(style)) + u'-'
+                + (kind == S::Kind::Zh           ? u"zh"_s
+                       : kind == S::Kind::ZhHant ? u"zh-Hant"_s
+                                                 : u"en"_s);
+            nav->setRoot(u"RootPage"_s);
+            openAccount();
+            ASSERT_TRUE(find(u"company-account-sms-records"_s));
+            saveShot(nav->window->grab(), u"company-account-"_s + suffix);
+            auto pushed = AppNavigator::push(new CompanyInfoPage(CompanyAccountModel(record)));
+            Q_UNUSED(pushed);
+            NavHarness::settle();
+            ASSERT_TRUE(find(u"company-info-contact-section"_s));
+            saveShot(nav->window->grab(), u"company-info-"_s + suffix);
+        }
+    }
 }

@@ -7,8 +7,11 @@
 #include "features/sms_records/sms_records_page.h"
 #include "features/sms_records/sms_records_requests.h"
 #include "features/sms_sign/sms_sign_errors.h"
+#include "support/language_scope.h"
+#include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
+#include "support/shots.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -240,4 +243,35 @@ TEST_F(SmsRecordsPageTest, ViewBatchOpensTheBatchDetailWithTheSendingWindow)
     NavHarness::settle();
     AppNavigator::pop(find(u"SmsGroupBatchDetailPage"_s));
     QCoro::waitFor(detail);
+}
+
+// Pictures of the records and a record's detail, in the three languages and both looks; written
+// only when TESSARO_SHOTS names a folder.
+TEST_F(SmsRecordsPageTest, ShotsOfTheRecordsAndTheDetail)
+{
+    for (UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        LookScope look(style);
+        for (S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
+            LanguageScope language(kind);
+            const QString suffix = QString::fromLatin1(lookName(style)) + u'-'
+                + (kind == S::Kind::Zh           ? u"zh"_s
+                       : kind == S::Kind::ZhHant ? u"zh-Hant"_s
+                                                 : u"en"_s);
+            nav->setRoot(u"RootPage"_s);
+            page = new SmsRecordsPage;
+            auto pushed = AppNavigator::push(page);
+            Q_UNUSED(pushed);
+            NavHarness::settle();
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading() && !page->items().isEmpty(); }, kBound));
+            NavHarness::settle();
+            ASSERT_TRUE(find(u"sms-record-R1"_s));
+            saveShot(nav->window->grab(), u"sms-records-"_s + suffix);
+            auto detail = page->showDetail(page->items().first());
+            NavHarness::settle();
+            ASSERT_TRUE(find(u"sms-record-detail"_s));
+            saveShot(nav->window->grab(), u"sms-record-detail-"_s + suffix);
+            find<QPushButton>(u"sms-record-detail-close"_s)->click();
+            QCoro::waitFor(detail);
+        }
+    }
 }

@@ -13,8 +13,11 @@
 #include "features/sms_sign/sms_sign_errors.h"
 #include "features/sms_sign/sms_sign_overview_page.h"
 #include "features/sms_sign/sms_sign_requests.h"
+#include "support/language_scope.h"
+#include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
+#include "support/shots.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -420,4 +423,84 @@ TEST_F(SmsSignPagesTest, StaleTermsKeepSubmitDisabled)
     EXPECT_FALSE(find<QCheckBox>(u"sms-sign-terms-check"_s)->isEnabled());
     find<QCheckBox>(u"sms-sign-terms-check"_s)->setChecked(true);
     EXPECT_FALSE(find<QPushButton>(u"sms-sign-submit"_s)->isEnabled());
+}
+
+// Pictures of the overview in four states and the wizard's three steps, in the three languages
+// and both looks; written only when TESSARO_SHOTS names a folder.
+TEST_F(SmsSignPagesTest, ShotsOfTheOverviewAndTheWizard)
+{
+    contract = JsonMap{
+        {u"agencyAuthorization"_s, JsonMap{{u"currentVersion"_s, u"v2"_s}, {u"acceptedVersions"_s, JsonList{u"v2"_s}}}},
+        {u"authorizationLetterTemplateUrl"_s, u"https://example.com/letter.docx"_s}};
+    const struct
+    {
+        const char* name;
+        QString status;
+        JsonList actions;
+        QString button;
+    } states[] = {
+        {"none", QString(), {u"CREATE"_s}, u"sms-sign-action-create"_s},
+        {"draft", u"DRAFT"_s, {u"EDIT"_s, u"CANCEL_AND_RESTART"_s}, u"sms-sign-action-edit"_s},
+        {"processing", u"PROCESSING"_s, {u"REFRESH"_s, u"CANCEL_AND_RESTART"_s}, u"sms-sign-action-refresh"_s},
+        {"available", u"AVAILABLE"_s, {u"CREATE"_s}, u"sms-sign-action-create"_s},
+    };
+    JsonList slotList;
+    for (const QString& code : kSmsMaterialSlotCodes)
+        slotList.append(JsonMap{{u"code"_s, code}, {u"status"_s, u"REGISTERED"_s}});
+    server.on(SmsSignApi::kSaveDraftCode, [this, slotList](const LoopbackRequest&) {
+        return result(JsonMap{{u"applyId"_s, u"A1"_s},
+                              {u"version"_s, qint64(2)},
+                              {u"qualificationSessionCapability"_s, u"cap"_s},
+                              {u"capabilityExpiresAtMillis"_s, QDateTime::currentMSecsSinceEpoch() + 600000},
+                              {u"materialSlots"_s, slotList},
+                              {u"contract"_s, contract}});
+    });
+    server.onPath("POST", u"/prod-api"_s + SmsSignApi::kSessionPath,
+                  [](const LoopbackRequest&) { return LoopbackReply::json(JsonMap()); });
+    SmsSignApplyPage::dayPicker() = [](QWidget*, QDate) -> QCoro::Task<std::optional<QDate>> {
+        co_return QDate(2024, 1, 1);
+    };
+    for (UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        LookScope look(style);
+        for (S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
+            LanguageScope language(kind);
+            const QString suffix = QString::fromLatin1(lookName(style)) + u'-'
+                + (kind == S::Kind::Zh           ? u"zh"_s
+                       : kind == S::Kind::ZhHant ? u"zh-Hant"_s
+                                                 : u"en"_s);
+            for (const auto& st : states) {
+                status = st.status;
+                actions = st.actions;
+                nav->setRoot(u"RootPage"_s);
+                openOverview();
+                ASSERT_TRUE(shown(st.button)) << st.name;
+                saveShot(nav->window->grab(), u"sms-sign-overview-"_s + QString::fromLatin1(st.name) + u'-' + suffix);
+            }
+            nav->setRoot(u"RootPage"_s);
+            SmsSignApplyPage* page = openWizard(u"小店"_s, u"会员通知"_s);
+            QCoro::waitFor(page->next());
+            NavHarness::settle();
+            ASSERT_FALSE(label(u"sms-sign-period-license-error"_s).isEmpty());
+            saveShot(nav->window->grab(), u"sms-sign-wizard-details-"_s + suffix);
+            for (const QString& f :
+                 {u"sms-sign-enterprise"_s, u"sms-sign-credit-code"_s, u"sms-sign-legal-name"_s,
+                  u"sms-sign-legal-id-number"_s, u"sms-sign-admin-name"_s, u"sms-sign-admin-id-number"_s})
+                find<AppTextField>(f)->setText(u"小店有限公司"_s);
+            for (const QString& p : {u"sms-sign-period-license"_s, u"sms-sign-period-legal"_s,
+                                     u"sms-sign-period-admin"_s, u"sms-sign-period-letter"_s}) {
+                find<QPushButton>(p + u"-start"_s)->click();
+                NavHarness::settle();
+                find<QCheckBox>(p + u"-long-term"_s)->setChecked(true);
+            }
+            QCoro::waitFor(page->next());
+            NavHarness::settle();
+            ASSERT_EQ(page->step(), 1);
+            saveShot(nav->window->grab(), u"sms-sign-wizard-materials-"_s + suffix);
+            QCoro::waitFor(page->next());
+            NavHarness::settle();
+            ASSERT_EQ(page->step(), 2);
+            ASSERT_TRUE(shown(u"sms-sign-terms-check"_s));
+            saveShot(nav->window->grab(), u"sms-sign-wizard-confirm-"_s + suffix);
+        }
+    }
 }
