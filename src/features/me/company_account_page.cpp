@@ -161,7 +161,7 @@ void CompanyAccountPage::setupContent()
     grid->addTile(smsCard());
     auto* column = new QWidget;
     auto* box = new QVBoxLayout(column);
-    box->setContentsMargins(0, 16, 0, 16);
+    box->setContentsMargins(PageLayout::inset(Gap::none, Gap::section, this));
     box->addWidget(grid);
     box->addStretch(1);
 

@@ -188,10 +188,10 @@ void CompanyInfoPage::setupContent()
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
+    column->setSpacing(PageLayout::spacingOf(Gap::loose, this));
     column->addWidget(grid);
     column->addWidget(wideActions_);
-    column->addSpacing(16);
+    column->addSpacing(PageLayout::spacingOf(Gap::section, this));
     column->addStretch(1);
 
     NavScaffoldOptions o;

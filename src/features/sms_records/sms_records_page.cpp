@@ -287,7 +287,7 @@ void SmsRecordsPage::setupContent()
     column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, this));
     column->setSpacing(0);
     column->addWidget(filterCard());
-    column->addSpacing(8);
+    column->addSpacing(PageLayout::spacingOf(Gap::item, this));
     QPointer<SmsRecordsPage> self = this;
     auto* tabs =
         new SegmentedControl({.labels = {tx(u"全部"_s, u"全部"_s, u"All"_s), tx(u"群发"_s, u"群發"_s, u"Campaign"_s),
@@ -306,7 +306,7 @@ void SmsRecordsPage::setupContent()
     for (int i = 0; i < tabs->count(); ++i)
         tabs->segment(i)->setObjectName(QString::fromLatin1(tabNames[i]));
     column->addWidget(tabs);
-    column->addSpacing(16);
+    column->addSpacing(PageLayout::spacingOf(Gap::section, this));
     listBox_ = new QVBoxLayout;
     listBox_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(listBox_);
@@ -582,7 +582,7 @@ QCoro::Task<void> SmsRecordsPage::showDetail(SmsRecord r)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
     scroll->setFixedWidth(420);
-    scroll->setMinimumHeight(std::min(content->sizeHint().height() + 4, 360));
+    scroll->setMinimumHeight(std::clamp(content->sizeHint().height() + 48, 240, 360));
 
     auto* heading = new QLabel(tx(u"短信详情"_s, u"簡訊詳情"_s, u"SMS details"_s));
     QList<QWidget*> actions;
