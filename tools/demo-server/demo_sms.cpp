@@ -464,12 +464,14 @@ LoopbackReply signDetail(Signs& s, const LoopbackRequest& r)
     const SignCompany& c = s.companies[signCompanyId(s, r)];
     if (!c.application)
         return result(JsonMap{{u"hasApplication"_s, false}});
+    // The application's own fields stand beside its details.
     const SignApplication& a = *c.application;
-    return result(JsonMap{{u"hasApplication"_s, true},
-                          {u"application"_s, applicationJson(a)},
-                          {u"signName"_s, a.signName},
-                          {u"usageScene"_s, a.usageScene},
-                          {u"materialSlots"_s, slotList(a)}});
+    JsonMap out = applicationJson(a);
+    out.insert(u"hasApplication"_s, true);
+    out.insert(u"signName"_s, a.signName);
+    out.insert(u"usageScene"_s, a.usageScene);
+    out.insert(u"materialSlots"_s, slotList(a));
+    return result(out);
 }
 
 LoopbackReply signDraft(Signs& s, const LoopbackRequest& r)

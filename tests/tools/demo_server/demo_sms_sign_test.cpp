@@ -44,6 +44,8 @@ TEST_F(DemoSmsSignTest, TheRetailDraftIsSubmittedWithoutStorageAndApprovedAfterT
     EXPECT_TRUE(first.application->can(u"EDIT"_s));
     EXPECT_TRUE(first.contract.termsVersionAccepted());
     const SmsSignDetail detail = awaitTask(SmsSignApi().detail());
+    ASSERT_TRUE(detail.application) << "the continue button opens the wizard on it";
+    EXPECT_EQ(detail.application->applyId, first.application->applyId);
     for (const QString& code : kSmsMaterialSlotCodes)
         EXPECT_EQ(detail.materialSlots.value(code), u"REGISTERED"_s) << code.toStdString();
 
