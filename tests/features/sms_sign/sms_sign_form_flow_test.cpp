@@ -6,6 +6,7 @@
 #include "features/sms_sign/sms_sign_flow.h"
 #include "features/sms_sign/sms_sign_form.h"
 #include "features/sms_sign/sms_sign_requests.h"
+#include "features/sms_sign/sms_sign_texts.h"
 #include "support/loopback_fixture.h"
 
 #include <QRegularExpression>
@@ -373,4 +374,22 @@ TEST_F(SmsSignFlowTest, SubmitNeedsTheTermsAndSendsTheAcceptedVersion)
     EXPECT_EQ(sent.first().param(u"AgencyAuthTermsVersion"_s), u"v2"_s);
     EXPECT_EQ(sent.first().param(u"AdminVerifyCode"_s), u"1234"_s);
     EXPECT_FALSE(accepting->capability()) << "a submitted application's token is spent";
+}
+
+TEST_F(SmsSignFlowTest, TheSessionReadNamesItsSlotAndADraftWithoutTokenIsInvalid)
+{
+    auto flow = makeFlow();
+    awaitTask(flow->saveBasics());
+    awaitTask(SmsSignApi().readUploadConfig(flow->capability().value_or(QString()), u"BUSINESS_LICENSE"_s));
+    const QList<LoopbackRequest> reads = sessionCalls("GET");
+    ASSERT_FALSE(reads.isEmpty());
+    EXPECT_EQ(reads.last().query, u"slotCode=BUSINESS_LICENSE"_s);
+    EXPECT_EQ(reads.last().header(SmsSignApi::kCapabilityHeader), "cap-1");
+
+    server.once(SmsSignApi::kSaveDraftCode, result(JsonMap{{u"applyId"_s, u"A1"_s}}));
+    auto other = makeFlow();
+    const std::exception_ptr failed = failureOf(other->saveBasics());
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(SmsSignTexts::error(*TestMessageSet::of(S::Kind::Zh), failed, SmsSignContract::defaults()),
+              u"服务返回的数据不正确，请稍后重试"_s);
 }

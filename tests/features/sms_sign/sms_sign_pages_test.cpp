@@ -3,6 +3,7 @@
 // code and the submission.
 
 #include "core/app/app_navigator.h"
+#include "core/app/deploy_settings.h"
 #include "core/platform/platform_channels.h"
 #include "core/platform/platform_fakes.h"
 #include "core/ui/form/form_controls.h"
@@ -503,4 +504,17 @@ TEST_F(SmsSignPagesTest, ShotsOfTheOverviewAndTheWizard)
             saveShot(nav->window->grab(), u"sms-sign-wizard-confirm-"_s + suffix);
         }
     }
+}
+
+TEST_F(SmsSignPagesTest, AnHttpServiceAddressIsRefusedBeforeAnythingIsSent)
+{
+    DeploySettings::override(DeploySettings::kSmsServerBase, server.baseUrl() + u"/prod-api"_s);
+    auto* page = new SmsSignOverviewPage;
+    auto pushed = AppNavigator::push(page);
+    Q_UNUSED(pushed);
+    NavHarness::settle();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shown(u"sms-sign-error"_s); }, kBound));
+    EXPECT_EQ(label(u"sms-sign-error"_s), u"签名接口地址必须使用 HTTPS"_s);
+    EXPECT_TRUE(server.requestsFor(SmsSignApi::kOverviewCode).isEmpty());
+    EXPECT_TRUE(shown(u"sms-sign-error-refresh"_s));
 }
