@@ -395,6 +395,9 @@ void installGoodsCatalogueHandlers(LoopbackServer& server, const StatePtr& st)
             else if (!p.fileName.isEmpty())
                 bytes = p.data;
         }
+        // The client names the file "<name>.png" and fetches it under that same name.
+        if (name.endsWith(u".png"_s))
+            name.chop(4);
         if (folder.isEmpty() || name.isEmpty() || bytes.isEmpty())
             return LoopbackReply::json(JsonMap{{u"success"_s, false}, {u"message"_s, u"上传失败"_s}});
         const QString key = folder + u"/"_s + name;

@@ -314,18 +314,6 @@ void DemoService::install(LoopbackServer& server)
     });
 
     // The company's SMS account: its balance and the signature it sends under.
-    server.on(u"2100110_v1"_s, [st](const LoopbackRequest& r) {
-        const auto company = companyById(st->companies, r.param(u"Companyid"_s));
-        if (!company)
-            return LoopbackReply::fail(u"商家不存在"_s);
-        JsonMap account = st->data.value(u"member_care"_s).mapValue().value(u"sms"_s).mapValue();
-        JsonMap out;
-        out.insert(u"name"_s, company->value(u"CompanyName"_s));
-        for (const auto& [key, value] : account)
-            out.insert(key, value);
-        return LoopbackReply::ok(out);
-    });
-
     server.on(u"2100104_v1"_s, [st](const LoopbackRequest& r) {
         // Every entry with its grant, for the user added or changed in this run too; "" is the template.
         JsonMap data;
@@ -586,4 +574,67 @@ void DemoService::install(LoopbackServer& server)
     demo::installMemberCareHandlers(server, st);
     demo::installMarketingHandlers(server, st);
     demo::installUserHandlers(server, st);
+    demo::installSmsSignHandlers(server, st);
+
+    // The merchant account: the company's profile, its shops and SMS counters; a saved profile is
+    // kept on the company, so the next sign-in greets it by its new name.
+    server.on(u"2100110_v1"_s, [st](const LoopbackRequest& r) {
+        const auto company = companyById(st->companies, r.param(u"Companyid"_s));
+        if (!company)
+            return LoopbackReply::fail(u"商家不存在"_s);
+        const QString id = J::str(company->value(u"CompanyID"_s));
+        const JsonMap sms = st->data.value(u"sms"_s)
+                                .mapValue()
+                                .value(u"signatures"_s)
+                                .mapValue()
+                                .value(u"companies"_s)
+                                .mapValue()
+                                .value(id)
+                                .mapValue();
+        // The profile as saved in this run, else as the data seeds it.
+        JsonMap out = (company->contains(u"profile"_s) ? company->value(u"profile"_s) : sms.value(u"profile"_s))
+                          .mapValue()
+                          .deepCopy();
+        out.insert(u"SmsSign"_s, sms.value(u"activeSignName"_s));
+        // A company with a signature of its own signs its notice messages with it.
+        out.insert(u"IsUseSign"_s, !J::str(sms.value(u"activeSignName"_s)).isEmpty());
+        const JsonMap counters = sms.value(u"counters"_s).mapValue();
+        for (const QString& key : counters.keys())
+            out.insert(key, counters.value(key));
+        out.insert(u"name"_s, J::str(company->value(u"CompanyName"_s)));
+        const QString trade = J::str(company->value(u"TradeID"_s));
+        out.insert(u"tradeid"_s, trade);
+        for (const Json& i : st->data.value(u"industries"_s).listValue())
+            if (J::str(i.mapValue().value(u"ID"_s)) == trade)
+                out.insert(u"tradename"_s, J::str(i.mapValue().value(u"NAME"_s)));
+        const JsonList shops = company->value(u"shops"_s).listValue();
+        out.insert(u"ShopNumber"_s, qint64(shops.size()));
+        JsonList list;
+        for (const Json& shop : shops)
+            list.append(
+                JsonMap{{u"ID"_s, shop.mapValue().value(u"ID"_s)}, {u"NAME"_s, shop.mapValue().value(u"NAME"_s)}});
+        out.insert(u"ShopList"_s, list);
+        return LoopbackReply::ok(out);
+    });
+    server.on(u"2100112_v1"_s, [st](const LoopbackRequest& r) {
+        const std::optional<JsonMap> user = demo::requestUser(*st, r);
+        std::optional<JsonMap> company;
+        for (const Json& c : st->companies)
+            for (const Json& u : c.mapValue().value(u"users"_s).listValue())
+                if (user && J::str(u.mapValue().value(u"UserID"_s)) == J::str(user->value(u"UserID"_s)))
+                    company = c.mapValue();
+        if (!company)
+            return LoopbackReply::fail(u"请先登录!"_s);
+        if (r.param(u"CompanyName"_s).trimmed().isEmpty())
+            return LoopbackReply::fail(u"商家名称不能为空"_s);
+        company->insert(u"CompanyName"_s, r.param(u"CompanyName"_s));
+        if (r.hasParam(u"TradeID"_s))
+            company->insert(u"TradeID"_s, r.param(u"TradeID"_s));
+        JsonMap profile;
+        profile.insert(u"linker"_s, r.param(u"Linker"_s));
+        profile.insert(u"phoneno"_s, r.param(u"PhoneNo"_s));
+        profile.insert(u"address"_s, r.param(u"Address"_s));
+        company->insert(u"profile"_s, profile);
+        return LoopbackReply::ok();
+    });
 }

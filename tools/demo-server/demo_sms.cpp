@@ -9,8 +9,10 @@
 #include "features/sms_group/sms_group_records.h"
 #include "server/loopback_server.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QUrlQuery>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -642,6 +644,391 @@ void installSmsHandlers(LoopbackServer& server, const StatePtr& st)
 QString smsStorageHostSuffix(const DemoService::State& st)
 {
     return J::str(st.data.value(u"sms"_s).mapValue().value(u"storageHostSuffix"_s));
+}
+
+} // namespace demo
+
+// ---- Own signatures and send records -----------------------------------------------------------
+// Each company's signature application, kept in memory for the run: the retail company has a draft
+// whose six materials are registered, so its confirmation step needs no storage; a submission is
+// processed over a few overview reads and then approved. The session endpoint knows the company by
+// the capability it issued. The send records are 50 messages of both kinds per company.
+
+namespace demo {
+
+namespace {
+
+struct SignApplication
+{
+    QString applyId;
+    qint64 version = 1;
+    QString status;
+    QString stage;
+    QString signName;
+    QString usageScene;
+    QHash<QString, QString> slots_;
+    int reads = 0; // overview reads since the submission
+};
+
+struct SignCompany
+{
+    QString activeSignName;
+    std::optional<SignApplication> application;
+    JsonList records;
+    qint64 nextApply = 1;
+};
+
+struct Signs
+{
+    StatePtr st;
+    JsonMap area;
+    QHash<QString, SignCompany> companies;
+    qint64 capabilities = 0;
+};
+
+const QStringList kSlotCodes = {u"BUSINESS_LICENSE"_s,
+                                u"LEGAL_REPRESENTATIVE_ID_PORTRAIT"_s,
+                                u"LEGAL_REPRESENTATIVE_ID_NATIONAL_EMBLEM"_s,
+                                u"QUALIFICATION_ADMIN_ID_PORTRAIT"_s,
+                                u"QUALIFICATION_ADMIN_ID_NATIONAL_EMBLEM"_s,
+                                u"AUTHORIZATION_LETTER"_s};
+const QStringList kProcessingStages = {u"QUEUED"_s, u"QUALIFICATION"_s, u"AUTHORIZATION"_s, u"SIGN_REVIEW"_s,
+                                       u"CARRIER_REPORT"_s};
+
+QString signCompanyId(const Signs& s, const LoopbackRequest& r)
+{
+    const std::optional<JsonMap> company = companyOfShop(s.st->companies, r);
+    return company ? J::str(company->value(u"CompanyID"_s)) : QString();
+}
+
+JsonList slotList(const SignApplication& a)
+{
+    JsonList out;
+    for (const QString& code : kSlotCodes)
+        out.append(JsonMap{{u"code"_s, code}, {u"status"_s, a.slots_.value(code, u"REQUIRED"_s)}});
+    return out;
+}
+
+JsonList actionsOf(const SignApplication& a)
+{
+    if (a.status == u"DRAFT")
+        return JsonList{u"EDIT"_s, u"CANCEL_AND_RESTART"_s};
+    if (a.status == u"PROCESSING")
+        return JsonList{u"REFRESH"_s, u"CANCEL_AND_RESTART"_s};
+    if (a.status == u"AVAILABLE")
+        return JsonList{u"CREATE"_s};
+    return JsonList{u"CREATE"_s};
+}
+
+JsonMap applicationJson(const SignApplication& a)
+{
+    return JsonMap{{u"applyId"_s, a.applyId},
+                   {u"version"_s, a.version},
+                   {u"status"_s, a.status},
+                   {u"stage"_s, a.stage},
+                   {u"reason"_s, Json()},
+                   {u"requiresNewApplication"_s, false},
+                   {u"availableActions"_s, actionsOf(a)}};
+}
+
+JsonMap contractJson(const Signs& s)
+{
+    return s.area.value(u"signContract"_s).mapValue();
+}
+
+LoopbackReply versionConflict()
+{
+    return refuse(u"SMS_VERSION_CONFLICT"_s, u"申请已被更新，请刷新后重试"_s);
+}
+
+// The company whose capability the request carries.
+QString companyOfCapability(const LoopbackRequest& r)
+{
+    const QString cap = QString::fromUtf8(r.header("X-Sms-Qualification-Capability"));
+    const QStringList parts = cap.split(u'-');
+    return parts.size() >= 3 && parts.first() == u"cap" ? parts.at(1) : QString();
+}
+
+void seedSigns(Signs& s)
+{
+    s.area = s.st->data.value(u"sms"_s).mapValue().value(u"signatures"_s).mapValue();
+    const JsonMap companies = s.area.value(u"companies"_s).mapValue();
+    for (const QString& id : companies.keys()) {
+        const JsonMap c = companies.value(id).mapValue();
+        SignCompany& company = s.companies[id];
+        company.activeSignName = J::str(c.value(u"activeSignName"_s));
+        const JsonMap draft = c.value(u"draft"_s).mapValue();
+        if (!draft.isEmpty()) {
+            SignApplication a;
+            a.applyId = J::str(draft.value(u"applyId"_s));
+            a.status = u"DRAFT"_s;
+            a.stage = u"DRAFT"_s;
+            a.signName = J::str(draft.value(u"signName"_s));
+            a.usageScene = J::str(draft.value(u"usageScene"_s));
+            for (const QString& code : kSlotCodes)
+                a.slots_.insert(code, u"REGISTERED"_s);
+            company.application = a;
+        }
+    }
+    // Fifty messages a company, campaign and notice, a few failed and refunded, over the last days.
+    static const QStringList names = {u"张敏"_s, u"李娜"_s, QString(), u"王磊"_s, u"陈静"_s};
+    for (const Json& c : s.st->companies) {
+        const JsonMap company = c.mapValue();
+        const QString id = J::str(company.value(u"CompanyID"_s));
+        SignCompany& sc = s.companies[id];
+        const QString sign = sc.activeSignName.isEmpty() ? u"掌店通"_s : sc.activeSignName;
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int i = 0; i < 50; ++i) {
+            const bool group = i % 3 != 2;
+            const QString status = i % 11 == 4 ? u"FAILED"_s : i % 13 == 6 ? u"QUEUED"_s : u"SUCCESS"_s;
+            const QDateTime sent = now.addSecs(-qint64(i) * 5 * 3600);
+            JsonMap r;
+            r.insert(u"Id"_s, u"R"_s + id + u'-' + QString::number(1000 + i));
+            r.insert(u"SendTime"_s, sent.toString(u"yyyy-MM-dd HH:mm:ss"_s));
+            r.insert(u"Mobile"_s, u"138%1"_s.arg(10000000 + i * 7919, 8, 10, QLatin1Char('0')));
+            r.insert(u"MobileName"_s, names.at(i % names.size()));
+            r.insert(u"Content"_s,
+                     group ? u"周末会员日全场九折，欢迎到店选购。拒收请回复R"_s
+                           : u"您的会员卡本次消费 58.00 元，余额 420.00 元。"_s);
+            r.insert(u"Sign"_s, sign);
+            r.insert(u"Segments"_s, qint64(group ? 2 : 1));
+            r.insert(u"Status"_s, status);
+            r.insert(u"StatusText"_s, status == u"SUCCESS" ? u"成功"_s : status == u"FAILED" ? u"失败"_s : u"排队中"_s);
+            r.insert(u"FailReason"_s, QString());
+            r.insert(u"ErrCode"_s,
+                     status == u"FAILED" ? (group ? u"REJECTED:isv.CUSTOMER_REFUSED"_s : u"TIMEOUT"_s) : QString());
+            const bool refunded = status == u"FAILED";
+            r.insert(u"Refunded"_s, refunded);
+            r.insert(u"RefundTime"_s, refunded ? sent.addSecs(600).toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString());
+            r.insert(u"DeliverTime"_s,
+                     status == u"SUCCESS" ? sent.addSecs(8).toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString());
+            r.insert(u"Kind"_s, group ? u"GROUP"_s : u"NOTICE"_s);
+            r.insert(u"BatchId"_s, group ? u"B"_s + id + u'-' + QString::number(200 + i / 10) : QString());
+            sc.records.append(r);
+        }
+    }
+}
+
+LoopbackReply signOverview(Signs& s, const LoopbackRequest& r)
+{
+    SignCompany& c = s.companies[signCompanyId(s, r)];
+    JsonMap out;
+    out.insert(u"activeSignName"_s, c.activeSignName);
+    if (c.application) {
+        SignApplication& a = *c.application;
+        // A submission moves through the review one stage per read, then is approved.
+        if (a.status == u"PROCESSING") {
+            a.reads += 1;
+            if (a.reads >= kProcessingStages.size() + 1) {
+                a.status = u"AVAILABLE"_s;
+                a.stage = u"AVAILABLE"_s;
+                a.version += 1;
+                c.activeSignName = a.signName;
+            } else {
+                a.stage = kProcessingStages.at(std::min<qsizetype>(a.reads, kProcessingStages.size() - 1));
+            }
+        }
+        out.insert(u"application"_s, applicationJson(a));
+    }
+    out.insert(u"contract"_s, contractJson(s));
+    return result(out);
+}
+
+LoopbackReply signDetail(Signs& s, const LoopbackRequest& r)
+{
+    const SignCompany& c = s.companies[signCompanyId(s, r)];
+    if (!c.application)
+        return result(JsonMap{{u"hasApplication"_s, false}});
+    // The application's own fields stand beside its details.
+    const SignApplication& a = *c.application;
+    JsonMap out = applicationJson(a);
+    out.insert(u"hasApplication"_s, true);
+    out.insert(u"signName"_s, a.signName);
+    out.insert(u"usageScene"_s, a.usageScene);
+    out.insert(u"materialSlots"_s, slotList(a));
+    return result(out);
+}
+
+LoopbackReply signDraft(Signs& s, const LoopbackRequest& r)
+{
+    const QString id = signCompanyId(s, r);
+    SignCompany& c = s.companies[id];
+    const QString applyId = r.param(u"ApplyID"_s);
+    const qint64 expected = r.param(u"ExpectedVersion"_s).toLongLong();
+    const QString name = r.param(u"SignName"_s).trimmed();
+    if (name.isEmpty())
+        return refuse(u"SMS_INVALID_REQUEST"_s, u"签名名称不能为空"_s);
+    if (applyId.isEmpty()) {
+        if (c.application && (c.application->status == u"DRAFT" || c.application->status == u"PROCESSING"))
+            return refuse(u"SMS_APPLICATION_EXISTS"_s, u"已有进行中的申请"_s);
+        SignApplication a;
+        a.applyId = u"AP"_s + id + u'-' + QString::number(c.nextApply++);
+        a.status = u"DRAFT"_s;
+        a.stage = u"DRAFT"_s;
+        c.application = a;
+    } else if (!c.application || c.application->applyId != applyId) {
+        return refuse(u"SMS_APPLICATION_NOT_FOUND"_s, u"申请不存在"_s);
+    } else if (c.application->version != expected) {
+        return versionConflict();
+    } else if (c.application->status == u"NEEDS_CORRECTION") {
+        c.application->status = u"DRAFT"_s;
+    }
+    SignApplication& a = *c.application;
+    if (a.signName != name || a.usageScene != r.param(u"UsageScene"_s).trimmed())
+        a.version += applyId.isEmpty() ? 0 : 1;
+    a.signName = name;
+    a.usageScene = r.param(u"UsageScene"_s).trimmed();
+    const QString capability = u"cap-"_s + id + u'-' + QString::number(++s.capabilities);
+    return result(JsonMap{{u"applyId"_s, a.applyId},
+                          {u"version"_s, a.version},
+                          {u"qualificationSessionCapability"_s, capability},
+                          {u"capabilityExpiresAtMillis"_s, QDateTime::currentMSecsSinceEpoch() + 30 * 60 * 1000},
+                          {u"materialSlots"_s, slotList(a)},
+                          {u"contract"_s, contractJson(s)}});
+}
+
+SignApplication* openApplication(Signs& s, const LoopbackRequest& r)
+{
+    SignCompany& c = s.companies[signCompanyId(s, r)];
+    if (!c.application || c.application->applyId != r.param(u"ApplyID"_s))
+        return nullptr;
+    return &*c.application;
+}
+
+LoopbackReply signPhoneCode(Signs& s, const LoopbackRequest& r)
+{
+    SignApplication* a = openApplication(s, r);
+    if (!a)
+        return refuse(u"SMS_APPLICATION_NOT_FOUND"_s, u"申请不存在"_s);
+    if (a->version != r.param(u"ExpectedVersion"_s).toLongLong())
+        return versionConflict();
+    return result(JsonMap{{u"status"_s, u"SENT"_s}});
+}
+
+LoopbackReply signSubmit(Signs& s, const LoopbackRequest& r)
+{
+    SignApplication* a = openApplication(s, r);
+    if (!a)
+        return refuse(u"SMS_APPLICATION_NOT_FOUND"_s, u"申请不存在"_s);
+    if (a->version != r.param(u"ExpectedVersion"_s).toLongLong())
+        return versionConflict();
+    const QString code = r.param(u"AdminVerifyCode"_s);
+    if (code.size() < 4)
+        return refuse(u"SMS_ADMIN_CODE_INVALID"_s, u"验证码不正确"_s);
+    for (const QString& slot : kSlotCodes)
+        if (a->slots_.value(slot) != u"REGISTERED")
+            return refuse(u"SMS_MATERIALS_MISSING"_s, u"材料未上传齐全"_s);
+    a->status = u"PROCESSING"_s;
+    a->stage = u"QUEUED"_s;
+    a->version += 1;
+    a->reads = 0;
+    return result(JsonMap{{u"currentStage"_s, a->stage}});
+}
+
+LoopbackReply signCancel(Signs& s, const LoopbackRequest& r)
+{
+    SignCompany& c = s.companies[signCompanyId(s, r)];
+    if (!c.application || c.application->applyId != r.param(u"ApplyID"_s))
+        return refuse(u"SMS_APPLICATION_NOT_FOUND"_s, u"申请不存在"_s);
+    if (c.application->version != r.param(u"ExpectedVersion"_s).toLongLong())
+        return versionConflict();
+    c.application.reset();
+    return result(JsonMap{});
+}
+
+LoopbackReply sessionCall(Signs& s, const LoopbackRequest& r)
+{
+    const QString id = companyOfCapability(r);
+    if (id.isEmpty() || !s.companies.contains(id))
+        return LoopbackReply::json(JsonMap{{u"code"_s, u"SMS_CAPABILITY_INVALID"_s}, {u"message"_s, u"会话无效"_s}},
+                                   401);
+    SignCompany& c = s.companies[id];
+    if (!c.application)
+        return LoopbackReply::json(JsonMap{{u"code"_s, u"SMS_CAPABILITY_STALE"_s}, {u"message"_s, u"申请已变化"_s}},
+                                   409);
+    SignApplication& a = *c.application;
+    if (r.method == "POST")
+        return LoopbackReply::json(JsonMap{{u"saved"_s, true}});
+    if (r.method == "GET") {
+        const QString slot = QUrlQuery(r.query).queryItemValue(u"slotCode"_s);
+        return LoopbackReply::json(JsonMap{
+            {u"status"_s, u"READY"_s},
+            {u"host"_s,
+             u"https://tessaro-demo"_s + J::str(s.st->data.value(u"sms"_s).mapValue().value(u"storageHostSuffix"_s))},
+            {u"policy"_s, u"ZGVtby1wb2xpY3k="_s},
+            {u"signature"_s, u"demo-signature"_s},
+            {u"accessKeyId"_s, u"demo-access-key"_s},
+            {u"objectKey"_s, u"qualification/"_s + a.applyId + u'/' + slot},
+            {u"fileName"_s, slot}});
+    }
+    const std::optional<Json> body = Json::parse(QByteArrayView(r.body));
+    const JsonMap m = body ? body->mapValue() : JsonMap();
+    const QString action = J::str(m.value(u"action"_s));
+    const QString slot = J::str(m.value(u"slotCode"_s));
+    if (!kSlotCodes.contains(slot))
+        return LoopbackReply::json(
+            JsonMap{{u"code"_s, u"SMS_SLOT_STATE_INVALID"_s}, {u"message"_s, u"材料类型不正确"_s}}, 409);
+    if (action == u"REGISTER_MATERIAL")
+        a.slots_.insert(slot, u"REGISTERED"_s);
+    return LoopbackReply::json(JsonMap{{u"slotCode"_s, slot}});
+}
+
+LoopbackReply sendRecords(Signs& s, const LoopbackRequest& r)
+{
+    const SignCompany& c = s.companies[signCompanyId(s, r)];
+    const QDate begin = QDate::fromString(r.param(u"BeginDate"_s), u"yyyy-MM-dd"_s);
+    const QDate end = QDate::fromString(r.param(u"EndDate"_s), u"yyyy-MM-dd"_s);
+    const QString status = r.param(u"Status"_s);
+    const QString mobile = r.param(u"Mobile"_s);
+    const QString kind = r.param(u"Kind"_s);
+    JsonList rows;
+    for (const Json& j : c.records) {
+        const JsonMap rec = j.mapValue();
+        const QDate day = QDateTime::fromString(J::str(rec.value(u"SendTime"_s)), u"yyyy-MM-dd HH:mm:ss"_s).date();
+        if ((begin.isValid() && day < begin) || (end.isValid() && day > end))
+            continue;
+        if (!status.isEmpty()
+            && !(status == u"REFUNDED" ? J::boolean(rec.value(u"Refunded"_s))
+                                       : J::str(rec.value(u"Status"_s)) == status))
+            continue;
+        if (!mobile.isEmpty() && !J::str(rec.value(u"Mobile"_s)).endsWith(mobile))
+            continue;
+        if (!kind.isEmpty() && J::str(rec.value(u"Kind"_s)) != kind)
+            continue;
+        rows.append(rec);
+    }
+    const qint64 size = std::max<qint64>(1, r.param(u"PageSize"_s).toLongLong());
+    const qint64 page = std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
+    const qint64 pages = (rows.size() + size - 1) / size;
+    JsonList items;
+    for (qint64 i = (page - 1) * size; i < std::min<qint64>(rows.size(), page * size); ++i)
+        items.append(rows.at(i));
+    return result(JsonMap{{u"Page"_s, page},
+                          {u"PageSize"_s, size},
+                          {u"Total"_s, qint64(rows.size())},
+                          {u"TotalPages"_s, pages},
+                          {u"BeginDate"_s, r.param(u"BeginDate"_s)},
+                          {u"EndDate"_s, r.param(u"EndDate"_s)},
+                          {u"Items"_s, items}});
+}
+
+} // namespace
+
+void installSmsSignHandlers(LoopbackServer& server, const StatePtr& st)
+{
+    auto s = std::make_shared<Signs>();
+    s->st = st;
+    seedSigns(*s);
+    server.on(u"000005A"_s, [s](const LoopbackRequest& r) { return signOverview(*s, r); });
+    server.on(u"000005B"_s, [s](const LoopbackRequest& r) { return signDetail(*s, r); });
+    server.on(u"000005C"_s, [s](const LoopbackRequest& r) { return signPhoneCode(*s, r); });
+    server.on(u"000005D"_s, [s](const LoopbackRequest& r) { return signDraft(*s, r); });
+    server.on(u"000005E"_s, [s](const LoopbackRequest& r) { return signSubmit(*s, r); });
+    server.on(u"000005F"_s, [s](const LoopbackRequest& r) { return signCancel(*s, r); });
+    server.on(u"000005G"_s, [s](const LoopbackRequest& r) { return sendRecords(*s, r); });
+    for (const QByteArray method : {QByteArray("GET"), QByteArray("POST"), QByteArray("PUT")})
+        server.onPath(method, u"/prod-api/sms/qualification/session"_s,
+                      [s](const LoopbackRequest& r) { return sessionCall(*s, r); });
 }
 
 } // namespace demo

@@ -74,6 +74,9 @@ JsonMap payAccountPage(DemoService::State& st, qint64 page);
 void installMemberCareHandlers(LoopbackServer& server, const StatePtr& st);
 // Marketing (demo_marketing.cpp): coupons issued, in memory.
 void installMarketingHandlers(LoopbackServer& server, const StatePtr& st);
+// Own signatures and send records (demo_sms.cpp): an application per company, the session
+// endpoint and 50 sent messages of both kinds.
+void installSmsSignHandlers(LoopbackServer& server, const StatePtr& st);
 // The object-storage host suffix the demo's upload configurations name hosts under.
 QString smsStorageHostSuffix(const DemoService::State& st);
 

@@ -165,6 +165,13 @@ QDateTime WheelDateState::value() const
 QCoro::Task<std::optional<std::pair<QDateTime, QDateTime>>> showDateRangeDialog(QWidget* context, const QDate& begin,
                                                                                 const QDate& end)
 {
+    const DateRangeState open(begin, end, QDate::currentDate().year());
+    co_return co_await showDateRangeDialog(context, begin, end, open.firstDate(), open.lastDate());
+}
+
+QCoro::Task<std::optional<std::pair<QDateTime, QDateTime>>>
+showDateRangeDialog(QWidget* context, const QDate& begin, const QDate& end, QDate first, QDate last)
+{
     Q_UNUSED(context);
     Navigator* root = AppNavigator::state();
     if (!root)
@@ -178,7 +185,7 @@ QCoro::Task<std::optional<std::pair<QDateTime, QDateTime>>> showDateRangeDialog(
     auto picker = [&](const QDate& date, int index, auto setter) {
         auto* calendar = new QCalendarWidget;
         calendar->setObjectName(index == 0 ? u"rangeBegin"_s : u"rangeEnd"_s);
-        calendar->setDateRange(state->firstDate(), state->lastDate());
+        calendar->setDateRange(first, last);
         calendar->setSelectedDate(date);
         // Never narrower than its seven columns: squeezed, it cut off Friday to Sunday.
         calendar->setMinimumWidth(calendar->sizeHint().width());

@@ -70,6 +70,9 @@ private:
 // Asks for a begin and an end date in one dialog on the root navigator.
 QCoro::Task<std::optional<std::pair<QDateTime, QDateTime>>> showDateRangeDialog(QWidget* context, const QDate& begin,
                                                                                 const QDate& end);
+// The same within the days from `first` to `last`.
+QCoro::Task<std::optional<std::pair<QDateTime, QDateTime>>>
+showDateRangeDialog(QWidget* context, const QDate& begin, const QDate& end, QDate first, QDate last);
 
 // One labelled wheel of numbered rows. Reports a row only when the user settles on a row other
 // than the one it was built with; given a new row, it follows after the frame without reporting.

@@ -3,6 +3,7 @@
 #include "core/l10n/s.h"
 #include "core/session/session.h"
 #include "core/utils/detached_task.h"
+#include "features/me/company_account_page.h"
 #include "features/reports/report_nav_entries.h"
 #include "features/shell/account_actions.h"
 #include "features/shell/nav_catalog.h"
@@ -86,8 +87,13 @@ NavEntry preferenceAction(QString id, NavTitle title, bool appearance, ShellIcon
 NavGroup meGroup(const S& s)
 {
     QList<NavEntry> entries;
-    entries.append(unwiredEntry(u"me.account"_s, navTitle(u"账户信息"_s, u"帳戶資訊"_s, u"Account information"_s),
-                                u"CompanyAccountPage"_s, ShellIcon::business));
+    NavEntry account;
+    account.id = u"me.account"_s;
+    account.title = navTitle(u"账户信息"_s, u"帳戶資訊"_s, u"Account information"_s);
+    account.target = u"CompanyAccountPage"_s;
+    account.page = [] { return static_cast<AppPage*>(new CompanyAccountPage); };
+    account.icon = ShellIcon::business;
+    entries.append(account);
     entries.append(preferenceAction(u"me.theme"_s, navTitle(u"主题设置"_s, u"主題設定"_s, u"Theme settings"_s), true,
                                     ShellIcon::palette));
     entries.append(preferenceAction(u"me.language"_s, navTitle(u"语言设置"_s, u"語言設定"_s, u"Language settings"_s),

@@ -11,9 +11,8 @@ using namespace Qt::StringLiterals;
 
 const QList<UnwiredPage>& unwiredPages()
 {
-    static const QList<UnwiredPage> pages = {
-        {u"SmsSignOverviewPage"_s, u"短信签名"_s, u"簡訊簽名"_s, u"SMS signature"_s},
-    };
+    // Empty while every page a built page opens exists; a page that opens one not built yet adds it here.
+    static const QList<UnwiredPage> pages = {};
     return pages;
 }
 

@@ -122,6 +122,11 @@ const QSet<QString>& allowedTies()
         u"sms_group -> settings"_s, // the store picker of the send page
         u"marketing -> vip"_s, // the member picker of the targeted coupon and the notice SMS
         u"shell -> marketing"_s,
+        u"me -> auth"_s, // the industry picker of the company information
+        u"me -> sms_group"_s,
+        u"me -> sms_records"_s,
+        u"me -> sms_sign"_s,
+        u"sms_records -> sms_sign"_s, // the SMS service's errors and texts
     };
     return ties;
 }

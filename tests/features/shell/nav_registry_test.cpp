@@ -1,3 +1,4 @@
+#include "core/ui/app_page.h"
 #include "core/ui/hud.h"
 #include "features/shell/nav_catalog.h"
 #include "features/shell/nav_registry.h"
@@ -10,6 +11,7 @@ using namespace Qt::StringLiterals;
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -148,6 +150,10 @@ TEST(NavRegistry, SystemAndMeGroupsInOrder)
     EXPECT_EQ(mall.title(*LanguageScope::setOf(S::Kind::Zh)), u"Online mall"_s);
     EXPECT_EQ(me.entries[0].icon, ShellIcon::business);
     EXPECT_FALSE(me.entries[0].image.has_value());
+    // The account entry opens the merchant account itself.
+    EXPECT_FALSE(me.entries[0].unwired);
+    std::unique_ptr<AppPage> account(me.entries[0].page());
+    EXPECT_EQ(account->routeName(), u"CompanyAccountPage"_s);
 }
 
 TEST_F(ShellTest, RechargeCountShowsOnlyForServiceShops)

@@ -49,41 +49,13 @@ TEST(UnwiredPages, TableMatchesTheDocs)
     QMap<QString, QString> inCode;
     for (const UnwiredPage& p : unwiredPages())
         inCode.insert(p.name, p.zh + u" / "_s + p.zhHant + u" / "_s + p.en);
-    const QMap<QString, QString> inDocs = documentedPages();
-    EXPECT_FALSE(inDocs.isEmpty()) << "the section is missing or its rows changed shape";
-    EXPECT_EQ(inDocs, inCode);
-}
-
-TEST(UnwiredPages, OpensTheNoticeUnderThePageTitleInEachLanguage)
-{
-    // Each page as its opener reaches it: the templates page's signature entry.
-    const struct
-    {
-        const char16_t* page;
-        const char16_t* opener;
-        const char16_t* titles[3];
-    } pages[] = {
-        {u"SmsSignOverviewPage", u"SmsGroupTemplatesPage", {u"短信签名", u"簡訊簽名", u"SMS signature"}},
-    };
-    const S::Kind kinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};
-    for (const auto& p : pages) {
-        for (int k = 0; k < 3; ++k) {
-            SCOPED_TRACE(QString::fromUtf16(p.page).toStdString() + " #" + std::to_string(k));
-            LanguageScope language(kinds[k]);
-            NavHarness nav(QSize(800, 600));
-            nav.setRoot(QString::fromUtf16(p.opener));
-            auto task = openUnwiredPage(QString::fromUtf16(p.page), nav.navigator);
-            NavHarness::settle();
-            EXPECT_EQ(nav.names().size(), 2);
-            EXPECT_EQ(pageTitle(nav), QString::fromUtf16(p.titles[k]));
-            const auto notices = nav.window->findChildren<UnavailablePage*>();
-            ASSERT_FALSE(notices.isEmpty());
-            AppNavigator::pop(notices.last());
-            NavHarness::settle();
-            EXPECT_EQ(nav.names(), QStringList{QString::fromUtf16(p.opener)});
-            EXPECT_FALSE(QCoro::waitFor(task).isValid()) << "the notice gives its opener nothing";
-        }
-    }
+    QFile doc(QStringLiteral(TESSARO_SOURCE_DIR "/docs/unwired-navigation.md"));
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(doc.readAll());
+    // The table may be empty, but its section and heading row must stand, or rows would go unread.
+    ASSERT_TRUE(text.contains(u"## Pages opened from pages not yet built"_s));
+    ASSERT_TRUE(text.contains(u"| Opened from | Page | Title (zh / zh-Hant / en) | Owning area |"_s));
+    EXPECT_EQ(documentedPages(), inCode);
 }
 
 TEST(UnwiredPages, EveryListedPageOpensItsOwnTitle)

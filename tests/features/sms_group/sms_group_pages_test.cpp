@@ -314,8 +314,7 @@ TEST_F(SmsGroupTemplatesTest, TheEntryWithoutASignatureAsksAndNeverOpensTheTempl
     answer(u"dialogConfirm"_s);
     ASSERT_TRUE(waitFor([&] { return AppNavigator::stackObserver()->names().size() == 2; }));
     EXPECT_EQ(shown(u"SmsGroupTemplatesPage"_s), nullptr);
-    EXPECT_EQ(AppNavigator::stackObserver()->names().last(), u"UnavailablePage"_s)
-        << "the signature overview, until it is built";
+    EXPECT_EQ(AppNavigator::stackObserver()->names().last(), u"SmsSignOverviewPage"_s) << "the signature overview";
 }
 
 TEST_F(SmsGroupTemplatesTest, TheEntryOpensTheTemplatesOrTellsTheLoadFailure)

@@ -434,6 +434,7 @@ void LoopbackServer::onReadyRead(QTcpSocket* socket)
         request.method = requestLine.value(0);
         const QUrl target(QString::fromLatin1(requestLine.value(1)));
         request.path = target.path();
+        request.query = target.query();
         qsizetype length = 0;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');

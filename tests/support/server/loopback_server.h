@@ -36,6 +36,7 @@ struct LoopbackRequest
     QList<Part> parts; // multipart bodies
     QString interfaceCode;
     bool signatureValid = false;
+    QString query; // the request target's query, undecoded
 
     QByteArray header(const QByteArray& name) const;
     bool hasHeader(const QByteArray& name) const;

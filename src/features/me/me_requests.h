@@ -1,0 +1,36 @@
+#pragma once
+
+// The Me area: the side drawer of the Me menu, the merchant account overview and the company
+// information form. This unit is the area's requests: the merchant record and its save.
+
+#include "core/model/json.h"
+#include "shared/models/login_model.h"
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace MeRequests {
+
+inline const QString kCompanyAccountCode = QStringLiteral("2100110_v1");
+inline const QString kSaveCompanyInfoCode = QStringLiteral("2100112_v1");
+
+// What the company information page sends.
+struct CompanyInfo
+{
+    QString name;
+    QString linker;
+    QString phone;
+    QString address;
+};
+
+JsonMap companyAccountParams(const QString& companyId);
+// The merchant record: the answer's data as a map.
+CompanyAccountModel companyAccountFrom(const Json& data);
+QCoro::Task<CompanyAccountModel> companyAccount(QString companyId);
+
+// The record's industry goes as "TradeID" only when it holds one; the fields the page does not
+// edit always go empty, so the server keeps no stale value of them.
+JsonMap saveCompanyInfoParams(const CompanyInfo& info, const CompanyAccountModel& record);
+QCoro::Task<void> saveCompanyInfo(CompanyInfo info, CompanyAccountModel record);
+
+} // namespace MeRequests
