@@ -449,8 +449,11 @@ QCoro::Task<Api::Transfer> Api::transfer(QNetworkRequest request, QByteArray met
     Transfer out;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     out.status = status.isValid() ? status.toInt() : 0;
-    out.body = reply->readAll();
-    if (NetDeadline::timedOut(reply)) {
+    // An aborted reply is closed: it has nothing to read.
+    if (reply->isOpen())
+        out.body = reply->readAll();
+    if (NetDeadline::timedOut(reply) || AppNetwork::endedByRelease(reply)) {
+        // Cut off while on its way: the server may have acted on it all the same.
         out.failure = NetDeadline::failureText(reply);
         out.answerLost = true;
     } else if (status.isValid() && (out.status < 200 || out.status > 299)) {

@@ -541,8 +541,11 @@ PrinterBluetooth& PrinterBluetooth::instance()
 
 void PrinterBluetooth::resetForTests(Services services)
 {
-    // The old hub is left alive: coroutines that are still pending may refer to it.
-    g_hub = nullptr;
+    // The old hub is left alive: coroutines that are still pending may refer to it. Kept in a list,
+    // so that it stays owned rather than lost.
+    static auto* const retired = new QList<PrinterBluetooth*>;
+    if (g_hub)
+        *retired << std::exchange(g_hub, nullptr);
     g_nextServices = std::move(services);
 }
 

@@ -37,7 +37,12 @@ namespace {
 class HeldPrepareTransport : public PrintTransport
 {
 public:
-    explicit HeldPrepareTransport(std::shared_ptr<Latch> gate) : gate_(std::move(gate)) {}
+    HeldPrepareTransport(std::shared_ptr<Latch> gate, std::shared_ptr<int> live)
+        : gate_(std::move(gate)), live_(std::move(live))
+    {
+        ++*live_;
+    }
+    ~HeldPrepareTransport() override { --*live_; }
     PrintTransportKind kind() const override { return PrintTransportKind::tcp; }
     bool isReady() const override { return ready_; }
     QCoro::Task<void> prepare(IsCurrent) override
@@ -50,6 +55,7 @@ public:
 
 private:
     std::shared_ptr<Latch> gate_;
+    std::shared_ptr<int> live_;
     bool ready_ = false;
 };
 
@@ -118,7 +124,7 @@ protected:
     {
         made << e;
         if (held.contains(e.deviceId))
-            return std::make_unique<HeldPrepareTransport>(held.value(e.deviceId));
+            return std::make_unique<HeldPrepareTransport>(held.value(e.deviceId), heldLive);
         auto t = std::make_unique<ScriptedTransport>(e.kind);
         t->holdWrites = holdWrites;
         transports << t.get();
@@ -199,6 +205,7 @@ protected:
     QList<PrinterEndpoint> made;
     QList<ScriptedTransport*> transports;
     QHash<QString, std::shared_ptr<Latch>> held;
+    std::shared_ptr<int> heldLive = std::make_shared<int>(0); // held links not yet released
     bool holdWrites = false;
     std::unique_ptr<QCoro::Task<PageResultValue>> result;
 };
@@ -278,7 +285,8 @@ TEST_F(PrinterPageTest, TypedAddressConnectsAsTheNormalisedEndpoint)
 // A printer chosen on the page gets ten seconds to answer, twice what a silent reconnect gets.
 TEST_F(PrinterPageTest, NetworkConnectGetsTenSeconds)
 {
-    held.insert(u"192.168.1.60:9100"_s, std::make_shared<Latch>()); // never released
+    auto gate = std::make_shared<Latch>(); // released only after the checks
+    held.insert(u"192.168.1.60:9100"_s, gate);
     awaitTask(PrinterRole(PrinterRole::receipt).rememberSource(PrintTransportKind::tcp));
     BluetoothPrinterListPage* page = open();
     address(page)->setText(u"192.168.1.60"_s);
@@ -290,6 +298,9 @@ TEST_F(PrinterPageTest, NetworkConnectGetsTenSeconds)
     EXPECT_GE(elapsed.elapsed(), 9500);
     EXPECT_LT(elapsed.elapsed(), 15000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return connectButton(page)->isEnabled(); }, 5000));
+    // The abandoned link still ends once its printer answers late: nothing is left waiting on it.
+    gate->release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *heldLive == 0; }, 5000));
 }
 
 TEST_F(PrinterPageTest, InvalidAddressIsRefusedInEachLanguage)

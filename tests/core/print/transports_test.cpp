@@ -4,14 +4,15 @@
 #include "core/print/transport/tcp_address.h"
 #include "core/print/transport/tcp_print_transport.h"
 #include "core/print/windows/usb_print_transport.h"
+#include "core/utils/latch.h"
 #include "print_test_support.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <condition_variable>
 #include <mutex>
-#include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono;
@@ -133,15 +134,23 @@ TEST(TcpPrintTransport, RefusedPortFailsAtOnceAfterThreeAttemptsAndTwoPauses)
 TEST(TcpPrintTransport, ConnectThatNeverAnswersIsAbandonedWithoutRetry)
 {
     int calls = 0;
+    // The printer answers only after the checks, long after the limit.
+    auto answer = std::make_shared<Latch>();
+    bool answered = false;
     TcpPrintTransport t(u"printer"_s, 9100, [&](QString, int, milliseconds) -> QCoro::Task<TcpSocketPtr> {
         ++calls;
-        return [](milliseconds) -> QCoro::Task<TcpSocketPtr> {
-            co_await QCoro::sleepFor(seconds(5));
+        return [](std::shared_ptr<Latch> gate, bool& done) -> QCoro::Task<TcpSocketPtr> {
+            co_await gate->wait();
+            done = true;
             co_return TcpSocketPtr(new QTcpSocket);
-        }(milliseconds(0));
+        }(answer, answered);
     });
     t.connectTimeout = milliseconds(50);
     EXPECT_EQ(printFailure(t.prepare()), TcpPrintTransport::unreachableMessage());
+    EXPECT_EQ(calls, 1);
+    // The abandoned connect still ends when the answer comes: nothing is left waiting on it.
+    answer->release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
     EXPECT_EQ(calls, 1);
 }
 

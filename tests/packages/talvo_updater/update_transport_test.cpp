@@ -313,5 +313,84 @@ TEST_F(TransportTest, StreamsAnInstallerBodyWithItsLength)
     EXPECT_FALSE(server->requests()[0].hasHeader("cache-control"));
 }
 
+QCoro::Task<void> awaitAndDrop(QCoro::Task<UpdateDownloadResponse> opening)
+{
+    co_await std::move(opening);
+}
+
+QCoro::Task<void> awaitAndDrop(QCoro::Task<QByteArray> fetching)
+{
+    co_await std::move(fetching);
+}
+
+// Holds the response, and so its body reader, while the read waits.
+QCoro::Task<void> readNext(UpdateDownloadResponse response)
+{
+    co_await response.body->next();
+}
+
+// A transport that goes ends every wait of its sessions at once with a failure: none is left
+// suspended for an event loop that may never turn again, and none reads as an answer.
+TEST_F(TransportTest, ATransportThatGoesEndsTheWaitsOfItsSessionsAtOnce)
+{
+    const struct
+    {
+        const char* name;
+        bool stallAfterBody;
+        std::function<QCoro::Task<void>()> wait;
+    } cases[] = {
+        {"manifest", false, [this] { return awaitAndDrop(fetch()); }},
+        {"installer head", false,
+         [this] { return awaitAndDrop(transport->openInstaller(installerUrl(), token, config())); }},
+        {"installer body", true,
+         [this] {
+             auto response = testing::run(transport->openInstaller(installerUrl(), token, config()));
+             EXPECT_EQ(testing::run(response.body->next()).value_or(QByteArray()), "half");
+             return readNext(std::move(response));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool afterBody = c.stallAfterBody;
+        serve([afterBody](int, const RecordedRequest&) {
+            ScriptedResponse r;
+            r.stallBeforeHeaders = !afterBody;
+            r.stallAfterBody = afterBody;
+            r.body = "half";
+            r.declaredLength = 8;
+            return r;
+        });
+        // The step limit is far away: only the transport going can end these waits.
+        transport = std::make_unique<HttpWindowsUpdateTransport>(endpoints, signer.trust(), 60s);
+        bool resumed = false;
+        QString failure;
+        auto waiter = [](std::function<QCoro::Task<void>()> wait, bool& resumed,
+                         QString& failure) -> QCoro::Task<void> {
+            try {
+                co_await wait();
+                failure = QStringLiteral("an answer");
+            } catch (const UpdateException& e) {
+                failure = e.message();
+            }
+            resumed = true;
+        };
+        auto running = waiter(c.wait, resumed, failure);
+        ASSERT_TRUE(testing::waitUntil([&] { return server->requests().size() == 1; }));
+        ASSERT_FALSE(resumed);
+
+        transport.reset();
+
+        EXPECT_TRUE(resumed) << "the wait was left suspended";
+        EXPECT_EQ(failure, QStringLiteral("更新连接已关闭"));
+        EXPECT_TRUE(testing::waitUntil([&] { return server->droppedByClient() == 1; }, 10000));
+        if (!resumed) {
+            // Leave nothing behind that would write into this scope later.
+            token->cancel();
+            testing::waitUntil([&] { return resumed; }, 10000);
+            token = std::make_shared<UpdateCancellationToken>();
+        }
+    }
+}
+
 } // namespace
 } // namespace talvo

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <coroutine>
+#include <vector>
 
 namespace talvo {
 
@@ -30,11 +31,20 @@ QString urlText(const QUrl& url)
     return url.toString(QUrl::FullyEncoded);
 }
 
-enum class WaitOutcome { Ready, TimedOut, Cancelled };
+enum class WaitOutcome { Ready, TimedOut, Cancelled, Closed };
 
-// One wait on a reply: resumes when the condition holds, the limit passes or the token is
-// cancelled, whichever comes first. Every callback holds the state, never the awaiter, so a late
-// signal or cancel listener finds it finished and does nothing.
+// Where every wait resumes: one object, so that a transport that goes can deliver the resumptions of
+// the waits it ended before any event loop turns again.
+QObject& resumer()
+{
+    static QObject* const object = new QObject; // never released: a late resumption may still come
+    return *object;
+}
+
+// One wait on a reply: resumes when the condition holds, the limit passes, the token is cancelled or
+// the session is closed, whichever comes first. The awaiter owns the state; every callback holds it
+// weakly, so a late signal or cancel listener finds it finished or gone and does nothing, and no
+// callback keeps it alive after the wait.
 struct WaitState
 {
     bool done = false;
@@ -57,10 +67,12 @@ struct WaitState
             timer->stop();
         if (unregister)
             std::exchange(unregister, nullptr)();
+        if (!handle)
+            return;
         // Resumed in a later turn of the event loop, never inside the network layer's own signal or
         // inside the token's cancel: the resumed code may abort and release the very reply.
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [h = handle] { h.resume(); }, Qt::QueuedConnection);
+            &resumer(), [h = handle] { h.resume(); }, Qt::QueuedConnection);
     }
 };
 
@@ -74,8 +86,12 @@ public:
         state_->ready = std::move(ready);
     }
 
+    std::weak_ptr<WaitState> state() const { return state_; }
+
     bool await_ready()
     {
+        if (state_->done)
+            return true;
         if (token_->cancelled() || !reply_) {
             state_->outcome = WaitOutcome::Cancelled;
             return true;
@@ -85,20 +101,26 @@ public:
 
     void await_suspend(std::coroutine_handle<> h)
     {
-        auto s = state_;
-        s->handle = h;
-        auto check = [s] {
-            if (!s->done && s->ready())
+        const std::weak_ptr<WaitState> weak = state_;
+        state_->handle = h;
+        auto check = [weak] {
+            if (auto s = weak.lock(); s && !s->done && s->ready())
                 s->finish(WaitOutcome::Ready);
         };
-        s->connections << QObject::connect(reply_, &QNetworkReply::metaDataChanged, reply_, check)
-                       << QObject::connect(reply_, &QNetworkReply::readyRead, reply_, check)
-                       << QObject::connect(reply_, &QNetworkReply::finished, reply_, check);
-        s->timer = std::make_unique<QTimer>();
-        s->timer->setSingleShot(true);
-        QObject::connect(s->timer.get(), &QTimer::timeout, [s] { s->finish(WaitOutcome::TimedOut); });
-        s->timer->start(limit_);
-        s->unregister = token_->onCancel([s] { s->finish(WaitOutcome::Cancelled); });
+        state_->connections << QObject::connect(reply_, &QNetworkReply::metaDataChanged, reply_, check)
+                            << QObject::connect(reply_, &QNetworkReply::readyRead, reply_, check)
+                            << QObject::connect(reply_, &QNetworkReply::finished, reply_, check);
+        state_->timer = std::make_unique<QTimer>();
+        state_->timer->setSingleShot(true);
+        QObject::connect(state_->timer.get(), &QTimer::timeout, [weak] {
+            if (auto s = weak.lock())
+                s->finish(WaitOutcome::TimedOut);
+        });
+        state_->timer->start(limit_);
+        state_->unregister = token_->onCancel([weak] {
+            if (auto s = weak.lock())
+                s->finish(WaitOutcome::Cancelled);
+        });
     }
 
     WaitOutcome await_resume() const { return state_->outcome; }
@@ -136,6 +158,9 @@ public:
         closed_ = true;
         if (unregister_)
             std::exchange(unregister_, nullptr)();
+        // A step still waiting ends as closed, before the aborted reply could make it look answered.
+        if (auto waiting = std::exchange(waiting_, {}).lock())
+            waiting->finish(WaitOutcome::Closed);
         dropReply();
         // Dropping the client closes its pooled connections; deferred because a reply of it may be
         // emitting the signal that brought us here.
@@ -187,9 +212,13 @@ public:
         // Arguments of an awaited call are named first throughout: g++ 12 destroys temporaries of a
         // co_await expression twice when the awaited call throws.
         ReplyWait wait(reply_, std::move(ready), limit, token_);
+        waiting_ = wait.state();
         const WaitOutcome outcome = co_await wait;
+        waiting_.reset();
         if (token_->cancelled() || outcome == WaitOutcome::Cancelled)
             throw UpdateCancelledException();
+        if (outcome == WaitOutcome::Closed)
+            throw UpdateNetworkException(QStringLiteral("更新连接已关闭"));
         if (outcome == WaitOutcome::TimedOut) {
             close();
             throw UpdateTimeoutException();
@@ -203,6 +232,7 @@ private:
     std::chrono::milliseconds limit_;
     QNetworkAccessManager* manager_;
     QPointer<QNetworkReply> reply_;
+    std::weak_ptr<WaitState> waiting_;
     std::function<void()> unregister_;
     QDeadlineTimer whole_{QDeadlineTimer::Forever};
     bool closed_ = false;
@@ -370,10 +400,37 @@ std::optional<qint64> declaredLength(QNetworkReply* reply)
 
 } // namespace
 
+// The sessions a transport opened, held weakly: a session lives as long as its fetch or its body.
+struct HttpWindowsUpdateTransport::OpenSessions
+{
+    std::vector<std::weak_ptr<HttpSession>> sessions;
+
+    std::shared_ptr<HttpSession> open(UpdateToken token, std::chrono::milliseconds limit)
+    {
+        std::erase_if(sessions, [](const std::weak_ptr<HttpSession>& s) { return s.expired(); });
+        auto session = std::make_shared<HttpSession>(std::move(token), limit);
+        session->open();
+        sessions.push_back(session);
+        return session;
+    }
+};
+
 HttpWindowsUpdateTransport::HttpWindowsUpdateTransport(WindowsUpdateEndpoints endpoints, UpdateTrust trust,
                                                        std::chrono::milliseconds stepTimeout)
-    : endpoints_(std::move(endpoints)), trust_(std::move(trust)), stepTimeout_(stepTimeout)
+    : endpoints_(std::move(endpoints)), trust_(std::move(trust)), stepTimeout_(stepTimeout),
+      sessions_(std::make_unique<OpenSessions>())
 {}
+
+HttpWindowsUpdateTransport::~HttpWindowsUpdateTransport()
+{
+    for (const std::weak_ptr<HttpSession>& weak : sessions_->sessions) {
+        if (auto session = weak.lock())
+            session->close();
+    }
+    // The waits just ended resume through queued calls; none may be left for an event loop that
+    // never turns again, as at the application's end.
+    QCoreApplication::sendPostedEvents(&resumer(), QEvent::MetaCall);
+}
 
 QCoro::Task<QByteArray> HttpWindowsUpdateTransport::fetchManifest(QUrl address, UpdateToken token)
 {
@@ -385,8 +442,7 @@ QCoro::Task<QByteArray> HttpWindowsUpdateTransport::fetchManifest(QUrl address, 
         throw UpdateFormatException(QStringLiteral("更新清单地址不是 NAS 固定签名地址"));
     token->throwIfCancelled();
 
-    auto session = std::make_shared<HttpSession>(token, stepTimeout_);
-    session->open();
+    auto session = sessions_->open(token, stepTimeout_);
     session->limitWhole(kManifestSteps * stepTimeout_);
     const UpdateTrust trust = trust_;
     try {
@@ -424,8 +480,7 @@ QCoro::Task<UpdateDownloadResponse> HttpWindowsUpdateTransport::openInstaller(QU
         throw UpdateFormatException(QStringLiteral("安装器地址不属于当前产品的官网渠道"));
     }
     token->throwIfCancelled();
-    auto session = std::make_shared<HttpSession>(token, stepTimeout_);
-    session->open();
+    auto session = sessions_->open(token, stepTimeout_);
     try {
         const QByteArray accept = "application/octet-stream";
         const std::function<bool(const QUrl&)> allow = [config](const QUrl& u) { return config.allowsInstallerUri(u); };

@@ -54,6 +54,10 @@ class HttpWindowsUpdateTransport : public WindowsUpdateTransport
 public:
     HttpWindowsUpdateTransport(WindowsUpdateEndpoints endpoints, UpdateTrust trust = UpdateTrust::builtIn(),
                                std::chrono::milliseconds stepTimeout = std::chrono::seconds(30));
+    // Closes the sessions still open: each wait of them ends with a failure at once.
+    ~HttpWindowsUpdateTransport() override;
+    HttpWindowsUpdateTransport(const HttpWindowsUpdateTransport&) = delete;
+    HttpWindowsUpdateTransport& operator=(const HttpWindowsUpdateTransport&) = delete;
 
     QCoro::Task<QByteArray> fetchManifest(QUrl address, UpdateToken token) override;
     QCoro::Task<UpdateDownloadResponse> openInstaller(QUrl address, UpdateToken token,
@@ -63,6 +67,8 @@ private:
     WindowsUpdateEndpoints endpoints_;
     UpdateTrust trust_;
     std::chrono::milliseconds stepTimeout_;
+    struct OpenSessions;
+    std::unique_ptr<OpenSessions> sessions_;
 };
 
 } // namespace talvo
