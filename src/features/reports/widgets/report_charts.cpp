@@ -22,6 +22,7 @@
 
 #include <QBoxLayout>
 #include <QEasingCurve>
+#include <QFontMetricsF>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
@@ -127,8 +128,18 @@ public:
             s_.xAxis->setLabelsVisible(false);
             s_.yAxis->setLabelsVisible(false);
             QObject::connect(chart, &QChart::plotAreaChanged, this, [this] { placeTitles(); });
+        } else {
+            // The axis cuts every label to "…" once a tick has less room than a label's line.
+            QObject::connect(chart, &QChart::plotAreaChanged, this,
+                             [this](const QRectF& plot) { fitValueTicks(plot); });
         }
         apply();
+    }
+    // The value ticks a plot of this height can label whole: two lines of room each, at most the parts asked.
+    static int valueTicksFor(double plotHeight, double lineHeight, int parts)
+    {
+        const int fit = lineHeight > 0 ? int(std::floor(plotHeight / (2 * lineHeight))) : parts;
+        return std::clamp(fit, 1, parts) + 1;
     }
     ReportLineChart::Ranges visible() const
     {
@@ -180,6 +191,14 @@ protected:
     }
 
 private:
+    void fitValueTicks(const QRectF& plot)
+    {
+        if (plot.isEmpty())
+            return;
+        const int ticks = valueTicksFor(plot.height(), QFontMetricsF(s_.yAxis->labelsFont()).height(), s_.valueParts);
+        if (s_.yAxis->tickCount() != ticks)
+            s_.yAxis->setTickCount(ticks);
+    }
     void apply()
     {
         s_.xAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(x_.lo * kDayMs))),

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/utils/fmt.h"
+#include <QFontMetricsF>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -472,6 +474,37 @@ TEST(ReportLineChart, InsideTitlesNeverOverlapAndKeepBothEnds)
         EXPECT_TRUE(values.contains(Fmt::g(Json(r.minY))));
         EXPECT_TRUE(values.contains(Fmt::g(Json(r.maxY))));
     }
+}
+
+// The axis's own value labels turn to "…" when a tick has less room than a label's line (a tall CJK
+// font in a low plot): the ticks thin out until each has two lines of room, and come back when it grows.
+TEST(ReportLineChart, ValueTicksKeepRoomForTheirLabels)
+{
+    const QDateTime d1(QDate(2024, 5, 1), QTime(0, 0));
+    QList<ReportLinePoint> points;
+    for (int i = 0; i < 7; ++i)
+        points << ReportLinePoint{d1.addDays(i), 2520.23 * (i % 3)};
+    ReportLineChart chart({.points = points, .height = 220, .modern = true});
+    chart.resize(640, 220);
+    chart.show();
+    QCoreApplication::processEvents();
+    auto* plot = chart.findChild<QChartView*>(u"report-chart-plot"_s);
+    ASSERT_NE(plot, nullptr);
+    auto* axis = qobject_cast<QValueAxis*>(plot->chart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(axis, nullptr);
+    QFont big = axis->labelsFont();
+    big.setPixelSize(30);
+    axis->setLabelsFont(big);
+    for (const int height : {220, 600}) {
+        SCOPED_TRACE(height);
+        plot->setFixedHeight(height);
+        chart.resize(640, height + 60);
+        QCoreApplication::processEvents();
+        const double room = plot->chart()->plotArea().height() / std::max(1, axis->tickCount() - 1);
+        EXPECT_GE(room, 2 * QFontMetricsF(big).height() - 0.5) << axis->tickCount() << " ticks";
+        EXPECT_GE(axis->tickCount(), 2);
+    }
+    EXPECT_GT(axis->tickCount(), 2) << "a tall plot has its ticks back";
 }
 
 // The donut is drawn on its first frame, in the theme's colours for the two marker colours, each
