@@ -264,7 +264,7 @@ QWidget* PrintSetPage::section(Text title, const QList<QWidget*>& rows, bool tit
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* card = new SectionCard({.title = titled ? title() : QString(), .dividers = true});
+    auto* card = new SectionCard({.title = titled ? title() : QString()});
     for (QWidget* row : rows)
         card->addChild(row);
     if (titled) {
@@ -390,10 +390,12 @@ void PrintSetPage::fillTexts()
     if (!header_->lineEdit()->hasFocus()) {
         const QString stored = config.header();
         header_->setText(stored.trimmed().isEmpty() ? Session::instance().loginModelOrEmpty().CompanyName() : stored);
+        header_->lineEdit()->setCursorPosition(0); // a long text shows its start
     }
     if (!footer_->lineEdit()->hasFocus()) {
         const QString stored = config.footer();
         footer_->setText(stored.trimmed().isEmpty() ? defaultFooter() : stored);
+        footer_->lineEdit()->setCursorPosition(0);
     }
 }
 
