@@ -84,7 +84,7 @@ protected:
         emit combo->activated(index);
         NavHarness::settle();
     }
-    bool successShown() const { return Hud::history().contains(u"测试内容已发送"_s); }
+    bool successShown() const { return told(u"测试内容已发送"_s); }
 };
 
 TEST_F(PrintSetPageTest, DefaultTitleIsShownAndStoredOnlyOnceTheFieldIsLeft)
