@@ -108,7 +108,9 @@ TradeConfigPage::TradeConfigPage(QWidget* parent) : AppPage(parent)
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(body);
-        return scroll;
+        // The bar belongs to the list side, so its title stays in view beside an open pane.
+        scaffold_ = new NavScaffold({.title = pageTitle(), .body = scroll});
+        return scaffold_;
     };
     o.itemIdentity = [](const QVariant& item) { return item; };
     o.detailPageBuilder = [self](const QVariant& item) -> AppPage* {
@@ -121,7 +123,9 @@ TradeConfigPage::TradeConfigPage(QWidget* parent) : AppPage(parent)
     o.emptyDetail = [] { return new QWidget; };
     layout_ = new ListDetailLayout(o, this);
     connect(layout_, &ListDetailLayout::selectionChanged, this, [this] { markSelected(); });
-    scaffold_ = NavScaffold::mount(this, {.title = pageTitle(), .body = layout_});
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(layout_);
     buildList();
 }
 
