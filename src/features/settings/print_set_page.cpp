@@ -29,10 +29,12 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +86,23 @@ private:
     QBoxLayout* box_;
     QLabel* label_;
     AppTextField* field_;
+};
+
+// The pinned header's strip: the page's own colour under it, so the rows scroll away beneath.
+class PinnedStrip : public QWidget
+{
+public:
+    PinnedStrip(QWidget* parent, std::function<QColor()> color) : QWidget(parent), color_(std::move(color)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), color_());
+    }
+
+private:
+    std::function<QColor()> color_;
 };
 
 int roleIndex(PrinterRole role)
@@ -271,6 +290,7 @@ QWidget* PrintSetPage::section(Text title, const QList<QWidget*>& rows, bool tit
         auto* header = new GradientSectionHeader(title());
         column->addWidget(header);
         headers_ << header;
+        holders_ << holder;
         cards_ << card;
         retexts_ << [header, card, title] {
             header->setText(title());
@@ -376,6 +396,16 @@ void PrintSetPage::setupContent()
         grid->addTile(s);
     QScrollArea* body = PageBody::scrolling(grid, 1600);
     body->setObjectName(u"print-set-body"_s);
+    body_ = body;
+    // Narrow windows keep the header of the section being read at the top of the list.
+    pinnedBox_ = new PinnedStrip(body->viewport(), [this] { return scaffold_->pageColor(); });
+    pinned_ = new GradientSectionHeader(QString(), pinnedBox_);
+    pinned_->setObjectName(u"print-set-pinned-header"_s);
+    auto* strip = new QVBoxLayout(pinnedBox_);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->addWidget(pinned_);
+    pinnedBox_->hide();
+    connect(body->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { pinHeader(); });
     scaffold_ = NavScaffold::mount(this,
                                    {.title = L10n::text(u"打印设置"_s, u"打印設定"_s, u"Print settings"_s),
                                     .body = body,
@@ -452,6 +482,7 @@ void PrintSetPage::arrange()
     // Narrow windows: a header over each card; wide ones: titled cards side by side.
     for (QWidget* header : headers_)
         header->setVisible(!wide);
+    pinHeader();
     for (SectionCard* card : cards_)
         if (card->titleLabel())
             card->titleLabel()->setVisible(wide);
@@ -462,6 +493,26 @@ void PrintSetPage::resizeEvent(QResizeEvent* event)
     AppPage::resizeEvent(event);
     if ((WindowClass::of(this) >= WindowClass::expanded) != wide_)
         arrange();
+    pinHeader();
+}
+
+void PrintSetPage::pinHeader()
+{
+    if (!pinned_)
+        return;
+    QWidget* viewport = body_->viewport();
+    for (qsizetype i = 0; i < holders_.size() && !wide_; ++i) {
+        const QRect shown(holders_[i]->mapTo(viewport, QPoint(0, 0)), holders_[i]->size());
+        // Once the section's own header has scrolled away and its rows are still in view.
+        if (shown.top() < 0 && shown.bottom() > headers_[i]->height()) {
+            pinned_->setText(headers_[i]->text());
+            pinnedBox_->setGeometry(shown.left(), 0, shown.width(), headers_[i]->height());
+            pinnedBox_->show();
+            pinnedBox_->raise();
+            return;
+        }
+    }
+    pinnedBox_->hide();
 }
 
 bool PrintSetPage::eventFilter(QObject* watched, QEvent* event)

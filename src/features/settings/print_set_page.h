@@ -12,10 +12,12 @@
 
 class AppTextField;
 class FormSelectRow;
+class GradientSectionHeader;
 class NavScaffold;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class SectionCard;
 class SevenSwitch;
 
@@ -59,6 +61,7 @@ private:
     void refresh();
     void fillLabelSizes();
     void arrange();
+    void pinHeader();
     QWidget* switchRow(const QString& key, std::function<QString()> label, std::function<void(bool)> store);
     QWidget* comboRow(const QString& key, std::function<QString()> label);
     QWidget* textRow(AppTextField* field, std::function<QString()> label);
@@ -74,7 +77,11 @@ private:
     QHash<int, QPushButton*> testButtons_;
     QSet<int> testing_;
     QList<std::function<void()>> retexts_;
-    QList<QWidget*> headers_;
+    QList<GradientSectionHeader*> headers_;
+    QList<QWidget*> holders_;
+    QWidget* pinnedBox_ = nullptr;
+    GradientSectionHeader* pinned_ = nullptr;
+    QScrollArea* body_ = nullptr;
     QList<SectionCard*> cards_;
     QList<QMetaObject::Connection> printerWatch_;
     bool wide_ = false;

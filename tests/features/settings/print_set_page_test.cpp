@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 
@@ -300,6 +302,37 @@ TEST_F(PrintSetPageTest, ATestPrintThatIsNotSentShowsNoSuccess)
     EXPECT_TRUE(label->isEnabled());
     NavHarness::settle();
     EXPECT_FALSE(successShown());
+}
+
+} // namespace
+
+namespace {
+
+// Narrow windows keep the header of the section being read pinned at the top; wide ones show
+// titled cards and pin nothing.
+TEST_F(PrintSetPageTest, TheSectionBeingReadKeepsItsHeaderOnNarrowWindows)
+{
+    for (const QSize size : {QSize(420, 700), QSize(1300, 700)}) {
+        SCOPED_TRACE(size.width());
+        openWindow(size);
+        PrintSetPage* page = openPage();
+        auto* body = page->findChild<QScrollArea*>(u"print-set-body"_s);
+        auto* pinned = page->findChild<QLabel*>(u"print-set-pinned-header"_s);
+        ASSERT_TRUE(body && pinned);
+        EXPECT_FALSE(pinned->isVisible()) << "nothing is pinned at the top of the list";
+        // Scroll the member name's row to the top of the view.
+        QWidget* row = page->findChild<QWidget*>(u"print-set-row-isVipName"_s);
+        body->verticalScrollBar()->setValue(row->mapTo(body->widget(), QPoint(0, 0)).y());
+        NavHarness::settle();
+        if (size.width() < 600) {
+            ASSERT_TRUE(pinned->isVisible());
+            EXPECT_EQ(pinned->text(), u"会员打印选项"_s);
+        } else {
+            EXPECT_FALSE(pinned->isVisible());
+        }
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
 }
 
 } // namespace

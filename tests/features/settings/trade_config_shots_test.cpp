@@ -13,6 +13,9 @@
 #include "support/look_scope.h"
 #include "support/shots.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -62,8 +65,12 @@ TEST_F(TradeConfigShotsTest, Pictures)
                 click(hub->row(u"print"_s));
                 shot(u"trade_config_print_"_s + suffix);
                 openWindow(size);
-                push(new PrintSetPage);
+                auto* print = push(new PrintSetPage);
                 shot(u"print_set_"_s + suffix);
+                auto* body = print->findChild<QScrollArea*>(u"print-set-body"_s);
+                QWidget* row = print->findChild<QWidget*>(u"print-set-row-isVipName"_s);
+                body->verticalScrollBar()->setValue(row->mapTo(body->widget(), QPoint(0, 0)).y());
+                shot(u"print_set_scrolled_"_s + suffix);
             }
         }
     }
