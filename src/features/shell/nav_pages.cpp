@@ -30,7 +30,9 @@
 #include "features/settings/employee_page.h"
 #include "features/settings/integral_type_page.h"
 #include "features/settings/pay_type_page.h"
+#include "features/settings/print_set_page.h"
 #include "features/settings/shop_info_page.h"
+#include "features/settings/trade_config_page.h"
 #include "features/settings/user_info_page.h"
 #include "features/stock/count_report_page.h"
 #include "features/stock/goods_stock_page.h"
@@ -111,6 +113,9 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"UserInfoPage"_s, [] { return static_cast<AppPage*>(new UserInfoPage); }},
         {u"ConfigSetPage"_s, [] { return static_cast<AppPage*>(new ConfigSetPage); }},
         {u"ClearDataPage"_s, [] { return static_cast<AppPage*>(new ClearDataPage); }},
+        // Business settings: the hub and this computer's printing.
+        {u"TradeConfigPage"_s, [] { return static_cast<AppPage*>(new TradeConfigPage); }},
+        {u"PrintSetPage"_s, [] { return static_cast<AppPage*>(new PrintSetPage); }},
     };
     return pages.value(target);
 }

@@ -336,7 +336,7 @@ TEST_F(ShopPageTest, GridEntriesOpenThroughTheirGate)
     ASSERT_TRUE(waitFor([] { return Purview::instance().completed(); }));
     const std::pair<const char*, const char*> opens[] = {
         {"shopHomeNotificationSettings", "WechatPage"},
-        {"shopHomeTradeSettings", nullptr}, // the notice until the settings hub is built
+        {"shopHomeTradeSettings", "TradeConfigPage"},
         {"payBizTitle", "PayBizOrderListPage"},
     };
     for (const auto& [id, route] : opens) {

@@ -1,0 +1,184 @@
+// The business settings hub against the loopback server: which entries a session sees, the icons
+// they draw, the permission gate in front of each, and the pane beside the list.
+
+#include "core/l10n/l10n.h"
+#include "core/session/purview.h"
+#include "core/ui/adaptive/list_detail_layout.h"
+#include "core/ui/adaptive/section_card.h"
+#include "features/settings/trade_config_page.h"
+#include "features/settings/widgets/settings_a_widgets.h"
+#include "settings_fixture.h"
+#include "support/await_task.h"
+#include "support/language_scope.h"
+
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class TradeConfigPageTest : public SettingsPageTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsPageTest::SetUp();
+        Purview::instance().reset();
+        Purview::instance().setNoticeHandler([this](Purview::NoticeKind, const QString& text) { notices << text; });
+    }
+    void TearDown() override
+    {
+        Purview::instance().setNoticeHandler({});
+        Purview::instance().reset();
+        SettingsPageTest::TearDown();
+    }
+    static void signIn(const QString& tradeType, bool admin = false)
+    {
+        JsonMap m;
+        m.insert(u"UserID"_s, u"u-7"_s);
+        m.insert(u"CompanyName"_s, u"泰萨罗示范店"_s);
+        m.insert(u"ShopID"_s, u"900101"_s);
+        if (!tradeType.isNull())
+            m.insert(u"TradeType"_s, tradeType);
+        m.insert(u"IsAdmin"_s, admin);
+        Session::instance().beginLogin(LoginModel(m), u"sid"_s);
+    }
+    void loadPermissions()
+    {
+        server.onFixture(Purview::kLoadCode, fixture(u"shell/permissions_cashier.json"_s));
+        awaitTask(Purview::instance().load());
+    }
+    TradeConfigPage* openHub() { return push(new TradeConfigPage); }
+    static QStringList rowIds(TradeConfigPage* hub)
+    {
+        QStringList out;
+        for (const QList<NavEntry>& section : TradeConfigPage::sections())
+            for (const NavEntry& e : section)
+                if (hub->row(e.id))
+                    out << e.id;
+        return out;
+    }
+    static QList<int> cardSizes(TradeConfigPage* hub)
+    {
+        QList<int> out;
+        for (SectionCard* card : hub->findChildren<SectionCard*>())
+            out << card->childCount();
+        return out;
+    }
+    // The page open in the pane beside the hub, by its route name; empty when none.
+    QString panePage() const
+    {
+        for (AppPage* page : nav->window->findChildren<AppPage*>())
+            if (page->routeName() != u"TradeConfigPage" && page->routeName() != u"RootPage"
+                && page->isVisibleTo(nav->window.get()))
+                return page->routeName();
+        return {};
+    }
+
+    QStringList notices;
+};
+
+TEST_F(TradeConfigPageTest, CountCardRulesShowOnlyForServiceShops)
+{
+    const struct
+    {
+        QString tradeType; // null: the key is absent
+        bool signedIn;
+        QList<int> cards;
+    } cases[] = {
+        {u"1"_s, true, {3, 4, 3}},
+        {u"2"_s, true, {3, 3, 3}},
+        {QString(), true, {3, 3, 3}},
+        {u"1"_s, false, {3, 3, 3}}, // nobody signed in reads an empty login
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tradeType.toStdString() + (c.signedIn ? " signed in" : " signed out"));
+        if (c.signedIn)
+            signIn(c.tradeType);
+        else
+            Session::instance().clear();
+        TradeConfigPage* hub = openHub();
+        EXPECT_EQ(cardSizes(hub), c.cards);
+        EXPECT_EQ(hub->row(u"recharge-count"_s) != nullptr, c.cards.at(1) == 4);
+        EXPECT_EQ(rowIds(hub).size(), c.cards.at(1) == 4 ? 10 : 9);
+        AppNavigator::pop(hub);
+        NavHarness::settle();
+    }
+}
+
+TEST_F(TradeConfigPageTest, RowsCarryTheirIdAndTheSimplifiedChineseIcon)
+{
+    signIn(u"1"_s);
+    for (S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
+        LanguageScope language(kind);
+        TradeConfigPage* hub = openHub();
+        ASSERT_EQ(rowIds(hub).size(), 10);
+        for (const QList<NavEntry>& section : TradeConfigPage::sections()) {
+            for (const NavEntry& e : section) {
+                SaCell* row = hub->findChild<SaCell*>(u"trade-config-"_s + e.id);
+                ASSERT_NE(row, nullptr) << e.id.toStdString();
+                EXPECT_NE(row->findChild<QWidget*>(u"trade-config-icon-yy"_s + TradeConfigPage::iconKey(e.id)),
+                          nullptr);
+                EXPECT_EQ(row->findChild<QLabel*>(u"trade-config-title"_s)->text(), e.title(L10n::current()));
+            }
+        }
+        if (kind == S::Kind::En) {
+            SaCell* payment = hub->row(u"payment"_s);
+            EXPECT_EQ(payment->findChild<QLabel*>(u"trade-config-title"_s)->text(), u"Payment method"_s);
+            EXPECT_NE(payment->findChild<QWidget*>(u"trade-config-icon-yy支付方式"_s), nullptr);
+        }
+        AppNavigator::pop(hub);
+        NavHarness::settle();
+    }
+}
+
+TEST_F(TradeConfigPageTest, PrintWaitsForThePermissionsAndNeedsNoCode)
+{
+    signIn(u"2"_s);
+    TradeConfigPage* hub = openHub();
+    click(hub->row(u"print"_s));
+    EXPECT_EQ(notices, QStringList{u"权限尚未加载完成..."_s});
+    EXPECT_EQ(panePage(), QString());
+    EXPECT_FALSE(hub->layout()->selectedItem().isValid());
+
+    notices.clear();
+    loadPermissions(); // holds no settings code at all
+    click(hub->row(u"print"_s));
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_EQ(panePage(), u"PrintSetPage"_s);
+    EXPECT_TRUE(hub->row(u"print"_s)->isSelected());
+}
+
+TEST_F(TradeConfigPageTest, AnEntryWithoutItsCodeIsRefused)
+{
+    signIn(u"2"_s);
+    loadPermissions();
+    TradeConfigPage* hub = openHub();
+    click(hub->row(u"payment"_s));
+    EXPECT_EQ(notices, QStringList{u"您无权进行此操作."_s});
+    EXPECT_EQ(panePage(), QString());
+    EXPECT_FALSE(hub->row(u"payment"_s)->isSelected());
+}
+
+TEST_F(TradeConfigPageTest, TheSameEntryKeepsItsPageAnotherReplacesIt)
+{
+    signIn(u"2"_s, true);
+    TradeConfigPage* hub = openHub();
+    click(hub->row(u"print"_s));
+    ASSERT_EQ(panePage(), u"PrintSetPage"_s);
+    const QPointer<AppPage> first = nav->window->findChild<AppPage*>(u"PrintSetPage"_s);
+    ASSERT_TRUE(first);
+
+    click(hub->row(u"print"_s));
+    EXPECT_TRUE(first) << "tapping the open entry rebuilt its page";
+    EXPECT_EQ(panePage(), u"PrintSetPage"_s);
+
+    click(hub->row(u"system-reset"_s));
+    EXPECT_TRUE(waitFor([&] { return !first; })) << "the replaced page stayed";
+    EXPECT_EQ(panePage(), u"ClearDataPage"_s);
+    EXPECT_TRUE(hub->row(u"system-reset"_s)->isSelected());
+    EXPECT_FALSE(hub->row(u"print"_s)->isSelected());
+    EXPECT_TRUE(notices.isEmpty());
+}
+
+} // namespace
