@@ -1,5 +1,6 @@
 #include "features/shell/nav_pages.h"
 
+#include "features/account/account_page.h"
 #include "features/commission/percentage_page.h"
 #include "features/goods/goods_page.h"
 #include "features/marketing/add_direct_coupon_page.h"
@@ -111,6 +112,8 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"UserInfoPage"_s, [] { return static_cast<AppPage*>(new UserInfoPage); }},
         {u"ConfigSetPage"_s, [] { return static_cast<AppPage*>(new ConfigSetPage); }},
         {u"ClearDataPage"_s, [] { return static_cast<AppPage*>(new ClearDataPage); }},
+        // The funding-account book.
+        {u"AccountPage"_s, [] { return static_cast<AppPage*>(new AccountPage); }},
     };
     return pages.value(target);
 }

@@ -69,7 +69,6 @@ const QSet<QString>& allowedTies()
     static const QSet<QString> ties = {
         u"auth -> privacy"_s,
         u"common -> settings"_s,
-        u"goods -> account"_s,
         u"marketing -> goods"_s, // the goods pictures keep to the catalogue's limit of extra pictures
         u"marketing -> vip_recharge"_s,
         u"pos -> commission"_s,
@@ -122,6 +121,10 @@ const QSet<QString>& allowedTies()
         u"sms_group -> settings"_s, // the store picker of the send page
         u"marketing -> vip"_s, // the member picker of the targeted coupon and the notice SMS
         u"shell -> marketing"_s,
+        u"account -> common"_s, // the journal's custom filter frame
+        u"account -> reports"_s, // the journal's rows and wide table
+        u"account -> settings"_s, // the pay-type and shop pickers, adding a funding account
+        u"shell -> account"_s,
     };
     return ties;
 }
