@@ -586,4 +586,5 @@ void DemoService::install(LoopbackServer& server)
     demo::installMemberCareHandlers(server, st);
     demo::installMarketingHandlers(server, st);
     demo::installUserHandlers(server, st);
+    demo::installAccountBookHandlers(server, st);
 }
