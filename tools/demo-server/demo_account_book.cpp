@@ -83,9 +83,10 @@ Book seed(const JsonMap& data, const QString& shopId)
         for (int k = 0; k < 3; ++k) {
             const int n = day * 3 + k + int(shopSalt);
             Account& a = book.accounts[n % book.accounts.size()];
-            const QString kind = J::str(kinds.at(n % kinds.size()));
+            // Kinds walk apart from the accounts, so every account sees every kind.
+            const QString kind = J::str(kinds.at((n / book.accounts.size() + n) % kinds.size()));
             const bool out = kind == u"店铺支出"_s || kind == u"商品采购"_s;
-            const qint64 cents = (out ? -1 : 1) * (1000 + (n * 7919) % 40000);
+            const qint64 cents = out ? -(500 + (n * 7919) % 15000) : 1000 + (n * 7919) % 40000;
             a.curCents += cents;
             const QDateTime at = now.addDays(-day).date().startOfDay().addSecs(9 * 3600 + k * 3 * 3600 + n % 50 * 60);
             book.journal.append(

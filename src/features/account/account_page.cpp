@@ -235,7 +235,7 @@ QWidget* AccountPage::tile(const AccountModel& row)
                                + A11yFormat::money(row.CURMONEY(), s));
     QWidget* text = PageLayout::column({title, opening}, Gap::tight);
     QWidget* content = PageLayout::row({ReportImage::payType(row.PAYTYPENAME()), PageLayout::part(text, 1), balance},
-                                       Gap::item, Inset::none);
+                                       Gap::item, Inset::row);
     QPointer<AccountPage> self = this;
     auto* tileRow = new FormRow(content,
                                 {.onTap =

@@ -125,6 +125,7 @@ const QSet<QString>& allowedTies()
         u"account -> reports"_s, // the journal's rows and wide table
         u"account -> settings"_s, // the pay-type and shop pickers, adding a funding account
         u"shell -> account"_s,
+        u"expense -> account"_s, // the money text and the raw identifiers
     };
     return ties;
 }
