@@ -45,7 +45,17 @@ struct Book
 struct Books
 {
     QHash<QString, Book> byShop;
+    // Expense items belong to the company; the demo keeps one list.
+    std::optional<JsonList> items;
+    qint64 nextItemId = 100;
 };
+
+JsonList& itemsOf(Books& books, const JsonMap& data)
+{
+    if (!books.items)
+        books.items = data.value(u"account_book"_s).mapValue().value(u"expense_items"_s).listValue().deepCopy();
+    return *books.items;
+}
 
 qint64 toCents(const Json& v)
 {
@@ -176,6 +186,55 @@ void installAccountBookHandlers(LoopbackServer& server, const StatePtr& st)
         record(book, *out, -cents, u"资金互转"_s, remark);
         record(book, *in, cents, u"资金互转"_s, remark);
         return LoopbackReply::ok();
+    });
+
+    // The expense items, twenty a page.
+    server.on(u"210020801_v1"_s, [st, books](const LoopbackRequest& r) {
+        const JsonList& items = itemsOf(*books, st->data);
+        const qint64 pn = qMax<qint64>(1, r.param(u"PN"_s).toLongLong());
+        constexpr int kPage = 20;
+        JsonList rows;
+        for (qint64 i = (pn - 1) * kPage; i < qMin<qint64>(items.size(), pn * kPage); ++i)
+            rows.append(items.at(i).deepCopy());
+        const qint64 pages = qMax<qint64>(1, (items.size() + kPage - 1) / kPage);
+        return LoopbackReply::ok(JsonMap{{u"PageData"_s,
+                                          JsonMap{{u"PN"_s, pn},
+                                                  {u"PageNumber"_s, pages},
+                                                  {u"TotalNumber"_s, qint64(items.size())},
+                                                  {u"DataArr"_s, rows}}}});
+    });
+
+    server.on(u"210020803"_s, [st, books](const LoopbackRequest& r) {
+        JsonList& items = itemsOf(*books, st->data);
+        const QString name = r.param(u"Name"_s).trimmed();
+        if (name.isEmpty())
+            return LoopbackReply::fail(u"支出项目不能为空"_s);
+        const QString id = r.param(u"Id"_s);
+        if (id.isEmpty()) {
+            items.append(Json(JsonMap{{u"ID"_s, QString::number(books->nextItemId++)},
+                                      {u"NAME"_s, name},
+                                      {u"REMARK"_s, r.param(u"Remark"_s)}}));
+            return LoopbackReply::ok();
+        }
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (J::str(items.at(i).mapValue().value(u"ID"_s)) == id) {
+                items[i] = Json(JsonMap{{u"ID"_s, id}, {u"NAME"_s, name}, {u"REMARK"_s, r.param(u"Remark"_s)}});
+                return LoopbackReply::ok();
+            }
+        }
+        return LoopbackReply::fail(u"支出项目不存在"_s);
+    });
+
+    server.on(u"210020804_v1"_s, [st, books](const LoopbackRequest& r) {
+        JsonList& items = itemsOf(*books, st->data);
+        const QString id = r.param(u"Id"_s);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (!id.isEmpty() && J::str(items.at(i).mapValue().value(u"ID"_s)) == id) {
+                items.removeAt(i);
+                return LoopbackReply::ok();
+            }
+        }
+        return LoopbackReply::fail(u"支出项目不存在"_s);
     });
 
     // Newest first, twenty a page, with the range's income and spending as the summary.

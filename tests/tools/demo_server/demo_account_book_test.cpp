@@ -73,3 +73,23 @@ TEST_F(DemoAccountBookTest, RefusesATransferToTheSameAccountOrOfNothing)
                                   R::moveMoneyParams(u"2"_s, u"5"_s, u"404"_s, u"900101"_s)})
         EXPECT_FALSE(apiError(Api::call(R::kMoveMoneyCode, params)).isEmpty());
 }
+
+TEST_F(DemoAccountBookTest, ExpenseItemsAreAddedChangedAndDeleted)
+{
+    const auto names = [this] {
+        QStringList out;
+        const Json data = awaitTask(Api::call(u"210020801_v1"_s, JsonMap{{u"PN"_s, 1}, {u"Name"_s, u""_s}}));
+        for (const JsonMap& row : J::mapList(J::map(J::map(data).value(u"PageData"_s)).value(u"DataArr"_s)))
+            out << J::str(row.value(u"ID"_s)) + u"="_s + J::str(row.value(u"NAME"_s));
+        return out;
+    };
+    ASSERT_EQ(names().first(), u"1=房租"_s);
+    awaitTask(Api::call(u"210020803"_s, JsonMap{{u"Id"_s, u""_s}, {u"Name"_s, u"网费"_s}, {u"Remark"_s, u""_s}}));
+    awaitTask(Api::call(u"210020803"_s, JsonMap{{u"Id"_s, u"1"_s}, {u"Name"_s, u"店租"_s}, {u"Remark"_s, u""_s}}));
+    awaitTask(Api::call(u"210020804_v1"_s, JsonMap{{u"Id"_s, u"2"_s}}));
+    const QStringList after = names();
+    EXPECT_EQ(after.first(), u"1=店租"_s);
+    EXPECT_TRUE(after.contains(u"100=网费"_s));
+    EXPECT_FALSE(after.join(u',').contains(u"水电费"_s));
+    EXPECT_FALSE(apiError(Api::call(u"210020804_v1"_s, JsonMap{{u"Id"_s, u"404"_s}})).isEmpty());
+}
