@@ -85,8 +85,8 @@ QWidget* wide(ReportTab* tab, const ReportChartOptions::RowTap&)
     op.remove(QRegularExpression(u"[:：]\\s*$"_s));
     const QString out = s.pick(u"支出"_s, u"支出"_s, u"Expense"_s);
     const QString in = s.pick(u"收入"_s, u"收入"_s, u"Income"_s);
-    ReportPageKit::WideTable spec;
-    spec.columns = {
+    ReportPageKit::WideTable columns;
+    columns.columns = {
         {s.pick(u"行号"_s, u"行號"_s, u"Row"_s), [](const JsonMap& r) { return Fmt::zi(r.value(u"RN"_s)); }, false},
         {s.pick(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s), [m](const JsonMap& r) { return timeText(m(r)); },
          false},
@@ -101,7 +101,7 @@ QWidget* wide(ReportTab* tab, const ReportChartOptions::RowTap&)
         {s.pick(u"日期"_s, u"日期"_s, u"Date"_s), [m](const JsonMap& r) { return m(r).DATESTR(); }, false},
         {s.pick(u"备注"_s, u"備註"_s, u"Remark"_s), [m](const JsonMap& r) { return m(r).SM(); }, false},
     };
-    QWidget* table = ReportPageKit::wideTable(tab, spec);
+    QWidget* table = ReportPageKit::wideTable(tab, columns);
     table->setObjectName(u"input-account-table"_s);
     auto* box = new QWidget;
     auto* col = new QVBoxLayout(box);
