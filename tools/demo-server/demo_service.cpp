@@ -637,4 +637,5 @@ void DemoService::install(LoopbackServer& server)
         company->insert(u"profile"_s, profile);
         return LoopbackReply::ok();
     });
+    demo::installAccountBookHandlers(server, st);
 }

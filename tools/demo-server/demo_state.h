@@ -143,3 +143,11 @@ JsonList userPurview(const DemoService::State& st, const QString& userId);
 void installUserHandlers(LoopbackServer& server, const StatePtr& st);
 
 } // namespace demo
+
+namespace demo {
+
+// The funding-account book (demo_account_book.cpp): balances, opening amounts, transfers and the
+// journal per shop, in memory.
+void installAccountBookHandlers(LoopbackServer& server, const StatePtr& st);
+
+} // namespace demo

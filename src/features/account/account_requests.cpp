@@ -1,9 +1,14 @@
 #include "features/account/account_requests.h"
 
+#include "core/model/j.h"
 #include "core/net/api.h"
 #include "core/pay/pay_requests.h"
+#include "core/print/legacy_format.h"
+#include "core/report/report_query.h"
 #include "core/session/session.h"
+#include "core/utils/fmt.h"
 #include "features/account/account_expense.h"
+#include "shared/sale/pos_retail_calc.h"
 
 using namespace Qt::StringLiterals;
 
@@ -163,6 +168,89 @@ JsonMap repayParams(const std::optional<QString>& clientSn, const QString& amoun
     putRaw(params, u"ShopID"_s, AccountExpense::rawStr(Session::instance().loginModelOrEmpty(), u"ShopID"_s));
     if (clientSn)
         params.insert(u"client_sn"_s, *clientSn);
+    return params;
+}
+
+QString loginShopId()
+{
+    return Session::instance().loginModelOrEmpty().str(u"ShopID"_s);
+}
+
+JsonMap balancesParams(const QString& shopId)
+{
+    JsonMap params;
+    params.insert(u"ShopId"_s, shopId);
+    params.insert(u"Filter"_s, u""_s);
+    return params;
+}
+
+QList<AccountModel> balancesFrom(const Json& data)
+{
+    return J::list<AccountModel>(J::map(data).value(u"List"_s));
+}
+
+QCoro::Task<QList<AccountModel>> fetchBalances()
+{
+    const JsonMap params = balancesParams(loginShopId());
+    QCoro::Task<Json> call = Api::call(kBalancesCode, params);
+    const Json data = co_await std::move(call);
+    co_return balancesFrom(data);
+}
+
+std::optional<QString> firstMoneyCheck(const QString& accountId)
+{
+    if (LegacyFormat::blank(accountId))
+        return u"资金账户不能为空"_s;
+    return std::nullopt;
+}
+
+JsonMap firstMoneyParams(const QString& amount, const QString& accountId, const QString& shopId)
+{
+    JsonMap params;
+    params.insert(u"PayTypeId"_s, accountId);
+    params.insert(u"ShopId"_s, shopId);
+    params.insert(u"FirstMoney"_s, J::dbl(Json(amount)));
+    return params;
+}
+
+std::optional<QString> moveMoneyCheck(const QString& inId, const QString& amount, const QString& outId)
+{
+    if (LegacyFormat::blank(outId))
+        return u"请选择转出账户"_s;
+    if (LegacyFormat::blank(inId))
+        return u"请选择转入账户"_s;
+    if (f32(Json(amount)) == 0.0)
+        return u"转账金额不能为零"_s;
+    return std::nullopt;
+}
+
+JsonMap moveMoneyParams(const QString& inId, const QString& amount, const QString& outId, const QString& shopId)
+{
+    JsonMap params;
+    params.insert(u"ShopId"_s, shopId);
+    params.insert(u"Money"_s, J::dbl(Json(amount)));
+    params.insert(u"OutPaytypeId"_s, outId);
+    params.insert(u"InPaytypeId"_s, inId);
+    params.insert(u"Remark"_s, u""_s);
+    return params;
+}
+
+JsonMap journalParams(const ReportQuery& query, bool accountMode, const QString& loginShopId,
+                      const std::optional<QString>& payTypeId, const std::optional<QString>& shopId)
+{
+    JsonMap params;
+    if (query.tab() == 4 && query.extra().contains(u"shopID"_s)) {
+        params.insert(u"ShopId"_s, query.str(u"shopID"_s));
+        params.insert(u"PayTypeId"_s, query.str(u"payTypeID"_s));
+    } else if (accountMode) {
+        putRaw(params, u"ShopId"_s, shopId);
+        putRaw(params, u"PayTypeId"_s, payTypeId);
+    } else {
+        params.insert(u"ShopId"_s, loginShopId);
+        params.insert(u"PayTypeId"_s, u""_s);
+    }
+    params.insert(u"BeginDate"_s, Fmt::dateToDateStr(query.begin()));
+    params.insert(u"EndDate"_s, Fmt::dateToDateStr(query.end()));
     return params;
 }
 

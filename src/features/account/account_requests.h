@@ -11,12 +11,15 @@
 
 #include "core/model/json.h"
 #include "core/ui/list/page_data.h"
+#include "shared/models/bill_models.h"
 #include "shared/models/vip_models.h"
 
 #include <QDateTime>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
+
+class ReportQuery;
 
 namespace AccountRequests {
 
@@ -66,5 +69,35 @@ QCoro::Task<PageResult<VipOweMoneyModel>> oweMoneyPage(int loaded, int page, Vip
 // The repayment: the amount as the field holds it; "client_sn" only when a serial number is given.
 JsonMap repayParams(const std::optional<QString>& clientSn, const QString& amount,
                     const std::optional<QString>& payTypeId, const QString& note, const VipInfoModel& member);
+
+// The shop's funding accounts: balances, opening amounts, transfers and the journal. An account is
+// a pay type seen as a money account; its identifier is the pay type's.
+inline const QString kBalancesCode = QStringLiteral("210020901");
+inline const QString kFirstMoneyCode = QStringLiteral("210020903");
+inline const QString kMoveMoneyCode = QStringLiteral("210020905");
+inline const QString kJournalCode = QStringLiteral("210020907");
+
+// The signed-in shop's identifier; "" when nobody is signed in.
+QString loginShopId();
+
+JsonMap balancesParams(const QString& shopId);
+// The rows of the answer's "List"; a missing or malformed list gives none.
+QList<AccountModel> balancesFrom(const Json& data);
+QCoro::Task<QList<AccountModel>> fetchBalances();
+
+// Null when an account is chosen, else "资金账户不能为空".
+std::optional<QString> firstMoneyCheck(const QString& accountId);
+// "FirstMoney" is the text read as a real: empty or not a number gives 0.
+JsonMap firstMoneyParams(const QString& amount, const QString& accountId, const QString& shopId);
+
+// The first failing rule: out account, in account, then an amount that is zero in single precision.
+std::optional<QString> moveMoneyCheck(const QString& inId, const QString& amount, const QString& outId);
+// "Money" is the real typed, not rounded to single precision.
+JsonMap moveMoneyParams(const QString& inId, const QString& amount, const QString& outId, const QString& shopId);
+
+// The custom tab's chosen shop and account win; else the page's own account (left out when the row
+// had none) or all accounts of the signed-in shop.
+JsonMap journalParams(const ReportQuery& query, bool accountMode, const QString& loginShopId,
+                      const std::optional<QString>& payTypeId, const std::optional<QString>& shopId);
 
 } // namespace AccountRequests

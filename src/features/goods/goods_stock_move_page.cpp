@@ -18,8 +18,8 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/account/account_expense.h"
 #include "features/goods/goods_requests.h"
+#include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/goods_cells.h"
 
 #include <QEvent>
@@ -233,8 +233,9 @@ QCoro::Task<void> GoodsBStockMoveView::save()
         co_return;
     }
     const LoginModel login = Session::instance().loginModelOrEmpty();
-    const JsonMap params = R::stockMoveParams(billType_, AccountExpense::rawStr(goods_, u"ID"_s), config_.moveMode, qty,
-                                              note_->text(), AccountExpense::rawStr(login, u"ShopID"_s));
+    // The one rule of raw identifiers: what the server left out stays out.
+    const JsonMap params = R::stockMoveParams(billType_, posRetailRawStr(goods_.raw(u"ID"_s)), config_.moveMode, qty,
+                                              note_->text(), posRetailRawStr(login.raw(u"ShopID"_s)));
     QPointer<GoodsBStockMoveView> self = this;
     saving_ = true;
     bar_->setButtonEnabled(0, false);

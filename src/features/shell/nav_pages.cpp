@@ -1,5 +1,6 @@
 #include "features/shell/nav_pages.h"
 
+#include "features/account/account_page.h"
 #include "features/commission/percentage_page.h"
 #include "features/goods/goods_page.h"
 #include "features/marketing/add_direct_coupon_page.h"
@@ -116,6 +117,8 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         // Business settings: the hub and this computer's printing.
         {u"TradeConfigPage"_s, [] { return static_cast<AppPage*>(new TradeConfigPage); }},
         {u"PrintSetPage"_s, [] { return static_cast<AppPage*>(new PrintSetPage); }},
+        // The funding-account book.
+        {u"AccountPage"_s, [] { return static_cast<AppPage*>(new AccountPage); }},
     };
     return pages.value(target);
 }

@@ -69,7 +69,6 @@ const QSet<QString>& allowedTies()
     static const QSet<QString> ties = {
         u"auth -> privacy"_s,
         u"common -> settings"_s,
-        u"goods -> account"_s,
         u"marketing -> goods"_s, // the goods pictures keep to the catalogue's limit of extra pictures
         u"marketing -> vip_recharge"_s,
         u"pos -> commission"_s,
@@ -127,6 +126,11 @@ const QSet<QString>& allowedTies()
         u"me -> sms_records"_s,
         u"me -> sms_sign"_s,
         u"sms_records -> sms_sign"_s, // the SMS service's errors and texts
+        u"account -> common"_s, // the journal's custom filter frame
+        u"account -> reports"_s, // the journal's rows and wide table
+        u"account -> settings"_s, // the pay-type and shop pickers, adding a funding account
+        u"shell -> account"_s,
+        u"expense -> account"_s, // the money text and the raw identifiers
     };
     return ties;
 }

@@ -33,3 +33,33 @@ TEST(AccountExpense, RawStrKeepsMissingApartFromEmpty)
         EXPECT_EQ(*got, QString::fromUtf16(c.text)) << QString::fromUtf16(c.key).toStdString();
     }
 }
+
+// Amounts pass through single precision before the exact half-to-even rounding at the cent.
+TEST(AccountExpense, YuanReadsLenientlyThroughSinglePrecision)
+{
+    const struct
+    {
+        Json value;
+        const char16_t* text;
+    } cases[] = {
+        {Json(), u"\u00A50.00"},
+        {Json(u""_s), u"\u00A50.00"},
+        {Json(u"abc"_s), u"\u00A50.00"},
+        {Json(u" 12.3"_s), u"\u00A512.30"},
+        {Json(u"12.3abc"_s), u"\u00A512.30"},
+        {Json(u"1,234.50"_s), u"\u00A51.00"},
+        {Json(true), u"\u00A51.00"},
+        {Json(-5), u"\u00A5-5.00"},
+        {Json(-20.0), u"\u00A5-20.00"},
+        {Json(1.115), u"\u00A51.12"},
+        {Json(123456.785), u"\u00A5123456.78"},
+        {Json(12345678.9), u"\u00A512345679.00"},
+        {Json(16777217), u"\u00A516777216.00"},
+        {Json(0.125), u"\u00A50.12"},
+        {Json(-0.001), u"\u00A5-0.00"},
+        {Json(1e39), u"\u00A5Infinity"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AccountExpense::yuan(c.value), QString::fromUtf16(c.text)) << J::str(c.value).toStdString();
+    EXPECT_FALSE(AccountExpense::yuan(Json(12)).contains(QChar(0xFFE5)));
+}

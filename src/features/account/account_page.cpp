@@ -1,0 +1,280 @@
+#include "features/account/account_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/net/api_exception.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/hud.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/report_image.h"
+#include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
+#include "core/utils/a11y_format.h"
+#include "core/utils/detached_task.h"
+#include "features/account/account_book_forms.h"
+#include "features/account/account_expense.h"
+#include "features/account/account_requests.h"
+#include "features/account/input_account_page.h"
+#include "features/reports/widgets/report_texts.h"
+#include "features/reports/widgets/report_tone.h"
+#include "features/settings/pay_type_page.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+
+using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
+
+namespace {
+
+std::function<void()> starts(QPointer<AccountPage> self, QCoro::Task<void> (AccountPage::*action)())
+{
+    return [self, action] {
+        if (self)
+            launchDetached([self, action]() -> QCoro::Task<void> {
+                if (self)
+                    co_await (self.data()->*action)();
+            });
+    };
+}
+
+bool wide(const QWidget* w)
+{
+    return WindowClass::of(w) >= WindowClass::expanded;
+}
+
+} // namespace
+
+AccountPage::AccountPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+{
+    setObjectName(u"AccountPage"_s);
+    setupContent();
+}
+
+AccountPage::~AccountPage()
+{
+    controller_.detach(layout_);
+}
+
+void AccountPage::setupContent()
+{
+    QPointer<AccountPage> self = this;
+    const auto add = starts(self, &AccountPage::openAdd);
+    ListDetailLayout::Options o;
+    o.paneMode = true;
+    o.controller = &controller_;
+    o.listBuilder = [this, add](ListDetailLayout*) -> QWidget* {
+        auto* list = new QWidget;
+        auto* col = new QVBoxLayout(list);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        auto* addButton = NavAction::add(add);
+        addButton->setObjectName(u"account-add-wide"_s);
+        strip_ = PageLayout::row({PageLayout::stretch(), addButton}, Gap::none, Inset::row);
+        strip_->setMinimumHeight(56);
+        col->addWidget(strip_);
+        auto* rows = new QWidget;
+        rowsBox_ = new QVBoxLayout(rows);
+        rowsBox_->setContentsMargins(0, 0, 0, 0);
+        rowsBox_->setSpacing(0);
+        rowsBox_->addStretch(1);
+        auto* scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(rows);
+        scroll->setObjectName(u"account-list"_s);
+        col->addWidget(scroll, 1);
+        return list;
+    };
+    o.itemIdentity = [](const QVariant& item) {
+        const std::optional<QString> id = AccountExpense::rawStr(item.value<AccountModel>(), u"PAYTYPEID"_s);
+        return id ? QVariant(*id) : QVariant();
+    };
+    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
+        return new InputAccountPage(AccountRequests::loginShopId(),
+                                    AccountExpense::rawStr(item.value<AccountModel>(), u"PAYTYPEID"_s), true);
+    };
+    layout_ = new ListDetailLayout(o, this);
+
+    const QStringList labels = {L10n::text(u"期初调整"_s, u"期初調整"_s, u"Opening balance adjustment"_s),
+                                L10n::text(u"资金互转"_s, u"資金互轉"_s, u"Funds transfer"_s),
+                                L10n::text(u"资金流水"_s, u"資金流水"_s, u"Account transactions"_s)};
+    const QList<std::function<void()>> actions = {starts(self, &AccountPage::openFirst),
+                                                  starts(self, &AccountPage::openMove),
+                                                  starts(self, &AccountPage::openJournal)};
+    const QStringList names = {u"account-first"_s, u"account-move"_s, u"account-journal"_s};
+    bar_ = new QWidget;
+    bar_->setObjectName(u"account-actions"_s);
+    barLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, bar_);
+    barLayout_->setContentsMargins(PageLayout::inset(Gap::section, Gap::section, bar_));
+    barLayout_->setSpacing(PageLayout::spacingOf(Gap::item, bar_));
+    QList<QWidget*> barActions;
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* button = new QPushButton(labels.at(i));
+        button->setObjectName(names.at(i));
+        button->setMinimumHeight(48);
+        connect(button, &QPushButton::clicked, this, actions.at(i));
+        barLayout_->addWidget(button, 1);
+        auto* action = new NavAction({.label = labels.at(i), .onPressed = actions.at(i)});
+        action->setObjectName(names.at(i) + u"-bar"_s);
+        wideActions_.append(action);
+    }
+    mediumAdd_ = NavAction::add(add);
+    mediumAdd_->setObjectName(u"account-add-bar"_s);
+    auto* fab = NavAction::add(add);
+    fab->setObjectName(u"account-add"_s);
+    fab->setToolTip(L10n::text(u"添加"_s, u"新增"_s, u"Add"_s));
+    fab_ = fab;
+
+    NavScaffoldOptions s;
+    s.title = L10n::text(u"资金账户"_s, u"資金帳戶"_s, u"Funding accounts"_s);
+    s.body = layout_;
+    s.bottomBar = bar_;
+    s.floatingButton = fab_;
+    s.actions = QList<QWidget*>{mediumAdd_} + wideActions_;
+    NavScaffold::mount(this, s);
+    placeActions();
+}
+
+bool AccountPage::stacksButtons() const
+{
+    return WindowClass::of(this) == WindowClass::compact && UiText::scale() > 1.4;
+}
+
+void AccountPage::placeActions()
+{
+    const WindowClass c = WindowClass::of(this);
+    const bool isWide = wide(this);
+    bar_->setVisible(!isWide);
+    barLayout_->setDirection(stacksButtons() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    for (QWidget* a : wideActions_)
+        a->setVisible(isWide);
+    mediumAdd_->setVisible(c == WindowClass::medium);
+    fab_->setVisible(c == WindowClass::compact);
+    if (strip_)
+        strip_->setVisible(isWide);
+}
+
+void AccountPage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    placeActions();
+}
+
+void AccountPage::changeEvent(QEvent* event)
+{
+    AppPage::changeEvent(event);
+    // A new text scale may stack the bottom buttons or put them back in a row.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        placeActions();
+}
+
+void AccountPage::viewWillAppear()
+{
+    placeActions();
+    launchDetached([self = QPointer<AccountPage>(this)]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->loadData();
+    });
+}
+
+QCoro::Task<void> AccountPage::loadData()
+{
+    QPointer<AccountPage> self = this;
+    QList<AccountModel> rows;
+    try {
+        QCoro::Task<QList<AccountModel>> call = AccountRequests::fetchBalances();
+        rows = co_await std::move(call);
+    } catch (const ApiException& e) {
+        // The rows on screen stay; the next appearance tries again.
+        Hud::message(e.message());
+        co_return;
+    }
+    if (!self)
+        co_return;
+    rows_ = rows;
+    rebuildRows();
+}
+
+void AccountPage::rebuildRows()
+{
+    if (!rowsBox_)
+        return;
+    while (rowsBox_->count() > 1) {
+        QLayoutItem* item = rowsBox_->takeAt(0);
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    QVariantList items;
+    for (int i = 0; i < rows_.size(); ++i) {
+        rowsBox_->insertWidget(i, tile(rows_.at(i)));
+        items.append(QVariant::fromValue(rows_.at(i)));
+    }
+    layout_->setItems(items);
+}
+
+QWidget* AccountPage::tile(const AccountModel& row)
+{
+    const S& s = L10n::current();
+    const QString prefix = s.pick(u"期初 "_s, u"期初 "_s, u"Opening amount "_s);
+    auto* title = new ReportsAText(row.PAYTYPENAME(), ReportToneStyle::of(16, ReportTone::dark, 600));
+    auto* opening =
+        new ReportsAText(prefix + AccountExpense::yuan(row.FIRSTMONEY()), ReportToneStyle::of(13, ReportTone::light));
+    opening->setObjectName(u"account-opening"_s);
+    opening->setAccessibleName(prefix + A11yFormat::money(row.FIRSTMONEY(), s));
+    auto* balance =
+        new ReportsAText(AccountExpense::yuan(row.CURMONEY()), ReportToneStyle::of(16, ReportTone::money, 600));
+    balance->setObjectName(u"account-balance"_s);
+    balance->setAccessibleName(s.pick(u"余额"_s, u"餘額"_s, u"Balance"_s) + u" "_s
+                               + A11yFormat::money(row.CURMONEY(), s));
+    QWidget* text = PageLayout::column({title, opening}, Gap::tight);
+    QWidget* content = PageLayout::row({ReportImage::payType(row.PAYTYPENAME()), PageLayout::part(text, 1), balance},
+                                       Gap::item, Inset::row);
+    QPointer<AccountPage> self = this;
+    auto* tileRow = new FormRow(content,
+                                {.onTap =
+                                     [self, row] {
+                                         if (self)
+                                             self->layout_->select(QVariant::fromValue(row));
+                                     },
+                                 .divider = true});
+    tileRow->setObjectName(u"account-row"_s);
+    return tileRow;
+}
+
+QCoro::Task<void> AccountPage::openFirst()
+{
+    QCoro::Task<PageResultValue> shown =
+        AppNavigator::pushAdaptive(new FirstAccountPage, PresentKind::dialog, true, this);
+    co_await std::move(shown);
+}
+
+QCoro::Task<void> AccountPage::openMove()
+{
+    QCoro::Task<PageResultValue> shown =
+        AppNavigator::pushAdaptive(new MoveAccountPage, PresentKind::dialog, true, this);
+    co_await std::move(shown);
+}
+
+QCoro::Task<void> AccountPage::openJournal()
+{
+    QCoro::Task<PageResultValue> shown = AppNavigator::push(new InputAccountPage, this);
+    co_await std::move(shown);
+}
+
+QCoro::Task<void> AccountPage::openAdd()
+{
+    auto* page = new AddPayTypePage(true);
+    if (wide(this)) {
+        AppNavigator::pushAdaptivePane(page);
+        co_return;
+    }
+    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true, this);
+    co_await std::move(shown);
+}

@@ -1,0 +1,237 @@
+// The funding-account book against the loopback server: the balances page, the opening amount and
+// transfer forms with their pickers, and the journal's first request and rows.
+
+#include "features/account/account_book_forms.h"
+#include "features/account/account_page.h"
+#include "features/account/account_requests.h"
+#include "features/account/input_account_page.h"
+
+#include "../settings/settings_fixture.h"
+#include "core/ui/form/form_controls.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+#include "features/reports/widgets/hi_text.h"
+#include "features/settings/choose_pay_type_page.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+namespace R = AccountRequests;
+
+namespace {
+
+Json payType(const QString& id, const QString& name, bool system)
+{
+    return Json(JsonMap{{u"ID"_s, id}, {u"NAME"_s, name}, {u"ISSYS"_s, system}});
+}
+
+class AccountBookTest : public SettingsPageTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsPageTest::SetUp();
+        server.on(R::kBalancesCode, [this](const LoopbackRequest&) {
+            return LoopbackReply::ok(JsonMap{{u"List"_s, balances}});
+        });
+        server.on(SettingsRequests::kPayTypesCode, [this](const LoopbackRequest& r) {
+            const qint64 page = r.param(u"PN"_s).toLongLong();
+            const JsonList rows = page == 1 ? payTypes : JsonList();
+            return LoopbackReply::ok(
+                JsonMap{{u"PageData"_s, JsonMap{{u"PN"_s, page}, {u"PageNumber"_s, 1}, {u"DataArr"_s, rows}}}});
+        });
+        for (const QString& code : {R::kFirstMoneyCode, R::kMoveMoneyCode})
+            server.on(code, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+        server.on(R::kJournalCode, [this](const LoopbackRequest& r) {
+            return LoopbackReply::ok(JsonMap{
+                {u"SumText"_s, u"合计"_s},
+                {u"PageData"_s,
+                 JsonMap{{u"PN"_s, r.param(u"PN"_s).toLongLong()}, {u"PageNumber"_s, 1}, {u"DataArr"_s, journal}}}});
+        });
+    }
+    void TearDown() override
+    {
+        UiText::setScale(1.0);
+        SettingsPageTest::TearDown();
+    }
+    QStringList pickerRows() const
+    {
+        QStringList out;
+        for (QWidget* w : nav->window->findChildren<QWidget*>())
+            if (w->objectName().startsWith(u"choose-pay-type-row-"_s) && w->isVisibleTo(nav->window.get()))
+                out << w->objectName().mid(20);
+        return out;
+    }
+    // Opens the picker through the row's own tap and chooses the pay type.
+    void choose(FormSelectRow* row, const QString& id)
+    {
+        row->setFocus();
+        QTest::keyClick(row, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return pickerRows().contains(id); }));
+        click(shown(u"choose-pay-type-row-"_s + id));
+        ASSERT_TRUE(waitFor([&] { return pickerRows().isEmpty(); }));
+    }
+    QStringList texts(const QString& name) const
+    {
+        QStringList out;
+        for (SpanText* t : nav->window->findChildren<SpanText*>(name))
+            if (t->isVisibleTo(nav->window.get()))
+                out << t->text();
+        return out;
+    }
+
+    JsonList balances = {
+        Json(JsonMap{{u"PAYTYPEID"_s, u"1"_s}, {u"PAYTYPENAME"_s, u"现金"_s}, {u"CURMONEY"_s, -20}}),
+        Json(JsonMap{
+            {u"PAYTYPEID"_s, u"2"_s}, {u"PAYTYPENAME"_s, u"微信"_s}, {u"FIRSTMONEY"_s, 100.5}, {u"CURMONEY"_s, 12.3}})};
+    JsonList payTypes = {payType(u"1"_s, u"现金"_s, false),     payType(u"2"_s, u"微信"_s, false),
+                         payType(u"8"_s, u"余额支付"_s, true),  payType(u"9"_s, u"欠款"_s, true),
+                         payType(u"10"_s, u"扫码支付"_s, true), payType(u"11"_s, u"支付宝"_s, true)};
+    JsonList journal = {Json(JsonMap{{u"RN"_s, 1}, {u"PAYTYPENAME"_s, u"现金"_s}, {u"MONEY"_s, -12.5}}),
+                        Json(JsonMap{{u"RN"_s, 2}, {u"PAYTYPENAME"_s, u"微信"_s}, {u"MONEY"_s, 0}, {u"SM"_s, u"x"_s}})};
+};
+
+} // namespace
+
+TEST_F(AccountBookTest, BalancesShowOpeningAndBalanceAndReloadOnEveryReturn)
+{
+    openWindow(QSize(600, 800));
+    auto* page = push(new AccountPage);
+    ASSERT_TRUE(waitFor([&] { return page->rows().size() == 2; }));
+    const LoopbackRequest first = server.requestsFor(R::kBalancesCode).first();
+    EXPECT_EQ(first.param(u"ShopId"_s), u"900101"_s);
+    EXPECT_EQ(first.param(u"Filter"_s), QString());
+    ASSERT_TRUE(waitFor([&] { return texts(u"account-opening"_s).size() == 2; }));
+    EXPECT_EQ(texts(u"account-opening"_s), (QStringList{u"期初 ¥0.00"_s, u"期初 ¥100.50"_s}));
+    EXPECT_EQ(texts(u"account-balance"_s), (QStringList{u"¥-20.00"_s, u"¥12.30"_s}));
+
+    const int before = sent(R::kBalancesCode);
+    auto* form = present(new MoveAccountPage);
+    AppNavigator::pop(form);
+    NavHarness::settle();
+    EXPECT_TRUE(waitSent(R::kBalancesCode, before + 1)) << "a closed form reloads the balances";
+}
+
+TEST_F(AccountBookTest, CompactBottomButtonsStackOnlyAboveScaleOnePointFour)
+{
+    openWindow(QSize(400, 800));
+    const struct
+    {
+        double scale;
+        bool stacked;
+    } cases[] = {{1.4, false}, {1.5, true}};
+    for (const auto& c : cases) {
+        UiText::setScale(c.scale);
+        auto* page = push(new AccountPage);
+        EXPECT_EQ(page->stacksButtons(), c.stacked) << c.scale;
+        auto* first = page->bottomBar()->findChild<QPushButton*>(u"account-first"_s);
+        auto* move = page->bottomBar()->findChild<QPushButton*>(u"account-move"_s);
+        ASSERT_TRUE(first && move);
+        EXPECT_EQ(first->geometry().top() < move->geometry().top(), c.stacked) << c.scale;
+        EXPECT_EQ(first->geometry().top() == move->geometry().top(), !c.stacked) << c.scale;
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
+}
+
+TEST_F(AccountBookTest, OpeningAmountRefusesAMissingAccountThenSendsZeroForAnEmptyAmount)
+{
+    openWindow(QSize(700, 800));
+    auto* page = present(new FirstAccountPage);
+    awaitTask(page->save());
+    EXPECT_EQ(page->accountRow()->errorText(), u"资金账户不能为空"_s);
+    EXPECT_TRUE(told(u"资金账户不能为空"_s));
+    EXPECT_EQ(QApplication::focusWidget(), page->accountRow());
+    EXPECT_EQ(sent(R::kFirstMoneyCode), 0);
+
+    page->accountRow()->setFocus();
+    QTest::keyClick(page->accountRow(), Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return !pickerRows().isEmpty(); }));
+    EXPECT_EQ(pickerRows(), (QStringList{u"1"_s, u"2"_s, u"11"_s})) << "the three system names are hidden";
+    click(shown(u"choose-pay-type-row-2"_s));
+    ASSERT_TRUE(waitFor([&] { return page->accountRow()->value() == u"微信"_s; }));
+    EXPECT_TRUE(page->accountRow()->errorText().isEmpty());
+
+    QPointer<FirstAccountPage> alive = page;
+    launchDetached([alive]() -> QCoro::Task<void> { co_await alive->save(); });
+    ASSERT_TRUE(waitSent(R::kFirstMoneyCode, 1));
+    const LoopbackRequest r = server.requestsFor(R::kFirstMoneyCode).first();
+    EXPECT_EQ(r.param(u"PayTypeId"_s), u"2"_s);
+    EXPECT_EQ(r.param(u"ShopId"_s), u"900101"_s);
+    EXPECT_EQ(J::dbl(Json(r.param(u"FirstMoney"_s))), 0.0);
+}
+
+TEST_F(AccountBookTest, TransferReportsFieldsInOrderAndSendsTheRealAmount)
+{
+    openWindow(QSize(700, 800));
+    auto* page = present(new MoveAccountPage);
+    awaitTask(page->save());
+    EXPECT_EQ(page->outRow()->errorText(), u"请选择转出账户"_s);
+    EXPECT_TRUE(page->inRow()->errorText().isEmpty()) << "only the first failing field";
+    EXPECT_EQ(sent(R::kMoveMoneyCode), 0);
+
+    // Tab passes a focused row on without opening its picker.
+    page->outRow()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    NavHarness::settle();
+    EXPECT_TRUE(pickerRows().isEmpty());
+
+    choose(page->outRow(), u"1"_s);
+    EXPECT_TRUE(page->outRow()->errorText().isEmpty());
+    awaitTask(page->save());
+    EXPECT_EQ(page->inRow()->errorText(), u"请选择转入账户"_s);
+    choose(page->inRow(), u"2"_s);
+
+    for (const QString& zero : {u"0."_s, u"."_s, u"000"_s}) {
+        page->amountField()->setText(zero);
+        awaitTask(page->save());
+        EXPECT_EQ(page->amountField()->errorLabel()->text(), u"转账金额不能为零"_s) << zero.toStdString();
+    }
+    EXPECT_EQ(sent(R::kMoveMoneyCode), 0);
+    page->amountField()->setText(QString());
+    page->amountField()->lineEdit()->insert(u"12.5"_s);
+    EXPECT_TRUE(page->amountField()->errorLabel()->text().isEmpty()) << "typing takes the error away";
+
+    QPointer<MoveAccountPage> alive = page;
+    launchDetached([alive]() -> QCoro::Task<void> { co_await alive->save(); });
+    launchDetached([alive]() -> QCoro::Task<void> { co_await alive->save(); });
+    ASSERT_TRUE(waitSent(R::kMoveMoneyCode, 1));
+    ASSERT_TRUE(waitFor([&] { return alive.isNull() || !alive->isVisible(); }));
+    ASSERT_EQ(sent(R::kMoveMoneyCode), 1);
+    const LoopbackRequest r = server.requestsFor(R::kMoveMoneyCode).first();
+    EXPECT_EQ(r.param(u"ShopId"_s), u"900101"_s);
+    EXPECT_EQ(J::dbl(Json(r.param(u"Money"_s))), 12.5);
+    EXPECT_EQ(r.param(u"OutPaytypeId"_s), u"1"_s);
+    EXPECT_EQ(r.param(u"InPaytypeId"_s), u"2"_s);
+    EXPECT_EQ(r.param(u"Remark"_s), QString());
+}
+
+TEST_F(AccountBookTest, JournalOfAllAccountsAsksForTodayAndShowsDirections)
+{
+    openWindow(QSize(600, 800));
+    push(new InputAccountPage);
+    ASSERT_TRUE(waitSent(R::kJournalCode, 1));
+    const LoopbackRequest r = server.requestsFor(R::kJournalCode).first();
+    const QString today = Fmt::dateToDateStr(QDateTime::currentDateTime());
+    EXPECT_EQ(r.param(u"ShopId"_s), u"900101"_s);
+    EXPECT_EQ(r.param(u"PayTypeId"_s), QString());
+    EXPECT_EQ(r.param(u"BeginDate"_s), today);
+    EXPECT_EQ(r.param(u"EndDate"_s), today);
+    EXPECT_EQ(r.param(u"PN"_s), u"1"_s);
+
+    EXPECT_EQ(InputAccountPage::directionText(Json(-12.5)), u"支出"_s);
+    EXPECT_EQ(InputAccountPage::directionText(Json(0)), u"收入"_s);
+    EXPECT_EQ(InputAccountPage::directionText(Json()), u"收入"_s);
+    ASSERT_TRUE(waitFor([&] { return nav->window->findChildren<QWidget*>(u"input-account-row"_s).size() == 2; }));
+    QStringList shownTexts;
+    for (SpanText* t : nav->window->findChildren<SpanText*>())
+        shownTexts << t->text();
+    EXPECT_TRUE(shownTexts.contains(u"¥-12.50"_s));
+    EXPECT_TRUE(shownTexts.contains(u"支出"_s));
+    EXPECT_TRUE(shownTexts.contains(u"收入"_s));
+}
