@@ -4,7 +4,9 @@
 // it. Interface codes, parameters in the server's order and what the answers become.
 
 #include "core/model/json.h"
+#include "core/ui/list/page_data.h"
 #include "shared/models/login_model.h"
+#include "shared/models/marketing_models.h"
 #include "shared/models/vip_models.h"
 
 #include <QDateTime>
@@ -45,5 +47,26 @@ JsonMap smsAccountParams(const QString& companyId);
 QCoro::Task<std::optional<CompanyAccountModel>> smsAccount(QString companyId);
 // The recipients as JSON text and the content as typed (no signature, not trimmed).
 JsonMap sendSmsParams(const QList<VipInfoModel>& vips, const QString& content);
+
+// ---- Self-claimed coupons: list, detail, stop and resume, use report, chooser ----------------------
+
+inline const QString kCouponListCode = QStringLiteral("210021023_v2");
+inline const QString kCouponVipsCode = QStringLiteral("210021029");
+inline const QString kStopCouponCode = QStringLiteral("210021025");
+inline const QString kResumeCouponCode = QStringLiteral("210021028");
+inline const QString kCouponUseCode = QStringLiteral("210021026_v1");
+inline const QString kChooseCouponCode = QStringLiteral("210021023A");
+
+// "IsValid" 0 lists the coupons in issue, 1 the others.
+JsonMap couponListParams(int page, int isValid);
+QCoro::Task<PageResult<CouponModel>> couponList(int page, int isValid);
+JsonMap couponVipsParams(int page, const QString& billId);
+QCoro::Task<PageResult<CouponVipModel>> couponVips(int page, QString billId);
+// Stop or resume one coupon's issue.
+JsonMap couponBillParams(const QString& billId);
+JsonMap couponUseParams(int page, const QString& month, const std::optional<QString>& shopId);
+QCoro::Task<PageResult<CouponUseModel>> couponUse(int page, QString month);
+JsonMap chooseCouponParams(int page);
+QCoro::Task<PageResult<CouponModel>> chooseCoupons(int page);
 
 } // namespace MarketingRequests

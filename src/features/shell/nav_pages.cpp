@@ -3,6 +3,7 @@
 #include "features/commission/percentage_page.h"
 #include "features/goods/goods_page.h"
 #include "features/marketing/add_direct_coupon_page.h"
+#include "features/marketing/coupon_page.h"
 #include "features/notify/wechat_page.h"
 #include "features/pos/pay_biz_order_list_page.h"
 #include "features/reports/amount_change_report_page.h"
@@ -21,12 +22,12 @@
 #include "features/reports/ygyjtj_report_page.h"
 #include "features/service/book_manager_page.h"
 #include "features/service/book_service_page.h"
-#include "features/settings/add_calc_count_set_page.h"
-#include "features/settings/discount_type_page.h"
 #include "features/service/member_care_pages.h"
 #include "features/service/resturn_visit_page.h"
+#include "features/settings/add_calc_count_set_page.h"
 #include "features/settings/clear_data_page.h"
 #include "features/settings/config_set_page.h"
+#include "features/settings/discount_type_page.h"
 #include "features/settings/employee_page.h"
 #include "features/settings/integral_type_page.h"
 #include "features/settings/pay_type_page.h"
@@ -111,6 +112,8 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"UserInfoPage"_s, [] { return static_cast<AppPage*>(new UserInfoPage); }},
         {u"ConfigSetPage"_s, [] { return static_cast<AppPage*>(new ConfigSetPage); }},
         {u"ClearDataPage"_s, [] { return static_cast<AppPage*>(new ClearDataPage); }},
+        // Marketing: the shop's coupons.
+        {u"CouponPage"_s, [] { return static_cast<AppPage*>(new CouponPage); }},
     };
     return pages.value(target);
 }

@@ -122,6 +122,7 @@ const QSet<QString>& allowedTies()
         u"sms_group -> settings"_s, // the store picker of the send page
         u"marketing -> vip"_s, // the member picker of the targeted coupon and the notice SMS
         u"shell -> marketing"_s,
+        u"marketing -> account"_s, // the coupon's identifier read as the funding records read theirs
     };
     return ties;
 }

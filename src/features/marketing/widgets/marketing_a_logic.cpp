@@ -1,9 +1,12 @@
 #include "features/marketing/widgets/marketing_a_logic.h"
 
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
 #include "core/platform/server_image.h"
 #include "core/session/session.h"
 #include "core/utils/fmt.h"
 #include "features/goods/goods_images.h"
+#include "shared/models/marketing_models.h"
 
 #include <algorithm>
 
@@ -47,4 +50,70 @@ std::optional<qint64> MarketingA::dateMs(const std::optional<QDateTime>& t)
 QString MarketingA::dateStr(const std::optional<QDateTime>& t)
 {
     return t ? Fmt::dateToDateStr(*t) : QString();
+}
+
+CouponInfoAction MarketingA::couponInfoAction(const CouponModel& coupon)
+{
+    if (coupon.ISLITMITVIP() || coupon.raw(u"BILLID"_s).isNull())
+        return CouponInfoAction::none;
+    if (coupon.ISSTOP())
+        return CouponInfoAction::resume;
+    if (!coupon.ISVALID())
+        return CouponInfoAction::stop;
+    return CouponInfoAction::none;
+}
+
+JsonMap MarketingA::couponParams(const QDateTime& begin, const QDateTime& end, const QString& limitMoney,
+                                 const QString& money, const QString& qty, const QString& remark,
+                                 const std::optional<QString>& shopId)
+{
+    JsonMap p;
+    p.insert(u"ImgName"_s, QString());
+    p.insert(u"Money"_s, J::integer(Json(money)));
+    p.insert(u"Qty"_s, J::integer(Json(qty)));
+    p.insert(u"Remark"_s, remark);
+    p.insert(u"Tel"_s, QString());
+    p.insert(u"Address"_s, QString());
+    p.insert(u"ShopList"_s, shopId ? Json(*shopId) : Json());
+    p.insert(u"LimitMoney"_s, J::integer(Json(limitMoney)));
+    p.insert(u"BeginDate"_s, begin.toMSecsSinceEpoch());
+    p.insert(u"EndDate"_s, end.toMSecsSinceEpoch());
+    p.insert(u"IsLitmitVip"_s, u"false"_s);
+    p.insert(u"LitmitVipList"_s, u"[]"_s);
+    p.insert(u"IsSMS"_s, u"false"_s);
+    return p;
+}
+
+std::optional<QString> MarketingA::validateCoupon(const QString& limitMoney, const QString& money, const QString& qty)
+{
+    if (J::integer(Json(money)) == 0)
+        return u"优惠金额不能为零"_s;
+    if (J::integer(Json(limitMoney)) == 0)
+        return u"限定金额不能为零"_s;
+    if (J::integer(Json(qty)) == 0)
+        return u"发行数量不能为零"_s;
+    return std::nullopt;
+}
+
+QString MarketingA::couponCheckText(const QString& key)
+{
+    if (key == u"优惠金额不能为零")
+        return L10n::text(key, u"優惠金額不能為零"_s, u"Discount amount must be greater than zero"_s);
+    if (key == u"限定金额不能为零")
+        return L10n::text(key, u"限定金額不能為零"_s, u"Minimum spend must be greater than zero"_s);
+    if (key == u"发行数量不能为零")
+        return L10n::text(key, u"發行數量不能為零"_s, u"Quantity must be greater than zero"_s);
+    return key;
+}
+
+QString MarketingA::monthStr(const QDateTime& t)
+{
+    return Fmt::dateToDateStr(t).left(7);
+}
+
+CouponModel MarketingA::withDefaultRemark(CouponModel coupon)
+{
+    if (!coupon.has(u"REMARK"_s))
+        coupon.setREMARK(Json(kDefaultRemark));
+    return coupon;
 }
