@@ -49,6 +49,8 @@ CouponPage::CouponPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
 CouponPage::~CouponPage()
 {
     list_->dispose();
+    // The layout forgets the controller on its way out: it goes while the controller still stands.
+    delete layout_;
 }
 
 int CouponPage::columnsFor(bool wide, double listWidth)
