@@ -68,8 +68,37 @@ LoopbackReply pageOf(const JsonList& all, const LoopbackRequest& r)
 struct Coupons
 {
     QHash<QString, JsonList> byCompany;
+    QHash<QString, JsonList> activities;
     int issued = 0;
 };
+
+// An activity as the list sends it: running while its end is ahead and it is not stopped.
+JsonMap activityRow(const JsonMap& stored)
+{
+    JsonMap row = stored.deepCopy();
+    const qint64 end = J::integer(row.value(u"ENDDATE"_s));
+    const bool ended = end > 0 && end < QDateTime::currentMSecsSinceEpoch();
+    row.insert(u"ISVALID"_s, !ended);
+    const auto day = [](const Json& ms) {
+        return QDateTime::fromMSecsSinceEpoch(J::integer(ms)).date().toString(u"yyyy-MM-dd"_s);
+    };
+    row.insert(u"DATENAME"_s, day(row.value(u"BEGINDATE"_s)) + u" 至 "_s + day(row.value(u"ENDDATE"_s)));
+    return row;
+}
+
+JsonList seedActivities(const StatePtr& st)
+{
+    JsonList out;
+    for (const Json& c : area(st).value(u"activities"_s).listValue()) {
+        JsonMap row = c.mapValue().deepCopy();
+        row.insert(u"BEGINDATE"_s, daysFromNow(row.value(u"BeginDays"_s)));
+        row.insert(u"ENDDATE"_s, daysFromNow(row.value(u"EndDays"_s)));
+        row.remove(u"BeginDays"_s);
+        row.remove(u"EndDays"_s);
+        out.append(row);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -186,6 +215,69 @@ void installMarketingHandlers(LoopbackServer& server, const StatePtr& st)
     };
     server.on(u"210021025"_s, [setStopped](const LoopbackRequest& r) { return setStopped(r, true); });
     server.on(u"210021028"_s, [setStopped](const LoopbackRequest& r) { return setStopped(r, false); });
+
+    // Discount activities: "IsValid" 0 those whose end is ahead (stopped ones too), 1 the ended.
+    const auto activitiesOf = [st, store](const LoopbackRequest& r) -> JsonList& {
+        const QString id = companyId(st, r);
+        if (!store->activities.contains(id))
+            store->activities.insert(id, seedActivities(st));
+        return store->activities[id];
+    };
+    server.on(u"210021002_v1"_s, [activitiesOf](const LoopbackRequest& r) {
+        const bool ended = r.param(u"IsValid"_s) == u"1";
+        JsonList rows;
+        for (const Json& a : activitiesOf(r)) {
+            const JsonMap row = activityRow(a.mapValue());
+            if (J::boolean(row.value(u"ISVALID"_s)) == !ended)
+                rows.append(row);
+        }
+        return pageOf(rows, r);
+    });
+    const auto activityFrom = [](const LoopbackRequest& r, JsonMap into) {
+        for (const auto& [param, key] : {std::pair{u"Caption"_s, u"CAPTION"_s}, std::pair{u"Remark1"_s, u"REMARK1"_s},
+                                         std::pair{u"Remark2"_s, u"REMARK2"_s}, std::pair{u"Remark3"_s, u"REMARK3"_s},
+                                         std::pair{u"Tel"_s, u"TEL"_s}, std::pair{u"Address"_s, u"ADDRESS"_s}})
+            into.insert(key, r.param(param));
+        into.insert(u"BEGINDATE"_s, r.param(u"BeginDate"_s).toLongLong());
+        into.insert(u"ENDDATE"_s, r.param(u"EndDate"_s).toLongLong());
+        return into;
+    };
+    server.on(u"210021001"_s, [activitiesOf, activityFrom, store](const LoopbackRequest& r) {
+        if (r.param(u"Caption"_s).trimmed().isEmpty())
+            return LoopbackReply::fail(u"活动主题不能为空"_s);
+        JsonMap a = activityFrom(r, JsonMap{});
+        a.insert(u"BILLID"_s,
+                 u"HD%1"_s.arg(QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_s))
+                     + QString::number(++store->issued));
+        a.insert(u"ISSTOP"_s, false);
+        activitiesOf(r).insert(0, a);
+        return LoopbackReply::ok();
+    });
+    // The stored activity of "BillId", or none.
+    const auto activityAt = [activitiesOf](const LoopbackRequest& r) -> Json* {
+        for (Json& a : activitiesOf(r))
+            if (J::str(a.mapValue().value(u"BILLID"_s)) == r.param(u"BillId"_s))
+                return &a;
+        return nullptr;
+    };
+    server.on(u"210021005"_s, [activityAt, activityFrom](const LoopbackRequest& r) {
+        Json* a = activityAt(r);
+        if (!a)
+            return LoopbackReply::fail(u"活动不存在"_s);
+        *a = Json(activityFrom(r, a->mapValue().deepCopy()));
+        return LoopbackReply::ok();
+    });
+    const auto setActivityStopped = [activityAt](const LoopbackRequest& r, bool stop) {
+        Json* a = activityAt(r);
+        if (!a)
+            return LoopbackReply::fail(u"活动不存在"_s);
+        JsonMap changed = a->mapValue().deepCopy();
+        changed.insert(u"ISSTOP"_s, stop);
+        *a = Json(changed);
+        return LoopbackReply::ok();
+    };
+    server.on(u"210021004"_s, [setActivityStopped](const LoopbackRequest& r) { return setActivityStopped(r, true); });
+    server.on(u"210021006"_s, [setActivityStopped](const LoopbackRequest& r) { return setActivityStopped(r, false); });
 
     // A month's coupon use: the records fall on their days of the month asked, none in the future.
     server.on(u"210021026_v1"_s, [st](const LoopbackRequest& r) {

@@ -128,4 +128,18 @@ QCoro::Task<PageResult<CouponModel>> chooseCoupons(int page)
     co_return PageResult<CouponModel>::fromData(data);
 }
 
+// ---- Discount activities ---------------------------------------------------------------------------
+
+JsonMap activityListParams(int page, int isValid)
+{
+    return couponListParams(page, isValid);
+}
+
+QCoro::Task<PageResult<DiscountActivityModel>> activityList(int page, int isValid)
+{
+    const JsonMap params = activityListParams(page, isValid);
+    const Json data = co_await Api::call(kActivityListCode, params);
+    co_return PageResult<DiscountActivityModel>::fromData(data);
+}
+
 } // namespace MarketingRequests

@@ -69,4 +69,16 @@ QCoro::Task<PageResult<CouponUseModel>> couponUse(int page, QString month);
 JsonMap chooseCouponParams(int page);
 QCoro::Task<PageResult<CouponModel>> chooseCoupons(int page);
 
+// ---- Discount activities ---------------------------------------------------------------------------
+
+inline const QString kActivityListCode = QStringLiteral("210021002_v1");
+inline const QString kAddActivityCode = QStringLiteral("210021001");
+inline const QString kUpdateActivityCode = QStringLiteral("210021005");
+inline const QString kStopActivityCode = QStringLiteral("210021004");
+inline const QString kResumeActivityCode = QStringLiteral("210021006");
+
+// "IsValid" 0 lists the activities in progress, 1 the expired ones.
+JsonMap activityListParams(int page, int isValid);
+QCoro::Task<PageResult<DiscountActivityModel>> activityList(int page, int isValid);
+
 } // namespace MarketingRequests

@@ -4,6 +4,7 @@
 #include "features/goods/goods_page.h"
 #include "features/marketing/add_direct_coupon_page.h"
 #include "features/marketing/coupon_page.h"
+#include "features/marketing/discount_activity_page.h"
 #include "features/notify/wechat_page.h"
 #include "features/pos/pay_biz_order_list_page.h"
 #include "features/reports/amount_change_report_page.h"
@@ -114,6 +115,7 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"ClearDataPage"_s, [] { return static_cast<AppPage*>(new ClearDataPage); }},
         // Marketing: the shop's coupons.
         {u"CouponPage"_s, [] { return static_cast<AppPage*>(new CouponPage); }},
+        {u"DiscountActivityPage"_s, [] { return static_cast<AppPage*>(new DiscountActivityPage); }},
     };
     return pages.value(target);
 }

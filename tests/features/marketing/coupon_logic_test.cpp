@@ -143,3 +143,46 @@ TEST(CouponLogic, TheMonthTextAndTheChosenCouponsRules)
     const CouponModel own = MarketingA::withDefaultRemark(coupon({{u"REMARK"_s, u"满100可用"_s}}));
     EXPECT_EQ(own.REMARK(), u"满100可用"_s);
 }
+
+TEST(ActivityLogic, ANewActivityAndAnUpdateSendTheirOwnKeys)
+{
+    MarketingA::Activity a{
+        u"  冬季 "_s, u"第二杯半价"_s, u""_s, u""_s, u"0755"_s, u"南山"_s, QDateTime(QDate(2026, 1, 31), QTime(9, 5)),
+        std::nullopt};
+    const JsonMap added = MarketingA::activityParams(a);
+    EXPECT_EQ(added.keys(),
+              (QStringList{u"ImgName"_s, u"Caption"_s, u"Remark1"_s, u"Remark2"_s, u"Remark3"_s, u"Tel"_s, u"Address"_s,
+                           u"BeginDate"_s, u"EndDate"_s, u"ShopList"_s}));
+    EXPECT_EQ(added.value(u"Caption"_s), Json(u"  冬季 "_s)) << "sent as typed";
+    EXPECT_EQ(added.value(u"ShopList"_s), Json(u""_s));
+    EXPECT_EQ(added.value(u"BeginDate"_s), Json(a.begin->toMSecsSinceEpoch()));
+    EXPECT_TRUE(added.value(u"EndDate"_s).isNull());
+
+    const JsonMap updated = MarketingA::activityParams(a, u"HD1"_s, true);
+    EXPECT_EQ(updated.keys(),
+              (QStringList{u"ImgName"_s, u"Caption"_s, u"Remark1"_s, u"Remark2"_s, u"Remark3"_s, u"Tel"_s, u"Address"_s,
+                           u"BillId"_s, u"BeginDate"_s, u"EndDate"_s}));
+    EXPECT_EQ(updated.value(u"BillId"_s), Json(u"HD1"_s));
+    EXPECT_EQ(R::activityListParams(2, 1).keys(), (QStringList{u"PN"_s, u"IsValid"_s}));
+}
+
+TEST(ActivityLogic, TheCheckWantsATitleThenTheFirstOffer)
+{
+    const struct
+    {
+        QString caption, remark1;
+        std::optional<QString> failed;
+    } cases[] = {
+        {u""_s, u""_s, u"活动主题不能为空"_s},
+        {u"   "_s, u"x"_s, u"活动主题不能为空"_s},
+        {u"冬季"_s, u" \t"_s, u"优惠内容1不能为空"_s},
+        {u" 冬季 "_s, u"x"_s, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.caption + u'|' + c.remark1).toStdString());
+        EXPECT_EQ(MarketingA::validateActivity(c.caption, c.remark1), c.failed);
+    }
+    LanguageScope hant(S::Kind::ZhHant);
+    EXPECT_EQ(MarketingA::activityCheckText(u"活动主题不能为空"_s, true), u"活動主題不得為空"_s);
+    EXPECT_EQ(MarketingA::activityCheckText(u"活动主题不能为空"_s, false), u"活動主題不能為空"_s);
+}

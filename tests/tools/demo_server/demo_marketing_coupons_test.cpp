@@ -91,3 +91,34 @@ TEST_F(DemoMarketingCouponsTest, RecipientsAndTheMonthsUse)
     EXPECT_EQ(awaitTask(R::couponUse(1, MarketingA::monthStr(QDateTime::currentDateTime().addMonths(2)))).items.size(),
               0);
 }
+
+TEST_F(DemoMarketingCouponsTest, ActivitiesArePublishedUpdatedStoppedAndResumed)
+{
+    const auto ids = [](int tab) {
+        QStringList out;
+        for (const DiscountActivityModel& a : awaitTask(R::activityList(1, tab)).items)
+            out << a.BILLID();
+        return out;
+    };
+    EXPECT_EQ(ids(0), (QStringList{u"HD202612001"_s, u"HD202612002"_s}));
+    EXPECT_EQ(ids(1), QStringList{u"HD202611003"_s});
+
+    const QDateTime begin = QDateTime::currentDateTime();
+    MarketingA::Activity a{u"新店开业"_s, u"全场八折"_s, u""_s, u""_s,
+                           u""_s,         u""_s,         begin, MarketingA::addCalendar(begin, 1)};
+    awaitTask(R::send(R::kAddActivityCode, MarketingA::activityParams(a)));
+    const DiscountActivityModel added = awaitTask(R::activityList(1, 0)).items.value(0);
+    EXPECT_EQ(added.CAPTION(), u"新店开业"_s);
+    EXPECT_TRUE(added.ISVALID());
+    EXPECT_FALSE(added.DATENAME().isEmpty());
+
+    a.caption = u"新店开业酬宾"_s;
+    awaitTask(R::send(R::kUpdateActivityCode, MarketingA::activityParams(a, added.BILLID(), true)));
+    EXPECT_EQ(awaitTask(R::activityList(1, 0)).items.value(0).CAPTION(), u"新店开业酬宾"_s);
+
+    awaitTask(R::send(R::kStopActivityCode, R::couponBillParams(added.BILLID())));
+    EXPECT_TRUE(awaitTask(R::activityList(1, 0)).items.value(0).ISSTOP());
+    awaitTask(R::send(R::kResumeActivityCode, R::couponBillParams(added.BILLID())));
+    EXPECT_FALSE(awaitTask(R::activityList(1, 0)).items.value(0).ISSTOP());
+    EXPECT_FALSE(apiError(R::send(R::kStopActivityCode, R::couponBillParams(u"HD0"_s))).isEmpty());
+}

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/platform/server_image.h"
+#include "core/print/legacy_format.h"
 #include "core/session/session.h"
 #include "core/utils/fmt.h"
 #include "features/goods/goods_images.h"
@@ -116,4 +117,47 @@ CouponModel MarketingA::withDefaultRemark(CouponModel coupon)
     if (!coupon.has(u"REMARK"_s))
         coupon.setREMARK(Json(kDefaultRemark));
     return coupon;
+}
+
+JsonMap MarketingA::activityParams(const Activity& a, const std::optional<QString>& billId, bool edit)
+{
+    const auto ms = [](const std::optional<QDateTime>& t) {
+        const std::optional<qint64> v = dateMs(t);
+        return v ? Json(*v) : Json();
+    };
+    JsonMap p;
+    p.insert(u"ImgName"_s, QString());
+    p.insert(u"Caption"_s, a.caption);
+    p.insert(u"Remark1"_s, a.remark1);
+    p.insert(u"Remark2"_s, a.remark2);
+    p.insert(u"Remark3"_s, a.remark3);
+    p.insert(u"Tel"_s, a.tel);
+    p.insert(u"Address"_s, a.address);
+    if (edit)
+        p.insert(u"BillId"_s, billId ? Json(*billId) : Json());
+    p.insert(u"BeginDate"_s, ms(a.begin));
+    p.insert(u"EndDate"_s, ms(a.end));
+    if (!edit)
+        p.insert(u"ShopList"_s, QString());
+    return p;
+}
+
+std::optional<QString> MarketingA::validateActivity(const QString& caption, const QString& remark1)
+{
+    if (LegacyFormat::blank(caption))
+        return u"活动主题不能为空"_s;
+    if (LegacyFormat::blank(remark1))
+        return u"优惠内容1不能为空"_s;
+    return std::nullopt;
+}
+
+QString MarketingA::activityCheckText(const QString& key, bool add)
+{
+    if (key == u"活动主题不能为空")
+        return add ? L10n::text(key, u"活動主題不得為空"_s, u"Activity title is required"_s)
+                   : L10n::text(key, u"活動主題不能為空"_s, u"Activity name is required"_s);
+    if (key == u"优惠内容1不能为空")
+        return L10n::text(key, add ? u"優惠內容1不得為空"_s : u"優惠內容1不能為空"_s,
+                          u"Offer details 1 are required"_s);
+    return key;
 }

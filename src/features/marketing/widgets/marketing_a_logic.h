@@ -54,4 +54,20 @@ public:
     // The merchant's sentence written into a chosen coupon that has no rules key.
     static inline const QString kDefaultRemark = QStringLiteral("最终解释权归商家所有");
     static CouponModel withDefaultRemark(CouponModel coupon);
+
+    // ---- Discount activities ----
+
+    struct Activity
+    {
+        QString caption, remark1, remark2, remark3, tel, address;
+        std::optional<QDateTime> begin, end;
+    };
+    // A new activity (no "BillId", "ShopList" "") or an update ("BillId", no "ShopList"), texts
+    // as typed.
+    static JsonMap activityParams(const Activity& a, const std::optional<QString>& billId = std::nullopt,
+                                  bool edit = false);
+    // The first failed check as its simplified Chinese text, none when both pass.
+    static std::optional<QString> validateActivity(const QString& caption, const QString& remark1);
+    // A check's text on the add page (add) or the detail (not add).
+    static QString activityCheckText(const QString& key, bool add);
 };
