@@ -69,6 +69,7 @@ struct Coupons
 {
     QHash<QString, JsonList> byCompany;
     QHash<QString, JsonList> activities;
+    QHash<QString, JsonList> discountGoods;
     int issued = 0;
 };
 
@@ -86,10 +87,10 @@ JsonMap activityRow(const JsonMap& stored)
     return row;
 }
 
-JsonList seedActivities(const StatePtr& st)
+JsonList seeded(const StatePtr& st, const QString& key)
 {
     JsonList out;
-    for (const Json& c : area(st).value(u"activities"_s).listValue()) {
+    for (const Json& c : area(st).value(key).listValue()) {
         JsonMap row = c.mapValue().deepCopy();
         row.insert(u"BEGINDATE"_s, daysFromNow(row.value(u"BeginDays"_s)));
         row.insert(u"ENDDATE"_s, daysFromNow(row.value(u"EndDays"_s)));
@@ -220,7 +221,7 @@ void installMarketingHandlers(LoopbackServer& server, const StatePtr& st)
     const auto activitiesOf = [st, store](const LoopbackRequest& r) -> JsonList& {
         const QString id = companyId(st, r);
         if (!store->activities.contains(id))
-            store->activities.insert(id, seedActivities(st));
+            store->activities.insert(id, seeded(st, u"activities"_s));
         return store->activities[id];
     };
     server.on(u"210021002_v1"_s, [activitiesOf](const LoopbackRequest& r) {
@@ -278,6 +279,84 @@ void installMarketingHandlers(LoopbackServer& server, const StatePtr& st)
     };
     server.on(u"210021004"_s, [setActivityStopped](const LoopbackRequest& r) { return setActivityStopped(r, true); });
     server.on(u"210021006"_s, [setActivityStopped](const LoopbackRequest& r) { return setActivityStopped(r, false); });
+
+    // Discounted goods: in force while their end is ahead (stopped ones too), over the company's goods.
+    const auto entriesOf = [st, store](const LoopbackRequest& r) -> JsonList& {
+        const QString id = companyId(st, r);
+        if (!store->discountGoods.contains(id))
+            store->discountGoods.insert(id, seeded(st, u"discountGoods"_s));
+        return store->discountGoods[id];
+    };
+    server.on(u"210021012_v1"_s, [entriesOf](const LoopbackRequest& r) {
+        const bool ended = r.param(u"IsValid"_s) == u"1";
+        JsonList rows;
+        for (const Json& a : entriesOf(r)) {
+            const JsonMap row = activityRow(a.mapValue());
+            if (J::boolean(row.value(u"ISVALID"_s)) == !ended)
+                rows.append(row);
+        }
+        return pageOf(rows, r);
+    });
+    const auto entryFrom = [st](const LoopbackRequest& r, JsonMap into) -> std::optional<JsonMap> {
+        const QString goodsId = r.param(u"GoodsId"_s);
+        const std::optional<JsonMap> company = companyOfShop(st->companies, r);
+        std::optional<JsonMap> goods;
+        for (const Json& g : company ? company->value(u"goods"_s).listValue() : JsonList())
+            if (J::str(g.mapValue().value(u"ID"_s)) == goodsId)
+                goods = g.mapValue();
+        if (!goods)
+            return std::nullopt;
+        into.insert(u"GOODSID"_s, goodsId);
+        into.insert(u"GOODSNAME"_s, goods->value(u"NAME"_s));
+        into.insert(u"GOODSMODE"_s, goods->value(u"GOODSMODE"_s));
+        into.insert(u"IMAGECOUNT"_s, goods->value(u"IMAGECOUNT"_s));
+        into.insert(u"PRICE"_s, r.param(u"Price"_s).toDouble());
+        into.insert(u"DISPRICE"_s, r.param(u"DisPrice"_s).toDouble());
+        into.insert(u"GOODSREMARK"_s, r.param(u"GoodsRemark"_s));
+        into.insert(u"TEL"_s, r.param(u"Tel"_s));
+        into.insert(u"ADDRESS"_s, r.param(u"Address"_s));
+        into.insert(u"BEGINDATE"_s, r.param(u"BeginDate"_s).toLongLong());
+        into.insert(u"ENDDATE"_s, r.param(u"EndDate"_s).toLongLong());
+        return into;
+    };
+    server.on(u"210021011"_s, [entriesOf, entryFrom, store](const LoopbackRequest& r) {
+        std::optional<JsonMap> e = entryFrom(r, JsonMap{});
+        if (!e)
+            return LoopbackReply::fail(u"请先选择商品"_s);
+        e->insert(u"BILLID"_s,
+                  u"YH%1"_s.arg(QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_s))
+                      + QString::number(++store->issued));
+        e->insert(u"ISSTOP"_s, false);
+        entriesOf(r).insert(0, *e);
+        return LoopbackReply::ok();
+    });
+    const auto entryAt = [entriesOf](const LoopbackRequest& r) -> Json* {
+        for (Json& a : entriesOf(r))
+            if (J::str(a.mapValue().value(u"BILLID"_s)) == r.param(u"BillId"_s))
+                return &a;
+        return nullptr;
+    };
+    server.on(u"210021015"_s, [entryAt, entryFrom](const LoopbackRequest& r) {
+        Json* a = entryAt(r);
+        if (!a)
+            return LoopbackReply::fail(u"优惠商品不存在"_s);
+        std::optional<JsonMap> e = entryFrom(r, a->mapValue().deepCopy());
+        if (!e)
+            return LoopbackReply::fail(u"请先选择商品"_s);
+        *a = Json(*e);
+        return LoopbackReply::ok();
+    });
+    const auto setEntryStopped = [entryAt](const LoopbackRequest& r, bool stop) {
+        Json* a = entryAt(r);
+        if (!a)
+            return LoopbackReply::fail(u"优惠商品不存在"_s);
+        JsonMap changed = a->mapValue().deepCopy();
+        changed.insert(u"ISSTOP"_s, stop);
+        *a = Json(changed);
+        return LoopbackReply::ok();
+    };
+    server.on(u"210021014"_s, [setEntryStopped](const LoopbackRequest& r) { return setEntryStopped(r, true); });
+    server.on(u"210021016"_s, [setEntryStopped](const LoopbackRequest& r) { return setEntryStopped(r, false); });
 
     // A month's coupon use: the records fall on their days of the month asked, none in the future.
     server.on(u"210021026_v1"_s, [st](const LoopbackRequest& r) {

@@ -142,4 +142,18 @@ QCoro::Task<PageResult<DiscountActivityModel>> activityList(int page, int isVali
     co_return PageResult<DiscountActivityModel>::fromData(data);
 }
 
+// ---- Discounted goods ------------------------------------------------------------------------------
+
+JsonMap discountGoodsListParams(int page, int isValid)
+{
+    return couponListParams(page, isValid);
+}
+
+QCoro::Task<PageResult<DiscountGoodsModel>> discountGoodsList(int page, int isValid)
+{
+    const JsonMap params = discountGoodsListParams(page, isValid);
+    const Json data = co_await Api::call(kDiscountGoodsListCode, params);
+    co_return PageResult<DiscountGoodsModel>::fromData(data);
+}
+
 } // namespace MarketingRequests

@@ -81,4 +81,15 @@ inline const QString kResumeActivityCode = QStringLiteral("210021006");
 JsonMap activityListParams(int page, int isValid);
 QCoro::Task<PageResult<DiscountActivityModel>> activityList(int page, int isValid);
 
+// ---- Discounted goods ------------------------------------------------------------------------------
+
+inline const QString kDiscountGoodsListCode = QStringLiteral("210021012_v1");
+inline const QString kAddDiscountGoodsCode = QStringLiteral("210021011");
+inline const QString kUpdateDiscountGoodsCode = QStringLiteral("210021015");
+inline const QString kStopDiscountGoodsCode = QStringLiteral("210021014");
+inline const QString kResumeDiscountGoodsCode = QStringLiteral("210021016");
+
+JsonMap discountGoodsListParams(int page, int isValid);
+QCoro::Task<PageResult<DiscountGoodsModel>> discountGoodsList(int page, int isValid);
+
 } // namespace MarketingRequests

@@ -5,6 +5,7 @@
 #include "features/marketing/add_direct_coupon_page.h"
 #include "features/marketing/coupon_page.h"
 #include "features/marketing/discount_activity_page.h"
+#include "features/marketing/discount_goods_page.h"
 #include "features/notify/wechat_page.h"
 #include "features/pos/pay_biz_order_list_page.h"
 #include "features/reports/amount_change_report_page.h"
@@ -116,6 +117,7 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         // Marketing: the shop's coupons.
         {u"CouponPage"_s, [] { return static_cast<AppPage*>(new CouponPage); }},
         {u"DiscountActivityPage"_s, [] { return static_cast<AppPage*>(new DiscountActivityPage); }},
+        {u"DiscountGoodsPage"_s, [] { return static_cast<AppPage*>(new DiscountGoodsPage); }},
     };
     return pages.value(target);
 }

@@ -186,3 +186,37 @@ TEST(ActivityLogic, TheCheckWantsATitleThenTheFirstOffer)
     EXPECT_EQ(MarketingA::activityCheckText(u"活动主题不能为空"_s, true), u"活動主題不得為空"_s);
     EXPECT_EQ(MarketingA::activityCheckText(u"活动主题不能为空"_s, false), u"活動主題不能為空"_s);
 }
+
+TEST(DiscountGoodsLogic, PricesAreCheckedOriginalFirstAndSentAsNumbers)
+{
+    const struct
+    {
+        QString disPrice, price;
+        std::optional<QString> failed;
+    } cases[] = {
+        {u""_s, u""_s, u"商品原价不能为零"_s}, {u"5"_s, u"abc"_s, u"商品原价不能为零"_s},
+        {u""_s, u"12"_s, u"优惠价不能为零"_s}, {u"0.00"_s, u"12"_s, u"优惠价不能为零"_s},
+        {u"0.3"_s, u"0.5"_s, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.price + u'|' + c.disPrice).toStdString());
+        EXPECT_EQ(MarketingA::validateDiscountGoods(c.disPrice, c.price), c.failed);
+    }
+    EXPECT_EQ(MarketingA::originalPriceText(12.5), u"原价￥12.50"_s);
+    MarketingA::DiscountGoods g{u"南山"_s, std::nullopt, u"0.3"_s, std::nullopt, u"G1"_s, u"0.5"_s, u"限购"_s, u""_s};
+    const JsonMap added = MarketingA::discountGoodsParams(g);
+    EXPECT_EQ(added.keys(),
+              (QStringList{u"ImgName"_s, u"GoodsId"_s, u"Price"_s, u"DisPrice"_s, u"GoodsRemark"_s, u"Tel"_s,
+                           u"Address"_s, u"ShopList"_s, u"GoodsBrand"_s, u"BeginDate"_s, u"EndDate"_s}));
+    EXPECT_EQ(added.value(u"Price"_s), Json(0.5));
+    EXPECT_EQ(added.value(u"GoodsBrand"_s), Json(u""_s));
+    const JsonMap updated = MarketingA::discountGoodsParams(g, u"YH1"_s, true);
+    EXPECT_EQ(updated.keys(),
+              (QStringList{u"ImgName"_s, u"GoodsId"_s, u"Price"_s, u"DisPrice"_s, u"GoodsRemark"_s, u"Tel"_s,
+                           u"Address"_s, u"BillId"_s, u"GoodsBrand"_s, u"BeginDate"_s, u"EndDate"_s}));
+    EXPECT_EQ(updated.value(u"BillId"_s), Json(u"YH1"_s));
+    LanguageScope en(S::Kind::En);
+    EXPECT_EQ(MarketingA::discountGoodsCheckText(u"请先选择商品"_s, true), u"Select a product first"_s);
+    EXPECT_EQ(MarketingA::discountGoodsCheckText(u"优惠价不能为零"_s, false),
+              u"Discounted price must be greater than zero"_s);
+}

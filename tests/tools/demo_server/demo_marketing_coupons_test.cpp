@@ -122,3 +122,35 @@ TEST_F(DemoMarketingCouponsTest, ActivitiesArePublishedUpdatedStoppedAndResumed)
     EXPECT_FALSE(awaitTask(R::activityList(1, 0)).items.value(0).ISSTOP());
     EXPECT_FALSE(apiError(R::send(R::kStopActivityCode, R::couponBillParams(u"HD0"_s))).isEmpty());
 }
+
+TEST_F(DemoMarketingCouponsTest, DiscountedGoodsArePublishedOverTheCatalogueUpdatedAndStopped)
+{
+    const auto ids = [](int tab) {
+        QStringList out;
+        for (const DiscountGoodsModel& g : awaitTask(R::discountGoodsList(1, tab)).items)
+            out << g.BILLID();
+        return out;
+    };
+    EXPECT_EQ(ids(0), (QStringList{u"YH202612001"_s, u"YH202612002"_s}));
+    EXPECT_EQ(ids(1), QStringList{u"YH202611003"_s});
+
+    MarketingA::DiscountGoods g{u""_s,         QDateTime::currentDateTime(),
+                                u"2.5"_s,      QDateTime::currentDateTime().addDays(7),
+                                u"9001G002"_s, u"3"_s,
+                                u""_s,         u""_s};
+    awaitTask(R::send(R::kAddDiscountGoodsCode, MarketingA::discountGoodsParams(g)));
+    const DiscountGoodsModel added = awaitTask(R::discountGoodsList(1, 0)).items.value(0);
+    EXPECT_EQ(added.GOODSNAME(), u"百事可乐 330ml"_s) << "named from the catalogue";
+    EXPECT_EQ(added.DISPRICE(), 2.5);
+
+    g.goodsId = u"9001G004"_s;
+    awaitTask(R::send(R::kUpdateDiscountGoodsCode, MarketingA::discountGoodsParams(g, added.BILLID(), true)));
+    EXPECT_EQ(awaitTask(R::discountGoodsList(1, 0)).items.value(0).GOODSID(), u"9001G004"_s);
+    awaitTask(R::send(R::kStopDiscountGoodsCode, R::couponBillParams(added.BILLID())));
+    EXPECT_TRUE(awaitTask(R::discountGoodsList(1, 0)).items.value(0).ISSTOP());
+    awaitTask(R::send(R::kResumeDiscountGoodsCode, R::couponBillParams(added.BILLID())));
+    EXPECT_FALSE(awaitTask(R::discountGoodsList(1, 0)).items.value(0).ISSTOP());
+
+    g.goodsId.reset();
+    EXPECT_EQ(apiError(R::send(R::kAddDiscountGoodsCode, MarketingA::discountGoodsParams(g))), u"请先选择商品"_s);
+}

@@ -161,3 +161,54 @@ QString MarketingA::activityCheckText(const QString& key, bool add)
                           u"Offer details 1 are required"_s);
     return key;
 }
+
+QString MarketingA::originalPriceText(double price)
+{
+    return u"原价￥"_s + Fmt::fixed(price, 2);
+}
+
+JsonMap MarketingA::discountGoodsParams(const DiscountGoods& g, const std::optional<QString>& billId, bool edit)
+{
+    const auto ms = [](const std::optional<QDateTime>& t) {
+        const std::optional<qint64> v = dateMs(t);
+        return v ? Json(*v) : Json();
+    };
+    JsonMap p;
+    p.insert(u"ImgName"_s, QString());
+    p.insert(u"GoodsId"_s, g.goodsId ? Json(*g.goodsId) : Json());
+    p.insert(u"Price"_s, J::dbl(Json(g.price)));
+    p.insert(u"DisPrice"_s, J::dbl(Json(g.disPrice)));
+    p.insert(u"GoodsRemark"_s, g.remark);
+    p.insert(u"Tel"_s, g.tel);
+    p.insert(u"Address"_s, g.address);
+    if (edit)
+        p.insert(u"BillId"_s, billId ? Json(*billId) : Json());
+    else
+        p.insert(u"ShopList"_s, QString());
+    p.insert(u"GoodsBrand"_s, QString());
+    p.insert(u"BeginDate"_s, ms(g.begin));
+    p.insert(u"EndDate"_s, ms(g.end));
+    return p;
+}
+
+std::optional<QString> MarketingA::validateDiscountGoods(const QString& disPrice, const QString& price)
+{
+    if (J::dbl(Json(price)) == 0)
+        return u"商品原价不能为零"_s;
+    if (J::dbl(Json(disPrice)) == 0)
+        return u"优惠价不能为零"_s;
+    return std::nullopt;
+}
+
+QString MarketingA::discountGoodsCheckText(const QString& key, bool add)
+{
+    if (key == u"商品原价不能为零")
+        return L10n::text(key, u"商品原價不能為零"_s,
+                          add ? u"Original price cannot be zero"_s : u"Original price must be greater than zero"_s);
+    if (key == u"优惠价不能为零")
+        return L10n::text(key, u"優惠價不能為零"_s,
+                          add ? u"Discount price cannot be zero"_s : u"Discounted price must be greater than zero"_s);
+    if (key == u"请先选择商品")
+        return L10n::text(key, u"請先選擇商品"_s, u"Select a product first"_s);
+    return key;
+}

@@ -70,4 +70,25 @@ public:
     static std::optional<QString> validateActivity(const QString& caption, const QString& remark1);
     // A check's text on the add page (add) or the detail (not add).
     static QString activityCheckText(const QString& key, bool add);
+
+    // ---- Discounted goods ----
+
+    // "原价￥" and the price to two decimals, in every language.
+    static QString originalPriceText(double price);
+    struct DiscountGoods
+    {
+        QString address;
+        std::optional<QDateTime> begin;
+        QString disPrice;
+        std::optional<QDateTime> end;
+        std::optional<QString> goodsId;
+        QString price, remark, tel;
+    };
+    // A new entry ("ShopList" "", no "BillId") or an update ("BillId", no "ShopList").
+    static JsonMap discountGoodsParams(const DiscountGoods& g, const std::optional<QString>& billId = std::nullopt,
+                                       bool edit = false);
+    // The first failed check as its simplified Chinese text: the original price, then the
+    // discounted one; a price such as 0.5 passes.
+    static std::optional<QString> validateDiscountGoods(const QString& disPrice, const QString& price);
+    static QString discountGoodsCheckText(const QString& key, bool add);
 };
