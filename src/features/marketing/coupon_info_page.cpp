@@ -82,7 +82,7 @@ void CouponInfoPage::setupContent()
     column->addWidget(card);
     auto* header = themed(tx(u"领取人"_s, u"領取人"_s, u"Recipients"_s), u"coupon-info-recipients-header"_s, true);
     header->setMinimumHeight(48);
-    header->setContentsMargins(16, 0, 16, 0);
+    header->setContentsMargins(PageLayout::inset(Gap::card, Gap::none, header));
     column->addWidget(header);
 
     auto* empty = new EmptyView(tx(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s));

@@ -8,6 +8,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/goods/goods_list_parts.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 namespace R = MarketingRequests;
 
 namespace {
@@ -98,7 +100,7 @@ void CouponPage::setupContent()
 
         auto* header = new QWidget;
         auto* headerColumn = new QVBoxLayout(header);
-        headerColumn->setContentsMargins(0, 8, 0, 8);
+        headerColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, header));
         headerColumn->addWidget(segments, 0, Qt::AlignHCenter);
 
         NavScaffoldOptions s;

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 namespace R = MarketingRequests;
 
 namespace {
@@ -101,7 +102,7 @@ void DiscountActivityPage::setupContent()
     o.listBuilder = [this](ListDetailLayout*) -> QWidget* {
         auto* empty = new QWidget;
         auto* emptyColumn = new QVBoxLayout(empty);
-        emptyColumn->setContentsMargins(24, 24, 24, 24);
+        emptyColumn->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::page, empty));
         emptyColumn->addWidget(AppImages::image(u"da优惠"_s, ImageOptions{.width = 64, .height = 64}), 0,
                                Qt::AlignHCenter);
         emptyColumn->addWidget(line(tx(u"暂无优惠活动"_s, u"暫無優惠活動"_s, u"No discount activities yet"_s),
@@ -126,7 +127,7 @@ void DiscountActivityPage::setupContent()
         segments->setObjectName(u"discountActivity.segments"_s);
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 8, 0, 0);
+        column->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, Gap::none, Gap::none, body));
         column->addWidget(segments, 0, Qt::AlignHCenter);
         column->addWidget(view, 1);
 

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 namespace R = MarketingRequests;
 
 namespace {
@@ -110,7 +111,7 @@ void DiscountGoodsPage::setupContent()
         segments->setObjectName(u"discountGoods.segments"_s);
         auto* header = new QWidget;
         auto* headerColumn = new QVBoxLayout(header);
-        headerColumn->setContentsMargins(0, 8, 0, 8);
+        headerColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, header));
         headerColumn->addWidget(segments, 0, Qt::AlignHCenter);
         QPointer<DiscountGoodsPage> self = this;
         auto* publish = BottomButtonBar::single(
