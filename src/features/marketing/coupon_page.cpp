@@ -78,7 +78,9 @@ void CouponPage::setupContent()
         bindPagedListRefresh(this, list_);
 
         const QScreen* screen = this->screen();
-        const double width = std::clamp((screen ? screen->size().width() : 512) - 32.0, 0.0, 480.0);
+        const double screenWidth = std::clamp((screen ? screen->size().width() : 512) - 32.0, 0.0, 480.0);
+        // Beside a detail the list side is at most 400 wide.
+        const double width = std::min(screenWidth, 368.0);
         auto* segments = new ReportSegmentBar(
             {.titles = {tx(u"发行中"_s, u"發行中"_s, u"Active"_s), tx(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
              .index = tab_,

@@ -102,7 +102,9 @@ void DiscountGoodsPage::setupContent()
         view->setObjectName(u"discountGoods.list"_s);
         bindPagedListRefresh(this, list_);
         const QScreen* screen = this->screen();
-        const double width = std::clamp((screen ? screen->size().width() : 512) - 32.0, 0.0, 480.0);
+        const double screenWidth = std::clamp((screen ? screen->size().width() : 512) - 32.0, 0.0, 480.0);
+        // Beside a detail the list side is at most 400 wide.
+        const double width = std::min(screenWidth, 368.0);
         auto* segments = new ReportSegmentBar(
             {.titles = {tx(u"进行中"_s, u"進行中"_s, u"Active"_s), tx(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
              .index = tab_,
