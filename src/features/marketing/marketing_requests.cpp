@@ -2,6 +2,7 @@
 
 #include "core/model/j.h"
 #include "core/net/api.h"
+#include "features/marketing/widgets/marketing_a_logic.h"
 #include "features/marketing/widgets/marketing_b_logic.h"
 
 using namespace Qt::StringLiterals;
@@ -54,6 +55,105 @@ JsonMap sendSmsParams(const QList<VipInfoModel>& vips, const QString& content)
     p.insert(u"MobileList"_s, Json(mbSmsMobileList(vips)).encodeText());
     p.insert(u"SmsRemark"_s, content);
     return p;
+}
+
+// ---- Self-claimed coupons -------------------------------------------------------------------------
+
+JsonMap couponListParams(int page, int isValid)
+{
+    JsonMap p;
+    p.insert(u"PN"_s, qint64(page));
+    p.insert(u"IsValid"_s, qint64(isValid));
+    return p;
+}
+
+QCoro::Task<PageResult<CouponModel>> couponList(int page, int isValid)
+{
+    const JsonMap params = couponListParams(page, isValid);
+    const Json data = co_await Api::call(kCouponListCode, params);
+    co_return PageResult<CouponModel>::fromData(data);
+}
+
+JsonMap couponVipsParams(int page, const QString& billId)
+{
+    JsonMap p;
+    p.insert(u"PN"_s, qint64(page));
+    p.insert(u"BillId"_s, billId);
+    return p;
+}
+
+QCoro::Task<PageResult<CouponVipModel>> couponVips(int page, QString billId)
+{
+    const JsonMap params = couponVipsParams(page, billId);
+    const Json data = co_await Api::call(kCouponVipsCode, params);
+    co_return PageResult<CouponVipModel>::fromData(data);
+}
+
+JsonMap couponBillParams(const QString& billId)
+{
+    JsonMap p;
+    p.insert(u"BillId"_s, billId);
+    return p;
+}
+
+JsonMap couponUseParams(int page, const QString& month, const std::optional<QString>& shopId)
+{
+    JsonMap p;
+    p.insert(u"ShopId"_s, shopId ? Json(*shopId) : Json());
+    p.insert(u"DateStr"_s, month);
+    p.insert(u"UserName"_s, QString());
+    p.insert(u"PN"_s, qint64(page));
+    return p;
+}
+
+QCoro::Task<PageResult<CouponUseModel>> couponUse(int page, QString month)
+{
+    const JsonMap params = couponUseParams(page, month, MarketingA::shopId());
+    const Json data = co_await Api::call(kCouponUseCode, params);
+    co_return PageResult<CouponUseModel>::fromData(data);
+}
+
+JsonMap chooseCouponParams(int page)
+{
+    JsonMap p;
+    p.insert(u"PN"_s, qint64(page));
+    p.insert(u"IsValid"_s, qint64(0));
+    return p;
+}
+
+QCoro::Task<PageResult<CouponModel>> chooseCoupons(int page)
+{
+    const JsonMap params = chooseCouponParams(page);
+    const Json data = co_await Api::call(kChooseCouponCode, params);
+    co_return PageResult<CouponModel>::fromData(data);
+}
+
+// ---- Discount activities ---------------------------------------------------------------------------
+
+JsonMap activityListParams(int page, int isValid)
+{
+    return couponListParams(page, isValid);
+}
+
+QCoro::Task<PageResult<DiscountActivityModel>> activityList(int page, int isValid)
+{
+    const JsonMap params = activityListParams(page, isValid);
+    const Json data = co_await Api::call(kActivityListCode, params);
+    co_return PageResult<DiscountActivityModel>::fromData(data);
+}
+
+// ---- Discounted goods ------------------------------------------------------------------------------
+
+JsonMap discountGoodsListParams(int page, int isValid)
+{
+    return couponListParams(page, isValid);
+}
+
+QCoro::Task<PageResult<DiscountGoodsModel>> discountGoodsList(int page, int isValid)
+{
+    const JsonMap params = discountGoodsListParams(page, isValid);
+    const Json data = co_await Api::call(kDiscountGoodsListCode, params);
+    co_return PageResult<DiscountGoodsModel>::fromData(data);
 }
 
 } // namespace MarketingRequests

@@ -4,7 +4,9 @@
 // it. Interface codes, parameters in the server's order and what the answers become.
 
 #include "core/model/json.h"
+#include "core/ui/list/page_data.h"
 #include "shared/models/login_model.h"
+#include "shared/models/marketing_models.h"
 #include "shared/models/vip_models.h"
 
 #include <QDateTime>
@@ -45,5 +47,49 @@ JsonMap smsAccountParams(const QString& companyId);
 QCoro::Task<std::optional<CompanyAccountModel>> smsAccount(QString companyId);
 // The recipients as JSON text and the content as typed (no signature, not trimmed).
 JsonMap sendSmsParams(const QList<VipInfoModel>& vips, const QString& content);
+
+// ---- Self-claimed coupons: list, detail, stop and resume, use report, chooser ----------------------
+
+inline const QString kCouponListCode = QStringLiteral("210021023_v2");
+inline const QString kCouponVipsCode = QStringLiteral("210021029");
+inline const QString kStopCouponCode = QStringLiteral("210021025");
+inline const QString kResumeCouponCode = QStringLiteral("210021028");
+inline const QString kCouponUseCode = QStringLiteral("210021026_v1");
+inline const QString kChooseCouponCode = QStringLiteral("210021023A");
+
+// "IsValid" 0 lists the coupons in issue, 1 the others.
+JsonMap couponListParams(int page, int isValid);
+QCoro::Task<PageResult<CouponModel>> couponList(int page, int isValid);
+JsonMap couponVipsParams(int page, const QString& billId);
+QCoro::Task<PageResult<CouponVipModel>> couponVips(int page, QString billId);
+// Stop or resume one coupon's issue.
+JsonMap couponBillParams(const QString& billId);
+JsonMap couponUseParams(int page, const QString& month, const std::optional<QString>& shopId);
+QCoro::Task<PageResult<CouponUseModel>> couponUse(int page, QString month);
+JsonMap chooseCouponParams(int page);
+QCoro::Task<PageResult<CouponModel>> chooseCoupons(int page);
+
+// ---- Discount activities ---------------------------------------------------------------------------
+
+inline const QString kActivityListCode = QStringLiteral("210021002_v1");
+inline const QString kAddActivityCode = QStringLiteral("210021001");
+inline const QString kUpdateActivityCode = QStringLiteral("210021005");
+inline const QString kStopActivityCode = QStringLiteral("210021004");
+inline const QString kResumeActivityCode = QStringLiteral("210021006");
+
+// "IsValid" 0 lists the activities in progress, 1 the expired ones.
+JsonMap activityListParams(int page, int isValid);
+QCoro::Task<PageResult<DiscountActivityModel>> activityList(int page, int isValid);
+
+// ---- Discounted goods ------------------------------------------------------------------------------
+
+inline const QString kDiscountGoodsListCode = QStringLiteral("210021012_v1");
+inline const QString kAddDiscountGoodsCode = QStringLiteral("210021011");
+inline const QString kUpdateDiscountGoodsCode = QStringLiteral("210021015");
+inline const QString kStopDiscountGoodsCode = QStringLiteral("210021014");
+inline const QString kResumeDiscountGoodsCode = QStringLiteral("210021016");
+
+JsonMap discountGoodsListParams(int page, int isValid);
+QCoro::Task<PageResult<DiscountGoodsModel>> discountGoodsList(int page, int isValid);
 
 } // namespace MarketingRequests

@@ -4,6 +4,9 @@
 #include "features/commission/percentage_page.h"
 #include "features/goods/goods_page.h"
 #include "features/marketing/add_direct_coupon_page.h"
+#include "features/marketing/coupon_page.h"
+#include "features/marketing/discount_activity_page.h"
+#include "features/marketing/discount_goods_page.h"
 #include "features/notify/wechat_page.h"
 #include "features/pos/pay_biz_order_list_page.h"
 #include "features/reports/amount_change_report_page.h"
@@ -119,6 +122,10 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"PrintSetPage"_s, [] { return static_cast<AppPage*>(new PrintSetPage); }},
         // The funding-account book.
         {u"AccountPage"_s, [] { return static_cast<AppPage*>(new AccountPage); }},
+        // Marketing: the shop's coupons.
+        {u"CouponPage"_s, [] { return static_cast<AppPage*>(new CouponPage); }},
+        {u"DiscountActivityPage"_s, [] { return static_cast<AppPage*>(new DiscountActivityPage); }},
+        {u"DiscountGoodsPage"_s, [] { return static_cast<AppPage*>(new DiscountGoodsPage); }},
     };
     return pages.value(target);
 }

@@ -131,6 +131,7 @@ const QSet<QString>& allowedTies()
         u"account -> settings"_s, // the pay-type and shop pickers, adding a funding account
         u"shell -> account"_s,
         u"expense -> account"_s, // the money text and the raw identifiers
+        u"marketing -> account"_s, // the coupon's identifier read as the funding records read theirs
     };
     return ties;
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+// One self-claimed or targeted coupon: its card, the members who received it, and stopping or
+// resuming its issue where its state allows. Closes itself once stopped or resumed.
+
+#include "core/ui/app_page.h"
+#include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/page_lifecycle.h"
+#include "features/marketing/widgets/marketing_a_logic.h"
+#include "shared/models/marketing_models.h"
+
+#include <qcoro/qcorotask.h>
+
+class BottomButtonBar;
+
+class CouponInfoPage : public AppPage, public PageLifecycle
+{
+    Q_OBJECT
+public:
+    explicit CouponInfoPage(CouponModel coupon, QWidget* parent = nullptr);
+    ~CouponInfoPage() override;
+    QString routeName() const override { return QStringLiteral("CouponInfoPage"); }
+    void viewWillAppear() override;
+
+    CouponInfoAction action() const { return action_; }
+    PagedListController<CouponVipModel>* list() const { return list_; }
+    QCoro::Task<void> submit();
+
+private:
+    void setupContent();
+    QWidget* cell(int index);
+    void setBusy(bool busy);
+
+    CouponModel coupon_;
+    CouponInfoAction action_ = CouponInfoAction::none;
+    PagedListController<CouponVipModel>* list_ = nullptr;
+    BottomButtonBar* bar_ = nullptr;
+    bool busy_ = false;
+};

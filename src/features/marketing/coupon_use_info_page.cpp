@@ -1,0 +1,168 @@
+#include "features/marketing/coupon_use_info_page.h"
+
+#include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/ui/date_pickers.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/hud.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/list/paged_table.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+#include "features/marketing/marketing_requests.h"
+#include "features/marketing/widgets/marketing_a_logic.h"
+#include "shared/widgets/coupon_cards.h"
+
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+namespace R = MarketingRequests;
+
+namespace {
+
+QString tx(const QString& zh, const QString& zhHant, const QString& en)
+{
+    return L10n::text(zh, zhHant, en);
+}
+
+QString noDetails()
+{
+    return tx(u"暂无明细"_s, u"暫無明細"_s, u"No report details"_s);
+}
+
+} // namespace
+
+CouponUseInfoPage::CouponUseInfoPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+{
+    setObjectName(u"CouponUseInfoPage"_s);
+    month_ = clock ? clock() : QDateTime::currentDateTime();
+    QPointer<CouponUseInfoPage> self = this;
+    list_ = new PagedListController<CouponUseModel>(
+        [self](int page) -> QCoro::Task<PageResult<CouponUseModel>> {
+            const QString month = self ? MarketingA::monthStr(self->month_) : QString();
+            co_return co_await R::couponUse(page, month);
+        },
+        [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
+    list_->setParent(this);
+    setupContent();
+}
+
+CouponUseInfoPage::~CouponUseInfoPage()
+{
+    list_->dispose();
+}
+
+void CouponUseInfoPage::setupContent()
+{
+    QPointer<CouponUseInfoPage> self = this;
+    const auto pick = [self] {
+        if (self)
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->pickMonth();
+            });
+    };
+    monthRow_ = new FormSelectRow(tx(u"使用月份"_s, u"使用月份"_s, u"Usage month"_s), MarketingA::monthStr(month_),
+                                  {.onTap = pick, .arrow = true});
+    monthRow_->setObjectName(u"couponUse.monthFilter"_s);
+
+    const QList<PagedTableColumn> columns = {{tx(u"行号"_s, u"行號"_s, u"Row"_s), 64},
+                                             {tx(u"操作员"_s, u"操作員"_s, u"Operator"_s)},
+                                             {tx(u"优惠券"_s, u"優惠券"_s, u"Coupon"_s)},
+                                             {tx(u"金额"_s, u"金額"_s, u"Amount"_s)},
+                                             {tx(u"领取时间"_s, u"領取時間"_s, u"Received at"_s)},
+                                             {tx(u"使用时间"_s, u"使用時間"_s, u"Used at"_s)},
+                                             {tx(u"会员"_s, u"會員"_s, u"Member"_s)},
+                                             {tx(u"说明"_s, u"說明"_s, u"Note"_s)}};
+    auto* table = PagedDataTable::of<CouponUseModel>(
+        list_, columns,
+        [](const CouponUseModel& r, int) {
+            const QString kind =
+                r.ISLITMITVIP() ? tx(u"定向"_s, u"定向"_s, u"Targeted"_s) : tx(u"自领"_s, u"自領"_s, u"Self-claim"_s);
+            const QString money =
+                couponMoneyText(r.raw(u"MONEY"_s)) + u" / "_s + couponMoneyText(r.raw(u"LIMITMONEY"_s));
+            return QStringList{Fmt::zi(r.raw(u"RN"_s)),
+                               r.USERNAME(),
+                               tx(u"优惠券 "_s, u"優惠券 "_s, u"Coupon "_s) + r.COUPONCODE() + u" · "_s + kind,
+                               money,
+                               tx(u"领取时间 "_s, u"領取時間 "_s, u"Received "_s) + r.RECEIVETIME(),
+                               tx(u"使用时间 "_s, u"使用時間 "_s, u"Used "_s) + r.USETIME(),
+                               r.VIPNAME() + u' ' + r.VIPCODE(),
+                               r.SM()};
+        },
+        new EmptyView(noDetails()));
+    table->setObjectName(u"couponUse.table"_s);
+    connect(table->table(), &QTableWidget::cellClicked, this, [pick](int, int) { pick(); });
+
+    auto* empty = new EmptyView(noDetails());
+    auto* cards = new PagedListView(
+        list_,
+        [this, pick](int index) -> QWidget* {
+            auto* card = new CouponUseCard(list_->items.at(index), pick);
+            card->setObjectName(u"couponUse.row."_s + QString::number(index));
+            return card;
+        },
+        empty);
+    empty->hide();
+    empty->setParent(cards);
+    cards->setObjectName(u"couponUse.cards"_s);
+    bindPagedListRefresh(this, list_);
+
+    stack_ = new QStackedWidget;
+    stack_->addWidget(cards);
+    stack_->addWidget(table);
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new FormSection({monthRow_}));
+    column->addWidget(stack_, 1);
+
+    NavScaffoldOptions o;
+    o.title = tx(u"优惠卡券使用情况"_s, u"優惠卡券使用情況"_s, u"Coupon use report"_s);
+    o.body = body;
+    NavScaffold::mount(this, o);
+    followWidth();
+}
+
+void CouponUseInfoPage::followWidth()
+{
+    stack_->setCurrentIndex(WindowClass::of(this).isWide() ? 1 : 0);
+}
+
+void CouponUseInfoPage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    followWidth();
+}
+
+void CouponUseInfoPage::viewWillAppear()
+{
+    followWidth();
+    reload();
+}
+
+void CouponUseInfoPage::reload()
+{
+    launchDetached([list = QPointer<PagedListController<CouponUseModel>>(list_)]() -> QCoro::Task<void> {
+        if (list)
+            co_await list->loadData();
+    });
+}
+
+QCoro::Task<void> CouponUseInfoPage::pickMonth()
+{
+    QPointer<CouponUseInfoPage> self = this;
+    QCoro::Task<std::optional<QDateTime>> asking = showDateSheet(this, month_);
+    const std::optional<QDateTime> picked = co_await std::move(asking);
+    if (!self || !picked)
+        co_return;
+    self->month_ = *picked;
+    self->monthRow_->setValue(MarketingA::monthStr(*picked));
+    co_await self->list_->loadData();
+}

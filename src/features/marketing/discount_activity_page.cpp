@@ -1,0 +1,232 @@
+#include "features/marketing/discount_activity_page.h"
+
+#include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/report/report_segment_bar.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/hud.h"
+#include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/tap_area.h"
+#include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
+#include "core/utils/detached_task.h"
+#include "features/goods/goods_list_parts.h"
+#include "features/marketing/discount_activity_forms.h"
+#include "features/marketing/marketing_requests.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+namespace R = MarketingRequests;
+
+namespace {
+
+QString tx(const QString& zh, const QString& zhHant, const QString& en)
+{
+    return L10n::text(zh, zhHant, en);
+}
+
+// The state tag keeps its taps: tapping it opens nothing.
+class StateTag : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+QLabel* line(const QString& text, const QString& name, bool title)
+{
+    auto* label = new QLabel;
+    label->setObjectName(name);
+    const AppTheme& t = AppTheme::of(nullptr);
+    UiText::apply(label, t, title ? t.textTheme.titleMedium : t.textTheme.bodyMedium,
+                  title ? t.scheme.onSurface : t.scheme.onSurfaceVariant);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 480));
+    label->setToolTip(text);
+    return label;
+}
+
+} // namespace
+
+DiscountActivityPage::DiscountActivityPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+{
+    setObjectName(u"DiscountActivityPage"_s);
+    QPointer<DiscountActivityPage> self = this;
+    list_ = new PagedListController<DiscountActivityModel>(
+        [self](int page) { return R::activityList(page, self ? self->tab_ : 0); },
+        [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
+    list_->setParent(this);
+    setupContent();
+}
+
+DiscountActivityPage::~DiscountActivityPage()
+{
+    list_->dispose();
+    // The layout forgets the controller on its way out: it goes while the controller still stands.
+    delete layout_;
+}
+
+QString DiscountActivityPage::stateText(const DiscountActivityModel& a)
+{
+    if (a.ISSTOP())
+        return tx(u"已停止"_s, u"已停止"_s, u"Stopped"_s);
+    if (!a.ISVALID())
+        return tx(u"已失效"_s, u"已失效"_s, u"Expired"_s);
+    return tx(u"进行中"_s, u"進行中"_s, u"Active"_s);
+}
+
+void DiscountActivityPage::setupContent()
+{
+    ListDetailLayout::Options o;
+    o.paneMode = true;
+    o.controller = &controller_;
+    o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<DiscountActivityModel>().BILLID()); };
+    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
+        return new EditDiscountActivityPage(item.value<DiscountActivityModel>());
+    };
+    o.onDetailSubpageReturn = [this] { reload(); };
+    o.listBuilder = [this](ListDetailLayout*) -> QWidget* {
+        auto* empty = new QWidget;
+        auto* emptyColumn = new QVBoxLayout(empty);
+        emptyColumn->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::page, empty));
+        emptyColumn->addWidget(AppImages::image(u"da优惠"_s, ImageOptions{.width = 64, .height = 64}), 0,
+                               Qt::AlignHCenter);
+        emptyColumn->addWidget(line(tx(u"暂无优惠活动"_s, u"暫無優惠活動"_s, u"No discount activities yet"_s),
+                                    u"discountActivity.emptyText"_s, false),
+                               0, Qt::AlignHCenter);
+        auto* publish = new QPushButton(tx(u"发布优惠活动"_s, u"發佈優惠活動"_s, u"Publish activity"_s));
+        publish->setObjectName(u"discountActivity.emptyAdd"_s);
+        connect(publish, &QPushButton::clicked, this, [this] { launchDetached([this] { return openAdd(); }); });
+        emptyColumn->addWidget(publish, 0, Qt::AlignHCenter);
+        auto* view = new PagedListView(
+            list_, [this](int index) { return cell(index); }, empty);
+        empty->hide();
+        empty->setParent(view);
+        view->setObjectName(u"discountActivity.list"_s);
+        bindPagedListRefresh(this, list_);
+
+        auto* segments = new ReportSegmentBar(
+            {.titles = {tx(u"进行中"_s, u"進行中"_s, u"In progress"_s), tx(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
+             .index = tab_,
+             .onChanged = [this](int i) { changeSegment(i); },
+             .width = 400});
+        segments->setObjectName(u"discountActivity.segments"_s);
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, Gap::none, Gap::none, body));
+        column->addWidget(segments, 0, Qt::AlignHCenter);
+        column->addWidget(view, 1);
+
+        auto* refresh = new NavAction({.icon = Glyph::refresh,
+                                       .tooltip = tx(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
+                                       .onPressed = [this] { reload(); }});
+        refresh->setObjectName(u"discountActivity.refresh"_s);
+        auto* add = NavAction::add([this] { launchDetached([this] { return openAdd(); }); });
+        add->setObjectName(u"discountActivity.add"_s);
+        NavScaffoldOptions s;
+        s.title = tx(u"优惠活动"_s, u"優惠活動"_s, u"Discount activities"_s);
+        s.body = new PageBody(body, 960);
+        s.actions = {refresh, add};
+        return new NavScaffold(s);
+    };
+    layout_ = new ListDetailLayout(o, this);
+    bindListDetailItems(layout_, list_);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(layout_);
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)}) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, [this] { launchDetached([this] { return openAdd(); }); });
+    }
+}
+
+QWidget* DiscountActivityPage::cell(int index)
+{
+    const DiscountActivityModel a = list_->items.at(index);
+    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
+    const bool selected = chosen.isValid() && chosen.value<DiscountActivityModel>().BILLID() == a.BILLID();
+    QPointer<DiscountActivityPage> self = this;
+    auto* row = new PosTapArea(
+        [self, a] {
+            if (self)
+                self->layout_->select(QVariant::fromValue(a));
+        },
+        {.keys = true});
+    row->setObjectName(u"discountActivity.row."_s + a.BILLID());
+    row->setProperty("selected", selected);
+    row->setFocusPolicy(Qt::TabFocus);
+    row->setCursor(Qt::PointingHandCursor);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::row, row));
+    h->addWidget(AppImages::image(u"da优惠"_s, ImageOptions{.width = 40, .height = 40}), 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->addWidget(line(a.CAPTION(), u"discountActivity.caption"_s, true));
+    column->addWidget(line(a.REMARK1(), u"discountActivity.remark1"_s, false));
+    column->addWidget(line(a.DATENAME(), u"discountActivity.period"_s, false));
+    auto* tag = new StateTag(stateText(a));
+    tag->setObjectName(u"discountActivity.state"_s);
+    const AppTheme& t = AppTheme::of(nullptr);
+    const bool running = !a.ISSTOP() && a.ISVALID();
+    UiText::apply(tag, t, t.textTheme.labelMedium, running ? t.scheme.onPrimaryContainer : t.scheme.onSurfaceVariant);
+    column->addWidget(tag, 0, Qt::AlignLeft);
+    h->addLayout(column, 1);
+    h->addWidget(line(u"›"_s, u"discountActivity.chevron"_s, true));
+    row->setAccessibleName(a.CAPTION() + u", "_s + stateText(a));
+    return row;
+}
+
+void DiscountActivityPage::viewWillAppear()
+{
+    if (!addOpen_)
+        reload();
+}
+
+void DiscountActivityPage::reload()
+{
+    launchDetached([list = QPointer<PagedListController<DiscountActivityModel>>(list_)]() -> QCoro::Task<void> {
+        if (list)
+            co_await list->loadData();
+    });
+}
+
+void DiscountActivityPage::changeSegment(int index)
+{
+    if (index == tab_)
+        return;
+    tab_ = index;
+    reload();
+}
+
+QCoro::Task<void> DiscountActivityPage::openAdd()
+{
+    if (WindowClass::of(this) == WindowClass::compact) {
+        AppNavigator::pushAdaptive(new AddDiscountActivityPage, PresentKind::dialog, true, this);
+        co_return;
+    }
+    if (addOpen_)
+        co_return;
+    addOpen_ = true;
+    QPointer<DiscountActivityPage> self = this;
+    QCoro::Task<PageResultValue> shown =
+        AppNavigator::pushAdaptive(new AddDiscountActivityPage, PresentKind::dialog, true, this);
+    co_await std::move(shown);
+    if (!self)
+        co_return;
+    self->addOpen_ = false;
+    self->reload();
+}

@@ -1,0 +1,283 @@
+// The coupon pages against the loopback server: the list's tabs and stale answers, the issue
+// form's checks and request, the detail's stop and resume, the use report's month and the chooser.
+
+#include "features/marketing/add_coupon_page.h"
+#include "features/marketing/choose_coupon_a_page.h"
+#include "features/marketing/coupon_info_page.h"
+#include "features/marketing/coupon_page.h"
+#include "features/marketing/coupon_use_info_page.h"
+#include "features/marketing/marketing_requests.h"
+
+#include "core/ui/bottom_button_bar.h"
+#include "core/ui/form/form_controls.h"
+#include "core/ui/form/form_rows.h"
+#include "features/service/service_fixture.h"
+#include "shared/widgets/coupon_cards.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+
+using namespace Qt::StringLiterals;
+namespace R = MarketingRequests;
+
+namespace {
+
+JsonMap pageOf(JsonList rows, qint64 pn = 1, qint64 pages = 1)
+{
+    return JsonMap{
+        {u"PageData"_s,
+         JsonMap{
+             {u"PN"_s, pn}, {u"PageNumber"_s, pages}, {u"TotalNumber"_s, qint64(rows.size())}, {u"DataArr"_s, rows}}}};
+}
+
+JsonMap couponRow(const QString& id, JsonMap extra = {})
+{
+    JsonMap m{{u"BILLID"_s, id},     {u"MONEY"_s, 10},      {u"LIMITMONEY"_s, 100},    {u"QTY"_s, 5},
+              {u"RECEQTY"_s, 1},     {u"USEQTY"_s, 0},      {u"ISLITMITVIP"_s, false}, {u"ISSTOP"_s, false},
+              {u"ISVALID"_s, false}, {u"BEGINDATE"_s, 0LL}, {u"ENDDATE"_s, 0LL}};
+    for (const auto& [key, value] : extra)
+        m.insert(key, value);
+    return m;
+}
+
+class CouponPagesTest : public ServicePageTest
+{
+protected:
+    void SetUp() override
+    {
+        ServicePageTest::SetUp();
+        openWindow(QSize(1000, 760));
+    }
+    void TearDown() override
+    {
+        AddCouponPage::clock = {};
+        CouponUseInfoPage::clock = {};
+        ServicePageTest::TearDown();
+    }
+    LoopbackRequest last(const QString& code) const { return server.requestsFor(code).last(); }
+    QAbstractButton* barButton(const QString& name) const
+    {
+        auto* bar = shown<BottomButtonBar>(name);
+        return bar ? bar->button(0) : nullptr;
+    }
+    template <typename P> P* find() const { return nav->window->findChild<P*>(); }
+};
+
+} // namespace
+
+TEST_F(CouponPagesTest, TheListAsksByTabAndTheSelectedTabAsksNothing)
+{
+    server.on(R::kCouponListCode, [](const LoopbackRequest& r) {
+        const bool expired = r.param(u"IsValid"_s) == u"1";
+        return LoopbackReply::ok(
+            pageOf(expired ? JsonList{couponRow(u"E1"_s, {{u"ISVALID"_s, true}, {u"ISSTOP"_s, true}}),
+                                      couponRow(u"E2"_s, {{u"ISVALID"_s, true}, {u"ISLITMITVIP"_s, true}})}
+                           : JsonList{couponRow(u"A1"_s), couponRow(u"A2"_s, {{u"ISLITMITVIP"_s, true}})}));
+    });
+    auto* page = push(new CouponPage);
+    ASSERT_TRUE(waitFor([&] { return page->list()->items.size() == 2; }));
+    EXPECT_EQ(keysOf(last(R::kCouponListCode)), sorted({u"PN"_s, u"IsValid"_s}));
+    EXPECT_EQ(last(R::kCouponListCode).param(u"PN"_s), u"1"_s);
+    EXPECT_EQ(last(R::kCouponListCode).param(u"IsValid"_s), u"0"_s);
+    EXPECT_EQ(shown<CouponCard>(u"coupon-row-A2"_s)->chipText(), u"定向"_s);
+
+    page->changeSegment(0);
+    NavHarness::settle();
+    EXPECT_EQ(sent(R::kCouponListCode), 1) << "the selected segment asks nothing";
+
+    page->changeSegment(1);
+    ASSERT_TRUE(waitFor([&] { return page->list()->items.value(0).BILLID() == u"E1"; }));
+    EXPECT_EQ(last(R::kCouponListCode).param(u"IsValid"_s), u"1"_s);
+    ASSERT_TRUE(waitFor([&] { return shown<CouponCard>(u"coupon-row-E2"_s) != nullptr; }));
+    EXPECT_EQ(shown<CouponCard>(u"coupon-row-E1"_s)->chipText(), u"已停用"_s);
+    EXPECT_EQ(shown<CouponCard>(u"coupon-row-E2"_s)->chipText(), u"定向"_s) << "targeted in both tabs";
+}
+
+TEST_F(CouponPagesTest, ALoadOvertakenByASegmentChangeIsDropped)
+{
+    // The expired tab answers late: only the last switch's rows may stay.
+    server.on(R::kCouponListCode, [](const LoopbackRequest& r) {
+        if (r.param(u"IsValid"_s) == u"1")
+            return LoopbackReply::ok(pageOf({couponRow(u"E1"_s)})).after(150);
+        return LoopbackReply::ok(pageOf({couponRow(u"A1"_s), couponRow(u"A2"_s)}));
+    });
+    auto* page = push(new CouponPage);
+    ASSERT_TRUE(waitFor([&] { return page->list()->items.size() == 2; }));
+    for (int i = 0; i < 10; ++i) {
+        page->changeSegment(page->tab() == 0 ? 1 : 0);
+        QTest::qWait(5);
+    }
+    EXPECT_EQ(page->tab(), 0);
+    QTest::qWait(400);
+    NavHarness::settle();
+    ASSERT_EQ(page->list()->items.size(), 2);
+    EXPECT_EQ(page->list()->items.at(0).BILLID(), u"A1"_s);
+}
+
+TEST_F(CouponPagesTest, TheIssueFormChecksFirstThenSendsEveryKeyOnce)
+{
+    AddCouponPage::clock = [] { return QDateTime(QDate(2024, 2, 29), QTime(10, 15, 30)); };
+    server.on(R::kIssueCouponCode, [](const LoopbackRequest&) { return LoopbackReply::ok().after(100); });
+    auto* page = push(new AddCouponPage);
+    EXPECT_EQ(page->endDate(), QDateTime(QDate(2025, 2, 28), QTime(10, 15, 30)));
+
+    QTest::mouseClick(barButton(u"addCoupon.confirm"_s), Qt::LeftButton);
+    NavHarness::settle();
+    EXPECT_TRUE(told(u"优惠金额不能为零"_s));
+    EXPECT_EQ(page->checkMessage(), u"优惠金额不能为零"_s);
+    auto* money = shown<FormInputRow>(u"addCoupon.money"_s);
+    EXPECT_EQ(QApplication::focusWidget(), money->field()->editor());
+    EXPECT_EQ(sent(R::kIssueCouponCode), 0);
+
+    money->field()->editor()->setFocus();
+    QTest::keyClicks(money->field()->editor(), u"007"_s);
+    EXPECT_EQ(page->checkMessage(), std::nullopt) << "typing in the field clears its error";
+    shown<FormInputRow>(u"addCoupon.limitMoney"_s)->field()->setText(u"100"_s);
+    shown<FormInputRow>(u"addCoupon.qty"_s)->field()->setText(u"20"_s);
+    QPointer<AddCouponPage> alive = page;
+    // A double click sends one request.
+    QTest::mouseClick(barButton(u"addCoupon.confirm"_s), Qt::LeftButton);
+    QTest::mouseClick(barButton(u"addCoupon.confirm"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !alive; }));
+    ASSERT_EQ(sent(R::kIssueCouponCode), 1);
+    const LoopbackRequest r = last(R::kIssueCouponCode);
+    EXPECT_EQ(r.param(u"Money"_s), u"7"_s);
+    EXPECT_EQ(r.param(u"Qty"_s), u"20"_s);
+    EXPECT_EQ(r.param(u"LimitMoney"_s), u"100"_s);
+    EXPECT_EQ(r.param(u"ImgName"_s), QString());
+    EXPECT_EQ(r.param(u"Tel"_s), QString());
+    EXPECT_EQ(r.param(u"Address"_s), QString());
+    EXPECT_EQ(r.param(u"ShopList"_s), u"900201"_s);
+    EXPECT_EQ(r.param(u"IsLitmitVip"_s), u"false"_s);
+    EXPECT_EQ(r.param(u"LitmitVipList"_s), u"[]"_s);
+    EXPECT_EQ(r.param(u"IsSMS"_s), u"false"_s);
+    EXPECT_EQ(r.param(u"EndDate"_s).toLongLong(), QDateTime(QDate(2025, 2, 28), QTime(10, 15, 30)).toMSecsSinceEpoch());
+    EXPECT_TRUE(told(u"发行成功"_s));
+}
+
+TEST_F(CouponPagesTest, ARefusedIssueKeepsTheFormAndTheButtonWorksAgain)
+{
+    server.on(R::kIssueCouponCode, [](const LoopbackRequest&) { return LoopbackReply::fail(u"发行数量超出上限"_s); });
+    push(new AddCouponPage);
+    shown<FormInputRow>(u"addCoupon.money"_s)->field()->setText(u"5"_s);
+    shown<FormInputRow>(u"addCoupon.limitMoney"_s)->field()->setText(u"50"_s);
+    shown<FormInputRow>(u"addCoupon.qty"_s)->field()->setText(u"9"_s);
+    QTest::mouseClick(barButton(u"addCoupon.confirm"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return told(u"发行数量超出上限"_s); }));
+    NavHarness::settle();
+    EXPECT_TRUE(barButton(u"addCoupon.confirm"_s)->isEnabled());
+    EXPECT_EQ(shown<FormInputRow>(u"addCoupon.qty"_s)->field()->text(), u"9"_s);
+}
+
+TEST_F(CouponPagesTest, TheDetailStopsAnActiveCouponAndCloses)
+{
+    server.on(R::kCouponVipsCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(
+            pageOf({JsonMap{{u"RN"_s, 1}, {u"COUPONCODE"_s, u"Q1"_s}, {u"VIPNAME"_s, u"王芳"_s}}}));
+    });
+    server.on(R::kStopCouponCode, [](const LoopbackRequest&) { return LoopbackReply::ok().after(100); });
+    auto* page = push(new CouponInfoPage(CouponModel(couponRow(u"C7"_s))));
+    ASSERT_TRUE(waitFor([&] { return page->list()->items.size() == 1; }));
+    EXPECT_EQ(keysOf(last(R::kCouponVipsCode)), sorted({u"PN"_s, u"BillId"_s}));
+    EXPECT_EQ(last(R::kCouponVipsCode).param(u"BillId"_s), u"C7"_s);
+    QAbstractButton* stop = barButton(u"coupon-info-state-action"_s);
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->text(), u"停止发行"_s);
+    QPointer<CouponInfoPage> alive = page;
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !alive; }));
+    ASSERT_EQ(sent(R::kStopCouponCode), 1);
+    EXPECT_EQ(keysOf(last(R::kStopCouponCode)), QStringList{u"BillId"_s});
+    EXPECT_EQ(last(R::kStopCouponCode).param(u"BillId"_s), u"C7"_s);
+    EXPECT_TRUE(told(u"停止发行成功"_s));
+}
+
+TEST_F(CouponPagesTest, ARefusedResumeShowsTheErrorAndTheButtonWorksAgain)
+{
+    server.on(R::kCouponVipsCode, [](const LoopbackRequest&) { return LoopbackReply::ok(pageOf({})); });
+    server.on(R::kResumeCouponCode, [](const LoopbackRequest&) { return LoopbackReply::fail(u"已过期"_s); });
+    auto* page = push(new CouponInfoPage(CouponModel(couponRow(u"C8"_s, {{u"ISSTOP"_s, true}, {u"ISVALID"_s, true}}))));
+    EXPECT_EQ(page->action(), CouponInfoAction::resume);
+    QAbstractButton* resume = barButton(u"coupon-info-state-action"_s);
+    ASSERT_TRUE(resume);
+    EXPECT_EQ(resume->text(), u"恢复发行"_s);
+    QTest::mouseClick(resume, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return told(u"已过期"_s); }));
+    NavHarness::settle();
+    EXPECT_TRUE(resume->isEnabled());
+    EXPECT_EQ(sent(R::kResumeCouponCode), 1);
+}
+
+TEST_F(CouponPagesTest, ExpiredTargetedAndUnidentifiedCouponsOfferNothing)
+{
+    server.on(R::kCouponVipsCode, [](const LoopbackRequest&) { return LoopbackReply::ok(pageOf({})); });
+    const JsonMap cases[] = {couponRow(u"X1"_s, {{u"ISVALID"_s, true}}),
+                             couponRow(u"X2"_s, {{u"ISLITMITVIP"_s, true}})};
+    for (const JsonMap& c : cases) {
+        auto* page = push(new CouponInfoPage(CouponModel(c)));
+        EXPECT_EQ(page->action(), CouponInfoAction::none);
+        EXPECT_FALSE(shown<BottomButtonBar>(u"coupon-info-state-action"_s));
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
+    JsonMap noId = couponRow(QString());
+    noId.remove(u"BILLID"_s);
+    auto* page = push(new CouponInfoPage(CouponModel(noId)));
+    NavHarness::settle();
+    QTest::qWait(50);
+    EXPECT_FALSE(shown<BottomButtonBar>(u"coupon-info-state-action"_s));
+    EXPECT_EQ(sent(R::kCouponVipsCode), 2) << "no recipients asked for a coupon without an identifier";
+    EXPECT_TRUE(page->list()->loaded());
+}
+
+TEST_F(CouponPagesTest, TheUseReportAsksForItsMonthAndAPickedOneFromPageOne)
+{
+    CouponUseInfoPage::clock = [] { return QDateTime(QDate(2026, 3, 5), QTime(9, 0)); };
+    server.on(R::kCouponUseCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(pageOf({JsonMap{{u"RN"_s, 1}, {u"COUPONCODE"_s, u"Q1"_s}, {u"SM"_s, u""_s}}}));
+    });
+    auto* page = push(new CouponUseInfoPage);
+    ASSERT_TRUE(waitSent(R::kCouponUseCode, 1));
+    EXPECT_EQ(keysOf(last(R::kCouponUseCode)), sorted({u"ShopId"_s, u"DateStr"_s, u"UserName"_s, u"PN"_s}));
+    EXPECT_EQ(last(R::kCouponUseCode).param(u"DateStr"_s), u"2026-03"_s);
+    EXPECT_EQ(last(R::kCouponUseCode).param(u"ShopId"_s), u"900201"_s);
+    ASSERT_TRUE(waitFor([&] { return page->list()->items.size() == 1; }));
+
+    QTest::mouseClick(shown<FormSelectRow>(u"couponUse.monthFilter"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shown<QCalendarWidget>(u"dateSheetCalendar"_s) != nullptr; }));
+    shown<QCalendarWidget>(u"dateSheetCalendar"_s)->setSelectedDate(QDate(2026, 1, 31));
+    QTest::mouseClick(shown<QAbstractButton>(u"dateSheetConfirm"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitSent(R::kCouponUseCode, 2));
+    EXPECT_EQ(last(R::kCouponUseCode).param(u"DateStr"_s), u"2026-01"_s);
+    EXPECT_EQ(last(R::kCouponUseCode).param(u"PN"_s), u"1"_s);
+    EXPECT_EQ(page->month().date(), QDate(2026, 1, 31));
+}
+
+TEST_F(CouponPagesTest, TheChooserAsksForCouponsInIssueAndReturnsTheTappedOne)
+{
+    server.on(R::kChooseCouponCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(pageOf({couponRow(u"K1"_s), couponRow(u"K2"_s, {{u"REMARK"_s, u""_s}})}));
+    });
+    for (const auto& [id, remark] :
+         {std::pair{u"K1"_s, Json(u"最终解释权归商家所有"_s)}, std::pair{u"K2"_s, Json(u""_s)}}) {
+        SCOPED_TRACE(id.toStdString());
+        auto* page = new ChooseCouponAPage;
+        QCoro::Task<PageResultValue> shownTask = AppNavigator::pushAdaptive(page, PresentKind::dialog);
+        NavHarness::settle();
+        ASSERT_TRUE(waitFor([&] { return shown<CouponCard>(u"chooseCoupon.row."_s + id) != nullptr; }));
+        EXPECT_EQ(keysOf(last(R::kChooseCouponCode)), sorted({u"PN"_s, u"IsValid"_s}));
+        EXPECT_EQ(last(R::kChooseCouponCode).param(u"IsValid"_s), u"0"_s);
+        CouponCard* card = shown<CouponCard>(u"chooseCoupon.row."_s + id);
+        shown<QScrollArea>(u"chooseCoupon.list"_s)->ensureWidgetVisible(card);
+        NavHarness::settle();
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 20));
+        const PageResultValue picked = awaitTask(std::move(shownTask));
+        ASSERT_TRUE(picked.canConvert<CouponModel>());
+        EXPECT_EQ(picked.value<CouponModel>().BILLID(), id);
+        EXPECT_EQ(picked.value<CouponModel>().raw(u"REMARK"_s), remark);
+    }
+}
