@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/me/my_entries.h"
 #include "features/service/service_nav_entries.h"
 #include "features/shell/nav_registry.h"
 #include "features/shop/shop_nav_entries.h"
@@ -9,20 +10,6 @@
 // yet open the "not available yet" notice.
 
 const QList<QList<NavEntry>>& tradeConfigNavSections();
-
-// The Me destinations, in menu order.
-enum class MyPageDestination { account, onlineMall, changePassword, feedback, help, about, unregister, settings };
-QString myPageDestinationName(MyPageDestination d);
-QString myPageDestinationPageName(MyPageDestination d);
-
-struct MyPageMenuRecord
-{
-    MyPageDestination destination;
-    QString image;
-    QString title;
-};
-// The Me menu, titles in the language of the set.
-QList<MyPageMenuRecord> myPageMenuEntries(const S& s);
 
 // The page that stands in for an unbuilt one: pushed with a back button.
 std::function<AppPage*()> unwiredPage(QString target, NavTitle title);
