@@ -125,7 +125,7 @@ AppPage* myPageDestinationPage(MyPageDestination d)
         return nullptr;
     const QString id = u"me."_s + myPageDestinationName(d);
     const QString page = myPageDestinationPageName(d);
-    const NavRow row{reinterpret_cast<const char16_t*>(id.utf16()), u"", r->zh, r->zhHant, r->en,
+    const NavRow row{reinterpret_cast<const char16_t*>(id.utf16()),  u"", r->zh, r->zhHant, r->en,
                      reinterpret_cast<const char16_t*>(page.utf16())};
     const NavEntry entry = navEntryOf(row);
     try {

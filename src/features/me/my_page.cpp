@@ -51,8 +51,8 @@ QWidget* stack(const QList<QWidget*>& children, PageLayout::Gap gap)
 
 bool opensAsDialogOnMedium(MyPageDestination d)
 {
-    return d == MyPageDestination::changePassword || d == MyPageDestination::feedback
-        || d == MyPageDestination::about || d == MyPageDestination::unregister;
+    return d == MyPageDestination::changePassword || d == MyPageDestination::feedback || d == MyPageDestination::about
+        || d == MyPageDestination::unregister;
 }
 
 void paintChevron(QPainter& p, const QWidget* w, int right)
@@ -254,8 +254,9 @@ QCoro::Task<void> MyPageActions::logout(QWidget*)
 
 QCoro::Task<void> MyPageActions::support(QWidget*)
 {
-    const QString question = L10n::text(u"求求您打赏个五星好评支持我们~么么哒"_s, u"拜託您給個五星好評支持我們～麼麼噠"_s,
-                                        u"Please leave us a five-star review to support us."_s);
+    const QString question =
+        L10n::text(u"求求您打赏个五星好评支持我们~么么哒"_s, u"拜託您給個五星好評支持我們～麼麼噠"_s,
+                   u"Please leave us a five-star review to support us."_s);
     const bool confirmed = co_await Dialogs::ask(question);
     if (confirmed)
         co_await Rating::openStoreListing();
@@ -408,9 +409,8 @@ void MyPage::selectDestination(MyPageDestination d)
         AppPage* page = myPageDestinationPage(d);
         if (!page)
             return;
-        launchDetached([page]() -> QCoro::Task<void> {
-            co_await AppNavigator::pushAdaptive(page, PresentKind::dialog);
-        });
+        launchDetached(
+            [page]() -> QCoro::Task<void> { co_await AppNavigator::pushAdaptive(page, PresentKind::dialog); });
         return;
     }
     if (layout_)

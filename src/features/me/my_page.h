@@ -31,8 +31,7 @@ class MyPageMenuTile : public QAbstractButton
 {
     Q_OBJECT
 public:
-    MyPageMenuTile(QString title, QString image, bool selected, std::function<void()> onTap,
-                   QWidget* parent = nullptr);
+    MyPageMenuTile(QString title, QString image, bool selected, std::function<void()> onTap, QWidget* parent = nullptr);
     QString image() const { return image_; }
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);

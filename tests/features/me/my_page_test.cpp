@@ -33,10 +33,10 @@ class MyPageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Session::instance().beginLogin(LoginModel(JsonMap{{u"CompanyID"_s, u"9001"_s},
-                                                          {u"CompanyName"_s, u"演示便利店"_s},
-                                                          {u"ShopName"_s, u"二店"_s}}),
-                                       u"sid"_s);
+        Session::instance().beginLogin(
+            LoginModel(
+                JsonMap{{u"CompanyID"_s, u"9001"_s}, {u"CompanyName"_s, u"演示便利店"_s}, {u"ShopName"_s, u"二店"_s}}),
+            u"sid"_s);
     }
     void TearDown() override
     {
@@ -76,9 +76,14 @@ TEST(MyEntriesTest, EntriesFollowTheLanguageAndNameTheirImages)
         QStringList titles;
         QString settings;
     } cases[] = {
-        {S::Kind::Zh, {u"在线商城"_s, u"修改密码"_s, u"意见反馈"_s, u"帮助说明"_s, u"关于我们"_s, u"账号注销"_s}, u"设置"_s},
-        {S::Kind::ZhHant, {u"線上商城"_s, u"修改密碼"_s, u"意見回饋"_s, u"幫助說明"_s, u"關於我們"_s, u"帳號註銷"_s}, u"設定"_s},
-        {S::Kind::En, {u"Online mall"_s, u"Change password"_s, u"Feedback"_s, u"Help"_s, u"About us"_s, u"Close account"_s},
+        {S::Kind::Zh,
+         {u"在线商城"_s, u"修改密码"_s, u"意见反馈"_s, u"帮助说明"_s, u"关于我们"_s, u"账号注销"_s},
+         u"设置"_s},
+        {S::Kind::ZhHant,
+         {u"線上商城"_s, u"修改密碼"_s, u"意見回饋"_s, u"幫助說明"_s, u"關於我們"_s, u"帳號註銷"_s},
+         u"設定"_s},
+        {S::Kind::En,
+         {u"Online mall"_s, u"Change password"_s, u"Feedback"_s, u"Help"_s, u"About us"_s, u"Close account"_s},
          u"Settings"_s},
     };
     for (const auto& c : cases) {
