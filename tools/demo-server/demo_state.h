@@ -143,3 +143,10 @@ JsonList userPurview(const DemoService::State& st, const QString& userId);
 void installUserHandlers(LoopbackServer& server, const StatePtr& st);
 
 } // namespace demo
+
+namespace demo {
+
+// The Me tab's requests (demo_me.cpp).
+void installMeHandlers(LoopbackServer& server, const StatePtr& st);
+
+} // namespace demo

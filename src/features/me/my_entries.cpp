@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/app_page.h"
 #include "features/me/company_account_page.h"
+#include "features/me/new_passwd_page.h"
 #include "shared/nav/nav_entry.h"
 
 #include <stdexcept>
@@ -119,6 +120,8 @@ AppPage* myPageDestinationPage(MyPageDestination d)
 {
     if (d == MyPageDestination::account)
         return new CompanyAccountPage;
+    if (d == MyPageDestination::changePassword)
+        return new NewPasswdPage;
     // The other pages come through the shell's list of built pages, as every published row does.
     const MenuRow* r = rowOf(d);
     if (!r)

@@ -1,5 +1,8 @@
 #include "features/me/my_page.h"
 
+#include "features/me/my_drawer.h"
+#include "features/me/new_passwd_page.h"
+
 #include "core/app/app_events.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
@@ -327,6 +330,27 @@ void MyPage::setupContent()
 
     if (inDrawer_ && classic) {
         frame_ = layout;
+    } else if (inDrawer_) {
+        QPointer<MyPage> self = this;
+        const QString closeText = L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s);
+        auto* close = new NavAction({.icon = Glyph::close, .tooltip = closeText, .onPressed = [self] {
+                                         if (MyDrawerHost* host = self ? MyDrawerHost::maybeOf(self) : nullptr)
+                                             host->state()->close();
+                                     }});
+        close->setObjectName(u"my-page-drawer-close"_s);
+        NavScaffoldOptions o;
+        o.title = L10n::text(u"Tessaro"_s, u"Tessaro"_s, u"Talvu Mercavo"_s);
+        o.body = layout;
+        o.subtitle = L10n::text(u"专注店铺 · 让经营更简单"_s, u"專注店鋪 · 讓經營更簡單"_s,
+                                u"Focused on shops · Simpler business"_s);
+        o.brandHeader = true;
+        o.artwork = u"assets/storefront_ambient.png"_s;
+        o.motto = L10n::text(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s,
+                             u"Make every day\nof business simpler"_s);
+        o.headerHeight = 184;
+        o.leading = close;
+        o.showBack = false;
+        frame_ = new NavScaffold(o);
     } else {
         NavScaffoldOptions o;
         o.title = L10n::text(u"我的"_s, u"我的"_s, u"Me"_s);
@@ -400,6 +424,20 @@ QWidget* MyPage::buildList(ListDetailLayout* layout)
 
 QWidget* MyPage::detailOf(MyPageDestination d)
 {
+    if (d == MyPageDestination::changePassword) {
+        // A change made in the right pane empties the pane.
+        QPointer<MyPage> self = this;
+        return new NewPasswdPage([self] {
+            if (self)
+                QMetaObject::invokeMethod(
+                    self,
+                    [self] {
+                        if (self)
+                            self->resetDetailPane();
+                    },
+                    Qt::QueuedConnection);
+        });
+    }
     return myPageDestinationPage(d);
 }
 
