@@ -196,6 +196,12 @@ void MyPageMenuTile::setMaxLines(int lines)
     updateGeometry();
 }
 
+void MyPageMenuTile::setGlyph(Glyph glyph)
+{
+    glyph_ = glyph;
+    update();
+}
+
 QSize MyPageMenuTile::sizeHint() const
 {
     return {kBadge * 6, heightForWidth(kBadge * 6)};
@@ -224,10 +230,15 @@ void MyPageMenuTile::paintEvent(QPaintEvent*)
     p.setBrush(t.scheme.primaryContainer);
     p.drawRoundedRect(badge, kBadge / 4.0, kBadge / 4.0);
     const int inner = kBadge * 2 / 3;
-    p.save();
-    p.translate(badge.center() - QPoint(inner / 2, inner / 2));
-    AppImages::paint(p, image_, QSize(inner, inner), this);
-    p.restore();
+    const QRect innerBox(badge.center() - QPoint(inner / 2, inner / 2), QSize(inner, inner));
+    if (glyph_) {
+        p.drawPixmap(innerBox, UiGlyphs::pixmap(*glyph_, t.scheme.onPrimaryContainer, inner, devicePixelRatioF()));
+    } else {
+        p.save();
+        p.translate(innerBox.topLeft());
+        AppImages::paint(p, image_, innerBox.size(), this);
+        p.restore();
+    }
     const QFont f = UiText::font(this, t.textTheme.bodyLarge);
     p.setFont(f);
     p.setPen(t.scheme.onSurface);
@@ -387,6 +398,7 @@ QWidget* MyPage::buildList(ListDetailLayout* layout)
                                                 });
                                             });
             tile->setObjectName(appearance ? u"my-page-theme"_s : u"my-page-language"_s);
+            tile->setGlyph(appearance ? Glyph::palette : Glyph::translate);
             prefs.append(tile);
         }
         sections.append(cardOf(prefs, classic));

@@ -6,6 +6,7 @@
 
 #include "core/ui/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/ui_glyphs.h"
 #include "features/me/my_entries.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class ListDetailLayout;
@@ -37,6 +39,8 @@ public:
     void setSelected(bool selected);
     // At most two lines, or without limit.
     void setMaxLines(int lines);
+    // A line icon in the badge instead of the image.
+    void setGlyph(Glyph glyph);
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -49,6 +53,7 @@ private:
     QString image_;
     bool selected_;
     int maxLines_ = 2;
+    std::optional<Glyph> glyph_;
 };
 
 class MyPageActions

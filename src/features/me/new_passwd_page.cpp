@@ -35,7 +35,8 @@ AppTextField* passwordField(const QString& name, const QString& hint, InputActio
 
 } // namespace
 
-NewPasswdPage::NewPasswdPage(std::function<void()> onDone, QWidget* parent) : AppPage(parent), onDone_(std::move(onDone))
+NewPasswdPage::NewPasswdPage(std::function<void()> onDone, QWidget* parent)
+    : AppPage(parent), onDone_(std::move(onDone))
 {
     setObjectName(u"NewPasswdPage"_s);
     setupContent();
@@ -47,9 +48,9 @@ void NewPasswdPage::setupContent()
     current_ = passwordField(u"new-passwd-old-field"_s,
                              L10n::text(u"请输入原有密码"_s, u"請輸入原有密碼"_s, u"Enter current password"_s),
                              InputAction::next);
-    fresh_ = passwordField(u"new-passwd-new-field"_s,
-                           L10n::text(u"请输入新的密码"_s, u"請輸入新的密碼"_s, u"Enter new password"_s),
-                           InputAction::next);
+    fresh_ =
+        passwordField(u"new-passwd-new-field"_s,
+                      L10n::text(u"请输入新的密码"_s, u"請輸入新的密碼"_s, u"Enter new password"_s), InputAction::next);
     confirm_ = passwordField(u"new-passwd-confirm-field"_s,
                              L10n::text(u"请输入确认密码"_s, u"請輸入確認密碼"_s, u"Enter confirmation password"_s),
                              InputAction::done);
@@ -68,8 +69,8 @@ void NewPasswdPage::setupContent()
     column->addWidget(card);
     column->addStretch(1);
 
-    bar_ = BottomButtonBar::single(title, [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange),
-                                   true);
+    bar_ = BottomButtonBar::single(
+        title, [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"new-passwd-save"_s);
     NavScaffoldOptions o;
     o.title = title;

@@ -173,3 +173,35 @@ TEST_F(MyPageTest, ConfirmingTheLogOutQuestionPostsOneLogOut)
         EXPECT_EQ(posted, confirm ? 1 : 0);
     }
 }
+
+TEST_F(MyPageTest, TheDrawersPreferenceTilesOpenTheirFields)
+{
+    open(QSize(1000, 800));
+    auto* scope = new MyPageDrawerScope(nav->window.get());
+    auto* page = new MyPage(scope);
+    scope->layout()->addWidget(page);
+    scope->resize(320, 800);
+    scope->show();
+    NavHarness::settle();
+    const struct
+    {
+        const char* tile;
+        QStringList fields;
+    } cases[] = {
+        {"my-page-theme",
+         {u"UiStylePreferenceField"_s, u"ThemeModePreferenceField"_s, u"ThemePalettePreferenceField"_s}},
+        {"my-page-language", {u"LanguagePreferenceField"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tile);
+        tap(QString::fromLatin1(c.tile));
+        auto* panel = nav->navigator->findChild<QWidget*>(u"PreferencePanel"_s);
+        ASSERT_NE(panel, nullptr);
+        for (const QString& field : {u"UiStylePreferenceField"_s, u"ThemeModePreferenceField"_s,
+                                     u"ThemePalettePreferenceField"_s, u"LanguagePreferenceField"_s})
+            EXPECT_EQ(panel->findChild<QWidget*>(field) != nullptr, c.fields.contains(field)) << field.toStdString();
+        QTest::mouseClick(panel->findChild<QAbstractButton*>(u"PreferencePanel.close"_s), Qt::LeftButton);
+        NavHarness::settle();
+    }
+    delete scope;
+}

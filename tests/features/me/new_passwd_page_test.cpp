@@ -68,9 +68,9 @@ protected:
     }
     void fill(const QString& current, const QString& fresh, const QString& confirm)
     {
-        for (const auto& [name, text] : {std::pair{u"new-passwd-old-field"_s, current},
-                                         std::pair{u"new-passwd-new-field"_s, fresh},
-                                         std::pair{u"new-passwd-confirm-field"_s, confirm}})
+        for (const auto& [name, text] :
+             {std::pair{u"new-passwd-old-field"_s, current}, std::pair{u"new-passwd-new-field"_s, fresh},
+              std::pair{u"new-passwd-confirm-field"_s, confirm}})
             nav->window->findChild<AppTextField*>(name)->setText(text);
     }
     QAbstractButton* saveButton() const
@@ -114,7 +114,8 @@ TEST_F(NewPasswdPageTest, ADoubleTapSendsOneRequestAndThePushedPageCloses)
     ASSERT_TRUE(QTest::qWaitFor([this] { return nav->names().size() == 1; }, kBound));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().param(u"NewPswd"_s), u"e99a18c428cb38d5f260853678922e03"_s);
-    EXPECT_EQ(sent.first().param(u"OldPswd"_s), MeRequests::changePasswordParams(u"old"_s, u""_s).value(u"OldPswd"_s).stringValue());
+    EXPECT_EQ(sent.first().param(u"OldPswd"_s),
+              MeRequests::changePasswordParams(u"old"_s, u""_s).value(u"OldPswd"_s).stringValue());
     EXPECT_TRUE(Hud::history().contains(u"修改密码成功"_s));
 }
 
