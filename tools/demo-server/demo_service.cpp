@@ -575,6 +575,7 @@ void DemoService::install(LoopbackServer& server)
     demo::installMarketingHandlers(server, st);
     demo::installUserHandlers(server, st);
     demo::installSmsSignHandlers(server, st);
+    demo::installMeHandlers(server, st);
 
     // The merchant account: the company's profile, its shops and SMS counters; a saved profile is
     // kept on the company, so the next sign-in greets it by its new name.

@@ -149,5 +149,7 @@ namespace demo {
 // The funding-account book (demo_account_book.cpp): balances, opening amounts, transfers and the
 // journal per shop, in memory.
 void installAccountBookHandlers(LoopbackServer& server, const StatePtr& st);
+// The Me tab's requests (demo_me.cpp).
+void installMeHandlers(LoopbackServer& server, const StatePtr& st);
 
 } // namespace demo

@@ -1,5 +1,6 @@
 #include "core/ui/window_class.h"
 
+#include <QVariant>
 #include <QWidget>
 
 #include <cmath>
@@ -21,5 +22,11 @@ WindowClass WindowClass::of(const QWidget* context)
 {
     if (!context)
         return large;
+    // A subtree that shows a narrower screen (a side drawer) is classed by that width.
+    for (const QWidget* w = context; w && !w->isWindow(); w = w->parentWidget()) {
+        const QVariant narrowed = w->property(kNarrowedWidthProperty);
+        if (narrowed.isValid())
+            return forWidth(narrowed.toDouble());
+    }
     return forWidth(context->window()->width());
 }

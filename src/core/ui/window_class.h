@@ -11,8 +11,10 @@ public:
     constexpr WindowClass(Value value = compact) : value_(value) {}
     constexpr operator Value() const { return value_; }
 
-    // The class of the window that holds the widget (its top-level width).
+    // The class of the window that holds the widget (its top-level width), or of the width an
+    // ancestor narrows its subtree to through this property.
     static WindowClass of(const QWidget* context);
+    static constexpr const char* kNarrowedWidthProperty = "narrowedScreenWidth";
     static WindowClass forWidth(double width);
 
     // Expanded or large: wide enough for two panes.

@@ -1,5 +1,7 @@
 #include "features/me/me_requests.h"
 
+#include "core/net/api_sign.h"
+
 #include "core/model/j.h"
 #include "core/net/api.h"
 
@@ -43,6 +45,20 @@ QCoro::Task<void> saveCompanyInfo(CompanyInfo info, CompanyAccountModel record)
 {
     const JsonMap params = saveCompanyInfoParams(info, record);
     co_await Api::call(kSaveCompanyInfoCode, params);
+}
+
+JsonMap changePasswordParams(const QString& current, const QString& fresh)
+{
+    JsonMap params;
+    params.insert(u"OldPswd"_s, ApiSign::md5Hex(current));
+    params.insert(u"NewPswd"_s, ApiSign::md5Hex(fresh));
+    return params;
+}
+
+QCoro::Task<void> changePassword(QString current, QString fresh)
+{
+    const JsonMap params = changePasswordParams(current, fresh);
+    co_await Api::call(kChangePasswordCode, params);
 }
 
 } // namespace MeRequests

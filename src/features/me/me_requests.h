@@ -13,6 +13,7 @@ namespace MeRequests {
 
 inline const QString kCompanyAccountCode = QStringLiteral("2100110_v1");
 inline const QString kSaveCompanyInfoCode = QStringLiteral("2100112_v1");
+inline const QString kChangePasswordCode = QStringLiteral("2100111");
 
 // What the company information page sends.
 struct CompanyInfo
@@ -32,5 +33,9 @@ QCoro::Task<CompanyAccountModel> companyAccount(QString companyId);
 // edit always go empty, so the server keeps no stale value of them.
 JsonMap saveCompanyInfoParams(const CompanyInfo& info, const CompanyAccountModel& record);
 QCoro::Task<void> saveCompanyInfo(CompanyInfo info, CompanyAccountModel record);
+
+// Both passwords travel only as lower-case MD5 digests of their UTF-8 bytes.
+JsonMap changePasswordParams(const QString& current, const QString& fresh);
+QCoro::Task<void> changePassword(QString current, QString fresh);
 
 } // namespace MeRequests

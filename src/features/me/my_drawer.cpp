@@ -2,13 +2,17 @@
 
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
+#include "core/ui/nav/page_lifecycle.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
+#include "features/me/my_page.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -16,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -24,14 +29,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The standard width of a navigation drawer, never more than most of the window.
-constexpr int kDrawerWidth = 304;
-
-MyDrawerHost::MenuSource& menuSource()
-{
-    static MyDrawerHost::MenuSource source;
-    return source;
-}
+// The room the drawer leaves of the screen beside it.
+constexpr int kScreenMargin = 48;
 
 // The dimmed page beside the open drawer; a press closes the drawer.
 class DrawerScrim : public QWidget
@@ -58,24 +57,30 @@ private:
     std::function<void()> onPress_;
 };
 
+QScrollArea* scrollOf(QWidget* page)
+{
+    return page ? page->findChild<QScrollArea*>(u"my-page-scroll"_s) : nullptr;
+}
+
 } // namespace
 
 MyDrawerHostState::MyDrawerHostState(MyDrawerHost* host) : QObject(host), host_(host) {}
 
 void MyDrawerHostState::open()
 {
-    if (open_ || !host_->drawerEnabled())
+    if (opened_ || !host_->drawerEnabled())
         return;
-    open_ = true;
+    opened_ = true;
+    built_ = true;
     host_->showDrawer();
     emit openChanged(true);
 }
 
 void MyDrawerHostState::close()
 {
-    if (!open_)
+    if (!opened_)
         return;
-    open_ = false;
+    opened_ = false;
     host_->hideDrawer();
     emit openChanged(false);
 }
@@ -99,20 +104,16 @@ MyDrawerHost* MyDrawerHost::maybeOf(const QWidget* context)
     return nullptr;
 }
 
-void MyDrawerHost::setMenuSource(MenuSource source)
+MyPage* MyDrawerHost::myPage() const
 {
-    menuSource() = std::move(source);
+    return static_cast<MyPage*>(page_.data());
 }
 
-QList<NavEntry> MyDrawerHost::menuEntries(const S& set)
+int MyDrawerHost::drawerWidth(int screenWidth, double textScale)
 {
-    QList<NavEntry> out;
-    if (menuSource()) {
-        for (const NavEntry& e : menuSource()(set))
-            if (e.visible())
-                out.append(e);
-    }
-    return out;
+    const int available = std::max(0, screenWidth - kScreenMargin);
+    const int cap = textScale > 1.7 ? 384 : textScale > 1.3 ? 352 : 320;
+    return std::min(available, cap);
 }
 
 void MyDrawerHost::setDrawerEnabled(bool enabled)
@@ -120,55 +121,51 @@ void MyDrawerHost::setDrawerEnabled(bool enabled)
     if (enabled_ == enabled)
         return;
     enabled_ = enabled;
-    if (!enabled)
+    if (!enabled) {
         state_->close();
+        dropDrawer();
+    }
 }
 
 void MyDrawerHost::showDrawer()
 {
     returnFocus_ = focusWidget();
-    const S& s = S::of(this);
-    const AppTheme& t = AppTheme::of(this);
-    scrim_ = new DrawerScrim(this, [this] { state_->close(); });
-    panel_ = new QFrame(this);
-    panel_->setObjectName(u"my-drawer-panel"_s);
-    panel_->setAutoFillBackground(true);
-    QPalette p = panel_->palette();
-    p.setColor(QPalette::Window, ColorOps::orElse(t.scheme.surfaceContainerLow, t.scheme.surface));
-    panel_->setPalette(p);
-    panel_->installEventFilter(this);
-
-    auto* title = new QLabel(s.pick(u"我的"_s, u"我的"_s, u"Me"_s));
-    title->setObjectName(u"my-drawer-title"_s);
-    UiText::apply(title, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
-    auto* list = new QWidget;
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(QMargins());
-    column->setSpacing(PageLayout::spacingOf(PageLayout::Gap::hair, this));
-    QWidget* first = nullptr;
-    for (const NavEntry& e : menuEntries(s)) {
-        auto* row = new PaintedButton(
-            e.title(s), PaintedButton::rowLook([](const QWidget* w) { return AppTheme::of(w).scheme.onSurface; }));
-        row->setObjectName(u"my-drawer-entry-"_s + e.id);
-        row->setFocusPolicy(Qt::StrongFocus);
-        row->installEventFilter(this);
-        connect(row, &QAbstractButton::clicked, this, [this, e] { openEntry(e); });
-        column->addWidget(row);
-        if (!first)
-            first = row;
+    if (!panel_) {
+        const AppTheme& t = AppTheme::of(this);
+        scrim_ = new DrawerScrim(this, [this] { state_->close(); });
+        panel_ = new QFrame(this);
+        panel_->setObjectName(u"my-drawer-panel"_s);
+        panel_->setAutoFillBackground(true);
+        QPalette p = panel_->palette();
+        p.setColor(QPalette::Window, ColorOps::orElse(t.scheme.surfaceContainerLow, t.scheme.surface));
+        panel_->setPalette(p);
+        auto* box = new QVBoxLayout(panel_);
+        box->setContentsMargins(QMargins());
+        box->setSpacing(0);
+        visibility_ = new LifecycleVisibility(false, panel_);
+        box->addWidget(visibility_);
+        auto* scope = new MyPageDrawerScope;
+        visibility_->setChild(scope);
+        placeDrawer();
+        auto* page = new MyPage(scope);
+        page->setProperty("pageStorageKey", u"shop-my-drawer"_s);
+        scope->layout()->addWidget(page);
+        page_ = page;
+        // Keys pressed anywhere inside reach the host's Escape.
+        panel_->installEventFilter(this);
+        for (QWidget* w : panel_->findChildren<QWidget*>())
+            w->installEventFilter(this);
+        if (QScrollArea* scroll = scrollOf(page_))
+            scroll->verticalScrollBar()->setValue(scrollOffset_);
     }
-    column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(list);
-    PageLayout::column({title, PageLayout::part(scroll, 1)}, PageLayout::Gap::item, PageLayout::Inset::card, panel_);
     placeDrawer();
     scrim_->show();
     panel_->show();
     scrim_->raise();
     panel_->raise();
-    if (first)
+    visibility_->setLifecycleVisible(true);
+    // The first tile takes the focus, so the keyboard starts in the drawer.
+    if (auto* first = page_ ? page_->findChild<QAbstractButton*>(u"my-page-account"_s) : nullptr)
         first->setFocus(Qt::PopupFocusReason);
     else
         panel_->setFocus(Qt::PopupFocusReason);
@@ -176,6 +173,23 @@ void MyDrawerHost::showDrawer()
 
 void MyDrawerHost::hideDrawer()
 {
+    if (QScrollArea* scroll = scrollOf(page_))
+        scrollOffset_ = scroll->verticalScrollBar()->value();
+    if (visibility_)
+        visibility_->setLifecycleVisible(false);
+    if (scrim_)
+        scrim_->hide();
+    if (panel_)
+        panel_->hide();
+    if (returnFocus_)
+        returnFocus_->setFocus(Qt::PopupFocusReason);
+}
+
+void MyDrawerHost::dropDrawer()
+{
+    if (QScrollArea* scroll = scrollOf(page_))
+        scrollOffset_ = scroll->verticalScrollBar()->value();
+    state_->built_ = false;
     if (scrim_)
         scrim_->deleteLater();
     if (panel_) {
@@ -184,8 +198,8 @@ void MyDrawerHost::hideDrawer()
     }
     scrim_ = nullptr;
     panel_ = nullptr;
-    if (returnFocus_)
-        returnFocus_->setFocus(Qt::PopupFocusReason);
+    visibility_ = nullptr;
+    page_ = nullptr;
 }
 
 void MyDrawerHost::placeDrawer()
@@ -193,9 +207,11 @@ void MyDrawerHost::placeDrawer()
     if (scrim_)
         scrim_->setGeometry(rect());
     if (panel_) {
-        const int w = std::min(kDrawerWidth, std::max(0, width() - 56));
+        const int w = drawerWidth(width(), UiText::scale());
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         panel_->setGeometry(rtl ? width() - w : 0, 0, w, height());
+        // Everything inside sees the drawer's width as its screen's.
+        panel_->setProperty(WindowClass::kNarrowedWidthProperty, w);
     }
 }
 
@@ -207,23 +223,17 @@ void MyDrawerHost::resizeEvent(QResizeEvent* event)
 
 bool MyDrawerHost::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
-        && state_->isOpen()) {
-        state_->close();
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && state_->isOpen()) {
+            state_->close();
+            return true;
+        }
     }
+    if (event->type() == QEvent::ChildAdded && watched->isWidgetType())
+        if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            w->installEventFilter(this);
     return QWidget::eventFilter(watched, event);
-}
-
-void MyDrawerHost::openEntry(const NavEntry& entry)
-{
-    // The drawer closes first; the entry opens from the page in a later turn, as the sidebar's do.
-    QPointer<QWidget> context = child_;
-    state_->close();
-    QTimer::singleShot(0, this, [context, entry] {
-        if (context)
-            openNavEntry(context, entry);
-    });
 }
 
 MyDrawerMenuButton::MyDrawerMenuButton(QWidget* parent) : QToolButton(parent)

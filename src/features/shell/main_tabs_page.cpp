@@ -1,4 +1,5 @@
 #include "features/shell/main_tabs_page.h"
+#include "features/me/my_page.h"
 
 #include "core/app/app_navigator.h"
 #include "core/app/page_routes.h"
@@ -15,7 +16,6 @@
 #include "features/dashboard/dashboard_page.h"
 #include "features/reports/report_main_page.h"
 #include "features/service/service_center_page.h"
-#include "features/shell/account_sheet.h"
 #include "features/shell/nav_accordion.h"
 #include "features/shell/nav_catalog.h"
 #include "features/shell/unavailable_page.h"
@@ -112,6 +112,8 @@ AppPage* MainTabsPage::pageFor(MainTab tab)
         return new DashboardPage;
     if (tab == MainTab::service)
         return new ServiceCenterPage;
+    if (tab == MainTab::me)
+        return new MyPage;
     // The areas behind the other tabs are not built yet: each shows the notice in its page's place.
     const MainTabItem item = [tab] {
         for (const MainTabItem& i : mainTabItemsFor(QString()))
@@ -164,8 +166,11 @@ MainTabsPage::~MainTabsPage() = default;
 QList<MainTabItem> MainTabsPage::visibleItems() const
 {
     QList<MainTabItem> out;
+    // The side navigations carry the Me menu in their own group and footer; the bottom bars show
+    // it as the last tab.
+    const bool bar = navKind_ == ShellNavKind::classicBar || navKind_ == ShellNavKind::modernBar;
     for (const MainTabItem& i : allItems_)
-        if (i.tab() != MainTab::me)
+        if (bar || i.tab() != MainTab::me)
             out.append(i);
     return out;
 }
@@ -243,7 +248,7 @@ AppPage* MainTabsPage::rootPage(MainTab tab) const
 
 void MainTabsPage::select(MainTab tab)
 {
-    if (tab == currentTab_ || tab == MainTab::me || stackIndexOf(tab) < 0)
+    if (tab == currentTab_ || visibleIndexOf(tab) < 0 || stackIndexOf(tab) < 0)
         return;
     const MainTab previous = currentTab_;
     currentTab_ = tab;
@@ -308,11 +313,6 @@ void MainTabsPage::applyNavigation(bool force)
     default: {
         auto* bar = new ShellBar(kind, items, selected, this);
         connect(bar, &ShellBar::selected, this, onSelected);
-        connect(bar, &ShellBar::accountRequested, this, [] {
-            launchDetached([]() -> QCoro::Task<void> {
-                co_await AppNavigator::pushAdaptive(new AccountSheet, PresentKind::dialog);
-            });
-        });
         bottomBar_ = bar;
         break;
     }
@@ -326,6 +326,9 @@ void MainTabsPage::applyNavigation(bool force)
     }
     if (bottomBar_)
         column_->addWidget(bottomBar_);
+    // A window widened past the bottom bars leaves the Me tab for the side navigation's Me group.
+    if (currentTab_ == MainTab::me && visibleIndexOf(MainTab::me) < 0)
+        select(MainTab::dashboard);
 }
 
 void MainTabsPage::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/me/my_entries.h"
 #include "features/service/service_nav_entries.h"
 #include "features/settings/trade_config_nav_entries.h"
 #include "features/shell/nav_registry.h"
@@ -8,20 +9,6 @@
 // The navigation lists the feature areas publish. They live here until each area is built; the
 // area's hub then takes its list over and wires in its pages. Entries whose page does not exist
 // yet open the "not available yet" notice.
-
-// The Me destinations, in menu order.
-enum class MyPageDestination { account, onlineMall, changePassword, feedback, help, about, unregister, settings };
-QString myPageDestinationName(MyPageDestination d);
-QString myPageDestinationPageName(MyPageDestination d);
-
-struct MyPageMenuRecord
-{
-    MyPageDestination destination;
-    QString image;
-    QString title;
-};
-// The Me menu, titles in the language of the set.
-QList<MyPageMenuRecord> myPageMenuEntries(const S& s);
 
 // The page that stands in for an unbuilt one: pushed with a back button.
 std::function<AppPage*()> unwiredPage(QString target, NavTitle title);

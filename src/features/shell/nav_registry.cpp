@@ -105,6 +105,10 @@ NavGroup meGroup(const S& s)
         NavEntry e = unwiredEntry(
             u"me."_s + myPageDestinationName(r.destination), [title = r.title](const S&) { return title; },
             myPageDestinationPageName(r.destination));
+        if (r.destination == MyPageDestination::changePassword) {
+            e.unwired = false;
+            e.page = [d = r.destination] { return myPageDestinationPage(d); };
+        }
         e.image = r.image;
         entries.append(e);
     }

@@ -273,19 +273,6 @@ ShellBar::ShellBar(ShellNavKind kind, const QList<MainTabItem>& items, int selec
         destinations_.append(d);
         target->addWidget(d, kind == ShellNavKind::rail ? 0 : 1);
     }
-    if (kind == ShellNavKind::classicBar || kind == ShellNavKind::modernBar) {
-        // The bottom bars have no account footer: where the Me tab will be, until its pages
-        // exist, a button opens the account sheet.
-        for (const MainTabItem& item : mainTabItemsFor(QString())) {
-            if (item.tab() != MainTab::me)
-                continue;
-            auto* me = new TabDestination(kind, item, host);
-            me->setObjectName(QStringLiteral("shell-bar-account")); // a button, not one of the tabs
-            connect(me, &QAbstractButton::clicked, this, &ShellBar::accountRequested);
-            destinations_.append(me);
-            target->addWidget(me, 1);
-        }
-    }
     if (kind == ShellNavKind::rail) {
         target->addStretch(1);
         layout->addWidget(new RailAccountFooter(std::nullopt, this));

@@ -46,7 +46,6 @@ public:
 
 signals:
     void selected(int index);
-    void accountRequested();
 
 protected:
     void paintEvent(QPaintEvent*) override;

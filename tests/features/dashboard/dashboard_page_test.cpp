@@ -10,6 +10,7 @@
 #include "core/session/session.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/window_class.h"
 #include "core/utils/fmt.h"
 #include "features/dashboard/dashboard_clock.h"
 #include "features/dashboard/dashboard_goods_service_sections.h"
@@ -23,6 +24,7 @@
 #include "features/dashboard/member_report_page.h"
 #include "features/dashboard/member_report_visuals.h"
 #include "features/me/my_drawer.h"
+#include "features/me/my_page.h"
 #include "shared/models/login_model.h"
 
 #include <QAbstractButton>
@@ -639,32 +641,59 @@ TEST_F(DetailsPagesTest, GoodsWithoutItemsAndAShopSwitchWhilePageTwoLoads)
 
 // ---- the drawer -----------------------------------------------------------------------------------
 
-TEST_F(DashboardPageTest, TheDrawerOpensWithItsButtonClosesWithEscapeAndOpensAMeEntry)
+TEST_F(DashboardPageTest, TheDrawerHoldsTheMePageClosesWithEscapeAndKeepsItsScroll)
 {
     signIn(true);
-    bool opened = false;
-    NavEntry entry = NavEntry::makeAction(u"me.test"_s, navTitle(u"关于我们"_s, u"關於我們"_s, u"About us"_s),
-                                          [&opened](QWidget*) { opened = true; });
-    MyDrawerHost::setMenuSource([entry](const S&) { return QList<NavEntry>{entry}; });
     TabHost* host = show(QSize(1000, 800));
     MyDrawerHost* drawer = host->page->drawerHost();
     ASSERT_TRUE(drawer->drawerEnabled());
+    EXPECT_EQ(drawer->myPage(), nullptr) << "built at the first opening";
     auto* menu = host->page->findChild<QAbstractButton*>(u"my-drawer-menu-button"_s);
     ASSERT_NE(menu, nullptr);
     menu->click();
+    NavHarness::settle();
     ASSERT_TRUE(drawer->state()->isOpen());
+    MyPage* page = drawer->myPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->inDrawer());
+    EXPECT_EQ(page->entries().size(), 6);
+    EXPECT_EQ(drawer->panel()->width(), 320);
+    // Inside, the window class is the drawer's: every entry is pushed.
+    EXPECT_EQ(WindowClass::of(page), WindowClass::compact);
+
+    auto* scroll = page->findChild<QScrollArea*>(u"my-page-scroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    nav->resize(QSize(1000, 300));
+    scroll->verticalScrollBar()->setValue(40);
+    const int offset = scroll->verticalScrollBar()->value();
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : drawer->panel(), Qt::Key_Escape);
     EXPECT_FALSE(drawer->state()->isOpen());
-    menu->click();
-    drawer->panel()->findChild<QAbstractButton*>(u"my-drawer-entry-me.test"_s)->click();
-    NavHarness::settle();
+    QTest::keyClick(drawer, Qt::Key_Escape); // closed: nothing
     EXPECT_FALSE(drawer->state()->isOpen());
-    EXPECT_TRUE(opened);
-    // A large window in the modern look has the sidebar instead: no drawer.
+    menu->click();
+    NavHarness::settle();
+    EXPECT_EQ(drawer->myPage(), page) << "the same page comes back";
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), offset);
+    QTest::mouseClick(page->findChild<QAbstractButton*>(u"my-page-drawer-close"_s), Qt::LeftButton);
+    EXPECT_FALSE(drawer->state()->isOpen());
+
+    // A large window in the modern look has the sidebar instead: no drawer, and the page goes.
     nav->resize(QSize(1300, 800));
     NavHarness::settle();
     EXPECT_FALSE(drawer->drawerEnabled());
-    MyDrawerHost::setMenuSource({});
+    EXPECT_FALSE(drawer->state()->isBuilt());
+}
+
+TEST(MyDrawerWidth, FollowsTheScreenAndTheTextScale)
+{
+    const struct
+    {
+        int screen;
+        double scale;
+        int width;
+    } cases[] = {{300, 1, 252}, {1280, 1, 320}, {1280, 1.5, 352}, {1280, 2, 384}, {30, 1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MyDrawerHost::drawerWidth(c.screen, c.scale), c.width) << c.screen << " at " << c.scale;
 }
 
 // The brand header folds away with the dashboard's own scrolling list, in both looks' body.

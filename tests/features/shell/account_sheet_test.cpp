@@ -1,6 +1,8 @@
+#include "core/app/app_navigator.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav/route_view.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/utils/detached_task.h"
 #include "features/shell/account_sheet.h"
 #include "shell_fixture.h"
 
@@ -33,10 +35,8 @@ class AccountSheetTest : public ShellTest
 protected:
     QWidget* openSheet()
     {
-        auto* me = find<QAbstractButton>(u"shell-bar-account"_s);
-        if (!me)
-            return nullptr;
-        me->click();
+        launchDetached(
+            []() -> QCoro::Task<void> { co_await AppNavigator::pushAdaptive(new AccountSheet, PresentKind::dialog); });
         FrameScheduler::settle();
         return find<QWidget>(u"AccountSheet"_s);
     }

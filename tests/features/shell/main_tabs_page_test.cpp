@@ -1,7 +1,10 @@
 #include "core/app/app_events.h"
 #include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
 #include "features/dashboard/dashboard_page.h"
+#include "features/me/my_page.h"
 #include "features/service/service_center_page.h"
+#include "features/shell/account_sheet.h"
 #include "features/shell/nav_accordion.h"
 #include "features/shell/rail_account_footer.h"
 #include "features/shell/unavailable_page.h"
@@ -35,10 +38,11 @@ TEST_F(ShellTest, TradeTypeOneLeavesOutTheStockTab)
 {
     setStyle(UiStyle::classic);
     const std::pair<const char*, QStringList> cases[] = {
-        {"1", {u"main-tab-dashboard"_s, u"main-tab-shop"_s, u"main-tab-service"_s, u"main-tab-report"_s}},
+        {"1",
+         {u"main-tab-dashboard"_s, u"main-tab-shop"_s, u"main-tab-service"_s, u"main-tab-report"_s, u"main-tab-me"_s}},
         {"2",
-         {u"main-tab-dashboard"_s, u"main-tab-shop"_s, u"main-tab-service"_s, u"main-tab-stock"_s,
-          u"main-tab-report"_s}},
+         {u"main-tab-dashboard"_s, u"main-tab-shop"_s, u"main-tab-service"_s, u"main-tab-stock"_s, u"main-tab-report"_s,
+          u"main-tab-me"_s}},
     };
     for (const auto& [tradeType, destinations] : cases) {
         SCOPED_TRACE(tradeType);
@@ -46,10 +50,11 @@ TEST_F(ShellTest, TradeTypeOneLeavesOutTheStockTab)
         MainTabsPage* shell = openShell(QSize(1280, 800));
         ASSERT_NE(shell->bottomBar(), nullptr);
         EXPECT_EQ(destinationNames(shell->bottomBar()), destinations);
-        // The me tab is in the list but is no destination.
+        // The bottom bars end with the Me tab.
         EXPECT_EQ(shell->allItems().last().tab(), MainTab::me);
         shell->select(MainTab::me);
-        EXPECT_EQ(shell->currentTab(), MainTab::dashboard);
+        EXPECT_EQ(shell->currentTab(), MainTab::me);
+        shell->select(MainTab::dashboard);
     }
 }
 
@@ -82,8 +87,8 @@ TEST_F(ShellTest, NavigationFollowsStyleAndWindowWidth)
         const bool side = c.kind == ShellNavKind::sidebar || c.kind == ShellNavKind::rail;
         EXPECT_EQ(shell->sideNavigation() != nullptr, side);
         EXPECT_EQ(shell->bottomBar() != nullptr, !side);
-        // Without an account footer, the bottom bars carry the Me button.
-        EXPECT_EQ(find(u"shell-bar-account"_s) != nullptr, !side);
+        // Without an account footer, the bottom bars carry the Me tab.
+        EXPECT_EQ(find(u"main-tab-me"_s) != nullptr, !side);
         if (side) {
             auto* footer = shell->sideNavigation()->findChild<RailAccountFooter*>(u"rail-account-footer"_s);
             ASSERT_NE(footer, nullptr);
@@ -300,18 +305,15 @@ TEST_F(ShellTest, FooterSignOutPostsLogOutOnlyWhenConfirmed)
     }
 }
 
-// Until the Me pages exist the bottom bars' Me button is the only way to the account actions.
-TEST_F(ShellTest, ClassicShellOffersSignOutAndThePreferencePopups)
+// The account sheet's rows: the preference popups and the sign-out.
+TEST_F(ShellTest, TheAccountSheetOffersSignOutAndThePreferencePopups)
 {
     setStyle(UiStyle::classic);
     signIn(u"2"_s, true);
     openShell(QSize(1280, 800));
     const auto openSheet = [this] {
-        auto* me = find<QAbstractButton>(u"shell-bar-account"_s);
-        EXPECT_NE(me, nullptr);
-        if (!me)
-            return false;
-        QTest::mouseClick(me, Qt::LeftButton);
+        launchDetached(
+            []() -> QCoro::Task<void> { co_await AppNavigator::pushAdaptive(new AccountSheet, PresentKind::dialog); });
         FrameScheduler::settle();
         return routeNames() == QStringList{u"MainTabsPage"_s, u"AccountSheet"_s};
     };
@@ -355,6 +357,37 @@ TEST_F(ShellTest, ClassicShellOffersSignOutAndThePreferencePopups)
     QTest::mouseClick(confirm, Qt::LeftButton);
     FrameScheduler::settle();
     EXPECT_EQ(posted, 1);
+}
+
+// On the bottom bars the Me tab shows the Me page; widening to the sidebar leaves it for the
+// dashboard, as the sidebar lists the Me group instead.
+TEST_F(ShellTest, TheMeTabShowsTheMePageOnTheBottomBars)
+{
+    setStyle(UiStyle::classic);
+    signIn(u"2"_s, true);
+    MainTabsPage* shell = openShell(QSize(1280, 800));
+    QTest::mouseClick(find<QAbstractButton>(u"main-tab-me"_s), Qt::LeftButton);
+    FrameScheduler::settle();
+    EXPECT_EQ(shell->currentTab(), MainTab::me);
+    auto* page = find<MyPage>(u"MyPage"_s);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->entries().size(), 7);
+
+    int posted = 0;
+    AppSubscription sub = AppEvents::on(AppEvents::kLogOut, [&](const std::optional<QString>&) { ++posted; });
+    QTest::mouseClick(find<QAbstractButton>(u"my-page-logout"_s), Qt::LeftButton);
+    FrameScheduler::settle();
+    auto* confirm = navigator->findChild<QPushButton*>(u"dialogConfirm"_s);
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    FrameScheduler::settle();
+    EXPECT_EQ(posted, 1);
+
+    setStyle(UiStyle::modern);
+    FrameScheduler::settle();
+    EXPECT_EQ(shell->navKind(), ShellNavKind::sidebar);
+    EXPECT_EQ(shell->currentTab(), MainTab::dashboard);
 }
 
 TEST(RailAccount, NameFallsBackToTheUserCode)

@@ -1,0 +1,29 @@
+#pragma once
+
+// The Me menu: its destinations in menu order, the entries with their images and titles, and the
+// page each destination opens. The Me page and the shell's Me group list the same entries.
+
+#include "core/l10n/s.h"
+
+#include <QList>
+#include <QString>
+
+class AppPage;
+
+enum class MyPageDestination { account, onlineMall, changePassword, feedback, help, about, unregister, settings };
+QString myPageDestinationName(MyPageDestination d);
+QString myPageDestinationPageName(MyPageDestination d);
+
+struct MyPageMenuRecord
+{
+    MyPageDestination destination;
+    QString image;
+    QString title;
+};
+// The six entries of the menu, titles in the language of the set; a new list the caller may extend.
+QList<MyPageMenuRecord> myPageMenuEntries(const S& s);
+QList<MyPageMenuRecord> myPageMenuEntries();
+MyPageMenuRecord myPageSettingsEntry(const S& s);
+MyPageMenuRecord myPageSettingsEntry();
+// The page of a destination; one not built yet opens the "not available yet" notice.
+AppPage* myPageDestinationPage(MyPageDestination d);

@@ -1,0 +1,32 @@
+#pragma once
+
+// Changing the signed-in user's own password: the current one, the new one and its confirmation.
+
+#include "core/ui/app_page.h"
+
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class AppTextField;
+class BottomButtonBar;
+
+class NewPasswdPage : public AppPage
+{
+    Q_OBJECT
+public:
+    // onDone: given by the Me page when it shows this page in its right pane.
+    explicit NewPasswdPage(std::function<void()> onDone = {}, QWidget* parent = nullptr);
+    QString routeName() const override { return QStringLiteral("NewPasswdPage"); }
+    QCoro::Task<void> save();
+
+private:
+    void setupContent();
+    void setBusy(bool busy);
+
+    std::function<void()> onDone_;
+    AppTextField* current_ = nullptr;
+    AppTextField* fresh_ = nullptr;
+    AppTextField* confirm_ = nullptr;
+    BottomButtonBar* bar_ = nullptr;
+    bool busy_ = false;
+};
