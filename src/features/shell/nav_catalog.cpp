@@ -37,4 +37,3 @@ std::optional<NavEntry> publishedEntry(const QString& id)
 [[maybe_unused]] const bool kNavEntryLookup = (setNavEntryLookup(publishedEntry), true);
 
 } // namespace
-}
