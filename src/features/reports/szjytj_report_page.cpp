@@ -21,7 +21,6 @@
 #include "features/reports/widgets/report_panels.h"
 #include "shared/models/report_models.h"
 
-#include <QAbstractScrollArea>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
@@ -195,12 +194,8 @@ QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
     spec.onRow = tap;
     QWidget* table = ReportPageKit::wideTable(tab, spec);
     table->setObjectName(u"szjytj-table"_s);
-    // A table of rows fills the rest of the height and scrolls them itself; the short "no data" card does not.
-    const bool rows = table->findChild<QAbstractScrollArea*>() != nullptr;
-    QWidget* body = rows ? PageLayout::column({header(tab, true), PageLayout::part(table, 1)}, PageLayout::Gap::loose,
-                                              PageLayout::Inset::page)
-                         : PageLayout::column({header(tab, true), table, PageLayout::stretch()}, PageLayout::Gap::loose,
-                                              PageLayout::Inset::page);
+    QWidget* body = PageLayout::column({header(tab, true), PageLayout::part(reportsBTableColumn(table), 1)},
+                                       PageLayout::Gap::loose, PageLayout::Inset::page);
     if (!UiStyleProbe::isClassic(nullptr))
         body->setProperty("tessaroCard", true);
     return new ReportsBAdaptiveBody(nullptr, QString(), nullptr, {}, body, nullptr);
