@@ -180,6 +180,9 @@ ListDetailLayout::~ListDetailLayout()
     AppNavigator::routeObserver()->unsubscribe(this);
     if (route_)
         route_->setWillPop(nullptr);
+    // The detail navigator is a child and outlives the observer member.
+    if (detailNavigator_)
+        detailNavigator_->removeObserver(detailObserver_.get());
     detailArea_->clear();
 }
 
@@ -305,6 +308,9 @@ void ListDetailLayout::relayout()
 
 void ListDetailLayout::rebuildDetail()
 {
+    // The old navigator dies later; it must not reset the observer once the new one holds it.
+    if (detailNavigator_)
+        detailNavigator_->removeObserver(detailObserver_.get());
     detailArea_->clear();
     detailNavigator_ = nullptr;
     backButton_ = nullptr;

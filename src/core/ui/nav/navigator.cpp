@@ -11,6 +11,12 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("Navigator"));
 }
 
+NavigatorObserver::~NavigatorObserver()
+{
+    if (navigator_)
+        navigator_->removeObserver(this);
+}
+
 Navigator::~Navigator()
 {
     for (Route* route : std::as_const(initialRoutes_))

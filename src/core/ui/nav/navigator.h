@@ -16,7 +16,7 @@ class RouteView;
 class NavigatorObserver
 {
 public:
-    virtual ~NavigatorObserver() = default;
+    virtual ~NavigatorObserver();
     virtual void didPush(Route* route, Route* previousRoute) {}
     virtual void didPop(Route* route, Route* previousRoute) {}
     virtual void didRemove(Route* route, Route* previousRoute) {}

@@ -124,6 +124,25 @@ TEST(ListDetailInLayout, WideDetailHasHeaderAndBackTooltipFollowsTheDetailStack)
     EXPECT_EQ(page->layout->detailNavigator(), nullptr);
 }
 
+TEST(ListDetailInLayout, AnotherItemsDetailStillPublishesItsStackOnceTheOldNavigatorIsGone)
+{
+    NavHarness nav(QSize(1000, 700));
+    auto* page = new MembersPage(&nav.log, false);
+    AppNavigator::setRoot(page);
+    nav.settle();
+    page->layout->select(3);
+    nav.settle();
+    page->layout->select(4);
+    nav.settle(); // the first item's navigator is deleted here
+    ASSERT_NE(page->layout->detailNavigator(), nullptr);
+    page->layout->detailNavigator()->push(
+        new Route(RouteKind::page, QStringLiteral("MemberNotePage"), new PlainPage(QStringLiteral("MemberNotePage"))));
+    nav.settle();
+    EXPECT_TRUE(page->layout->detailCanPop());
+    delete page->layout; // the detail navigator outlives the layout's own members
+    nav.settle();
+}
+
 TEST(ListDetailInLayout, NarrowWindowPushesTheDetailPageAndShrinkingKeepsTheDetailInPlace)
 {
     NavHarness nav(QSize(700, 700));
