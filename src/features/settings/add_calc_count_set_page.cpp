@@ -190,17 +190,27 @@ CalcCountSetForm::CalcCountSetForm(CalcCountSetFormData* data, bool editing, QWi
                   u"calc-count-set-name"_s);
     const bool noService = !data_->serviceId;
     QPointer<CalcCountSetForm> self = this;
-    service_ = new SaLabelRow(L10n::text(u"服务项目"_s, u"服務項目"_s, u"Service"_s),
-                              noService ? QString() : data_->serviceName,
-                              editing ? L10n::text(u"请选择服务项目"_s, u"請選擇服務項目"_s, u"Choose a service"_s)
-                                      : L10n::text(u"请选择服务项目"_s, u"請選擇服務項目"_s, u"Select a service"_s),
-                              [self] {
-                                  if (self)
-                                      launchDetached([self]() -> QCoro::Task<void> {
-                                          if (self)
-                                              co_await self->chooseService();
-                                      });
-                              });
+    const QString serviceTitle = L10n::text(u"服务项目"_s, u"服務項目"_s, u"Service"_s);
+    const QString serviceValue = noService ? QString() : data_->serviceName;
+    auto chooseService = [self] {
+        if (self)
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->chooseService();
+            });
+    };
+    // The editor marks the service as required; the add form's settings row never does.
+    if (editing)
+        service_ = new FormSelectRow(
+            serviceTitle, serviceValue,
+            {.placeholder = L10n::text(u"请选择服务项目"_s, u"請選擇服務項目"_s, u"Choose a service"_s),
+             .onTap = chooseService,
+             .required = true,
+             .valueMaxLines = 2});
+    else
+        service_ =
+            new SaLabelRow(serviceTitle, serviceValue,
+                           L10n::text(u"请选择服务项目"_s, u"請選擇服務項目"_s, u"Select a service"_s), chooseService);
     service_->setObjectName(editing ? u"edit-calc-count-set-service"_s : u"calc-count-set-service"_s);
     amount_ = input(editing ? L10n::text(u"充值金额"_s, u"儲值金額"_s, u"Recharge amount"_s)
                             : L10n::text(u"充值金额"_s, u"儲值金額"_s, u"Recharge amount"_s),

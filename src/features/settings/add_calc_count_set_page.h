@@ -15,7 +15,7 @@ class FormInputRow;
 class FormTextAreaRow;
 class NavAction;
 class QPushButton;
-class SaLabelRow;
+class FormSelectRow;
 
 // The values of one count-card rule while a form edits them.
 struct CalcCountSetFormData
@@ -51,7 +51,7 @@ public:
     QCoro::Task<void> chooseService();
 
     FormInputRow* nameRow() const { return name_; }
-    SaLabelRow* serviceRow() const { return service_; }
+    FormSelectRow* serviceRow() const { return service_; }
     FormInputRow* amountRow() const { return amount_; }
     FormInputRow* countRow() const { return count_; }
     FormInputRow* daysRow() const { return days_; }
@@ -63,7 +63,7 @@ private:
 
     CalcCountSetFormData* data_;
     FormInputRow* name_ = nullptr;
-    SaLabelRow* service_ = nullptr;
+    FormSelectRow* service_ = nullptr;
     FormInputRow* amount_ = nullptr;
     FormInputRow* count_ = nullptr;
     FormInputRow* days_ = nullptr;

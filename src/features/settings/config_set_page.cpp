@@ -133,6 +133,7 @@ QWidget* ConfigSetPage::numberRow(const QString& key, const QString& label, cons
                                                 self->config_.set(key, J::integer(Json(text)));
                                         },
                                     .textAlign = Qt::AlignCenter,
+                                    .style = FormTextStyles::errorFigure(),
                                     .semanticLabel = label});
     field->setText(initial);
     field->setFixedWidth(decimal ? 88 : 92);

@@ -119,6 +119,7 @@ TEST_F(CalcCountSetPageTest, TheAddFormAsksForTheServiceFirstAndSendsInTheServer
     page->form()->nameRow()->field()->setText(u"按摩5次"_s);
     awaitTask(page->save());
     EXPECT_EQ(page->form()->serviceRow()->errorText(), u"请选择服务项目"_s);
+    EXPECT_FALSE(page->form()->serviceRow()->labelView()->text().contains(u" *"_s)) << "never required here";
     EXPECT_TRUE(told(u"请选择服务项目"_s));
     EXPECT_EQ(sent(R::kSaveCalcCountSetCode), 0);
 
@@ -166,6 +167,7 @@ TEST_F(CalcCountSetPageTest, TheEditorSavesByIdAndDeletesOnlyWithOne)
     auto* page = push(new EditAddCalcCountSetPage(AddCalcCountSetModel(rows.at(0).mapValue())));
     EXPECT_EQ(page->form()->amountRow()->field()->text(), u"300.00"_s);
     EXPECT_EQ(page->form()->serviceRow()->value(), u"洗剪吹"_s);
+    EXPECT_TRUE(page->form()->serviceRow()->labelView()->text().contains(u" *"_s)) << "required in the editor";
     ASSERT_TRUE(page->canDelete());
     QPointer<EditAddCalcCountSetPage> alive = page;
     launchDetached([alive]() -> QCoro::Task<void> { co_await alive->remove(); });

@@ -4,6 +4,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/switches.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/verify_code_button.h"
 #include "core/utils/detached_task.h"
 #include "settings_fixture.h"
@@ -97,6 +98,29 @@ TEST_F(ConfigClearTest, TheParametersAreSentAndTheSessionFollowsOnSuccess)
     EXPECT_TRUE(stored.ISSHOPVIP());
     EXPECT_DOUBLE_EQ(stored.INTEGRALRATE(), 0.04);
     EXPECT_TRUE(told(u"保存成功"_s));
+}
+
+// The three number fields show their figures in the theme's error colour at size 17, in both looks.
+TEST_F(ConfigClearTest, TheNumberFieldsShowTheirFiguresInTheErrorColour)
+{
+    setConfig(R"({"ISPAYINTEGRAL":true,"DELETEDAY":30,"MAXINTEGRALMONEY":5})");
+    for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        SCOPED_TRACE(style == UiStyle::modern ? "modern" : "classic");
+        LookScope look(style);
+        auto* page = push(new ConfigSetPage);
+        for (const QString& key : {u"DELETEDAY"_s, u"INTEGRALRATE"_s, u"MAXINTEGRALMONEY"_s}) {
+            AppTextField* field = page->fieldOf(key);
+            ASSERT_NE(field, nullptr) << key.toStdString();
+            const AppTheme& theme = AppTheme::of(field);
+            EXPECT_EQ(field->lineEdit()->palette().color(QPalette::Text), theme.scheme.error) << key.toStdString();
+            TextStyle expected = theme.textTheme.bodyLarge;
+            expected.size = 17;
+            EXPECT_EQ(field->lineEdit()->font(), UiText::font(theme, expected)) << key.toStdString();
+            EXPECT_NE(field->lineEdit()->font(), UiText::font(theme, theme.textTheme.bodyLarge));
+        }
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
 }
 
 // Redemption on with an empty rate shows the check and sends nothing; off, any rate saves.

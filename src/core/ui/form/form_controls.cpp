@@ -87,6 +87,13 @@ TextStyle FormTextStyles::amount()
     return legacyStyle(400, QColor::fromRgba(0xFFFF001E));
 }
 
+TextStyle FormTextStyles::errorFigure()
+{
+    TextStyle s = legacyStyle(400, QColor::fromRgba(0xFFB3261E));
+    s.size = 17;
+    return s;
+}
+
 TextStyle FormTextStyles::resolve(const TextStyle& given, const AppTheme& theme)
 {
     const QColor onSurface = theme.scheme.onSurface;
@@ -99,6 +106,12 @@ TextStyle FormTextStyles::resolve(const TextStyle& given, const AppTheme& theme)
     if (given == grey() || given == body()) {
         TextStyle s = theme.textTheme.bodyLarge;
         s.color = onSurface;
+        return s;
+    }
+    if (given == errorFigure()) {
+        TextStyle s = theme.textTheme.bodyLarge;
+        s.size = 17;
+        s.color = theme.scheme.error;
         return s;
     }
     if (given == amount()) {
@@ -403,7 +416,6 @@ void AppTextField::applyTheme()
     const AppTheme& t = AppTheme::of(this);
     const bool classic = isClassicUi(t);
     const TextStyle value = FormTextStyles::resolve(options_.style, t);
-    const TextStyle hint = FormTextStyles::resolve(options_.hintStyle, t);
     QWidget* ed = editor();
     ed->setFont(UiText::font(t, value));
     // The look comes from the application sheet by these properties; a change needs a re-polish.
@@ -416,19 +428,32 @@ void AppTextField::applyTheme()
         ed->style()->unpolish(ed);
         ed->style()->polish(ed);
     }
-    QPalette pal = ed->palette();
-    pal.setColor(QPalette::Text, value.color.isValid() ? value.color : t.scheme.onSurface);
-    pal.setColor(QPalette::PlaceholderText,
-                 hint.color.isValid() && hint != FormTextStyles::resolve(FormTextStyles::body(), t)
-                     ? hint.color
-                     : t.scheme.onSurfaceVariant);
-    ed->setPalette(pal);
+    applyTextColours();
     if (prefix_)
         UiText::apply(prefix_, t, value, value.color);
     clear_->setIcon(UiGlyphs::icon(Glyph::clear, t.scheme.onSurfaceVariant, 18));
     TextStyle errorStyle = t.textTheme.bodySmall;
     UiText::apply(error_, t, errorStyle, t.scheme.error);
     fitLines();
+}
+
+void AppTextField::applyTextColours()
+{
+    const AppTheme& t = AppTheme::of(this);
+    const TextStyle value = FormTextStyles::resolve(options_.style, t);
+    const TextStyle hint = FormTextStyles::resolve(options_.hintStyle, t);
+    QWidget* ed = editor();
+    const QColor text = value.color.isValid() ? value.color : t.scheme.onSurface;
+    const QColor placeholder = hint.color.isValid() && hint != FormTextStyles::resolve(FormTextStyles::body(), t)
+        ? hint.color
+        : t.scheme.onSurfaceVariant;
+    QPalette pal = ed->palette();
+    // Set only on a difference: the change it causes comes back through the event filter.
+    if (pal.color(QPalette::Text) == text && pal.color(QPalette::PlaceholderText) == placeholder)
+        return;
+    pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::PlaceholderText, placeholder);
+    ed->setPalette(pal);
 }
 
 void AppTextField::fitLines()
@@ -460,6 +485,9 @@ void AppTextField::scheduleSelectAll()
 bool AppTextField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == editor()) {
+        // The application sheet hands the editor a palette of its own when it polishes it.
+        if (event->type() == QEvent::PaletteChange)
+            applyTextColours();
         if (event->type() == QEvent::FocusIn) {
             if (!hadFocus_ && selectAllApplies())
                 scheduleSelectAll();

@@ -37,6 +37,7 @@ public:
     static TextStyle body(); // 16
     static TextStyle grey(); // 16, 0xFF646464
     static TextStyle amount(); // 16, 0xFFFF001E
+    static TextStyle errorFigure(); // 17, the theme's error colour
     static TextStyle resolve(const TextStyle& given, const AppTheme& theme);
 };
 
@@ -141,6 +142,7 @@ private:
     void onReturn();
     void updateClearButton();
     void applyTheme();
+    void applyTextColours();
     void fitLines();
     void scheduleSelectAll();
     void showRefusal(const QString& message);

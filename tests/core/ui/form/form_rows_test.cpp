@@ -7,6 +7,7 @@
 #include "core/ui/form/keyboard_navigation.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
+#include "core/ui/theme/app_style.h"
 #include "core/ui/ui_text.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
@@ -555,3 +556,35 @@ TEST(AppTextFieldClear, MultiLineFieldTellsItsChangesAndShowsClearOnlyWithText)
 }
 
 } // namespace
+
+// The application sheet polishes the editor on its first show and hands it a palette of its own:
+// a field's own text colour (amounts, errors) must survive that in both looks.
+TEST(AppTextFieldColours, TheStyleColourSurvivesTheApplicationSheet)
+{
+    for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        SCOPED_TRACE(style == UiStyle::modern ? "modern" : "classic");
+        LookScope look(style);
+        const QString kept = qApp->styleSheet();
+        qApp->setStyleSheet(AppStyle::styleSheetFor(LookScope::theme()));
+        TextStyle red = FormTextStyles::body();
+        red.color = QColor(220, 0, 0);
+        red.size = 24;
+        AppTextFieldOptions o;
+        o.style = red;
+        AppTextField field(o);
+        field.setText(u"8888"_s);
+        field.resize(200, 60);
+        field.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field.lineEdit()->palette().color(QPalette::Text), red.color);
+        const QImage img = field.grab().toImage();
+        int redPixels = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                redPixels += c.red() > 180 && c.green() < 60 && c.blue() < 60;
+            }
+        EXPECT_GT(redPixels, 20) << "the digits are drawn in the field's colour";
+        qApp->setStyleSheet(kept);
+    }
+}
