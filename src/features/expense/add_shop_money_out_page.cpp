@@ -48,8 +48,7 @@ QString localised(const QString& marker)
     return marker;
 }
 
-template <typename M>
-QCoro::Task<std::optional<M>> pick(AppPage* page, QWidget* context)
+template <typename M> QCoro::Task<std::optional<M>> pick(AppPage* page, QWidget* context)
 {
     QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true, context);
     const PageResultValue result = co_await std::move(shown);
@@ -89,19 +88,19 @@ void AddShopMoneyOutPage::setupContent()
     item_ = select(L10n::text(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s),
                    L10n::text(u"请选择支出项目"_s, u"請選擇支出項目"_s, u"Select an expense item"_s),
                    starts(&AddShopMoneyOutPage::chooseItem), true, u"add-money-out-item"_s);
-    auto* amountRow = new FormInputRow(
-        L10n::text(u"支出金额"_s, u"支出金額"_s, u"Expense amount"_s),
-        {.hint = L10n::text(u"请输入支出金额"_s, u"請輸入支出金額"_s, u"Enter an expense amount"_s),
-         .keyboardType = KeyboardType::number,
-         .inputFormat = InputFormats::decimal,
-         .onChanged =
-             [self](const QString&) {
-                 // Typing takes the amount's error away.
-                 if (self && self->amount_)
-                     self->amount_->setErrorText(QString());
-             },
-         .required = true,
-         .textAlign = Qt::AlignRight});
+    auto* amountRow =
+        new FormInputRow(L10n::text(u"支出金额"_s, u"支出金額"_s, u"Expense amount"_s),
+                         {.hint = L10n::text(u"请输入支出金额"_s, u"請輸入支出金額"_s, u"Enter an expense amount"_s),
+                          .keyboardType = KeyboardType::number,
+                          .inputFormat = InputFormats::decimal,
+                          .onChanged =
+                              [self](const QString&) {
+                                  // Typing takes the amount's error away.
+                                  if (self && self->amount_)
+                                      self->amount_->setErrorText(QString());
+                              },
+                          .required = true,
+                          .textAlign = Qt::AlignRight});
     amountRow->setObjectName(u"add-money-out-amount"_s);
     amount_ = amountRow->field();
     payType_ = select(L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s),

@@ -7,8 +7,8 @@
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
-#include "core/ui/painted_button.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/painted_button.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/window_class.h"
@@ -85,7 +85,8 @@ void MoneyItemPage::setupContent()
         auto* col = new QVBoxLayout(box);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
-        auto* button = new PaintedButton(addText(), PaintedButton::textLook([](const QWidget* w) { return UiColors::primary(w); }));
+        auto* button = new PaintedButton(
+            addText(), PaintedButton::textLook([](const QWidget* w) { return UiColors::primary(w); }));
         button->setIcon(UiGlyphs::icon(Glyph::add, UiColors::primary(button), 20));
         button->setToolTip(addText());
         button->setObjectName(u"money-item-add-strip"_s);

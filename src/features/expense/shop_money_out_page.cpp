@@ -248,8 +248,8 @@ ReportChartOptions ShopMoneyOutPage::options(ReportTopButton* top)
     o.wideBuilder = &wide;
     o.openOther = &openFilter;
     o.onRowTap = [](QWidget* context, const ReportRowCtx& ctx) {
-        AppNavigator::pushAdaptive(new EditShopMoneyOutPage(ctx.rowAs<ShopMoneyOutModel>()), PresentKind::dialog,
-                                   true, context);
+        AppNavigator::pushAdaptive(new EditShopMoneyOutPage(ctx.rowAs<ShopMoneyOutModel>()), PresentKind::dialog, true,
+                                   context);
     };
     o.topButton = top;
     o.summaryBuilder = [](ReportTab*) -> QWidget* { return new AddBarSlot; };
