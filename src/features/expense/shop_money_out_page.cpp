@@ -5,6 +5,7 @@
 #include "core/model/j.h"
 #include "core/report/report_simple_page.h"
 #include "core/ui/bottom_button_bar.h"
+#include "core/ui/list/paged_table.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/window_class.h"
 #include "core/utils/a11y_format.h"
@@ -14,13 +15,14 @@
 #include "features/expense/edit_shop_money_out_page.h"
 #include "features/expense/expense_requests.h"
 #include "features/expense/shop_money_out_filter_page.h"
-#include "features/reports/report_page_kit.h"
 #include "features/reports/widgets/card_line.h"
 #include "features/reports/widgets/report_texts.h"
 #include "features/reports/widgets/report_tone.h"
 #include "features/reports/widgets/report_top_button.h"
 #include "shared/models/bill_models.h"
 
+#include <QHash>
+#include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QResizeEvent>
@@ -84,64 +86,130 @@ QWidget* card(const ReportRowCtx& ctx)
     return box;
 }
 
+// The wide body of one tab, kept across the tab's answers: a further page adds its rows to the
+// table instead of building a thousand rows again.
+class ExpenseWide : public QWidget
+{
+public:
+    explicit ExpenseWide(ReportTab* tab) : tab_(tab)
+    {
+        setObjectName(u"shop-money-out-wide"_s);
+        const Prefixes p = prefixes();
+        titles_ = ShopMoneyOutPage::columnTitles();
+        QList<PagedTableColumn> columns;
+        for (int c = 0; c < titles_.size(); ++c)
+            columns << PagedTableColumn{.title = titles_.at(c),
+                                        .alignment =
+                                            (c == kMoneyColumn ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter};
+        QPointer<ReportTab> guard = tab;
+        table_ = new PagedDataTable(tab->list(), columns, [guard, p](int i) {
+            if (!guard || i >= guard->rows().size() || !guard->rows().at(i))
+                return QStringList();
+            const ShopMoneyOutModel r(guard->rows().at(i)->values());
+            return QStringList{p.row + QString::number(r.RN()),
+                               p.time + r.DATESTR(),
+                               r.ITEMNAME(),
+                               AccountExpense::yuan(r.EXPENDMONEY()),
+                               r.SHOPNAME(),
+                               r.PAYTYPENAME(),
+                               p.op + r.USERNAME(),
+                               p.handler + r.EMPNAME(),
+                               p.remark + r.REMARK()};
+        });
+        table_->setObjectName(u"shop-money-out-table"_s);
+        if (table_->summary())
+            table_->summary()->hide();
+        connect(tab->list(), &PagedListNotifier::changed, this, [this] { decorate(); });
+        connect(table_->table(), &QTableWidget::cellClicked, this, [this](int r, int) {
+            if (!tab_ || !tap_ || r < 0 || r >= tab_->rows().size())
+                return;
+            tap_(ReportRowCtx{tab_->rows().at(r), r, tab_});
+        });
+        sumBox_ = new QVBoxLayout;
+        sumBox_->setContentsMargins(0, 0, 0, 0);
+        pageBox_ = new QVBoxLayout;
+        pageBox_->setContentsMargins(0, 0, 0, 0);
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        col->addLayout(sumBox_);
+        col->addWidget(table_, 1);
+        col->addLayout(pageBox_);
+        decorate();
+    }
+
+    // The summary of the tab's last answer and the tap of the framework's latest build.
+    void refresh(ReportChartOptions::RowTap tap)
+    {
+        tap_ = std::move(tap);
+        for (QVBoxLayout* box : {sumBox_, pageBox_})
+            while (QLayoutItem* item = box->takeAt(0)) {
+                if (QWidget* w = item->widget())
+                    w->deleteLater();
+                delete item;
+            }
+        const QString sum = tab_ && tab_->response() ? J::str(tab_->response()->value(u"SumText"_s)) : QString();
+        if (!sum.isEmpty()) {
+            QWidget* line = PageLayout::row({new ReportsAText(sum, ReportToneStyle::of(16, ReportTone::dark))},
+                                            Gap::none, Inset::row);
+            line->setObjectName(u"shop-money-out-sum"_s);
+            sumBox_->addWidget(line);
+        }
+        if (!tab_)
+            return;
+        auto* label = new ReportsAText(tab_->pageLabelFor(L10n::current()), ReportToneStyle::of(12, ReportTone::light));
+        label->setObjectName(u"shop-money-out-page-label"_s);
+        pageBox_->addWidget(PageLayout::row({PageLayout::stretch(), label}, Gap::none, Inset::row));
+    }
+
+private:
+    // The amount in the red role, and an empty cell read as its column: on the rows built since.
+    void decorate()
+    {
+        QTableWidget* grid = table_->table();
+        if (!grid || !tab_)
+            return;
+        const S& s = L10n::current();
+        const QColor red = ReportToneStyle::colorOf(grid, ReportTone::money);
+        const QList<ReportRow> rows = tab_->rows();
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QTableWidgetItem* money = grid->item(r, kMoneyColumn);
+            if (!money || money->data(kDecorated).toBool())
+                continue;
+            money->setData(kDecorated, true);
+            QFont f = money->font();
+            f.setWeight(QFont::DemiBold);
+            money->setFont(f);
+            money->setForeground(red);
+            if (r < rows.size() && rows.at(r))
+                money->setData(Qt::AccessibleTextRole,
+                               A11yFormat::money(ShopMoneyOutModel(rows.at(r)->values()).EXPENDMONEY(), s));
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (QTableWidgetItem* item = grid->item(r, c); item && item->text().isEmpty())
+                    item->setData(Qt::AccessibleTextRole, titles_.value(c));
+        }
+    }
+
+    static constexpr int kDecorated = Qt::UserRole + 1;
+    QPointer<ReportTab> tab_;
+    ReportChartOptions::RowTap tap_;
+    QStringList titles_;
+    PagedDataTable* table_ = nullptr;
+    QVBoxLayout* sumBox_ = nullptr;
+    QVBoxLayout* pageBox_ = nullptr;
+};
+
 QWidget* wide(ReportTab* tab, const ReportChartOptions::RowTap& onTap)
 {
-    const S& s = L10n::current();
-    const Prefixes p = prefixes();
-    const QStringList titles = ShopMoneyOutPage::columnTitles();
-    const auto m = [](const JsonMap& r) { return ShopMoneyOutModel(r); };
-    ReportPageKit::WideTable spec;
-    spec.columns = {
-        {titles.at(0), [p, m](const JsonMap& r) { return p.row + QString::number(m(r).RN()); }, false},
-        {titles.at(1), [p, m](const JsonMap& r) { return p.time + m(r).DATESTR(); }, false},
-        {titles.at(2), [m](const JsonMap& r) { return m(r).ITEMNAME(); }, false},
-        {titles.at(3), [m](const JsonMap& r) { return AccountExpense::yuan(m(r).EXPENDMONEY()); }, true},
-        {titles.at(4), [m](const JsonMap& r) { return m(r).SHOPNAME(); }, false},
-        {titles.at(5), [m](const JsonMap& r) { return m(r).PAYTYPENAME(); }, false},
-        {titles.at(6), [p, m](const JsonMap& r) { return p.op + m(r).USERNAME(); }, false},
-        {titles.at(7), [p, m](const JsonMap& r) { return p.handler + m(r).EMPNAME(); }, false},
-        {titles.at(8), [p, m](const JsonMap& r) { return p.remark + m(r).REMARK(); }, false},
-    };
-    spec.onRow = onTap;
-    QWidget* table = ReportPageKit::wideTable(tab, spec);
-    table->setObjectName(u"shop-money-out-table"_s);
-    if (QTableWidget* grid = ReportPageKit::gridOf(table)) {
-        const QColor red = ReportToneStyle::colorOf(grid, ReportTone::money);
-        const QList<ReportRow> rows = tab->rows();
-        for (int r = 0; r < grid->rowCount(); ++r)
-            for (int c = 0; c < grid->columnCount(); ++c) {
-                QTableWidgetItem* item = grid->item(r, c);
-                if (!item)
-                    continue;
-                // An empty cell is read as its column's title.
-                if (item->text().isEmpty())
-                    item->setData(Qt::AccessibleTextRole, titles.at(c));
-                if (c == kMoneyColumn) {
-                    QFont f = item->font();
-                    f.setWeight(QFont::DemiBold);
-                    item->setFont(f);
-                    item->setForeground(red);
-                    if (r < rows.size() && rows.at(r))
-                        item->setData(Qt::AccessibleTextRole,
-                                      A11yFormat::money(ShopMoneyOutModel(rows.at(r)->values()).EXPENDMONEY(), s));
-                }
-            }
+    static QHash<const ReportTab*, QPointer<ExpenseWide>> kept;
+    QPointer<ExpenseWide>& view = kept[tab];
+    if (!view) {
+        view = new ExpenseWide(tab);
+        QObject::connect(tab, &QObject::destroyed, [tab] { kept.remove(tab); });
     }
-    auto* box = new QWidget;
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    const QString sum = tab->response() ? J::str(tab->response()->value(u"SumText"_s)) : QString();
-    if (!sum.isEmpty()) {
-        QWidget* line = PageLayout::row({text(sum, 16)}, Gap::none, Inset::row);
-        line->setObjectName(u"shop-money-out-sum"_s);
-        col->addWidget(line);
-    }
-    col->addWidget(table, 1);
-    auto* label = text(tab->pageLabelFor(s), 12, ReportTone::light);
-    label->setObjectName(u"shop-money-out-page-label"_s);
-    col->addWidget(PageLayout::row({PageLayout::stretch(), label}, Gap::none, Inset::row));
-    return box;
+    view->refresh(onTap);
+    // The framework keeps a view it is handed again in its place.
+    return view;
 }
 
 QCoro::Task<std::optional<ReportOtherResult>> openFilter(QWidget* context, const ReportQuery&)

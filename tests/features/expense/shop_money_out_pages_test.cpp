@@ -12,10 +12,10 @@
 #include "core/report/report_tab.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/list/paged_table.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/common/filter_page_kit.h"
-#include "features/reports/report_page_kit.h"
 #include "features/reports/widgets/hi_text.h"
 #include "shared/models/shop_model.h"
 #include "support/language_scope.h"
@@ -41,8 +41,8 @@ protected:
     {
         SettingsPageTest::SetUp();
         server.on(R::kListCode, [this](const LoopbackRequest& r) {
-            return LoopbackReply::ok(
-                JsonMap{{u"SumText"_s, u"合计支出:¥272.34"_s}, {u"PageData"_s, page(rows, r.param(u"PN"_s).toLongLong())}});
+            return LoopbackReply::ok(JsonMap{{u"SumText"_s, u"合计支出:¥272.34"_s},
+                                             {u"PageData"_s, page(rows, r.param(u"PN"_s).toLongLong())}});
         });
         server.on(R::kItemListCode, [this](const LoopbackRequest& r) {
             return LoopbackReply::ok(JsonMap{{u"PageData"_s, page(items, r.param(u"PN"_s).toLongLong())}});
@@ -86,19 +86,18 @@ protected:
     bool visible(const QString& name) const { return shown(name) != nullptr; }
 
     bool refuse = false;
-    JsonList rows = {
-        Json(JsonMap{{u"RN"_s, 1},
-                     {u"BILLID"_s, u"B1"_s},
-                     {u"SHOPID"_s, u"900101"_s},
-                     {u"SHOPNAME"_s, u"中山路店"_s},
-                     {u"DATESTR"_s, u"2026-12-16 09:20:00"_s},
-                     {u"ITEMNAME"_s, u"水电费"_s},
-                     {u"EXPENDMONEY"_s, 260},
-                     {u"PAYTYPENAME"_s, u"现金"_s},
-                     {u"USERNAME"_s, u"管理员"_s},
-                     {u"EMPNAME"_s, u"张店长"_s},
-                     {u"REMARK"_s, u"电费"_s}}),
-        Json(JsonMap{{u"SHOPNAME"_s, u"中山路店"_s}, {u"ITEMNAME"_s, u""_s}, {u"EXPENDMONEY"_s, 12.345}})};
+    JsonList rows = {Json(JsonMap{{u"RN"_s, 1},
+                                  {u"BILLID"_s, u"B1"_s},
+                                  {u"SHOPID"_s, u"900101"_s},
+                                  {u"SHOPNAME"_s, u"中山路店"_s},
+                                  {u"DATESTR"_s, u"2026-12-16 09:20:00"_s},
+                                  {u"ITEMNAME"_s, u"水电费"_s},
+                                  {u"EXPENDMONEY"_s, 260},
+                                  {u"PAYTYPENAME"_s, u"现金"_s},
+                                  {u"USERNAME"_s, u"管理员"_s},
+                                  {u"EMPNAME"_s, u"张店长"_s},
+                                  {u"REMARK"_s, u"电费"_s}}),
+                     Json(JsonMap{{u"SHOPNAME"_s, u"中山路店"_s}, {u"ITEMNAME"_s, u""_s}, {u"EXPENDMONEY"_s, 12.345}})};
     JsonList items = {Json(JsonMap{{u"ID"_s, u"5"_s}, {u"NAME"_s, u"房租"_s}})};
     JsonList payTypes = {Json(JsonMap{{u"ID"_s, u"1"_s}, {u"NAME"_s, u"现金"_s}, {u"ISSYS"_s, false}}),
                          Json(JsonMap{{u"ID"_s, u"8"_s}, {u"NAME"_s, u"余额支付"_s}, {u"ISSYS"_s, true}}),
@@ -136,9 +135,11 @@ TEST_F(ShopMoneyOutTest, CardsAndTheBottomBarAt800TheTableAndTopButtonAt900)
     for (const auto& c : cases) {
         openWindow(QSize(c.width, 800));
         push(new ShopMoneyOutPage);
-        const auto grid = [&] { return ReportPageKit::gridOf(shown(u"shop-money-out-table"_s)); };
-        ASSERT_TRUE(waitFor([&] { return c.table ? grid() != nullptr : visible(u"shop-money-out-row"_s); }))
-            << c.width;
+        const auto grid = [&]() -> QTableWidget* {
+            auto* table = shown<PagedDataTable>(u"shop-money-out-table"_s);
+            return table && table->table()->rowCount() == 2 ? table->table() : nullptr;
+        };
+        ASSERT_TRUE(waitFor([&] { return c.table ? grid() != nullptr : visible(u"shop-money-out-row"_s); })) << c.width;
         EXPECT_EQ(visible(u"shop-money-out-add"_s), c.table) << c.width;
         EXPECT_EQ(visible(u"shop-money-out-add-bar"_s), !c.table) << c.width;
         EXPECT_EQ(visible(u"shop-money-out-row"_s), !c.table) << c.width;
@@ -150,14 +151,13 @@ TEST_F(ShopMoneyOutTest, CardsAndTheBottomBarAt800TheTableAndTopButtonAt900)
             continue;
         }
         QTableWidget* table = grid();
-        ASSERT_EQ(table->rowCount(), 2);
         EXPECT_EQ(table->horizontalHeaderItem(0)->text(), u"行号"_s);
         EXPECT_EQ(table->horizontalHeaderItem(6)->text(), u"操作员"_s);
         EXPECT_EQ(table->item(1, 0)->text(), u"行号 0"_s);
         EXPECT_EQ(table->item(1, 8)->text(), u"备注:"_s);
         EXPECT_EQ(table->item(1, 2)->data(Qt::AccessibleTextRole).toString(), u"支出项目"_s)
             << "an empty cell is read as its column";
-        EXPECT_TRUE(visible(u"shop-money-out-sum"_s));
+        EXPECT_TRUE(waitFor([&] { return visible(u"shop-money-out-sum"_s); })) << "the server's summary over the table";
     }
 }
 
@@ -165,7 +165,8 @@ TEST_F(ShopMoneyOutTest, ColumnTitlesAreThePrefixesWithoutTheirTail)
 {
     for (const auto& [lang, titles] :
          {std::pair{S::Kind::Zh, QStringList{u"行号"_s, u"操作时间"_s, u"操作员"_s, u"经手人"_s, u"备注"_s}},
-          std::pair{S::Kind::En, QStringList{u"Row"_s, u"Operation time"_s, u"Operator"_s, u"Handled by"_s, u"Note"_s}}}) {
+          std::pair{S::Kind::En,
+                    QStringList{u"Row"_s, u"Operation time"_s, u"Operator"_s, u"Handled by"_s, u"Note"_s}}}) {
         LanguageScope scope(lang);
         const QStringList all = ShopMoneyOutPage::columnTitles();
         ASSERT_EQ(all.size(), 9);
