@@ -6,10 +6,10 @@
 #include "core/model/j.h"
 #include "core/report/report_tab.h"
 #include "core/session/session.h"
+#include "core/ui/list/paged_table.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "features/expense/shop_money_out_page.h"
-#include "core/ui/list/paged_table.h"
 #include "shared/models/login_model.h"
 
 #include <QElapsedTimer>

@@ -50,7 +50,8 @@ void EditShopMoneyOutPage::setupContent()
     auto* amount =
         new ReportsAText(AccountExpense::yuan(row_.EXPENDMONEY()), ReportToneStyle::of(15, ReportTone::money, 600));
     amount->setObjectName(u"money-out-detail-amount"_s);
-    auto* amountRow = new FormLabelRow(amountLabel, amount);
+    // The amount stands at the end, as the other values do.
+    auto* amountRow = new FormLabelRow(amountLabel, PageLayout::row({PageLayout::stretch(), amount}));
     amountRow->setAccessibleName(amountLabel + u" "_s + A11yFormat::money(row_.EXPENDMONEY(), s));
     card->addChild(amountRow);
     line(s.pick(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s), row_.PAYTYPENAME(), u"money-out-detail-pay-type"_s);

@@ -20,6 +20,8 @@
 #include "features/account/account_expense.h"
 #include "features/expense/expense_requests.h"
 #include "features/expense/money_item_page.h"
+#include "features/settings/widgets/settings_a_widgets.h"
+#include "features/settings/widgets/settings_money_widgets.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -86,25 +88,15 @@ QWidget* ChooseMoneyItemPage::cell(int index)
 {
     const MoneyItemModel item = list_->items.at(index);
     QPointer<ChooseMoneyItemPage> self = this;
-    auto* text = new QWidget;
-    auto* col = new QVBoxLayout(text);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(new QLabel(item.NAME()));
-    if (!item.REMARK().isEmpty())
-        col->addWidget(new QLabel(item.REMARK()));
-    auto* row =
-        new FormRow(text,
-                    {.onTap =
-                         [self, item] {
-                             QMetaObject::invokeMethod(
-                                 self.data(), [self, item] { AppNavigator::pop(self, QVariant::fromValue(item)); },
-                                 Qt::QueuedConnection);
-                         },
-                     .minHeight = 56,
-                     .divider = true,
-                     .padding = PageLayout::marginsOf(Inset::row, text)});
+    // The tap runs in a later turn: the pop may take the list down with the page.
+    auto* row = new SaCell(settingsRowContent(nullptr, item.NAME(), item.REMARK()), [self, item] {
+        if (self)
+            AppNavigator::pop(self, QVariant::fromValue(item));
+    });
     row->setObjectName(u"choose-money-item-row-"_s + item.ID());
     row->setAccessibleName(item.NAME());
+    if (!item.REMARK().isEmpty())
+        row->setAccessibleDescription(item.REMARK());
     return row;
 }
 

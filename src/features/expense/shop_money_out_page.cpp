@@ -87,7 +87,7 @@ QWidget* card(const ReportRowCtx& ctx)
 }
 
 // The wide body of one tab, kept across the tab's answers: a further page adds its rows to the
-// table instead of building a thousand rows again.
+// table instead of building a thousand rows again. The table's own summary is the tab's paging label.
 class ExpenseWide : public QWidget
 {
 public:
@@ -99,6 +99,8 @@ public:
         QList<PagedTableColumn> columns;
         for (int c = 0; c < titles_.size(); ++c)
             columns << PagedTableColumn{.title = titles_.at(c),
+                                        // The time reads on one line: "操作时间 2026-12-16 09:20:00".
+                                        .width = c == 1 ? 250 : 0,
                                         .alignment =
                                             (c == kMoneyColumn ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter};
         QPointer<ReportTab> guard = tab;
@@ -117,8 +119,6 @@ public:
                                p.remark + r.REMARK()};
         });
         table_->setObjectName(u"shop-money-out-table"_s);
-        if (table_->summary())
-            table_->summary()->hide();
         connect(tab->list(), &PagedListNotifier::changed, this, [this] { decorate(); });
         connect(table_->table(), &QTableWidget::cellClicked, this, [this](int r, int) {
             if (!tab_ || !tap_ || r < 0 || r >= tab_->rows().size())
@@ -127,14 +127,11 @@ public:
         });
         sumBox_ = new QVBoxLayout;
         sumBox_->setContentsMargins(0, 0, 0, 0);
-        pageBox_ = new QVBoxLayout;
-        pageBox_->setContentsMargins(0, 0, 0, 0);
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
         col->addLayout(sumBox_);
         col->addWidget(table_, 1);
-        col->addLayout(pageBox_);
         decorate();
     }
 
@@ -142,12 +139,11 @@ public:
     void refresh(ReportChartOptions::RowTap tap)
     {
         tap_ = std::move(tap);
-        for (QVBoxLayout* box : {sumBox_, pageBox_})
-            while (QLayoutItem* item = box->takeAt(0)) {
-                if (QWidget* w = item->widget())
-                    w->deleteLater();
-                delete item;
-            }
+        while (QLayoutItem* item = sumBox_->takeAt(0)) {
+            if (QWidget* w = item->widget())
+                w->deleteLater();
+            delete item;
+        }
         const QString sum = tab_ && tab_->response() ? J::str(tab_->response()->value(u"SumText"_s)) : QString();
         if (!sum.isEmpty()) {
             QWidget* line = PageLayout::row({new ReportsAText(sum, ReportToneStyle::of(16, ReportTone::dark))},
@@ -155,11 +151,6 @@ public:
             line->setObjectName(u"shop-money-out-sum"_s);
             sumBox_->addWidget(line);
         }
-        if (!tab_)
-            return;
-        auto* label = new ReportsAText(tab_->pageLabelFor(L10n::current()), ReportToneStyle::of(12, ReportTone::light));
-        label->setObjectName(u"shop-money-out-page-label"_s);
-        pageBox_->addWidget(PageLayout::row({PageLayout::stretch(), label}, Gap::none, Inset::row));
     }
 
 private:
@@ -196,7 +187,6 @@ private:
     QStringList titles_;
     PagedDataTable* table_ = nullptr;
     QVBoxLayout* sumBox_ = nullptr;
-    QVBoxLayout* pageBox_ = nullptr;
 };
 
 QWidget* wide(ReportTab* tab, const ReportChartOptions::RowTap& onTap)

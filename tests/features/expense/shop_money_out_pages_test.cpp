@@ -19,10 +19,12 @@
 #include "features/reports/widgets/hi_text.h"
 #include "shared/models/shop_model.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 namespace R = ExpenseRequests;
@@ -293,4 +295,18 @@ TEST_F(ShopMoneyOutTest, TheDetailDeletesAtOnceAndOnlyARowThatNamesItsBill)
     EXPECT_FALSE(visible(u"money-out-detail-delete"_s));
     awaitTask(noBill->remove());
     EXPECT_EQ(sent(R::kDeleteCode), 1);
+}
+
+// The classic look's add picture is not among the assets: the button must still show something.
+TEST_F(ShopMoneyOutTest, TheTopAddButtonShowsAnIconInBothLooks)
+{
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        LookScope look(style);
+        openWindow(QSize(900, 800));
+        push(new ShopMoneyOutPage);
+        auto* add = shown<QToolButton>(u"shop-money-out-add"_s);
+        ASSERT_NE(add, nullptr) << lookName(style);
+        EXPECT_FALSE(add->icon().pixmap(24, 24).isNull()) << lookName(style);
+        EXPECT_EQ(add->toolTip(), u"添加一笔店铺支出"_s);
+    }
 }
