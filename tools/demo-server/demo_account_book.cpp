@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -130,7 +131,10 @@ Book seed(const JsonMap& data, const QString& shopId)
             const int n = day * 2 + k + int(shopSalt);
             const JsonMap item = items.at(n % items.size()).mapValue();
             const Account& a = book.accounts.at(n % book.accounts.size());
-            const QDateTime at = now.addDays(-day).date().startOfDay().addSecs(10 * 3600 + k * 5 * 3600 + n % 40 * 60);
+            QDateTime at = now.addDays(-day).date().startOfDay().addSecs(10 * 3600 + k * 5 * 3600 + n % 40 * 60);
+            // Today's expenses lie behind the moment the demo starts.
+            if (at > now)
+                at = now.addSecs(-(2 - k) * 1800);
             book.expenses.append({u"ZC"_s + shopId + u"-"_s + QString::number(book.nextExpense++),
                                   at.toMSecsSinceEpoch(), J::str(item.value(u"ID"_s)), J::str(item.value(u"NAME"_s)),
                                   a.id, a.name, J::str(handlers.at(n % handlers.size())),
@@ -411,6 +415,8 @@ void installAccountBookHandlers(LoopbackServer& server, const StatePtr& st)
             rows.append(&*it);
             total += it->cents;
         }
+        // Newest first by the expense's own date, which a booking may set in the past.
+        std::stable_sort(rows.begin(), rows.end(), [](const Expense* a, const Expense* b) { return a->at > b->at; });
         const QString shopName =
             shopNameIn(companyOfShopId(st->companies, r.param(u"ShopId"_s)).value_or(JsonMap()), r.param(u"ShopId"_s));
         const qint64 pn = qMax<qint64>(1, r.param(u"PN"_s).toLongLong());

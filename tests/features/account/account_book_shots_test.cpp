@@ -47,9 +47,10 @@ protected:
                                          {u"DATESTR"_s, u"2026-12-16"_s},
                                          {u"SM"_s, i == 2 ? u"月度"_s : QString()}}));
             const qint64 pn = r.param(u"PN"_s).toLongLong();
-            return LoopbackReply::ok(JsonMap{
-                {u"SumText"_s, u"收入:¥1327.50  支出:¥25.00"_s},
-                {u"PageData"_s, JsonMap{{u"PN"_s, pn}, {u"PageNumber"_s, 1}, {u"DataArr"_s, pn == 1 ? rows : JsonList()}}}});
+            return LoopbackReply::ok(
+                JsonMap{{u"SumText"_s, u"收入:¥1327.50  支出:¥25.00"_s},
+                        {u"PageData"_s,
+                         JsonMap{{u"PN"_s, pn}, {u"PageNumber"_s, 1}, {u"DataArr"_s, pn == 1 ? rows : JsonList()}}}});
         });
     }
 };
@@ -66,12 +67,18 @@ TEST_F(AccountBookShotsTest, AccountBookPagesInEveryLookAndLanguage)
         bool push;
         std::function<AppPage*()> page;
     } pages[] = {
-        {"balances-400", QSize(400, 760), PresentKind::full, true, [] { return static_cast<AppPage*>(new AccountPage); }},
-        {"balances-1366", QSize(1366, 768), PresentKind::full, true, [] { return static_cast<AppPage*>(new AccountPage); }},
-        {"opening", QSize(1366, 768), PresentKind::dialog, false, [] { return static_cast<AppPage*>(new FirstAccountPage); }},
-        {"transfer", QSize(1366, 768), PresentKind::dialog, false, [] { return static_cast<AppPage*>(new MoveAccountPage); }},
-        {"journal-600", QSize(600, 768), PresentKind::full, true, [] { return static_cast<AppPage*>(new InputAccountPage); }},
-        {"journal-1366", QSize(1366, 768), PresentKind::full, true, [] { return static_cast<AppPage*>(new InputAccountPage); }},
+        {"balances-400", QSize(400, 760), PresentKind::full, true,
+         [] { return static_cast<AppPage*>(new AccountPage); }},
+        {"balances-1366", QSize(1366, 768), PresentKind::full, true,
+         [] { return static_cast<AppPage*>(new AccountPage); }},
+        {"opening", QSize(1366, 768), PresentKind::dialog, false,
+         [] { return static_cast<AppPage*>(new FirstAccountPage); }},
+        {"transfer", QSize(1366, 768), PresentKind::dialog, false,
+         [] { return static_cast<AppPage*>(new MoveAccountPage); }},
+        {"journal-600", QSize(600, 768), PresentKind::full, true,
+         [] { return static_cast<AppPage*>(new InputAccountPage); }},
+        {"journal-1366", QSize(1366, 768), PresentKind::full, true,
+         [] { return static_cast<AppPage*>(new InputAccountPage); }},
         {"journal-filter", QSize(1366, 768), PresentKind::side, false,
          [] { return static_cast<AppPage*>(new InputAccountFilterPage); }},
     };
@@ -88,9 +95,9 @@ TEST_F(AccountBookShotsTest, AccountBookPagesInEveryLookAndLanguage)
                     present(p.page(), p.kind);
                 QTest::qWait(150);
                 NavHarness::settle();
-                EXPECT_TRUE(saveShot(nav->window->grab(), u"account_"_s + QString::fromLatin1(p.name) + u"_"_s
-                                                              + QString::fromLatin1(lookName(style)) + u"_"_s
-                                                              + QString::number(k)));
+                EXPECT_TRUE(saveShot(nav->window->grab(),
+                                     u"account_"_s + QString::fromLatin1(p.name) + u"_"_s
+                                         + QString::fromLatin1(lookName(style)) + u"_"_s + QString::number(k)));
             }
         }
     }

@@ -50,17 +50,18 @@ protected:
         const auto paged = [](JsonList rows) {
             return [rows](const LoopbackRequest& r) {
                 const qint64 pn = r.param(u"PN"_s).toLongLong();
-                return LoopbackReply::ok(
-                    JsonMap{{u"SumText"_s, u"共8笔  合计支出:¥1888.00"_s},
-                            {u"PageData"_s, JsonMap{{u"PN"_s, pn},
-                                                    {u"PageNumber"_s, 1},
-                                                    {u"TotalNumber"_s, qint64(rows.size())},
-                                                    {u"DataArr"_s, pn == 1 ? rows : JsonList()}}}});
+                return LoopbackReply::ok(JsonMap{{u"SumText"_s, u"共8笔  合计支出:¥1888.00"_s},
+                                                 {u"PageData"_s,
+                                                  JsonMap{{u"PN"_s, pn},
+                                                          {u"PageNumber"_s, 1},
+                                                          {u"TotalNumber"_s, qint64(rows.size())},
+                                                          {u"DataArr"_s, pn == 1 ? rows : JsonList()}}}});
             };
         };
         server.on(R::kListCode, paged(expenseRows()));
-        server.on(R::kItemListCode, paged({Json(JsonMap{{u"ID"_s, u"1"_s}, {u"NAME"_s, u"房租"_s}, {u"REMARK"_s, u"每月一号交"_s}}),
-                                          Json(JsonMap{{u"ID"_s, u"2"_s}, {u"NAME"_s, u"水电费"_s}})}));
+        server.on(R::kItemListCode,
+                  paged({Json(JsonMap{{u"ID"_s, u"1"_s}, {u"NAME"_s, u"房租"_s}, {u"REMARK"_s, u"每月一号交"_s}}),
+                         Json(JsonMap{{u"ID"_s, u"2"_s}, {u"NAME"_s, u"水电费"_s}})}));
     }
 };
 
@@ -77,20 +78,29 @@ TEST_F(ExpenseShotsTest, ExpensePagesInEveryLookAndLanguage)
         bool push;
         std::function<AppPage*()> page;
     } pages[] = {
-        {"list-cards-800", QSize(800, 768), PresentKind::full, true, [] { return static_cast<AppPage*>(new ShopMoneyOutPage); }},
-        {"list-table-1366", QSize(1366, 768), PresentKind::full, true, [] { return static_cast<AppPage*>(new ShopMoneyOutPage); }},
-        {"list-400", QSize(400, 760), PresentKind::full, true, [] { return static_cast<AppPage*>(new ShopMoneyOutPage); }},
-        {"add", QSize(1366, 768), PresentKind::dialog, false, [] { return static_cast<AppPage*>(new AddShopMoneyOutPage); }},
+        {"list-cards-800", QSize(800, 768), PresentKind::full, true,
+         [] { return static_cast<AppPage*>(new ShopMoneyOutPage); }},
+        {"list-table-1366", QSize(1366, 768), PresentKind::full, true,
+         [] { return static_cast<AppPage*>(new ShopMoneyOutPage); }},
+        {"list-400", QSize(400, 760), PresentKind::full, true,
+         [] { return static_cast<AppPage*>(new ShopMoneyOutPage); }},
+        {"add", QSize(1366, 768), PresentKind::dialog, false,
+         [] { return static_cast<AppPage*>(new AddShopMoneyOutPage); }},
         {"detail", QSize(1366, 768), PresentKind::dialog, false,
          [row] { return static_cast<AppPage*>(new EditShopMoneyOutPage(row)); }},
         {"filter", QSize(1366, 768), PresentKind::side, false,
          [] { return static_cast<AppPage*>(new ShopMoneyOutFilterPage); }},
         {"item-picker", QSize(1366, 768), PresentKind::dialog, false,
          [] { return static_cast<AppPage*>(new ChooseMoneyItemPage); }},
-        {"items-1366", QSize(1366, 768), PresentKind::full, true, [] { return static_cast<AppPage*>(new MoneyItemPage); }},
-        {"items-400", QSize(400, 760), PresentKind::full, true, [] { return static_cast<AppPage*>(new MoneyItemPage); }},
+        {"items-1366", QSize(1366, 768), PresentKind::full, true,
+         [] { return static_cast<AppPage*>(new MoneyItemPage); }},
+        {"items-400", QSize(400, 760), PresentKind::full, true,
+         [] { return static_cast<AppPage*>(new MoneyItemPage); }},
         {"item-edit-1366", QSize(1366, 768), PresentKind::full, true,
-         [] { return static_cast<AppPage*>(new MoneyItemFormPage(MoneyItemModel(JsonMap{{u"ID"_s, u"1"_s}, {u"NAME"_s, u"房租"_s}}))); }},
+         [] {
+             return static_cast<AppPage*>(
+                 new MoneyItemFormPage(MoneyItemModel(JsonMap{{u"ID"_s, u"1"_s}, {u"NAME"_s, u"房租"_s}})));
+         }},
     };
     const S::Kind kinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};
     for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
@@ -111,9 +121,9 @@ TEST_F(ExpenseShotsTest, ExpensePagesInEveryLookAndLanguage)
                     return true;
                 });
                 NavHarness::settle();
-                EXPECT_TRUE(saveShot(nav->window->grab(), u"expense_"_s + QString::fromLatin1(p.name) + u"_"_s
-                                                              + QString::fromLatin1(lookName(style)) + u"_"_s
-                                                              + QString::number(k)));
+                EXPECT_TRUE(saveShot(nav->window->grab(),
+                                     u"expense_"_s + QString::fromLatin1(p.name) + u"_"_s
+                                         + QString::fromLatin1(lookName(style)) + u"_"_s + QString::number(k)));
             }
         }
     }

@@ -22,6 +22,7 @@
 #include "support/look_scope.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
@@ -185,6 +186,13 @@ TEST_F(ShopMoneyOutTest, TheFilterStartsAfreshAndSendsTheChosenItemOnly)
     ASSERT_TRUE(waitFor([&] { return top<ShopMoneyOutFilterPage>() != nullptr; }));
     auto* filter = top<ShopMoneyOutFilterPage>();
     EXPECT_EQ(filter->result().itemID, QString());
+    // The date sheet starts at the begin date; leaving it changes nothing.
+    click(shown(u"shop-money-out-filter-begin"_s));
+    ASSERT_TRUE(waitFor([&] { return shown<QCalendarWidget>(u"dateSheetCalendar"_s) != nullptr; }));
+    EXPECT_EQ(shown<QCalendarWidget>(u"dateSheetCalendar"_s)->selectedDate(), QDate::currentDate());
+    click(shown(u"dateSheetCancel"_s));
+    ASSERT_TRUE(waitFor([&] { return shown<QCalendarWidget>(u"dateSheetCalendar"_s) == nullptr; }));
+    EXPECT_EQ(filter->result().beginDate.date(), QDate::currentDate());
     choose(shown<FormSelectRow>(u"shop-money-out-filter-item"_s), u"choose-money-item-row-"_s, u"5"_s);
     EXPECT_EQ(shown<FormSelectRow>(u"shop-money-out-filter-item"_s)->value(), u"房租"_s);
     filter->confirm();
