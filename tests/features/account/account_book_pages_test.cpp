@@ -268,3 +268,22 @@ TEST_F(AccountBookTest, AWideWindowMarksTheAccountWhoseJournalIsShown)
     EXPECT_EQ(shown(u"account-actions"_s), nullptr);
     EXPECT_TRUE(page->isVisible());
 }
+
+// Owed money moves money too: the journal filter's account picker hides only stored value and
+// scan payment, and a chosen account goes into the custom tab's query.
+TEST_F(AccountBookTest, TheJournalFilterHidesOnlyStoredValueAndScanPayment)
+{
+    openWindow(QSize(700, 800));
+    auto* filter = present(new InputAccountFilterPage, PresentKind::side);
+    EXPECT_EQ(filter->result().shopID, u"900101"_s);
+    EXPECT_EQ(filter->result().payTypeID, QString());
+    auto* account = shown<FormSelectRow>(u"input-account-filter-account"_s);
+    ASSERT_NE(account, nullptr);
+    account->setFocus();
+    QTest::keyClick(account, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !pickerRows().isEmpty(); }));
+    EXPECT_EQ(pickerRows(), (QStringList{u"1"_s, u"2"_s, u"9"_s, u"11"_s}));
+    click(shown(u"choose-pay-type-row-9"_s));
+    ASSERT_TRUE(waitFor([&] { return filter->result().payTypeID == u"9"_s; }));
+    EXPECT_EQ(account->value(), u"欠款"_s);
+}
