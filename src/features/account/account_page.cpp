@@ -8,6 +8,9 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/report_image.h"
+#include "core/ui/tap_area.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/app_tokens.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/a11y_format.h"
@@ -22,6 +25,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -48,6 +52,44 @@ bool wide(const QWidget* w)
     return WindowClass::of(w) >= WindowClass::expanded;
 }
 
+// One account's row: a tap selects it; the row whose journal stands beside the list is drawn marked.
+class AccountTile : public PosTapArea
+{
+public:
+    AccountTile(QWidget* content, std::function<void()> onTap) : PosTapArea(std::move(onTap), {.keys = true})
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(content);
+    }
+    void setSelected(bool on)
+    {
+        if (selected_ == on)
+            return;
+        selected_ = on;
+        setProperty("selectedLook", on);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const AppTheme& t = AppTheme::of(this);
+        if (selected_)
+            p.fillRect(rect(), t.scheme.secondaryContainer);
+        if (hasFocus())
+            p.fillRect(rect(), AppTokens::focusOverlay(t.scheme));
+        // The divider is indented 16 at both ends.
+        p.fillRect(QRect(16, height() - 1, width() - 32, 1), t.scheme.outlineVariant);
+    }
+
+private:
+    bool selected_ = false;
+};
+
 } // namespace
 
 AccountPage::AccountPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
@@ -58,6 +100,8 @@ AccountPage::AccountPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
 
 AccountPage::~AccountPage()
 {
+    // The layout outlives this body: its last selection change must not reach the rows.
+    disconnect(layout_, nullptr, this, nullptr);
     controller_.detach(layout_);
 }
 
@@ -100,6 +144,7 @@ void AccountPage::setupContent()
                                     AccountExpense::rawStr(item.value<AccountModel>(), u"PAYTYPEID"_s), true);
     };
     layout_ = new ListDetailLayout(o, this);
+    connect(layout_, &ListDetailLayout::selectionChanged, this, [this] { markSelection(); });
 
     const QStringList labels = {L10n::text(u"期初调整"_s, u"期初調整"_s, u"Opening balance adjustment"_s),
                                 L10n::text(u"资金互转"_s, u"資金互轉"_s, u"Funds transfer"_s),
@@ -158,6 +203,7 @@ void AccountPage::placeActions()
     fab_->setVisible(c == WindowClass::compact);
     if (strip_)
         strip_->setVisible(isWide);
+    markSelection();
 }
 
 void AccountPage::resizeEvent(QResizeEvent* event)
@@ -237,15 +283,36 @@ QWidget* AccountPage::tile(const AccountModel& row)
     QWidget* content = PageLayout::row({ReportImage::payType(row.PAYTYPENAME()), PageLayout::part(text, 1), balance},
                                        Gap::item, Inset::row);
     QPointer<AccountPage> self = this;
-    auto* tileRow = new FormRow(content,
-                                {.onTap =
-                                     [self, row] {
-                                         if (self)
-                                             self->layout_->select(QVariant::fromValue(row));
-                                     },
-                                 .divider = true});
+    auto* tileRow = new AccountTile(content, [self, row] {
+        if (self)
+            self->layout_->select(QVariant::fromValue(row));
+    });
     tileRow->setObjectName(u"account-row"_s);
+    tileRow->setProperty("accountId", AccountExpense::rawStr(row, u"PAYTYPEID"_s).value_or(QString()));
+    tileRow->setSelected(isSelected(row));
     return tileRow;
+}
+
+bool AccountPage::isSelected(const AccountModel& row) const
+{
+    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
+    if (!chosen.isValid() || !wide(this))
+        return false;
+    const std::optional<QString> id = AccountExpense::rawStr(row, u"PAYTYPEID"_s);
+    return id && AccountExpense::rawStr(chosen.value<AccountModel>(), u"PAYTYPEID"_s) == id;
+}
+
+void AccountPage::markSelection()
+{
+    for (AccountTile* tile : findChildren<AccountTile*>(u"account-row"_s)) {
+        const QString id = tile->property("accountId").toString();
+        const int i = int(std::find_if(rows_.cbegin(), rows_.cend(),
+                                       [&id](const AccountModel& r) {
+                                           return AccountExpense::rawStr(r, u"PAYTYPEID"_s).value_or(QString()) == id;
+                                       })
+                          - rows_.cbegin());
+        tile->setSelected(i < rows_.size() && isSelected(rows_.at(i)));
+    }
 }
 
 QCoro::Task<void> AccountPage::openFirst()

@@ -47,6 +47,9 @@ private:
     void rebuildRows();
     void placeActions();
     QWidget* tile(const AccountModel& row);
+    // Whether the row's journal is the one beside the list (wide windows only).
+    bool isSelected(const AccountModel& row) const;
+    void markSelection();
 
     QList<AccountModel> rows_;
     ListDetailLayout* layout_ = nullptr;

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api.h"
 #include "core/net/api_exception.h"
+#include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/bottom_button_bar.h"
@@ -14,9 +15,13 @@
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/account/account_expense.h"
 #include "features/expense/expense_requests.h"
+#include "features/expense/money_item_page.h"
+#include "features/settings/widgets/settings_a_widgets.h"
+#include "features/settings/widgets/settings_money_widgets.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -48,9 +53,20 @@ ChooseMoneyItemPage::ChooseMoneyItemPage(QWidget* parent) : AppPage(parent), Pag
             AppNavigator::pushAdaptive(new MoneyItemFormPage, PresentKind::dialog, true, self);
     });
     add->setObjectName(u"choose-money-item-add"_s);
+    auto* manage = BottomButtonBar::single(
+        L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Manage expense items"_s),
+        [self]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            QCoro::Task<PageResultValue> shown = AppNavigator::push(new MoneyItemPage, self);
+            co_await std::move(shown);
+        },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    manage->setObjectName(u"choose-money-item-manage"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"选择支出项目"_s, u"選擇支出項目"_s, u"Select an expense item"_s);
-    o.body = view;
+    o.body = new PageBody(view, 960);
+    o.bottomBar = manage;
     o.actions = {add};
     NavScaffold::mount(this, o);
 }
@@ -72,25 +88,15 @@ QWidget* ChooseMoneyItemPage::cell(int index)
 {
     const MoneyItemModel item = list_->items.at(index);
     QPointer<ChooseMoneyItemPage> self = this;
-    auto* text = new QWidget;
-    auto* col = new QVBoxLayout(text);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(new QLabel(item.NAME()));
-    if (!item.REMARK().isEmpty())
-        col->addWidget(new QLabel(item.REMARK()));
-    auto* row =
-        new FormRow(text,
-                    {.onTap =
-                         [self, item] {
-                             QMetaObject::invokeMethod(
-                                 self.data(), [self, item] { AppNavigator::pop(self, QVariant::fromValue(item)); },
-                                 Qt::QueuedConnection);
-                         },
-                     .minHeight = 56,
-                     .divider = true,
-                     .padding = PageLayout::marginsOf(Inset::row, text)});
+    // The tap runs in a later turn: the pop may take the list down with the page.
+    auto* row = new SaCell(settingsRowContent(nullptr, item.NAME(), item.REMARK()), [self, item] {
+        if (self)
+            AppNavigator::pop(self, QVariant::fromValue(item));
+    });
     row->setObjectName(u"choose-money-item-row-"_s + item.ID());
     row->setAccessibleName(item.NAME());
+    if (!item.REMARK().isEmpty())
+        row->setAccessibleDescription(item.REMARK());
     return row;
 }
 
@@ -127,7 +133,11 @@ void MoneyItemFormPage::setupContent()
     basic->addChild(name_);
     auto* other = new SectionCard({.title = L10n::text(u"其它信息"_s, u"其他資訊"_s, u"Other information"_s)});
     other->addChild(remark_);
-    auto* content = PageLayout::column({basic, other, PageLayout::stretch()}, Gap::section);
+    // Side by side where two tiles of 360 fit, else one above the other.
+    auto* grid = new AdaptiveGrid({.minTileWidth = 360, .spacing = 24, .runSpacing = 24});
+    grid->addTile(basic);
+    grid->addTile(other);
+    auto* content = PageLayout::column({grid, PageLayout::stretch()});
 
     const QString saveLabel = L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
     if (canDelete())
@@ -139,7 +149,10 @@ void MoneyItemFormPage::setupContent()
     NavScaffoldOptions o;
     o.title = item_ ? L10n::text(u"编辑支出项目"_s, u"編輯支出項目"_s, u"Edit expense item"_s)
                     : L10n::text(u"添加支出项目"_s, u"新增支出項目"_s, u"Add expense item"_s);
-    o.body = PageBody::scrolling(content, 720, true);
+    // The editor always has the wide body; adding has it on wide windows.
+    const QWidget* host = AppNavigator::state();
+    const bool wideHost = host && WindowClass::of(host).isWide();
+    o.body = PageBody::scrolling(content, item_ || wideHost ? 1080 : 720, true);
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
 }

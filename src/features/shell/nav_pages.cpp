@@ -2,6 +2,7 @@
 
 #include "features/account/account_page.h"
 #include "features/commission/percentage_page.h"
+#include "features/expense/shop_money_out_page.h"
 #include "features/goods/goods_page.h"
 #include "features/marketing/add_direct_coupon_page.h"
 #include "features/marketing/coupon_page.h"
@@ -126,6 +127,8 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"CouponPage"_s, [] { return static_cast<AppPage*>(new CouponPage); }},
         {u"DiscountActivityPage"_s, [] { return static_cast<AppPage*>(new DiscountActivityPage); }},
         {u"DiscountGoodsPage"_s, [] { return static_cast<AppPage*>(new DiscountGoodsPage); }},
+        // The shop's expenses.
+        {u"ShopMoneyOutPage"_s, [] { return static_cast<AppPage*>(new ShopMoneyOutPage); }},
     };
     return pages.value(target);
 }

@@ -132,6 +132,10 @@ const QSet<QString>& allowedTies()
         u"shell -> account"_s,
         u"expense -> account"_s, // the money text and the raw identifiers
         u"marketing -> account"_s, // the coupon's identifier read as the funding records read theirs
+        u"expense -> common"_s, // the expense filter's frame
+        u"expense -> reports"_s, // the expense list's rows and wide table
+        u"expense -> settings"_s, // the pay-type and employee pickers, the list rows
+        u"shell -> expense"_s,
     };
     return ties;
 }

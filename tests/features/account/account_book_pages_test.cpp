@@ -9,6 +9,7 @@
 #include "../settings/settings_fixture.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/tap_area.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
@@ -234,4 +235,55 @@ TEST_F(AccountBookTest, JournalOfAllAccountsAsksForTodayAndShowsDirections)
     EXPECT_TRUE(shownTexts.contains(u"¥-12.50"_s));
     EXPECT_TRUE(shownTexts.contains(u"支出"_s));
     EXPECT_TRUE(shownTexts.contains(u"收入"_s));
+}
+
+// On a wide window the chosen account's journal stands beside the list: its row is drawn marked,
+// another choice moves the mark, and the page's own actions stay in the app bar meanwhile.
+TEST_F(AccountBookTest, AWideWindowMarksTheAccountWhoseJournalIsShown)
+{
+    openWindow(QSize(1300, 800));
+    auto* page = push(new AccountPage);
+    const auto rows = [&] {
+        QList<PosTapArea*> out;
+        for (auto* w : nav->window->findChildren<PosTapArea*>(u"account-row"_s))
+            if (w->isVisibleTo(nav->window.get()))
+                out << w;
+        return out;
+    };
+    const auto marked = [&] {
+        QList<bool> out;
+        for (PosTapArea* w : rows())
+            out << w->property("selectedLook").toBool();
+        return out;
+    };
+    ASSERT_TRUE(waitFor([&] { return rows().size() == 2; })) << rows().size();
+    click(rows().at(1));
+    ASSERT_TRUE(waitSent(R::kJournalCode, 1));
+    EXPECT_EQ(server.requestsFor(R::kJournalCode).last().param(u"PayTypeId"_s), u"2"_s);
+    EXPECT_EQ(marked(), (QList<bool>{false, true}));
+    click(rows().at(0));
+    ASSERT_TRUE(waitSent(R::kJournalCode, 2));
+    EXPECT_EQ(marked(), (QList<bool>{true, false}));
+    EXPECT_NE(shown(u"account-first-bar"_s), nullptr) << "the app bar keeps its actions beside the journal";
+    EXPECT_EQ(shown(u"account-actions"_s), nullptr);
+    EXPECT_TRUE(page->isVisible());
+}
+
+// Owed money moves money too: the journal filter's account picker hides only stored value and
+// scan payment, and a chosen account goes into the custom tab's query.
+TEST_F(AccountBookTest, TheJournalFilterHidesOnlyStoredValueAndScanPayment)
+{
+    openWindow(QSize(700, 800));
+    auto* filter = present(new InputAccountFilterPage, PresentKind::side);
+    EXPECT_EQ(filter->result().shopID, u"900101"_s);
+    EXPECT_EQ(filter->result().payTypeID, QString());
+    auto* account = shown<FormSelectRow>(u"input-account-filter-account"_s);
+    ASSERT_NE(account, nullptr);
+    account->setFocus();
+    QTest::keyClick(account, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !pickerRows().isEmpty(); }));
+    EXPECT_EQ(pickerRows(), (QStringList{u"1"_s, u"2"_s, u"9"_s, u"11"_s}));
+    click(shown(u"choose-pay-type-row-9"_s));
+    ASSERT_TRUE(waitFor([&] { return filter->result().payTypeID == u"9"_s; }));
+    EXPECT_EQ(account->value(), u"欠款"_s);
 }

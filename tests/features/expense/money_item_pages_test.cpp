@@ -2,12 +2,15 @@
 // and deleting an item.
 
 #include "features/expense/expense_requests.h"
+#include "features/expense/money_item_page.h"
 #include "features/expense/money_item_pages.h"
 
 #include "../settings/settings_fixture.h"
+#include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/utils/detached_task.h"
+#include "features/settings/widgets/settings_a_widgets.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -105,4 +108,76 @@ TEST_F(MoneyItemPagesTest, AnItemWithoutIdSendsNoIdAndOffersNoDelete)
     awaitTask(noId->save());
     ASSERT_TRUE(waitSent(R::kSaveItemCode, 1));
     EXPECT_FALSE(server.requestsFor(R::kSaveItemCode).last().hasParam(u"Id"_s));
+}
+
+TEST_F(MoneyItemPagesTest, ThePickersEditModeOpensTheManagementList)
+{
+    openWindow(QSize(700, 800));
+    present(new ChooseMoneyItemPage);
+    ASSERT_TRUE(waitFor([&] { return shown(u"choose-money-item-manage"_s) != nullptr; }));
+    auto* bar = shown<BottomButtonBar>(u"choose-money-item-manage"_s);
+    EXPECT_EQ(bar->labelAt(0), u"编辑模式"_s);
+    click(bar->button(0));
+    ASSERT_TRUE(waitFor([&] { return top<MoneyItemPage>() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return shown(u"money-item-row-6"_s) != nullptr; }));
+}
+
+// Wide windows show the tapped item's editor beside the list, replacing it on the next tap, and
+// mark that row; narrow ones open the editor as a dialog of its own.
+TEST_F(MoneyItemPagesTest, TheManagementListOpensEditorsByWindowWidth)
+{
+    const struct
+    {
+        QSize size;
+        bool wide;
+        QString add;
+    } cases[] = {{QSize(1300, 800), true, u"money-item-add-strip"_s},
+                 {QSize(700, 800), false, u"money-item-add-bar"_s},
+                 {QSize(400, 800), false, u"money-item-add"_s}};
+    for (const auto& c : cases) {
+        openWindow(c.size);
+        auto* page = push(new MoneyItemPage);
+        ASSERT_TRUE(waitFor([&] { return shown(u"money-item-row-6"_s) != nullptr; })) << c.size.width();
+        for (const QString& add : {u"money-item-add-strip"_s, u"money-item-add-bar"_s, u"money-item-add"_s})
+            EXPECT_EQ(shown(add) != nullptr, add == c.add) << c.size.width() << add.toStdString();
+        click(shown(u"money-item-row-5"_s));
+        ASSERT_TRUE(waitFor([&] { return top<MoneyItemFormPage>() != nullptr; })) << c.size.width();
+        EXPECT_EQ(top<MoneyItemFormPage>()->nameRow()->field()->text(), u"房租"_s);
+        if (!c.wide) {
+            // The editor is a dialog over the list: closing it brings the list back, reloaded.
+            const int loads = sent(R::kItemListCode);
+            AppNavigator::pop(top<MoneyItemFormPage>());
+            NavHarness::settle();
+            EXPECT_TRUE(waitSent(R::kItemListCode, loads + 1)) << c.size.width();
+            continue;
+        }
+        EXPECT_TRUE(shown<SaCell>(u"money-item-row-5"_s)->isSelected());
+        click(shown(u"money-item-row-6"_s));
+        ASSERT_TRUE(waitFor([&] {
+            auto* editor = top<MoneyItemFormPage>();
+            return editor && editor->nameRow()->field()->text() == u"水电"_s;
+        }));
+        int editors = 0;
+        for (auto* e : nav->window->findChildren<MoneyItemFormPage*>())
+            editors += e->isVisibleTo(nav->window.get()) ? 1 : 0;
+        EXPECT_EQ(editors, 1) << "the second item's editor replaces the first";
+        EXPECT_TRUE(shown<SaCell>(u"money-item-row-6"_s)->isSelected());
+        EXPECT_FALSE(shown<SaCell>(u"money-item-row-5"_s)->isSelected());
+        EXPECT_TRUE(page->isVisible());
+    }
+}
+
+TEST_F(MoneyItemPagesTest, TheEditorsSectionsStandSideBySideWhereTwoFit)
+{
+    openWindow(QSize(1300, 800));
+    auto* editor = push(new MoneyItemFormPage(MoneyItemModel(items.at(0).mapValue())));
+    const QPoint name = editor->nameRow()->mapTo(editor, QPoint());
+    const QPoint remark = editor->remarkRow()->mapTo(editor, QPoint());
+    EXPECT_EQ(name.y(), remark.y());
+    EXPECT_LT(name.x(), remark.x());
+
+    openWindow(QSize(700, 800));
+    auto* add = push(new MoneyItemFormPage);
+    EXPECT_LT(add->nameRow()->mapTo(add, QPoint()).y(), add->remarkRow()->mapTo(add, QPoint()).y())
+        << "one above the other on a medium window";
 }

@@ -93,3 +93,63 @@ TEST_F(DemoAccountBookTest, ExpenseItemsAreAddedChangedAndDeleted)
     EXPECT_FALSE(after.join(u',').contains(u"水电费"_s));
     EXPECT_FALSE(apiError(Api::call(u"210020804_v1"_s, JsonMap{{u"Id"_s, u"404"_s}})).isEmpty());
 }
+
+// A booked expense leaves its account, heads the shop's expense list and becomes a bill of the
+// shop-expense bill list; deleting it gives the money back and voids the bill.
+TEST_F(DemoAccountBookTest, ExpensesAreBookedListedAsBillsAndDeleted)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto list = [this, now](int days, const QString& itemId) {
+        JsonMap params{{u"ShopId"_s, u"900101"_s},
+                       {u"PayTypeId"_s, u""_s},
+                       {u"ItemId"_s, itemId},
+                       {u"BeginDate"_s, now.addDays(-days).toString(u"yyyy-MM-dd"_s)},
+                       {u"EndDate"_s, now.toString(u"yyyy-MM-dd"_s)},
+                       {u"PN"_s, qint64(1)}};
+        return J::map(awaitTask(Api::call(u"210020812_v1"_s, params)));
+    };
+    const auto rowsOf = [](const JsonMap& answer) {
+        return J::mapList(J::map(answer.value(u"PageData"_s)).value(u"DataArr"_s));
+    };
+    const JsonMap month = list(30, u""_s);
+    EXPECT_EQ(J::integer(J::map(month.value(u"PageData"_s)).value(u"TotalNumber"_s)), 60);
+    EXPECT_FALSE(J::str(month.value(u"SumText"_s)).isEmpty());
+    for (const JsonMap& row : rowsOf(list(30, u"3"_s)))
+        EXPECT_EQ(J::str(row.value(u"ITEMNAME"_s)), u"员工餐"_s);
+
+    const double cashBefore = balances(u"900101"_s).value(u"1"_s);
+    awaitTask(Api::call(u"210020810"_s,
+                        JsonMap{{u"ShopId"_s, u"900101"_s},
+                                {u"ItemId"_s, u"4"_s},
+                                {u"PayTypeId"_s, u"1"_s},
+                                {u"EmpId"_s, u"E02"_s},
+                                {u"Remark"_s, u"打印纸"_s},
+                                {u"BillDate"_s, now.toMSecsSinceEpoch()},
+                                {u"Money"_s, 12.34}}));
+    EXPECT_DOUBLE_EQ(balances(u"900101"_s).value(u"1"_s), cashBefore - 12.34);
+    const JsonMap booked = rowsOf(list(0, u""_s)).first();
+    EXPECT_EQ(J::str(booked.value(u"ITEMNAME"_s)), u"办公用品"_s);
+    EXPECT_EQ(J::str(booked.value(u"EMPNAME"_s)), u"李静"_s);
+    EXPECT_DOUBLE_EQ(J::dbl(booked.value(u"EXPENDMONEY"_s)), 12.34);
+    const QString billId = J::str(booked.value(u"BILLID"_s));
+
+    const auto billRow = [this, &billId]() -> std::optional<JsonMap> {
+        const Json data = awaitTask(Api::call(u"21002071201_04_v1"_s, JsonMap{{u"PN"_s, qint64(1)}}));
+        for (const JsonMap& row : J::mapList(J::map(J::map(data).value(u"PageData"_s)).value(u"DataArr"_s)))
+            if (J::str(row.value(u"BILLID"_s)) == billId)
+                return row;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(billRow().has_value()) << "the bill list shows the booked expense";
+    const JsonMap bill =
+        J::map(J::map(awaitTask(Api::call(u"210020700"_s, JsonMap{{u"BillID"_s, billId}}))).value(u"obj"_s));
+    EXPECT_EQ(J::integer(bill.value(u"BILLTYPE"_s)), 10);
+    EXPECT_EQ(J::str(bill.value(u"ITEMNAME"_s)), u"办公用品"_s);
+
+    EXPECT_FALSE(apiError(Api::call(u"210020811_1"_s, JsonMap{{u"ShopId"_s, u"900101"_s}})).isEmpty())
+        << "a delete that names no bill is refused";
+    awaitTask(Api::call(u"210020811_1"_s, JsonMap{{u"ShopId"_s, u"900101"_s}, {u"BillId"_s, billId}}));
+    EXPECT_DOUBLE_EQ(balances(u"900101"_s).value(u"1"_s), cashBefore);
+    EXPECT_NE(J::str(rowsOf(list(0, u""_s)).value(0).value(u"BILLID"_s)), billId);
+    EXPECT_EQ(J::str(billRow().value_or(JsonMap()).value(u"REMARK"_s)), u"已作废"_s);
+}

@@ -33,8 +33,12 @@ ReportTopButton::ReportTopButton(std::function<void()> onPressed, const QString&
 void ReportTopButton::applyTheme()
 {
     if (classic_) {
-        setIcon(QIcon(QPixmap(AppImages::resource(AppImages::path(u"g新增"_s)))));
-        return;
+        // Without the classic picture among the assets the plus glyph stands in, so the add stays seen.
+        const QPixmap picture(AppImages::resource(AppImages::path(u"g新增"_s)));
+        if (!picture.isNull()) {
+            setIcon(QIcon(picture));
+            return;
+        }
     }
     const AppTheme& t = AppTheme::of(this);
     setIcon(UiGlyphs::icon(
