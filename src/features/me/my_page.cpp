@@ -1,14 +1,17 @@
 #include "features/me/my_page.h"
 
 #include "features/me/my_drawer.h"
+#include "features/me/my_page_banner.h"
 #include "features/me/new_passwd_page.h"
 
 #include "core/app/app_events.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/model/j.h"
 #include "core/platform/device_services.h"
 #include "core/platform/server_image_view.h"
 #include "core/session/session.h"
+#include "core/storage/prefs.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
@@ -315,7 +318,32 @@ QList<MyPageMenuRecord> MyPage::entries() const
     return out;
 }
 
-void MyPage::viewWillAppear() {}
+QStringList MyPage::bannerUrls()
+{
+    std::optional<QString> text;
+    try {
+        text = Prefs::getString(u"ImageArr"_s);
+    } catch (const std::exception&) {
+        return {}; // an unreadable store shows no banners
+    }
+    if (!text || text->isEmpty())
+        return {};
+    const std::optional<Json> decoded = Json::parse(*text);
+    if (!decoded || !decoded->isList())
+        return {};
+    QStringList out;
+    for (const Json& item : decoded->listValue())
+        if (const QString url = J::str(item); !url.isEmpty())
+            out.append(url);
+    return out;
+}
+
+void MyPage::viewWillAppear()
+{
+    bannerUrls_ = bannerUrls();
+    if (banner_)
+        banner_->setUrls(bannerUrls_);
+}
 
 void MyPage::setupContent()
 {
@@ -385,6 +413,11 @@ QWidget* MyPage::buildList(ListDetailLayout* layout)
         if (target)
             target->select(int(MyPageDestination::account));
     });
+    if (!inDrawer_) {
+        auto* banner = new MyPageBanner(bannerUrls_);
+        banner_ = banner;
+        sections.append(banner);
+    }
     sections.append(cardOf({account}, classic));
 
     if (inDrawer_) {

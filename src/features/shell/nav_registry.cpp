@@ -4,8 +4,8 @@
 #include "core/session/session.h"
 #include "core/utils/detached_task.h"
 #include "features/me/company_account_page.h"
+#include "features/me/my_page.h"
 #include "features/reports/report_nav_entries.h"
-#include "features/shell/account_actions.h"
 #include "features/shell/nav_catalog.h"
 #include "features/stock/stock_nav_entries.h"
 
@@ -39,21 +39,14 @@ NavGroup sectionGroup(const MainTabItem& item, ShellIcon icon, const QList<NavSe
                     navDividersBetween(entryLists(sections))};
 }
 
-NavEntry unwiredEntry(QString id, NavTitle title, QString target, std::optional<ShellIcon> icon = std::nullopt)
-{
-    NavEntry e;
-    e.id = std::move(id);
-    e.title = std::move(title);
-    e.target = std::move(target);
-    e.unwired = true;
-    e.page = unwiredPage(e.target, e.title);
-    e.icon = icon;
-    return e;
-}
-
 NavEntry appSettingsEntry()
 {
-    return unwiredEntry(u"app-settings"_s, navTitle(u"设置"_s, u"設定"_s, u"Settings"_s), u"AppSettingsPage"_s);
+    NavEntry e;
+    e.id = u"app-settings"_s;
+    e.title = navTitle(u"设置"_s, u"設定"_s, u"Settings"_s);
+    e.target = u"AppSettingsPage"_s;
+    e.page = [] { return myPageDestinationPage(MyPageDestination::settings); };
+    return e;
 }
 
 NavGroup systemGroup()
@@ -77,7 +70,7 @@ NavEntry preferenceAction(QString id, NavTitle title, bool appearance, ShellIcon
     NavEntry e = NavEntry::makeAction(
         std::move(id), title,
         [appearance](QWidget* context) {
-            launchDetached([context, appearance] { return AccountActions::showPreferences(context, appearance); });
+            launchDetached([context, appearance] { return showMyPagePreferences(context, appearance); });
         },
         icon);
     e.target = appearance ? u"showPreferences(appearance)"_s : u"showPreferences(language)"_s;
@@ -102,13 +95,11 @@ NavGroup meGroup(const S& s)
     const QList<MyPageMenuRecord> menu = myPageMenuEntries(s);
     for (const MyPageMenuRecord& r : menu) {
         // The record's title is already in the set's language.
-        NavEntry e = unwiredEntry(
-            u"me."_s + myPageDestinationName(r.destination), [title = r.title](const S&) { return title; },
-            myPageDestinationPageName(r.destination));
-        if (r.destination == MyPageDestination::changePassword) {
-            e.unwired = false;
-            e.page = [d = r.destination] { return myPageDestinationPage(d); };
-        }
+        NavEntry e;
+        e.id = u"me."_s + myPageDestinationName(r.destination);
+        e.title = [title = r.title](const S&) { return title; };
+        e.target = myPageDestinationPageName(r.destination);
+        e.page = [d = r.destination] { return myPageDestinationPage(d); };
         e.image = r.image;
         entries.append(e);
     }

@@ -132,6 +132,8 @@ const QSet<QString>& allowedTies()
         u"shell -> account"_s,
         u"expense -> account"_s, // the money text and the raw identifiers
         u"marketing -> account"_s, // the coupon's identifier read as the funding records read theirs
+        u"me -> privacy"_s, // About opens the service agreement and the privacy policy
+        u"me -> settings"_s, // the Me menu's settings entry opens the local preferences page
     };
     return ties;
 }
