@@ -199,6 +199,12 @@ void MyPageMenuTile::setMaxLines(int lines)
     updateGeometry();
 }
 
+void MyPageMenuTile::setClassicCell(bool on)
+{
+    classicCell_ = on;
+    update();
+}
+
 void MyPageMenuTile::setGlyph(Glyph glyph)
 {
     glyph_ = glyph;
@@ -225,9 +231,13 @@ void MyPageMenuTile::paintEvent(QPaintEvent*)
     const AppTheme& t = AppTheme::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintState(p, this, selected_);
+    paintState(p, this, selected_ && !classicCell_);
     const QMargins m = PageLayout::marginsOf(PageLayout::Inset::row, this);
     const int gap = PageLayout::spacingOf(PageLayout::Gap::item, this);
+    if (classicCell_) {
+        p.setPen(QPen(t.scheme.outlineVariant, 1));
+        p.drawLine(QPointF(m.left(), height() - 0.5), QPointF(width(), height() - 0.5));
+    }
     const QRect badge(m.left(), (height() - kBadge) / 2, kBadge, kBadge);
     p.setPen(Qt::NoPen);
     p.setBrush(t.scheme.primaryContainer);
@@ -416,7 +426,7 @@ QWidget* MyPage::buildList(ListDetailLayout* layout)
     if (!inDrawer_) {
         auto* banner = new MyPageBanner(bannerUrls_);
         banner_ = banner;
-        sections.append(banner);
+        sections.append(cardOf({banner}, classic));
     }
     sections.append(cardOf({account}, classic));
 
@@ -432,6 +442,7 @@ QWidget* MyPage::buildList(ListDetailLayout* layout)
                                             });
             tile->setObjectName(appearance ? u"my-page-theme"_s : u"my-page-language"_s);
             tile->setGlyph(appearance ? Glyph::palette : Glyph::translate);
+            tile->setClassicCell(classic);
             prefs.append(tile);
         }
         sections.append(cardOf(prefs, classic));
@@ -446,6 +457,7 @@ QWidget* MyPage::buildList(ListDetailLayout* layout)
         });
         tile->setProperty("destination", int(d));
         tile->setMaxLines(inDrawer_ ? 0 : 2);
+        tile->setClassicCell(classic);
         tiles_.append(tile);
         menu.append(tile);
     }
@@ -458,6 +470,7 @@ QWidget* MyPage::buildList(ListDetailLayout* layout)
         });
     });
     logout->setObjectName(u"my-page-logout"_s);
+    logout->setClassicCell(classic);
     sections.append(cardOf({logout}, classic));
 
     auto* column = stack(sections, classic ? PageLayout::Gap::none : PageLayout::Gap::card);

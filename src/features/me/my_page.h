@@ -42,6 +42,9 @@ public:
     void setMaxLines(int lines);
     // A line icon in the badge instead of the image.
     void setGlyph(Glyph glyph);
+    // The classic cell: on the page surface, a divider along its bottom edge, never highlighted.
+    void setClassicCell(bool on);
+    bool isClassicCell() const { return classicCell_; }
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -54,6 +57,7 @@ private:
     QString image_;
     bool selected_;
     int maxLines_ = 2;
+    bool classicCell_ = false;
     std::optional<Glyph> glyph_;
 };
 

@@ -156,7 +156,9 @@ void OnlineMallPage::setupContent()
     auto* header = new QWidget;
     auto* centred = new QHBoxLayout(header);
     centred->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::bar, header));
-    centred->addWidget(segments, 1, Qt::AlignHCenter);
+    centred->addStretch(1);
+    centred->addWidget(segments, 100);
+    centred->addStretch(1);
 
     grid_ = new AdaptiveGrid({.minTileWidth = kMinTile, .spacing = 16, .runSpacing = 16});
     grid_->setObjectName(u"online-mall-grid"_s);

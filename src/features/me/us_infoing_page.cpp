@@ -60,7 +60,7 @@ QWidget* identityCard(bool compact)
 
 // A title over its value; a tap action adds a trailing icon.
 QWidget* infoTile(const QString& key, const QString& title, const QString& value, std::function<void()> onTap = {},
-                  std::optional<Glyph> trailing = std::nullopt)
+                  std::optional<Glyph> trailing = std::nullopt, bool divider = true)
 {
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
@@ -84,7 +84,7 @@ QWidget* infoTile(const QString& key, const QString& title, const QString& value
         icon->setPixmap(UiGlyphs::pixmap(*trailing, t.scheme.primary, kCallIcon, content->devicePixelRatioF()));
         row->addWidget(icon);
     }
-    auto* tile = new FormRow(content, {.onTap = std::move(onTap), .divider = true});
+    auto* tile = new FormRow(content, {.onTap = std::move(onTap), .divider = divider});
     tile->setObjectName(key);
     tile->setAccessibleName(title + u", "_s + value);
     return tile;
@@ -117,15 +117,16 @@ QString UsInfoingPage::versionLine(const QString& version, const QString& build)
 void UsInfoingPage::setupContent()
 {
     const bool compact = WindowClass::of(this) == WindowClass::compact;
-    auto* contact = new SectionCard({.dividers = true});
+    auto* contact = new SectionCard({});
     contact->setObjectName(u"us-infoing-contact-card"_s);
     contact->addChild(infoTile(u"us-infoing-official-account"_s,
                                L10n::text(u"微信公众号"_s, u"微信公眾號"_s, u"WeChat official account"_s),
                                DeploySettings::value(MeSettings::kOfficialAccountName)));
+    const bool phoneShown = Session::instance().loginModelOrEmpty().isShowPhoneNo();
     contact->addChild(infoTile(u"us-infoing-customer-wechat"_s,
                                L10n::text(u"客服微信"_s, u"客服微信"_s, u"Customer service WeChat ID"_s),
-                               DeploySettings::value(MeSettings::kServiceWechatId)));
-    if (Session::instance().loginModelOrEmpty().isShowPhoneNo()) {
+                               DeploySettings::value(MeSettings::kServiceWechatId), {}, std::nullopt, phoneShown));
+    if (phoneShown) {
         const QString phone = DeploySettings::value(MeSettings::kServicePhone);
         contact->addChild(infoTile(
             u"us-infoing-service-phone"_s, L10n::text(u"客服手机"_s, u"客服手機"_s, u"Customer service phone"_s), phone,
@@ -135,7 +136,7 @@ void UsInfoingPage::setupContent()
     grid->addTile(identityCard(compact));
     grid->addTile(contact);
 
-    auto* legal = new SectionCard({.dividers = true});
+    auto* legal = new SectionCard({});
     legal->setObjectName(u"us-infoing-legal-card"_s);
     legal->addChild(linkTile(u"us-infoing-service-agreement"_s,
                              L10n::text(u"服务协议"_s, u"服務協議"_s, u"Terms of Service"_s), false));
