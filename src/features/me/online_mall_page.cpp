@@ -155,7 +155,7 @@ void OnlineMallPage::setupContent()
     segments->setMaximumWidth(kSegmentWidth);
     auto* header = new QWidget;
     auto* centred = new QHBoxLayout(header);
-    centred->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::bar, header));
+    centred->setContentsMargins(QMargins());
     centred->addStretch(1);
     centred->addWidget(segments, 100);
     centred->addStretch(1);
@@ -165,13 +165,14 @@ void OnlineMallPage::setupContent()
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(QMargins());
+    column->setSpacing(PageLayout::spacingOf(PageLayout::Gap::card, content));
+    column->addWidget(header);
     column->addWidget(grid_);
     column->addStretch(1);
     auto* body = PageBody::scrolling(content, 960);
     body->setObjectName(u"online-mall-page-scroll"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"在线商城"_s, u"線上商城"_s, u"Online mall"_s);
-    o.header = header;
     o.body = body;
     NavScaffold::mount(this, o);
 }
