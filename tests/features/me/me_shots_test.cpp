@@ -6,6 +6,7 @@
 #include "core/platform/platform_channels.h"
 #include "core/session/session.h"
 #include "core/storage/prefs.h"
+#include "core/utils/detached_task.h"
 #include "features/me/me_requests.h"
 #include "features/me/me_settings.h"
 #include "features/me/my_entries.h"
@@ -16,6 +17,7 @@
 #include "support/nav_harness.h"
 #include "support/shots.h"
 
+#include <QAbstractButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -98,6 +100,28 @@ TEST_F(MeShotsTest, TheMeTabAndEachPageInBothLooksAndThreeLanguages)
             }
             NavHarness nav(QSize(760, 800));
             nav.setRoot(u"MainTabsPage"_s);
+            for (const bool appearance : {true, false}) {
+                launchDetached([&nav, appearance]() -> QCoro::Task<void> {
+                    co_await showMyPagePreferences(nav.window.get(), appearance);
+                });
+                NavHarness::settle();
+                auto* panel = nav.window->findChild<QWidget*>(u"PreferencePanel"_s);
+                ASSERT_NE(panel, nullptr);
+                saveShot(nav.window->grab(), (appearance ? u"me-theme-dialog-"_s : u"me-language-dialog-"_s) + suffix);
+                QTest::mouseClick(panel->findChild<QAbstractButton*>(u"PreferencePanel.close"_s), Qt::LeftButton);
+                NavHarness::settle();
+            }
+            {
+                auto* scope = new MyPageDrawerScope(nav.window.get());
+                auto* drawer = new MyPage(scope);
+                scope->layout()->addWidget(drawer);
+                scope->setGeometry(0, 0, 320, 800);
+                scope->show();
+                NavHarness::settle();
+                EXPECT_TRUE(drawer->inDrawer());
+                saveShot(scope->grab(), u"me-drawer-"_s + suffix);
+                delete scope;
+            }
             for (MyPageDestination d : {MyPageDestination::onlineMall, MyPageDestination::changePassword,
                                         MyPageDestination::feedback, MyPageDestination::help, MyPageDestination::about,
                                         MyPageDestination::unregister, MyPageDestination::settings}) {
