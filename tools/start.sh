@@ -85,6 +85,12 @@ export TESSARO_SMS_SERVER_CERTIFICATE="$work/tls/sms-server.crt"
 export TESSARO_WECHAT_QR_CALLBACK_BASE="http://127.0.0.1:$port"
 # The demo has no customer service of its own: the button opens the demo server's placeholder page.
 export TESSARO_CUSTOMER_SERVICE_URL="${TESSARO_CUSTOMER_SERVICE_URL:-http://127.0.0.1:$port/customer-service}"
+# The Me pages: the demo serves a help page and the online mall's pictures; About shows demo contacts.
+export TESSARO_HELP_PAGE_URL="${TESSARO_HELP_PAGE_URL:-http://127.0.0.1:$port/app/help.html}"
+export TESSARO_MALL_IMAGE_BASE="${TESSARO_MALL_IMAGE_BASE:-http://127.0.0.1:$port/appimage}"
+export TESSARO_OFFICIAL_ACCOUNT_NAME="${TESSARO_OFFICIAL_ACCOUNT_NAME:-Tessaro 演示}"
+export TESSARO_SERVICE_WECHAT_ID="${TESSARO_SERVICE_WECHAT_ID:-tessaro-demo}"
+export TESSARO_SERVICE_PHONE="${TESSARO_SERVICE_PHONE:-400-000-0000}"
 
 echo "No business server is configured: using the local demo server at $TESSARO_BUSINESS_SERVER_BASE."
 echo "Sign in with one of these demo accounts (or press \"Try demo\"):"

@@ -3,10 +3,13 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/app_page.h"
 #include "features/me/company_account_page.h"
+#include "features/me/face_back_page.h"
+#include "features/me/help_page.h"
 #include "features/me/new_passwd_page.h"
-#include "shared/nav/nav_entry.h"
-
-#include <stdexcept>
+#include "features/me/online_mall_page.h"
+#include "features/me/un_register_page.h"
+#include "features/me/us_infoing_page.h"
+#include "features/settings/app_settings_page.h"
 
 using namespace Qt::StringLiterals;
 
@@ -83,14 +86,6 @@ MyPageMenuRecord recordOf(const MenuRow& r, const S& s)
     return {r.destination, u"n"_s + zh, s.pick(zh, QString::fromUtf16(r.zhHant), QString::fromUtf16(r.en))};
 }
 
-const MenuRow* rowOf(MyPageDestination d)
-{
-    for (const MenuRow& r : kMenu)
-        if (r.destination == d)
-            return &r;
-    return d == MyPageDestination::settings ? &kSettings : nullptr;
-}
-
 } // namespace
 
 QList<MyPageMenuRecord> myPageMenuEntries(const S& s)
@@ -118,22 +113,23 @@ MyPageMenuRecord myPageSettingsEntry()
 
 AppPage* myPageDestinationPage(MyPageDestination d)
 {
-    if (d == MyPageDestination::account)
+    switch (d) {
+    case MyPageDestination::account:
         return new CompanyAccountPage;
-    if (d == MyPageDestination::changePassword)
+    case MyPageDestination::onlineMall:
+        return new OnlineMallPage;
+    case MyPageDestination::changePassword:
         return new NewPasswdPage;
-    // The other pages come through the shell's list of built pages, as every published row does.
-    const MenuRow* r = rowOf(d);
-    if (!r)
-        return nullptr;
-    const QString id = u"me."_s + myPageDestinationName(d);
-    const QString page = myPageDestinationPageName(d);
-    const NavRow row{reinterpret_cast<const char16_t*>(id.utf16()),  u"", r->zh, r->zhHant, r->en,
-                     reinterpret_cast<const char16_t*>(page.utf16())};
-    const NavEntry entry = navEntryOf(row);
-    try {
-        return entry.page ? entry.page() : nullptr;
-    } catch (const std::logic_error&) {
-        return nullptr; // no page source installed
+    case MyPageDestination::feedback:
+        return new FaceBackPage;
+    case MyPageDestination::help:
+        return new HelpPage;
+    case MyPageDestination::about:
+        return new UsInfoingPage;
+    case MyPageDestination::unregister:
+        return new UnRegisterPage;
+    case MyPageDestination::settings:
+        return new AppSettingsPage;
     }
+    return nullptr;
 }

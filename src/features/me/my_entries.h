@@ -25,5 +25,5 @@ QList<MyPageMenuRecord> myPageMenuEntries(const S& s);
 QList<MyPageMenuRecord> myPageMenuEntries();
 MyPageMenuRecord myPageSettingsEntry(const S& s);
 MyPageMenuRecord myPageSettingsEntry();
-// The page of a destination; one not built yet opens the "not available yet" notice.
+// The page of a destination, created without arguments.
 AppPage* myPageDestinationPage(MyPageDestination d);

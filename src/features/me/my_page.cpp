@@ -1,14 +1,17 @@
 #include "features/me/my_page.h"
 
 #include "features/me/my_drawer.h"
+#include "features/me/my_page_banner.h"
 #include "features/me/new_passwd_page.h"
 
 #include "core/app/app_events.h"
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/model/j.h"
 #include "core/platform/device_services.h"
 #include "core/platform/server_image_view.h"
 #include "core/session/session.h"
+#include "core/storage/prefs.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
@@ -196,6 +199,12 @@ void MyPageMenuTile::setMaxLines(int lines)
     updateGeometry();
 }
 
+void MyPageMenuTile::setClassicCell(bool on)
+{
+    classicCell_ = on;
+    update();
+}
+
 void MyPageMenuTile::setGlyph(Glyph glyph)
 {
     glyph_ = glyph;
@@ -222,9 +231,13 @@ void MyPageMenuTile::paintEvent(QPaintEvent*)
     const AppTheme& t = AppTheme::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintState(p, this, selected_);
+    paintState(p, this, selected_ && !classicCell_);
     const QMargins m = PageLayout::marginsOf(PageLayout::Inset::row, this);
     const int gap = PageLayout::spacingOf(PageLayout::Gap::item, this);
+    if (classicCell_) {
+        p.setPen(QPen(t.scheme.outlineVariant, 1));
+        p.drawLine(QPointF(m.left(), height() - 0.5), QPointF(width(), height() - 0.5));
+    }
     const QRect badge(m.left(), (height() - kBadge) / 2, kBadge, kBadge);
     p.setPen(Qt::NoPen);
     p.setBrush(t.scheme.primaryContainer);
@@ -315,7 +328,32 @@ QList<MyPageMenuRecord> MyPage::entries() const
     return out;
 }
 
-void MyPage::viewWillAppear() {}
+QStringList MyPage::bannerUrls()
+{
+    std::optional<QString> text;
+    try {
+        text = Prefs::getString(u"ImageArr"_s);
+    } catch (const std::exception&) {
+        return {}; // an unreadable store shows no banners
+    }
+    if (!text || text->isEmpty())
+        return {};
+    const std::optional<Json> decoded = Json::parse(*text);
+    if (!decoded || !decoded->isList())
+        return {};
+    QStringList out;
+    for (const Json& item : decoded->listValue())
+        if (const QString url = J::str(item); !url.isEmpty())
+            out.append(url);
+    return out;
+}
+
+void MyPage::viewWillAppear()
+{
+    bannerUrls_ = bannerUrls();
+    if (banner_)
+        banner_->setUrls(bannerUrls_);
+}
 
 void MyPage::setupContent()
 {
@@ -385,6 +423,11 @@ QWidget* MyPage::buildList(ListDetailLayout* layout)
         if (target)
             target->select(int(MyPageDestination::account));
     });
+    if (!inDrawer_) {
+        auto* banner = new MyPageBanner(bannerUrls_);
+        banner_ = banner;
+        sections.append(cardOf({banner}, classic));
+    }
     sections.append(cardOf({account}, classic));
 
     if (inDrawer_) {
@@ -399,6 +442,7 @@ QWidget* MyPage::buildList(ListDetailLayout* layout)
                                             });
             tile->setObjectName(appearance ? u"my-page-theme"_s : u"my-page-language"_s);
             tile->setGlyph(appearance ? Glyph::palette : Glyph::translate);
+            tile->setClassicCell(classic);
             prefs.append(tile);
         }
         sections.append(cardOf(prefs, classic));
@@ -413,6 +457,7 @@ QWidget* MyPage::buildList(ListDetailLayout* layout)
         });
         tile->setProperty("destination", int(d));
         tile->setMaxLines(inDrawer_ ? 0 : 2);
+        tile->setClassicCell(classic);
         tiles_.append(tile);
         menu.append(tile);
     }
@@ -425,6 +470,7 @@ QWidget* MyPage::buildList(ListDetailLayout* layout)
         });
     });
     logout->setObjectName(u"my-page-logout"_s);
+    logout->setClassicCell(classic);
     sections.append(cardOf({logout}, classic));
 
     auto* column = stack(sections, classic ? PageLayout::Gap::none : PageLayout::Gap::card);

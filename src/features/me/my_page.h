@@ -8,6 +8,7 @@
 #include "core/ui/nav/page_lifecycle.h"
 #include "core/ui/ui_glyphs.h"
 #include "features/me/my_entries.h"
+#include "features/me/my_page_banner.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -41,6 +42,9 @@ public:
     void setMaxLines(int lines);
     // A line icon in the badge instead of the image.
     void setGlyph(Glyph glyph);
+    // The classic cell: on the page surface, a divider along its bottom edge, never highlighted.
+    void setClassicCell(bool on);
+    bool isClassicCell() const { return classicCell_; }
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -53,6 +57,7 @@ private:
     QString image_;
     bool selected_;
     int maxLines_ = 2;
+    bool classicCell_ = false;
     std::optional<Glyph> glyph_;
 };
 
@@ -82,7 +87,11 @@ public:
     QString routeName() const override { return QStringLiteral("MyPage"); }
     void viewWillAppear() override;
 
+    // The banner addresses stored at sign-in under "ImageArr": the non-empty texts of its list.
+    static QStringList bannerUrls();
+
     bool inDrawer() const { return inDrawer_; }
+    MyPageBanner* banner() const { return banner_; }
     ListDetailLayout* layout() const { return layout_; }
     // The entries the menu lists here: six and settings, or six in the drawer.
     QList<MyPageMenuRecord> entries() const;
@@ -104,4 +113,6 @@ private:
     QWidget* frame_ = nullptr;
     QList<QPointer<MyPageMenuTile>> tiles_;
     QPointer<QAbstractButton> account_;
+    QPointer<MyPageBanner> banner_;
+    QStringList bannerUrls_;
 };

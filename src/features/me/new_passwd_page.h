@@ -8,7 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 class AppTextField;
-class BottomButtonBar;
+class AdaptiveActions;
 
 class NewPasswdPage : public AppPage
 {
@@ -18,6 +18,10 @@ public:
     explicit NewPasswdPage(std::function<void()> onDone = {}, QWidget* parent = nullptr);
     QString routeName() const override { return QStringLiteral("NewPasswdPage"); }
     QCoro::Task<void> save();
+    bool isBusy() const { return busy_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void setupContent();
@@ -27,6 +31,8 @@ private:
     AppTextField* current_ = nullptr;
     AppTextField* fresh_ = nullptr;
     AppTextField* confirm_ = nullptr;
-    BottomButtonBar* bar_ = nullptr;
+    AdaptiveActions* bar_ = nullptr;
     bool busy_ = false;
+    bool builtWide_ = false;
+    QWidget* frame_ = nullptr;
 };

@@ -3,9 +3,8 @@
 #include "core/l10n/s.h"
 #include "core/session/session.h"
 #include "core/utils/detached_task.h"
-#include "features/me/company_account_page.h"
+#include "features/me/my_nav_entries.h"
 #include "features/reports/report_nav_entries.h"
-#include "features/shell/account_actions.h"
 #include "features/shell/nav_catalog.h"
 #include "features/stock/stock_nav_entries.h"
 
@@ -39,30 +38,13 @@ NavGroup sectionGroup(const MainTabItem& item, ShellIcon icon, const QList<NavSe
                     navDividersBetween(entryLists(sections))};
 }
 
-NavEntry unwiredEntry(QString id, NavTitle title, QString target, std::optional<ShellIcon> icon = std::nullopt)
-{
-    NavEntry e;
-    e.id = std::move(id);
-    e.title = std::move(title);
-    e.target = std::move(target);
-    e.unwired = true;
-    e.page = unwiredPage(e.target, e.title);
-    e.icon = icon;
-    return e;
-}
-
-NavEntry appSettingsEntry()
-{
-    return unwiredEntry(u"app-settings"_s, navTitle(u"设置"_s, u"設定"_s, u"Settings"_s), u"AppSettingsPage"_s);
-}
-
 NavGroup systemGroup()
 {
     const QList<QList<NavEntry>>& lists = tradeConfigNavSections();
     QList<NavEntry> entries;
     for (const QList<NavEntry>& l : lists)
         entries.append(l);
-    const NavEntry settings = appSettingsEntry();
+    const NavEntry settings = appSettingsNavEntry();
     entries.append(settings);
     QSet<QString> dividers = navDividersBetween(lists);
     dividers.insert(settings.id);
@@ -71,49 +53,13 @@ NavGroup systemGroup()
                     std::nullopt,        dividers};
 }
 
-// The Me tab's theme and language entries open the same preference dialog as the account sheet.
-NavEntry preferenceAction(QString id, NavTitle title, bool appearance, ShellIcon icon)
-{
-    NavEntry e = NavEntry::makeAction(
-        std::move(id), title,
-        [appearance](QWidget* context) {
-            launchDetached([context, appearance] { return AccountActions::showPreferences(context, appearance); });
-        },
-        icon);
-    e.target = appearance ? u"showPreferences(appearance)"_s : u"showPreferences(language)"_s;
-    return e;
-}
-
 NavGroup meGroup(const S& s)
 {
-    QList<NavEntry> entries;
-    NavEntry account;
-    account.id = u"me.account"_s;
-    account.title = navTitle(u"账户信息"_s, u"帳戶資訊"_s, u"Account information"_s);
-    account.target = u"CompanyAccountPage"_s;
-    account.page = [] { return static_cast<AppPage*>(new CompanyAccountPage); };
-    account.icon = ShellIcon::business;
-    entries.append(account);
-    entries.append(preferenceAction(u"me.theme"_s, navTitle(u"主题设置"_s, u"主題設定"_s, u"Theme settings"_s), true,
-                                    ShellIcon::palette));
-    entries.append(preferenceAction(u"me.language"_s, navTitle(u"语言设置"_s, u"語言設定"_s, u"Language settings"_s),
-                                    false, ShellIcon::translate));
+    QString firstMenuEntry;
+    const QList<NavEntry> entries = myPageNavEntries(s, &firstMenuEntry);
     QSet<QString> dividers;
-    const QList<MyPageMenuRecord> menu = myPageMenuEntries(s);
-    for (const MyPageMenuRecord& r : menu) {
-        // The record's title is already in the set's language.
-        NavEntry e = unwiredEntry(
-            u"me."_s + myPageDestinationName(r.destination), [title = r.title](const S&) { return title; },
-            myPageDestinationPageName(r.destination));
-        if (r.destination == MyPageDestination::changePassword) {
-            e.unwired = false;
-            e.page = [d = r.destination] { return myPageDestinationPage(d); };
-        }
-        e.image = r.image;
-        entries.append(e);
-    }
-    if (!menu.isEmpty())
-        dividers.insert(u"me."_s + myPageDestinationName(menu.first().destination));
+    if (!firstMenuEntry.isEmpty())
+        dividers.insert(firstMenuEntry);
     return NavGroup{u"me"_s, navTitle(u"我的"_s, u"我的"_s, u"Me"_s), ShellIcon::person, entries, std::nullopt,
                     dividers};
 }

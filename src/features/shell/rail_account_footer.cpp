@@ -10,7 +10,7 @@
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
-#include "features/shell/account_actions.h"
+#include "features/me/my_page.h"
 #include "features/shell/shell_bars.h"
 #include "shared/nav/shell_icons.h"
 
@@ -134,7 +134,7 @@ void RailAccountFooter::rebuild()
     if (isExtended()) {
         QBoxLayout* texts = nameLines(account);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setText(AccountActions::logoutLabel());
+        button->setText(MyPageActions::logoutLabel());
         content = PageLayout::columnLayout(
             {PageLayout::rowLayout({PageLayout::part(avatar, 0, Qt::AlignTop), PageLayout::part(texts, 1)}, Gap::card),
              PageLayout::part(button, 0, Qt::AlignLeft)},
@@ -155,7 +155,7 @@ void RailAccountFooter::rebuild()
 
 QToolButton* RailAccountFooter::logoutButton()
 {
-    const QString label = AccountActions::logoutLabel();
+    const QString label = MyPageActions::logoutLabel();
     auto* button = new QToolButton(body_);
     button->setObjectName(QStringLiteral("rail-account-logout"));
     button->setAutoRaise(true);
@@ -164,7 +164,7 @@ QToolButton* RailAccountFooter::logoutButton()
     button->setToolTip(label);
     button->setAccessibleName(label);
     connect(button, &QToolButton::clicked, this,
-            [this] { launchDetached([this] { return AccountActions::logout(this); }); });
+            [this] { launchDetached([this] { return MyPageActions::logout(this); }); });
     logout_ = button;
     return button;
 }

@@ -136,6 +136,8 @@ const QSet<QString>& allowedTies()
         u"expense -> reports"_s, // the expense list's rows and wide table
         u"expense -> settings"_s, // the pay-type and employee pickers, the list rows
         u"shell -> expense"_s,
+        u"me -> privacy"_s, // About opens the service agreement and the privacy policy
+        u"me -> settings"_s, // the Me menu's settings entry opens the local preferences page
     };
     return ties;
 }

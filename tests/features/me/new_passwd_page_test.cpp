@@ -13,7 +13,10 @@
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 
+#include "core/ui/adaptive/section_card.h"
+
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -135,4 +138,30 @@ TEST_F(NewPasswdPageTest, AChangeInTheRightPaneLeavesItEmpty)
     for (auto* tile : me->findChildren<MyPageMenuTile*>())
         EXPECT_FALSE(tile->isSelected()) << tile->objectName().toStdString();
     EXPECT_EQ(nav->names().size(), 2) << "the Me page stays";
+}
+
+TEST_F(NewPasswdPageTest, WideWindowsSplitTheFormAndTheBarDimsWhileBusy)
+{
+    server.clearHandlers();
+    server.on(MeRequests::kChangePasswordCode, [this](const LoopbackRequest& r) {
+        sent.append(r);
+        return LoopbackReply::ok().after(300);
+    });
+    for (const auto& [width, split] : {std::pair{500, false}, std::pair{1280, true}}) {
+        SCOPED_TRACE(width);
+        auto* page = new NewPasswdPage;
+        open(QSize(width, 800), page);
+        EXPECT_EQ(page->findChild<QWidget*>(u"new-passwd-wide"_s) != nullptr, split);
+        EXPECT_EQ(page->findChildren<SectionCard*>().size(), split ? 2 : 1);
+    }
+    auto* page = nav->window->findChild<NewPasswdPage*>(u"NewPasswdPage"_s);
+    fill(u"old"_s, u"abc123"_s, u"abc123"_s);
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sent.isEmpty(); }, kBound));
+    EXPECT_TRUE(page->isBusy());
+    auto* bar = nav->window->findChild<QWidget*>(u"new-passwd-save"_s);
+    auto* dim = qobject_cast<QGraphicsOpacityEffect*>(bar->graphicsEffect());
+    ASSERT_NE(dim, nullptr);
+    EXPECT_DOUBLE_EQ(dim->opacity(), 0.6);
+    EXPECT_FALSE(saveButton()->isEnabled());
 }

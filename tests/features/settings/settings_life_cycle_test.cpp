@@ -4,6 +4,7 @@
 
 #include "core/ui/list/paged_list_controller.h"
 #include "features/settings/add_calc_count_set_page.h"
+#include "features/settings/app_settings_page.h"
 #include "features/settings/choose_add_calc_count_set_page.h"
 #include "features/settings/choose_discount_type_page.h"
 #include "features/settings/choose_integral_type_page.h"
@@ -15,6 +16,7 @@
 #include "features/settings/trade_config_page.h"
 #include "settings_fixture.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -148,3 +150,22 @@ TEST_F(SettingsLifeCycleTest, TheDiscountPickerCountsOnlyCompletedLoads)
 }
 
 } // namespace
+
+// The local preferences page starts with its flags clear and takes its fields, the style field
+// among them, when it closes.
+TEST_F(SettingsLifeCycleTest, TheLocalPreferencesPageReleasesItsFields)
+{
+    auto* page = new AppSettingsPage;
+    EXPECT_FALSE(page->hasSkipped());
+    push(page);
+    Held h{page, {}};
+    for (QComboBox* c : page->findChildren<QComboBox*>())
+        h.parts << QPointer<QObject>(c);
+    QWidget* style = page->findChild<QWidget*>(u"UiStylePreferenceField"_s);
+    ASSERT_NE(style, nullptr);
+    h.parts << QPointer<QObject>(style);
+    EXPECT_GE(h.parts.size(), 4);
+    AppNavigator::pop(page);
+    NavHarness::settle();
+    EXPECT_TRUE(gone(h)) << "the page or one of its fields outlived the close";
+}

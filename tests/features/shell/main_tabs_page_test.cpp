@@ -4,7 +4,6 @@
 #include "features/dashboard/dashboard_page.h"
 #include "features/me/my_page.h"
 #include "features/service/service_center_page.h"
-#include "features/shell/account_sheet.h"
 #include "features/shell/nav_accordion.h"
 #include "features/shell/rail_account_footer.h"
 #include "features/shell/unavailable_page.h"
@@ -303,60 +302,6 @@ TEST_F(ShellTest, FooterSignOutPostsLogOutOnlyWhenConfirmed)
         EXPECT_EQ(posted, confirm ? 1 : 0);
         EXPECT_EQ(routeNames(), QStringList{u"MainTabsPage"_s}); // the root's handler is not part of this test
     }
-}
-
-// The account sheet's rows: the preference popups and the sign-out.
-TEST_F(ShellTest, TheAccountSheetOffersSignOutAndThePreferencePopups)
-{
-    setStyle(UiStyle::classic);
-    signIn(u"2"_s, true);
-    openShell(QSize(1280, 800));
-    const auto openSheet = [this] {
-        launchDetached(
-            []() -> QCoro::Task<void> { co_await AppNavigator::pushAdaptive(new AccountSheet, PresentKind::dialog); });
-        FrameScheduler::settle();
-        return routeNames() == QStringList{u"MainTabsPage"_s, u"AccountSheet"_s};
-    };
-
-    struct Case
-    {
-        const char* row;
-        QStringList fields;
-    };
-    const Case cases[] = {
-        {"account-sheet-theme",
-         {u"UiStylePreferenceField"_s, u"ThemeModePreferenceField"_s, u"ThemePalettePreferenceField"_s}},
-        {"account-sheet-language", {u"LanguagePreferenceField"_s}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.row);
-        ASSERT_TRUE(openSheet());
-        auto* row = find<QWidget>(QString::fromLatin1(c.row));
-        ASSERT_NE(row, nullptr);
-        QTest::mouseClick(row, Qt::LeftButton);
-        FrameScheduler::settle();
-        auto* panel = navigator->findChild<QWidget*>(u"PreferencePanel"_s);
-        ASSERT_NE(panel, nullptr);
-        for (const QString& field : {u"UiStylePreferenceField"_s, u"ThemeModePreferenceField"_s,
-                                     u"ThemePalettePreferenceField"_s, u"LanguagePreferenceField"_s})
-            EXPECT_EQ(panel->findChild<QWidget*>(field) != nullptr, c.fields.contains(field)) << field.toStdString();
-        QTest::mouseClick(panel->findChild<QAbstractButton*>(u"PreferencePanel.close"_s), Qt::LeftButton);
-        FrameScheduler::settle();
-        AppNavigator::popToRoot();
-        FrameScheduler::settle();
-        EXPECT_EQ(routeNames(), QStringList{u"MainTabsPage"_s});
-    }
-
-    int posted = 0;
-    AppSubscription sub = AppEvents::on(AppEvents::kLogOut, [&](const std::optional<QString>&) { ++posted; });
-    ASSERT_TRUE(openSheet());
-    QTest::mouseClick(find<QWidget>(u"account-sheet-logout"_s), Qt::LeftButton);
-    FrameScheduler::settle();
-    auto* confirm = navigator->findChild<QPushButton*>(u"dialogConfirm"_s);
-    ASSERT_NE(confirm, nullptr);
-    QTest::mouseClick(confirm, Qt::LeftButton);
-    FrameScheduler::settle();
-    EXPECT_EQ(posted, 1);
 }
 
 // On the bottom bars the Me tab shows the Me page; widening to the sidebar leaves it for the
