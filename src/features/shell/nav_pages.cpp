@@ -4,9 +4,11 @@
 #include "features/commission/percentage_page.h"
 #include "features/goods/goods_page.h"
 #include "features/marketing/add_direct_coupon_page.h"
+#include "features/marketing/add_gift_page.h"
 #include "features/marketing/coupon_page.h"
 #include "features/marketing/discount_activity_page.h"
 #include "features/marketing/discount_goods_page.h"
+#include "features/marketing/reg_gift_page.h"
 #include "features/notify/wechat_page.h"
 #include "features/pos/pay_biz_order_list_page.h"
 #include "features/reports/amount_change_report_page.h"
@@ -126,6 +128,9 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"CouponPage"_s, [] { return static_cast<AppPage*>(new CouponPage); }},
         {u"DiscountActivityPage"_s, [] { return static_cast<AppPage*>(new DiscountActivityPage); }},
         {u"DiscountGoodsPage"_s, [] { return static_cast<AppPage*>(new DiscountGoodsPage); }},
+        // Marketing: the recharge and registration gift rules.
+        {u"AddGiftPage"_s, [] { return static_cast<AppPage*>(new AddGiftPage); }},
+        {u"RegGiftPage"_s, [] { return static_cast<AppPage*>(new RegGiftPage); }},
     };
     return pages.value(target);
 }
