@@ -137,6 +137,17 @@ TEST_F(RechargeGiftPagesTest, TheListAsksBySegmentAndReloadsOnceAfterTheAddPage)
     NavHarness::settle();
     QTest::qWait(50);
     EXPECT_EQ(sent(R::kAddGiftListCode), before + 1) << "one reload for the closed add page";
+
+    const int shownAgain = sent(R::kAddGiftListCode);
+    launchDetached([page] { return page->openAdd(); });
+    NavHarness::settle();
+    page->viewWillAppear();
+    ASSERT_TRUE(waitSent(R::kAddGiftListCode, shownAgain + 1));
+    AppNavigator::pop(nav->window->findChild<AddAddGiftPage*>());
+    NavHarness::settle();
+    QTest::qWait(100);
+    // Two appearances (the one in between and the return itself) reload; the close adds none.
+    EXPECT_EQ(sent(R::kAddGiftListCode), shownAgain + 2);
 }
 
 TEST_F(RechargeGiftPagesTest, TheChecksMarkTheirFieldAndSendNothing)
