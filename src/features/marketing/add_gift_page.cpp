@@ -74,7 +74,8 @@ void AddGiftPage::setupContent()
                         tx(u"已结束"_s, u"已結束"_s, u"Ended"_s)},
              .index = segment_,
              .onChanged = [this](int i) { changeSegment(i); },
-             .width = 520});
+             // Narrower than the widest the design allows: it fits the list pane of a wide window.
+             .width = 328});
         segments->setObjectName(u"addGift.segments"_s);
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);

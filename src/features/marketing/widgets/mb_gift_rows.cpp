@@ -274,8 +274,8 @@ MbGiftDetailRow::MbGiftDetailRow(MbGiftLine line, Options options, QWidget* pare
     };
     minus_ = stepButton(tx(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s), u"−"_s, u"mbGiftDetail.minus"_s);
     plus_ = stepButton(tx(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s), u"+"_s, u"mbGiftDetail.plus"_s);
-    UiText::apply(minus_, t, t.textTheme.titleMedium, t.scheme.primary);
-    UiText::apply(plus_, t, t.textTheme.titleMedium, t.scheme.primary);
+    UiText::apply(minus_, t, t.textTheme.titleLarge, t.scheme.primary);
+    UiText::apply(plus_, t, t.textTheme.titleLarge, t.scheme.primary);
     connect(minus_, &QToolButton::clicked, this, [this] { step(false); });
     connect(plus_, &QToolButton::clicked, this, [this] { step(true); });
     qty_ =
@@ -300,8 +300,12 @@ MbGiftDetailRow::MbGiftDetailRow(MbGiftLine line, Options options, QWidget* pare
     grid_->setColumnStretch(1, 1);
     auto* divider = new QFrame;
     divider->setObjectName(u"mbGiftDetail.divider"_s);
-    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShape(QFrame::NoFrame);
     divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette rule = divider->palette();
+    rule.setColor(QPalette::Window, t.scheme.outlineVariant);
+    divider->setPalette(rule);
     grid_->addWidget(divider, 2, 0, 1, 3);
     relayout();
 }
