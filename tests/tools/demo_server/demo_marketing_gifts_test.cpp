@@ -45,7 +45,7 @@ TEST_F(DemoMarketingGiftsTest, RechargeRulesFillEveryStateAndTheirRowsLeaveTheLi
         for (const AddGiftModel& r : rows)
             EXPECT_FALSE(r.has(u"CalcList"_s)) << "the edit page must load the rule";
     }
-    EXPECT_TRUE(ids(awaitTask(R::addGiftList(1, 0)).items).contains(u"G1000"_s)) << "a rule without dates runs";
+    EXPECT_TRUE(ids(awaitTask(R::addGiftList(1, 0)).items).contains(u"G3000"_s)) << "a rule without dates runs";
     EXPECT_FALSE(awaitTask(V::giftRule(u"G500"_s)).CalcList().isEmpty());
 }
 
