@@ -45,7 +45,7 @@ EditAddGiftPage::EditAddGiftPage(AddGiftModel rule, QWidget* parent)
     });
     form_->fill(model_);
     // The row holds no gift lines: nothing is typed over, nor saved, before the rule is in.
-    form_->setEnabled(false);
+    form_->setEditable(false);
     bar_ = BottomButtonBar::pair([this] { return remove(); }, [this] { return save(); });
     bar_->setObjectName(u"editAddGift.actions"_s);
     bar_->setButtonEnabled(0, billId_.has_value());
@@ -76,7 +76,7 @@ QCoro::Task<void> EditAddGiftPage::load()
             co_return;
         self->model_ = rule;
         self->form_->fill(rule);
-        self->form_->setEnabled(true);
+        self->form_->setEditable(true);
         self->loaded_ = true;
         self->bar_->setButtonEnabled(1, !self->saving_);
     } catch (...) {

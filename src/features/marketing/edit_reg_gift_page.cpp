@@ -50,7 +50,7 @@ EditRegGiftPage::EditRegGiftPage(RegGiftModel rule, QWidget* parent)
         u"CONPONBILLID"_s);
     form_->fill(model_, J::mapList(model_.raw(u"CouponList"_s)));
     // The row holds no gift lines: nothing is typed over, nor saved, before the rule is in.
-    form_->setEnabled(false);
+    form_->setEditable(false);
     bar_ = BottomButtonBar::pair([this] { return remove(); }, [this] { return save(); });
     bar_->setObjectName(u"editRegGift.actions"_s);
     bar_->setButtonEnabled(0, billId_.has_value());
@@ -81,7 +81,7 @@ QCoro::Task<void> EditRegGiftPage::load()
             co_return;
         self->model_ = rule;
         self->form_->fill(rule, J::mapList(rule.raw(u"CouponList"_s)));
-        self->form_->setEnabled(true);
+        self->form_->setEditable(true);
         self->loaded_ = true;
         self->bar_->setButtonEnabled(1, !self->saving_);
     } catch (...) {

@@ -244,7 +244,9 @@ TEST_F(RechargeGiftPagesTest, TheEditPageWaitsForItsRuleBeforeAnythingCanBeTyped
     ASSERT_TRUE(waitSent(VipRechargeRequests::kGiftRuleCode, 1));
     EXPECT_EQ(last(VipRechargeRequests::kGiftRuleCode).param(u"BillID"_s), u"G1"_s);
     EXPECT_FALSE(page->bar()->button(1)->isEnabled()) << "Save waits for the rule";
-    EXPECT_FALSE(page->form()->isEnabled()) << "nothing typed before the answer is lost";
+    EXPECT_FALSE(page->form()->isEditable()) << "nothing typed before the answer is lost";
+    QTest::keyClicks(page->form()->field(Field::title)->lineEdit(), u"x"_s);
+    EXPECT_EQ(page->form()->field(Field::title)->text(), u"充100送20"_s);
     click(page->bar(), 1);
     EXPECT_EQ(sent(R::kSaveAddGiftCode), 0);
     ASSERT_TRUE(waitFor([&] { return page->isLoaded(); }));

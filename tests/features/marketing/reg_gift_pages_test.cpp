@@ -229,7 +229,7 @@ TEST_F(RegGiftPagesTest, TheEditPageLoadsItsCouponsAndMarksTheFieldThatIsNegativ
     pickCoupons({u"Q8"_s});
     QPointer<EditRegGiftPage> page = push(new EditRegGiftPage(RegGiftModel(rule(u"Z1"_s))));
     EXPECT_FALSE(page->bar()->button(1)->isEnabled());
-    EXPECT_FALSE(page->form()->isEnabled());
+    EXPECT_FALSE(page->form()->isEditable());
     ASSERT_TRUE(waitFor([&] { return page->isLoaded(); }));
     EXPECT_EQ(last(R::kRegGiftCode).param(u"BillID"_s), u"Z1"_s);
     EXPECT_EQ(page->form()->field(Field::money)->text(), u"-5.00"_s);

@@ -16,6 +16,7 @@
 #include "features/marketing/widgets/mb_gift_rows.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -189,6 +190,18 @@ QCoro::Task<void> MbGiftFormBase::pickDate(bool begin)
         self->setDates(*picked, self->end_);
     else
         self->setDates(self->begin_, *picked);
+}
+
+void MbGiftFormBase::setEditable(bool on)
+{
+    editable_ = on;
+    for (AppTextField* field : std::as_const(fields_))
+        if (field->lineEdit())
+            field->lineEdit()->setReadOnly(!on);
+    for (QWidget* w : {static_cast<QWidget*>(beginRow_), static_cast<QWidget*>(endRow_), static_cast<QWidget*>(addRow_),
+                       items_ ? items_->parentWidget() : nullptr})
+        if (w)
+            w->setEnabled(on);
 }
 
 QString MbGiftFormBase::text(Field f) const

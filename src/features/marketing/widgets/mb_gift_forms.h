@@ -37,6 +37,9 @@ public:
     // A new rule runs from the moment the form opened to the same time a calendar month later.
     void startAt(const QDateTime& now);
     QString text(Field f) const;
+    // Read-only keeps every value as shown (and its colour) while nothing can be changed.
+    void setEditable(bool on);
+    bool isEditable() const { return editable_; }
     // The marks of the fields, cleared together.
     void clearFieldErrors();
     // Focuses the editor and scrolls its row into view after this frame, unless the form went.
@@ -65,6 +68,7 @@ private:
     QVBoxLayout* items_ = nullptr;
     std::optional<QDateTime> begin_;
     std::optional<QDateTime> end_;
+    bool editable_ = true;
 };
 
 class MbAddGiftForm : public MbGiftFormBase
