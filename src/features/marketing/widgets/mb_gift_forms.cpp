@@ -9,6 +9,7 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/goods/choose_goods_page.h"
@@ -195,9 +196,14 @@ QCoro::Task<void> MbGiftFormBase::pickDate(bool begin)
 void MbGiftFormBase::setEditable(bool on)
 {
     editable_ = on;
-    for (AppTextField* field : std::as_const(fields_))
-        if (field->lineEdit())
-            field->lineEdit()->setReadOnly(!on);
+    for (AppTextField* field : std::as_const(fields_)) {
+        if (!field->lineEdit())
+            continue;
+        field->lineEdit()->setReadOnly(!on);
+        // The style sheet re-polishes a field whose state changed and drops its tone: re-apply it.
+        QEvent retheme(ThemeManager::themeChangeEventType());
+        QCoreApplication::sendEvent(field, &retheme);
+    }
     for (QWidget* w : {static_cast<QWidget*>(beginRow_), static_cast<QWidget*>(endRow_), static_cast<QWidget*>(addRow_),
                        items_ ? items_->parentWidget() : nullptr})
         if (w)
