@@ -196,18 +196,30 @@ QCoro::Task<void> MbGiftFormBase::pickDate(bool begin)
 void MbGiftFormBase::setEditable(bool on)
 {
     editable_ = on;
-    for (AppTextField* field : std::as_const(fields_)) {
-        if (!field->lineEdit())
-            continue;
-        field->lineEdit()->setReadOnly(!on);
-        // The style sheet re-polishes a field whose state changed and drops its tone: re-apply it.
-        QEvent retheme(ThemeManager::themeChangeEventType());
-        QCoreApplication::sendEvent(field, &retheme);
-    }
+    for (AppTextField* field : std::as_const(fields_))
+        if (field->lineEdit())
+            field->lineEdit()->setReadOnly(!on);
+    retone();
     for (QWidget* w : {static_cast<QWidget*>(beginRow_), static_cast<QWidget*>(endRow_), static_cast<QWidget*>(addRow_),
                        items_ ? items_->parentWidget() : nullptr})
         if (w)
             w->setEnabled(on);
+}
+
+void MbGiftFormBase::retone()
+{
+    // The style sheet re-polishes a field that is shown or changes state, which drops the palette
+    // that carries its tone: the field applies it again.
+    for (AppTextField* field : std::as_const(fields_)) {
+        QEvent retheme(ThemeManager::themeChangeEventType());
+        QCoreApplication::sendEvent(field, &retheme);
+    }
+}
+
+void MbGiftFormBase::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    retone();
 }
 
 QString MbGiftFormBase::text(Field f) const
