@@ -129,6 +129,12 @@ TEST(MbSwipeDelete, ADragSettlesByDistanceAndAFlingFromAnywhere)
     } cases[] = {
         {0.6, 0, 1}, {0.4, 0, 0}, {0.5, 0, 0}, {0.1, -301, 1}, {0.9, 301, 0},
     };
+    // With motion the row travels there in up to 200 ms.
+    row.dragBy(-0.6 * w);
+    row.endDrag(0);
+    EXPECT_LT(row.value(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row.value() == 1; }, 2000));
+
     ReducedMotionScope still;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.drag);

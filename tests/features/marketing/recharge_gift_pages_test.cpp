@@ -319,7 +319,7 @@ TEST_F(RechargeGiftPagesTest, ARuleWithoutBillIdSendsNoLoadSaveOrDelete)
     EXPECT_FALSE(page->bar()->button(1)->isEnabled());
 }
 
-TEST_F(RechargeGiftPagesTest, AFailureOtherThanTheServersLeavesPublishWorking)
+TEST_F(RechargeGiftPagesTest, AnUnreadableAnswerIsToldAndPublishWorksAgain)
 {
     server.on(R::kSaveAddGiftCode, [](const LoopbackRequest&) { return LoopbackReply::raw("<html>", 500); });
     auto* page = push(new AddAddGiftPage);
@@ -329,6 +329,8 @@ TEST_F(RechargeGiftPagesTest, AFailureOtherThanTheServersLeavesPublishWorking)
     click(page->bar(), 0);
     ASSERT_TRUE(waitFor([&] { return page->bar()->button(0)->isEnabled() && sent(R::kSaveAddGiftCode) == 1; }));
     EXPECT_FALSE(toldTexts.isEmpty());
+    EXPECT_FALSE(told(u"发布成功"_s));
+    EXPECT_EQ(nav->window->findChildren<AddAddGiftPage*>().size(), 1) << "the page stays with its input";
 }
 
 TEST_F(RechargeGiftPagesTest, TheViewShowsTheLoadedRuleAndItsLinesOnlyWhenThereAreAny)
