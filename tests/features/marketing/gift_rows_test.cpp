@@ -7,6 +7,7 @@
 
 #include "core/ui/form/form_controls.h"
 #include "core/ui/reduced_motion.h"
+#include "core/ui/ui_text.h"
 #include "support/language_scope.h"
 
 #include <QAbstractButton>
@@ -89,6 +90,27 @@ TEST(MbGiftRows, TheStepperAndTypedValuesWriteTheLineInPlace)
     EXPECT_GT(changed, 0);
     QTest::mouseClick(dayRow.plusButton(), Qt::LeftButton);
     EXPECT_EQ(d->value(u"QTY"_s).intValue(), 2);
+}
+
+TEST(MbGiftRows, LargeTextOrANarrowRowStacksTheDaysAndTheStepper)
+{
+    const struct
+    {
+        double scale;
+        int width;
+        bool labelAbove, stepperInline;
+    } cases[] = {{1, 800, false, true}, {1, 300, true, false}, {1.5, 800, true, false}, {1, 500, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        UiText::setScale(c.scale);
+        MbGiftDetailRow row(goods(u"S1"_s, u"洗剪吹"_s, 1, 30), {});
+        row.resize(c.width, 120);
+        row.show();
+        QTest::qWait(1);
+        EXPECT_EQ(row.isDayLabelAbove(), c.labelAbove);
+        EXPECT_EQ(row.isStepperInline(), c.stepperInline);
+        UiText::setScale(1);
+    }
 }
 
 TEST(MbGiftRows, ReadOnlyRowsSayTheValidDaysAndOfferNoEditing)

@@ -252,12 +252,17 @@ MbGiftDetailRow::MbGiftDetailRow(MbGiftLine line, Options options, QWidget* pare
         day_->setText(dayText(*line_));
         day_->setFixedWidth(fieldWidth);
         day_->editor()->installEventFilter(this);
-        days = PageLayout::row(
-            {textLabel(label, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant, u"mbGiftDetail.dayLabel"_s), day_,
-             textLabel(tx(u"天"_s, u"天"_s, u"days"_s), t.textTheme.bodyMedium, t.scheme.onSurfaceVariant,
-                       u"mbGiftDetail.dayUnit"_s),
-             PageLayout::stretch()},
-            Gap::snug);
+        dayLabel_ = textLabel(label, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant, u"mbGiftDetail.dayLabel"_s);
+        auto* unit = textLabel(tx(u"天"_s, u"天"_s, u"days"_s), t.textTheme.bodyMedium, t.scheme.onSurfaceVariant,
+                               u"mbGiftDetail.dayUnit"_s);
+        days = new QWidget;
+        dayGrid_ = new QGridLayout(days);
+        dayGrid_->setContentsMargins(0, 0, 0, 0);
+        dayGrid_->setHorizontalSpacing(PageLayout::spacingOf(Gap::snug, days));
+        dayGrid_->setVerticalSpacing(PageLayout::spacingOf(Gap::tight, days));
+        dayGrid_->addWidget(day_, 0, 1);
+        dayGrid_->addWidget(unit, 0, 2);
+        dayGrid_->setColumnStretch(3, 1);
     }
     nameBlock_ = PageLayout::column({title, days}, Gap::tight);
 
@@ -312,6 +317,27 @@ MbGiftDetailRow::MbGiftDetailRow(MbGiftLine line, Options options, QWidget* pare
 
 void MbGiftDetailRow::relayout()
 {
+    if (dayGrid_) {
+        // The line beside the 48-pixel picture and the row's insets.
+        const bool above = dayLabelAbove(width() > 0 ? width() - 112 : 320, UiText::scale());
+        if (!dayPlaced_ || above != dayAbove_) {
+            dayPlaced_ = true;
+            dayAbove_ = above;
+            dayGrid_->removeWidget(dayLabel_);
+            if (above)
+                dayGrid_->addWidget(dayLabel_, 0, 0, 1, 4);
+            else
+                dayGrid_->addWidget(dayLabel_, 0, 0);
+            // The field and its unit move under the label, or stand beside it.
+            dayGrid_->removeWidget(day_);
+            dayGrid_->addWidget(day_, above ? 1 : 0, 1);
+            if (QLayoutItem* unit = dayGrid_->itemAtPosition(above ? 0 : 1, 2)) {
+                QWidget* w = unit->widget();
+                dayGrid_->removeWidget(w);
+                dayGrid_->addWidget(w, above ? 1 : 0, 2);
+            }
+        }
+    }
     const bool wanted = stepperInline(width() > 0 ? width() : 720, UiText::scale());
     if (placed_ && wanted == inline_)
         return;

@@ -111,6 +111,7 @@ public:
     // The read-only valid-days line.
     static QString validForText(qint64 days);
     static bool stepperInline(double width, double textScale) { return width - 32 >= 640 && textScale < 1.5; }
+    static bool dayLabelAbove(double width, double textScale) { return textScale >= 1.5 || width < 220; }
 
     MbGiftLine line() const { return line_; }
     AppTextField* qtyField() const { return qty_; }
@@ -119,6 +120,7 @@ public:
     QToolButton* minusButton() const { return minus_; }
     QToolButton* plusButton() const { return plus_; }
     bool isStepperInline() const { return inline_; }
+    bool isDayLabelAbove() const { return dayAbove_; }
     void setDayErrorText(const QString& text);
     // Fields without the focus show the line again.
     void follow();
@@ -141,8 +143,12 @@ private:
     QWidget* nameBlock_ = nullptr;
     QWidget* stepper_ = nullptr;
     QGridLayout* grid_ = nullptr;
+    QLabel* dayLabel_ = nullptr;
+    QGridLayout* dayGrid_ = nullptr;
     bool inline_ = true;
     bool placed_ = false;
+    bool dayAbove_ = false;
+    bool dayPlaced_ = false;
 };
 
 // The card of one rule in the gift lists: title, remark, period line and a chevron; the chosen
