@@ -70,6 +70,7 @@ struct Coupons
     QHash<QString, JsonList> byCompany;
     QHash<QString, JsonList> activities;
     QHash<QString, JsonList> discountGoods;
+    QHash<QString, JsonList> regGifts;
     int issued = 0;
 };
 
@@ -99,6 +100,59 @@ JsonList seeded(const StatePtr& st, const QString& key)
         out.append(row);
     }
     return out;
+}
+
+// A gift rule's period state as the list filters it: 0 in its period (or without dates), 1 not
+// started, 2 ended.
+int periodState(const JsonMap& rule)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const Json begin = rule.value(u"BEGINDATE"_s);
+    const Json end = rule.value(u"ENDDATE"_s);
+    if (!begin.isNull() && J::integer(begin) > now)
+        return 1;
+    if (!end.isNull() && J::integer(end) < now)
+        return 2;
+    return 0;
+}
+
+// The rules of that state, as list rows: without their gift lines or coupons.
+JsonList giftRows(const JsonList& rules, const LoopbackRequest& r)
+{
+    const int state = int(J::integer(Json(r.param(u"filterIndex"_s))));
+    JsonList rows;
+    for (const Json& rule : rules) {
+        if (periodState(rule.mapValue()) != state)
+            continue;
+        JsonMap row = rule.mapValue().deepCopy();
+        row.remove(u"CalcList"_s);
+        row.remove(u"CouponList"_s);
+        rows.append(row);
+    }
+    return rows;
+}
+
+std::optional<qsizetype> ruleIndex(const JsonList& rules, const QString& billId)
+{
+    for (qsizetype i = 0; i < rules.size(); ++i)
+        if (J::str(rules.at(i).mapValue().value(u"BILLID"_s)) == billId)
+            return i;
+    return std::nullopt;
+}
+
+// The fields a gift save carries, into the stored rule.
+void giftFieldsFrom(const LoopbackRequest& r, JsonMap& rule)
+{
+    rule.insert(u"NAME"_s, r.param(u"Name"_s));
+    rule.insert(u"REMARK"_s, r.param(u"Remark"_s));
+    const auto date = [&r](const QString& key) {
+        const QString v = r.param(key);
+        return v.isEmpty() ? Json() : Json(v.toLongLong());
+    };
+    rule.insert(u"BEGINDATE"_s, date(u"BeginDate"_s));
+    rule.insert(u"ENDDATE"_s, date(u"EndDate"_s));
+    rule.insert(u"MONEY"_s, J::dbl(Json(r.param(u"Money"_s))));
+    rule.insert(u"INTEGRAL"_s, J::integer(Json(r.param(u"Integral"_s))));
 }
 
 } // namespace
@@ -377,6 +431,163 @@ void installMarketingHandlers(LoopbackServer& server, const StatePtr& st)
                 rows.append(row);
             }
         return pageOf(rows, r);
+    });
+
+    // Recharge gift rules: the top-up's own list, so a saved rule is the one a top-up offers.
+    const auto rechargeRules = [st]() {
+        JsonMap recharge = st->data.value(u"recharge"_s).mapValue();
+        if (!recharge.value(u"giftRules"_s).isList())
+            recharge.insert(u"giftRules"_s, JsonList());
+        return recharge.value(u"giftRules"_s).listValue();
+    };
+    server.on(u"210021050"_s,
+              [rechargeRules](const LoopbackRequest& r) { return pageOf(giftRows(rechargeRules(), r), r); });
+    server.on(u"210021051"_s, [st, rechargeRules, store](const LoopbackRequest& r) {
+        if (r.param(u"Name"_s).trimmed().isEmpty())
+            return LoopbackReply::fail(u"活动主题不能为空"_s);
+        if (J::dbl(Json(r.param(u"AddMoney"_s))) <= 0)
+            return LoopbackReply::fail(u"充值金额不能小于等于零"_s);
+        JsonList rules = rechargeRules();
+        const QString billId = r.param(u"BillID"_s);
+        std::optional<qsizetype> at;
+        if (!billId.isEmpty()) {
+            at = ruleIndex(rules, billId);
+            if (!at)
+                return LoopbackReply::fail(u"活动不存在"_s);
+        }
+        JsonMap rule = at ? rules.at(*at).mapValue().deepCopy() : JsonMap();
+        // Names of the lines: the stored line's, else the service's in the company's catalogue.
+        QHash<QString, QString> names;
+        for (const JsonMap& line : J::mapList(rule.value(u"CalcList"_s)))
+            names.insert(J::str(line.value(u"GOODSID"_s)), J::str(line.value(u"GOODSNAME"_s)));
+        if (const std::optional<JsonMap> company = companyOfShop(st->companies, r))
+            for (const Json& g : company->value(u"goods"_s).listValue())
+                if (!names.contains(J::str(g.mapValue().value(u"ID"_s))))
+                    names.insert(J::str(g.mapValue().value(u"ID"_s)), J::str(g.mapValue().value(u"NAME"_s)));
+        JsonList lines;
+        const std::optional<Json> sent = Json::parse(r.param(u"CalcList"_s));
+        for (const JsonMap& entry : J::mapList(sent.value_or(Json()))) {
+            const QString goodsId = J::str(entry.value(u"GoodsID"_s));
+            JsonMap line;
+            line.insert(u"GOODSID"_s, goodsId);
+            line.insert(u"GOODSNAME"_s, names.value(goodsId, goodsId));
+            line.insert(u"DAYCOUNT"_s, J::integer(entry.value(u"DayCount"_s)));
+            line.insert(u"QTY"_s, J::integer(entry.value(u"Qty"_s)));
+            lines.append(line);
+        }
+        giftFieldsFrom(r, rule);
+        rule.insert(u"ADDMONEY"_s, J::dbl(Json(r.param(u"AddMoney"_s))));
+        rule.insert(u"CalcList"_s, lines);
+        if (at) {
+            rules[*at] = Json(rule);
+        } else {
+            rule.insert(u"BILLID"_s,
+                        u"CZ%1"_s.arg(QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_s))
+                            + QString::number(++store->issued));
+            rules.insert(0, rule);
+        }
+        return LoopbackReply::ok();
+    });
+    server.on(u"210021053"_s, [rechargeRules](const LoopbackRequest& r) {
+        JsonList rules = rechargeRules();
+        const std::optional<qsizetype> at = ruleIndex(rules, r.param(u"BillID"_s));
+        if (!at)
+            return LoopbackReply::fail(u"活动不存在"_s);
+        rules.removeAt(*at);
+        return LoopbackReply::ok();
+    });
+
+    // Registration gift rules, per company, with their coupons from the company's coupons.
+    const auto regRulesOf = [st, store, couponsOf](const LoopbackRequest& r) -> JsonList& {
+        const QString id = companyId(st, r);
+        if (!store->regGifts.contains(id)) {
+            QHash<QString, JsonMap> coupons;
+            for (const Json& c : couponsOf(r))
+                coupons.insert(J::str(c.mapValue().value(u"BILLID"_s)), c.mapValue());
+            JsonList rules;
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            for (const Json& item : area(st).value(u"regGifts"_s).listValue()) {
+                JsonMap rule = item.mapValue().deepCopy();
+                for (const QString& key : {u"Begin"_s, u"End"_s}) {
+                    const Json days = rule.value(key + u"Days"_s);
+                    rule.remove(key + u"Days"_s);
+                    rule.insert(key.toUpper() + u"DATE"_s,
+                                days.isNull() ? Json() : Json(now + J::integer(days) * 86400000LL));
+                }
+                JsonList list;
+                for (const Json& cid : rule.value(u"Coupons"_s).listValue())
+                    if (coupons.contains(J::str(cid))) {
+                        const JsonMap c = coupons.value(J::str(cid));
+                        JsonMap detail;
+                        detail.insert(u"CONPONBILLID"_s, c.value(u"BILLID"_s));
+                        for (const QString& key :
+                             {u"MONEY"_s, u"LIMITMONEY"_s, u"BEGINDATE"_s, u"ENDDATE"_s, u"REMARK"_s})
+                            detail.insert(key, c.value(key));
+                        list.append(detail);
+                    }
+                rule.remove(u"Coupons"_s);
+                rule.insert(u"CouponList"_s, list);
+                rules.append(rule);
+            }
+            store->regGifts.insert(id, rules);
+        }
+        return store->regGifts[id];
+    };
+    server.on(u"210021040"_s, [regRulesOf](const LoopbackRequest& r) { return pageOf(giftRows(regRulesOf(r), r), r); });
+    server.on(u"210021042"_s, [regRulesOf](const LoopbackRequest& r) {
+        JsonList& rules = regRulesOf(r);
+        const std::optional<qsizetype> at = ruleIndex(rules, r.param(u"BillID"_s));
+        if (!at)
+            return LoopbackReply::fail(u"活动不存在"_s);
+        return LoopbackReply::ok(JsonMap{{u"obj"_s, rules.at(*at).mapValue().deepCopy()}});
+    });
+    server.on(u"210021041"_s, [regRulesOf, couponsOf, store](const LoopbackRequest& r) {
+        if (r.param(u"Name"_s).trimmed().isEmpty())
+            return LoopbackReply::fail(u"活动主题不能为空"_s);
+        JsonList& rules = regRulesOf(r);
+        const QString billId = r.param(u"BillID"_s);
+        std::optional<qsizetype> at;
+        if (!billId.isEmpty()) {
+            at = ruleIndex(rules, billId);
+            if (!at)
+                return LoopbackReply::fail(u"活动不存在"_s);
+        }
+        QHash<QString, JsonMap> coupons;
+        for (const Json& c : couponsOf(r))
+            coupons.insert(J::str(c.mapValue().value(u"BILLID"_s)), c.mapValue());
+        JsonList list;
+        const std::optional<Json> sent = Json::parse(r.param(u"ConponList"_s));
+        for (const JsonMap& entry : J::mapList(sent.value_or(Json()))) {
+            const QString id = J::str(entry.value(u"CouponBillID"_s));
+            if (!coupons.contains(id))
+                return LoopbackReply::fail(u"优惠券不存在"_s);
+            const JsonMap c = coupons.value(id);
+            JsonMap detail;
+            detail.insert(u"CONPONBILLID"_s, id);
+            for (const QString& key : {u"MONEY"_s, u"LIMITMONEY"_s, u"BEGINDATE"_s, u"ENDDATE"_s, u"REMARK"_s})
+                detail.insert(key, c.value(key));
+            list.append(detail);
+        }
+        JsonMap rule = at ? rules.at(*at).mapValue().deepCopy() : JsonMap();
+        giftFieldsFrom(r, rule);
+        rule.insert(u"CouponList"_s, list);
+        if (at) {
+            rules[*at] = Json(rule);
+        } else {
+            rule.insert(u"BILLID"_s,
+                        u"ZC%1"_s.arg(QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_s))
+                            + QString::number(++store->issued));
+            rules.insert(0, rule);
+        }
+        return LoopbackReply::ok();
+    });
+    server.on(u"210021043"_s, [regRulesOf](const LoopbackRequest& r) {
+        JsonList& rules = regRulesOf(r);
+        const std::optional<qsizetype> at = ruleIndex(rules, r.param(u"BillID"_s));
+        if (!at)
+            return LoopbackReply::fail(u"活动不存在"_s);
+        rules.removeAt(*at);
+        return LoopbackReply::ok();
     });
 }
 

@@ -1,5 +1,6 @@
 #include "core/ui/swipe_delete_row.h"
 
+#include "core/ui/reduced_motion.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 
@@ -147,6 +148,11 @@ void SwipeDeleteRow::animateTo(double target)
     anim_->stop();
     if (value_ == target)
         return;
+    // Less motion: the row jumps to where the drag settles.
+    if (ReducedMotion::enabled()) {
+        setValue(target);
+        return;
+    }
     anim_->setDuration(animationMs(value_, target));
     anim_->setStartValue(value_);
     anim_->setEndValue(target);

@@ -2,6 +2,7 @@
 
 #include "core/model/j.h"
 #include "core/net/api.h"
+#include "core/utils/decimal.h"
 #include "features/marketing/widgets/marketing_a_logic.h"
 #include "features/marketing/widgets/marketing_b_logic.h"
 
@@ -154,6 +155,97 @@ QCoro::Task<PageResult<DiscountGoodsModel>> discountGoodsList(int page, int isVa
     const JsonMap params = discountGoodsListParams(page, isValid);
     const Json data = co_await Api::call(kDiscountGoodsListCode, params);
     co_return PageResult<DiscountGoodsModel>::fromData(data);
+}
+
+// ---- Recharge gifts and registration gifts ---------------------------------------------------------
+
+JsonMap giftListParams(int page, int filterIndex)
+{
+    JsonMap p;
+    p.insert(u"PN"_s, page);
+    p.insert(u"filterIndex"_s, filterIndex);
+    return p;
+}
+
+QCoro::Task<PageResult<AddGiftModel>> addGiftList(int page, int filterIndex)
+{
+    const JsonMap params = giftListParams(page, filterIndex);
+    const Json data = co_await Api::call(kAddGiftListCode, params);
+    co_return PageResult<AddGiftModel>::fromData(data);
+}
+
+QCoro::Task<PageResult<RegGiftModel>> regGiftList(int page, int filterIndex)
+{
+    const JsonMap params = giftListParams(page, filterIndex);
+    const Json data = co_await Api::call(kRegGiftListCode, params);
+    co_return PageResult<RegGiftModel>::fromData(data);
+}
+
+Json giftAmount(const QString& text)
+{
+    if (const std::optional<Decimal> exact = Decimal::parse(text.trimmed()))
+        return Json(*exact);
+    return Json(J::dbl(Json(text)));
+}
+
+namespace {
+
+Json msOf(const std::optional<QDateTime>& t)
+{
+    const std::optional<qint64> ms = mbDateMs(t);
+    return ms ? Json(*ms) : Json();
+}
+
+} // namespace
+
+JsonMap addGiftParams(const AddGift& g)
+{
+    JsonMap p;
+    p.insert(u"BillID"_s, g.billId ? Json(*g.billId) : Json());
+    p.insert(u"Name"_s, g.name);
+    p.insert(u"Remark"_s, g.remark);
+    p.insert(u"BeginDate"_s, msOf(g.begin));
+    p.insert(u"EndDate"_s, msOf(g.end));
+    p.insert(u"AddMoney"_s, giftAmount(g.addMoney));
+    p.insert(u"Money"_s, giftAmount(g.money));
+    p.insert(u"Integral"_s, J::integer(Json(g.integral)));
+    p.insert(u"CalcList"_s, Json(g.calcList).encodeText());
+    return p;
+}
+
+JsonMap regGiftParams(const RegGift& g)
+{
+    JsonList coupons;
+    for (const Json& id : g.couponIds) {
+        JsonMap entry;
+        if (!id.isNull())
+            entry.insert(u"CouponBillID"_s, J::str(id));
+        coupons.append(entry);
+    }
+    JsonMap p;
+    p.insert(u"BillID"_s, g.billId ? Json(*g.billId) : Json());
+    p.insert(u"Name"_s, g.name);
+    p.insert(u"Remark"_s, g.remark);
+    p.insert(u"BeginDate"_s, msOf(g.begin));
+    p.insert(u"EndDate"_s, msOf(g.end));
+    p.insert(u"Money"_s, giftAmount(g.money));
+    p.insert(u"Integral"_s, J::integer(Json(g.integral)));
+    p.insert(u"ConponList"_s, Json(coupons).encodeText());
+    return p;
+}
+
+JsonMap giftBillParams(const QString& billId)
+{
+    JsonMap p;
+    p.insert(u"BillID"_s, billId);
+    return p;
+}
+
+QCoro::Task<RegGiftModel> regGift(QString billId)
+{
+    const JsonMap params = giftBillParams(billId);
+    const Json data = co_await Api::call(kRegGiftCode, params);
+    co_return RegGiftModel(J::map(J::map(data).value(u"obj"_s)));
 }
 
 } // namespace MarketingRequests

@@ -92,4 +92,54 @@ inline const QString kResumeDiscountGoodsCode = QStringLiteral("210021016");
 JsonMap discountGoodsListParams(int page, int isValid);
 QCoro::Task<PageResult<DiscountGoodsModel>> discountGoodsList(int page, int isValid);
 
+// ---- Recharge gifts and registration gifts ---------------------------------------------------------
+
+inline const QString kAddGiftListCode = QStringLiteral("210021050");
+inline const QString kSaveAddGiftCode = QStringLiteral("210021051");
+inline const QString kDeleteAddGiftCode = QStringLiteral("210021053");
+inline const QString kRegGiftListCode = QStringLiteral("210021040");
+inline const QString kSaveRegGiftCode = QStringLiteral("210021041");
+inline const QString kRegGiftCode = QStringLiteral("210021042");
+inline const QString kDeleteRegGiftCode = QStringLiteral("210021043");
+
+// "filterIndex" 0 the rules in their period, 1 those not started, 2 the ended ones.
+JsonMap giftListParams(int page, int filterIndex);
+QCoro::Task<PageResult<AddGiftModel>> addGiftList(int page, int filterIndex);
+QCoro::Task<PageResult<RegGiftModel>> regGiftList(int page, int filterIndex);
+
+// An amount as typed, exact to the cent; what does not read as a number goes as the client reads it.
+Json giftAmount(const QString& text);
+
+// A recharge rule as the form holds it; "BillID" "" publishes a new one.
+struct AddGift
+{
+    std::optional<QString> billId;
+    QString name;
+    QString remark;
+    std::optional<QDateTime> begin;
+    std::optional<QDateTime> end;
+    QString addMoney;
+    QString money;
+    QString integral;
+    JsonList calcList;
+};
+JsonMap addGiftParams(const AddGift& gift);
+
+// A registration rule as the form holds it, with its coupons' identifiers in their order.
+struct RegGift
+{
+    std::optional<QString> billId;
+    QString name;
+    QString remark;
+    std::optional<QDateTime> begin;
+    std::optional<QDateTime> end;
+    QString money;
+    QString integral;
+    QList<Json> couponIds;
+};
+JsonMap regGiftParams(const RegGift& gift);
+// Load and delete of one rule.
+JsonMap giftBillParams(const QString& billId);
+QCoro::Task<RegGiftModel> regGift(QString billId);
+
 } // namespace MarketingRequests

@@ -1,25 +1,25 @@
 #pragma once
 
-// The marketing area holds the promotion pages built so far: this view of a recharge-gift rule.
-//
-// A read-only view of one recharge-gift rule: what it asks for and what it gives. It reloads the
-// rule each time it appears.
+// A read-only view of one recharge-gift rule: what it asks for and what it gives, with its gift
+// lines. The stored value top-up opens it on the rule it offers; the stored rule is loaded once.
 
 #include "core/ui/app_page.h"
-#include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/marketing_models.h"
 
 #include <QPointer>
+#include <qcoro/qcorotask.h>
 
 class NavScaffold;
 
-class SeeAddGiftPage : public AppPage, public PageLifecycle
+class SeeAddGiftPage : public AppPage
 {
     Q_OBJECT
 public:
     explicit SeeAddGiftPage(AddGiftModel rule, QWidget* parent = nullptr);
     QString routeName() const override { return QStringLiteral("SeeAddGiftPage"); }
-    void viewWillAppear() override;
+    const AddGiftModel& rule() const { return rule_; }
+    // A value row stands under its label when narrow or at large text.
+    static bool valueUnderLabel(double width, double textScale) { return width < 600 || 16 * textScale > 20; }
 
 protected:
     bool event(QEvent* event) override;
@@ -27,7 +27,7 @@ protected:
 private:
     void setupContent();
     void rebuild();
-    QCoro::Task<void> reload();
+    QCoro::Task<void> load();
 
     AddGiftModel rule_;
     QPointer<NavScaffold> scaffold_;

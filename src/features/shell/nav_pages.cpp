@@ -5,9 +5,11 @@
 #include "features/expense/shop_money_out_page.h"
 #include "features/goods/goods_page.h"
 #include "features/marketing/add_direct_coupon_page.h"
+#include "features/marketing/add_gift_page.h"
 #include "features/marketing/coupon_page.h"
 #include "features/marketing/discount_activity_page.h"
 #include "features/marketing/discount_goods_page.h"
+#include "features/marketing/reg_gift_page.h"
 #include "features/notify/wechat_page.h"
 #include "features/pos/pay_biz_order_list_page.h"
 #include "features/reports/amount_change_report_page.h"
@@ -129,6 +131,9 @@ std::function<AppPage*()> builtNavPage(const QString& target)
         {u"DiscountGoodsPage"_s, [] { return static_cast<AppPage*>(new DiscountGoodsPage); }},
         // The shop's expenses.
         {u"ShopMoneyOutPage"_s, [] { return static_cast<AppPage*>(new ShopMoneyOutPage); }},
+        // Marketing: the recharge and registration gift rules.
+        {u"AddGiftPage"_s, [] { return static_cast<AppPage*>(new AddGiftPage); }},
+        {u"RegGiftPage"_s, [] { return static_cast<AppPage*>(new RegGiftPage); }},
     };
     return pages.value(target);
 }

@@ -3,10 +3,12 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/model/j.h"
+#include "core/print/legacy_format.h"
 #include "core/utils/fmt.h"
 #include "features/marketing/widgets/marketing_a_logic.h"
 
 #include <QSet>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -150,4 +152,132 @@ MbSmsCount mbSmsCount(const QString& content, const QString& sign, qint64 recipi
     c.characters = content.size() + sign.size() + 7;
     c.billable = recipients * ((c.characters + 69) / 70);
     return c;
+}
+
+// ---- the gift rules --------------------------------------------------------------------------------
+
+qint64 mbIncreaseQty(const Json& value)
+{
+    return J::integer(value) + 1;
+}
+
+qint64 mbDecreaseQty(const Json& value)
+{
+    return std::max<qint64>(0, J::integer(value) - 1);
+}
+
+std::optional<MbCheckError> mbCheckAddGift(const QString& addMoney, const QString& integral, const QString& money,
+                                           const QString& title, const QString& content)
+{
+    if (LegacyFormat::blank(title))
+        return MbCheckError{u"活动主题不能为空"_s, true};
+    if (LegacyFormat::blank(content))
+        return MbCheckError{u"活动内容不能为空"_s, true};
+    if (J::dbl(Json(addMoney)) <= 0)
+        return MbCheckError{u"充值金额不能小于等于零"_s, false};
+    if (J::dbl(Json(money)) < 0 || J::dbl(Json(integral)) < 0)
+        return MbCheckError{u"赠送余额不能小于零"_s, false};
+    return std::nullopt;
+}
+
+namespace {
+
+// A count as the server sent it when it is a number, else read and kept whole where it is.
+Json countOf(const Json& v)
+{
+    if (v.isNumber())
+        return v;
+    const double d = J::dbl(v);
+    if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 9e15)
+        return Json(qint64(d));
+    return Json(d);
+}
+
+} // namespace
+
+MbCalcList mbBuildCalcList(const QList<MbGiftLine>& lines)
+{
+    MbCalcList out;
+    for (const MbGiftLine& line : lines) {
+        const JsonMap& m = *line;
+        if (J::integer(m.value(u"QTY"_s)) < 1)
+            continue;
+        if (J::integer(m.value(u"DAYCOUNT"_s)) < 1) {
+            out.error = J::str(m.value(u"GOODSNAME"_s)) + kMbDayCountTail;
+            return out;
+        }
+        JsonMap entry;
+        if (!m.value(u"GOODSID"_s).isNull())
+            entry.insert(u"GoodsID"_s, J::str(m.value(u"GOODSID"_s)));
+        if (!m.value(u"DAYCOUNT"_s).isNull())
+            entry.insert(u"DayCount"_s, countOf(m.value(u"DAYCOUNT"_s)));
+        if (!m.value(u"QTY"_s).isNull())
+            entry.insert(u"Qty"_s, countOf(m.value(u"QTY"_s)));
+        out.lines.append(entry);
+    }
+    return out;
+}
+
+MbGiftLine mbAddGoodsToGift(QList<MbGiftLine>& lines, const JsonMap& item)
+{
+    const Json id = item.value(u"ID"_s);
+    if (!id.isNull())
+        for (const MbGiftLine& line : lines) {
+            const Json goods = line->value(u"GOODSID"_s);
+            if (!goods.isNull() && J::str(goods) == J::str(id)) {
+                line->insert(u"QTY"_s, J::integer(line->value(u"QTY"_s)) + 1);
+                return line;
+            }
+        }
+    const auto text = [&item](const QString& key) {
+        const Json v = item.value(key);
+        return v.isNull() ? Json() : Json(J::str(v));
+    };
+    auto line = std::make_shared<JsonMap>();
+    line->insert(u"GOODSID"_s, text(u"ID"_s));
+    line->insert(u"GOODSCODE"_s, text(u"CODE"_s));
+    line->insert(u"GOODSNAME"_s, text(u"NAME"_s));
+    line->insert(u"DAYCOUNT"_s, 365);
+    line->insert(u"QTY"_s, 1);
+    lines.append(line);
+    return line;
+}
+
+QString mbAddGiftCheckText(const QString& key)
+{
+    if (key == u"活动主题不能为空"_s)
+        return L10n::text(key, u"活動主題不能為空"_s, u"Activity title is required"_s);
+    if (key == u"活动内容不能为空"_s)
+        return L10n::text(key, u"活動內容不能為空"_s, u"Activity content is required"_s);
+    if (key == u"充值金额不能小于等于零"_s)
+        return L10n::text(key, u"充值金額不能小於等於零"_s, u"Recharge amount must be greater than zero"_s);
+    if (key == u"赠送余额不能小于零"_s)
+        return L10n::text(key, u"贈送餘額不能小於零"_s, u"Gift balance cannot be less than zero"_s);
+    if (key.endsWith(kMbDayCountTail)) {
+        const QString name = key.left(key.size() - kMbDayCountTail.size());
+        return L10n::text(key, name + u"的有效天數不能小於等於零"_s,
+                          u"Validity days for "_s + name + u" must be greater than zero"_s);
+    }
+    return key;
+}
+
+std::optional<MbCheckError> mbCheckRegGift(const QString& integral, const QString& money, const QString& title,
+                                           const QString& content)
+{
+    if (LegacyFormat::blank(title))
+        return MbCheckError{u"活动主题不能为空"_s, true};
+    if (LegacyFormat::blank(content))
+        return MbCheckError{u"活动内容不能为空"_s, true};
+    if (J::dbl(Json(money)) < 0 || J::dbl(Json(integral)) < 0)
+        return MbCheckError{u"赠送余额不能小于零"_s, false};
+    return std::nullopt;
+}
+
+QString mbRegGiftCheckText(const MbCheckError& error, const QString& title)
+{
+    if (error.toast)
+        return title.trimmed().isEmpty()
+            ? L10n::text(u"活动主题不能为空"_s, u"活動主題不能為空"_s, u"Activity title is required"_s)
+            : L10n::text(u"活动内容不能为空"_s, u"活動內容不能為空"_s, u"Activity content is required"_s);
+    return L10n::text(u"赠送余额不能小于零"_s, u"贈送餘額不能小於零"_s, u"Gift balance cannot be less than zero"_s);
 }

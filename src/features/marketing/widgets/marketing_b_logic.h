@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // A failed form check: the message's simplified-Chinese key and how it is shown.
@@ -67,3 +68,37 @@ struct MbSmsCount
 // One message's characters with the signature and the 7 of the unsubscribe text, and the billed
 // messages of all recipients: each recipient's message is billed per started 70.
 MbSmsCount mbSmsCount(const QString& content, const QString& sign, qint64 recipients);
+
+// ---- the gift rules --------------------------------------------------------------------------------
+
+// One gift line of a recharge rule. The form, its row and the request share the one object, so
+// what the row edits is what the form sends.
+using MbGiftLine = std::shared_ptr<JsonMap>;
+
+// The tail of a gift line's day-count message; the goods name stands before it.
+inline const QString kMbDayCountTail = QStringLiteral("的有效天数不能小等于零");
+
+// The plus and minus of a gift line's quantity: no upper limit, never below 0.
+qint64 mbIncreaseQty(const Json& value);
+qint64 mbDecreaseQty(const Json& value);
+
+// The fixed fields of a recharge rule, in their order; none when they pass.
+std::optional<MbCheckError> mbCheckAddGift(const QString& addMoney, const QString& integral, const QString& money,
+                                           const QString& title, const QString& content);
+struct MbCalcList
+{
+    std::optional<QString> error;
+    JsonList lines;
+};
+// The lines to send: quantity below 1 left out unchecked, a day count below 1 ends the walk.
+MbCalcList mbBuildCalcList(const QList<MbGiftLine>& lines);
+// Raises the quantity of the item's line, else appends a new line (365 days, quantity 1).
+MbGiftLine mbAddGoodsToGift(QList<MbGiftLine>& lines, const JsonMap& item);
+// A recharge rule's check message in the current language; other texts unchanged.
+QString mbAddGiftCheckText(const QString& key);
+
+// The fixed fields of a registration rule, in their order; none when they pass.
+std::optional<MbCheckError> mbCheckRegGift(const QString& integral, const QString& money, const QString& title,
+                                           const QString& content);
+// What a registration rule's page shows for a failed check.
+QString mbRegGiftCheckText(const MbCheckError& error, const QString& title);
